@@ -1,0 +1,53 @@
+#pragma once
+// basData code tables: the texts and colours of the codes stored in the
+// race database. Each function has a fixed answer per listed code and one
+// fallback for everything else (null included where the argument is a
+// raw field value).
+
+#include <QString>
+
+#include "platform/olecolor.h"
+#include "platform/variant.h"
+
+namespace basData {
+
+// Texts.
+QString GetJyoName(int intJyo);
+QString GetShibuName(const vt::Variant& code);
+QString GetGradeName(int code);
+QString GetBoatShubetuName(int code);
+QString GetShinyuName(bool blnFixed);
+QString GetTenkoName(int code);
+QString GetFukoName(int code);
+QString GetFuiName(int code);
+QString GetSeibetuName(int code);
+QString GetKyubetuName(int code);
+QString GetKetuekiName(const vt::Variant& code);
+QString GetChakujunText(const vt::Variant& code);
+QString GetChakujunMark(const vt::Variant& code);
+QString GetKimariteName(const vt::Variant& code, bool blnShort = false);
+QString GetBuhinName(int code);
+QString GetPropellerText(const vt::Variant& code);
+bool IsPropellerFlag(const vt::Variant& code);
+QString GetMarkLetter(int intMark);
+// Rank 1..6; any other rank is outside the marks' array and raises.
+QString GetYosoMark(int intRank);
+
+// Colours (0x00BBGGRR).
+vt::OleColor GetTeibanColor(int intTeiban);
+vt::OleColor GetTeibanBackColor(int intTeiban);
+vt::OleColor GetTeibanForeColor(int intTeiban);
+vt::OleColor GetMarkColor(int intMark);
+vt::OleColor GetSeibetuColor(int code);
+vt::OleColor GetFlagColor(bool flag);
+vt::OleColor GetShubetuColor(int code);
+vt::OleColor GetShubetuBackColor(int code);
+vt::OleColor GetTenjiColor(const vt::Variant& code);
+vt::OleColor GetHatubaiColor(bool blnSold);
+vt::OleColor GetPropellerColor(const vt::Variant& code);
+
+inline constexpr vt::OleColor kBlack = 0x000000;
+inline constexpr vt::OleColor kNearBlack = 0x010101;
+inline constexpr vt::OleColor kWhite = 0xFFFFFF;
+
+}  // namespace basData

@@ -1,0 +1,37 @@
+#pragma once
+// basModule: the error reporter and the small shared checks of the shell.
+
+#include <QString>
+
+#include "platform/vberror.h"
+
+class QLineEdit;
+class QAbstractSpinBox;
+class QWidget;
+
+namespace basModule {
+
+// Reports the error being handled (call inside a catch block): the normal
+// pointer, then the message box with the error's text (and for numbers
+// outside the program's own: a line break, "エラー : " and the number).
+// Never raises.
+void ShowErrorMessage();
+void ShowErrorMessage(const vt::VbError& err);
+// The text that the reporter shows for an error, and its icon code.
+QString ErrorMessageText(const vt::VbError& err);
+qint32 ErrorMessageIcon(const vt::VbError& err);
+
+// Focuses a text box with its whole text selected.
+void SelectTextBox(QLineEdit* box);
+void SelectTextBox(QAbstractSpinBox* box);
+
+// Raises ErrFailure when the folder does not exist.
+void CheckFolderExists(const QString& strPath, const QString& strLabel);
+// Raises ErrFailure when the (existing) file is read-only.
+void CheckReadOnly(const QString& strPath);
+
+// Closes every open child window of the main window, each through its own
+// closing handlers; a child that defers its closing stays open.
+void CloseChildForms();
+
+}  // namespace basModule

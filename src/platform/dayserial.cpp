@@ -1,0 +1,75 @@
+#include "platform/dayserial.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+}
+
+double ToSerial(const QDate& d) { return static_cast<double>(kEpoch.daysTo(d)); }
+
+double ToSerial(int year, int month, int day) { return ToSerial(QDate(year, month, day)); }
+
+double ToSerial(const QDateTime& dt) {
+  const QTime t = dt.time();
+  const double frac = (t.msecsSinceStartOfDay()) / 86400000.0;
+  return ToSerial(dt.date()) + frac;
+}
+
+QDate SerialToDate(double serial) {
+  // The language's dates before the epoch count the fraction away from it;
+  // the date part is the integer part in both directions.
+  const qint64 whole = static_cast<qint64>(std::trunc(serial));
+  return kEpoch.addDays(whole);
+}
+
+QDateTime SerialToDateTime(double serial) {
+  const QDate d = SerialToDate(serial);
+  const double frac = std::fabs(serial - std::trunc(serial));
+  const qint64 ms = std::llround(frac * 86400000.0);
+  return QDateTime(d, QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999))));
+}
+
+double DateSerial(int year, int month, int day) {
+  // Normalise the month into the year, then add the days to the first.
+  int m0 = month - 1;
+  int y = year + (m0 >= 0 ? m0 / 12 : -((-m0 + 11) / 12));
+  int m = m0 - (y - year) * 12 + 1;
+  return ToSerial(QDate(y, m, 1)) + (day - 1);
+}
+
+double AddMonths(double serial, int months) {
+  const QDateTime dt = SerialToDateTime(serial);
+  const QDate d = dt.date().addMonths(months);  // clamps the day
+  return ToSerial(d) + (serial - std::trunc(serial));
+}
+
+int Year(double serial) { return SerialToDate(serial).year(); }
+int Month(double serial) { return SerialToDate(serial).month(); }
+int Day(double serial) { return SerialToDate(serial).day(); }
+int Weekday(double serial) { return SerialToDate(serial).dayOfWeek() % 7 + 1; }
+
+double Today() { return ToSerial(QDate::currentDate()); }
+double Now() { return ToSerial(QDateTime::currentDateTime()); }
+
+bool ParseDate(const QString& text, double* serial) {
+  static const QRegularExpression re(QStringLiteral(
+      R"(^\s*(\d{1,4})[/\-](\d{1,2})[/\-](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return false;
+  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  if (!d.isValid()) return false;
+  double s = ToSerial(d);
+  if (m.capturedLength(4) > 0) {
+    const int h = m.captured(4).toInt(), n = m.captured(5).toInt(), sec = m.captured(6).toInt();
+    if (h > 23 || n > 59 || sec > 59) return false;
+    s += (h * 3600 + n * 60 + sec) / 86400.0;
+  }
+  *serial = s;
+  return true;
+}
+
+}  // namespace vt

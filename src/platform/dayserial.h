@@ -1,0 +1,45 @@
+#pragma once
+// Dates as day serials: days since 1899-12-30 00:00, the fraction being the
+// time of day (1990-01-01 is 32874). The program stores and passes dates this
+// way; these functions convert and do the language's date arithmetic.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace vt {
+
+inline constexpr double kSerialUnknownUseStart = 32874;  // 1990-01-01
+inline constexpr double kSerialUpperBound = 73050;        // 2099-12-31
+
+// Whole-day serial of a calendar date.
+double ToSerial(const QDate& d);
+double ToSerial(int year, int month, int day);
+// Serial with the time of day as fraction.
+double ToSerial(const QDateTime& dt);
+// The calendar date of a serial (time of day dropped: the date part of a
+// serial is its integer part, as the language takes it).
+QDate SerialToDate(double serial);
+QDateTime SerialToDateTime(double serial);
+
+// DateSerial with calendar overflow: month 13 is January of the next year,
+// day 0 is the last day of the previous month.
+double DateSerial(int year, int month, int day);
+// Adds months keeping the day, clamped to the target month's length.
+double AddMonths(double serial, int months);
+
+int Year(double serial);
+int Month(double serial);
+int Day(double serial);
+// Day of the week, Sunday = 1 .. Saturday = 7.
+int Weekday(double serial);
+
+// Today and now as serials (local time).
+double Today();
+double Now();
+
+// Parses "yyyy/m/d" (also with "-"), optionally followed by " h:nn[:ss]";
+// returns false when the text is not such a date.
+bool ParseDate(const QString& text, double* serial);
+
+}  // namespace vt

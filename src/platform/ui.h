@@ -1,0 +1,35 @@
+#pragma once
+// Small pieces of the window system the views share: the dialog font, twips,
+// the mouse pointer, letting pending window events run.
+
+#include <QFont>
+
+class QWidget;
+
+namespace vt {
+
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+inline constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
+
+// "Meiryo UI" 9 pt where it exists, else the system's Japanese UI font.
+QFont DialogFont();
+
+// The hourglass pointer for a long operation, and back to normal (every
+// override removed, as the error reporter needs).
+void SetBusyCursor();
+void RestoreCursor();
+
+// Runs the window events that are waiting (the language's DoEvents).
+void DoEvents();
+
+// RAII: the hourglass while an operation runs.
+class BusyCursor {
+ public:
+  BusyCursor() { SetBusyCursor(); }
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace vt
