@@ -1,0 +1,55 @@
+#pragma once
+// basRegistry: the settings store and INI files.
+//
+// The registry is our own typed store (text, 32-bit number, bytes) under the
+// key paths and value names of the Windows original, kept in one file under
+// the user's config folder; HKEY_LOCAL_MACHINE is a read-only system-wide
+// file. Reads never fail (a missing value or one of another type gives the
+// caller's default); a failed write raises ErrFailure.
+//
+// INI files: Shift-JIS (code page 932) profile files, sections and keys
+// compared without case. Whole files are written through vt::IniDocument
+// (platform/inifile.h), which every writer of a whole settings file uses;
+// IniRead/IniWrite serve single values.
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/variant.h"
+
+namespace basRegistry {
+
+inline constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr quint32 HKEY_LOCAL_MACHINE = 0x80000002u;
+inline constexpr int REG_SZ = 1;
+inline constexpr int REG_BINARY = 3;
+inline constexpr int REG_DWORD = 4;
+
+// The program's own key under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
+inline const QString kAppKey = QStringLiteral("Software\\Vantorel\\Vantorel");
+
+// Writes one value (type 1 text, 3 bytes, 4 number); raises ErrFailure
+// "レジストリへの書き込みに失敗しました。" on failure.
+bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strValueName, int intType,
+                   const vt::Variant& value);
+// A text (vt::Variant String), a number (Integer) or bytes (Bytes; an empty
+// binary value reads as the empty text), or `varDefault`.
+vt::Variant RegReadValue(quint32 hKey, const QString& strSubKey, const QString& strValueName,
+                         const vt::Variant& varDefault);
+
+// One INI value; IniWrite raises ErrFailure "INI ファイルへの書き込みに失敗しました。".
+qint32 IniWrite(const QString& strSection, const QString& strKey, const QString& strValue,
+                const QString& strFile);
+// The value cut to 511 Shift-JIS bytes, or the default when the key is missing.
+QString IniRead(const QString& strSection, const QString& strKey, const QString& strDefault,
+                const QString& strFile);
+
+// The byte scrambler (a stored format): text to bytes and back with a key
+// of 1 to 64 characters.
+QByteArray EncryptText(const QString& strText, const QString& strKey);
+QString DecryptBytes(const QByteArray& bytes, const QString& strKey);
+
+// Where the stores live; tests point them at their own folders.
+void SetStoreLocations(const QString& userStoreFile, const QString& machineStoreFile);
+
+}  // namespace basRegistry

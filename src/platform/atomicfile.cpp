@@ -1,0 +1,45 @@
+#include "platform/atomicfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/vberror.h"
+
+namespace vt {
+
+namespace {
+qint64 g_failAfter = -1;
+}
+
+void SetAtomicWriteFailAfterForTest(qint64 bytes) { g_failAfter = bytes; }
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureText) {
+  auto fail = [&](const QString& cause) {
+    const QString head = failureText.isEmpty()
+                             ? u'\'' + path + QStringLiteral("' の書き込みに失敗しました。")
+                             : failureText;
+    Raise(ErrFailure, head + QStringLiteral("\r\n") + cause);
+  };
+  // A settings file that the program rewrites loses its read-only mark first.
+  QFileInfo fi(path);
+  if (fi.exists() && !(fi.permissions() & QFileDevice::WriteOwner)) {
+    QFile::setPermissions(path, fi.permissions() | QFileDevice::WriteOwner);
+  }
+  QSaveFile f(path);
+  f.setDirectWriteFallback(false);
+  if (!f.open(QIODevice::WriteOnly)) fail(f.errorString());
+  if (g_failAfter >= 0 && g_failAfter < bytes.size()) {
+    f.write(bytes.constData(), g_failAfter);
+    f.cancelWriting();
+    fail(QStringLiteral("ディスクに空き領域がありません。"));
+  }
+  if (f.write(bytes) != bytes.size()) {
+    const QString err = f.errorString();
+    f.cancelWriting();
+    fail(err);
+  }
+  if (!f.commit()) fail(f.errorString());
+}
+
+}  // namespace vt

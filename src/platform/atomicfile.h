@@ -1,0 +1,20 @@
+#pragma once
+// Writing a file whole: the bytes go to a temporary file beside the target,
+// which is flushed and then renamed over the old file, so a failed save never
+// leaves half a file (the previous file stays as it was).
+
+#include <QByteArray>
+#include <QString>
+
+namespace vt {
+
+// Raises ErrFailure with `failureText` (or a text naming the file when it is
+// empty) followed by a line break and the cause, when the write fails.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes,
+                         const QString& failureText = QString());
+
+// Test seam: when set, the write fails after this many bytes were written to
+// the temporary file (simulating a full disk midway). -1 turns it off.
+void SetAtomicWriteFailAfterForTest(qint64 bytes);
+
+}  // namespace vt
