@@ -3,6 +3,12 @@
 // on disk, sections and keys compared without case, order of sections and
 // keys kept. Load, change, then Save writes the whole file at once
 // (vt::WriteFileAtomically), so a failed save leaves the previous file.
+//
+// Reading follows the profile rules: blanks (spaces, tabs) around names and
+// values are dropped, the first of two equal sections or keys counts, blank
+// lines are skipped; comment lines (";") and lines without "=" are kept as
+// they stand. Lines end in CR LF on disk; a line break inside a name or value
+// is written as a blank, so that no value can add lines of its own.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +21,9 @@ class IniDocument {
   IniDocument() = default;
   // A missing or unreadable file gives an empty document.
   static IniDocument Load(const QString& path);
+  // The same; `readable` becomes false when the file exists but cannot be
+  // read (a writer must then not replace it).
+  static IniDocument Load(const QString& path, bool* readable);
 
   // The value, or `def` when the key is missing.
   QString Value(const QString& section, const QString& key, const QString& def = QString()) const;
@@ -32,14 +41,17 @@ class IniDocument {
  private:
   struct Entry {
     QString key, value;
+    bool raw = false;  // a comment or a line without "=", in `key`
   };
   struct Section {
-    QString name;
+    QString name;  // null: the lines before the first section
     std::vector<Entry> entries;
   };
   std::vector<Section> sections_;
   Section* find(const QString& section);
   const Section* find(const QString& section) const;
+  void parse(const QString& text);
+  QString toText() const;
 };
 
 }  // namespace vt

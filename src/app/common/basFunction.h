@@ -32,4 +32,8 @@ vt::Nullable<int> GetAge(const vt::Nullable<double>& datBirthday, double datDate
 vt::Nullable<double> RoundOff(const vt::Nullable<double>& value);
 double RoundOff(double value);
 
+// The default data folder: the user's data folder & "Vantorel/", created
+// when missing (see basAPI).
+QString GetDefaultDataFolder();
+
 }  // namespace basFunction

@@ -34,4 +34,13 @@ void CheckReadOnly(const QString& strPath);
 // closing handlers; a child that defers its closing stays open.
 void CloseChildForms();
 
+// The per-user options of the registry key `Option` (and `Start` `RunCount`)
+// into the globals of basData, with their defaults; raises with
+// "レジストリの読み込みに失敗しました。" before the cause when a value cannot
+// be read (a text that is no number, a number beyond its global's range).
+void LoadRegistrySettings();
+// Writes them back, with `Version` = 300; the first failing write raises
+// ErrFailure and the values after it stay as they were.
+void SaveRegistrySettings();
+
 }  // namespace basModule

@@ -7,6 +7,19 @@
 // file. Reads never fail (a missing value or one of another type gives the
 // caller's default); a failed write raises ErrFailure.
 //
+// Store files: $XDG_CONFIG_HOME/Vantorel/registry for HKEY_CURRENT_USER, the
+// first Vantorel/registry of $XDG_CONFIG_DIRS (else /etc/xdg/Vantorel/registry)
+// for HKEY_LOCAL_MACHINE. UTF-8 text: comment lines begin with ";", a key is
+// a line "[Software\Vantorel\Vantorel\Option]" (names compared without
+// case), and each value below it one line:
+//   "FolderData"=sz:"/home/u/.local/share/Vantorel/"   text (REG_SZ); \\ \" \r
+//                                                      \n \t \0 escaped
+//   "Version"=dword:0000012c                           32-bit number (REG_DWORD)
+//   "Data"=hex:01,ff                                   bytes (REG_BINARY)
+//   "Path"=hex(2):25,00                                another type's bytes
+// Every write loads the file, changes the one value and writes the whole file
+// again through vt::WriteFileAtomically.
+//
 // INI files: Shift-JIS (code page 932) profile files, sections and keys
 // compared without case. Whole files are written through vt::IniDocument
 // (platform/inifile.h), which every writer of a whole settings file uses;
@@ -38,18 +51,35 @@ vt::Variant RegReadValue(quint32 hKey, const QString& strSubKey, const QString& 
                          const vt::Variant& varDefault);
 
 // One INI value; IniWrite raises ErrFailure "INI ファイルへの書き込みに失敗しました。".
+// IniWrite rewrites the whole file (load, change, vt::WriteFileAtomically),
+// creating it when missing; a null `strKey` deletes the whole section, a null
+// `strValue` the key; the other sections stay as they were. Returns 1.
 qint32 IniWrite(const QString& strSection, const QString& strKey, const QString& strValue,
                 const QString& strFile);
 // The value cut to 511 Shift-JIS bytes, or the default when the key is missing.
 QString IniRead(const QString& strSection, const QString& strKey, const QString& strDefault,
                 const QString& strFile);
 
+// IniRead's limit in Shift-JIS bytes (a buffer of 512 with its closing NUL).
+inline constexpr int kIniReadLimit = 511;
+
 // The byte scrambler (a stored format): text to bytes and back with a key
-// of 1 to 64 characters.
+// of 1 to 64 characters. The key runs over the key text's UTF-16LE bytes;
+// an empty key (subscript error) or a key longer than 64 characters
+// (overflow) raises that error's number with "暗号化に失敗しました。" /
+// "復号化に失敗しました。". It only scrambles: no secret is kept with it.
 QByteArray EncryptText(const QString& strText, const QString& strKey);
 QString DecryptBytes(const QByteArray& bytes, const QString& strKey);
 
-// Where the stores live; tests point them at their own folders.
+// The fixed key of the scrambler: `Option` `EncryptKey` (text of 1 to 64
+// characters), by default kFixedKeyDefault.
+inline const QString kFixedKeyDefault = QStringLiteral("Vantorel");
+QString GetFixedKey();
+
+// Where the stores live (an empty text: the default place); tests point them
+// at their own folders.
 void SetStoreLocations(const QString& userStoreFile, const QString& machineStoreFile);
+// The store file of a root key (empty for an unknown root).
+QString StoreLocation(quint32 hKey);
 
 }  // namespace basRegistry
