@@ -17,6 +17,8 @@ namespace vt {
 
 struct NullTag {
   explicit constexpr NullTag(int) {}
+  // Null equals null as a stored state (Variant's ==), not as a value.
+  friend constexpr bool operator==(NullTag, NullTag) { return true; }
 };
 inline constexpr NullTag null{0};
 

@@ -1,11 +1,12 @@
 #include "app/common/basAPI.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/common/basFunction.h"
 #include "platform/vberror.h"
@@ -36,7 +37,10 @@ QString GetMyDocumentsFolder() {
 }
 
 QString GetTempFolder() {
-  const QString path = withSlash(QDir::tempPath()) + QStringLiteral("Vantorel-%1").arg(geteuid());
+  // Qt answers an empty path when $TMPDIR names no folder.
+  const QString temp = QDir::tempPath();
+  if (temp.isEmpty()) pathError(QString::fromLocal8Bit(qgetenv("TMPDIR")));
+  const QString path = withSlash(temp) + QStringLiteral("Vantorel-%1").arg(geteuid());
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
   if (lstat(name.constData(), &st) != 0) {
@@ -46,9 +50,10 @@ QString GetTempFolder() {
     if (lstat(name.constData(), &st) != 0) pathError(path);
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    vt::Raise(vt::ErrFailure, QStringLiteral("作業フォルダー '") + path +
-                                  QStringLiteral("' は、ほかのユーザーのものか、ほかのユーザーが書き込めるため、"
-                                                 "使用できません。"));
+    vt::Raise(vt::ErrFailure,
+              QStringLiteral("作業フォルダー '") + path +
+                  QStringLiteral("' は、ほかのユーザーのものか、ほかのユーザーが書き込めるため、"
+                                 "使用できません。"));
   }
   if ((st.st_mode & 077) != 0 && chmod(name.constData(), 0700) != 0) pathError(path);
   return path + u'/';

@@ -1,11 +1,12 @@
 #include "app/common/basFileTimeStamp.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <cmath>
 
 #include "platform/dayserial.h"
 
@@ -68,7 +69,7 @@ double SetFileTimeStamp(const QString& strFileName, double datTime, int intKind)
   if (!dateToSeconds(datTime, &secs)) return 0;
   struct stat st {};
   if (fstat(file.fd(), &st) != 0) return 0;
-  if (intKind == 0) return 0;  // the creation time cannot be set here
+  if (intKind == 0) return 0;                              // the creation time cannot be set here
   timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};  // access, write
   if (intKind == 1 || intKind == 2) times[intKind == 1 ? 0 : 1] = timespec{static_cast<time_t>(secs), 0};
   return futimens(file.fd(), times) == 0 ? datTime : 0;

@@ -367,7 +367,8 @@ bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strVal
   const QFileInfo fi(file);
   if (!QDir().mkpath(fi.absolutePath())) writeFailed();
   try {
-    vt::WriteFileAtomically(file, formatStore(store), QStringLiteral("レジストリへの書き込みに失敗しました。"));
+    vt::WriteFileAtomically(file, formatStore(store),
+                            QStringLiteral("レジストリへの書き込みに失敗しました。"));
   } catch (const vt::VbError& e) {
     vt::Raise(vt::ErrFailure, e.Description());
   }
@@ -396,8 +397,7 @@ vt::Variant RegReadValue(quint32 hKey, const QString& strSubKey, const QString& 
       case REG_DWORD:
         if (v.data.size() != 4) return varDefault;
         return static_cast<qint32>(bytesDword(v.data));
-      default:
-        return varDefault;  // an expandable or multi-line text, a 64-bit number, ...
+      default: return varDefault;  // an expandable or multi-line text, a 64-bit number, ...
     }
   }
   return varDefault;
@@ -457,16 +457,16 @@ QString DecryptBytes(const QByteArray& bytes, const QString& strKey) {
   QString text;
   text.reserve(plain.size() / 2);
   for (qsizetype i = 0; i + 1 < plain.size(); i += 2) {
-    text += QChar(static_cast<char16_t>(static_cast<uchar>(plain[i]) | (static_cast<uchar>(plain[i + 1]) << 8)));
+    text +=
+        QChar(static_cast<char16_t>(static_cast<uchar>(plain[i]) | (static_cast<uchar>(plain[i + 1]) << 8)));
   }
   return text;
 }
 
 QString GetFixedKey() {
-  const QString key =
-      RegReadValue(HKEY_CURRENT_USER, kAppKey + QStringLiteral("\\Option"), QStringLiteral("EncryptKey"),
-                   kFixedKeyDefault)
-          .toString();
+  const QString key = RegReadValue(HKEY_CURRENT_USER, kAppKey + QStringLiteral("\\Option"),
+                                   QStringLiteral("EncryptKey"), kFixedKeyDefault)
+                          .toString();
   return key.isEmpty() || key.size() > 64 ? kFixedKeyDefault : key;
 }
 

@@ -22,22 +22,22 @@ extern QString strTheoryFile;      // the prediction-settings file
 extern qint32 lngUseDatabase;      // 1 normal, 2 eve edition
 
 // Options of the registry key `Option`.
-extern int intCheckServer;       // 1 contact the server at start-up, 2 do not
-extern int intAfterImport;       // 1 delete each data file after its import, 2 keep it
-extern int intAutoInput;         // pre-race input on opening: 1 fetch, 2 fetch and close, 3 nothing
-extern int intAllWoman;          // 1 meetings of women only, 2 races of women only
-extern int intRacerNormal;       // racer data: 1 latest term, 2 latest months, 3 this term
-extern int intRacerNormalSpan;   // months for intRacerNormal = 2
-extern int intRacerLink;         // racer data by a link: 1 source's period, 2 as normally
-extern int intRacerHistory;      // racer history: 1 data window's period, 2 latest months
-extern int intRacerHistorySpan;  // months for intRacerHistory = 2
-extern int intMBNormal;          // motor/boat data: 1 whole use period, 2 latest months
-extern int intMBNormalSpan;      // months for intMBNormal = 2
-extern int intMBLink;            // motor/boat data by a link: 1 source's period, 2 as normally
-extern int intMBHistory;         // motor/boat history: 1 data window's period, 2 whole use period
-extern int intOddsView;          // first view of the odds window, 1..4
-extern int intOddsHighlight;     // 1 none, 2 predicted tickets, 3..12 popularity ranks 1..10
-extern int intOddsInterval;      // 1 by hand, 2 60 s, 3 120 s, 4 180 s
+extern int intCheckServer;                // 1 contact the server at start-up, 2 do not
+extern int intAfterImport;                // 1 delete each data file after its import, 2 keep it
+extern int intAutoInput;                  // pre-race input on opening: 1 fetch, 2 fetch and close, 3 nothing
+extern int intAllWoman;                   // 1 meetings of women only, 2 races of women only
+extern int intRacerNormal;                // racer data: 1 latest term, 2 latest months, 3 this term
+extern int intRacerNormalSpan;            // months for intRacerNormal = 2
+extern int intRacerLink;                  // racer data by a link: 1 source's period, 2 as normally
+extern int intRacerHistory;               // racer history: 1 data window's period, 2 latest months
+extern int intRacerHistorySpan;           // months for intRacerHistory = 2
+extern int intMBNormal;                   // motor/boat data: 1 whole use period, 2 latest months
+extern int intMBNormalSpan;               // months for intMBNormal = 2
+extern int intMBLink;                     // motor/boat data by a link: 1 source's period, 2 as normally
+extern int intMBHistory;                  // motor/boat history: 1 data window's period, 2 whole use period
+extern int intOddsView;                   // first view of the odds window, 1..4
+extern int intOddsHighlight;              // 1 none, 2 predicted tickets, 3..12 popularity ranks 1..10
+extern int intOddsInterval;               // 1 by hand, 2 60 s, 3 120 s, 4 180 s
 extern std::array<int, 5> intOddsSelect;  // bet kinds 1..5 (index 0..4)
 extern int intPrintListMark;
 extern int intPrintListTrifecta;  // 1 trifecta tickets, 0 exacta tickets

@@ -1,0 +1,150 @@
+#include "platform/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/atomicfile.h"
+#include "platform/vberror.h"
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+class IniDocumentTest : public testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  QString path_ = dir_.filePath(QStringLiteral("Theory.ini"));
+};
+
+TEST_F(IniDocumentTest, WritesShiftJisWithCrLfAndReadsItBack) {
+  vt::IniDocument doc;
+  doc.SetValue(QStringLiteral("Version"), QStringLiteral("Version"), QStringLiteral("2.00"));
+  doc.SetValue(QStringLiteral("Common"), QStringLiteral("Marking"), QStringLiteral("◎,○,△,×,,"));
+  doc.SetValue(QStringLiteral("UserTheory"), QStringLiteral("Theory001"), QStringLiteral("逃げ重視①,1,50"));
+  doc.Save(path_);
+
+  EXPECT_EQ(readAll(path_),
+            QByteArray("[Version]\r\nVersion=2.00\r\n\r\n"
+                       "[Common]\r\nMarking=\x81\x9d,\x81\x9b,\x81\xa2,\x81\x7e,,\r\n\r\n"
+                       "[UserTheory]\r\nTheory001=\x93\xa6\x82\xb0\x8f\x64\x8e\x8b\x87\x40,1,50\r\n"));
+  const auto back = vt::IniDocument::Load(path_);
+  EXPECT_EQ(back.Value(QStringLiteral("common"), QStringLiteral("MARKING")), QStringLiteral("◎,○,△,×,,"));
+  EXPECT_EQ(back.Value(QStringLiteral("UserTheory"), QStringLiteral("theory001")),
+            QStringLiteral("逃げ重視①,1,50"));
+}
+
+TEST_F(IniDocumentTest, ReadsAsProfilesDo) {
+  // Written by hand: LF line ends, blanks, a comment, a line without "=",
+  // a key twice and a section twice.
+  writeAll(path_, QByteArray("; memo backup\n"
+                             "[Mark]\n"
+                             "  Racer0001 =  4321,3,2024/05/01 \n"
+                             "racer0001=9999,1,2024/01/01\n"
+                             "garbage line\n"
+                             "\n"
+                             "[mark]\n"
+                             "Racer0002=1234,1,2024/05/02\n"
+                             "[Memo]\n"
+                             "Racer0001=4321,\x81\x40\x8b\xad\x82\xa2,2024/05/03\n"));
+  const auto doc = vt::IniDocument::Load(path_);
+  EXPECT_EQ(doc.Sections(),
+            (QStringList{QStringLiteral("Mark"), QStringLiteral("mark"), QStringLiteral("Memo")}));
+  EXPECT_EQ(doc.Value(QStringLiteral("MARK"), QStringLiteral("RACER0001")),
+            QStringLiteral("4321,3,2024/05/01"));
+  // The first of two equal sections counts.
+  EXPECT_FALSE(doc.Contains(QStringLiteral("Mark"), QStringLiteral("Racer0002")));
+  EXPECT_EQ(doc.Value(QStringLiteral("Mark"), QStringLiteral("Racer0002"), QStringLiteral("none")),
+            QStringLiteral("none"));
+  // A full-width blank is part of the text, not a blank around it.
+  EXPECT_EQ(doc.Value(QStringLiteral("Memo"), QStringLiteral("Racer0001")),
+            QStringLiteral("4321,　強い,2024/05/03"));
+  EXPECT_EQ(doc.Keys(QStringLiteral("Mark")),
+            (QStringList{QStringLiteral("Racer0001"), QStringLiteral("racer0001")}));
+
+  // Rewriting keeps the comment and the odd line and changes only the value.
+  auto changed = doc;
+  changed.SetValue(QStringLiteral("mark"), QStringLiteral("racer0001"), QStringLiteral("4321,5,2024/06/01"));
+  changed.Save(path_);
+  EXPECT_EQ(readAll(path_),
+            QByteArray("; memo backup\r\n\r\n"
+                       "[Mark]\r\nRacer0001=4321,5,2024/06/01\r\nracer0001=9999,1,2024/01/01\r\n"
+                       "garbage line\r\n\r\n"
+                       "[mark]\r\nRacer0002=1234,1,2024/05/02\r\n\r\n"
+                       "[Memo]\r\nRacer0001=4321,\x81\x40\x8b\xad\x82\xa2,2024/05/03\r\n"));
+}
+
+TEST_F(IniDocumentTest, RemovingASectionOrKeyKeepsTheRest) {
+  vt::IniDocument doc;
+  doc.SetValue(QStringLiteral("Version"), QStringLiteral("Version"), QStringLiteral("2.00"));
+  doc.SetValue(QStringLiteral("Mark"), QStringLiteral("Racer0001"), QStringLiteral("4321,3,2024/05/01"));
+  doc.SetValue(QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("1"));
+  doc.SetValue(QStringLiteral("Other"), QStringLiteral("Gone"), QStringLiteral("2"));
+  doc.RemoveSection(QStringLiteral("MARK"));
+  doc.RemoveKey(QStringLiteral("other"), QStringLiteral("GONE"));
+  EXPECT_EQ(doc.Sections(), (QStringList{QStringLiteral("Version"), QStringLiteral("Other")}));
+  EXPECT_EQ(doc.Keys(QStringLiteral("Other")), QStringList{QStringLiteral("Kept")});
+  EXPECT_EQ(doc.ToBytes(), QByteArray("[Version]\r\nVersion=2.00\r\n\r\n[Other]\r\nKept=1\r\n"));
+}
+
+TEST_F(IniDocumentTest, ALineBreakInAValueCannotAddKeys) {
+  vt::IniDocument doc;
+  doc.SetValue(QStringLiteral("Memo"), QStringLiteral("Racer0001"),
+               QStringLiteral("4321,a\r\n[Mark]\nRacer0001=1,12,2024/01/01"));
+  doc.Save(path_);
+  const auto back = vt::IniDocument::Load(path_);
+  EXPECT_EQ(back.Sections(), QStringList{QStringLiteral("Memo")});
+  EXPECT_EQ(back.Value(QStringLiteral("Memo"), QStringLiteral("Racer0001")),
+            QStringLiteral("4321,a  [Mark] Racer0001=1,12,2024/01/01"));
+}
+
+TEST_F(IniDocumentTest, AFailedSaveLeavesThePreviousFile) {
+  vt::IniDocument doc;
+  doc.SetValue(QStringLiteral("Mark"), QStringLiteral("Racer0001"), QStringLiteral("4321,3,2024/05/01"));
+  doc.Save(path_);
+  const QByteArray before = readAll(path_);
+
+  for (int i = 2; i <= 200; ++i) {
+    doc.SetValue(QStringLiteral("Mark"), QStringLiteral("Racer%1").arg(i, 4, 10, QChar(u'0')),
+                 QStringLiteral("1234,1,2024/05/01"));
+  }
+  vt::SetAtomicWriteFailAfterForTest(100);
+  try {
+    doc.Save(path_);
+    vt::SetAtomicWriteFailAfterForTest(-1);
+    FAIL() << "the save did not fail";
+  } catch (const vt::VbError& e) {
+    vt::SetAtomicWriteFailAfterForTest(-1);
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_TRUE(e.Description().startsWith(QStringLiteral("INI ファイルへの書き込みに失敗しました。\r\n")))
+        << e.Description().toStdString();
+  }
+  EXPECT_EQ(readAll(path_), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("Theory.ini")});
+}
+
+TEST_F(IniDocumentTest, AFileThatCannotBeReadIsReportedToWriters) {
+  bool readable = true;
+  const auto missing = vt::IniDocument::Load(dir_.filePath(QStringLiteral("none.ini")), &readable);
+  EXPECT_TRUE(readable);
+  EXPECT_TRUE(missing.Sections().isEmpty());
+  // A folder where the file should be cannot be read.
+  QDir(dir_.path()).mkdir(QStringLiteral("folder.ini"));
+  const auto folder = vt::IniDocument::Load(dir_.filePath(QStringLiteral("folder.ini")), &readable);
+  EXPECT_FALSE(readable);
+  EXPECT_TRUE(folder.Sections().isEmpty());
+}
+
+}  // namespace
