@@ -99,22 +99,33 @@ const IniDocument::Section* IniDocument::find(const QString& section) const {
   return nullptr;
 }
 
+qsizetype IniDocument::Section::indexOf(const QString& key) const {
+  // Keys are looked up through their case-folded form, so that writing a
+  // large file key by key stays linear.
+  if (!indexed) {
+    index.clear();
+    for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i) {
+      // The first of two equal keys counts.
+      if (entries[i].raw) continue;
+      const QString folded = entries[i].key.toCaseFolded();
+      if (!index.contains(folded)) index.insert(folded, i);
+    }
+    indexed = true;
+  }
+  return index.value(key.toCaseFolded(), -1);
+}
+
 QString IniDocument::Value(const QString& section, const QString& key, const QString& def) const {
   if (const Section* s = find(section)) {
-    for (const auto& e : s->entries) {
-      if (!e.raw && sameName(e.key, key)) return e.value;
-    }
+    const qsizetype i = s->indexOf(key);
+    if (i >= 0) return s->entries[i].value;
   }
   return def;
 }
 
 bool IniDocument::Contains(const QString& section, const QString& key) const {
-  if (const Section* s = find(section)) {
-    for (const auto& e : s->entries) {
-      if (!e.raw && sameName(e.key, key)) return true;
-    }
-  }
-  return false;
+  const Section* s = find(section);
+  return s != nullptr && s->indexOf(key) >= 0;
 }
 
 void IniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
@@ -123,18 +134,19 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     sections_.push_back(Section{section.isNull() ? QStringLiteral("") : section, {}});
     s = &sections_.back();
   }
-  for (auto& e : s->entries) {
-    if (!e.raw && sameName(e.key, key)) {
-      e.value = value;
-      return;
-    }
+  const qsizetype i = s->indexOf(key);
+  if (i >= 0) {
+    s->entries[i].value = value;
+    return;
   }
   s->entries.push_back(Entry{key, value, false});
+  s->index.insert(key.toCaseFolded(), static_cast<qsizetype>(s->entries.size()) - 1);
 }
 
 void IniDocument::RemoveKey(const QString& section, const QString& key) {
   if (Section* s = find(section)) {
     std::erase_if(s->entries, [&](const Entry& e) { return !e.raw && sameName(e.key, key); });
+    s->indexed = false;
   }
 }
 

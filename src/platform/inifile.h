@@ -10,6 +10,7 @@
 // they stand. Lines end in CR LF on disk; a line break inside a name or value
 // is written as a blank, so that no value can add lines of its own.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -46,6 +47,9 @@ class IniDocument {
   struct Section {
     QString name;  // null: the lines before the first section
     std::vector<Entry> entries;
+    mutable QHash<QString, qsizetype> index;  // case-folded key -> first entry
+    mutable bool indexed = false;
+    qsizetype indexOf(const QString& key) const;
   };
   std::vector<Section> sections_;
   Section* find(const QString& section);
