@@ -14,6 +14,19 @@ qint64 g_failAfter = -1;
 
 void SetAtomicWriteFailAfterForTest(qint64 bytes) { g_failAfter = bytes; }
 
+bool ReadWholeFile(const QString& path, QByteArray* bytes) {
+  bytes->clear();
+  QFile f(path);
+  if (!f.exists()) return true;
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  *bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureText) {
   auto fail = [&](const QString& cause) {
     const QString head = failureText.isEmpty()

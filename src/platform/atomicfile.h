@@ -13,6 +13,11 @@ namespace vt {
 void WriteFileAtomically(const QString& path, const QByteArray& bytes,
                          const QString& failureText = QString());
 
+// Reads a whole file into `bytes`: false when the file exists but cannot be
+// read (a writer must then not replace it); a missing file gives true and no
+// bytes.
+bool ReadWholeFile(const QString& path, QByteArray* bytes);
+
 // Test seam: when set, the write fails after this many bytes were written to
 // the temporary file (simulating a full disk midway). -1 turns it off.
 void SetAtomicWriteFailAfterForTest(qint64 bytes);

@@ -1,8 +1,5 @@
 #include "platform/inifile.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "platform/atomicfile.h"
 #include "platform/cp932.h"
 
@@ -38,20 +35,10 @@ IniDocument IniDocument::Load(const QString& path) {
 }
 
 IniDocument IniDocument::Load(const QString& path, bool* readable) {
-  *readable = true;
   IniDocument doc;
-  QFile f(path);
-  if (!f.exists()) return doc;
-  if (!f.open(QIODevice::ReadOnly)) {
-    *readable = false;
-    return doc;
-  }
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    *readable = false;
-    return doc;
-  }
-  doc.parse(cp932::Decode(bytes));
+  QByteArray bytes;
+  *readable = ReadWholeFile(path, &bytes);
+  if (!bytes.isEmpty()) doc.parse(cp932::Decode(bytes));
   return doc;
 }
 

@@ -1,7 +1,6 @@
 #include "app/common/basRegistry.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
@@ -238,18 +237,8 @@ QByteArray formatStore(const Store& store) {
 // The store of a file; `readable` false when the file exists but cannot be
 // read.
 Store loadStore(const QString& path, bool* readable) {
-  *readable = true;
-  QFile f(path);
-  if (!f.exists()) return Store{};
-  if (!f.open(QIODevice::ReadOnly)) {
-    *readable = false;
-    return Store{};
-  }
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    *readable = false;
-    return Store{};
-  }
+  QByteArray bytes;
+  *readable = vt::ReadWholeFile(path, &bytes);
   return parseStore(QString::fromUtf8(bytes));
 }
 
