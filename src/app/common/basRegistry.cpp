@@ -47,8 +47,8 @@ QString g_userStore;
 QString g_machineStore;
 
 QString defaultUserStore() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/Vantorel/registry");
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return config.isEmpty() ? QString() : config + QStringLiteral("/Vantorel/registry");
 }
 
 QString defaultMachineStore() {
@@ -333,6 +333,7 @@ bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strVal
   if (path.contains(u'\r') || path.contains(u'\n')) writeFailed();
 
   const QString file = storeFile(hKey);
+  if (file.isEmpty()) writeFailed();
   bool readable = true;
   Store store = loadStore(file, &readable);
   // A store that exists but cannot be read must not be replaced by one value.
@@ -355,12 +356,7 @@ bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strVal
 
   const QFileInfo fi(file);
   if (!QDir().mkpath(fi.absolutePath())) writeFailed();
-  try {
-    vt::WriteFileAtomically(file, formatStore(store),
-                            QStringLiteral("レジストリへの書き込みに失敗しました。"));
-  } catch (const vt::VbError& e) {
-    vt::Raise(vt::ErrFailure, e.Description());
-  }
+  vt::WriteFileAtomically(file, formatStore(store), QStringLiteral("レジストリへの書き込みに失敗しました。"));
   return true;
 }
 
