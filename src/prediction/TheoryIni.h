@@ -1,0 +1,35 @@
+#pragma once
+// The prediction-settings file ("Theory.ini"): the prediction settings of
+// basData and the user's registered theories. Read once at start-up, written
+// whole (to a temporary file renamed over the old one) on exit and when the
+// prediction-settings dialog is confirmed.
+
+#include <QChar>
+#include <QString>
+#include <span>
+
+namespace basModule {
+
+// Builds the built-in theories (soft and user), then reads the registered
+// theories and every setting from the file; a missing file gives the
+// defaults. A version 1.00 file is converted and rewritten as 2.00. A
+// registered theory whose weights sum to 0 cannot be used: it is left out
+// with a message, and automatic-table cells naming it take their default.
+// Any other failure raises with "'予想のカスタマイズ' 設定ファイルの読み込み
+// に失敗しました。", a line break and the cause (the cause's number kept).
+void LoadTheoryIni(const QString& strFile);
+
+// Writes every setting and the registered theories into the file, keeping
+// sections of its own it does not know; raises ErrFailure "INI ファイルへの
+// 書き込みに失敗しました。" and the cause when the write fails (the old file
+// then stays as it was).
+void SaveTheoryIni(const QString& strFile);
+
+// The default automatic-table line of rule period 1..4 and meeting kind
+// 1..5 (24 built-in theory numbers, negated); empty outside those ranges.
+QString GetDefaultUseTheory(int intRule, int intKind);
+
+// The values joined by the separator ("12,21,0").
+QString JoinIntList(std::span<const qint16> values, QChar separator);
+
+}  // namespace basModule

@@ -1,0 +1,171 @@
+#pragma once
+// The records the prediction engine shares with every window and report that
+// predicts a race. They are plain values: the caller owns its arrays (six
+// YosoSenshu, index = boat number - 1; eight YosoFunakenData per bet kind,
+// index = ticket position - 1) and the engine fills them in place.
+//
+// Widths follow the database columns and the engine's arithmetic: quint8 for
+// a Byte, qint16 for an Integer, float for a Single. A field that may be
+// missing is a vt::Nullable: cleared and not assigned it is Empty (counts as
+// 0, not null); a null column gives Null, which flows through the arithmetic.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "platform/nullable.h"
+#include "platform/vberror.h"
+
+namespace basYosoCommon {
+
+using NullInt = vt::Nullable<int>;
+using NullDouble = vt::Nullable<double>;
+
+// One boat of the race being predicted. "in" fields come from the entrant
+// row; "out" fields are written by the scoring.
+struct YosoSenshu {
+  quint8 Teiban = 0;             // in: boat number 1..6
+  NullDouble YosoShisu;          // out: index 1..100 (unrounded while scoring); null: absent/excluded
+  NullInt YosoJuni;              // out: predicted rank 1..6
+  NullDouble Kakuritsu1;         // out: probability of finishing first (soft method)
+  NullDouble Kakuritsu2;         // out: of finishing exactly second
+  NullDouble Kakuritsu3;         // out: of finishing exactly third
+  NullDouble Rentai2;            // out: of finishing in the top two
+  NullDouble Rentai3;            // out: of finishing in the top three
+  NullInt ShinnyuShisu;          // in: entry index, 10 x expected course
+  NullInt Course;                // in: entry course 1..6 of the course factors
+  quint8 FKaisu = 0;             // in: flying starts this term
+  float JikoRitsu = 0;           // in: accident points per start, two decimals
+  quint8 KonkiShusso = 0;        // in: starts this term
+  NullInt HeikinShinnyu;         // in: average entry course x 100
+  NullInt HeikinTenjiJuni;       // in: average exhibition rank x 100
+  NullInt Shoritsu;              // in: win rate x 100
+  NullInt NoryokuShisu;          // in: ability index
+  NullInt Ichakuritsu;           // in: share of firsts, per mille
+  NullInt Nirenritsu;            // in: share of top two, per mille
+  NullInt Sanrenritsu;           // in: share of top three, per mille
+  NullInt Kaishuritsu;           // in: return rate, per mille
+  quint8 KinkyoShusso = 0;       // in: starts in the recent-form period
+  NullInt HeikinST;              // in: average start timing, 1/100 s
+  NullInt HeikinSJuni;           // in: average start rank x 100
+  quint8 KinkyoSKaisu = 0;       // in: recent starts with a timing
+  NullInt CourseShoritsu;        // in: win rate x 100 from `Course`
+  NullInt CourseShusso;          // in: starts from `Course`
+  NullInt TochiShoritsu;         // in: win rate x 100 at this venue
+  NullInt TochiNirenritsu;       // in: top-two share at this venue
+  NullInt MotorShoritsu;         // in: motor win rate x 100
+  NullInt MotorNirenritsu;       // in: motor top-two share
+  qint16 MotorShusso = 0;        // in: motor starts
+  NullInt MotorPoint;            // in: motor evaluation points
+  quint8 MotorPointKaisu = 0;    // in: motor evaluations
+  NullInt BoatShoritsu;          // in: boat win rate x 100
+  NullInt BoatNirenritsu;        // in: boat top-two share
+  qint16 BoatShusso = 0;         // in: boat starts
+  NullInt KonsetuShoritsu;       // in: win rate x 100 in this meeting
+  NullInt KonsetuNirenritsu;     // in: top-two share in this meeting
+  quint8 KonsetuShusso = 0;      // in: starts in this meeting
+  NullInt KonsetuST;             // in: average start timing in this meeting
+  NullInt KonsetuSJuni;          // in: average start rank in this meeting x 100
+  quint8 KonsetuSKaisu = 0;      // in: meeting starts with a timing
+  NullInt KonsetuTenjiJuni;      // in: average exhibition rank in this meeting x 100
+  quint8 KonsetuTenjiKaisu = 0;  // in: exhibitions in this meeting
+  NullInt TenjiTime;             // in: exhibition time, 1/100 s
+  bool Ketsujo = false;          // in: the boat does not start
+  NullInt Chakujun;              // in: finish code (a null column is stored as 0)
+};
+using YosoSenshuArray = std::array<YosoSenshu, 6>;
+
+// One recommended ticket.
+struct YosoFunakenData {
+  qint16 Kumiban = 0;   // boats as digits (12, 123); 0 = empty position
+  float Kakuritsu = 0;  // hit probability in percent, one decimal (soft method)
+  bool Henkan = false;  // the ticket would be refunded
+};
+using YosoFunakenArray = std::array<YosoFunakenData, 8>;
+
+// One weighted factor of a theory.
+struct TheoryFactor {
+  qint16 Code = 0;    // factor 1..32; 0 = empty slot, ends the list
+  qint16 Weight = 0;  // the user's weight 0..9999
+  float Ratio = 0;    // Weight / sum of the theory's weights
+};
+
+inline constexpr int kTheorySlots = 16;
+
+// A prediction theory.
+struct YosoTheory {
+  QString Name;
+  std::array<TheoryFactor, kTheorySlots> Factor{};  // slots 1..16 at 0..15
+  qint16 Const = 0;                                 // constant term (built-in soft theories only)
+  float ConstRatio = 0;                             // Const / sum of weights
+  float DataRatio = 0;                              // sum of Ratio over the data factors
+};
+using TheoryList = std::vector<YosoTheory>;
+
+// The theory at a 1-based list position; a position outside the list raises
+// the index-out-of-range error.
+inline const YosoTheory& TheoryAt(const TheoryList& list, int position) {
+  if (position < 1 || position > static_cast<int>(list.size())) {
+    vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
+  }
+  return list[static_cast<size_t>(position - 1)];
+}
+
+// Population means per race grade, in the units of the YosoSenshu fields of
+// the same names.
+struct GradeAverage {
+  qint16 Shoritsu = 0;
+  quint8 NoryokuShisu = 0;
+  qint16 Ichakuritsu = 0;
+  qint16 Nirenritsu = 0;
+  qint16 Sanrenritsu = 0;
+  qint32 Kaishuritsu = 0;
+  quint8 HeikinST = 0;
+  qint16 HeikinSJuni = 0;
+  qint16 CourseShoritsu = 0;
+  qint16 TochiShoritsu = 0;
+  qint16 TochiNirenritsu = 0;
+  qint16 MotorShoritsu = 0;
+  qint16 MotorNirenritsu = 0;
+  qint16 MotorPoint = 0;
+  qint16 BoatShoritsu = 0;
+  qint16 BoatNirenritsu = 0;
+  qint16 KonsetuShoritsu = 0;
+  qint16 KonsetuNirenritsu = 0;
+  quint8 KonsetuST = 0;
+  qint16 KonsetuSJuni = 0;
+  qint16 KonsetuTenjiJuni = 0;
+  qint16 TenjiTime = 0;
+};
+
+}  // namespace basYosoCommon
+
+namespace basYosoCourse {
+
+// One boat of the predicted course entry. Averages of courses x 100.
+struct ShinnyuSenshu {
+  vt::Nullable<int> HeikinShinnyu;         // average entry course over all frames
+  vt::Nullable<int> WakuShinnyu;           // average entry course from the boat's frame
+  vt::Nullable<int> STenjiCourse;          // course 1..6 taken in the start exhibition
+  vt::Nullable<int> NoryokuShisu;          // ability index
+  bool Ketsujo = false;                    // absent
+  vt::Nullable<int> ShinnyuShisu;          // out: 10 x expected course
+  vt::Nullable<int> YosoCourse;            // out: predicted course 1..6
+  vt::Nullable<int> YosoIchi;              // out (input under start-exhibition rule 2): start group
+  vt::Nullable<int> YosoCourseShoritsu;    // after the call: win rate from the predicted course
+  vt::Nullable<int> YosoCourseShusso;      // after the call: starts from it
+  vt::Nullable<int> STenjiCourseShoritsu;  // after the call: win rate from the start-exhibition course
+  vt::Nullable<int> STenjiCourseShusso;    // after the call: starts from it
+};
+using ShinnyuSenshuArray = std::array<ShinnyuSenshu, 6>;
+
+// The race facts of the predicted course entry.
+struct ShinnyuRace {
+  double Hizuke = 0;          // race day (day serial)
+  quint8 Jyo = 0;             // venue 1..24
+  bool ShinnyuKotei = false;  // fixed-entry race
+  bool STenjiInput = false;   // start-exhibition courses were entered
+  quint8 STenjiRule = 0;      // the meeting's start-exhibition rule 1..3
+};
+
+}  // namespace basYosoCourse

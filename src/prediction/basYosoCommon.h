@@ -1,0 +1,75 @@
+#pragma once
+// basYosoCommon: what both prediction methods share: the facts of the race
+// being predicted, the normalisation of theory weights, the 32 prediction
+// factors with their grade means, weight rates and tables.
+//
+// Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
+// meeting and exhibition figures); 9 and 26..32 are course factors (course
+// win rate, boat number, entry course, entry correction, venue).
+
+#include <QString>
+#include <array>
+
+#include "prediction/YosoRecords.h"
+
+namespace basYosoCommon {
+
+// Facts of the race being predicted, set before any scoring and kept until
+// the next race is scored.
+extern double datYosoDate;   // race date (day serial)
+extern qint16 intYosoJyo;    // venue 1..24
+extern qint16 intYosoGrade;  // race grade 1..5
+
+inline constexpr int kFactorCount = 32;
+
+constexpr bool IsDataFactor(int intCode) { return intCode <= 25 && intCode != 9; }
+
+// The factor's name as the theory editor lists it; empty outside 1..32.
+QString GetFactorName(int intCode);
+
+// The factors the built-in theories draw on, in slot order, and a built-in
+// theory made from one weight per factor (kNotInTheory: the factor is left
+// out; the others fill slots 1..n, the rest stay empty).
+inline constexpr std::array<int, 12> kBuiltinCodes = {1, 2, 7, 14, 17, 19, 22, 23, 25, 26, 30, 32};
+inline constexpr int kNotInTheory = -1;
+YosoTheory MakeBuiltinTheory(const char16_t* name, const std::array<int, 12>& weights, int constant);
+
+// Ratio of every slot (Weight / sum of the sixteen weights, stored as
+// Single), ConstRatio and DataRatio of every theory of the list, in place.
+// A theory whose weights sum to 0 raises the division-by-zero error; the
+// theories after it keep what they had.
+void NormalizeTheory(TheoryList& list);
+
+// Fills the means of the grade intYosoGrade (the grade fields stay as they
+// were for a grade outside 1..5), then the fields fixed for every grade.
+void SetGradeAverage(GradeAverage& avg);
+
+// The factor value of one boat: a standardised number, or null when the
+// factor is invalid for the boat (too few starts behind it) or the code is
+// not 1..32. The z-scores and factor 22 are computed in double precision;
+// factors 24..32 are Singles. A boat number or an entry course outside 1..6
+// raises the index-out-of-range error.
+NullDouble GetFactorValue(const YosoSenshu& senshu, const GradeAverage& avg, int intCode);
+
+// Weight rate of the meeting factors 17..22 by the meeting count that goes
+// with the code (starts for 17 and 18, timed starts for 19 and 20,
+// exhibitions for 21 and 22); 0 for any other code.
+float GetFactorWeightRate(int intCode, int intCount);
+
+// Six entries, positions 1..6 at 0..5.
+using SingleTable = std::array<float, 6>;
+
+// Linear interpolation between the entries around a 1-based position,
+// clamped to entries 1 and 6; single precision throughout.
+float InterpolateTable(const SingleTable& table, float position);
+
+// The data period 1..3 of the course and venue tables for the race being
+// predicted (from intUseData and datYosoDate); 0 when intUseData names none.
+int GetDataPeriod();
+
+SingleTable GetTeibanTable();
+SingleTable GetCourseTable();                       // for the data period; all 0 without one
+SingleTable GetJyoTable();                          // for the period and intYosoJyo; all 0 outside
+SingleTable GetShinnyuTable(int intHeikinShinnyu);  // all 0 above 600
+
+}  // namespace basYosoCommon
