@@ -193,8 +193,19 @@ void ShowRefusedTheories(const QStringList& refused) {
                       vbExclamation);
 }
 
+// Writes the settings into the file's document, or into a new document
+// when `fresh` (the old file's contents are then dropped).
 void Save(const QString& strFile, bool fresh) {
-  vt::IniDocument ini = fresh ? vt::IniDocument() : vt::IniDocument::Load(strFile);
+  vt::IniDocument ini;
+  if (!fresh) {
+    bool readable = true;
+    ini = vt::IniDocument::Load(strFile, &readable);
+    // A file that cannot be read must not be replaced by what we know of it.
+    if (!readable) {
+      vt::Raise(vt::ErrFailure, QStringLiteral("INI ファイルへの書き込みに失敗しました。\r\n'") + strFile +
+                                    QStringLiteral("' を読み込めません。"));
+    }
+  }
   auto setInt = [&ini](const QString& section, const QString& key, int value) {
     ini.SetValue(section, key, QString::number(value));
   };
@@ -283,7 +294,8 @@ QString JoinIntList(std::span<const qint16> values, QChar separator) {
   return s;
 }
 
-void LoadTheoryIni(const QString& strFile) {
+void LoadTheoryIni() {
+  const QString strFile = basData::strTheoryFile;
   QStringList refused;
   vt::WithErrorContext(QStringLiteral("'予想のカスタマイズ' 設定ファイルの読み込みに失敗しました。"), [&] {
     basYosoDefault::MakeDefaultTheory();
@@ -347,6 +359,6 @@ void LoadTheoryIni(const QString& strFile) {
   if (!refused.isEmpty()) ShowRefusedTheories(refused);
 }
 
-void SaveTheoryIni(const QString& strFile) { Save(strFile, false); }
+void SaveTheoryIni() { Save(basData::strTheoryFile, false); }
 
 }  // namespace basModule

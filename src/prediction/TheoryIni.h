@@ -1,6 +1,7 @@
 #pragma once
-// The prediction-settings file ("Theory.ini"): the prediction settings of
-// basData and the user's registered theories. Read once at start-up, written
+// The prediction-settings file basData::strTheoryFile ("Theory.ini" in the
+// data folder, or the file named on the command line): the prediction
+// settings of basData and the user's registered theories. Read once at start-up, written
 // whole (to a temporary file renamed over the old one) on exit and when the
 // prediction-settings dialog is confirmed.
 
@@ -17,13 +18,13 @@ namespace basModule {
 // with a message, and automatic-table cells naming it take their default.
 // Any other failure raises with "'予想のカスタマイズ' 設定ファイルの読み込み
 // に失敗しました。", a line break and the cause (the cause's number kept).
-void LoadTheoryIni(const QString& strFile);
+void LoadTheoryIni();
 
 // Writes every setting and the registered theories into the file, keeping
-// sections of its own it does not know; raises ErrFailure "INI ファイルへの
-// 書き込みに失敗しました。" and the cause when the write fails (the old file
-// then stays as it was).
-void SaveTheoryIni(const QString& strFile);
+// sections it does not know; raises ErrFailure "INI ファイルへの書き込みに
+// 失敗しました。" and the cause when the write fails (the old file then stays
+// as it was) or when the old file exists but cannot be read.
+void SaveTheoryIni();
 
 // The default automatic-table line of rule period 1..4 and meeting kind
 // 1..5 (24 built-in theory numbers, negated); empty outside those ranges.
