@@ -68,21 +68,26 @@ class Reader {
 
   // A whole number of 16 bits; other numbers are rounded to the even one.
   static qint16 ToInteger(const QString& text, const QString& section, const QString& key) {
-    const QString where = QStringLiteral("[%1] %2 の値「%3」").arg(section, key, text);
+    const QString noNumber = NoNumber(text, section, key);
+    if (text.trimmed().isEmpty()) vt::Raise(vt::ErrTypeMismatch, noNumber);
     qint64 n = 0;
+    bool overflow = false;
     try {
-      if (text.trimmed().isEmpty()) vt::Raise(vt::ErrTypeMismatch, QString());
       n = vt::Variant(text).toInt64();
     } catch (const vt::VbError& e) {
-      if (e.Number() == vt::ErrTypeMismatch)
-        vt::Raise(e.Number(), where + QStringLiteral("は数値ではありません。"));
-      if (e.Number() == vt::ErrOverflow)
-        n = 1 << 16;
-      else
-        throw;
+      if (e.Number() == vt::ErrTypeMismatch) vt::Raise(e.Number(), noNumber);
+      if (e.Number() != vt::ErrOverflow) throw;
+      overflow = true;
     }
-    if (n < -32768 || n > 32767) vt::Raise(vt::ErrOverflow, where + QStringLiteral("は範囲外の数値です。"));
+    if (overflow || n < -32768 || n > 32767) {
+      vt::Raise(vt::ErrOverflow,
+                QStringLiteral("[%1] %2 の値「%3」は範囲外の数値です。").arg(section, key, text));
+    }
     return static_cast<qint16>(n);
+  }
+
+  static QString NoNumber(const QString& text, const QString& section, const QString& key) {
+    return QStringLiteral("[%1] %2 の値「%3」は数値ではありません。").arg(section, key, text);
   }
 
  private:
@@ -308,8 +313,7 @@ void LoadTheoryIni() {
     bool ok = false;
     const double version = versionText.trimmed().toDouble(&ok);
     if (!ok) {
-      vt::Raise(vt::ErrTypeMismatch,
-                QStringLiteral("[Version] Version の値「%1」は数値ではありません。").arg(versionText));
+      vt::Raise(vt::ErrTypeMismatch, Reader::NoNumber(versionText, kVersion, kVersion));
     }
 
     // Registered theories, up to the first number that is missing.
