@@ -348,6 +348,8 @@ TEST(BuiltinTheoriesTest, WeightsAddUpAsPublished) {
   EXPECT_EQ(basData::SoftTheoryList[14].Factor[2].Code, 14);  // no 平均ＳＴ in "３連率（>= 700）"
   EXPECT_EQ(basData::SoftTheoryList[20].Name, QStringLiteral("３連率（< 450）"));
   EXPECT_EQ(basData::SoftTheoryList[20].Const, -32);
+  EXPECT_THROW(basYosoCommon::TheoryAt(basData::SoftTheoryList, 22), vt::VbError);
+  EXPECT_THROW(basYosoCommon::TheoryAt(basData::SoftTheoryList, 0), vt::VbError);
 
   basYosoUser::MakeUserTheory();
   ASSERT_EQ(basData::UserTheoryList.size(), 14u);
