@@ -1,0 +1,131 @@
+#pragma once
+// A small HTTP/1.1 server and a forward proxy for tests, both on 127.0.0.1
+// at a free port, running on the test's own thread (the code under test
+// waits in event loops, which serve them).
+//
+//   testsupport::HttpTestServer server;
+//   server.setFile("/data/upload.txt", bytes);            // 200 OK with the bytes
+//   server.setReply("/slow", {.body = "x", .delayMs = 500});
+//   server.setReply("/hang", {.mode = HttpReply::Mode::NeverAnswer});
+//   QUrl u = server.url("/data/upload.txt");
+//   server.requestCount("/data/upload.txt");               // what was asked
+//
+// A path without a reply answers "404 Not Found". GET and HEAD are served
+// (HEAD without the body); connections are kept alive between requests.
+// The TLS variant serves HTTPS with a self-signed certificate that no client
+// trusts, to show that certificates are verified.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <ostream>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace testsupport {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequestRecord {
+  QByteArray method;
+  QByteArray target;  // as sent: "/a?b" or, through a proxy, "http://host:port/a?b"
+  QByteArray path;    // the target's path without query: "/a"
+  HeaderList headers;
+  // One header's value (name without regard to case), empty when absent.
+  QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpReply {
+  enum class Mode {
+    Complete,     // status line, headers and the whole body
+    NeverAnswer,  // reads the request, sends nothing, keeps the connection open
+    Drop,         // closes the connection without sending a byte
+    DropMidBody,  // headers (with the full Content-Length) and half the body, then closes
+    NeverEnds,    // headers (with the full Content-Length) and half the body, then stays silent
+  };
+  int status = 200;
+  QByteArray reason = "OK";  // empty: a status line without a reason phrase
+  HeaderList headers;        // Content-Length is added
+  QByteArray body;
+  Mode mode = Mode::Complete;
+  int delayMs = 0;       // wait before the first byte of the reply
+  int chunkSize = 0;     // > 0: the body goes out in pieces of this size ...
+  int chunkDelayMs = 0;  // ... with this pause between them
+
+  static HttpReply Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");
+  HttpReply& addHeader(const QByteArray& name, const QByteArray& value) {
+    headers.append(qMakePair(name, value));
+    return *this;
+  }
+};
+void PrintTo(const HttpReply::Mode& m, std::ostream* os);
+
+class HttpTestServer : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Transport { Http, Https };
+  explicit HttpTestServer(Transport transport = Transport::Http);
+  ~HttpTestServer() override;
+
+  quint16 port() const;
+  QString hostPort() const;  // "127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>" followed by the path (https for the TLS variant).
+  QUrl url(const QString& path = QStringLiteral("/")) const;
+  QString baseUrl() const;
+
+  // The reply to GET and HEAD of `path` (matched without the query).
+  void setReply(const QString& path, const HttpReply& reply);
+  void setFile(const QString& path, const QByteArray& body) { setReply(path, HttpReply::Ok(body)); }
+  void removeReply(const QString& path);
+
+  const QList<HttpRequestRecord>& requests() const { return requests_; }
+  // Requests of one path (any path when empty).
+  int requestCount(const QString& path = QString()) const;
+  void clearRequests() { requests_.clear(); }
+  // Connections open now.
+  int openConnections() const;
+
+ private:
+  struct Conn;
+  void onNewConnection();
+  void onReadyRead(Conn* c);
+  void serveNext(Conn* c);
+  void sendReply(Conn* c, const HttpRequestRecord& req, const HttpReply& reply);
+  void sendBodyPieces(Conn* c, QByteArray rest, int chunkSize, int delayMs);
+
+  QTcpServer* server_ = nullptr;
+  Transport transport_;
+  QHash<QString, HttpReply> replies_;
+  QList<HttpRequestRecord> requests_;
+  QList<Conn*> conns_;
+};
+
+// A minimal forward proxy: takes "GET http://host:port/path HTTP/1.1",
+// records the target, forwards the request to the host and pipes the bytes
+// both ways until either side closes.
+class HttpTestProxy : public QObject {
+  Q_OBJECT
+
+ public:
+  HttpTestProxy();
+  ~HttpTestProxy() override;
+
+  quint16 port() const;
+  QString hostPort() const;  // "127.0.0.1:<port>"
+  // The request targets seen, in order (first request of each connection).
+  const QList<QByteArray>& targets() const { return targets_; }
+
+ private:
+  void onNewConnection();
+
+  QTcpServer* server_ = nullptr;
+  QList<QByteArray> targets_;
+};
+
+}  // namespace testsupport
