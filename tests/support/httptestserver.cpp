@@ -277,37 +277,45 @@ void HttpTestProxy::onNewConnection() {
   while (QTcpSocket* client = server_->nextPendingConnection()) {
     client->setParent(this);
     auto* upstream = new QTcpSocket(this);
-    auto buffer = std::make_shared<QByteArray>();
-    connect(client, &QTcpSocket::readyRead, this, [this, client, upstream, buffer] {
-      if (upstream->state() != QAbstractSocket::UnconnectedState) {
-        const QByteArray bytes = client->readAll();
-        if (upstream->state() == QAbstractSocket::ConnectedState)
-          upstream->write(bytes);
-        else
-          *buffer += bytes;
-        return;
+    // Bytes from the client not yet forwarded, and requests rewritten to
+    // origin form waiting for the upstream connection.
+    auto incoming = std::make_shared<QByteArray>();
+    auto pending = std::make_shared<QByteArray>();
+    connect(client, &QTcpSocket::readyRead, this, [this, client, upstream, incoming, pending] {
+      *incoming += client->readAll();
+      for (;;) {
+        const qsizetype end = incoming->indexOf("\r\n\r\n");
+        if (end < 0) return;
+        HttpRequestRecord req;
+        if (!ParseHead(incoming->left(end), &req) || !req.target.startsWith("http://")) {
+          client->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+          client->disconnectFromHost();
+          return;
+        }
+        const qsizetype length = req.header("Content-Length").toLongLong();
+        if (incoming->size() < end + 4 + length) return;
+        targets_.append(req.target);
+        // The request line in origin form, the rest as it came.
+        const qsizetype slash = req.target.indexOf('/', 7);
+        const QByteArray origin = slash < 0 ? QByteArray("/") : req.target.mid(slash);
+        const qsizetype lineEnd = incoming->indexOf("\r\n");
+        const QByteArray forward =
+            req.method + ' ' + origin + " HTTP/1.1" + incoming->mid(lineEnd, end + 4 + length - lineEnd);
+        incoming->remove(0, end + 4 + length);
+        if (upstream->state() == QAbstractSocket::ConnectedState) {
+          upstream->write(forward);
+        } else {
+          *pending += forward;
+          if (upstream->state() == QAbstractSocket::UnconnectedState) {
+            const QUrl target(QString::fromLatin1(req.target));
+            upstream->connectToHost(target.host(), static_cast<quint16>(target.port(80)));
+          }
+        }
       }
-      *buffer += client->readAll();
-      const qsizetype end = buffer->indexOf("\r\n\r\n");
-      if (end < 0) return;
-      HttpRequestRecord req;
-      if (!ParseHead(buffer->left(end), &req) || !req.target.startsWith("http://")) {
-        client->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        client->disconnectFromHost();
-        return;
-      }
-      targets_.append(req.target);
-      const QUrl target(QString::fromLatin1(req.target));
-      // The request line in origin form, the rest as it came.
-      const qsizetype lineEnd = buffer->indexOf("\r\n");
-      const qsizetype slash = req.target.indexOf('/', 7);
-      const QByteArray origin = slash < 0 ? QByteArray("/") : req.target.mid(slash);
-      *buffer = req.method + ' ' + origin + " HTTP/1.1" + buffer->mid(lineEnd);
-      upstream->connectToHost(target.host(), static_cast<quint16>(target.port(80)));
     });
-    connect(upstream, &QTcpSocket::connected, this, [upstream, buffer] {
-      upstream->write(*buffer);
-      buffer->clear();
+    connect(upstream, &QTcpSocket::connected, this, [upstream, pending] {
+      upstream->write(*pending);
+      pending->clear();
     });
     connect(upstream, &QTcpSocket::readyRead, this,
             [client, upstream] { client->write(upstream->readAll()); });

@@ -106,9 +106,10 @@ class HttpTestServer : public QObject {
   QList<Conn*> conns_;
 };
 
-// A minimal forward proxy: takes "GET http://host:port/path HTTP/1.1",
-// records the target, forwards the request to the host and pipes the bytes
-// both ways until either side closes.
+// A minimal forward proxy for plain HTTP: takes requests such as
+// "GET http://host:port/path HTTP/1.1", records each target, forwards the
+// request in origin form to the host and passes the replies back; either
+// side closing closes the other.
 class HttpTestProxy : public QObject {
   Q_OBJECT
 
@@ -118,7 +119,7 @@ class HttpTestProxy : public QObject {
 
   quint16 port() const;
   QString hostPort() const;  // "127.0.0.1:<port>"
-  // The request targets seen, in order (first request of each connection).
+  // The request targets seen, in order.
   const QList<QByteArray>& targets() const { return targets_; }
 
  private:

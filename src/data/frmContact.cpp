@@ -1,0 +1,106 @@
+#include "data/frmContact.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/common/basModule.h"
+#include "app/common/globals.h"
+#include "data/frmInformation.h"
+#include "data/uploadstatus.h"
+#include "platform/ui.h"
+
+namespace {
+int Px(int twips) { return vt::TwipsToPixels(twips); }
+}  // namespace
+
+frmContact::frmContact(QWidget* parent, bool blnData, bool blnInfo)
+    : QDialog(parent), job_(blnData, blnInfo) {
+  setObjectName(QStringLiteral("frmContact"));
+  setWindowTitle(QStringLiteral("アクセス実行中 . . ."));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFont(vt::DialogFont());
+  setFixedSize(Px(4920), Px(1395));
+
+  lblTask_ = new QLabel(this);
+  lblTask_->setObjectName(QStringLiteral("lblTask"));
+  lblTask_->setTextFormat(Qt::PlainText);
+  lblTask_->setGeometry(Px(240), Px(240), Px(4440), Px(300));
+
+  cmdStop_ = new QPushButton(QStringLiteral("中止"), this);
+  cmdStop_->setObjectName(QStringLiteral("cmdStop"));
+  cmdStop_->setAutoDefault(false);
+  cmdStop_->setGeometry(Px(3480), Px(780), Px(1215), Px(375));
+  connect(cmdStop_, &QPushButton::clicked, this, &frmContact::cmdStop_Click);
+}
+
+void frmContact::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (blnActivated_) return;
+  blnActivated_ = true;
+  // The job starts once the window is on screen.
+  QTimer::singleShot(0, this, &frmContact::RunJob);
+}
+
+void frmContact::RunJob() {
+  try {
+    job_.RunContact([this](const QString& strTask) {
+      lblTask_->setText(strTask);
+      lblTask_->repaint();
+    });
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+  blnUnload_ = true;
+  done(QDialog::Accepted);
+}
+
+void frmContact::cmdStop_Click() {
+  cmdStop_->setEnabled(false);
+  job_.Stop();
+}
+
+void frmContact::reject() {
+  // Esc stops the request; the window closes when the job has ended.
+  if (blnUnload_) {
+    QDialog::reject();
+  } else if (cmdStop_->isEnabled()) {
+    cmdStop_Click();
+  }
+}
+
+void frmContact::closeEvent(QCloseEvent* event) {
+  if (blnUnload_) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  if (cmdStop_->isEnabled()) cmdStop_Click();
+}
+
+void frmContact::Contact(bool blnData, bool blnInfo) {
+  vt::SetBusyCursor();
+  QString strInfo;
+  try {
+    frmContact dlg(QApplication::activeWindow(), blnData, blnInfo);
+    dlg.exec();
+    strInfo = dlg.job_.InfoText();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+  vt::DoEvents();
+  if (blnInfo) frmInformation::ShowForm(strInfo, false);
+  vt::RestoreCursor();
+}
+
+namespace basModule {
+
+void StartupContact() {
+  basData::ClearUploadRanges();
+  if (basData::intCheckServer == 1) frmContact::Contact(true, true);
+}
+
+}  // namespace basModule

@@ -1,0 +1,47 @@
+#pragma once
+// frmContact: the modal progress window "アクセス実行中 . . ." of the contact
+// with the vendor's server. On its first activation it fetches the
+// data-status list and/or the notices (basContact::ContactJob), then closes
+// itself. "中止", Esc and the close box stop the request.
+
+#include <QDialog>
+
+#include "data/basContact.h"
+
+class QLabel;
+class QPushButton;
+
+class frmContact : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Asks the server with the hourglass pointer: the data-status list when
+  // `blnData` (filling the globals of uploadstatus.h), the notices when
+  // `blnInfo`, which are then shown by frmInformation whether or not the
+  // contact succeeded. Failures are reported here; never raises.
+  static void Contact(bool blnData, bool blnInfo);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  frmContact(QWidget* parent, bool blnData, bool blnInfo);
+  void RunJob();
+  void cmdStop_Click();
+
+  basContact::ContactJob job_;
+  QLabel* lblTask_ = nullptr;
+  QPushButton* cmdStop_ = nullptr;
+  bool blnActivated_ = false;
+  bool blnUnload_ = false;  // the program closes the window
+};
+
+namespace basModule {
+
+// Start-up's contact: clears the ranges the server announced, then, when
+// the option `CheckServer` is 1, runs frmContact::Contact(true, true).
+void StartupContact();
+
+}  // namespace basModule
