@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -155,7 +156,8 @@ void InetTransfer::detachReply() {
 }
 
 void InetTransfer::restartTimer() {
-  if (timeoutSeconds_ > 0 && reply_ != nullptr) timer_->start(timeoutSeconds_ * 1000);
+  // At most about 24 days, QTimer's limit.
+  if (timeoutSeconds_ > 0 && reply_ != nullptr) timer_->start(std::min(timeoutSeconds_, 2000000) * 1000);
 }
 
 void InetTransfer::takeHeaders() {
