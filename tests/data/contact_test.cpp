@@ -83,11 +83,7 @@ class ContactTest : public testing::Test {
   void ServeNotices(const QString& text) {
     server_.setFile(QStringLiteral("/info.txt"), vt::cp932::Encode(text));
   }
-  static HttpReply Hanging() {
-    HttpReply r;
-    r.mode = HttpReply::Mode::NeverAnswer;
-    return r;
-  }
+  static HttpReply Hanging() { return HttpReply::WithMode(HttpReply::Mode::NeverAnswer); }
 
   QTemporaryDir dir_;
   HttpTestServer server_;
@@ -234,9 +230,7 @@ TEST_F(ContactTest, ServerThatNeverAnswersEndsAfterTheContactTimeout) {
 
 TEST_F(ContactTest, FailureOfTheNoticesStepShowsTheCauseAlone) {
   server_.setFile(QStringLiteral("/data/upload.txt"), kUpload);
-  HttpReply drop;
-  drop.mode = HttpReply::Mode::Drop;
-  server_.setReply(QStringLiteral("/info.txt"), drop);
+  server_.setReply(QStringLiteral("/info.txt"), HttpReply::WithMode(HttpReply::Mode::Drop));
   frmContact::Contact(true, true);
   ExpectRangesFilled();
   ASSERT_EQ(messages_.size(), 1);

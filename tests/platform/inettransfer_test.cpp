@@ -100,11 +100,6 @@ HttpReply WithStatus(int status, const QByteArray& reason, const QByteArray& bod
   r.reason = reason;
   return r;
 }
-HttpReply WithMode(HttpReply::Mode mode) {
-  HttpReply r = HttpReply::Ok(QByteArray(1000, 'z'));
-  r.mode = mode;
-  return r;
-}
 
 class ReplyTest : public testing::TestWithParam<ReplyCase> {};
 
@@ -135,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "HTTP/1.1 500 Internal Server Error", false, u""},
         ReplyCase{"200 without reason phrase", WithStatus(200, ""), 5, 0, "HTTP/1.1 200", true, u""},
         ReplyCase{"200 with another phrase", WithStatus(200, "Fine"), 5, 0, "HTTP/1.1 200 Fine", false, u""},
-        ReplyCase{"dropped connection", WithMode(HttpReply::Mode::Drop), 5, vt::ErrNetwork, "", false,
-                  u"サーバーとの接続が切断されました。"},
-        ReplyCase{"dropped in the body", WithMode(HttpReply::Mode::DropMidBody), 5, vt::ErrNetwork, "", false,
-                  u"サーバーとの接続が切断されました。"},
-        ReplyCase{"never answers", WithMode(HttpReply::Mode::NeverAnswer), 1, vt::ErrNetwork, "", false,
-                  u"操作はタイムアウトしました。"},
-        ReplyCase{"body never ends", WithMode(HttpReply::Mode::NeverEnds), 1, vt::ErrNetwork, "", false,
-                  u"操作はタイムアウトしました。"}),
+        ReplyCase{"dropped connection", HttpReply::WithMode(HttpReply::Mode::Drop), 5, vt::ErrNetwork, "",
+                  false, u"サーバーとの接続が切断されました。"},
+        ReplyCase{"dropped in the body", HttpReply::WithMode(HttpReply::Mode::DropMidBody), 5, vt::ErrNetwork,
+                  "", false, u"サーバーとの接続が切断されました。"},
+        ReplyCase{"never answers", HttpReply::WithMode(HttpReply::Mode::NeverAnswer), 1, vt::ErrNetwork, "",
+                  false, u"操作はタイムアウトしました。"},
+        ReplyCase{"body never ends", HttpReply::WithMode(HttpReply::Mode::NeverEnds), 1, vt::ErrNetwork, "",
+                  false, u"操作はタイムアウトしました。"}),
     [](const testing::TestParamInfo<ReplyCase>& p) {
       std::string s = p.param.name;
       for (char& ch : s) {
@@ -184,9 +179,7 @@ TEST(InetTransferTest, TimeoutCountsSilenceNotTheWholeTransfer) {
 
 TEST(InetTransferTest, TimeoutEndsAHangingRequestAfterTheConfiguredTime) {
   HttpTestServer server;
-  HttpReply reply;
-  reply.mode = HttpReply::Mode::NeverAnswer;
-  server.setReply(QStringLiteral("/hang"), reply);
+  server.setReply(QStringLiteral("/hang"), HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
   vt::InetTransfer inet;
   inet.setRequestTimeout(2);
   QElapsedTimer t;
@@ -237,9 +230,7 @@ TEST(InetTransferTest, StatesArriveOnTheGuiThread) {
 
 TEST(InetTransferTest, CancelFlagEndsTheWaitAtOnceAndClosesTheConnection) {
   HttpTestServer server;
-  HttpReply reply;
-  reply.mode = HttpReply::Mode::NeverAnswer;
-  server.setReply(QStringLiteral("/hang"), reply);
+  server.setReply(QStringLiteral("/hang"), HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
   vt::InetTransfer inet;
   inet.setRequestTimeout(30);
   bool cancel = false;
@@ -266,9 +257,7 @@ TEST(InetTransferTest, CancelFlagAlreadySetSendsNothing) {
 
 TEST(InetTransferTest, CancelDuringARequestReportsNoState) {
   HttpTestServer server;
-  HttpReply reply;
-  reply.mode = HttpReply::Mode::NeverAnswer;
-  server.setReply(QStringLiteral("/hang"), reply);
+  server.setReply(QStringLiteral("/hang"), HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
   vt::InetTransfer inet;
   QSignalSpy states(&inet, &vt::InetTransfer::StateChanged);
   inet.Execute(server.url(QStringLiteral("/hang")));
@@ -285,9 +274,7 @@ TEST(InetTransferTest, CancelDuringARequestReportsNoState) {
 
 TEST(InetTransferTest, ARunningRequestRefusesASecond) {
   HttpTestServer server;
-  HttpReply reply;
-  reply.mode = HttpReply::Mode::NeverAnswer;
-  server.setReply(QStringLiteral("/hang"), reply);
+  server.setReply(QStringLiteral("/hang"), HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
   vt::InetTransfer inet;
   inet.Execute(server.url(QStringLiteral("/hang")));
   EXPECT_THROW(inet.Execute(server.url(QStringLiteral("/hang"))), vt::VbError);

@@ -105,6 +105,12 @@ HttpReply HttpReply::Ok(const QByteArray& body, const QByteArray& contentType) {
   return r;
 }
 
+HttpReply HttpReply::WithMode(Mode mode, const QByteArray& body) {
+  HttpReply r = Ok(body);
+  r.mode = mode;
+  return r;
+}
+
 void PrintTo(const HttpReply::Mode& m, std::ostream* os) {
   static const char* const names[] = {"Complete", "NeverAnswer", "Drop", "DropMidBody", "NeverEnds"};
   *os << names[static_cast<int>(m)];

@@ -6,7 +6,7 @@
 //   testsupport::HttpTestServer server;
 //   server.setFile("/data/upload.txt", bytes);            // 200 OK with the bytes
 //   server.setReply("/slow", {.body = "x", .delayMs = 500});
-//   server.setReply("/hang", {.mode = HttpReply::Mode::NeverAnswer});
+//   server.setReply("/hang", HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
 //   QUrl u = server.url("/data/upload.txt");
 //   server.requestCount("/data/upload.txt");               // what was asked
 //
@@ -58,6 +58,8 @@ struct HttpReply {
   int chunkDelayMs = 0;  // ... with this pause between them
 
   static HttpReply Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");
+  // A reply that misbehaves as `mode` says (with `body` where one is sent).
+  static HttpReply WithMode(Mode mode, const QByteArray& body = QByteArray(1000, 'z'));
   HttpReply& addHeader(const QByteArray& name, const QByteArray& value) {
     headers.append(qMakePair(name, value));
     return *this;
