@@ -132,11 +132,17 @@ TEST_P(ContactReplyTest, OnlyA200ReplyFillsTheRanges) {
   reply.status = GetParam().status;
   reply.reason = GetParam().reason;
   server_.setReply(QStringLiteral("/data/upload.txt"), reply);
+  // Values of an earlier contact: another reply is an empty answer that
+  // leaves them as they were.
+  basData::lngUploadKaisai = {202001, 202002};
+  basData::intUploadRaceVersion = 4;
   frmContact::Contact(true, false);
   if (GetParam().filled) {
     ExpectRangesFilled();
   } else {
-    ExpectRangesZero();
+    EXPECT_EQ(basData::lngUploadKaisai, (std::array<qint32, 2>{202001, 202002}));
+    EXPECT_EQ(basData::intUploadRaceVersion, 4);
+    EXPECT_EQ(basData::intUploadCount, 0);
   }
   EXPECT_TRUE(messages_.isEmpty());
 }
@@ -150,13 +156,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, ContactReplyTest,
                          [](const testing::TestParamInfo<ReplyCase>& p) {
                            return "case" + std::to_string(p.index);
                          });
-
-TEST_F(ContactTest, MissingListLeavesEarlierValuesAsTheyWere) {
-  basData::lngUploadKaisai = {202001, 202002};
-  frmContact::Contact(true, false);  // the server has no list: 404
-  EXPECT_EQ(basData::lngUploadKaisai, (std::array<qint32, 2>{202001, 202002}));
-  EXPECT_TRUE(messages_.isEmpty());
-}
 
 TEST_F(ContactTest, StopButtonEndsTheContactWithItsMessage) {
   server_.setReply(QStringLiteral("/data/upload.txt"), Hanging());
