@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/common/basRegistry.h"
@@ -21,6 +20,7 @@
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "support/httptestserver.h"
+#include "support/settings_sandbox.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -49,8 +49,6 @@ struct Message {
 class ContactTest : public testing::Test {
  protected:
   void SetUp() override {
-    basRegistry::SetStoreLocations(dir_.filePath(QStringLiteral("user.reg")),
-                                   dir_.filePath(QStringLiteral("machine.reg")));
     SetOption(basContact::kServerAddressValue, server_.baseUrl());
     basData::lngUseDatabase = 1;
     basData::lngRunCount = 1;
@@ -64,10 +62,7 @@ class ContactTest : public testing::Test {
       return vbOK;
     });
   }
-  void TearDown() override {
-    frmMsgBox::SetHook({});
-    basRegistry::SetStoreLocations(QString(), QString());
-  }
+  void TearDown() override { frmMsgBox::SetHook({}); }
 
   void SetOption(const QString& name, const QString& value) {
     basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
@@ -85,7 +80,7 @@ class ContactTest : public testing::Test {
   }
   static HttpReply Hanging() { return HttpReply::WithMode(HttpReply::Mode::NeverAnswer); }
 
-  QTemporaryDir dir_;
+  SettingsSandbox sandbox_;
   HttpTestServer server_;
   QList<Message> messages_;
 };
