@@ -1,8 +1,7 @@
 #include "platform/vbconvert.h"
 
-#include <cmath>
-
 #include "platform/dayserial.h"
+#include "platform/variant.h"
 #include "platform/vberror.h"
 
 namespace vt {
@@ -12,18 +11,11 @@ namespace {
 [[noreturn]] void TypeMismatch() { Raise(ErrTypeMismatch, QStringLiteral("型が一致しません。")); }
 
 qint64 ToWhole(const QString& text, qint64 lowest, qint64 highest) {
-  const QString s = text.trimmed();
-  bool ok = false;
-  double d = static_cast<double>(s.toLongLong(&ok));
-  if (!ok) {
-    d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) TypeMismatch();
-    d = std::nearbyint(d);  // half to even in the default rounding mode
-  }
-  if (d < static_cast<double>(lowest) || d > static_cast<double>(highest)) {
-    Raise(ErrOverflow, QStringLiteral("オーバーフローしました。"));
-  }
-  return static_cast<qint64>(d);
+  // An empty text is no number here (a Variant would take it as 0).
+  if (text.trimmed().isEmpty()) TypeMismatch();
+  const qint64 v = Variant(text).toInt64();
+  if (v < lowest || v > highest) Raise(ErrOverflow, QStringLiteral("オーバーフローしました。"));
+  return v;
 }
 
 }  // namespace
