@@ -66,6 +66,7 @@ void frmInformation::InitInfoGrid() {
   grdInfo_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdInfo_->setSelectionMode(QAbstractItemView::NoSelection);
   grdInfo_->setWordWrap(true);
+  grdInfo_->setFocusPolicy(Qt::NoFocus);
   grdInfo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grdInfo_->setIconSize(QSize(Px(240), Px(240)));
 }
