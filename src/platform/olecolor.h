@@ -15,4 +15,19 @@ constexpr OleColor Rgb(int r, int g, int b) {
 inline QColor ToQColor(OleColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline OleColor FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
 
+// System colours: a value with the high bit set names a colour of the
+// window system by its index in the low byte (0x8000000F button face).
+inline constexpr OleColor kSysWindow = 0x80000005;
+inline constexpr OleColor kSysWindowText = 0x80000008;
+inline constexpr OleColor kSysAppWorkspace = 0x8000000C;
+inline constexpr OleColor kSysHighlight = 0x8000000D;
+inline constexpr OleColor kSysHighlightText = 0x8000000E;
+inline constexpr OleColor kSysButtonFace = 0x8000000F;
+inline constexpr OleColor kSysButtonShadow = 0x80000010;
+inline constexpr OleColor kSysButtonText = 0x80000012;
+inline constexpr bool IsSystemColor(OleColor c) { return (c & 0x80000000u) != 0; }
+// The colour to draw: a plain colour as it is, a system colour from the
+// application's palette.
+QColor ResolveOleColor(OleColor c);
+
 }  // namespace vt

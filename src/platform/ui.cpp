@@ -25,4 +25,24 @@ BusyCursor::~BusyCursor() {
 
 void DoEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
 
+int VbButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return vbLeftButton;
+    case Qt::RightButton: return vbRightButton;
+    case Qt::MiddleButton: return vbMiddleButton;
+    default: return 0;
+  }
+}
+
+int VbButtons(Qt::MouseButtons buttons) {
+  return ((buttons & Qt::LeftButton) ? vbLeftButton : 0) | ((buttons & Qt::RightButton) ? vbRightButton : 0) |
+         ((buttons & Qt::MiddleButton) ? vbMiddleButton : 0);
+}
+
+int VbShift(Qt::KeyboardModifiers modifiers) {
+  return ((modifiers & Qt::ShiftModifier) ? vbShiftMask : 0) |
+         ((modifiers & Qt::ControlModifier) ? vbCtrlMask : 0) |
+         ((modifiers & Qt::AltModifier) ? vbAltMask : 0);
+}
+
 }  // namespace vt

@@ -3,6 +3,7 @@
 // the mouse pointer, letting pending window events run.
 
 #include <QFont>
+#include <Qt>
 
 class QWidget;
 
@@ -22,6 +23,18 @@ void RestoreCursor();
 
 // Runs the window events that are waiting (the language's DoEvents).
 void DoEvents();
+
+// Mouse buttons and shift keys as the controls' mouse and key events pass
+// them: buttons 1 left, 2 right, 4 middle; shift keys 1 Shift, 2 Ctrl, 4 Alt.
+inline constexpr int vbLeftButton = 1;
+inline constexpr int vbRightButton = 2;
+inline constexpr int vbMiddleButton = 4;
+inline constexpr int vbShiftMask = 1;
+inline constexpr int vbCtrlMask = 2;
+inline constexpr int vbAltMask = 4;
+int VbButton(Qt::MouseButton button);
+int VbButtons(Qt::MouseButtons buttons);
+int VbShift(Qt::KeyboardModifiers modifiers);
 
 // RAII: the hourglass while an operation runs.
 class BusyCursor {

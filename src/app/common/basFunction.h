@@ -37,3 +37,6 @@ double RoundOff(double value);
 QString GetDefaultDataFolder();
 
 }  // namespace basFunction
+
+// The display and grid-cell helpers of the module.
+#include "app/common/basFunctionDisplay.h"  // IWYU pragma: export
