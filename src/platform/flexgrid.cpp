@@ -123,9 +123,7 @@ void FlexGrid::SetFixedCols(int n) {
 // Cells
 
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
-  if (model_->TextMatrix(row, col) == text) return;
-  model_->SetTextMatrix(row, col, text);
-  emit CellChanged(row, col);
+  if (model_->SetTextMatrix(row, col, text)) emit CellChanged(row, col);
 }
 
 double FlexGrid::ValueMatrix(int row, int col) const {

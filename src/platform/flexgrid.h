@@ -113,7 +113,7 @@ class FlexGrid : public QAbstractScrollArea {
   void SetFixedCols(int n);
 
   // --- Cells by position (an index outside the grid raises ErrSubscript) --
-  const QString& TextMatrix(int row, int col) const { return model_->TextMatrix(row, col); }
+  QString TextMatrix(int row, int col) const { return model_->TextMatrix(row, col); }
   void SetTextMatrix(int row, int col, const QString& text);
   // The number at the start of a cell's text (blanks and thousands
   // separators ignored, "12.5%" gives 12.5), 0 when there is none.
@@ -136,7 +136,7 @@ class FlexGrid : public QAbstractScrollArea {
   void SetFillStyle(int style) { fillStyle_ = style; }
 
   // --- Current cell (or selection) attributes -----------------------------
-  const QString& Text() const { return TextMatrix(row_, col_); }
+  QString Text() const { return TextMatrix(row_, col_); }
   void SetText(const QString& text);
   OleColor CellForeColor() const { return fmt().foreColor; }
   void SetCellForeColor(OleColor color);
@@ -208,7 +208,7 @@ class FlexGrid : public QAbstractScrollArea {
   void SetColData(int col, qint64 value) { model_->SetColData(col, value); }
   bool MergeCol(int col) const { return model_->MergeCol(col); }
   void SetMergeCol(int col, bool merge);
-  const QString& ColComboList(int col) const { return model_->ColComboList(col); }
+  QString ColComboList(int col) const { return model_->ColComboList(col); }
   void SetColComboList(int col, const QString& list);
 
   int MergeCells() const { return model_->MergeCells(); }

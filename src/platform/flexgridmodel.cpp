@@ -160,17 +160,18 @@ void FlexGridModel::SetFixedCols(int n) {
 // ---------------------------------------------------------------------------
 // Cells
 
-const QString& FlexGridModel::TextMatrix(int r, int c) const {
+QString FlexGridModel::TextMatrix(int r, int c) const {
   check(r, c);
   return text_[at(r, c)];
 }
 
-void FlexGridModel::SetTextMatrix(int r, int c, const QString& text) {
+bool FlexGridModel::SetTextMatrix(int r, int c, const QString& text) {
   check(r, c);
   QString& t = text_[at(r, c)];
-  if (t == text) return;
+  if (t == text) return false;
   t = text;
   cellChanged(r, c);
+  return true;
 }
 
 QString FlexGridModel::DisplayText(int r, int c) const {
@@ -395,13 +396,13 @@ FlexCellRange FlexGridModel::MergedRange(int r, int c, int rowMin, int rowMax) c
 void FlexGridModel::AddItem(const QString& item, int index) {
   if (index < 0) index = rows_;
   if (index > rows_) outOfRange();
+  const QStringList parts = item.split(u'\t');
   if (notify_) beginResetModel();
   const auto pos = static_cast<std::ptrdiff_t>(index) * cols_;
   text_.insert(text_.begin() + pos, static_cast<size_t>(cols_), QString());
   fmt_.insert(fmt_.begin() + pos, static_cast<size_t>(cols_), 0u);
   rowInfo_.insert(rowInfo_.begin() + index, RowInfo{});
   ++rows_;
-  const QStringList parts = item.split(u'\t');
   for (int c = 0; c < cols_ && c < parts.size(); ++c) text_[at(index, c)] = parts[c];
   if (notify_)
     endResetModel();

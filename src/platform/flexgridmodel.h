@@ -138,8 +138,9 @@ class FlexGridModel : public QAbstractTableModel {
   bool IsFixed(int r, int c) const { return r < fixedRows_ || c < fixedCols_; }
 
   // --- Cells. An index outside the grid raises ErrSubscript.
-  const QString& TextMatrix(int r, int c) const;
-  void SetTextMatrix(int r, int c, const QString& text);
+  QString TextMatrix(int r, int c) const;
+  // Returns whether the text changed.
+  bool SetTextMatrix(int r, int c, const QString& text);
   // The text as shown: a cell of a column whose combo list maps keys to
   // texts ("#key;text|...") shows the text of its key.
   QString DisplayText(int r, int c) const;
@@ -179,7 +180,7 @@ class FlexGridModel : public QAbstractTableModel {
   // Drop-down list of an editable column: items separated by "|", each
   // either a text or "#key;text" (the cell then holds the key and shows the
   // text). Empty: no list.
-  const QString& ColComboList(int c) const { return colAt(c).comboList; }
+  QString ColComboList(int c) const { return colAt(c).comboList; }
   void SetColComboList(int c, const QString& list);
   struct ComboItem {
     QString key, text;

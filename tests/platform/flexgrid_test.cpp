@@ -429,6 +429,42 @@ TEST_F(ShownGridTest, RendersMergedHeaderFloodBarsAndColours) {
   EXPECT_GT(whitish(g.grab().toImage(), r23), 0);
 }
 
+TEST_F(ShownGridTest, PicturesBordersAndAFixedColumnWhileScrollingSideways) {
+  g.SetRedraw(false);
+  g.SetRows(4);
+  g.SetCols(30);
+  for (int c = 0; c < 30; ++c) g.SetColWidth(c, 900);
+  for (int r = 0; r < 4; ++r) g.SetRowHeight(r, 300);
+  QPixmap memo(6, 6);
+  memo.fill(QColor(0xFF, 0, 0));
+  g.Select(2, 1);
+  g.SetCellPictureAlignment(vt::flexPicAlignRightTop);
+  g.SetCellPicture(memo);
+  g.Select(2, 2);
+  g.CellBorder(0x00FF00, -1, -1, 2, -1);
+  g.SetRedraw(true);
+  QImage img = g.grab().toImage();
+  const QRect r21 = g.CellRect(2, 1), r22 = g.CellRect(2, 2);
+  EXPECT_EQ(pixel(img, {r21.right() - 1, r21.top()}), QColor(0xFF, 0, 0));  // inside the grid line
+  EXPECT_EQ(pixel(img, {r21.right() - 6, r21.top() + 5}), QColor(0xFF, 0, 0));
+  EXPECT_EQ(pixel(img, {r21.right() - 7, r21.top()}), QColor(Qt::white));
+  EXPECT_EQ(pixel(img, {r21.right() - 1, r21.top() + 6}), QColor(Qt::white));
+  EXPECT_EQ(pixel(img, {r22.right(), r22.top() + 3}), QColor(0, 0xFF, 0));
+  EXPECT_EQ(pixel(img, {r22.right() - 1, r22.top() + 3}), QColor(0, 0xFF, 0));
+  EXPECT_EQ(pixel(img, {r22.right() - 2, r22.top() + 3}), QColor(Qt::white));
+  // Scrolled sideways, column 0 stays in place and column 10 follows it.
+  const QRect fixed = g.CellRect(2, 0);
+  g.SetLeftCol(10);
+  EXPECT_EQ(g.LeftCol(), 10);
+  EXPECT_EQ(g.CellRect(2, 0), fixed);
+  EXPECT_EQ(g.CellRect(2, 10).left(), fixed.right() + 1);
+  // The custom pointer is the hand unless the view gives another.
+  g.SetMousePointer(vt::flexCustom);
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  g.SetMousePointer(vt::flexDefault);
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(ShownGridTest, MouseEventsCarryCellAndButton) {
   g.SetRows(6);
   g.SetCols(4);
