@@ -36,10 +36,6 @@ class ComboEditor : public QComboBox {
   }
 };
 
-[[noreturn]] void outOfRange() {
-  Raise(ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
-}
-
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent), model_(new FlexGridModel(this)) {
@@ -57,7 +53,10 @@ FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent), model_(new Fl
   relayout();
 }
 
-FlexGrid::~FlexGrid() = default;
+FlexGrid::~FlexGrid() {
+  // An open list must not report its closing to a grid that is going away.
+  if (auto* editor = static_cast<ComboEditor*>(editor_)) editor->onClosed = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Drawing state
@@ -163,7 +162,7 @@ bool FlexGrid::moveCurrent(int row, int col) {
 }
 
 void FlexGrid::SetRow(int row) {
-  if (row < 0 || row >= Rows()) outOfRange();
+  if (row < 0 || row >= Rows()) RaiseSubscript();
   moveCurrent(row, col_);
   rowSel_ = row_;
   colSel_ = col_;
@@ -171,7 +170,7 @@ void FlexGrid::SetRow(int row) {
 }
 
 void FlexGrid::SetCol(int col) {
-  if (col < 0 || col >= Cols()) outOfRange();
+  if (col < 0 || col >= Cols()) RaiseSubscript();
   moveCurrent(row_, col);
   rowSel_ = row_;
   colSel_ = col_;
@@ -179,20 +178,20 @@ void FlexGrid::SetCol(int col) {
 }
 
 void FlexGrid::SetRowSel(int row) {
-  if (row < 0 || row >= Rows()) outOfRange();
+  if (row < 0 || row >= Rows()) RaiseSubscript();
   rowSel_ = row;
   changed();
 }
 
 void FlexGrid::SetColSel(int col) {
-  if (col < 0 || col >= Cols()) outOfRange();
+  if (col < 0 || col >= Cols()) RaiseSubscript();
   colSel_ = col;
   changed();
 }
 
 void FlexGrid::Select(int row, int col, int rowSel, int colSel) {
-  if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) outOfRange();
-  if (rowSel >= Rows() || colSel >= Cols()) outOfRange();
+  if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) RaiseSubscript();
+  if (rowSel >= Rows() || colSel >= Cols()) RaiseSubscript();
   if (!moveCurrent(row, col)) return;
   rowSel_ = rowSel < 0 ? row_ : rowSel;
   colSel_ = colSel < 0 ? col_ : colSel;
@@ -286,7 +285,7 @@ void FlexGrid::CellBorder(OleColor color, int left, int top, int right, int bott
 }
 
 QRect FlexGrid::cellRectViewport(int row, int col) const {
-  if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) outOfRange();
+  if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) RaiseSubscript();
   int x = 0, y = 0;
   if (col < FixedCols()) {
     for (int c = 0; c < col; ++c) x += colPx(c);

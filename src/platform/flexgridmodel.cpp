@@ -19,12 +19,6 @@ size_t qHash(const FlexCellFormat& f, size_t seed) noexcept {
                     small, widths);
 }
 
-namespace {
-[[noreturn]] void outOfRange() {
-  Raise(ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
-}
-}  // namespace
-
 FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
   formats_.push_back(FlexCellFormat{});
   formatIndex_.insert(FlexCellFormat{}, 0);
@@ -36,22 +30,22 @@ FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
 }
 
 void FlexGridModel::check(int r, int c) const {
-  if (r < 0 || r >= rows_ || c < 0 || c >= cols_) outOfRange();
+  if (r < 0 || r >= rows_ || c < 0 || c >= cols_) RaiseSubscript();
 }
 const FlexGridModel::RowInfo& FlexGridModel::rowAt(int r) const {
-  if (r < 0 || r >= rows_) outOfRange();
+  if (r < 0 || r >= rows_) RaiseSubscript();
   return rowInfo_[static_cast<size_t>(r)];
 }
 FlexGridModel::RowInfo& FlexGridModel::rowAt(int r) {
-  if (r < 0 || r >= rows_) outOfRange();
+  if (r < 0 || r >= rows_) RaiseSubscript();
   return rowInfo_[static_cast<size_t>(r)];
 }
 const FlexGridModel::ColInfo& FlexGridModel::colAt(int c) const {
-  if (c < 0 || c >= cols_) outOfRange();
+  if (c < 0 || c >= cols_) RaiseSubscript();
   return colInfo_[static_cast<size_t>(c)];
 }
 FlexGridModel::ColInfo& FlexGridModel::colAt(int c) {
-  if (c < 0 || c >= cols_) outOfRange();
+  if (c < 0 || c >= cols_) RaiseSubscript();
   return colInfo_[static_cast<size_t>(c)];
 }
 
@@ -242,7 +236,7 @@ quint16 FlexGridModel::InternFontName(const QString& name) {
   if (name.isEmpty()) return 0;
   const qsizetype i = fontNames_.indexOf(name);
   if (i >= 0) return static_cast<quint16>(i);
-  if (fontNames_.size() >= 0xFFFF) outOfRange();
+  if (fontNames_.size() >= 0xFFFF) RaiseSubscript();
   fontNames_.append(name);
   return static_cast<quint16>(fontNames_.size() - 1);
 }
@@ -252,7 +246,7 @@ quint16 FlexGridModel::InternPicture(const QPixmap& picture) {
   for (size_t i = 1; i < pictures_.size(); ++i) {
     if (pictures_[i].cacheKey() == picture.cacheKey()) return static_cast<quint16>(i);
   }
-  if (pictures_.size() >= 0xFFFF) outOfRange();
+  if (pictures_.size() >= 0xFFFF) RaiseSubscript();
   pictures_.push_back(picture);
   return static_cast<quint16>(pictures_.size() - 1);
 }
@@ -395,7 +389,7 @@ FlexCellRange FlexGridModel::MergedRange(int r, int c, int rowMin, int rowMax) c
 
 void FlexGridModel::AddItem(const QString& item, int index) {
   if (index < 0) index = rows_;
-  if (index > rows_) outOfRange();
+  if (index > rows_) RaiseSubscript();
   const QStringList parts = item.split(u'\t');
   if (notify_) beginResetModel();
   const auto pos = static_cast<std::ptrdiff_t>(index) * cols_;
@@ -411,7 +405,7 @@ void FlexGridModel::AddItem(const QString& item, int index) {
 }
 
 void FlexGridModel::RemoveItem(int index) {
-  if (index < fixedRows_ || index >= rows_) outOfRange();
+  if (index < fixedRows_ || index >= rows_) RaiseSubscript();
   if (notify_) beginResetModel();
   const auto pos = static_cast<std::ptrdiff_t>(index) * cols_;
   text_.erase(text_.begin() + pos, text_.begin() + pos + cols_);

@@ -17,10 +17,6 @@ namespace vt {
 
 namespace {
 
-[[noreturn]] void outOfRange() {
-  Raise(ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
-}
-
 Qt::Alignment qtAlignment(int alignment) {
   switch (alignment) {
     case lvwColumnRight: return Qt::AlignRight | Qt::AlignVCenter;
@@ -66,11 +62,11 @@ class ListViewModel : public QAbstractTableModel {
   QSet<QString> keys;
 
   Item& item(int index) {
-    if (index < 1 || index > static_cast<int>(items.size())) outOfRange();
+    if (index < 1 || index > static_cast<int>(items.size())) RaiseSubscript();
     return items[static_cast<size_t>(index - 1)];
   }
   Column& column(int index) {
-    if (index < 1 || index > static_cast<int>(columns.size())) outOfRange();
+    if (index < 1 || index > static_cast<int>(columns.size())) RaiseSubscript();
     return columns[static_cast<size_t>(index - 1)];
   }
   void itemChanged(int index) {
@@ -237,12 +233,12 @@ void ListView::SetItemText(int index, const QString& text) {
 }
 QString ListView::SubItem(int index, int sub) const {
   const auto& it = model_->item(index);
-  if (sub < 1 || sub >= ColumnCount()) outOfRange();
+  if (sub < 1 || sub >= ColumnCount()) RaiseSubscript();
   return model_->textOf(it, sub + 1);
 }
 void ListView::SetSubItem(int index, int sub, const QString& text) {
   auto& it = model_->item(index);
-  if (sub < 1 || sub >= ColumnCount()) outOfRange();
+  if (sub < 1 || sub >= ColumnCount()) RaiseSubscript();
   while (it.sub.size() < sub) it.sub.append(QString());
   it.sub[sub - 1] = text;
   model_->itemChanged(index);
@@ -262,7 +258,7 @@ int ListView::FindItem(const QString& key) const {
 void ListView::RemoveItem(int index) { model_->removeItem(index); }
 void ListView::ClearItems() { model_->clearItems(); }
 void ListView::Sort(int column, Qt::SortOrder order) {
-  if (column < 1 || column > std::max(ColumnCount(), 1)) outOfRange();
+  if (column < 1 || column > std::max(ColumnCount(), 1)) RaiseSubscript();
   model_->sort(column, order);
 }
 

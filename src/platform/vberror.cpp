@@ -19,6 +19,12 @@ VbError VbError::WithContext(const QString& text, int lineBreaks) const {
 
 void Raise(qint32 number, const QString& description) { throw VbError(number, description); }
 
+namespace {
+QString subscriptText() { return QStringLiteral("インデックスが有効範囲にありません。"); }
+}  // namespace
+
+void RaiseSubscript() { Raise(ErrSubscript, subscriptText()); }
+
 VbError CurrentError() {
   try {
     throw;
@@ -29,7 +35,7 @@ VbError CurrentError() {
   } catch (const std::overflow_error&) {
     return VbError(ErrOverflow, QStringLiteral("オーバーフローしました。"));
   } catch (const std::out_of_range&) {
-    return VbError(ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
+    return VbError(ErrSubscript, subscriptText());
   } catch (const std::system_error& e) {
     return VbError(ErrPathFileAccess, QString::fromLocal8Bit(e.what()));
   } catch (const std::exception& e) {

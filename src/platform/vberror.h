@@ -49,6 +49,8 @@ class VbError : public std::exception {
 };
 
 [[noreturn]] void Raise(qint32 number, const QString& description);
+// ErrSubscript with the runtime's text: an index outside a list or grid.
+[[noreturn]] void RaiseSubscript();
 
 // The error a catch block is handling, as a VbError: a VbError as it is,
 // any other exception under a runtime number with its text. Call only inside

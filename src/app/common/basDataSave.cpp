@@ -45,7 +45,7 @@ qint16 exportWidth(const vt::FlexGrid& grid, int col) { return static_cast<qint1
 
 int spaceOf(const std::vector<int>& intSpace, int col) {
   if (col < 0 || static_cast<size_t>(col) >= intSpace.size()) {
-    vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
+    vt::RaiseSubscript();
   }
   return intSpace[static_cast<size_t>(col)];
 }

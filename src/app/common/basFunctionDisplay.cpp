@@ -139,8 +139,7 @@ void SetRecoveryCell(vt::FlexGrid& grdData, const vt::Variant& vntValue, const v
 }
 
 void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int> intCount) {
-  if (intCount.size() < 3)
-    vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
+  if (intCount.size() < 3) vt::RaiseSubscript();
   const size_t fields = intCount.size() == 4 ? 4 : 3;
   const int width = std::max<int>(intWidth, 0);
   QString text;
