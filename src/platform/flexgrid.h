@@ -36,9 +36,10 @@
 // Events are Qt signals, delivered at once (direct connections): mouse
 // buttons 1 left, 2 right, 4 middle and shift keys 1 Shift, 2 Ctrl, 4 Alt
 // (platform/ui.h); MouseRow()/MouseCol() give the cell under the mouse
-// while they run. The current-cell and edit notices are sent for changes
-// made by code as well as by the user; handlers that must ignore the grid's
-// own filling test Redraw().
+// while they run. BeforeRowColChange / AfterRowColChange and CellChanged
+// are sent for changes made by code as well as by the user; handlers that
+// must ignore the view's own filling test Redraw(). A handler may refuse a
+// change of the current cell (*Cancel = true) or an edit (StartEdit).
 //
 // Editing (Editable on): a cell with a check box toggles on a click or the
 // space key; a cell of a column with a combo list opens the list on a click

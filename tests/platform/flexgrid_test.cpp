@@ -602,4 +602,31 @@ TEST_F(ShownGridTest, ComboListTakesTheChosenKey) {
   EXPECT_EQ(g.EditWindow(), nullptr);
 }
 
+TEST(FlexGridEditTest, EscapeKeepsTheCellAndAClosingGridTakesItsListAlong) {
+  auto* g = new FlexGrid;
+  g->resize(300, 200);
+  g->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(g));
+  g->SetRows(3);
+  g->SetCols(3);
+  g->SetColComboList(2, u"A|B|C"_s);
+  g->SetTextMatrix(1, 2, u"B"_s);
+  g->SetEditable(true);
+  int after = 0;
+  QObject::connect(g, &FlexGrid::AfterEdit, [&](int, int) { ++after; });
+  g->Select(1, 2);
+  g->EditCell();
+  ASSERT_NE(g->EditWindow(), nullptr);
+  EXPECT_EQ(g->EditWindow()->currentIndex(), 1);
+  QTest::keyClick(g->EditWindow()->view(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(g->TextMatrix(1, 2), u"B"_s);
+  EXPECT_EQ(g->EditWindow(), nullptr);
+  g->EditCell();
+  ASSERT_NE(g->EditWindow(), nullptr);
+  delete g;
+  QApplication::processEvents();  // nothing left behind reaches the deleted grid
+}
+
 }  // namespace
