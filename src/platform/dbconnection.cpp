@@ -1,0 +1,745 @@
+#include "platform/dbconnection.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/dayserial.h"
+#include "platform/jetfunctions.h"
+#include "platform/jetsql.h"
+#include "platform/vberror.h"
+
+namespace vt::db {
+
+// ---------------------------------------------------------------- tables
+
+int TableInfo::Column(const QString& name) const {
+  const auto it = columnByKey.constFind(jetsql::NameKey(name));
+  return it == columnByKey.constEnd() ? -1 : *it;
+}
+
+const IndexInfo* TableInfo::Index(const QString& name) const {
+  const QString key = jetsql::NameKey(name);
+  for (const IndexInfo& i : indexes) {
+    if (jetsql::NameKey(i.name) == key) return &i;
+  }
+  return nullptr;
+}
+
+const IndexInfo* TableInfo::PrimaryKey() const {
+  for (const IndexInfo& i : indexes) {
+    if (i.primary) return &i;
+  }
+  return nullptr;
+}
+
+QString DeclaredType(DbType type, int size) {
+  switch (type) {
+    case DbType::Boolean: return QStringLiteral("BOOLEAN");
+    case DbType::Byte: return QStringLiteral("TINYINT");
+    case DbType::Integer: return QStringLiteral("SMALLINT");
+    case DbType::Long: return QStringLiteral("INTEGER");
+    case DbType::Currency: return QStringLiteral("CURRENCY");
+    case DbType::Single: return QStringLiteral("FLOAT");
+    case DbType::Double: return QStringLiteral("DOUBLE");
+    case DbType::Date: return QStringLiteral("DATETIME");
+    case DbType::Text: return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("VARCHAR");
+    case DbType::Memo: return QStringLiteral("LONGTEXT");
+    case DbType::Binary:
+    case DbType::LongBinary: return QStringLiteral("BLOB");
+    case DbType::Variant: return QString();
+  }
+  return QString();
+}
+
+DbType TypeOfDeclaration(const QString& declared, int* size) {
+  static const QRegularExpression re(QStringLiteral(R"(^\s*([A-Za-z ]+?)\s*(?:\(\s*(\d+)\s*\))?\s*$)"));
+  const auto m = re.match(declared);
+  const QString base = m.hasMatch() ? m.captured(1).toUpper() : declared.toUpper();
+  if (size) *size = m.hasMatch() ? m.captured(2).toInt() : 0;
+  if (base == u"BOOLEAN") return DbType::Boolean;
+  if (base == u"TINYINT") return DbType::Byte;
+  if (base == u"SMALLINT") return DbType::Integer;
+  if (base == u"INTEGER" || base == u"INT" || base == u"BIGINT") return DbType::Long;
+  if (base == u"CURRENCY") return DbType::Currency;
+  if (base == u"FLOAT") return DbType::Single;
+  if (base == u"DOUBLE" || base == u"REAL" || base == u"NUM") return DbType::Double;
+  if (base == u"DATETIME") return DbType::Date;
+  if (base == u"VARCHAR") return DbType::Text;
+  if (base == u"LONGTEXT" || base == u"TEXT") return DbType::Memo;
+  if (base == u"BLOB") return DbType::LongBinary;
+  return DbType::Variant;
+}
+
+// ---------------------------------------------------------------- values
+
+Variant ReadColumn(sqlite3_stmt* stmt, int column, DbType type) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_column_int64(stmt, column);
+      switch (type) {
+        case DbType::Boolean: return Variant(v != 0);
+        case DbType::Date: return Variant::Date(static_cast<double>(v));
+        case DbType::Single:
+        case DbType::Double:
+        case DbType::Currency: return Variant(static_cast<double>(v));
+        default: return Variant(v);
+      }
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(stmt, column);
+      switch (type) {
+        case DbType::Boolean: return Variant(d != 0);
+        case DbType::Date: return Variant::Date(d);
+        default: return Variant(d);
+      }
+    }
+    case SQLITE_TEXT:
+      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                       sqlite3_column_bytes(stmt, column)));
+    case SQLITE_BLOB:
+      return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                sqlite3_column_bytes(stmt, column)));
+    default:
+      return Variant(vt::null);
+  }
+}
+
+namespace {
+
+[[noreturn]] void Overflow(const QString& name) {
+  Raise(ErrDbNumericOverflow, QStringLiteral("フィールド '%1' の値が範囲を超えています。").arg(name));
+}
+
+qint64 WholeNumber(const Variant& v, const QString& name) {
+  try {
+    return v.toInt64();
+  } catch (const VbError& e) {
+    if (e.Number() == ErrOverflow) Overflow(name);
+    Raise(ErrDbConversion, QStringLiteral("フィールド '%1' のデータ型の変換エラーです。").arg(name));
+  }
+}
+
+double Number(const Variant& v, const QString& name) {
+  try {
+    return v.toDouble();
+  } catch (const VbError&) {
+    Raise(ErrDbConversion, QStringLiteral("フィールド '%1' のデータ型の変換エラーです。").arg(name));
+  }
+}
+
+}  // namespace
+
+Variant Coerce(const Variant& value, DbType type, int size, const QString& name) {
+  if (value.isNull() || value.isEmpty()) return Variant(vt::null);
+  switch (type) {
+    case DbType::Boolean:
+      return Variant(Number(value, name) != 0);
+    case DbType::Byte:
+    case DbType::Integer:
+    case DbType::Long: {
+      const qint64 x = WholeNumber(value, name);
+      const qint64 lo = type == DbType::Byte ? 0 : type == DbType::Integer ? -32768 : -2147483648LL;
+      const qint64 hi = type == DbType::Byte ? 255 : type == DbType::Integer ? 32767 : 2147483647LL;
+      if (x < lo || x > hi) Overflow(name);
+      return Variant(x);
+    }
+    case DbType::Currency:
+      return Variant(std::nearbyint(Number(value, name) * 10000) / 10000);
+    case DbType::Single: {
+      const double d = Number(value, name);
+      if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Overflow(name);
+      return Variant(static_cast<double>(static_cast<float>(d)));
+    }
+    case DbType::Double:
+      return Variant(Number(value, name));
+    case DbType::Date: {
+      if (value.type() == Variant::Type::String) {
+        double s = 0;
+        if (ParseDate(value.toString(), &s)) return Variant::Date(s);
+        Raise(ErrDbConversion, QStringLiteral("フィールド '%1' のデータ型の変換エラーです。").arg(name));
+      }
+      return Variant::Date(Number(value, name));
+    }
+    case DbType::Text:
+    case DbType::Memo: {
+      QString s = value.toString();
+      if (size > 0 && s.size() > size) {
+        Raise(ErrDbFieldTooSmall,
+              QStringLiteral("フィールド '%1' が小さすぎて、追加しようとしたデータを格納できません。").arg(name));
+      }
+      return Variant(std::move(s));
+    }
+    case DbType::Binary:
+    case DbType::LongBinary:
+      return Variant(value.toBytes());
+    case DbType::Variant:
+      return value;
+  }
+  return value;
+}
+
+void Binder::Bind(int index, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+      sqlite3_bind_null(stmt_, index);
+      break;
+    case Variant::Type::Integer:
+      sqlite3_bind_int64(stmt_, index, v.toInt64());
+      break;
+    case Variant::Type::Double:
+    case Variant::Type::Date:
+      sqlite3_bind_double(stmt_, index, v.toDouble());
+      break;
+    case Variant::Type::String:
+      keep_->push_back(v.toString().toUtf8());
+      sqlite3_bind_text(stmt_, index, keep_->back().constData(), static_cast<int>(keep_->back().size()),
+                        SQLITE_STATIC);
+      break;
+    case Variant::Type::Bytes:
+      keep_->push_back(v.toBytes());
+      sqlite3_bind_blob(stmt_, index, keep_->back().constData(), static_cast<int>(keep_->back().size()),
+                        SQLITE_STATIC);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- errors
+
+VbError SqliteError(int rc, const QString& message, const QString& path) {
+  const int primary = rc & 0xFF;
+  const QString file = path.isEmpty() ? QString() : QStringLiteral("'%1' ").arg(path);
+  switch (rc) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID:
+      return VbError(ErrDbDuplicateKey,
+                     QStringLiteral("インデックス、主キー、またはリレーションシップで値が重複しているため、"
+                                    "テーブルを変更できませんでした。"));
+    case SQLITE_CONSTRAINT_NOTNULL: {
+      QString field = message.section(u':', 1).trimmed();
+      field = field.section(u'.', -1);
+      return VbError(ErrDbNullNotAllowed,
+                     QStringLiteral("フィールド '%1' には Null 値を入れることはできません。").arg(field));
+    }
+    default:
+      break;
+  }
+  switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return VbError(path.isEmpty() ? ErrDbLocked : ErrDbInUse,
+                     path.isEmpty()
+                         ? QStringLiteral("データベースがロックされているため、更新できませんでした。")
+                         : QStringLiteral("ファイル %1は既に使用されているため、使用できませんでした。").arg(file));
+    case SQLITE_READONLY:
+      return VbError(ErrDbReadOnly,
+                     QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return VbError(ErrDbUnrecognizedFormat,
+                     QStringLiteral("データベースの形式 %1を認識できません。").arg(file));
+    case SQLITE_FULL:
+      return VbError(ErrDbDiskFull, QStringLiteral("ディスクの空き領域が不足しています。"));
+    case SQLITE_IOERR:
+      return VbError(ErrDbIo, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+    case SQLITE_CANTOPEN:
+      return VbError(ErrDbCannotOpen, QStringLiteral("ファイル %1を開けません。").arg(file));
+    case SQLITE_NOMEM:
+      return VbError(ErrOutOfMemory, QStringLiteral("メモリが不足しています。"));
+    case SQLITE_CONSTRAINT:
+      return VbError(ErrDbEngine, QStringLiteral("制約に違反するため、テーブルを変更できませんでした。\r\n(%1)")
+                                      .arg(message));
+    case SQLITE_ERROR:
+      if (message.startsWith(u"no such table: ")) {
+        return VbError(ErrDbTableNotFound,
+                       QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(message.mid(15)));
+      }
+      if (message.startsWith(u"no such column: ")) {
+        return VbError(ErrDbUnknownName,
+                       QStringLiteral("'%1' は有効なフィールド名または式として認識できません。").arg(message.mid(16)));
+      }
+      if (message.startsWith(u"table ") && message.endsWith(u" already exists")) {
+        return VbError(ErrDbTableExists, QStringLiteral("テーブル %1は既に存在します。")
+                                             .arg(message.mid(6, message.size() - 21) + u' '));
+      }
+      break;
+    default:
+      break;
+  }
+  return VbError(ErrDbEngine, QStringLiteral("データベース エンジンのエラーです。\r\n(%1)").arg(message));
+}
+
+void Connection::Fail(int rc) const {
+  if (auto fe = jetsql::TakeFunctionError()) throw *fe;
+  const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+  const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+  throw SqliteError(code, message);
+}
+
+// ---------------------------------------------------------------- statements
+
+Stmt& Stmt::operator=(Stmt&& o) noexcept {
+  if (this != &o) {
+    Release();
+    conn_ = o.conn_;
+    stmt_ = o.stmt_;
+    key_ = std::move(o.key_);
+    keep_ = std::move(o.keep_);
+    o.conn_ = nullptr;
+    o.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+void Stmt::Release() {
+  if (stmt_ && conn_) conn_->ReturnToPool(stmt_, key_);
+  stmt_ = nullptr;
+  conn_ = nullptr;
+  keep_.clear();
+}
+
+bool Stmt::Step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3* db = sqlite3_db_handle(stmt_);
+  const int code = sqlite3_extended_errcode(db);
+  const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_reset(stmt_);
+  if (auto fe = jetsql::TakeFunctionError()) throw *fe;
+  throw SqliteError(code != SQLITE_OK ? code : rc, message);
+}
+
+Stmt Connection::Prepare(const QString& sql) {
+  CheckOpen();
+  auto it = pool_.find(sql);
+  if (it != pool_.end() && !it->empty()) {
+    sqlite3_stmt* s = it->back();
+    it->pop_back();
+    return Stmt(this, s, sql);
+  }
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt* s = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &s, nullptr);
+  if (rc != SQLITE_OK) {
+    if (s) sqlite3_finalize(s);
+    Fail(rc);
+  }
+  all_.insert(s);
+  return Stmt(this, s, sql);
+}
+
+void Connection::ReturnToPool(sqlite3_stmt* s, const QString& key) {
+  if (!db_ || !all_.contains(s)) return;  // finalized by Close
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  auto& free = pool_[key];
+  if (free.size() < 4) {
+    free.push_back(s);
+  } else {
+    all_.erase(s);
+    sqlite3_finalize(s);
+  }
+}
+
+qint64 Connection::Run(const QString& sql, const std::vector<Variant>& args) {
+  Stmt s = Prepare(sql);
+  Binder b(s);
+  for (size_t i = 0; i < args.size(); ++i) b.Bind(static_cast<int>(i) + 1, args[i]);
+  while (s.Step()) {
+  }
+  return sqlite3_changes64(db_);
+}
+
+Variant Connection::Scalar(const QString& sql, const std::vector<Variant>& args) {
+  Stmt s = Prepare(sql);
+  Binder b(s);
+  for (size_t i = 0; i < args.size(); ++i) b.Bind(static_cast<int>(i) + 1, args[i]);
+  if (!s.Step()) return Variant(vt::null);
+  return ReadColumn(s.get(), 0, DbType::Variant);
+}
+
+// ---------------------------------------------------------------- opening
+
+std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive, bool readOnly, bool create) {
+  const QFileInfo info(path);
+  if (create) {
+    if (info.exists()) Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
+  } else if (!info.exists() || info.isDir()) {
+    Raise(ErrDbFileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(path));
+  }
+
+  std::shared_ptr<Connection> c(new Connection());
+  c->path_ = path;
+  c->readOnly_ = readOnly;
+
+  // The file is locked for this handle before SQLite touches it, so that a
+  // second process (or a second handle of this one) is refused at once.
+  const QByteArray native = QFile::encodeName(path);
+  const int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR) | (create ? (O_CREAT | O_EXCL) : 0);
+  c->lockFd_ = ::open(native.constData(), flags, 0644);
+  if (c->lockFd_ < 0) {
+    if (errno == EEXIST) Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
+    Raise(ErrDbCannotOpen, QStringLiteral("ファイル '%1' を開けません。\r\n%2")
+                               .arg(path, errno == EACCES || errno == EROFS
+                                              ? QStringLiteral("ファイルに書き込むことができません。")
+                                              : QString::fromLocal8Bit(strerror(errno))));
+  }
+  if (::flock(c->lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(c->lockFd_);
+    c->lockFd_ = -1;
+    Raise(ErrDbInUse, QStringLiteral("ファイル '%1' は既に使用されているため、使用できませんでした。").arg(path));
+  }
+
+  const int openFlags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                        SQLITE_OPEN_EXRESCODE;
+  int rc = sqlite3_open_v2(native.constData(), &c->db_, openFlags, nullptr);
+  auto failOpen = [&](int code) {
+    const QString message = c->db_ ? QString::fromUtf8(sqlite3_errmsg(c->db_)) : QString();
+    const int ext = c->db_ ? sqlite3_extended_errcode(c->db_) : code;
+    VbError e = SqliteError(ext != SQLITE_OK ? ext : code, message, path);
+    c->Close();
+    if (create) QFile::remove(path);
+    throw e;
+  };
+  if (rc != SQLITE_OK) failOpen(rc);
+  sqlite3_extended_result_codes(c->db_, 1);
+
+  // Exclusive handles keep SQLite's own lock for as long as they are open
+  // (the write-ahead log then lives in memory, with no shared-memory file).
+  // WAL with synchronous=NORMAL: a commit is atomic and a crash or power
+  // loss at any moment leaves the file consistent (at worst without the
+  // last commits); checkpoints are synced.
+  QStringList pragmas;
+  if (exclusive) pragmas << QStringLiteral("PRAGMA locking_mode=EXCLUSIVE");
+  if (!readOnly) pragmas << QStringLiteral("PRAGMA journal_mode=WAL");
+  pragmas << QStringLiteral("PRAGMA synchronous=NORMAL") << QStringLiteral("PRAGMA cache_size=-65536")
+          << QStringLiteral("PRAGMA temp_store=MEMORY") << QStringLiteral("PRAGMA foreign_keys=OFF");
+  if (exclusive && !readOnly) pragmas << QStringLiteral("BEGIN EXCLUSIVE") << QStringLiteral("COMMIT");
+  if (exclusive && readOnly) pragmas << QStringLiteral("SELECT count(*) FROM sqlite_schema");
+  if (readOnly) pragmas << QStringLiteral("PRAGMA query_only=1");
+  for (const QString& p : pragmas) {
+    rc = sqlite3_exec(c->db_, p.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) failOpen(rc);
+  }
+  if (!readOnly && sqlite3_db_readonly(c->db_, "main") == 1) {
+    c->Close();
+    Raise(ErrDbCannotOpen,
+          QStringLiteral("ファイル '%1' を開けません。\r\nファイルに書き込むことができません。").arg(path));
+  }
+  jetsql::RegisterFunctions(c->db_);
+  if (create) c->EnsureSystemTables();
+  return c;
+}
+
+Connection::~Connection() { Close(); }
+
+void Connection::CheckOpen() const {
+  if (!db_) Raise(ErrDbObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。"));
+}
+
+void Connection::Close() {
+  if (db_) {
+    const auto cursors = cursors_;
+    for (Cursor* c : cursors) c->ConnectionClosing();
+    cursors_.clear();
+    for (sqlite3_stmt* s : all_) sqlite3_finalize(s);
+    all_.clear();
+    pool_.clear();
+    if (transactionDepth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    transactionDepth_ = 0;
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+    lockFd_ = -1;
+  }
+  tables_.clear();
+  tableNames_.clear();
+  tableNamesLoaded_ = false;
+}
+
+// ---------------------------------------------------------------- schema
+
+void Connection::LoadTableNames() {
+  tableNames_.clear();
+  Stmt s = Prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"));
+  while (s.Step()) {
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    tableNames_.insert(jetsql::NameKey(name), name);
+  }
+  tableNamesLoaded_ = true;
+}
+
+QStringList Connection::TableNames() {
+  CheckOpen();
+  if (!tableNamesLoaded_) LoadTableNames();
+  QStringList names;
+  for (const QString& n : std::as_const(tableNames_)) {
+    if (n.startsWith(u"sqlite_") || n.startsWith(u"vt_sys_")) continue;
+    names << n;
+  }
+  names.sort();
+  return names;
+}
+
+namespace {
+
+Variant ParseDefault(const QString& text) {
+  if (text.isEmpty() || text.compare(u"NULL", Qt::CaseInsensitive) == 0) return Variant(vt::null);
+  if (text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\'')) {
+    QString s = text.mid(1, text.size() - 2);
+    s.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return Variant(s);
+  }
+  bool ok = false;
+  const qint64 i = text.toLongLong(&ok);
+  if (ok) return Variant(i);
+  const double d = text.toDouble(&ok);
+  if (ok) return Variant(d);
+  return Variant(vt::null);
+}
+
+QString Text(sqlite3_stmt* s, int col) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+  return t ? QString::fromUtf8(t) : QString();
+}
+
+}  // namespace
+
+std::shared_ptr<const TableInfo> Connection::Table(const QString& name) {
+  CheckOpen();
+  const QString key = jetsql::NameKey(name);
+  if (auto it = tables_.constFind(key); it != tables_.constEnd()) return *it;
+  if (!tableNamesLoaded_) LoadTableNames();
+  const auto nameIt = tableNames_.constFind(key);
+  if (nameIt == tableNames_.constEnd()) return nullptr;
+
+  auto info = std::make_shared<TableInfo>();
+  info->name = *nameIt;
+  const QString quoted = u'"' + QString(info->name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+  {
+    Stmt s = Prepare(QStringLiteral("PRAGMA table_info(") + quoted + u')');
+    while (s.Step()) {
+      ColumnInfo c;
+      c.name = Text(s.get(), 1);
+      c.type = TypeOfDeclaration(Text(s.get(), 2), &c.size);
+      c.notNull = sqlite3_column_int(s.get(), 3) != 0;
+      c.defaultValue = Coerce(ParseDefault(Text(s.get(), 4)), c.type, 0, c.name);
+      c.keyPosition = sqlite3_column_int(s.get(), 5);
+      info->columnByKey.insert(jetsql::NameKey(c.name), static_cast<int>(info->columns.size()));
+      info->columns.push_back(c);
+    }
+  }
+  IndexInfo pk;
+  pk.name = QStringLiteral("主キー");
+  pk.primary = pk.unique = true;
+  for (int pos = 1;; ++pos) {
+    int found = -1;
+    for (size_t i = 0; i < info->columns.size(); ++i) {
+      if (info->columns[i].keyPosition == pos) found = static_cast<int>(i);
+    }
+    if (found < 0) break;
+    pk.columns.push_back(found);
+  }
+  if (!pk.columns.empty()) info->indexes.push_back(pk);
+  if (pk.columns.size() == 1) {
+    // A single INTEGER key is SQLite's row id.
+    Stmt d = Prepare(QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE pk = 1"));
+    Binder b(d);
+    b.Bind(1, Variant(info->name));
+    if (d.Step() && Text(d.get(), 0).compare(u"INTEGER", Qt::CaseInsensitive) == 0) info->rowidAlias = pk.columns[0];
+  }
+  {
+    struct Listed {
+      QString name;
+      bool unique;
+    };
+    std::vector<Listed> listed;
+    Stmt s = Prepare(QStringLiteral("PRAGMA index_list(") + quoted + u')');
+    while (s.Step()) {
+      if (Text(s.get(), 3) != u"c") continue;  // the primary key and constraints are not named indexes
+      listed.push_back({Text(s.get(), 1), sqlite3_column_int(s.get(), 2) != 0});
+    }
+    s.Release();
+    for (const Listed& l : listed) {
+      IndexInfo ix;
+      const QString prefix = info->name + u'.';
+      ix.name = l.name.startsWith(prefix) ? l.name.mid(prefix.size()) : l.name;
+      ix.unique = l.unique;
+      Stmt cols = Prepare(QStringLiteral("PRAGMA index_info(\"") + QString(l.name).replace(u'"', QStringLiteral("\"\"")) +
+                          QStringLiteral("\")"));
+      while (cols.Step()) {
+        const int c = info->Column(Text(cols.get(), 2));
+        if (c >= 0) {
+          ix.columns.push_back(c);
+          if (!info->columns[static_cast<size_t>(c)].notNull) ix.nullable = true;
+        }
+      }
+      info->indexes.push_back(ix);
+    }
+  }
+  tables_.insert(key, info);
+  return info;
+}
+
+void Connection::SchemaChanged() {
+  tables_.clear();
+  translations_[0].clear();
+  translations_[1].clear();
+  tableNamesLoaded_ = false;
+  systemTables_ = -1;
+  ++generation_;
+}
+
+void Connection::BeforeWrite() {
+  CheckOpen();
+  if (readOnly_) Raise(ErrDbReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+  for (Cursor* c : cursors_) c->BeforeWrite();
+  ++generation_;
+}
+
+bool Connection::HasSystemTables() {
+  if (systemTables_ < 0) {
+    systemTables_ = Scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'vt_sys_queries'"))
+                                .toInt64() > 0
+                        ? 1
+                        : 0;
+  }
+  return systemTables_ == 1;
+}
+
+void Connection::EnsureSystemTables() {
+  if (HasSystemTables()) return;
+  BeforeWrite();
+  // Keys are jetsql::NameKey of the names.
+  Run(QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_properties ("
+                     "key TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL, value)"));
+  Run(QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_queries ("
+                     "key TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, sql TEXT NOT NULL)"));
+  Run(QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_query_properties ("
+                     "query TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, value, "
+                     "PRIMARY KEY (query, key))"));
+  SchemaChanged();
+  systemTables_ = 1;
+}
+
+// ---------------------------------------------------------------- Jet SQL
+
+std::shared_ptr<const jetsql::Translation> Connection::Translate(const QString& jetSql, bool addRowids) {
+  CheckOpen();
+  auto& cache = translations_[addRowids ? 1 : 0];
+  if (auto it = cache.constFind(jetSql); it != cache.constEnd()) return *it;
+  jetsql::Options options;
+  options.addRowids = addRowids;
+  options.columnLookup = [this](const QString& table, const QString& column) {
+    const auto t = Table(table);
+    return t && t->Column(column) >= 0;
+  };
+  auto tr = std::make_shared<const jetsql::Translation>(jetsql::Translate(jetSql, options));
+  if (cache.size() > 500) cache.clear();
+  cache.insert(jetSql, tr);
+  return tr;
+}
+
+void Connection::BindParameters(Binder& binder, const jetsql::Translation& tr,
+                                const std::vector<Variant>& values) {
+  int missing = 0;
+  for (size_t i = 0; i < tr.parameters.size(); ++i) {
+    if (i >= values.size() || values[i].isEmpty()) ++missing;
+  }
+  if (missing > 0) {
+    Raise(ErrDbTooFewParameters, QStringLiteral("パラメーターが少なすぎます。%1 を指定してください。").arg(missing));
+  }
+  for (size_t i = 0; i < tr.parameters.size(); ++i) {
+    const jetsql::Parameter& p = tr.parameters[i];
+    binder.Bind(static_cast<int>(i) + 1, Coerce(values[i], p.type, 0, p.name));
+  }
+}
+
+qint64 Connection::Execute(const jetsql::Translation& tr, const std::vector<Variant>& values) {
+  CheckOpen();
+  if (tr.kind == jetsql::StatementKind::Select) {
+    Raise(ErrDbCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
+  }
+  BeforeWrite();
+  qint64 changes = 0;
+  {
+    Stmt s = Prepare(tr.sql);
+    Binder b(s);
+    BindParameters(b, tr, values);
+    while (s.Step()) {
+    }
+    changes = sqlite3_changes64(db_);
+  }
+  switch (tr.kind) {
+    case jetsql::StatementKind::SelectInto:
+      SchemaChanged();
+      changes = Scalar(QStringLiteral("SELECT count(*) FROM \"") + QString(tr.table).replace(u'"', QStringLiteral("\"\"")) +
+                       u'"')
+                    .toInt64();
+      break;
+    case jetsql::StatementKind::DropTable:
+      SchemaChanged();
+      changes = 0;
+      break;
+    default:
+      break;
+  }
+  return changes;
+}
+
+// ---------------------------------------------------------------- transactions
+
+void Connection::BeginTrans() {
+  BeforeWrite();
+  if (transactionDepth_ == 0) {
+    Run(QStringLiteral("BEGIN"));
+  } else {
+    Run(QStringLiteral("SAVEPOINT vt_sp%1").arg(transactionDepth_));
+  }
+  ++transactionDepth_;
+}
+
+void Connection::CommitTrans() {
+  CheckOpen();
+  if (transactionDepth_ == 0) {
+    Raise(ErrDbNoTransaction, QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
+  }
+  BeforeWrite();
+  if (transactionDepth_ == 1) {
+    Run(QStringLiteral("COMMIT"));
+  } else {
+    Run(QStringLiteral("RELEASE vt_sp%1").arg(transactionDepth_ - 1));
+  }
+  --transactionDepth_;
+}
+
+void Connection::Rollback() {
+  CheckOpen();
+  if (transactionDepth_ == 0) {
+    Raise(ErrDbNoTransaction, QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
+  }
+  BeforeWrite();
+  if (transactionDepth_ == 1) {
+    Run(QStringLiteral("ROLLBACK"));
+  } else {
+    Run(QStringLiteral("ROLLBACK TO vt_sp%1").arg(transactionDepth_ - 1));
+    Run(QStringLiteral("RELEASE vt_sp%1").arg(transactionDepth_ - 1));
+  }
+  --transactionDepth_;
+  SchemaChanged();
+}
+
+}  // namespace vt::db

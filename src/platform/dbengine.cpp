@@ -1,0 +1,507 @@
+#include "platform/dbengine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dbconnection.h"
+#include "platform/dbcursor.h"
+#include "platform/dbquerydef_p.h"
+#include "platform/jetsql.h"
+#include "platform/vberror.h"
+
+namespace vt {
+
+namespace {
+
+[[noreturn]] void NotInCollection(const QString& name) {
+  Raise(ErrDbNotInCollection,
+        QStringLiteral("要求された名前または序数は、このコレクションにありません。\r\n(%1)").arg(name));
+}
+
+[[noreturn]] void PropertyNotFound(const QString& name) {
+  Raise(ErrDbPropertyNotFound, QStringLiteral("プロパティ '%1' が見つかりません。").arg(name));
+}
+
+[[noreturn]] void ObjectExists(const QString& name) {
+  Raise(ErrDbObjectExists, QStringLiteral("オブジェクト '%1' は既に存在します。").arg(name));
+}
+
+QString SqlLiteral(const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Integer:
+      return QString::number(v.toInt64());
+    case Variant::Type::Double:
+    case Variant::Type::Date:
+      return QString::number(v.toDouble(), 'g', 17);
+    case Variant::Type::String:
+      return u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+    default:
+      return QStringLiteral("NULL");
+  }
+}
+
+QString ColumnSql(const FieldDef& f, bool key, bool rowidKey) {
+  const QString name = jetsql::CanonicalName(f.name);
+  QString sql = db::QuoteName(name) + u' ' + db::DeclaredType(f.type, f.size);
+  if (rowidKey) return sql + QStringLiteral(" NOT NULL PRIMARY KEY");
+  if (key || f.required) sql += QStringLiteral(" NOT NULL");
+  const Variant d = db::Coerce(f.defaultValue, f.type, f.size, name);
+  if (!d.isNull()) sql += QStringLiteral(" DEFAULT ") + SqlLiteral(d);
+  return sql;
+}
+
+// The name of a text that is a bare (or bracketed) name rather than SQL.
+bool NameOfSource(const QString& source, QString* name) {
+  const QString t = source.trimmed();
+  if (t.size() > 2 && t.startsWith(u'[') && t.endsWith(u']') && t.count(u'[') == 1) {
+    *name = t.mid(1, t.size() - 2);
+    return true;
+  }
+  if (t.isEmpty()) return false;
+  for (const QChar c : t) {
+    if (c.isSpace() || c == u'(' || c == u';' || c == u'[') return false;
+  }
+  *name = t;
+  return true;
+}
+
+QString g_systemDB, g_defaultUser;
+
+}  // namespace
+
+// ------------------------------------------------------------------ Database
+
+std::shared_ptr<db::Connection> Database::conn() const {
+  if (!conn_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  conn_->CheckOpen();
+  return conn_;
+}
+
+bool Database::IsNothing() const { return !conn_; }
+
+QString Database::Name() const { return conn()->Path(); }
+
+void Database::Close() {
+  if (conn_) conn_->Close();
+}
+
+qint64 Database::Execute(const QString& sql, int /*options*/) {
+  const auto c = conn();
+  const auto tr = c->Translate(sql);
+  c->recordsAffected = c->Execute(*tr, {});
+  return c->recordsAffected;
+}
+
+qint64 Database::RecordsAffected() const { return conn()->recordsAffected; }
+
+Recordset Database::OpenRecordset(const QString& source) {
+  QString name;
+  if (NameOfSource(source, &name) && conn()->Table(name)) return OpenRecordset(source, RecordsetType::Table);
+  return OpenRecordset(source, RecordsetType::Dynaset);
+}
+
+Recordset Database::OpenRecordset(const QString& source, RecordsetType type) {
+  const auto c = conn();
+  QString name;
+  if (NameOfSource(source, &name)) {
+    if (const auto t = c->Table(name)) {
+      if (type == RecordsetType::Table) return Recordset(db::OpenTableCursor(c, t));
+      const auto tr = c->Translate(QStringLiteral("SELECT * FROM [") + t->name + u']', type == RecordsetType::Dynaset);
+      return Recordset(db::OpenQueryCursor(c, tr, {}, type, t->name));
+    }
+    if (HasQueryDef(name)) return QueryDefs(name).OpenRecordset(type);
+    Raise(ErrDbTableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(name));
+  }
+  if (type == RecordsetType::Table) {
+    Raise(ErrDbInvalidOperation, QStringLiteral("操作が無効です。SQL ステートメントはテーブルとして開けません。"));
+  }
+  const auto tr = c->Translate(source, type == RecordsetType::Dynaset);
+  return Recordset(db::OpenQueryCursor(c, tr, {}, type, source));
+}
+
+// ------------------------------------------------------------------ saved queries
+
+void db::CheckQuerySql(Connection& conn, const QString& sql) {
+  const auto tr = conn.Translate(sql);
+  conn.Prepare(tr->sql);  // names, tables and functions are checked by SQLite here
+}
+
+QueryDef Database::CreateQueryDef(const QString& name, const QString& sql) {
+  const auto c = conn();
+  db::CheckQuerySql(*c, sql);
+  if (!name.isEmpty()) {
+    if (HasQueryDef(name)) ObjectExists(name);
+    c->EnsureSystemTables();
+    c->BeforeWrite();
+    c->Run(QStringLiteral("INSERT INTO vt_sys_queries (key, name, sql) VALUES (?1, ?2, ?3)"),
+           {Variant(jetsql::NameKey(name)), Variant(name), Variant(sql)});
+  }
+  return db::MakeQueryDef(c, name, sql);
+}
+
+QueryDef Database::QueryDefs(const QString& name) const {
+  const auto c = conn();
+  if (c->HasSystemTables()) {
+    db::Stmt s = c->Prepare(QStringLiteral("SELECT name, sql FROM vt_sys_queries WHERE key = ?1"));
+    db::Binder b(s);
+    b.Bind(1, Variant(jetsql::NameKey(name)));
+    if (s.Step()) {
+      const QString stored = db::ReadColumn(s.get(), 0, DbType::Text).toString();
+      const QString sql = db::ReadColumn(s.get(), 1, DbType::Text).toString();
+      s.Release();
+      return db::MakeQueryDef(c, stored, sql);
+    }
+  }
+  NotInCollection(name);
+}
+
+bool Database::HasQueryDef(const QString& name) const {
+  const auto c = conn();
+  if (!c->HasSystemTables()) return false;
+  return c->Scalar(QStringLiteral("SELECT count(*) FROM vt_sys_queries WHERE key = ?1"),
+                   {Variant(jetsql::NameKey(name))})
+             .toInt64() > 0;
+}
+
+QStringList Database::QueryDefNames() const {
+  const auto c = conn();
+  QStringList names;
+  if (!c->HasSystemTables()) return names;
+  db::Stmt s = c->Prepare(QStringLiteral("SELECT name FROM vt_sys_queries ORDER BY rowid"));
+  while (s.Step()) names << db::ReadColumn(s.get(), 0, DbType::Text).toString();
+  return names;
+}
+
+void Database::DeleteQueryDef(const QString& name) {
+  const auto c = conn();
+  if (!HasQueryDef(name)) NotInCollection(name);
+  c->BeginTrans();
+  try {
+    const Variant key(jetsql::NameKey(name));
+    c->Run(QStringLiteral("DELETE FROM vt_sys_query_properties WHERE query = ?1"), {key});
+    c->Run(QStringLiteral("DELETE FROM vt_sys_queries WHERE key = ?1"), {key});
+    c->CommitTrans();
+  } catch (...) {
+    c->Rollback();
+    throw;
+  }
+}
+
+// ------------------------------------------------------------------ tables
+
+QStringList Database::TableNames() const { return conn()->TableNames(); }
+
+bool Database::HasTable(const QString& name) const {
+  const auto t = conn()->Table(name);
+  return t && !t->name.startsWith(u"vt_sys_") && !t->name.startsWith(u"sqlite_");
+}
+
+bool Database::HasField(const QString& table, const QString& field) const {
+  const auto t = conn()->Table(table);
+  return t && t->Column(field) >= 0;
+}
+
+TableDef Database::TableDefs(const QString& name) const {
+  const auto t = conn()->Table(name);
+  if (!t) NotInCollection(name);
+  TableDef def;
+  def.name = t->name;
+  for (const db::ColumnInfo& c : t->columns) {
+    FieldDef f;
+    f.name = c.name;
+    f.type = c.type;
+    f.size = c.size;
+    f.required = c.notNull;
+    if (!c.defaultValue.isNull()) f.defaultValue = c.defaultValue;
+    def.fields.push_back(f);
+  }
+  for (const db::IndexInfo& i : t->indexes) {
+    IndexDef ix;
+    ix.name = i.name;
+    ix.primary = i.primary;
+    ix.unique = i.unique;
+    for (int c : i.columns) ix.fields << t->columns[static_cast<size_t>(c)].name;
+    def.indexes.push_back(ix);
+  }
+  return def;
+}
+
+void Database::CreateTable(const TableDef& def) {
+  const auto c = conn();
+  const QString table = jetsql::CanonicalName(def.name);
+  QStringList keyFields;
+  for (const IndexDef& ix : def.indexes) {
+    if (ix.primary) keyFields = ix.fields;
+  }
+  QStringList keyKeys;
+  for (const QString& k : keyFields) keyKeys << jetsql::NameKey(k);
+  bool rowidKey = false;
+  if (keyFields.size() == 1) {
+    for (const FieldDef& f : def.fields) {
+      if (jetsql::NameKey(f.name) == keyKeys.front() && f.type == DbType::Long) rowidKey = true;
+    }
+  }
+  QStringList parts;
+  for (const FieldDef& f : def.fields) {
+    const bool key = keyKeys.contains(jetsql::NameKey(f.name));
+    parts << ColumnSql(f, key, key && rowidKey);
+  }
+  if (!keyFields.isEmpty() && !rowidKey) {
+    QStringList cols;
+    for (const QString& k : keyFields) cols << db::QuoteName(jetsql::CanonicalName(k));
+    parts << QStringLiteral("PRIMARY KEY (") + cols.join(QStringLiteral(", ")) + u')';
+  }
+  c->BeginTrans();
+  try {
+    c->Run(QStringLiteral("CREATE TABLE ") + db::QuoteName(table) + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + u')');
+    for (const IndexDef& ix : def.indexes) {
+      if (ix.primary) continue;
+      QStringList cols;
+      for (const QString& f : ix.fields) cols << db::QuoteName(jetsql::CanonicalName(f));
+      c->Run(QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) +
+             QStringLiteral("INDEX ") + db::QuoteName(table + u'.' + jetsql::CanonicalName(ix.name)) +
+             QStringLiteral(" ON ") + db::QuoteName(table) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+             u')');
+    }
+    c->CommitTrans();
+  } catch (...) {
+    c->Rollback();
+    c->SchemaChanged();
+    throw;
+  }
+  c->SchemaChanged();
+}
+
+void Database::AppendField(const QString& table, const FieldDef& field) {
+  const auto c = conn();
+  const auto t = c->Table(table);
+  if (!t) NotInCollection(table);
+  if (t->Column(field.name) >= 0) ObjectExists(field.name);
+  c->BeforeWrite();
+  c->Run(QStringLiteral("ALTER TABLE ") + db::QuoteName(t->name) + QStringLiteral(" ADD COLUMN ") +
+         ColumnSql(field, false, false));
+  c->SchemaChanged();
+}
+
+void Database::DeleteTable(const QString& name) {
+  const auto c = conn();
+  if (!HasTable(name)) NotInCollection(name);
+  const auto t = c->Table(name);
+  c->BeforeWrite();
+  c->Run(QStringLiteral("DROP TABLE ") + db::QuoteName(t->name));
+  c->SchemaChanged();
+}
+
+// ------------------------------------------------------------------ properties
+
+bool Database::HasProperty(const QString& name) const {
+  const auto c = conn();
+  if (!c->HasSystemTables()) return false;
+  return c->Scalar(QStringLiteral("SELECT count(*) FROM vt_sys_properties WHERE key = ?1"),
+                   {Variant(jetsql::NameKey(name))})
+             .toInt64() > 0;
+}
+
+DbType Database::PropertyType(const QString& name) const {
+  if (!HasProperty(name)) PropertyNotFound(name);
+  return static_cast<DbType>(conn()
+                                 ->Scalar(QStringLiteral("SELECT type FROM vt_sys_properties WHERE key = ?1"),
+                                          {Variant(jetsql::NameKey(name))})
+                                 .toInt());
+}
+
+Variant Database::Property(const QString& name) const {
+  const DbType type = PropertyType(name);
+  return db::Coerce(conn()->Scalar(QStringLiteral("SELECT value FROM vt_sys_properties WHERE key = ?1"),
+                                   {Variant(jetsql::NameKey(name))}),
+                    type, 0, name);
+}
+
+void Database::CreateProperty(const QString& name, DbType type, const Variant& value) {
+  const auto c = conn();
+  if (HasProperty(name)) ObjectExists(name);
+  const Variant v = db::Coerce(value, type, 0, name);
+  c->EnsureSystemTables();
+  c->BeforeWrite();
+  c->Run(QStringLiteral("INSERT INTO vt_sys_properties (key, name, type, value) VALUES (?1, ?2, ?3, ?4)"),
+         {Variant(jetsql::NameKey(name)), Variant(name), Variant(static_cast<int>(type)), v});
+}
+
+void Database::SetProperty(const QString& name, const Variant& value) {
+  const DbType type = PropertyType(name);
+  const Variant v = db::Coerce(value, type, 0, name);
+  const auto c = conn();
+  c->BeforeWrite();
+  c->Run(QStringLiteral("UPDATE vt_sys_properties SET value = ?1 WHERE key = ?2"),
+         {v, Variant(jetsql::NameKey(name))});
+}
+
+QStringList Database::PropertyNames() const {
+  const auto c = conn();
+  QStringList names;
+  if (!c->HasSystemTables()) return names;
+  db::Stmt s = c->Prepare(QStringLiteral("SELECT name FROM vt_sys_properties ORDER BY rowid"));
+  while (s.Step()) names << db::ReadColumn(s.get(), 0, DbType::Text).toString();
+  return names;
+}
+
+void Database::BeginTrans() { conn()->BeginTrans(); }
+void Database::CommitTrans() { conn()->CommitTrans(); }
+void Database::Rollback() { conn()->Rollback(); }
+
+// ------------------------------------------------------------------ Workspace
+
+struct Workspace::State {
+  std::vector<std::weak_ptr<db::Connection>> databases;
+
+  std::vector<std::shared_ptr<db::Connection>> Open() {
+    std::vector<std::shared_ptr<db::Connection>> out;
+    std::vector<std::weak_ptr<db::Connection>> keep;
+    for (const auto& w : databases) {
+      if (auto c = w.lock(); c && c->IsOpen()) {
+        out.push_back(c);
+        keep.push_back(w);
+      }
+    }
+    databases = std::move(keep);
+    return out;
+  }
+};
+
+Workspace DefaultWorkspace() {
+  static Workspace ws = [] {
+    Workspace w;
+    w.state_ = std::make_shared<Workspace::State>();
+    return w;
+  }();
+  return ws;
+}
+
+Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readOnly, const QString& /*connect*/) {
+  if (!state_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  Database db;
+  db.conn_ = db::Connection::Open(name, exclusive, readOnly, false);
+  state_->Open();
+  state_->databases.push_back(db.conn_);
+  return db;
+}
+
+Database Workspace::CreateDatabase(const QString& name, const QString& /*locale*/) {
+  if (!state_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  Database db;
+  db.conn_ = db::Connection::Open(name, true, false, true);
+  state_->Open();
+  state_->databases.push_back(db.conn_);
+  return db;
+}
+
+void Workspace::BeginTrans() {
+  if (!state_) return;
+  for (const auto& c : state_->Open()) c->BeginTrans();
+}
+
+void Workspace::CommitTrans() {
+  if (!state_) return;
+  for (const auto& c : state_->Open()) c->CommitTrans();
+}
+
+void Workspace::Rollback() {
+  if (!state_) return;
+  for (const auto& c : state_->Open()) c->Rollback();
+}
+
+void Workspace::Close() {
+  if (!state_) return;
+  for (const auto& c : state_->Open()) c->Close();
+  state_->databases.clear();
+}
+
+// ------------------------------------------------------------------ DBEngine
+
+Workspace DBEngine::Workspaces(int index) {
+  if (index != 0) NotInCollection(QString::number(index));
+  return DefaultWorkspace();
+}
+
+void DBEngine::SetSystemDB(const QString& path) { g_systemDB = path; }
+QString DBEngine::SystemDB() { return g_systemDB; }
+void DBEngine::SetDefaultUser(const QString& user) { g_defaultUser = user; }
+QString DBEngine::DefaultUser() { return g_defaultUser; }
+void DBEngine::SetDefaultPassword(const QString& /*password*/) {}
+
+namespace {
+
+void RemoveDatabaseFiles(const QString& path) {
+  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    QFile::remove(path + suffix);
+  }
+}
+
+bool Sync(const QString& path, int flags) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool g_failBeforeRename = false;
+
+}  // namespace
+
+void DBEngine::CompactDatabase(const QString& source, const QString& destination, const QString& /*locale*/,
+                               int /*options*/, const QString& /*connect*/) {
+  if (QFileInfo::exists(destination)) {
+    Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(destination));
+  }
+  try {
+    auto c = db::Connection::Open(source, true, false, false);
+    c->Run(QStringLiteral("VACUUM INTO ?1"), {Variant(destination)});
+    c->Close();
+  } catch (...) {
+    RemoveDatabaseFiles(destination);
+    throw;
+  }
+}
+
+void CompactDatabaseInPlace(const QString& path, const QString& workPath) {
+  RemoveDatabaseFiles(workPath);
+  try {
+    DBEngine::CompactDatabase(path, workPath);
+    {
+      // The work file must open and read whole before it may replace the database.
+      auto c = db::Connection::Open(workPath, true, false, false);
+      const QString check = c->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
+      c->Close();
+      if (check != u"ok") {
+        Raise(ErrDbUnrecognizedFormat, QStringLiteral("データベースの形式 '%1' を認識できません。").arg(workPath));
+      }
+    }
+    if (!Sync(workPath, O_RDONLY)) {
+      Raise(ErrDbIo, QStringLiteral("ディスクまたはネットワークのエラーです。\r\n'%1'").arg(workPath));
+    }
+    if (g_failBeforeRename) {
+      g_failBeforeRename = false;
+      Raise(ErrDbDiskFull, QStringLiteral("ディスクの空き領域が不足しています。"));
+    }
+    if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(path).constData()) != 0) {
+      Raise(ErrDbIo, QStringLiteral("ディスクまたはネットワークのエラーです。\r\n%1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+  } catch (...) {
+    RemoveDatabaseFiles(workPath);
+    throw;
+  }
+  Sync(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);  // the new name on disk
+}
+
+void SetCompactFailBeforeRenameForTest(bool fail) { g_failBeforeRename = fail; }
+
+}  // namespace vt

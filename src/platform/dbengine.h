@@ -1,0 +1,209 @@
+#pragma once
+// The database layer: the program's race databases are SQLite files that
+// every part of the program reads and writes through these objects, shaped
+// as the program's original database objects were:
+//
+//   vt::Workspace ws = vt::DBEngine::Workspaces(0);
+//   vt::Database db = ws.OpenDatabase(path, true);          // exclusive
+//   db.Execute(u"DELETE * FROM Ｔ払戻金 WHERE レースＩＤ = 1"_s);
+//   vt::Recordset rs = db.OpenRecordset(u"Ｔ出走選手"_s);    // a table
+//   rs.SetIndex(u"主キー"_s);
+//   rs.Seek(u"="_s, {lngRaceID, intTeiban});
+//   if (rs.NoMatch()) { rs.AddNew(); ... } else { rs.Edit(); ... }
+//   rs.Fields(u"体重"_s) = 520;
+//   rs.Update();
+//
+// The objects are handles: copies share one open database (record set,
+// query); a default-constructed handle is "Nothing". Closing a database
+// closes its record sets; using a closed object raises ErrDbObjectInvalid.
+// Every failure raises vt::VbError with the numbers of dbtypes.h.
+//
+// SQL is written in the Jet dialect and translated (jetsql.h). Names of
+// tables, fields, indexes, queries and properties are matched without
+// regard to letter case and to the width of Latin letters and digits;
+// tables and fields are stored under their canonical names
+// (jetsql::CanonicalName: `Ｔレース` is stored as "Tレース"), so compare
+// table names with jetsql::SameName or use HasTable.
+//
+// Files: one database is one SQLite file. An exclusive opening locks the
+// file for the handle (flock) and keeps SQLite's exclusive lock, so a second
+// process, or a second handle of this one, is refused with ErrDbInUse until
+// the handle is closed. Journal: write-ahead log with synchronous=NORMAL, so
+// that a crash or power loss at any moment (also in the middle of an import)
+// leaves a consistent file; a closed database has no side files.
+//
+// The engine's workgroup file, user and passwords (DBEngine settings, the
+// ";PWD=" of a connect string) have no meaning for these files: they are
+// accepted and otherwise unused.
+//
+// Custom database properties (UserMode, UserVersion) and saved queries live
+// in tables of the layer's own (vt_sys_...), which TableNames does not list.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/dbquerydef.h"
+#include "platform/dbrecordset.h"
+#include "platform/dbtypes.h"
+#include "platform/variant.h"
+
+namespace vt {
+
+namespace db {
+class Connection;
+}
+
+// A field of a table, for creating tables and reading them back.
+struct FieldDef {
+  QString name;
+  DbType type = DbType::Text;
+  int size = 0;           // Text: the most characters (0 = any)
+  bool required = false;  // Null not allowed (key fields always are)
+  Variant defaultValue;   // what a new row holds when nothing is assigned (Empty = Null)
+};
+
+struct IndexDef {
+  QString name;  // "主キー" for the primary key
+  QStringList fields;
+  bool primary = false;
+  bool unique = false;
+};
+
+struct TableDef {
+  QString name;
+  std::vector<FieldDef> fields;
+  std::vector<IndexDef> indexes;
+};
+
+class Database {
+ public:
+  Database() = default;
+  bool IsNothing() const;
+  // The file's path.
+  QString Name() const;
+  // Closes the database and every record set opened on it; an open
+  // transaction is rolled back. Closing a closed database does nothing.
+  void Close();
+
+  // Runs an action query (UPDATE, DELETE, INSERT, SELECT ... INTO, DROP
+  // TABLE) in one piece; returns the rows it changed, also kept as
+  // RecordsAffected(). `options` (dbFailOnError) is accepted: a statement
+  // that fails never leaves part of its changes behind.
+  qint64 Execute(const QString& sql, int options = 0);
+  qint64 RecordsAffected() const;
+
+  // A record set on a table (by name: a table-type set unless `type` says
+  // otherwise), a saved query (by name) or an SQL text (a dynaset unless
+  // `type` says otherwise).
+  Recordset OpenRecordset(const QString& source);
+  Recordset OpenRecordset(const QString& source, RecordsetType type);
+
+  // Saved queries. An empty name makes a temporary query that is not
+  // saved. A name in use raises ErrDbObjectExists; a missing one
+  // ErrDbNotInCollection. The SQL is checked when the query is created.
+  QueryDef CreateQueryDef(const QString& name, const QString& sql);
+  QueryDef QueryDefs(const QString& name) const;
+  bool HasQueryDef(const QString& name) const;
+  QStringList QueryDefNames() const;  // in creation order
+  void DeleteQueryDef(const QString& name);
+
+  // Tables.
+  QStringList TableNames() const;  // stored (canonical) names, sorted
+  bool HasTable(const QString& name) const;
+  bool HasField(const QString& table, const QString& field) const;
+  // The stored definition; ErrDbNotInCollection when there is no such table.
+  TableDef TableDefs(const QString& name) const;
+  void CreateTable(const TableDef& def);
+  // Adds a field at the end of a table (existing rows hold its default).
+  void AppendField(const QString& table, const FieldDef& field);
+  void DeleteTable(const QString& name);
+
+  // Custom properties of the database. Property() of a missing name raises
+  // ErrDbPropertyNotFound; CreateProperty of an existing one
+  // ErrDbObjectExists. Values are kept in their type: a Single property
+  // reads back as the double of the float (compare it as a float).
+  bool HasProperty(const QString& name) const;
+  Variant Property(const QString& name) const;
+  DbType PropertyType(const QString& name) const;
+  void CreateProperty(const QString& name, DbType type, const Variant& value);
+  void SetProperty(const QString& name, const Variant& value);
+  QStringList PropertyNames() const;
+
+  // Transactions; nested ones commit into the enclosing one.
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
+
+ private:
+  friend class Workspace;
+  std::shared_ptr<db::Connection> conn() const;
+  std::shared_ptr<db::Connection> conn_;
+};
+
+class Workspace {
+ public:
+  Workspace() = default;
+  bool IsNothing() const { return !state_; }
+
+  // Opens a database file. `exclusive`: no other process or handle may
+  // open it meanwhile; `readOnly`: writes raise ErrDbReadOnly; `connect`:
+  // ";PWD=..." is accepted and unused. Raises ErrDbFileNotFound,
+  // ErrDbInUse, ErrDbCannotOpen (no write permission) or
+  // ErrDbUnrecognizedFormat.
+  Database OpenDatabase(const QString& name, bool exclusive = false, bool readOnly = false,
+                        const QString& connect = QString());
+  // Creates an empty database file (ErrDbDatabaseExists when it exists),
+  // opened exclusively. `locale` is accepted and unused.
+  Database CreateDatabase(const QString& name, const QString& locale = QString());
+
+  // A transaction over every database open through this workspace.
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
+  // Closes every database opened through this workspace.
+  void Close();
+
+ private:
+  friend Workspace DefaultWorkspace();
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+namespace DBEngine {
+
+// The program's one workspace (the engine's first one).
+Workspace Workspaces(int index);
+
+// The engine's settings, made before the first workspace is taken. They
+// concern the original engine's user accounts: kept for those who read
+// them, used for nothing.
+void SetSystemDB(const QString& path);
+QString SystemDB();
+void SetDefaultUser(const QString& user);
+QString DefaultUser();
+void SetDefaultPassword(const QString& password);
+
+// Compacts the (closed) database `source` into the new file `destination`
+// (ErrDbDatabaseExists when it exists). The source stays as it was; a
+// failure leaves no destination file. `locale`, `options` and `connect`
+// are accepted and unused.
+void CompactDatabase(const QString& source, const QString& destination, const QString& locale = QString(),
+                     int options = 0, const QString& connect = QString());
+
+}  // namespace DBEngine
+
+// Compacts the (closed) database `path` in place: into `workPath` (a file
+// left there from before is removed first), checked, written to disk and
+// then renamed over `path` in one step. The old file is never removed
+// before the new one is complete: a failure at any point removes the work
+// file and leaves `path` as it was, and the error is raised.
+void CompactDatabaseInPlace(const QString& path, const QString& workPath);
+
+// Test seam: the next CompactDatabaseInPlace fails after the work file is
+// complete and before it replaces the database, as a full disk or a crash
+// there would.
+void SetCompactFailBeforeRenameForTest(bool fail);
+
+}  // namespace vt

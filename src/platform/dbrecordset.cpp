@@ -1,0 +1,959 @@
+#include "platform/dbrecordset.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+
+#include "platform/dbcursor.h"
+#include "platform/vberror.h"
+
+namespace vt {
+
+namespace db {
+
+namespace {
+
+[[noreturn]] void NoCurrentRecord() { Raise(ErrDbNoCurrentRecord, QStringLiteral("カレント レコードがありません。")); }
+[[noreturn]] void NotSupportedHere() {
+  Raise(ErrDbNotSupported, QStringLiteral("この種類のオブジェクトではこの操作を実行できません。"));
+}
+[[noreturn]] void ObjectInvalid() {
+  Raise(ErrDbObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。"));
+}
+[[noreturn]] void NoEdit() {
+  Raise(ErrDbUpdateWithoutEdit,
+        QStringLiteral("AddNew または Edit を実行せずに、Update または CancelUpdate を実行しました。"));
+}
+[[noreturn]] void ReadOnlySet() {
+  Raise(ErrDbReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+}
+[[noreturn]] void RecordDeleted() { Raise(ErrDbRecordDeleted, QStringLiteral("レコードは削除されています。")); }
+[[noreturn]] void KeyNull() {
+  Raise(ErrDbKeyNull, QStringLiteral("インデックスまたは主キーに Null 値を入れることはできません。"));
+}
+[[noreturn]] void InvalidArgument() { Raise(ErrDbInvalidArgument, QStringLiteral("引数が無効です。")); }
+
+enum class SeekOp { Eq, Ge, Gt, Le, Lt };
+
+SeekOp SeekOpOf(QStringView s) {
+  const QString t = s.toString().trimmed();
+  if (t == u"=") return SeekOp::Eq;
+  if (t == u">=") return SeekOp::Ge;
+  if (t == u">") return SeekOp::Gt;
+  if (t == u"<=") return SeekOp::Le;
+  if (t == u"<") return SeekOp::Lt;
+  InvalidArgument();
+}
+
+// The condition that a tuple of columns compares with a tuple of values
+// (?1..?n) as `op` in the order of an index (Null before every value).
+// `nullable`: some column may hold Null; then the comparison is spelled
+// out column by column for the Null pattern of `values`.
+QString Compare(const QStringList& cols, const std::vector<Variant>& values, SeekOp op, bool nullable) {
+  const qsizetype n = cols.size();
+  auto p = [](qsizetype i) -> QString { return QStringLiteral("?") + QString::number(i + 1); };
+  if (!nullable) {
+    const QString o = op == SeekOp::Eq   ? QStringLiteral("=")
+                      : op == SeekOp::Ge ? QStringLiteral(">=")
+                      : op == SeekOp::Gt ? QStringLiteral(">")
+                      : op == SeekOp::Le ? QStringLiteral("<=")
+                                         : QStringLiteral("<");
+    if (n == 1) return cols[0] + u' ' + o + u' ' + p(0);
+    QStringList ps;
+    for (qsizetype i = 0; i < n; ++i) ps << p(i);
+    return u'(' + cols.join(QStringLiteral(", ")) + QStringLiteral(") ") + o + QStringLiteral(" (") +
+           ps.join(QStringLiteral(", ")) + u')';
+  }
+  auto isNull = [&](qsizetype i) { return values[static_cast<size_t>(i)].isNull(); };
+  auto eq = [&](qsizetype i) -> QString {
+    if (isNull(i)) return cols[i] + QStringLiteral(" IS NULL");
+    return cols[i] + QStringLiteral(" = ") + p(i);
+  };
+  auto gt = [&](qsizetype i) -> QString {
+    if (isNull(i)) return cols[i] + QStringLiteral(" IS NOT NULL");
+    return cols[i] + QStringLiteral(" > ") + p(i);
+  };
+  auto lt = [&](qsizetype i) -> QString {
+    if (isNull(i)) return QStringLiteral("0");
+    return u'(' + cols[i] + QStringLiteral(" < ") + p(i) + QStringLiteral(" OR ") + cols[i] + QStringLiteral(" IS NULL)");
+  };
+  QStringList allEq;
+  for (qsizetype i = 0; i < n; ++i) allEq << eq(i);
+  if (op == SeekOp::Eq) return allEq.join(QStringLiteral(" AND "));
+  const bool greater = op == SeekOp::Ge || op == SeekOp::Gt;
+  QStringList terms;
+  for (qsizetype i = 0; i < n; ++i) {
+    QStringList conj = allEq.mid(0, i);
+    conj << (greater ? gt(i) : lt(i));
+    terms << u'(' + conj.join(QStringLiteral(" AND ")) + u')';
+  }
+  if (op == SeekOp::Ge || op == SeekOp::Le) terms << u'(' + allEq.join(QStringLiteral(" AND ")) + u')';
+  return u'(' + terms.join(QStringLiteral(" OR ")) + u')';
+}
+
+// ------------------------------------------------------------------ tables
+
+class TableCursor final : public RecordsetImpl, public Cursor {
+ public:
+  TableCursor(std::shared_ptr<Connection> conn, std::shared_ptr<const TableInfo> table)
+      : conn_(std::move(conn)), t_(std::move(table)) {
+    conn_->Register(this);
+    quoted_ = QuoteName(t_->name);
+    const size_t n = t_->columns.size();
+    buffer_.resize(n);
+    dirty_.assign(n, 0);
+    for (const ColumnInfo& c : t_->columns) quotedCols_ << QuoteName(c.name);
+    MoveFirst();
+  }
+  ~TableCursor() override { Close(); }
+
+  void Close() override {
+    if (closed_) return;
+    live_.Release();
+    conn_->Unregister(this);
+    closed_ = true;
+  }
+  void BeforeWrite() override { live_.Release(); }
+  void ConnectionClosing() override {
+    live_.Release();
+    closed_ = true;
+  }
+
+  QString Name() const override { return t_->name; }
+  RecordsetType Type() const override { return RecordsetType::Table; }
+  bool Updatable() const override { return !conn_->ReadOnly(); }
+
+  bool Bof() const override {
+    CheckOpen();
+    return bof_;
+  }
+  bool Eof() const override {
+    CheckOpen();
+    return eof_;
+  }
+
+  void MoveFirst() override { MoveEnd(false); }
+  void MoveLast() override { MoveEnd(true); }
+
+  void MoveNext() override {
+    CheckOpen();
+    mode_ = EditMode::None;
+    if (pos_ == Pos::Bof && !eof_) return MoveFirst();
+    if (pos_ != Pos::Row && pos_ != Pos::Deleted) NoCurrentRecord();
+    Step(true);
+  }
+
+  void MovePrevious() override {
+    CheckOpen();
+    mode_ = EditMode::None;
+    if (pos_ == Pos::Eof && !bof_) return MoveLast();
+    if (pos_ != Pos::Row && pos_ != Pos::Deleted) NoCurrentRecord();
+    Step(false);
+  }
+
+  qint64 RecordCount() override {
+    CheckOpen();
+    if (countGen_ != conn_->Generation() || count_ < 0) {
+      count_ = conn_->Scalar(QStringLiteral("SELECT count(*) FROM ") + quoted_).toInt64();
+      countGen_ = conn_->Generation();
+    }
+    return count_;
+  }
+
+  int FieldCount() const override { return static_cast<int>(t_->columns.size()); }
+  int FieldIndex(const QString& name) override {
+    if (auto it = spelled_.constFind(name); it != spelled_.constEnd()) return *it;
+    const int i = t_->Column(name);
+    if (i >= 0) spelled_.insert(name, i);
+    return i;
+  }
+  QString FieldName(int i) const override { return col(i).name; }
+  DbType FieldType(int i) const override { return col(i).type; }
+  int FieldSize(int i) const override { return col(i).size; }
+
+  Variant Value(int i) override {
+    CheckOpen();
+    const size_t k = static_cast<size_t>(i);
+    if (mode_ != EditMode::None) {
+      if (dirty_[k]) return buffer_[k];
+      if (mode_ == EditMode::Add) return col(i).defaultValue;
+    }
+    CurrentRow();
+    return ReadColumn(live_.get(), i + 1, col(i).type);
+  }
+
+  void SetValue(int i, const Variant& v) override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    const ColumnInfo& c = col(i);
+    buffer_[static_cast<size_t>(i)] = Coerce(v, c.type, c.size, c.name);
+    dirty_[static_cast<size_t>(i)] = 1;
+  }
+
+  QString Index() const override { return index_ ? index_->name : QString(); }
+
+  void SetIndex(const QString& name) override {
+    CheckOpen();
+    const IndexInfo* ix = t_->Index(name);
+    if (!ix) Raise(ErrDbNoIndex, QStringLiteral("'%1' はこのテーブルのインデックスではありません。").arg(name));
+    index_ = ix;
+    sql_.clear();
+    MoveFirst();
+  }
+
+  void Seek(QStringView comparison, const std::vector<Variant>& keys) override {
+    CheckOpen();
+    if (!index_) {
+      Raise(ErrDbInvalidOperation, QStringLiteral("現在のインデックスがないため、この操作は無効です。"));
+    }
+    const SeekOp op = SeekOpOf(comparison);
+    if (keys.empty() || keys.size() > index_->columns.size()) InvalidArgument();
+    mode_ = EditMode::None;
+    std::vector<Variant> values;
+    values.reserve(keys.size());
+    quint64 nullMask = 0;
+    for (size_t j = 0; j < keys.size(); ++j) {
+      const ColumnInfo& c = t_->columns[static_cast<size_t>(index_->columns[j])];
+      values.push_back(Coerce(keys[j], c.type, 0, c.name));
+      if (values.back().isNull()) nullMask |= quint64{1} << j;
+    }
+    const quint64 cacheKey = (quint64{1} << 63) | (static_cast<quint64>(op) << 56) |
+                             (static_cast<quint64>(keys.size()) << 48) | (index_->nullable ? nullMask : 0);
+    QString& sql = sql_[cacheKey];
+    if (sql.isEmpty()) {
+      QStringList cols;
+      for (size_t j = 0; j < keys.size(); ++j) cols << quotedCols_[index_->columns[j]];
+      const bool desc = op == SeekOp::Le || op == SeekOp::Lt;
+      sql = Select() + QStringLiteral(" WHERE ") + Compare(cols, values, op, index_->nullable) + OrderBy(desc) +
+            QStringLiteral(" LIMIT 1");
+    }
+    if (Locate(sql, values)) {
+      noMatch_ = false;
+    } else {
+      noMatch_ = true;
+      pos_ = Pos::None;
+      bof_ = false;
+      eof_ = true;
+    }
+  }
+
+  bool NoMatch() const override {
+    CheckOpen();
+    return noMatch_;
+  }
+
+  void AddNew() override {
+    CheckWritable();
+    mode_ = EditMode::Add;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+
+  void Edit() override {
+    CheckWritable();
+    CurrentRow();
+    mode_ = EditMode::Edit;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+
+  void Update() override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    const IndexInfo* pk = t_->PrimaryKey();
+    if (pk) {
+      for (int c : pk->columns) {
+        const size_t k = static_cast<size_t>(c);
+        if ((mode_ == EditMode::Add && !dirty_[k]) || (dirty_[k] && buffer_[k].isNull())) KeyNull();
+      }
+    }
+    QByteArray key(reinterpret_cast<const char*>(dirty_.data()), static_cast<qsizetype>(dirty_.size()));
+    if (mode_ == EditMode::Edit && !key.contains('\1')) {
+      mode_ = EditMode::None;
+      return;
+    }
+    conn_->BeforeWrite();
+    key.prepend(mode_ == EditMode::Add ? 'a' : 'e');
+    QString& sql = writeSql_[key];
+    if (sql.isEmpty()) sql = WriteSql(mode_ == EditMode::Add);
+    {
+      Stmt s = conn_->Prepare(sql);
+      Binder b(s);
+      int n = 0;
+      for (size_t k = 0; k < dirty_.size(); ++k) {
+        if (dirty_[k]) b.Bind(++n, buffer_[k]);
+      }
+      if (mode_ == EditMode::Edit) b.Bind(++n, Variant(rowid_));
+      while (s.Step()) {
+      }
+    }
+    if (mode_ == EditMode::Edit) {
+      if (index_) {
+        for (size_t j = 0; j < index_->columns.size(); ++j) {
+          const size_t c = static_cast<size_t>(index_->columns[j]);
+          if (dirty_[c]) key_[j] = buffer_[c];
+        }
+      }
+      if (t_->rowidAlias >= 0 && dirty_[static_cast<size_t>(t_->rowidAlias)]) {
+        rowid_ = buffer_[static_cast<size_t>(t_->rowidAlias)].toInt64();
+      }
+    }
+    mode_ = EditMode::None;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+
+  void CancelUpdate() override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    mode_ = EditMode::None;
+  }
+
+  void Delete() override {
+    CheckWritable();
+    CurrentRow();
+    mode_ = EditMode::None;
+    conn_->BeforeWrite();
+    conn_->Run(QStringLiteral("DELETE FROM ") + quoted_ + QStringLiteral(" WHERE rowid = ?1"), {Variant(rowid_)});
+    pos_ = Pos::Deleted;
+  }
+
+  EditMode GetEditMode() const override { return mode_; }
+
+ private:
+  enum class Pos { Bof, Eof, Row, Deleted, None };
+
+  void CheckOpen() const {
+    if (closed_) ObjectInvalid();
+  }
+  void CheckWritable() const {
+    CheckOpen();
+    if (conn_->ReadOnly()) ReadOnlySet();
+  }
+  const ColumnInfo& col(int i) const { return t_->columns[static_cast<size_t>(i)]; }
+
+  QString Select() const { return QStringLiteral("SELECT rowid, * FROM ") + quoted_; }
+
+  bool Tiebreak() const { return !index_ || !index_->unique || index_->nullable; }
+
+  QString OrderBy(bool desc) const {
+    const QString d = desc ? QStringLiteral(" DESC") : QString();
+    QStringList parts;
+    if (index_) {
+      for (int c : index_->columns) parts << quotedCols_[c] + d;
+    }
+    if (Tiebreak()) parts << QStringLiteral("rowid") + d;
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+  }
+
+  QString WriteSql(bool add) const {
+    QStringList cols, params;
+    int n = 0;
+    for (size_t k = 0; k < dirty_.size(); ++k) {
+      if (!dirty_[k]) continue;
+      ++n;
+      if (add) {
+        cols << quotedCols_[static_cast<qsizetype>(k)];
+        params << u'?' + QString::number(n);
+      } else {
+        cols << quotedCols_[static_cast<qsizetype>(k)] + QStringLiteral(" = ?") + QString::number(n);
+      }
+    }
+    if (add) {
+      if (cols.isEmpty()) return QStringLiteral("INSERT INTO ") + quoted_ + QStringLiteral(" DEFAULT VALUES");
+      return QStringLiteral("INSERT INTO ") + quoted_ + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+             QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + u')';
+    }
+    return QStringLiteral("UPDATE ") + quoted_ + QStringLiteral(" SET ") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE rowid = ?") + QString::number(n + 1);
+  }
+
+  // Runs a positioning query; its row, when there is one, becomes current.
+  bool Locate(const QString& sql, const std::vector<Variant>& args) {
+    live_.Release();
+    Stmt s = conn_->Prepare(sql);
+    Binder b(s);
+    for (size_t i = 0; i < args.size(); ++i) b.Bind(static_cast<int>(i) + 1, args[i]);
+    if (!s.Step()) return false;
+    rowid_ = sqlite3_column_int64(s.get(), 0);
+    key_.clear();
+    if (index_) {
+      for (int c : index_->columns) key_.push_back(ReadColumn(s.get(), c + 1, col(c).type));
+    }
+    live_ = std::move(s);
+    liveGen_ = conn_->Generation();
+    pos_ = Pos::Row;
+    bof_ = eof_ = false;
+    return true;
+  }
+
+  void MoveEnd(bool last) {
+    CheckOpen();
+    mode_ = EditMode::None;
+    QString& sql = sql_[last ? 2 : 1];
+    if (sql.isEmpty()) sql = Select() + OrderBy(last) + QStringLiteral(" LIMIT 1");
+    if (!Locate(sql, {})) {
+      pos_ = last ? Pos::Eof : Pos::Bof;
+      bof_ = eof_ = true;
+    }
+  }
+
+  void Step(bool forward) {
+    std::vector<Variant> values = key_;
+    if (Tiebreak()) values.push_back(Variant(rowid_));
+    quint64 nullMask = 0;
+    const bool nullable = index_ && index_->nullable;
+    if (nullable) {
+      for (size_t j = 0; j < values.size(); ++j) {
+        if (values[j].isNull()) nullMask |= quint64{1} << j;
+      }
+    }
+    const quint64 cacheKey = (quint64{forward ? 3u : 4u} << 56) | nullMask;
+    QString& sql = sql_[cacheKey];
+    if (sql.isEmpty()) {
+      QStringList cols;
+      if (index_) {
+        for (int c : index_->columns) cols << quotedCols_[c];
+      }
+      if (Tiebreak()) cols << QStringLiteral("rowid");
+      sql = Select() + QStringLiteral(" WHERE ") +
+            Compare(cols, values, forward ? SeekOp::Gt : SeekOp::Lt, nullable) + OrderBy(!forward) +
+            QStringLiteral(" LIMIT 1");
+    }
+    if (Locate(sql, values)) return;
+    if (forward) {
+      pos_ = Pos::Eof;
+      eof_ = true;
+      bof_ = false;
+    } else {
+      pos_ = Pos::Bof;
+      bof_ = true;
+      eof_ = false;
+    }
+  }
+
+  // Makes sure the current row can be read (read again after a change).
+  void CurrentRow() {
+    if (pos_ == Pos::Deleted) RecordDeleted();
+    if (pos_ != Pos::Row) NoCurrentRecord();
+    if (live_ && liveGen_ == conn_->Generation()) return;
+    const std::vector<Variant> keep = key_;
+    QString& sql = sql_[5];
+    if (sql.isEmpty()) sql = Select() + QStringLiteral(" WHERE rowid = ?1");
+    if (!Locate(sql, {Variant(rowid_)})) {
+      key_ = keep;
+      pos_ = Pos::Deleted;
+      RecordDeleted();
+    }
+  }
+
+  std::shared_ptr<Connection> conn_;
+  std::shared_ptr<const TableInfo> t_;
+  QString quoted_;
+  QStringList quotedCols_;
+  bool closed_ = false;
+  const IndexInfo* index_ = nullptr;
+  Pos pos_ = Pos::Bof;
+  bool bof_ = true, eof_ = true;
+  bool noMatch_ = false;
+  qint64 rowid_ = 0;
+  std::vector<Variant> key_;
+  Stmt live_;
+  quint64 liveGen_ = 0;
+  EditMode mode_ = EditMode::None;
+  std::vector<Variant> buffer_;
+  std::vector<char> dirty_;
+  QHash<QString, int> spelled_;
+  QHash<quint64, QString> sql_;
+  QHash<QByteArray, QString> writeSql_;
+  qint64 count_ = -1;
+  quint64 countGen_ = 0;
+};
+
+// ------------------------------------------------------------------ queries
+
+class QueryCursor final : public RecordsetImpl, public Cursor {
+ public:
+  QueryCursor(std::shared_ptr<Connection> conn, std::shared_ptr<const jetsql::Translation> tr,
+              const std::vector<Variant>& params, RecordsetType type, QString name)
+      : conn_(std::move(conn)), tr_(std::move(tr)), type_(type), name_(std::move(name)) {
+    if (tr_->kind != jetsql::StatementKind::Select) {
+      Raise(ErrDbInvalidOperation, QStringLiteral("操作が無効です。選択クエリではありません。"));
+    }
+    stmt_ = conn_->Prepare(tr_->sql);
+    Binder b(stmt_);
+    Connection::BindParameters(b, *tr_, params);
+    sqlite3_stmt* s = stmt_.get();
+    const int count = sqlite3_column_count(s);
+    hidden_ = static_cast<int>(tr_->rowidSources.size());
+    visible_ = count - hidden_;
+    for (const jetsql::Source& src : tr_->rowidSources) sources_.push_back(conn_->Table(src.table));
+    for (int i = 0; i < count; ++i) {
+      Col c;
+      c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+      const char* decl = sqlite3_column_decltype(s, i);
+      c.type = decl ? TypeOfDeclaration(QString::fromUtf8(decl), &c.size) : DbType::Variant;
+      if (i >= visible_) c.type = DbType::Long;
+      const char* table = sqlite3_column_table_name(s, i);
+      const char* origin = sqlite3_column_origin_name(s, i);
+      if (i < visible_ && table && origin) {
+        c.table = QString::fromUtf8(table);
+        const QString key = jetsql::NameKey(c.table);
+        int found = -1, matches = 0;
+        for (size_t k = 0; k < tr_->rowidSources.size(); ++k) {
+          if (jetsql::NameKey(tr_->rowidSources[k].table) == key) {
+            found = static_cast<int>(k);
+            ++matches;
+          }
+        }
+        if (matches == 1 && sources_[static_cast<size_t>(found)]) {
+          const TableInfo& t = *sources_[static_cast<size_t>(found)];
+          const int column = t.Column(QString::fromUtf8(origin));
+          if (column >= 0) {
+            const ColumnInfo& ci = t.columns[static_cast<size_t>(column)];
+            c.source = found;
+            c.column = column;
+            c.size = ci.size;
+            c.defaultValue = ci.defaultValue;
+          }
+        }
+      }
+      if (i < visible_) {
+        const QString key = jetsql::NameKey(c.name);
+        if (!byKey_.contains(key)) byKey_.insert(key, i);
+        if (!c.table.isEmpty()) {
+          const QString qualified = jetsql::NameKey(QString(c.table + u'.' + c.name));
+          if (!byKey_.contains(qualified)) byKey_.insert(qualified, i);
+        }
+      }
+      cols_.push_back(c);
+    }
+    buffer_.resize(static_cast<size_t>(visible_));
+    dirty_.assign(static_cast<size_t>(visible_), 0);
+    conn_->Register(this);
+    if (Fetch()) {
+      pos_ = 0;
+      bof_ = eof_ = false;
+    } else {
+      bof_ = eof_ = true;
+    }
+  }
+  ~QueryCursor() override { Close(); }
+
+  void Close() override {
+    if (closed_) return;
+    stmt_.Release();
+    conn_->Unregister(this);
+    closed_ = true;
+  }
+  void BeforeWrite() override {
+    // The rest of the rows are read now, so the set keeps the rows the
+    // query gave before the change.
+    if (type_ != RecordsetType::ForwardOnly) {
+      while (Fetch()) {
+      }
+    }
+  }
+  void ConnectionClosing() override {
+    stmt_.Release();
+    closed_ = true;
+  }
+
+  QString Name() const override { return name_; }
+  RecordsetType Type() const override { return type_; }
+  bool Updatable() const override {
+    if (type_ != RecordsetType::Dynaset || conn_->ReadOnly()) return false;
+    for (int i = 0; i < visible_; ++i) {
+      if (cols_[static_cast<size_t>(i)].source >= 0) return true;
+    }
+    return false;
+  }
+
+  bool Bof() const override {
+    CheckOpen();
+    return bof_;
+  }
+  bool Eof() const override {
+    CheckOpen();
+    return eof_;
+  }
+
+  void MoveNext() override {
+    CheckOpen();
+    mode_ = EditMode::None;
+    if (eof_) NoCurrentRecord();
+    bof_ = false;
+    if (forwardOnly()) {
+      if (Fetch()) {
+        ++pos_;
+      } else {
+        eof_ = true;
+      }
+      return;
+    }
+    qint64 next = pos_ + 1;
+    while (true) {
+      while (next < size() && deleted_[static_cast<size_t>(next)]) ++next;
+      if (next < size() || !Fetch()) break;
+    }
+    if (next < size()) {
+      pos_ = next;
+    } else {
+      pos_ = size();
+      eof_ = true;
+    }
+  }
+
+  void MovePrevious() override {
+    CheckOpen();
+    if (forwardOnly()) NotSupportedHere();
+    mode_ = EditMode::None;
+    if (bof_) NoCurrentRecord();
+    eof_ = false;
+    qint64 prev = pos_ - 1;
+    while (prev >= 0 && deleted_[static_cast<size_t>(prev)]) --prev;
+    if (prev >= 0) {
+      pos_ = prev;
+    } else {
+      pos_ = -1;
+      bof_ = true;
+    }
+  }
+
+  void MoveFirst() override {
+    CheckOpen();
+    mode_ = EditMode::None;
+    if (forwardOnly()) {
+      if (pos_ == 0 && !eof_) return;
+      NotSupportedHere();
+    }
+    qint64 i = 0;
+    while (true) {
+      while (i < size() && deleted_[static_cast<size_t>(i)]) ++i;
+      if (i < size() || !Fetch()) break;
+    }
+    if (i >= size()) NoCurrentRecord();
+    pos_ = i;
+    bof_ = eof_ = false;
+  }
+
+  void MoveLast() override {
+    CheckOpen();
+    if (forwardOnly()) NotSupportedHere();
+    mode_ = EditMode::None;
+    while (Fetch()) {
+    }
+    qint64 i = size() - 1;
+    while (i >= 0 && deleted_[static_cast<size_t>(i)]) --i;
+    if (i < 0) NoCurrentRecord();
+    pos_ = i;
+    bof_ = eof_ = false;
+  }
+
+  qint64 RecordCount() override {
+    CheckOpen();
+    return forwardOnly() ? fetched_ : size() - deletedCount_;
+  }
+
+  int FieldCount() const override { return visible_; }
+  int FieldIndex(const QString& name) override {
+    if (auto it = spelled_.constFind(name); it != spelled_.constEnd()) return *it;
+    const auto it = byKey_.constFind(jetsql::NameKey(name));
+    if (it == byKey_.constEnd()) return -1;
+    spelled_.insert(name, *it);
+    return *it;
+  }
+  QString FieldName(int i) const override { return cols_[static_cast<size_t>(i)].name; }
+  DbType FieldType(int i) const override { return cols_[static_cast<size_t>(i)].type; }
+  int FieldSize(int i) const override { return cols_[static_cast<size_t>(i)].size; }
+
+  Variant Value(int i) override {
+    CheckOpen();
+    const size_t k = static_cast<size_t>(i);
+    if (mode_ != EditMode::None) {
+      if (dirty_[k]) return buffer_[k];
+      if (mode_ == EditMode::Add) return cols_[k].defaultValue;
+    }
+    return CurrentRow()[k];
+  }
+
+  void SetValue(int i, const Variant& v) override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    const Col& c = cols_[static_cast<size_t>(i)];
+    if (c.source < 0) {
+      Raise(ErrDbFieldNotUpdatable, QStringLiteral("フィールド '%1' を更新できません。").arg(c.name));
+    }
+    const ColumnInfo& ci = sources_[static_cast<size_t>(c.source)]->columns[static_cast<size_t>(c.column)];
+    buffer_[static_cast<size_t>(i)] = Coerce(v, ci.type, ci.size, ci.name);
+    dirty_[static_cast<size_t>(i)] = 1;
+  }
+
+  void AddNew() override {
+    CheckWritable();
+    if (tr_->rowidSources.size() != 1) NotSupportedHere();
+    mode_ = EditMode::Add;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+
+  void Edit() override {
+    CheckWritable();
+    CurrentRow();
+    mode_ = EditMode::Edit;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+
+  void Update() override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    // The columns to write, by table of the query.
+    std::vector<std::vector<int>> bySource(sources_.size());
+    for (int i = 0; i < visible_; ++i) {
+      if (dirty_[static_cast<size_t>(i)]) bySource[static_cast<size_t>(cols_[static_cast<size_t>(i)].source)].push_back(i);
+    }
+    for (size_t src = 0; src < sources_.size(); ++src) {
+      const IndexInfo* pk = sources_[src]->PrimaryKey();
+      if (!pk) continue;
+      for (int kc : pk->columns) {
+        int shown = -1;
+        for (int i : bySource[src]) {
+          if (cols_[static_cast<size_t>(i)].column == kc) shown = i;
+        }
+        if (shown >= 0 && buffer_[static_cast<size_t>(shown)].isNull()) KeyNull();
+        if (mode_ == EditMode::Add && shown < 0) KeyNull();
+      }
+    }
+    conn_->BeforeWrite();
+    if (mode_ == EditMode::Add) {
+      const TableInfo& t = *sources_[0];
+      QStringList cols, params;
+      std::vector<Variant> args;
+      for (int i : bySource[0]) {
+        cols << QuoteName(t.columns[static_cast<size_t>(cols_[static_cast<size_t>(i)].column)].name);
+        args.push_back(buffer_[static_cast<size_t>(i)]);
+        params << u'?' + QString::number(args.size());
+      }
+      QString sql = QStringLiteral("INSERT INTO ") + QuoteName(t.name);
+      if (cols.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+      } else {
+        sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               params.join(QStringLiteral(", ")) + u')';
+      }
+      conn_->Run(sql, args);
+      std::vector<Variant> row(static_cast<size_t>(visible_ + hidden_), Variant(vt::null));
+      for (int i = 0; i < visible_; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        row[k] = dirty_[k] ? buffer_[k] : cols_[k].source == 0 ? cols_[k].defaultValue : Variant(vt::null);
+      }
+      row[static_cast<size_t>(visible_)] = Variant(static_cast<qint64>(sqlite3_last_insert_rowid(conn_->Handle())));
+      rows_.push_back(std::move(row));
+      deleted_.push_back(0);
+    } else {
+      std::vector<Variant>& row = CurrentRow();
+      for (size_t src = 0; src < sources_.size(); ++src) {
+        if (bySource[src].empty()) continue;
+        const Variant& rowid = row[static_cast<size_t>(visible_) + src];
+        if (rowid.isNull()) {
+          Raise(ErrDbFieldNotUpdatable,
+                QStringLiteral("フィールド '%1' を更新できません。")
+                    .arg(cols_[static_cast<size_t>(bySource[src].front())].name));
+        }
+        const TableInfo& t = *sources_[src];
+        QStringList sets;
+        std::vector<Variant> args;
+        for (int i : bySource[src]) {
+          args.push_back(buffer_[static_cast<size_t>(i)]);
+          sets << QuoteName(t.columns[static_cast<size_t>(cols_[static_cast<size_t>(i)].column)].name) +
+                      QStringLiteral(" = ?") + QString::number(args.size());
+        }
+        args.push_back(rowid);
+        conn_->Run(QStringLiteral("UPDATE ") + QuoteName(t.name) + QStringLiteral(" SET ") +
+                       sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?") +
+                       QString::number(args.size()),
+                   args);
+      }
+      // The row shows what was written (also in other columns of the same field).
+      for (int i = 0; i < visible_; ++i) {
+        if (!dirty_[static_cast<size_t>(i)]) continue;
+        const Col& c = cols_[static_cast<size_t>(i)];
+        for (int j = 0; j < visible_; ++j) {
+          const Col& d = cols_[static_cast<size_t>(j)];
+          if (d.source == c.source && d.column == c.column) row[static_cast<size_t>(j)] = buffer_[static_cast<size_t>(i)];
+        }
+      }
+    }
+    mode_ = EditMode::None;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+
+  void CancelUpdate() override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    mode_ = EditMode::None;
+  }
+
+  void Delete() override {
+    CheckWritable();
+    std::vector<Variant>& row = CurrentRow();
+    if (tr_->rowidSources.size() != 1) NotSupportedHere();
+    mode_ = EditMode::None;
+    const Variant rowid = row[static_cast<size_t>(visible_)];
+    conn_->BeforeWrite();
+    conn_->Run(QStringLiteral("DELETE FROM ") + QuoteName(sources_[0]->name) + QStringLiteral(" WHERE rowid = ?1"),
+               {rowid});
+    deleted_[static_cast<size_t>(pos_)] = 1;
+    ++deletedCount_;
+  }
+
+  EditMode GetEditMode() const override { return mode_; }
+
+ private:
+  struct Col {
+    QString name;
+    DbType type = DbType::Variant;
+    int size = 0;
+    QString table;    // the table the column comes from, when it is a table's column
+    int source = -1;  // index into rowidSources when it can be written
+    int column = -1;  // its position in that table
+    Variant defaultValue;
+  };
+
+  bool forwardOnly() const { return type_ == RecordsetType::ForwardOnly; }
+  qint64 size() const { return static_cast<qint64>(rows_.size()); }
+
+  void CheckOpen() const {
+    if (closed_) ObjectInvalid();
+  }
+  void CheckWritable() const {
+    CheckOpen();
+    if (type_ != RecordsetType::Dynaset || conn_->ReadOnly()) ReadOnlySet();
+  }
+
+  std::vector<Variant>& CurrentRow() {
+    if (bof_ || eof_) NoCurrentRecord();
+    if (forwardOnly()) return rows_.back();
+    if (deleted_[static_cast<size_t>(pos_)]) RecordDeleted();
+    return rows_[static_cast<size_t>(pos_)];
+  }
+
+  // Reads one more row of the query; false at its end.
+  bool Fetch() {
+    if (!stmt_) return false;
+    if (!stmt_.Step()) {
+      stmt_.Release();
+      return false;
+    }
+    std::vector<Variant> row;
+    row.reserve(cols_.size());
+    for (size_t i = 0; i < cols_.size(); ++i) {
+      row.push_back(ReadColumn(stmt_.get(), static_cast<int>(i), cols_[i].type));
+    }
+    if (forwardOnly()) rows_.clear();
+    rows_.push_back(std::move(row));
+    deleted_.push_back(0);
+    if (forwardOnly()) deleted_.resize(1);
+    ++fetched_;
+    return true;
+  }
+
+  std::shared_ptr<Connection> conn_;
+  std::shared_ptr<const jetsql::Translation> tr_;
+  RecordsetType type_;
+  QString name_;
+  Stmt stmt_;
+  bool closed_ = false;
+  int visible_ = 0, hidden_ = 0;
+  std::vector<Col> cols_;
+  std::vector<std::shared_ptr<const TableInfo>> sources_;
+  QHash<QString, int> byKey_, spelled_;
+  std::vector<std::vector<Variant>> rows_;
+  std::vector<char> deleted_;
+  qint64 deletedCount_ = 0;
+  qint64 fetched_ = 0;
+  qint64 pos_ = -1;
+  bool bof_ = true, eof_ = true;
+  EditMode mode_ = EditMode::None;
+  std::vector<Variant> buffer_;
+  std::vector<char> dirty_;
+};
+
+}  // namespace
+
+QString RecordsetImpl::Index() const { NotSupportedHere(); }
+void RecordsetImpl::SetIndex(const QString&) { NotSupportedHere(); }
+void RecordsetImpl::Seek(QStringView, const std::vector<Variant>&) { NotSupportedHere(); }
+bool RecordsetImpl::NoMatch() const { NotSupportedHere(); }
+
+QString QuoteName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+std::shared_ptr<RecordsetImpl> OpenTableCursor(std::shared_ptr<Connection> conn,
+                                               std::shared_ptr<const TableInfo> table) {
+  return std::make_shared<TableCursor>(std::move(conn), std::move(table));
+}
+
+std::shared_ptr<RecordsetImpl> OpenQueryCursor(std::shared_ptr<Connection> conn,
+                                               std::shared_ptr<const jetsql::Translation> tr,
+                                               const std::vector<Variant>& parameterValues, RecordsetType type,
+                                               const QString& name) {
+  return std::make_shared<QueryCursor>(std::move(conn), std::move(tr), parameterValues, type, name);
+}
+
+}  // namespace db
+
+// ------------------------------------------------------------------ handles
+
+db::RecordsetImpl* Recordset::impl() const {
+  if (!impl_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  return impl_.get();
+}
+
+void Recordset::Close() {
+  if (impl_) impl_->Close();
+}
+QString Recordset::Name() const { return impl()->Name(); }
+RecordsetType Recordset::Type() const { return impl()->Type(); }
+bool Recordset::Updatable() const { return impl()->Updatable(); }
+bool Recordset::Bof() const { return impl()->Bof(); }
+bool Recordset::Eof() const { return impl()->Eof(); }
+void Recordset::MoveFirst() { impl()->MoveFirst(); }
+void Recordset::MoveLast() { impl()->MoveLast(); }
+void Recordset::MoveNext() { impl()->MoveNext(); }
+void Recordset::MovePrevious() { impl()->MovePrevious(); }
+qint64 Recordset::RecordCount() const { return impl()->RecordCount(); }
+int Recordset::FieldCount() const { return impl()->FieldCount(); }
+
+Field Recordset::Fields(int index) const {
+  db::RecordsetImpl* rs = impl();
+  if (index < 0 || index >= rs->FieldCount()) {
+    Raise(ErrDbNotInCollection, QStringLiteral("要求された名前または序数は、このコレクションにありません。"));
+  }
+  return Field(rs, index);
+}
+
+Field Recordset::Fields(const QString& name) const {
+  db::RecordsetImpl* rs = impl();
+  const int i = rs->FieldIndex(name);
+  if (i < 0) {
+    Raise(ErrDbNotInCollection,
+          QStringLiteral("要求された名前または序数は、このコレクションにありません。\r\n(%1)").arg(name));
+  }
+  return Field(rs, i);
+}
+
+int Recordset::FieldIndex(const QString& name) const { return impl()->FieldIndex(name); }
+QString Recordset::Index() const { return impl()->Index(); }
+void Recordset::SetIndex(const QString& name) { impl()->SetIndex(name); }
+void Recordset::Seek(QStringView comparison, const std::vector<Variant>& keys) { impl()->Seek(comparison, keys); }
+bool Recordset::NoMatch() const { return impl()->NoMatch(); }
+void Recordset::AddNew() { impl()->AddNew(); }
+void Recordset::Edit() { impl()->Edit(); }
+void Recordset::Update() { impl()->Update(); }
+void Recordset::CancelUpdate() { impl()->CancelUpdate(); }
+void Recordset::Delete() { impl()->Delete(); }
+EditMode Recordset::GetEditMode() const { return impl()->GetEditMode(); }
+
+QString Field::Name() const { return rs_->FieldName(index_); }
+DbType Field::Type() const { return rs_->FieldType(index_); }
+int Field::Size() const { return rs_->FieldSize(index_); }
+Variant Field::Value() const { return rs_->Value(index_); }
+void Field::SetValue(const Variant& value) { rs_->SetValue(index_, value); }
+
+}  // namespace vt

@@ -1,0 +1,119 @@
+#pragma once
+// Record sets of the database layer (see dbengine.h).
+//
+// Table-type sets (a table opened by name) move in the order of their
+// current index (`主キー` is the primary key; other named indexes as the
+// table defines them; without an index, in storage order) and position with
+// Seek: "=" finds the first row whose leading index fields equal the keys
+// given (fewer keys than index fields compare a prefix), ">=" and ">" the
+// first row at or after, "<=" and "<" the last row at or before; NoMatch
+// tells whether one was found (without one there is no current row and
+// Eof() is true). Each move is one keyed lookup, so a table of millions of
+// rows costs no more to step through than a small one, and changes made
+// meanwhile are seen.
+//
+// Dynasets (a query's rows) keep the rows read so far: MovePrevious and
+// MoveFirst go back without running the query again, RecordCount counts the
+// rows read (all of them after MoveLast). When the database changes while a
+// dynaset is not read to its end, the rest is read first, so its rows stay
+// the ones the query gave. A field of a dynaset can be changed through
+// Edit / Update when it is a column of a table of the query (not an
+// expression, not from a grouped, DISTINCT or UNION query); AddNew and
+// Delete work on queries over one table. Snapshots are dynasets that
+// cannot be changed; forward-only sets keep nothing and only move forward
+// (use them to read large results once).
+//
+// Editing as the original objects did: AddNew or Edit, assign fields,
+// Update (or CancelUpdate; moving away drops the edit). Values are made fit
+// for the field: numbers rounded (halves to even) and range-checked
+// (ErrDbNumericOverflow), texts checked against the field size
+// (ErrDbFieldTooSmall), Booleans -1 / 0, dates as day serials. After
+// AddNew + Update the current row is the one that was current before.
+//
+// Reading a field gives a vt::Variant: Null for Null, dates as DateValue,
+// Booleans as -1 / 0, numbers as Integer or Double, texts as String.
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+#include "platform/dbtypes.h"
+#include "platform/variant.h"
+
+namespace vt {
+
+namespace db {
+class RecordsetImpl;
+}
+
+// A field of the current row of a record set (or of the row in the edit
+// buffer). Valid while its record set is.
+class Field {
+ public:
+  QString Name() const;
+  DbType Type() const;
+  int Size() const;
+  Variant Value() const;
+  void SetValue(const Variant& value);
+  Field& operator=(const Variant& value) {
+    SetValue(value);
+    return *this;
+  }
+  Field& operator=(const Field& other) {
+    SetValue(other.Value());
+    return *this;
+  }
+  Field(const Field&) = default;
+
+ private:
+  friend class Recordset;
+  Field(db::RecordsetImpl* rs, int index) : rs_(rs), index_(index) {}
+  db::RecordsetImpl* rs_;
+  int index_;
+};
+
+class Recordset {
+ public:
+  Recordset() = default;
+  explicit Recordset(std::shared_ptr<db::RecordsetImpl> impl) : impl_(std::move(impl)) {}
+  bool IsNothing() const { return !impl_; }
+  void Close();
+
+  QString Name() const;
+  RecordsetType Type() const;
+  bool Updatable() const;
+
+  bool Bof() const;
+  bool Eof() const;
+  void MoveFirst();
+  void MoveLast();
+  void MoveNext();
+  void MovePrevious();
+  // Table: the rows of the table. Dynaset: the rows read so far.
+  qint64 RecordCount() const;
+
+  int FieldCount() const;
+  Field Fields(int index) const;  // ErrDbNotInCollection when out of range
+  Field Fields(const QString& name) const;  // ErrDbNotInCollection when missing
+  int FieldIndex(const QString& name) const;  // -1 when missing
+
+  // Table-type sets only (ErrDbNotSupported otherwise).
+  QString Index() const;
+  void SetIndex(const QString& name);  // ErrDbNoIndex when the table has no such index
+  void Seek(QStringView comparison, const std::vector<Variant>& keys);
+  bool NoMatch() const;
+
+  void AddNew();
+  void Edit();
+  void Update();
+  void CancelUpdate();
+  void Delete();
+  EditMode GetEditMode() const;
+
+ private:
+  db::RecordsetImpl* impl() const;
+  std::shared_ptr<db::RecordsetImpl> impl_;
+};
+
+}  // namespace vt
