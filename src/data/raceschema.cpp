@@ -25,7 +25,6 @@ class Table {
     f.name = name;
     f.type = type;
     f.size = size;
-    if (type == DbType::Boolean) f.defaultValue = vt::Variant(false);  // false in a new row
     t_.fields.push_back(f);
     return *this;
   }

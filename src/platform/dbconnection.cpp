@@ -386,7 +386,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   // The file is locked for this handle before SQLite touches it, so that a
   // second process (or a second handle of this one) is refused at once.
   const QByteArray native = QFile::encodeName(path);
-  const int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR) | (create ? (O_CREAT | O_EXCL) : 0);
+  const int flags = O_CLOEXEC | O_RDWR | (create ? (O_CREAT | O_EXCL) : 0);
   c->lockFd_ = ::open(native.constData(), flags, 0644);
   if (c->lockFd_ < 0) {
     if (errno == EEXIST) Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
@@ -401,8 +401,10 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
     Raise(ErrDbInUse, QStringLiteral("ファイル '%1' は既に使用されているため、使用できませんでした。").arg(path));
   }
 
-  const int openFlags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
-                        SQLITE_OPEN_EXRESCODE;
+  // A read-only handle is a read-write one that refuses changes (query_only):
+  // SQLite's own read-only handles cannot open a file that keeps a
+  // write-ahead log.
+  const int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   int rc = sqlite3_open_v2(native.constData(), &c->db_, openFlags, nullptr);
   auto failOpen = [&](int code) {
     const QString message = c->db_ ? QString::fromUtf8(sqlite3_errmsg(c->db_)) : QString();
@@ -414,6 +416,9 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   };
   if (rc != SQLITE_OK) failOpen(rc);
   sqlite3_extended_result_codes(c->db_, 1);
+  // A double-quoted name that is no column must not turn into a text.
+  sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 
   // Exclusive handles keep SQLite's own lock for as long as they are open
   // (the write-ahead log then lives in memory, with no shared-memory file).
@@ -422,17 +427,16 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   // last commits); checkpoints are synced.
   QStringList pragmas;
   if (exclusive) pragmas << QStringLiteral("PRAGMA locking_mode=EXCLUSIVE");
-  if (!readOnly) pragmas << QStringLiteral("PRAGMA journal_mode=WAL");
+  pragmas << QStringLiteral("PRAGMA journal_mode=WAL");
   pragmas << QStringLiteral("PRAGMA synchronous=NORMAL") << QStringLiteral("PRAGMA cache_size=-65536")
           << QStringLiteral("PRAGMA temp_store=MEMORY") << QStringLiteral("PRAGMA foreign_keys=OFF");
-  if (exclusive && !readOnly) pragmas << QStringLiteral("BEGIN EXCLUSIVE") << QStringLiteral("COMMIT");
-  if (exclusive && readOnly) pragmas << QStringLiteral("SELECT count(*) FROM sqlite_schema");
+  if (exclusive) pragmas << QStringLiteral("BEGIN EXCLUSIVE") << QStringLiteral("COMMIT");
   if (readOnly) pragmas << QStringLiteral("PRAGMA query_only=1");
   for (const QString& p : pragmas) {
     rc = sqlite3_exec(c->db_, p.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) failOpen(rc);
   }
-  if (!readOnly && sqlite3_db_readonly(c->db_, "main") == 1) {
+  if (sqlite3_db_readonly(c->db_, "main") == 1) {
     c->Close();
     Raise(ErrDbCannotOpen,
           QStringLiteral("ファイル '%1' を開けません。\r\nファイルに書き込むことができません。").arg(path));

@@ -51,7 +51,10 @@ QString ColumnSql(const FieldDef& f, bool key, bool rowidKey) {
   QString sql = db::QuoteName(name) + u' ' + db::DeclaredType(f.type, f.size);
   if (rowidKey) return sql + QStringLiteral(" NOT NULL PRIMARY KEY");
   if (key || f.required) sql += QStringLiteral(" NOT NULL");
-  const Variant d = db::Coerce(f.defaultValue, f.type, f.size, name);
+  // A Boolean field holds No in a new row unless told otherwise.
+  const Variant d = f.type == DbType::Boolean && f.defaultValue.isEmpty()
+                        ? Variant(false)
+                        : db::Coerce(f.defaultValue, f.type, f.size, name);
   if (!d.isNull()) sql += QStringLiteral(" DEFAULT ") + SqlLiteral(d);
   return sql;
 }

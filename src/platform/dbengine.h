@@ -150,7 +150,8 @@ class Workspace {
   // Opens a database file. `exclusive`: no other process or handle may
   // open it meanwhile; `readOnly`: writes raise ErrDbReadOnly; `connect`:
   // ";PWD=..." is accepted and unused. Raises ErrDbFileNotFound,
-  // ErrDbInUse, ErrDbCannotOpen (no write permission) or
+  // ErrDbInUse, ErrDbCannotOpen (no write permission, also for a read-only
+  // opening) or
   // ErrDbUnrecognizedFormat.
   Database OpenDatabase(const QString& name, bool exclusive = false, bool readOnly = false,
                         const QString& connect = QString());

@@ -301,6 +301,12 @@ const QHash<QString, ScalarFunction>& ScalarFunctions() {
   return f;
 }
 
+bool IsFunctionName(const QString& word) {
+  QString name = word.toLower();
+  if (name.endsWith(u'$')) name.chop(1);
+  return ScalarFunctions().contains(name);
+}
+
 class Parser {
  public:
   Parser(const QString& text, const Options& options)
@@ -909,8 +915,8 @@ class Parser {
           expectOp(u")");
           return {QStringLiteral("EXISTS (") + q + u')', true};
         }
+        if (op(u"(", 1) && (!IsKeyword(t) || IsFunctionName(t.text))) return ParseFunction();
         if (IsKeyword(t)) fail();
-        if (op(u"(", 1)) return ParseFunction();
         return ParseNamePath();
       case Tk::Name:
         return ParseNamePath();

@@ -1,0 +1,332 @@
+// Opening, exclusive access, properties, saved queries, transactions and
+// compaction of the database layer.
+
+#include "platform/dbengine.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/vberror.h"
+#include "support/dbtesting.h"
+
+namespace {
+
+using testing_db::Query;
+using vt::DbType;
+using vt::Variant;
+
+qint32 ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const vt::VbError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+vt::Workspace Ws() { return vt::DBEngine::Workspaces(0); }
+
+void MakeNumbers(vt::Database& db, int rows) {
+  vt::TableDef t;
+  t.name = QStringLiteral("Ｔ数");
+  t.fields = {{QStringLiteral("ＩＤ"), DbType::Long}, {QStringLiteral("文"), DbType::Memo}};
+  t.indexes = {{QStringLiteral("主キー"), {QStringLiteral("ＩＤ")}, true, true}};
+  db.CreateTable(t);
+  db.BeginTrans();
+  vt::Recordset rs = db.OpenRecordset(QStringLiteral("Ｔ数"));
+  for (int i = 1; i <= rows; ++i) {
+    rs.AddNew();
+    rs.Fields(QStringLiteral("ＩＤ")) = i;
+    rs.Fields(QStringLiteral("文")) = QString(200, QChar(u'あ' + i % 50));
+    rs.Update();
+  }
+  rs.Close();
+  db.CommitTrans();
+}
+
+// ------------------------------------------------------------------ opening
+
+// The exit code of a second process that tries to open the file exclusively:
+// 0 opened, 3 refused as in use.
+int OpenInAnotherProcess(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral(VT_DBPROBE), {path});
+  if (!p.waitForFinished(30000)) return -1;
+  return p.exitCode();
+}
+
+TEST(OpenTest, AnotherProcessIsRefusedWhileTheFileIsOpen) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 3);
+  EXPECT_EQ(OpenInAnotherProcess(t.Path()), 3);
+  t.Db().Close();
+  EXPECT_EQ(OpenInAnotherProcess(t.Path()), 0);
+}
+
+TEST(OpenTest, TheSameProcessReopensAfterClosing) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 3);
+  EXPECT_EQ(ErrorOf([&] { Ws().OpenDatabase(t.Path(), true); }), vt::ErrDbInUse);
+  t.Reopen();
+  EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
+  // A closed database leaves no side files behind.
+  t.Db().Close();
+  EXPECT_EQ(QDir(t.Folder()).entryList(QDir::Files), QStringList{QStringLiteral("test.mdb")});
+}
+
+TEST(OpenTest, RefusesWhatIsNoDatabase) {
+  QTemporaryDir dir;
+  EXPECT_EQ(ErrorOf([&] { Ws().OpenDatabase(dir.filePath(QStringLiteral("none.mdb")), true); }),
+            vt::ErrDbFileNotFound);
+  QFile text(dir.filePath(QStringLiteral("text.mdb")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(QByteArray(4096, 'x'));
+  text.close();
+  EXPECT_EQ(ErrorOf([&] { Ws().OpenDatabase(text.fileName(), true); }), vt::ErrDbUnrecognizedFormat);
+  // The refused file can be opened again by others: nothing stays locked.
+  EXPECT_EQ(ErrorOf([&] { Ws().OpenDatabase(text.fileName(), true); }), vt::ErrDbUnrecognizedFormat);
+  EXPECT_EQ(ErrorOf([&] { Ws().CreateDatabase(text.fileName()); }), vt::ErrDbDatabaseExists);
+}
+
+TEST(OpenTest, AReadOnlyOpeningRefusesWrites) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 2);
+  t.Db().Close();
+  vt::Database db = Ws().OpenDatabase(t.Path(), true, true);
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("2"));
+  EXPECT_EQ(ErrorOf([&] { db.Execute(QStringLiteral("DELETE * FROM Ｔ数")); }), vt::ErrDbReadOnly);
+  db.Close();
+}
+
+TEST(OpenTest, AFileWithoutWritePermissionIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  testing_db::TempDatabase t;
+  t.Db().Close();
+  QFile::setPermissions(t.Path(), QFileDevice::ReadOwner);
+  EXPECT_EQ(ErrorOf([&] { Ws().OpenDatabase(t.Path(), true); }), vt::ErrDbCannotOpen);
+}
+
+// ------------------------------------------------------------------ properties
+
+TEST(PropertyTest, KeepsTypedPropertiesInTheFile) {
+  testing_db::TempDatabase t;
+  vt::Database& db = t.Db();
+  EXPECT_FALSE(db.HasProperty(QStringLiteral("UserVersion")));
+  EXPECT_EQ(ErrorOf([&] { db.Property(QStringLiteral("UserVersion")); }), vt::ErrDbPropertyNotFound);
+  db.CreateProperty(QStringLiteral("UserMode"), DbType::Integer, 2);
+  db.CreateProperty(QStringLiteral("UserVersion"), DbType::Single, 2.2);
+  EXPECT_EQ(ErrorOf([&] { db.CreateProperty(QStringLiteral("usermode"), DbType::Integer, 1); }),
+            vt::ErrDbObjectExists);
+  db.SetProperty(QStringLiteral("UserVersion"), 2.3);
+  t.Reopen();
+  EXPECT_EQ(t.Db().Property(QStringLiteral("ＵserMode")).toInt(), 2);
+  EXPECT_EQ(t.Db().PropertyType(QStringLiteral("UserVersion")), DbType::Single);
+  EXPECT_EQ(static_cast<float>(t.Db().Property(QStringLiteral("UserVersion")).toDouble()), 2.3f);
+  EXPECT_EQ(t.Db().PropertyNames(), (QStringList{QStringLiteral("UserMode"), QStringLiteral("UserVersion")}));
+  EXPECT_FALSE(t.Db().HasTable(QStringLiteral("vt_sys_properties")));
+  EXPECT_TRUE(t.Db().TableNames().isEmpty());
+}
+
+// ------------------------------------------------------------------ saved queries
+
+// The catalogue update of a program version: every query exists with the
+// SQL of its tag; a query whose tag differs is replaced.
+struct Catalogue {
+  const char16_t* name;
+  const char16_t* sql;
+  float tag;
+};
+
+int UpdateCatalogue(vt::Database& db, const std::vector<Catalogue>& queries) {
+  int written = 0;
+  for (const Catalogue& c : queries) {
+    const QString name = QString::fromUtf16(c.name);
+    if (db.HasQueryDef(name)) {
+      vt::QueryDef old = db.QueryDefs(name);
+      if (old.HasProperty(QStringLiteral("UserVersion")) &&
+          static_cast<float>(old.Property(QStringLiteral("UserVersion")).toDouble()) == c.tag) {
+        continue;
+      }
+      db.DeleteQueryDef(name);
+    }
+    db.CreateQueryDef(name, QString::fromUtf16(c.sql))
+        .CreateProperty(QStringLiteral("UserVersion"), DbType::Single, c.tag);
+    ++written;
+  }
+  return written;
+}
+
+TEST(QueryDefTest, ACatalogueReplacesOnlyQueriesWhoseTagDiffers) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 5);
+  const std::vector<Catalogue> v1 = {
+      {u"Ｑ全部", u"SELECT ＩＤ FROM Ｔ数 ORDER BY ＩＤ;", 2.0f},
+      {u"Ｑ範囲", u"PARAMETERS IDFrom Long, IDTo Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ Between [IDFrom] And [IDTo];",
+       2.1f},
+      {u"Ｑ削除", u"PARAMETERS Number Long; DELETE * FROM Ｔ数 WHERE ＩＤ = [Number];", 2.0f},
+  };
+  EXPECT_EQ(UpdateCatalogue(t.Db(), v1), 3);
+  EXPECT_EQ(UpdateCatalogue(t.Db(), v1), 0);  // a second run changes nothing
+  t.Db().CreateQueryDef(QStringLiteral("Ｑ他"), QStringLiteral("SELECT 文 FROM Ｔ数"));
+
+  std::vector<Catalogue> v2 = v1;
+  v2[1].sql = u"PARAMETERS IDFrom Long, IDTo Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ Between [IDFrom] And [IDTo] "
+              u"ORDER BY ＩＤ DESC;";
+  v2[1].tag = 2.2f;
+  t.Reopen();
+  EXPECT_EQ(UpdateCatalogue(t.Db(), v2), 1);
+  EXPECT_EQ(t.Db().QueryDefNames(), (QStringList{QStringLiteral("Ｑ全部"), QStringLiteral("Ｑ削除"),
+                                                 QStringLiteral("Ｑ他"), QStringLiteral("Ｑ範囲")}));
+
+  vt::QueryDef range = t.Db().QueryDefs(QStringLiteral("Ｑ範囲"));
+  range.Parameters(QStringLiteral("IDFrom")) = 2;
+  range.Parameters(QStringLiteral("IDTo")) = 4;
+  EXPECT_EQ(testing_db::Rows(range.OpenRecordset()), QStringLiteral("4;3;2"));
+  vt::QueryDef del = t.Db().QueryDefs(QStringLiteral("Q削除"));  // the half-width name finds it too
+  del.Parameters(QStringLiteral("Number")) = 3;
+  EXPECT_EQ(del.Execute(), 1);
+  EXPECT_EQ(Query(t.Db(), QStringLiteral("Ｑ全部")), QStringLiteral("1;2;4;5"));
+  EXPECT_EQ(t.Db().QueryDefs(QStringLiteral("Ｑ他")).SQL(), QStringLiteral("SELECT 文 FROM Ｔ数"));
+}
+
+TEST(QueryDefTest, NamesAndFaults) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 1);
+  vt::Database& db = t.Db();
+  db.CreateQueryDef(QStringLiteral("Ｑ一"), QStringLiteral("SELECT ＩＤ FROM Ｔ数"));
+  EXPECT_EQ(ErrorOf([&] { db.CreateQueryDef(QStringLiteral("Q一"), QStringLiteral("SELECT 1")); }),
+            vt::ErrDbObjectExists);
+  EXPECT_EQ(ErrorOf([&] { db.QueryDefs(QStringLiteral("Ｑ二")); }), vt::ErrDbNotInCollection);
+  EXPECT_EQ(ErrorOf([&] { db.DeleteQueryDef(QStringLiteral("Ｑ二")); }), vt::ErrDbNotInCollection);
+  // SQL the engine refuses is refused when the query is made, and nothing is saved.
+  EXPECT_EQ(ErrorOf([&] { db.CreateQueryDef(QStringLiteral("Ｑ悪"), QStringLiteral("SELECT 無い FROM Ｔ数")); }),
+            vt::ErrDbUnknownName);
+  EXPECT_FALSE(db.HasQueryDef(QStringLiteral("Ｑ悪")));
+  vt::QueryDef q = db.QueryDefs(QStringLiteral("Ｑ一"));
+  EXPECT_EQ(ErrorOf([&] { q.Parameters(QStringLiteral("x")); }), vt::ErrDbNotInCollection);
+  q.SetSQL(QStringLiteral("PARAMETERS x Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ = x"));
+  EXPECT_EQ(q.ParameterCount(), 1);
+  EXPECT_EQ(db.QueryDefs(QStringLiteral("Ｑ一")).SQL(), q.SQL());
+  db.DeleteQueryDef(QStringLiteral("Ｑ一"));
+  EXPECT_TRUE(db.QueryDefNames().isEmpty());
+}
+
+// ------------------------------------------------------------------ transactions
+
+TEST(TransactionTest, RollbackUndoesAndNestedLevelsCommitIntoTheOuter) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 3);
+  vt::Database& db = t.Db();
+  EXPECT_EQ(ErrorOf([&] { db.CommitTrans(); }), vt::ErrDbNoTransaction);
+  db.BeginTrans();
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ = 1"));
+  db.BeginTrans();
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ = 2"));
+  db.Rollback();
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT ＩＤ FROM Ｔ数 ORDER BY ＩＤ")), QStringLiteral("2;3"));
+  db.BeginTrans();
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ = 3"));
+  db.CommitTrans();
+  db.Rollback();
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT ＩＤ FROM Ｔ数 ORDER BY ＩＤ")), QStringLiteral("1;2;3"));
+  // A transaction still open at Close is rolled back.
+  db.BeginTrans();
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数"));
+  t.Reopen();
+  EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
+}
+
+// ------------------------------------------------------------------ tables
+
+TEST(TableDefTest, FieldsCanBeAddedAndTablesDropped) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 2);
+  vt::Database& db = t.Db();
+  EXPECT_FALSE(db.HasField(QStringLiteral("Ｔ数"), QStringLiteral("版")));
+  db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("版"), DbType::Byte});
+  db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("済"), DbType::Boolean});
+  EXPECT_EQ(ErrorOf([&] { db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("版"), DbType::Byte}); }),
+            vt::ErrDbObjectExists);
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT ＩＤ, 版, 済 FROM Ｔ数 ORDER BY ＩＤ")), QStringLiteral("1|null|0;2|null|0"));
+  const vt::TableDef def = db.TableDefs(QStringLiteral("T数"));
+  ASSERT_EQ(def.fields.size(), 4u);
+  EXPECT_EQ(def.fields[2].type, DbType::Byte);
+  db.DeleteTable(QStringLiteral("Ｔ数"));
+  EXPECT_FALSE(db.HasTable(QStringLiteral("Ｔ数")));
+  EXPECT_EQ(ErrorOf([&] { db.DeleteTable(QStringLiteral("Ｔ数")); }), vt::ErrDbNotInCollection);
+}
+
+// ------------------------------------------------------------------ compaction
+
+class CompactTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    vt::Database db = Ws().CreateDatabase(Path());
+    MakeNumbers(db, 2000);
+    db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 10"));
+    db.CreateProperty(QStringLiteral("UserMode"), DbType::Integer, 1);
+    db.Close();
+  }
+  void TearDown() override { vt::SetCompactFailBeforeRenameForTest(false); }
+  QString Path() const { return dir_.filePath(QStringLiteral("DezaZavo.mdb")); }
+  QString Work() const { return dir_.filePath(QStringLiteral("~Temp_##0.mdb")); }
+  void ExpectIntactAndUsable() {
+    vt::Database db = Ws().OpenDatabase(Path(), true);
+    EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*), Sum(ＩＤ) FROM Ｔ数")), QStringLiteral("10|55"));
+    EXPECT_EQ(db.Property(QStringLiteral("UserMode")).toInt(), 1);
+    db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ = 1"));
+    db.Close();
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(CompactTest, ReplacesTheFileWithASmallerCopy) {
+  const qint64 before = QFileInfo(Path()).size();
+  QFile stale(Work());
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.write("left from an earlier run");
+  stale.close();
+  vt::CompactDatabaseInPlace(Path(), Work());
+  EXPECT_LT(QFileInfo(Path()).size(), before / 4);
+  EXPECT_FALSE(QFileInfo::exists(Work()));
+  ExpectIntactAndUsable();
+}
+
+TEST_F(CompactTest, AFailureBeforeTheNewFileIsInPlaceLeavesTheOldOne) {
+  const QByteArray old = [&] {
+    QFile f(Path());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  vt::SetCompactFailBeforeRenameForTest(true);
+  EXPECT_EQ(ErrorOf([&] { vt::CompactDatabaseInPlace(Path(), Work()); }), vt::ErrDbDiskFull);
+  EXPECT_FALSE(QFileInfo::exists(Work()));
+  QFile f(Path());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), old);
+  f.close();
+  ExpectIntactAndUsable();
+}
+
+TEST_F(CompactTest, ADatabaseInUseIsNotCompacted) {
+  vt::Database db = Ws().OpenDatabase(Path(), true);
+  EXPECT_EQ(ErrorOf([&] { vt::CompactDatabaseInPlace(Path(), Work()); }), vt::ErrDbInUse);
+  db.Close();
+  EXPECT_FALSE(QFileInfo::exists(Work()));
+  ExpectIntactAndUsable();
+}
+
+TEST_F(CompactTest, CompactingIntoAnExistingFileIsRefused) {
+  QFile other(dir_.filePath(QStringLiteral("other.mdb")));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.close();
+  EXPECT_EQ(ErrorOf([&] { vt::DBEngine::CompactDatabase(Path(), other.fileName()); }), vt::ErrDbDatabaseExists);
+  EXPECT_EQ(QFileInfo(other.fileName()).size(), 0);
+}
+
+}  // namespace

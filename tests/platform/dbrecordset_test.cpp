@@ -1,0 +1,426 @@
+// Record sets: keyed positioning on table-type sets, stepping, editing with
+// the fields' rules, and dynasets over queries.
+
+#include "platform/dbrecordset.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dbengine.h"
+#include "platform/vberror.h"
+#include "support/dbtesting.h"
+
+namespace {
+
+using testing_db::Query;
+using vt::DbType;
+using vt::Variant;
+
+qint32 ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const vt::VbError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+// A table with a three-field key (year, term, number), as the term
+// statistics have.
+class KeyedTable : public testing::Test {
+ protected:
+  void SetUp() override {
+    vt::TableDef t;
+    t.name = QStringLiteral("Ｔ期");
+    t.fields = {{QStringLiteral("年"), DbType::Integer},
+                {QStringLiteral("期"), DbType::Byte},
+                {QStringLiteral("番号"), DbType::Integer},
+                {QStringLiteral("値"), DbType::Text, 5}};
+    t.indexes = {{QStringLiteral("主キー"), {QStringLiteral("年"), QStringLiteral("期"), QStringLiteral("番号")}, true,
+                  true}};
+    Db().CreateTable(t);
+    // Stored out of key order on purpose.
+    for (const char* row : {"2024, 2, 1, 'd'", "2023, 2, 5, 'a'", "2025, 1, 1, 'e'", "2024, 1, 7, 'c'",
+                            "2024, 1, 3, 'b'"}) {
+      Db().Execute(QStringLiteral("INSERT INTO Ｔ期 VALUES (%1)").arg(QString::fromUtf8(row)));
+    }
+  }
+  vt::Database& Db() { return t_.Db(); }
+  vt::Recordset OpenKeyed() {
+    vt::Recordset rs = Db().OpenRecordset(QStringLiteral("Ｔ期"));
+    rs.SetIndex(QStringLiteral("主キー"));
+    return rs;
+  }
+  static QString Current(const vt::Recordset& rs) {
+    if (rs.Bof()) return QStringLiteral("BOF");
+    if (rs.Eof()) return QStringLiteral("EOF");
+    return rs.Fields(QStringLiteral("値")).Value().toString();
+  }
+
+ private:
+  testing_db::TempDatabase t_;
+};
+
+struct SeekCase {
+  const char* op;
+  std::vector<Variant> keys;
+  const char* found;  // nullptr: NoMatch
+  const char* next;
+  const char* previous;
+};
+void PrintTo(const SeekCase& c, std::ostream* os) {
+  *os << "Seek \"" << c.op << "\" {";
+  for (const Variant& k : c.keys) *os << k.toString().toStdString() << ",";
+  *os << "}";
+}
+
+class SeekTest : public KeyedTable, public testing::WithParamInterface<SeekCase> {};
+
+TEST_P(SeekTest, PositionsInIndexOrder) {
+  const SeekCase& c = GetParam();
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(QString::fromUtf8(c.op), c.keys);
+  if (!c.found) {
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("値")).Value(); }), vt::ErrDbNoCurrentRecord);
+    return;
+  }
+  ASSERT_FALSE(rs.NoMatch());
+  EXPECT_EQ(Current(rs), QString::fromUtf8(c.found));
+  rs.MoveNext();
+  EXPECT_EQ(Current(rs), QString::fromUtf8(c.next));
+  rs.Seek(QString::fromUtf8(c.op), c.keys);
+  rs.MovePrevious();
+  EXPECT_EQ(Current(rs), QString::fromUtf8(c.previous));
+}
+
+const SeekCase kSeeks[] = {
+    {"=", {2024, 1, 7}, "c", "d", "b"},
+    {"=", {2024, 1, 4}, nullptr, nullptr, nullptr},
+    {"=", {2024, 1}, "b", "c", "a"},  // the first row of a key prefix
+    {"=", {QStringLiteral("2024"), 1.0, 7}, "c", "d", "b"},  // keys made fit for the key fields
+    {">=", {2024, 1, 4}, "c", "d", "b"},
+    {">=", {2024}, "b", "c", "a"},
+    {">=", {2025, 1, 1}, "e", "EOF", "d"},
+    {">=", {2026}, nullptr, nullptr, nullptr},
+    {">", {2024, 1, 7}, "d", "e", "c"},
+    {">", {2024, 1}, "d", "e", "c"},  // past every row of the prefix
+    {">", {2025, 1, 1}, nullptr, nullptr, nullptr},
+    {"<=", {2024, 1, 4}, "b", "c", "a"},
+    {"<=", {2024, 1}, "c", "d", "b"},  // the last row of the prefix
+    {"<", {2024, 1, 3}, "a", "b", "BOF"},
+    {"<", {2023, 2, 5}, nullptr, nullptr, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SeekTest, testing::ValuesIn(kSeeks));
+
+TEST_F(KeyedTable, StepsThroughTheIndexBothWays) {
+  vt::Recordset rs = OpenKeyed();
+  QStringList forward, backward;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) forward << Current(rs);
+  EXPECT_EQ(forward.join(u','), QStringLiteral("a,b,c,d,e"));
+  EXPECT_EQ(ErrorOf([&] { rs.MoveNext(); }), vt::ErrDbNoCurrentRecord);
+  for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) backward << Current(rs);
+  EXPECT_EQ(backward.join(u','), QStringLiteral("e,d,c,b,a"));
+  EXPECT_EQ(rs.RecordCount(), 5);
+}
+
+TEST_F(KeyedTable, SeekNeedsAnIndex) {
+  vt::Recordset rs = Db().OpenRecordset(QStringLiteral("Ｔ期"));
+  EXPECT_EQ(ErrorOf([&] { rs.Seek(u"=", {2024, 1, 7}); }), vt::ErrDbInvalidOperation);
+  EXPECT_EQ(ErrorOf([&] { rs.SetIndex(QStringLiteral("無い")); }), vt::ErrDbNoIndex);
+  EXPECT_EQ(ErrorOf([&] { OpenKeyed().Seek(u"=<", {2024}); }), vt::ErrDbInvalidArgument);
+}
+
+TEST_F(KeyedTable, AddsWhenTheSeekFindsNothingAndEditsOtherwise) {
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(u"=", {2024, 1, 7});
+  rs.Edit();
+  rs.Fields(QStringLiteral("値")) = QStringLiteral("C");
+  rs.Update();
+  EXPECT_EQ(Current(rs), QStringLiteral("C"));
+
+  rs.Seek(u"=", {2024, 1, 5});
+  ASSERT_TRUE(rs.NoMatch());
+  rs.AddNew();
+  rs.Fields(QStringLiteral("年")) = 2024;
+  rs.Fields(QStringLiteral("期")) = 1;
+  rs.Fields(QStringLiteral("番号")) = 5;
+  rs.Fields(QStringLiteral("値")) = QStringLiteral("new");
+  rs.Update();
+  rs.Seek(u"=", {2024, 1, 5});
+  ASSERT_FALSE(rs.NoMatch());
+  rs.MovePrevious();
+  EXPECT_EQ(Current(rs), QStringLiteral("b"));
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 値 FROM Ｔ期 ORDER BY 年, 期, 番号")),
+            QStringLiteral("a;b;new;C;d;e"));
+}
+
+TEST_F(KeyedTable, AddNewLeavesTheCurrentRowWhereItWas) {
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(u"=", {2024, 2, 1});
+  rs.AddNew();
+  EXPECT_TRUE(rs.Fields(QStringLiteral("値")).Value().isNull());
+  rs.Fields(QStringLiteral("年")) = 2020;
+  rs.Fields(QStringLiteral("期")) = 1;
+  rs.Fields(QStringLiteral("番号")) = 1;
+  rs.Update();
+  EXPECT_EQ(Current(rs), QStringLiteral("d"));
+  EXPECT_EQ(rs.RecordCount(), 6);
+}
+
+TEST_F(KeyedTable, AKeyChangedByEditMovesTheRow) {
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(u"=", {2023, 2, 5});
+  rs.Edit();
+  rs.Fields(QStringLiteral("年")) = 2026;
+  rs.Update();
+  EXPECT_EQ(Current(rs), QStringLiteral("a"));
+  rs.MovePrevious();
+  EXPECT_EQ(Current(rs), QStringLiteral("e"));
+}
+
+TEST_F(KeyedTable, KeyFaultsAreRefused) {
+  vt::Recordset rs = OpenKeyed();
+  rs.AddNew();
+  rs.Fields(QStringLiteral("年")) = 2024;
+  rs.Fields(QStringLiteral("期")) = 1;
+  EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbKeyNull);
+  rs.Fields(QStringLiteral("番号")) = 7;
+  EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbDuplicateKey);
+  rs.CancelUpdate();
+  EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("値")) = QStringLiteral("x"); }), vt::ErrDbUpdateWithoutEdit);
+  EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbUpdateWithoutEdit);
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT Count(*) FROM Ｔ期")), QStringLiteral("5"));
+}
+
+TEST_F(KeyedTable, DeleteLeavesNoCurrentRowUntilTheNextMove) {
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(u"=", {2024, 1, 7});
+  rs.Delete();
+  EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("値")).Value(); }), vt::ErrDbRecordDeleted);
+  rs.MoveNext();
+  EXPECT_EQ(Current(rs), QStringLiteral("d"));
+  EXPECT_EQ(rs.RecordCount(), 4);
+}
+
+TEST_F(KeyedTable, SeesChangesMadeMeanwhile) {
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(u"=", {2024, 1, 3});
+  Db().Execute(QStringLiteral("UPDATE Ｔ期 SET 値 = 'B' WHERE 番号 = 3"));
+  EXPECT_EQ(Current(rs), QStringLiteral("B"));
+  Db().Execute(QStringLiteral("DELETE * FROM Ｔ期 WHERE 番号 = 7"));
+  rs.MoveNext();
+  EXPECT_EQ(Current(rs), QStringLiteral("d"));
+}
+
+TEST_F(KeyedTable, NamesAreMatchedWithoutRegardToWidth) {
+  vt::Recordset rs = Db().OpenRecordset(QStringLiteral("Ｔ期"));
+  EXPECT_EQ(rs.FieldIndex(QStringLiteral("値")), 3);
+  EXPECT_EQ(Db().OpenRecordset(QStringLiteral("T期")).Type(), vt::RecordsetType::Table);
+  EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("無い")); }), vt::ErrDbNotInCollection);
+}
+
+// ------------------------------------------------------------------ field rules
+
+struct AssignCase {
+  DbType type;
+  int size;
+  Variant value;
+  const char* stored;  // as the field reads back; nullptr when refused
+  qint32 error;
+};
+void PrintTo(const AssignCase& c, std::ostream* os) {
+  *os << "type " << static_cast<int>(c.type) << " <- " << c.value.toString().toStdString();
+}
+
+class AssignTest : public testing::TestWithParam<AssignCase> {};
+
+TEST_P(AssignTest, MakesTheValueFitTheField) {
+  const AssignCase& c = GetParam();
+  testing_db::TempDatabase t;
+  vt::TableDef def;
+  def.name = QStringLiteral("T");
+  def.fields = {{QStringLiteral("k"), DbType::Long}, {QStringLiteral("f"), c.type, c.size}};
+  def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("k")}, true, true}};
+  t.Db().CreateTable(def);
+  vt::Recordset rs = t.Db().OpenRecordset(QStringLiteral("T"));
+  rs.AddNew();
+  rs.Fields(QStringLiteral("k")) = 1;
+  const qint32 err = ErrorOf([&] { rs.Fields(QStringLiteral("f")) = c.value; });
+  EXPECT_EQ(err, c.error);
+  if (!c.stored) return;
+  rs.Update();
+  rs.MoveFirst();
+  const Variant v = rs.Fields(QStringLiteral("f")).Value();
+  EXPECT_EQ(v.isNull() ? QStringLiteral("null") : v.toString(), QString::fromUtf8(c.stored));
+  if (c.type == DbType::Date) {
+    EXPECT_EQ(v.type(), Variant::Type::Date);
+  }
+}
+
+const AssignCase kAssignments[] = {
+    {DbType::Byte, 0, 255, "255", 0},
+    {DbType::Byte, 0, 256, nullptr, vt::ErrDbNumericOverflow},
+    {DbType::Byte, 0, -1, nullptr, vt::ErrDbNumericOverflow},
+    {DbType::Integer, 0, 2.5, "2", 0},  // halves to even
+    {DbType::Integer, 0, 3.5, "4", 0},
+    {DbType::Integer, 0, -32769, nullptr, vt::ErrDbNumericOverflow},
+    {DbType::Long, 0, QStringLiteral("12"), "12", 0},
+    {DbType::Long, 0, QStringLiteral("abc"), nullptr, vt::ErrDbConversion},
+    {DbType::Long, 0, vt::Variant(vt::null), "null", 0},
+    {DbType::Boolean, 0, 5, "-1", 0},
+    {DbType::Boolean, 0, true, "-1", 0},
+    {DbType::Boolean, 0, 0, "0", 0},
+    {DbType::Date, 0, QStringLiteral("2024/01/02"), "45293", 0},
+    {DbType::Date, 0, Variant::Date(45293.75), "45293.75", 0},
+    {DbType::Text, 5, QStringLiteral("あいうえお"), "あいうえお", 0},
+    {DbType::Text, 5, QStringLiteral("123456"), nullptr, vt::ErrDbFieldTooSmall},
+    {DbType::Text, 5, 12, "12", 0},
+    {DbType::Single, 0, 0.1, "0.100000001490116", 0},
+    {DbType::Double, 0, 0.1, "0.1", 0},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, AssignTest, testing::ValuesIn(kAssignments));
+
+// ------------------------------------------------------------------ indexes with Null
+
+TEST(NullableIndex, NullsComeFirstInBothDirections) {
+  testing_db::TempDatabase t;
+  vt::TableDef def;
+  def.name = QStringLiteral("Ｔ選手");
+  def.fields = {{QStringLiteral("番号"), DbType::Integer}, {QStringLiteral("かな"), DbType::Text, 10}};
+  def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("番号")}, true, true},
+                 {QStringLiteral("かな"), {QStringLiteral("かな")}, false, false}};
+  t.Db().CreateTable(def);
+  for (const char* row : {"1, 'イ'", "2, Null", "3, 'ア'", "4, 'イ'", "5, Null"}) {
+    t.Db().Execute(QStringLiteral("INSERT INTO Ｔ選手 VALUES (%1)").arg(QString::fromUtf8(row)));
+  }
+  vt::Recordset rs = t.Db().OpenRecordset(QStringLiteral("Ｔ選手"));
+  rs.SetIndex(QStringLiteral("かな"));
+  QStringList forward, backward;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) forward << rs.Fields(QStringLiteral("番号")).Value().toString();
+  for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) backward << rs.Fields(QStringLiteral("番号")).Value().toString();
+  EXPECT_EQ(forward.join(u','), QStringLiteral("2,5,3,1,4"));
+  EXPECT_EQ(backward.join(u','), QStringLiteral("4,1,3,5,2"));
+  rs.Seek(u">=", {QStringLiteral("イ")});
+  EXPECT_EQ(rs.Fields(QStringLiteral("番号")).Value().toInt(), 1);
+}
+
+// ------------------------------------------------------------------ dynasets
+
+class DynasetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    vt::TableDef race;
+    race.name = QStringLiteral("Ｔレース");
+    race.fields = {{QStringLiteral("レースＩＤ"), DbType::Long},
+                   {QStringLiteral("名"), DbType::Text, 10},
+                   {QStringLiteral("競走成績"), DbType::Boolean}};
+    race.indexes = {{QStringLiteral("主キー"), {QStringLiteral("レースＩＤ")}, true, true}};
+    Db().CreateTable(race);
+    vt::TableDef entry;
+    entry.name = QStringLiteral("Ｔ出走");
+    entry.fields = {{QStringLiteral("レースＩＤ"), DbType::Long},
+                    {QStringLiteral("艇番"), DbType::Integer},
+                    {QStringLiteral("体重"), DbType::Integer}};
+    entry.indexes = {{QStringLiteral("主キー"), {QStringLiteral("レースＩＤ"), QStringLiteral("艇番")}, true, true}};
+    Db().CreateTable(entry);
+    for (const char* sql : {"INSERT INTO Ｔレース VALUES (101, 'a', False)", "INSERT INTO Ｔレース VALUES (102, 'b', True)",
+                            "INSERT INTO Ｔ出走 VALUES (101, 1, 500)", "INSERT INTO Ｔ出走 VALUES (101, 2, 510)",
+                            "INSERT INTO Ｔ出走 VALUES (102, 1, 520)"}) {
+      Db().Execute(QString::fromUtf8(sql));
+    }
+  }
+  vt::Database& Db() { return t_.Db(); }
+
+ private:
+  testing_db::TempDatabase t_;
+};
+
+TEST_F(DynasetTest, EditsTheTablesBehindAJoin) {
+  vt::Recordset rs = Db().OpenRecordset(
+      QStringLiteral("SELECT Ｔ出走.レースＩＤ, 艇番, Ｔ出走.体重, 名, 競走成績, 体重 * 2 AS 倍 "
+                     "FROM Ｔ出走 INNER JOIN Ｔレース ON Ｔ出走.レースＩＤ = Ｔレース.レースＩＤ ORDER BY 体重 DESC"));
+  EXPECT_EQ(rs.FieldCount(), 6);  // the row ids stay hidden
+  ASSERT_TRUE(rs.Updatable());
+  EXPECT_EQ(rs.Fields(QStringLiteral("体重")).Value().toInt(), 520);
+  rs.Edit();
+  rs.Fields(QStringLiteral("体重")) = 525;
+  rs.Fields(QStringLiteral("競走成績")) = false;
+  EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("倍")) = 1; }), vt::ErrDbFieldNotUpdatable);
+  rs.Update();
+  EXPECT_EQ(rs.Fields(QStringLiteral("Ｔ出走.体重")).Value().toInt(), 525);
+  rs.MoveNext();
+  rs.Edit();
+  rs.Fields(QStringLiteral("名")) = QStringLiteral("A");
+  rs.Update();
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 体重 FROM Ｔ出走 ORDER BY レースＩＤ, 艇番")),
+            QStringLiteral("500;510;525"));
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 名, 競走成績 FROM Ｔレース ORDER BY レースＩＤ")),
+            QStringLiteral("A|0;b|0"));
+}
+
+TEST_F(DynasetTest, KeepsItsRowsWhenTheTableChangesWhileReading) {
+  // Raising each weight while walking the rows in weight order must visit
+  // every row once.
+  vt::Recordset rs = Db().OpenRecordset(QStringLiteral("SELECT 体重 FROM Ｔ出走 ORDER BY 体重"));
+  int visited = 0;
+  while (!rs.Eof()) {
+    rs.Edit();
+    rs.Fields(0) = rs.Fields(0).Value().toInt() + 100;
+    rs.Update();
+    rs.MoveNext();
+    ++visited;
+  }
+  EXPECT_EQ(visited, 3);
+  EXPECT_EQ(rs.RecordCount(), 3);
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 体重 FROM Ｔ出走 ORDER BY 体重")), QStringLiteral("600;610;620"));
+}
+
+TEST_F(DynasetTest, MovesBackAndCountsTheRowsRead) {
+  vt::Recordset rs = Db().OpenRecordset(QStringLiteral("SELECT 艇番 FROM Ｔ出走 ORDER BY 体重"));
+  EXPECT_EQ(rs.RecordCount(), 1);
+  rs.MoveLast();
+  EXPECT_EQ(rs.RecordCount(), 3);
+  rs.MovePrevious();
+  rs.MovePrevious();
+  EXPECT_EQ(rs.Fields(QStringLiteral("艇番")).Value().toInt(), 1);
+  rs.MovePrevious();
+  EXPECT_TRUE(rs.Bof());
+  rs.MoveFirst();
+  EXPECT_FALSE(rs.Bof());
+}
+
+TEST_F(DynasetTest, AddsAndDeletesRowsOfAOneTableQuery) {
+  vt::Recordset rs = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走 WHERE レースＩＤ = 101"));
+  rs.AddNew();
+  rs.Fields(QStringLiteral("レースID")) = 101;
+  rs.Fields(QStringLiteral("艇番")) = 3;
+  rs.Update();
+  rs.MoveFirst();
+  rs.Delete();
+  rs.MoveLast();
+  EXPECT_EQ(rs.Fields(QStringLiteral("艇番")).Value().toInt(), 3);
+  EXPECT_EQ(rs.RecordCount(), 2);
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 艇番 FROM Ｔ出走 WHERE レースＩＤ = 101 ORDER BY 艇番")),
+            QStringLiteral("2;3"));
+}
+
+TEST_F(DynasetTest, SnapshotsAndForwardOnlySetsAreReadOnly) {
+  vt::Recordset snap = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"), vt::RecordsetType::Snapshot);
+  EXPECT_EQ(ErrorOf([&] { snap.Edit(); }), vt::ErrDbReadOnly);
+  vt::Recordset fwd = Db().OpenRecordset(QStringLiteral("SELECT 艇番 FROM Ｔ出走 ORDER BY 体重"),
+                                         vt::RecordsetType::ForwardOnly);
+  EXPECT_EQ(testing_db::Rows(fwd), QStringLiteral("1;2;1"));
+  EXPECT_EQ(ErrorOf([&] { fwd.MovePrevious(); }), vt::ErrDbNotSupported);
+}
+
+TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
+  vt::Recordset table = Db().OpenRecordset(QStringLiteral("Ｔ出走"));
+  vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"));
+  Db().Close();
+  EXPECT_EQ(ErrorOf([&] { table.MoveNext(); }), vt::ErrDbObjectInvalid);
+  EXPECT_EQ(ErrorOf([&] { query.MoveNext(); }), vt::ErrDbObjectInvalid);
+  EXPECT_EQ(ErrorOf([&] { vt::Recordset().MoveNext(); }), 91);
+}
+
+}  // namespace

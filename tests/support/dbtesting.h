@@ -1,0 +1,35 @@
+#pragma once
+// Helpers for tests that work on databases of the database layer.
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/dbengine.h"
+
+namespace testing_db {
+
+// The rows of a record set from its current row to its end: fields joined
+// by "|", rows by ";", Null written as "null", dates as their day serials.
+QString Rows(vt::Recordset rs);
+
+// The rows of a Jet SQL query on the database.
+QString Query(vt::Database& db, const QString& sql);
+
+// A new empty database file in a temporary folder, opened exclusively.
+class TempDatabase {
+ public:
+  explicit TempDatabase(const QString& fileName = QStringLiteral("test.mdb"));
+  ~TempDatabase();
+  QString Path() const { return path_; }
+  QString Folder() const { return dir_.path(); }
+  vt::Database& Db() { return db_; }
+  // Closes and opens the file again (exclusively).
+  void Reopen();
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  vt::Database db_;
+};
+
+}  // namespace testing_db
