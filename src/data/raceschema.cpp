@@ -93,13 +93,29 @@ std::vector<vt::TableDef> MakeTables() {
                        .Add(DbType::Byte, {u"有効艇数", u"完走艇数", u"単勝発売", u"複勝発売", u"二連単発売",
                                            u"二連複発売", u"拡連複発売", u"三連単発売", u"三連複発売"})
                        .Add(DbType::Boolean, {u"競走成績", u"Ｓ展示入力", u"競走成績WEB"})
-                       .Add(DbType::Integer,
-                            {u"R勝率", u"R能力指数", u"R一着率", u"R二連率", u"R三連率", u"R回収率",
-                             u"R平均Sタイミング", u"R平均S順位", u"R予想コース勝率", u"RS展示コース勝率",
-                             u"R当地勝率", u"R当地二連率", u"Rモーター勝率", u"Rモーター二連率",
-                             u"Rモーター評価ポイント", u"Rボート勝率", u"Rボート二連率", u"R今節勝率",
-                             u"R今節二連率", u"R今節平均Sタイミング", u"R今節平均S順位", u"R今節平均展示順位",
-                             u"R展示タイム"})
+                       .Add(DbType::Integer, {u"R勝率",
+                                              u"R能力指数",
+                                              u"R一着率",
+                                              u"R二連率",
+                                              u"R三連率",
+                                              u"R回収率",
+                                              u"R平均Sタイミング",
+                                              u"R平均S順位",
+                                              u"R予想コース勝率",
+                                              u"RS展示コース勝率",
+                                              u"R当地勝率",
+                                              u"R当地二連率",
+                                              u"Rモーター勝率",
+                                              u"Rモーター二連率",
+                                              u"Rモーター評価ポイント",
+                                              u"Rボート勝率",
+                                              u"Rボート二連率",
+                                              u"R今節勝率",
+                                              u"R今節二連率",
+                                              u"R今節平均Sタイミング",
+                                              u"R今節平均S順位",
+                                              u"R今節平均展示順位",
+                                              u"R展示タイム"})
                        .Key({u"レースＩＤ"})
                        .Def());
 
@@ -118,45 +134,67 @@ std::vector<vt::TableDef> MakeTables() {
           .Add(DbType::Integer, {u"艇番", u"登録番号"})
           .Add(DbType::Byte, {u"性別コード", u"住所コード", u"級コード", u"前検体重"})
           .Add(DbType::Integer, {u"体重", u"体重調整"})
-          .Add(DbType::Byte, {u"開催参加日", u"Ｆ回数", u"Ｌ回数", u"事故点合計", u"事故点出走回数", u"今期出走回数"})
-          .Add(DbType::Integer, {u"平均進入コース", u"平均展示順位", u"勝率", u"一着率", u"二連率", u"三連率", u"回収率"})
+          .Add(DbType::Byte,
+               {u"開催参加日", u"Ｆ回数", u"Ｌ回数", u"事故点合計", u"事故点出走回数", u"今期出走回数"})
+          .Add(DbType::Integer,
+               {u"平均進入コース", u"平均展示順位", u"勝率", u"一着率", u"二連率", u"三連率", u"回収率"})
           .Add(DbType::Byte, {u"能力指数", u"近況出走回数", u"近況Ｓ回数", u"平均Ｓタイミング"})
           .Add(DbType::Integer, {u"平均Ｓ順位", u"予想コース勝率", u"Ｓ展示コース勝率"})
           .Add(DbType::Byte, {u"予想コース出走回数", u"Ｓ展示コース出走回数"})
           .Add(DbType::Integer, {u"当地勝率", u"当地二連率"})
           .Add(DbType::Byte, {u"番組表モーター番号", u"モーター番号", u"番組表ボート番号", u"ボート番号"})
-          .Add(DbType::Integer, {u"モーター勝率", u"モーター二連率", u"モーター出走回数", u"モーター評価ポイント",
-                                 u"ボート勝率", u"ボート二連率", u"ボート出走回数"})
+          .Add(DbType::Integer, {u"モーター勝率", u"モーター二連率", u"モーター出走回数",
+                                 u"モーター評価ポイント", u"ボート勝率", u"ボート二連率", u"ボート出走回数"})
           .Add(DbType::Byte, {u"モーター評価回数"})
           .Add(DbType::Integer, {u"今節勝率", u"今節二連率", u"今節平均Ｓ順位", u"今節平均展示順位"})
-          .Add(DbType::Byte, {u"今節出走回数", u"今節平均Ｓタイミング", u"今節Ｓ回数", u"今節展示回数", u"Ｓ展示コース"})
+          .Add(DbType::Byte,
+               {u"今節出走回数", u"今節平均Ｓタイミング", u"今節Ｓ回数", u"今節展示回数", u"Ｓ展示コース"})
           .Add(DbType::Integer, {u"Ｓ展示Ｓタイミング", u"展示タイム", u"チルト"})
           .Add(DbType::Byte, {u"プロペラ", u"ピストンリング", u"ピストン", u"シリンダ", u"クランクシャフト",
-                              u"ギアケース", u"キャブレター", u"電気一式", u"キャリアボデー", u"着順", u"着順詳細",
-                              u"違反", u"進入コース"})
+                              u"ギアケース", u"キャブレター", u"電気一式", u"キャリアボデー", u"着順",
+                              u"着順詳細", u"違反", u"進入コース"})
           .Add(DbType::Integer, {u"Ｓタイミング"})
           .Add(DbType::Byte, {u"Ｓ順位"})
           .Add(DbType::Integer, {u"レースタイム"})
-          .Add(DbType::Byte, {u"決まり手コード", u"選手着順点", u"ＭＢ着順点", u"事故点", u"能力指数点", u"的中舟券数"})
+          .Add(DbType::Byte,
+               {u"決まり手コード", u"選手着順点", u"ＭＢ着順点", u"事故点", u"能力指数点", u"的中舟券数"})
           .Add(DbType::Long, {u"的中払戻金"})
           .Add(DbType::Integer, {u"人気率"})
           .Add(DbType::Byte, {u"人気", u"進入指数", u"予想進入コース", u"予想進入位置"})
           .Add(DbType::Boolean, {u"欠場"})
-          .Add(DbType::Integer,
-               {u"勝率順位", u"能力指数順位", u"一着率順位", u"二連率順位", u"三連率順位", u"回収率順位",
-                u"平均Sタイミング順位", u"平均S順位順位", u"予想コース勝率順位", u"S展示コース勝率順位",
-                u"当地勝率順位", u"当地二連率順位", u"モーター勝率順位", u"モーター二連率順位",
-                u"モーター評価ポイント順位", u"ボート勝率順位", u"ボート二連率順位", u"今節勝率順位",
-                u"今節二連率順位", u"今節平均Sタイミング順位", u"今節平均S順位順位", u"今節平均展示順位順位",
-                u"展示タイム順位"})
+          .Add(DbType::Integer, {u"勝率順位",
+                                 u"能力指数順位",
+                                 u"一着率順位",
+                                 u"二連率順位",
+                                 u"三連率順位",
+                                 u"回収率順位",
+                                 u"平均Sタイミング順位",
+                                 u"平均S順位順位",
+                                 u"予想コース勝率順位",
+                                 u"S展示コース勝率順位",
+                                 u"当地勝率順位",
+                                 u"当地二連率順位",
+                                 u"モーター勝率順位",
+                                 u"モーター二連率順位",
+                                 u"モーター評価ポイント順位",
+                                 u"ボート勝率順位",
+                                 u"ボート二連率順位",
+                                 u"今節勝率順位",
+                                 u"今節二連率順位",
+                                 u"今節平均Sタイミング順位",
+                                 u"今節平均S順位順位",
+                                 u"今節平均展示順位順位",
+                                 u"展示タイム順位"})
           .Key({u"レースＩＤ", u"艇番"})
           .Def());
 
   {
     Table t(u"Ｔ入力参照");
     t.Add(DbType::Long, {u"レースＩＤ"}).Add(DbType::Integer, {u"艇番"});
-    for (const char16_t* k : kCourse) t.Add(DbType::Integer, QString::fromUtf16(k) + QStringLiteral("コース勝率"));
-    for (const char16_t* k : kCourse) t.Add(DbType::Byte, QString::fromUtf16(k) + QStringLiteral("コース出走回数"));
+    for (const char16_t* k : kCourse)
+      t.Add(DbType::Integer, QString::fromUtf16(k) + QStringLiteral("コース勝率"));
+    for (const char16_t* k : kCourse)
+      t.Add(DbType::Byte, QString::fromUtf16(k) + QStringLiteral("コース出走回数"));
     for (const char16_t* k : kCourse) {
       t.Add(DbType::Integer, QString::fromUtf16(k) + QStringLiteral("号艇平均進入コース"));
     }
@@ -193,13 +231,16 @@ std::vector<vt::TableDef> MakeTables() {
         .Add(DbType::Byte, {u"期"})
         .Add(DbType::Integer, {u"登録番号"})
         .Add(DbType::Byte, {u"級コード"})
-        .Add(DbType::Integer, {u"勝率", u"平均進入コース", u"平均Ｓ順位", u"平均展示タイム順位", u"平均人気順位", u"回収率"})
+        .Add(DbType::Integer,
+             {u"勝率", u"平均進入コース", u"平均Ｓ順位", u"平均展示タイム順位", u"平均人気順位", u"回収率"})
         .Add(DbType::Byte, {u"能力指数", u"平均Ｓタイミング", u"事故点合計"})
-        .Add(DbType::Byte, {u"事故点出走回数", u"出走回数", u"一着回数", u"二着回数", u"三着回数", u"四着回数",
-                            u"五着回数", u"六着回数", u"S0回数", u"S1回数", u"S2回数", u"Ｆ回数", u"L0回数",
-                            u"L1回数", u"K0回数", u"K1回数", u"優勝回数", u"優出回数", u"記念優勝回数",
-                            u"記念優出回数", u"逃げ回数", u"捲り回数", u"捲り差し回数", u"差し回数", u"抜き回数",
-                            u"恵まれ回数", u"つけまい回数", u"決まり手不明回数"});
+        .Add(DbType::Byte,
+             {u"事故点出走回数", u"出走回数",     u"一着回数",        u"二着回数",     u"三着回数",
+              u"四着回数",       u"五着回数",     u"六着回数",        u"S0回数",       u"S1回数",
+              u"S2回数",         u"Ｆ回数",       u"L0回数",          u"L1回数",       u"K0回数",
+              u"K1回数",         u"優勝回数",     u"優出回数",        u"記念優勝回数", u"記念優出回数",
+              u"逃げ回数",       u"捲り回数",     u"捲り差し回数",    u"差し回数",     u"抜き回数",
+              u"恵まれ回数",     u"つけまい回数", u"決まり手不明回数"});
     for (const char16_t* k : kCourse) {
       const QString c = QString::fromUtf16(k) + QStringLiteral("コース");
       t.Add(DbType::Integer, c + QStringLiteral("勝率"))

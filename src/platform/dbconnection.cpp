@@ -107,8 +107,7 @@ Variant ReadColumn(sqlite3_stmt* stmt, int column, DbType type) {
     case SQLITE_BLOB:
       return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
                                 sqlite3_column_bytes(stmt, column)));
-    default:
-      return Variant(vt::null);
+    default: return Variant(vt::null);
   }
 }
 
@@ -138,10 +137,25 @@ double Number(const Variant& v, const QString& name) {
 }  // namespace
 
 Variant Coerce(const Variant& value, DbType type, int size, const QString& name) {
+  if (const qint64* i = VariantAccess::GetIf<qint64>(value)) {
+    // The common case of whole numbers, without the general conversions.
+    switch (type) {
+      case DbType::Byte:
+        if (*i < 0 || *i > 255) Overflow(name);
+        return value;
+      case DbType::Integer:
+        if (*i < -32768 || *i > 32767) Overflow(name);
+        return value;
+      case DbType::Long:
+        if (*i < -2147483648LL || *i > 2147483647LL) Overflow(name);
+        return value;
+      case DbType::Boolean: return Variant(*i != 0);
+      default: break;
+    }
+  }
   if (value.isNull() || value.isEmpty()) return Variant(vt::null);
   switch (type) {
-    case DbType::Boolean:
-      return Variant(Number(value, name) != 0);
+    case DbType::Boolean: return Variant(Number(value, name) != 0);
     case DbType::Byte:
     case DbType::Integer:
     case DbType::Long: {
@@ -151,15 +165,13 @@ Variant Coerce(const Variant& value, DbType type, int size, const QString& name)
       if (x < lo || x > hi) Overflow(name);
       return Variant(x);
     }
-    case DbType::Currency:
-      return Variant(std::nearbyint(Number(value, name) * 10000) / 10000);
+    case DbType::Currency: return Variant(std::nearbyint(Number(value, name) * 10000) / 10000);
     case DbType::Single: {
       const double d = Number(value, name);
       if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Overflow(name);
       return Variant(static_cast<double>(static_cast<float>(d)));
     }
-    case DbType::Double:
-      return Variant(Number(value, name));
+    case DbType::Double: return Variant(Number(value, name));
     case DbType::Date: {
       if (value.type() == Variant::Type::String) {
         double s = 0;
@@ -173,32 +185,29 @@ Variant Coerce(const Variant& value, DbType type, int size, const QString& name)
       QString s = value.toString();
       if (size > 0 && s.size() > size) {
         Raise(ErrDbFieldTooSmall,
-              QStringLiteral("フィールド '%1' が小さすぎて、追加しようとしたデータを格納できません。").arg(name));
+              QStringLiteral("フィールド '%1' が小さすぎて、追加しようとしたデータを格納できません。")
+                  .arg(name));
       }
       return Variant(std::move(s));
     }
     case DbType::Binary:
-    case DbType::LongBinary:
-      return Variant(value.toBytes());
-    case DbType::Variant:
-      return value;
+    case DbType::LongBinary: return Variant(value.toBytes());
+    case DbType::Variant: return value;
   }
   return value;
 }
 
 void Binder::Bind(int index, const Variant& v) {
+  if (const qint64* i = VariantAccess::GetIf<qint64>(v)) {
+    sqlite3_bind_int64(stmt_, index, *i);
+    return;
+  }
   switch (v.type()) {
     case Variant::Type::Empty:
-    case Variant::Type::Null:
-      sqlite3_bind_null(stmt_, index);
-      break;
-    case Variant::Type::Integer:
-      sqlite3_bind_int64(stmt_, index, v.toInt64());
-      break;
+    case Variant::Type::Null: sqlite3_bind_null(stmt_, index); break;
+    case Variant::Type::Integer: sqlite3_bind_int64(stmt_, index, v.toInt64()); break;
     case Variant::Type::Double:
-    case Variant::Type::Date:
-      sqlite3_bind_double(stmt_, index, v.toDouble());
-      break;
+    case Variant::Type::Date: sqlite3_bind_double(stmt_, index, v.toDouble()); break;
     case Variant::Type::String:
       keep_->push_back(v.toString().toUtf8());
       sqlite3_bind_text(stmt_, index, keep_->back().constData(), static_cast<int>(keep_->back().size()),
@@ -230,16 +239,16 @@ VbError SqliteError(int rc, const QString& message, const QString& path) {
       return VbError(ErrDbNullNotAllowed,
                      QStringLiteral("フィールド '%1' には Null 値を入れることはできません。").arg(field));
     }
-    default:
-      break;
+    default: break;
   }
   switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return VbError(path.isEmpty() ? ErrDbLocked : ErrDbInUse,
-                     path.isEmpty()
-                         ? QStringLiteral("データベースがロックされているため、更新できませんでした。")
-                         : QStringLiteral("ファイル %1は既に使用されているため、使用できませんでした。").arg(file));
+      return VbError(
+          path.isEmpty() ? ErrDbLocked : ErrDbInUse,
+          path.isEmpty()
+              ? QStringLiteral("データベースがロックされているため、更新できませんでした。")
+              : QStringLiteral("ファイル %1は既に使用されているため、使用できませんでした。").arg(file));
     case SQLITE_READONLY:
       return VbError(ErrDbReadOnly,
                      QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
@@ -247,33 +256,33 @@ VbError SqliteError(int rc, const QString& message, const QString& path) {
     case SQLITE_CORRUPT:
       return VbError(ErrDbUnrecognizedFormat,
                      QStringLiteral("データベースの形式 %1を認識できません。").arg(file));
-    case SQLITE_FULL:
-      return VbError(ErrDbDiskFull, QStringLiteral("ディスクの空き領域が不足しています。"));
-    case SQLITE_IOERR:
-      return VbError(ErrDbIo, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+    case SQLITE_FULL: return VbError(ErrDbDiskFull, QStringLiteral("ディスクの空き領域が不足しています。"));
+    case SQLITE_IOERR: return VbError(ErrDbIo, QStringLiteral("ディスクまたはネットワークのエラーです。"));
     case SQLITE_CANTOPEN:
       return VbError(ErrDbCannotOpen, QStringLiteral("ファイル %1を開けません。").arg(file));
-    case SQLITE_NOMEM:
-      return VbError(ErrOutOfMemory, QStringLiteral("メモリが不足しています。"));
+    case SQLITE_NOMEM: return VbError(ErrOutOfMemory, QStringLiteral("メモリが不足しています。"));
     case SQLITE_CONSTRAINT:
-      return VbError(ErrDbEngine, QStringLiteral("制約に違反するため、テーブルを変更できませんでした。\r\n(%1)")
-                                      .arg(message));
+      return VbError(
+          ErrDbEngine,
+          QStringLiteral("制約に違反するため、テーブルを変更できませんでした。\r\n(%1)").arg(message));
     case SQLITE_ERROR:
       if (message.startsWith(u"no such table: ")) {
-        return VbError(ErrDbTableNotFound,
-                       QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(message.mid(15)));
+        return VbError(
+            ErrDbTableNotFound,
+            QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(message.mid(15)));
       }
       if (message.startsWith(u"no such column: ")) {
-        return VbError(ErrDbUnknownName,
-                       QStringLiteral("'%1' は有効なフィールド名または式として認識できません。").arg(message.mid(16)));
+        return VbError(
+            ErrDbUnknownName,
+            QStringLiteral("'%1' は有効なフィールド名または式として認識できません。").arg(message.mid(16)));
       }
       if (message.startsWith(u"table ") && message.endsWith(u" already exists")) {
-        return VbError(ErrDbTableExists, QStringLiteral("テーブル %1は既に存在します。")
-                                             .arg(message.mid(6, message.size() - 21) + u' '));
+        return VbError(
+            ErrDbTableExists,
+            QStringLiteral("テーブル %1は既に存在します。").arg(message.mid(6, message.size() - 21) + u' '));
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return VbError(ErrDbEngine, QStringLiteral("データベース エンジンのエラーです。\r\n(%1)").arg(message));
 }
@@ -307,6 +316,11 @@ void Stmt::Release() {
   keep_.clear();
 }
 
+void Stmt::Reset() {
+  if (stmt_) sqlite3_reset(stmt_);
+  keep_.clear();
+}
+
 bool Stmt::Step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -329,8 +343,8 @@ Stmt Connection::Prepare(const QString& sql) {
   }
   const QByteArray utf8 = sql.toUtf8();
   sqlite3_stmt* s = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                    &s, nullptr);
+  const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   if (rc != SQLITE_OK) {
     if (s) sqlite3_finalize(s);
     Fail(rc);
@@ -371,10 +385,12 @@ Variant Connection::Scalar(const QString& sql, const std::vector<Variant>& args)
 
 // ---------------------------------------------------------------- opening
 
-std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive, bool readOnly, bool create) {
+std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive, bool readOnly,
+                                             bool create) {
   const QFileInfo info(path);
   if (create) {
-    if (info.exists()) Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
+    if (info.exists())
+      Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
   } else if (!info.exists() || info.isDir()) {
     Raise(ErrDbFileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(path));
   }
@@ -389,7 +405,8 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   const int flags = O_CLOEXEC | O_RDWR | (create ? (O_CREAT | O_EXCL) : 0);
   c->lockFd_ = ::open(native.constData(), flags, 0644);
   if (c->lockFd_ < 0) {
-    if (errno == EEXIST) Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
+    if (errno == EEXIST)
+      Raise(ErrDbDatabaseExists, QStringLiteral("データベース '%1' は既に存在します。").arg(path));
     Raise(ErrDbCannotOpen, QStringLiteral("ファイル '%1' を開けません。\r\n%2")
                                .arg(path, errno == EACCES || errno == EROFS
                                               ? QStringLiteral("ファイルに書き込むことができません。")
@@ -398,7 +415,8 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   if (::flock(c->lockFd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     ::close(c->lockFd_);
     c->lockFd_ = -1;
-    Raise(ErrDbInUse, QStringLiteral("ファイル '%1' は既に使用されているため、使用できませんでした。").arg(path));
+    Raise(ErrDbInUse,
+          QStringLiteral("ファイル '%1' は既に使用されているため、使用できませんでした。").arg(path));
   }
 
   // A read-only handle is a read-write one that refuses changes (query_only):
@@ -563,7 +581,8 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString& name) {
     Stmt d = Prepare(QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE pk = 1"));
     Binder b(d);
     b.Bind(1, Variant(info->name));
-    if (d.Step() && Text(d.get(), 0).compare(u"INTEGER", Qt::CaseInsensitive) == 0) info->rowidAlias = pk.columns[0];
+    if (d.Step() && Text(d.get(), 0).compare(u"INTEGER", Qt::CaseInsensitive) == 0)
+      info->rowidAlias = pk.columns[0];
   }
   {
     struct Listed {
@@ -582,8 +601,8 @@ std::shared_ptr<const TableInfo> Connection::Table(const QString& name) {
       const QString prefix = info->name + u'.';
       ix.name = l.name.startsWith(prefix) ? l.name.mid(prefix.size()) : l.name;
       ix.unique = l.unique;
-      Stmt cols = Prepare(QStringLiteral("PRAGMA index_info(\"") + QString(l.name).replace(u'"', QStringLiteral("\"\"")) +
-                          QStringLiteral("\")"));
+      Stmt cols = Prepare(QStringLiteral("PRAGMA index_info(\"") +
+                          QString(l.name).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\")"));
       while (cols.Step()) {
         const int c = info->Column(Text(cols.get(), 2));
         if (c >= 0) {
@@ -609,17 +628,20 @@ void Connection::SchemaChanged() {
 
 void Connection::BeforeWrite() {
   CheckOpen();
-  if (readOnly_) Raise(ErrDbReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+  if (readOnly_)
+    Raise(ErrDbReadOnly,
+          QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
   for (Cursor* c : cursors_) c->BeforeWrite();
   ++generation_;
 }
 
 bool Connection::HasSystemTables() {
   if (systemTables_ < 0) {
-    systemTables_ = Scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'vt_sys_queries'"))
-                                .toInt64() > 0
-                        ? 1
-                        : 0;
+    systemTables_ =
+        Scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'vt_sys_queries'")).toInt64() >
+                0
+            ? 1
+            : 0;
   }
   return systemTables_ == 1;
 }
@@ -628,13 +650,16 @@ void Connection::EnsureSystemTables() {
   if (HasSystemTables()) return;
   BeforeWrite();
   // Keys are jetsql::NameKey of the names.
-  Run(QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_properties ("
+  Run(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_properties ("
                      "key TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL, value)"));
-  Run(QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_queries ("
+  Run(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_queries ("
                      "key TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, sql TEXT NOT NULL)"));
-  Run(QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_query_properties ("
-                     "query TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, value, "
-                     "PRIMARY KEY (query, key))"));
+  Run(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS vt_sys_query_properties ("
+      "query TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, value, "
+      "PRIMARY KEY (query, key))"));
   SchemaChanged();
   systemTables_ = 1;
 }
@@ -664,7 +689,8 @@ void Connection::BindParameters(Binder& binder, const jetsql::Translation& tr,
     if (i >= values.size() || values[i].isEmpty()) ++missing;
   }
   if (missing > 0) {
-    Raise(ErrDbTooFewParameters, QStringLiteral("パラメーターが少なすぎます。%1 を指定してください。").arg(missing));
+    Raise(ErrDbTooFewParameters,
+          QStringLiteral("パラメーターが少なすぎます。%1 を指定してください。").arg(missing));
   }
   for (size_t i = 0; i < tr.parameters.size(); ++i) {
     const jetsql::Parameter& p = tr.parameters[i];
@@ -690,16 +716,15 @@ qint64 Connection::Execute(const jetsql::Translation& tr, const std::vector<Vari
   switch (tr.kind) {
     case jetsql::StatementKind::SelectInto:
       SchemaChanged();
-      changes = Scalar(QStringLiteral("SELECT count(*) FROM \"") + QString(tr.table).replace(u'"', QStringLiteral("\"\"")) +
-                       u'"')
+      changes = Scalar(QStringLiteral("SELECT count(*) FROM \"") +
+                       QString(tr.table).replace(u'"', QStringLiteral("\"\"")) + u'"')
                     .toInt64();
       break;
     case jetsql::StatementKind::DropTable:
       SchemaChanged();
       changes = 0;
       break;
-    default:
-      break;
+    default: break;
   }
   return changes;
 }
@@ -719,7 +744,8 @@ void Connection::BeginTrans() {
 void Connection::CommitTrans() {
   CheckOpen();
   if (transactionDepth_ == 0) {
-    Raise(ErrDbNoTransaction, QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
+    Raise(ErrDbNoTransaction,
+          QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
   }
   BeforeWrite();
   if (transactionDepth_ == 1) {
@@ -733,7 +759,8 @@ void Connection::CommitTrans() {
 void Connection::Rollback() {
   CheckOpen();
   if (transactionDepth_ == 0) {
-    Raise(ErrDbNoTransaction, QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
+    Raise(ErrDbNoTransaction,
+          QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
   }
   BeforeWrite();
   if (transactionDepth_ == 1) {

@@ -27,8 +27,8 @@ struct ColumnInfo {
   DbType type = DbType::Variant;
   int size = 0;  // the most characters of a Text column, 0 = any
   bool notNull = false;
-  int keyPosition = 0;    // 1-based position in the primary key, 0 = not a key column
-  Variant defaultValue;   // what a new row holds when nothing is assigned
+  int keyPosition = 0;   // 1-based position in the primary key, 0 = not a key column
+  Variant defaultValue;  // what a new row holds when nothing is assigned
 };
 
 struct IndexInfo {
@@ -81,6 +81,8 @@ class Stmt {
   sqlite3_stmt* get() const { return stmt_; }
   explicit operator bool() const { return stmt_ != nullptr; }
   void Release();
+  // Resets the statement for another run (bindings are to be given again).
+  void Reset();
   // Steps once: true on a row, false at the end; raises on failure.
   bool Step();
 

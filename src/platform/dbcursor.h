@@ -56,8 +56,8 @@ std::shared_ptr<RecordsetImpl> OpenTableCursor(std::shared_ptr<Connection> conn,
                                                std::shared_ptr<const TableInfo> table);
 std::shared_ptr<RecordsetImpl> OpenQueryCursor(std::shared_ptr<Connection> conn,
                                                std::shared_ptr<const jetsql::Translation> tr,
-                                               const std::vector<Variant>& parameterValues, RecordsetType type,
-                                               const QString& name);
+                                               const std::vector<Variant>& parameterValues,
+                                               RecordsetType type, const QString& name);
 
 // Name quoted for SQLite.
 QString QuoteName(const QString& name);

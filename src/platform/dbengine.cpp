@@ -34,15 +34,11 @@ namespace {
 
 QString SqlLiteral(const Variant& v) {
   switch (v.type()) {
-    case Variant::Type::Integer:
-      return QString::number(v.toInt64());
+    case Variant::Type::Integer: return QString::number(v.toInt64());
     case Variant::Type::Double:
-    case Variant::Type::Date:
-      return QString::number(v.toDouble(), 'g', 17);
-    case Variant::Type::String:
-      return u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
-    default:
-      return QStringLiteral("NULL");
+    case Variant::Type::Date: return QString::number(v.toDouble(), 'g', 17);
+    case Variant::Type::String: return u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+    default: return QStringLiteral("NULL");
   }
 }
 
@@ -115,14 +111,17 @@ Recordset Database::OpenRecordset(const QString& source, RecordsetType type) {
   if (NameOfSource(source, &name)) {
     if (const auto t = c->Table(name)) {
       if (type == RecordsetType::Table) return Recordset(db::OpenTableCursor(c, t));
-      const auto tr = c->Translate(QStringLiteral("SELECT * FROM [") + t->name + u']', type == RecordsetType::Dynaset);
+      const auto tr =
+          c->Translate(QStringLiteral("SELECT * FROM [") + t->name + u']', type == RecordsetType::Dynaset);
       return Recordset(db::OpenQueryCursor(c, tr, {}, type, t->name));
     }
     if (HasQueryDef(name)) return QueryDefs(name).OpenRecordset(type);
-    Raise(ErrDbTableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(name));
+    Raise(ErrDbTableNotFound,
+          QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(name));
   }
   if (type == RecordsetType::Table) {
-    Raise(ErrDbInvalidOperation, QStringLiteral("操作が無効です。SQL ステートメントはテーブルとして開けません。"));
+    Raise(ErrDbInvalidOperation,
+          QStringLiteral("操作が無効です。SQL ステートメントはテーブルとして開けません。"));
   }
   const auto tr = c->Translate(source, type == RecordsetType::Dynaset);
   return Recordset(db::OpenQueryCursor(c, tr, {}, type, source));
@@ -270,8 +269,8 @@ void Database::CreateTable(const TableDef& def) {
       for (const QString& f : ix.fields) cols << db::QuoteName(jetsql::CanonicalName(f));
       c->Run(QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) +
              QStringLiteral("INDEX ") + db::QuoteName(table + u'.' + jetsql::CanonicalName(ix.name)) +
-             QStringLiteral(" ON ") + db::QuoteName(table) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-             u')');
+             QStringLiteral(" ON ") + db::QuoteName(table) + QStringLiteral(" (") +
+             cols.join(QStringLiteral(", ")) + u')');
     }
     c->CommitTrans();
   } catch (...) {
@@ -387,7 +386,8 @@ Workspace DefaultWorkspace() {
   return ws;
 }
 
-Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readOnly, const QString& /*connect*/) {
+Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readOnly,
+                                 const QString& /*connect*/) {
   if (!state_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
   Database db;
   db.conn_ = db::Connection::Open(name, exclusive, readOnly, false);
@@ -442,7 +442,8 @@ void DBEngine::SetDefaultPassword(const QString& /*password*/) {}
 namespace {
 
 void RemoveDatabaseFiles(const QString& path) {
-  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+  for (const QString& suffix :
+       {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
     QFile::remove(path + suffix);
   }
 }
@@ -484,7 +485,8 @@ void CompactDatabaseInPlace(const QString& path, const QString& workPath) {
       const QString check = c->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
       c->Close();
       if (check != u"ok") {
-        Raise(ErrDbUnrecognizedFormat, QStringLiteral("データベースの形式 '%1' を認識できません。").arg(workPath));
+        Raise(ErrDbUnrecognizedFormat,
+              QStringLiteral("データベースの形式 '%1' を認識できません。").arg(workPath));
       }
     }
     if (!Sync(workPath, O_RDONLY)) {

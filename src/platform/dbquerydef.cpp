@@ -113,8 +113,9 @@ bool QueryDef::HasProperty(const QString& name) const {
   }
   if (!s.conn->HasSystemTables()) return false;
   return s.conn
-             ->Scalar(QStringLiteral("SELECT count(*) FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
-                      {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))})
+             ->Scalar(
+                 QStringLiteral("SELECT count(*) FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
+                 {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))})
              .toInt64() > 0;
 }
 
@@ -144,8 +145,9 @@ Variant QueryDef::Property(const QString& name) const {
   }
   const DbType type = PropertyType(name);
   return db::Coerce(
-      s.conn->Scalar(QStringLiteral("SELECT value FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
-                     {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))}),
+      s.conn->Scalar(
+          QStringLiteral("SELECT value FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
+          {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))}),
       type, 0, name);
 }
 

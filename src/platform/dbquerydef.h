@@ -99,7 +99,8 @@ class QueryDef {
 
  private:
   friend class Database;
-  friend QueryDef db::MakeQueryDef(std::shared_ptr<db::Connection> conn, const QString& name, const QString& sql);
+  friend QueryDef db::MakeQueryDef(std::shared_ptr<db::Connection> conn, const QString& name,
+                                   const QString& sql);
   struct State;
   State& state() const;
   std::shared_ptr<State> s_;

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <array>
+#include <unordered_map>
 
 #include "platform/dbcursor.h"
 #include "platform/vberror.h"
@@ -13,7 +15,9 @@ namespace db {
 
 namespace {
 
-[[noreturn]] void NoCurrentRecord() { Raise(ErrDbNoCurrentRecord, QStringLiteral("カレント レコードがありません。")); }
+[[noreturn]] void NoCurrentRecord() {
+  Raise(ErrDbNoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
+}
 [[noreturn]] void NotSupportedHere() {
   Raise(ErrDbNotSupported, QStringLiteral("この種類のオブジェクトではこの操作を実行できません。"));
 }
@@ -25,9 +29,12 @@ namespace {
         QStringLiteral("AddNew または Edit を実行せずに、Update または CancelUpdate を実行しました。"));
 }
 [[noreturn]] void ReadOnlySet() {
-  Raise(ErrDbReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+  Raise(ErrDbReadOnly,
+        QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
 }
-[[noreturn]] void RecordDeleted() { Raise(ErrDbRecordDeleted, QStringLiteral("レコードは削除されています。")); }
+[[noreturn]] void RecordDeleted() {
+  Raise(ErrDbRecordDeleted, QStringLiteral("レコードは削除されています。"));
+}
 [[noreturn]] void KeyNull() {
   Raise(ErrDbKeyNull, QStringLiteral("インデックスまたは主キーに Null 値を入れることはできません。"));
 }
@@ -75,7 +82,8 @@ QString Compare(const QStringList& cols, const std::vector<Variant>& values, See
   };
   auto lt = [&](qsizetype i) -> QString {
     if (isNull(i)) return QStringLiteral("0");
-    return u'(' + cols[i] + QStringLiteral(" < ") + p(i) + QStringLiteral(" OR ") + cols[i] + QStringLiteral(" IS NULL)");
+    return u'(' + cols[i] + QStringLiteral(" < ") + p(i) + QStringLiteral(" OR ") + cols[i] +
+           QStringLiteral(" IS NULL)");
   };
   QStringList allEq;
   for (qsizetype i = 0; i < n; ++i) allEq << eq(i);
@@ -109,13 +117,13 @@ class TableCursor final : public RecordsetImpl, public Cursor {
 
   void Close() override {
     if (closed_) return;
-    live_.Release();
+    DropStatements();
     conn_->Unregister(this);
     closed_ = true;
   }
-  void BeforeWrite() override { live_.Release(); }
+  void BeforeWrite() override { ResetLive(); }
   void ConnectionClosing() override {
-    live_.Release();
+    DropStatements();
     closed_ = true;
   }
 
@@ -162,9 +170,24 @@ class TableCursor final : public RecordsetImpl, public Cursor {
 
   int FieldCount() const override { return static_cast<int>(t_->columns.size()); }
   int FieldIndex(const QString& name) override {
-    if (auto it = spelled_.constFind(name); it != spelled_.constEnd()) return *it;
-    const int i = t_->Column(name);
-    if (i >= 0) spelled_.insert(name, i);
+    // Callers name the same fields row after row, mostly with the same
+    // string objects: those are found by the address of their text first.
+    // (The slot keeps the text alive, so the same address and length mean
+    // the same name.)
+    const quintptr address = reinterpret_cast<quintptr>(name.constData());
+    FastSlot& slot = fast_[((address * 0x9E3779B97F4A7C15ull) >> 54) % fast_.size()];
+    if (slot.data == name.constData() && slot.name.size() == name.size()) return slot.index;
+    int i;
+    if (auto it = spelled_.constFind(name); it != spelled_.constEnd()) {
+      i = *it;
+    } else {
+      i = t_->Column(name);
+      if (i < 0) return -1;
+      spelled_.insert(name, i);
+    }
+    slot.data = name.constData();
+    slot.name = name;
+    slot.index = i;
     return i;
   }
   QString FieldName(int i) const override { return col(i).name; }
@@ -179,7 +202,7 @@ class TableCursor final : public RecordsetImpl, public Cursor {
       if (mode_ == EditMode::Add) return col(i).defaultValue;
     }
     CurrentRow();
-    return ReadColumn(live_.get(), i + 1, col(i).type);
+    return ReadColumn(live_, i + 1, col(i).type);
   }
 
   void SetValue(int i, const Variant& v) override {
@@ -195,9 +218,11 @@ class TableCursor final : public RecordsetImpl, public Cursor {
   void SetIndex(const QString& name) override {
     CheckOpen();
     const IndexInfo* ix = t_->Index(name);
-    if (!ix) Raise(ErrDbNoIndex, QStringLiteral("'%1' はこのテーブルのインデックスではありません。").arg(name));
+    if (!ix)
+      Raise(ErrDbNoIndex, QStringLiteral("'%1' はこのテーブルのインデックスではありません。").arg(name));
     index_ = ix;
-    sql_.clear();
+    ResetLive();
+    queries_.clear();
     MoveFirst();
   }
 
@@ -219,15 +244,15 @@ class TableCursor final : public RecordsetImpl, public Cursor {
     }
     const quint64 cacheKey = (quint64{1} << 63) | (static_cast<quint64>(op) << 56) |
                              (static_cast<quint64>(keys.size()) << 48) | (index_->nullable ? nullMask : 0);
-    QString& sql = sql_[cacheKey];
-    if (sql.isEmpty()) {
+    Query& q = queries_[cacheKey];
+    if (q.sql.isEmpty()) {
       QStringList cols;
       for (size_t j = 0; j < keys.size(); ++j) cols << quotedCols_[index_->columns[j]];
       const bool desc = op == SeekOp::Le || op == SeekOp::Lt;
-      sql = Select() + QStringLiteral(" WHERE ") + Compare(cols, values, op, index_->nullable) + OrderBy(desc) +
-            QStringLiteral(" LIMIT 1");
+      q.sql = Select() + QStringLiteral(" WHERE ") + Compare(cols, values, op, index_->nullable) +
+              OrderBy(desc) + QStringLiteral(" LIMIT 1");
     }
-    if (Locate(sql, values)) {
+    if (Locate(q, values)) {
       noMatch_ = false;
     } else {
       noMatch_ = true;
@@ -265,17 +290,26 @@ class TableCursor final : public RecordsetImpl, public Cursor {
         if ((mode_ == EditMode::Add && !dirty_[k]) || (dirty_[k] && buffer_[k].isNull())) KeyNull();
       }
     }
-    QByteArray key(reinterpret_cast<const char*>(dirty_.data()), static_cast<qsizetype>(dirty_.size()));
-    if (mode_ == EditMode::Edit && !key.contains('\1')) {
+    if (mode_ == EditMode::Edit && std::find(dirty_.begin(), dirty_.end(), 1) == dirty_.end()) {
       mode_ = EditMode::None;
       return;
     }
     conn_->BeforeWrite();
-    key.prepend(mode_ == EditMode::Add ? 'a' : 'e');
-    QString& sql = writeSql_[key];
-    if (sql.isEmpty()) sql = WriteSql(mode_ == EditMode::Add);
+    // The statement of the fields written; an import writes the same
+    // fields row after row.
+    if (!lastWrite_ || lastWriteMode_ != mode_ || lastWriteDirty_ != dirty_) {
+      QByteArray key(reinterpret_cast<const char*>(dirty_.data()), static_cast<qsizetype>(dirty_.size()));
+      key.prepend(mode_ == EditMode::Add ? 'a' : 'e');
+      Query& q = writes_[key];
+      if (q.sql.isEmpty()) q.sql = WriteSql(mode_ == EditMode::Add);
+      if (!q.stmt) q.stmt = conn_->Prepare(q.sql);
+      lastWrite_ = &q.stmt;
+      lastWriteMode_ = mode_;
+      lastWriteDirty_ = dirty_;
+    }
     {
-      Stmt s = conn_->Prepare(sql);
+      Stmt& s = *lastWrite_;
+      s.Reset();
       Binder b(s);
       int n = 0;
       for (size_t k = 0; k < dirty_.size(); ++k) {
@@ -284,6 +318,7 @@ class TableCursor final : public RecordsetImpl, public Cursor {
       if (mode_ == EditMode::Edit) b.Bind(++n, Variant(rowid_));
       while (s.Step()) {
       }
+      s.Reset();
     }
     if (mode_ == EditMode::Edit) {
       if (index_) {
@@ -311,7 +346,8 @@ class TableCursor final : public RecordsetImpl, public Cursor {
     CurrentRow();
     mode_ = EditMode::None;
     conn_->BeforeWrite();
-    conn_->Run(QStringLiteral("DELETE FROM ") + quoted_ + QStringLiteral(" WHERE rowid = ?1"), {Variant(rowid_)});
+    conn_->Run(QStringLiteral("DELETE FROM ") + quoted_ + QStringLiteral(" WHERE rowid = ?1"),
+               {Variant(rowid_)});
     pos_ = Pos::Deleted;
   }
 
@@ -358,26 +394,56 @@ class TableCursor final : public RecordsetImpl, public Cursor {
     }
     if (add) {
       if (cols.isEmpty()) return QStringLiteral("INSERT INTO ") + quoted_ + QStringLiteral(" DEFAULT VALUES");
-      return QStringLiteral("INSERT INTO ") + quoted_ + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-             QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + u')';
+      return QStringLiteral("INSERT INTO ") + quoted_ + QStringLiteral(" (") +
+             cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+             params.join(QStringLiteral(", ")) + u')';
     }
     return QStringLiteral("UPDATE ") + quoted_ + QStringLiteral(" SET ") + cols.join(QStringLiteral(", ")) +
            QStringLiteral(" WHERE rowid = ?") + QString::number(n + 1);
   }
 
-  // Runs a positioning query; its row, when there is one, becomes current.
-  bool Locate(const QString& sql, const std::vector<Variant>& args) {
-    live_.Release();
-    Stmt s = conn_->Prepare(sql);
-    Binder b(s);
+  // A statement of the cursor's own, prepared once.
+  struct Query {
+    QString sql;
+    Stmt stmt;
+  };
+
+  void ResetLive() {
+    if (live_) sqlite3_reset(live_);
+    live_ = nullptr;
+  }
+
+  void DropStatements() {
+    live_ = nullptr;
+    lastWrite_ = nullptr;
+    queries_.clear();
+    writes_.clear();
+  }
+
+  // Runs a positioning query; its row, when there is one, becomes current
+  // (the statement stays on it, so its fields are read from there).
+  bool Locate(Query& q, const std::vector<Variant>& args) {
+    ResetLive();
+    if (!q.stmt) q.stmt = conn_->Prepare(q.sql);
+    q.stmt.Reset();
+    Binder b(q.stmt);
     for (size_t i = 0; i < args.size(); ++i) b.Bind(static_cast<int>(i) + 1, args[i]);
-    if (!s.Step()) return false;
-    rowid_ = sqlite3_column_int64(s.get(), 0);
-    key_.clear();
-    if (index_) {
-      for (int c : index_->columns) key_.push_back(ReadColumn(s.get(), c + 1, col(c).type));
+    if (!q.stmt.Step()) {
+      q.stmt.Reset();
+      return false;
     }
-    live_ = std::move(s);
+    sqlite3_stmt* s = q.stmt.get();
+    rowid_ = sqlite3_column_int64(s, 0);
+    if (index_) {
+      key_.resize(index_->columns.size());
+      for (size_t j = 0; j < key_.size(); ++j) {
+        const int c = index_->columns[j];
+        key_[j] = ReadColumn(s, c + 1, col(c).type);
+      }
+    } else {
+      key_.clear();
+    }
+    live_ = s;
     liveGen_ = conn_->Generation();
     pos_ = Pos::Row;
     bof_ = eof_ = false;
@@ -387,9 +453,9 @@ class TableCursor final : public RecordsetImpl, public Cursor {
   void MoveEnd(bool last) {
     CheckOpen();
     mode_ = EditMode::None;
-    QString& sql = sql_[last ? 2 : 1];
-    if (sql.isEmpty()) sql = Select() + OrderBy(last) + QStringLiteral(" LIMIT 1");
-    if (!Locate(sql, {})) {
+    Query& q = queries_[last ? 2 : 1];
+    if (q.sql.isEmpty()) q.sql = Select() + OrderBy(last) + QStringLiteral(" LIMIT 1");
+    if (!Locate(q, {})) {
       pos_ = last ? Pos::Eof : Pos::Bof;
       bof_ = eof_ = true;
     }
@@ -406,18 +472,18 @@ class TableCursor final : public RecordsetImpl, public Cursor {
       }
     }
     const quint64 cacheKey = (quint64{forward ? 3u : 4u} << 56) | nullMask;
-    QString& sql = sql_[cacheKey];
-    if (sql.isEmpty()) {
+    Query& q = queries_[cacheKey];
+    if (q.sql.isEmpty()) {
       QStringList cols;
       if (index_) {
         for (int c : index_->columns) cols << quotedCols_[c];
       }
       if (Tiebreak()) cols << QStringLiteral("rowid");
-      sql = Select() + QStringLiteral(" WHERE ") +
-            Compare(cols, values, forward ? SeekOp::Gt : SeekOp::Lt, nullable) + OrderBy(!forward) +
-            QStringLiteral(" LIMIT 1");
+      q.sql = Select() + QStringLiteral(" WHERE ") +
+              Compare(cols, values, forward ? SeekOp::Gt : SeekOp::Lt, nullable) + OrderBy(!forward) +
+              QStringLiteral(" LIMIT 1");
     }
-    if (Locate(sql, values)) return;
+    if (Locate(q, values)) return;
     if (forward) {
       pos_ = Pos::Eof;
       eof_ = true;
@@ -435,9 +501,9 @@ class TableCursor final : public RecordsetImpl, public Cursor {
     if (pos_ != Pos::Row) NoCurrentRecord();
     if (live_ && liveGen_ == conn_->Generation()) return;
     const std::vector<Variant> keep = key_;
-    QString& sql = sql_[5];
-    if (sql.isEmpty()) sql = Select() + QStringLiteral(" WHERE rowid = ?1");
-    if (!Locate(sql, {Variant(rowid_)})) {
+    Query& q = queries_[5];
+    if (q.sql.isEmpty()) q.sql = Select() + QStringLiteral(" WHERE rowid = ?1");
+    if (!Locate(q, {Variant(rowid_)})) {
       key_ = keep;
       pos_ = Pos::Deleted;
       RecordDeleted();
@@ -455,14 +521,23 @@ class TableCursor final : public RecordsetImpl, public Cursor {
   bool noMatch_ = false;
   qint64 rowid_ = 0;
   std::vector<Variant> key_;
-  Stmt live_;
+  sqlite3_stmt* live_ = nullptr;  // a statement of queries_ standing on the current row
   quint64 liveGen_ = 0;
   EditMode mode_ = EditMode::None;
   std::vector<Variant> buffer_;
   std::vector<char> dirty_;
   QHash<QString, int> spelled_;
-  QHash<quint64, QString> sql_;
-  QHash<QByteArray, QString> writeSql_;
+  struct FastSlot {
+    const QChar* data = nullptr;
+    QString name;
+    int index = -1;
+  };
+  std::array<FastSlot, 1024> fast_;
+  std::unordered_map<quint64, Query> queries_;
+  std::unordered_map<QByteArray, Query> writes_;
+  Stmt* lastWrite_ = nullptr;
+  EditMode lastWriteMode_ = EditMode::None;
+  std::vector<char> lastWriteDirty_;
   qint64 count_ = -1;
   quint64 countGen_ = 0;
 };
@@ -706,7 +781,8 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
     // The columns to write, by table of the query.
     std::vector<std::vector<int>> bySource(sources_.size());
     for (int i = 0; i < visible_; ++i) {
-      if (dirty_[static_cast<size_t>(i)]) bySource[static_cast<size_t>(cols_[static_cast<size_t>(i)].source)].push_back(i);
+      if (dirty_[static_cast<size_t>(i)])
+        bySource[static_cast<size_t>(cols_[static_cast<size_t>(i)].source)].push_back(i);
     }
     for (size_t src = 0; src < sources_.size(); ++src) {
       const IndexInfo* pk = sources_[src]->PrimaryKey();
@@ -743,7 +819,8 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
         const size_t k = static_cast<size_t>(i);
         row[k] = dirty_[k] ? buffer_[k] : cols_[k].source == 0 ? cols_[k].defaultValue : Variant(vt::null);
       }
-      row[static_cast<size_t>(visible_)] = Variant(static_cast<qint64>(sqlite3_last_insert_rowid(conn_->Handle())));
+      row[static_cast<size_t>(visible_)] =
+          Variant(static_cast<qint64>(sqlite3_last_insert_rowid(conn_->Handle())));
       rows_.push_back(std::move(row));
       deleted_.push_back(0);
     } else {
@@ -752,9 +829,8 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
         if (bySource[src].empty()) continue;
         const Variant& rowid = row[static_cast<size_t>(visible_) + src];
         if (rowid.isNull()) {
-          Raise(ErrDbFieldNotUpdatable,
-                QStringLiteral("フィールド '%1' を更新できません。")
-                    .arg(cols_[static_cast<size_t>(bySource[src].front())].name));
+          Raise(ErrDbFieldNotUpdatable, QStringLiteral("フィールド '%1' を更新できません。")
+                                            .arg(cols_[static_cast<size_t>(bySource[src].front())].name));
         }
         const TableInfo& t = *sources_[src];
         QStringList sets;
@@ -776,7 +852,8 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
         const Col& c = cols_[static_cast<size_t>(i)];
         for (int j = 0; j < visible_; ++j) {
           const Col& d = cols_[static_cast<size_t>(j)];
-          if (d.source == c.source && d.column == c.column) row[static_cast<size_t>(j)] = buffer_[static_cast<size_t>(i)];
+          if (d.source == c.source && d.column == c.column)
+            row[static_cast<size_t>(j)] = buffer_[static_cast<size_t>(i)];
         }
       }
     }
@@ -797,8 +874,9 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
     mode_ = EditMode::None;
     const Variant rowid = row[static_cast<size_t>(visible_)];
     conn_->BeforeWrite();
-    conn_->Run(QStringLiteral("DELETE FROM ") + QuoteName(sources_[0]->name) + QStringLiteral(" WHERE rowid = ?1"),
-               {rowid});
+    conn_->Run(
+        QStringLiteral("DELETE FROM ") + QuoteName(sources_[0]->name) + QStringLiteral(" WHERE rowid = ?1"),
+        {rowid});
     deleted_[static_cast<size_t>(pos_)] = 1;
     ++deletedCount_;
   }
@@ -882,7 +960,9 @@ void RecordsetImpl::SetIndex(const QString&) { NotSupportedHere(); }
 void RecordsetImpl::Seek(QStringView, const std::vector<Variant>&) { NotSupportedHere(); }
 bool RecordsetImpl::NoMatch() const { NotSupportedHere(); }
 
-QString QuoteName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString QuoteName(const QString& name) {
+  return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
 
 std::shared_ptr<RecordsetImpl> OpenTableCursor(std::shared_ptr<Connection> conn,
                                                std::shared_ptr<const TableInfo> table) {
@@ -891,8 +971,8 @@ std::shared_ptr<RecordsetImpl> OpenTableCursor(std::shared_ptr<Connection> conn,
 
 std::shared_ptr<RecordsetImpl> OpenQueryCursor(std::shared_ptr<Connection> conn,
                                                std::shared_ptr<const jetsql::Translation> tr,
-                                               const std::vector<Variant>& parameterValues, RecordsetType type,
-                                               const QString& name) {
+                                               const std::vector<Variant>& parameterValues,
+                                               RecordsetType type, const QString& name) {
   return std::make_shared<QueryCursor>(std::move(conn), std::move(tr), parameterValues, type, name);
 }
 
@@ -941,7 +1021,9 @@ Field Recordset::Fields(const QString& name) const {
 int Recordset::FieldIndex(const QString& name) const { return impl()->FieldIndex(name); }
 QString Recordset::Index() const { return impl()->Index(); }
 void Recordset::SetIndex(const QString& name) { impl()->SetIndex(name); }
-void Recordset::Seek(QStringView comparison, const std::vector<Variant>& keys) { impl()->Seek(comparison, keys); }
+void Recordset::Seek(QStringView comparison, const std::vector<Variant>& keys) {
+  impl()->Seek(comparison, keys);
+}
 bool Recordset::NoMatch() const { return impl()->NoMatch(); }
 void Recordset::AddNew() { impl()->AddNew(); }
 void Recordset::Edit() { impl()->Edit(); }

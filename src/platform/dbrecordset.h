@@ -94,8 +94,8 @@ class Recordset {
   qint64 RecordCount() const;
 
   int FieldCount() const;
-  Field Fields(int index) const;  // ErrDbNotInCollection when out of range
-  Field Fields(const QString& name) const;  // ErrDbNotInCollection when missing
+  Field Fields(int index) const;              // ErrDbNotInCollection when out of range
+  Field Fields(const QString& name) const;    // ErrDbNotInCollection when missing
   int FieldIndex(const QString& name) const;  // -1 when missing
 
   // Table-type sets only (ErrDbNotSupported otherwise).

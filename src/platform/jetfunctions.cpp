@@ -21,33 +21,24 @@ thread_local std::optional<VbError> g_pendingError;
 
 Variant FromValue(sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-      return Variant(static_cast<qint64>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-      return Variant(sqlite3_value_double(v));
+    case SQLITE_INTEGER: return Variant(static_cast<qint64>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
     case SQLITE_TEXT:
-      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                       sqlite3_value_bytes(v)));
+      return Variant(
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
     case SQLITE_BLOB:
       return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default:
-      return Variant(vt::null);
+    default: return Variant(vt::null);
   }
 }
 
 void SetResult(sqlite3_context* ctx, const Variant& v) {
   switch (v.type()) {
     case Variant::Type::Empty:
-    case Variant::Type::Null:
-      sqlite3_result_null(ctx);
-      break;
-    case Variant::Type::Integer:
-      sqlite3_result_int64(ctx, v.toInt64());
-      break;
+    case Variant::Type::Null: sqlite3_result_null(ctx); break;
+    case Variant::Type::Integer: sqlite3_result_int64(ctx, v.toInt64()); break;
     case Variant::Type::Double:
-    case Variant::Type::Date:
-      sqlite3_result_double(ctx, v.toDouble());
-      break;
+    case Variant::Type::Date: sqlite3_result_double(ctx, v.toDouble()); break;
     case Variant::Type::String: {
       const QByteArray u = v.toString().toUtf8();
       sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
@@ -289,32 +280,16 @@ Variant DateAdd(const std::vector<Variant>& a) {
   const double d = DateOf(a[2]);
   double r = d;
   switch (iv) {
-    case Interval::Year:
-      r = AddMonths(d, static_cast<int>(n * 12));
-      break;
-    case Interval::Quarter:
-      r = AddMonths(d, static_cast<int>(n * 3));
-      break;
-    case Interval::Month:
-      r = AddMonths(d, static_cast<int>(n));
-      break;
+    case Interval::Year: r = AddMonths(d, static_cast<int>(n * 12)); break;
+    case Interval::Quarter: r = AddMonths(d, static_cast<int>(n * 3)); break;
+    case Interval::Month: r = AddMonths(d, static_cast<int>(n)); break;
     case Interval::DayOfYear:
     case Interval::Day:
-    case Interval::Weekday:
-      r = d + static_cast<double>(n);
-      break;
-    case Interval::Week:
-      r = d + static_cast<double>(n * 7);
-      break;
-    case Interval::Hour:
-      r = SerialOfSeconds(SecondsOf(d) + n * 3600);
-      break;
-    case Interval::Minute:
-      r = SerialOfSeconds(SecondsOf(d) + n * 60);
-      break;
-    case Interval::Second:
-      r = SerialOfSeconds(SecondsOf(d) + n);
-      break;
+    case Interval::Weekday: r = d + static_cast<double>(n); break;
+    case Interval::Week: r = d + static_cast<double>(n * 7); break;
+    case Interval::Hour: r = SerialOfSeconds(SecondsOf(d) + n * 3600); break;
+    case Interval::Minute: r = SerialOfSeconds(SecondsOf(d) + n * 60); break;
+    case Interval::Second: r = SerialOfSeconds(SecondsOf(d) + n); break;
   }
   return Variant::Date(r);
 }
@@ -325,29 +300,23 @@ Variant DateDiff(const std::vector<Variant>& a) {
   const double d1 = DateOf(a[1]), d2 = DateOf(a[2]);
   const QDate q1 = SerialToDate(d1), q2 = SerialToDate(d2);
   switch (iv) {
-    case Interval::Year:
-      return Variant(static_cast<qint64>(q2.year() - q1.year()));
+    case Interval::Year: return Variant(static_cast<qint64>(q2.year() - q1.year()));
     case Interval::Quarter:
       return Variant(static_cast<qint64>((q2.year() * 4 + (q2.month() - 1) / 3) -
                                          (q1.year() * 4 + (q1.month() - 1) / 3)));
     case Interval::Month:
       return Variant(static_cast<qint64>((q2.year() * 12 + q2.month()) - (q1.year() * 12 + q1.month())));
     case Interval::DayOfYear:
-    case Interval::Day:
-      return Variant(DayNumber(d2) - DayNumber(d1));
-    case Interval::Weekday:
-      return Variant((DayNumber(d2) - DayNumber(d1)) / 7);
+    case Interval::Day: return Variant(DayNumber(d2) - DayNumber(d1));
+    case Interval::Weekday: return Variant((DayNumber(d2) - DayNumber(d1)) / 7);
     case Interval::Week: {
       // Sundays crossed: the distance between the Sundays that start each week.
       const qint64 s1 = DayNumber(d1) - (Weekday(d1) - 1), s2 = DayNumber(d2) - (Weekday(d2) - 1);
       return Variant((s2 - s1) / 7);
     }
-    case Interval::Hour:
-      return Variant(FloorDiv(SecondsOf(d2), 3600) - FloorDiv(SecondsOf(d1), 3600));
-    case Interval::Minute:
-      return Variant(FloorDiv(SecondsOf(d2), 60) - FloorDiv(SecondsOf(d1), 60));
-    case Interval::Second:
-      return Variant(SecondsOf(d2) - SecondsOf(d1));
+    case Interval::Hour: return Variant(FloorDiv(SecondsOf(d2), 3600) - FloorDiv(SecondsOf(d1), 3600));
+    case Interval::Minute: return Variant(FloorDiv(SecondsOf(d2), 60) - FloorDiv(SecondsOf(d1), 60));
+    case Interval::Second: return Variant(SecondsOf(d2) - SecondsOf(d1));
   }
   return Variant(vt::null);
 }
@@ -360,14 +329,17 @@ struct Entry {
 };
 
 const Entry kFunctions[] = {
-    {"jet_concat", 2, Concat, true},   {"jet_idiv", 2, IntDiv, true},    {"jet_mod", 2, Mod, true},
-    {"jet_pow", 2, Pow, true},         {"jet_format", -1, FormatFn, true}, {"jet_left", 2, Left, true},
-    {"jet_right", 2, Right, true},     {"jet_mid", -1, Mid, true},       {"jet_len", 1, Len, true},
-    {"jet_instr", -1, InStr, true},    {"jet_trim", 1, Trim, true},      {"jet_ltrim", 1, LTrim, true},
-    {"jet_rtrim", 1, RTrim, true},     {"jet_val", 1, Val, true},        {"jet_int", 1, Int, true},
-    {"jet_now", 0, NowFn, false},      {"jet_date", 0, DateFn, false},   {"jet_year", 1, YearFn, true},
-    {"jet_month", 1, MonthFn, true},   {"jet_day", 1, DayFn, true},      {"jet_dateadd", 3, DateAdd, true},
-    {"jet_datediff", 3, DateDiff, true},
+    {"jet_concat", 2, Concat, true},    {"jet_idiv", 2, IntDiv, true},
+    {"jet_mod", 2, Mod, true},          {"jet_pow", 2, Pow, true},
+    {"jet_format", -1, FormatFn, true}, {"jet_left", 2, Left, true},
+    {"jet_right", 2, Right, true},      {"jet_mid", -1, Mid, true},
+    {"jet_len", 1, Len, true},          {"jet_instr", -1, InStr, true},
+    {"jet_trim", 1, Trim, true},        {"jet_ltrim", 1, LTrim, true},
+    {"jet_rtrim", 1, RTrim, true},      {"jet_val", 1, Val, true},
+    {"jet_int", 1, Int, true},          {"jet_now", 0, NowFn, false},
+    {"jet_date", 0, DateFn, false},     {"jet_year", 1, YearFn, true},
+    {"jet_month", 1, MonthFn, true},    {"jet_day", 1, DayFn, true},
+    {"jet_dateadd", 3, DateAdd, true},  {"jet_datediff", 3, DateDiff, true},
 };
 
 }  // namespace
@@ -375,8 +347,8 @@ const Entry kFunctions[] = {
 void RegisterFunctions(sqlite3* db) {
   for (const Entry& e : kFunctions) {
     const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
-    sqlite3_create_function_v2(db, e.name, e.args, flags, reinterpret_cast<void*>(e.fn), Call, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, e.name, e.args, flags, reinterpret_cast<void*>(e.fn), Call, nullptr,
+                               nullptr, nullptr);
   }
 }
 

@@ -27,25 +27,25 @@ QString NameKey(QStringView name) { return CanonicalName(name).toCaseFolded(); }
 
 DbType ParameterType(QStringView typeName) {
   static const QHash<QString, DbType> kTypes = {
-      {QStringLiteral("bit"), DbType::Boolean},         {QStringLiteral("boolean"), DbType::Boolean},
-      {QStringLiteral("yesno"), DbType::Boolean},       {QStringLiteral("logical"), DbType::Boolean},
-      {QStringLiteral("byte"), DbType::Byte},           {QStringLiteral("integer1"), DbType::Byte},
-      {QStringLiteral("short"), DbType::Integer},       {QStringLiteral("smallint"), DbType::Integer},
-      {QStringLiteral("integer2"), DbType::Integer},    {QStringLiteral("long"), DbType::Long},
-      {QStringLiteral("integer"), DbType::Long},        {QStringLiteral("int"), DbType::Long},
-      {QStringLiteral("integer4"), DbType::Long},       {QStringLiteral("currency"), DbType::Currency},
-      {QStringLiteral("money"), DbType::Currency},      {QStringLiteral("single"), DbType::Single},
-      {QStringLiteral("real"), DbType::Single},         {QStringLiteral("ieeesingle"), DbType::Single},
-      {QStringLiteral("float4"), DbType::Single},       {QStringLiteral("double"), DbType::Double},
-      {QStringLiteral("float"), DbType::Double},        {QStringLiteral("float8"), DbType::Double},
-      {QStringLiteral("ieeedouble"), DbType::Double},   {QStringLiteral("number"), DbType::Double},
-      {QStringLiteral("numeric"), DbType::Double},      {QStringLiteral("datetime"), DbType::Date},
-      {QStringLiteral("date"), DbType::Date},           {QStringLiteral("time"), DbType::Date},
-      {QStringLiteral("text"), DbType::Text},           {QStringLiteral("char"), DbType::Text},
-      {QStringLiteral("varchar"), DbType::Text},        {QStringLiteral("string"), DbType::Text},
-      {QStringLiteral("alphanumeric"), DbType::Text},   {QStringLiteral("memo"), DbType::Memo},
-      {QStringLiteral("longtext"), DbType::Memo},       {QStringLiteral("longchar"), DbType::Memo},
-      {QStringLiteral("binary"), DbType::Binary},       {QStringLiteral("longbinary"), DbType::LongBinary},
+      {QStringLiteral("bit"), DbType::Boolean},       {QStringLiteral("boolean"), DbType::Boolean},
+      {QStringLiteral("yesno"), DbType::Boolean},     {QStringLiteral("logical"), DbType::Boolean},
+      {QStringLiteral("byte"), DbType::Byte},         {QStringLiteral("integer1"), DbType::Byte},
+      {QStringLiteral("short"), DbType::Integer},     {QStringLiteral("smallint"), DbType::Integer},
+      {QStringLiteral("integer2"), DbType::Integer},  {QStringLiteral("long"), DbType::Long},
+      {QStringLiteral("integer"), DbType::Long},      {QStringLiteral("int"), DbType::Long},
+      {QStringLiteral("integer4"), DbType::Long},     {QStringLiteral("currency"), DbType::Currency},
+      {QStringLiteral("money"), DbType::Currency},    {QStringLiteral("single"), DbType::Single},
+      {QStringLiteral("real"), DbType::Single},       {QStringLiteral("ieeesingle"), DbType::Single},
+      {QStringLiteral("float4"), DbType::Single},     {QStringLiteral("double"), DbType::Double},
+      {QStringLiteral("float"), DbType::Double},      {QStringLiteral("float8"), DbType::Double},
+      {QStringLiteral("ieeedouble"), DbType::Double}, {QStringLiteral("number"), DbType::Double},
+      {QStringLiteral("numeric"), DbType::Double},    {QStringLiteral("datetime"), DbType::Date},
+      {QStringLiteral("date"), DbType::Date},         {QStringLiteral("time"), DbType::Date},
+      {QStringLiteral("text"), DbType::Text},         {QStringLiteral("char"), DbType::Text},
+      {QStringLiteral("varchar"), DbType::Text},      {QStringLiteral("string"), DbType::Text},
+      {QStringLiteral("alphanumeric"), DbType::Text}, {QStringLiteral("memo"), DbType::Memo},
+      {QStringLiteral("longtext"), DbType::Memo},     {QStringLiteral("longchar"), DbType::Memo},
+      {QStringLiteral("binary"), DbType::Binary},     {QStringLiteral("longbinary"), DbType::LongBinary},
       {QStringLiteral("value"), DbType::Variant},
   };
   return kTypes.value(typeName.toString().toLower(), DbType::Variant);
@@ -174,22 +174,22 @@ std::vector<Token> Tokenize(const QString& s) {
 
 const QStringList& Keywords() {
   static const QStringList k = {
-      QStringLiteral("SELECT"),   QStringLiteral("FROM"),       QStringLiteral("WHERE"),
-      QStringLiteral("AND"),      QStringLiteral("OR"),         QStringLiteral("NOT"),
-      QStringLiteral("XOR"),      QStringLiteral("EQV"),        QStringLiteral("IMP"),
-      QStringLiteral("IN"),       QStringLiteral("BETWEEN"),    QStringLiteral("LIKE"),
-      QStringLiteral("IS"),       QStringLiteral("NULL"),       QStringLiteral("AS"),
-      QStringLiteral("ON"),       QStringLiteral("INNER"),      QStringLiteral("LEFT"),
-      QStringLiteral("RIGHT"),    QStringLiteral("OUTER"),      QStringLiteral("JOIN"),
-      QStringLiteral("GROUP"),    QStringLiteral("BY"),         QStringLiteral("ORDER"),
-      QStringLiteral("HAVING"),   QStringLiteral("ASC"),        QStringLiteral("DESC"),
-      QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"), QStringLiteral("ALL"),
-      QStringLiteral("TOP"),      QStringLiteral("PERCENT"),    QStringLiteral("UNION"),
-      QStringLiteral("INSERT"),   QStringLiteral("INTO"),       QStringLiteral("VALUES"),
-      QStringLiteral("UPDATE"),   QStringLiteral("SET"),        QStringLiteral("DELETE"),
-      QStringLiteral("PARAMETERS"), QStringLiteral("TRUE"),     QStringLiteral("FALSE"),
-      QStringLiteral("MOD"),      QStringLiteral("EXISTS"),     QStringLiteral("TRANSFORM"),
-      QStringLiteral("PIVOT"),    QStringLiteral("DROP"),       QStringLiteral("TABLE")};
+      QStringLiteral("SELECT"),     QStringLiteral("FROM"),        QStringLiteral("WHERE"),
+      QStringLiteral("AND"),        QStringLiteral("OR"),          QStringLiteral("NOT"),
+      QStringLiteral("XOR"),        QStringLiteral("EQV"),         QStringLiteral("IMP"),
+      QStringLiteral("IN"),         QStringLiteral("BETWEEN"),     QStringLiteral("LIKE"),
+      QStringLiteral("IS"),         QStringLiteral("NULL"),        QStringLiteral("AS"),
+      QStringLiteral("ON"),         QStringLiteral("INNER"),       QStringLiteral("LEFT"),
+      QStringLiteral("RIGHT"),      QStringLiteral("OUTER"),       QStringLiteral("JOIN"),
+      QStringLiteral("GROUP"),      QStringLiteral("BY"),          QStringLiteral("ORDER"),
+      QStringLiteral("HAVING"),     QStringLiteral("ASC"),         QStringLiteral("DESC"),
+      QStringLiteral("DISTINCT"),   QStringLiteral("DISTINCTROW"), QStringLiteral("ALL"),
+      QStringLiteral("TOP"),        QStringLiteral("PERCENT"),     QStringLiteral("UNION"),
+      QStringLiteral("INSERT"),     QStringLiteral("INTO"),        QStringLiteral("VALUES"),
+      QStringLiteral("UPDATE"),     QStringLiteral("SET"),         QStringLiteral("DELETE"),
+      QStringLiteral("PARAMETERS"), QStringLiteral("TRUE"),        QStringLiteral("FALSE"),
+      QStringLiteral("MOD"),        QStringLiteral("EXISTS"),      QStringLiteral("TRANSFORM"),
+      QStringLiteral("PIVOT"),      QStringLiteral("DROP"),        QStringLiteral("TABLE")};
   return k;
 }
 
@@ -287,15 +287,24 @@ struct ScalarFunction {
 
 const QHash<QString, ScalarFunction>& ScalarFunctions() {
   static const QHash<QString, ScalarFunction> f = {
-      {QStringLiteral("format"), {"jet_format", 1, 2}},   {QStringLiteral("left"), {"jet_left", 2, 2}},
-      {QStringLiteral("right"), {"jet_right", 2, 2}},     {QStringLiteral("mid"), {"jet_mid", 2, 3}},
-      {QStringLiteral("len"), {"jet_len", 1, 1}},         {QStringLiteral("instr"), {"jet_instr", 2, 3}},
-      {QStringLiteral("trim"), {"jet_trim", 1, 1}},       {QStringLiteral("ltrim"), {"jet_ltrim", 1, 1}},
-      {QStringLiteral("rtrim"), {"jet_rtrim", 1, 1}},     {QStringLiteral("val"), {"jet_val", 1, 1}},
-      {QStringLiteral("int"), {"jet_int", 1, 1}},         {QStringLiteral("abs"), {"abs", 1, 1}},
-      {QStringLiteral("now"), {"jet_now", 0, 0}},         {QStringLiteral("date"), {"jet_date", 0, 0}},
-      {QStringLiteral("year"), {"jet_year", 1, 1}},       {QStringLiteral("month"), {"jet_month", 1, 1}},
-      {QStringLiteral("day"), {"jet_day", 1, 1}},         {QStringLiteral("dateadd"), {"jet_dateadd", 3, 3}},
+      {QStringLiteral("format"), {"jet_format", 1, 2}},
+      {QStringLiteral("left"), {"jet_left", 2, 2}},
+      {QStringLiteral("right"), {"jet_right", 2, 2}},
+      {QStringLiteral("mid"), {"jet_mid", 2, 3}},
+      {QStringLiteral("len"), {"jet_len", 1, 1}},
+      {QStringLiteral("instr"), {"jet_instr", 2, 3}},
+      {QStringLiteral("trim"), {"jet_trim", 1, 1}},
+      {QStringLiteral("ltrim"), {"jet_ltrim", 1, 1}},
+      {QStringLiteral("rtrim"), {"jet_rtrim", 1, 1}},
+      {QStringLiteral("val"), {"jet_val", 1, 1}},
+      {QStringLiteral("int"), {"jet_int", 1, 1}},
+      {QStringLiteral("abs"), {"abs", 1, 1}},
+      {QStringLiteral("now"), {"jet_now", 0, 0}},
+      {QStringLiteral("date"), {"jet_date", 0, 0}},
+      {QStringLiteral("year"), {"jet_year", 1, 1}},
+      {QStringLiteral("month"), {"jet_month", 1, 1}},
+      {QStringLiteral("day"), {"jet_day", 1, 1}},
+      {QStringLiteral("dateadd"), {"jet_dateadd", 3, 3}},
       {QStringLiteral("datediff"), {"jet_datediff", 3, 3}},
   };
   return f;
@@ -389,7 +398,8 @@ class Parser {
   void ParseParameters() {
     take();
     while (true) {
-      if (!(peek().kind == Tk::Word || peek().kind == Tk::Name)) fail(QStringLiteral("パラメーター名が必要です。"));
+      if (!(peek().kind == Tk::Word || peek().kind == Tk::Name))
+        fail(QStringLiteral("パラメーター名が必要です。"));
       Parameter p;
       p.name = take().text;
       if (peek().kind != Tk::Word) fail(QStringLiteral("パラメーターの型が必要です。"));
@@ -431,8 +441,8 @@ class Parser {
                 QStringLiteral(".rowid");
         tr.rowidSources.push_back({leaf.table, leaf.alias});
       }
-      tr.sql = AssembleCore(first, list) + orderBy_ + (first.top.isEmpty() ? QString()
-                                                                        : QStringLiteral(" LIMIT ") + first.top);
+      tr.sql = AssembleCore(first, list) + orderBy_ +
+               (first.top.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + first.top);
     }
   }
 
@@ -697,7 +707,8 @@ class Parser {
       if (&l != target) others << l.sql;
     }
     QString sql = QStringLiteral("UPDATE ") + target->sql + QStringLiteral(" SET ") +
-                  sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + others.join(QStringLiteral(", "));
+                  sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  others.join(QStringLiteral(", "));
     QStringList conditions;
     for (const QString& on : f.ons) conditions << on;
     if (!where.isEmpty()) conditions << u'(' + where + u')';
@@ -726,9 +737,10 @@ class Parser {
     if (f.subquery) NotSupported(QStringLiteral("サブクエリを含む削除クエリ"));
     const Leaf* target = qualifier.isEmpty() ? &f.leaves.front() : FindLeaf(f, qualifier);
     if (!target) fail(QStringLiteral("'%1' は FROM 句にありません。").arg(qualifier));
-    QString sql = QStringLiteral("DELETE FROM ") + Quote(target->table) + QStringLiteral(" WHERE rowid IN (SELECT ") +
-                  Quote(target->alias.isEmpty() ? target->table : target->alias) + QStringLiteral(".rowid FROM ") +
-                  f.sql;
+    QString sql = QStringLiteral("DELETE FROM ") + Quote(target->table) +
+                  QStringLiteral(" WHERE rowid IN (SELECT ") +
+                  Quote(target->alias.isEmpty() ? target->table : target->alias) +
+                  QStringLiteral(".rowid FROM ") + f.sql;
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     return sql + u')';
   }
@@ -739,7 +751,8 @@ class Parser {
   Expr ParseOr() {
     Expr l = ParseAnd();
     while (true) {
-      if (kw(u"XOR") || kw(u"EQV") || kw(u"IMP")) NotSupported(peek().text.toUpper() + QStringLiteral(" 演算子"));
+      if (kw(u"XOR") || kw(u"EQV") || kw(u"IMP"))
+        NotSupported(peek().text.toUpper() + QStringLiteral(" 演算子"));
       if (!acceptKw(u"OR")) break;
       const Expr r = ParseAnd();
       l = {u'(' + l.sql + QStringLiteral(" OR ") + r.sql + u')', true};
@@ -860,7 +873,8 @@ class Parser {
       const bool mul = take().text == u"*";
       const Expr r = ParseUnary();
       l = mul ? Expr{u'(' + Value(l) + QStringLiteral(" * ") + Value(r) + u')', false}
-              : Expr{QStringLiteral("(CAST(") + Value(l) + QStringLiteral(" AS REAL) / ") + Value(r) + u')', false};
+              : Expr{QStringLiteral("(CAST(") + Value(l) + QStringLiteral(" AS REAL) / ") + Value(r) + u')',
+                     false};
     }
     return l;
   }
@@ -883,10 +897,8 @@ class Parser {
   Expr ParsePrimary() {
     const Token& t = peek();
     switch (t.kind) {
-      case Tk::Num:
-        return {take().text, false};
-      case Tk::Str:
-        return {StringLiteral(take().text), false};
+      case Tk::Num: return {take().text, false};
+      case Tk::Str: return {StringLiteral(take().text), false};
       case Tk::Date: {
         double serial = 0;
         if (!DateLiteralSerial(t.text, &serial)) fail(QStringLiteral("日付の形式が正しくありません。"));
@@ -918,10 +930,8 @@ class Parser {
         if (op(u"(", 1) && (!IsKeyword(t) || IsFunctionName(t.text))) return ParseFunction();
         if (IsKeyword(t)) fail();
         return ParseNamePath();
-      case Tk::Name:
-        return ParseNamePath();
-      case Tk::End:
-        fail(QStringLiteral("式が必要です。"));
+      case Tk::Name: return ParseNamePath();
+      case Tk::End: fail(QStringLiteral("式が必要です。"));
     }
     fail();
   }
@@ -967,8 +977,8 @@ class Parser {
       expectOp(u",");
       const QString b = Value(ParseExpr());
       expectOp(u")");
-      return {QStringLiteral("(CASE WHEN ") + c.sql + QStringLiteral(" THEN ") + a + QStringLiteral(" ELSE ") + b +
-                  QStringLiteral(" END)"),
+      return {QStringLiteral("(CASE WHEN ") + c.sql + QStringLiteral(" THEN ") + a +
+                  QStringLiteral(" ELSE ") + b + QStringLiteral(" END)"),
               false};
     }
     if (name == u"switch") {
@@ -997,7 +1007,8 @@ class Parser {
       aggregates_.push_back(nullptr);
       const QStringList args = ParseArguments();
       aggregates_.pop_back();
-      if (args.size() != 1) fail(QStringLiteral("関数 '%1' の引数の数が正しくありません。").arg(nameTok.text));
+      if (args.size() != 1)
+        fail(QStringLiteral("関数 '%1' の引数の数が正しくありません。").arg(nameTok.text));
       MarkAggregate();
       return {name.toUpper() + u'(' + args.front() + u')', false};
     }

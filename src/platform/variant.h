@@ -72,4 +72,13 @@ class Variant {
   friend struct VariantAccess;
 };
 
+// The stored alternative itself (nullptr when the Variant holds another
+// type), for code that converts many values in a row (the database layer).
+struct VariantAccess {
+  template <class T>
+  static const T* GetIf(const Variant& v) {
+    return std::get_if<T>(&v.v_);
+  }
+};
+
 }  // namespace vt

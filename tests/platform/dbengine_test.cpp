@@ -3,13 +3,13 @@
 
 #include "platform/dbengine.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/vberror.h"
 #include "support/dbtesting.h"
@@ -166,7 +166,8 @@ TEST(QueryDefTest, ACatalogueReplacesOnlyQueriesWhoseTagDiffers) {
   MakeNumbers(t.Db(), 5);
   const std::vector<Catalogue> v1 = {
       {u"Ｑ全部", u"SELECT ＩＤ FROM Ｔ数 ORDER BY ＩＤ;", 2.0f},
-      {u"Ｑ範囲", u"PARAMETERS IDFrom Long, IDTo Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ Between [IDFrom] And [IDTo];",
+      {u"Ｑ範囲",
+       u"PARAMETERS IDFrom Long, IDTo Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ Between [IDFrom] And [IDTo];",
        2.1f},
       {u"Ｑ削除", u"PARAMETERS Number Long; DELETE * FROM Ｔ数 WHERE ＩＤ = [Number];", 2.0f},
   };
@@ -175,8 +176,9 @@ TEST(QueryDefTest, ACatalogueReplacesOnlyQueriesWhoseTagDiffers) {
   t.Db().CreateQueryDef(QStringLiteral("Ｑ他"), QStringLiteral("SELECT 文 FROM Ｔ数"));
 
   std::vector<Catalogue> v2 = v1;
-  v2[1].sql = u"PARAMETERS IDFrom Long, IDTo Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ Between [IDFrom] And [IDTo] "
-              u"ORDER BY ＩＤ DESC;";
+  v2[1].sql =
+      u"PARAMETERS IDFrom Long, IDTo Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ Between [IDFrom] And [IDTo] "
+      u"ORDER BY ＩＤ DESC;";
   v2[1].tag = 2.2f;
   t.Reopen();
   EXPECT_EQ(UpdateCatalogue(t.Db(), v2), 1);
@@ -204,8 +206,9 @@ TEST(QueryDefTest, NamesAndFaults) {
   EXPECT_EQ(ErrorOf([&] { db.QueryDefs(QStringLiteral("Ｑ二")); }), vt::ErrDbNotInCollection);
   EXPECT_EQ(ErrorOf([&] { db.DeleteQueryDef(QStringLiteral("Ｑ二")); }), vt::ErrDbNotInCollection);
   // SQL the engine refuses is refused when the query is made, and nothing is saved.
-  EXPECT_EQ(ErrorOf([&] { db.CreateQueryDef(QStringLiteral("Ｑ悪"), QStringLiteral("SELECT 無い FROM Ｔ数")); }),
-            vt::ErrDbUnknownName);
+  EXPECT_EQ(
+      ErrorOf([&] { db.CreateQueryDef(QStringLiteral("Ｑ悪"), QStringLiteral("SELECT 無い FROM Ｔ数")); }),
+      vt::ErrDbUnknownName);
   EXPECT_FALSE(db.HasQueryDef(QStringLiteral("Ｑ悪")));
   vt::QueryDef q = db.QueryDefs(QStringLiteral("Ｑ一"));
   EXPECT_EQ(ErrorOf([&] { q.Parameters(QStringLiteral("x")); }), vt::ErrDbNotInCollection);
@@ -250,9 +253,12 @@ TEST(TableDefTest, FieldsCanBeAddedAndTablesDropped) {
   EXPECT_FALSE(db.HasField(QStringLiteral("Ｔ数"), QStringLiteral("版")));
   db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("版"), DbType::Byte});
   db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("済"), DbType::Boolean});
-  EXPECT_EQ(ErrorOf([&] { db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("版"), DbType::Byte}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              db.AppendField(QStringLiteral("Ｔ数"), {QStringLiteral("版"), DbType::Byte});
+            }),
             vt::ErrDbObjectExists);
-  EXPECT_EQ(Query(db, QStringLiteral("SELECT ＩＤ, 版, 済 FROM Ｔ数 ORDER BY ＩＤ")), QStringLiteral("1|null|0;2|null|0"));
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT ＩＤ, 版, 済 FROM Ｔ数 ORDER BY ＩＤ")),
+            QStringLiteral("1|null|0;2|null|0"));
   const vt::TableDef def = db.TableDefs(QStringLiteral("T数"));
   ASSERT_EQ(def.fields.size(), 4u);
   EXPECT_EQ(def.fields[2].type, DbType::Byte);
@@ -325,7 +331,8 @@ TEST_F(CompactTest, CompactingIntoAnExistingFileIsRefused) {
   QFile other(dir_.filePath(QStringLiteral("other.mdb")));
   ASSERT_TRUE(other.open(QIODevice::WriteOnly));
   other.close();
-  EXPECT_EQ(ErrorOf([&] { vt::DBEngine::CompactDatabase(Path(), other.fileName()); }), vt::ErrDbDatabaseExists);
+  EXPECT_EQ(ErrorOf([&] { vt::DBEngine::CompactDatabase(Path(), other.fileName()); }),
+            vt::ErrDbDatabaseExists);
   EXPECT_EQ(QFileInfo(other.fileName()).size(), 0);
 }
 

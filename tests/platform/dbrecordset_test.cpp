@@ -35,12 +35,14 @@ class KeyedTable : public testing::Test {
                 {QStringLiteral("期"), DbType::Byte},
                 {QStringLiteral("番号"), DbType::Integer},
                 {QStringLiteral("値"), DbType::Text, 5}};
-    t.indexes = {{QStringLiteral("主キー"), {QStringLiteral("年"), QStringLiteral("期"), QStringLiteral("番号")}, true,
+    t.indexes = {{QStringLiteral("主キー"),
+                  {QStringLiteral("年"), QStringLiteral("期"), QStringLiteral("番号")},
+                  true,
                   true}};
     Db().CreateTable(t);
     // Stored out of key order on purpose.
-    for (const char* row : {"2024, 2, 1, 'd'", "2023, 2, 5, 'a'", "2025, 1, 1, 'e'", "2024, 1, 7, 'c'",
-                            "2024, 1, 3, 'b'"}) {
+    for (const char* row :
+         {"2024, 2, 1, 'd'", "2023, 2, 5, 'a'", "2025, 1, 1, 'e'", "2024, 1, 7, 'c'", "2024, 1, 3, 'b'"}) {
       Db().Execute(QStringLiteral("INSERT INTO Ｔ期 VALUES (%1)").arg(QString::fromUtf8(row)));
     }
   }
@@ -97,7 +99,7 @@ TEST_P(SeekTest, PositionsInIndexOrder) {
 const SeekCase kSeeks[] = {
     {"=", {2024, 1, 7}, "c", "d", "b"},
     {"=", {2024, 1, 4}, nullptr, nullptr, nullptr},
-    {"=", {2024, 1}, "b", "c", "a"},  // the first row of a key prefix
+    {"=", {2024, 1}, "b", "c", "a"},                         // the first row of a key prefix
     {"=", {QStringLiteral("2024"), 1.0, 7}, "c", "d", "b"},  // keys made fit for the key fields
     {">=", {2024, 1, 4}, "c", "d", "b"},
     {">=", {2024}, "b", "c", "a"},
@@ -188,7 +190,8 @@ TEST_F(KeyedTable, KeyFaultsAreRefused) {
   rs.Fields(QStringLiteral("番号")) = 7;
   EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbDuplicateKey);
   rs.CancelUpdate();
-  EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("値")) = QStringLiteral("x"); }), vt::ErrDbUpdateWithoutEdit);
+  EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("値")) = QStringLiteral("x"); }),
+            vt::ErrDbUpdateWithoutEdit);
   EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbUpdateWithoutEdit);
   EXPECT_EQ(Query(Db(), QStringLiteral("SELECT Count(*) FROM Ｔ期")), QStringLiteral("5"));
 }
@@ -297,8 +300,10 @@ TEST(NullableIndex, NullsComeFirstInBothDirections) {
   vt::Recordset rs = t.Db().OpenRecordset(QStringLiteral("Ｔ選手"));
   rs.SetIndex(QStringLiteral("かな"));
   QStringList forward, backward;
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) forward << rs.Fields(QStringLiteral("番号")).Value().toString();
-  for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious()) backward << rs.Fields(QStringLiteral("番号")).Value().toString();
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    forward << rs.Fields(QStringLiteral("番号")).Value().toString();
+  for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious())
+    backward << rs.Fields(QStringLiteral("番号")).Value().toString();
   EXPECT_EQ(forward.join(u','), QStringLiteral("2,5,3,1,4"));
   EXPECT_EQ(backward.join(u','), QStringLiteral("4,1,3,5,2"));
   rs.Seek(u">=", {QStringLiteral("イ")});
@@ -322,11 +327,13 @@ class DynasetTest : public testing::Test {
     entry.fields = {{QStringLiteral("レースＩＤ"), DbType::Long},
                     {QStringLiteral("艇番"), DbType::Integer},
                     {QStringLiteral("体重"), DbType::Integer}};
-    entry.indexes = {{QStringLiteral("主キー"), {QStringLiteral("レースＩＤ"), QStringLiteral("艇番")}, true, true}};
+    entry.indexes = {
+        {QStringLiteral("主キー"), {QStringLiteral("レースＩＤ"), QStringLiteral("艇番")}, true, true}};
     Db().CreateTable(entry);
-    for (const char* sql : {"INSERT INTO Ｔレース VALUES (101, 'a', False)", "INSERT INTO Ｔレース VALUES (102, 'b', True)",
-                            "INSERT INTO Ｔ出走 VALUES (101, 1, 500)", "INSERT INTO Ｔ出走 VALUES (101, 2, 510)",
-                            "INSERT INTO Ｔ出走 VALUES (102, 1, 520)"}) {
+    for (const char* sql :
+         {"INSERT INTO Ｔレース VALUES (101, 'a', False)", "INSERT INTO Ｔレース VALUES (102, 'b', True)",
+          "INSERT INTO Ｔ出走 VALUES (101, 1, 500)", "INSERT INTO Ｔ出走 VALUES (101, 2, 510)",
+          "INSERT INTO Ｔ出走 VALUES (102, 1, 520)"}) {
       Db().Execute(QString::fromUtf8(sql));
     }
   }
@@ -337,9 +344,9 @@ class DynasetTest : public testing::Test {
 };
 
 TEST_F(DynasetTest, EditsTheTablesBehindAJoin) {
-  vt::Recordset rs = Db().OpenRecordset(
-      QStringLiteral("SELECT Ｔ出走.レースＩＤ, 艇番, Ｔ出走.体重, 名, 競走成績, 体重 * 2 AS 倍 "
-                     "FROM Ｔ出走 INNER JOIN Ｔレース ON Ｔ出走.レースＩＤ = Ｔレース.レースＩＤ ORDER BY 体重 DESC"));
+  vt::Recordset rs = Db().OpenRecordset(QStringLiteral(
+      "SELECT Ｔ出走.レースＩＤ, 艇番, Ｔ出走.体重, 名, 競走成績, 体重 * 2 AS 倍 "
+      "FROM Ｔ出走 INNER JOIN Ｔレース ON Ｔ出走.レースＩＤ = Ｔレース.レースＩＤ ORDER BY 体重 DESC"));
   EXPECT_EQ(rs.FieldCount(), 6);  // the row ids stay hidden
   ASSERT_TRUE(rs.Updatable());
   EXPECT_EQ(rs.Fields(QStringLiteral("体重")).Value().toInt(), 520);
@@ -373,7 +380,8 @@ TEST_F(DynasetTest, KeepsItsRowsWhenTheTableChangesWhileReading) {
   }
   EXPECT_EQ(visited, 3);
   EXPECT_EQ(rs.RecordCount(), 3);
-  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 体重 FROM Ｔ出走 ORDER BY 体重")), QStringLiteral("600;610;620"));
+  EXPECT_EQ(Query(Db(), QStringLiteral("SELECT 体重 FROM Ｔ出走 ORDER BY 体重")),
+            QStringLiteral("600;610;620"));
 }
 
 TEST_F(DynasetTest, MovesBackAndCountsTheRowsRead) {
@@ -406,7 +414,8 @@ TEST_F(DynasetTest, AddsAndDeletesRowsOfAOneTableQuery) {
 }
 
 TEST_F(DynasetTest, SnapshotsAndForwardOnlySetsAreReadOnly) {
-  vt::Recordset snap = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"), vt::RecordsetType::Snapshot);
+  vt::Recordset snap =
+      Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"), vt::RecordsetType::Snapshot);
   EXPECT_EQ(ErrorOf([&] { snap.Edit(); }), vt::ErrDbReadOnly);
   vt::Recordset fwd = Db().OpenRecordset(QStringLiteral("SELECT 艇番 FROM Ｔ出走 ORDER BY 体重"),
                                          vt::RecordsetType::ForwardOnly);

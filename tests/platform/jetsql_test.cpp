@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/dbtesting.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
+#include "support/dbtesting.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ class JetFixture : public testing::Test {
     child.fields = {{QStringLiteral("親ＩＤ"), DbType::Long},
                     {QStringLiteral("番号"), DbType::Integer},
                     {QStringLiteral("点"), DbType::Integer}};
-    child.indexes = {{QStringLiteral("主キー"), {QStringLiteral("親ＩＤ"), QStringLiteral("番号")}, true, true}};
+    child.indexes = {
+        {QStringLiteral("主キー"), {QStringLiteral("親ＩＤ"), QStringLiteral("番号")}, true, true}};
     db.CreateTable(child);
     vt::TableDef kind;
     kind.name = QStringLiteral("Ｔ孫");
@@ -93,7 +94,8 @@ const QueryCase kQueries[] = {
     {"#m/d/yyyy# is a day serial", "SELECT #1/2/2024#, #12/10/2012#", "45293|41253"},
     {"a date literal compares with a date field", "SELECT ＩＤ FROM Ｔ親 WHERE 日付 = #1/2/2024#", "1"},
     {"a date literal with a time", "SELECT #1/2/2024 18:00#", "45293.75"},
-    {"& treats Null as an empty text", "SELECT 名前 & 'x' & Null & 値 FROM Ｔ親 ORDER BY ＩＤ", "あx10;いx25;x"},
+    {"& treats Null as an empty text", "SELECT 名前 & 'x' & Null & 値 FROM Ｔ親 ORDER BY ＩＤ",
+     "あx10;いx25;x"},
     {"Null & Null is Null", "SELECT Null & Null", "null"},
     {"+ binds tighter than &", "SELECT 'a' & 1 + 2", "a3"},
     {"double-quoted texts are literals", "SELECT \"it's\" & \"\"\"q\"\"\"", "it's\"q\""},
@@ -113,27 +115,32 @@ const QueryCase kQueries[] = {
      "SELECT Ｔ親.ＩＤ, Count(Ｔ子.点) AS n FROM Ｔ親 LEFT JOIN Ｔ子 ON Ｔ親.ＩＤ = Ｔ子.親ＩＤ "
      "GROUP BY Ｔ親.ＩＤ ORDER BY Ｔ親.ＩＤ",
      "1|2;2|1;3|0"},
-    {"HAVING on an aggregate",
-     "SELECT 親ＩＤ, Sum(点) FROM Ｔ子 GROUP BY 親ＩＤ HAVING Count(点) >= 2", "1|12"},
+    {"HAVING on an aggregate", "SELECT 親ＩＤ, Sum(点) FROM Ｔ子 GROUP BY 親ＩＤ HAVING Count(点) >= 2",
+     "1|12"},
     {"Count of IIf(..., True, Null)", "SELECT Count(IIf(値 > 0, True, Null)), Count(*) FROM Ｔ親", "2|3"},
     {"Avg of whole numbers is not truncated", "SELECT Avg(点) FROM Ｔ子 WHERE 親ＩＤ = 1", "6"},
     {"TOP n with ORDER BY", "SELECT TOP 2 ＩＤ FROM Ｔ親 ORDER BY ＩＤ DESC", "3;2"},
     {"DISTINCTROW, Between, Is Null and Not",
-     "SELECT DISTINCTROW ＩＤ FROM Ｔ親 WHERE (ＩＤ Between 1 And 3) And Not (名前 Is Null) ORDER BY ＩＤ", "1;2"},
-    {"a subquery in In", "SELECT ＩＤ FROM Ｔ親 WHERE ＩＤ In (SELECT 親ＩＤ FROM Ｔ子) ORDER BY ＩＤ", "1;2"},
-    {"Format$ of a date field", "SELECT Format$(日付, \"yyyy/mm/dd\") FROM Ｔ親 WHERE ＩＤ = 1", "2024/01/02"},
+     "SELECT DISTINCTROW ＩＤ FROM Ｔ親 WHERE (ＩＤ Between 1 And 3) And Not (名前 Is Null) ORDER BY ＩＤ",
+     "1;2"},
+    {"a subquery in In", "SELECT ＩＤ FROM Ｔ親 WHERE ＩＤ In (SELECT 親ＩＤ FROM Ｔ子) ORDER BY ＩＤ",
+     "1;2"},
+    {"Format$ of a date field", "SELECT Format$(日付, \"yyyy/mm/dd\") FROM Ｔ親 WHERE ＩＤ = 1",
+     "2024/01/02"},
     {"Format of a number", "SELECT Format(1234.5, \"#,##0.0\"), Format(Null, \"0\")", "1,234.5|null"},
-    {"Right$, Left$, Mid$ and Len", "SELECT Right$('2024/01/02', 5), Left('abc', 2), Mid$('abcde', 2, 3), Len('あい')",
-     "01/02|ab|bcd|2"},
+    {"Right$, Left$, Mid$ and Len",
+     "SELECT Right$('2024/01/02', 5), Left('abc', 2), Mid$('abcde', 2, 3), Len('あい')", "01/02|ab|bcd|2"},
     {"DateDiff by years, months and days",
      "SELECT DateDiff(\"yyyy\", #12/31/2023#, #1/1/2024#), DateDiff(\"m\", #1/31/2024#, #3/1/2024#), "
      "DateDiff(\"d\", #1/2/2024#, #3/1/2024#)",
      "1|2|59"},
     {"the age of the racer conditions",
-     "SELECT IIf(Right$(Format$(#3/15/1990#, \"yyyy/mm/dd\"), 5) > Right$(Format$(#3/14/2024#, \"yyyy/mm/dd\"), 5), "
+     "SELECT IIf(Right$(Format$(#3/15/1990#, \"yyyy/mm/dd\"), 5) > Right$(Format$(#3/14/2024#, "
+     "\"yyyy/mm/dd\"), 5), "
      "DateDiff(\"yyyy\", #3/15/1990#, #3/14/2024#) - 1, DateDiff(\"yyyy\", #3/15/1990#, #3/14/2024#))",
      "33"},
-    {"DateAdd, Year, Month and Day", "SELECT DateAdd(\"m\", 1, #1/31/2024#), Year(#3/1/2024#), Month(日付), Day(日付) "
+    {"DateAdd, Year, Month and Day",
+     "SELECT DateAdd(\"m\", 1, #1/31/2024#), Year(#3/1/2024#), Month(日付), Day(日付) "
      "FROM Ｔ親 WHERE ＩＤ = 2",
      "45351|2024|3|1"},
     {"Int, Abs, Val and Trim", "SELECT Int(2.7), Int(-2.5), Abs(-3), Val(' 12 3abc'), Trim('  a  ') & '|'",
@@ -172,11 +179,12 @@ const ActionCase kActions[] = {
      "DELETE Ｔ子.* FROM Ｔ子 INNER JOIN Ｔ親 ON Ｔ子.親ＩＤ = Ｔ親.ＩＤ WHERE Ｔ親.有効 = False", 1,
      "SELECT 点 FROM Ｔ子 ORDER BY 点", "5;7"},
     {"UPDATE with an inner join",
-     "UPDATE Ｔ子 INNER JOIN Ｔ親 ON Ｔ子.親ＩＤ = Ｔ親.ＩＤ SET Ｔ子.点 = Ｔ子.点 + Ｔ親.値 WHERE Ｔ親.有効 = True", 2,
-     "SELECT 点 FROM Ｔ子 ORDER BY 親ＩＤ, 番号", "15;17;9"},
+     "UPDATE Ｔ子 INNER JOIN Ｔ親 ON Ｔ子.親ＩＤ = Ｔ親.ＩＤ SET Ｔ子.点 = Ｔ子.点 + Ｔ親.値 WHERE Ｔ親.有効 "
+     "= True",
+     2, "SELECT 点 FROM Ｔ子 ORDER BY 親ＩＤ, 番号", "15;17;9"},
     {"UPDATE with a join whose SET names a field of the second table",
-     "UPDATE Ｔ親 INNER JOIN Ｔ子 ON Ｔ親.ＩＤ = Ｔ子.親ＩＤ SET 点 = 点 * 2 WHERE (Ｔ親.日付 <= #1/2/2024#)", 2,
-     "SELECT 点 FROM Ｔ子 ORDER BY 親ＩＤ, 番号", "10;14;9"},
+     "UPDATE Ｔ親 INNER JOIN Ｔ子 ON Ｔ親.ＩＤ = Ｔ子.親ＩＤ SET 点 = 点 * 2 WHERE (Ｔ親.日付 <= #1/2/2024#)",
+     2, "SELECT 点 FROM Ｔ子 ORDER BY 親ＩＤ, 番号", "10;14;9"},
     {"UPDATE of the first table through a join (as the upgrade does)",
      "UPDATE Ｔ親 INNER JOIN Ｔ子 ON Ｔ親.ＩＤ = Ｔ子.親ＩＤ SET 有効 = IIf(点 = 9, True, False)", 2,
      "SELECT 有効 FROM Ｔ親 ORDER BY ＩＤ", "0;-1;0"},
@@ -198,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetActionTest, testing::ValuesIn(kActions));
 
 TEST_F(JetFixture, NamedParametersAreSetByName) {
   vt::QueryDef q = Db().CreateQueryDef(
-      QString(), QStringLiteral("PARAMETERS [最小] Long, Nen Short, 日 DateTime; SELECT ＩＤ FROM Ｔ親 "
-                                "WHERE 値 >= [最小] And ＩＤ <> Nen And (日付 < [日] Or 日付 Is Null) ORDER BY ＩＤ"));
+      QString(),
+      QStringLiteral("PARAMETERS [最小] Long, Nen Short, 日 DateTime; SELECT ＩＤ FROM Ｔ親 "
+                     "WHERE 値 >= [最小] And ＩＤ <> Nen And (日付 < [日] Or 日付 Is Null) ORDER BY ＩＤ"));
   ASSERT_EQ(q.ParameterCount(), 3);
   EXPECT_EQ(q.Parameters(1).Type(), DbType::Integer);
   q.Parameters(QStringLiteral("最小")) = 9.5;  // a Long: rounds to 10 (halves to even)
@@ -279,7 +288,8 @@ TEST(JetNames, FoldsFullWidthLatinLettersAndDigitsOnly) {
 }
 
 TEST(JetNames, TranslationLeavesLiteralsAlone) {
-  const auto tr = vt::jetsql::Translate(QStringLiteral("SELECT [レースＩＤ] FROM Ｔレース WHERE 名前 = 'ＩＤ[x]'"));
+  const auto tr =
+      vt::jetsql::Translate(QStringLiteral("SELECT [レースＩＤ] FROM Ｔレース WHERE 名前 = 'ＩＤ[x]'"));
   EXPECT_EQ(tr.sql, QStringLiteral("SELECT \"レースID\" FROM \"Tレース\" WHERE (\"名前\" = 'ＩＤ[x]')"));
 }
 
