@@ -339,6 +339,7 @@ Stmt Connection::Prepare(const QString& sql) {
   if (it != pool_.end() && !it->empty()) {
     sqlite3_stmt* s = it->back();
     it->pop_back();
+    --pooled_;
     return Stmt(this, s, sql);
   }
   const QByteArray utf8 = sql.toUtf8();
@@ -357,9 +358,22 @@ void Connection::ReturnToPool(sqlite3_stmt* s, const QString& key) {
   if (!db_ || !all_.contains(s)) return;  // finalized by Close
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
+  // A few of each text are kept, and not too many texts: SQL made on the
+  // fly (with its values written in) is not worth keeping for long.
+  if (pooled_ >= 400) {
+    for (auto& list : pool_) {
+      for (sqlite3_stmt* p : list) {
+        all_.erase(p);
+        sqlite3_finalize(p);
+      }
+    }
+    pool_.clear();
+    pooled_ = 0;
+  }
   auto& free = pool_[key];
   if (free.size() < 4) {
     free.push_back(s);
+    ++pooled_;
   } else {
     all_.erase(s);
     sqlite3_finalize(s);
@@ -478,6 +492,7 @@ void Connection::Close() {
     for (sqlite3_stmt* s : all_) sqlite3_finalize(s);
     all_.clear();
     pool_.clear();
+    pooled_ = 0;
     if (transactionDepth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     transactionDepth_ = 0;
     sqlite3_close(db_);

@@ -184,6 +184,7 @@ class Connection {
   QString path_;
   bool readOnly_ = false;
   QHash<QString, std::vector<sqlite3_stmt*>> pool_;
+  int pooled_ = 0;
   std::unordered_set<sqlite3_stmt*> all_;
   QHash<QString, QString> tableNames_;  // NameKey -> stored name
   bool tableNamesLoaded_ = false;

@@ -1,16 +1,47 @@
-// A second process for the tests of exclusive opening: tries to open the
-// database named on the command line exclusively and answers by its exit
-// code: 0 opened, 3 refused because the file is in use, 1 any other failure.
+// A second process for the tests of the database layer.
+//
+//   vt_dbprobe PATH          tries to open the database exclusively; exit
+//                            code 0 opened, 3 refused because the file is in
+//                            use, 1 any other failure.
+//   vt_dbprobe --crash PATH  adds 100 rows to the table Ｔ数 one by one, then
+//                            starts a transaction of many more and kills
+//                            itself in the middle of it, as a crash would.
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <QString>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 
+namespace {
+
+void AddRows(vt::Recordset& rs, int from, int to) {
+  for (int i = from; i <= to; ++i) {
+    rs.AddNew();
+    rs.Fields(QStringLiteral("ＩＤ")) = i;
+    rs.Fields(QStringLiteral("文")) = QString(300, QChar(u'x'));
+    rs.Update();
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
   try {
+    if (argc == 3 && std::strcmp(argv[1], "--crash") == 0) {
+      vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(QString::fromLocal8Bit(argv[2]), true);
+      vt::Recordset rs = db.OpenRecordset(QStringLiteral("Ｔ数"));
+      AddRows(rs, 100001, 100100);
+      db.BeginTrans();
+      AddRows(rs, 200001, 220000);
+      ::kill(::getpid(), SIGKILL);
+      return 1;
+    }
+    if (argc != 2) return 2;
     vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(QString::fromLocal8Bit(argv[1]), true);
     db.Close();
     return 0;

@@ -4,6 +4,7 @@
 #include "platform/dbengine.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -51,6 +52,20 @@ void MakeNumbers(vt::Database& db, int rows) {
 
 // ------------------------------------------------------------------ opening
 
+// SQLite's own check of a (closed) database file.
+std::string IntegrityCheck(const QString& path) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
 // The exit code of a second process that tries to open the file exclusively:
 // 0 opened, 3 refused as in use.
 int OpenInAnotherProcess(const QString& path) {
@@ -66,6 +81,24 @@ TEST(OpenTest, AnotherProcessIsRefusedWhileTheFileIsOpen) {
   EXPECT_EQ(OpenInAnotherProcess(t.Path()), 3);
   t.Db().Close();
   EXPECT_EQ(OpenInAnotherProcess(t.Path()), 0);
+}
+
+TEST(OpenTest, AProcessKilledWhileWritingLeavesAConsistentFile) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 10);
+  t.Db().Close();
+  QProcess p;
+  p.start(QStringLiteral(VT_DBPROBE), {QStringLiteral("--crash"), t.Path()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+  // Every row written before the transaction is there, none of the
+  // transaction's, and the file is whole.
+  t.Reopen();
+  t.Db().Close();
+  EXPECT_EQ(IntegrityCheck(t.Path()), "ok");
+  t.Reopen();
+  EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT Count(*), Min(ＩＤ), Max(ＩＤ) FROM Ｔ数")),
+            QStringLiteral("110|1|100100"));
 }
 
 TEST(OpenTest, TheSameProcessReopensAfterClosing) {
