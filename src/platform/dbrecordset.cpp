@@ -172,8 +172,10 @@ class TableCursor final : public RecordsetImpl, public Cursor {
   int FieldIndex(const QString& name) override {
     // Callers name the same fields row after row, mostly with the same
     // string objects: those are found by the address of their text first.
-    // (The slot keeps the text alive, so the same address and length mean
-    // the same name.)
+    // (The slot shares the text, which keeps it alive and unchanged, so the
+    // same address and length mean the same name; texts made with
+    // QString::fromRawData over a buffer that is then changed would defeat
+    // this, and the program makes none.)
     const quintptr address = reinterpret_cast<quintptr>(name.constData());
     FastSlot& slot = fast_[((address * 0x9E3779B97F4A7C15ull) >> 54) % fast_.size()];
     if (slot.data == name.constData() && slot.name.size() == name.size()) return slot.index;
