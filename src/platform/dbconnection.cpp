@@ -481,7 +481,21 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
 Connection::~Connection() { Close(); }
 
 void Connection::CheckOpen() const {
-  if (!db_) Raise(ErrDbObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。"));
+  if (!db_) RaiseObjectInvalid();
+}
+
+void RaiseNothing() {
+  Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+}
+void RaiseObjectInvalid() {
+  Raise(ErrDbObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。"));
+}
+void RaiseNotInCollection(const QString& name) {
+  Raise(ErrDbNotInCollection,
+        QStringLiteral("要求された名前または序数は、このコレクションにありません。\r\n(%1)").arg(name));
+}
+void RaiseObjectExists(const QString& name) {
+  Raise(ErrDbObjectExists, QStringLiteral("オブジェクト '%1' は既に存在します。").arg(name));
 }
 
 void Connection::Close() {
@@ -664,17 +678,15 @@ bool Connection::HasSystemTables() {
 void Connection::EnsureSystemTables() {
   if (HasSystemTables()) return;
   BeforeWrite();
-  // Keys are jetsql::NameKey of the names.
-  Run(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_properties ("
-                     "key TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL, value)"));
+  // Keys are jetsql::NameKey of the names; a property's owner is "" for the
+  // database and the key of its query otherwise.
   Run(
       QStringLiteral("CREATE TABLE IF NOT EXISTS vt_sys_queries ("
                      "key TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, sql TEXT NOT NULL)"));
   Run(QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS vt_sys_query_properties ("
-      "query TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, value, "
-      "PRIMARY KEY (query, key))"));
+      "CREATE TABLE IF NOT EXISTS vt_sys_properties ("
+      "owner TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, value, "
+      "PRIMARY KEY (owner, key))"));
   SchemaChanged();
   systemTables_ = 1;
 }
@@ -744,6 +756,94 @@ qint64 Connection::Execute(const jetsql::Translation& tr, const std::vector<Vari
   return changes;
 }
 
+// ---------------------------------------------------------------- properties
+
+std::optional<Properties::Prop> Properties::Find(const QString& name) const {
+  if (!conn_) {
+    for (const Prop& p : memory_) {
+      if (jetsql::SameName(p.name, name)) return p;
+    }
+    return std::nullopt;
+  }
+  if (!conn_->HasSystemTables()) return std::nullopt;
+  Stmt s = conn_->Prepare(
+      QStringLiteral("SELECT name, type, value FROM vt_sys_properties WHERE owner = ?1 AND key = ?2"));
+  Binder b(s);
+  b.Bind(1, Variant(owner_));
+  b.Bind(2, Variant(jetsql::NameKey(name)));
+  if (!s.Step()) return std::nullopt;
+  Prop p;
+  p.name = ReadColumn(s.get(), 0, DbType::Text).toString();
+  p.type = static_cast<DbType>(sqlite3_column_int(s.get(), 1));
+  p.value = ReadColumn(s.get(), 2, p.type);
+  return p;
+}
+
+DbType Properties::Type(const QString& name) const {
+  const auto p = Find(name);
+  if (!p) Raise(ErrDbPropertyNotFound, QStringLiteral("プロパティ '%1' が見つかりません。").arg(name));
+  return p->type;
+}
+
+Variant Properties::Value(const QString& name) const {
+  const auto p = Find(name);
+  if (!p) Raise(ErrDbPropertyNotFound, QStringLiteral("プロパティ '%1' が見つかりません。").arg(name));
+  return p->value;
+}
+
+void Properties::Create(const QString& name, DbType type, const Variant& value) {
+  if (Has(name)) RaiseObjectExists(name);
+  const Variant v = Coerce(value, type, 0, name);
+  if (!conn_) {
+    memory_.push_back({name, type, v});
+    return;
+  }
+  conn_->EnsureSystemTables();
+  conn_->BeforeWrite();
+  conn_->Run(
+      QStringLiteral(
+          "INSERT INTO vt_sys_properties (owner, key, name, type, value) VALUES (?1, ?2, ?3, ?4, ?5)"),
+      {Variant(owner_), Variant(jetsql::NameKey(name)), Variant(name), Variant(static_cast<int>(type)), v});
+}
+
+void Properties::Set(const QString& name, const Variant& value) {
+  const Variant v = Coerce(value, Type(name), 0, name);
+  if (!conn_) {
+    for (Prop& p : memory_) {
+      if (jetsql::SameName(p.name, name)) p.value = v;
+    }
+    return;
+  }
+  conn_->BeforeWrite();
+  conn_->Run(QStringLiteral("UPDATE vt_sys_properties SET value = ?1 WHERE owner = ?2 AND key = ?3"),
+             {v, Variant(owner_), Variant(jetsql::NameKey(name))});
+}
+
+QStringList Properties::Names() const {
+  QStringList names;
+  if (!conn_) {
+    for (const Prop& p : memory_) names << p.name;
+    return names;
+  }
+  if (!conn_->HasSystemTables()) return names;
+  Stmt s =
+      conn_->Prepare(QStringLiteral("SELECT name FROM vt_sys_properties WHERE owner = ?1 ORDER BY rowid"));
+  Binder b(s);
+  b.Bind(1, Variant(owner_));
+  while (s.Step()) names << ReadColumn(s.get(), 0, DbType::Text).toString();
+  return names;
+}
+
+void Properties::RemoveAll() {
+  if (!conn_) {
+    memory_.clear();
+    return;
+  }
+  if (!conn_->HasSystemTables()) return;
+  conn_->BeforeWrite();
+  conn_->Run(QStringLiteral("DELETE FROM vt_sys_properties WHERE owner = ?1"), {Variant(owner_)});
+}
+
 // ---------------------------------------------------------------- transactions
 
 void Connection::BeginTrans() {
@@ -756,13 +856,17 @@ void Connection::BeginTrans() {
   ++transactionDepth_;
 }
 
-void Connection::CommitTrans() {
+void Connection::EndTransactionLevel() {
   CheckOpen();
   if (transactionDepth_ == 0) {
     Raise(ErrDbNoTransaction,
           QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
   }
   BeforeWrite();
+}
+
+void Connection::CommitTrans() {
+  EndTransactionLevel();
   if (transactionDepth_ == 1) {
     Run(QStringLiteral("COMMIT"));
   } else {
@@ -772,12 +876,7 @@ void Connection::CommitTrans() {
 }
 
 void Connection::Rollback() {
-  CheckOpen();
-  if (transactionDepth_ == 0) {
-    Raise(ErrDbNoTransaction,
-          QStringLiteral("トランザクションを開始せずに、コミットまたはロールバックを実行しました。"));
-  }
-  BeforeWrite();
+  EndTransactionLevel();
   if (transactionDepth_ == 1) {
     Run(QStringLiteral("ROLLBACK"));
   } else {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -178,6 +179,7 @@ class Connection {
  private:
   Connection() = default;
   void LoadTableNames();
+  void EndTransactionLevel();
 
   sqlite3* db_ = nullptr;
   int lockFd_ = -1;
@@ -195,6 +197,41 @@ class Connection {
   int transactionDepth_ = 0;
   int systemTables_ = -1;  // unknown / 0 / 1
 };
+
+// The custom properties of the database or of one saved query, kept in the
+// layer's table vt_sys_properties under an owner ("" the database, else the
+// query's name key); without a connection (a temporary query) they are kept
+// in memory.
+class Properties {
+ public:
+  Properties(Connection* conn, QString owner) : conn_(conn), owner_(std::move(owner)) {}
+
+  bool Has(const QString& name) const { return Find(name).has_value(); }
+  DbType Type(const QString& name) const;                               // ErrDbPropertyNotFound when missing
+  Variant Value(const QString& name) const;                             // ErrDbPropertyNotFound when missing
+  void Create(const QString& name, DbType type, const Variant& value);  // ErrDbObjectExists when present
+  void Set(const QString& name, const Variant& value);                  // keeps the type
+  QStringList Names() const;
+  void RemoveAll();
+
+ private:
+  struct Prop {
+    QString name;
+    DbType type;
+    Variant value;
+  };
+  std::optional<Prop> Find(const QString& name) const;
+
+  Connection* conn_;
+  QString owner_;
+  std::vector<Prop> memory_;
+};
+
+// Errors shared by the layer's objects.
+[[noreturn]] void RaiseNothing();        // a handle that is "Nothing"
+[[noreturn]] void RaiseObjectInvalid();  // a closed object
+[[noreturn]] void RaiseNotInCollection(const QString& name);
+[[noreturn]] void RaiseObjectExists(const QString& name);
 
 // The error of a SQLite result code (with SQLite's message) as the layer
 // reports it; `path` names the file for the errors of opening.

@@ -19,19 +19,6 @@ namespace vt {
 
 namespace {
 
-[[noreturn]] void NotInCollection(const QString& name) {
-  Raise(ErrDbNotInCollection,
-        QStringLiteral("要求された名前または序数は、このコレクションにありません。\r\n(%1)").arg(name));
-}
-
-[[noreturn]] void PropertyNotFound(const QString& name) {
-  Raise(ErrDbPropertyNotFound, QStringLiteral("プロパティ '%1' が見つかりません。").arg(name));
-}
-
-[[noreturn]] void ObjectExists(const QString& name) {
-  Raise(ErrDbObjectExists, QStringLiteral("オブジェクト '%1' は既に存在します。").arg(name));
-}
-
 QString SqlLiteral(const Variant& v) {
   switch (v.type()) {
     case Variant::Type::Integer: return QString::number(v.toInt64());
@@ -77,7 +64,7 @@ QString g_systemDB, g_defaultUser;
 // ------------------------------------------------------------------ Database
 
 std::shared_ptr<db::Connection> Database::conn() const {
-  if (!conn_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  if (!conn_) db::RaiseNothing();
   conn_->CheckOpen();
   return conn_;
 }
@@ -138,7 +125,7 @@ QueryDef Database::CreateQueryDef(const QString& name, const QString& sql) {
   const auto c = conn();
   db::CheckQuerySql(*c, sql);
   if (!name.isEmpty()) {
-    if (HasQueryDef(name)) ObjectExists(name);
+    if (HasQueryDef(name)) db::RaiseObjectExists(name);
     c->EnsureSystemTables();
     c->BeforeWrite();
     c->Run(QStringLiteral("INSERT INTO vt_sys_queries (key, name, sql) VALUES (?1, ?2, ?3)"),
@@ -160,7 +147,7 @@ QueryDef Database::QueryDefs(const QString& name) const {
       return db::MakeQueryDef(c, stored, sql);
     }
   }
-  NotInCollection(name);
+  db::RaiseNotInCollection(name);
 }
 
 bool Database::HasQueryDef(const QString& name) const {
@@ -182,12 +169,12 @@ QStringList Database::QueryDefNames() const {
 
 void Database::DeleteQueryDef(const QString& name) {
   const auto c = conn();
-  if (!HasQueryDef(name)) NotInCollection(name);
+  if (!HasQueryDef(name)) db::RaiseNotInCollection(name);
   c->BeginTrans();
   try {
-    const Variant key(jetsql::NameKey(name));
-    c->Run(QStringLiteral("DELETE FROM vt_sys_query_properties WHERE query = ?1"), {key});
-    c->Run(QStringLiteral("DELETE FROM vt_sys_queries WHERE key = ?1"), {key});
+    const QString key = jetsql::NameKey(name);
+    db::Properties(c.get(), key).RemoveAll();
+    c->Run(QStringLiteral("DELETE FROM vt_sys_queries WHERE key = ?1"), {Variant(key)});
     c->CommitTrans();
   } catch (...) {
     c->Rollback();
@@ -211,7 +198,7 @@ bool Database::HasField(const QString& table, const QString& field) const {
 
 TableDef Database::TableDefs(const QString& name) const {
   const auto t = conn()->Table(name);
-  if (!t) NotInCollection(name);
+  if (!t) db::RaiseNotInCollection(name);
   TableDef def;
   def.name = t->name;
   for (const db::ColumnInfo& c : t->columns) {
@@ -284,8 +271,8 @@ void Database::CreateTable(const TableDef& def) {
 void Database::AppendField(const QString& table, const FieldDef& field) {
   const auto c = conn();
   const auto t = c->Table(table);
-  if (!t) NotInCollection(table);
-  if (t->Column(field.name) >= 0) ObjectExists(field.name);
+  if (!t) db::RaiseNotInCollection(table);
+  if (t->Column(field.name) >= 0) db::RaiseObjectExists(field.name);
   c->BeforeWrite();
   c->Run(QStringLiteral("ALTER TABLE ") + db::QuoteName(t->name) + QStringLiteral(" ADD COLUMN ") +
          ColumnSql(field, false, false));
@@ -294,7 +281,7 @@ void Database::AppendField(const QString& table, const FieldDef& field) {
 
 void Database::DeleteTable(const QString& name) {
   const auto c = conn();
-  if (!HasTable(name)) NotInCollection(name);
+  if (!HasTable(name)) db::RaiseNotInCollection(name);
   const auto t = c->Table(name);
   c->BeforeWrite();
   c->Run(QStringLiteral("DROP TABLE ") + db::QuoteName(t->name));
@@ -304,55 +291,21 @@ void Database::DeleteTable(const QString& name) {
 // ------------------------------------------------------------------ properties
 
 bool Database::HasProperty(const QString& name) const {
-  const auto c = conn();
-  if (!c->HasSystemTables()) return false;
-  return c->Scalar(QStringLiteral("SELECT count(*) FROM vt_sys_properties WHERE key = ?1"),
-                   {Variant(jetsql::NameKey(name))})
-             .toInt64() > 0;
+  return db::Properties(conn().get(), QString()).Has(name);
 }
-
 DbType Database::PropertyType(const QString& name) const {
-  if (!HasProperty(name)) PropertyNotFound(name);
-  return static_cast<DbType>(conn()
-                                 ->Scalar(QStringLiteral("SELECT type FROM vt_sys_properties WHERE key = ?1"),
-                                          {Variant(jetsql::NameKey(name))})
-                                 .toInt());
+  return db::Properties(conn().get(), QString()).Type(name);
 }
-
 Variant Database::Property(const QString& name) const {
-  const DbType type = PropertyType(name);
-  return db::Coerce(conn()->Scalar(QStringLiteral("SELECT value FROM vt_sys_properties WHERE key = ?1"),
-                                   {Variant(jetsql::NameKey(name))}),
-                    type, 0, name);
+  return db::Properties(conn().get(), QString()).Value(name);
 }
-
 void Database::CreateProperty(const QString& name, DbType type, const Variant& value) {
-  const auto c = conn();
-  if (HasProperty(name)) ObjectExists(name);
-  const Variant v = db::Coerce(value, type, 0, name);
-  c->EnsureSystemTables();
-  c->BeforeWrite();
-  c->Run(QStringLiteral("INSERT INTO vt_sys_properties (key, name, type, value) VALUES (?1, ?2, ?3, ?4)"),
-         {Variant(jetsql::NameKey(name)), Variant(name), Variant(static_cast<int>(type)), v});
+  db::Properties(conn().get(), QString()).Create(name, type, value);
 }
-
 void Database::SetProperty(const QString& name, const Variant& value) {
-  const DbType type = PropertyType(name);
-  const Variant v = db::Coerce(value, type, 0, name);
-  const auto c = conn();
-  c->BeforeWrite();
-  c->Run(QStringLiteral("UPDATE vt_sys_properties SET value = ?1 WHERE key = ?2"),
-         {v, Variant(jetsql::NameKey(name))});
+  db::Properties(conn().get(), QString()).Set(name, value);
 }
-
-QStringList Database::PropertyNames() const {
-  const auto c = conn();
-  QStringList names;
-  if (!c->HasSystemTables()) return names;
-  db::Stmt s = c->Prepare(QStringLiteral("SELECT name FROM vt_sys_properties ORDER BY rowid"));
-  while (s.Step()) names << db::ReadColumn(s.get(), 0, DbType::Text).toString();
-  return names;
-}
+QStringList Database::PropertyNames() const { return db::Properties(conn().get(), QString()).Names(); }
 
 void Database::BeginTrans() { conn()->BeginTrans(); }
 void Database::CommitTrans() { conn()->CommitTrans(); }
@@ -388,7 +341,7 @@ Workspace DefaultWorkspace() {
 
 Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readOnly,
                                  const QString& /*connect*/) {
-  if (!state_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  if (!state_) db::RaiseNothing();
   Database db;
   db.conn_ = db::Connection::Open(name, exclusive, readOnly, false);
   state_->Open();
@@ -397,7 +350,7 @@ Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readO
 }
 
 Database Workspace::CreateDatabase(const QString& name, const QString& /*locale*/) {
-  if (!state_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  if (!state_) db::RaiseNothing();
   Database db;
   db.conn_ = db::Connection::Open(name, true, false, true);
   state_->Open();
@@ -405,31 +358,22 @@ Database Workspace::CreateDatabase(const QString& name, const QString& /*locale*
   return db;
 }
 
-void Workspace::BeginTrans() {
-  if (!state_) return;
-  for (const auto& c : state_->Open()) c->BeginTrans();
+void Workspace::ForEachOpen(void (db::Connection::*fn)()) {
+  if (!state_) db::RaiseNothing();
+  for (const auto& c : state_->Open()) (c.get()->*fn)();
 }
 
-void Workspace::CommitTrans() {
-  if (!state_) return;
-  for (const auto& c : state_->Open()) c->CommitTrans();
-}
-
-void Workspace::Rollback() {
-  if (!state_) return;
-  for (const auto& c : state_->Open()) c->Rollback();
-}
-
+void Workspace::BeginTrans() { ForEachOpen(&db::Connection::BeginTrans); }
+void Workspace::CommitTrans() { ForEachOpen(&db::Connection::CommitTrans); }
+void Workspace::Rollback() { ForEachOpen(&db::Connection::Rollback); }
 void Workspace::Close() {
-  if (!state_) return;
-  for (const auto& c : state_->Open()) c->Close();
-  state_->databases.clear();
+  if (state_) ForEachOpen(&db::Connection::Close);
 }
 
 // ------------------------------------------------------------------ DBEngine
 
 Workspace DBEngine::Workspaces(int index) {
-  if (index != 0) NotInCollection(QString::number(index));
+  if (index != 0) db::RaiseNotInCollection(QString::number(index));
   return DefaultWorkspace();
 }
 

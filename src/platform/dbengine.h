@@ -168,6 +168,7 @@ class Workspace {
 
  private:
   friend Workspace DefaultWorkspace();
+  void ForEachOpen(void (db::Connection::*fn)());
   struct State;
   std::shared_ptr<State> state_;
 };

@@ -7,21 +7,8 @@
 
 namespace vt {
 
-namespace {
-
-[[noreturn]] void NotInCollection(const QString& name) {
-  Raise(ErrDbNotInCollection,
-        QStringLiteral("要求された名前または序数は、このコレクションにありません。\r\n(%1)").arg(name));
-}
-
-[[noreturn]] void PropertyNotFound(const QString& name) {
-  Raise(ErrDbPropertyNotFound, QStringLiteral("プロパティ '%1' が見つかりません。").arg(name));
-}
-
-}  // namespace
-
 QueryDef::State& QueryDef::state() const {
-  if (!s_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  if (!s_) db::RaiseNothing();
   s_->conn->CheckOpen();
   return *s_;
 }
@@ -32,6 +19,11 @@ QueryDef db::MakeQueryDef(std::shared_ptr<Connection> conn, const QString& name,
   q.s_->conn = std::move(conn);
   q.s_->name = name;
   q.s_->sql = sql;
+  if (name.isEmpty()) {
+    q.s_->props.emplace(nullptr, QString());
+  } else {
+    q.s_->props.emplace(q.s_->conn.get(), jetsql::NameKey(name));
+  }
   q.s_->ResetParameters();
   return q;
 }
@@ -70,7 +62,8 @@ int QueryDef::ParameterCount() const { return static_cast<int>(state().params.si
 
 Parameter& QueryDef::Parameters(int index) {
   State& s = state();
-  if (index < 0 || index >= static_cast<int>(s.params.size())) NotInCollection(QString::number(index));
+  if (index < 0 || index >= static_cast<int>(s.params.size()))
+    db::RaiseNotInCollection(QString::number(index));
   return s.params[static_cast<size_t>(index)];
 }
 
@@ -80,7 +73,7 @@ Parameter& QueryDef::Parameters(const QString& name) {
   for (Parameter& p : s.params) {
     if (jetsql::NameKey(p.Name()) == key) return p;
   }
-  NotInCollection(name);
+  db::RaiseNotInCollection(name);
 }
 
 Recordset QueryDef::OpenRecordset(RecordsetType type) {
@@ -103,101 +96,13 @@ qint64 QueryDef::RecordsAffected() const { return state().affected; }
 
 // ------------------------------------------------------------------ properties
 
-bool QueryDef::HasProperty(const QString& name) const {
-  const State& s = state();
-  if (s.name.isEmpty()) {
-    for (const auto& p : s.tempProps) {
-      if (jetsql::SameName(p.name, name)) return true;
-    }
-    return false;
-  }
-  if (!s.conn->HasSystemTables()) return false;
-  return s.conn
-             ->Scalar(
-                 QStringLiteral("SELECT count(*) FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
-                 {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))})
-             .toInt64() > 0;
-}
-
-DbType QueryDef::PropertyType(const QString& name) const {
-  const State& s = state();
-  if (s.name.isEmpty()) {
-    for (const auto& p : s.tempProps) {
-      if (jetsql::SameName(p.name, name)) return p.type;
-    }
-    PropertyNotFound(name);
-  }
-  if (!HasProperty(name)) PropertyNotFound(name);
-  return static_cast<DbType>(
-      s.conn
-          ->Scalar(QStringLiteral("SELECT type FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
-                   {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))})
-          .toInt());
-}
-
-Variant QueryDef::Property(const QString& name) const {
-  const State& s = state();
-  if (s.name.isEmpty()) {
-    for (const auto& p : s.tempProps) {
-      if (jetsql::SameName(p.name, name)) return p.value;
-    }
-    PropertyNotFound(name);
-  }
-  const DbType type = PropertyType(name);
-  return db::Coerce(
-      s.conn->Scalar(
-          QStringLiteral("SELECT value FROM vt_sys_query_properties WHERE query = ?1 AND key = ?2"),
-          {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))}),
-      type, 0, name);
-}
-
+bool QueryDef::HasProperty(const QString& name) const { return state().props->Has(name); }
+DbType QueryDef::PropertyType(const QString& name) const { return state().props->Type(name); }
+Variant QueryDef::Property(const QString& name) const { return state().props->Value(name); }
 void QueryDef::CreateProperty(const QString& name, DbType type, const Variant& value) {
-  State& s = state();
-  if (HasProperty(name)) {
-    Raise(ErrDbObjectExists, QStringLiteral("オブジェクト '%1' は既に存在します。").arg(name));
-  }
-  const Variant v = db::Coerce(value, type, 0, name);
-  if (s.name.isEmpty()) {
-    s.tempProps.push_back({name, type, v});
-    return;
-  }
-  s.conn->EnsureSystemTables();
-  s.conn->BeforeWrite();
-  s.conn->Run(QStringLiteral("INSERT INTO vt_sys_query_properties (query, key, name, type, value) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5)"),
-              {Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name)), Variant(name),
-               Variant(static_cast<int>(type)), v});
+  state().props->Create(name, type, value);
 }
-
-void QueryDef::SetProperty(const QString& name, const Variant& value) {
-  State& s = state();
-  const DbType type = PropertyType(name);
-  const Variant v = db::Coerce(value, type, 0, name);
-  if (s.name.isEmpty()) {
-    for (auto& p : s.tempProps) {
-      if (jetsql::SameName(p.name, name)) p.value = v;
-    }
-    return;
-  }
-  s.conn->BeforeWrite();
-  s.conn->Run(QStringLiteral("UPDATE vt_sys_query_properties SET value = ?1 WHERE query = ?2 AND key = ?3"),
-              {v, Variant(jetsql::NameKey(s.name)), Variant(jetsql::NameKey(name))});
-}
-
-QStringList QueryDef::PropertyNames() const {
-  const State& s = state();
-  QStringList names;
-  if (s.name.isEmpty()) {
-    for (const auto& p : s.tempProps) names << p.name;
-    return names;
-  }
-  if (!s.conn->HasSystemTables()) return names;
-  db::Stmt st = s.conn->Prepare(
-      QStringLiteral("SELECT name FROM vt_sys_query_properties WHERE query = ?1 ORDER BY rowid"));
-  db::Binder b(st);
-  b.Bind(1, Variant(jetsql::NameKey(s.name)));
-  while (st.Step()) names << db::ReadColumn(st.get(), 0, DbType::Text).toString();
-  return names;
-}
+void QueryDef::SetProperty(const QString& name, const Variant& value) { state().props->Set(name, value); }
+QStringList QueryDef::PropertyNames() const { return state().props->Names(); }
 
 }  // namespace vt

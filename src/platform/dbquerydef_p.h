@@ -2,6 +2,7 @@
 // Internal to the database layer: the state behind a vt::QueryDef handle.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/dbconnection.h"
@@ -15,12 +16,7 @@ struct QueryDef::State {
   QString sql;
   std::vector<Parameter> params;
   qint64 affected = 0;
-  struct Prop {
-    QString name;
-    DbType type;
-    Variant value;
-  };
-  std::vector<Prop> tempProps;  // the properties of a temporary query
+  std::optional<db::Properties> props;  // in the file for a saved query, in memory for a temporary one
 
   void ResetParameters();
   std::vector<Variant> Values() const;

@@ -21,9 +21,6 @@ namespace {
 [[noreturn]] void NotSupportedHere() {
   Raise(ErrDbNotSupported, QStringLiteral("この種類のオブジェクトではこの操作を実行できません。"));
 }
-[[noreturn]] void ObjectInvalid() {
-  Raise(ErrDbObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。"));
-}
 [[noreturn]] void NoEdit() {
   Raise(ErrDbUpdateWithoutEdit,
         QStringLiteral("AddNew または Edit を実行せずに、Update または CancelUpdate を実行しました。"));
@@ -99,19 +96,76 @@ QString Compare(const QStringList& cols, const std::vector<Variant>& values, See
   return u'(' + terms.join(QStringLiteral(" OR ")) + u')';
 }
 
+// ------------------------------------------------------------------ both kinds
+
+// What every cursor keeps: open or closed, BOF and EOF, and the edit buffer
+// (the values assigned since AddNew or Edit).
+class CursorBase : public RecordsetImpl, public Cursor {
+ public:
+  bool Bof() const override {
+    CheckOpen();
+    return bof_;
+  }
+  bool Eof() const override {
+    CheckOpen();
+    return eof_;
+  }
+  void CancelUpdate() override {
+    CheckOpen();
+    if (mode_ == EditMode::None) NoEdit();
+    mode_ = EditMode::None;
+  }
+  EditMode GetEditMode() const override { return mode_; }
+
+ protected:
+  void CheckOpen() const {
+    if (closed_) RaiseObjectInvalid();
+  }
+  void SizeBuffer(size_t fields) {
+    buffer_.resize(fields);
+    dirty_.assign(fields, 0);
+  }
+  void BeginEdit(EditMode mode) {
+    mode_ = mode;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+  }
+  void EndEdit() { BeginEdit(EditMode::None); }
+  // The value a field reads during an edit: what was assigned, or for a new
+  // row its default; nullptr when the stored row decides.
+  const Variant* Buffered(size_t k, const Variant& defaultValue) const {
+    if (mode_ == EditMode::None) return nullptr;
+    if (dirty_[k]) return &buffer_[k];
+    return mode_ == EditMode::Add ? &defaultValue : nullptr;
+  }
+  void Assign(int i, const Variant& value, const ColumnInfo& field) {
+    if (mode_ == EditMode::None) NoEdit();
+    buffer_[static_cast<size_t>(i)] = Coerce(value, field.type, field.size, field.name);
+    dirty_[static_cast<size_t>(i)] = 1;
+  }
+
+  bool closed_ = false;
+  bool bof_ = true, eof_ = true;
+  EditMode mode_ = EditMode::None;
+  std::vector<Variant> buffer_;
+  std::vector<char> dirty_;
+};
+
 // ------------------------------------------------------------------ tables
 
-class TableCursor final : public RecordsetImpl, public Cursor {
+class TableCursor final : public CursorBase {
  public:
   TableCursor(std::shared_ptr<Connection> conn, std::shared_ptr<const TableInfo> table)
       : conn_(std::move(conn)), t_(std::move(table)) {
     conn_->Register(this);
     quoted_ = QuoteName(t_->name);
-    const size_t n = t_->columns.size();
-    buffer_.resize(n);
-    dirty_.assign(n, 0);
+    SizeBuffer(t_->columns.size());
     for (const ColumnInfo& c : t_->columns) quotedCols_ << QuoteName(c.name);
-    MoveFirst();
+    try {
+      MoveFirst();
+    } catch (...) {
+      Close();
+      throw;
+    }
   }
   ~TableCursor() override { Close(); }
 
@@ -130,15 +184,6 @@ class TableCursor final : public RecordsetImpl, public Cursor {
   QString Name() const override { return t_->name; }
   RecordsetType Type() const override { return RecordsetType::Table; }
   bool Updatable() const override { return !conn_->ReadOnly(); }
-
-  bool Bof() const override {
-    CheckOpen();
-    return bof_;
-  }
-  bool Eof() const override {
-    CheckOpen();
-    return eof_;
-  }
 
   void MoveFirst() override { MoveEnd(false); }
   void MoveLast() override { MoveEnd(true); }
@@ -198,21 +243,14 @@ class TableCursor final : public RecordsetImpl, public Cursor {
 
   Variant Value(int i) override {
     CheckOpen();
-    const size_t k = static_cast<size_t>(i);
-    if (mode_ != EditMode::None) {
-      if (dirty_[k]) return buffer_[k];
-      if (mode_ == EditMode::Add) return col(i).defaultValue;
-    }
+    if (const Variant* b = Buffered(static_cast<size_t>(i), col(i).defaultValue)) return *b;
     CurrentRow();
     return ReadColumn(live_, i + 1, col(i).type);
   }
 
   void SetValue(int i, const Variant& v) override {
     CheckOpen();
-    if (mode_ == EditMode::None) NoEdit();
-    const ColumnInfo& c = col(i);
-    buffer_[static_cast<size_t>(i)] = Coerce(v, c.type, c.size, c.name);
-    dirty_[static_cast<size_t>(i)] = 1;
+    Assign(i, v, col(i));
   }
 
   QString Index() const override { return index_ ? index_->name : QString(); }
@@ -271,15 +309,13 @@ class TableCursor final : public RecordsetImpl, public Cursor {
 
   void AddNew() override {
     CheckWritable();
-    mode_ = EditMode::Add;
-    std::fill(dirty_.begin(), dirty_.end(), 0);
+    BeginEdit(EditMode::Add);
   }
 
   void Edit() override {
     CheckWritable();
     CurrentRow();
-    mode_ = EditMode::Edit;
-    std::fill(dirty_.begin(), dirty_.end(), 0);
+    BeginEdit(EditMode::Edit);
   }
 
   void Update() override {
@@ -333,14 +369,7 @@ class TableCursor final : public RecordsetImpl, public Cursor {
         rowid_ = buffer_[static_cast<size_t>(t_->rowidAlias)].toInt64();
       }
     }
-    mode_ = EditMode::None;
-    std::fill(dirty_.begin(), dirty_.end(), 0);
-  }
-
-  void CancelUpdate() override {
-    CheckOpen();
-    if (mode_ == EditMode::None) NoEdit();
-    mode_ = EditMode::None;
+    EndEdit();
   }
 
   void Delete() override {
@@ -353,14 +382,9 @@ class TableCursor final : public RecordsetImpl, public Cursor {
     pos_ = Pos::Deleted;
   }
 
-  EditMode GetEditMode() const override { return mode_; }
-
  private:
   enum class Pos { Bof, Eof, Row, Deleted, None };
 
-  void CheckOpen() const {
-    if (closed_) ObjectInvalid();
-  }
   void CheckWritable() const {
     CheckOpen();
     if (conn_->ReadOnly()) ReadOnlySet();
@@ -516,18 +540,13 @@ class TableCursor final : public RecordsetImpl, public Cursor {
   std::shared_ptr<const TableInfo> t_;
   QString quoted_;
   QStringList quotedCols_;
-  bool closed_ = false;
   const IndexInfo* index_ = nullptr;
   Pos pos_ = Pos::Bof;
-  bool bof_ = true, eof_ = true;
   bool noMatch_ = false;
   qint64 rowid_ = 0;
   std::vector<Variant> key_;
   sqlite3_stmt* live_ = nullptr;  // a statement of queries_ standing on the current row
   quint64 liveGen_ = 0;
-  EditMode mode_ = EditMode::None;
-  std::vector<Variant> buffer_;
-  std::vector<char> dirty_;
   QHash<QString, int> spelled_;
   struct FastSlot {
     const QChar* data = nullptr;
@@ -546,7 +565,7 @@ class TableCursor final : public RecordsetImpl, public Cursor {
 
 // ------------------------------------------------------------------ queries
 
-class QueryCursor final : public RecordsetImpl, public Cursor {
+class QueryCursor final : public CursorBase {
  public:
   QueryCursor(std::shared_ptr<Connection> conn, std::shared_ptr<const jetsql::Translation> tr,
               const std::vector<Variant>& params, RecordsetType type, QString name)
@@ -602,14 +621,18 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
       }
       cols_.push_back(c);
     }
-    buffer_.resize(static_cast<size_t>(visible_));
-    dirty_.assign(static_cast<size_t>(visible_), 0);
+    SizeBuffer(static_cast<size_t>(visible_));
     conn_->Register(this);
-    if (Fetch()) {
-      pos_ = 0;
-      bof_ = eof_ = false;
-    } else {
-      bof_ = eof_ = true;
+    try {
+      if (Fetch()) {
+        pos_ = 0;
+        bof_ = eof_ = false;
+      } else {
+        bof_ = eof_ = true;
+      }
+    } catch (...) {
+      Close();
+      throw;
     }
   }
   ~QueryCursor() override { Close(); }
@@ -641,15 +664,6 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
       if (cols_[static_cast<size_t>(i)].source >= 0) return true;
     }
     return false;
-  }
-
-  bool Bof() const override {
-    CheckOpen();
-    return bof_;
-  }
-  bool Eof() const override {
-    CheckOpen();
-    return eof_;
   }
 
   void MoveNext() override {
@@ -744,10 +758,7 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
   Variant Value(int i) override {
     CheckOpen();
     const size_t k = static_cast<size_t>(i);
-    if (mode_ != EditMode::None) {
-      if (dirty_[k]) return buffer_[k];
-      if (mode_ == EditMode::Add) return cols_[k].defaultValue;
-    }
+    if (const Variant* b = Buffered(k, cols_[k].defaultValue)) return *b;
     return CurrentRow()[k];
   }
 
@@ -758,23 +769,19 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
     if (c.source < 0) {
       Raise(ErrDbFieldNotUpdatable, QStringLiteral("フィールド '%1' を更新できません。").arg(c.name));
     }
-    const ColumnInfo& ci = sources_[static_cast<size_t>(c.source)]->columns[static_cast<size_t>(c.column)];
-    buffer_[static_cast<size_t>(i)] = Coerce(v, ci.type, ci.size, ci.name);
-    dirty_[static_cast<size_t>(i)] = 1;
+    Assign(i, v, sources_[static_cast<size_t>(c.source)]->columns[static_cast<size_t>(c.column)]);
   }
 
   void AddNew() override {
     CheckWritable();
     if (tr_->rowidSources.size() != 1) NotSupportedHere();
-    mode_ = EditMode::Add;
-    std::fill(dirty_.begin(), dirty_.end(), 0);
+    BeginEdit(EditMode::Add);
   }
 
   void Edit() override {
     CheckWritable();
     CurrentRow();
-    mode_ = EditMode::Edit;
-    std::fill(dirty_.begin(), dirty_.end(), 0);
+    BeginEdit(EditMode::Edit);
   }
 
   void Update() override {
@@ -883,8 +890,6 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
     ++deletedCount_;
   }
 
-  EditMode GetEditMode() const override { return mode_; }
-
  private:
   struct Col {
     QString name;
@@ -899,9 +904,6 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
   bool forwardOnly() const { return type_ == RecordsetType::ForwardOnly; }
   qint64 size() const { return static_cast<qint64>(rows_.size()); }
 
-  void CheckOpen() const {
-    if (closed_) ObjectInvalid();
-  }
   void CheckWritable() const {
     CheckOpen();
     if (type_ != RecordsetType::Dynaset || conn_->ReadOnly()) ReadOnlySet();
@@ -939,7 +941,6 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
   RecordsetType type_;
   QString name_;
   Stmt stmt_;
-  bool closed_ = false;
   int visible_ = 0, hidden_ = 0;
   std::vector<Col> cols_;
   std::vector<std::shared_ptr<const TableInfo>> sources_;
@@ -949,10 +950,6 @@ class QueryCursor final : public RecordsetImpl, public Cursor {
   qint64 deletedCount_ = 0;
   qint64 fetched_ = 0;
   qint64 pos_ = -1;
-  bool bof_ = true, eof_ = true;
-  EditMode mode_ = EditMode::None;
-  std::vector<Variant> buffer_;
-  std::vector<char> dirty_;
 };
 
 }  // namespace
@@ -983,7 +980,7 @@ std::shared_ptr<RecordsetImpl> OpenQueryCursor(std::shared_ptr<Connection> conn,
 // ------------------------------------------------------------------ handles
 
 db::RecordsetImpl* Recordset::impl() const {
-  if (!impl_) Raise(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+  if (!impl_) db::RaiseNothing();
   return impl_.get();
 }
 
@@ -1004,19 +1001,14 @@ int Recordset::FieldCount() const { return impl()->FieldCount(); }
 
 Field Recordset::Fields(int index) const {
   db::RecordsetImpl* rs = impl();
-  if (index < 0 || index >= rs->FieldCount()) {
-    Raise(ErrDbNotInCollection, QStringLiteral("要求された名前または序数は、このコレクションにありません。"));
-  }
+  if (index < 0 || index >= rs->FieldCount()) db::RaiseNotInCollection(QString::number(index));
   return Field(rs, index);
 }
 
 Field Recordset::Fields(const QString& name) const {
   db::RecordsetImpl* rs = impl();
   const int i = rs->FieldIndex(name);
-  if (i < 0) {
-    Raise(ErrDbNotInCollection,
-          QStringLiteral("要求された名前または序数は、このコレクションにありません。\r\n(%1)").arg(name));
-  }
+  if (i < 0) db::RaiseNotInCollection(name);
   return Field(rs, i);
 }
 

@@ -21,15 +21,7 @@ using testing_db::Query;
 using vt::DbType;
 using vt::Variant;
 
-qint32 ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const vt::VbError& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
+using testing_db::ErrorOf;
 vt::Workspace Ws() { return vt::DBEngine::Workspaces(0); }
 
 void MakeNumbers(vt::Database& db, int rows) {

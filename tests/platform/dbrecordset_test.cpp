@@ -15,15 +15,7 @@ using testing_db::Query;
 using vt::DbType;
 using vt::Variant;
 
-qint32 ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const vt::VbError& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
+using testing_db::ErrorOf;
 // A table with a three-field key (year, term, number), as the term
 // statistics have.
 class KeyedTable : public testing::Test {

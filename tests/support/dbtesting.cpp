@@ -2,7 +2,18 @@
 
 #include <QStringList>
 
+#include "platform/vberror.h"
+
 namespace testing_db {
+
+qint32 ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const vt::VbError& e) {
+    return e.Number();
+  }
+  return 0;
+}
 
 QString Rows(vt::Recordset rs) {
   QStringList rows;

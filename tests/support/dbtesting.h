@@ -3,10 +3,14 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "platform/dbengine.h"
 
 namespace testing_db {
+
+// The number of the vt::VbError that `fn` raises, 0 when it raises none.
+qint32 ErrorOf(const std::function<void()>& fn);
 
 // The rows of a record set from its current row to its end: fields joined
 // by "|", rows by ";", Null written as "null", dates as their day serials.
