@@ -339,23 +339,22 @@ Workspace DefaultWorkspace() {
   return ws;
 }
 
-Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readOnly,
-                                 const QString& /*connect*/) {
+Database Workspace::Open(const QString& name, bool exclusive, bool readOnly, bool create) {
   if (!state_) db::RaiseNothing();
   Database db;
-  db.conn_ = db::Connection::Open(name, exclusive, readOnly, false);
+  db.conn_ = db::Connection::Open(name, exclusive, readOnly, create);
   state_->Open();
   state_->databases.push_back(db.conn_);
   return db;
 }
 
+Database Workspace::OpenDatabase(const QString& name, bool exclusive, bool readOnly,
+                                 const QString& /*connect*/) {
+  return Open(name, exclusive, readOnly, false);
+}
+
 Database Workspace::CreateDatabase(const QString& name, const QString& /*locale*/) {
-  if (!state_) db::RaiseNothing();
-  Database db;
-  db.conn_ = db::Connection::Open(name, true, false, true);
-  state_->Open();
-  state_->databases.push_back(db.conn_);
-  return db;
+  return Open(name, true, false, true);
 }
 
 void Workspace::ForEachOpen(void (db::Connection::*fn)()) {

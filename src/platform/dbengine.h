@@ -169,6 +169,7 @@ class Workspace {
  private:
   friend Workspace DefaultWorkspace();
   void ForEachOpen(void (db::Connection::*fn)());
+  Database Open(const QString& name, bool exclusive, bool readOnly, bool create);
   struct State;
   std::shared_ptr<State> state_;
 };

@@ -116,11 +116,25 @@ class CursorBase : public RecordsetImpl, public Cursor {
     mode_ = EditMode::None;
   }
   EditMode GetEditMode() const override { return mode_; }
+  void AddNew() override {
+    CheckWritable();
+    CheckCanAdd();
+    BeginEdit(EditMode::Add);
+  }
+  void Edit() override {
+    CheckWritable();
+    RequireRow();
+    BeginEdit(EditMode::Edit);
+  }
 
  protected:
   void CheckOpen() const {
     if (closed_) RaiseObjectInvalid();
   }
+  virtual void CheckWritable() const = 0;
+  virtual void CheckCanAdd() const {}
+  // Raises when there is no current row to edit.
+  virtual void RequireRow() = 0;
   void SizeBuffer(size_t fields) {
     buffer_.resize(fields);
     dirty_.assign(fields, 0);
@@ -307,17 +321,6 @@ class TableCursor final : public CursorBase {
     return noMatch_;
   }
 
-  void AddNew() override {
-    CheckWritable();
-    BeginEdit(EditMode::Add);
-  }
-
-  void Edit() override {
-    CheckWritable();
-    CurrentRow();
-    BeginEdit(EditMode::Edit);
-  }
-
   void Update() override {
     CheckOpen();
     if (mode_ == EditMode::None) NoEdit();
@@ -385,10 +388,11 @@ class TableCursor final : public CursorBase {
  private:
   enum class Pos { Bof, Eof, Row, Deleted, None };
 
-  void CheckWritable() const {
+  void CheckWritable() const override {
     CheckOpen();
     if (conn_->ReadOnly()) ReadOnlySet();
   }
+  void RequireRow() override { CurrentRow(); }
   const ColumnInfo& col(int i) const { return t_->columns[static_cast<size_t>(i)]; }
 
   QString Select() const { return QStringLiteral("SELECT rowid, * FROM ") + quoted_; }
@@ -772,18 +776,6 @@ class QueryCursor final : public CursorBase {
     Assign(i, v, sources_[static_cast<size_t>(c.source)]->columns[static_cast<size_t>(c.column)]);
   }
 
-  void AddNew() override {
-    CheckWritable();
-    if (tr_->rowidSources.size() != 1) NotSupportedHere();
-    BeginEdit(EditMode::Add);
-  }
-
-  void Edit() override {
-    CheckWritable();
-    CurrentRow();
-    BeginEdit(EditMode::Edit);
-  }
-
   void Update() override {
     CheckOpen();
     if (mode_ == EditMode::None) NoEdit();
@@ -904,10 +896,14 @@ class QueryCursor final : public CursorBase {
   bool forwardOnly() const { return type_ == RecordsetType::ForwardOnly; }
   qint64 size() const { return static_cast<qint64>(rows_.size()); }
 
-  void CheckWritable() const {
+  void CheckWritable() const override {
     CheckOpen();
     if (type_ != RecordsetType::Dynaset || conn_->ReadOnly()) ReadOnlySet();
   }
+  void CheckCanAdd() const override {
+    if (tr_->rowidSources.size() != 1) NotSupportedHere();
+  }
+  void RequireRow() override { CurrentRow(); }
 
   std::vector<Variant>& CurrentRow() {
     if (bof_ || eof_) NoCurrentRecord();

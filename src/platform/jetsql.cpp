@@ -830,14 +830,22 @@ class Parser {
     return l;
   }
 
-  Expr ParseConcat() {
-    Expr l = ParseAdd();
-    while (acceptOp(u"&")) {
-      const Expr r = ParseAdd();
-      l = {QStringLiteral("jet_concat(") + Value(l) + QStringLiteral(", ") + Value(r) + u')', false};
+  // A level of operators that become a call of one of the dialect's
+  // functions with both sides.
+  template <class Accept, class Next>
+  Expr FunctionLevel(Accept accept, Next next, const char* function) {
+    Expr l = (this->*next)();
+    while ((this->*accept)()) {
+      const Expr r = (this->*next)();
+      l = {QString::fromLatin1(function) + u'(' + Value(l) + QStringLiteral(", ") + Value(r) + u')', false};
     }
     return l;
   }
+  bool AcceptConcat() { return acceptOp(u"&"); }
+  bool AcceptMod() { return acceptKw(u"MOD"); }
+  bool AcceptIntDiv() { return acceptOp(u"\\"); }
+
+  Expr ParseConcat() { return FunctionLevel(&Parser::AcceptConcat, &Parser::ParseAdd, "jet_concat"); }
 
   Expr ParseAdd() {
     Expr l = ParseMod();
@@ -849,23 +857,8 @@ class Parser {
     return l;
   }
 
-  Expr ParseMod() {
-    Expr l = ParseIntDiv();
-    while (acceptKw(u"MOD")) {
-      const Expr r = ParseIntDiv();
-      l = {QStringLiteral("jet_mod(") + Value(l) + QStringLiteral(", ") + Value(r) + u')', false};
-    }
-    return l;
-  }
-
-  Expr ParseIntDiv() {
-    Expr l = ParseMul();
-    while (acceptOp(u"\\")) {
-      const Expr r = ParseMul();
-      l = {QStringLiteral("jet_idiv(") + Value(l) + QStringLiteral(", ") + Value(r) + u')', false};
-    }
-    return l;
-  }
+  Expr ParseMod() { return FunctionLevel(&Parser::AcceptMod, &Parser::ParseIntDiv, "jet_mod"); }
+  Expr ParseIntDiv() { return FunctionLevel(&Parser::AcceptIntDiv, &Parser::ParseMul, "jet_idiv"); }
 
   Expr ParseMul() {
     Expr l = ParseUnary();
