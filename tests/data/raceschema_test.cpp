@@ -21,14 +21,14 @@ using vt::DbType;
 // The tables as the race database's description gives them: the key, then
 // every field with its type (B Byte, I Integer, L Long, D Date, Y Boolean,
 // T Text).
-struct TableSpec {
+struct ExpectedTable {
   const char* name;
   const char* key;
   const char* fields;
 };
-void PrintTo(const TableSpec& t, std::ostream* os) { *os << t.name; }
+void PrintTo(const ExpectedTable& t, std::ostream* os) { *os << t.name; }
 
-const TableSpec kTables[] = {
+const ExpectedTable kTables[] = {
     {"Ｔ開催情報", "開催ＩＤ",
      "開催ＩＤ:L 場コード:B 初日:D グレードコード:B 分類コード:B 女子限定:Y Ｓ展示ルール:B 開催名:T 日数:L "
      "期間:B "
@@ -159,24 +159,24 @@ class NewRaceDatabase : public testing::Test {
 };
 QTemporaryDir* NewRaceDatabase::dir_ = nullptr;
 
-class RaceTableTest : public NewRaceDatabase, public testing::WithParamInterface<TableSpec> {};
+class RaceTableTest : public NewRaceDatabase, public testing::WithParamInterface<ExpectedTable> {};
 
 TEST_P(RaceTableTest, HasTheFieldsTypesAndKey) {
-  const TableSpec& spec = GetParam();
-  const QString name = QString::fromUtf8(spec.name);
+  const ExpectedTable& expected = GetParam();
+  const QString name = QString::fromUtf8(expected.name);
   ASSERT_TRUE(db_.HasTable(name));
   const vt::TableDef def = db_.TableDefs(name);
   EXPECT_EQ(def.name, vt::jetsql::CanonicalName(name));
   QStringList fields;
   for (const vt::FieldDef& f : def.fields) fields << f.name + u':' + TypeLetter(f.type);
-  EXPECT_EQ(fields.join(u' '), Canonical(spec.fields));
+  EXPECT_EQ(fields.join(u' '), Canonical(expected.fields));
   const vt::IndexDef* key = nullptr;
   for (const vt::IndexDef& ix : def.indexes) {
     if (ix.primary) key = &ix;
   }
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->name, QStringLiteral("主キー"));
-  EXPECT_EQ(key->fields.join(u' '), Canonical(spec.key));
+  EXPECT_EQ(key->fields.join(u' '), Canonical(expected.key));
   for (const vt::FieldDef& f : def.fields) {
     if (key->fields.contains(f.name)) {
       EXPECT_TRUE(f.required) << f.name.toStdString();
