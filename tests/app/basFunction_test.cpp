@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <random>
+
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 
 namespace {
 
@@ -23,6 +28,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundOffTest,
                                          RoundCase{-2.5, -2}, RoundCase{-2.6, -3}, RoundCase{0.5, 1},
                                          RoundCase{0.49999, 0}, RoundCase{-0.5, 0},
                                          RoundCase{123456.5, 123457}, RoundCase{0.1 * 3 * 10, 3}));
+
+// The rounding on the value taken to 15 significant digits, as the decimal
+// type does it, for values of every size and many close to a half.
+TEST(RoundOffTest, AgreesWithTheDecimalRounding) {
+  auto reference = [](double v) {
+    return vt::Decimal::FromDouble(v).rounded(0, vt::Decimal::Rounding::HalfUp).toDouble() + 0.0;
+  };
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> exponent(-20, 16);
+  std::uniform_int_distribution<int> whole(-100000, 100000);
+  std::uniform_int_distribution<int> ulps(-40, 40);
+  for (int i = 0; i < 200000; ++i) {
+    double v;
+    switch (i % 4) {
+      case 0: v = unit(rng) * std::pow(10.0, exponent(rng)); break;
+      case 1: {
+        // A half, nudged by a few units in the last place.
+        v = whole(rng) + 0.5;
+        for (int n = ulps(rng); n != 0; n += n > 0 ? -1 : 1) v = std::nextafter(v, n > 0 ? 1e300 : -1e300);
+        break;
+      }
+      case 2: v = whole(rng) / 1000.0 * 100; break;  // percents of three-decimal probabilities
+      default: v = static_cast<double>(static_cast<float>(unit(rng)) * 1000.0f); break;
+    }
+    ASSERT_EQ(RoundOff(v), reference(v)) << std::setprecision(17) << v;
+    const double r = RoundOff(v);
+    ASSERT_FALSE(r == 0 && std::signbit(r)) << "-0 from " << std::setprecision(17) << v;
+  }
+}
 
 TEST(RoundOffTest, NullStaysNull) {
   EXPECT_TRUE(RoundOff(vt::Nullable<double>(vt::null)).isNull());

@@ -91,6 +91,18 @@ vt::Nullable<int> GetAge(const vt::Nullable<double>& datBirthday, double datDate
 }
 
 double RoundOff(double value) {
+  // Taking the value to 15 significant digits moves it by at most
+  // 0.5e-14 of its size. Further than that from a half, it cannot cross one,
+  // and the result is the whole number below or above without the decimal
+  // detour (the rounding of every index and probability shown).
+  const double magnitude = std::fabs(value);
+  if (magnitude < 4.0e15) {  // false for NaN
+    const double whole = std::floor(value);
+    const double fraction = value - whole;
+    if (std::fabs(fraction - 0.5) > magnitude * 1e-13 + 1e-15) {
+      return (fraction > 0.5 ? whole + 1 : whole) + 0.0;  // + 0.0 turns -0 into 0
+    }
+  }
   const vt::Decimal d = vt::Decimal::FromDouble(value).rounded(0, vt::Decimal::Rounding::HalfUp);
   return d.toDouble() + 0.0;  // + 0.0 turns -0 into 0
 }
