@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/common/basFunction.h"
 #include "prediction/YosoSettings.h"
 
 namespace basYosoCommon {
@@ -528,6 +529,25 @@ int GetDataPeriod() {
     default: return 0;
   }
 }
+
+void RankYosoShisu(YosoSenshuArray& senshu) {
+  for (size_t i = 0; i < senshu.size(); ++i) {
+    const NullDouble& mine = senshu[i].YosoShisu;
+    if (mine.isNull()) {
+      senshu[i].YosoJuni = vt::null;
+      continue;
+    }
+    int rank = 1;
+    for (size_t j = 0; j < senshu.size(); ++j) {
+      if (j == i) continue;
+      // Comparisons with a null index are false.
+      if (senshu[j].YosoShisu > mine || (j < i && senshu[j].YosoShisu == mine)) ++rank;
+    }
+    senshu[i].YosoJuni = rank;
+  }
+}
+
+double LimitShisu(double value) { return std::clamp(basFunction::RoundOff(value), 1.0, 100.0); }
 
 SingleTable GetTeibanTable() { return kTeibanTable; }
 

@@ -67,6 +67,16 @@ float InterpolateTable(const SingleTable& table, float position);
 // predicted (from intUseData and datYosoDate); 0 when intUseData names none.
 int GetDataPeriod();
 
+// Predicted ranks from the unrounded prediction index of both methods:
+// YosoJuni = 1 + the boats with a greater YosoShisu + the boats with an equal
+// YosoShisu and a lower boat number; null for a null YosoShisu, and a boat
+// with a null YosoShisu counts for nobody.
+void RankYosoShisu(YosoSenshuArray& senshu);
+
+// A prediction index from its unrounded value: rounded half up
+// (basFunction::RoundOff) and limited to 1..100.
+double LimitShisu(double value);
+
 SingleTable GetTeibanTable();
 SingleTable GetCourseTable();                       // for the data period; all 0 without one
 SingleTable GetJyoTable();                          // for the period and intYosoJyo; all 0 outside

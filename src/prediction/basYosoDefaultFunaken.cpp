@@ -1,0 +1,367 @@
+// The soft method's recommended tickets of the five bet kinds, by
+// probability or by the user's rank patterns, from the exacta and trifecta
+// tables of the race scored last.
+#include <algorithm>
+#include <iterator>
+
+#include "app/common/basFunction.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoDefault.h"
+
+namespace basYosoDefault {
+
+namespace {
+
+using basYosoCommon::YosoFunakenData;
+using basYosoCommon::YosoSenshu;
+
+enum Kind { kNirentan = 1, kNirenfuku = 2, kKakurenfuku = 3, kSanrentan = 4, kSanrenfuku = 5 };
+
+// What the builders of one race share: the refund of each boat's tickets
+// and its predicted rank (0: none).
+struct RaceView {
+  bool refund[6];
+  int rank[6];
+
+  RaceView(const YosoSenshuArray& senshu, qint16 intHatubai) {
+    for (size_t i = 0; i < 6; ++i) {
+      // Flying or late start, or absent (finish code 13 and above); a race
+      // not sold normally refunds every ticket.
+      refund[i] = intHatubai != 1 || senshu[i].Chakujun >= 13;
+      const basYosoCommon::NullInt& juni = senshu[i].YosoJuni;
+      rank[i] = juni.isNull() ? 0 : juni.value();
+    }
+  }
+  bool Refund(int a, int b) const { return refund[a] || refund[b]; }
+  bool Refund(int a, int b, int c) const { return refund[a] || refund[b] || refund[c]; }
+};
+
+void Clear(YosoFunakenArray& funaken) { funaken.fill(YosoFunakenData{}); }
+
+// Boat numbers (0-based) as a Kumiban.
+qint16 Kumiban(int a, int b) { return static_cast<qint16>(10 * (a + 1) + b + 1); }
+qint16 Kumiban(int a, int b, int c) { return static_cast<qint16>(100 * (a + 1) + 10 * (b + 1) + c + 1); }
+
+// By probability: the list is kept in falling order; a candidate goes
+// before the first ticket with a smaller probability (so it needs one above
+// 0, and of two equal ones the earlier stays ahead); the eighth falls off.
+// The candidate is compared as the Single it is stored as, so that a tie
+// stays a tie whichever way the Single rounded.
+void Insert(YosoFunakenArray& funaken, qint16 kumiban, const NullDouble& p, bool henkan) {
+  if (p.isNull()) return;
+  const float value = static_cast<float>(p.value());
+  for (size_t k = 0; k < funaken.size(); ++k) {
+    if (funaken[k].Kakuritsu < value) {
+      for (size_t m = funaken.size() - 1; m > k; --m) funaken[m] = funaken[m - 1];
+      funaken[k] = YosoFunakenData{kumiban, value, henkan};
+      return;
+    }
+  }
+}
+
+// By patterns: the candidate goes to the first position whose pattern is
+// its rank code. A candidate without a probability (a pair that has no
+// trifecta entry when only two boats are scored) gets no ticket.
+void Place(YosoFunakenArray& funaken, const basData::RankPatterns& patterns, int code, qint16 kumiban,
+           const NullDouble& p, bool henkan) {
+  if (code == 0 || p.isNull()) return;
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    if (patterns[k] == code) {
+      funaken[k] = YosoFunakenData{kumiban, static_cast<float>(p.value()), henkan};
+      return;
+    }
+  }
+}
+
+// Rank codes; 0 when a boat has no rank.
+int RankCode(const RaceView& v, int a, int b) {
+  if (v.rank[a] == 0 || v.rank[b] == 0) return 0;
+  return 10 * v.rank[a] + v.rank[b];
+}
+int RankCodeUnordered(const RaceView& v, int a, int b) {
+  if (v.rank[a] == 0 || v.rank[b] == 0) return 0;
+  return 10 * std::min(v.rank[a], v.rank[b]) + std::max(v.rank[a], v.rank[b]);
+}
+int RankCode(const RaceView& v, int a, int b, int c) {
+  if (v.rank[a] == 0 || v.rank[b] == 0 || v.rank[c] == 0) return 0;
+  return 100 * v.rank[a] + 10 * v.rank[b] + v.rank[c];
+}
+int RankCodeUnordered(const RaceView& v, int a, int b, int c) {
+  if (v.rank[a] == 0 || v.rank[b] == 0 || v.rank[c] == 0) return 0;
+  int r[3] = {v.rank[a], v.rank[b], v.rank[c]};
+  std::sort(std::begin(r), std::end(r));
+  return 100 * r[0] + 10 * r[1] + r[2];
+}
+
+// Probabilities of the candidates.
+NullDouble Nirenfuku(int a, int b) { return NirentanRate[a][b] + NirentanRate[b][a]; }
+
+// The six orders of three boats.
+template <class F>
+void ForEachOrder(int a, int b, int c, F&& f) {
+  f(a, b, c);
+  f(a, c, b);
+  f(b, a, c);
+  f(b, c, a);
+  f(c, a, b);
+  f(c, b, a);
+}
+
+// Both boats in the top three: the present, non-negative trifecta entries
+// of every third boat; null when there is none.
+NullDouble Kakurenfuku(int a, int b) {
+  double sum = 0;
+  bool any = false;
+  for (int c = 0; c < 6; ++c) {
+    if (c == a || c == b) continue;
+    ForEachOrder(a, b, c, [&](int x, int y, int z) {
+      const NullDouble& p = SanrentanRate[x][y][z];
+      if (p >= 0.0) {
+        sum += p.value();
+        any = true;
+      }
+    });
+  }
+  return any ? NullDouble(sum) : NullDouble(vt::null);
+}
+
+NullDouble Sanrenfuku(int a, int b, int c) {
+  NullDouble sum = 0.0;
+  ForEachOrder(a, b, c, [&](int x, int y, int z) { sum = sum + SanrentanRate[x][y][z]; });
+  return sum;
+}
+
+// The candidates of each kind in enumeration order: f(kumiban, rank code,
+// probability, refund).
+template <class F>
+void ForEachNirentan(const RaceView& v, F&& f) {
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      if (b != a) f(Kumiban(a, b), RankCode(v, a, b), NirentanRate[a][b], v.Refund(a, b));
+    }
+  }
+}
+template <class F>
+void ForEachNirenfuku(const RaceView& v, F&& f) {
+  for (int a = 0; a < 5; ++a) {
+    for (int b = a + 1; b < 6; ++b)
+      f(Kumiban(a, b), RankCodeUnordered(v, a, b), Nirenfuku(a, b), v.Refund(a, b));
+  }
+}
+template <class F>
+void ForEachKakurenfuku(const RaceView& v, F&& f) {
+  for (int a = 0; a < 5; ++a) {
+    for (int b = a + 1; b < 6; ++b) {
+      f(Kumiban(a, b), RankCodeUnordered(v, a, b), Kakurenfuku(a, b), v.Refund(a, b));
+    }
+  }
+}
+template <class F>
+void ForEachSanrentan(const RaceView& v, F&& f) {
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      if (b == a) continue;
+      for (int c = 0; c < 6; ++c) {
+        if (c != a && c != b)
+          f(Kumiban(a, b, c), RankCode(v, a, b, c), SanrentanRate[a][b][c], v.Refund(a, b, c));
+      }
+    }
+  }
+}
+template <class F>
+void ForEachSanrenfuku(const RaceView& v, F&& f) {
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 5; ++b) {
+      for (int c = b + 1; c < 6; ++c) {
+        f(Kumiban(a, b, c), RankCodeUnordered(v, a, b, c), Sanrenfuku(a, b, c), v.Refund(a, b, c));
+      }
+    }
+  }
+}
+
+// What a builder does with each candidate.
+struct ByProbability {
+  YosoFunakenArray& funaken;
+  void operator()(qint16 kumiban, int, const NullDouble& p, bool henkan) const {
+    Insert(funaken, kumiban, p, henkan);
+  }
+};
+struct ByPattern {
+  YosoFunakenArray& funaken;
+  const basData::RankPatterns& patterns;
+  void operator()(qint16 kumiban, int code, const NullDouble& p, bool henkan) const {
+    Place(funaken, patterns, code, kumiban, p, henkan);
+  }
+};
+
+// A ticket's probability as a percent in tenths (the Single times 1000,
+// rounded half up).
+double Tenths(float kakuritsu) { return basFunction::RoundOff(static_cast<double>(kakuritsu * 1000.0f)); }
+
+// Boats of the Kumiban of a 拡連複 ticket as a bit set (bit 0 = boat 1).
+unsigned PairBits(qint16 kumiban) { return (1u << (kumiban / 10 - 1)) | (1u << (kumiban % 10 - 1)); }
+
+// The probability that a finish hits at least one of the first `count`
+// tickets, over the trifecta entries that are present and not negative;
+// `any` tells whether any entry was counted.
+float UnionProbability(const unsigned (&pairs)[8], int count, bool& any) {
+  float sum = 0;
+  any = false;
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      if (b == a) continue;
+      for (int c = 0; c < 6; ++c) {
+        if (c == a || c == b) continue;
+        const NullDouble& p = SanrentanRate[a][b][c];
+        if (!(p >= 0.0)) continue;
+        const unsigned finish = (1u << a) | (1u << b) | (1u << c);
+        bool hit = false;
+        for (int t = 0; t < count && !hit; ++t) hit = pairs[t] != 0 && (pairs[t] & finish) == pairs[t];
+        if (!hit) continue;
+        sum = static_cast<float>(sum + p.value());
+        any = true;
+      }
+    }
+  }
+  return sum;
+}
+
+}  // namespace
+
+NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode) {
+  if (intRenshoCode < 1 || intRenshoCode > 5) {
+    vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
+  }
+  const int value = basData::intChoiceValue[static_cast<size_t>(intRenshoCode - 1)];
+  const double limit = value * 10.0;
+  double total = 0;
+  bool added = false;
+  size_t stop = funaken.size();
+  for (size_t i = 0; i < funaken.size(); ++i) {
+    YosoFunakenData& t = funaken[i];
+    if (t.Kumiban == 0) continue;
+    const double p = Tenths(t.Kakuritsu);
+    t.Kakuritsu = static_cast<float>(p / 10);
+    if (basData::intChoice == 2) {
+      // Within the limit; the first ticket stays whatever its size.
+      if (i != 0 && total + p > limit) {
+        stop = i;
+        break;
+      }
+    } else if (static_cast<int>(i) + 1 > value) {
+      stop = i;
+      break;
+    }
+    total += p;
+    added = true;
+  }
+  for (size_t i = stop; i < funaken.size(); ++i) funaken[i] = YosoFunakenData{};
+  if (!added) return vt::null;
+  return total / 10;
+}
+
+NullDouble FinishKakurenfuku(YosoFunakenArray& funaken) {
+  unsigned pairs[8];
+  for (size_t i = 0; i < funaken.size(); ++i)
+    pairs[i] = funaken[i].Kumiban == 0 ? 0 : PairBits(funaken[i].Kumiban);
+  const int value = basData::intChoiceValue[kKakurenfuku - 1];
+  int n;
+  float total = 0;
+  bool formed = false;
+  if (basData::intChoice == 2) {
+    // Tickets are added while the union stays within the limit; the first
+    // always counts.
+    const float limit = static_cast<float>(value) / 100.0f;
+    n = 8;
+    for (int m = 1; m <= 8; ++m) {
+      bool any;
+      const float s = UnionProbability(pairs, m, any);
+      if (s <= limit || m == 1) {
+        total = s;
+        formed = true;
+      } else {
+        n = m - 1;
+        break;
+      }
+    }
+  } else {
+    n = value;
+    total = UnionProbability(pairs, std::clamp(n, 0, 8), formed);
+  }
+  for (size_t i = 0; i < funaken.size(); ++i) {
+    YosoFunakenData& t = funaken[i];
+    if (t.Kumiban == 0) continue;
+    if (static_cast<int>(i) + 1 > n) {
+      t = YosoFunakenData{};
+    } else {
+      t.Kakuritsu = static_cast<float>(Tenths(t.Kakuritsu) / 10);
+    }
+  }
+  if (!formed) return vt::null;
+  return basFunction::RoundOff(static_cast<double>(total * 1000.0f)) / 10;
+}
+
+// Every builder starts from eight empty tickets.
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachNirentan(RaceView(senshu, intHatubai), ByProbability{funaken});
+  return FinishFunaken(funaken, kNirentan);
+}
+
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachNirenfuku(RaceView(senshu, intHatubai), ByProbability{funaken});
+  return FinishFunaken(funaken, kNirenfuku);
+}
+
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachKakurenfuku(RaceView(senshu, intHatubai), ByProbability{funaken});
+  return FinishKakurenfuku(funaken);
+}
+
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachSanrentan(RaceView(senshu, intHatubai), ByProbability{funaken});
+  return FinishFunaken(funaken, kSanrentan);
+}
+
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachSanrenfuku(RaceView(senshu, intHatubai), ByProbability{funaken});
+  return FinishFunaken(funaken, kSanrenfuku);
+}
+
+NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachNirentan(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserExacta});
+  return FinishFunaken(funaken, kNirentan);
+}
+
+NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachNirenfuku(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserQuinella});
+  return FinishFunaken(funaken, kNirenfuku);
+}
+
+NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                  qint16 intHatubai) {
+  Clear(funaken);
+  ForEachKakurenfuku(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserQuinellaPlace});
+  return FinishKakurenfuku(funaken);
+}
+
+NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  Clear(funaken);
+  ForEachSanrentan(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserTrifecta});
+  return FinishFunaken(funaken, kSanrentan);
+}
+
+NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                 qint16 intHatubai) {
+  Clear(funaken);
+  ForEachSanrenfuku(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserTrio});
+  return FinishFunaken(funaken, kSanrenfuku);
+}
+
+}  // namespace basYosoDefault
