@@ -1,0 +1,89 @@
+// Time to predict one race end to end with the soft method, from loaded
+// records: race level, scores and probabilities, the exacta and trifecta
+// tables, and the tickets of all five bet kinds. Per iteration one race of
+// a fixed set of generated races (the back-test predicts every race of a
+// period this way).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoDefault.h"
+#include "support/yoso_race.h"
+
+namespace {
+
+using basYosoCommon::YosoFunakenArray;
+using basYosoCommon::YosoSenshuArray;
+
+double PredictRace(YosoSenshuArray& senshu, std::array<YosoFunakenArray, 5>& funaken) {
+  basYosoDefault::GetRaceLevel(senshu);
+  basYosoDefault::CalcYosoDefault(senshu);
+  basYosoDefault::CalcFunakenRate(senshu);
+  double sum = 0;
+  sum += basYosoDefault::YosoNirentan(funaken[0], senshu, 1).valueOr(0);
+  sum += basYosoDefault::YosoNirenfuku(funaken[1], senshu, 1).valueOr(0);
+  sum += basYosoDefault::YosoKakurenfuku(funaken[2], senshu, 1).valueOr(0);
+  sum += basYosoDefault::YosoSanrentan(funaken[3], senshu, 1).valueOr(0);
+  sum += basYosoDefault::YosoSanrenfuku(funaken[4], senshu, 1).valueOr(0);
+  return sum;
+}
+
+void BM_SoftPredictionOfARace(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  basData::intChoice = static_cast<qint16>(state.range(0));
+  if (basData::intChoice == 2) basData::intChoiceValue = {40, 40, 60, 30, 40};
+  std::mt19937 rng(20240601);
+  std::vector<yosotest::GeneratedRace> races;
+  for (int i = 0; i < 1000; ++i) races.push_back(yosotest::GenerateRace(rng));
+  std::array<YosoFunakenArray, 5> funaken;
+  size_t next = 0;
+  for (auto _ : state) {
+    yosotest::GeneratedRace& race = races[next];
+    next = (next + 1) % races.size();
+    race.UseFacts();
+    benchmark::DoNotOptimize(PredictRace(race.senshu, funaken));
+  }
+  state.SetLabel(basData::intChoice == 1 ? "one race, tickets by count" : "one race, tickets by limit");
+}
+BENCHMARK(BM_SoftPredictionOfARace)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_SoftPredictionOfTheSampleRace(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  YosoSenshuArray senshu = yosotest::MakeSampleRace();
+  std::array<YosoFunakenArray, 5> funaken;
+  for (auto _ : state) benchmark::DoNotOptimize(PredictRace(senshu, funaken));
+}
+BENCHMARK(BM_SoftPredictionOfTheSampleRace)->Unit(benchmark::kMicrosecond);
+
+// The parts of it, on the sample race.
+void BM_SoftPredictionPart(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  YosoSenshuArray senshu = yosotest::MakeSampleRace();
+  std::array<YosoFunakenArray, 5> funaken;
+  basYosoDefault::GetRaceLevel(senshu);
+  basYosoDefault::CalcYosoDefault(senshu);
+  basYosoDefault::CalcFunakenRate(senshu);
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: basYosoDefault::CalcYosoDefault(senshu); break;
+      case 1: basYosoDefault::CalcFunakenRate(senshu); break;
+      default: {
+        double sum = 0;
+        sum += basYosoDefault::YosoNirentan(funaken[0], senshu, 1).valueOr(0);
+        sum += basYosoDefault::YosoNirenfuku(funaken[1], senshu, 1).valueOr(0);
+        sum += basYosoDefault::YosoKakurenfuku(funaken[2], senshu, 1).valueOr(0);
+        sum += basYosoDefault::YosoSanrentan(funaken[3], senshu, 1).valueOr(0);
+        sum += basYosoDefault::YosoSanrenfuku(funaken[4], senshu, 1).valueOr(0);
+        benchmark::DoNotOptimize(sum);
+      }
+    }
+  }
+  static const char* const kLabels[] = {"probabilities", "exacta and trifecta tables",
+                                        "tickets of five kinds"};
+  state.SetLabel(kLabels[state.range(0)]);
+}
+BENCHMARK(BM_SoftPredictionPart)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

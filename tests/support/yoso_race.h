@@ -1,0 +1,35 @@
+#pragma once
+// Races for the prediction tests and benchmarks: the soft method's settings
+// as the settings file gives them by default, a fixed field of six and
+// generated fields (from the caller's seeded engine).
+
+#include <random>
+
+#include "prediction/YosoRecords.h"
+
+namespace yosotest {
+
+// The settings the prediction reads, at the settings file's defaults, the
+// built-in theories built and normalised, and a race of grade 5 (一般戦) at
+// venue 12 on 2010-06-01.
+void UseDefaultSoftSettings();
+
+// Six starters with every figure present: boat 1 the strongest, boat 6 the
+// weakest.
+basYosoCommon::YosoSenshuArray MakeSampleRace();
+
+// A random race: figures in their usual ranges, some missing, some boats
+// with too few starts behind a factor, absent boats (now and then most of
+// the field), finish codes (13 and above now and then), and a random grade,
+// venue and date.
+struct GeneratedRace {
+  basYosoCommon::YosoSenshuArray senshu;
+  double date = 0;
+  qint16 jyo = 0;
+  qint16 grade = 0;
+  // Makes the race's date, venue and grade those of the race predicted.
+  void UseFacts() const;
+};
+GeneratedRace GenerateRace(std::mt19937& rng);
+
+}  // namespace yosotest
