@@ -106,7 +106,7 @@ using TheoryList = std::vector<YosoTheory>;
 // the index-out-of-range error.
 inline const YosoTheory& TheoryAt(const TheoryList& list, int position) {
   if (position < 1 || position > static_cast<int>(list.size())) {
-    vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
+    vt::RaiseSubscript();
   }
   return list[static_cast<size_t>(position - 1)];
 }

@@ -17,10 +17,6 @@ namespace {
 constexpr double kDate20060301 = 38777;
 constexpr double kDate20090401 = 39904;
 
-[[noreturn]] void RaiseSubscript() {
-  vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
-}
-
 constexpr const char16_t* kFactorNames[kFactorCount] = {
     u"勝率",
     u"能力指数",
@@ -286,7 +282,7 @@ inline NullDouble StandardOrNull(const NullInt& source, int mean, double sigma, 
 
 // A table entry at a 1-based course.
 inline float At(const SingleTable& table, int course) {
-  if (course < 1 || course > 6) RaiseSubscript();
+  if (course < 1 || course > 6) vt::RaiseSubscript();
   return table[static_cast<size_t>(course - 1)];
 }
 

@@ -229,9 +229,7 @@ float UnionProbability(const unsigned (&pairs)[8], int count, bool& any) {
 }  // namespace
 
 NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode) {
-  if (intRenshoCode < 1 || intRenshoCode > 5) {
-    vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
-  }
+  if (intRenshoCode < 1 || intRenshoCode > 5) vt::RaiseSubscript();
   const int value = basData::intChoiceValue[static_cast<size_t>(intRenshoCode - 1)];
   const double limit = value * 10.0;
   double total = 0;

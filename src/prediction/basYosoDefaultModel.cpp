@@ -26,10 +26,6 @@ using basYosoCommon::YosoSenshu;
 using basYosoCommon::YosoTheory;
 using NullSingle = vt::Nullable<float>;
 
-[[noreturn]] void RaiseSubscript() {
-  vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
-}
-
 // Score differences of the boats that finish within the first k (mean m1,
 // deviation s1) and of the others (m2, s2), per k and race level band.
 struct ClassConstants {
@@ -79,7 +75,7 @@ constexpr int kMaxPasses = 100;
 NullDouble GetRate(int k, qint16 n, const NullDouble& x) {
   if (x.isNull() || n < k) return vt::null;
   if (n == k) return 1.0;
-  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) RaiseSubscript();
+  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
   const ClassConstants& c = kClasses[k - 1][intRaceLevel - 1];
   const double z1 = (x.value() - c.m1) / c.s1;
   const double z2 = (x.value() - c.m2) / c.s2;
@@ -153,7 +149,7 @@ NullDouble GetRentaiRate2(qint16 n, const NullDouble& x) { return GetRate(2, n, 
 NullDouble GetRentaiRate3(qint16 n, const NullDouble& x) { return GetRate(3, n, x); }
 
 void CalcYosoDefault(YosoSenshuArray& senshu) {
-  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) RaiseSubscript();
+  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
   GradeAverage avg;
   basYosoCommon::SetGradeAverage(avg);
 
