@@ -21,13 +21,7 @@ double PredictRace(YosoSenshuArray& senshu, std::array<YosoFunakenArray, 5>& fun
   basYosoDefault::GetRaceLevel(senshu);
   basYosoDefault::CalcYosoDefault(senshu);
   basYosoDefault::CalcFunakenRate(senshu);
-  double sum = 0;
-  sum += basYosoDefault::YosoNirentan(funaken[0], senshu, 1).valueOr(0);
-  sum += basYosoDefault::YosoNirenfuku(funaken[1], senshu, 1).valueOr(0);
-  sum += basYosoDefault::YosoKakurenfuku(funaken[2], senshu, 1).valueOr(0);
-  sum += basYosoDefault::YosoSanrentan(funaken[3], senshu, 1).valueOr(0);
-  sum += basYosoDefault::YosoSanrenfuku(funaken[4], senshu, 1).valueOr(0);
-  return sum;
+  return yosotest::AllSoftTickets(senshu, funaken, 1);
 }
 
 void BM_SoftPredictionOfARace(benchmark::State& state) {
@@ -62,22 +56,12 @@ void BM_SoftPredictionPart(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   YosoSenshuArray senshu = yosotest::MakeSampleRace();
   std::array<YosoFunakenArray, 5> funaken;
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
+  PredictRace(senshu, funaken);
   for (auto _ : state) {
     switch (state.range(0)) {
       case 0: basYosoDefault::CalcYosoDefault(senshu); break;
       case 1: basYosoDefault::CalcFunakenRate(senshu); break;
-      default: {
-        double sum = 0;
-        sum += basYosoDefault::YosoNirentan(funaken[0], senshu, 1).valueOr(0);
-        sum += basYosoDefault::YosoNirenfuku(funaken[1], senshu, 1).valueOr(0);
-        sum += basYosoDefault::YosoKakurenfuku(funaken[2], senshu, 1).valueOr(0);
-        sum += basYosoDefault::YosoSanrentan(funaken[3], senshu, 1).valueOr(0);
-        sum += basYosoDefault::YosoSanrenfuku(funaken[4], senshu, 1).valueOr(0);
-        benchmark::DoNotOptimize(sum);
-      }
+      default: benchmark::DoNotOptimize(yosotest::AllSoftTickets(senshu, funaken, 1));
     }
   }
   static const char* const kLabels[] = {"probabilities", "exacta and trifecta tables",

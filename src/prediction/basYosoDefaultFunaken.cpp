@@ -36,8 +36,6 @@ struct RaceView {
   bool Refund(int a, int b, int c) const { return refund[a] || refund[b] || refund[c]; }
 };
 
-void Clear(YosoFunakenArray& funaken) { funaken.fill(YosoFunakenData{}); }
-
 // Boat numbers (0-based) as a Kumiban.
 qint16 Kumiban(int a, int b) { return static_cast<qint16>(10 * (a + 1) + b + 1); }
 qint16 Kumiban(int a, int b, int c) { return static_cast<qint16>(100 * (a + 1) + 10 * (b + 1) + c + 1); }
@@ -94,7 +92,7 @@ int RankCodeUnordered(const RaceView& v, int a, int b, int c) {
 }
 
 // Probabilities of the candidates.
-NullDouble Nirenfuku(int a, int b) { return NirentanRate[a][b] + NirentanRate[b][a]; }
+NullDouble NirenfukuRate(int a, int b) { return NirentanRate[a][b] + NirentanRate[b][a]; }
 
 // The six orders of three boats.
 template <class F>
@@ -109,7 +107,7 @@ void ForEachOrder(int a, int b, int c, F&& f) {
 
 // Both boats in the top three: the present, non-negative trifecta entries
 // of every third boat; null when there is none.
-NullDouble Kakurenfuku(int a, int b) {
+NullDouble KakurenfukuRate(int a, int b) {
   double sum = 0;
   bool any = false;
   for (int c = 0; c < 6; ++c) {
@@ -125,59 +123,76 @@ NullDouble Kakurenfuku(int a, int b) {
   return any ? NullDouble(sum) : NullDouble(vt::null);
 }
 
-NullDouble Sanrenfuku(int a, int b, int c) {
+NullDouble SanrenfukuRate(int a, int b, int c) {
   NullDouble sum = 0.0;
   ForEachOrder(a, b, c, [&](int x, int y, int z) { sum = sum + SanrentanRate[x][y][z]; });
   return sum;
 }
 
-// The candidates of each kind in enumeration order: f(kumiban, rank code,
-// probability, refund).
-template <class F>
-void ForEachNirentan(const RaceView& v, F&& f) {
-  for (int a = 0; a < 6; ++a) {
-    for (int b = 0; b < 6; ++b) {
-      if (b != a) f(Kumiban(a, b), RankCode(v, a, b), NirentanRate[a][b], v.Refund(a, b));
-    }
-  }
-}
-template <class F>
-void ForEachNirenfuku(const RaceView& v, F&& f) {
-  for (int a = 0; a < 5; ++a) {
-    for (int b = a + 1; b < 6; ++b)
-      f(Kumiban(a, b), RankCodeUnordered(v, a, b), Nirenfuku(a, b), v.Refund(a, b));
-  }
-}
-template <class F>
-void ForEachKakurenfuku(const RaceView& v, F&& f) {
-  for (int a = 0; a < 5; ++a) {
-    for (int b = a + 1; b < 6; ++b) {
-      f(Kumiban(a, b), RankCodeUnordered(v, a, b), Kakurenfuku(a, b), v.Refund(a, b));
-    }
-  }
-}
-template <class F>
-void ForEachSanrentan(const RaceView& v, F&& f) {
-  for (int a = 0; a < 6; ++a) {
-    for (int b = 0; b < 6; ++b) {
-      if (b == a) continue;
-      for (int c = 0; c < 6; ++c) {
-        if (c != a && c != b)
-          f(Kumiban(a, b, c), RankCode(v, a, b, c), SanrentanRate[a][b][c], v.Refund(a, b, c));
+// The candidates of each kind in enumeration order: Each calls
+// f(kumiban, rank code, probability, refund) for every one.
+struct Nirentan {
+  static constexpr int kKind = kNirentan;
+  template <class F>
+  static void Each(const RaceView& v, F&& f) {
+    for (int a = 0; a < 6; ++a) {
+      for (int b = 0; b < 6; ++b) {
+        if (b != a) f(Kumiban(a, b), RankCode(v, a, b), NirentanRate[a][b], v.Refund(a, b));
       }
     }
   }
-}
-template <class F>
-void ForEachSanrenfuku(const RaceView& v, F&& f) {
-  for (int a = 0; a < 4; ++a) {
-    for (int b = a + 1; b < 5; ++b) {
-      for (int c = b + 1; c < 6; ++c) {
-        f(Kumiban(a, b, c), RankCodeUnordered(v, a, b, c), Sanrenfuku(a, b, c), v.Refund(a, b, c));
+};
+struct Nirenfuku {
+  static constexpr int kKind = kNirenfuku;
+  template <class F>
+  static void Each(const RaceView& v, F&& f) {
+    for (int a = 0; a < 5; ++a) {
+      for (int b = a + 1; b < 6; ++b) {
+        f(Kumiban(a, b), RankCodeUnordered(v, a, b), NirenfukuRate(a, b), v.Refund(a, b));
       }
     }
   }
-}
+};
+struct Kakurenfuku {
+  static constexpr int kKind = kKakurenfuku;
+  template <class F>
+  static void Each(const RaceView& v, F&& f) {
+    for (int a = 0; a < 5; ++a) {
+      for (int b = a + 1; b < 6; ++b) {
+        f(Kumiban(a, b), RankCodeUnordered(v, a, b), KakurenfukuRate(a, b), v.Refund(a, b));
+      }
+    }
+  }
+};
+struct Sanrentan {
+  static constexpr int kKind = kSanrentan;
+  template <class F>
+  static void Each(const RaceView& v, F&& f) {
+    for (int a = 0; a < 6; ++a) {
+      for (int b = 0; b < 6; ++b) {
+        if (b == a) continue;
+        for (int c = 0; c < 6; ++c) {
+          if (c != a && c != b) {
+            f(Kumiban(a, b, c), RankCode(v, a, b, c), SanrentanRate[a][b][c], v.Refund(a, b, c));
+          }
+        }
+      }
+    }
+  }
+};
+struct Sanrenfuku {
+  static constexpr int kKind = kSanrenfuku;
+  template <class F>
+  static void Each(const RaceView& v, F&& f) {
+    for (int a = 0; a < 4; ++a) {
+      for (int b = a + 1; b < 5; ++b) {
+        for (int c = b + 1; c < 6; ++c) {
+          f(Kumiban(a, b, c), RankCodeUnordered(v, a, b, c), SanrenfukuRate(a, b, c), v.Refund(a, b, c));
+        }
+      }
+    }
+  }
+};
 
 // What a builder does with each candidate.
 struct ByProbability {
@@ -193,6 +208,20 @@ struct ByPattern {
     Place(funaken, patterns, code, kumiban, p, henkan);
   }
 };
+
+// Every builder: eight empty tickets, each candidate offered to `fill`,
+// then the finishing of the kind.
+template <class Candidates, class Fill>
+NullDouble Build(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                 const Fill& fill) {
+  funaken.fill(YosoFunakenData{});
+  Candidates::Each(RaceView(senshu, intHatubai), fill);
+  if constexpr (Candidates::kKind == kKakurenfuku) {
+    return FinishKakurenfuku(funaken);
+  } else {
+    return FinishFunaken(funaken, Candidates::kKind);
+  }
+}
 
 // A ticket's probability as a percent in tenths (the Single times 1000,
 // rounded half up).
@@ -299,67 +328,38 @@ NullDouble FinishKakurenfuku(YosoFunakenArray& funaken) {
   return basFunction::RoundOff(static_cast<double>(total * 1000.0f)) / 10;
 }
 
-// Every builder starts from eight empty tickets.
 NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachNirentan(RaceView(senshu, intHatubai), ByProbability{funaken});
-  return FinishFunaken(funaken, kNirentan);
+  return Build<Nirentan>(funaken, senshu, intHatubai, ByProbability{funaken});
 }
-
 NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachNirenfuku(RaceView(senshu, intHatubai), ByProbability{funaken});
-  return FinishFunaken(funaken, kNirenfuku);
+  return Build<Nirenfuku>(funaken, senshu, intHatubai, ByProbability{funaken});
 }
-
 NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachKakurenfuku(RaceView(senshu, intHatubai), ByProbability{funaken});
-  return FinishKakurenfuku(funaken);
+  return Build<Kakurenfuku>(funaken, senshu, intHatubai, ByProbability{funaken});
 }
-
 NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachSanrentan(RaceView(senshu, intHatubai), ByProbability{funaken});
-  return FinishFunaken(funaken, kSanrentan);
+  return Build<Sanrentan>(funaken, senshu, intHatubai, ByProbability{funaken});
 }
-
 NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachSanrenfuku(RaceView(senshu, intHatubai), ByProbability{funaken});
-  return FinishFunaken(funaken, kSanrenfuku);
+  return Build<Sanrenfuku>(funaken, senshu, intHatubai, ByProbability{funaken});
 }
 
 NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachNirentan(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserExacta});
-  return FinishFunaken(funaken, kNirentan);
+  return Build<Nirentan>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserExacta});
 }
-
 NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachNirenfuku(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserQuinella});
-  return FinishFunaken(funaken, kNirenfuku);
+  return Build<Nirenfuku>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserQuinella});
 }
-
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                   qint16 intHatubai) {
-  Clear(funaken);
-  ForEachKakurenfuku(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserQuinellaPlace});
-  return FinishKakurenfuku(funaken);
+  return Build<Kakurenfuku>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserQuinellaPlace});
 }
-
 NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  Clear(funaken);
-  ForEachSanrentan(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserTrifecta});
-  return FinishFunaken(funaken, kSanrentan);
+  return Build<Sanrentan>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserTrifecta});
 }
-
 NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                  qint16 intHatubai) {
-  Clear(funaken);
-  ForEachSanrenfuku(RaceView(senshu, intHatubai), ByPattern{funaken, basData::intUserTrio});
-  return FinishFunaken(funaken, kSanrenfuku);
+  return Build<Sanrenfuku>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserTrio});
 }
 
 }  // namespace basYosoDefault

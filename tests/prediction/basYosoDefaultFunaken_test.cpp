@@ -21,23 +21,8 @@ using basYosoCommon::YosoSenshuArray;
 using basYosoDefault::NirentanRate;
 using basYosoDefault::SanrentanRate;
 
-using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
-
-struct Kind {
-  const char* name;
-  int code;  // RenshoCode 1..5
-  Builder byProbability;
-  Builder byPattern;
-};
-void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
-
-const Kind kKinds[5] = {
-    {"exacta", 1, basYosoDefault::YosoNirentan, basYosoDefault::YosoNirentanPattern},
-    {"quinella", 2, basYosoDefault::YosoNirenfuku, basYosoDefault::YosoNirenfukuPattern},
-    {"quinella place", 3, basYosoDefault::YosoKakurenfuku, basYosoDefault::YosoKakurenfukuPattern},
-    {"trifecta", 4, basYosoDefault::YosoSanrentan, basYosoDefault::YosoSanrentanPattern},
-    {"trio", 5, basYosoDefault::YosoSanrenfuku, basYosoDefault::YosoSanrenfukuPattern},
-};
+using yosotest::kSoftTicketKinds;
+using yosotest::SoftTicketKind;
 
 // Tickets as "Kumiban:percent" (refunded ones marked "*"), empty positions
 // as "-".
@@ -235,7 +220,7 @@ TEST_F(TicketTest, NoCandidate) {
     basData::intChoice = choice;
     basData::intChoiceValue =
         choice == 1 ? std::array<qint16, 5>{5, 3, 2, 8, 4} : std::array<qint16, 5>{40, 40, 60, 30, 40};
-    for (const Kind& k : kKinds) {
+    for (const SoftTicketKind& k : kSoftTicketKinds) {
       const NullDouble hit = k.byProbability(funaken_, senshu_, 1);
       EXPECT_EQ(Show(funaken_), "- - - - - - - -") << k.name;
       if (k.code == 3 && choice == 2) {
@@ -249,7 +234,7 @@ TEST_F(TicketTest, NoCandidate) {
 
 // ---- On a scored race ----
 
-class ScoredTicketTest : public TicketTest, public testing::WithParamInterface<Kind> {
+class ScoredTicketTest : public TicketTest, public testing::WithParamInterface<SoftTicketKind> {
  protected:
   void Predict() {
     basYosoDefault::GetRaceLevel(senshu_);
@@ -259,7 +244,7 @@ class ScoredTicketTest : public TicketTest, public testing::WithParamInterface<K
 };
 
 TEST_P(ScoredTicketTest, RaceNotSoldNormallyRefundsEveryTicket) {
-  const Kind& k = GetParam();
+  const SoftTicketKind& k = GetParam();
   Predict();
   const NullDouble sold = k.byProbability(funaken_, senshu_, 1);
   const YosoFunakenArray soldTickets = funaken_;
@@ -275,7 +260,7 @@ TEST_P(ScoredTicketTest, RaceNotSoldNormallyRefundsEveryTicket) {
 
 // Boat 4 flew: every ticket with boat 4 is refunded, the others stand.
 TEST_P(ScoredTicketTest, TicketsWithAFlyingBoatAreRefunded) {
-  const Kind& k = GetParam();
+  const SoftTicketKind& k = GetParam();
   Predict();
   for (int b = 0; b < 6; ++b) senshu_[static_cast<size_t>(b)].Chakujun = b + 1;
   senshu_[3].Chakujun = 13;
@@ -292,7 +277,7 @@ TEST_P(ScoredTicketTest, TicketsWithAFlyingBoatAreRefunded) {
 }
 
 TEST_P(ScoredTicketTest, TwoScoredBoats) {
-  const Kind& k = GetParam();
+  const SoftTicketKind& k = GetParam();
   for (auto& s : senshu_) s.Ketsujo = true;
   senshu_[1].Ketsujo = senshu_[4].Ketsujo = false;
   Predict();
@@ -324,13 +309,10 @@ TEST_P(ScoredTicketTest, TwoScoredBoats) {
 }
 
 TEST_P(ScoredTicketTest, PatternsPlaceTheRankCombinations) {
-  const Kind& k = GetParam();
+  const SoftTicketKind& k = GetParam();
   basData::intChoice = 3;
   Predict();  // on the sample race rank r is boat r
-  const basData::RankPatterns* patterns[5] = {&basData::intUserExacta, &basData::intUserQuinella,
-                                              &basData::intUserQuinellaPlace, &basData::intUserTrifecta,
-                                              &basData::intUserTrio};
-  const basData::RankPatterns& p = *patterns[k.code - 1];
+  const basData::RankPatterns& p = *k.patterns;
   int used = 0;
   for (qint16 code : p) used += code != 0;
   basData::intChoiceValue[static_cast<size_t>(k.code - 1)] = static_cast<qint16>(used);
@@ -365,7 +347,7 @@ TEST_P(ScoredTicketTest, PatternsPlaceTheRankCombinations) {
   for (size_t i = 1; i < 8; ++i) EXPECT_EQ(funaken_[i].Kumiban, 0) << Show(funaken_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ScoredTicketTest, testing::ValuesIn(kKinds));
+INSTANTIATE_TEST_SUITE_P(Kinds, ScoredTicketTest, testing::ValuesIn(kSoftTicketKinds));
 
 // Patterns "12,13,14" with boats 2 and 5 alone scored: the pair stays in
 // position 1 and nothing moves up.

@@ -21,15 +21,6 @@ using basYosoCommon::YosoSenshuArray;
 using basYosoDefault::NirentanRate;
 using basYosoDefault::SanrentanRate;
 
-using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
-constexpr Builder kByProbability[5] = {basYosoDefault::YosoNirentan, basYosoDefault::YosoNirenfuku,
-                                       basYosoDefault::YosoKakurenfuku, basYosoDefault::YosoSanrentan,
-                                       basYosoDefault::YosoSanrenfuku};
-constexpr Builder kByPattern[5] = {basYosoDefault::YosoNirentanPattern, basYosoDefault::YosoNirenfukuPattern,
-                                   basYosoDefault::YosoKakurenfukuPattern,
-                                   basYosoDefault::YosoSanrentanPattern,
-                                   basYosoDefault::YosoSanrenfukuPattern};
-
 // The boats (0-based) of a Kumiban, first digit first.
 std::vector<int> Boats(int kumiban) {
   std::vector<int> boats;
@@ -220,7 +211,8 @@ void SoftPropertyTest::CheckTickets(const YosoSenshuArray& boats, int kind, qint
   value = static_cast<qint16>(choice == 2 ? std::uniform_int_distribution<int>(5, 95)(rng)
                                           : std::uniform_int_distribution<int>(1, 8)(rng));
   YosoFunakenArray f;
-  const NullDouble hit = (choice == 3 ? kByPattern : kByProbability)[kind - 1](f, boats, hatubai);
+  const yosotest::SoftTicketKind& builders = yosotest::kSoftTicketKinds[kind - 1];
+  const NullDouble hit = (choice == 3 ? builders.byPattern : builders.byProbability)(f, boats, hatubai);
   const std::string where = race_ + " kind " + std::to_string(kind) + " choice " + std::to_string(choice);
 
   std::vector<int> kept;
@@ -266,10 +258,7 @@ void SoftPropertyTest::CheckTickets(const YosoSenshuArray& boats, int kind, qint
       if (kind == 2 || kind == 3 || kind == 5) std::sort(r.begin(), r.end());
       int code = 0;
       for (int x : r) code = 10 * code + x;
-      const basData::RankPatterns* patterns[5] = {&basData::intUserExacta, &basData::intUserQuinella,
-                                                  &basData::intUserQuinellaPlace, &basData::intUserTrifecta,
-                                                  &basData::intUserTrio};
-      EXPECT_EQ((*patterns[kind - 1])[i], code) << where;
+      EXPECT_EQ((*builders.patterns)[i], code) << where;
     } else {
       // In falling order, each above 0.
       EXPECT_GT(single, 0) << where;

@@ -153,4 +153,25 @@ GeneratedRace GenerateRace(std::mt19937& rng) {
   return race;
 }
 
+const SoftTicketKind kSoftTicketKinds[5] = {
+    {"exacta", 1, basYosoDefault::YosoNirentan, basYosoDefault::YosoNirentanPattern, &basData::intUserExacta},
+    {"quinella", 2, basYosoDefault::YosoNirenfuku, basYosoDefault::YosoNirenfukuPattern,
+     &basData::intUserQuinella},
+    {"quinella place", 3, basYosoDefault::YosoKakurenfuku, basYosoDefault::YosoKakurenfukuPattern,
+     &basData::intUserQuinellaPlace},
+    {"trifecta", 4, basYosoDefault::YosoSanrentan, basYosoDefault::YosoSanrentanPattern,
+     &basData::intUserTrifecta},
+    {"trio", 5, basYosoDefault::YosoSanrenfuku, basYosoDefault::YosoSanrenfukuPattern, &basData::intUserTrio},
+};
+
+void PrintTo(const SoftTicketKind& kind, std::ostream* os) { *os << kind.name; }
+
+double AllSoftTickets(const YosoSenshuArray& senshu, std::array<basYosoCommon::YosoFunakenArray, 5>& funaken,
+                      qint16 intHatubai) {
+  double sum = 0;
+  for (size_t k = 0; k < 5; ++k)
+    sum += kSoftTicketKinds[k].byProbability(funaken[k], senshu, intHatubai).valueOr(0);
+  return sum;
+}
+
 }  // namespace yosotest

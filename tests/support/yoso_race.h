@@ -3,9 +3,12 @@
 // as the settings file gives them by default, a fixed field of six and
 // generated fields (from the caller's seeded engine).
 
+#include <array>
+#include <ostream>
 #include <random>
 
 #include "prediction/YosoRecords.h"
+#include "prediction/YosoSettings.h"
 
 namespace yosotest {
 
@@ -31,5 +34,25 @@ struct GeneratedRace {
   void UseFacts() const;
 };
 GeneratedRace GenerateRace(std::mt19937& rng);
+
+// The soft method's ticket builders of the five bet kinds, in RenshoCode
+// order (２連単, ２連複, 拡連複, ３連単, ３連複), with the rank patterns of the
+// kind.
+using TicketBuilder = basYosoCommon::NullDouble (*)(basYosoCommon::YosoFunakenArray&,
+                                                    const basYosoCommon::YosoSenshuArray&, qint16);
+struct SoftTicketKind {
+  const char* name;
+  int code;  // RenshoCode 1..5
+  TicketBuilder byProbability;
+  TicketBuilder byPattern;
+  const basData::RankPatterns* patterns;
+};
+extern const SoftTicketKind kSoftTicketKinds[5];
+void PrintTo(const SoftTicketKind& kind, std::ostream* os);
+
+// The tickets of all five kinds by probability (for the race scored last);
+// the sum of their race hit probabilities.
+double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu,
+                      std::array<basYosoCommon::YosoFunakenArray, 5>& funaken, qint16 intHatubai);
 
 }  // namespace yosotest
