@@ -130,7 +130,13 @@ void InetTransfer::Execute(const QUrl& url, const QString& operation, const QStr
   }
   connect(reply_, &QNetworkReply::metaDataChanged, this, &InetTransfer::onMetaData);
   connect(reply_, &QNetworkReply::readyRead, this, &InetTransfer::onReadyRead);
-  connect(reply_, &QNetworkReply::downloadProgress, this, &InetTransfer::restartTimer);
+  received_ = 0;
+  expected_ = op == u"HEAD" ? -1 : 0;  // a HEAD reply announces a length it does not send
+  connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    received_ = received;
+    if (expected_ >= 0) expected_ = total;
+    restartTimer();
+  });
   connect(reply_, &QNetworkReply::finished, this, &InetTransfer::onFinished);
   restartTimer();
 }
@@ -190,8 +196,14 @@ void InetTransfer::onFinished() {
   if (reply_ == nullptr) return;
   takeHeaders();
   body_ += reply_->readAll();
-  const QNetworkReply::NetworkError err = reply_->error();
-  const QString detail = reply_->errorString();
+  QNetworkReply::NetworkError err = reply_->error();
+  QString detail = reply_->errorString();
+  // A connection closed inside the announced body can end without an error
+  // from the network layer: a cut body is a failed transfer, never a reply.
+  if (err == QNetworkReply::NoError && expected_ > 0 && received_ < expected_) {
+    err = QNetworkReply::RemoteHostClosedError;
+    detail = QStringLiteral("body ended after %1 of %2 bytes").arg(received_).arg(expected_);
+  }
   detachReply();
   if (haveHeaders_ && IsHttpLevelError(err)) {
     emit StateChanged(icResponseCompleted);

@@ -100,6 +100,8 @@ class InetTransfer : public QObject {
   bool haveHeaders_ = false;
   QByteArray body_;
   qsizetype bodyPos_ = 0;
+  qint64 received_ = 0;   // body bytes received so far
+  qint64 expected_ = -1;  // announced body length, -1 unknown
   QString responseInfo_;
 };
 
