@@ -1,0 +1,92 @@
+#include "data/basCalcData.h"
+
+#include "app/common/basFunction.h"
+
+namespace basCalcData {
+
+namespace {
+
+constexpr std::array<Indicator, kIndicatorCount> kIndicators = {{
+    {u"勝率", u"勝率順位", u"R勝率", true},
+    {u"能力指数", u"能力指数順位", u"R能力指数", true},
+    {u"一着率", u"一着率順位", u"R一着率", true},
+    {u"二連率", u"二連率順位", u"R二連率", true},
+    {u"三連率", u"三連率順位", u"R三連率", true},
+    {u"回収率", u"回収率順位", u"R回収率", true},
+    {u"平均Sタイミング", u"平均Sタイミング順位", u"R平均Sタイミング", false},
+    {u"平均S順位", u"平均S順位順位", u"R平均S順位", false},
+    {u"予想コース勝率", u"予想コース勝率順位", u"R予想コース勝率", true},
+    {u"S展示コース勝率", u"S展示コース勝率順位", u"RS展示コース勝率", true},
+    {u"当地勝率", u"当地勝率順位", u"R当地勝率", true},
+    {u"当地二連率", u"当地二連率順位", u"R当地二連率", true},
+    {u"モーター勝率", u"モーター勝率順位", u"Rモーター勝率", true},
+    {u"モーター二連率", u"モーター二連率順位", u"Rモーター二連率", true},
+    {u"モーター評価ポイント", u"モーター評価ポイント順位", u"Rモーター評価ポイント", true},
+    {u"ボート勝率", u"ボート勝率順位", u"Rボート勝率", true},
+    {u"ボート二連率", u"ボート二連率順位", u"Rボート二連率", true},
+    {u"今節勝率", u"今節勝率順位", u"R今節勝率", true},
+    {u"今節二連率", u"今節二連率順位", u"R今節二連率", true},
+    {u"今節平均Sタイミング", u"今節平均Sタイミング順位", u"R今節平均Sタイミング", false},
+    {u"今節平均S順位", u"今節平均S順位順位", u"R今節平均S順位", false},
+    {u"今節平均展示順位", u"今節平均展示順位順位", u"R今節平均展示順位", false},
+    {u"展示タイム", u"展示タイム順位", u"R展示タイム", false},
+}};
+
+// An exhibition time that counts.
+bool ValidTenji(const vt::Nullable<qint32>& v) { return v >= kMinTenjiTime; }
+
+}  // namespace
+
+const Indicator& GetIndicator(int k) { return kIndicators.at(k - 1); }
+
+void CalcRaceData(CalcDataRace& race, const std::array<CalcDataSenshu, 6>& boats) {
+  for (int k = 1; k <= kIndicatorCount; ++k) {
+    qint32 sum = 0;
+    qint16 count = 0;
+    for (const CalcDataSenshu& boat : boats) {
+      if (boat.Ketsujo) continue;
+      const vt::Nullable<qint32>& v = boat.At(k).Value;
+      if (k == kTenjiTime ? !ValidTenji(v) : v.isNull()) continue;
+      sum += v.value();
+      ++count;
+    }
+    race.Average[k - 1] = count == 0 ? vt::Nullable<qint32>(vt::null)
+                                     : static_cast<qint32>(basFunction::RoundOff(double(sum) / count));
+  }
+}
+
+void CalcRankData(std::array<CalcDataSenshu, 6>& boats) {
+  for (std::size_t i = 0; i < boats.size(); ++i) {
+    CalcDataSenshu& me = boats[i];
+    if (me.Ketsujo) {
+      for (CalcDataItem& item : me.Item) item.Juni = vt::null;
+      continue;
+    }
+    for (int k = 1; k <= kIndicatorCount; ++k) {
+      const vt::Nullable<qint32>& mine = me.At(k).Value;
+      qint16 rank = 1;
+      for (std::size_t j = 0; j < boats.size(); ++j) {
+        if (j == i || boats[j].Ketsujo) continue;
+        const vt::Nullable<qint32>& other = boats[j].At(k).Value;
+        bool better;
+        if (k == kTenjiTime)
+          better = ValidTenji(other) && other < mine;
+        else
+          better = GetIndicator(k).higherIsBetter ? other > mine : other < mine;
+        if (better) ++rank;
+      }
+      const bool unranked = k == kTenjiTime ? !ValidTenji(mine) : mine.isNull();
+      me.At(k).Juni = unranked ? vt::Nullable<qint16>(vt::null) : vt::Nullable<qint16>(rank);
+    }
+  }
+}
+
+void SaveRaceData(const FieldSetter& rs, const CalcDataRace& race) {
+  for (int k = 1; k <= kIndicatorCount; ++k) rs(GetIndicator(k).averageColumn, vt::Variant(race.At(k)));
+}
+
+void SaveRankData(const FieldSetter& rs, const CalcDataSenshu& boat) {
+  for (int k = 1; k < kTenjiTime; ++k) rs(GetIndicator(k).rankColumn, vt::Variant(boat.At(k).Juni));
+}
+
+}  // namespace basCalcData

@@ -1,0 +1,217 @@
+#include "platform/cab.h"
+
+#include <mspack.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/cp932.h"
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vt {
+
+namespace {
+
+// The library opens files by name through an I/O table of ours: the only
+// names it ever gets are these two tokens, so nothing in an archive can
+// steer it to another file.
+constexpr const char* kArchiveToken = "archive";
+constexpr const char* kOutputToken = "output";
+
+struct IoContext {
+  QString archive;
+  QSaveFile* out = nullptr;  // null: the unpacked bytes are only checked
+  bool writeFailed = false;
+};
+
+// The I/O table with our context behind it (standard layout: the library
+// hands back the address of `sys`).
+struct IoSystem {
+  mspack_system sys;
+  IoContext* ctx;
+};
+
+struct Handle {
+  IoContext* ctx = nullptr;
+  std::unique_ptr<QFile> in;  // reading the archive; null for the output
+};
+
+Handle* AsHandle(mspack_file* f) { return reinterpret_cast<Handle*>(f); }
+
+mspack_file* IoOpen(mspack_system* self, const char* filename, int mode) {
+  IoContext* ctx = reinterpret_cast<IoSystem*>(self)->ctx;
+  auto h = std::make_unique<Handle>();
+  h->ctx = ctx;
+  if (mode == MSPACK_SYS_OPEN_READ && std::strcmp(filename, kArchiveToken) == 0) {
+    h->in = std::make_unique<QFile>(ctx->archive);
+    if (!h->in->open(QIODevice::ReadOnly)) return nullptr;
+  } else if (!(mode == MSPACK_SYS_OPEN_WRITE && std::strcmp(filename, kOutputToken) == 0)) {
+    return nullptr;
+  }
+  return reinterpret_cast<mspack_file*>(h.release());
+}
+
+void IoClose(mspack_file* f) { delete AsHandle(f); }
+
+int IoRead(mspack_file* f, void* buffer, int bytes) {
+  Handle* h = AsHandle(f);
+  if (!h->in || bytes < 0) return -1;
+  return static_cast<int>(h->in->read(static_cast<char*>(buffer), bytes));
+}
+
+int IoWrite(mspack_file* f, void* buffer, int bytes) {
+  Handle* h = AsHandle(f);
+  if (h->in || bytes < 0) return -1;
+  if (h->ctx->out && h->ctx->out->write(static_cast<const char*>(buffer), bytes) != bytes) {
+    h->ctx->writeFailed = true;
+    return -1;
+  }
+  return bytes;
+}
+
+int IoSeek(mspack_file* f, off_t offset, int mode) {
+  Handle* h = AsHandle(f);
+  if (!h->in) return -1;
+  qint64 base = 0;
+  switch (mode) {
+    case MSPACK_SYS_SEEK_START: break;
+    case MSPACK_SYS_SEEK_CUR: base = h->in->pos(); break;
+    case MSPACK_SYS_SEEK_END: base = h->in->size(); break;
+    default: return -1;
+  }
+  const qint64 pos = base + offset;
+  if (pos < 0 || pos > h->in->size()) return -1;
+  return h->in->seek(pos) ? 0 : -1;
+}
+
+off_t IoTell(mspack_file* f) {
+  Handle* h = AsHandle(f);
+  return h->in ? static_cast<off_t>(h->in->pos()) : -1;
+}
+
+// The library's warnings ("cabinet is truncated" and the like) are not shown:
+// the checks below decide, and the caller reports.
+void IoMessage(mspack_file*, const char*, ...) {}
+
+void* IoAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void IoFree(void* p) { std::free(p); }
+void IoCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
+
+// One opened cabinet with the library's decompressor; closes both.
+class Cabinet {
+ public:
+  explicit Cabinet(const QString& path) {
+    ctx_.archive = path;
+    io_.sys = {IoOpen, IoClose, IoRead, IoWrite, IoSeek, IoTell, IoMessage, IoAlloc, IoFree, IoCopy, nullptr};
+    io_.ctx = &ctx_;
+    cabd_ = mspack_create_cab_decompressor(&io_.sys);
+    if (!cabd_) return;
+    cabd_->set_param(cabd_, MSCABD_PARAM_FIXMSZIP, 0);
+    cabd_->set_param(cabd_, MSCABD_PARAM_SALVAGE, 0);
+    cab_ = cabd_->open(cabd_, kArchiveToken);
+  }
+  ~Cabinet() {
+    if (cab_) cabd_->close(cabd_, cab_);
+    if (cabd_) mspack_destroy_cab_decompressor(cabd_);
+  }
+  Cabinet(const Cabinet&) = delete;
+  Cabinet& operator=(const Cabinet&) = delete;
+
+  // The headers were read, the archive stands alone (not part of a set) and
+  // the file holds every byte the headers announce.
+  bool IsSound() const {
+    if (!cab_ || cab_->base_offset != 0) return false;
+    if (cab_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) return false;
+    if (static_cast<qint64>(cab_->length) > QFileInfo(ctx_.archive).size()) return false;
+    for (const mscabd_file* f = cab_->files; f; f = f->next) {
+      if (!IsPlainName(NameOf(f))) return false;
+    }
+    return true;
+  }
+
+  const mscabd_file* Files() const { return cab_ ? cab_->files : nullptr; }
+
+  // Unpacks one member into `out` (null: only checks it). True on success.
+  bool Extract(const mscabd_file* f, QSaveFile* out) {
+    ctx_.out = out;
+    ctx_.writeFailed = false;
+    const int err = cabd_->extract(cabd_, const_cast<mscabd_file*>(f), kOutputToken);
+    ctx_.out = nullptr;
+    return err == MSPACK_ERR_OK;
+  }
+  bool WriteFailed() const { return ctx_.writeFailed; }
+
+  static QString NameOf(const mscabd_file* f) {
+    const char* name = f->filename ? f->filename : "";
+    return (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? QString::fromUtf8(name) : cp932::Decode(QByteArray(name));
+  }
+
+  // A bare file name: no folder part, no drive, not a reference to a folder.
+  static bool IsPlainName(const QString& name) {
+    if (name.isEmpty() || name == u"."_s || name == u".."_s) return false;
+    for (QChar c : name) {
+      if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) return false;
+    }
+    return true;
+  }
+
+ private:
+  IoContext ctx_;
+  IoSystem io_{};
+  mscab_decompressor* cabd_ = nullptr;
+  mscabd_cabinet* cab_ = nullptr;
+};
+
+[[noreturn]] void FailUnpack() { Raise(ErrFailure, u"データ ファイルの解凍に失敗しました。"_s); }
+
+}  // namespace
+
+int CabCheckArchive(const QString& strFileName, int intMode) {
+  Cabinet cab(strFileName);
+  if (!cab.IsSound()) return 0;
+  if (intMode >= 2) {
+    for (const mscabd_file* f = cab.Files(); f; f = f->next) {
+      if (!cab.Extract(f, nullptr)) return 0;
+    }
+  }
+  return 1;
+}
+
+QString CabExtractRecordFile(const QString& strArchive, const QString& strFolder) {
+  const QString expected = QFileInfo(strArchive).completeBaseName() + u".vtx"_s;
+  Cabinet cab(strArchive);
+  if (!cab.IsSound()) FailUnpack();
+
+  const mscabd_file* member = nullptr;
+  for (const mscabd_file* f = cab.Files(); f; f = f->next) {
+    if (Cabinet::NameOf(f).compare(expected, Qt::CaseInsensitive) != 0) continue;
+    if (member) FailUnpack();  // stored twice: which one is meant is unknown
+    member = f;
+  }
+  if (!member) FailUnpack();
+
+  const QString path = QDir(strFolder).filePath(Cabinet::NameOf(member));
+  QSaveFile out(path);
+  out.setDirectWriteFallback(false);
+  auto failWrite = [&](const QString& cause) {
+    out.cancelWriting();
+    Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
+  };
+  if (!out.open(QIODevice::WriteOnly)) failWrite(out.errorString());
+  if (!cab.Extract(member, &out)) {
+    if (cab.WriteFailed()) failWrite(out.errorString());
+    out.cancelWriting();
+    FailUnpack();
+  }
+  if (!out.commit()) failWrite(out.errorString());
+  return path;
+}
+
+}  // namespace vt
