@@ -6,10 +6,14 @@
 namespace vt {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
-}
+// The Julian day of 1899-12-30, a constant so that dates work during static
+// initialisation too (a QDate object here would not be built yet then).
+constexpr qint64 kEpochJulianDay = 2415019;
+}  // namespace
 
-double ToSerial(const QDate& d) { return static_cast<double>(kEpoch.daysTo(d)); }
+double ToSerial(const QDate& d) {
+  return d.isValid() ? static_cast<double>(d.toJulianDay() - kEpochJulianDay) : 0.0;
+}
 
 double ToSerial(int year, int month, int day) { return ToSerial(QDate(year, month, day)); }
 
@@ -23,7 +27,7 @@ QDate SerialToDate(double serial) {
   // The language's dates before the epoch count the fraction away from it;
   // the date part is the integer part in both directions.
   const qint64 whole = static_cast<qint64>(std::trunc(serial));
-  return kEpoch.addDays(whole);
+  return QDate::fromJulianDay(kEpochJulianDay + whole);
 }
 
 QDateTime SerialToDateTime(double serial) {

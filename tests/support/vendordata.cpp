@@ -57,8 +57,8 @@ T Clamp(double v, double lo, double hi) {
 
 // ------------------------------------------------------------ calendar
 
-const double kEpoch = vt::ToSerial(2000, 1, 1);
-const double kHorizon = vt::ToSerial(2061, 1, 1);
+constexpr double kEpoch = 36526;    // 2000-01-01
+constexpr double kHorizon = 58807;  // 2061-01-01
 
 // Racer terms as running indexes from 2000 period 1.
 int TermIndex(int year, int ki) { return (year - 2000) * 2 + (ki - 1); }
