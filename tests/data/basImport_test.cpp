@@ -4,6 +4,7 @@
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "support/importhost.h"
 #include "support/vendordata.h"
 
 using namespace Qt::StringLiterals;
@@ -102,18 +103,10 @@ TEST(SetCalcDataSenshu, TakesTheEntrantFiguresAsTheImportStoresThem) {
   EXPECT_EQ(calc[0].At(1).Juni.value(), 4) << "ranks untouched";
 }
 
-class CancelHost : public basImport::ImportHost {
- public:
-  void ShowImportProgress(int, const QString&, int, int) override {}
-  void SetCurrentText(int, const QString&) override {}
-  bool ProcessEventsAndCheckCancel() override { return ++polls > 1; }
-  QString CurrentFileName() const override { return {}; }
-  void DeleteAfterImport() override {}
-  int polls = 0;
-};
 
 TEST(PollCancel, RaisesTheCancelErrorOnceTheUserAsked) {
-  CancelHost host;
+  RecordingImportHost host;
+  host.CancelAtPoll(2);
   EXPECT_NO_THROW(basImport::PollCancel(host));
   try {
     basImport::PollCancel(host);

@@ -1,0 +1,45 @@
+#pragma once
+// RecordingImportHost: the import dialog as a reader sees it, for tests of
+// the import readers: it records the progress rows and the deletes asked
+// for, and can answer a poll with a cancel.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "data/basImport.h"
+
+class RecordingImportHost : public basImport::ImportHost {
+ public:
+  explicit RecordingImportHost(QString fileName = QString()) : fileName_(std::move(fileName)) {}
+
+  struct Progress {
+    int row;
+    QString text;
+    int count, max;
+  };
+
+  // The poll number (from 1) at which the user presses "中止"; 0: never.
+  void CancelAtPoll(int n) { cancelAt_ = n; }
+
+  void ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) override {
+    progress.push_back({intIndex, strText, intCount, intMax});
+    current.at(intIndex) = strText;
+  }
+  void SetCurrentText(int intIndex, const QString& strText) override { current.at(intIndex) = strText; }
+  bool ProcessEventsAndCheckCancel() override {
+    ++polls;
+    return cancelAt_ > 0 && polls >= cancelAt_;
+  }
+  QString CurrentFileName() const override { return fileName_; }
+  void DeleteAfterImport() override { ++deletes; }
+
+  std::vector<Progress> progress;
+  std::array<QString, 3> current;  // labels of rows 1 and 2
+  int polls = 0;
+  int deletes = 0;
+
+ private:
+  QString fileName_;
+  int cancelAt_ = 0;
+};
