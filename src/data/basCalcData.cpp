@@ -89,4 +89,12 @@ void SaveRankData(const FieldSetter& rs, const CalcDataSenshu& boat) {
   for (int k = 1; k < kTenjiTime; ++k) rs(GetIndicator(k).rankColumn, vt::Variant(boat.At(k).Juni));
 }
 
+void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race) {
+  SaveRaceData([&rs](QStringView column, const vt::Variant& v) { rs.Fields(column.toString()) = v; }, race);
+}
+
+void SaveRankData(vt::Recordset& rs, const CalcDataSenshu& boat) {
+  SaveRankData([&rs](QStringView column, const vt::Variant& v) { rs.Fields(column.toString()) = v; }, boat);
+}
+
 }  // namespace basCalcData

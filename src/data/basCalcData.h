@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 
+#include "platform/dbrecordset.h"
 #include "platform/nullable.h"
 #include "platform/variant.h"
 
@@ -73,5 +74,8 @@ void SaveRaceData(const FieldSetter& rs, const CalcDataRace& race);
 // Ranks 1..22 into the entrant row's rank columns; the caller writes the
 // rank of indicator 23 into 展示タイム順位 itself.
 void SaveRankData(const FieldSetter& rs, const CalcDataSenshu& boat);
+// The same into the current row of a record set in edit mode.
+void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race);
+void SaveRankData(vt::Recordset& rs, const CalcDataSenshu& boat);
 
 }  // namespace basCalcData

@@ -2,6 +2,7 @@
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,76 @@ QString SenshuKiMissingMessage(int intYear, int intKi) {
       intKi == 1 ? QString::number(intYear) + u"年後期用"_s : QString::number(intYear + 1) + u"年前期用"_s;
   return u'\'' + term + u"' の選手情報が見つかりません。選手情報ファイルを"_s + u"\r\n"_s +
          u"先にインポートしてから、レース情報ファイルをインポートしてください。"_s;
+}
+
+void SetImportStatus(vt::Database& db, const QString& strTable, const std::vector<vt::Variant>& key,
+                     const QStringList& keyColumns, qint32 lngCheckCode,
+                     const std::vector<std::pair<QString, vt::Variant>>& values) {
+  vt::Recordset rs = db.OpenRecordset(strTable);
+  rs.SetIndex(u"主キー"_s);
+  rs.Seek(u"=", key);
+  if (rs.NoMatch()) {
+    rs.AddNew();
+    for (qsizetype i = 0; i < keyColumns.size(); ++i) rs.Fields(keyColumns[i]) = key.at(i);
+  } else {
+    rs.Edit();
+  }
+  rs.Fields(u"チェックコード"_s) = lngCheckCode;
+  for (const auto& [column, value] : values) rs.Fields(column) = value;
+  rs.Update();
+  rs.Close();
+}
+
+void CheckSenshuKi(vt::Database& db, double datDate) {
+  int year = 0, ki = 0;
+  GetKiFromDate(datDate, year, ki);
+  vt::Recordset rs = db.OpenRecordset(u"Ｔ登録選手情報"_s);
+  rs.SetIndex(u"主キー"_s);
+  rs.Seek(u"=", {year, ki});
+  const bool done = !rs.NoMatch() && rs.Fields(u"チェックコード"_s).Value().toNullableInt() == 1;
+  rs.Close();
+  if (!done) vt::Raise(vt::ErrFailure, SenshuKiMissingMessage(year, ki));
+}
+
+void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate, KaisaiInfo& info) {
+  rsKaisai.Seek(u"=", {day.開催ＩＤ});
+  if (rsKaisai.NoMatch()) {
+    vt::Raise(vt::ErrFailure, u'\'' + vt::FormatDate(datDate, u"yyyy年mm月"_s) + u"' "_s +
+                                  u"の開催データが見つかりません。開催情報ファイルを先に"_s + u"\r\n"_s +
+                                  u"インポートしてから、レース情報ファイルをインポートしてください。"_s);
+  }
+  auto field = [&](const char16_t* name) { return rsKaisai.Fields(QString::fromUtf16(name)).Value(); };
+  info.開催ＩＤ = day.開催ＩＤ;
+  info.場コード = static_cast<quint8>(field(u"場コード").toInt());
+  info.初日 = field(u"初日").toDateSerial();
+  info.日数 = field(u"日数");
+  info.期間 = static_cast<quint8>(field(u"期間").toInt());
+  info.グレードコード = static_cast<quint8>(field(u"グレードコード").toInt());
+  info.分類コード = static_cast<quint8>(field(u"分類コード").toInt());
+  info.女子限定 = field(u"女子限定").toBool();
+  info.準優制 = field(u"準優制").toBool();
+  info.Ｓ展示ルール = static_cast<quint8>(field(u"Ｓ展示ルール").toInt());
+  info.開催名 = field(u"開催名").toString();
+
+  bool changed = false;
+  if (day.日次種別コード == 1) {
+    info.日数 = day.日次;
+    changed = true;
+  } else if (day.日次種別コード == 2) {
+    info.準優制 = true;
+    changed = true;
+  }
+  if (info.初日 + info.期間 - 1 < datDate) {
+    info.期間 = static_cast<quint8>(datDate - info.初日 + 1);
+    changed = true;
+  }
+  if (changed) {
+    rsKaisai.Edit();
+    rsKaisai.Fields(u"日数"_s) = info.日数;
+    rsKaisai.Fields(u"期間"_s) = info.期間;
+    rsKaisai.Fields(u"準優制"_s) = info.準優制;
+    rsKaisai.Update();
+  }
 }
 
 bool IsKetsujo(const vtx::ShussoRecord& rec) {

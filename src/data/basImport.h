@@ -11,6 +11,7 @@
 
 #include "data/basCalcData.h"
 #include "data/vtxFormat.h"
+#include "platform/dbengine.h"
 
 namespace basImport {
 
@@ -34,6 +35,107 @@ class ImportHost {
 // Lets pending window messages run and raises ErrCancel when the user asked
 // to cancel.
 void PollCancel(ImportHost& host);
+
+// ------------------------------------------------------------ readers
+//
+// Each reader takes the record file and the import dialog, checks the
+// file's format version before it writes anything, marks the file's import
+// status 2 (importing) and then writes all of the file's rows and the status
+// 1 (done) in one transaction: a failure or a cancel rolls the rows back and
+// leaves the status at 2, so that the file is imported again, whole. The
+// user's marks and memos on racers are never written.
+
+// A rookie file (N): new racers, and racer rows of an earlier data period.
+// No import status; the file is never deleted after the import.
+void ImportRookieFile(vt::Database& db, const QString& strFileName, ImportHost& host);
+// A racer file (S): profiles by data period, and the term statistics.
+void ImportSenshuFile(vt::Database& db, const QString& strFileName, ImportHost& host);
+// A meeting file (K) of a month.
+void ImportKaisaiFile(vt::Database& db, const QString& strFileName, ImportHost& host);
+
+// ------------------------------------------------------------ shared routines
+
+// Runs `body` in one transaction of `db`: committed when it returns, rolled
+// back when it raises (the error goes on).
+template <class Fn>
+void InTransaction(vt::Database& db, Fn&& body) {
+  db.BeginTrans();
+  try {
+    body();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  db.CommitTrans();
+}
+
+// Writes the import status row of a file into `strTable` (Ｔ登録レース情報,
+// Ｔ登録開催情報 or Ｔ登録選手情報): the row of the key values is added or
+// edited, and `チェックコード` and the other values are set.
+void SetImportStatus(vt::Database& db, const QString& strTable, const std::vector<vt::Variant>& key,
+                     const QStringList& keyColumns, qint32 lngCheckCode,
+                     const std::vector<std::pair<QString, vt::Variant>>& values);
+
+// The columns of a record set that the fields of a record fill, resolved
+// once: `walk(record, visitor)` lists the fields (e.g. R::ForEachField);
+// keys and fields not stored are left out. A column the table lacks raises
+// ErrDbNotInCollection here, not at the first record.
+template <class R>
+class RecordColumns {
+ public:
+  template <class Walk>
+  RecordColumns(const vt::Recordset& rs, Walk walk) {
+    R probe{};
+    walk(probe, [&](const vtx::FieldInfo& info, auto&) {
+      int ix = -1;
+      if (info.stored != vtx::StoredAs::Key && info.stored != vtx::StoredAs::NotStored) {
+        ix = rs.FieldIndex(info.name.toString());
+        if (ix < 0) rs.Fields(info.name.toString());  // raises: the table has no such column
+      }
+      index_.push_back(ix);
+    });
+  }
+  // Assigns the record's fields, converted as the field says, to the row in
+  // the edit buffer.
+  template <class Walk>
+  void Assign(vt::Recordset& rs, const R& r, Walk walk) const {
+    std::size_t i = 0;
+    walk(r, [&](const vtx::FieldInfo& info, const auto& m) {
+      const int ix = index_[i++];
+      if (ix >= 0) rs.Fields(ix) = vtx::StoredValue(info, m);
+    });
+  }
+
+ private:
+  std::vector<int> index_;
+};
+
+// The racer term's import must be complete (`Ｔ登録選手情報`.`チェックコード`
+// 1) for a race file of `datDate`; else ErrFailure with the missing-term
+// message.
+void CheckSenshuKi(vt::Database& db, double datDate);
+
+// The meeting of a venue-day as the race import holds it.
+struct KaisaiInfo {
+  qint32 開催ＩＤ = 0;
+  quint8 場コード = 0;
+  double 初日 = 0;
+  vt::Variant 日数;  // number of race days (Null while no writer set it)
+  quint8 期間 = 0;
+  quint8 グレードコード = 0;
+  quint8 分類コード = 0;
+  bool 女子限定 = false;
+  bool 準優制 = false;
+  quint8 Ｓ展示ルール = 0;
+  QString 開催名;
+};
+
+// Loads the meeting of a venue-day from `rsKaisai` (`Ｔ開催情報` on `主キー`)
+// into `info` and brings the meeting row up to date with the race day: the
+// last day (日次種別コード 1) sets 日数 to its 日次, a semi-final day (2)
+// sets 準優制, and a race day after the meeting's last day widens 期間 to
+// reach it. A missing meeting raises ErrFailure naming the race day's month.
+void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate, KaisaiInfo& info);
 
 // The racer term whose data is in force on a day: before 1 July the previous
 // year's period 2, from 1 July the same year's period 1.
