@@ -69,7 +69,8 @@ void CheckSenshuKi(vt::Database& db, double datDate) {
   if (!done) vt::Raise(vt::ErrFailure, SenshuKiMissingMessage(year, ki));
 }
 
-void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate, KaisaiInfo& info) {
+void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate,
+                    KaisaiInfo& info) {
   rsKaisai.Seek(u"=", {day.開催ＩＤ});
   if (rsKaisai.NoMatch()) {
     vt::Raise(vt::ErrFailure, u'\'' + vt::FormatDate(datDate, u"yyyy年mm月"_s) + u"' "_s +

@@ -103,7 +103,6 @@ TEST(SetCalcDataSenshu, TakesTheEntrantFiguresAsTheImportStoresThem) {
   EXPECT_EQ(calc[0].At(1).Juni.value(), 4) << "ranks untouched";
 }
 
-
 TEST(PollCancel, RaisesTheCancelErrorOnceTheUserAsked) {
   RecordingImportHost host;
   host.CancelAtPoll(2);

@@ -48,9 +48,10 @@ class SenshuImportTest : public testing::Test {
     return f;
   }
   void SetMarkAndMemo(int id) {
-    db().Execute(u"UPDATE Ｔ選手情報 SET マーク = 3, マーク設定日 = #5/1/2024#, メモ = '好調', "
-                 u"メモ設定日 = #5/2/2024# WHERE 登録番号 = "_s +
-                 QString::number(id));
+    db().Execute(
+        u"UPDATE Ｔ選手情報 SET マーク = 3, マーク設定日 = #5/1/2024#, メモ = '好調', "
+        u"メモ設定日 = #5/2/2024# WHERE 登録番号 = "_s +
+        QString::number(id));
   }
   QString MarkAndMemo(int id) {
     return Query(u"SELECT マーク, マーク設定日, メモ, メモ設定日 FROM Ｔ選手情報 WHERE 登録番号 = "_s +
@@ -71,7 +72,8 @@ void ExpectRow(vt::Database& db, const QString& table, const QString& where, con
   ASSERT_FALSE(rs.Eof()) << where.toStdString();
   walk(r, [&](const vtx::FieldInfo& info, const auto& m) {
     if (info.stored == vtx::StoredAs::NotStored) return;
-    EXPECT_EQ(rs.Fields(info.name.toString()).Value(), vtx::StoredValue(info, m)) << info.name.toString().toStdString();
+    EXPECT_EQ(rs.Fields(info.name.toString()).Value(), vtx::StoredValue(info, m))
+        << info.name.toString().toStdString();
   });
 }
 
@@ -95,7 +97,8 @@ TEST_F(SenshuImportTest, RacerFileFillsProfilesTermStatisticsAndStatus) {
               [](auto& x, auto&& v) { vtx::SenshuRecord::ForEachProfileField(x, v); });
     ExpectRow(db(), u"Ｔ期別成績"_s, u"年 = 2024 AND 期 = 1 AND 登録番号 = "_s + id, r,
               [](auto& x, auto&& v) { vtx::SenshuRecord::ForEachTermField(x, v); });
-    EXPECT_EQ(Query(u"SELECT 最新級コード FROM Ｔ選手情報 WHERE 登録番号 = "_s + id), QString::number(r.級コード));
+    EXPECT_EQ(Query(u"SELECT 最新級コード FROM Ｔ選手情報 WHERE 登録番号 = "_s + id),
+              QString::number(r.級コード));
   }
 }
 
@@ -204,14 +207,17 @@ TEST_F(SenshuImportTest, RookiesAreNewRacersOfClassB2WithoutStatus) {
   f.records[1].生年月日 = {-1};
   ImportRookies(f, 2024, 1);
 
-  EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ選手情報 WHERE 最新級コード = 4"_s), QString::number(f.records.size()));
+  EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ選手情報 WHERE 最新級コード = 4"_s),
+            QString::number(f.records.size()));
   EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ登録選手情報"_s), u"0"_s);
   EXPECT_EQ(host_.deletes, 0);
   EXPECT_EQ(host_.current[1], u"[ 新人情報 ]  N2024A.vtd"_s);
-  EXPECT_EQ(Query(u"SELECT 養成期 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(f.records[0].登録番号)),
-            u"255"_s);
-  EXPECT_EQ(Query(u"SELECT 生年月日 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(f.records[1].登録番号)),
-            u"null"_s);
+  EXPECT_EQ(
+      Query(u"SELECT 養成期 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(f.records[0].登録番号)),
+      u"255"_s);
+  EXPECT_EQ(
+      Query(u"SELECT 生年月日 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(f.records[1].登録番号)),
+      u"null"_s);
   ExpectRow(db(), u"Ｔ選手情報"_s, u"登録番号 = "_s + QString::number(f.records[5].登録番号), f.records[5],
             [](auto& x, auto&& v) { vtx::ShinjinRecord::ForEachField(x, v); });
 }
@@ -253,7 +259,8 @@ TEST_P(RookieRuleTest, RookieRecordOfPeriod2024_1) {
   SetMarkAndMemo(rookie.登録番号);
 
   ImportRookies(rookies, 2024, 1);
-  const QString row = Query(u"SELECT 名前 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(rookie.登録番号));
+  const QString row =
+      Query(u"SELECT 名前 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(rookie.登録番号));
   EXPECT_EQ(row, c.overwritten ? rookie.名前 : u"選手　記録"_s);
   EXPECT_EQ(MarkAndMemo(rookie.登録番号), u"3|45413|好調|45414"_s);
 }
