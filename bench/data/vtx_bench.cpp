@@ -58,5 +58,3 @@ void BM_WriteYearDataSet(benchmark::State& state) {
 BENCHMARK(BM_WriteYearDataSet)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();
