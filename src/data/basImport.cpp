@@ -70,7 +70,7 @@ void CheckSenshuKi(vt::Database& db, double datDate) {
 }
 
 void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate,
-                    KaisaiInfo& info) {
+                    vtx::KaisaiRecord& info) {
   rsKaisai.Seek(u"=", {day.開催ＩＤ});
   if (rsKaisai.NoMatch()) {
     vt::Raise(vt::ErrFailure, u'\'' + vt::FormatDate(datDate, u"yyyy年mm月"_s) + u"' "_s +
@@ -80,8 +80,8 @@ void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, dou
   auto field = [&](const char16_t* name) { return rsKaisai.Fields(QString::fromUtf16(name)).Value(); };
   info.開催ＩＤ = day.開催ＩＤ;
   info.場コード = static_cast<quint8>(field(u"場コード").toInt());
-  info.初日 = field(u"初日").toDateSerial();
-  info.日数 = field(u"日数");
+  info.初日 = {field(u"初日").toDateSerial()};
+  info.日数 = field(u"日数").toDouble();
   info.期間 = static_cast<quint8>(field(u"期間").toInt());
   info.グレードコード = static_cast<quint8>(field(u"グレードコード").toInt());
   info.分類コード = static_cast<quint8>(field(u"分類コード").toInt());
@@ -98,13 +98,13 @@ void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, dou
     info.準優制 = true;
     changed = true;
   }
-  if (info.初日 + info.期間 - 1 < datDate) {
-    info.期間 = static_cast<quint8>(datDate - info.初日 + 1);
+  if (info.初日.serial + info.期間 - 1 < datDate) {
+    info.期間 = static_cast<quint8>(datDate - info.初日.serial + 1);
     changed = true;
   }
   if (changed) {
     rsKaisai.Edit();
-    rsKaisai.Fields(u"日数"_s) = info.日数;
+    if (day.日次種別コード == 1) rsKaisai.Fields(u"日数"_s) = info.日数;  // else as it was (also Null)
     rsKaisai.Fields(u"期間"_s) = info.期間;
     rsKaisai.Fields(u"準優制"_s) = info.準優制;
     rsKaisai.Update();

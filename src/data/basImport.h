@@ -69,6 +69,31 @@ void InTransaction(vt::Database& db, Fn&& body) {
   db.CommitTrans();
 }
 
+// The frame of a reader of a file with an import status: the status row
+// (key, 版 and the like in `values`) is written with チェックコード 2 and
+// committed; then `body` and the status 1 run in one transaction; then the
+// source file is deleted when the options say so. A failure in `body` rolls
+// its rows back and leaves the status at 2.
+template <class Fn>
+void ImportWithStatus(vt::Database& db, ImportHost& host, const QString& strTable,
+                      const std::vector<vt::Variant>& key, const QStringList& keyColumns,
+                      const std::vector<std::pair<QString, vt::Variant>>& values, Fn&& body);
+
+// Walks the records of a file: row 2 of the progress shows `text(record)`
+// with the record's number and the file's record count, and the cancel flag
+// is polled at records 1, 1 + `pollEvery`, 1 + 2 × `pollEvery`, ….
+template <class R, class Text, class Fn>
+void ForEachRecord(const std::vector<R>& records, int total, ImportHost& host, int pollEvery, Text text,
+                   Fn fn) {
+  int n = 0;
+  for (const R& r : records) {
+    ++n;
+    host.ShowImportProgress(2, text(r), n, total);
+    if (n % pollEvery == 1 % pollEvery) PollCancel(host);
+    fn(r);
+  }
+}
+
 // Writes the import status row of a file into `strTable` (Ｔ登録レース情報,
 // Ｔ登録開催情報 or Ｔ登録選手情報): the row of the key values is added or
 // edited, and `チェックコード` and the other values are set.
@@ -110,33 +135,31 @@ class RecordColumns {
   std::vector<int> index_;
 };
 
+template <class Fn>
+void ImportWithStatus(vt::Database& db, ImportHost& host, const QString& strTable,
+                      const std::vector<vt::Variant>& key, const QStringList& keyColumns,
+                      const std::vector<std::pair<QString, vt::Variant>>& values, Fn&& body) {
+  SetImportStatus(db, strTable, key, keyColumns, 2, values);
+  InTransaction(db, [&] {
+    body();
+    SetImportStatus(db, strTable, key, keyColumns, 1, values);
+  });
+  host.DeleteAfterImport();
+}
+
 // The racer term's import must be complete (`Ｔ登録選手情報`.`チェックコード`
 // 1) for a race file of `datDate`; else ErrFailure with the missing-term
 // message.
 void CheckSenshuKi(vt::Database& db, double datDate);
 
-// The meeting of a venue-day as the race import holds it.
-struct KaisaiInfo {
-  qint32 開催ＩＤ = 0;
-  quint8 場コード = 0;
-  double 初日 = 0;
-  vt::Variant 日数;  // number of race days (Null while no writer set it)
-  quint8 期間 = 0;
-  quint8 グレードコード = 0;
-  quint8 分類コード = 0;
-  bool 女子限定 = false;
-  bool 準優制 = false;
-  quint8 Ｓ展示ルール = 0;
-  QString 開催名;
-};
-
 // Loads the meeting of a venue-day from `rsKaisai` (`Ｔ開催情報` on `主キー`)
-// into `info` and brings the meeting row up to date with the race day: the
+// into `info` (its columns as the meeting record has them; a Null 日数 is
+// 0) and brings the meeting row up to date with the race day: the
 // last day (日次種別コード 1) sets 日数 to its 日次, a semi-final day (2)
 // sets 準優制, and a race day after the meeting's last day widens 期間 to
 // reach it. A missing meeting raises ErrFailure naming the race day's month.
 void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate,
-                    KaisaiInfo& info);
+                    vtx::KaisaiRecord& info);
 
 // The racer term whose data is in force on a day: before 1 July the previous
 // year's period 2, from 1 July the same year's period 1.

@@ -26,47 +26,37 @@ auto WalkKaisaiLength = [](auto& r, auto&& f) {
   });
 };
 
+// The progress text of a meeting: venue, first and last day.
+QString RecordText(const vtx::KaisaiRecord& r) {
+  return basData::GetJyoName(r.場コード) + u' ' + vt::FormatDate(r.初日.serial, u"yyyy/mm/dd"_s) + u"～"_s +
+         vt::FormatDate(r.初日.serial + r.期間 - 1, u"yyyy/mm/dd"_s);
+}
+
 }  // namespace
 
 void ImportKaisaiFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
   host.SetCurrentText(1, u"[ 開催情報 ]  "_s + host.CurrentFileName());
   const vtx::KaisaiFile file = vtx::ReadKaisaiFile(vtx::LoadRecordFile(strFileName));
-  const std::vector<vt::Variant> month = {file.header.年, file.header.月};
-  const QStringList monthColumns = {u"年"_s, u"月"_s};
-  const std::vector<std::pair<QString, vt::Variant>> version = {{u"版"_s, file.header.版}};
-  SetImportStatus(db, u"Ｔ登録開催情報"_s, month, monthColumns, 2, version);
-  InTransaction(db, [&] {
-    {
-      vt::Recordset rs = db.OpenRecordset(u"Ｔ開催情報"_s);
-      rs.SetIndex(u"主キー"_s);
-      const RecordColumns<vtx::KaisaiRecord> refreshed(rs, WalkKaisaiRefreshed);
-      const RecordColumns<vtx::KaisaiRecord> length(rs, WalkKaisaiLength);
-      int n = 0;
-      for (const vtx::KaisaiRecord& r : file.records) {
-        ++n;
-        const double lastDay = r.初日.serial + r.期間 - 1;
-        host.ShowImportProgress(2,
-                                basData::GetJyoName(r.場コード) + u' ' +
-                                    vt::FormatDate(r.初日.serial, u"yyyy/mm/dd"_s) + u"～"_s +
-                                    vt::FormatDate(lastDay, u"yyyy/mm/dd"_s),
-                                n, file.header.RecordCount);
-        if (n % 6 == 1) PollCancel(host);
-        rs.Seek(u"=", {r.開催ＩＤ});
-        if (rs.NoMatch()) {
-          rs.AddNew();
-          rs.Fields(u"開催ＩＤ"_s) = r.開催ＩＤ;
-        } else {
-          rs.Edit();
-        }
-        refreshed.Assign(rs, r, WalkKaisaiRefreshed);
-        if (rs.Fields(u"日数"_s).Value().isNull()) length.Assign(rs, r, WalkKaisaiLength);
-        rs.Update();
+  const vtx::KaisaiHeader& h = file.header;
+  ImportWithStatus(db, host, u"Ｔ登録開催情報"_s, {h.年, h.月}, {u"年"_s, u"月"_s}, {{u"版"_s, h.版}}, [&] {
+    vt::Recordset rs = db.OpenRecordset(u"Ｔ開催情報"_s);
+    rs.SetIndex(u"主キー"_s);
+    const RecordColumns<vtx::KaisaiRecord> refreshed(rs, WalkKaisaiRefreshed);
+    const RecordColumns<vtx::KaisaiRecord> length(rs, WalkKaisaiLength);
+    ForEachRecord(file.records, h.RecordCount, host, 6, RecordText, [&](const vtx::KaisaiRecord& r) {
+      rs.Seek(u"=", {r.開催ＩＤ});
+      if (rs.NoMatch()) {
+        rs.AddNew();
+        rs.Fields(u"開催ＩＤ"_s) = r.開催ＩＤ;
+      } else {
+        rs.Edit();
       }
-      rs.Close();
-    }
-    SetImportStatus(db, u"Ｔ登録開催情報"_s, month, monthColumns, 1, version);
+      refreshed.Assign(rs, r, WalkKaisaiRefreshed);
+      if (rs.Fields(u"日数"_s).Value().isNull()) length.Assign(rs, r, WalkKaisaiLength);
+      rs.Update();
+    });
+    rs.Close();
   });
-  host.DeleteAfterImport();
 }
 
 }  // namespace basImport

@@ -62,9 +62,7 @@ bool BeginRacerRow(vt::Recordset& rs, qint16 id, KeepRow keep) {
   return true;
 }
 
-void ShowRecordProgress(ImportHost& host, qint16 id, int n, int total) {
-  host.ShowImportProgress(2, u"登録番号 "_s + QString::number(id), n, total);
-}
+QString RecordText(const vtx::ShinjinRecord& r) { return u"登録番号 "_s + QString::number(r.登録番号); }
 
 }  // namespace
 
@@ -74,68 +72,54 @@ void ImportRookieFile(vt::Database& db, const QString& strFileName, ImportHost& 
   InTransaction(db, [&] {
     SenshuTables t(db);
     const RecordColumns<vtx::ShinjinRecord> columns(t.senshu, WalkRookie);
-    int n = 0;
-    for (const vtx::ShinjinRecord& r : file.records) {
-      ++n;
-      ShowRecordProgress(host, r.登録番号, n, file.header.RecordCount);
-      if (n % 6 == 1) PollCancel(host);
-      // A rookie record leaves a row of a later data period alone, and a row
-      // of its own period that a racer file filled (that term's statistics
-      // are there): the racer file knows more of the racer.
-      const bool write = BeginRacerRow(t.senshu, r.登録番号, [&] {
-        const int stored = StoredKi(t.senshu);
-        if (stored > RecordKi(r)) return true;
-        if (stored < RecordKi(r)) return false;
-        t.kibetu.Seek(u"=", {r.更新年, r.更新期, r.登録番号});
-        return !t.kibetu.NoMatch();
-      });
-      if (!write) continue;
-      columns.Assign(t.senshu, r, WalkRookie);
-      t.senshu.Fields(u"最新級コード"_s) = kRookieClass;
-      t.senshu.Update();
-    }
+    ForEachRecord(file.records, file.header.RecordCount, host, 6, RecordText,
+                  [&](const vtx::ShinjinRecord& r) {
+                    // A rookie record leaves a row of a later data period alone, and a row
+                    // of its own period that a racer file filled (that term's statistics
+                    // are there): the racer file knows more of the racer.
+                    const bool write = BeginRacerRow(t.senshu, r.登録番号, [&] {
+                      const int stored = StoredKi(t.senshu);
+                      if (stored > RecordKi(r)) return true;
+                      if (stored < RecordKi(r)) return false;
+                      t.kibetu.Seek(u"=", {r.更新年, r.更新期, r.登録番号});
+                      return !t.kibetu.NoMatch();
+                    });
+                    if (!write) return;
+                    columns.Assign(t.senshu, r, WalkRookie);
+                    t.senshu.Fields(u"最新級コード"_s) = kRookieClass;
+                    t.senshu.Update();
+                  });
   });
 }
 
 void ImportSenshuFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
   host.SetCurrentText(1, u"[ 選手情報 ]  "_s + host.CurrentFileName());
   const vtx::SenshuFile file = vtx::ReadSenshuFile(vtx::LoadRecordFile(strFileName));
-  const std::vector<vt::Variant> term = {file.header.年, file.header.期};
-  const QStringList termColumns = {u"年"_s, u"期"_s};
-  const std::vector<std::pair<QString, vt::Variant>> version = {{u"版"_s, file.header.版}};
-  SetImportStatus(db, u"Ｔ登録選手情報"_s, term, termColumns, 2, version);
-  InTransaction(db, [&] {
-    {
-      SenshuTables t(db);
-      const RecordColumns<vtx::SenshuRecord> profile(t.senshu, WalkRacerProfile);
-      const RecordColumns<vtx::SenshuRecord> stats(t.kibetu, WalkRacerTerm);
-      int n = 0;
-      for (const vtx::SenshuRecord& r : file.records) {
-        ++n;
-        ShowRecordProgress(host, r.登録番号, n, file.header.RecordCount);
-        if (n % 21 == 1) PollCancel(host);
-        if (BeginRacerRow(t.senshu, r.登録番号, [&] { return StoredKi(t.senshu) > RecordKi(r); })) {
-          profile.Assign(t.senshu, r, WalkRacerProfile);
-          t.senshu.Fields(u"最新級コード"_s) = r.級コード;
-          t.senshu.Update();
-        }
-        // The term statistics are written also when the profile stays.
-        t.kibetu.Seek(u"=", {file.header.年, file.header.期, r.登録番号});
-        if (t.kibetu.NoMatch()) {
-          t.kibetu.AddNew();
-          t.kibetu.Fields(u"年"_s) = file.header.年;
-          t.kibetu.Fields(u"期"_s) = file.header.期;
-          t.kibetu.Fields(u"登録番号"_s) = r.登録番号;
-        } else {
-          t.kibetu.Edit();
-        }
-        stats.Assign(t.kibetu, r, WalkRacerTerm);
-        t.kibetu.Update();
+  const vtx::SenshuHeader& h = file.header;
+  ImportWithStatus(db, host, u"Ｔ登録選手情報"_s, {h.年, h.期}, {u"年"_s, u"期"_s}, {{u"版"_s, h.版}}, [&] {
+    SenshuTables t(db);
+    const RecordColumns<vtx::SenshuRecord> profile(t.senshu, WalkRacerProfile);
+    const RecordColumns<vtx::SenshuRecord> stats(t.kibetu, WalkRacerTerm);
+    ForEachRecord(file.records, h.RecordCount, host, 21, RecordText, [&](const vtx::SenshuRecord& r) {
+      if (BeginRacerRow(t.senshu, r.登録番号, [&] { return StoredKi(t.senshu) > RecordKi(r); })) {
+        profile.Assign(t.senshu, r, WalkRacerProfile);
+        t.senshu.Fields(u"最新級コード"_s) = r.級コード;
+        t.senshu.Update();
       }
-    }
-    SetImportStatus(db, u"Ｔ登録選手情報"_s, term, termColumns, 1, version);
+      // The term statistics are written also when the profile stays.
+      t.kibetu.Seek(u"=", {h.年, h.期, r.登録番号});
+      if (t.kibetu.NoMatch()) {
+        t.kibetu.AddNew();
+        t.kibetu.Fields(u"年"_s) = h.年;
+        t.kibetu.Fields(u"期"_s) = h.期;
+        t.kibetu.Fields(u"登録番号"_s) = r.登録番号;
+      } else {
+        t.kibetu.Edit();
+      }
+      stats.Assign(t.kibetu, r, WalkRacerTerm);
+      t.kibetu.Update();
+    });
   });
-  host.DeleteAfterImport();
 }
 
 }  // namespace basImport

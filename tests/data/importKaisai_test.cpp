@@ -3,14 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "data/basImport.h"
-#include "data/raceschema.h"
-#include "platform/cab.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
-#include "support/dbtesting.h"
+#include "support/importfixture.h"
 #include "support/importhost.h"
 #include "support/vendordata.h"
 #include "support/vtxwriter.h"
@@ -19,16 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class KaisaiImportTest : public testing::Test {
+class KaisaiImportTest : public ImportTest {
  protected:
-  KaisaiImportTest() { raceschema::CreateTables(db()); }
-  vt::Database& db() { return tdb_.Db(); }
-  QString Query(const QString& sql) { return testing_db::Query(db(), sql); }
-
   void Import(const vtx::KaisaiFile& f) {
     const QString name = vtgen::ScheduleFileName(f.header.年, f.header.月);
-    const QString vtx = vt::CabExtractRecordFile(
-        vtgen::WriteArchive(src_.path(), name, vtgen::EncodeKaisaiFile(f)), work_.path());
+    const QString vtx = Deliver(name, vtgen::EncodeKaisaiFile(f));
     host_ = RecordingImportHost(name + u".vtd"_s);
     basImport::ImportKaisaiFile(db(), vtx, host_);
   }
@@ -37,8 +28,6 @@ class KaisaiImportTest : public testing::Test {
   }
 
   const vtgen::VendorData data_{42};
-  testing_db::TempDatabase tdb_;
-  QTemporaryDir src_, work_;
   RecordingImportHost host_;
 };
 
@@ -113,8 +102,7 @@ TEST_F(KaisaiImportTest, CancelLeavesNoMeetingsAndTheMonthAtImporting) {
   const vtx::KaisaiFile f = data_.ScheduleFile(2024, 5);
   ASSERT_GT(f.records.size(), 7u);
   const QString name = vtgen::ScheduleFileName(2024, 5);
-  const QString vtx = vt::CabExtractRecordFile(
-      vtgen::WriteArchive(src_.path(), name, vtgen::EncodeKaisaiFile(f)), work_.path());
+  const QString vtx = Deliver(name, vtgen::EncodeKaisaiFile(f));
   RecordingImportHost host;
   host.CancelAtPoll(2);  // at record 7
   EXPECT_THROW(basImport::ImportKaisaiFile(db(), vtx, host), vt::VbError);
@@ -184,9 +172,9 @@ class LoadKaisaiInfoTest : public KaisaiImportTest {
     rs_.SetIndex(u"主キー"_s);
   }
   // Loads the meeting for a venue-day on `day` of May 2024.
-  basImport::KaisaiInfo Load(int day, quint8 nichiji, quint8 shubetu, qint32 id = 0) {
+  vtx::KaisaiRecord Load(int day, quint8 nichiji, quint8 shubetu, qint32 id = 0) {
     vtx::KaisaibiRecord d{meeting_.場コード, id ? id : meeting_.開催ＩＤ, nichiji, shubetu, 12};
-    basImport::KaisaiInfo info;
+    vtx::KaisaiRecord info;
     basImport::LoadKaisaiInfo(rs_, d, vt::ToSerial(2024, 5, day), info);
     return info;
   }
@@ -197,25 +185,20 @@ class LoadKaisaiInfoTest : public KaisaiImportTest {
 };
 
 TEST_F(LoadKaisaiInfoTest, AnOrdinaryDayLeavesTheMeetingAsItIs) {
-  const basImport::KaisaiInfo info = Load(12, 3, 0);
-  EXPECT_EQ(info.開催ＩＤ, meeting_.開催ＩＤ);
-  EXPECT_EQ(info.場コード, meeting_.場コード);
-  EXPECT_EQ(info.初日, meeting_.初日.serial);
-  EXPECT_EQ(info.開催名, meeting_.開催名);
-  EXPECT_EQ(info.日数, vt::Variant(6));
+  EXPECT_EQ(Load(12, 3, 0), meeting_);  // every column as the schedule file gave it
   EXPECT_EQ(Row(), u"6|6|0"_s);
 }
 
 TEST_F(LoadKaisaiInfoTest, TheLastDaySetsTheNumberOfDaysAndASemiFinalDayTheSystem) {
   Load(13, 4, 2);
   EXPECT_EQ(Row(), u"6|6|-1"_s);
-  const basImport::KaisaiInfo info = Load(14, 5, 1);  // the meeting ended a day early
-  EXPECT_EQ(info.日数, vt::Variant(5));
+  const vtx::KaisaiRecord info = Load(14, 5, 1);  // the meeting ended a day early
+  EXPECT_EQ(info.日数, 5);
   EXPECT_EQ(Row(), u"5|6|-1"_s);
 }
 
 TEST_F(LoadKaisaiInfoTest, ARaceDayAfterTheLastDayWidensThePeriod) {
-  const basImport::KaisaiInfo info = Load(16, 6, 1);  // postponed a day: 10th..16th
+  const vtx::KaisaiRecord info = Load(16, 6, 1);  // postponed a day: 10th..16th
   EXPECT_EQ(info.期間, 7);
   EXPECT_EQ(Row(), u"6|7|0"_s);
 }

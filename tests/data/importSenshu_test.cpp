@@ -7,10 +7,8 @@
 #include <QTemporaryDir>
 
 #include "data/basImport.h"
-#include "data/raceschema.h"
-#include "platform/cab.h"
 #include "platform/vberror.h"
-#include "support/dbtesting.h"
+#include "support/importfixture.h"
 #include "support/importhost.h"
 #include "support/vendordata.h"
 #include "support/vtxwriter.h"
@@ -19,27 +17,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SenshuImportTest : public testing::Test {
+class SenshuImportTest : public ImportTest {
  protected:
-  SenshuImportTest() { raceschema::CreateTables(db()); }
-  vt::Database& db() { return tdb_.Db(); }
-
-  // Packs a record file as the vendor does and unpacks it as the import does.
-  QString Delivered(const QString& base, const QByteArray& vtx) {
-    return vt::CabExtractRecordFile(vtgen::WriteArchive(src_.path(), base, vtx), work_.path());
-  }
   void ImportRacers(const vtx::SenshuFile& f) {
     const QString name = vtgen::RacerFileName(f.header.年, f.header.期);
     host_ = RecordingImportHost(name + u".vtd"_s);
-    basImport::ImportSenshuFile(db(), Delivered(name, vtgen::EncodeSenshuFile(f)), host_);
+    basImport::ImportSenshuFile(db(), Deliver(name, vtgen::EncodeSenshuFile(f)), host_);
   }
   void ImportRookies(const vtx::ShinjinFile& f, int year, int ki) {
     const QString name = vtgen::RookieFileName(year, ki);
     host_ = RecordingImportHost(name + u".vtd"_s);
-    basImport::ImportRookieFile(db(), Delivered(name, vtgen::EncodeShinjinFile(f)), host_);
+    basImport::ImportRookieFile(db(), Deliver(name, vtgen::EncodeShinjinFile(f)), host_);
   }
-  QString Query(const QString& sql) { return testing_db::Query(db(), sql); }
-
   // A racer file of a few racers.
   vtx::SenshuFile Racers(int year, int ki, int count) {
     vtx::SenshuFile f = data_.RacerFile(year, ki);
@@ -59,8 +48,6 @@ class SenshuImportTest : public testing::Test {
   }
 
   const vtgen::VendorData data_{42};
-  testing_db::TempDatabase tdb_;
-  QTemporaryDir src_, work_;
   RecordingImportHost host_;
 };
 
@@ -178,7 +165,7 @@ TEST_F(SenshuImportTest, OtherFormatVersionWritesNothing) {
 TEST_F(SenshuImportTest, CancelLeavesNoRowsAndTheTermAtImporting) {
   const vtx::SenshuFile f = Racers(2024, 1, 100);
   const QString name = vtgen::RacerFileName(2024, 1);
-  const QString file = Delivered(name, vtgen::EncodeSenshuFile(f));
+  const QString file = Deliver(name, vtgen::EncodeSenshuFile(f));
   RecordingImportHost host(name + u".vtd"_s);
   host.CancelAtPoll(3);  // at record 43
   try {

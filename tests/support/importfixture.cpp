@@ -1,0 +1,11 @@
+#include "support/importfixture.h"
+
+#include "data/raceschema.h"
+#include "platform/cab.h"
+#include "support/vtxwriter.h"
+
+ImportTest::ImportTest() { raceschema::CreateTables(db()); }
+
+QString ImportTest::Deliver(const QString& baseName, const QByteArray& vtx) {
+  return vt::CabExtractRecordFile(vtgen::WriteArchive(src_.path(), baseName, vtx), work_.path());
+}
