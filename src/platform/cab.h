@@ -25,8 +25,8 @@ int CabCheckArchive(const QString& strFileName, int intMode);
 // Raises ErrFailure "データ ファイルの解凍に失敗しました。" when the archive
 // cannot be read or is corrupt, when the member is missing or stored twice,
 // or when any member name of the archive has path parts (a "/", "\" or ":"),
-// is "." or "..", is empty or holds a control character. A failure to write the folder raises
-// ErrPathFileAccess with a text naming the file.
+// is "." or "..", is empty or holds a control character. A failure to
+// write the folder raises ErrPathFileAccess with a text naming the file.
 QString CabExtractRecordFile(const QString& strArchive, const QString& strFolder);
 
 }  // namespace vt
