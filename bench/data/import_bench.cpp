@@ -61,4 +61,3 @@ void BM_ImportKaisaiFile(benchmark::State& state) {
 BENCHMARK(BM_ImportKaisaiFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
