@@ -32,8 +32,8 @@ class Nullable {
   constexpr Nullable(NullTag) : state_(State::Null) {}
   constexpr Nullable(T v) : state_(State::Value), v_(v) {}  // NOLINT: implicit like a Variant
   template <class U>
-  requires(std::is_arithmetic_v<U> && !std::is_same_v<U, T>) explicit constexpr Nullable(const Nullable<U>& o)
-      : state_(o.state()), v_(static_cast<T>(o.raw())) {}
+    requires(std::is_arithmetic_v<U> && !std::is_same_v<U, T>)
+  explicit constexpr Nullable(const Nullable<U>& o) : state_(o.state()), v_(static_cast<T>(o.raw())) {}
 
   static constexpr Nullable Empty() { return Nullable(); }
   static constexpr Nullable Null() { return Nullable(null); }
@@ -50,14 +50,8 @@ class Nullable {
   // Stored value without any test (0 for Empty and Null).
   constexpr T raw() const { return state_ == State::Value ? v_ : T{}; }
 
-  constexpr void setNull() {
-    state_ = State::Null;
-    v_ = T{};
-  }
-  constexpr void clear() {
-    state_ = State::Empty;
-    v_ = T{};
-  }
+  constexpr void setNull() { state_ = State::Null; v_ = T{}; }
+  constexpr void clear() { state_ = State::Empty; v_ = T{}; }
 
   // Identity, not Variant equality: both null, both empty, or equal values.
   constexpr bool same(const Nullable& o) const {
@@ -84,17 +78,13 @@ struct IsNullable<Nullable<T>> : std::true_type {};
 namespace detail {
 template <class T>
 constexpr bool nullOf(const T& x) {
-  if constexpr (IsNullable<T>::value)
-    return x.isNull();
-  else
-    return false;
+  if constexpr (IsNullable<T>::value) return x.isNull();
+  else return false;
 }
 template <class T>
 constexpr auto valOf(const T& x) {
-  if constexpr (IsNullable<T>::value)
-    return x.value();
-  else
-    return x;
+  if constexpr (IsNullable<T>::value) return x.value();
+  else return x;
 }
 template <class T>
 struct BaseOfT {
@@ -110,17 +100,17 @@ template <class A, class B>
 using Common = std::common_type_t<BaseOf<A>, BaseOf<B>>;
 template <class A, class B>
 concept NullableOperands = (IsNullable<A>::value || IsNullable<B>::value) &&
-                           std::is_arithmetic_v<BaseOf<A>>&& std::is_arithmetic_v<BaseOf<B>>;
+                           std::is_arithmetic_v<BaseOf<A>> && std::is_arithmetic_v<BaseOf<B>>;
 }  // namespace detail
 
-#define VT_NULLABLE_ARITH(op)                                                                  \
-  template <class A, class B>                                                                  \
-  requires detail::NullableOperands<A, B>                                                      \
-  constexpr Nullable<detail::Common<A, B>> operator op(const A& a, const B& b) {               \
-    using R = detail::Common<A, B>;                                                            \
-    if (detail::nullOf(a) || detail::nullOf(b)) return Nullable<R>(null);                      \
-    return Nullable<R>(                                                                        \
-        static_cast<R>(static_cast<R>(detail::valOf(a)) op static_cast<R>(detail::valOf(b)))); \
+#define VT_NULLABLE_ARITH(op)                                                        \
+  template <class A, class B>                                                        \
+    requires detail::NullableOperands<A, B>                                          \
+  constexpr Nullable<detail::Common<A, B>> operator op(const A& a, const B& b) {     \
+    using R = detail::Common<A, B>;                                                  \
+    if (detail::nullOf(a) || detail::nullOf(b)) return Nullable<R>(null);            \
+    return Nullable<R>(static_cast<R>(static_cast<R>(detail::valOf(a))               \
+                                          op static_cast<R>(detail::valOf(b))));     \
   }
 VT_NULLABLE_ARITH(+)
 VT_NULLABLE_ARITH(-)
@@ -130,7 +120,7 @@ VT_NULLABLE_ARITH(*)
 // Division as the `/` operator of the language: always in floating point
 // (double unless both sides are float).
 template <class A, class B>
-requires detail::NullableOperands<A, B>
+  requires detail::NullableOperands<A, B>
 constexpr auto operator/(const A& a, const B& b) {
   using C = detail::Common<A, B>;
   using R = std::conditional_t<std::is_same_v<C, float>, float, double>;
@@ -145,12 +135,12 @@ constexpr Nullable<T> operator-(const Nullable<T>& a) {
 }
 
 // Comparisons: false whenever a side is null (a null condition is false).
-#define VT_NULLABLE_CMP(op)                                                      \
-  template <class A, class B>                                                    \
-  requires detail::NullableOperands<A, B>                                        \
-  constexpr bool operator op(const A& a, const B& b) {                           \
-    if (detail::nullOf(a) || detail::nullOf(b)) return false;                    \
-    using R = detail::Common<A, B>;                                              \
+#define VT_NULLABLE_CMP(op)                                                   \
+  template <class A, class B>                                                 \
+    requires detail::NullableOperands<A, B>                                   \
+  constexpr bool operator op(const A& a, const B& b) {                        \
+    if (detail::nullOf(a) || detail::nullOf(b)) return false;                 \
+    using R = detail::Common<A, B>;                                           \
     return static_cast<R>(detail::valOf(a)) op static_cast<R>(detail::valOf(b)); \
   }
 VT_NULLABLE_CMP(<)

@@ -1,9 +1,8 @@
 // The main of every test executable: a QApplication on the offscreen
 // platform (widget tests need one), then GoogleTest.
+#include <QApplication>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
