@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "app/common/basFunctionDisplay.h"
 #include "platform/cp932.h"
 #include "platform/vberror.h"
 
@@ -61,14 +62,14 @@ QString FormatVersionMessage() {
 
 const std::array<QString, 8>& SenshuCourseColumns(int intCourse) {
   static const std::array<std::array<QString, 8>, 6> names = [] {
-    static constexpr char16_t kNumerals[] = u"一二三四五六";
     static constexpr std::array<const char16_t*, 8> kBase = {u"勝率",     u"平均Sタイミング", u"平均S順位",
                                                              u"進入回数", u"出走回数",        u"一着回数",
                                                              u"二着回数", u"三着回数"};
     std::array<std::array<QString, 8>, 6> n;
     for (int c = 0; c < 6; ++c) {
       for (int k = 0; k < 8; ++k) {
-        n[c][k] = QChar(kNumerals[c]) + u"コース"_s + QString::fromUtf16(kBase[k]);
+        n[c][k] = basFunction::GetKanjiNumber(static_cast<qint16>(c + 1)) + u"コース"_s +
+                  QString::fromUtf16(kBase[k]);
       }
     }
     return n;
