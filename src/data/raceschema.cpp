@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/clsDBObject.h"
 #include "platform/jetsql.h"
 #include "platform/vberror.h"
 
@@ -343,6 +344,7 @@ void CreateRaceDatabase(const QString& strPath, int intUserMode) {
     CreateTables(db);
     db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Integer, intUserMode);
     db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, kUserVersion);
+    clsDBObject(db).UpdateDBVersion();
     db.Close();
     if (!QFile::rename(part, strPath)) {
       vt::Raise(vt::ErrDbCannotOpen, QStringLiteral("ファイル '%1' を作成できません。").arg(strPath));

@@ -37,8 +37,9 @@ const std::vector<vt::TableDef>& Tables();
 // Creates the fifteen tables in an open database.
 void CreateTables(vt::Database& db);
 
-// Writes a new empty race database file at `strPath` with the tables and
-// the properties `UserMode` (`intUserMode`) and `UserVersion` (2.3). The
+// Writes a new empty race database file at `strPath` with the tables, the
+// saved queries (clsDBObject) and the properties `UserMode` (`intUserMode`)
+// and `UserVersion` (2.3). The
 // file appears whole or not at all; an existing file is never overwritten
 // (ErrDbDatabaseExists).
 void CreateRaceDatabase(const QString& strPath, int intUserMode);

@@ -190,7 +190,7 @@ TEST_F(NewRaceDatabase, HasTheFifteenTablesAndTheProperties) {
   EXPECT_EQ(db_.Property(QStringLiteral("UserMode")).toInt(), 2);
   EXPECT_EQ(db_.PropertyType(QStringLiteral("UserVersion")), DbType::Single);
   EXPECT_EQ(static_cast<float>(db_.Property(QStringLiteral("UserVersion")).toDouble()), 2.3f);
-  EXPECT_TRUE(db_.QueryDefNames().isEmpty());
+  EXPECT_EQ(db_.QueryDefNames().size(), 41);
   const vt::TableDef racers = db_.TableDefs(QStringLiteral("Ｔ選手情報"));
   ASSERT_EQ(racers.indexes.size(), 2u);
   EXPECT_EQ(racers.indexes[1].name, QStringLiteral("フリガナ"));

@@ -38,5 +38,6 @@ QString GetDefaultDataFolder();
 
 }  // namespace basFunction
 
-// The display and grid-cell helpers of the module.
+// The display and grid-cell helpers and the input checks of the module.
+#include "app/common/basFunctionCheck.h"    // IWYU pragma: export
 #include "app/common/basFunctionDisplay.h"  // IWYU pragma: export

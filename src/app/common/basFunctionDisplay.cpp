@@ -1,6 +1,8 @@
 #include "app/common/basFunctionDisplay.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 #include <cmath>
 
@@ -148,6 +150,21 @@ void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int>
     text += QString(QString(width, u' ') + QString::number(intCount[i])).right(width);
   }
   grdData.SetText(text);
+}
+
+QString FormatProgress(int intDone, int intTotal) {
+  if (intTotal == 0) return QString();
+  return QString::number(intDone) + u'/' + QString::number(intTotal) + u'　' +
+         vt::Format(static_cast<double>(intDone) / intTotal, QStringLiteral("(0%)"));
+}
+
+void ShowProgress(QLabel& lblPercent, QProgressBar& prgProgress, int intDone, int intTotal) {
+  lblPercent.setText(FormatProgress(intDone, intTotal));
+  lblPercent.repaint();
+  // Qt's bar has no growing animation to skip: the value is set once.
+  prgProgress.setRange(0, 100);
+  prgProgress.setValue(intTotal == 0 ? 0 : static_cast<int>(std::nearbyint(100.0 * intDone / intTotal)));
+  prgProgress.repaint();
 }
 
 }  // namespace basFunction

@@ -19,6 +19,8 @@
 #include "platform/olecolor.h"
 #include "platform/variant.h"
 
+class QLabel;
+class QProgressBar;
 class QWidget;
 
 namespace vt {
@@ -68,5 +70,13 @@ void SetRecoveryCell(vt::FlexGrid& grdData, const vt::Variant& vntValue, const v
 // number keeps its last `intWidth` digits), joined by " - ".
 // intCount[0] is the first place; fewer than three counts raise ErrSubscript.
 void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int> intCount);
+
+// The progress of a long job (downloads, import, data upgrade): "n/N", a
+// full-width blank and the share as "(0%)" ("1/4　(25%)"; "" when the
+// total is 0).
+QString FormatProgress(int intDone, int intTotal);
+// Shows it in the label and the share in percent on the bar (range 0 to
+// 100), both repainted at once.
+void ShowProgress(QLabel& lblPercent, QProgressBar& prgProgress, int intDone, int intTotal);
 
 }  // namespace basFunction
