@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTimer>
 
 #include "app/common/basFunction.h"
 #include "app/common/basModule.h"
@@ -55,7 +54,7 @@ void frmUpgradeDB::showEvent(QShowEvent* event) {
     move(r.topLeft());
   }
   // The steps start once the window is on screen.
-  if (blnFirstActivate_) QTimer::singleShot(0, this, &frmUpgradeDB::Form_Activate);
+  if (blnFirstActivate_) vt::WhenOnScreen(this, [this] { Form_Activate(); });
 }
 
 void frmUpgradeDB::Form_Activate() {

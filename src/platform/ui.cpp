@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace vt {
 
@@ -24,6 +28,22 @@ BusyCursor::~BusyCursor() {
 }
 
 void DoEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+void WhenOnScreen(QWidget* w, std::function<void()> fn, int timeoutMs) {
+  // The window system tells of the exposure through its event queue, after
+  // the events already posted: look again until it has.
+  auto* timer = new QTimer(w);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, w, [w, timer, clock, fn = std::move(fn), timeoutMs] {
+    const QWindow* window = w->windowHandle();
+    if (!(window != nullptr && window->isExposed()) && clock->elapsed() < timeoutMs) return;
+    timer->stop();
+    timer->deleteLater();
+    fn();
+  });
+  timer->start(0);
+}
 
 int VbButton(Qt::MouseButton button) {
   switch (button) {

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <Qt>
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +24,13 @@ void RestoreCursor();
 
 // Runs the window events that are waiting (the language's DoEvents).
 void DoEvents();
+
+// Runs `fn` once, as soon as the (shown) window `w` is on screen and
+// painted, or after `timeoutMs` when the window system never says so;
+// not at all when the window goes first. For the jobs that a modal
+// progress window starts on its first activation: the user sees the
+// window before the work begins, and its labels repaint during it.
+void WhenOnScreen(QWidget* w, std::function<void()> fn, int timeoutMs = 1000);
 
 // Mouse buttons and shift keys as the controls' mouse and key events pass
 // them: buttons 1 left, 2 right, 4 middle; shift keys 1 Shift, 2 Ctrl, 4 Alt.

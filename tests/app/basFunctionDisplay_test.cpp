@@ -77,6 +77,13 @@ TEST(DisplayTextTest, KanjiNumbersAndBlanks) {
   EXPECT_EQ(basFunction::RemoveSpaces(u" 山田　太 郎 "_s), u"山田太郎"_s);
 }
 
+TEST(DisplayTextTest, ProgressCountAndShare) {
+  EXPECT_EQ(basFunction::FormatProgress(1, 4), u"1/4　(25%)"_s);
+  EXPECT_EQ(basFunction::FormatProgress(1, 8), u"1/8　(13%)"_s);  // 12.5 rounds up
+  EXPECT_EQ(basFunction::FormatProgress(2, 3), u"2/3　(67%)"_s);
+  EXPECT_EQ(basFunction::FormatProgress(0, 0), QString());
+}
+
 TEST(DisplayTextTest, FitTextWidthKeepsTheLongestPrefixThatFits) {
   // Each character 100 units wide.
   auto measure = [](const QString& s) { return 100.0 * static_cast<double>(s.size()); };

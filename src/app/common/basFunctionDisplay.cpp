@@ -159,12 +159,12 @@ QString FormatProgress(int intDone, int intTotal) {
 }
 
 void ShowProgress(QLabel& lblPercent, QProgressBar& prgProgress, int intDone, int intTotal) {
-  lblPercent.setText(FormatProgress(intDone, intTotal));
-  lblPercent.repaint();
   // Qt's bar has no growing animation to skip: the value is set once.
   prgProgress.setRange(0, 100);
   prgProgress.setValue(intTotal == 0 ? 0 : static_cast<int>(std::nearbyint(100.0 * intDone / intTotal)));
   prgProgress.repaint();
+  lblPercent.setText(FormatProgress(intDone, intTotal));
+  lblPercent.repaint();
 }
 
 }  // namespace basFunction
