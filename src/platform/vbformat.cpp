@@ -202,7 +202,9 @@ std::vector<Token> tokenizeNumber(const QString& s) {
   return t;
 }
 
-bool hasDigitPlaceholder(const QString& s) {
+// Whether a pattern character outside quotes and escapes satisfies `pred`.
+template <class Pred>
+bool anyPatternChar(const QString& s, Pred pred) {
   for (qsizetype i = 0; i < s.size(); ++i) {
     const QChar c = s.at(i);
     if (c == u'\\') {
@@ -214,31 +216,24 @@ bool hasDigitPlaceholder(const QString& s) {
       i = end < 0 ? s.size() : end;
       continue;
     }
-    if (c == u'0' || c == u'#') return true;
+    if (pred(c)) return true;
   }
   return false;
 }
 
+bool hasDigitPlaceholder(const QString& s) {
+  return anyPatternChar(s, [](QChar c) { return c == u'0' || c == u'#'; });
+}
+
 bool hasDateLetter(const QString& s) {
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const QChar c = s.at(i);
-    if (c == u'\\') {
-      ++i;
-      continue;
-    }
-    if (c == u'"') {
-      const qsizetype end = s.indexOf(u'"', i + 1);
-      i = end < 0 ? s.size() : end;
-      continue;
-    }
+  return anyPatternChar(s, [](QChar c) {
     switch (c.toLower().unicode()) {
       case u'y': case u'm': case u'd': case u'h': case u'n': case u's': case u'a':
         return true;
       default:
-        break;
+        return false;
     }
-  }
-  return false;
+  });
 }
 
 QString formatSection(const Decimal& value, const QString& section, bool withMinus) {
