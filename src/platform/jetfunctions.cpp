@@ -17,7 +17,6 @@ thread_local std::optional<VbError> g_pendingError;
 [[noreturn]] void InvalidArgument() {
   Raise(5, QStringLiteral("プロシージャの呼び出し、または引数が不正です。"));
 }
-[[noreturn]] void InvalidNull() { Raise(94, QStringLiteral("Null の使い方が不正です。")); }
 
 Variant FromValue(sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
@@ -140,7 +139,7 @@ Variant FormatFn(const std::vector<Variant>& a) {
 }
 
 qsizetype Count(const Variant& v) {
-  if (IsNull(v)) InvalidNull();
+  if (IsNull(v)) RaiseInvalidNull();
   const qint64 n = v.toInt64();
   if (n < 0) InvalidArgument();
   return static_cast<qsizetype>(n);
@@ -203,7 +202,7 @@ Variant RTrim(const std::vector<Variant>& a) {
 // are skipped, the first other character that cannot continue the number
 // ends it.
 Variant Val(const std::vector<Variant>& a) {
-  if (IsNull(a[0])) InvalidNull();
+  if (IsNull(a[0])) RaiseInvalidNull();
   if (a[0].isNumeric()) return Variant(a[0].toDouble());
   QString digits;
   bool dot = false, exp = false;
@@ -274,7 +273,7 @@ qint64 DayNumber(double serial) { return QDate(1899, 12, 30).daysTo(SerialToDate
 
 Variant DateAdd(const std::vector<Variant>& a) {
   const Interval iv = IntervalOf(a[0]);
-  if (IsNull(a[1])) InvalidNull();
+  if (IsNull(a[1])) RaiseInvalidNull();
   if (IsNull(a[2])) return Variant(vt::null);
   const qint64 n = RoundToWhole(a[1]);
   const double d = DateOf(a[2]);

@@ -9,11 +9,26 @@
 
 namespace vt {
 
+class Variant;
+
 qint16 CInt(const QString& text);
 qint32 CLng(const QString& text);
 quint8 CByte(const QString& text);
 // A date text "yyyy/mm/dd" (also with "-"), optionally with " hh:nn[:ss]",
 // as a day serial.
 double CDate(const QString& text);
+
+// The same conversions of a field value, as the language converts a
+// Variant: Null raises ErrInvalidUseOfNull "Null の使い方が不正です。", Empty
+// gives 0 (False), a number is rounded half to even and range-checked
+// (ErrOverflow), a text converts as above. CBool is True for any value
+// other than 0; CDate takes a date or number as its day serial.
+qint16 CInt(const Variant& value);
+qint32 CLng(const Variant& value);
+quint8 CByte(const Variant& value);
+bool CBool(const Variant& value);
+double CDate(const Variant& value);
+// A number rounded half to even to a 16-bit integer (ErrOverflow outside).
+qint16 CInt(double value);
 
 }  // namespace vt

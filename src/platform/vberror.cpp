@@ -7,8 +7,7 @@
 namespace vt {
 
 VbError::VbError(qint32 number, QString description)
-    : number_(number), description_(std::move(description)),
-      what_(description_.toStdString()) {}
+    : number_(number), description_(std::move(description)), what_(description_.toStdString()) {}
 
 VbError VbError::WithContext(const QString& text, int lineBreaks) const {
   QString s = text;
@@ -24,6 +23,8 @@ QString subscriptText() { return QStringLiteral("インデックスが有効範�
 }  // namespace
 
 void RaiseSubscript() { Raise(ErrSubscript, subscriptText()); }
+
+void RaiseInvalidNull() { Raise(ErrInvalidUseOfNull, QStringLiteral("Null の使い方が不正です。")); }
 
 VbError CurrentError() {
   try {

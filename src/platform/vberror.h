@@ -23,6 +23,7 @@ inline constexpr qint32 ErrOutOfMemory = 7;
 inline constexpr qint32 ErrSubscript = 9;
 inline constexpr qint32 ErrDivisionByZero = 11;
 inline constexpr qint32 ErrTypeMismatch = 13;
+inline constexpr qint32 ErrInvalidUseOfNull = 94;
 inline constexpr qint32 ErrInternal = 51;
 inline constexpr qint32 ErrFileNotFound = 53;
 inline constexpr qint32 ErrPermissionDenied = 70;
@@ -51,6 +52,8 @@ class VbError : public std::exception {
 [[noreturn]] void Raise(qint32 number, const QString& description);
 // ErrSubscript with the runtime's text: an index outside a list or grid.
 [[noreturn]] void RaiseSubscript();
+// ErrInvalidUseOfNull with the runtime's text: a Null where a value is needed.
+[[noreturn]] void RaiseInvalidNull();
 
 // The error a catch block is handling, as a VbError: a VbError as it is,
 // any other exception under a runtime number with its text. Call only inside

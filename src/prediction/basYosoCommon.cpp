@@ -503,6 +503,52 @@ float GetFactorWeightRate(int intCode, int intCount) {
   }
 }
 
+namespace {
+
+// Weight rate of a meeting factor by the count behind it; 1 for the others
+// or when the weights are not adjusted.
+float AdjustRate(const YosoSenshu& s, int code) {
+  if (basData::intAdjustWeight != 1) return 1;
+  switch (code) {
+    case 17:
+    case 18: return GetFactorWeightRate(code, s.KonsetuShusso);
+    case 19:
+    case 20: return GetFactorWeightRate(code, s.KonsetuSKaisu);
+    case 21:
+    case 22: return GetFactorWeightRate(code, s.KonsetuTenjiKaisu);
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+float GetTheoryScore(const YosoSenshu& s, const GradeAverage& avg, const YosoTheory& t, float invalid,
+                     bool& excluded) {
+  float d = 0;   // data factors
+  float c = 0;   // course factors
+  float wd = 0;  // weight of the data factors after the adjustment
+  float z = 0;   // weight of the missing factors
+  for (const TheoryFactor& f : t.Factor) {
+    if (f.Code == 0) break;
+    const float r = AdjustRate(s, f.Code);
+    const bool data = IsDataFactor(f.Code);
+    if (data) wd += r * f.Ratio;
+    const NullDouble v = GetFactorValue(s, avg, f.Code);
+    if (v.isNull()) {
+      z += f.Ratio;
+    } else if (data) {
+      d = static_cast<float>(d + static_cast<double>(r) * v.value() * f.Ratio);
+    } else {
+      c = static_cast<float>(c + v.value() * f.Ratio);
+    }
+  }
+  // The data factors keep the theory's data share whatever the adjustment
+  // did to their weights; a missing one counts as 0.
+  if (wd != 0) c += t.DataRatio / wd * d;
+  excluded = z >= invalid;
+  return c;
+}
+
 float InterpolateTable(const SingleTable& table, float position) {
   if (position <= 1) return table[0];
   if (position >= 6) return table[5];

@@ -1,7 +1,39 @@
 #pragma once
-// basYosoCommon: what both prediction methods share: the facts of the race
+// basYosoCommon: the prediction of one race as every window and report
+// drives it (loading the entrant rows, scoring, the tickets of each bet
+// kind), and what both prediction methods share: the facts of the race
 // being predicted, the normalisation of theory weights, the 32 prediction
 // factors with their grade means, weight rates and tables.
+//
+// Predicting one race. The race card, the results window, both print
+// sheets, the back-test and the prediction search all do it so, the three
+// steps in one go, without processing window events in between (the engine
+// keeps the race scored last in module variables that every caller
+// shares):
+//
+//   YosoSenshuArray senshu;                    // the caller's records
+//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput);
+//   basYosoCommon::CalcRaceYoso(senshu, rsKaisaiRace);
+//   basYosoCommon::RaceFunaken funaken;
+//   basYosoCommon::CalcRaceFunaken(funaken, senshu, rsKaisaiRace, n, FunakenCaller::BeforeRace);
+//
+// then read YosoShisu, YosoJuni and the probabilities of the records and the
+// tickets. `rsShusohyo` holds the race's entrant rows, from one of the saved
+// entrant queries (Ｑ出走表 or Ｑ確定前出走表 for the race card and the print
+// sheets, Ｑ競走成績 for the results window, Ｑ予想集計用出走表 for the
+// back-test, Ｑ確定前予想集計用出走表 for the prediction search);
+// `rsKaisaiRace` is the race's row of Ｑ開催＆レース; `blnSTenjiInput` is its
+// S展示入力. Instead of CalcRaceFunaken a caller may call the dispatcher of
+// each bet kind it needs (YosoNirentan .. YosoSanrenfuku) itself, in the
+// order ２連単, ２連複, 拡連複, ３連単, ３連複, for the kinds on sale and, before
+// the race, only with enough starters (GetMinStarters).
+//
+// State of the race scored last, valid until the next race is scored:
+// datYosoDate, intYosoJyo, intYosoGrade (below); basYosoDefault::
+// intRaceLevel, NirentanRate and SanrentanRate (soft method);
+// basYosoUser::intSelectTheory (user method). The method, indicator and
+// theory in force are the main window's selectors basData::intYosoMode,
+// intYosoIndicator and intYosoTheory.
 //
 // Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
 // meeting and exhibition figures); 9 and 26..32 are course factors (course
@@ -10,9 +42,95 @@
 #include <QString>
 #include <array>
 
+#include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
 
 namespace basYosoCommon {
+
+// ---- Predicting one race ----
+
+// Clears the six records and fills them from the race's entrant rows (from
+// the first row to the last; the record set is left after its last row):
+// record 艇番 - 1 gets the row's 45 columns the engine reads (see
+// YosoSenshu). The course columns are S展示コース, S展示コース勝率 and
+// S展示コース出走回数 when start-exhibition courses are in force
+// (basData::intStartExhibition is 1, `blnSTenjiInput` is true and the
+// normal database is in use), else 予想進入コース, 予想コース勝率 and
+// 予想コース出走回数. In the soft method (basData::intYosoMode 1) a woman
+// (性別コード 2) has 43 taken off her 勝率 and 2 off her 能力指数. JikoRitsu
+// is 事故点合計 per start of the term to two decimals (0 without starts).
+// TenjiTime is null with the eve-edition database; a null 着順 is 0. A
+// boat for which the rows hold no row does not start: its record is
+// cleared and marked absent (Ketsujo), so it gets no mark and no ticket.
+// Returns the number of rows whose 欠場 is false.
+// Raises: no current record for a record set without rows; index out of
+// range for a 艇番 outside 1..6; invalid use of null for a null in a column
+// read as a count or flag (or a null 事故点合計 with starts); overflow for a
+// count beyond its type; the layer's not-in-collection error for a missing
+// column.
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput);
+
+// Takes the race's 日付, 場コード and Rグレードコード from its row of
+// Ｑ開催＆レース into datYosoDate, intYosoJyo and intYosoGrade, then scores
+// the six records in the method in force: the soft method
+// (basYosoDefault::GetRaceLevel, CalcYosoDefault, CalcFunakenRate) when
+// basData::intYosoMode is 1, the user method (basYosoUser::
+// SelectUserTheory, CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
+// and the five probabilities of all six records. A null date, venue or
+// grade raises invalid use of null; the scorings raise as they document.
+void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace);
+
+// The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
+// ３連複 (RenshoCode 1..5), for the race scored last: in the soft method the
+// builder by probability (basData::intChoice 1 or 2) or by the user's rank
+// patterns (intChoice 3) of basYosoDefault, whose race hit probability of
+// the kind they return; in the user method the builder of basYosoUser, and
+// null. `intHatubai` is the sale flag passed to the builder (1: sold
+// normally; any other value refunds every ticket). They check neither the
+// sale nor the number of starters. In the soft method with any other
+// intChoice (a settings file edited by hand) the tickets are emptied and
+// the result is unset (Empty).
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+
+// The fewest starters with which the race card, both print sheets and the
+// prediction search build bet kind intRensho 1..5: ２連単 0 (always), ２連複
+// and ３連単 3, 拡連複 and ３連複 4. Raises index out of range outside 1..5.
+int GetMinStarters(int intRensho);
+
+// The sale flag of bet kind intRensho 1..5 in the race's row of
+// Ｑ開催＆レース (二連単発売 .. 三連複発売); 0 when null.
+qint16 GetHatubai(vt::Recordset& rsKaisaiRace, int intRensho);
+
+// Who asks for the tickets of a race: before the race (race card, print
+// sheets, prediction search) a kind on sale is built with the sale flag 1
+// when enough boats start; after it (results window, back-test) every kind
+// on sale is built with the race's own sale flag, so that the tickets of a
+// kind whose sale failed come out refunded.
+enum class FunakenCaller { BeforeRace, AfterRace };
+
+// The tickets of one race per bet kind, index RenshoCode - 1.
+struct RaceFunaken {
+  std::array<YosoFunakenArray, 5> Funaken;
+  // Race hit probability of the kind in percent; null when the kind was not
+  // built (not on sale, too few starters, not asked for, the user method).
+  std::array<NullDouble, 5> Kakuritsu;
+  // The kind is on sale in the race (its sale flag is neither 0 nor null).
+  std::array<bool, 5> Hatubai{};
+};
+inline constexpr unsigned kAllRensho = 0x1F;  // bit RenshoCode - 1 per kind
+
+// The third step of a race's prediction: for each bet kind of `intKinds`
+// in the order ２連単, ２連複, 拡連複, ３連単, ３連複, the kind's dispatcher as
+// `caller` says, with `intStarters` the count LoadYosoSenshu returned. A
+// kind not built keeps eight empty tickets.
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+                     int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho);
+
+// ---- Shared by both methods ----
 
 // Facts of the race being predicted, set before any scoring and kept until
 // the next race is scored.
@@ -55,6 +173,17 @@ NullDouble GetFactorValue(const YosoSenshu& senshu, const GradeAverage& avg, int
 // with the code (starts for 17 and 18, timed starts for 19 and 20,
 // exhibitions for 21 and 22); 0 for any other code.
 float GetFactorWeightRate(int intCode, int intCount);
+
+// The score of one boat under a theory, without the theory's constant, in
+// single precision: the course factors' values times their Ratio, plus the
+// data factors' values times their Ratio and their weight rate (the meeting
+// factors 17..22 by their counts when intAdjustWeight is 1, else 1),
+// rescaled so that the data factors together keep the theory's DataRatio;
+// a factor without a value adds nothing. `excluded` tells whether the
+// factors without a value carry at least `invalid` (a share 0..1) of the
+// theory's weight. Both methods score with it.
+float GetTheoryScore(const YosoSenshu& senshu, const GradeAverage& avg, const YosoTheory& theory,
+                     float invalid, bool& excluded);
 
 // Six entries, positions 1..6 at 0..5.
 using SingleTable = std::array<float, 6>;

@@ -2,9 +2,9 @@
 // probability or by the user's rank patterns, from the exacta and trifecta
 // tables of the race scored last.
 #include <algorithm>
-#include <iterator>
 
 #include "app/common/basFunction.h"
+#include "prediction/YosoFunakenBuild.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoDefault.h"
 
@@ -13,32 +13,7 @@ namespace basYosoDefault {
 namespace {
 
 using basYosoCommon::YosoFunakenData;
-using basYosoCommon::YosoSenshu;
-
-enum Kind { kNirentan = 1, kNirenfuku = 2, kKakurenfuku = 3, kSanrentan = 4, kSanrenfuku = 5 };
-
-// What the builders of one race share: the refund of each boat's tickets
-// and its predicted rank (0: none).
-struct RaceView {
-  bool refund[6];
-  int rank[6];
-
-  RaceView(const YosoSenshuArray& senshu, qint16 intHatubai) {
-    for (size_t i = 0; i < 6; ++i) {
-      // Flying or late start, or absent (finish code 13 and above); a race
-      // not sold normally refunds every ticket.
-      refund[i] = intHatubai != 1 || senshu[i].Chakujun >= 13;
-      const basYosoCommon::NullInt& juni = senshu[i].YosoJuni;
-      rank[i] = juni.isNull() ? 0 : juni.value();
-    }
-  }
-  bool Refund(int a, int b) const { return refund[a] || refund[b]; }
-  bool Refund(int a, int b, int c) const { return refund[a] || refund[b] || refund[c]; }
-};
-
-// Boat numbers (0-based) as a Kumiban.
-qint16 Kumiban(int a, int b) { return static_cast<qint16>(10 * (a + 1) + b + 1); }
-qint16 Kumiban(int a, int b, int c) { return static_cast<qint16>(100 * (a + 1) + 10 * (b + 1) + c + 1); }
+using namespace yosofunaken;
 
 // By probability: the list is kept in falling order; a candidate goes
 // before the first ticket with a smaller probability (so it needs one above
@@ -55,40 +30,6 @@ void Insert(YosoFunakenArray& funaken, qint16 kumiban, const NullDouble& p, bool
       return;
     }
   }
-}
-
-// By patterns: the candidate goes to the first position whose pattern is
-// its rank code. A candidate without a probability (a pair that has no
-// trifecta entry when only two boats are scored) gets no ticket.
-void Place(YosoFunakenArray& funaken, const basData::RankPatterns& patterns, int code, qint16 kumiban,
-           const NullDouble& p, bool henkan) {
-  if (code == 0 || p.isNull()) return;
-  for (size_t k = 0; k < patterns.size(); ++k) {
-    if (patterns[k] == code) {
-      funaken[k] = YosoFunakenData{kumiban, static_cast<float>(p.value()), henkan};
-      return;
-    }
-  }
-}
-
-// Rank codes; 0 when a boat has no rank.
-int RankCode(const RaceView& v, int a, int b) {
-  if (v.rank[a] == 0 || v.rank[b] == 0) return 0;
-  return 10 * v.rank[a] + v.rank[b];
-}
-int RankCodeUnordered(const RaceView& v, int a, int b) {
-  if (v.rank[a] == 0 || v.rank[b] == 0) return 0;
-  return 10 * std::min(v.rank[a], v.rank[b]) + std::max(v.rank[a], v.rank[b]);
-}
-int RankCode(const RaceView& v, int a, int b, int c) {
-  if (v.rank[a] == 0 || v.rank[b] == 0 || v.rank[c] == 0) return 0;
-  return 100 * v.rank[a] + 10 * v.rank[b] + v.rank[c];
-}
-int RankCodeUnordered(const RaceView& v, int a, int b, int c) {
-  if (v.rank[a] == 0 || v.rank[b] == 0 || v.rank[c] == 0) return 0;
-  int r[3] = {v.rank[a], v.rank[b], v.rank[c]};
-  std::sort(std::begin(r), std::end(r));
-  return 100 * r[0] + 10 * r[1] + r[2];
 }
 
 // Probabilities of the candidates.
@@ -129,70 +70,20 @@ NullDouble SanrenfukuRate(int a, int b, int c) {
   return sum;
 }
 
-// The candidates of each kind in enumeration order: Each calls
-// f(kumiban, rank code, probability, refund) for every one.
-struct Nirentan {
-  static constexpr int kKind = kNirentan;
-  template <class F>
-  static void Each(const RaceView& v, F&& f) {
-    for (int a = 0; a < 6; ++a) {
-      for (int b = 0; b < 6; ++b) {
-        if (b != a) f(Kumiban(a, b), RankCode(v, a, b), NirentanRate[a][b], v.Refund(a, b));
-      }
-    }
-  }
+// The probabilities of the candidates, from the tables of the race scored
+// last.
+struct SoftRates {
+  static NullDouble Nirentan(int a, int b) { return NirentanRate[a][b]; }
+  static NullDouble Nirenfuku(int a, int b) { return NirenfukuRate(a, b); }
+  static NullDouble Kakurenfuku(int a, int b) { return KakurenfukuRate(a, b); }
+  static NullDouble Sanrentan(int a, int b, int c) { return SanrentanRate[a][b][c]; }
+  static NullDouble Sanrenfuku(int a, int b, int c) { return SanrenfukuRate(a, b, c); }
 };
-struct Nirenfuku {
-  static constexpr int kKind = kNirenfuku;
-  template <class F>
-  static void Each(const RaceView& v, F&& f) {
-    for (int a = 0; a < 5; ++a) {
-      for (int b = a + 1; b < 6; ++b) {
-        f(Kumiban(a, b), RankCodeUnordered(v, a, b), NirenfukuRate(a, b), v.Refund(a, b));
-      }
-    }
-  }
-};
-struct Kakurenfuku {
-  static constexpr int kKind = kKakurenfuku;
-  template <class F>
-  static void Each(const RaceView& v, F&& f) {
-    for (int a = 0; a < 5; ++a) {
-      for (int b = a + 1; b < 6; ++b) {
-        f(Kumiban(a, b), RankCodeUnordered(v, a, b), KakurenfukuRate(a, b), v.Refund(a, b));
-      }
-    }
-  }
-};
-struct Sanrentan {
-  static constexpr int kKind = kSanrentan;
-  template <class F>
-  static void Each(const RaceView& v, F&& f) {
-    for (int a = 0; a < 6; ++a) {
-      for (int b = 0; b < 6; ++b) {
-        if (b == a) continue;
-        for (int c = 0; c < 6; ++c) {
-          if (c != a && c != b) {
-            f(Kumiban(a, b, c), RankCode(v, a, b, c), SanrentanRate[a][b][c], v.Refund(a, b, c));
-          }
-        }
-      }
-    }
-  }
-};
-struct Sanrenfuku {
-  static constexpr int kKind = kSanrenfuku;
-  template <class F>
-  static void Each(const RaceView& v, F&& f) {
-    for (int a = 0; a < 4; ++a) {
-      for (int b = a + 1; b < 5; ++b) {
-        for (int c = b + 1; c < 6; ++c) {
-          f(Kumiban(a, b, c), RankCodeUnordered(v, a, b, c), SanrenfukuRate(a, b, c), v.Refund(a, b, c));
-        }
-      }
-    }
-  }
-};
+using Nirentan = yosofunaken::Nirentan<SoftRates>;
+using Nirenfuku = yosofunaken::Nirenfuku<SoftRates>;
+using Kakurenfuku = yosofunaken::Kakurenfuku<SoftRates>;
+using Sanrentan = yosofunaken::Sanrentan<SoftRates>;
+using Sanrenfuku = yosofunaken::Sanrenfuku<SoftRates>;
 
 // What a builder does with each candidate.
 struct ByProbability {
@@ -201,21 +92,13 @@ struct ByProbability {
     Insert(funaken, kumiban, p, henkan);
   }
 };
-struct ByPattern {
-  YosoFunakenArray& funaken;
-  const basData::RankPatterns& patterns;
-  void operator()(qint16 kumiban, int code, const NullDouble& p, bool henkan) const {
-    Place(funaken, patterns, code, kumiban, p, henkan);
-  }
-};
 
 // Every builder: eight empty tickets, each candidate offered to `fill`,
 // then the finishing of the kind.
-template <class Candidates, class Fill>
+template <class Candidates, class Filler>
 NullDouble Build(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                 const Fill& fill) {
-  funaken.fill(YosoFunakenData{});
-  Candidates::Each(RaceView(senshu, intHatubai), fill);
+                 const Filler& fill) {
+  Fill<Candidates>(funaken, senshu, intHatubai, fill);
   if constexpr (Candidates::kKind == kKakurenfuku) {
     return FinishKakurenfuku(funaken);
   } else {

@@ -93,50 +93,6 @@ NullDouble GetRate(int k, qint16 n, const NullDouble& x) {
   return p > kCaps[k - 1] ? kCaps[k - 1] : p;
 }
 
-// Weight rate of a meeting factor by the count behind it; 1 for the others
-// or when the weights are not adjusted.
-float AdjustRate(const YosoSenshu& s, int code) {
-  if (basData::intAdjustWeight != 1) return 1;
-  switch (code) {
-    case 17:
-    case 18: return basYosoCommon::GetFactorWeightRate(code, s.KonsetuShusso);
-    case 19:
-    case 20: return basYosoCommon::GetFactorWeightRate(code, s.KonsetuSKaisu);
-    case 21:
-    case 22: return basYosoCommon::GetFactorWeightRate(code, s.KonsetuTenjiKaisu);
-    default: return 1;
-  }
-}
-
-// The boat's score under a theory, and whether the missing factors carry at
-// least `invalid` of its weight.
-float Score(const YosoSenshu& s, const GradeAverage& avg, const YosoTheory& t, float invalid,
-            bool& excluded) {
-  float d = 0;   // data factors
-  float c = 0;   // course factors
-  float wd = 0;  // weight of the data factors after the adjustment
-  float z = 0;   // weight of the missing factors
-  for (const basYosoCommon::TheoryFactor& f : t.Factor) {
-    if (f.Code == 0) break;
-    const float r = AdjustRate(s, f.Code);
-    const bool data = basYosoCommon::IsDataFactor(f.Code);
-    if (data) wd += r * f.Ratio;
-    const NullDouble v = basYosoCommon::GetFactorValue(s, avg, f.Code);
-    if (v.isNull()) {
-      z += f.Ratio;
-    } else if (data) {
-      d = static_cast<float>(d + static_cast<double>(r) * v.value() * f.Ratio);
-    } else {
-      c = static_cast<float>(c + v.value() * f.Ratio);
-    }
-  }
-  // The data factors keep the theory's data share whatever the adjustment
-  // did to their weights; a missing one counts as 0.
-  if (wd != 0) c += t.DataRatio / wd * d;
-  excluded = z >= invalid;
-  return c + t.ConstRatio;
-}
-
 NullDouble Difference(const NullSingle& score, const NullSingle& centre) {
   if (score.isNull() || centre.isNull()) return vt::null;
   return static_cast<double>(score.value() - centre.value());
@@ -165,7 +121,8 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
         continue;
       }
       bool excluded = false;
-      const float value = Score(senshu[j], avg, theory, invalid, excluded);
+      const float value =
+          basYosoCommon::GetTheoryScore(senshu[j], avg, theory, invalid, excluded) + theory.ConstRatio;
       // The missing share counts only for the theory of the chosen indicator.
       if (excluded && i + 1 == basData::intYosoIndicator) {
         score[j][i] = vt::null;

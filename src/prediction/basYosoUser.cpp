@@ -2,10 +2,15 @@
 
 #include <iterator>
 
+#include "platform/dayserial.h"
+#include "platform/vbconvert.h"
+#include "prediction/YosoFunakenBuild.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 
 namespace basYosoUser {
+
+qint16 intSelectTheory = 0;
 
 namespace {
 
@@ -44,6 +49,113 @@ void MakeUserTheory() {
     list.push_back(basYosoCommon::MakeBuiltinTheory(t.name, t.weights, 0));
   }
   basData::intBuiltinTheoryCount = kBuiltinTheoryCount;
+}
+
+namespace {
+
+// The days the start-exhibition rules changed.
+const double kDate20030801 = vt::ToSerial(2003, 8, 1);
+const double kDate20040428 = vt::ToSerial(2004, 4, 28);
+
+// One entry of a 1-based table of `size` entries; raises index out of range
+// outside it.
+size_t Slot(int position, int size) {
+  if (position < 1 || position > size) vt::RaiseSubscript();
+  return static_cast<size_t>(position - 1);
+}
+
+using basYosoCommon::NullDouble;
+
+// The user method gives the candidates no probability.
+struct NoRates {
+  static NullDouble Nirentan(int, int) { return 0.0; }
+  static NullDouble Nirenfuku(int, int) { return 0.0; }
+  static NullDouble Kakurenfuku(int, int) { return 0.0; }
+  static NullDouble Sanrentan(int, int, int) { return 0.0; }
+  static NullDouble Sanrenfuku(int, int, int) { return 0.0; }
+};
+
+template <template <class> class Candidates>
+void BuildByPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                    const basData::RankPatterns& patterns) {
+  yosofunaken::Fill<Candidates<NoRates>>(funaken, senshu, intHatubai,
+                                         yosofunaken::ByPattern{funaken, patterns});
+}
+
+}  // namespace
+
+int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate) {
+  const vt::Nullable<int> rule = varSTenjiRule.toNullableInt();
+  if (rule == 1) return datDate >= kDate20040428 ? kRuleCurrent : kRuleBeforeSTenji;
+  if (rule == 2) return datDate < kDate20030801 ? kRuleNoSTenjiData : kRuleSD;
+  if (rule == 3) return kRuleCurrent;
+  vt::RaiseSubscript();
+}
+
+void SelectUserTheory(vt::Recordset& rsKaisaiRace) {
+  if (basData::intYosoTheory != 1) {
+    intSelectTheory = static_cast<qint16>(basData::intYosoTheory - 1);
+    return;
+  }
+  const int rule = GetRulePeriod(rsKaisaiRace.Fields(QStringLiteral("S展示ルール")).Value(),
+                                 vt::CDate(rsKaisaiRace.Fields(QStringLiteral("日付")).Value()));
+  const int grade = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("Rグレードコード")).Value());
+  const int jyo = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("場コード")).Value());
+  const basData::UseTheoryTable& table = basData::intUseTheory;
+  intSelectTheory = table[Slot(rule, 4)][Slot(grade, 5)][Slot(jyo, 24)];
+}
+
+void CalcYosoUser(YosoSenshuArray& senshu) {
+  const basYosoCommon::YosoTheory& theory = basYosoCommon::TheoryAt(basData::UserTheoryList, intSelectTheory);
+  basYosoCommon::GradeAverage avg;
+  basYosoCommon::SetGradeAverage(avg);
+  const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
+
+  // Raw indices: 20 x the score.
+  float sum = 0;
+  int n = 0;
+  for (basYosoCommon::YosoSenshu& s : senshu) {
+    s.YosoShisu = vt::null;
+    if (s.Ketsujo) continue;
+    bool excluded = false;
+    const float score = basYosoCommon::GetTheoryScore(s, avg, theory, invalid, excluded);
+    if (excluded) continue;
+    const float raw = score * 20.0f;
+    s.YosoShisu = static_cast<double>(raw);
+    sum += raw;
+    ++n;
+  }
+
+  // Ranks on the raw values, then the indices centred on 50.
+  basYosoCommon::RankYosoShisu(senshu);
+  const float shift = n > 0 ? sum / static_cast<float>(n) - 50.0f : 0.0f;
+  for (basYosoCommon::YosoSenshu& s : senshu) {
+    if (!s.YosoShisu.isNull()) {
+      const float centred = static_cast<float>(s.YosoShisu.value()) - shift;
+      s.YosoShisu = basYosoCommon::LimitShisu(static_cast<double>(centred));
+    }
+    s.Kakuritsu1 = vt::null;
+    s.Kakuritsu2 = vt::null;
+    s.Kakuritsu3 = vt::null;
+    s.Rentai2 = vt::null;
+    s.Rentai3 = vt::null;
+  }
+}
+
+void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  BuildByPattern<yosofunaken::Nirentan>(funaken, senshu, intHatubai, basData::intUserExacta);
+}
+void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  BuildByPattern<yosofunaken::Nirenfuku>(funaken, senshu, intHatubai, basData::intUserQuinella);
+}
+void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  BuildByPattern<yosofunaken::Kakurenfuku>(funaken, senshu, intHatubai, basData::intUserQuinellaPlace);
+}
+void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  BuildByPattern<yosofunaken::Sanrentan>(funaken, senshu, intHatubai, basData::intUserTrifecta);
+}
+void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  BuildByPattern<yosofunaken::Sanrenfuku>(funaken, senshu, intHatubai, basData::intUserTrio);
 }
 
 }  // namespace basYosoUser

@@ -1,0 +1,272 @@
+// The prediction of one race: the entrant rows loaded into the records, the
+// scoring in the method in force, and the ticket dispatchers of the five
+// bet kinds.
+#include "app/common/basFunction.h"
+#include "app/common/globals.h"
+#include "platform/vbconvert.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoDefault.h"
+#include "prediction/basYosoUser.h"
+
+namespace basYosoCommon {
+
+namespace {
+
+// A column of the entrant rows, found once per race; a missing one raises
+// the layer's not-in-collection error.
+int Column(const vt::Recordset& rs, const QString& name) {
+  const int i = rs.FieldIndex(name);
+  if (i < 0) rs.Fields(name);
+  return i;
+}
+
+// The columns LoadYosoSenshu reads, in the order they are read.
+struct EntrantColumns {
+  int teiban, shinnyuShisu, course, courseShoritsu, courseShusso, fKaisu, konkiShusso, jikoTen, heikinShinnyu,
+      heikinTenjiJuni, seibetu, shoritsu, noryokuShisu, ichakuritsu, nirenritsu, sanrenritsu, kaishuritsu,
+      kinkyoShusso, heikinST, heikinSJuni, kinkyoSKaisu, tochiShoritsu, tochiNirenritsu, motorShoritsu,
+      motorNirenritsu, motorShusso, motorPoint, motorPointKaisu, boatShoritsu, boatNirenritsu, boatShusso,
+      konsetuShoritsu, konsetuNirenritsu, konsetuShusso, konsetuST, konsetuSJuni, konsetuSKaisu,
+      konsetuTenjiJuni, konsetuTenjiKaisu, tenjiTime, ketsujo, chakujun;
+
+  EntrantColumns(const vt::Recordset& rs, bool stenji, bool withTenjiTime) {
+    auto c = [&rs](const char16_t* name) { return Column(rs, QString::fromUtf16(name)); };
+    teiban = c(u"艇番");
+    shinnyuShisu = c(u"進入指数");
+    course = c(stenji ? u"S展示コース" : u"予想進入コース");
+    courseShoritsu = c(stenji ? u"S展示コース勝率" : u"予想コース勝率");
+    courseShusso = c(stenji ? u"S展示コース出走回数" : u"予想コース出走回数");
+    fKaisu = c(u"F回数");
+    konkiShusso = c(u"今期出走回数");
+    jikoTen = c(u"事故点合計");
+    heikinShinnyu = c(u"平均進入コース");
+    heikinTenjiJuni = c(u"平均展示順位");
+    seibetu = c(u"性別コード");
+    shoritsu = c(u"勝率");
+    noryokuShisu = c(u"能力指数");
+    ichakuritsu = c(u"一着率");
+    nirenritsu = c(u"二連率");
+    sanrenritsu = c(u"三連率");
+    kaishuritsu = c(u"回収率");
+    kinkyoShusso = c(u"近況出走回数");
+    heikinST = c(u"平均Sタイミング");
+    heikinSJuni = c(u"平均S順位");
+    kinkyoSKaisu = c(u"近況S回数");
+    tochiShoritsu = c(u"当地勝率");
+    tochiNirenritsu = c(u"当地二連率");
+    motorShoritsu = c(u"モーター勝率");
+    motorNirenritsu = c(u"モーター二連率");
+    motorShusso = c(u"モーター出走回数");
+    motorPoint = c(u"モーター評価ポイント");
+    motorPointKaisu = c(u"モーター評価回数");
+    boatShoritsu = c(u"ボート勝率");
+    boatNirenritsu = c(u"ボート二連率");
+    boatShusso = c(u"ボート出走回数");
+    konsetuShoritsu = c(u"今節勝率");
+    konsetuNirenritsu = c(u"今節二連率");
+    konsetuShusso = c(u"今節出走回数");
+    konsetuST = c(u"今節平均Sタイミング");
+    konsetuSJuni = c(u"今節平均S順位");
+    konsetuSKaisu = c(u"今節S回数");
+    konsetuTenjiJuni = c(u"今節平均展示順位");
+    konsetuTenjiKaisu = c(u"今節展示回数");
+    tenjiTime = withTenjiTime ? c(u"展示タイム") : -1;
+    ketsujo = c(u"欠場");
+    chakujun = c(u"着順");
+  }
+};
+
+// Accident points per start, to two decimals.
+float JikoRitsu(quint8 konkiShusso, const vt::Variant& jikoTen) {
+  if (konkiShusso == 0) return 0;
+  if (jikoTen.isNull()) vt::RaiseInvalidNull();
+  const double perStart = jikoTen.toDouble() / konkiShusso * 100;
+  return static_cast<float>(basFunction::RoundOff(perStart) / 100);
+}
+
+void LoadRow(YosoSenshu& s, const vt::Recordset& rs, const EntrantColumns& col, quint8 teiban) {
+  auto value = [&rs](int i) { return rs.Fields(i).Value(); };
+  auto nullable = [&value](int i) { return value(i).toNullableInt(); };
+  auto byte = [&value](int i) { return vt::CByte(value(i)); };
+
+  s.Teiban = teiban;
+  s.ShinnyuShisu = nullable(col.shinnyuShisu);
+  s.Course = nullable(col.course);
+  s.CourseShoritsu = nullable(col.courseShoritsu);
+  s.CourseShusso = nullable(col.courseShusso);
+  s.FKaisu = byte(col.fKaisu);
+  const quint8 konkiShusso = byte(col.konkiShusso);
+  s.JikoRitsu = JikoRitsu(konkiShusso, value(col.jikoTen));
+  s.KonkiShusso = konkiShusso;
+  s.HeikinShinnyu = nullable(col.heikinShinnyu);
+  s.HeikinTenjiJuni = nullable(col.heikinTenjiJuni);
+  const bool woman = basData::intYosoMode == 1 && nullable(col.seibetu) == 2;
+  s.Shoritsu = nullable(col.shoritsu);
+  s.NoryokuShisu = nullable(col.noryokuShisu);
+  if (woman) {
+    s.Shoritsu = s.Shoritsu - 43;
+    s.NoryokuShisu = s.NoryokuShisu - 2;
+  }
+  s.Ichakuritsu = nullable(col.ichakuritsu);
+  s.Nirenritsu = nullable(col.nirenritsu);
+  s.Sanrenritsu = nullable(col.sanrenritsu);
+  s.Kaishuritsu = nullable(col.kaishuritsu);
+  s.KinkyoShusso = byte(col.kinkyoShusso);
+  s.HeikinST = nullable(col.heikinST);
+  s.HeikinSJuni = nullable(col.heikinSJuni);
+  s.KinkyoSKaisu = byte(col.kinkyoSKaisu);
+  s.TochiShoritsu = nullable(col.tochiShoritsu);
+  s.TochiNirenritsu = nullable(col.tochiNirenritsu);
+  s.MotorShoritsu = nullable(col.motorShoritsu);
+  s.MotorNirenritsu = nullable(col.motorNirenritsu);
+  s.MotorShusso = vt::CInt(value(col.motorShusso));
+  s.MotorPoint = nullable(col.motorPoint);
+  s.MotorPointKaisu = byte(col.motorPointKaisu);
+  s.BoatShoritsu = nullable(col.boatShoritsu);
+  s.BoatNirenritsu = nullable(col.boatNirenritsu);
+  s.BoatShusso = vt::CInt(value(col.boatShusso));
+  s.KonsetuShoritsu = nullable(col.konsetuShoritsu);
+  s.KonsetuNirenritsu = nullable(col.konsetuNirenritsu);
+  s.KonsetuShusso = byte(col.konsetuShusso);
+  s.KonsetuST = nullable(col.konsetuST);
+  s.KonsetuSJuni = nullable(col.konsetuSJuni);
+  s.KonsetuSKaisu = byte(col.konsetuSKaisu);
+  s.KonsetuTenjiJuni = nullable(col.konsetuTenjiJuni);
+  s.KonsetuTenjiKaisu = byte(col.konsetuTenjiKaisu);
+  // The eve-edition database has no exhibition times of its own.
+  s.TenjiTime = col.tenjiTime < 0 ? NullInt(vt::null) : nullable(col.tenjiTime);
+  s.Ketsujo = vt::CBool(value(col.ketsujo));
+  s.Chakujun = nullable(col.chakujun).valueOr(0);
+}
+
+// The builders of one bet kind.
+using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+struct KindBuilders {
+  Builder byProbability;
+  Builder byPattern;
+  UserBuilder user;
+};
+constexpr KindBuilders kBuilders[5] = {
+    {basYosoDefault::YosoNirentan, basYosoDefault::YosoNirentanPattern, basYosoUser::YosoNirentan},
+    {basYosoDefault::YosoNirenfuku, basYosoDefault::YosoNirenfukuPattern, basYosoUser::YosoNirenfuku},
+    {basYosoDefault::YosoKakurenfuku, basYosoDefault::YosoKakurenfukuPattern, basYosoUser::YosoKakurenfuku},
+    {basYosoDefault::YosoSanrentan, basYosoDefault::YosoSanrentanPattern, basYosoUser::YosoSanrentan},
+    {basYosoDefault::YosoSanrenfuku, basYosoDefault::YosoSanrenfukuPattern, basYosoUser::YosoSanrenfuku},
+};
+
+const KindBuilders& BuildersOf(int intRensho) {
+  if (intRensho < 1 || intRensho > 5) vt::RaiseSubscript();
+  return kBuilders[intRensho - 1];
+}
+
+NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                    qint16 intHatubai) {
+  const KindBuilders& b = BuildersOf(intRensho);
+  if (basData::intYosoMode != 1) {
+    b.user(funaken, senshu, intHatubai);
+    return vt::null;
+  }
+  switch (basData::intChoice) {
+    case 1:
+    case 2: return b.byProbability(funaken, senshu, intHatubai);
+    case 3: return b.byPattern(funaken, senshu, intHatubai);
+    default: funaken.fill(YosoFunakenData{}); return NullDouble();
+  }
+}
+
+const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売",
+                                            u"三連複発売"};
+
+}  // namespace
+
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
+  senshu.fill(YosoSenshu{});
+  const bool stenji = basData::intStartExhibition == 1 && blnSTenjiInput && basData::lngUseDatabase == 1;
+  const bool tenjiTime = basData::lngUseDatabase != 2;
+
+  rsShusohyo.MoveFirst();
+  const EntrantColumns col(rsShusohyo, stenji, tenjiTime);
+  bool loaded[6] = {};
+  qint16 count = 0;
+  while (!rsShusohyo.Eof()) {
+    const qint32 teiban = vt::CLng(rsShusohyo.Fields(col.teiban).Value());
+    if (teiban < 1 || teiban > 6) vt::RaiseSubscript();
+    YosoSenshu& s = senshu[static_cast<size_t>(teiban - 1)];
+    LoadRow(s, rsShusohyo, col, static_cast<quint8>(teiban));
+    loaded[teiban - 1] = true;
+    if (!s.Ketsujo) ++count;
+    rsShusohyo.MoveNext();
+  }
+  // A boat without an entrant row does not start: scored as a starter with
+  // nothing but zeros it could take a mark and tickets.
+  for (size_t i = 0; i < senshu.size(); ++i) {
+    if (loaded[i]) continue;
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo = true;
+  }
+  return count;
+}
+
+void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
+  datYosoDate = vt::CDate(rsKaisaiRace.Fields(QStringLiteral("日付")).Value());
+  intYosoJyo = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("場コード")).Value());
+  intYosoGrade = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("Rグレードコード")).Value());
+  if (basData::intYosoMode == 1) {
+    basYosoDefault::GetRaceLevel(senshu);
+    basYosoDefault::CalcYosoDefault(senshu);
+    basYosoDefault::CalcFunakenRate(senshu);
+  } else {
+    basYosoUser::SelectUserTheory(rsKaisaiRace);
+    basYosoUser::CalcYosoUser(senshu);
+  }
+}
+
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  return Dispatch(1, funaken, senshu, intHatubai);
+}
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  return Dispatch(2, funaken, senshu, intHatubai);
+}
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  return Dispatch(3, funaken, senshu, intHatubai);
+}
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  return Dispatch(4, funaken, senshu, intHatubai);
+}
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
+  return Dispatch(5, funaken, senshu, intHatubai);
+}
+
+int GetMinStarters(int intRensho) {
+  constexpr int kMinimum[5] = {0, 3, 4, 3, 4};
+  BuildersOf(intRensho);
+  return kMinimum[intRensho - 1];
+}
+
+qint16 GetHatubai(vt::Recordset& rsKaisaiRace, int intRensho) {
+  BuildersOf(intRensho);
+  const vt::Variant flag = rsKaisaiRace.Fields(QString::fromUtf16(kHatubaiColumns[intRensho - 1])).Value();
+  return flag.isNull() ? qint16(0) : vt::CInt(flag);
+}
+
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+                     int intStarters, FunakenCaller caller, unsigned intKinds) {
+  for (int k = 1; k <= 5; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    YosoFunakenArray& funaken = result.Funaken[i];
+    funaken.fill(YosoFunakenData{});
+    result.Kakuritsu[i] = vt::null;
+    const qint16 flag = GetHatubai(rsKaisaiRace, k);
+    result.Hatubai[i] = flag != 0;
+    if (flag == 0 || (intKinds & (1u << i)) == 0) continue;
+    if (caller == FunakenCaller::BeforeRace) {
+      if (intStarters >= GetMinStarters(k)) result.Kakuritsu[i] = Dispatch(k, funaken, senshu, 1);
+    } else {
+      result.Kakuritsu[i] = Dispatch(k, funaken, senshu, flag);
+    }
+  }
+}
+
+}  // namespace basYosoCommon
