@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dayserial.h"
+#include "platform/variant.h"
 #include "platform/vberror.h"
 
 namespace {
@@ -67,6 +68,57 @@ TEST(VbConvertTest, LongAndDate) {
   } catch (const vt::VbError& e) {
     EXPECT_EQ(e.Number(), vt::ErrTypeMismatch);
   }
+}
+
+// A field value, what CInt / CByte make of it (or the error number).
+struct FieldConvertCase {
+  const char* name;
+  vt::Variant value;
+  qint32 cint;
+  bool cintError;
+  qint32 cbyte;
+  bool cbyteError;
+};
+void PrintTo(const FieldConvertCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldConvertTest : public testing::TestWithParam<FieldConvertCase> {};
+
+TEST_P(FieldConvertTest, ConvertsAsTheLanguageDoes) {
+  const FieldConvertCase& c = GetParam();
+  using Result = std::pair<qint64, qint32>;
+  EXPECT_EQ(Try([&] { return vt::CInt(c.value); }), c.cintError ? Result(0, c.cint) : Result(c.cint, 0));
+  EXPECT_EQ(Try([&] { return vt::CByte(c.value); }), c.cbyteError ? Result(0, c.cbyte) : Result(c.cbyte, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FieldConvertTest,
+    testing::Values(FieldConvertCase{"integer", vt::Variant(12), 12, false, 12, false},
+                    FieldConvertCase{"2.5 to even", vt::Variant(2.5), 2, false, 2, false},
+                    FieldConvertCase{"3.5 to even", vt::Variant(3.5), 4, false, 4, false},
+                    FieldConvertCase{"255.5", vt::Variant(255.5), 256, false, vt::ErrOverflow, true},
+                    FieldConvertCase{"negative", vt::Variant(-1), -1, false, vt::ErrOverflow, true},
+                    FieldConvertCase{"beyond 16 bits", vt::Variant(70000), vt::ErrOverflow, true,
+                                     vt::ErrOverflow, true},
+                    FieldConvertCase{"null", vt::Variant(vt::null), vt::ErrInvalidUseOfNull, true,
+                                     vt::ErrInvalidUseOfNull, true},
+                    FieldConvertCase{"empty", vt::Variant(), 0, false, 0, false},
+                    FieldConvertCase{"numeric text", vt::Variant(QStringLiteral(" 7 ")), 7, false, 7, false},
+                    FieldConvertCase{"other text", vt::Variant(QStringLiteral("x")), vt::ErrTypeMismatch,
+                                     true, vt::ErrTypeMismatch, true}));
+
+TEST(VbConvertTest, FlagsDatesAndNumbersOfAField) {
+  EXPECT_TRUE(vt::CBool(vt::Variant(true)));
+  EXPECT_TRUE(vt::CBool(vt::Variant(2)));
+  EXPECT_FALSE(vt::CBool(vt::Variant(0)));
+  EXPECT_EQ(Try([] { return vt::CBool(vt::Variant(vt::null)); }).second, vt::ErrInvalidUseOfNull);
+  const double day = vt::ToSerial(2010, 6, 1);
+  EXPECT_EQ(vt::CDate(vt::Variant::Date(day)), day);
+  EXPECT_EQ(vt::CDate(vt::Variant(QStringLiteral("2010/06/01"))), day);
+  EXPECT_EQ(Try([] { return vt::CDate(vt::Variant(vt::null)); }).second, vt::ErrInvalidUseOfNull);
+  EXPECT_EQ(vt::CLng(vt::Variant(454220401)), 454220401);
+  EXPECT_EQ(vt::CInt(-32768.5), -32768);
+  EXPECT_EQ(vt::CInt(29.247), 29);
+  EXPECT_EQ(Try([] { return vt::CInt(32767.5); }).second, vt::ErrOverflow);
 }
 
 }  // namespace

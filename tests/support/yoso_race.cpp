@@ -1,6 +1,10 @@
 #include "yoso_race.h"
 
+#include <QStringList>
+
+#include "app/common/basFunction.h"
 #include "platform/dayserial.h"
+#include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
@@ -26,6 +30,17 @@ void UseDefaultSoftSettings() {
   basData::intUserQuinellaPlace = {12, 13, 0, 0, 0, 0, 0, 0};
   basData::intUserTrifecta = {123, 124, 213, 214, 132, 134, 142, 143};
   basData::intUserTrio = {123, 124, 125, 134, 0, 0, 0, 0};
+  // The default automatic theory table: built-in theory numbers, negated.
+  for (int rule = 1; rule <= 4; ++rule) {
+    for (int kind = 1; kind <= 5; ++kind) {
+      const QStringList numbers = basModule::GetDefaultUseTheory(rule, kind).split(u',');
+      for (int venue = 1; venue <= 24; ++venue) {
+        basData::intUseTheory[static_cast<size_t>(rule - 1)][static_cast<size_t>(kind - 1)]
+                             [static_cast<size_t>(venue - 1)] =
+                                 static_cast<qint16>(-numbers[venue - 1].toInt());
+      }
+    }
+  }
   basData::intYosoMode = 1;
   basData::intYosoIndicator = 2;
   basData::intYosoTheory = 1;
@@ -172,6 +187,59 @@ double AllSoftTickets(const YosoSenshuArray& senshu, std::array<basYosoCommon::Y
   for (size_t k = 0; k < 5; ++k)
     sum += kSoftTicketKinds[k].byProbability(funaken[k], senshu, intHatubai).valueOr(0);
   return sum;
+}
+
+testing_race::Fields EntrantFields(const YosoSenshu& s) {
+  auto v = [](const NullInt& n) { return vt::Variant(n); };
+  const double jikoTen = basFunction::RoundOff(static_cast<double>(s.JikoRitsu) * s.KonkiShusso);
+  return {
+      {QStringLiteral("進入指数"), v(s.ShinnyuShisu)},
+      {QStringLiteral("予想進入コース"), v(s.Course)},
+      {QStringLiteral("予想コース勝率"), v(s.CourseShoritsu)},
+      {QStringLiteral("予想コース出走回数"), v(s.CourseShusso)},
+      {QStringLiteral("Ｆ回数"), s.FKaisu},
+      {QStringLiteral("事故点合計"), jikoTen},
+      {QStringLiteral("今期出走回数"), s.KonkiShusso},
+      {QStringLiteral("平均進入コース"), v(s.HeikinShinnyu)},
+      {QStringLiteral("平均展示順位"), v(s.HeikinTenjiJuni)},
+      {QStringLiteral("勝率"), v(s.Shoritsu)},
+      {QStringLiteral("能力指数"), v(s.NoryokuShisu)},
+      {QStringLiteral("一着率"), v(s.Ichakuritsu)},
+      {QStringLiteral("二連率"), v(s.Nirenritsu)},
+      {QStringLiteral("三連率"), v(s.Sanrenritsu)},
+      {QStringLiteral("回収率"), v(s.Kaishuritsu)},
+      {QStringLiteral("近況出走回数"), s.KinkyoShusso},
+      {QStringLiteral("平均Ｓタイミング"), v(s.HeikinST)},
+      {QStringLiteral("平均Ｓ順位"), v(s.HeikinSJuni)},
+      {QStringLiteral("近況Ｓ回数"), s.KinkyoSKaisu},
+      {QStringLiteral("当地勝率"), v(s.TochiShoritsu)},
+      {QStringLiteral("当地二連率"), v(s.TochiNirenritsu)},
+      {QStringLiteral("モーター勝率"), v(s.MotorShoritsu)},
+      {QStringLiteral("モーター二連率"), v(s.MotorNirenritsu)},
+      {QStringLiteral("モーター出走回数"), s.MotorShusso},
+      {QStringLiteral("モーター評価ポイント"), v(s.MotorPoint)},
+      {QStringLiteral("モーター評価回数"), s.MotorPointKaisu},
+      {QStringLiteral("ボート勝率"), v(s.BoatShoritsu)},
+      {QStringLiteral("ボート二連率"), v(s.BoatNirenritsu)},
+      {QStringLiteral("ボート出走回数"), s.BoatShusso},
+      {QStringLiteral("今節勝率"), v(s.KonsetuShoritsu)},
+      {QStringLiteral("今節二連率"), v(s.KonsetuNirenritsu)},
+      {QStringLiteral("今節出走回数"), s.KonsetuShusso},
+      {QStringLiteral("今節平均Ｓタイミング"), v(s.KonsetuST)},
+      {QStringLiteral("今節平均Ｓ順位"), v(s.KonsetuSJuni)},
+      {QStringLiteral("今節Ｓ回数"), s.KonsetuSKaisu},
+      {QStringLiteral("今節平均展示順位"), v(s.KonsetuTenjiJuni)},
+      {QStringLiteral("今節展示回数"), s.KonsetuTenjiKaisu},
+      {QStringLiteral("展示タイム"), v(s.TenjiTime)},
+      {QStringLiteral("欠場"), s.Ketsujo},
+      {QStringLiteral("着順"), v(s.Chakujun)},
+  };
+}
+
+vt::Recordset OpenRaceQuery(vt::Database& db, const QString& strQuery, qint32 lngRaceID) {
+  vt::QueryDef q = db.QueryDefs(strQuery);
+  q.Parameters(QStringLiteral("RaceID")) = lngRaceID;
+  return q.OpenRecordset();
 }
 
 }  // namespace yosotest

@@ -7,14 +7,17 @@
 #include <ostream>
 #include <random>
 
+#include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/YosoSettings.h"
+#include "support/racefixture.h"
 
 namespace yosotest {
 
-// The settings the prediction reads, at the settings file's defaults, the
-// built-in theories built and normalised, and a race of grade 5 (一般戦) at
-// venue 12 on 2010-06-01.
+// The settings the prediction reads, at the settings file's defaults (the
+// automatic theory table included), the built-in theories built and
+// normalised, the soft method with indicator 2 and the automatic theory
+// choice selected, and a race of grade 5 (一般戦) at venue 12 on 2010-06-01.
 void UseDefaultSoftSettings();
 
 // Six starters with every figure present: boat 1 the strongest, boat 6 the
@@ -54,5 +57,13 @@ void PrintTo(const SoftTicketKind& kind, std::ostream* os);
 // the sum of their race hit probabilities.
 double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu,
                       std::array<basYosoCommon::YosoFunakenArray, 5>& funaken, qint16 intHatubai);
+
+// The entrant row (Ｔ出走選手) that LoadYosoSenshu loads as `senshu` in the
+// soft method for a man, without the start-exhibition columns: 事故点合計 is
+// JikoRitsu x KonkiShusso rounded, a null Chakujun is written as Null.
+testing_race::Fields EntrantFields(const basYosoCommon::YosoSenshu& senshu);
+
+// A saved query of the race database run for one race (parameter RaceID).
+vt::Recordset OpenRaceQuery(vt::Database& db, const QString& strQuery, qint32 lngRaceID);
 
 }  // namespace yosotest
