@@ -95,49 +95,39 @@ class RaceDriverTest : public testing::Test {
 };
 
 // Every input field of the record.
+#define FIELD(name) \
+  { #name, &YosoSenshu::name }
+struct NullableInput {
+  const char* name;
+  basYosoCommon::NullInt YosoSenshu::*field;
+};
+constexpr NullableInput kNullableInputs[] = {
+    FIELD(ShinnyuShisu),   FIELD(Course),           FIELD(HeikinShinnyu),     FIELD(HeikinTenjiJuni),
+    FIELD(Shoritsu),       FIELD(NoryokuShisu),     FIELD(Ichakuritsu),       FIELD(Nirenritsu),
+    FIELD(Sanrenritsu),    FIELD(Kaishuritsu),      FIELD(HeikinST),          FIELD(HeikinSJuni),
+    FIELD(CourseShoritsu), FIELD(CourseShusso),     FIELD(TochiShoritsu),     FIELD(TochiNirenritsu),
+    FIELD(MotorShoritsu),  FIELD(MotorNirenritsu),  FIELD(MotorPoint),        FIELD(BoatShoritsu),
+    FIELD(BoatNirenritsu), FIELD(KonsetuShoritsu),  FIELD(KonsetuNirenritsu), FIELD(KonsetuST),
+    FIELD(KonsetuSJuni),   FIELD(KonsetuTenjiJuni), FIELD(TenjiTime),         FIELD(Chakujun),
+};
+struct CountInput {
+  const char* name;
+  quint8 YosoSenshu::*field;
+};
+constexpr CountInput kCountInputs[] = {
+    FIELD(Teiban),        FIELD(FKaisu),        FIELD(KonkiShusso),
+    FIELD(KinkyoShusso),  FIELD(KinkyoSKaisu),  FIELD(MotorPointKaisu),
+    FIELD(KonsetuShusso), FIELD(KonsetuSKaisu), FIELD(KonsetuTenjiKaisu),
+};
+#undef FIELD
+
 void ExpectSameInputs(const YosoSenshu& a, const YosoSenshu& b) {
-  auto same = [](const auto& x, const auto& y) { return x.same(y); };
-  EXPECT_EQ(a.Teiban, b.Teiban);
-  EXPECT_TRUE(same(a.ShinnyuShisu, b.ShinnyuShisu));
-  EXPECT_TRUE(same(a.Course, b.Course));
-  EXPECT_EQ(a.FKaisu, b.FKaisu);
+  for (const NullableInput& f : kNullableInputs) EXPECT_TRUE((a.*f.field).same(b.*f.field)) << f.name;
+  for (const CountInput& f : kCountInputs) EXPECT_EQ(a.*f.field, b.*f.field) << f.name;
   EXPECT_FLOAT_EQ(a.JikoRitsu, b.JikoRitsu);
-  EXPECT_EQ(a.KonkiShusso, b.KonkiShusso);
-  EXPECT_TRUE(same(a.HeikinShinnyu, b.HeikinShinnyu));
-  EXPECT_TRUE(same(a.HeikinTenjiJuni, b.HeikinTenjiJuni));
-  EXPECT_TRUE(same(a.Shoritsu, b.Shoritsu));
-  EXPECT_TRUE(same(a.NoryokuShisu, b.NoryokuShisu));
-  EXPECT_TRUE(same(a.Ichakuritsu, b.Ichakuritsu));
-  EXPECT_TRUE(same(a.Nirenritsu, b.Nirenritsu));
-  EXPECT_TRUE(same(a.Sanrenritsu, b.Sanrenritsu));
-  EXPECT_TRUE(same(a.Kaishuritsu, b.Kaishuritsu));
-  EXPECT_EQ(a.KinkyoShusso, b.KinkyoShusso);
-  EXPECT_TRUE(same(a.HeikinST, b.HeikinST));
-  EXPECT_TRUE(same(a.HeikinSJuni, b.HeikinSJuni));
-  EXPECT_EQ(a.KinkyoSKaisu, b.KinkyoSKaisu);
-  EXPECT_TRUE(same(a.CourseShoritsu, b.CourseShoritsu));
-  EXPECT_TRUE(same(a.CourseShusso, b.CourseShusso));
-  EXPECT_TRUE(same(a.TochiShoritsu, b.TochiShoritsu));
-  EXPECT_TRUE(same(a.TochiNirenritsu, b.TochiNirenritsu));
-  EXPECT_TRUE(same(a.MotorShoritsu, b.MotorShoritsu));
-  EXPECT_TRUE(same(a.MotorNirenritsu, b.MotorNirenritsu));
   EXPECT_EQ(a.MotorShusso, b.MotorShusso);
-  EXPECT_TRUE(same(a.MotorPoint, b.MotorPoint));
-  EXPECT_EQ(a.MotorPointKaisu, b.MotorPointKaisu);
-  EXPECT_TRUE(same(a.BoatShoritsu, b.BoatShoritsu));
-  EXPECT_TRUE(same(a.BoatNirenritsu, b.BoatNirenritsu));
   EXPECT_EQ(a.BoatShusso, b.BoatShusso);
-  EXPECT_TRUE(same(a.KonsetuShoritsu, b.KonsetuShoritsu));
-  EXPECT_TRUE(same(a.KonsetuNirenritsu, b.KonsetuNirenritsu));
-  EXPECT_EQ(a.KonsetuShusso, b.KonsetuShusso);
-  EXPECT_TRUE(same(a.KonsetuST, b.KonsetuST));
-  EXPECT_TRUE(same(a.KonsetuSJuni, b.KonsetuSJuni));
-  EXPECT_EQ(a.KonsetuSKaisu, b.KonsetuSKaisu);
-  EXPECT_TRUE(same(a.KonsetuTenjiJuni, b.KonsetuTenjiJuni));
-  EXPECT_EQ(a.KonsetuTenjiKaisu, b.KonsetuTenjiKaisu);
-  EXPECT_TRUE(same(a.TenjiTime, b.TenjiTime));
   EXPECT_EQ(a.Ketsujo, b.Ketsujo);
-  EXPECT_TRUE(same(a.Chakujun, b.Chakujun));
 }
 
 // ---- Loading ----
@@ -485,16 +475,6 @@ TEST_F(RaceDriverTest, TheTheoryChosenOnTheMainWindowWins) {
 
 // ---- Tickets ----
 
-// Tickets as "Kumiban" (refunded "*"), empty positions as "-".
-std::string Show(const YosoFunakenArray& f) {
-  std::string s;
-  for (const auto& t : f) {
-    if (!s.empty()) s += ' ';
-    s += t.Kumiban == 0 ? std::string("-") : std::to_string(t.Kumiban) + (t.Henkan ? "*" : "");
-  }
-  return s;
-}
-
 struct StartersCase {
   const char* name;
   int mode;
@@ -522,7 +502,7 @@ TEST_P(StartersTest, KindsBuiltForTheRace) {
   for (size_t k = 0; k < 5; ++k) {
     SCOPED_TRACE(k + 1);
     EXPECT_EQ(funaken.Hatubai[k], c.hatubai[k] != 0);
-    EXPECT_EQ(funaken.Funaken[k][0].Kumiban != 0, c.built[k]) << Show(funaken.Funaken[k]);
+    EXPECT_EQ(funaken.Funaken[k][0].Kumiban != 0, c.built[k]) << yosotest::ShowKumiban(funaken.Funaken[k]);
     // The soft method gives the race hit probability of each kind built.
     EXPECT_EQ(!funaken.Kakuritsu[k].isNull(), c.built[k] && c.mode == 1);
     // A kind sold otherwise than normally comes out refunded after the race.
@@ -583,15 +563,15 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
     const Dispatcher d = dispatch[k.code - 1];
     basData::intChoice = 1;
     EXPECT_TRUE(d(got, senshu, 1).same(k.byProbability(want, senshu, 1)));
-    EXPECT_EQ(Show(got), Show(want));
+    EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     basData::intChoice = 3;
     EXPECT_TRUE(d(got, senshu, 1).same(k.byPattern(want, senshu, 1)));
-    EXPECT_EQ(Show(got), Show(want));
+    EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     EXPECT_GT(got[0].Kakuritsu, 0.0f);
     // A ticket rule no settings dialog writes: nothing built, no value.
     basData::intChoice = 7;
     EXPECT_TRUE(d(got, senshu, 1).isEmpty());
-    EXPECT_EQ(Show(got), "- - - - - - - -");
+    EXPECT_EQ(yosotest::ShowKumiban(got), "- - - - - - - -");
     // Any other method than 1 is the user method.
     basData::intYosoMode = 0;
     EXPECT_TRUE(d(got, senshu, 2).isNull());

@@ -138,31 +138,26 @@ ShinnyuRace Race(int jyo, double date, int rule = 3) {
   return r;
 }
 
-std::vector<std::optional<int>> Courses(const ShinnyuSenshuArray& boats) {
-  std::vector<std::optional<int>> v;
-  for (const ShinnyuSenshu& s : boats)
-    v.push_back(s.YosoCourse.isNull() ? std::nullopt : std::optional(s.YosoCourse.value()));
+// One output of the six boats, nullopt for null.
+using Outputs = std::vector<std::optional<int>>;
+Outputs Of(const ShinnyuSenshuArray& boats, NullInt ShinnyuSenshu::*field) {
+  Outputs v;
+  for (const ShinnyuSenshu& s : boats) {
+    const NullInt& n = s.*field;
+    v.push_back(n.isNull() ? std::nullopt : std::optional(n.value()));
+  }
   return v;
 }
-std::vector<std::optional<int>> Indices(const ShinnyuSenshuArray& boats) {
-  std::vector<std::optional<int>> v;
-  for (const ShinnyuSenshu& s : boats)
-    v.push_back(s.ShinnyuShisu.isNull() ? std::nullopt : std::optional(s.ShinnyuShisu.value()));
-  return v;
-}
-std::vector<std::optional<int>> Groups(const ShinnyuSenshuArray& boats) {
-  std::vector<std::optional<int>> v;
-  for (const ShinnyuSenshu& s : boats)
-    v.push_back(s.YosoIchi.isNull() ? std::nullopt : std::optional(s.YosoIchi.value()));
-  return v;
-}
+Outputs Courses(const ShinnyuSenshuArray& boats) { return Of(boats, &ShinnyuSenshu::YosoCourse); }
+Outputs Indices(const ShinnyuSenshuArray& boats) { return Of(boats, &ShinnyuSenshu::ShinnyuShisu); }
+Outputs Groups(const ShinnyuSenshuArray& boats) { return Of(boats, &ShinnyuSenshu::YosoIchi); }
 const std::nullopt_t kNone = std::nullopt;
 
 struct FixedCase {
   const char* name;
   int jyo;
   double date;
-  std::vector<std::optional<int>> groups;
+  Outputs groups;
 };
 void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -174,8 +169,8 @@ TEST_P(FixedEntryTest, BoatOrderWithTheAbsentBoatLeftOut) {
   ShinnyuRace race = Race(GetParam().jyo, GetParam().date);
   race.ShinnyuKotei = true;
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{1, 2, kNone, 3, 4, 5}));
-  EXPECT_EQ(Indices(boats), (std::vector<std::optional<int>>{10, 20, kNone, 30, 40, 50}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, kNone, 3, 4, 5}));
+  EXPECT_EQ(Indices(boats), (Outputs{10, 20, kNone, 30, 40, 50}));
   EXPECT_EQ(Groups(boats), GetParam().groups);
 }
 
@@ -195,9 +190,9 @@ TEST(GeneralModelTest, TwoBoatsFromTheGeneralFormula) {
   ShinnyuRace race = Race(12, vt::ToSerial(2010, 5, 1));
   YosoCourse(boats, race);
   // p = 0.9710 for boat 1: 10 x (2 - 0.9710) and 10 x (2 - 0.0290).
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{1, 2, kNone, kNone, kNone, kNone}));
-  EXPECT_EQ(Indices(boats), (std::vector<std::optional<int>>{10, 20, kNone, kNone, kNone, kNone}));
-  EXPECT_EQ(Groups(boats), (std::vector<std::optional<int>>{1, 1, kNone, kNone, kNone, kNone}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, kNone, kNone, kNone, kNone}));
+  EXPECT_EQ(Indices(boats), (Outputs{10, 20, kNone, kNone, kNone, kNone}));
+  EXPECT_EQ(Groups(boats), (Outputs{1, 1, kNone, kNone, kNone, kNone}));
 }
 
 TEST(GeneralModelTest, ALowAverageOutsideTheFirstFrameIsStretched) {
@@ -208,8 +203,8 @@ TEST(GeneralModelTest, ALowAverageOutsideTheFirstFrameIsStretched) {
   ShinnyuRace race = Race(12, vt::ToSerial(2010, 5, 1));
   YosoCourse(boats, race);
   // p = 0.45635 for boat 1 (0.54774 unstretched): boat 2 goes inside.
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{2, 1, kNone, kNone, kNone, kNone}));
-  EXPECT_EQ(Indices(boats), (std::vector<std::optional<int>>{15, 15, kNone, kNone, kNone, kNone}));
+  EXPECT_EQ(Courses(boats), (Outputs{2, 1, kNone, kNone, kNone, kNone}));
+  EXPECT_EQ(Indices(boats), (Outputs{15, 15, kNone, kNone, kNone, kNone}));
 }
 
 struct FrameOneCase {
@@ -249,10 +244,10 @@ TEST(GeneralModelTest, ABoatWithoutAFrameAverageIsLeftOut) {
   boats[4].Ketsujo = true;
   ShinnyuRace race = Race(12, vt::ToSerial(2010, 5, 1));
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{1, kNone, 2, 3, kNone, 4}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, kNone, 2, 3, kNone, 4}));
   EXPECT_TRUE(boats[1].ShinnyuShisu.isNull());
   EXPECT_TRUE(boats[1].YosoIchi.isNull());
-  EXPECT_EQ(Groups(boats), (std::vector<std::optional<int>>{1, kNone, 1, 1, kNone, 2}));
+  EXPECT_EQ(Groups(boats), (Outputs{1, kNone, 1, 1, kNone, 2}));
 }
 
 TEST(GeneralModelTest, GroupOneHoldsThreeOrFourBoats) {
@@ -294,8 +289,8 @@ TEST(GeneralModelTest, Jyo3TakesThreeBoatsInGroupOne) {
   ShinnyuSenshuArray boats = SixBoats();
   ShinnyuRace race = Race(3, vt::ToSerial(2010, 5, 1), 2);
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(Groups(boats), (std::vector<std::optional<int>>{1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Groups(boats), (Outputs{1, 1, 1, 2, 2, 2}));
 }
 
 // Start-exhibition courses of the six boats (nullopt: none).
@@ -328,8 +323,8 @@ TEST(STenjiOrderModelTest, AtJyo3TheStartExhibitionDecides) {
   ShinnyuRace race = Race(3, vt::ToSerial(2010, 5, 1), 3);
   race.STenjiInput = true;
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{2, 1, 3, 5, 4, 6}));
-  EXPECT_EQ(Indices(boats), (std::vector<std::optional<int>>{20, 10, 30, 50, 40, 60}));
+  EXPECT_EQ(Courses(boats), (Outputs{2, 1, 3, 5, 4, 6}));
+  EXPECT_EQ(Indices(boats), (Outputs{20, 10, 30, 50, 40, 60}));
 }
 
 TEST(STenjiOrderModelTest, AnAbsentBoatHasNoCourse) {
@@ -339,8 +334,8 @@ TEST(STenjiOrderModelTest, AnAbsentBoatHasNoCourse) {
   race.STenjiInput = true;
   YosoCourse(boats, race);
   // Its start-exhibition course does not count for the others' places.
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{kNone, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(Groups(boats), (std::vector<std::optional<int>>{kNone, 1, 1, 1, 2, 2}));
+  EXPECT_EQ(Courses(boats), (Outputs{kNone, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(Groups(boats), (Outputs{kNone, 1, 1, 1, 2, 2}));
 }
 
 TEST(STenjiGroupModelTest, FourBoatsInGroupOneAndTwoInGroupTwo) {
@@ -354,11 +349,11 @@ TEST(STenjiGroupModelTest, FourBoatsInGroupOneAndTwoInGroupTwo) {
   ShinnyuRace race = Race(12, vt::ToSerial(2010, 5, 1), 2);
   race.STenjiInput = true;
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{1, 2, 3, 4, 6, 5}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, 3, 4, 6, 5}));
   EXPECT_EQ(boats[5].ShinnyuShisu, 54);
   EXPECT_EQ(boats[4].ShinnyuShisu, 56);
   // The groups are the caller's.
-  EXPECT_EQ(Groups(boats), (std::vector<std::optional<int>>{1, 1, 1, 1, 2, 2}));
+  EXPECT_EQ(Groups(boats), (Outputs{1, 1, 1, 1, 2, 2}));
 }
 
 TEST(STenjiGroupModelTest, ABoatGivenNoGroupGetsNoCourse) {
@@ -371,7 +366,7 @@ TEST(STenjiGroupModelTest, ABoatGivenNoGroupGetsNoCourse) {
   YosoCourse(boats, race);
   EXPECT_TRUE(boats[3].YosoCourse.isNull());
   EXPECT_TRUE(boats[3].ShinnyuShisu.isNull());
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{1, 2, 3, kNone, 4, 5}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, 3, kNone, 4, 5}));
 }
 
 TEST(STenjiRuleOneTest, TheBoatsKeepWhatTheyHadAndGetGroups) {
@@ -384,9 +379,9 @@ TEST(STenjiRuleOneTest, TheBoatsKeepWhatTheyHadAndGetGroups) {
   ShinnyuRace race = Race(12, vt::ToSerial(2010, 5, 1), 1);
   race.STenjiInput = true;
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (std::vector<std::optional<int>>{2, 1, 3, 4, 5, 6}));
-  EXPECT_EQ(Indices(boats), (std::vector<std::optional<int>>{23, 13, 33, 43, 53, 63}));
-  const std::vector<std::optional<int>> groups = Groups(boats);
+  EXPECT_EQ(Courses(boats), (Outputs{2, 1, 3, 4, 5, 6}));
+  EXPECT_EQ(Indices(boats), (Outputs{23, 13, 33, 43, 53, 63}));
+  const Outputs groups = Groups(boats);
   EXPECT_EQ(groups[0], 1);
   EXPECT_EQ(groups[5], 2);
 }

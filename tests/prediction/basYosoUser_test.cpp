@@ -130,16 +130,6 @@ TEST_F(UserIndexTest, ATheoryBeyondTheListRaises) {
 
 // ---- The tickets of the rank patterns ----
 
-// Tickets as "Kumiban" (refunded "*"), empty positions as "-".
-std::string Show(const YosoFunakenArray& f) {
-  std::string s;
-  for (const auto& t : f) {
-    if (!s.empty()) s += ' ';
-    s += t.Kumiban == 0 ? std::string("-") : std::to_string(t.Kumiban) + (t.Henkan ? "*" : "");
-  }
-  return s;
-}
-
 using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
 
 struct PatternCase {
@@ -165,7 +155,7 @@ class UserPatternTest : public testing::TestWithParam<PatternCase> {
 
 TEST_P(UserPatternTest, DefaultPatterns) {
   GetParam().builder(funaken_, senshu_, 1);
-  EXPECT_EQ(Show(funaken_), GetParam().tickets);
+  EXPECT_EQ(yosotest::ShowKumiban(funaken_), GetParam().tickets);
   for (const auto& t : funaken_) EXPECT_EQ(t.Kakuritsu, 0.0f);
 }
 
@@ -180,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserPatternTest, UnorderedPatternsNeedAscendingRanksAndMatchOnce) {
   basData::intUserQuinella = {21, 12, 12, 56, 0, 0, 0, 0};
   basYosoUser::YosoNirenfuku(funaken_, senshu_, 1);
-  EXPECT_EQ(Show(funaken_), "- 13 - 26 - - - -");
+  EXPECT_EQ(yosotest::ShowKumiban(funaken_), "- 13 - 26 - - - -");
 }
 
 TEST_F(UserPatternTest, RanksThatNobodyHoldsLeaveTheirPositionsEmpty) {
@@ -188,15 +178,15 @@ TEST_F(UserPatternTest, RanksThatNobodyHoldsLeaveTheirPositionsEmpty) {
   senshu_[1].YosoJuni = vt::null;
   senshu_[5].YosoJuni = vt::null;
   basYosoUser::YosoNirentan(funaken_, senshu_, 1);
-  EXPECT_EQ(Show(funaken_), "31 13 34 43 35 - - -");
+  EXPECT_EQ(yosotest::ShowKumiban(funaken_), "31 13 34 43 35 - - -");
 }
 
 TEST_F(UserPatternTest, Refunds) {
   basYosoUser::YosoNirentan(funaken_, senshu_, 2);
-  EXPECT_EQ(Show(funaken_), "31* 13* 34* 43* 35* 32* - -");
+  EXPECT_EQ(yosotest::ShowKumiban(funaken_), "31* 13* 34* 43* 35* 32* - -");
   senshu_[0].Chakujun = 13;  // boat 1 flew
   basYosoUser::YosoSanrenfuku(funaken_, senshu_, 1);
-  EXPECT_EQ(Show(funaken_), "134* 135* 123* 345 - - - -");
+  EXPECT_EQ(yosotest::ShowKumiban(funaken_), "134* 135* 123* 345 - - - -");
 }
 
 }  // namespace

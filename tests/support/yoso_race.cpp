@@ -236,6 +236,15 @@ testing_race::Fields EntrantFields(const YosoSenshu& s) {
   };
 }
 
+std::string ShowKumiban(const basYosoCommon::YosoFunakenArray& funaken) {
+  std::string s;
+  for (const auto& t : funaken) {
+    if (!s.empty()) s += ' ';
+    s += t.Kumiban == 0 ? std::string("-") : std::to_string(t.Kumiban) + (t.Henkan ? "*" : "");
+  }
+  return s;
+}
+
 vt::Recordset OpenRaceQuery(vt::Database& db, const QString& strQuery, qint32 lngRaceID) {
   vt::QueryDef q = db.QueryDefs(strQuery);
   q.Parameters(QStringLiteral("RaceID")) = lngRaceID;

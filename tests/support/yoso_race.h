@@ -6,6 +6,7 @@
 #include <array>
 #include <ostream>
 #include <random>
+#include <string>
 
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
@@ -62,6 +63,10 @@ double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu,
 // soft method for a man, without the start-exhibition columns: 事故点合計 is
 // JikoRitsu x KonkiShusso rounded, a null Chakujun is written as Null.
 testing_race::Fields EntrantFields(const basYosoCommon::YosoSenshu& senshu);
+
+// Tickets as their Kumiban (a refunded one followed by "*"), empty
+// positions as "-", separated by blanks.
+std::string ShowKumiban(const basYosoCommon::YosoFunakenArray& funaken);
 
 // A saved query of the race database run for one race (parameter RaceID).
 vt::Recordset OpenRaceQuery(vt::Database& db, const QString& strQuery, qint32 lngRaceID);
