@@ -17,16 +17,15 @@
 //   basYosoCommon::RaceFunaken funaken;
 //   basYosoCommon::CalcRaceFunaken(funaken, senshu, rsKaisaiRace, n, FunakenCaller::BeforeRace);
 //
-// then read YosoShisu, YosoJuni and the probabilities of the records and the
-// tickets. `rsShusohyo` holds the race's entrant rows, from one of the saved
-// entrant queries (Ｑ出走表 or Ｑ確定前出走表 for the race card and the print
-// sheets, Ｑ競走成績 for the results window, Ｑ予想集計用出走表 for the
-// back-test, Ｑ確定前予想集計用出走表 for the prediction search);
-// `rsKaisaiRace` is the race's row of Ｑ開催＆レース; `blnSTenjiInput` is its
-// S展示入力. Instead of CalcRaceFunaken a caller may call the dispatcher of
-// each bet kind it needs (YosoNirentan .. YosoSanrenfuku) itself, in the
-// order ２連単, ２連複, 拡連複, ３連単, ３連複, for the kinds on sale and, before
-// the race, only with enough starters (GetMinStarters).
+// (FunakenCaller::AfterRace for the results window and the back-test; the
+// print sheets ask for their kinds only), then read YosoShisu, YosoJuni and the probabilities of the records
+// and the tickets. `rsShusohyo` holds the race's entrant rows, from one of the saved entrant queries
+// (Ｑ出走表 or Ｑ確定前出走表 for the race card and the print sheets, Ｑ競走成績 for the results window,
+// Ｑ予想集計用出走表 for the back-test, Ｑ確定前予想集計用出走表 for the prediction search); `rsKaisaiRace`
+// is the race's row of Ｑ開催＆レース; `blnSTenjiInput` is its S展示入力. Instead of CalcRaceFunaken a caller
+// may call the dispatcher of each bet kind it needs (YosoNirentan .. YosoSanrenfuku) itself, in the order
+// ２連単, ２連複, 拡連複, ３連単, ３連複, for the kinds on sale and, before the race, only with enough
+// starters (GetMinStarters).
 //
 // State of the race scored last, valid until the next race is scored:
 // datYosoDate, intYosoJyo, intYosoGrade (below); basYosoDefault::
