@@ -285,6 +285,40 @@ TEST(GeneralModelTest, GroupOneHoldsThreeOrFourBoats) {
   }
 }
 
+// Under start-exhibition rule 2 without start-exhibition courses the size
+// of group 1 comes from the frame averages of the three outermost boats.
+struct RuleTwoCase {
+  const char* name;
+  double date;
+  std::array<int, 6> waku;
+  int group1;
+};
+void PrintTo(const RuleTwoCase& c, std::ostream* os) { *os << c.name; }
+
+class RuleTwoGroupTest : public testing::TestWithParam<RuleTwoCase> {};
+
+TEST_P(RuleTwoGroupTest, GroupOneSize) {
+  ShinnyuSenshuArray boats = SixBoats();
+  for (size_t i = 0; i < 6; ++i) boats[i].WakuShinnyu = GetParam().waku[i];
+  ShinnyuRace race = Race(12, GetParam().date, 2);
+  YosoCourse(boats, race);
+  ASSERT_EQ(Courses(boats), (Outputs{1, 2, 3, 4, 5, 6}));
+  int group1 = 0;
+  for (const ShinnyuSenshu& s : boats) group1 += s.YosoIchi == 1 ? 1 : 0;
+  EXPECT_EQ(group1, GetParam().group1);
+}
+
+constexpr std::array<int, 6> kDeepOutside = {110, 200, 280, 360, 420, 450};
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleTwoGroupTest,
+    testing::Values(
+        RuleTwoCase{"the outermost far inside its frame: five", vt::ToSerial(2010, 5, 1), kDeepOutside, 5},
+        RuleTwoCase{"on 2003-01-31 without a correction", 37652, kDeepOutside, 5},
+        // 200 days earlier the outermost average counts 22 more: 472.
+        RuleTwoCase{"200 days before 2003-01-31", 37452, kDeepOutside, 4},
+        RuleTwoCase{
+            "every boat in its frame: three", vt::ToSerial(2010, 5, 1), {110, 210, 310, 410, 510, 610}, 3}));
+
 TEST(GeneralModelTest, Jyo3TakesThreeBoatsInGroupOne) {
   ShinnyuSenshuArray boats = SixBoats();
   ShinnyuRace race = Race(3, vt::ToSerial(2010, 5, 1), 2);
