@@ -1,14 +1,15 @@
 #include "data/frmInformation.h"
 
 #include <QApplication>
-#include <QHeaderView>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
 
 #include "app/common/basModule.h"
 #include "app/common/globals.h"
 #include "data/uploadstatus.h"
+#include "platform/flexgrid.h"
+#include "platform/olecolor.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 
@@ -24,7 +25,7 @@ frmInformation::frmInformation(QWidget* parent, bool blnDownload) : QDialog(pare
   setFont(vt::DialogFont());
   setFixedSize(Px(7830), Px(4560));
 
-  grdInfo_ = new QTableWidget(this);
+  grdInfo_ = new vt::FlexGrid(this);
   grdInfo_->setObjectName(QStringLiteral("grdInfo"));
   grdInfo_->setGeometry(Px(120), Px(120), Px(7590), Px(3720));
 
@@ -52,56 +53,68 @@ frmInformation::frmInformation(QWidget* parent, bool blnDownload) : QDialog(pare
 }
 
 void frmInformation::InitInfoGrid() {
-  grdInfo_->setColumnCount(3);
-  grdInfo_->setHorizontalHeaderLabels({QString(), QStringLiteral("日付"), QStringLiteral("お知らせ情報")});
-  QHeaderView* head = grdInfo_->horizontalHeader();
-  head->setDefaultAlignment(Qt::AlignCenter);
-  head->setFixedHeight(Px(300));
-  head->setSectionResizeMode(0, QHeaderView::Fixed);
-  head->setSectionResizeMode(1, QHeaderView::Fixed);
-  head->setSectionResizeMode(2, QHeaderView::Stretch);
-  grdInfo_->setColumnWidth(0, Px(450));
-  grdInfo_->setColumnWidth(1, Px(1300));
-  grdInfo_->verticalHeader()->hide();
-  grdInfo_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grdInfo_->setSelectionMode(QAbstractItemView::NoSelection);
-  grdInfo_->setWordWrap(true);
+  grdInfo_->SetRedraw(false);
+  grdInfo_->SetCols(3);
+  grdInfo_->SetFixedCols(0);
+  grdInfo_->SetRows(1);
+  grdInfo_->SetFixedRows(1);
+  grdInfo_->SetTextMatrix(0, 1, QStringLiteral("日付"));
+  grdInfo_->SetTextMatrix(0, 2, QStringLiteral("お知らせ情報"));
+  for (int c = 0; c < 3; ++c) {
+    grdInfo_->Select(0, c);
+    grdInfo_->SetCellAlignment(vt::flexAlignCenterCenter);
+  }
+  grdInfo_->SetRowHeight(0, 300);
+  grdInfo_->SetColWidth(0, 450);
+  grdInfo_->SetColWidth(1, 1300);
+  // The text column takes the rest of the width, beside the scroll bar.
+  const int inner = grdInfo_->width() - 2 * grdInfo_->frameWidth() -
+                    grdInfo_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdInfo_);
+  grdInfo_->SetColWidth(2, vt::PixelsToTwips(inner) - 450 - 1300);
+  grdInfo_->SetColAlignment(0, vt::flexAlignCenterCenter);
+  grdInfo_->SetColAlignment(1, vt::flexAlignCenterCenter);
+  grdInfo_->SetColAlignment(2, vt::flexAlignLeftCenter);
+  grdInfo_->SetWordWrap(true);
+  grdInfo_->SetScrollBars(vt::flexScrollBarVertical);
+  grdInfo_->SetHighLight(vt::flexHighlightNever);
+  grdInfo_->SetFocusRect(vt::flexFocusNone);
+  grdInfo_->SetAllowSelection(false);
   grdInfo_->setFocusPolicy(Qt::NoFocus);
-  grdInfo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grdInfo_->setIconSize(QSize(Px(240), Px(240)));
+  grdInfo_->SetRedraw(true);
 }
 
 void frmInformation::PrintInfoList(const QList<basInformation::InfoEntry>& list) {
-  grdInfo_->setUpdatesEnabled(false);
+  grdInfo_->SetRedraw(false);
   const QIcon icons[2] = {style()->standardIcon(QStyle::SP_MessageBoxInformation),
                           style()->standardIcon(QStyle::SP_MessageBoxWarning)};
+  const QFontMetrics metrics(grdInfo_->font());
+  // The text's room in a cell: its width less the margins beside the text.
+  const int textWidth = vt::TwipsToPixels(grdInfo_->ColWidth(2)) - 5;
   for (const auto& e : list) {
     if (!e.Show) continue;
-    const int row = grdInfo_->rowCount();
-    grdInfo_->insertRow(row);
+    const int row = grdInfo_->Rows();
+    grdInfo_->SetRows(row + 1);
 
-    auto* icon = new QTableWidgetItem;
-    icon->setIcon(icons[e.Icon == 1 ? 0 : 1]);
-    icon->setTextAlignment(Qt::AlignCenter);
-    grdInfo_->setItem(row, 0, icon);
+    grdInfo_->Select(row, 0);
+    grdInfo_->SetCellPicture(icons[e.Icon == 1 ? 0 : 1].pixmap(Px(240), Px(240)));
+    grdInfo_->SetCellPictureAlignment(vt::flexPicAlignCenterCenter);
 
-    auto* date = new QTableWidgetItem(vt::FormatDate(e.Date, QStringLiteral("yyyy/mm/dd")));
-    date->setTextAlignment(Qt::AlignCenter);
-    grdInfo_->setItem(row, 1, date);
+    grdInfo_->SetTextMatrix(row, 1, vt::FormatDate(e.Date, QStringLiteral("yyyy/mm/dd")));
 
-    // A QTableWidgetItem's text is drawn as plain text: tags in a notice
-    // show as they are written.
-    auto* text = new QTableWidgetItem(QString(e.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    text->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    text->setForeground(QColor(e.Kind == 1 ? kRedText : qRgb(0, 0, 0)));
-    grdInfo_->setItem(row, 2, text);
+    // The grid draws its texts as plain text: tags in a notice show as they
+    // are written.
+    const QString text = QString(e.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    grdInfo_->SetTextMatrix(row, 2, text);
+    grdInfo_->Select(row, 2);
+    grdInfo_->SetCellForeColor(vt::FromQColor(QColor(e.Kind == 1 ? kRedText : qRgb(0, 0, 0))));
+
+    // The row as high as its text needs, with 140 twips to spare.
+    const QRect needed = metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text);
+    grdInfo_->SetRowHeight(row, vt::PixelsToTwips(needed.height() + 1) + 140);
   }
-  // Each row as high as its text needs, with 140 twips to spare.
-  grdInfo_->resizeRowsToContents();
-  for (int r = 0; r < grdInfo_->rowCount(); ++r) {
-    grdInfo_->setRowHeight(r, grdInfo_->rowHeight(r) + Px(140));
-  }
-  grdInfo_->setUpdatesEnabled(true);
+  grdInfo_->SetRowHeight(0, 300);
+  if (grdInfo_->Rows() > 1) grdInfo_->Select(1, 0);
+  grdInfo_->SetRedraw(true);
 }
 
 bool frmInformation::ShowForm(const QString& strMessage, bool blnDownload, QWidget* frmDownload) {

@@ -11,7 +11,9 @@
 #include "data/basInformation.h"
 
 class QPushButton;
-class QTableWidget;
+namespace vt {
+class FlexGrid;
+}
 
 class frmInformation : public QDialog {
   Q_OBJECT
@@ -33,7 +35,7 @@ class frmInformation : public QDialog {
   void InitInfoGrid();
   void PrintInfoList(const QList<basInformation::InfoEntry>& list);
 
-  QTableWidget* grdInfo_ = nullptr;
+  vt::FlexGrid* grdInfo_ = nullptr;
   QPushButton* cmdContinue_ = nullptr;
   QPushButton* cmdStop_ = nullptr;
   bool blnContinue_ = false;

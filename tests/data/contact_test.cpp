@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 #include "app/common/basRegistry.h"
@@ -19,6 +18,7 @@
 #include "data/uploadstatus.h"
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
+#include "platform/flexgrid.h"
 #include "support/httptestserver.h"
 #include "support/settings_sandbox.h"
 #include "support/windowwatch.h"
@@ -250,16 +250,19 @@ struct SeenNotices {
   bool shown = false;
   QStringList dates, texts;
   QList<QColor> colours;
+  QList<int> heights;  // twips; the header row first
   QString okText;
   bool stopVisible = true;
 };
 void ReadNotices(QWidget* w, SeenNotices* seen) {
   seen->shown = true;
-  auto* grid = w->findChild<QTableWidget*>(QStringLiteral("grdInfo"));
-  for (int r = 0; r < grid->rowCount(); ++r) {
-    seen->dates << grid->item(r, 1)->text();
-    seen->texts << grid->item(r, 2)->text();
-    seen->colours << grid->item(r, 2)->foreground().color();
+  auto* grid = w->findChild<vt::FlexGrid*>(QStringLiteral("grdInfo"));
+  for (int r = 0; r < grid->Rows(); ++r) seen->heights << grid->RowHeight(r);
+  for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
+    seen->dates << grid->TextMatrix(r, 1);
+    seen->texts << grid->TextMatrix(r, 2);
+    grid->Select(r, 2);
+    seen->colours << vt::ToQColor(grid->CellForeColor());
   }
   seen->okText = w->findChild<QPushButton*>(QStringLiteral("cmdContinue"))->text();
   seen->stopVisible = w->findChild<QPushButton*>(QStringLiteral("cmdStop"))->isVisible();
@@ -289,6 +292,11 @@ TEST_F(ContactTest, StartupContactWithCheckServer1FetchesAndShowsNewNotices) {
                          QStringLiteral("<a href=\"x\">リンク</a>")}));
   EXPECT_EQ(seen.colours[0], QColor(204, 0, 0));
   EXPECT_EQ(seen.colours[1], QColor(0, 0, 0));
+  // Each row fits its text: the notice of two lines stands higher.
+  ASSERT_EQ(seen.heights.size(), 3);
+  EXPECT_EQ(seen.heights[0], 300);
+  EXPECT_GT(seen.heights[1], seen.heights[2] + 150);
+  EXPECT_GT(seen.heights[2], 300);
   EXPECT_EQ(seen.okText, QStringLiteral("OK"));
   EXPECT_FALSE(seen.stopVisible);
   EXPECT_TRUE(basData::blnInfoShown);
@@ -315,9 +323,9 @@ TEST_F(ContactTest, NoticeTextWithTagsShowsLiterally) {
   QString rendered;
   WhenShown(QStringLiteral("frmInformation"), [&](QWidget* w) {
     ReadNotices(w, &seen);
-    // What the grid paints: the item's display text, drawn as plain text.
-    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("grdInfo"));
-    rendered = grid->model()->data(grid->model()->index(0, 2), Qt::DisplayRole).toString();
+    // What the grid paints: the cell's display text, drawn as plain text.
+    auto* grid = w->findChild<vt::FlexGrid*>(QStringLiteral("grdInfo"));
+    rendered = grid->Model()->DisplayText(1, 2);
     Click(w, "cmdContinue");
   });
   EXPECT_TRUE(frmInformation::ShowForm(QStringLiteral("2030/01/01,,1,2,") + tags + u'\n', false));

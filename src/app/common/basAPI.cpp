@@ -32,6 +32,13 @@ QString GetLocalAppDataFolder() {
   return ensureFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
+QString GetCommonAppDataFolder() {
+  const QString dirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
+  QString first = dirs.section(u':', 0, 0);
+  if (first.isEmpty()) first = QStringLiteral("/usr/local/share");
+  return withSlash(first);
+}
+
 QString GetMyDocumentsFolder() {
   return ensureFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }

@@ -10,6 +10,10 @@ namespace basAPI {
 // The user's data folder ($XDG_DATA_HOME, else ~/.local/share), created when
 // missing.
 QString GetLocalAppDataFolder();
+// The machine-wide data folder: the first folder of $XDG_DATA_DIRS (else
+// /usr/local/share), where installations before 3.00 kept the data. Not
+// created: it belongs to the system.
+QString GetCommonAppDataFolder();
 // The user's documents folder (the XDG documents folder, else ~/Documents),
 // created when missing.
 QString GetMyDocumentsFolder();

@@ -43,4 +43,8 @@ void LoadRegistrySettings();
 // ErrFailure and the values after it stay as they were.
 void SaveRegistrySettings();
 
+// The program has no development mode: the downloader always plays its
+// animation from the program's own resources.
+inline bool IsDebugMode() { return false; }
+
 }  // namespace basModule

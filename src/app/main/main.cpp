@@ -1,15 +1,4 @@
 // Vantorel's entry point.
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include "app/startup.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Vantorel"));
-  QMainWindow w;
-  w.setWindowTitle(QStringLiteral("Vantorel"));
-  w.setCentralWidget(new QMdiArea(&w));
-  w.resize(1024, 768);
-  w.show();
-  return QApplication::exec();
-}
+int main(int argc, char** argv) { return basModule::Main(argc, argv); }

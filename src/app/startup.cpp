@@ -1,0 +1,235 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QThread>
+#include <QTranslator>
+#include <memory>
+
+#include "app/common/basAPI.h"
+#include "app/common/basModule.h"
+#include "app/common/basRegistry.h"
+#include "app/common/globals.h"
+#include "app/common/globals_db.h"
+#include "app/frmSplash.h"
+#include "app/mdiMain.h"
+#include "app/singleinstance.h"
+#include "data/frmContact.h"
+#include "data/frmUpgrade.h"
+#include "data/opendatabase.h"
+#include "platform/dbengine.h"
+#include "platform/dbversion.h"
+#include "platform/ui.h"
+#include "platform/vberror.h"
+#include "prediction/TheoryIni.h"
+#include "prediction/YosoSettings.h"
+
+namespace basModule {
+
+namespace {
+
+QString g_helpFile;
+
+// The engine's user of the original workgroup file; the layer keeps it for
+// those who read it.
+const QString kDefaultUser = QStringLiteral("NrjiwmiiKzrnjbvm");
+
+[[noreturn]] void CommandLineError() {
+  vt::Raise(vt::ErrFailure,
+            QStringLiteral(
+                "コマンド ラインで指定されている [予想のカスタマイズ] 設定ファイルを使用できません。\r\n"));
+}
+
+}  // namespace
+
+void CheckJetVersion() {
+  CheckJetVersion(vt::DBEngine::EngineVersionNumber(), vt::DBEngine::EngineVersionText());
+}
+
+void CheckJetVersion(int intVersion, const QString& strVersion) {
+  if (intVersion >= vt::DBEngine::kMinimumEngineVersion) return;
+  const QString strMinimum = vt::DBEngine::EngineVersionText(vt::DBEngine::kMinimumEngineVersion);
+  vt::Raise(
+      vt::ErrEngine,
+      QStringLiteral("コンピューターにインストールされている 'SQLite' データベース エンジン (バージョン ") +
+          strVersion + QStringLiteral(") は、\r\nVantorel が必要とするバージョン ") + strMinimum +
+          QStringLiteral(" よりも古いバージョンです。\r\n'SQLite' をバージョン ") + strMinimum +
+          QStringLiteral(" 以降に更新してください。"));
+}
+
+QString CommandLineText(const QStringList& args) {
+  QStringList parts;
+  for (const QString& a : args) {
+    parts << (a.isEmpty() || a.contains(u' ') ? u'"' + a + u'"' : a);
+  }
+  return parts.join(u' ');
+}
+
+void ReadCommandLine(const QStringList& args) { ReadCommandLine(CommandLineText(args)); }
+
+void ReadCommandLine(const QString& strCommand) {
+  using basData::strFolderData;
+  using basData::strTheoryFile;
+  const QString command = strCommand.trimmed();
+  try {
+    QString name;
+    bool quoted = false;
+    for (const QChar c : command) {
+      if (c == u'"' || c == u'\'') {
+        if (!name.isEmpty()) break;
+        quoted = true;
+      } else if (c == u' ' && !quoted) {
+        break;
+      } else {
+        name += c;
+      }
+    }
+    if (!name.isEmpty()) {
+      strTheoryFile = name.contains(u'/') ? name : strFolderData + name;
+      if (strTheoryFile.right(4).toLower() != u".ini") strTheoryFile += QStringLiteral(".ini");
+    } else {
+      strTheoryFile = strFolderData + QStringLiteral("Theory.ini");
+    }
+    if (command.isEmpty()) return;
+    if (!QFileInfo(strTheoryFile).isFile()) CommandLineError();
+  } catch (const vt::VbError&) {
+    throw;
+  } catch (...) {
+    CommandLineError();
+  }
+}
+
+void MakeDataFolders(const QString& strFolder) {
+  for (const QString& sub : {QStringLiteral("Download/"), QStringLiteral("Image/")}) {
+    const QString path = strFolder + sub;
+    if (QFileInfo(path).isDir()) continue;
+    if (!QFileInfo(strFolder).isDir()) {
+      vt::Raise(vt::ErrPathNotFound, QStringLiteral("パスが見つかりません。\r\n'") + path + u'\'');
+    }
+    if (!QDir().mkdir(path)) {
+      vt::Raise(vt::ErrPathFileAccess,
+                QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") + path + u'\'');
+    }
+  }
+}
+
+void CleanTempHtml() {
+  const QString folder = basAPI::GetTempFolder();
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo& f : files) {
+    const QString name = f.fileName();
+    if (name.size() != 17 || !name.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) continue;
+    if (name.mid(1, 8) == today) continue;
+    QFile page(f.absoluteFilePath());
+    if (!page.remove()) {
+      vt::Raise(vt::ErrPathFileAccess, QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") +
+                                           f.absoluteFilePath() + QStringLiteral("'\r\n") +
+                                           page.errorString());
+    }
+  }
+}
+
+bool NeedUpgradeFromV2() {
+  const qint64 machine = basRegistry::RegReadValue(basRegistry::HKEY_LOCAL_MACHINE, basRegistry::kAppKey,
+                                                   QStringLiteral("Version"), 0)
+                             .toInt64();
+  const qint64 user = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey,
+                                                QStringLiteral("Version"), 0)
+                          .toInt64();
+  return machine >= 200 && machine <= 299 && user == 0;
+}
+
+QString HelpFile() { return g_helpFile; }
+
+bool Startup(const QStringList& args) {
+  std::unique_ptr<frmSplash> splash;
+  QPointer<mdiMain> main;
+  try {
+    vt::SetBusyCursor();
+    CheckJetVersion();
+
+    splash = std::make_unique<frmSplash>();
+    splash->show();
+    vt::DoEvents();
+
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(u'/')) folder += u'/';
+    g_helpFile = folder + QStringLiteral("Vantor.chm");
+
+    if (NeedUpgradeFromV2() && !frmUpgrade::Upgrade()) {
+      // Reported in its window.
+      vt::RestoreCursor();
+      return false;
+    }
+    LoadRegistrySettings();
+    ReadCommandLine(args);
+
+    vt::DBEngine::SetSystemDB(basData::strFolderData + QStringLiteral("Security.mdw"));
+    vt::DBEngine::SetDefaultUser(kDefaultUser);
+    basAPI::EnableVisualStyles();
+    MakeDataFolders(basData::strFolderData);
+    CleanTempHtml();
+    LoadTheoryIni();
+    basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
+
+    OpenMainDatabaseOrAsk(splash.get());
+    CheckSubDatabase();
+    if (!OpenDatabase(basData::lngUseDatabase == 2 ? basData::strDatabaseSub : basData::strDatabase)) {
+      // The upgrade reported its failure.
+      vt::RestoreCursor();
+      return false;
+    }
+    // The splash stays a moment on screen.
+    QThread::msleep(1000);
+
+    main = new mdiMain;
+    main->show();
+    main->SelectYosoMode(-1);
+    main->SelectYosoMode(basData::intDefaultMode - 1);
+
+    splash.reset();
+    vt::RestoreCursor();
+
+    StartupContact();
+    return true;
+  } catch (...) {
+    ShowErrorMessage();
+    splash.reset();
+    // An open main window closes through its closing sequence.
+    if (main) {
+      main->close();
+      delete main.data();
+    }
+    vt::RestoreCursor();
+    return false;
+  }
+}
+
+int Main(int argc, char** argv) {
+  if (!AcquireInstanceLock()) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vantorel"));
+  // The main window's closing ends the program; start-up may close its own
+  // windows before there is one.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // The dialogs that Qt draws itself (files, folders) speak Japanese too.
+  QTranslator qtText;
+  if (qtText.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qtText);
+  }
+
+  QStringList args = QCoreApplication::arguments();
+  if (!args.isEmpty()) args.removeFirst();
+  if (!Startup(args)) return 1;
+  QObject::connect(mdiMain::Instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
+  return QApplication::exec();
+}
+
+}  // namespace basModule

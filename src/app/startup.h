@@ -1,0 +1,59 @@
+#pragma once
+// Start-up: the program's entry (basModule::Main) and its steps. Main runs
+// once per process: one copy per user, the engine check, the splash window,
+// the move of a data folder of a version before 3.00, the settings, the
+// prediction-settings file named on the command line, the database checked
+// and opened, the main window, the prediction method, the server contact.
+// Any failure on the way is reported once and ends the process.
+
+#include <QString>
+#include <QStringList>
+
+namespace basModule {
+
+// The whole program: returns the process's exit code when the main window
+// has closed, 0 at once when another copy runs (nothing shown, read or
+// written), 1 when start-up failed (after its report).
+int Main(int argc, char** argv);
+
+// The start-up sequence after the single-copy test, in a running
+// QApplication; `args` are the command-line arguments after the program's
+// name. True: the main window is up (mdiMain::Instance()). False: start-up
+// failed, was reported, and every window of start-up is closed again.
+bool Startup(const QStringList& args);
+
+// Raises ErrEngine when the SQLite library the program runs on is older than
+// the database layer needs; the message names both versions.
+void CheckJetVersion();
+void CheckJetVersion(int intVersion, const QString& strVersion);
+
+// The arguments as one command line: each one holding a blank (or empty)
+// between double quotes, joined by blanks.
+QString CommandLineText(const QStringList& args);
+// Sets basData::strTheoryFile from the command line: the first word, or the
+// text between a leading quote and the next; a name without "/" lies in the
+// data folder; ".ini" is appended when missing. An empty command line gives
+// "Theory.ini" in the data folder; otherwise the file must exist, else
+// ErrFailure "コマンド ラインで指定されている [予想のカスタマイズ] 設定ファイ
+// ルを使用できません。".
+void ReadCommandLine(const QStringList& args);
+void ReadCommandLine(const QString& strCommand);
+
+// Creates the folder's "Download/" and "Image/" when missing (one level: the
+// folder itself must exist). Raises the failure.
+void MakeDataFolders(const QString& strFolder);
+
+// Deletes the pre-race pages cached in the program's temporary folder on an
+// earlier day: files named by 13 characters and ".htm" whose characters 2 to
+// 9 are not today's date as yyyymmdd. Other files stay.
+void CleanTempHtml();
+
+// Whether the data folder of a version before 3.00 is still to be moved: the
+// machine-wide `Version` lies from 200 to 299 and no per-user `Version` is
+// stored.
+bool NeedUpgradeFromV2();
+
+// The help file: "Vantor.chm" in the program's folder.
+QString HelpFile();
+
+}  // namespace basModule

@@ -1,0 +1,138 @@
+#include "data/opendatabase.h"
+
+#include <QFileInfo>
+
+#include "app/common/basModule.h"
+#include "app/common/clsCommonDlg.h"
+#include "app/common/frmMsgBox.h"
+#include "app/common/globals.h"
+#include "app/common/globals_db.h"
+#if __has_include("data/clsDBObject.h")
+#include "data/clsDBObject.h"
+#include "data/frmUpgradeDB.h"
+#define VT_HAVE_QUERIES 1
+#endif
+#include "platform/vberror.h"
+
+namespace basModule {
+
+namespace {
+
+// The program's one workspace; start-up takes it, a caller before that
+// (a tool, a test) gets it here.
+vt::Workspace& Workspace() {
+  if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
+  return basData::RaceWorkspace;
+}
+
+[[noreturn]] void Refuse(const QString& strPath, const QString& strReason) {
+  vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("' は、\r\n") + strReason);
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+}  // namespace
+
+void CheckDatabaseFile(const QString& strPath, int intMode) {
+  if (!QFileInfo(strPath).isFile()) {
+    vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("'\r\nデータベース ファイルが存在しません。"));
+  }
+  CheckReadOnly(strPath);
+
+  vt::Database db = Workspace().OpenDatabase(strPath, true, false);
+  try {
+    if (!db.HasTable(QStringLiteral("Ｔ登録レース情報"))) {
+      vt::Raise(vt::ErrFailure,
+                u'\'' + strPath + QStringLiteral("' は 、\r\nVantorel のデータベースではありません。"));
+    }
+    if (db.Property(QStringLiteral("UserMode")).toInt64() != intMode) {
+      Refuse(strPath, intMode == 1 ? QStringLiteral("前夜版用データベースのため使用できません。")
+                                   : QStringLiteral("前夜版用データベースではないため使用できません。"));
+    }
+    // A Single property: compared as the Single it is.
+    if (static_cast<float>(db.Property(QStringLiteral("UserVersion")).toDouble()) < 2.0f) {
+      Refuse(strPath, QStringLiteral("旧バージョン用データベースのため使用できません。"));
+    }
+  } catch (...) {
+    db.Close();
+    throw;
+  }
+  db.Close();
+}
+
+bool OpenDatabase(const QString& strPath) {
+  // A file is opened only once: reopening the file in use closes it first.
+  if (!basData::RaceDatabase.IsNothing() && IsSameFile(basData::RaceDatabase.Name(), strPath)) {
+    basData::RaceDatabase.Close();
+  }
+  vt::Database db = Workspace().OpenDatabase(strPath, true, false);
+  vt::Database old = basData::RaceDatabase;
+  basData::RaceDatabase = db;
+  if (!old.IsNothing()) old.Close();
+
+#ifdef VT_HAVE_QUERIES
+  if (!frmUpgradeDB::Upgrade()) {
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+    return false;
+  }
+  clsDBObject().UpdateDBVersion();
+#endif
+  return true;
+}
+
+void OpenMainDatabaseOrAsk(QWidget* frmOwner) {
+  for (;;) {
+    try {
+      CheckDatabaseFile(basData::strDatabase, 1);
+      return;
+    } catch (...) {
+      ShowErrorMessage();
+    }
+    clsCommonDlg dlg;
+    dlg.SetForm(frmOwner);
+    dlg.SetDialogTitle(QStringLiteral("データベース ファイルの指定"));
+    dlg.SetInitDir(basData::strFolderData);
+    dlg.SetFilter(QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
+    dlg.SetFilterIndex(1);
+    dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
+    dlg.SetCancelError(true);
+    dlg.ShowOpen();
+    if (dlg.CancelButton()) vt::Raise(vt::ErrFailure, QStringLiteral("Vantorel を終了します。"));
+    basData::strDatabase = dlg.Filename();
+  }
+}
+
+void CheckSubDatabase() {
+  using basData::lngUseDatabase;
+  using basData::strDatabaseSub;
+  auto fallBack = [] {
+    if (lngUseDatabase == 2) {
+      frmMsgBox::ShowForm(
+          QStringLiteral("前夜版のデータベースを開くことができないので、通常のデータベースを開きます。"),
+          vbExclamation);
+      lngUseDatabase = 1;
+    }
+  };
+  if (strDatabaseSub.isEmpty()) {
+    // The eve edition in use without a file would end every start.
+    fallBack();
+    return;
+  }
+  try {
+    if (!QFileInfo(strDatabaseSub).isFile()) {
+      vt::Raise(vt::ErrFailure, u'\'' + strDatabaseSub +
+                                    QStringLiteral("'\r\n前夜版用のデータベース ファイルが存在しません。"));
+    }
+    CheckDatabaseFile(strDatabaseSub, 2);
+  } catch (...) {
+    ShowErrorMessage();
+    strDatabaseSub.clear();
+    fallBack();
+  }
+}
+
+}  // namespace basModule

@@ -1,0 +1,41 @@
+#pragma once
+// Checking and opening the race database. A file is an acceptable race
+// database for a use (1 normal, 2 eve edition) when it exists, is not
+// read-only, opens exclusively for writing, has the table Ｔ登録レース情報,
+// its property `UserMode` is that use and its `UserVersion` is not below 2.0.
+// The database in use is basData::RaceDatabase, opened through
+// basData::RaceWorkspace (taken when start-up has not taken it yet).
+
+#include <QString>
+
+class QWidget;
+
+namespace basModule {
+
+// Opens the file, applies the checks and closes it again (also when it
+// refuses). Each refusal raises ErrFailure with its text; a file that does
+// not open raises the database layer's own error.
+void CheckDatabaseFile(const QString& strPath, int intMode);
+
+// Opens the file exclusively as basData::RaceDatabase (the database in use
+// before is closed), brings its data to version 2.3 and its saved queries to
+// this program version. Failures of the opening and of the saved queries are
+// raised. A failed data upgrade has been reported in its window already:
+// the database is closed again and false is returned, and the caller ends
+// the program.
+[[nodiscard]] bool OpenDatabase(const QString& strPath);
+
+// Start-up: checks basData::strDatabase as the normal database; while it is
+// refused, reports the refusal and asks for another file (owned by
+// `frmOwner`), which replaces strDatabase. Raises ErrFailure
+// "Vantorel を終了します。" when the user cancels the file dialog.
+void OpenMainDatabaseOrAsk(QWidget* frmOwner = nullptr);
+
+// Start-up: checks basData::strDatabaseSub as the eve-edition database when
+// one is set. A refusal is reported, the setting emptied and, when the eve
+// edition was in use, the user told that the normal database opens
+// (lngUseDatabase becomes 1). The eve edition in use without a file is
+// switched to the normal database the same way. Never raises.
+void CheckSubDatabase();
+
+}  // namespace basModule
