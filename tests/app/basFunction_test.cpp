@@ -24,10 +24,10 @@ TEST_P(RoundOffTest, RoundsHalfUpOnTheDecimalValue) {
   EXPECT_EQ(RoundOff(GetParam().value), GetParam().expected) << GetParam().value;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, RoundOffTest,
-                         testing::Values(RoundCase{1.005 * 100, 101}, RoundCase{2.5, 3},
-                                         RoundCase{-2.5, -2}, RoundCase{-2.6, -3}, RoundCase{0.5, 1},
-                                         RoundCase{0.49999, 0}, RoundCase{-0.5, 0},
-                                         RoundCase{123456.5, 123457}, RoundCase{0.1 * 3 * 10, 3}));
+                         testing::Values(RoundCase{1.005 * 100, 101}, RoundCase{2.5, 3}, RoundCase{-2.5, -2},
+                                         RoundCase{-2.6, -3}, RoundCase{0.5, 1}, RoundCase{0.49999, 0},
+                                         RoundCase{-0.5, 0}, RoundCase{123456.5, 123457},
+                                         RoundCase{0.1 * 3 * 10, 3}));
 
 // The rounding on the value taken to 15 significant digits, as the decimal
 // type does it, for values of every size and many close to a half.
@@ -103,8 +103,11 @@ TEST(RaceIdTest, DayBeyondTheRangeOverflows) {
 TEST(TermTest, GetKiOfDate) {
   struct {
     int y, m, d, year, ki;
-  } cases[] = {{2024, 4, 30, 2024, 1}, {2024, 5, 1, 2024, 2}, {2024, 10, 31, 2024, 2},
-               {2024, 11, 1, 2025, 1}, {2024, 1, 1, 2024, 1}};
+  } cases[] = {{2024, 4, 30, 2024, 1},
+               {2024, 5, 1, 2024, 2},
+               {2024, 10, 31, 2024, 2},
+               {2024, 11, 1, 2025, 1},
+               {2024, 1, 1, 2024, 1}};
   for (auto c : cases) {
     int y = 0, k = 0;
     basFunction::GetKiOfDate(y, k, vt::ToSerial(c.y, c.m, c.d));

@@ -1,12 +1,12 @@
 #include "app/common/frmMsgBox.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <functional>
 
 #include "app/common/basModule.h"
@@ -46,7 +46,9 @@ qint32 ShowAndAct(const QString& msg, qint32 buttons, const std::function<void(f
 void ClickOK(frmMsgBox* box) { box->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click(); }
 void ClickCancel(frmMsgBox* box) { box->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); }
 void PressEscape(frmMsgBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
-void PressEnter(frmMsgBox* box) { QTest::keyClick(box->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::Key_Return); }
+void PressEnter(frmMsgBox* box) {
+  QTest::keyClick(box->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::Key_Return);
+}
 void CloseBox(frmMsgBox* box) { box->close(); }
 
 struct ButtonCase {
@@ -73,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ButtonCase{0, ClickOK, 1, u"OK", false}, ButtonCase{0, PressEscape, 1, u"OK", false},
                     ButtonCase{1, ClickOK, 1, u"OK", true}, ButtonCase{1, ClickCancel, 2, u"OK", true},
                     ButtonCase{1, PressEscape, 2, u"OK", true}, ButtonCase{1, CloseBox, 2, u"OK", true},
-                    ButtonCase{1, PressEnter, 1, u"OK", true},
-                    ButtonCase{4, ClickOK, 6, u"はい", true}, ButtonCase{4, ClickCancel, 7, u"はい", true},
+                    ButtonCase{1, PressEnter, 1, u"OK", true}, ButtonCase{4, ClickOK, 6, u"はい", true},
+                    ButtonCase{4, ClickCancel, 7, u"はい", true},
                     ButtonCase{4, PressEscape, 7, u"はい", true}, ButtonCase{4, CloseBox, 7, u"はい", true},
                     ButtonCase{52, ClickOK, 6, u"はい", true}, ButtonCase{49, ClickCancel, 2, u"OK", true},
                     ButtonCase{2, ClickOK, 1, u"OK", false}, ButtonCase{3, ClickOK, 1, u"OK", false},
@@ -162,7 +164,8 @@ TEST(MsgBoxTest, ErrorReporterRestoresThePointerAndShowsTheRealDialog) {
     seen.icon = box->IconIndex();
     ClickOK(box);
   });
-  basModule::ShowErrorMessage(vt::VbError(vt::ErrCancel, QStringLiteral("サイトへのアクセスが中止されました。")));
+  basModule::ShowErrorMessage(
+      vt::VbError(vt::ErrCancel, QStringLiteral("サイトへのアクセスが中止されました。")));
   EXPECT_EQ(seen.message, QStringLiteral("サイトへのアクセスが中止されました。"));
   EXPECT_EQ(seen.icon, 2);
 }

@@ -9,13 +9,14 @@
 
 SettingsSandbox::SettingsSandbox() {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder for the settings sandbox");
-  for (const char* sub : {"home", "config", "data", "cache", "tmp", "etc-xdg"}) {
+  for (const char* sub : {"home", "config", "data", "cache", "tmp", "etc-xdg", "usr-share"}) {
     QDir(dir_.path()).mkpath(QString::fromLatin1(sub));
   }
   set("HOME", Path(QStringLiteral("home")));
   set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
   set("XDG_CONFIG_DIRS", Path(QStringLiteral("etc-xdg")));
   set("XDG_DATA_HOME", Path(QStringLiteral("data")));
+  set("XDG_DATA_DIRS", Path(QStringLiteral("usr-share")));
   set("XDG_CACHE_HOME", Path(QStringLiteral("cache")));
   set("TMPDIR", Path(QStringLiteral("tmp")));
   basRegistry::SetStoreLocations(UserStore(), MachineStore());

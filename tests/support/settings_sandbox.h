@@ -1,6 +1,7 @@
 #pragma once
 // SettingsSandbox: a test's own home for everything the program keeps per
-// user. While it lives, HOME, TMPDIR and the XDG folders point into a fresh
+// user. While it lives, HOME, TMPDIR and the XDG folders (the system-wide
+// ones too: "etc-xdg", "usr-share") point into a fresh
 // temporary folder and both settings stores live there, so that no test
 // reads or writes the real user's files. The destructor puts everything back.
 

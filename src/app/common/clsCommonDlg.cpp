@@ -14,18 +14,34 @@ clsCommonDlg::Hook& hook() {
 }
 
 // The filter buffer as Qt name filters: "desc (patterns)", the patterns
-// separated by blanks. The pattern part is hidden in the list (the
-// descriptions name their patterns themselves).
-QStringList NameFilters(const QString& buffer) {
+// separated by blanks ("*.*", all files on the original system, is "*").
+// The list shows the descriptions alone, which name their patterns
+// themselves.
+struct NameFilterList {
+  QStringList filters, descriptions;
+  // The position of a filter as the dialog reports it, -1 when unknown.
+  qsizetype indexOf(const QString& selected) const {
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+      if (selected == filters[i] || selected == descriptions[i]) return i;
+    }
+    return -1;
+  }
+};
+
+NameFilterList NameFilters(const QString& buffer) {
   QStringList parts = buffer.split(QChar(0));
   while (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
-  QStringList filters;
+  NameFilterList list;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(u';', u' ');
-    filters << parts[i] + QStringLiteral(" (") + patterns.simplified() + u')';
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+      p = p.trimmed();
+      if (p == u"*.*") p = QStringLiteral("*");
+    }
+    list.filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    list.descriptions << parts[i].simplified();
   }
-  return filters;
+  return list;
 }
 
 [[noreturn]] void RaiseDialogError(qint32 code) {
@@ -85,10 +101,11 @@ void clsCommonDlg::Show(int intAction) {
                     : (lngFlags_ & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
                                                            : QFileDialog::AnyFile);
   }
-  const QStringList filters = NameFilters(strFilterBuffer_);
-  dlg.setNameFilters(filters);
-  if (intFilterIndex_ >= 1 && intFilterIndex_ <= filters.size())
-    dlg.selectNameFilter(filters[intFilterIndex_ - 1]);
+  const NameFilterList filters = NameFilters(strFilterBuffer_);
+  dlg.setNameFilters(filters.filters);
+  if (intFilterIndex_ >= 1 && intFilterIndex_ <= filters.filters.size()) {
+    dlg.selectNameFilter(filters.filters[intFilterIndex_ - 1]);
+  }
   QString ext = strDefaultExt_;
   ext.remove(QChar(0));
   if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);

@@ -1,0 +1,416 @@
+// Start-up: its steps one by one, and the whole sequence in a sandboxed home
+// up to the main window, with the server contact against a server on
+// 127.0.0.1.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "app/common/basAPI.h"
+#include "app/common/basRegistry.h"
+#include "app/common/clsCommonDlg.h"
+#include "app/common/frmMsgBox.h"
+#include "app/common/globals.h"
+#include "app/common/globals_db.h"
+#include "app/mdiMain.h"
+#include "data/basContact.h"
+#include "data/raceschema.h"
+#include "data/uploadstatus.h"
+#include "platform/dbversion.h"
+#include "platform/inifile.h"
+#include "platform/vberror.h"
+#include "prediction/YosoSettings.h"
+#include "support/dbtesting.h"
+#include "support/httptestserver.h"
+#include "support/settings_sandbox.h"
+#include "support/windowwatch.h"
+
+namespace {
+
+using basRegistry::HKEY_CURRENT_USER;
+
+const QString kOption = basRegistry::kAppKey + QStringLiteral("\\Option");
+const QString kStart = basRegistry::kAppKey + QStringLiteral("\\Start");
+
+struct Message {
+  QString text;
+  qint32 buttons;
+};
+
+// The error number of what `fn` raises (0: nothing) and its text.
+std::pair<qint32, QString> Raised(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const vt::VbError& e) {
+    return {e.Number(), e.Description()};
+  }
+  return {0, QString()};
+}
+
+// --- Command line -----------------------------------------------------------
+
+struct CommandLineCase {
+  const char* name;
+  QStringList args;      // "{F}" stands for the data folder
+  const char* existing;  // a file made in the data folder first, or null
+  const char* expected;  // strTheoryFile, relative to the data folder
+  bool fails;
+};
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    basData::strFolderData = dir_.path() + u'/';
+    QDir(dir_.path()).mkdir(QStringLiteral("sub dir"));
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_P(CommandLineTest, SetsTheSettingsFile) {
+  const CommandLineCase& c = GetParam();
+  const QString folder = basData::strFolderData;
+  if (c.existing != nullptr) {
+    QFile f(folder + QString::fromUtf8(c.existing));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QStringList args;
+  for (const QString& a : c.args) args << QString(a).replace(QStringLiteral("{F}"), folder);
+  basData::strTheoryFile = QStringLiteral("unset");
+  const auto [number, text] = Raised([&] { basModule::ReadCommandLine(args); });
+  if (c.fails) {
+    EXPECT_EQ(number, vt::ErrFailure);
+    EXPECT_EQ(text,
+              QStringLiteral(
+                  "コマンド ラインで指定されている [予想のカスタマイズ] 設定ファイルを使用できません。\r\n"));
+  } else {
+    EXPECT_EQ(number, 0) << text.toStdString();
+  }
+  EXPECT_EQ(basData::strTheoryFile, folder + QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    testing::Values(
+        CommandLineCase{"quoted path with a blank",
+                        {QStringLiteral("{F}sub dir/My Theory")},
+                        "sub dir/My Theory.ini",
+                        "sub dir/My Theory.ini",
+                        false},
+        CommandLineCase{
+            "two words", {QStringLiteral("abc"), QStringLiteral("def")}, "abc.ini", "abc.ini", false},
+        CommandLineCase{"extension in capitals", {QStringLiteral("abc.INI")}, "abc.INI", "abc.INI", false},
+        CommandLineCase{"empty command line", {}, nullptr, "Theory.ini", false},
+        CommandLineCase{"two quotes alone, no file", {QString()}, nullptr, "Theory.ini", true},
+        CommandLineCase{"two quotes alone, file there", {QString()}, "Theory.ini", "Theory.ini", false},
+        CommandLineCase{"named file missing", {QStringLiteral("nothere")}, nullptr, "nothere.ini", true},
+        CommandLineCase{
+            "path in the data folder missing", {QStringLiteral("{F}none.ini")}, nullptr, "none.ini", true}));
+
+TEST(CommandLineText, QuotesWhatHoldsABlankAndTheQuoteKindsBothEndAName) {
+  EXPECT_EQ(basModule::CommandLineText({QStringLiteral("/a b/c"), QStringLiteral("d")}),
+            QStringLiteral("\"/a b/c\" d"));
+  EXPECT_EQ(basModule::CommandLineText({QString()}), QStringLiteral("\"\""));
+  basData::strFolderData = QStringLiteral("/data/");
+  // (No such file here: the name is set, then refused.)
+  EXPECT_EQ(Raised([] { basModule::ReadCommandLine(QStringLiteral("  'My Theory\" rest")); }).first,
+            vt::ErrFailure);
+  EXPECT_EQ(basData::strTheoryFile, QStringLiteral("/data/My Theory.ini"));
+}
+
+// --- Engine, folders, cached pages, the move test ---------------------------
+
+TEST(CheckJetVersion, RefusesALibraryOlderThanTheLayerNeeds) {
+  EXPECT_NO_THROW(basModule::CheckJetVersion());
+  EXPECT_NO_THROW(basModule::CheckJetVersion(vt::DBEngine::kMinimumEngineVersion, QStringLiteral("3.37.0")));
+  const auto [number, text] = Raised([] { basModule::CheckJetVersion(3036002, QStringLiteral("3.36.2")); });
+  EXPECT_EQ(number, vt::ErrEngine);
+  EXPECT_EQ(text, QStringLiteral(
+                      "コンピューターにインストールされている 'SQLite' データベース エンジン (バージョン "
+                      "3.36.2) は、\r\nVantorel が必要とするバージョン 3.37.0 よりも古いバージョンです。"
+                      "\r\n'SQLite' をバージョン 3.37.0 以降に更新してください。"));
+}
+
+TEST(MakeDataFolders, CreatesBothSubfoldersOneLevelOnly) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + u'/';
+  basModule::MakeDataFolders(folder);
+  basModule::MakeDataFolders(folder);
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Download")).isDir());
+  EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Image")).isDir());
+
+  const QString missing = folder + QStringLiteral("gone/");
+  EXPECT_EQ(Raised([&] { basModule::MakeDataFolders(missing); }).first, vt::ErrPathNotFound);
+  EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST(CleanTempHtml, KeepsTodaysPagesAndOtherFilesAndDeletesTheRest) {
+  SettingsSandbox sandbox;
+  const QString temp = basAPI::GetTempFolder();
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+  const QStringList kept = {
+      QStringLiteral("R") + today + QStringLiteral("0112.htm"),
+      QStringLiteral("B") + today + QStringLiteral("2401.htm"),
+      QStringLiteral("R") + yesterday + QStringLiteral("01.htm"),     // 11 characters
+      QStringLiteral("R") + yesterday + QStringLiteral("0112.html"),  // another extension
+      QStringLiteral("R") + yesterday + QStringLiteral("0112.txt")};
+  const QStringList deleted = {QStringLiteral("R") + yesterday + QStringLiteral("0112.htm"),
+                               QStringLiteral("B200401010301.htm"), QStringLiteral("xxxxxxxxxxxxx.htm")};
+  for (const QString& name : kept + deleted) {
+    QFile f(temp + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QDir(temp).mkdir(QStringLiteral("R200401010301.htm"));  // a folder is no page
+
+  basModule::CleanTempHtml();
+  for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(temp + name)) << name.toStdString();
+  for (const QString& name : deleted) EXPECT_FALSE(QFileInfo::exists(temp + name)) << name.toStdString();
+  EXPECT_TRUE(QFileInfo(temp + QStringLiteral("R200401010301.htm")).isDir());
+}
+
+struct UpgradeCase {
+  int machine;  // -1: no value
+  int user;
+  bool due;
+};
+void PrintTo(const UpgradeCase& c, std::ostream* os) {
+  *os << "machine " << c.machine << ", user " << c.user;
+}
+
+class NeedUpgradeTest : public testing::TestWithParam<UpgradeCase> {};
+
+TEST_P(NeedUpgradeTest, OnlyAnOldMachineInstallationWithoutUserSettings) {
+  const UpgradeCase& c = GetParam();
+  SettingsSandbox sandbox;
+  if (c.machine >= 0) {
+    sandbox.WriteFile(QStringLiteral("etc-xdg/Vantorel/registry"),
+                      "[Software\\Vantorel\\Vantorel]\n\"Version\"=dword:" +
+                          QByteArray::number(c.machine, 16).rightJustified(8, '0') + '\n');
+  }
+  if (c.user >= 0) {
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, basRegistry::kAppKey, QStringLiteral("Version"),
+                               basRegistry::REG_DWORD, c.user);
+  }
+  EXPECT_EQ(basModule::NeedUpgradeFromV2(), c.due);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NeedUpgradeTest,
+                         testing::Values(UpgradeCase{-1, -1, false}, UpgradeCase{200, -1, true},
+                                         UpgradeCase{299, 0, true}, UpgradeCase{250, 300, false},
+                                         UpgradeCase{199, -1, false}, UpgradeCase{300, -1, false}));
+
+// --- The whole sequence -----------------------------------------------------
+
+class StartupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = sandbox_.Path(QStringLiteral("data/Vantorel/"));
+    QDir().mkpath(folder_);
+    SetText(basContact::kServerAddressValue, server_.baseUrl());
+    server_.setFile(QStringLiteral("/data/upload.txt"),
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20241,2\n");
+    frmMsgBox::SetHook([this](const QString& m, qint32 b, const QString&) {
+      messages_.append({m, b});
+      return vbOK;
+    });
+    clsCommonDlg::SetHook([this](QFileDialog& dlg) {
+      ++dialogs_;
+      dlg.reject();
+    });
+  }
+  void TearDown() override {
+    CloseMainWindow();
+    frmMsgBox::SetHook({});
+    clsCommonDlg::SetHook({});
+  }
+
+  void MakeDatabases() {
+    raceschema::CreateRaceDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), raceschema::kModeNormal);
+    raceschema::CreateRaceDatabase(folder_ + QStringLiteral("DezaZavoSub.mdb"), raceschema::kModeEve);
+  }
+  void SetText(const QString& name, const QString& value) {
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+  }
+  void SetNumber(const QString& key, const QString& name, qint64 value) {
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, key, name, basRegistry::REG_DWORD, value);
+  }
+  vt::Variant Stored(const QString& key, const QString& name) {
+    return basRegistry::RegReadValue(HKEY_CURRENT_USER, key, name, QStringLiteral("(none)"));
+  }
+  static QString StatusText() {
+    return mdiMain::Instance()->findChild<QLabel*>(QStringLiteral("lblPanel2"))->text();
+  }
+  static void CloseMainWindow() {
+    if (mdiMain* w = mdiMain::Instance()) {
+      w->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+
+  SettingsSandbox sandbox_;
+  testsupport::HttpTestServer server_;
+  QString folder_;
+  QList<Message> messages_;
+  int dialogs_ = 0;
+};
+
+TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
+  MakeDatabases();
+  ASSERT_TRUE(basModule::Startup({}));
+
+  mdiMain* main = mdiMain::Instance();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantorel"));
+  EXPECT_EQ(StatusText(), QStringLiteral("通常データベース"));
+  EXPECT_EQ(testsupport::FindShownWindow(QStringLiteral("frmSplash")), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(dialogs_, 0);
+
+  // The normal database is open, and only here.
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavo.mdb"));
+  EXPECT_EQ(testing_db::ErrorOf(
+                [&] { basData::RaceWorkspace.OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true); }),
+            vt::ErrDbInUse);
+  EXPECT_TRUE(QFileInfo(folder_ + QStringLiteral("Download")).isDir());
+  EXPECT_TRUE(QFileInfo(folder_ + QStringLiteral("Image")).isDir());
+  EXPECT_EQ(basData::strTheoryFile, folder_ + QStringLiteral("Theory.ini"));
+  // The prediction method of the settings file: soft, with its indicator.
+  EXPECT_EQ(basData::intYosoMode, 1);
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  // The server was asked (the default of a first start).
+  EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  EXPECT_EQ(basData::intUploadRaceVersion, 5);
+
+  CloseMainWindow();
+  EXPECT_EQ(mdiMain::Instance(), nullptr);
+  EXPECT_TRUE(basData::RaceDatabase.IsNothing());
+  EXPECT_EQ(Stored(basRegistry::kAppKey, QStringLiteral("Version")).toInt64(), 300);
+  EXPECT_EQ(Stored(kOption, QStringLiteral("Database")).toString(), folder_ + QStringLiteral("DezaZavo.mdb"));
+  EXPECT_EQ(Stored(kOption, QStringLiteral("CheckServer")).toInt64(), 1);
+  EXPECT_EQ(Stored(kStart, QStringLiteral("RunCount")).toInt64(), 1);
+  EXPECT_EQ(vt::IniDocument::Load(folder_ + QStringLiteral("Theory.ini"))
+                .Value(QStringLiteral("Version"), QStringLiteral("Version")),
+            QStringLiteral("2.00"));
+  // The file is free again.
+  EXPECT_EQ(
+      testing_db::ErrorOf([&] {
+        vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true).Close();
+      }),
+      0);
+}
+
+TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) {
+  MakeDatabases();
+  const QString wrong = folder_ + QStringLiteral("Wrong.mdb");
+  raceschema::CreateRaceDatabase(wrong, raceschema::kModeNormal);
+  SetNumber(basRegistry::kAppKey, QStringLiteral("Version"), 300);
+  SetNumber(kOption, QStringLiteral("CheckServer"), 2);
+  SetNumber(kOption, QStringLiteral("UseDatabase"), 2);
+  SetText(QStringLiteral("DatabaseSub"), wrong);
+
+  ASSERT_TRUE(basModule::Startup({}));
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_EQ(messages_[0].text,
+            u'\'' + wrong + QStringLiteral("' は、\r\n前夜版用データベースではないため使用できません。"));
+  EXPECT_EQ(messages_[0].buttons, vbCritical);
+  EXPECT_EQ(messages_[1].text,
+            QStringLiteral("前夜版のデータベースを開くことができないので、通常のデータベースを開きます。"));
+  EXPECT_EQ(messages_[1].buttons, vbExclamation);
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavo.mdb"));
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+  EXPECT_EQ(StatusText(), QStringLiteral("通常データベース"));
+  EXPECT_EQ(server_.requestCount(), 0);
+
+  CloseMainWindow();
+  EXPECT_EQ(Stored(kOption, QStringLiteral("DatabaseSub")).toString(), QString());
+  EXPECT_EQ(Stored(kOption, QStringLiteral("UseDatabase")).toInt64(), 1);
+}
+
+TEST_F(StartupTest, EveEditionInUseOpensItsDatabase) {
+  MakeDatabases();
+  SetNumber(basRegistry::kAppKey, QStringLiteral("Version"), 300);
+  SetNumber(kOption, QStringLiteral("CheckServer"), 2);
+  SetNumber(kOption, QStringLiteral("UseDatabase"), 2);
+  SetText(QStringLiteral("DatabaseSub"), folder_ + QStringLiteral("DezaZavoSub.mdb"));
+
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavoSub.mdb"));
+  EXPECT_EQ(StatusText(), QStringLiteral("前夜版データベース"));
+}
+
+TEST_F(StartupTest, EveEditionInUseWithoutAFileOpensTheNormalDatabase) {
+  MakeDatabases();
+  SetNumber(basRegistry::kAppKey, QStringLiteral("Version"), 300);
+  SetNumber(kOption, QStringLiteral("CheckServer"), 2);
+  SetNumber(kOption, QStringLiteral("UseDatabase"), 2);
+
+  ASSERT_TRUE(basModule::Startup({}));
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0].buttons, vbExclamation);
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavo.mdb"));
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+}
+
+TEST_F(StartupTest, MissingCommandLineFileEndsStartUpAfterOneReport) {
+  MakeDatabases();
+  EXPECT_FALSE(basModule::Startup({QStringLiteral("Nothing.ini")}));
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0].text,
+            QStringLiteral(
+                "コマンド ラインで指定されている [予想のカスタマイズ] 設定ファイルを使用できません。\r\n"));
+  EXPECT_EQ(messages_[0].buttons, vbCritical);
+  EXPECT_EQ(mdiMain::Instance(), nullptr);
+  EXPECT_EQ(testsupport::FindShownWindow(QStringLiteral("frmSplash")), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(basData::RaceDatabase.IsNothing());
+  // Nothing was written.
+  EXPECT_EQ(Stored(basRegistry::kAppKey, QStringLiteral("Version")).toString(), QStringLiteral("(none)"));
+}
+
+TEST_F(StartupTest, NoNormalDatabaseAndACancelledDialogEndStartUp) {
+  EXPECT_FALSE(basModule::Startup({}));
+  EXPECT_EQ(dialogs_, 1);
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_EQ(messages_[0].text,
+            u'\'' + folder_ + QStringLiteral("DezaZavo.mdb'\r\nデータベース ファイルが存在しません。"));
+  EXPECT_EQ(messages_[1].text, QStringLiteral("Vantorel を終了します。"));
+  EXPECT_EQ(messages_[1].buttons, vbCritical);
+  EXPECT_EQ(mdiMain::Instance(), nullptr);
+}
+
+TEST_F(StartupTest, OldInstallationIsMovedOnceBeforeTheSettingsAreRead) {
+  sandbox_.WriteFile(QStringLiteral("etc-xdg/Vantorel/registry"),
+                     "[Software\\Vantorel\\Vantorel]\n\"Version\"=dword:000000fa\n");
+  const QString old = sandbox_.Path(QStringLiteral("usr-share/Vantorel/"));
+  QDir().mkpath(old + QStringLiteral("Download"));
+  QDir().mkpath(old + QStringLiteral("Image"));
+  raceschema::CreateRaceDatabase(old + QStringLiteral("DezaZavo.mdb"), raceschema::kModeNormal);
+  sandbox_.WriteFile(QStringLiteral("usr-share/Vantorel/Download/R20240101.vtd"), "archive");
+  sandbox_.WriteFile(QStringLiteral("usr-share/Vantorel/Image/4012.jpg"), "photo");
+  SetNumber(kOption, QStringLiteral("CheckServer"), 2);  // the move turns it on again
+
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(old));
+  EXPECT_TRUE(QFileInfo::exists(folder_ + QStringLiteral("Download/R20240101.vtd")));
+  EXPECT_TRUE(QFileInfo::exists(folder_ + QStringLiteral("Image/4012.jpg")));
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavo.mdb"));
+  EXPECT_EQ(basData::intCheckServer, 1);
+  EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  // The per-user settings exist now: the move does not run again.
+  EXPECT_FALSE(basModule::NeedUpgradeFromV2());
+}
+
+}  // namespace
