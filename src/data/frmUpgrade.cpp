@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
-#include <QTimer>
 
 #include "app/common/basFunction.h"
 #include "app/common/basModule.h"
@@ -61,9 +60,8 @@ void frmUpgrade::showEvent(QShowEvent* event) {
     r.moveCenter(screen->availableGeometry().center());
     move(r.topLeft());
   }
-  if (!blnFirstActivate_) return;
   // The move starts once the window is on screen.
-  QTimer::singleShot(0, this, &frmUpgrade::Form_Activate);
+  if (blnFirstActivate_) vt::WhenOnScreen(this, [this] { Form_Activate(); });
 }
 
 void frmUpgrade::Form_Activate() {

@@ -7,11 +7,8 @@
 #include "app/common/frmMsgBox.h"
 #include "app/common/globals.h"
 #include "app/common/globals_db.h"
-#if __has_include("data/clsDBObject.h")
 #include "data/clsDBObject.h"
 #include "data/frmUpgradeDB.h"
-#define VT_HAVE_QUERIES 1
-#endif
 #include "platform/vberror.h"
 
 namespace basModule {
@@ -73,14 +70,12 @@ bool OpenDatabase(const QString& strPath) {
   basData::RaceDatabase = db;
   if (!old.IsNothing()) old.Close();
 
-#ifdef VT_HAVE_QUERIES
   if (!frmUpgradeDB::Upgrade()) {
     basData::RaceDatabase.Close();
     basData::RaceDatabase = vt::Database();
     return false;
   }
   clsDBObject().UpdateDBVersion();
-#endif
   return true;
 }
 

@@ -13,10 +13,12 @@
 #include "app/common/frmMsgBox.h"
 #include "app/common/globals.h"
 #include "app/common/globals_db.h"
+#include "data/clsDBObject.h"
 #include "data/raceschema.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "support/dbtesting.h"
+#include "support/racefixture.h"
 
 namespace {
 
@@ -242,5 +244,85 @@ INSTANTIATE_TEST_SUITE_P(
                             "' は、\r\n前夜版用データベースではないため使用できません。", true, 1, false},
                     SubCase{"normal database, not in use", Kind::Normal, true, 1,
                             "' は、\r\n前夜版用データベースではないため使用できません。", false, 1, false}));
+
+}  // namespace
+
+namespace {
+
+class OpenDatabaseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    frmMsgBox::SetHook([this](const QString& m, qint32 b, const QString&) {
+      messages_.append({m, b});
+      return vbOK;
+    });
+  }
+  void TearDown() override {
+    frmMsgBox::SetHook({});
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+  QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  static qint32 OpenElsewhere(const QString& path) {
+    return ErrorOf([&] { vt::DBEngine::Workspaces(0).OpenDatabase(path, true).Close(); });
+  }
+
+  QTemporaryDir dir_;
+  QList<std::pair<QString, qint32>> messages_;
+};
+
+TEST_F(OpenDatabaseTest, OpensExclusivelyAndReplacesTheDatabaseInUse) {
+  Make(Kind::Normal, Path("a.mdb"));
+  Make(Kind::Eve, Path("b.mdb"));
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_EQ(basData::RaceDatabase.Name(), Path("a.mdb"));
+  EXPECT_EQ(OpenElsewhere(Path("a.mdb")), vt::ErrDbInUse);
+
+  ASSERT_TRUE(basModule::OpenDatabase(Path("b.mdb")));
+  EXPECT_EQ(basData::RaceDatabase.Name(), Path("b.mdb"));
+  EXPECT_EQ(OpenElsewhere(Path("a.mdb")), 0);
+  // Opening the file in use again (as after compaction) works too.
+  ASSERT_TRUE(basModule::OpenDatabase(Path("b.mdb")));
+  EXPECT_EQ(basData::RaceDatabase.Name(), Path("b.mdb"));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(OpenDatabaseTest, AFileThatDoesNotOpenKeepsTheDatabaseInUse) {
+  Make(Kind::Normal, Path("a.mdb"));
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_EQ(ErrorOf([&] { (void)basModule::OpenDatabase(Path("none.mdb")); }), vt::ErrDbFileNotFound);
+  EXPECT_EQ(basData::RaceDatabase.Name(), Path("a.mdb"));
+  EXPECT_TRUE(basData::RaceDatabase.HasTable(QStringLiteral("Ｔレース")));
+}
+
+TEST_F(OpenDatabaseTest, OldDatabaseIsUpgradedAndGetsItsSavedQueries) {
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(Path("old.mdb"));
+    testing_race::CreateOldRaceTables(db, 2.0f);
+    db.Close();
+  }
+  ASSERT_TRUE(basModule::OpenDatabase(Path("old.mdb")));
+  EXPECT_FLOAT_EQ(
+      static_cast<float>(basData::RaceDatabase.Property(QStringLiteral("UserVersion")).toDouble()), 2.3f);
+  EXPECT_TRUE(basData::RaceDatabase.HasField(QStringLiteral("Ｔレース"), QStringLiteral("Ｒグレードコード")));
+  EXPECT_EQ(basData::RaceDatabase.QueryDefNames().size(),
+            static_cast<qsizetype>(clsDBObject::Queries().size()));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(OpenDatabaseTest, FailedUpgradeIsReportedAndLeavesNoDatabaseOpen) {
+  // Version 2.0 without the tables that the upgrade changes.
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(Path("broken.mdb"));
+    db.CreateTable({QStringLiteral("Ｔ登録レース情報"), {{QStringLiteral("日付"), vt::DbType::Date}}, {}});
+    db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Long, 1);
+    db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, 2.0f);
+    db.Close();
+  }
+  EXPECT_FALSE(basModule::OpenDatabase(Path("broken.mdb")));
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(basData::RaceDatabase.IsNothing());
+  EXPECT_EQ(OpenElsewhere(Path("broken.mdb")), 0);
+}
 
 }  // namespace
