@@ -1,9 +1,7 @@
 #include "data/frmUpgrade.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
-#include <QScreen>
 
 #include "app/common/basFunction.h"
 #include "app/common/basModule.h"
@@ -30,13 +28,9 @@ QString Shown(const QString& folder) { return folder.endsWith(u'/') ? folder.cho
 }  // namespace
 
 frmUpgrade::frmUpgrade(QWidget* parent, const QString& strOld, const QString& strNew)
-    : QDialog(parent), strOld_(strOld), strNew_(strNew) {
+    : JobWindow(parent), strOld_(strOld), strNew_(strNew) {
   setObjectName(QStringLiteral("frmUpgrade"));
   setWindowTitle(QStringLiteral("旧バージョンからの更新処理中 . . ."));
-  // A title bar without close, minimise and maximise buttons.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFont(vt::DialogFont());
   setFixedSize(Px(7200), Px(2280));
 
   lblInformation_ =
@@ -53,57 +47,24 @@ frmUpgrade::frmUpgrade(QWidget* parent, const QString& strOld, const QString& st
   lblMoveFile_ = MakeLabel(this, "lblMoveFile", 1440, 1620, 5520, 300, QStringLiteral(":  "));
 }
 
-void frmUpgrade::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (const QScreen* screen = this->screen()) {
-    QRect r = frameGeometry();
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
-  }
-  // The move starts once the window is on screen.
-  if (blnFirstActivate_) vt::WhenOnScreen(this, [this] { Form_Activate(); });
-}
-
-void frmUpgrade::Form_Activate() {
-  if (!blnFirstActivate_) return;
-  blnFirstActivate_ = false;
-  try {
-    QStringList kept;
-    datafoldermove::MoveDataFolder(
-        strOld_, strNew_,
-        [this](const QString& strText) {
-          lblMoveFile_->setText(strText);
-          lblMoveFile_->repaint();
-        },
-        &kept);
-    datafoldermove::UpdateSettings(strOld_, strNew_);
-    // The machine-wide mark of the old installation is not written: that
-    // store is the system's and read-only here. The per-user `Version`
-    // written with the settings keeps the move from running again.
-    if (!kept.isEmpty()) {
-      frmMsgBox::ShowForm(QStringLiteral("新しいフォルダーに更新日時のより新しいファイルがあるため、"
-                                         "次のファイルは移動しないで旧フォルダーに残しました。\r\n\r\n") +
-                              kept.join(QStringLiteral("\r\n")),
-                          vbExclamation);
-    }
-    blnSucceeded_ = true;
-  } catch (...) {
-    basModule::ShowErrorMessage();
-  }
-  blnUnload_ = true;
-  done(blnSucceeded_ ? QDialog::Accepted : QDialog::Rejected);
-}
-
-void frmUpgrade::reject() {
-  // Esc does not close the window.
-  if (blnUnload_) QDialog::reject();
-}
-
-void frmUpgrade::closeEvent(QCloseEvent* event) {
-  if (blnUnload_) {
-    QDialog::closeEvent(event);
-  } else {
-    event->ignore();
+void frmUpgrade::Execute() {
+  QStringList kept;
+  datafoldermove::MoveDataFolder(
+      strOld_, strNew_,
+      [this](const QString& strText) {
+        lblMoveFile_->setText(strText);
+        lblMoveFile_->repaint();
+      },
+      &kept);
+  datafoldermove::UpdateSettings(strOld_, strNew_);
+  // The machine-wide mark of the old installation is not written: that
+  // store is the system's and read-only here. The per-user `Version`
+  // written with the settings keeps the move from running again.
+  if (!kept.isEmpty()) {
+    frmMsgBox::ShowForm(QStringLiteral("新しいフォルダーに更新日時のより新しいファイルがあるため、"
+                                       "次のファイルは移動しないで旧フォルダーに残しました。\r\n\r\n") +
+                            kept.join(QStringLiteral("\r\n")),
+                        vbExclamation);
   }
 }
 
@@ -113,7 +74,7 @@ bool frmUpgrade::Upgrade() {
     frmUpgrade dlg(QApplication::activeWindow(), datafoldermove::OldDataFolder(),
                    basFunction::GetDefaultDataFolder());
     dlg.exec();
-    return dlg.blnSucceeded_;
+    return dlg.Succeeded();
   } catch (...) {
     basModule::ShowErrorMessage();
     return false;

@@ -4,12 +4,11 @@
 // (datafoldermove.h) and shows the file being moved. It has no buttons and no
 // close box: the move cannot be cancelled.
 
-#include <QDialog>
-#include <QStringList>
+#include "app/common/jobwindow.h"
 
 class QLabel;
 
-class frmUpgrade : public QDialog {
+class frmUpgrade : public JobWindow {
   Q_OBJECT
 
  public:
@@ -19,21 +18,13 @@ class frmUpgrade : public QDialog {
   // far stay moved, and the next start moves the rest).
   [[nodiscard]] static bool Upgrade();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
   frmUpgrade(QWidget* parent, const QString& strOld, const QString& strNew);
-  void Form_Activate();
+  void Execute() override;
 
   QLabel* lblInformation_ = nullptr;
   QLabel* lblFolderOld_ = nullptr;
   QLabel* lblFolderNew_ = nullptr;
   QLabel* lblMoveFile_ = nullptr;
   QString strOld_, strNew_;
-  bool blnFirstActivate_ = true;
-  bool blnSucceeded_ = false;
-  bool blnUnload_ = false;  // the window closes itself
 };

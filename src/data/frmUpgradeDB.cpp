@@ -1,10 +1,8 @@
 #include "data/frmUpgradeDB.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 #include "app/common/basFunction.h"
 #include "app/common/basModule.h"
@@ -16,13 +14,9 @@ namespace {
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 }  // namespace
 
-frmUpgradeDB::frmUpgradeDB(QWidget* parent, float sngVersion) : QDialog(parent), sngVersion_(sngVersion) {
+frmUpgradeDB::frmUpgradeDB(QWidget* parent, float sngVersion) : JobWindow(parent), sngVersion_(sngVersion) {
   setObjectName(QStringLiteral("frmUpgradeDB"));
   setWindowTitle(QStringLiteral("データベースの更新処理中 . . ."));
-  // A title bar without close, minimise and maximise buttons.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFont(vt::DialogFont());
   setFixedSize(Px(5520), Px(1860));
 
   lblInformation_ = new QLabel(this);
@@ -46,46 +40,13 @@ frmUpgradeDB::frmUpgradeDB(QWidget* parent, float sngVersion) : QDialog(parent),
   lblPercent_->setGeometry(Px(240), Px(1260), Px(5040), Px(300));
 }
 
-void frmUpgradeDB::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (const QScreen* screen = this->screen()) {
-    QRect r = frameGeometry();
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
-  }
-  // The steps start once the window is on screen.
-  if (blnFirstActivate_) vt::WhenOnScreen(this, [this] { Form_Activate(); });
-}
-
-void frmUpgradeDB::Form_Activate() {
-  if (!blnFirstActivate_) return;
-  blnFirstActivate_ = false;
-  try {
-    dbupgrade::Upgrade(basData::RaceDatabase, sngVersion_,
-                       [this](int intStage, int intStages) { PrintProgress(intStage, intStages); });
-    blnSucceeded_ = true;
-  } catch (...) {
-    basModule::ShowErrorMessage();
-  }
-  blnUnload_ = true;
-  done(blnSucceeded_ ? QDialog::Accepted : QDialog::Rejected);
+void frmUpgradeDB::Execute() {
+  dbupgrade::Upgrade(basData::RaceDatabase, sngVersion_,
+                     [this](int intStage, int intStages) { PrintProgress(intStage, intStages); });
 }
 
 void frmUpgradeDB::PrintProgress(int intStage, int intStages) {
   basFunction::ShowProgress(*lblPercent_, *prgProgress_, intStage, intStages);
-}
-
-void frmUpgradeDB::reject() {
-  // Esc does not close the window.
-  if (blnUnload_) QDialog::reject();
-}
-
-void frmUpgradeDB::closeEvent(QCloseEvent* event) {
-  if (blnUnload_) {
-    QDialog::closeEvent(event);
-  } else {
-    event->ignore();
-  }
 }
 
 bool frmUpgradeDB::Upgrade() {
@@ -95,7 +56,7 @@ bool frmUpgradeDB::Upgrade() {
     vt::BusyCursor busy;
     frmUpgradeDB dlg(QApplication::activeWindow(), sngVersion);
     dlg.exec();
-    return dlg.blnSucceeded_;
+    return dlg.Succeeded();
   } catch (...) {
     basModule::ShowErrorMessage();
     return false;

@@ -4,12 +4,12 @@
 // (dbupgrade.h) and shows the progress of each step. It has no buttons and
 // no close box: the upgrade cannot be cancelled.
 
-#include <QDialog>
+#include "app/common/jobwindow.h"
 
 class QLabel;
 class QProgressBar;
 
-class frmUpgradeDB : public QDialog {
+class frmUpgradeDB : public JobWindow {
   Q_OBJECT
 
  public:
@@ -22,21 +22,13 @@ class frmUpgradeDB : public QDialog {
   // whose next opening of the database repeats the upgrade.
   [[nodiscard]] static bool Upgrade();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
   frmUpgradeDB(QWidget* parent, float sngVersion);
-  void Form_Activate();
+  void Execute() override;
   void PrintProgress(int intStage, int intStages);
 
   QLabel* lblInformation_ = nullptr;
   QProgressBar* prgProgress_ = nullptr;
   QLabel* lblPercent_ = nullptr;
   float sngVersion_ = 0;
-  bool blnFirstActivate_ = true;
-  bool blnSucceeded_ = false;
-  bool blnUnload_ = false;  // the window closes itself
 };
