@@ -112,8 +112,7 @@ void MakeDataFolders(const QString& strFolder) {
       vt::Raise(vt::ErrPathNotFound, QStringLiteral("パスが見つかりません。\r\n'") + path + u'\'');
     }
     if (!QDir().mkdir(path)) {
-      vt::Raise(vt::ErrPathFileAccess,
-                QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") + path + u'\'');
+      vt::RaisePathFileAccess(path);
     }
   }
 }
@@ -128,9 +127,7 @@ void CleanTempHtml() {
     if (name.mid(1, 8) == today) continue;
     QFile page(f.absoluteFilePath());
     if (!page.remove()) {
-      vt::Raise(vt::ErrPathFileAccess, QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") +
-                                           f.absoluteFilePath() + QStringLiteral("'\r\n") +
-                                           page.errorString());
+      vt::RaisePathFileAccess(f.absoluteFilePath(), page.errorString());
     }
   }
 }

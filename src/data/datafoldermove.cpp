@@ -16,11 +16,6 @@ namespace datafoldermove {
 
 namespace {
 
-[[noreturn]] void FileError(const QString& strPath, const QString& strCause) {
-  vt::Raise(vt::ErrPathFileAccess, QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") + strPath +
-                                       QStringLiteral("'\r\n") + strCause);
-}
-
 // Whether two files hold the same bytes.
 bool SameContents(const QString& a, const QString& b) {
   QFile fa(a), fb(b);
@@ -56,7 +51,7 @@ void MoveFile(const QFileInfo& src, const QString& strNewFolder, QStringList* ke
   QFile in(source);
   if (!in.copy(work)) {
     QFile::remove(work);
-    FileError(source, in.errorString());
+    vt::RaisePathFileAccess(source, in.errorString());
   }
   {
     QFile out(work);
@@ -66,18 +61,18 @@ void MoveFile(const QFileInfo& src, const QString& strNewFolder, QStringList* ke
   }
   if (!SyncToDisk(work) || !SameContents(source, work)) {
     QFile::remove(work);
-    FileError(target, QStringLiteral("コピーしたファイルの内容が元のファイルと一致しません。"));
+    vt::RaisePathFileAccess(target, QStringLiteral("コピーしたファイルの内容が元のファイルと一致しません。"));
   }
   if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0) {
     QFile::remove(work);
-    FileError(target, QStringLiteral("ファイルを置き換えることができません。"));
+    vt::RaisePathFileAccess(target, QStringLiteral("ファイルを置き換えることができません。"));
   }
   // A read-only original loses its mark so that it can go.
   if (!(src.permissions() & QFileDevice::WriteOwner)) {
     QFile::setPermissions(source, src.permissions() | QFileDevice::WriteOwner);
   }
   QFile old(source);
-  if (!old.remove()) FileError(source, old.errorString());
+  if (!old.remove()) vt::RaisePathFileAccess(source, old.errorString());
 }
 
 void MoveSubFolder(const QString& strOld, const QString& strNew, const QString& strSub,
@@ -95,8 +90,7 @@ void MoveSubFolder(const QString& strOld, const QString& strNew, const QString& 
     }
   }
   if (!QFileInfo(newFolder).isDir() && !QDir().mkpath(newFolder)) {
-    vt::Raise(vt::ErrPathFileAccess,
-              QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") + newFolder + u'\'');
+    vt::RaisePathFileAccess(newFolder);
   }
   const QFileInfoList files = QDir(oldFolder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::NoSort);
   for (const QFileInfo& f : files) {

@@ -109,13 +109,8 @@ void SaveMarkMemoFile() {
   using namespace basData;
   const QString strFile = GetMarkMemoFileName(lngUseDatabase == 2 ? strDatabaseSub : strDatabase);
 
-  bool readable = true;
-  vt::IniDocument ini = vt::IniDocument::Load(strFile, &readable);
-  // Sections of its own that the file may hold must not be lost.
-  if (!readable) {
-    vt::Raise(vt::ErrFailure, QStringLiteral("INI ファイルへの書き込みに失敗しました。\r\n'") + strFile +
-                                  QStringLiteral("' を読み込めません。"));
-  }
+  // Sections of its own that the file may hold stay.
+  vt::IniDocument ini = vt::IniDocument::LoadForRewrite(strFile);
   ini.SetValue(QStringLiteral("Version"), QStringLiteral("Version"), QStringLiteral("2.00"));
   ini.RemoveSection(QStringLiteral("Mark"));
   ini.RemoveSection(QStringLiteral("Memo"));

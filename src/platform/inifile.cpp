@@ -2,6 +2,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/cp932.h"
+#include "platform/vberror.h"
 
 namespace vt {
 
@@ -39,6 +40,16 @@ IniDocument IniDocument::Load(const QString& path, bool* readable) {
   QByteArray bytes;
   *readable = ReadWholeFile(path, &bytes);
   if (!bytes.isEmpty()) doc.parse(cp932::Decode(bytes));
+  return doc;
+}
+
+IniDocument IniDocument::LoadForRewrite(const QString& path) {
+  bool readable = true;
+  IniDocument doc = Load(path, &readable);
+  if (!readable) {
+    Raise(ErrFailure, QStringLiteral("INI ファイルへの書き込みに失敗しました。\r\n'") + path +
+                          QStringLiteral("' を読み込めません。"));
+  }
   return doc;
 }
 

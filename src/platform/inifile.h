@@ -25,6 +25,11 @@ class IniDocument {
   // The same; `readable` becomes false when the file exists but cannot be
   // read (a writer must then not replace it).
   static IniDocument Load(const QString& path, bool* readable);
+  // The file that a writer is about to rewrite whole: a file that exists but
+  // cannot be read raises ErrFailure "INI ファイルへの書き込みに失敗しました。"
+  // and "'<path>' を読み込めません。" (it must not be replaced by what the
+  // writer knows of it).
+  static IniDocument LoadForRewrite(const QString& path);
 
   // The value, or `def` when the key is missing.
   QString Value(const QString& section, const QString& key, const QString& def = QString()) const;

@@ -24,6 +24,11 @@ QString subscriptText() { return QStringLiteral("インデックスが有効範�
 
 void RaiseSubscript() { Raise(ErrSubscript, subscriptText()); }
 
+void RaisePathFileAccess(const QString& path, const QString& cause) {
+  Raise(ErrPathFileAccess, QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") + path + u'\'' +
+                               (cause.isEmpty() ? QString() : QStringLiteral("\r\n") + cause));
+}
+
 void RaiseInvalidNull() { Raise(ErrInvalidUseOfNull, QStringLiteral("Null の使い方が不正です。")); }
 
 VbError CurrentError() {

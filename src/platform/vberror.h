@@ -54,6 +54,10 @@ class VbError : public std::exception {
 [[noreturn]] void RaiseSubscript();
 // ErrInvalidUseOfNull with the runtime's text: a Null where a value is needed.
 [[noreturn]] void RaiseInvalidNull();
+// ErrPathFileAccess with the runtime's text, the path between quotes and,
+// when given, a line break and the cause: a file or folder that cannot be
+// made, moved or deleted.
+[[noreturn]] void RaisePathFileAccess(const QString& path, const QString& cause = QString());
 
 // The error a catch block is handling, as a VbError: a VbError as it is,
 // any other exception under a runtime number with its text. Call only inside

@@ -202,15 +202,7 @@ void ShowRefusedTheories(const QStringList& refused) {
 // when `fresh` (the old file's contents are then dropped).
 void Save(const QString& strFile, bool fresh) {
   vt::IniDocument ini;
-  if (!fresh) {
-    bool readable = true;
-    ini = vt::IniDocument::Load(strFile, &readable);
-    // A file that cannot be read must not be replaced by what we know of it.
-    if (!readable) {
-      vt::Raise(vt::ErrFailure, QStringLiteral("INI ファイルへの書き込みに失敗しました。\r\n'") + strFile +
-                                    QStringLiteral("' を読み込めません。"));
-    }
-  }
+  if (!fresh) ini = vt::IniDocument::LoadForRewrite(strFile);
   auto setInt = [&ini](const QString& section, const QString& key, int value) {
     ini.SetValue(section, key, QString::number(value));
   };

@@ -15,9 +15,7 @@ namespace {
 
 QString withSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
-[[noreturn]] void pathError(const QString& path) {
-  vt::Raise(vt::ErrPathFileAccess, QStringLiteral("パス/ファイル アクセス エラーです。\r\n'") + path + u'\'');
-}
+[[noreturn]] void pathError(const QString& path) { vt::RaisePathFileAccess(path); }
 
 QString ensureFolder(const QString& path) {
   if (path.isEmpty() || !QDir().mkpath(path)) pathError(path);

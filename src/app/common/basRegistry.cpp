@@ -390,12 +390,7 @@ vt::Variant RegReadValue(quint32 hKey, const QString& strSubKey, const QString& 
 
 qint32 IniWrite(const QString& strSection, const QString& strKey, const QString& strValue,
                 const QString& strFile) {
-  bool readable = true;
-  vt::IniDocument doc = vt::IniDocument::Load(strFile, &readable);
-  if (!readable) {
-    vt::Raise(vt::ErrFailure, QStringLiteral("INI ファイルへの書き込みに失敗しました。\r\n'") + strFile +
-                                  QStringLiteral("' を読み込めません。"));
-  }
+  vt::IniDocument doc = vt::IniDocument::LoadForRewrite(strFile);
   if (strKey.isNull()) {
     doc.RemoveSection(strSection);
   } else if (strValue.isNull()) {
