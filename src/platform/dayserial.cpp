@@ -30,12 +30,13 @@ QDate SerialToDate(double serial) {
   return QDate::fromJulianDay(kEpochJulianDay + whole);
 }
 
-QDateTime SerialToDateTime(double serial) {
-  const QDate d = SerialToDate(serial);
+QTime SerialToTime(double serial) {
   const double frac = std::fabs(serial - std::trunc(serial));
   const qint64 ms = std::llround(frac * 86400000.0);
-  return QDateTime(d, QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999))));
+  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::min<qint64>(ms, 86399999)));
 }
+
+QDateTime SerialToDateTime(double serial) { return QDateTime(SerialToDate(serial), SerialToTime(serial)); }
 
 double DateSerial(int year, int month, int day) {
   // Normalise the month into the year, then add the days to the first.
@@ -46,8 +47,7 @@ double DateSerial(int year, int month, int day) {
 }
 
 double AddMonths(double serial, int months) {
-  const QDateTime dt = SerialToDateTime(serial);
-  const QDate d = dt.date().addMonths(months);  // clamps the day
+  const QDate d = SerialToDate(serial).addMonths(months);  // clamps the day
   return ToSerial(d) + (serial - std::trunc(serial));
 }
 

@@ -20,6 +20,10 @@ double ToSerial(const QDateTime& dt);
 // The calendar date of a serial (time of day dropped: the date part of a
 // serial is its integer part, as the language takes it).
 QDate SerialToDate(double serial);
+// The time of day of a serial (no time zone involved: cheap).
+QTime SerialToTime(double serial);
+// Date and time in local time (only where a real point in time is needed,
+// such as file times).
 QDateTime SerialToDateTime(double serial);
 
 // DateSerial with calendar overflow: month 13 is January of the next year,

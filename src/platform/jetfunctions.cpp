@@ -80,9 +80,8 @@ double DateOf(const Variant& v) {
 // Whole seconds since the epoch of a serial (the fraction counts away from
 // the epoch before it, as the date part does).
 qint64 SecondsOf(double serial) {
-  const QDateTime dt = SerialToDateTime(serial);
-  return static_cast<qint64>(QDate(1899, 12, 30).daysTo(dt.date())) * 86400 +
-         dt.time().msecsSinceStartOfDay() / 1000;
+  return static_cast<qint64>(QDate(1899, 12, 30).daysTo(SerialToDate(serial))) * 86400 +
+         SerialToTime(serial).msecsSinceStartOfDay() / 1000;
 }
 
 qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }

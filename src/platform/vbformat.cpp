@@ -388,9 +388,8 @@ const char* const kWeekdayEnLong[] = {"Sunday", "Monday", "Tuesday", "Wednesday"
 }  // namespace
 
 QString FormatDate(double serial, const QString& pattern) {
-  const QDateTime dt = SerialToDateTime(serial);
-  const QDate d = dt.date();
-  const QTime tm = dt.time();
+  const QDate d = SerialToDate(serial);
+  const QTime tm = SerialToTime(serial);
   const int wd = d.dayOfWeek() % 7;  // 0 Sunday
   QString out;
   bool afterHour = false;
