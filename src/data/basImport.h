@@ -15,17 +15,23 @@
 
 namespace basImport {
 
-// What a reader needs of the import dialog: the progress rows, the cancel
-// flag and the source file.
-class ImportHost {
+// What the import shows the user and asks of them: the two progress rows
+// and the cancel flag (the import dialog's window).
+class ImportView {
  public:
-  virtual ~ImportHost() = default;
+  virtual ~ImportView() = default;
   // Row 1 (files) or 2 (records of the current file): label, count, total.
   virtual void ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) = 0;
   // Only the label of row 1 or 2.
   virtual void SetCurrentText(int intIndex, const QString& strText) = 0;
   // Lets pending window messages run; true when the user asked to cancel.
   virtual bool ProcessEventsAndCheckCancel() = 0;
+};
+
+// What a reader needs of the import dialog: the progress rows, the cancel
+// flag and the source file.
+class ImportHost : public ImportView {
+ public:
   // The name of the source file being imported (for the labels).
   virtual QString CurrentFileName() const = 0;
   // Deletes the source file when the import options say so.
@@ -52,6 +58,15 @@ void ImportRookieFile(vt::Database& db, const QString& strFileName, ImportHost& 
 void ImportSenshuFile(vt::Database& db, const QString& strFileName, ImportHost& host);
 // A meeting file (K) of a month.
 void ImportKaisaiFile(vt::Database& db, const QString& strFileName, ImportHost& host);
+// A race-day file (R for the normal, B for the eve-edition database): the
+// venue-days, races, payouts, entrants and pre-race references of the day
+// with their derived data, the meetings' length, the motor and boat
+// renewals it reveals, and the day's status in `Ｔ登録レース情報`. The
+// racer term in force and the meetings of the day must be imported first
+// (else ErrFailure naming the missing term or month); a file cut short
+// inside a venue-day group is refused whole (ErrFailure). In each case the
+// day's status stays 2.
+void ImportRaceFile(vt::Database& db, const QString& strFileName, ImportHost& host);
 
 // ------------------------------------------------------------ shared routines
 
@@ -167,6 +182,9 @@ void GetKiFromDate(double datDate, int& intYear, int& intKi);
 
 // The text of a missing racer term: "'2024年後期用' の選手情報が…".
 QString SenshuKiMissingMessage(int intYear, int intKi);
+
+// The text of a race file that ends inside a venue-day group.
+QString RaceFileCutShortMessage();
 
 // The entrant does not take part: 着順詳細 21 (欠), or 着順 16 (K0) or 17 (K1).
 bool IsKetsujo(const vtx::ShussoRecord& rec);

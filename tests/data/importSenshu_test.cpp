@@ -51,19 +51,6 @@ class SenshuImportTest : public ImportTest {
   RecordingImportHost host_;
 };
 
-// Every stored field of a record reads back from its column as the field
-// says it is stored.
-template <class R, class Walk>
-void ExpectRow(vt::Database& db, const QString& table, const QString& where, const R& r, Walk walk) {
-  vt::Recordset rs = db.OpenRecordset(u"SELECT * FROM "_s + table + u" WHERE "_s + where);
-  ASSERT_FALSE(rs.Eof()) << where.toStdString();
-  walk(r, [&](const vtx::FieldInfo& info, const auto& m) {
-    if (info.stored == vtx::StoredAs::NotStored) return;
-    EXPECT_EQ(rs.Fields(info.name.toString()).Value(), vtx::StoredValue(info, m))
-        << info.name.toString().toStdString();
-  });
-}
-
 TEST_F(SenshuImportTest, RacerFileFillsProfilesTermStatisticsAndStatus) {
   const vtx::SenshuFile f = data_.RacerFile(2024, 1);
   ImportRacers(f);

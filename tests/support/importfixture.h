@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "data/vtxFormat.h"
 #include "support/dbtesting.h"
 
 class ImportTest : public testing::Test {
@@ -26,3 +27,17 @@ class ImportTest : public testing::Test {
   testing_db::TempDatabase tdb_;
   QTemporaryDir src_, work_;
 };
+
+// Every stored field of a record reads back from its column as the field
+// says it is stored (`walk` lists the fields, e.g. R::ForEachField).
+template <class R, class Walk>
+void ExpectRow(vt::Database& db, const QString& table, const QString& where, const R& r, Walk walk) {
+  vt::Recordset rs =
+      db.OpenRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + where);
+  ASSERT_FALSE(rs.Eof()) << where.toStdString();
+  walk(r, [&](const vtx::FieldInfo& info, const auto& m) {
+    if (info.stored == vtx::StoredAs::NotStored) return;
+    EXPECT_EQ(rs.Fields(info.name.toString()).Value(), vtx::StoredValue(info, m))
+        << info.name.toString().toStdString();
+  });
+}

@@ -1,0 +1,60 @@
+#pragma once
+// frmImport: the modal progress window "インポート実行中 . . ." of the import
+// of data files into the database in use (basData::RaceDatabase). Row 1
+// counts the files, row 2 the records of the current file. On its first
+// activation it runs the import (basImport::ImportDriver), reports a failure
+// or a cancel, and closes itself. "中止", Esc and the close box ask the
+// import to stop at its next polling point; the window never closes before
+// the import has ended.
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <array>
+
+#include "data/basImport.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class frmImport : public QDialog, private basImport::ImportView {
+  Q_OBJECT
+
+ public:
+  // Imports the files of `strSelFiles` (one full path, or a folder followed
+  // by file names, the parts separated by NUL characters) in the order
+  // rookies, racers, meetings, race days; then advises compacting the
+  // database when it has grown by 8500 races since the last compaction
+  // (also after a failed or cancelled import). Failures are reported here;
+  // never raises.
+  static void ShowForm(const QString& strSelFiles);
+  // The same for a list of full paths (as the file dialog gives them).
+  static void ShowForm(const QStringList& files);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  frmImport(QWidget* parent, QStringList files, QString strWorkFolder);
+  void ImportFiles();
+  void cmdStop_Click();
+
+  // basImport::ImportView
+  void ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) override;
+  void SetCurrentText(int intIndex, const QString& strText) override;
+  bool ProcessEventsAndCheckCancel() override;
+
+  QStringList files_;
+  QString work_;
+  std::array<QLabel*, 2> lblCurrent_{};
+  std::array<QProgressBar*, 2> prgProgress_{};
+  std::array<QLabel*, 2> lblPercent_{};
+  QPushButton* cmdStop_ = nullptr;
+  bool blnCancel_ = false;
+  bool blnActivated_ = false;
+  bool blnUnload_ = false;  // the import has ended: the window may close
+  QElapsedTimer events_;    // since pending window events last ran
+};

@@ -1,0 +1,167 @@
+#include "data/importDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/common/basModule.h"
+#include "platform/cab.h"
+#include "platform/vbconvert.h"
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basImport {
+
+namespace {
+
+// The record files in the work folder.
+const QStringList kRecordFiles = {u"*.vtx"_s};
+
+}  // namespace
+
+QStringList SplitSelFiles(const QString& strSelFiles) {
+  if (!strSelFiles.contains(QChar(0))) return {strSelFiles};
+  const QStringList parts = strSelFiles.split(QChar(0));
+  QString folder = parts.first();
+  if (!folder.endsWith(u'/')) folder += u'/';
+  QStringList files;
+  for (qsizetype i = 1; i < parts.size(); ++i) files << folder + parts[i];
+  return files;
+}
+
+QString ImportSortKey(const QString& strName) {
+  const QString year = strName.mid(1, 4);
+  switch (strName.isEmpty() ? u'1' : strName.front().toUpper().unicode()) {
+    case u'S': return u'2' + year + strName.mid(5, 5);
+    case u'K': return u'3' + year + strName.mid(5, 6);
+    case u'R':
+    case u'B': return u'4' + year + strName.mid(5, 8);
+    default: return u'1' + strName;
+  }
+}
+
+void SortImportFiles(QStringList& files) {
+  QStringList keys;
+  for (const QString& f : files) keys << ImportSortKey(QFileInfo(f).fileName());
+  // An exchange sort, as the program has always ordered them: files of one
+  // key keep the order this gives them.
+  for (qsizetype i = 0; i + 1 < files.size(); ++i) {
+    for (qsizetype j = i + 1; j < files.size(); ++j) {
+      if (keys[j] < keys[i]) {
+        files.swapItemsAt(i, j);
+        keys.swapItemsAt(i, j);
+      }
+    }
+  }
+}
+
+ImportDriver::ImportDriver(vt::Database db, QString strWorkFolder, qint32 lngUseDatabase, int intAfterImport)
+    : db_(std::move(db)),
+      work_(std::move(strWorkFolder)),
+      lngUseDatabase_(lngUseDatabase),
+      intAfterImport_(intAfterImport) {
+  if (!work_.endsWith(u'/')) work_ += u'/';
+}
+
+void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
+  view_ = &view;
+  try {
+    DeleteRecordFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+      current_ = files[i];
+      view.ShowImportProgress(1, QFileInfo(current_).fileName(), static_cast<int>(i + 1),
+                              static_cast<int>(files.size()));
+      ImportFile(current_);
+      DeleteRecordFiles();
+    }
+  } catch (...) {
+    DeleteRecordFiles();
+    view_ = nullptr;
+    throw;
+  }
+  view_ = nullptr;
+}
+
+void ImportDriver::ImportFile(const QString& strPath) {
+  const QString name = QFileInfo(strPath).fileName();
+  const QString ext = name.right(3).toLower();
+  if (ext == u"vtd"_s) {
+    // Only the record file of the archive's own name is written.
+    vt::CabExtractRecordFile(strPath, work_);
+  } else if (ext == u"vtx"_s) {
+    const QString target = work_ + name;
+    QFile::remove(target);
+    if (!QFile::copy(strPath, target)) {
+      vt::Raise(QFileInfo::exists(strPath) ? vt::ErrPathFileAccess : vt::ErrFileNotFound,
+                u'\'' + strPath + u"' をコピーできません。"_s);
+    }
+  } else {
+    return;  // not a data file
+  }
+
+  // The record file of each kind, in the order of the kinds; a race file of
+  // the other database's kind is left alone.
+  using Reader = void (*)(vt::Database&, const QString&, ImportHost&);
+  const std::pair<QString, Reader> kinds[] = {
+      {u"N?????.vtx"_s, ImportRookieFile},
+      {u"S?????.vtx"_s, ImportSenshuFile},
+      {u"K??????.vtx"_s, ImportKaisaiFile},
+      {lngUseDatabase_ == 2 ? u"B????????.vtx"_s : u"R????????.vtx"_s, ImportRaceFile},
+  };
+  const QDir work(work_);
+  for (const auto& [pattern, reader] : kinds) {
+    const QStringList found = work.entryList({pattern}, QDir::Files, QDir::Name);
+    if (!found.isEmpty()) reader(db_, work_ + found.first(), *this);
+  }
+}
+
+void ImportDriver::DeleteRecordFiles() const {
+  QDir work(work_);
+  for (const QString& f : work.entryList(kRecordFiles, QDir::Files | QDir::Hidden)) work.remove(f);
+}
+
+void ImportDriver::ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) {
+  view_->ShowImportProgress(intIndex, strText, intCount, intMax);
+}
+
+void ImportDriver::SetCurrentText(int intIndex, const QString& strText) {
+  view_->SetCurrentText(intIndex, strText);
+}
+
+bool ImportDriver::ProcessEventsAndCheckCancel() { return view_->ProcessEventsAndCheckCancel(); }
+
+QString ImportDriver::CurrentFileName() const { return QFileInfo(current_).fileName(); }
+
+void ImportDriver::DeleteAfterImport() {
+  if (intAfterImport_ != 1) return;
+  basModule::CheckReadOnly(current_);
+  QFile f(current_);
+  if (!f.remove() && f.exists()) {
+    vt::Raise(vt::ErrPathFileAccess,
+              u'\'' + current_ + u"' を削除できません。"_s + u"\r\n"_s + f.errorString());
+  }
+}
+
+bool NeedCompactAdvice(vt::Database& db) {
+  qint64 lastCount = 0;
+  vt::Recordset rs = db.OpenRecordset(u"Ｔシステム設定"_s);
+  rs.SetIndex(u"主キー"_s);
+  rs.Seek(u"=", {u"最適化レース数"_s});
+  if (!rs.NoMatch()) {
+    const vt::Variant v = rs.Fields(u"値"_s).Value();
+    if (!v.isNull() && !v.toString().trimmed().isEmpty()) lastCount = vt::CLng(v.toString());
+  }
+  rs.Close();
+  rs = db.OpenRecordset(u"Ｔレース"_s);
+  const qint64 races = rs.RecordCount();
+  rs.Close();
+  return races > 0 && races - lastCount >= kCompactAdviceRaces;
+}
+
+QString CompactAdviceMessage() {
+  return u"データの容量が増加しています。処理速度を向上させるために、"_s + u"\r\n"_s +
+         u"[ツール] → [データベースの最適化] の実行をお奨めします。"_s;
+}
+
+}  // namespace basImport

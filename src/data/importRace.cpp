@@ -1,0 +1,250 @@
+// The race reader: the races of one day (R or B file) into the race tables,
+// the day's import status into `Ｔ登録レース情報`.
+
+#include <QSet>
+
+#include "app/common/basFunction.h"
+#include "data/basImport.h"
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basImport {
+
+namespace {
+
+// The payouts of a race and the pre-race references of a day go through
+// these deletions (the program's saved queries of the same text).
+const QString kDeletePayouts =
+    u"PARAMETERS RaceID Long; DELETE * FROM Ｔ払戻金 WHERE レースＩＤ = [RaceID];"_s;
+const QString kDeleteNyuryoku =
+    u"PARAMETERS RaceIDFrom Long, RaceIDTo Long; DELETE * FROM Ｔ入力参照"
+    u" WHERE レースＩＤ Between [RaceIDFrom] And [RaceIDTo];"_s;
+
+constexpr qint32 kMBMotor = 1;
+constexpr qint32 kMBBoat = 2;
+
+// The entrant's pre-race columns that the pre-race reference repeats.
+bool IsReferenceColumn(QStringView name) {
+  static const QSet<QString> names = {u"体重"_s,           u"体重調整"_s,     u"展示タイム"_s,
+                                      u"チルト"_s,         u"プロペラ"_s,     u"ピストンリング"_s,
+                                      u"ピストン"_s,       u"シリンダ"_s,     u"クランクシャフト"_s,
+                                      u"ギアケース"_s,     u"キャブレター"_s, u"電気一式"_s,
+                                      u"キャリアボデー"_s, u"着順"_s};
+  return names.contains(name.toString());
+}
+
+auto WalkKaisaibi = [](auto& r, auto&& f) { vtx::KaisaibiRecord::ForEachField(r, f); };
+auto WalkRace = [](auto& r, auto&& f) { vtx::RaceRecord::ForEachField(r, f); };
+auto WalkShusso = [](auto& r, auto&& f) { vtx::ShussoRecord::ForEachField(r, f); };
+auto WalkShussoReference = [](auto& r, auto&& f) {
+  vtx::ShussoRecord::ForEachField(r, [&](const vtx::FieldInfo& info, auto& m) {
+    if (IsReferenceColumn(info.name)) f(info, m);
+  });
+};
+auto WalkNyuryoku = [](auto& r, auto&& f) { vtx::NyuryokuSanshoRecord::ForEachField(r, f); };
+
+vt::Recordset OpenTable(vt::Database& db, const QString& name) {
+  vt::Recordset rs = db.OpenRecordset(name);
+  rs.SetIndex(u"主キー"_s);
+  return rs;
+}
+
+// Positions `rs` on the row of `key` for writing: Edit when it is there,
+// else AddNew with the key columns set. True when the row is new.
+bool BeginRow(vt::Recordset& rs, const std::vector<vt::Variant>& key, const QStringList& keyColumns) {
+  rs.Seek(u"=", key);
+  if (!rs.NoMatch()) {
+    rs.Edit();
+    return false;
+  }
+  rs.AddNew();
+  for (qsizetype i = 0; i < keyColumns.size(); ++i) rs.Fields(keyColumns[i]) = key[static_cast<size_t>(i)];
+  return true;
+}
+
+// One file's import: the open tables and the state of the venue-day.
+class RaceFileWriter {
+ public:
+  RaceFileWriter(vt::Database& db, const vtx::RaceFile& file)
+      : db_(db),
+        file_(file),
+        h_(file.header),
+        kaisai_(OpenTable(db, u"Ｔ開催情報"_s)),
+        kaisaibi_(OpenTable(db, u"Ｔ開催日"_s)),
+        race_(OpenTable(db, u"Ｔレース"_s)),
+        payout_(db.OpenRecordset(u"Ｔ払戻金"_s)),
+        shusso_(OpenTable(db, u"Ｔ出走選手"_s)),
+        nyuryoku_(OpenTable(db, u"Ｔ入力参照"_s)),
+        henko_(OpenTable(db, u"Ｔモーターボート変更日"_s)),
+        dayColumns_(kaisaibi_, WalkKaisaibi),
+        raceColumns_(race_, WalkRace),
+        shussoColumns_(shusso_, WalkShusso),
+        referenceColumns_(nyuryoku_, WalkShussoReference),
+        nyuryokuColumns_(nyuryoku_, WalkNyuryoku),
+        deletePayouts_(db.CreateQueryDef(QString(), kDeletePayouts)) {}
+
+  ~RaceFileWriter() {
+    for (vt::Recordset* rs : {&kaisai_, &kaisaibi_, &race_, &payout_, &shusso_, &nyuryoku_, &henko_}) {
+      rs->Close();
+    }
+  }
+  RaceFileWriter(const RaceFileWriter&) = delete;
+  RaceFileWriter& operator=(const RaceFileWriter&) = delete;
+
+  void Write(ImportHost& host) {
+    int counter = 0;
+    for (const vtx::KaisaibiGroup& g : file_.days) {
+      LoadKaisaiInfo(kaisai_, g.day, h_.日付.serial, meeting_);
+      const bool dayIsNew = WriteKaisaibi(g.day);
+      motorNew_ = boatNew_ = true;
+      for (const vtx::RaceGroup& r : g.races) {
+        ++counter;
+        host.ShowImportProgress(2, basFunction::FormatRaceID(r.race.レースＩＤ), counter, h_.RecordCount);
+        PollCancel(host);
+        // An early-edition results file leaves the races of a day already
+        // stored alone unless it brings their start exhibition.
+        if (h_.競走成績内容 == 1 && !r.race.Ｓ展示入力 && !dayIsNew) {
+          motorNew_ = boatNew_ = false;
+          continue;
+        }
+        WriteRace(g.day, r);
+      }
+      if (!g.races.empty()) {
+        if (motorNew_) AddMBChangeDate(kMBMotor);
+        if (boatNew_) AddMBChangeDate(kMBBoat);
+      }
+    }
+    if (h_.競走成績内容 == 2) {
+      // The day's results are complete: its pre-race references have served.
+      vt::QueryDef q = db_.CreateQueryDef(QString(), kDeleteNyuryoku);
+      q.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(h_.日付.serial);
+      q.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(h_.日付.serial);
+      q.Execute();
+    }
+  }
+
+ private:
+  bool WriteKaisaibi(const vtx::KaisaibiRecord& day) {
+    const bool isNew = BeginRow(kaisaibi_, {h_.日付, day.場コード}, {u"日付"_s, u"場コード"_s});
+    dayColumns_.Assign(kaisaibi_, day, WalkKaisaibi);
+    kaisaibi_.Update();
+    return isNew;
+  }
+
+  void WriteRace(const vtx::KaisaibiRecord& day, const vtx::RaceGroup& r) {
+    SetCalcDataSenshu(r.entrants, calc_);
+    basCalcData::CalcRaceData(calcRace_, calc_);
+    basCalcData::CalcRankData(calc_);
+
+    const qint32 id = r.race.レースＩＤ;
+    const bool raceIsNew = BeginRow(race_, {id}, {u"レースＩＤ"_s});
+    const bool prevResult = !raceIsNew && race_.Fields(u"競走成績"_s).Value().toBool();
+    race_.Fields(u"日付"_s) = h_.日付;
+    race_.Fields(u"場コード"_s) = day.場コード;
+    raceColumns_.Assign(race_, r.race, WalkRace);
+    race_.Fields(u"競走成績WEB"_s) = false;
+    basCalcData::SaveRaceData(race_, calcRace_);
+    race_.Update();
+
+    WritePayouts(r, prevResult || (!raceIsNew && !r.payouts.empty()));
+
+    for (int b = 1; b <= 6; ++b) {
+      const vtx::ShussoRecord& e = r.entrants[static_cast<size_t>(b - 1)];
+      const basCalcData::CalcDataSenshu& calc = calc_[static_cast<size_t>(b - 1)];
+      const vt::Variant tenjiJuni(calc.At(basCalcData::kTenjiTime).Juni);
+      BeginRow(shusso_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s});
+      shussoColumns_.Assign(shusso_, e, WalkShusso);
+      shusso_.Fields(u"欠場"_s) = calc.Ketsujo;
+      if (e.モーター二連率 >= 0) motorNew_ = false;
+      if (e.ボート二連率 >= 0) boatNew_ = false;
+      basCalcData::SaveRankData(shusso_, calc);
+      shusso_.Fields(u"展示タイム順位"_s) = tenjiJuni;
+      shusso_.Update();
+
+      if (!file_.HasNyuryokuSansho()) continue;
+      BeginRow(nyuryoku_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s});
+      nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)], WalkNyuryoku);
+      referenceColumns_.Assign(nyuryoku_, e, WalkShussoReference);
+      nyuryoku_.Fields(u"欠場"_s) = calc.Ketsujo;
+      nyuryoku_.Fields(u"展示タイム順位"_s) = tenjiJuni;
+      nyuryoku_.Update();
+    }
+  }
+
+  // The race's payouts in file order; 点目 counts them within each bet
+  // kind. The stored ones go first when there may be any: always when the
+  // race had results, and also when a race stored without results is given
+  // payouts now (adding them over old rows would collide with their keys).
+  void WritePayouts(const vtx::RaceGroup& r, bool deleteStored) {
+    if (deleteStored) {
+      deletePayouts_.Parameters(u"RaceID"_s) = r.race.レースＩＤ;
+      deletePayouts_.Execute();
+    }
+    int tenme = 0;
+    int lastKind = -1;
+    for (const vtx::HaraimodoshiRecord& p : r.payouts) {
+      tenme = p.勝式コード == lastKind ? tenme + 1 : 1;
+      lastKind = p.勝式コード;
+      payout_.AddNew();
+      payout_.Fields(u"レースＩＤ"_s) = r.race.レースＩＤ;
+      payout_.Fields(u"勝式コード"_s) = p.勝式コード;
+      payout_.Fields(u"的中舟券"_s) = p.的中舟券;
+      payout_.Fields(u"払戻金"_s) = p.払戻金;
+      payout_.Fields(u"人気"_s) = ToNullVariant(p.人気, kNullByte);
+      payout_.Fields(u"点目"_s) = tenme;
+      payout_.Update();
+    }
+  }
+
+  // A venue renewed its motors (boats) at the meeting when no entrant of the
+  // venue-day's written races has a motor (boat) 二連率 yet.
+  void AddMBChangeDate(qint32 lngMBCode) {
+    henko_.Seek(u"=", {meeting_.場コード, lngMBCode, meeting_.初日});
+    if (!henko_.NoMatch()) return;
+    henko_.AddNew();
+    henko_.Fields(u"場コード"_s) = meeting_.場コード;
+    henko_.Fields(u"ＭＢコード"_s) = lngMBCode;
+    henko_.Fields(u"日付"_s) = meeting_.初日;
+    henko_.Update();
+  }
+
+  vt::Database& db_;
+  const vtx::RaceFile& file_;
+  const vtx::RaceFileHeader& h_;
+  vt::Recordset kaisai_, kaisaibi_, race_, payout_, shusso_, nyuryoku_, henko_;
+  const RecordColumns<vtx::KaisaibiRecord> dayColumns_;
+  const RecordColumns<vtx::RaceRecord> raceColumns_;
+  const RecordColumns<vtx::ShussoRecord> shussoColumns_;
+  const RecordColumns<vtx::ShussoRecord> referenceColumns_;
+  const RecordColumns<vtx::NyuryokuSanshoRecord> nyuryokuColumns_;
+  vt::QueryDef deletePayouts_;
+
+  vtx::KaisaiRecord meeting_;  // of the current venue-day
+  bool motorNew_ = true, boatNew_ = true;
+  std::array<basCalcData::CalcDataSenshu, 6> calc_{};
+  basCalcData::CalcDataRace calcRace_;
+};
+
+}  // namespace
+
+QString RaceFileCutShortMessage() {
+  return u"レース情報ファイルが途中で切れているため、インポートできません。"_s + u"\r\n"_s +
+         u"ファイルをダウンロードし直してから、もう一度インポートしてください。"_s;
+}
+
+void ImportRaceFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
+  host.SetCurrentText(1, u"[ レース情報 ]  "_s + host.CurrentFileName());
+  const vtx::RaceFile file = vtx::ReadRaceFile(vtx::LoadRecordFile(strFileName));
+  const vtx::RaceFileHeader& h = file.header;
+  ImportWithStatus(db, host, u"Ｔ登録レース情報"_s, {h.日付}, {u"日付"_s},
+                   {{u"版"_s, h.版}, {u"番組表内容"_s, h.番組表内容}, {u"競走成績内容"_s, h.競走成績内容}},
+                   [&] {
+                     // A download cut short must not pass for a complete day.
+                     if (file.incomplete) vt::Raise(vt::ErrFailure, RaceFileCutShortMessage());
+                     CheckSenshuKi(db, h.日付.serial);
+                     RaceFileWriter(db, file).Write(host);
+                   });
+}
+
+}  // namespace basImport
