@@ -56,27 +56,28 @@ void CalcRaceData(CalcDataRace& race, const std::array<CalcDataSenshu, 6>& boats
 }
 
 void CalcRankData(std::array<CalcDataSenshu, 6>& boats) {
-  for (std::size_t i = 0; i < boats.size(); ++i) {
-    CalcDataSenshu& me = boats[i];
-    if (me.Ketsujo) {
-      for (CalcDataItem& item : me.Item) item.Juni = vt::null;
-      continue;
+  constexpr std::size_t n = std::tuple_size_v<std::array<CalcDataSenshu, 6>>;
+  for (int k = 1; k <= kIndicatorCount; ++k) {
+    const bool higher = GetIndicator(k).higherIsBetter;
+    // The boats whose value ranks: present, and with a value (an exhibition
+    // time from 580 up). Only they rank and push others down.
+    std::array<bool, n> ranks{};
+    std::array<qint32, n> value{};
+    for (std::size_t i = 0; i < n; ++i) {
+      const vt::Nullable<qint32>& v = boats[i].At(k).Value;
+      ranks[i] = !boats[i].Ketsujo && (k == kTenjiTime ? ValidTenji(v) : !v.isNull());
+      value[i] = v.value();
     }
-    for (int k = 1; k <= kIndicatorCount; ++k) {
-      const vt::Nullable<qint32>& mine = me.At(k).Value;
-      qint16 rank = 1;
-      for (std::size_t j = 0; j < boats.size(); ++j) {
-        if (j == i || boats[j].Ketsujo) continue;
-        const vt::Nullable<qint32>& other = boats[j].At(k).Value;
-        bool better;
-        if (k == kTenjiTime)
-          better = ValidTenji(other) && other < mine;
-        else
-          better = GetIndicator(k).higherIsBetter ? other > mine : other < mine;
-        if (better) ++rank;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!ranks[i]) {
+        boats[i].At(k).Juni = vt::null;
+        continue;
       }
-      const bool unranked = k == kTenjiTime ? !ValidTenji(mine) : mine.isNull();
-      me.At(k).Juni = unranked ? vt::Nullable<qint16>(vt::null) : vt::Nullable<qint16>(rank);
+      qint16 rank = 1;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j != i && ranks[j] && (higher ? value[j] > value[i] : value[j] < value[i])) ++rank;
+      }
+      boats[i].At(k).Juni = rank;
     }
   }
 }
@@ -89,12 +90,22 @@ void SaveRankData(const FieldSetter& rs, const CalcDataSenshu& boat) {
   for (int k = 1; k < kTenjiTime; ++k) rs(GetIndicator(k).rankColumn, vt::Variant(boat.At(k).Juni));
 }
 
+// The column names are the indicator table's static texts: passed without a
+// copy, the record set finds them again by their address.
 void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race) {
-  SaveRaceData([&rs](QStringView column, const vt::Variant& v) { rs.Fields(column.toString()) = v; }, race);
+  SaveRaceData(
+      [&rs](QStringView column, const vt::Variant& v) {
+        rs.Fields(QString::fromRawData(column.data(), column.size())) = v;
+      },
+      race);
 }
 
 void SaveRankData(vt::Recordset& rs, const CalcDataSenshu& boat) {
-  SaveRankData([&rs](QStringView column, const vt::Variant& v) { rs.Fields(column.toString()) = v; }, boat);
+  SaveRankData(
+      [&rs](QStringView column, const vt::Variant& v) {
+        rs.Fields(QString::fromRawData(column.data(), column.size())) = v;
+      },
+      boat);
 }
 
 }  // namespace basCalcData

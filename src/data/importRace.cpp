@@ -51,12 +51,16 @@ vt::Recordset OpenTable(vt::Database& db, const QString& name) {
 }
 
 // Positions `rs` on the row of `key` for writing: Edit when it is there,
-// else AddNew with the key columns set. True when the row is new.
-bool BeginRow(vt::Recordset& rs, const std::vector<vt::Variant>& key, const QStringList& keyColumns) {
-  rs.Seek(u"=", key);
-  if (!rs.NoMatch()) {
-    rs.Edit();
-    return false;
+// else AddNew with the key columns set. True when the row is new. Without
+// `lookup` the caller knows that the row is not there.
+bool BeginRow(vt::Recordset& rs, const std::vector<vt::Variant>& key, const QStringList& keyColumns,
+              bool lookup = true) {
+  if (lookup) {
+    rs.Seek(u"=", key);
+    if (!rs.NoMatch()) {
+      rs.Edit();
+      return false;
+    }
   }
   rs.AddNew();
   for (qsizetype i = 0; i < keyColumns.size(); ++i) rs.Fields(keyColumns[i]) = key[static_cast<size_t>(i)];
@@ -93,6 +97,12 @@ class RaceFileWriter {
   RaceFileWriter& operator=(const RaceFileWriter&) = delete;
 
   void Write(ImportHost& host) {
+    // A day imported for the first time (the common case) has no rows to
+    // replace: its races, entrants and references are added without
+    // looking each one up.
+    raceLookup_ = DayHasRows(race_);
+    shussoLookup_ = DayHasRows(shusso_);
+    nyuryokuLookup_ = DayHasRows(nyuryoku_);
     int counter = 0;
     for (const vtx::KaisaibiGroup& g : file_.days) {
       LoadKaisaiInfo(kaisai_, g.day, h_.日付.serial, meeting_);
@@ -138,7 +148,10 @@ class RaceFileWriter {
     basCalcData::CalcRankData(calc_);
 
     const qint32 id = r.race.レースＩＤ;
-    const bool raceIsNew = BeginRow(race_, {id}, {u"レースＩＤ"_s});
+    // A race the file holds twice is looked up the second time.
+    const bool again = written_.contains(id);
+    written_.insert(id);
+    const bool raceIsNew = BeginRow(race_, {id}, {u"レースＩＤ"_s}, raceLookup_ || again);
     const bool prevResult = !raceIsNew && race_.Fields(u"競走成績"_s).Value().toBool();
     race_.Fields(u"日付"_s) = h_.日付;
     race_.Fields(u"場コード"_s) = day.場コード;
@@ -153,7 +166,7 @@ class RaceFileWriter {
       const vtx::ShussoRecord& e = r.entrants[static_cast<size_t>(b - 1)];
       const basCalcData::CalcDataSenshu& calc = calc_[static_cast<size_t>(b - 1)];
       const vt::Variant tenjiJuni(calc.At(basCalcData::kTenjiTime).Juni);
-      BeginRow(shusso_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s});
+      BeginRow(shusso_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s}, shussoLookup_ || again);
       shussoColumns_.Assign(shusso_, e, WalkShusso);
       shusso_.Fields(u"欠場"_s) = calc.Ketsujo;
       if (e.モーター二連率 >= 0) motorNew_ = false;
@@ -163,13 +176,20 @@ class RaceFileWriter {
       shusso_.Update();
 
       if (!file_.HasNyuryokuSansho()) continue;
-      BeginRow(nyuryoku_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s});
+      BeginRow(nyuryoku_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s}, nyuryokuLookup_ || again);
       nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)], WalkNyuryoku);
       referenceColumns_.Assign(nyuryoku_, e, WalkShussoReference);
       nyuryoku_.Fields(u"欠場"_s) = calc.Ketsujo;
       nyuryoku_.Fields(u"展示タイム順位"_s) = tenjiJuni;
       nyuryoku_.Update();
     }
+  }
+
+  // Whether `rs` (keyed by レースＩＤ) holds a row of the file's day.
+  bool DayHasRows(vt::Recordset& rs) {
+    const qint32 last = basFunction::GetRaceIDTo(h_.日付.serial);
+    rs.Seek(u">=", {basFunction::GetRaceIDFrom(h_.日付.serial)});
+    return !rs.NoMatch() && rs.Fields(u"レースＩＤ"_s).Value().toInt64() <= last;
   }
 
   // The race's payouts in file order; 点目 counts them within each bet
@@ -222,6 +242,8 @@ class RaceFileWriter {
 
   vtx::KaisaiRecord meeting_;  // of the current venue-day
   bool motorNew_ = true, boatNew_ = true;
+  bool raceLookup_ = true, shussoLookup_ = true, nyuryokuLookup_ = true;
+  QSet<qint32> written_;  // races written from the file
   std::array<basCalcData::CalcDataSenshu, 6> calc_{};
   basCalcData::CalcDataRace calcRace_;
 };

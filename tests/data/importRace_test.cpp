@@ -420,6 +420,46 @@ INSTANTIATE_TEST_SUITE_P(Results, ReimportTest, testing::Values(0, 1, 2),
                            return "Seiseki" + std::to_string(i.param);
                          });
 
+// The rows a day still has are replaced, the missing ones added, whichever
+// of the day's tables lost its rows.
+class PartlyStoredDayTest : public RaceImportTest, public testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(PartlyStoredDayTest, ImportingAgainRestoresTheDay) {
+  Prerequisites(day_);
+  const vtx::RaceFile f = Day(0, 4);
+  ImportRace(f);
+  const QString once = Dump();
+  const QString table = QString::fromUtf16(GetParam());
+  db().Execute(u"DELETE * FROM "_s + table + u" WHERE レースＩＤ Mod 100 > 6"_s);
+  ASSERT_NE(Dump(), once);
+  ImportRace(f);
+  EXPECT_EQ(Dump(), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PartlyStoredDayTest,
+                         testing::Values(u"Ｔレース", u"Ｔ出走選手", u"Ｔ入力参照"),
+                         [](const testing::TestParamInfo<const char16_t*>& i) {
+                           return std::to_string(i.index);
+                         });
+
+// A race the file holds twice is written once, as its second copy says.
+TEST_F(RaceImportTest, ARaceHeldTwiceIsWrittenOnce) {
+  Prerequisites(day_);
+  vtx::RaceFile f = Day();
+  vtx::RaceGroup copy = f.days[0].races[0];
+  copy.race.競走名 = u"二度目"_s;
+  copy.entrants[0].体重 = 555;
+  f.days[0].races.push_back(copy);
+  vtgen::SyncCounts(f);
+  ImportRace(f);
+  const QString id = QString::number(copy.race.レースＩＤ);
+  EXPECT_EQ(Query(u"SELECT 競走名 FROM Ｔレース WHERE レースＩＤ = "_s + id), u"二度目"_s);
+  EXPECT_EQ(Query(u"SELECT COUNT(*), MAX(体重) FROM Ｔ出走選手 WHERE 艇番 = 1 AND レースＩＤ = "_s + id),
+            u"1|555"_s);
+  EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + id),
+            QString::number(copy.payouts.size()));
+}
+
 TEST_F(RaceImportTest, CancelRollsTheDayBack) {
   Prerequisites(day_);
   const QString before = Dump();
