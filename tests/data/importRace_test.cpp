@@ -203,6 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      u"'2024年05月' の開催データが見つかりません。開催情報ファイルを先に\r\n"
                                      u"インポートしてから、レース情報ファイルをインポートしてください。"}));
 
+TEST_F(RaceImportTest, AnotherFormatVersionIsRefusedBeforeTheStatusIsWritten) {
+  Prerequisites(day_);
+  vtx::RaceFile f = Day();
+  f.header.FormatVersion = 24;
+  const vt::VbError e = FailureOf(f);
+  EXPECT_EQ(e.Number(), vt::ErrFailure);
+  EXPECT_EQ(e.Description(), vtx::FormatVersionMessage());
+  EXPECT_EQ(Status(), QString());
+  EXPECT_EQ(Count(u"Ｔレース"_s), u"0"_s);
+}
+
 TEST_F(RaceImportTest, ATermInForceNotYetImportedNamesItsHalfYear) {
   // The racer term in force from 1 July 2024 is 2024 period 1, read
   // "2024年後期用"; the racer file of the term before does not stand in.
