@@ -6,17 +6,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
-#include <cmath>
 
 #include "app/common/basAPI.h"
+#include "app/common/basFunctionDisplay.h"
 #include "app/common/basModule.h"
 #include "app/common/frmMsgBox.h"
 #include "app/common/globals.h"
 #include "app/common/globals_db.h"
 #include "data/importDriver.h"
 #include "platform/ui.h"
-#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +77,7 @@ void frmImport::showEvent(QShowEvent* event) {
   if (blnActivated_) return;
   blnActivated_ = true;
   // The import starts once the window is on screen.
-  QTimer::singleShot(0, this, &frmImport::ImportFiles);
+  vt::WhenOnScreen(this, [this] { ImportFiles(); });
 }
 
 void frmImport::ImportFiles() {
@@ -120,22 +118,25 @@ void frmImport::closeEvent(QCloseEvent* event) {
 void frmImport::ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) {
   const size_t r = static_cast<size_t>(intIndex - 1);
   lblCurrent_.at(r)->setText(strText);
-  if (intMax > 0) {
-    lblPercent_[r]->setText(QString::number(intCount) + u'/' + QString::number(intMax) + u'　' +
-                            vt::Format(static_cast<double>(intCount) / intMax, u"(0%)"_s));
-    prgProgress_[r]->setValue(static_cast<int>(std::lround(std::min(100.0, 100.0 * intCount / intMax))));
-  } else {
-    lblPercent_[r]->clear();
-    prgProgress_[r]->setValue(0);
-  }
+  progress_[r] = {intCount, intMax};
+  // Row 1 changes once a file; row 2 is repainted when window events run.
+  if (r == 0) PaintRow(r);
 }
 
 void frmImport::SetCurrentText(int intIndex, const QString& strText) {
-  lblCurrent_.at(static_cast<size_t>(intIndex - 1))->setText(strText);
+  const size_t r = static_cast<size_t>(intIndex - 1);
+  lblCurrent_.at(r)->setText(strText);
+  if (r == 0) lblCurrent_[r]->repaint();
+}
+
+void frmImport::PaintRow(size_t r) {
+  lblCurrent_[r]->repaint();
+  basFunction::ShowProgress(*lblPercent_[r], *prgProgress_[r], progress_[r].count, progress_[r].max);
 }
 
 bool frmImport::ProcessEventsAndCheckCancel() {
   if (!events_.isValid() || events_.elapsed() >= kEventIntervalMs) {
+    PaintRow(1);
     vt::DoEvents();
     events_.start();
   }

@@ -41,6 +41,8 @@ class frmImport : public QDialog, private basImport::ImportView {
   frmImport(QWidget* parent, QStringList files, QString strWorkFolder);
   void ImportFiles();
   void cmdStop_Click();
+  // Shows the progress of row `r` (0 or 1) as last reported.
+  void PaintRow(size_t r);
 
   // basImport::ImportView
   void ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) override;
@@ -57,4 +59,10 @@ class frmImport : public QDialog, private basImport::ImportView {
   bool blnActivated_ = false;
   bool blnUnload_ = false;  // the import has ended: the window may close
   QElapsedTimer events_;    // since pending window events last ran
+  // The progress of each row as last reported; row 2 changes with every
+  // race and is shown when window events run.
+  struct Progress {
+    int count = 0, max = 0;
+  };
+  std::array<Progress, 2> progress_{};
 };

@@ -13,14 +13,6 @@ namespace basImport {
 
 namespace {
 
-// The payouts of a race and the pre-race references of a day go through
-// these deletions (the program's saved queries of the same text).
-const QString kDeletePayouts =
-    u"PARAMETERS RaceID Long; DELETE * FROM Ｔ払戻金 WHERE レースＩＤ = [RaceID];"_s;
-const QString kDeleteNyuryoku =
-    u"PARAMETERS RaceIDFrom Long, RaceIDTo Long; DELETE * FROM Ｔ入力参照"
-    u" WHERE レースＩＤ Between [RaceIDFrom] And [RaceIDTo];"_s;
-
 constexpr qint32 kMBMotor = 1;
 constexpr qint32 kMBBoat = 2;
 
@@ -86,7 +78,7 @@ class RaceFileWriter {
         shussoColumns_(shusso_, WalkShusso),
         referenceColumns_(nyuryoku_, WalkShussoReference),
         nyuryokuColumns_(nyuryoku_, WalkNyuryoku),
-        deletePayouts_(db.CreateQueryDef(QString(), kDeletePayouts)) {}
+        deletePayouts_(db.QueryDefs(u"Ｑ払戻金削除"_s)) {}
 
   ~RaceFileWriter() {
     for (vt::Recordset* rs : {&kaisai_, &kaisaibi_, &race_, &payout_, &shusso_, &nyuryoku_, &henko_}) {
@@ -127,7 +119,7 @@ class RaceFileWriter {
     }
     if (h_.競走成績内容 == 2) {
       // The day's results are complete: its pre-race references have served.
-      vt::QueryDef q = db_.CreateQueryDef(QString(), kDeleteNyuryoku);
+      vt::QueryDef q = db_.QueryDefs(u"Ｑ入力参照削除"_s);
       q.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(h_.日付.serial);
       q.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(h_.日付.serial);
       q.Execute();

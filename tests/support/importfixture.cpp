@@ -1,10 +1,14 @@
 #include "support/importfixture.h"
 
+#include "data/clsDBObject.h"
 #include "data/raceschema.h"
 #include "platform/cab.h"
 #include "support/vtxwriter.h"
 
-ImportTest::ImportTest() { raceschema::CreateTables(db()); }
+ImportTest::ImportTest() {
+  raceschema::CreateTables(db());
+  clsDBObject(db()).UpdateDBVersion();
+}
 
 QString ImportTest::Deliver(const QString& baseName, const QByteArray& vtx) {
   return vt::CabExtractRecordFile(vtgen::WriteArchive(src_.path(), baseName, vtx), work_.path());

@@ -1,8 +1,8 @@
 #pragma once
 // ImportTest: a fixture for tests of the data-file imports: a new race
-// database with its tables, and the generator's files delivered as the
-// import meets them (packed by the vendor, unpacked by the program's
-// cabinet layer into a work folder).
+// database with its tables and saved queries, and the generator's files
+// delivered as the import meets them (packed by the vendor, unpacked by the
+// program's cabinet layer into a work folder).
 
 #include <gtest/gtest.h>
 
