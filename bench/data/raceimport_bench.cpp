@@ -49,6 +49,17 @@ const Year& TheYear() {
   return year;
 }
 
+// A new, empty race database in a folder of its own, with a work folder.
+struct NewDatabase {
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("year.mdb"));
+  QString work = dir.filePath(QStringLiteral("work"));
+  NewDatabase() {
+    QDir().mkpath(work);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  }
+};
+
 // Imports the year into the new database at `path`.
 void ImportYear(const QString& path, const QString& work) {
   vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
@@ -79,13 +90,10 @@ void BM_ImportYear(benchmark::State& state) {
   qint64 races = 0, entrants = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("year.mdb"));
-    const QString work = dir.filePath(QStringLiteral("work"));
-    QDir().mkpath(work);
-    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    const NewDatabase target;
+    const QString& path = target.path;
     state.ResumeTiming();
-    ImportYear(path, work);
+    ImportYear(path, target.work);
     state.PauseTiming();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -139,6 +147,27 @@ std::vector<TableRows> ReadAllRows(const QString& path) {
   return all;
 }
 
+void Bind(sqlite3_stmt* s, int i, std::monostate) { sqlite3_bind_null(s, i); }
+void Bind(sqlite3_stmt* s, int i, qint64 n) { sqlite3_bind_int64(s, i, n); }
+void Bind(sqlite3_stmt* s, int i, double d) { sqlite3_bind_double(s, i, d); }
+void Bind(sqlite3_stmt* s, int i, const QByteArray& text) {
+  sqlite3_bind_text(s, i, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+vt::Variant ToVariant(std::monostate) { return vt::null; }
+vt::Variant ToVariant(qint64 n) { return n; }
+vt::Variant ToVariant(double d) { return d; }
+vt::Variant ToVariant(const QByteArray& text) { return QString::fromUtf8(text); }
+
+// The rows of the year as the import writes them, made once.
+const std::vector<TableRows>& YearRows() {
+  static const std::vector<TableRows> rows = [] {
+    const NewDatabase source;
+    ImportYear(source.path, source.work);
+    return ReadAllRows(source.path);
+  }();
+  return rows;
+}
+
 qint64 Count(const std::vector<TableRows>& all, QStringView table) {
   for (size_t t = 0; t < all.size(); ++t) {
     if (vt::jetsql::SameName(raceschema::Tables()[t].name, table.toString())) {
@@ -149,19 +178,12 @@ qint64 Count(const std::vector<TableRows>& all, QStringView table) {
 }
 
 void BM_BareInsertYear(benchmark::State& state) {
-  QTemporaryDir source;
-  const QString imported = source.filePath(QStringLiteral("year.mdb"));
-  QDir().mkpath(source.filePath(QStringLiteral("work")));
-  raceschema::CreateRaceDatabase(imported, raceschema::kModeNormal);
-  ImportYear(imported, source.filePath(QStringLiteral("work")));
-  const std::vector<TableRows> all = ReadAllRows(imported);
+  const std::vector<TableRows>& all = YearRows();
   qint64 races = 0, entrants = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QTemporaryDir dir;
-    // The same file, schema and settings as the program's databases.
-    const QString path = dir.filePath(QStringLiteral("bare.mdb"));
-    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    const NewDatabase target;  // the program's file, schema and settings
+    const QString& path = target.path;
     state.ResumeTiming();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -174,16 +196,7 @@ void BM_BareInsertYear(benchmark::State& state) {
       sqlite3_prepare_v2(db, t.insert.constData(), -1, &s, nullptr);
       for (size_t i = 0; i < t.values.size(); i += static_cast<size_t>(t.columns)) {
         for (int c = 0; c < t.columns; ++c) {
-          const Value& v = t.values[i + static_cast<size_t>(c)];
-          if (const auto* n = std::get_if<qint64>(&v)) {
-            sqlite3_bind_int64(s, c + 1, *n);
-          } else if (const auto* d = std::get_if<double>(&v)) {
-            sqlite3_bind_double(s, c + 1, *d);
-          } else if (const auto* text = std::get_if<QByteArray>(&v)) {
-            sqlite3_bind_text(s, c + 1, text->constData(), static_cast<int>(text->size()), SQLITE_STATIC);
-          } else {
-            sqlite3_bind_null(s, c + 1);
-          }
+          std::visit([&](const auto& x) { Bind(s, c + 1, x); }, t.values[i + static_cast<size_t>(c)]);
         }
         sqlite3_step(s);
         sqlite3_reset(s);
@@ -205,35 +218,18 @@ BENCHMARK(BM_BareInsertYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTi
 // every field by its index, Update; one transaction): what any writer
 // through the layer pays, before the import's own work.
 void BM_LayerInsertYear(benchmark::State& state) {
-  QTemporaryDir source;
-  const QString imported = source.filePath(QStringLiteral("year.mdb"));
-  QDir().mkpath(source.filePath(QStringLiteral("work")));
-  raceschema::CreateRaceDatabase(imported, raceschema::kModeNormal);
-  ImportYear(imported, source.filePath(QStringLiteral("work")));
-  const std::vector<TableRows> all = ReadAllRows(imported);
+  const std::vector<TableRows>& all = YearRows();
   std::vector<std::vector<vt::Variant>> values;
   for (const TableRows& t : all) {
     std::vector<vt::Variant>& out = values.emplace_back();
     out.reserve(t.values.size());
-    for (const Value& v : t.values) {
-      if (const auto* n = std::get_if<qint64>(&v)) {
-        out.emplace_back(*n);
-      } else if (const auto* d = std::get_if<double>(&v)) {
-        out.emplace_back(*d);
-      } else if (const auto* text = std::get_if<QByteArray>(&v)) {
-        out.emplace_back(QString::fromUtf8(*text));
-      } else {
-        out.emplace_back(vt::null);
-      }
-    }
+    for (const Value& v : t.values) out.push_back(std::visit([](const auto& x) { return ToVariant(x); }, v));
   }
   for (auto _ : state) {
     state.PauseTiming();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("layer.mdb"));
-    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    const NewDatabase target;
     state.ResumeTiming();
-    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(target.path, true);
     db.BeginTrans();
     for (size_t t = 0; t < all.size(); ++t) {
       vt::Recordset rs = db.OpenRecordset(raceschema::Tables()[t].name);

@@ -1,10 +1,8 @@
 #include "data/frmContact.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include "app/common/basModule.h"
 #include "app/common/globals.h"
@@ -17,7 +15,7 @@ int Px(int twips) { return vt::TwipsToPixels(twips); }
 }  // namespace
 
 frmContact::frmContact(QWidget* parent, bool blnData, bool blnInfo)
-    : QDialog(parent), job_(blnData, blnInfo) {
+    : vt::JobDialog(parent), job_(blnData, blnInfo) {
   setObjectName(QStringLiteral("frmContact"));
   setWindowTitle(QStringLiteral("アクセス実行中 . . ."));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -37,14 +35,6 @@ frmContact::frmContact(QWidget* parent, bool blnData, bool blnInfo)
   connect(cmdStop_, &QPushButton::clicked, this, &frmContact::cmdStop_Click);
 }
 
-void frmContact::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (blnActivated_) return;
-  blnActivated_ = true;
-  // The job starts once the window is on screen.
-  QTimer::singleShot(0, this, &frmContact::RunJob);
-}
-
 void frmContact::RunJob() {
   try {
     job_.RunContact([this](const QString& strTask) {
@@ -54,8 +44,7 @@ void frmContact::RunJob() {
   } catch (...) {
     basModule::ShowErrorMessage();
   }
-  blnUnload_ = true;
-  done(QDialog::Accepted);
+  EndJob(QDialog::Accepted);
 }
 
 void frmContact::cmdStop_Click() {
@@ -63,21 +52,7 @@ void frmContact::cmdStop_Click() {
   job_.Stop();
 }
 
-void frmContact::reject() {
-  // Esc stops the request; the window closes when the job has ended.
-  if (blnUnload_) {
-    QDialog::reject();
-  } else if (cmdStop_->isEnabled()) {
-    cmdStop_Click();
-  }
-}
-
-void frmContact::closeEvent(QCloseEvent* event) {
-  if (blnUnload_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
+void frmContact::StopRequested() {
   if (cmdStop_->isEnabled()) cmdStop_Click();
 }
 

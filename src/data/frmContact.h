@@ -4,14 +4,13 @@
 // data-status list and/or the notices (basContact::ContactJob), then closes
 // itself. "中止", Esc and the close box stop the request.
 
-#include <QDialog>
-
 #include "data/basContact.h"
+#include "platform/jobdialog.h"
 
 class QLabel;
 class QPushButton;
 
-class frmContact : public QDialog {
+class frmContact : public vt::JobDialog {
   Q_OBJECT
 
  public:
@@ -21,21 +20,16 @@ class frmContact : public QDialog {
   // contact succeeded. Failures are reported here; never raises.
   static void Contact(bool blnData, bool blnInfo);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
   frmContact(QWidget* parent, bool blnData, bool blnInfo);
-  void RunJob();
+  void RunJob() override;
+  // "中止", Esc and the close box.
+  void StopRequested() override;
   void cmdStop_Click();
 
   basContact::ContactJob job_;
   QLabel* lblTask_ = nullptr;
   QPushButton* cmdStop_ = nullptr;
-  bool blnActivated_ = false;
-  bool blnUnload_ = false;  // the program closes the window
 };
 
 namespace basModule {

@@ -1,7 +1,6 @@
 #include "data/frmImport.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,7 +29,7 @@ constexpr int kEventIntervalMs = 20;
 }  // namespace
 
 frmImport::frmImport(QWidget* parent, QStringList files, QString strWorkFolder)
-    : QDialog(parent), files_(std::move(files)), work_(std::move(strWorkFolder)) {
+    : vt::JobDialog(parent), files_(std::move(files)), work_(std::move(strWorkFolder)) {
   setObjectName(u"frmImport"_s);
   setWindowTitle(u"インポート実行中 . . ."_s);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -72,15 +71,7 @@ frmImport::frmImport(QWidget* parent, QStringList files, QString strWorkFolder)
   connect(cmdStop_, &QPushButton::clicked, this, &frmImport::cmdStop_Click);
 }
 
-void frmImport::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (blnActivated_) return;
-  blnActivated_ = true;
-  // The import starts once the window is on screen.
-  vt::WhenOnScreen(this, [this] { ImportFiles(); });
-}
-
-void frmImport::ImportFiles() {
+void frmImport::RunJob() {
   try {
     basImport::ImportDriver driver(basData::RaceDatabase, work_, basData::lngUseDatabase,
                                    basData::intAfterImport);
@@ -88,8 +79,7 @@ void frmImport::ImportFiles() {
   } catch (...) {
     basModule::ShowErrorMessage();
   }
-  blnUnload_ = true;
-  done(QDialog::Accepted);
+  EndJob(QDialog::Accepted);
 }
 
 void frmImport::cmdStop_Click() {
@@ -97,30 +87,23 @@ void frmImport::cmdStop_Click() {
   cmdStop_->setEnabled(false);
 }
 
-void frmImport::reject() {
-  // Esc presses "中止"; the window closes when the import has ended.
-  if (blnUnload_) {
-    QDialog::reject();
-  } else if (cmdStop_->isEnabled()) {
-    cmdStop_Click();
-  }
-}
-
-void frmImport::closeEvent(QCloseEvent* event) {
-  if (blnUnload_) {
-    QDialog::closeEvent(event);
-    return;
-  }
-  event->ignore();
-  blnCancel_ = true;
+void frmImport::StopRequested() {
+  if (cmdStop_->isEnabled()) cmdStop_Click();
 }
 
 void frmImport::ShowImportProgress(int intIndex, const QString& strText, int intCount, int intMax) {
   const size_t r = static_cast<size_t>(intIndex - 1);
   lblCurrent_.at(r)->setText(strText);
   progress_[r] = {intCount, intMax};
-  // Row 1 changes once a file; row 2 is repainted when window events run.
-  if (r == 0) PaintRow(r);
+  // Row 2 changes with every record and is repainted when window events
+  // run. Row 1 changes once a file: the window then shows both rows as they
+  // stand and lets the window events run.
+  if (r == 0) {
+    PaintRow(0);
+    PaintRow(1);
+    vt::DoEvents();
+    events_.start();
+  }
 }
 
 void frmImport::SetCurrentText(int intIndex, const QString& strText) {

@@ -7,18 +7,18 @@
 // import to stop at its next polling point; the window never closes before
 // the import has ended.
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <array>
 
 #include "data/basImport.h"
+#include "platform/jobdialog.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class frmImport : public QDialog, private basImport::ImportView {
+class frmImport : public vt::JobDialog, private basImport::ImportView {
   Q_OBJECT
 
  public:
@@ -32,14 +32,12 @@ class frmImport : public QDialog, private basImport::ImportView {
   // The same for a list of full paths (as the file dialog gives them).
   static void ShowForm(const QStringList& files);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
-
  private:
   frmImport(QWidget* parent, QStringList files, QString strWorkFolder);
-  void ImportFiles();
+  // Runs the import (on the first activation).
+  void RunJob() override;
+  // "中止", Esc and the close box.
+  void StopRequested() override;
   void cmdStop_Click();
   // Shows the progress of row `r` (0 or 1) as last reported.
   void PaintRow(size_t r);
@@ -56,9 +54,7 @@ class frmImport : public QDialog, private basImport::ImportView {
   std::array<QLabel*, 2> lblPercent_{};
   QPushButton* cmdStop_ = nullptr;
   bool blnCancel_ = false;
-  bool blnActivated_ = false;
-  bool blnUnload_ = false;  // the import has ended: the window may close
-  QElapsedTimer events_;    // since pending window events last ran
+  QElapsedTimer events_;  // since pending window events last ran
   // The progress of each row as last reported; row 2 changes with every
   // race and is shown when window events run.
   struct Progress {

@@ -61,14 +61,14 @@ class ImportWindowTest : public ImportTest {
     for (const QString& f : files) s += QChar(0) + QFileInfo(f).fileName();
     return s;
   }
-  // Runs `act` on the import window once its row 1 shows `file` being
-  // imported (while the import polls for window events).
-  void WhenImporting(const QString& file, std::function<void(QWidget*)> act) {
+  // Runs `act` on the import window once its row 1 shows `text` (the
+  // window lets events run when a file begins and while it is imported).
+  void WhenImporting(const QString& text, std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, file, act = std::move(act)] {
+    QObject::connect(timer, &QTimer::timeout, [timer, text, act = std::move(act)] {
       QWidget* w = testsupport::FindShownWindow(u"frmImport"_s);
-      if (w == nullptr || !w->findChild<QLabel*>(u"lblCurrent1"_s)->text().endsWith(file)) return;
+      if (w == nullptr || w->findChild<QLabel*>(u"lblCurrent1"_s)->text() != text) return;
       timer->stop();
       timer->deleteLater();
       act(w);
@@ -103,13 +103,15 @@ TEST_F(ImportWindowTest, ImportsTheSelectionShowingBothRows) {
   EXPECT_EQ(RaceStatus(), Day(1) + u"|1;"_s + Day(2) + u"|1"_s);
   EXPECT_EQ(testsupport::FindShownWindow(u"frmImport"_s), nullptr);
   EXPECT_EQ(caption, u"インポート実行中 . . ."_s);
-  EXPECT_EQ(file, u"[ レース情報 ]  R20240502.vtd"_s);
+  // When the last file begins: row 1 shows it as the last of the files,
+  // row 2 the last race of the day before.
+  EXPECT_EQ(file, u"R20240502.vtd"_s);
   const int n = static_cast<int>(set.All().size());
   EXPECT_EQ(count, QString::number(n) + u'/' + QString::number(n) + u"　(100%)"_s);
   EXPECT_EQ(bar, 100);
-  EXPECT_TRUE(QRegularExpression(u"^2024年05月02日 \\S+ \\d{1,2}R$"_s).match(race).hasMatch())
+  EXPECT_TRUE(QRegularExpression(u"^2024年05月01日 \\S+ 12R$"_s).match(race).hasMatch())
       << race.toStdString();
-  EXPECT_TRUE(QRegularExpression(u"^\\d+/\\d+　\\(\\d+%\\)$"_s).match(races).hasMatch())
+  EXPECT_TRUE(QRegularExpression(u"^(\\d+)/\\1　\\(100%\\)$"_s).match(races).hasMatch())
       << races.toStdString();
   EXPECT_TRUE(QDir(basAPI::GetTempFolder()).entryList({u"*.vtx"_s}, QDir::Files).isEmpty());
 }

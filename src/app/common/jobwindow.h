@@ -3,7 +3,7 @@
 // database upgrade, the data-folder move). Centred on the screen, with a
 // title bar but no close, minimise or maximise button; Esc and the close box
 // do nothing. The job starts once the window is on screen; when it ends the
-// window closes itself. A failure of the job is reported
+// window closes itself (vt::JobDialog). A failure of the job is reported
 // (basModule::ShowErrorMessage) while the window still shows.
 //
 //   class frmUpgrade : public JobWindow {
@@ -13,9 +13,9 @@
 //   dlg.exec();
 //   if (!dlg.Succeeded()) ...
 
-#include <QDialog>
+#include "platform/jobdialog.h"
 
-class JobWindow : public QDialog {
+class JobWindow : public vt::JobDialog {
   Q_OBJECT
 
  public:
@@ -28,13 +28,9 @@ class JobWindow : public QDialog {
   virtual void Execute() = 0;
 
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
-  void Form_Activate();
+  void RunJob() override;
 
-  bool blnFirstActivate_ = true;
   bool blnSucceeded_ = false;
-  bool blnUnload_ = false;  // the window closes itself
 };
