@@ -2,6 +2,7 @@
 // the day's import status into `Ｔ登録レース情報`.
 
 #include <QSet>
+#include <algorithm>
 
 #include "app/common/basFunction.h"
 #include "data/basImport.h"
@@ -18,13 +19,16 @@ constexpr qint32 kMBBoat = 2;
 
 // The entrant's pre-race columns that the pre-race reference repeats.
 bool IsReferenceColumn(QStringView name) {
-  static const QSet<QString> names = {u"体重"_s,           u"体重調整"_s,     u"展示タイム"_s,
-                                      u"チルト"_s,         u"プロペラ"_s,     u"ピストンリング"_s,
-                                      u"ピストン"_s,       u"シリンダ"_s,     u"クランクシャフト"_s,
-                                      u"ギアケース"_s,     u"キャブレター"_s, u"電気一式"_s,
-                                      u"キャリアボデー"_s, u"着順"_s};
-  return names.contains(name.toString());
+  static constexpr QStringView names[] = {
+      u"体重",           u"体重調整", u"展示タイム",       u"チルト",     u"プロペラ",     u"ピストンリング",
+      u"ピストン",       u"シリンダ", u"クランクシャフト", u"ギアケース", u"キャブレター", u"電気一式",
+      u"キャリアボデー", u"着順"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
+
+// Key columns.
+const QStringList kRaceKey = {u"レースＩＤ"_s};
+const QStringList kBoatKey = {u"レースＩＤ"_s, u"艇番"_s};
 
 auto WalkKaisaibi = [](auto& r, auto&& f) { vtx::KaisaibiRecord::ForEachField(r, f); };
 auto WalkRace = [](auto& r, auto&& f) { vtx::RaceRecord::ForEachField(r, f); };
@@ -143,7 +147,7 @@ class RaceFileWriter {
     // A race the file holds twice is looked up the second time.
     const bool again = written_.contains(id);
     written_.insert(id);
-    const bool raceIsNew = BeginRow(race_, {id}, {u"レースＩＤ"_s}, raceLookup_ || again);
+    const bool raceIsNew = BeginRow(race_, {id}, kRaceKey, raceLookup_ || again);
     const bool prevResult = !raceIsNew && race_.Fields(u"競走成績"_s).Value().toBool();
     race_.Fields(u"日付"_s) = h_.日付;
     race_.Fields(u"場コード"_s) = day.場コード;
@@ -158,7 +162,7 @@ class RaceFileWriter {
       const vtx::ShussoRecord& e = r.entrants[static_cast<size_t>(b - 1)];
       const basCalcData::CalcDataSenshu& calc = calc_[static_cast<size_t>(b - 1)];
       const vt::Variant tenjiJuni(calc.At(basCalcData::kTenjiTime).Juni);
-      BeginRow(shusso_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s}, shussoLookup_ || again);
+      BeginRow(shusso_, {id, b}, kBoatKey, shussoLookup_ || again);
       shussoColumns_.Assign(shusso_, e, WalkShusso);
       shusso_.Fields(u"欠場"_s) = calc.Ketsujo;
       if (e.モーター二連率 >= 0) motorNew_ = false;
@@ -168,7 +172,7 @@ class RaceFileWriter {
       shusso_.Update();
 
       if (!file_.HasNyuryokuSansho()) continue;
-      BeginRow(nyuryoku_, {id, b}, {u"レースＩＤ"_s, u"艇番"_s}, nyuryokuLookup_ || again);
+      BeginRow(nyuryoku_, {id, b}, kBoatKey, nyuryokuLookup_ || again);
       nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)], WalkNyuryoku);
       referenceColumns_.Assign(nyuryoku_, e, WalkShussoReference);
       nyuryoku_.Fields(u"欠場"_s) = calc.Ketsujo;
