@@ -92,10 +92,8 @@ void ImportDriver::ImportFile(const QString& strPath) {
   } else if (ext == u"vtx"_s) {
     const QString target = work_ + name;
     QFile::remove(target);
-    if (!QFile::copy(strPath, target)) {
-      vt::Raise(QFileInfo::exists(strPath) ? vt::ErrPathFileAccess : vt::ErrFileNotFound,
-                u'\'' + strPath + u"' をコピーできません。"_s);
-    }
+    QFile source(strPath);
+    if (!source.copy(target)) vt::RaisePathFileAccess(strPath, source.errorString());
   } else {
     return;  // not a data file
   }
@@ -137,10 +135,7 @@ void ImportDriver::DeleteAfterImport() {
   if (intAfterImport_ != 1) return;
   basModule::CheckReadOnly(current_);
   QFile f(current_);
-  if (!f.remove() && f.exists()) {
-    vt::Raise(vt::ErrPathFileAccess,
-              u'\'' + current_ + u"' を削除できません。"_s + u"\r\n"_s + f.errorString());
-  }
+  if (!f.remove() && f.exists()) vt::RaisePathFileAccess(current_, f.errorString());
 }
 
 bool NeedCompactAdvice(vt::Database& db) {

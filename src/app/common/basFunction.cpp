@@ -24,17 +24,9 @@ qint32 checked32(qint64 v) {
 }  // namespace
 
 QString FormatRaceID(qint32 lngRaceID) {
-  // Races are mostly formatted day by day (the import shows every race):
-  // the day's text is made once.
-  static thread_local double lastDay = std::numeric_limits<double>::quiet_NaN();
-  static thread_local QString dayText;
   const double day = RaceIDDate(lngRaceID);
-  if (day != lastDay) {
-    dayText = vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 "));
-    lastDay = day;
-  }
-  return dayText + basData::GetJyoName(RaceIDJyo(lngRaceID)) + u' ' +
-         vt::Format(RaceIDRace(lngRaceID), QStringLiteral("0R"));
+  return vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 ")) + basData::GetJyoName(RaceIDJyo(lngRaceID)) +
+         u' ' + vt::Format(RaceIDRace(lngRaceID), QStringLiteral("0R"));
 }
 
 qint32 GetRaceIDFrom(double datDate) { return checked32(wholeDay(datDate) * 10000); }
