@@ -1,43 +1,130 @@
 #pragma once
 // mdiMain: the program's one main window, a multiple-document frame whose
-// client area holds every view, with the status bar naming the database in
-// use. Closing it saves the prediction-settings file and the settings and
-// closes the database.
+// client area holds every view (ChildForm). Above the client area stand
+// three bars, each a tool bar of its own that the user can move, hide and
+// show: the menu bar ("MenuBar"), the main toolbar with the three prediction
+// selectors ("MainBar") and the window bar listing the open views
+// ("WindowBar"); below it the status bar. Their layout and the window's
+// placement are kept in the registry key `Window`.
+//
+// Every menu item, toolbar button and window-bar button carries a command
+// key, which ExecuteMenu turns into its action. Closing the window writes
+// the prediction-settings file, the registry options, the bar layout and the
+// placement, then closes the views and the database; while a view is still
+// executing, the close is deferred (EndUnload) until that view closes the
+// main window again.
 
 #include <QMainWindow>
+#include <QString>
 
+#include "app/common/childform.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
 class QLabel;
 class QMdiArea;
+class QMenuBar;
+class QToolBar;
 
-class mdiMain : public QMainWindow {
+namespace vt {
+class PopupMenu;
+}
+
+class mdiMain : public QMainWindow, public ChildFormHost {
   Q_OBJECT
 
  public:
-  // Builds the window (hidden) and sets the prediction selectors to the
-  // defaults of the prediction-settings file.
+  // Builds and loads the window (not yet shown): placement, menus, bars,
+  // the state of ToolDBUse, the theory list with the prediction selectors at
+  // their defaults, the status bar. A registry value that cannot be read
+  // raises (start-up reports it).
   mdiMain();
   ~mdiMain() override;
 
   // The main window while it exists, else null.
   static mdiMain* Instance();
 
-  QMdiArea* MdiArea() const { return mdiArea_; }
+  // --- The views (ChildFormHost) ---
+  QMdiArea* MdiArea() const override { return mdiArea_; }
+  void AddWindowList(ChildForm& frmForm) override;
+  void RemoveWindowList(ChildForm& frmForm) override;
+  void SetMenuToolBar() override;
+  bool EndUnload() const override { return blnEndUnload_; }
+  QWidget* MainWindow() override { return this; }
+
+  // --- Commands ---
+  // Runs the command of a key: a window kind ("frm...") brings that view to
+  // the front; a key without an action does nothing. A failure is reported
+  // here.
+  void ExecuteMenu(const QString& strItemKey);
+  // The menus (their items carry the command keys).
+  vt::PopupMenu& Menu() { return *menu_; }
+  // ToolDBUse: enabled when an eve-edition database is set, checked (its
+  // button pressed) while it is in use.
+  void SetMenuDBChange();
 
   // Status bar panel 2: "前夜版データベース" when the eve-edition database is
   // in use, else "通常データベース".
   void PrintStatusBar();
 
-  // The prediction method chosen at list position `intPosition` (-1 none,
-  // 0 soft, 1 user): basData::intYosoMode, and with a new method the
-  // indicator (soft: the default indicator) and the theory (user: automatic
-  // choice) that go with it.
+  // --- Prediction selectors ---
+  // Refills the theory list (" (自動選択)", the registered theories, the
+  // built-in ones) and resets the three selectors to the defaults of the
+  // prediction-settings file; the open prediction views refresh once.
+  void AddTheoryList();
+  // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user).
   void SelectYosoMode(int intPosition);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void RestoreWindowPlacement();
+  void SaveWindowPlacement();
+  void BuildMainMenu();
+  void BuildToolbars();
+  void RestoreToolbarLayout();
+  void SaveToolbarLayout();
+  void BuildWindowMenu();
+  void RefreshPredictionWindows();
+  void ArrangeIcons();
+  void ShowHelp();
+  // A check item of the Window menu: the inverted state, also as its mark.
+  bool InvertCheck(const QString& strKey, bool blnState);
+
+  void cboYosoMode_Click();
+  void cboYosoIndicator_Click();
+  void cboYosoTheory_Click();
+
+  // The window bar's buttons of views (after its three fixed ones).
+  QList<QAction*> ViewButtons() const;
+  QAction* MainButton(const QString& strKey) const;
+
   QMdiArea* mdiArea_ = nullptr;
+  vt::PopupMenu* menu_ = nullptr;
+  QMenuBar* mnuBar_ = nullptr;
+  QToolBar* tbrMenu_ = nullptr;
+  QToolBar* tbrMain_ = nullptr;
+  QToolBar* tbrWindow_ = nullptr;
+  QActionGroup* grpWindows_ = nullptr;
+  QAction* btnWindowCascade_ = nullptr;
+  QAction* btnWindowClose_ = nullptr;
+  QAction* btnIndicator_ = nullptr;
+  QAction* btnTheory_ = nullptr;
+  QComboBox* cboYosoMode_ = nullptr;
+  QComboBox* cboYosoIndicator_ = nullptr;
+  QComboBox* cboYosoTheory_ = nullptr;
   QLabel* lblPanel1_ = nullptr;
   QLabel* lblPanel2_ = nullptr;
+
+  bool blnEndUnload_ = false;
+  bool blnGuard_ = false;   // a change of method is being handled
+  bool blnClosed_ = false;  // the closing sequence has run
+  // The order of the two bars as last laid out (true: the window bar's row
+  // first) and whether they stand on separate rows.
+  bool blnWindowFirst_ = false;
+  bool blnNewRow_ = true;
 };

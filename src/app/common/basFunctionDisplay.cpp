@@ -6,8 +6,11 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/common/basData.h"
+#include "app/common/imagelists.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
+#include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -165,6 +168,15 @@ void ShowProgress(QLabel& lblPercent, QProgressBar& prgProgress, int intDone, in
   prgProgress.repaint();
   lblPercent.setText(FormatProgress(intDone, intTotal));
   lblPercent.repaint();
+}
+
+void BuildMarkMenu(vt::PopupMenu& pmuMenu) {
+  pmuMenu.SetImageList(&appimages::imlImages());
+  const int mark = pmuMenu.AddItem(QStringLiteral("マーク"), 0, -1, QStringLiteral("Mark"));
+  pmuMenu.AddItem(QStringLiteral("設定なし"), mark);
+  for (int i = 1; i <= 12; ++i) {
+    pmuMenu.AddItem(QStringLiteral("設定") + basData::GetMarkLetter(i), mark, 29 + i);
+  }
 }
 
 }  // namespace basFunction

@@ -25,7 +25,8 @@ class QWidget;
 
 namespace vt {
 class FlexGrid;
-}
+class PopupMenu;
+}  // namespace vt
 
 namespace basFunction {
 
@@ -78,5 +79,12 @@ QString FormatProgress(int intDone, int intTotal);
 // Shows it in the label and the share in percent on the bar (range 0 to
 // 100), both repainted at once.
 void ShowProgress(QLabel& lblPercent, QProgressBar& prgProgress, int intDone, int intTotal);
+
+// The shared popup menu of marks: gives the menu the main window's picture
+// list imlImages and adds the item "マーク" (key "Mark") with, below it and
+// without keys, "設定なし" and "設定A" .. "設定L" on the mark pictures
+// (positions 30..41). The item n places after "Mark" stands for mark
+// n - 1 (0 no mark, 1..12 A..L).
+void BuildMarkMenu(vt::PopupMenu& pmuMenu);
 
 }  // namespace basFunction

@@ -1,0 +1,58 @@
+#pragma once
+// basMenu: opening pages and files in the desktop's default application, the
+// web links of the menus, and the window icon of a view. (The commands of
+// the main window's menus are in app/menucommands.h.)
+//
+// The sites' addresses are settings: text values of the registry key
+// `Option`, each a scheme and host such as "https://www.example.jp" (a "/"
+// at the end is dropped); the paths and queries of the links are fixed.
+
+#include <QString>
+#include <functional>
+
+class QIcon;
+class QWidget;
+
+namespace basMenu {
+
+// The registry values of the sites' addresses.
+inline const QString kSiteVendor = QStringLiteral("SiteVendor");      // the program's web site
+inline const QString kSiteOfficial = QStringLiteral("SiteOfficial");  // the official race-information site
+inline const QString kSiteCast = QStringLiteral("SiteCast");          // the race broadcast site
+inline const QString kSiteLive = QStringLiteral("SiteLive");          // the venues' shared live service
+// The site of venue 1..24: "SiteJyo01" .. "SiteJyo24".
+QString SiteJyoValue(int intJyo);
+
+// A site's address: the setting, or its default when the value is missing
+// or empty.
+QString GetSiteAddress(const QString& strValueName);
+// The defaults: the program's site is "https://www.vantorel.jp"; the other
+// sites' addresses belong to their owners and must be set by the user:
+// their defaults are placeholders in the reserved domain "example".
+QString DefaultSiteAddress(const QString& strValueName);
+
+// The address of a link key (the web menu's LinkOfficial, LinkBetGuide,
+// LinkCAST, LinkLiveCAST, LinkHP01..LinkHP24, LinkLive01..LinkLive24, and
+// HelpSupport); "" for any other key.
+QString GetLinkUrl(const QString& strKey);
+
+// Opens an address or a path in the desktop's default application, with the
+// hourglass pointer meanwhile. The desktop's answer is not examined: an
+// address it cannot open gives no message. Never raises.
+void OpenUrl(const QString& strUrl);
+// OpenUrl of the key's address (GetLinkUrl).
+void OpenLinkUrl(const QString& strKey);
+
+// Hands a text to the desktop to open: an absolute path as a local file or
+// folder, anything else as an address. OpenUrl, the data-folder and the
+// help commands use it. Returns whether the desktop took it.
+bool ShellOpen(const QString& strTarget);
+// Tests: the function sees each text instead of the desktop; an empty
+// function restores the desktop.
+using ShellHook = std::function<void(const QString& strTarget)>;
+void SetShellHook(ShellHook hook);
+
+// A view's small window icon (the title bar of its child window).
+void SetSmallIcon(QWidget* hwnd, const QIcon& hIcon);
+
+}  // namespace basMenu

@@ -1,0 +1,214 @@
+#pragma once
+// The views and the main window.
+//
+// Every view of the program is a ChildForm: a child window in the main
+// window's client area, at most one per window kind. The main window lists
+// the open views in its window bar and Window menu, in a fixed order of
+// kinds, and enables the commands that depend on the active view.
+//
+// Kind and class. A view's class name (`Name`) and its window kind (`Tag`)
+// are the same text, except for the three motor/boat views, whose class
+// shows either a motor or a boat: frmMotorBoatData is the kind frmMotorData
+// or frmBoatData, frmMotorBoatSenreki frmMotorSenreki or frmBoatSenreki,
+// frmMotorBoatRancking frmMotorRancking or frmBoatRancking. The window list
+// works by kind; the notices below go by class, so both instances of a
+// motor/boat view receive them.
+//
+// What a view does:
+//   class frmShusohyo : public ChildForm {
+//    public:
+//     static void ShowForm(qint32 lngRaceID) {
+//       frmShusohyo& f = ChildForm::LoadForm<frmShusohyo>(u"frmShusohyo"_s,
+//                                                         [] { return new frmShusohyo; });
+//       f.ShowChild();       // shown in the normal state, active
+//       f.LoadRace(lngRaceID);
+//       f.ListWindow();      // the caption now names the race
+//     }
+//     void ShowRefresh() override { ... }
+//     void SaveFile(const QString& strFileName, int intSaveType) override { ... }
+//    private:
+//     frmShusohyo() : ChildForm(u"frmShusohyo"_s, u"frmShusohyo"_s) {}
+//     void Form_Unload() override { /* close frmSetukan and frmOdds */ }
+//   };
+//
+// ChildForm does the rest of the contract itself: on every activation it
+// lists the view (AddWindowList) and sets the commands (SetMenuToolBar); on
+// its unload, after Form_Unload, it unlists the view (RemoveWindowList) and
+// sets the commands again; the closed view is deleted, so that the next
+// LoadForm builds it afresh. Close a view with Unload() (or through its
+// window's close box); the main window's "close all" does the same.
+//
+// Members called by name. ShowRefresh, SaveFile, the mark and memo notices,
+// Clear and Execute are virtual members that do nothing here; a view
+// overrides those its class receives. They are only ever called on the
+// classes listed for them (ChildNotices below, the save command, the
+// progress window), so a view need not guard against the others.
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+
+class QMdiArea;
+class QMdiSubWindow;
+class ChildForm;
+
+// What the views need of the main window; the main window registers itself
+// while it exists.
+class ChildFormHost {
+ public:
+  virtual ~ChildFormHost() = default;
+
+  // The main window while it exists, else null.
+  static ChildFormHost* Instance();
+
+  // The client area that holds the views.
+  virtual QMdiArea* MdiArea() const = 0;
+  // Lists a view in the window bar (or updates its tooltip to the view's
+  // caption), and presses its button when it is the active view.
+  virtual void AddWindowList(ChildForm& frmForm) = 0;
+  // Unlists a view.
+  virtual void RemoveWindowList(ChildForm& frmForm) = 0;
+  // Enables the commands that depend on the active view.
+  virtual void SetMenuToolBar() = 0;
+  // Set when the user closed the main window while a view was still
+  // executing; that view closes the main window (MainWindow()->close())
+  // once it has finished.
+  virtual bool EndUnload() const = 0;
+  virtual QWidget* MainWindow() = 0;
+
+ protected:
+  static void SetInstance(ChildFormHost* host);
+};
+
+class ChildForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~ChildForm() override;
+
+  const QString& Name() const { return name_; }
+  const QString& Tag() const { return tag_; }
+
+  // --- Finding and opening views ---
+
+  // Every loaded view (made and not yet unloaded), in the order they were
+  // made.
+  static QList<ChildForm*> Forms();
+  // The loaded view of a kind, null when none is loaded.
+  static ChildForm* FindByTag(const QString& strTag);
+  // The main window's active view (its current child), null when none.
+  static ChildForm* ActiveForm();
+  // The loaded view of the kind as a T, or a new one from `make` (a
+  // function returning a new T, loaded but not shown).
+  template <class T, class Make>
+  static T& LoadForm(const QString& strTag, Make make) {
+    if (auto* open = dynamic_cast<T*>(FindByTag(strTag))) return *open;
+    return *make();
+  }
+
+  // Shows the view as a child window of the main window, in the normal
+  // state (a minimised or maximised view is restored) and active. Its child
+  // window is made on the first call.
+  void ShowChild();
+  // Closes the view through its unload; false when it refused.
+  bool Unload();
+  QMdiSubWindow* SubWindow() const { return sub_; }
+
+  // --- Members called by name ---
+
+  // Computes and shows the view again with the prediction settings now in
+  // force (frmShusohyo, frmSeiseki, frmOdds, frmSetukan).
+  virtual void ShowRefresh();
+  // Writes the view's contents to a file: 1 a text table, 2 CSV, 3 the
+  // ticket list (frmChoice only) (the saving classes, IsSavingClass).
+  virtual void SaveFile(const QString& strFileName, int intSaveType);
+  // A racer's mark changed.
+  virtual void UpdateMarkRacer(int intSenshuID, int intMark);
+  // A motor's or boat's mark changed (MBCode 1 motor, 2 boat; venue, number,
+  // use-start date as a day serial, mark). A motor/boat view ignores a
+  // notice of the other MBCode.
+  virtual void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark);
+  // A racer's memo changed.
+  virtual void UpdateMemoRacer(int intSenshuID, const QString& strMemo);
+  // A motor's or boat's memo changed.
+  virtual void UpdateMemoMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange,
+                            const QString& strMemo);
+  // Empties the results (frmAccount, frmChoice).
+  virtual void Clear();
+  // Runs the view's job inside the progress window (frmAccount, frmChoice).
+  virtual void Execute();
+  // True while the view is inside work that must end before it (and the
+  // main window) can close; the main window then defers its closing.
+  virtual bool StillExecuting() const;
+
+ protected:
+  ChildForm(const QString& strName, const QString& strTag);
+
+  // The motor/boat views set their kind from their MotorBoat property
+  // before they are shown.
+  void SetTag(const QString& strTag) { tag_ = strTag; }
+  // Lists the view again, so that its window-bar button's tooltip follows
+  // the caption (after loading another race, racer, motor or boat).
+  void ListWindow();
+
+  // The view became the active child. The base lists the view and sets the
+  // commands; an override calls it.
+  virtual void Form_Activate();
+  // A request to close: false keeps the view open (for instance while it
+  // fetches, remembering to close afterwards).
+  virtual bool Form_QueryUnload();
+  // The view closes: close the views that depend on it here.
+  virtual void Form_Unload();
+
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QString name_;
+  QString tag_;
+  QMdiSubWindow* sub_ = nullptr;
+  bool subClosing_ = false;  // the close came through the child window
+  bool unloaded_ = false;
+};
+
+// The window kinds in the order of the window bar (1..22); 0 for any other
+// text.
+int GetWindowOrder(const QString& strTag);
+// The name of a kind on the window bar ("出走表"); "" for any other text.
+QString GetWindowKindName(const QString& strTag);
+// Whether views of the class can save their contents (the command
+// "データをファイルに保存"), and how many save types they offer: 3 for
+// frmChoice (text, CSV, ticket list), 2 for the lists that also write CSV,
+// 1 for the rest (text), 0 for a class that cannot save.
+bool IsSavingClass(const QString& strName);
+int SaveTypeCount(const QString& strName);
+
+// The notices between views. Each sends to the open views whose class is in
+// its fixed list of receivers, in the order the views were made; views that
+// are not open receive nothing. Senders send after their own change is
+// stored.
+namespace ChildNotices {
+
+// The member `call` on every loaded view whose class is one of `receivers`.
+void Send(std::initializer_list<QStringView> receivers, const std::function<void(ChildForm&)>& call);
+
+// ShowRefresh to the race card, results and odds views (a prediction
+// selector changed).
+void RefreshPredictionWindows();
+// ShowRefresh to the race card, results and odds views, then to the series
+// view (pre-race data was saved).
+void RefreshAfterInput();
+// Clear to the back-test and prediction-search views (the prediction
+// settings changed).
+void ClearPredictionResults();
+// The mark and memo notices, to every class that shows marks or memos of
+// that kind.
+void UpdateMarkRacer(int intSenshuID, int intMark);
+void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark);
+void UpdateMemoRacer(int intSenshuID, const QString& strMemo);
+void UpdateMemoMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, const QString& strMemo);
+
+}  // namespace ChildNotices

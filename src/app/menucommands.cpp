@@ -1,0 +1,94 @@
+#include "app/menucommands.h"
+
+#include <QPointer>
+
+#include "app/common/basAPI.h"
+#include "app/common/basModule.h"
+#include "app/common/childform.h"
+#include "app/common/clsCommonDlg.h"
+#include "app/common/frmMsgBox.h"
+#include "app/common/globals.h"
+#include "app/mdiMain.h"
+#include "data/frmContact.h"
+#include "data/opendatabase.h"
+#include "platform/ui.h"
+
+namespace basMenu {
+
+void DownloadDataCommand(bool blnContact, bool blnOpen) {
+  // The selection dialog (shown when `blnOpen` or something is due) and the
+  // download follow the contact once the downloader exists.
+  (void)blnOpen;
+  if (blnContact) frmContact::Contact(true, false);
+}
+
+void SaveDataCommand() {
+  try {
+    QPointer<ChildForm> form = ChildForm::ActiveForm();
+    if (form.isNull()) return;
+    QString filter;
+    switch (SaveTypeCount(form->Name())) {
+      case 3:
+        filter = QStringLiteral(
+            "テキスト形式ファイル (*.txt)|*.txt|CSV形式ファイル (*.csv)|*.csv|予想目リスト ファイル "
+            "(*.csv)|*.csv");
+        break;
+      case 2:
+        filter = QStringLiteral("テキスト形式ファイル (*.txt)|*.txt|CSV形式ファイル (*.csv)|*.csv");
+        break;
+      case 1: filter = QStringLiteral("テキスト形式ファイル (*.txt)|*.txt"); break;
+      default: return;
+    }
+    clsCommonDlg dlg;
+    dlg.SetForm(mdiMain::Instance());
+    dlg.SetDialogTitle(QStringLiteral("データをファイルに保存"));
+    dlg.SetFilter(filter);
+    dlg.SetFilterIndex(1);
+    dlg.SetInitDir(basAPI::GetMyDocumentsFolder());
+    dlg.SetDefaultExt(QStringLiteral("txt"));
+    dlg.SetFilename(QStringLiteral("BoatData"));
+    dlg.SetFlags(OFN_OVERWRITEPROMPT);
+    dlg.SetCancelError(true);
+    dlg.ShowSave();
+    if (dlg.CancelButton()) return;
+
+    vt::BusyCursor busy;
+    // The closed dialog is painted away before the (possibly long) write.
+    vt::DoEvents();
+    if (form.isNull()) return;
+    form->SaveFile(dlg.Filename(), dlg.FilterIndex());
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void SwitchDatabaseCommand() {
+  try {
+    vt::BusyCursor busy;
+    const qint32 mode = basData::lngUseDatabase == 2 ? 1 : 2;
+    const QString target = mode == 1 ? basData::strDatabase : basData::strDatabaseSub;
+    basModule::CloseChildForms();
+    basModule::CheckDatabaseFile(target, mode);
+    if (!basModule::OpenDatabase(target)) {
+      // The data upgrade failed and was reported; no database is open, and
+      // the program ends.
+      if (mdiMain* main = mdiMain::Instance()) main->close();
+      return;
+    }
+    basData::lngUseDatabase = mode;
+    if (mdiMain* main = mdiMain::Instance()) {
+      main->SetMenuDBChange();
+      main->PrintStatusBar();
+    }
+    vt::RestoreCursor();
+    frmMsgBox::ShowForm(mode == 2 ? QStringLiteral("'前夜版データベース' に切り換えました。")
+                                  : QStringLiteral("'通常データベース' に切り換えました。"),
+                        vbOKOnly | vbInformation);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    return;
+  }
+  DownloadDataCommand(true, false);
+}
+
+}  // namespace basMenu

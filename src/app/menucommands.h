@@ -1,0 +1,31 @@
+#pragma once
+// basMenu: the commands of the main window's menus and toolbar that do more
+// than bring a view to the front. Each runs inside its command's event and
+// reports its own failures (basModule::ShowErrorMessage); none raises.
+
+namespace basMenu {
+
+// The data download: with `blnContact` the vendor's data-status list is
+// fetched first (frmContact). The selection of files and the download itself
+// belong to the downloader, which the program does not have yet: for now
+// only the contact runs.
+void DownloadDataCommand(bool blnContact, bool blnOpen);
+
+// "データ ファイルのインポート": the user picks data files (*.vtd) in the
+// download folder (the data folder when there is none); every view is
+// closed and the files are imported. A cancelled dialog changes nothing.
+void ImportDataCommand();
+
+// "データをファイルに保存": the active view's contents into a file the user
+// names (in the documents folder, "BoatData" at first), as a text table,
+// CSV or ticket list, as far as the view offers them (SaveTypeCount).
+void SaveDataCommand();
+
+// ToolDBUse: switches between the normal and the eve-edition database:
+// every view is closed, the other file is checked and opened, the menu,
+// toolbar and status bar follow, the user is told, and the vendor's server
+// is asked for the data of the database now in use. A file that fails its
+// check leaves the database in use as it was.
+void SwitchDatabaseCommand();
+
+}  // namespace basMenu
