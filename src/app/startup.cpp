@@ -142,7 +142,10 @@ bool NeedUpgradeFromV2() {
   return machine >= 200 && machine <= 299 && user == 0;
 }
 
-QString HelpFile() { return g_helpFile; }
+QString HelpFile() {
+  if (!g_helpFile.isEmpty()) return g_helpFile;
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/Vantor.chm");
+}
 
 bool Startup(const QStringList& args) {
   std::unique_ptr<frmSplash> splash;

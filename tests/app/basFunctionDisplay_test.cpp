@@ -5,8 +5,11 @@
 #include <array>
 #include <ostream>
 
+#include "app/common/basData.h"
+#include "app/common/imagelists.h"
 #include "platform/flexgrid.h"
 #include "platform/nullable.h"
+#include "platform/popupmenu.h"
 #include "platform/vberror.h"
 
 namespace {
@@ -199,6 +202,56 @@ TEST_F(CellHelperTest, HelpersFillASelectedBlock) {
       EXPECT_EQ(grid.Model()->CellFormat(r, c).floodPercent, 25);
     }
   }
+}
+
+// The colour in the middle of a picture of an image list.
+QRgb Middle(const vt::ImageList& list, int position) {
+  return list.Icon(position).pixmap(list.ImageSize()).toImage().pixel(8, 8);
+}
+
+TEST(BuildMarkMenu, MarksNoneAndAToLOnTheSharedMarkPictures) {
+  QWidget owner;
+  vt::PopupMenu pmu(&owner);
+  basFunction::BuildMarkMenu(pmu);
+  EXPECT_EQ(pmu.GetImageList(), &appimages::imlImages());
+  const int mark = pmu.IndexOf(u"Mark"_s);
+  ASSERT_NE(mark, 0);
+  EXPECT_EQ(pmu.Caption(mark), u"マーク"_s);
+  EXPECT_EQ(pmu.Icon(mark), -1);
+  const QList<int> items = pmu.Children(mark);
+  ASSERT_EQ(items.size(), 13);
+  EXPECT_EQ(pmu.Caption(items[0]), u"設定なし"_s);
+  EXPECT_EQ(pmu.Icon(items[0]), -1);
+  for (int m = 1; m <= 12; ++m) {
+    const int item = items[m];
+    // The views read the mark from the item's place under "Mark".
+    EXPECT_EQ(item - mark - 1, m);
+    EXPECT_EQ(pmu.Caption(item), u"設定"_s + basData::GetMarkLetter(m));
+    EXPECT_TRUE(pmu.Key(item).isEmpty());
+    EXPECT_EQ(pmu.Icon(item), 29 + m);
+    EXPECT_EQ(Middle(appimages::imlImages(), pmu.Icon(item)), vt::ToQColor(basData::GetMarkColor(m)).rgb())
+        << "mark " << m;
+  }
+}
+
+TEST(ImageLists, SizesAndTheKeysTheMotorAndBoatViewsUse) {
+  EXPECT_EQ(appimages::imlToolbar().Count(), 18);
+  EXPECT_EQ(appimages::imlToolbar().ImageSize(), QSize(18, 18));
+  EXPECT_EQ(appimages::imlMenu().Count(), 22);
+  EXPECT_EQ(appimages::imlImages().Count(), 42);
+  for (const auto& [key, position] : {std::pair{u"MOTOR_DATA"_s, 5},
+                                      {u"BOAT_DATA"_s, 6},
+                                      {u"MOTOR_RANCKING"_s, 8},
+                                      {u"BOAT_RANCKING"_s, 9},
+                                      {u"MOTOR_SENREKI"_s, 20},
+                                      {u"BOAT_SENREKI"_s, 21}}) {
+    EXPECT_EQ(appimages::imlMenu().Find(key), position) << key.toStdString();
+  }
+  // Racers on the mark colours: the man of mark 1 is picture 6 (position 5).
+  EXPECT_EQ(appimages::imlImages().Icon(5).pixmap(16, 16).toImage().pixel(0, 0),
+            vt::ToQColor(basData::GetMarkColor(1)).rgb());
+  // A motor or boat without a mark: white.
+  EXPECT_EQ(Middle(appimages::imlImages(), 29), qRgb(255, 255, 255));
 }
 
 }  // namespace

@@ -103,17 +103,16 @@ void ChildForm::ShowChild() {
       if (w != nullptr && w == sub_ && !unloaded_) Form_Activate();
     });
   }
-  if (sub_->isMinimized() || sub_->isMaximized()) {
-    sub_->showNormal();
-  } else {
-    sub_->show();
-  }
+  sub_->show();
   if (area->currentSubWindow() == sub_) {
     // Already the current child: activating it again raises no signal.
     Form_Activate();
   } else {
     area->setActiveSubWindow(sub_);
   }
+  // Restored after its activation, which maximises it when the view active
+  // before was maximised.
+  if (sub_->isMinimized() || sub_->isMaximized()) sub_->showNormal();
   sub_->raise();
   setFocus(Qt::OtherFocusReason);
 }
@@ -148,13 +147,7 @@ bool ChildForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChildForm::closeEvent(QCloseEvent* event) {
-  if (sub_ != nullptr && !subClosing_) {
-    // Closed as a widget: close the child window instead, which comes back
-    // here.
-    event->ignore();
-    sub_->close();
-    return;
-  }
+  const bool throughSub = subClosing_;
   subClosing_ = false;
   if (unloaded_) {
     event->accept();
@@ -171,6 +164,13 @@ void ChildForm::closeEvent(QCloseEvent* event) {
     g_host->SetMenuToolBar();
   }
   event->accept();
+  if (!throughSub && sub_ != nullptr) {
+    // Closed as a widget: its child window goes too (it cannot be closed
+    // from inside this close).
+    QMdiSubWindow* sub = sub_;
+    QMetaObject::invokeMethod(
+        sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+  }
 }
 
 void ChildForm::ShowRefresh() {}

@@ -1,0 +1,162 @@
+#pragma once
+// The main window in a sandboxed home, and small views that stand in for the
+// program's views: a ChildForm of any class and kind that records what it is
+// called with.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <QToolBar>
+
+#include "app/common/basMenu.h"
+#include "app/common/childform.h"
+#include "app/common/clsCommonDlg.h"
+#include "app/common/frmMsgBox.h"
+#include "app/common/globals.h"
+#include "app/mdiMain.h"
+#include "prediction/TheoryIni.h"
+#include "prediction/YosoSettings.h"
+#include "support/settings_sandbox.h"
+
+class TestView : public ChildForm {
+ public:
+  TestView(const QString& name, const QString& tag, const QString& caption) : ChildForm(name, tag) {
+    setWindowTitle(caption);
+    resize(240, 160);
+  }
+
+  // The open view of the kind, or a new one, shown.
+  static TestView& Open(const QString& name, const QString& tag, const QString& caption = QString()) {
+    TestView& v = ChildForm::LoadForm<TestView>(tag, [&] {
+      return new TestView(name, tag, caption.isEmpty() ? tag + QStringLiteral(" caption") : caption);
+    });
+    v.ShowChild();
+    return v;
+  }
+  void Relist() { ListWindow(); }
+
+  void ShowRefresh() override { calls << QStringLiteral("ShowRefresh"); }
+  void SaveFile(const QString& strFileName, int intSaveType) override {
+    calls << QStringLiteral("SaveFile %1 %2").arg(strFileName).arg(intSaveType);
+  }
+  void UpdateMarkRacer(int intSenshuID, int intMark) override {
+    calls << QStringLiteral("UpdateMarkRacer %1 %2").arg(intSenshuID).arg(intMark);
+  }
+  void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) override {
+    calls << QStringLiteral("UpdateMarkMB %1 %2 %3 %4 %5")
+                 .arg(lngMBCode)
+                 .arg(intJyo)
+                 .arg(intNumber)
+                 .arg(datChange)
+                 .arg(intMark);
+  }
+  void UpdateMemoRacer(int intSenshuID, const QString& strMemo) override {
+    calls << QStringLiteral("UpdateMemoRacer %1 %2").arg(intSenshuID).arg(strMemo);
+  }
+  void UpdateMemoMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange,
+                    const QString& strMemo) override {
+    calls << QStringLiteral("UpdateMemoMB %1 %2 %3 %4 %5")
+                 .arg(lngMBCode)
+                 .arg(intJyo)
+                 .arg(intNumber)
+                 .arg(datChange)
+                 .arg(strMemo);
+  }
+  void Clear() override { calls << QStringLiteral("Clear"); }
+  bool StillExecuting() const override { return executing; }
+
+  QStringList calls;
+  // While executing, a close request is refused and remembered, as the odds
+  // view does during a fetch.
+  bool executing = false;
+  bool closeRequested = false;
+
+ protected:
+  bool Form_QueryUnload() override {
+    if (!executing) return true;
+    closeRequested = true;
+    return false;
+  }
+};
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = sandbox_.Path(QStringLiteral("data/"));
+    QDir().mkpath(folder_);
+    basData::strFolderData = folder_;
+    basData::strFolderDownload = folder_ + QStringLiteral("Download/");
+    basData::strTheoryFile = folder_ + QStringLiteral("Theory.ini");
+    basData::strDatabase = folder_ + QStringLiteral("DezaZavo.mdb");
+    basData::strDatabaseSub.clear();
+    basData::lngUseDatabase = 1;
+    basData::intYosoMode = 0;
+    basData::intYosoIndicator = 0;
+    basData::intYosoTheory = 0;
+    basModule::LoadTheoryIni();
+    frmMsgBox::SetHook([this](const QString& m, qint32 b, const QString&) {
+      messages_ << m;
+      buttons_ << b;
+      return vbOK;
+    });
+    basMenu::SetShellHook([this](const QString& target) { opened_ << target; });
+  }
+  void TearDown() override {
+    CloseMain();
+    frmMsgBox::SetHook({});
+    basMenu::SetShellHook({});
+    clsCommonDlg::SetHook({});
+  }
+
+  mdiMain& OpenMain() {
+    main_ = new mdiMain;
+    main_->show();
+    QCoreApplication::processEvents();
+    return *main_;
+  }
+  void CloseMain() {
+    if (mdiMain* w = mdiMain::Instance()) {
+      for (ChildForm* f : ChildForm::Forms()) {
+        if (auto* v = dynamic_cast<TestView*>(f)) v->executing = false;
+      }
+      w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main_ = nullptr;
+  }
+  // The window bar's buttons of views: their captions in order.
+  QStringList BarNames() const {
+    QStringList names;
+    const auto bar = main_->findChild<QToolBar*>(QStringLiteral("WindowBar"));
+    const auto actions = bar->actions();
+    for (qsizetype i = 3; i < actions.size(); ++i) names << actions[i]->text();
+    return names;
+  }
+  QAction* BarButton(const QString& tag) const {
+    const auto actions = main_->findChild<QToolBar*>(QStringLiteral("WindowBar"))->actions();
+    for (QAction* a : actions) {
+      if (a->objectName() == tag) return a;
+    }
+    return nullptr;
+  }
+  // The main toolbar's button of a key.
+  QAction* MainButton(const QString& key) const {
+    const auto actions = main_->findChild<QToolBar*>(QStringLiteral("MainBar"))->actions();
+    for (QAction* a : actions) {
+      if (a->objectName() == key) return a;
+    }
+    return nullptr;
+  }
+
+  SettingsSandbox sandbox_;
+  QString folder_;
+  mdiMain* main_ = nullptr;
+  QStringList messages_;
+  QList<qint32> buttons_;
+  QStringList opened_;
+};

@@ -1,0 +1,128 @@
+// The three prediction selectors of the main toolbar.
+#include <QComboBox>
+
+#include "mainwindow_fixture.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class SelectorTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // Two registered theories behind the 14 built-in ones.
+    for (const QString& name : {u"私のセオリー１"_s, u"私のセオリー２"_s}) {
+      basYosoCommon::YosoTheory t = basData::UserTheoryList.front();
+      t.Name = name;
+      basData::UserTheoryList.push_back(t);
+    }
+    OpenMain();
+    card_ = &TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+    card_->calls.clear();
+  }
+  QComboBox* Combo(const char* name) { return main_->findChild<QComboBox*>(QString::fromLatin1(name)); }
+  int Refreshes() const { return static_cast<int>(card_->calls.count(u"ShowRefresh"_s)); }
+
+  TestView* card_ = nullptr;
+};
+
+TEST_F(SelectorTest, TheTheoryListHasTheRegisteredTheoriesBeforeTheBuiltInOnes) {
+  ASSERT_EQ(basData::intBuiltinTheoryCount, 14);
+  QComboBox* theory = Combo("cboYosoTheory");
+  ASSERT_EQ(theory->count(), 17);
+  EXPECT_EQ(theory->itemText(0), u" (自動選択)"_s);
+  EXPECT_EQ(theory->itemText(1), u"私のセオリー１"_s);
+  EXPECT_EQ(theory->itemText(2), u"私のセオリー２"_s);
+  EXPECT_EQ(theory->itemText(3), u"現行ルール（Ａ）"_s);
+  EXPECT_EQ(theory->itemText(16), u"進入固定レース"_s);
+  EXPECT_FALSE(theory->isEditable());
+  EXPECT_EQ(Combo("cboYosoMode")->toolTip(), u"予想方法の選択"_s);
+}
+
+TEST_F(SelectorTest, ChoosingTheUserMethodShowsTheTheoryListAtTheAutomaticChoice) {
+  Combo("cboYosoMode")->setCurrentIndex(1);
+  EXPECT_EQ(basData::intYosoMode, 2);
+  EXPECT_EQ(basData::intYosoIndicator, 0);
+  EXPECT_EQ(basData::intYosoTheory, 1);
+  EXPECT_FALSE(MainButton(u"Indicator"_s)->isVisible());
+  EXPECT_TRUE(MainButton(u"Theory"_s)->isVisible());
+  EXPECT_EQ(Combo("cboYosoTheory")->currentText(), u" (自動選択)"_s);
+  EXPECT_EQ(Refreshes(), 1);
+
+  Combo("cboYosoMode")->setCurrentIndex(0);
+  EXPECT_EQ(basData::intYosoMode, 1);
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  EXPECT_EQ(basData::intYosoTheory, 0);
+  EXPECT_TRUE(MainButton(u"Indicator"_s)->isVisible());
+  EXPECT_FALSE(MainButton(u"Theory"_s)->isVisible());
+  EXPECT_EQ(Refreshes(), 2);
+}
+
+struct TheoryCase {
+  int position;
+  int theory;
+};
+void PrintTo(const TheoryCase& c, std::ostream* os) { *os << "position " << c.position; }
+
+class TheoryPositionTest : public SelectorTest, public testing::WithParamInterface<TheoryCase> {};
+
+TEST_P(TheoryPositionTest, MapsToThePositionInTheUserTheoryList) {
+  Combo("cboYosoMode")->setCurrentIndex(1);
+  card_->calls.clear();
+  Combo("cboYosoTheory")->setCurrentIndex(GetParam().position);
+  EXPECT_EQ(basData::intYosoTheory, GetParam().theory);
+  EXPECT_EQ(basYosoCommon::TheoryAt(basData::UserTheoryList, basData::intYosoTheory - 1).Name,
+            Combo("cboYosoTheory")->currentText());
+  EXPECT_EQ(Refreshes(), GetParam().position == 0 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TheoryPositionTest,
+                         testing::Values(TheoryCase{1, 16}, TheoryCase{2, 17}, TheoryCase{3, 2},
+                                         TheoryCase{16, 15}));
+
+TEST_F(SelectorTest, ChoosingAnIndicatorRefreshesOnceAndTheSameOneNotAtAll) {
+  Combo("cboYosoIndicator")->setCurrentIndex(2);
+  EXPECT_EQ(basData::intYosoIndicator, 3);
+  EXPECT_EQ(Refreshes(), 1);
+  Combo("cboYosoIndicator")->setCurrentIndex(2);
+  EXPECT_EQ(Refreshes(), 1);
+}
+
+TEST_F(SelectorTest, AddTheoryListResetsTheSelectorsToTheDefaults) {
+  Combo("cboYosoMode")->setCurrentIndex(1);
+  Combo("cboYosoTheory")->setCurrentIndex(5);
+  // The prediction settings were confirmed with a registered theory less.
+  basData::UserTheoryList.pop_back();
+  card_->calls.clear();
+  main_->AddTheoryList();
+  EXPECT_EQ(Combo("cboYosoTheory")->count(), 16);
+  EXPECT_EQ(basData::intYosoMode, 1);
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  EXPECT_EQ(basData::intYosoTheory, 0);
+  EXPECT_EQ(Combo("cboYosoMode")->currentText(), u"ソフト予想"_s);
+  EXPECT_EQ(Combo("cboYosoIndicator")->currentText(), u"２連対確率"_s);
+  EXPECT_FALSE(MainButton(u"Theory"_s)->isVisible());
+  EXPECT_EQ(Refreshes(), 1);
+
+  // With the user method as the default it starts at the automatic choice.
+  basData::intDefaultMode = 2;
+  card_->calls.clear();
+  main_->AddTheoryList();
+  EXPECT_EQ(basData::intYosoMode, 2);
+  EXPECT_EQ(basData::intYosoIndicator, 0);
+  EXPECT_EQ(basData::intYosoTheory, 1);
+  EXPECT_EQ(Refreshes(), 1);
+}
+
+TEST_F(SelectorTest, StartUpSelectsTheDefaultMethodAfterNoSelection) {
+  main_->SelectYosoMode(-1);
+  EXPECT_EQ(basData::intYosoMode, 0);
+  EXPECT_EQ(Refreshes(), 0);
+  main_->SelectYosoMode(basData::intDefaultMode - 1);
+  EXPECT_EQ(basData::intYosoMode, 1);
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  EXPECT_EQ(Refreshes(), 1);
+}
+
+}  // namespace
