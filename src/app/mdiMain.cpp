@@ -115,14 +115,14 @@ constexpr MenuEntry kMainMenu[] = {
 // disabled in the menu and on the toolbar, and ExecuteMenu ignores them.
 const QStringList& PendingCommands() {
   static const QStringList keys = {
-      QStringLiteral("FileDLData"),   QStringLiteral("FileDLImage"),        QStringLiteral("FileImport"),
-      QStringLiteral("ViewRace"),     QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),
-      QStringLiteral("ViewBoat"),     QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"),
-      QStringLiteral("ShukeiBoat"),   QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),
-      QStringLiteral("ShukeiChoice"), QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),
-      QStringLiteral("ToolImport"),   QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"),
-      QStringLiteral("ToolDBDelete"), QStringLiteral("ToolYosoCustomaize"), QStringLiteral("ToolOption"),
-      QStringLiteral("LinkBet"),      QStringLiteral("HelpAbout"),
+      QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
+      QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
+      QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
+      QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
+      QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
+      QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
+      QStringLiteral("ToolYosoCustomaize"), QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
+      QStringLiteral("HelpAbout"),
   };
   return keys;
 }
@@ -699,6 +699,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"FileImport") {
+      basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {
       basMenu::SaveDataCommand();
     } else if (key == u"FileEnd") {

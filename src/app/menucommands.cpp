@@ -1,5 +1,6 @@
 #include "app/menucommands.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include "app/common/basAPI.h"
@@ -10,6 +11,7 @@
 #include "app/common/globals.h"
 #include "app/mdiMain.h"
 #include "data/frmContact.h"
+#include "data/frmImport.h"
 #include "data/opendatabase.h"
 #include "platform/ui.h"
 
@@ -20,6 +22,27 @@ void DownloadDataCommand(bool blnContact, bool blnOpen) {
   // download follow the contact once the downloader exists.
   (void)blnOpen;
   if (blnContact) frmContact::Contact(true, false);
+}
+
+void ImportDataCommand() {
+  try {
+    clsCommonDlg dlg;
+    dlg.SetForm(mdiMain::Instance());
+    dlg.SetDialogTitle(QStringLiteral("データ ファイルのインポート"));
+    dlg.SetInitDir(QFileInfo(basData::strFolderDownload).isDir() ? basData::strFolderDownload
+                                                                 : basData::strFolderData);
+    dlg.SetFilter(QStringLiteral("Vantorel Data ファイル (*.vtd)|*.vtd|すべてのファイル (*.*)|*.*"));
+    dlg.SetFilterIndex(1);
+    dlg.SetMaxFileSize(15000);
+    dlg.SetFlags(OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES);
+    dlg.SetCancelError(true);
+    dlg.ShowOpen();
+    if (dlg.CancelButton()) return;
+    basModule::CloseChildForms();
+    frmImport::ShowForm(dlg.Filename());
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void SaveDataCommand() {

@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
   // ("off"); FileSave waits for a view that saves.
   QStringList expected = {u"ファイル(&F)|File|||on"_s,
                           u"  データ ファイルのダウンロード(&D)...|FileDLData|Ctrl+D|0|off"_s,
-                          u"  データ ファイルのインポート(&O)...|FileImport|Ctrl+O|1|off"_s,
+                          u"  データ ファイルのインポート(&O)...|FileImport|Ctrl+O|1|on"_s,
                           u"  -|FileBar1|||on"_s,
                           u"  選手画像のダウンロード(&G)...|FileDLImage|||off"_s,
                           u"  -|FileBar2|||on"_s,
