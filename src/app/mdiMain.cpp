@@ -760,6 +760,15 @@ void mdiMain::ShowHelp() {
 
 // ============================================================== events
 
+bool mdiMain::OverView(const QPoint& pos) const {
+  // A click that a view left unhandled comes to the client area too.
+  const auto subs = mdiArea_->subWindowList();
+  for (const QMdiSubWindow* sub : subs) {
+    if (sub->isVisible() && sub->geometry().contains(pos)) return true;
+  }
+  return false;
+}
+
 void mdiMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && menu_ != nullptr) SetMenuToolBar();
@@ -768,7 +777,7 @@ void mdiMain::changeEvent(QEvent* event) {
 bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mdiArea_->viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton) {
+    if (mouse->button() == Qt::RightButton && !OverView(mouse->position().toPoint())) {
       // The Window menu as a context menu, without its two sub-menus.
       menu_->SetTag(QStringLiteral("ContextMenu"));
       menu_->Popup(menu_->IndexOf(QStringLiteral("Window")), mouse->globalPosition().toPoint());

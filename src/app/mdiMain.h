@@ -91,6 +91,8 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void BuildWindowMenu();
   void RefreshPredictionWindows();
   void ArrangeIcons();
+  // Whether a point of the client area lies on a view.
+  bool OverView(const QPoint& pos) const;
   void ShowHelp();
   // A check item of the Window menu: the inverted state, also as its mark.
   bool InvertCheck(const QString& strKey, bool blnState);

@@ -14,6 +14,7 @@
 
 #include "platform/aviclip.h"
 #include "platform/vberror.h"
+#include "support/raised.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ QByteArray MovingColumn(int frames, int frameMs = 20) {
   return vt::AviClip::Encode(list, frameMs, true);
 }
 
-std::pair<qint32, QString> Raised(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const vt::VbError& e) {
-    return {e.Number(), e.Description()};
-  }
-  return {0, QString()};
-}
+using testsupport::Raised;
 
 class AnimTest : public testing::Test {
  protected:

@@ -29,6 +29,7 @@
 #include "prediction/YosoSettings.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
+#include "support/raised.h"
 #include "support/settings_sandbox.h"
 #include "support/windowwatch.h"
 
@@ -44,15 +45,7 @@ struct Message {
   qint32 buttons;
 };
 
-// The error number of what `fn` raises (0: nothing) and its text.
-std::pair<qint32, QString> Raised(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const vt::VbError& e) {
-    return {e.Number(), e.Description()};
-  }
-  return {0, QString()};
-}
+using testsupport::Raised;
 
 // --- Command line -----------------------------------------------------------
 

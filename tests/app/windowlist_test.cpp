@@ -58,6 +58,9 @@ TEST_F(MainWindowTest, ActivatingAListedViewAddsNoButtonAndItsTooltipFollowsTheC
   TestView& card = TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s, u"出走表 1R"_s);
   TestView& list = TestView::Open(u"frmKaisaiList"_s, u"frmKaisaiList"_s);
   EXPECT_EQ(BarButton(u"frmShusohyo"_s)->toolTip(), u"出走表 1R"_s);
+  // Shown at the size it was made with, its caption on its child window.
+  EXPECT_EQ(card.size(), QSize(240, 160));
+  EXPECT_EQ(card.SubWindow()->windowTitle(), u"出走表 1R"_s);
   card.setWindowTitle(u"出走表 2R"_s);
   card.Relist();
   EXPECT_EQ(BarButton(u"frmShusohyo"_s)->toolTip(), u"出走表 2R"_s);
@@ -158,12 +161,16 @@ TEST_F(MainWindowTest, TheWindowMenuListsTheOpenViewsNumberedInTheOrderOfKinds) 
 
 TEST_F(MainWindowTest, TheRightClickMenuIsTheWindowMenuWithoutItsSubMenus) {
   OpenMain();
-  // A minimised view leaves the client area empty to click on.
-  TestView::Open(u"frmOdds"_s, u"frmOdds"_s).SubWindow()->showMinimized();
-  QWidget* client = main_->MdiArea()->viewport();
-  QTest::mouseClick(client, Qt::RightButton, {}, QPoint(client->width() / 2, 10));
+  TestView& odds = TestView::Open(u"frmOdds"_s, u"frmOdds"_s);
   vt::PopupMenu& pmu = main_->Menu();
   const int window = pmu.IndexOf(u"Window"_s);
+  // Over a view: nothing.
+  QTest::mouseClick(&odds, Qt::RightButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(pmu.Menu(window)->isVisible());
+  // A minimised view leaves the client area empty to click on.
+  odds.SubWindow()->showMinimized();
+  QWidget* client = main_->MdiArea()->viewport();
+  QTest::mouseClick(client, Qt::RightButton, {}, QPoint(client->width() / 2, 10));
   EXPECT_TRUE(pmu.Menu(window)->isVisible());
   QStringList keys;
   for (int i : pmu.Children(window)) keys << pmu.Key(i);

@@ -1,6 +1,7 @@
 #include "app/common/childform.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -96,7 +97,15 @@ void ChildForm::ShowChild() {
   if (g_host == nullptr) return;
   QMdiArea* area = g_host->MdiArea();
   if (sub_ == nullptr) {
+    // A view laid out by hand keeps the size it was given: its child window
+    // is made that much larger than the view as its frame needs.
+    const QSize designed = testAttribute(Qt::WA_Resized) ? size() : QSize();
     sub_ = area->addSubWindow(this);
+    if (designed.isValid()) {
+      sub_->resize(designed);
+      if (sub_->layout() != nullptr) sub_->layout()->activate();
+      sub_->resize(designed + (designed - size()));
+    }
     sub_->setAttribute(Qt::WA_DeleteOnClose);
     sub_->installEventFilter(this);
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
