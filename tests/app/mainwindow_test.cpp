@@ -12,6 +12,7 @@
 #include "mainwindow_fixture.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
+#include "platform/vberror.h"
 
 namespace {
 
@@ -128,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{"minimised last time", 30, 40, 500, 400, 1, -1, -1, -1, -1, false},
                     PlacementCase{"left of the screen", -8, 40, 650, 400, 0, 0, 40, 650, 400, false},
                     PlacementCase{"below the screen", 30, 900, 650, 400, 0, 30, 0, 650, 400, false}));
+
+TEST_F(MainWindowTest, AStoredPlacementThatIsNoNumberFailsTheLoadForStartUpToReport) {
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, kWindow, u"Left"_s, basRegistry::REG_SZ, u"left"_s);
+  EXPECT_THROW(mdiMain(), vt::VbError);
+  EXPECT_EQ(mdiMain::Instance(), nullptr);
+  EXPECT_EQ(ChildFormHost::Instance(), nullptr);
+}
 
 // --- Bar layout -------------------------------------------------------------
 
