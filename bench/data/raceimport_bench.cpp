@@ -11,9 +11,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,21 +35,25 @@ class NullView : public basImport::ImportView {
   bool ProcessEventsAndCheckCancel() override { return false; }
 };
 
-// The archives of 2024, made once.
-struct Year {
+// The archives of the days from `first` to `last`, with the racer and
+// meeting files they need.
+struct DataSet {
   QTemporaryDir dir;
   QStringList files;
-  Year() {
-    files = vtgen::VendorData(1)
-                .WriteDataSet(dir.filePath(QStringLiteral("src")), vt::ToSerial(2024, 1, 1),
-                              vt::ToSerial(2024, 12, 31))
-                .All();
+  DataSet(double first, double last) {
+    files = vtgen::VendorData(1).WriteDataSet(dir.filePath(QStringLiteral("src")), first, last).All();
     basImport::SortImportFiles(files);
   }
 };
-const Year& TheYear() {
-  static const Year year;
+// The year 2024, and the month of May 2024 (small enough to run under
+// callgrind), each made once.
+const DataSet& TheYear() {
+  static const DataSet year(vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 12, 31));
   return year;
+}
+const DataSet& TheMonth() {
+  static const DataSet month(vt::ToSerial(2024, 5, 1), vt::ToSerial(2024, 5, 31));
+  return month;
 }
 
 // A new, empty race database in a folder of its own, with a work folder.
@@ -60,11 +67,11 @@ struct NewDatabase {
   }
 };
 
-// Imports the year into the new database at `path`.
-void ImportYear(const QString& path, const QString& work) {
+// Imports the data set into the new database at `path` (timed).
+[[gnu::noinline]] void Import(const DataSet& data, const QString& path, const QString& work) {
   vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
   NullView view;
-  basImport::ImportDriver(db, work, 1, 2).ImportFiles(TheYear().files, view);
+  basImport::ImportDriver(db, work, 1, 2).ImportFiles(data.files, view);
   db.Close();
 }
 
@@ -78,7 +85,21 @@ qint64 Count(sqlite3* db, const char* table) {
   return n;
 }
 
+double g_user = 0, g_sys = 0;
+struct Usage {
+  rusage a{};
+  Usage() { getrusage(RUSAGE_SELF, &a); }
+  ~Usage() {
+    rusage b{};
+    getrusage(RUSAGE_SELF, &b);
+    g_user += (b.ru_utime.tv_sec - a.ru_utime.tv_sec) + (b.ru_utime.tv_usec - a.ru_utime.tv_usec) / 1e6;
+    g_sys += (b.ru_stime.tv_sec - a.ru_stime.tv_sec) + (b.ru_stime.tv_usec - a.ru_stime.tv_usec) / 1e6;
+  }
+};
 void SetCounters(benchmark::State& state, qint64 races, qint64 entrants) {
+  state.counters["user"] = g_user / state.iterations();
+  state.counters["sys"] = g_sys / state.iterations();
+  g_user = g_sys = 0;
   state.counters["races/s"] =
       benchmark::Counter(static_cast<double>(races * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["entrants/s"] =
@@ -86,14 +107,17 @@ void SetCounters(benchmark::State& state, qint64 races, qint64 entrants) {
   state.counters["races"] = static_cast<double>(races);
 }
 
-void BM_ImportYear(benchmark::State& state) {
+void ImportData(benchmark::State& state, const DataSet& data) {
   qint64 races = 0, entrants = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const NewDatabase target;
     const QString& path = target.path;
     state.ResumeTiming();
-    ImportYear(path, target.work);
+    {
+      Usage u;
+      Import(data, path, target.work);
+    }
     state.PauseTiming();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -104,6 +128,7 @@ void BM_ImportYear(benchmark::State& state) {
   }
   SetCounters(state, races, entrants);
 }
+void BM_ImportYear(benchmark::State& state) { ImportData(state, TheYear()); }
 BENCHMARK(BM_ImportYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 // Every row of every table of an imported year, as SQLite holds them.
@@ -158,13 +183,19 @@ vt::Variant ToVariant(qint64 n) { return n; }
 vt::Variant ToVariant(double d) { return d; }
 vt::Variant ToVariant(const QByteArray& text) { return QString::fromUtf8(text); }
 
-// The rows of the year as the import writes them, made once.
+// The rows of a data set as the import writes them.
+std::vector<TableRows> RowsOf(const DataSet& data) {
+  const NewDatabase source;
+  Import(data, source.path, source.work);
+  return ReadAllRows(source.path);
+}
+// Those of the year and of the month, made once.
 const std::vector<TableRows>& YearRows() {
-  static const std::vector<TableRows> rows = [] {
-    const NewDatabase source;
-    ImportYear(source.path, source.work);
-    return ReadAllRows(source.path);
-  }();
+  static const std::vector<TableRows> rows = RowsOf(TheYear());
+  return rows;
+}
+const std::vector<TableRows>& MonthRows() {
+  static const std::vector<TableRows> rows = RowsOf(TheMonth());
   return rows;
 }
 
@@ -177,48 +208,77 @@ qint64 Count(const std::vector<TableRows>& all, QStringView table) {
   return 0;
 }
 
-void BM_BareInsertYear(benchmark::State& state) {
-  const std::vector<TableRows>& all = YearRows();
+// The timed parts below are functions of their own, so that an instruction
+// count can be limited to them (callgrind --toggle-collect=...).
+
+// Writes the rows with SQLite alone into the database at `path`; the
+// numbers of races and entrants written.
+[[gnu::noinline]] std::pair<qint64, qint64> BareInsertRows(const QString& path,
+                                                           const std::vector<TableRows>& all,
+                                                           benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db,
+               "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+               "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; BEGIN",
+               nullptr, nullptr, nullptr);
+  for (const TableRows& t : all) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, t.insert.constData(), -1, &s, nullptr);
+    for (size_t i = 0; i < t.values.size(); i += static_cast<size_t>(t.columns)) {
+      for (int c = 0; c < t.columns; ++c) {
+        std::visit([&](const auto& x) { Bind(s, c + 1, x); }, t.values[i + static_cast<size_t>(c)]);
+      }
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  state.PauseTiming();
+  const std::pair<qint64, qint64> counts(Count(db, "Tレース"), Count(db, "T出走選手"));
+  state.ResumeTiming();
+  sqlite3_close(db);
+  return counts;
+}
+
+void BareInsert(benchmark::State& state, const std::vector<TableRows>& all) {
   qint64 races = 0, entrants = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const NewDatabase target;  // the program's file, schema and settings
-    const QString& path = target.path;
     state.ResumeTiming();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db,
-                 "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                 "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; BEGIN",
-                 nullptr, nullptr, nullptr);
-    for (const TableRows& t : all) {
-      sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(db, t.insert.constData(), -1, &s, nullptr);
-      for (size_t i = 0; i < t.values.size(); i += static_cast<size_t>(t.columns)) {
-        for (int c = 0; c < t.columns; ++c) {
-          std::visit([&](const auto& x) { Bind(s, c + 1, x); }, t.values[i + static_cast<size_t>(c)]);
-        }
-        sqlite3_step(s);
-        sqlite3_reset(s);
-      }
-      sqlite3_finalize(s);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    state.PauseTiming();
-    races = Count(db, "Tレース");
-    entrants = Count(db, "T出走選手");
-    state.ResumeTiming();
-    sqlite3_close(db);
+    Usage u;
+    std::tie(races, entrants) = BareInsertRows(target.path, all, state);
   }
   SetCounters(state, races, entrants);
 }
+void BM_BareInsertYear(benchmark::State& state) { BareInsert(state, YearRows()); }
 BENCHMARK(BM_BareInsertYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 // The same rows written through the database layer's record sets (AddNew,
 // every field by its index, Update; one transaction): what any writer
 // through the layer pays, before the import's own work.
-void BM_LayerInsertYear(benchmark::State& state) {
-  const std::vector<TableRows>& all = YearRows();
+// Writes the rows through the layer into the database at `path`.
+[[gnu::noinline]] void LayerInsertRows(const QString& path, const std::vector<TableRows>& all,
+                                       const std::vector<std::vector<vt::Variant>>& values) {
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  db.BeginTrans();
+  for (size_t t = 0; t < all.size(); ++t) {
+    vt::Recordset rs = db.OpenRecordset(raceschema::Tables()[t].name);
+    const int columns = all[t].columns;
+    for (size_t i = 0; i < values[t].size(); i += static_cast<size_t>(columns)) {
+      rs.AddNew();
+      for (int c = 0; c < columns; ++c) rs.Fields(c) = values[t][i + static_cast<size_t>(c)];
+      rs.Update();
+    }
+    rs.Close();
+  }
+  db.CommitTrans();
+  db.Close();
+}
+
+void LayerInsert(benchmark::State& state, const std::vector<TableRows>& all) {
   std::vector<std::vector<vt::Variant>> values;
   for (const TableRows& t : all) {
     std::vector<vt::Variant>& out = values.emplace_back();
@@ -229,23 +289,23 @@ void BM_LayerInsertYear(benchmark::State& state) {
     state.PauseTiming();
     const NewDatabase target;
     state.ResumeTiming();
-    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(target.path, true);
-    db.BeginTrans();
-    for (size_t t = 0; t < all.size(); ++t) {
-      vt::Recordset rs = db.OpenRecordset(raceschema::Tables()[t].name);
-      const int columns = all[t].columns;
-      for (size_t i = 0; i < values[t].size(); i += static_cast<size_t>(columns)) {
-        rs.AddNew();
-        for (int c = 0; c < columns; ++c) rs.Fields(c) = values[t][i + static_cast<size_t>(c)];
-        rs.Update();
-      }
-      rs.Close();
-    }
-    db.CommitTrans();
-    db.Close();
+    Usage u;
+    LayerInsertRows(target.path, all, values);
   }
   SetCounters(state, Count(all, u"Ｔレース"), Count(all, u"Ｔ出走選手"));
 }
+void BM_LayerInsertYear(benchmark::State& state) { LayerInsert(state, YearRows()); }
 BENCHMARK(BM_LayerInsertYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The same three over the month, e.g. for instruction counts of the timed
+// part alone (Import, BareInsertRows or LayerInsertRows):
+//   valgrind --tool=callgrind --toggle-collect='*BareInsertRows*'
+//       build/bench/bench_data --benchmark_filter=BareInsertMonth
+void BM_ImportMonth(benchmark::State& state) { ImportData(state, TheMonth()); }
+BENCHMARK(BM_ImportMonth)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_BareInsertMonth(benchmark::State& state) { BareInsert(state, MonthRows()); }
+BENCHMARK(BM_BareInsertMonth)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_LayerInsertMonth(benchmark::State& state) { LayerInsert(state, MonthRows()); }
+BENCHMARK(BM_LayerInsertMonth)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "data/basCalcData.h"
 
+#include <limits>
+
 #include "app/common/basFunction.h"
 
 namespace basCalcData {
@@ -40,44 +42,46 @@ bool ValidTenji(const vt::Nullable<qint32>& v) { return v >= kMinTenjiTime; }
 const Indicator& GetIndicator(int k) { return kIndicators.at(k - 1); }
 
 void CalcRaceData(CalcDataRace& race, const std::array<CalcDataSenshu, 6>& boats) {
-  for (int k = 1; k <= kIndicatorCount; ++k) {
+  for (std::size_t x = 0; x < kIndicatorCount; ++x) {
+    const bool tenji = x + 1 == kTenjiTime;
     qint32 sum = 0;
     qint16 count = 0;
     for (const CalcDataSenshu& boat : boats) {
       if (boat.Ketsujo) continue;
-      const vt::Nullable<qint32>& v = boat.At(k).Value;
-      if (k == kTenjiTime ? !ValidTenji(v) : v.isNull()) continue;
+      const vt::Nullable<qint32>& v = boat.Item[x].Value;
+      if (tenji ? !ValidTenji(v) : v.isNull()) continue;
       sum += v.value();
       ++count;
     }
-    race.Average[k - 1] = count == 0 ? vt::Nullable<qint32>(vt::null)
-                                     : static_cast<qint32>(basFunction::RoundOff(double(sum) / count));
+    race.Average[x] = count == 0 ? vt::Nullable<qint32>(vt::null)
+                                 : static_cast<qint32>(basFunction::RoundOff(double(sum) / count));
   }
 }
 
 void CalcRankData(std::array<CalcDataSenshu, 6>& boats) {
   constexpr std::size_t n = std::tuple_size_v<std::array<CalcDataSenshu, 6>>;
-  for (int k = 1; k <= kIndicatorCount; ++k) {
-    const bool higher = GetIndicator(k).higherIsBetter;
+  for (std::size_t x = 0; x < kIndicatorCount; ++x) {
+    const bool higher = kIndicators[x].higherIsBetter;
+    const bool tenji = x + 1 == kTenjiTime;
     // The boats whose value ranks: present, and with a value (an exhibition
-    // time from 580 up). Only they rank and push others down.
-    std::array<bool, n> ranks{};
-    std::array<qint32, n> value{};
+    // time from 580 up). Only they rank and push others down: a boat's rank
+    // is 1 + the number of boats whose key is greater, where the key is the
+    // value turned so that greater is better and the boats that do not rank
+    // have the least key of all.
+    std::array<qint64, n> key{};
     for (std::size_t i = 0; i < n; ++i) {
-      const vt::Nullable<qint32>& v = boats[i].At(k).Value;
-      ranks[i] = !boats[i].Ketsujo && (k == kTenjiTime ? ValidTenji(v) : !v.isNull());
-      value[i] = v.value();
+      const vt::Nullable<qint32>& v = boats[i].Item[x].Value;
+      const bool ranks = !boats[i].Ketsujo && (tenji ? ValidTenji(v) : !v.isNull());
+      key[i] = !ranks ? std::numeric_limits<qint64>::min() : higher ? v.value() : -qint64{v.value()};
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (!ranks[i]) {
-        boats[i].At(k).Juni = vt::null;
+      if (key[i] == std::numeric_limits<qint64>::min()) {
+        boats[i].Item[x].Juni = vt::null;
         continue;
       }
       qint16 rank = 1;
-      for (std::size_t j = 0; j < n; ++j) {
-        if (j != i && ranks[j] && (higher ? value[j] > value[i] : value[j] < value[i])) ++rank;
-      }
-      boats[i].At(k).Juni = rank;
+      for (std::size_t j = 0; j < n; ++j) rank += key[j] > key[i] ? 1 : 0;
+      boats[i].Item[x].Juni = rank;
     }
   }
 }
@@ -90,22 +94,33 @@ void SaveRankData(const FieldSetter& rs, const CalcDataSenshu& boat) {
   for (int k = 1; k < kTenjiTime; ++k) rs(GetIndicator(k).rankColumn, vt::Variant(boat.At(k).Juni));
 }
 
-// The column names are the indicator table's static texts: passed without a
-// copy, the record set finds them again by their address.
+IndicatorColumns::IndicatorColumns(const vt::Recordset& rs, Kind kind) {
+  for (int k = 1; k <= kIndicatorCount; ++k) {
+    int& ix = index_[static_cast<std::size_t>(k - 1)];
+    ix = -1;
+    if (kind == Kind::Rank && k == kTenjiTime) continue;
+    const QStringView column =
+        kind == Kind::Average ? GetIndicator(k).averageColumn : GetIndicator(k).rankColumn;
+    const QString name = column.toString();
+    ix = rs.FieldIndex(name);
+    if (ix < 0) rs.Fields(name);  // raises: the set has no such column
+  }
+}
+
+void SaveRaceData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataRace& race) {
+  for (int k = 1; k <= kIndicatorCount; ++k) rs.SetField(columns.Index(k), race.At(k));
+}
+
+void SaveRankData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataSenshu& boat) {
+  for (int k = 1; k < kTenjiTime; ++k) rs.SetField(columns.Index(k), boat.At(k).Juni);
+}
+
 void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race) {
-  SaveRaceData(
-      [&rs](QStringView column, const vt::Variant& v) {
-        rs.Fields(QString::fromRawData(column.data(), column.size())) = v;
-      },
-      race);
+  SaveRaceData(rs, IndicatorColumns(rs, IndicatorColumns::Kind::Average), race);
 }
 
 void SaveRankData(vt::Recordset& rs, const CalcDataSenshu& boat) {
-  SaveRankData(
-      [&rs](QStringView column, const vt::Variant& v) {
-        rs.Fields(QString::fromRawData(column.data(), column.size())) = v;
-      },
-      boat);
+  SaveRankData(rs, IndicatorColumns(rs, IndicatorColumns::Kind::Rank), boat);
 }
 
 }  // namespace basCalcData

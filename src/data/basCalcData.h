@@ -78,4 +78,22 @@ void SaveRankData(const FieldSetter& rs, const CalcDataSenshu& boat);
 void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race);
 void SaveRankData(vt::Recordset& rs, const CalcDataSenshu& boat);
 
+// The columns that SaveRaceData (the averages) or SaveRankData (the ranks)
+// writes, found once in a record set for a writer of many rows; a column the
+// set lacks raises ErrDbNotInCollection here.
+class IndicatorColumns {
+ public:
+  enum class Kind { Average, Rank };
+  IndicatorColumns(const vt::Recordset& rs, Kind kind);
+  // The field index of indicator k's column (1..23; -1 for the rank of 23,
+  // which SaveRankData leaves to the caller).
+  int Index(int k) const { return index_.at(static_cast<std::size_t>(k - 1)); }
+
+ private:
+  std::array<int, kIndicatorCount> index_{};
+};
+// SaveRaceData and SaveRankData by the columns found before.
+void SaveRaceData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataRace& race);
+void SaveRankData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataSenshu& boat);
+
 }  // namespace basCalcData

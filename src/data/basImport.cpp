@@ -10,8 +10,12 @@ namespace basImport {
 
 namespace {
 
-vt::Nullable<qint32> NullByte(quint8 v) { return ToNullVariant(v, kNullByte).toNullableInt(); }
-vt::Nullable<qint32> NullInteger(qint16 v) { return ToNullVariant(v, kNullInteger).toNullableInt(); }
+vt::Nullable<qint32> Nullable32(const vt::Nullable<qint64>& v) {
+  if (v.isNull()) return vt::null;
+  return static_cast<qint32>(v.value());
+}
+vt::Nullable<qint32> NullByte(quint8 v) { return Nullable32(ToNullNumber(v, kNullByte)); }
+vt::Nullable<qint32> NullInteger(qint16 v) { return Nullable32(ToNullNumber(v, kNullInteger)); }
 
 }  // namespace
 

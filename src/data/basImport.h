@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <type_traits>
 
 #include "data/basCalcData.h"
 #include "data/vtxFormat.h"
@@ -142,7 +143,13 @@ class RecordColumns {
     std::size_t i = 0;
     walk(r, [&](const vtx::FieldInfo& info, const auto& m) {
       const int ix = index_[i++];
-      if (ix >= 0) rs.Fields(ix) = vtx::StoredValue(info, m);
+      if (ix < 0) return;
+      using T = std::remove_cvref_t<decltype(m)>;
+      if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        rs.SetField(ix, vtx::StoredNumber(info, m));
+      } else {
+        rs.SetField(ix, vtx::StoredValue(info, m));
+      }
     });
   }
 

@@ -3,6 +3,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 
 #include "app/common/basFunction.h"
 #include "data/basImport.h"
@@ -26,10 +27,6 @@ bool IsReferenceColumn(QStringView name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// Key columns.
-const QStringList kRaceKey = {u"レースＩＤ"_s};
-const QStringList kBoatKey = {u"レースＩＤ"_s, u"艇番"_s};
-
 auto WalkKaisaibi = [](auto& r, auto&& f) { vtx::KaisaibiRecord::ForEachField(r, f); };
 auto WalkRace = [](auto& r, auto&& f) { vtx::RaceRecord::ForEachField(r, f); };
 auto WalkShusso = [](auto& r, auto&& f) { vtx::ShussoRecord::ForEachField(r, f); };
@@ -46,20 +43,38 @@ vt::Recordset OpenTable(vt::Database& db, const QString& name) {
   return rs;
 }
 
-// Positions `rs` on the row of `key` for writing: Edit when it is there,
-// else AddNew with the key columns set. True when the row is new. Without
-// `lookup` the caller knows that the row is not there.
-bool BeginRow(vt::Recordset& rs, const std::vector<vt::Variant>& key, const QStringList& keyColumns,
-              bool lookup = true) {
+// The index of a column of `rs` (ErrDbNotInCollection when it lacks it).
+int ColumnOf(const vt::Recordset& rs, const QString& name) {
+  const int ix = rs.FieldIndex(name);
+  if (ix < 0) rs.Fields(name);  // raises
+  return ix;
+}
+
+// The columns of a table's primary key, in key order.
+template <std::size_t N>
+std::array<int, N> KeyColumns(const vt::Recordset& rs, const std::array<QString, N>& names) {
+  std::array<int, N> columns{};
+  for (std::size_t i = 0; i < N; ++i) columns[i] = ColumnOf(rs, names[i]);
+  return columns;
+}
+
+// Positions `rs` on the row of the key values `key...` (in the columns
+// `keyColumns`) for writing: Edit when it is there, else AddNew with the key
+// columns set. True when the row is new. Without `lookup` the caller knows
+// that the row is not there.
+template <class... Key>
+bool BeginRow(vt::Recordset& rs, const std::array<int, sizeof...(Key)>& keyColumns, bool lookup,
+              const Key&... key) {
   if (lookup) {
-    rs.Seek(u"=", key);
+    rs.Seek(u"=", {vt::Variant(key)...});
     if (!rs.NoMatch()) {
       rs.Edit();
       return false;
     }
   }
   rs.AddNew();
-  for (qsizetype i = 0; i < keyColumns.size(); ++i) rs.Fields(keyColumns[i]) = key[static_cast<size_t>(i)];
+  std::size_t i = 0;
+  (rs.SetField(keyColumns[i++], key), ...);
   return true;
 }
 
@@ -82,6 +97,8 @@ class RaceFileWriter {
         shussoColumns_(shusso_, WalkShusso),
         referenceColumns_(nyuryoku_, WalkShussoReference),
         nyuryokuColumns_(nyuryoku_, WalkNyuryoku),
+        raceAverages_(race_, basCalcData::IndicatorColumns::Kind::Average),
+        shussoRanks_(shusso_, basCalcData::IndicatorColumns::Kind::Rank),
         deletePayouts_(db.QueryDefs(u"Ｑ払戻金削除"_s)) {}
 
   ~RaceFileWriter() {
@@ -132,7 +149,7 @@ class RaceFileWriter {
 
  private:
   bool WriteKaisaibi(const vtx::KaisaibiRecord& day) {
-    const bool isNew = BeginRow(kaisaibi_, {h_.日付, day.場コード}, {u"日付"_s, u"場コード"_s});
+    const bool isNew = BeginRow(kaisaibi_, dayKey_, true, h_.日付, day.場コード);
     dayColumns_.Assign(kaisaibi_, day, WalkKaisaibi);
     kaisaibi_.Update();
     return isNew;
@@ -147,13 +164,13 @@ class RaceFileWriter {
     // A race the file holds twice is looked up the second time.
     const bool again = written_.contains(id);
     written_.insert(id);
-    const bool raceIsNew = BeginRow(race_, {id}, kRaceKey, raceLookup_ || again);
-    const bool prevResult = !raceIsNew && race_.Fields(u"競走成績"_s).Value().toBool();
-    race_.Fields(u"日付"_s) = h_.日付;
-    race_.Fields(u"場コード"_s) = day.場コード;
+    const bool raceIsNew = BeginRow(race_, raceKey_, raceLookup_ || again, id);
+    const bool prevResult = !raceIsNew && race_.Fields(raceSeiseki_).Value().toBool();
+    race_.SetField(raceDate_, h_.日付);
+    race_.SetField(raceJyo_, day.場コード);
     raceColumns_.Assign(race_, r.race, WalkRace);
-    race_.Fields(u"競走成績WEB"_s) = false;
-    basCalcData::SaveRaceData(race_, calcRace_);
+    race_.SetField(raceWeb_, false);
+    basCalcData::SaveRaceData(race_, raceAverages_, calcRace_);
     race_.Update();
 
     WritePayouts(r, prevResult || (!raceIsNew && !r.payouts.empty()));
@@ -161,22 +178,22 @@ class RaceFileWriter {
     for (int b = 1; b <= 6; ++b) {
       const vtx::ShussoRecord& e = r.entrants[static_cast<size_t>(b - 1)];
       const basCalcData::CalcDataSenshu& calc = calc_[static_cast<size_t>(b - 1)];
-      const vt::Variant tenjiJuni(calc.At(basCalcData::kTenjiTime).Juni);
-      BeginRow(shusso_, {id, b}, kBoatKey, shussoLookup_ || again);
+      const vt::Nullable<qint16>& tenjiJuni = calc.At(basCalcData::kTenjiTime).Juni;
+      BeginRow(shusso_, shussoKey_, shussoLookup_ || again, id, b);
       shussoColumns_.Assign(shusso_, e, WalkShusso);
-      shusso_.Fields(u"欠場"_s) = calc.Ketsujo;
+      shusso_.SetField(shussoKetsujo_, calc.Ketsujo);
       if (e.モーター二連率 >= 0) motorNew_ = false;
       if (e.ボート二連率 >= 0) boatNew_ = false;
-      basCalcData::SaveRankData(shusso_, calc);
-      shusso_.Fields(u"展示タイム順位"_s) = tenjiJuni;
+      basCalcData::SaveRankData(shusso_, shussoRanks_, calc);
+      shusso_.SetField(shussoTenjiJuni_, tenjiJuni);
       shusso_.Update();
 
       if (!file_.HasNyuryokuSansho()) continue;
-      BeginRow(nyuryoku_, {id, b}, kBoatKey, nyuryokuLookup_ || again);
+      BeginRow(nyuryoku_, nyuryokuKey_, nyuryokuLookup_ || again, id, b);
       nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)], WalkNyuryoku);
       referenceColumns_.Assign(nyuryoku_, e, WalkShussoReference);
-      nyuryoku_.Fields(u"欠場"_s) = calc.Ketsujo;
-      nyuryoku_.Fields(u"展示タイム順位"_s) = tenjiJuni;
+      nyuryoku_.SetField(nyuryokuKetsujo_, calc.Ketsujo);
+      nyuryoku_.SetField(nyuryokuTenjiJuni_, tenjiJuni);
       nyuryoku_.Update();
     }
   }
@@ -203,12 +220,12 @@ class RaceFileWriter {
       tenme = p.勝式コード == lastKind ? tenme + 1 : 1;
       lastKind = p.勝式コード;
       payout_.AddNew();
-      payout_.Fields(u"レースＩＤ"_s) = r.race.レースＩＤ;
-      payout_.Fields(u"勝式コード"_s) = p.勝式コード;
-      payout_.Fields(u"的中舟券"_s) = p.的中舟券;
-      payout_.Fields(u"払戻金"_s) = p.払戻金;
-      payout_.Fields(u"人気"_s) = ToNullVariant(p.人気, kNullByte);
-      payout_.Fields(u"点目"_s) = tenme;
+      payout_.SetField(payoutRaceID_, r.race.レースＩＤ);
+      payout_.SetField(payoutKind_, p.勝式コード);
+      payout_.SetField(payoutTicket_, p.的中舟券);
+      payout_.SetField(payoutAmount_, p.払戻金);
+      payout_.SetField(payoutNinki_, ToNullNumber(p.人気, kNullByte));
+      payout_.SetField(payoutTenme_, tenme);
       payout_.Update();
     }
   }
@@ -234,6 +251,26 @@ class RaceFileWriter {
   const RecordColumns<vtx::ShussoRecord> shussoColumns_;
   const RecordColumns<vtx::ShussoRecord> referenceColumns_;
   const RecordColumns<vtx::NyuryokuSanshoRecord> nyuryokuColumns_;
+  const basCalcData::IndicatorColumns raceAverages_, shussoRanks_;
+  // The columns written by name, found once.
+  const std::array<int, 2> dayKey_ = KeyColumns<2>(kaisaibi_, {u"日付"_s, u"場コード"_s});
+  const std::array<int, 1> raceKey_ = KeyColumns<1>(race_, {u"レースＩＤ"_s});
+  const std::array<int, 2> shussoKey_ = KeyColumns<2>(shusso_, {u"レースＩＤ"_s, u"艇番"_s});
+  const std::array<int, 2> nyuryokuKey_ = KeyColumns<2>(nyuryoku_, {u"レースＩＤ"_s, u"艇番"_s});
+  const int raceSeiseki_ = ColumnOf(race_, u"競走成績"_s);
+  const int raceDate_ = ColumnOf(race_, u"日付"_s);
+  const int raceJyo_ = ColumnOf(race_, u"場コード"_s);
+  const int raceWeb_ = ColumnOf(race_, u"競走成績WEB"_s);
+  const int shussoKetsujo_ = ColumnOf(shusso_, u"欠場"_s);
+  const int shussoTenjiJuni_ = ColumnOf(shusso_, u"展示タイム順位"_s);
+  const int nyuryokuKetsujo_ = ColumnOf(nyuryoku_, u"欠場"_s);
+  const int nyuryokuTenjiJuni_ = ColumnOf(nyuryoku_, u"展示タイム順位"_s);
+  const int payoutRaceID_ = ColumnOf(payout_, u"レースＩＤ"_s);
+  const int payoutKind_ = ColumnOf(payout_, u"勝式コード"_s);
+  const int payoutTicket_ = ColumnOf(payout_, u"的中舟券"_s);
+  const int payoutAmount_ = ColumnOf(payout_, u"払戻金"_s);
+  const int payoutNinki_ = ColumnOf(payout_, u"人気"_s);
+  const int payoutTenme_ = ColumnOf(payout_, u"点目"_s);
   vt::QueryDef deletePayouts_;
 
   vtx::KaisaiRecord meeting_;  // of the current venue-day

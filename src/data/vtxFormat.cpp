@@ -139,20 +139,7 @@ RaceFile ReadRaceFile(const QByteArray& bytes) {
 
 namespace basImport {
 
-vt::Variant ToNullVariant(qint64 value, int intKind) {
-  switch (intKind) {
-    case kNullByte:
-      if (value == 255) return vt::null;
-      break;
-    case kNullInteger:
-    case kNullLong:
-    case kNullDate:
-      if (value == -1) return vt::null;
-      break;
-    default: break;
-  }
-  return vt::Variant(value);
-}
+vt::Variant ToNullVariant(qint64 value, int intKind) { return vt::Variant(ToNullNumber(value, intKind)); }
 
 vt::Variant ToNullVariant(const vtx::Date& value, int intKind) {
   if ((intKind == kNullDate || intKind == kNullLong || intKind == kNullInteger) && value.serial == -1) {

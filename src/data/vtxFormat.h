@@ -795,6 +795,21 @@ inline constexpr int kNullDate = 8;
 // integer; for kNullDate a date). Any other kind gives the value unchanged.
 vt::Variant ToNullVariant(qint64 value, int intKind);
 vt::Variant ToNullVariant(const vtx::Date& value, int intKind);
+// ToNullVariant of a whole number, as a Nullable.
+inline vt::Nullable<qint64> ToNullNumber(qint64 value, int intKind) {
+  switch (intKind) {
+    case kNullByte:
+      if (value == 255) return vt::null;
+      break;
+    case kNullInteger:
+    case kNullLong:
+    case kNullDate:
+      if (value == -1) return vt::null;
+      break;
+    default: break;
+  }
+  return value;
+}
 
 // A fixed-length text: cut to `intLength` Shift-JIS bytes, trailing ASCII
 // blanks removed.
@@ -803,6 +818,23 @@ QString FixStrTrim(const QString& strText, int intLength);
 }  // namespace basImport
 
 namespace vtx {
+
+// The value the import stores for a whole-number field (see StoredAs): the
+// missing codes as Null where the field says so.
+template <class T>
+requires(std::is_integral_v<T> &&
+         !std::is_same_v<T, bool>) vt::Nullable<qint64> StoredNumber(const FieldInfo& info, T value) {
+  const qint64 v = value;
+  switch (info.stored) {
+    case StoredAs::Null:
+      return basImport::ToNullNumber(v, sizeof(T) == 1   ? basImport::kNullByte
+                                        : sizeof(T) == 2 ? basImport::kNullInteger
+                                                         : basImport::kNullLong);
+    case StoredAs::Less16384:
+      return v == -1 ? vt::Nullable<qint64>(vt::null) : vt::Nullable<qint64>(v - 16384);
+    default: return v;
+  }
+}
 
 // The value the import stores for a field (see StoredAs): Booleans as -1/0,
 // dates as dates, the missing codes as Null where the field says so.
@@ -814,16 +846,7 @@ vt::Variant StoredValue(const FieldInfo& info, const T& value) {
     if (info.stored == StoredAs::Null) return basImport::ToNullVariant(value, basImport::kNullDate);
     return vt::Variant(value);
   } else {
-    static_assert(std::is_integral_v<T>);
-    const qint64 v = value;
-    switch (info.stored) {
-      case StoredAs::Null:
-        return basImport::ToNullVariant(v, sizeof(T) == 1   ? basImport::kNullByte
-                                           : sizeof(T) == 2 ? basImport::kNullInteger
-                                                            : basImport::kNullLong);
-      case StoredAs::Less16384: return v == -1 ? vt::Variant(vt::null) : vt::Variant(v - 16384);
-      default: return vt::Variant(v);
-    }
+    return vt::Variant(StoredNumber(info, value));
   }
 }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,8 +26,7 @@ constexpr const char* kOutputToken = "output";
 
 struct IoContext {
   QString archive;
-  QSaveFile* out = nullptr;  // null: the unpacked bytes are only checked
-  bool writeFailed = false;
+  QByteArray* out = nullptr;  // null: the unpacked bytes are only checked
 };
 
 // The I/O table with our context behind it (standard layout: the library
@@ -69,9 +67,12 @@ int IoRead(mspack_file* f, void* buffer, int bytes) {
 int IoWrite(mspack_file* f, void* buffer, int bytes) {
   Handle* h = AsHandle(f);
   if (h->in || bytes < 0) return -1;
-  if (h->ctx->out && h->ctx->out->write(static_cast<const char*>(buffer), bytes) != bytes) {
-    h->ctx->writeFailed = true;
-    return -1;
+  if (h->ctx->out) {
+    try {
+      h->ctx->out->append(static_cast<const char*>(buffer), bytes);
+    } catch (...) {  // out of memory: nothing may pass through the library
+      return -1;
+    }
   }
   return bytes;
 }
@@ -139,14 +140,12 @@ class Cabinet {
   const mscabd_file* Files() const { return cab_ ? cab_->files : nullptr; }
 
   // Unpacks one member into `out` (null: only checks it). True on success.
-  bool Extract(const mscabd_file* f, QSaveFile* out) {
+  bool Extract(const mscabd_file* f, QByteArray* out) {
     ctx_.out = out;
-    ctx_.writeFailed = false;
     const int err = cabd_->extract(cabd_, const_cast<mscabd_file*>(f), kOutputToken);
     ctx_.out = nullptr;
     return err == MSPACK_ERR_OK;
   }
-  bool WriteFailed() const { return ctx_.writeFailed; }
 
   static QString NameOf(const mscabd_file* f) {
     const char* name = f->filename ? f->filename : "";
@@ -197,20 +196,25 @@ QString CabExtractRecordFile(const QString& strArchive, const QString& strFolder
   }
   if (!member) FailUnpack();
 
+  // The member is unpacked (and its checksums checked) in memory first, so
+  // that a corrupt archive writes nothing. The file is a working copy in
+  // the program's own folder, read at once and deleted after the import:
+  // written plainly, not synced to disk; a failed write removes it.
+  QByteArray bytes;
+  if (!cab.Extract(member, &bytes)) FailUnpack();
+
   const QString path = QDir(strFolder).filePath(Cabinet::NameOf(member));
-  QSaveFile out(path);
-  out.setDirectWriteFallback(false);
-  auto failWrite = [&](const QString& cause) {
-    out.cancelWriting();
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+      !out.flush()) {
+    const QString cause = out.errorString();
+    if (out.isOpen()) {
+      out.close();
+      out.remove();
+    }
     Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
-  };
-  if (!out.open(QIODevice::WriteOnly)) failWrite(out.errorString());
-  if (!cab.Extract(member, &out)) {
-    if (cab.WriteFailed()) failWrite(out.errorString());
-    out.cancelWriting();
-    FailUnpack();
   }
-  if (!out.commit()) failWrite(out.errorString());
+  out.close();
   return path;
 }
 

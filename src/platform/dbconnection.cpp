@@ -111,17 +111,17 @@ Variant ReadColumn(sqlite3_stmt* stmt, int column, DbType type) {
   }
 }
 
-namespace {
-
-[[noreturn]] void Overflow(const QString& name) {
+void RaiseOverflow(const QString& name) {
   Raise(ErrDbNumericOverflow, QStringLiteral("フィールド '%1' の値が範囲を超えています。").arg(name));
 }
+
+namespace {
 
 qint64 WholeNumber(const Variant& v, const QString& name) {
   try {
     return v.toInt64();
   } catch (const VbError& e) {
-    if (e.Number() == ErrOverflow) Overflow(name);
+    if (e.Number() == ErrOverflow) RaiseOverflow(name);
     Raise(ErrDbConversion, QStringLiteral("フィールド '%1' のデータ型の変換エラーです。").arg(name));
   }
 }
@@ -139,19 +139,8 @@ double Number(const Variant& v, const QString& name) {
 Variant Coerce(const Variant& value, DbType type, int size, const QString& name) {
   if (const qint64* i = VariantAccess::GetIf<qint64>(value)) {
     // The common case of whole numbers, without the general conversions.
-    switch (type) {
-      case DbType::Byte:
-        if (*i < 0 || *i > 255) Overflow(name);
-        return value;
-      case DbType::Integer:
-        if (*i < -32768 || *i > 32767) Overflow(name);
-        return value;
-      case DbType::Long:
-        if (*i < -2147483648LL || *i > 2147483647LL) Overflow(name);
-        return value;
-      case DbType::Boolean: return Variant(*i != 0);
-      default: break;
-    }
+    qint64 x = 0;
+    if (WholeNumberFor(type, *i, name, &x)) return Variant(x);
   }
   if (value.isNull() || value.isEmpty()) return Variant(vt::null);
   switch (type) {
@@ -162,13 +151,13 @@ Variant Coerce(const Variant& value, DbType type, int size, const QString& name)
       const qint64 x = WholeNumber(value, name);
       const qint64 lo = type == DbType::Byte ? 0 : type == DbType::Integer ? -32768 : -2147483648LL;
       const qint64 hi = type == DbType::Byte ? 255 : type == DbType::Integer ? 32767 : 2147483647LL;
-      if (x < lo || x > hi) Overflow(name);
+      if (x < lo || x > hi) RaiseOverflow(name);
       return Variant(x);
     }
     case DbType::Currency: return Variant(std::nearbyint(Number(value, name) * 10000) / 10000);
     case DbType::Single: {
       const double d = Number(value, name);
-      if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) Overflow(name);
+      if (std::isfinite(d) && std::fabs(d) > 3.402823466e38) RaiseOverflow(name);
       return Variant(static_cast<double>(static_cast<float>(d)));
     }
     case DbType::Double: return Variant(Number(value, name));

@@ -65,6 +65,30 @@ Variant ReadColumn(sqlite3_stmt* stmt, int column, DbType type);
 // the field in the error texts.
 Variant Coerce(const Variant& value, DbType type, int size, const QString& name);
 
+// ErrDbNumericOverflow for the field `name`.
+[[noreturn]] void RaiseOverflow(const QString& name);
+
+// Coerce of the whole number `i`, when the type takes it as a whole number
+// (Byte, Integer and Long, range-checked): into `out`, without a Variant on
+// the way. False for the types that convert it (a Boolean reads back as
+// True or False, not as the number assigned).
+inline bool WholeNumberFor(DbType type, qint64 i, const QString& name, qint64* out) {
+  switch (type) {
+    case DbType::Byte:
+      if (i < 0 || i > 255) RaiseOverflow(name);
+      break;
+    case DbType::Integer:
+      if (i < -32768 || i > 32767) RaiseOverflow(name);
+      break;
+    case DbType::Long:
+      if (i < -2147483648LL || i > 2147483647LL) RaiseOverflow(name);
+      break;
+    default: return false;
+  }
+  *out = i;
+  return true;
+}
+
 class Connection;
 
 // A prepared statement lent by a connection; goes back to the connection's

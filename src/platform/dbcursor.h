@@ -38,6 +38,10 @@ class RecordsetImpl {
   virtual int FieldSize(int index) const = 0;
   virtual Variant Value(int index) = 0;
   virtual void SetValue(int index, const Variant& value) = 0;
+  // SetValue of a whole number, of Null; these check the index themselves
+  // (ErrDbNotInCollection).
+  virtual void SetNumber(int index, qint64 value);
+  virtual void SetNull(int index);
 
   virtual QString Index() const;
   virtual void SetIndex(const QString& name);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/dbcursor.h"
@@ -137,6 +138,8 @@ class CursorBase : public RecordsetImpl, public Cursor {
   virtual void RequireRow() = 0;
   void SizeBuffer(size_t fields) {
     buffer_.resize(fields);
+    number_.resize(fields);
+    held_.resize(fields);
     dirty_.assign(fields, 0);
   }
   void BeginEdit(EditMode mode) {
@@ -145,22 +148,75 @@ class CursorBase : public RecordsetImpl, public Cursor {
   }
   void EndEdit() { BeginEdit(EditMode::None); }
   // The value a field reads during an edit: what was assigned, or for a new
-  // row its default; nullptr when the stored row decides.
-  const Variant* Buffered(size_t k, const Variant& defaultValue) const {
-    if (mode_ == EditMode::None) return nullptr;
-    if (dirty_[k]) return &buffer_[k];
-    return mode_ == EditMode::Add ? &defaultValue : nullptr;
+  // row its default; nothing when the stored row decides.
+  std::optional<Variant> Buffered(size_t k, const Variant& defaultValue) const {
+    if (mode_ == EditMode::None) return std::nullopt;
+    if (dirty_[k]) return Assigned(k);
+    if (mode_ == EditMode::Add) return defaultValue;
+    return std::nullopt;
+  }
+  // The value assigned to field k (made fit for it).
+  Variant Assigned(size_t k) const {
+    switch (held_[k]) {
+      case Held::Number: return Variant(number_[k]);
+      case Held::Null: return Variant(vt::null);
+      case Held::Value: break;
+    }
+    return buffer_[k];
+  }
+  bool AssignedNull(size_t k) const {
+    return held_[k] == Held::Null || (held_[k] == Held::Value && buffer_[k].isNull());
+  }
+  // Binds the value assigned to field k to parameter n of a statement.
+  void BindAssigned(Binder& b, sqlite3_stmt* stmt, int n, size_t k) const {
+    switch (held_[k]) {
+      case Held::Number: sqlite3_bind_int64(stmt, n, number_[k]); return;
+      case Held::Null: sqlite3_bind_null(stmt, n); return;
+      case Held::Value: b.Bind(n, buffer_[k]); return;
+    }
   }
   void Assign(int i, const Variant& value, const ColumnInfo& field) {
+    if (const qint64* n = VariantAccess::GetIf<qint64>(value)) {
+      AssignNumber(i, *n, field);
+    } else if (value.isNull() || value.isEmpty()) {
+      AssignNull(i);
+    } else {
+      if (mode_ == EditMode::None) NoEdit();
+      const size_t k = static_cast<size_t>(i);
+      buffer_[k] = Coerce(value, field.type, field.size, field.name);
+      held_[k] = Held::Value;
+      dirty_[k] = 1;
+    }
+  }
+  void AssignNumber(int i, qint64 value, const ColumnInfo& field) {
     if (mode_ == EditMode::None) NoEdit();
-    buffer_[static_cast<size_t>(i)] = Coerce(value, field.type, field.size, field.name);
-    dirty_[static_cast<size_t>(i)] = 1;
+    const size_t k = static_cast<size_t>(i);
+    if (WholeNumberFor(field.type, value, field.name, &number_[k])) {
+      held_[k] = Held::Number;
+    } else {
+      buffer_[k] = Coerce(Variant(value), field.type, field.size, field.name);
+      held_[k] = Held::Value;
+    }
+    dirty_[k] = 1;
+  }
+  void AssignNull(int i) {
+    if (mode_ == EditMode::None) NoEdit();
+    const size_t k = static_cast<size_t>(i);
+    held_[k] = Held::Null;
+    dirty_[k] = 1;
   }
 
   bool closed_ = false;
   bool bof_ = true, eof_ = true;
   EditMode mode_ = EditMode::None;
+  // The edit buffer: for each field assigned since AddNew or Edit (dirty_),
+  // its value as made fit for the field. Whole numbers and Null, most of
+  // what a writer of many rows assigns, are kept as they are (number_,
+  // held_); other values in buffer_.
+  enum class Held : char { Value, Number, Null };
   std::vector<Variant> buffer_;
+  std::vector<qint64> number_;
+  std::vector<Held> held_;
   std::vector<char> dirty_;
 };
 
@@ -257,7 +313,7 @@ class TableCursor final : public CursorBase {
 
   Variant Value(int i) override {
     CheckOpen();
-    if (const Variant* b = Buffered(static_cast<size_t>(i), col(i).defaultValue)) return *b;
+    if (std::optional<Variant> b = Buffered(static_cast<size_t>(i), col(i).defaultValue)) return *b;
     CurrentRow();
     return ReadColumn(live_, i + 1, col(i).type);
   }
@@ -265,6 +321,16 @@ class TableCursor final : public CursorBase {
   void SetValue(int i, const Variant& v) override {
     CheckOpen();
     Assign(i, v, col(i));
+  }
+  void SetNumber(int i, qint64 v) override {
+    if (static_cast<size_t>(i) >= dirty_.size()) RaiseNotInCollection(QString::number(i));
+    CheckOpen();
+    AssignNumber(i, v, col(i));
+  }
+  void SetNull(int i) override {
+    if (static_cast<size_t>(i) >= dirty_.size()) RaiseNotInCollection(QString::number(i));
+    CheckOpen();
+    AssignNull(i);
   }
 
   QString Index() const override { return index_ ? index_->name : QString(); }
@@ -328,7 +394,7 @@ class TableCursor final : public CursorBase {
     if (pk) {
       for (int c : pk->columns) {
         const size_t k = static_cast<size_t>(c);
-        if ((mode_ == EditMode::Add && !dirty_[k]) || (dirty_[k] && buffer_[k].isNull())) KeyNull();
+        if ((mode_ == EditMode::Add && !dirty_[k]) || (dirty_[k] && AssignedNull(k))) KeyNull();
       }
     }
     if (mode_ == EditMode::Edit && std::find(dirty_.begin(), dirty_.end(), 1) == dirty_.end()) {
@@ -352,9 +418,10 @@ class TableCursor final : public CursorBase {
       Stmt& s = *lastWrite_;
       s.Reset();
       Binder b(s);
+      sqlite3_stmt* stmt = s.get();
       int n = 0;
       for (size_t k = 0; k < dirty_.size(); ++k) {
-        if (dirty_[k]) b.Bind(++n, buffer_[k]);
+        if (dirty_[k]) BindAssigned(b, stmt, ++n, k);
       }
       if (mode_ == EditMode::Edit) b.Bind(++n, Variant(rowid_));
       while (s.Step()) {
@@ -365,11 +432,11 @@ class TableCursor final : public CursorBase {
       if (index_) {
         for (size_t j = 0; j < index_->columns.size(); ++j) {
           const size_t c = static_cast<size_t>(index_->columns[j]);
-          if (dirty_[c]) key_[j] = buffer_[c];
+          if (dirty_[c]) key_[j] = Assigned(c);
         }
       }
       if (t_->rowidAlias >= 0 && dirty_[static_cast<size_t>(t_->rowidAlias)]) {
-        rowid_ = buffer_[static_cast<size_t>(t_->rowidAlias)].toInt64();
+        rowid_ = Assigned(static_cast<size_t>(t_->rowidAlias)).toInt64();
       }
     }
     EndEdit();
@@ -762,7 +829,7 @@ class QueryCursor final : public CursorBase {
   Variant Value(int i) override {
     CheckOpen();
     const size_t k = static_cast<size_t>(i);
-    if (const Variant* b = Buffered(k, cols_[k].defaultValue)) return *b;
+    if (std::optional<Variant> b = Buffered(k, cols_[k].defaultValue)) return *b;
     return CurrentRow()[k];
   }
 
@@ -793,7 +860,7 @@ class QueryCursor final : public CursorBase {
         for (int i : bySource[src]) {
           if (cols_[static_cast<size_t>(i)].column == kc) shown = i;
         }
-        if (shown >= 0 && buffer_[static_cast<size_t>(shown)].isNull()) KeyNull();
+        if (shown >= 0 && AssignedNull(static_cast<size_t>(shown))) KeyNull();
         if (mode_ == EditMode::Add && shown < 0) KeyNull();
       }
     }
@@ -804,7 +871,7 @@ class QueryCursor final : public CursorBase {
       std::vector<Variant> args;
       for (int i : bySource[0]) {
         cols << QuoteName(t.columns[static_cast<size_t>(cols_[static_cast<size_t>(i)].column)].name);
-        args.push_back(buffer_[static_cast<size_t>(i)]);
+        args.push_back(Assigned(static_cast<size_t>(i)));
         params << u'?' + QString::number(args.size());
       }
       QString sql = QStringLiteral("INSERT INTO ") + QuoteName(t.name);
@@ -818,7 +885,7 @@ class QueryCursor final : public CursorBase {
       std::vector<Variant> row(static_cast<size_t>(visible_ + hidden_), Variant(vt::null));
       for (int i = 0; i < visible_; ++i) {
         const size_t k = static_cast<size_t>(i);
-        row[k] = dirty_[k] ? buffer_[k] : cols_[k].source == 0 ? cols_[k].defaultValue : Variant(vt::null);
+        row[k] = dirty_[k] ? Assigned(k) : cols_[k].source == 0 ? cols_[k].defaultValue : Variant(vt::null);
       }
       row[static_cast<size_t>(visible_)] =
           Variant(static_cast<qint64>(sqlite3_last_insert_rowid(conn_->Handle())));
@@ -837,7 +904,7 @@ class QueryCursor final : public CursorBase {
         QStringList sets;
         std::vector<Variant> args;
         for (int i : bySource[src]) {
-          args.push_back(buffer_[static_cast<size_t>(i)]);
+          args.push_back(Assigned(static_cast<size_t>(i)));
           sets << QuoteName(t.columns[static_cast<size_t>(cols_[static_cast<size_t>(i)].column)].name) +
                       QStringLiteral(" = ?") + QString::number(args.size());
         }
@@ -854,7 +921,7 @@ class QueryCursor final : public CursorBase {
         for (int j = 0; j < visible_; ++j) {
           const Col& d = cols_[static_cast<size_t>(j)];
           if (d.source == c.source && d.column == c.column)
-            row[static_cast<size_t>(j)] = buffer_[static_cast<size_t>(i)];
+            row[static_cast<size_t>(j)] = Assigned(static_cast<size_t>(i));
         }
       }
     }
@@ -950,6 +1017,15 @@ class QueryCursor final : public CursorBase {
 
 }  // namespace
 
+void RecordsetImpl::SetNumber(int index, qint64 value) {
+  if (index < 0 || index >= FieldCount()) RaiseNotInCollection(QString::number(index));
+  SetValue(index, Variant(value));
+}
+void RecordsetImpl::SetNull(int index) {
+  if (index < 0 || index >= FieldCount()) RaiseNotInCollection(QString::number(index));
+  SetValue(index, Variant(vt::null));
+}
+
 QString RecordsetImpl::Index() const { NotSupportedHere(); }
 void RecordsetImpl::SetIndex(const QString&) { NotSupportedHere(); }
 void RecordsetImpl::Seek(QStringView, const std::vector<Variant>&) { NotSupportedHere(); }
@@ -995,10 +1071,22 @@ void Recordset::MovePrevious() { impl()->MovePrevious(); }
 qint64 Recordset::RecordCount() const { return impl()->RecordCount(); }
 int Recordset::FieldCount() const { return impl()->FieldCount(); }
 
-Field Recordset::Fields(int index) const {
+db::RecordsetImpl* Recordset::FieldOf(int index) const {
   db::RecordsetImpl* rs = impl();
   if (index < 0 || index >= rs->FieldCount()) db::RaiseNotInCollection(QString::number(index));
-  return Field(rs, index);
+  return rs;
+}
+
+Field Recordset::Fields(int index) const { return Field(FieldOf(index), index); }
+
+void Recordset::SetField(int index, const Variant& value) { FieldOf(index)->SetValue(index, value); }
+void Recordset::SetFieldNumber(int index, qint64 value) {
+  if (!impl_) db::RaiseNothing();
+  impl_->SetNumber(index, value);
+}
+void Recordset::SetFieldNull(int index) {
+  if (!impl_) db::RaiseNothing();
+  impl_->SetNull(index);
 }
 
 Field Recordset::Fields(const QString& name) const {

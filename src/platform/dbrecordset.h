@@ -36,9 +36,11 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/dbtypes.h"
+#include "platform/nullable.h"
 #include "platform/variant.h"
 
 namespace vt {
@@ -98,6 +100,28 @@ class Recordset {
   Field Fields(const QString& name) const;    // ErrDbNotInCollection when missing
   int FieldIndex(const QString& name) const;  // -1 when missing
 
+  // Fields(index) = value, for writers of many rows who found the field's
+  // index once: the same rules and errors, without a Field on the way, and
+  // for a whole number or Null (also as a Nullable) without a Variant.
+  void SetField(int index, const Variant& value);
+  template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void SetField(int index, T value) {
+    SetFieldNumber(index, static_cast<qint64>(value));
+  }
+  void SetField(int index, NullTag) { SetFieldNull(index); }
+  template <class T>
+  void SetField(int index, const Nullable<T>& value) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      if (value.hasValue()) {
+        SetFieldNumber(index, static_cast<qint64>(value.value()));
+      } else {
+        SetFieldNull(index);  // Empty is stored as Null too
+      }
+    } else {
+      SetField(index, Variant(value));
+    }
+  }
+
   // Table-type sets only (ErrDbNotSupported otherwise).
   QString Index() const;
   void SetIndex(const QString& name);  // ErrDbNoIndex when the table has no such index
@@ -113,6 +137,9 @@ class Recordset {
 
  private:
   db::RecordsetImpl* impl() const;
+  db::RecordsetImpl* FieldOf(int index) const;  // the implementation, after checking the index
+  void SetFieldNumber(int index, qint64 value);
+  void SetFieldNull(int index);
   std::shared_ptr<db::RecordsetImpl> impl_;
 };
 

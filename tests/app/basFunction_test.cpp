@@ -59,6 +59,20 @@ TEST(RoundOffTest, AgreesWithTheDecimalRounding) {
   }
 }
 
+// Exact halves take a short way up to the 15 digits the decimal type keeps;
+// from there on the decimal type rounds them first.
+TEST(RoundOffTest, ExactHalvesOfEverySizeAgreeWithTheDecimalRounding) {
+  for (double whole = 1; whole < 4.0e15; whole = std::floor(whole * 1.7) + 1) {
+    for (const double v : {whole + 0.5, -whole - 0.5, whole - 0.5, 0.5 - whole}) {
+      const double expected =
+          vt::Decimal::FromDouble(v).rounded(0, vt::Decimal::Rounding::HalfUp).toDouble() + 0.0;
+      ASSERT_EQ(RoundOff(v), expected) << std::setprecision(17) << v;
+    }
+  }
+  EXPECT_EQ(RoundOff(99999999999999.5), 100000000000000.0);
+  EXPECT_EQ(RoundOff(-99999999999999.5), -99999999999999.0);
+}
+
 TEST(RoundOffTest, NullStaysNull) {
   EXPECT_TRUE(RoundOff(vt::Nullable<double>(vt::null)).isNull());
   EXPECT_EQ(RoundOff(vt::Nullable<double>(2.5)).value(), 3);

@@ -230,27 +230,63 @@ void PrintTo(const AssignCase& c, std::ostream* os) {
 
 class AssignTest : public testing::TestWithParam<AssignCase> {};
 
+// By name, and by the index a writer of many rows finds once: the same rules,
+// and the field reads the same before and after the row is stored.
 TEST_P(AssignTest, MakesTheValueFitTheField) {
   const AssignCase& c = GetParam();
-  testing_db::TempDatabase t;
-  vt::TableDef def;
-  def.name = QStringLiteral("T");
-  def.fields = {{QStringLiteral("k"), DbType::Long}, {QStringLiteral("f"), c.type, c.size}};
-  def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("k")}, true, true}};
-  t.Db().CreateTable(def);
-  vt::Recordset rs = t.Db().OpenRecordset(QStringLiteral("T"));
-  rs.AddNew();
-  rs.Fields(QStringLiteral("k")) = 1;
-  const qint32 err = ErrorOf([&] { rs.Fields(QStringLiteral("f")) = c.value; });
-  EXPECT_EQ(err, c.error);
-  if (!c.stored) return;
-  rs.Update();
-  rs.MoveFirst();
-  const Variant v = rs.Fields(QStringLiteral("f")).Value();
-  EXPECT_EQ(v.isNull() ? QStringLiteral("null") : v.toString(), QString::fromUtf8(c.stored));
-  if (c.type == DbType::Date) {
-    EXPECT_EQ(v.type(), Variant::Type::Date);
+  for (const bool byIndex : {false, true}) {
+    SCOPED_TRACE(byIndex ? "SetField" : "Fields");
+    testing_db::TempDatabase t;
+    vt::TableDef def;
+    def.name = QStringLiteral("T");
+    def.fields = {{QStringLiteral("k"), DbType::Long}, {QStringLiteral("f"), c.type, c.size}};
+    def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("k")}, true, true}};
+    t.Db().CreateTable(def);
+    vt::Recordset rs = t.Db().OpenRecordset(QStringLiteral("T"));
+    rs.AddNew();
+    rs.Fields(QStringLiteral("k")) = 1;
+    const int f = rs.FieldIndex(QStringLiteral("f"));
+    const qint32 err = ErrorOf([&] {
+      if (byIndex) {
+        rs.SetField(f, c.value);
+      } else {
+        rs.Fields(QStringLiteral("f")) = c.value;
+      }
+    });
+    EXPECT_EQ(err, c.error);
+    if (!c.stored) continue;
+    auto shown = [](const Variant& v) { return v.isNull() ? QStringLiteral("null") : v.toString(); };
+    const Variant before = rs.Fields(f).Value();
+    rs.Update();
+    rs.MoveFirst();
+    const Variant v = rs.Fields(QStringLiteral("f")).Value();
+    EXPECT_EQ(shown(v), QString::fromUtf8(c.stored));
+    EXPECT_EQ(shown(before), shown(v));
+    EXPECT_EQ(before.type(), v.type());
+    if (c.type == DbType::Date) {
+      EXPECT_EQ(v.type(), Variant::Type::Date);
+    }
   }
+}
+
+TEST_F(KeyedTable, SetFieldTakesWholeNumbersAndNullablesAndChecksTheIndex) {
+  vt::Recordset rs = OpenKeyed();
+  rs.AddNew();
+  rs.SetField(0, qint16{2030});
+  rs.SetField(1, vt::Nullable<quint8>(1));
+  rs.SetField(2, 9);
+  rs.SetField(3, vt::Nullable<qint32>(vt::null));
+  EXPECT_EQ(ErrorOf([&] { rs.SetField(4, 1); }), vt::ErrDbNotInCollection);
+  EXPECT_EQ(ErrorOf([&] { rs.SetField(-1, vt::null); }), vt::ErrDbNotInCollection);
+  EXPECT_EQ(ErrorOf([&] { rs.SetField(1, 256); }), vt::ErrDbNumericOverflow);
+  rs.Update();
+  rs.Seek(u"=", {2030, 1, 9});
+  ASSERT_FALSE(rs.NoMatch());
+  EXPECT_TRUE(rs.Fields(QStringLiteral("値")).Value().isNull());
+  // A key made Null through a Nullable is refused like any other.
+  rs.Edit();
+  rs.SetField(2, vt::Nullable<qint16>(vt::null));
+  EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbKeyNull);
 }
 
 const AssignCase kAssignments[] = {

@@ -94,7 +94,9 @@ double RoundOff(double value) {
   // Taking the value to 15 significant digits moves it by at most
   // 0.5e-14 of its size. Further than that from a half, it cannot cross one,
   // and the result is the whole number below or above without the decimal
-  // detour (the rounding of every index and probability shown).
+  // detour (the rounding of every index and probability shown). An exact
+  // half below 1e14 (an average of whole numbers, say) has at most 15
+  // digits: the detour would keep it as it is and round it up.
   const double magnitude = std::fabs(value);
   if (magnitude < 4.0e15) {  // false for NaN
     const double whole = std::floor(value);
@@ -102,6 +104,7 @@ double RoundOff(double value) {
     if (std::fabs(fraction - 0.5) > magnitude * 1e-13 + 1e-15) {
       return (fraction > 0.5 ? whole + 1 : whole) + 0.0;  // + 0.0 turns -0 into 0
     }
+    if (fraction == 0.5 && magnitude < 1e14) return whole + 1 + 0.0;
   }
   const vt::Decimal d = vt::Decimal::FromDouble(value).rounded(0, vt::Decimal::Rounding::HalfUp);
   return d.toDouble() + 0.0;  // + 0.0 turns -0 into 0
