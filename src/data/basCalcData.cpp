@@ -101,9 +101,7 @@ IndicatorColumns::IndicatorColumns(const vt::Recordset& rs, Kind kind) {
     if (kind == Kind::Rank && k == kTenjiTime) continue;
     const QStringView column =
         kind == Kind::Average ? GetIndicator(k).averageColumn : GetIndicator(k).rankColumn;
-    const QString name = column.toString();
-    ix = rs.FieldIndex(name);
-    if (ix < 0) rs.Fields(name);  // raises: the set has no such column
+    ix = rs.RequireFieldIndex(column.toString());
   }
 }
 

@@ -130,8 +130,7 @@ class RecordColumns {
     walk(probe, [&](const vtx::FieldInfo& info, auto&) {
       int ix = -1;
       if (info.stored != vtx::StoredAs::Key && info.stored != vtx::StoredAs::NotStored) {
-        ix = rs.FieldIndex(info.name.toString());
-        if (ix < 0) rs.Fields(info.name.toString());  // raises: the table has no such column
+        ix = rs.RequireFieldIndex(info.name.toString());
       }
       index_.push_back(ix);
     });

@@ -43,18 +43,11 @@ vt::Recordset OpenTable(vt::Database& db, const QString& name) {
   return rs;
 }
 
-// The index of a column of `rs` (ErrDbNotInCollection when it lacks it).
-int ColumnOf(const vt::Recordset& rs, const QString& name) {
-  const int ix = rs.FieldIndex(name);
-  if (ix < 0) rs.Fields(name);  // raises
-  return ix;
-}
-
 // The columns of a table's primary key, in key order.
 template <std::size_t N>
 std::array<int, N> KeyColumns(const vt::Recordset& rs, const std::array<QString, N>& names) {
   std::array<int, N> columns{};
-  for (std::size_t i = 0; i < N; ++i) columns[i] = ColumnOf(rs, names[i]);
+  for (std::size_t i = 0; i < N; ++i) columns[i] = rs.RequireFieldIndex(names[i]);
   return columns;
 }
 
@@ -257,20 +250,20 @@ class RaceFileWriter {
   const std::array<int, 1> raceKey_ = KeyColumns<1>(race_, {u"レースＩＤ"_s});
   const std::array<int, 2> shussoKey_ = KeyColumns<2>(shusso_, {u"レースＩＤ"_s, u"艇番"_s});
   const std::array<int, 2> nyuryokuKey_ = KeyColumns<2>(nyuryoku_, {u"レースＩＤ"_s, u"艇番"_s});
-  const int raceSeiseki_ = ColumnOf(race_, u"競走成績"_s);
-  const int raceDate_ = ColumnOf(race_, u"日付"_s);
-  const int raceJyo_ = ColumnOf(race_, u"場コード"_s);
-  const int raceWeb_ = ColumnOf(race_, u"競走成績WEB"_s);
-  const int shussoKetsujo_ = ColumnOf(shusso_, u"欠場"_s);
-  const int shussoTenjiJuni_ = ColumnOf(shusso_, u"展示タイム順位"_s);
-  const int nyuryokuKetsujo_ = ColumnOf(nyuryoku_, u"欠場"_s);
-  const int nyuryokuTenjiJuni_ = ColumnOf(nyuryoku_, u"展示タイム順位"_s);
-  const int payoutRaceID_ = ColumnOf(payout_, u"レースＩＤ"_s);
-  const int payoutKind_ = ColumnOf(payout_, u"勝式コード"_s);
-  const int payoutTicket_ = ColumnOf(payout_, u"的中舟券"_s);
-  const int payoutAmount_ = ColumnOf(payout_, u"払戻金"_s);
-  const int payoutNinki_ = ColumnOf(payout_, u"人気"_s);
-  const int payoutTenme_ = ColumnOf(payout_, u"点目"_s);
+  const int raceSeiseki_ = race_.RequireFieldIndex(u"競走成績"_s);
+  const int raceDate_ = race_.RequireFieldIndex(u"日付"_s);
+  const int raceJyo_ = race_.RequireFieldIndex(u"場コード"_s);
+  const int raceWeb_ = race_.RequireFieldIndex(u"競走成績WEB"_s);
+  const int shussoKetsujo_ = shusso_.RequireFieldIndex(u"欠場"_s);
+  const int shussoTenjiJuni_ = shusso_.RequireFieldIndex(u"展示タイム順位"_s);
+  const int nyuryokuKetsujo_ = nyuryoku_.RequireFieldIndex(u"欠場"_s);
+  const int nyuryokuTenjiJuni_ = nyuryoku_.RequireFieldIndex(u"展示タイム順位"_s);
+  const int payoutRaceID_ = payout_.RequireFieldIndex(u"レースＩＤ"_s);
+  const int payoutKind_ = payout_.RequireFieldIndex(u"勝式コード"_s);
+  const int payoutTicket_ = payout_.RequireFieldIndex(u"的中舟券"_s);
+  const int payoutAmount_ = payout_.RequireFieldIndex(u"払戻金"_s);
+  const int payoutNinki_ = payout_.RequireFieldIndex(u"人気"_s);
+  const int payoutTenme_ = payout_.RequireFieldIndex(u"点目"_s);
   vt::QueryDef deletePayouts_;
 
   vtx::KaisaiRecord meeting_;  // of the current venue-day

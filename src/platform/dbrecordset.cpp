@@ -1089,14 +1089,14 @@ void Recordset::SetFieldNull(int index) {
   impl_->SetNull(index);
 }
 
-Field Recordset::Fields(const QString& name) const {
-  db::RecordsetImpl* rs = impl();
-  const int i = rs->FieldIndex(name);
-  if (i < 0) db::RaiseNotInCollection(name);
-  return Field(rs, i);
-}
+Field Recordset::Fields(const QString& name) const { return Field(impl(), RequireFieldIndex(name)); }
 
 int Recordset::FieldIndex(const QString& name) const { return impl()->FieldIndex(name); }
+int Recordset::RequireFieldIndex(const QString& name) const {
+  const int i = impl()->FieldIndex(name);
+  if (i < 0) db::RaiseNotInCollection(name);
+  return i;
+}
 QString Recordset::Index() const { return impl()->Index(); }
 void Recordset::SetIndex(const QString& name) { impl()->SetIndex(name); }
 void Recordset::Seek(QStringView comparison, const std::vector<Variant>& keys) {

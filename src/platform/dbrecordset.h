@@ -99,6 +99,8 @@ class Recordset {
   Field Fields(int index) const;              // ErrDbNotInCollection when out of range
   Field Fields(const QString& name) const;    // ErrDbNotInCollection when missing
   int FieldIndex(const QString& name) const;  // -1 when missing
+  // The index of a field a caller needs: ErrDbNotInCollection when missing.
+  int RequireFieldIndex(const QString& name) const;
 
   // Fields(index) = value, for writers of many rows who found the field's
   // index once: the same rules and errors, without a Field on the way, and

@@ -13,15 +13,8 @@ namespace basYosoCommon {
 
 namespace {
 
-// A column of the entrant rows, found once per race; a missing one raises
-// the layer's not-in-collection error.
-int Column(const vt::Recordset& rs, const QString& name) {
-  const int i = rs.FieldIndex(name);
-  if (i < 0) rs.Fields(name);
-  return i;
-}
-
-// The columns LoadYosoSenshu reads, in the order they are read.
+// The columns LoadYosoSenshu reads (a missing one raises the layer's
+// not-in-collection error), in the order they are read.
 struct EntrantColumns {
   int teiban, shinnyuShisu, course, courseShoritsu, courseShusso, fKaisu, konkiShusso, jikoTen, heikinShinnyu,
       heikinTenjiJuni, seibetu, shoritsu, noryokuShisu, ichakuritsu, nirenritsu, sanrenritsu, kaishuritsu,
@@ -31,7 +24,7 @@ struct EntrantColumns {
       konsetuTenjiJuni, konsetuTenjiKaisu, tenjiTime, ketsujo, chakujun;
 
   EntrantColumns(const vt::Recordset& rs, bool stenji, bool withTenjiTime) {
-    auto c = [&rs](const char16_t* name) { return Column(rs, QString::fromUtf16(name)); };
+    auto c = [&rs](const char16_t* name) { return rs.RequireFieldIndex(QString::fromUtf16(name)); };
     teiban = c(u"艇番");
     shinnyuShisu = c(u"進入指数");
     course = c(stenji ? u"S展示コース" : u"予想進入コース");

@@ -213,6 +213,8 @@ TEST_F(KeyedTable, NamesAreMatchedWithoutRegardToWidth) {
   EXPECT_EQ(rs.FieldIndex(QStringLiteral("値")), 3);
   EXPECT_EQ(Db().OpenRecordset(QStringLiteral("T期")).Type(), vt::RecordsetType::Table);
   EXPECT_EQ(ErrorOf([&] { rs.Fields(QStringLiteral("無い")); }), vt::ErrDbNotInCollection);
+  EXPECT_EQ(rs.FieldIndex(QStringLiteral("無い")), -1);
+  EXPECT_EQ(ErrorOf([&] { rs.RequireFieldIndex(QStringLiteral("無い")); }), vt::ErrDbNotInCollection);
 }
 
 // ------------------------------------------------------------------ field rules
