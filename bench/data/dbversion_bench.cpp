@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/common/globals_db.h"
+#include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "data/dbupgrade.h"
 #include "data/raceschema.h"

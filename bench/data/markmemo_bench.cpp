@@ -7,8 +7,8 @@
 
 #include <QTemporaryDir>
 
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/markmemofile.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"

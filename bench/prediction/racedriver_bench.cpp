@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "app/common/globals.h"
+#include "common/globals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/YosoSettings.h"

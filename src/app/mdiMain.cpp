@@ -21,15 +21,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/common/basData.h"
-#include "app/common/basMenu.h"
-#include "app/common/basModule.h"
-#include "app/common/basRegistry.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
-#include "app/common/imagelists.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
+#include "app/viewregistry.h"
+#include "common/basData.h"
+#include "common/basMenu.h"
+#include "common/basModule.h"
+#include "common/basRegistry.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "common/imagelists.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -224,6 +225,8 @@ mdiMain::mdiMain() {
   BuildToolbars();
   RestoreToolbarLayout();
   SetMenuDBChange();
+  // The views open one another through the shell's table of openers.
+  basModule::RegisterViewOpeners();
   // The views and the selectors' refresh reach this window from here on.
   g_instance = this;
   SetInstance(this);

@@ -17,7 +17,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "app/common/childform.h"
+#include "common/childform.h"
 
 class QAction;
 class QActionGroup;

@@ -3,13 +3,13 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "app/common/basAPI.h"
-#include "app/common/basModule.h"
-#include "app/common/childform.h"
-#include "app/common/clsCommonDlg.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
 #include "app/mdiMain.h"
+#include "common/basAPI.h"
+#include "common/basModule.h"
+#include "common/childform.h"
+#include "common/clsCommonDlg.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "data/frmContact.h"
 #include "data/frmImport.h"
 #include "data/opendatabase.h"

@@ -11,14 +11,14 @@
 #include <QTranslator>
 #include <memory>
 
-#include "app/common/basAPI.h"
-#include "app/common/basModule.h"
-#include "app/common/basRegistry.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
 #include "app/frmSplash.h"
 #include "app/mdiMain.h"
 #include "app/singleinstance.h"
+#include "common/basAPI.h"
+#include "common/basModule.h"
+#include "common/basRegistry.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/frmContact.h"
 #include "data/frmUpgrade.h"
 #include "data/opendatabase.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 
 namespace basCalcData {
 

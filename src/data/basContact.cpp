@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "app/common/basRegistry.h"
-#include "app/common/globals.h"
+#include "common/basRegistry.h"
+#include "common/globals.h"
 #include "data/uploadstatus.h"
 #include "platform/cp932.h"
 #include "platform/vbconvert.h"

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "app/common/appversion.h"
-#include "app/common/basRegistry.h"
+#include "common/appversion.h"
+#include "common/basRegistry.h"
 #include "platform/dayserial.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"

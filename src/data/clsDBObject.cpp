@@ -1,6 +1,6 @@
 #include "data/clsDBObject.h"
 
-#include "app/common/globals_db.h"
+#include "common/globals_db.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "app/common/basAPI.h"
-#include "app/common/basModule.h"
-#include "app/common/globals.h"
+#include "common/basAPI.h"
+#include "common/basModule.h"
+#include "common/globals.h"
 #include "platform/vberror.h"
 
 namespace datafoldermove {

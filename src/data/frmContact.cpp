@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/common/basModule.h"
-#include "app/common/globals.h"
+#include "common/basModule.h"
+#include "common/globals.h"
 #include "data/frmInformation.h"
 #include "data/uploadstatus.h"
 #include "platform/ui.h"

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/common/basAPI.h"
-#include "app/common/basFunctionDisplay.h"
-#include "app/common/basModule.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/basAPI.h"
+#include "common/basFunctionDisplay.h"
+#include "common/basModule.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/importDriver.h"
 #include "platform/ui.h"
 

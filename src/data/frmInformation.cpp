@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "app/common/basModule.h"
-#include "app/common/globals.h"
+#include "common/basModule.h"
+#include "common/globals.h"
 #include "data/uploadstatus.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"

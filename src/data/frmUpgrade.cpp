@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "app/common/basFunction.h"
-#include "app/common/basModule.h"
-#include "app/common/frmMsgBox.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/frmMsgBox.h"
 #include "data/datafoldermove.h"
 #include "platform/ui.h"
 

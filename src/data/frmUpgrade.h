@@ -4,7 +4,7 @@
 // (datafoldermove.h) and shows the file being moved. It has no buttons and no
 // close box: the move cannot be cancelled.
 
-#include "app/common/jobwindow.h"
+#include "common/jobwindow.h"
 
 class QLabel;
 

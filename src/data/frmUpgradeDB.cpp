@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "app/common/basFunction.h"
-#include "app/common/basModule.h"
-#include "app/common/globals_db.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/globals_db.h"
 #include "data/dbupgrade.h"
 #include "platform/ui.h"
 

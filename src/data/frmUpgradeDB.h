@@ -4,7 +4,7 @@
 // (dbupgrade.h) and shows the progress of each step. It has no buttons and
 // no close box: the upgrade cannot be cancelled.
 
-#include "app/common/jobwindow.h"
+#include "common/jobwindow.h"
 
 class QLabel;
 class QProgressBar;

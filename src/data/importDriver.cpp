@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/common/basModule.h"
+#include "common/basModule.h"
 #include "platform/cab.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"

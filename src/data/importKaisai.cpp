@@ -1,7 +1,7 @@
 // The meeting reader: the meetings of a month into `Ｔ開催情報`, the month's
 // import status into `Ｔ登録開催情報`.
 
-#include "app/common/basData.h"
+#include "common/basData.h"
 #include "data/basImport.h"
 #include "platform/vbformat.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "data/basImport.h"
 #include "platform/vberror.h"
 

@@ -1,7 +1,7 @@
 #include "data/markmemofile.h"
 
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"

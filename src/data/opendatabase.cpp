@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
-#include "app/common/basModule.h"
-#include "app/common/clsCommonDlg.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/basModule.h"
+#include "common/clsCommonDlg.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "data/frmUpgradeDB.h"
 #include "platform/vberror.h"

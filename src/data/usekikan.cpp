@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/common/globals_db.h"
+#include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/common/basFunctionDisplay.h"
+#include "common/basFunctionDisplay.h"
 #include "platform/cp932.h"
 #include "platform/vberror.h"
 

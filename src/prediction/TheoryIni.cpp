@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "platform/inifile.h"
 #include "platform/variant.h"
 #include "platform/vberror.h"

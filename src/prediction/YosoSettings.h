@@ -20,7 +20,7 @@ extern qint16 intStartExhibition;               // 1: start-exhibition course fo
 extern std::array<qint16, 5> intInvalidFactor;  // minimum counts of the factor groups 1..5
 extern qint16 intAdjustWeight;                  // 1: meeting factors weighted by their counts
 extern qint16 intUseData;  // data period: 1 by race date, 2 2009/04/01, 3 2006/03/01, 4 2005/05/01
-// strMarking (the marks of ranks 1..6) lives in app/common/globals.h.
+// strMarking (the marks of ranks 1..6) lives in common/globals.h.
 
 // Section Software.
 extern qint16 intDefaultIndicator;            // soft indicator at start, 1..3

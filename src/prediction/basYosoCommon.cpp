@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "prediction/YosoSettings.h"
 
 namespace basYosoCommon {

@@ -1,8 +1,8 @@
 // The prediction of one race: the entrant rows loaded into the records, the
 // scoring in the method in force, and the ticket dispatchers of the five
 // bet kinds.
-#include "app/common/basFunction.h"
-#include "app/common/globals.h"
+#include "common/basFunction.h"
+#include "common/globals.h"
 #include "platform/vbconvert.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"

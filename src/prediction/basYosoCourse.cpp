@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "platform/vbconvert.h"
 
 namespace basYosoCourse {

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 

@@ -3,7 +3,7 @@
 // tables of the race scored last.
 #include <algorithm>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "prediction/YosoFunakenBuild.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoDefault.h"

@@ -1,5 +1,5 @@
 // vantorel-makeclip FILE: writes the downloader's animation, the program's
-// clip 101 (src/app/common/resources/download.avi): 16 frames of 260 x 40
+// clip 101 (src/common/resources/download.avi): 16 frames of 260 x 40
 // pixels, 8-bit RLE, 100 ms each: pages moving from the server on the left to
 // the computer on the right, on a white ground that the control shows as
 // transparent.

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/common/basAPI.h"
-#include "app/common/basRegistry.h"
-#include "app/common/globals_db.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
+#include "common/basAPI.h"
+#include "common/basRegistry.h"
+#include "common/globals_db.h"
 #include "data/basContact.h"
 #include "data/opendatabase.h"
 #include "data/raceschema.h"

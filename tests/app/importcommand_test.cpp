@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/common/globals_db.h"
+#include "common/globals_db.h"
 #include "data/opendatabase.h"
 #include "data/raceschema.h"
 #include "mainwindow_fixture.h"

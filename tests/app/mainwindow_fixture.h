@@ -13,12 +13,12 @@
 #include <QStringList>
 #include <QToolBar>
 
-#include "app/common/basMenu.h"
-#include "app/common/childform.h"
-#include "app/common/clsCommonDlg.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
 #include "app/mdiMain.h"
+#include "common/basMenu.h"
+#include "common/childform.h"
+#include "common/clsCommonDlg.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "support/settings_sandbox.h"

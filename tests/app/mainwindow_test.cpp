@@ -8,7 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "app/common/basRegistry.h"
+#include "common/basRegistry.h"
 #include "mainwindow_fixture.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"

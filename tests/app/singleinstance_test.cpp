@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/common/basRegistry.h"
+#include "common/basRegistry.h"
 #include "data/raceschema.h"
 #include "support/settings_sandbox.h"
 

@@ -13,13 +13,13 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "app/common/basAPI.h"
-#include "app/common/basRegistry.h"
-#include "app/common/clsCommonDlg.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
 #include "app/mdiMain.h"
+#include "common/basAPI.h"
+#include "common/basRegistry.h"
+#include "common/clsCommonDlg.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/basContact.h"
 #include "data/raceschema.h"
 #include "data/uploadstatus.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/common/basRegistry.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
+#include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "data/basContact.h"
 #include "data/basInformation.h"
 #include "data/frmContact.h"

@@ -11,9 +11,9 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "app/common/basRegistry.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
+#include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "data/frmUpgrade.h"
 #include "platform/vberror.h"
 #include "support/settings_sandbox.h"

@@ -11,8 +11,8 @@
 #include <QProgressBar>
 #include <ostream>
 
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals_db.h"
+#include "common/frmMsgBox.h"
+#include "common/globals_db.h"
 #include "data/frmUpgradeDB.h"
 #include "data/raceschema.h"
 #include "platform/jetsql.h"

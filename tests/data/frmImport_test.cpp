@@ -15,10 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/common/basAPI.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/basAPI.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/importDriver.h"
 #include "platform/dayserial.h"
 #include "support/importfixture.h"

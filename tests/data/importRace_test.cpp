@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "data/basCalcData.h"
 #include "data/basImport.h"
 #include "platform/dayserial.h"

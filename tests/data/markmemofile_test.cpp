@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/inifile.h"

@@ -9,10 +9,10 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 
-#include "app/common/clsCommonDlg.h"
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
-#include "app/common/globals_db.h"
+#include "common/clsCommonDlg.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "data/raceschema.h"
 #include "platform/dbengine.h"

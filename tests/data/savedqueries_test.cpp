@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "data/clsDBObject.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"

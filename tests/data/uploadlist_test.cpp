@@ -1,7 +1,7 @@
 // The data-status list "/data/upload.txt" read into the shared globals.
 #include <gtest/gtest.h>
 
-#include "app/common/globals.h"
+#include "common/globals.h"
 #include "data/basContact.h"
 #include "data/uploadstatus.h"
 #include "platform/dayserial.h"

@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <ostream>
 
-#include "app/common/globals_db.h"
+#include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "support/dbtesting.h"

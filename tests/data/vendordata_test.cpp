@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "data/basImport.h"
 #include "platform/cab.h"
 #include "platform/dayserial.h"

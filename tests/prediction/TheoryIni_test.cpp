@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/common/frmMsgBox.h"
-#include "app/common/globals.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "platform/atomicfile.h"
 #include "platform/cp932.h"
 #include "platform/vberror.h"

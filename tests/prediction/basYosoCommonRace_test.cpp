@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/common/globals.h"
+#include "common/globals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"

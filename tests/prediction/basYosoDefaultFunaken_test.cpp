@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoDefault.h"
 #include "support/yoso_race.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoDefault.h"
 #include "support/yoso_race.h"

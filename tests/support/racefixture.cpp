@@ -1,6 +1,6 @@
 #include "support/racefixture.h"
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "data/raceschema.h"
 #include "platform/jetsql.h"
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <stdexcept>
 
-#include "app/common/basRegistry.h"
+#include "common/basRegistry.h"
 
 SettingsSandbox::SettingsSandbox() {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder for the settings sandbox");

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <set>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "data/basImport.h"
 #include "platform/dayserial.h"
 #include "vtxwriter.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/common/basFunction.h"
+#include "common/basFunction.h"
 #include "platform/dayserial.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a file of a folder that is not below it
+# (docs/STYLE.md, "Layers"). Run by the tests (ctest test "Layers").
+set -u
+cd "$(dirname "$0")/../src" || exit 2
+
+below_views="platform common data prediction"
+declare -A allowed=(
+  [platform]="platform"
+  [common]="platform common"
+  [data]="platform common data"
+  [prediction]="platform common data prediction"
+  [racecard]="$below_views racecard"
+  [prerace]="$below_views prerace"
+  [results]="$below_views racecard results"
+  [odds]="$below_views racecard odds"
+  [racer]="$below_views racer"
+  [motorboat]="$below_views motorboat"
+  [marks]="$below_views marks"
+  [analysis]="$below_views analysis"
+  [printing]="$below_views printing"
+)
+
+status=0
+for folder in "${!allowed[@]}"; do
+  [ -d "$folder" ] || continue
+  while IFS= read -r hit; do
+    target=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$hit")
+    case " ${allowed[$folder]} " in
+      *" $target "*) ;;
+      *) echo "src/$hit: $folder may not include $target/"; status=1 ;;
+    esac
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$folder" 2>/dev/null)
+done
+exit $status

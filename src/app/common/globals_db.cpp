@@ -1,8 +1,0 @@
-#include "app/common/globals_db.h"
-
-namespace basData {
-
-vt::Workspace RaceWorkspace;
-vt::Database RaceDatabase;
-
-}  // namespace basData

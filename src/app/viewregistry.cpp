@@ -1,0 +1,17 @@
+#include "app/viewregistry.h"
+
+#include "common/viewopeners.h"
+
+namespace basModule {
+
+void RegisterViewOpeners() {
+  // Every kind that other windows open, in the order of the window bar. A
+  // kind without a Register line has no view yet: views that would open it
+  // find it unavailable (ViewOpeners::IsAvailable) and opening it does
+  // nothing.
+  //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
+  //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
+  //   kMotorBoatSenreki, kMarkList, kMemoList
+}
+
+}  // namespace basModule

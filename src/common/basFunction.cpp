@@ -1,0 +1,118 @@
+#include "common/basFunction.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/basData.h"
+#include "platform/dayserial.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+
+namespace basFunction {
+
+namespace {
+// The whole day of a date: nearest integer, halves to the even day (a time
+// of day after noon counts as the next day).
+qint64 wholeDay(double datDate) { return static_cast<qint64>(std::nearbyint(datDate)); }
+
+qint32 checked32(qint64 v) {
+  if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min()) {
+    vt::Raise(vt::ErrOverflow, QStringLiteral("オーバーフローしました。"));
+  }
+  return static_cast<qint32>(v);
+}
+}  // namespace
+
+QString FormatRaceID(qint32 lngRaceID) {
+  const double day = RaceIDDate(lngRaceID);
+  return vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 ")) + basData::GetJyoName(RaceIDJyo(lngRaceID)) +
+         u' ' + vt::Format(RaceIDRace(lngRaceID), QStringLiteral("0R"));
+}
+
+qint32 GetRaceIDFrom(double datDate) { return checked32(wholeDay(datDate) * 10000); }
+
+qint32 GetRaceIDTo(double datDate) { return checked32(wholeDay(datDate) * 10000 + 9999); }
+
+qint32 MakeRaceID(double datDate, int intJyo, int intRNumber) {
+  return checked32(wholeDay(datDate) * 10000 + intJyo * 100 + intRNumber);
+}
+
+QString MakeRaceIDWhere(const double& datFrom, const double& datTo) {
+  return QStringLiteral("(Ｔレース.レースＩＤ Between ") + QString::number(GetRaceIDFrom(datFrom)) +
+         QStringLiteral(" And ") + QString::number(GetRaceIDTo(datTo)) + u')';
+}
+
+double GetKiStartDate(double datDate) {
+  const int y = vt::Year(datDate);
+  if (datDate < vt::ToSerial(y, 5, 1)) return vt::ToSerial(y - 1, 11, 1);
+  if (datDate < vt::ToSerial(y, 11, 1)) return vt::ToSerial(y, 5, 1);
+  return vt::ToSerial(y, 11, 1);
+}
+
+void GetKiOfDate(int& intYear, int& intKi, double datDate) {
+  const int y = vt::Year(datDate);
+  if (datDate < vt::ToSerial(y, 5, 1)) {
+    intYear = y;
+    intKi = 1;
+  } else if (datDate < vt::ToSerial(y, 11, 1)) {
+    intYear = y;
+    intKi = 2;
+  } else {
+    intYear = y + 1;
+    intKi = 1;
+  }
+}
+
+double GetDataStartMonth(double datDate) {
+  const double back = vt::AddMonths(datDate, -5);
+  return vt::ToSerial(vt::Year(back), vt::Month(back), 1);
+}
+
+int GetDaysInMonth(int intYear, int intMonth) {
+  switch (intMonth) {
+    case 4: case 6: case 9: case 11:
+      return 30;
+    case 2:
+      return (intYear % 400 == 0 || (intYear % 4 == 0 && intYear % 100 != 0)) ? 29 : 28;
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+      return 31;
+    default:
+      return 0;
+  }
+}
+
+vt::Nullable<int> GetAge(const vt::Nullable<double>& datBirthday, double datDate) {
+  if (datBirthday.isNull()) return vt::null;
+  const double birth = datBirthday.value();
+  int age = vt::Year(datDate) - vt::Year(birth);
+  const double anniversary = vt::DateSerial(vt::Year(datDate), vt::Month(birth), vt::Day(birth));
+  if (std::trunc(datDate) < anniversary) --age;
+  return age;
+}
+
+double RoundOff(double value) {
+  // Taking the value to 15 significant digits moves it by at most
+  // 0.5e-14 of its size. Further than that from a half, it cannot cross one,
+  // and the result is the whole number below or above without the decimal
+  // detour (the rounding of every index and probability shown). An exact
+  // half below 1e14 (an average of whole numbers, say) has at most 15
+  // digits: the detour would keep it as it is and round it up.
+  const double magnitude = std::fabs(value);
+  if (magnitude < 4.0e15) {  // false for NaN
+    const double whole = std::floor(value);
+    const double fraction = value - whole;
+    if (std::fabs(fraction - 0.5) > magnitude * 1e-13 + 1e-15) {
+      return (fraction > 0.5 ? whole + 1 : whole) + 0.0;  // + 0.0 turns -0 into 0
+    }
+    if (fraction == 0.5 && magnitude < 1e14) return whole + 1 + 0.0;
+  }
+  const vt::Decimal d = vt::Decimal::FromDouble(value).rounded(0, vt::Decimal::Rounding::HalfUp);
+  return d.toDouble() + 0.0;  // + 0.0 turns -0 into 0
+}
+
+vt::Nullable<double> RoundOff(const vt::Nullable<double>& value) {
+  if (value.isNull()) return vt::null;
+  return RoundOff(value.value());
+}
+
+}  // namespace basFunction

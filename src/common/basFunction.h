@@ -1,0 +1,43 @@
+#pragma once
+// basFunction: race identifiers, dates, terms and the program's one rounding
+// rule. Free functions without state.
+
+#include <QString>
+
+#include "platform/nullable.h"
+
+namespace basFunction {
+
+// RaceID = whole day number * 10000 + venue * 100 + race number.
+QString FormatRaceID(qint32 lngRaceID);
+qint32 GetRaceIDFrom(double datDate);
+qint32 GetRaceIDTo(double datDate);
+QString MakeRaceIDWhere(const double& datFrom, const double& datTo);
+
+inline double RaceIDDate(qint32 lngRaceID) { return lngRaceID / 10000; }
+inline int RaceIDJyo(qint32 lngRaceID) { return (lngRaceID / 100) % 100; }
+inline int RaceIDRace(qint32 lngRaceID) { return lngRaceID % 100; }
+qint32 MakeRaceID(double datDate, int intJyo, int intRNumber);
+
+// Racer terms: term 1 of year Y holds 1 Nov (Y-1) .. 30 Apr Y, term 2 of
+// year Y holds 1 May .. 31 Oct Y.
+double GetKiStartDate(double datDate);
+void GetKiOfDate(int& intYear, int& intKi, double datDate);
+double GetDataStartMonth(double datDate);
+int GetDaysInMonth(int intYear, int intMonth);
+vt::Nullable<int> GetAge(const vt::Nullable<double>& datBirthday, double datDate);
+
+// Round half up (towards plus infinity) on the decimal value of the number
+// taken to 15 significant digits; null stays null.
+vt::Nullable<double> RoundOff(const vt::Nullable<double>& value);
+double RoundOff(double value);
+
+// The default data folder: the user's data folder & "Vantorel/", created
+// when missing (see basAPI).
+QString GetDefaultDataFolder();
+
+}  // namespace basFunction
+
+// The display and grid-cell helpers and the input checks of the module.
+#include "common/basFunctionCheck.h"    // IWYU pragma: export
+#include "common/basFunctionDisplay.h"  // IWYU pragma: export

@@ -1,0 +1,112 @@
+#include "common/basMenu.h"
+
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMdiSubWindow>
+#include <QUrl>
+#include <QWidget>
+
+#include "common/basRegistry.h"
+#include "platform/ui.h"
+
+namespace basMenu {
+
+namespace {
+
+ShellHook g_shellHook;
+
+QString OptionKey() { return basRegistry::kAppKey + QStringLiteral("\\Option"); }
+
+QString TwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// "LinkHP" or "LinkLive" followed by a venue code 01..24: the code, else 0.
+int VenueOf(const QString& strKey, QStringView prefix) {
+  if (!strKey.startsWith(prefix) || strKey.size() != prefix.size() + 2) return 0;
+  const QString digits = strKey.mid(prefix.size());
+  if (!digits[0].isDigit() || !digits[1].isDigit()) return 0;
+  const int n = digits.toInt();
+  return n >= 1 && n <= 24 ? n : 0;
+}
+
+}  // namespace
+
+QString SiteJyoValue(int intJyo) { return QStringLiteral("SiteJyo") + TwoDigits(intJyo); }
+
+QString DefaultSiteAddress(const QString& strValueName) {
+  if (strValueName == kSiteVendor) return QStringLiteral("https://www.vantorel.jp");
+  if (strValueName == kSiteOfficial) return QStringLiteral("https://official.example");
+  if (strValueName == kSiteCast) return QStringLiteral("https://cast.example");
+  if (strValueName == kSiteLive) return QStringLiteral("https://live.example");
+  if (strValueName.startsWith(u"SiteJyo")) {
+    return QStringLiteral("https://jyo") + strValueName.mid(7) + QStringLiteral(".example");
+  }
+  return QString();
+}
+
+QString GetSiteAddress(const QString& strValueName) {
+  QString s = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), strValueName, QString())
+                  .toString()
+                  .trimmed();
+  while (s.endsWith(u'/')) s.chop(1);
+  return s.isEmpty() ? DefaultSiteAddress(strValueName) : s;
+}
+
+QString GetLinkUrl(const QString& strKey) {
+  if (strKey == u"HelpSupport") return GetSiteAddress(kSiteVendor) + u'/';
+  if (strKey == u"LinkOfficial") return GetSiteAddress(kSiteOfficial) + u'/';
+  if (strKey == u"LinkBetGuide") {
+    return GetSiteAddress(kSiteOfficial) + QStringLiteral("/owpc/pc/extra/tb/index.html");
+  }
+  if (strKey == u"LinkCAST") return GetSiteAddress(kSiteCast) + u'/';
+  if (strKey == u"LinkLiveCAST") return GetSiteAddress(kSiteCast) + QStringLiteral("/index.html#navRaceLive");
+  if (const int jyo = VenueOf(strKey, u"LinkHP")) return GetSiteAddress(SiteJyoValue(jyo)) + u'/';
+  if (const int jyo = VenueOf(strKey, u"LinkLive")) {
+    switch (jyo) {
+      case 4:
+        return GetSiteAddress(SiteJyoValue(jyo)) + QStringLiteral("/asp/heiwajima/kyogi/kyogihtml/index.htm");
+      case 7:
+        return GetSiteAddress(SiteJyoValue(jyo)) + QStringLiteral("/asp/gamagori/kyogi/kyogihtml/index.htm");
+      case 12:
+        return GetSiteAddress(SiteJyoValue(jyo)) + QStringLiteral("/asp/suminoe/kyogi/kyogihtml/index.htm");
+      case 9:
+      case 15:
+      case 16: return GetSiteAddress(SiteJyoValue(jyo)) + u'/';
+      default:
+        return GetSiteAddress(kSiteLive) + QStringLiteral("/bb_top/new_bb/index.php?tpl=") + TwoDigits(jyo);
+    }
+  }
+  return QString();
+}
+
+bool ShellOpen(const QString& strTarget) {
+  if (g_shellHook) {
+    g_shellHook(strTarget);
+    return true;
+  }
+  if (strTarget.isEmpty()) return false;
+  const QUrl url = strTarget.startsWith(u'/') ? QUrl::fromLocalFile(strTarget) : QUrl(strTarget);
+  return QDesktopServices::openUrl(url);
+}
+
+void SetShellHook(ShellHook hook) { g_shellHook = std::move(hook); }
+
+void OpenUrl(const QString& strUrl) {
+  vt::BusyCursor busy;
+  ShellOpen(strUrl);
+}
+
+void OpenLinkUrl(const QString& strKey) { OpenUrl(GetLinkUrl(strKey)); }
+
+void SetSmallIcon(QWidget* hwnd, const QIcon& hIcon) {
+  if (hwnd == nullptr) return;
+  hwnd->setWindowIcon(hIcon);
+  // A view's title bar is that of its child window.
+  for (QWidget* w = hwnd->parentWidget(); w != nullptr; w = w->parentWidget()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      sub->setWindowIcon(hIcon);
+      break;
+    }
+  }
+}
+
+}  // namespace basMenu

@@ -1,0 +1,275 @@
+#include "common/childform.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <array>
+
+namespace {
+
+ChildFormHost* g_host = nullptr;
+// Every loaded view, in the order they were made.
+QList<ChildForm*>& Registry() {
+  static QList<ChildForm*> forms;
+  return forms;
+}
+
+struct Kind {
+  const char16_t* tag;
+  const char16_t* name;
+};
+
+// The window kinds in the order of the window bar.
+constexpr std::array<Kind, 22> kKinds = {{
+    {u"frmKaisaiList", u"開催リスト"},
+    {u"frmShusohyo", u"出走表"},
+    {u"frmSetukan", u"節間成績"},
+    {u"frmOdds", u"オッズ"},
+    {u"frmSeiseki", u"競走成績"},
+    {u"frmMember", u"出場選手"},
+    {u"frmMarker", u"マーク出走"},
+    {u"frmRacerList", u"選手リスト"},
+    {u"frmRacerData", u"選手情報"},
+    {u"frmRacerSenreki", u"選手戦歴"},
+    {u"frmMotorData", u"モーター情報"},
+    {u"frmMotorSenreki", u"モーター戦歴"},
+    {u"frmBoatData", u"ボート情報"},
+    {u"frmBoatSenreki", u"ボート戦歴"},
+    {u"frmRacerRancking", u"選手成績順位"},
+    {u"frmMotorRancking", u"モーター成績順位"},
+    {u"frmBoatRancking", u"ボート成績順位"},
+    {u"frmAnalyze", u"レースデータ分析"},
+    {u"frmAccount", u"予想結果分析"},
+    {u"frmChoice", u"予想検索"},
+    {u"frmMarkList", u"マーク設定リスト"},
+    {u"frmMemoList", u"メモ設定リスト"},
+}};
+
+bool In(std::initializer_list<QStringView> list, const QString& name) {
+  for (QStringView v : list) {
+    if (v == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- host
+
+ChildFormHost* ChildFormHost::Instance() { return g_host; }
+void ChildFormHost::SetInstance(ChildFormHost* host) { g_host = host; }
+
+// ---------------------------------------------------------------- view
+
+ChildForm::ChildForm(const QString& strName, const QString& strTag) : name_(strName), tag_(strTag) {
+  setObjectName(strName);
+  Registry().append(this);
+}
+
+ChildForm::~ChildForm() { Registry().removeOne(this); }
+
+QList<ChildForm*> ChildForm::Forms() {
+  QList<ChildForm*> out;
+  for (ChildForm* f : Registry()) {
+    if (!f->unloaded_) out.append(f);
+  }
+  return out;
+}
+
+ChildForm* ChildForm::FindByTag(const QString& strTag) {
+  for (ChildForm* f : Forms()) {
+    if (f->tag_ == strTag) return f;
+  }
+  return nullptr;
+}
+
+ChildForm* ChildForm::ActiveForm() {
+  if (g_host == nullptr) return nullptr;
+  QMdiSubWindow* sub = g_host->MdiArea()->currentSubWindow();
+  if (sub == nullptr) return nullptr;
+  auto* f = qobject_cast<ChildForm*>(sub->widget());
+  return f != nullptr && !f->unloaded_ ? f : nullptr;
+}
+
+void ChildForm::ShowChild() {
+  if (g_host == nullptr) return;
+  QMdiArea* area = g_host->MdiArea();
+  if (sub_ == nullptr) {
+    // A view laid out by hand keeps the size it was given: its child window
+    // is made that much larger than the view as its frame needs.
+    const QSize designed = testAttribute(Qt::WA_Resized) ? size() : QSize();
+    sub_ = area->addSubWindow(this);
+    if (designed.isValid()) {
+      sub_->resize(designed);
+      if (sub_->layout() != nullptr) sub_->layout()->activate();
+      sub_->resize(designed + (designed - size()));
+    }
+    sub_->setAttribute(Qt::WA_DeleteOnClose);
+    sub_->installEventFilter(this);
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+      if (w != nullptr && w == sub_ && !unloaded_) Form_Activate();
+    });
+  }
+  sub_->show();
+  if (area->currentSubWindow() == sub_) {
+    // Already the current child: activating it again raises no signal.
+    Form_Activate();
+  } else {
+    area->setActiveSubWindow(sub_);
+  }
+  // Restored after its activation, which maximises it when the view active
+  // before was maximised.
+  if (sub_->isMinimized() || sub_->isMaximized()) sub_->showNormal();
+  sub_->raise();
+  setFocus(Qt::OtherFocusReason);
+}
+
+bool ChildForm::Unload() {
+  if (unloaded_) return true;
+  if (sub_ != nullptr) return sub_->close();
+  // Made but never shown: nothing is listed.
+  if (!Form_QueryUnload()) return false;
+  Form_Unload();
+  unloaded_ = true;
+  deleteLater();
+  return true;
+}
+
+void ChildForm::ListWindow() {
+  if (g_host != nullptr && !unloaded_) g_host->AddWindowList(*this);
+}
+
+void ChildForm::Form_Activate() {
+  if (g_host == nullptr) return;
+  g_host->AddWindowList(*this);
+  g_host->SetMenuToolBar();
+}
+
+bool ChildForm::Form_QueryUnload() { return true; }
+void ChildForm::Form_Unload() {}
+
+bool ChildForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sub_ && event->type() == QEvent::Close) subClosing_ = true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void ChildForm::closeEvent(QCloseEvent* event) {
+  const bool throughSub = subClosing_;
+  subClosing_ = false;
+  if (unloaded_) {
+    event->accept();
+    return;
+  }
+  if (!Form_QueryUnload()) {
+    event->ignore();
+    return;
+  }
+  Form_Unload();
+  unloaded_ = true;
+  if (g_host != nullptr) {
+    g_host->RemoveWindowList(*this);
+    g_host->SetMenuToolBar();
+  }
+  event->accept();
+  if (!throughSub && sub_ != nullptr) {
+    // Closed as a widget: its child window goes too (it cannot be closed
+    // from inside this close).
+    QMdiSubWindow* sub = sub_;
+    QMetaObject::invokeMethod(
+        sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+  }
+}
+
+void ChildForm::ShowRefresh() {}
+void ChildForm::SaveFile(const QString&, int) {}
+void ChildForm::UpdateMarkRacer(int, int) {}
+void ChildForm::UpdateMarkMB(qint32, int, int, double, int) {}
+void ChildForm::UpdateMemoRacer(int, const QString&) {}
+void ChildForm::UpdateMemoMB(qint32, int, int, double, const QString&) {}
+void ChildForm::Clear() {}
+void ChildForm::Execute() {}
+bool ChildForm::StillExecuting() const { return false; }
+
+// ---------------------------------------------------------------- kinds
+
+int GetWindowOrder(const QString& strTag) {
+  for (size_t i = 0; i < kKinds.size(); ++i) {
+    if (QStringView(kKinds[i].tag) == strTag) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+QString GetWindowKindName(const QString& strTag) {
+  const int order = GetWindowOrder(strTag);
+  return order == 0 ? QString() : QString::fromUtf16(kKinds[static_cast<size_t>(order - 1)].name);
+}
+
+int SaveTypeCount(const QString& strName) {
+  if (strName == u"frmChoice") return 3;
+  if (In({u"frmMember", u"frmMarker", u"frmRacerSenreki", u"frmMotorBoatSenreki", u"frmRacerRancking",
+          u"frmMotorBoatRancking", u"frmAnalyze", u"frmMarkList", u"frmMemoList"},
+         strName)) {
+    return 2;
+  }
+  if (In({u"frmShusohyo", u"frmSeiseki", u"frmSetukan", u"frmRacerData", u"frmMotorBoatData", u"frmAccount"},
+         strName)) {
+    return 1;
+  }
+  return 0;
+}
+
+bool IsSavingClass(const QString& strName) { return SaveTypeCount(strName) > 0; }
+
+// ---------------------------------------------------------------- notices
+
+namespace ChildNotices {
+
+void Send(std::initializer_list<QStringView> receivers, const std::function<void(ChildForm&)>& call) {
+  // A receiver may close other views: each is checked before its call.
+  QList<QPointer<ChildForm>> forms;
+  for (ChildForm* f : ChildForm::Forms()) forms.append(f);
+  for (const QPointer<ChildForm>& f : forms) {
+    if (f.isNull() || !ChildForm::Forms().contains(f.data())) continue;
+    if (In(receivers, f->Name())) call(*f);
+  }
+}
+
+void RefreshPredictionWindows() {
+  Send({u"frmShusohyo", u"frmSeiseki", u"frmOdds"}, [](ChildForm& f) { f.ShowRefresh(); });
+}
+
+void RefreshAfterInput() {
+  RefreshPredictionWindows();
+  Send({u"frmSetukan"}, [](ChildForm& f) { f.ShowRefresh(); });
+}
+
+void ClearPredictionResults() {
+  Send({u"frmAccount", u"frmChoice"}, [](ChildForm& f) { f.Clear(); });
+}
+
+void UpdateMarkRacer(int intSenshuID, int intMark) {
+  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmMember", u"frmMarker", u"frmRacerList",
+        u"frmRacerData", u"frmRacerSenreki", u"frmRacerRancking", u"frmMotorBoatData", u"frmMotorBoatSenreki",
+        u"frmMarkList", u"frmMemoList"},
+       [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); });
+}
+
+void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) {
+  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmMember", u"frmMarker", u"frmMotorBoatData",
+        u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmMarkList", u"frmMemoList"},
+       [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); });
+}
+
+void UpdateMemoRacer(int intSenshuID, const QString& strMemo) {
+  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmRacerData", u"frmMemoList"},
+       [&](ChildForm& f) { f.UpdateMemoRacer(intSenshuID, strMemo); });
+}
+
+void UpdateMemoMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, const QString& strMemo) {
+  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmMotorBoatData", u"frmMemoList"},
+       [&](ChildForm& f) { f.UpdateMemoMB(lngMBCode, intJyo, intNumber, datChange, strMemo); });
+}
+
+}  // namespace ChildNotices
