@@ -34,7 +34,7 @@ void BM_UnpackRaceDay(benchmark::State& state) {
   const QByteArray vtx = vtgen::EncodeRaceFile(vtgen::VendorData(1).RaceDayFile(kFirstDay));
   QTemporaryDir dir;
   const QString archive = vtgen::WriteArchive(dir.path(), QStringLiteral("R20240501"), vtx);
-  for (auto _ : state) benchmark::DoNotOptimize(vt::CabExtractRecordFile(archive, dir.path()));
+  for (auto _ : state) benchmark::DoNotOptimize(vt::CabExtractRecordFiles(archive, dir.path()));
   state.SetBytesProcessed(state.iterations() * vtx.size());
 }
 BENCHMARK(BM_UnpackRaceDay)->Unit(benchmark::kMillisecond);

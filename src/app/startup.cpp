@@ -22,6 +22,7 @@
 #include "data/frmContact.h"
 #include "data/frmUpgrade.h"
 #include "data/opendatabase.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/dbversion.h"
 #include "platform/ui.h"
@@ -119,7 +120,7 @@ void MakeDataFolders(const QString& strFolder) {
 
 void CleanTempHtml() {
   const QString folder = basAPI::GetTempFolder();
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  const QString today = vt::CurrentDateTime().date().toString(QStringLiteral("yyyyMMdd"));
   const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
   for (const QFileInfo& f : files) {
     const QString name = f.fileName();

@@ -13,7 +13,8 @@ namespace basFunction {
 // Equal dates pass.
 void CheckDateRange(QDateEdit& dtpFrom, QDateEdit& dtpTo);
 
-// A whole number in a text box: a text that is not a number raises
+// A whole number in a text box: a text that is not a number (thousands
+// separators allowed between groups of three digits: "1,000") raises
 // "数値が正しく入力されていません。"; otherwise the text is rewritten as the
 // number rounded to a 32-bit integer (halves to even: "12.5" gives "12",
 // "13.5" gives "14"; beyond 32 bits raises ErrOverflow), and a number below

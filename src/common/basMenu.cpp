@@ -34,20 +34,41 @@ QString SiteJyoValue(int intJyo) { return QStringLiteral("SiteJyo") + TwoDigits(
 
 QString DefaultSiteAddress(const QString& strValueName) {
   if (strValueName == kSiteVendor) return QStringLiteral("https://www.vantorel.jp");
-  if (strValueName == kSiteOfficial) return QStringLiteral("https://official.example");
-  if (strValueName == kSiteCast) return QStringLiteral("https://cast.example");
-  if (strValueName == kSiteLive) return QStringLiteral("https://live.example");
-  if (strValueName.startsWith(u"SiteJyo")) {
-    return QStringLiteral("https://jyo") + strValueName.mid(7) + QStringLiteral(".example");
+  if (strValueName == kSiteOfficial) return QStringLiteral("https://www.boatrace.jp");
+  // The broadcast, live and venue sites have no address of their own until
+  // the user sets one: their links then open the official site's pages.
+  if (strValueName == kSiteCast || strValueName == kSiteLive || strValueName.startsWith(u"SiteJyo")) {
+    return GetSiteAddress(kSiteOfficial);
   }
   return QString();
 }
 
-QString GetSiteAddress(const QString& strValueName) {
+namespace {
+
+QString SiteSetting(const QString& strValueName) {
   QString s = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), strValueName, QString())
                   .toString()
                   .trimmed();
   while (s.endsWith(u'/')) s.chop(1);
+  return s;
+}
+
+// The official site's page of a venue, where a venue's own site is not set.
+QString OfficialVenuePage(int intJyo) {
+  return GetSiteAddress(kSiteOfficial) + QStringLiteral("/owpc/pc/race/raceindex?jcd=") + TwoDigits(intJyo);
+}
+
+// A page of a site the user may set: the site's address and the path, or,
+// while it is not set, the official site's page of the venue.
+QString SitePageOrVenue(const QString& strValueName, const QString& strPath, int intJyo) {
+  const QString site = SiteSetting(strValueName);
+  return site.isEmpty() ? OfficialVenuePage(intJyo) : site + strPath;
+}
+
+}  // namespace
+
+QString GetSiteAddress(const QString& strValueName) {
+  const QString s = SiteSetting(strValueName);
   return s.isEmpty() ? DefaultSiteAddress(strValueName) : s;
 }
 
@@ -58,21 +79,30 @@ QString GetLinkUrl(const QString& strKey) {
     return GetSiteAddress(kSiteOfficial) + QStringLiteral("/owpc/pc/extra/tb/index.html");
   }
   if (strKey == u"LinkCAST") return GetSiteAddress(kSiteCast) + u'/';
-  if (strKey == u"LinkLiveCAST") return GetSiteAddress(kSiteCast) + QStringLiteral("/index.html#navRaceLive");
-  if (const int jyo = VenueOf(strKey, u"LinkHP")) return GetSiteAddress(SiteJyoValue(jyo)) + u'/';
+  if (strKey == u"LinkLiveCAST") {
+    const QString site = SiteSetting(kSiteCast);
+    if (site.isEmpty()) return GetSiteAddress(kSiteOfficial) + u'/';
+    return site + QStringLiteral("/index.html#navRaceLive");
+  }
+  if (const int jyo = VenueOf(strKey, u"LinkHP"))
+    return SitePageOrVenue(SiteJyoValue(jyo), QStringLiteral("/"), jyo);
   if (const int jyo = VenueOf(strKey, u"LinkLive")) {
     switch (jyo) {
       case 4:
-        return GetSiteAddress(SiteJyoValue(jyo)) + QStringLiteral("/asp/heiwajima/kyogi/kyogihtml/index.htm");
+        return SitePageOrVenue(SiteJyoValue(jyo), QStringLiteral("/asp/heiwajima/kyogi/kyogihtml/index.htm"),
+                               jyo);
       case 7:
-        return GetSiteAddress(SiteJyoValue(jyo)) + QStringLiteral("/asp/gamagori/kyogi/kyogihtml/index.htm");
+        return SitePageOrVenue(SiteJyoValue(jyo), QStringLiteral("/asp/gamagori/kyogi/kyogihtml/index.htm"),
+                               jyo);
       case 12:
-        return GetSiteAddress(SiteJyoValue(jyo)) + QStringLiteral("/asp/suminoe/kyogi/kyogihtml/index.htm");
+        return SitePageOrVenue(SiteJyoValue(jyo), QStringLiteral("/asp/suminoe/kyogi/kyogihtml/index.htm"),
+                               jyo);
       case 9:
       case 15:
-      case 16: return GetSiteAddress(SiteJyoValue(jyo)) + u'/';
+      case 16: return SitePageOrVenue(SiteJyoValue(jyo), QStringLiteral("/"), jyo);
       default:
-        return GetSiteAddress(kSiteLive) + QStringLiteral("/bb_top/new_bb/index.php?tpl=") + TwoDigits(jyo);
+        return SitePageOrVenue(kSiteLive, QStringLiteral("/bb_top/new_bb/index.php?tpl=") + TwoDigits(jyo),
+                               jyo);
     }
   }
   return QString();

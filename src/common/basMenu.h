@@ -26,9 +26,12 @@ QString SiteJyoValue(int intJyo);
 // A site's address: the setting, or its default when the value is missing
 // or empty.
 QString GetSiteAddress(const QString& strValueName);
-// The defaults: the program's site is "https://www.vantorel.jp"; the other
-// sites' addresses belong to their owners and must be set by the user:
-// their defaults are placeholders in the reserved domain "example".
+// The defaults: the program's site is "https://www.vantorel.jp", the
+// official race-information site "https://www.boatrace.jp"; the broadcast,
+// live and venue sites default to the official site's address. While a
+// venue's or the live service's site is not set, its links open the
+// official site's page of the venue ("/owpc/pc/race/raceindex?jcd=nn"),
+// and the broadcast site's live section its top page.
 QString DefaultSiteAddress(const QString& strValueName);
 
 // The address of a link key (the web menu's LinkOfficial, LinkBetGuide,

@@ -87,8 +87,8 @@ void ImportDriver::ImportFile(const QString& strPath) {
   const QString name = QFileInfo(strPath).fileName();
   const QString ext = name.right(3).toLower();
   if (ext == u"vtd"_s) {
-    // Only the record file of the archive's own name is written.
-    vt::CabExtractRecordFile(strPath, work_);
+    // Every record file of the archive, whatever the archive is called.
+    vt::CabExtractRecordFiles(strPath, work_);
   } else if (ext == u"vtx"_s) {
     const QString target = work_ + name;
     QFile::remove(target);

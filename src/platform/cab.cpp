@@ -183,39 +183,50 @@ int CabCheckArchive(const QString& strFileName, int intMode) {
   return 1;
 }
 
-QString CabExtractRecordFile(const QString& strArchive, const QString& strFolder) {
-  const QString expected = QFileInfo(strArchive).completeBaseName() + u".vtx"_s;
+QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder) {
   Cabinet cab(strArchive);
   if (!cab.IsSound()) FailUnpack();
 
-  const mscabd_file* member = nullptr;
+  QList<const mscabd_file*> members;
+  QStringList names;
   for (const mscabd_file* f = cab.Files(); f; f = f->next) {
-    if (Cabinet::NameOf(f).compare(expected, Qt::CaseInsensitive) != 0) continue;
-    if (member) FailUnpack();  // stored twice: which one is meant is unknown
-    member = f;
+    const QString name = Cabinet::NameOf(f);
+    if (!name.endsWith(u".vtx"_s, Qt::CaseInsensitive)) continue;
+    // Stored twice: which one is meant is unknown.
+    if (names.contains(name, Qt::CaseInsensitive)) FailUnpack();
+    members.append(f);
+    names.append(name);
   }
-  if (!member) FailUnpack();
+  if (members.isEmpty()) FailUnpack();
 
-  // The member is unpacked (and its checksums checked) in memory first, so
-  // that a corrupt archive writes nothing. The file is a working copy in
+  // Every member is unpacked (and its checksums checked) in memory first, so
+  // that a corrupt archive writes nothing. The files are working copies in
   // the program's own folder, read at once and deleted after the import:
-  // written plainly, not synced to disk; a failed write removes it.
-  QByteArray bytes;
-  if (!cab.Extract(member, &bytes)) FailUnpack();
-
-  const QString path = QDir(strFolder).filePath(Cabinet::NameOf(member));
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-      !out.flush()) {
-    const QString cause = out.errorString();
-    if (out.isOpen()) {
-      out.close();
-      out.remove();
-    }
-    Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
+  // written plainly, not synced to disk; a failed write removes what was
+  // written.
+  QList<QByteArray> contents(members.size());
+  for (qsizetype i = 0; i < members.size(); ++i) {
+    if (!cab.Extract(members[i], &contents[i])) FailUnpack();
   }
-  out.close();
-  return path;
+
+  QStringList written;
+  for (qsizetype i = 0; i < members.size(); ++i) {
+    const QString path = QDir(strFolder).filePath(names[i]);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(contents[i]) != contents[i].size() || !out.flush()) {
+      const QString cause = out.errorString();
+      if (out.isOpen()) {
+        out.close();
+        out.remove();
+      }
+      for (const QString& done : written) QFile::remove(done);
+      Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
+    }
+    out.close();
+    written.append(path);
+  }
+  return written;
 }
 
 }  // namespace vt

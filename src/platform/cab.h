@@ -1,11 +1,12 @@
 #pragma once
 // Cabinet (.cab) archives on libmspack: the vendor's packed data files are
 // cabinets holding one record file each. The archive is read through the
-// library directly (never through a command line), and only the one member
-// the caller expects is written, so that a downloaded archive cannot choose
-// where anything lands on disk.
+// library directly (never through a command line), and only record files
+// are written, under plain names in the caller's folder, so that a
+// downloaded archive cannot choose where anything lands on disk.
 
 #include <QString>
+#include <QStringList>
 
 namespace vt {
 
@@ -16,17 +17,21 @@ namespace vt {
 // corrupt, or a member name with path parts). Never raises.
 int CabCheckArchive(const QString& strFileName, int intMode);
 
-// Unpacks the record file of an archive into `strFolder`: the member named
-// like the archive with the extension ".vtx" (R20240501.vtd holds
-// R20240501.vtx; letters compared without case). Only that member is
-// written, under its own name; an existing file of that name is replaced
-// whole, and a failed unpack leaves no partial file. Returns the path written.
+// Unpacks the record files of an archive into `strFolder`: every member
+// whose name ends in ".vtx" (letters compared without case), each under its
+// own name, whatever the archive itself is called (a browser saves a second
+// download of R20240501.vtd as "R20240501 (1).vtd"). Other members are not
+// written. An existing file of a member's name is replaced whole, and a
+// failed unpack leaves no partial file: every member is unpacked and its
+// checksums checked before the first is written. Returns the paths written,
+// in the archive's order.
 //
 // Raises ErrFailure "データ ファイルの解凍に失敗しました。" when the archive
-// cannot be read or is corrupt, when the member is missing or stored twice,
-// or when any member name of the archive has path parts (a "/", "\" or ":"),
-// is "." or "..", is empty or holds a control character. A failure to
-// write the folder raises ErrPathFileAccess with a text naming the file.
-QString CabExtractRecordFile(const QString& strArchive, const QString& strFolder);
+// cannot be read or is corrupt, when it holds no ".vtx" member or two of the
+// same name (letters compared without case), or when any member name of the
+// archive has path parts (a "/", "\" or ":"), is "." or "..", is empty or
+// holds a control character. A failure to write the folder raises
+// ErrPathFileAccess with a text naming the file.
+QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder);
 
 }  // namespace vt

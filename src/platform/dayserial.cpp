@@ -56,8 +56,21 @@ int Month(double serial) { return SerialToDate(serial).month(); }
 int Day(double serial) { return SerialToDate(serial).day(); }
 int Weekday(double serial) { return SerialToDate(serial).dayOfWeek() % 7 + 1; }
 
-double Today() { return ToSerial(QDate::currentDate()); }
-double Now() { return ToSerial(QDateTime::currentDateTime()); }
+namespace {
+std::function<QDateTime()>& Clock() {
+  static std::function<QDateTime()> clock;
+  return clock;
+}
+}  // namespace
+
+QDateTime CurrentDateTime() {
+  const auto& clock = Clock();
+  return clock ? clock() : QDateTime::currentDateTime();
+}
+void SetClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+
+double Today() { return ToSerial(CurrentDateTime().date()); }
+double Now() { return ToSerial(CurrentDateTime()); }
 
 bool ParseDate(const QString& text, double* serial) {
   static const QRegularExpression re(QStringLiteral(

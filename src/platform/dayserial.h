@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace vt {
 
@@ -38,9 +39,15 @@ int Day(double serial);
 // Day of the week, Sunday = 1 .. Saturday = 7.
 int Weekday(double serial);
 
-// Today and now as serials (local time).
+// Today and now as serials (local time), from the program's one clock.
 double Today();
 double Now();
+// The program's clock: local date and time now. Logic reads "now" only
+// through it (or Today/Now), never from the system directly, so that tests
+// can pin it.
+QDateTime CurrentDateTime();
+// Tests: replaces the clock (an empty function restores the system's).
+void SetClock(std::function<QDateTime()> clock);
 
 // Parses "yyyy/m/d" (also with "-"), optionally followed by " h:nn[:ss]";
 // returns false when the text is not such a date.

@@ -81,6 +81,9 @@ InetTransfer::InetTransfer(QObject* parent)
     : QObject(parent), nam_(std::make_unique<QNetworkAccessManager>()), timer_(new QTimer(this)) {
   nam_->setProxyFactory(new SystemProxyFactory);
   timer_->setSingleShot(true);
+  // A coarse timer may fire up to 5% early; a time-out never ends a
+  // transfer before its configured time.
+  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &InetTransfer::onTimeout);
 }
 

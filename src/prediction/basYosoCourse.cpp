@@ -231,7 +231,9 @@ int StartGroupSize(const ShinnyuSenshuArray& senshu, const ShinnyuRace& race) {
   for (int t = 0; t < 3; ++t) {
     for (size_t i = 0; i < 6; ++i) {
       const ShinnyuSenshu& s = senshu[i];
-      if (s.YosoCourse != k - t) continue;
+      // Only the boat of that course: a boat without one (absent, or no
+      // frame entry) is none of them.
+      if (!(s.YosoCourse == k - t)) continue;
       p[t] = static_cast<int>(i) + 1;
       a[t] = s.WakuShinnyu.isNull() ? 100 * s.YosoCourse.value() : s.WakuShinnyu.value();
       // An overall average is expected with every frame average; 350 without.

@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"LinkLive16", "https://jyo16.test/"}, LinkCase{"LinkHP25", ""}, LinkCase{"LinkLive00", ""},
         LinkCase{"LinkBet", ""}, LinkCase{"LinkHP", ""}, LinkCase{"linkofficial", ""}));
 
-TEST_F(MainWindowTest, LinksOpenThroughTheDesktopAndTheLiveLinksOfThreeVenuesAreTheirSites) {
-  OpenMain();
+TEST_F(LinkTest, TheLiveLinksOfThreeVenuesAreTheirSites) {
   for (int jyo = 1; jyo <= 24; ++jyo) {
     const QString nn = u"%1"_s.arg(jyo, 2, 10, QChar(u'0'));
     if (jyo == 9 || jyo == 15 || jyo == 16) {
@@ -85,14 +84,43 @@ TEST_F(MainWindowTest, LinksOpenThroughTheDesktopAndTheLiveLinksOfThreeVenuesAre
       EXPECT_NE(basMenu::GetLinkUrl(u"LinkLive"_s + nn), basMenu::GetLinkUrl(u"LinkHP"_s + nn));
     }
   }
-  // Defaults: the program's site, placeholders for the others.
-  EXPECT_EQ(basMenu::GetLinkUrl(u"HelpSupport"_s), u"https://www.vantorel.jp/"_s);
-  EXPECT_EQ(basMenu::GetLinkUrl(u"LinkHP09"_s), u"https://jyo09.example/"_s);
+}
 
+// With no site set: the program's site, the official race-information
+// site, and its page of the venue for the venues' own and live sites.
+struct DefaultLinkCase {
+  const char* key;
+  const char* url;
+};
+void PrintTo(const DefaultLinkCase& c, std::ostream* os) { *os << c.key; }
+
+class DefaultLinkTest : public MainWindowTest, public testing::WithParamInterface<DefaultLinkCase> {};
+
+TEST_P(DefaultLinkTest, OpensThePageOfTheDefaultSite) {
+  OpenMain();
+  basMenu::OpenLinkUrl(QString::fromLatin1(GetParam().key));
+  EXPECT_EQ(opened_, QStringList{QString::fromUtf8(GetParam().url)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultLinkTest,
+    testing::Values(DefaultLinkCase{"HelpSupport", "https://www.vantorel.jp/"},
+                    DefaultLinkCase{"LinkOfficial", "https://www.boatrace.jp/"},
+                    DefaultLinkCase{"LinkBetGuide", "https://www.boatrace.jp/owpc/pc/extra/tb/index.html"},
+                    DefaultLinkCase{"LinkHP12", "https://www.boatrace.jp/owpc/pc/race/raceindex?jcd=12"},
+                    DefaultLinkCase{"LinkHP01", "https://www.boatrace.jp/owpc/pc/race/raceindex?jcd=01"},
+                    DefaultLinkCase{"LinkLive05", "https://www.boatrace.jp/owpc/pc/race/raceindex?jcd=05"},
+                    DefaultLinkCase{"LinkLive04", "https://www.boatrace.jp/owpc/pc/race/raceindex?jcd=04"},
+                    DefaultLinkCase{"LinkLive16", "https://www.boatrace.jp/owpc/pc/race/raceindex?jcd=16"},
+                    DefaultLinkCase{"LinkCAST", "https://www.boatrace.jp/"},
+                    DefaultLinkCase{"LinkLiveCAST", "https://www.boatrace.jp/"}));
+
+TEST_F(MainWindowTest, LinksOpenThroughTheDesktop) {
+  OpenMain();
   vt::PopupMenu& pmu = main_->Menu();
   pmu.Action(pmu.IndexOf(u"LinkLive05"_s))->trigger();
   main_->ExecuteMenu(u"HelpSupport"_s);
-  EXPECT_EQ(opened_, (QStringList{u"https://live.example/bb_top/new_bb/index.php?tpl=05"_s,
+  EXPECT_EQ(opened_, (QStringList{u"https://www.boatrace.jp/owpc/pc/race/raceindex?jcd=05"_s,
                                   u"https://www.vantorel.jp/"_s}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include "data/basContact.h"
 #include "data/raceschema.h"
 #include "data/uploadstatus.h"
+#include "platform/dayserial.h"
 #include "platform/dbversion.h"
 #include "platform/inifile.h"
 #include "platform/vberror.h"
@@ -148,8 +151,11 @@ TEST(MakeDataFolders, CreatesBothSubfoldersOneLevelOnly) {
 TEST(CleanTempHtml, KeepsTodaysPagesAndOtherFilesAndDeletesTheRest) {
   SettingsSandbox sandbox;
   const QString temp = basAPI::GetTempFolder();
-  const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-  const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+  // The program's clock, pinned just after midnight.
+  vt::SetClock([] { return QDateTime(QDate(2026, 3, 1), QTime(0, 0, 5)); });
+  const std::shared_ptr<void> restore(nullptr, [](void*) { vt::SetClock({}); });
+  const QString today = QStringLiteral("20260301");
+  const QString yesterday = QStringLiteral("20260228");
   const QStringList kept = {
       QStringLiteral("R") + today + QStringLiteral("0112.htm"),
       QStringLiteral("B") + today + QStringLiteral("2401.htm"),

@@ -88,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         NumericCase{"12", 1, 12, "12", 0, ""}, NumericCase{"0", 1, 12, "0", vt::ErrInput, kOutOfRange},
         NumericCase{"12.6", 1, 12, "13", vt::ErrInput, kOutOfRange},  // rewritten, then refused
         NumericCase{"9999950", 100, 9999900, "9999950", vt::ErrInput, kOutOfRange},
+        // Thousands separators of the locale, between groups of three.
+        NumericCase{"1,000", 1, 100000, "1000", 0, ""}, NumericCase{"1000", 1, 100000, "1000", 0, ""},
+        NumericCase{"1,000,000", 1, 9999900, "1000000", 0, ""},
+        NumericCase{" -1,234.5 ", -10000, 0, "-1234", 0, ""},
+        NumericCase{"1,0,0", 1, 100000, "1,0,0", vt::ErrInput, kNotANumber},
+        NumericCase{"1,00", 1, 100000, "1,00", vt::ErrInput, kNotANumber},
+        NumericCase{",100", 1, 100000, ",100", vt::ErrInput, kNotANumber},
+        NumericCase{"abc", 1, 12, "abc", vt::ErrInput, kNotANumber},
         NumericCase{"", 1, 12, "", vt::ErrInput, kNotANumber},
         NumericCase{"１２", 1, 12, "１２", vt::ErrInput, kNotANumber},
         NumericCase{"5a", 1, 12, "5a", vt::ErrInput, kNotANumber},

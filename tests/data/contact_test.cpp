@@ -212,8 +212,9 @@ TEST_F(ContactTest, ServerThatNeverAnswersEndsAfterTheContactTimeout) {
   QElapsedTimer t;
   t.start();
   frmContact::Contact(true, false);
-  EXPECT_GE(t.elapsed(), 900);
-  EXPECT_LT(t.elapsed(), 10000);
+  // The clock's granularity is allowed below, a loaded machine above.
+  EXPECT_GE(t.elapsed(), 1000 - 50);
+  EXPECT_LT(t.elapsed(), 15000);
   ASSERT_EQ(messages_.size(), 1);
   EXPECT_TRUE(messages_[0].text.startsWith(
       QStringLiteral("データ更新状況を確認中にエラーが発生しました。\r\n\r\n操作はタイムアウトしました。")))

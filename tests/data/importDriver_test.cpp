@@ -188,9 +188,40 @@ INSTANTIATE_TEST_SUITE_P(
                                  return b.left(b.size() * 2 / 3);
                                }},
                     BadArchive{
-                        "a member name with a path", [](const QByteArray& vtx) {
+                        "a member name with a path",
+                        [](const QByteArray& vtx) {
                           return vtgen::MakeCab({{u"R20240501.vtx"_s, vtx}, {u"../R20240501.vtx"_s, vtx}});
-                        }}));
+                        }},
+                    BadArchive{"an absolute member name", [](const QByteArray& vtx) {
+                                 return vtgen::MakeCab({{u"/tmp/R20240501.vtx"_s, vtx}});
+                               }}));
+
+// A browser saves a second download under another name: the archive's
+// record file is found by its own name, not by the archive's.
+TEST_F(DriverTest, ARenamedArchiveImportsItsRecordFile) {
+  const vtgen::DataSetFiles set = DataSet(1);
+  const QString renamed = QDir(src_.path()).filePath(u"R20240501 (1).vtd"_s);
+  ASSERT_TRUE(QFile::rename(set.race.first(), renamed));
+
+  ASSERT_EQ(Run(set.rookie + set.racer + set.schedule + QStringList{renamed}), 0) << error_.toStdString();
+  EXPECT_EQ(Shown().last(), u"R20240501 (1).vtd"_s);
+  EXPECT_EQ(RaceStatus(), Day(1) + u"|1"_s);
+  EXPECT_NE(Query(u"SELECT COUNT(*) FROM Ｔレース"_s), u"0"_s);
+  EXPECT_TRUE(WorkFiles().isEmpty()) << WorkFiles().join(u' ').toStdString();
+}
+
+// A record file of no known name is unpacked and passed over: the
+// archive is sound, there is just nothing of the database's kinds in it.
+TEST_F(DriverTest, ARecordFileOfAnotherNameIsUnpackedAndPassedOver) {
+  const vtgen::DataSetFiles set = DataSet(1);
+  const QByteArray vtx = vtgen::EncodeRaceFile(data_.RaceDayFile(vt::ToSerial(2024, 5, 1)));
+  vtgen::WriteFile(set.race.first(), vtgen::MakeCab({{u"data.vtx"_s, vtx}}));
+
+  ASSERT_EQ(Run(set.All()), 0) << error_.toStdString();
+  EXPECT_EQ(Shown().last(), u"R20240501.vtd"_s);
+  EXPECT_EQ(RaceStatus(), QString());
+  EXPECT_TRUE(WorkFiles().isEmpty()) << WorkFiles().join(u' ').toStdString();
+}
 
 // Record files picked as they are go through a copy in the work folder;
 // files of other kinds are passed over.

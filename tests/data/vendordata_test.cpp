@@ -58,7 +58,7 @@ TEST(VendorData, ArchivesUnpackWithTheCabinetLayerIntoTheGeneratedFiles) {
   for (const QString& archive : files.All()) {
     SCOPED_TRACE(archive.toStdString());
     EXPECT_NE(vt::CabCheckArchive(archive, 2), 0);
-    const QByteArray bytes = vtx::LoadRecordFile(vt::CabExtractRecordFile(archive, work.path()));
+    const QByteArray bytes = vtx::LoadRecordFile(vt::CabExtractRecordFiles(archive, work.path()).value(0));
     EXPECT_EQ(bytes, expected.at(QFileInfo(archive).completeBaseName()));
   }
 }

@@ -43,31 +43,49 @@ class CabTest : public testing::Test {
   QTemporaryDir src_, out_;
 };
 
-TEST_F(CabTest, UnpacksTheRecordFileOfTheArchivesName) {
+struct UnpackedArchive {
+  const char* label;
+  QString archiveName;
+  QString memberName;
+};
+void PrintTo(const UnpackedArchive& c, std::ostream* os) { *os << c.label; }
+
+class CabUnpackTest : public CabTest, public testing::WithParamInterface<UnpackedArchive> {};
+
+TEST_P(CabUnpackTest, UnpacksTheRecordFileUnderItsOwnName) {
   const QByteArray content = SampleContent(150000);
-  const QString archive = Archive(u"R20240501.vtd"_s, vtgen::MakeCab({{u"R20240501.vtx"_s, content}}));
+  const QString archive = Archive(GetParam().archiveName, vtgen::MakeCab({{GetParam().memberName, content}}));
 
   EXPECT_NE(vt::CabCheckArchive(archive, 1), 0);
   EXPECT_NE(vt::CabCheckArchive(archive, 2), 0);
-  const QString path = vt::CabExtractRecordFile(archive, out_.path());
+  const QStringList paths = vt::CabExtractRecordFiles(archive, out_.path());
 
-  EXPECT_EQ(path, QDir(out_.path()).filePath(u"R20240501.vtx"_s));
-  EXPECT_EQ(ReadAll(path), content);
-  EXPECT_EQ(OutFiles(), QStringList{u"R20240501.vtx"_s});
+  ASSERT_EQ(paths, QStringList{QDir(out_.path()).filePath(GetParam().memberName)});
+  EXPECT_EQ(ReadAll(paths[0]), content);
+  EXPECT_EQ(OutFiles(), QStringList{GetParam().memberName});
 }
 
-TEST_F(CabTest, ReplacesAnEarlierFileAndWritesOnlyTheExpectedMember) {
+INSTANTIATE_TEST_SUITE_P(
+    Archives, CabUnpackTest,
+    testing::Values(UnpackedArchive{"named like its record file", u"R20240501.vtd"_s, u"R20240501.vtx"_s},
+                    UnpackedArchive{"renamed by a browser", u"R20240514 (1).vtd"_s, u"R20240514.vtx"_s},
+                    UnpackedArchive{"member named otherwise", u"R20240514.vtd"_s, u"data.vtx"_s},
+                    UnpackedArchive{"extension in capitals", u"K202405.vtd"_s, u"k202405.VTX"_s}));
+
+TEST_F(CabTest, ReplacesAnEarlierFileAndWritesOnlyTheRecordFiles) {
   vtgen::WriteFile(QDir(out_.path()).filePath(u"K202405.vtx"_s), "old contents that are longer");
   const QString archive = Archive(
       u"K202405.vtd"_s,
-      vtgen::MakeCab({{u"readme.txt"_s, "hello"}, {u"k202405.VTX"_s, "new"}, {u"S2024A.vtx"_s, "other"}}));
+      vtgen::MakeCab({{u"readme.txt"_s, "hello"}, {u"K202405.vtx"_s, "new"}, {u"S2024A.vtx"_s, "other"}}));
 
-  const QString path = vt::CabExtractRecordFile(archive, out_.path());
+  const QStringList paths = vt::CabExtractRecordFiles(archive, out_.path());
 
-  EXPECT_EQ(ReadAll(path), "new");
+  ASSERT_EQ(paths.size(), 2);
+  EXPECT_EQ(ReadAll(paths[0]), "new");
+  EXPECT_EQ(ReadAll(paths[1]), "other");
   QStringList files = OutFiles();
   files.sort();
-  EXPECT_EQ(files, (QStringList{u"K202405.vtx"_s, u"k202405.VTX"_s}));
+  EXPECT_EQ(files, (QStringList{u"K202405.vtx"_s, u"S2024A.vtx"_s}));
 }
 
 struct RefusedArchive {
@@ -105,12 +123,17 @@ const RefusedArchive kRefused[] = {
        return vtgen::MakeCab({{u"R20240501.vtx"_s, "x"}, {u".."_s, "evil"}});
      },
      false},
-    {"expected member missing",
+    {"no record file",
      [] {
-       return vtgen::MakeCab({{u"R20240502.vtx"_s, "x"}});
+       return vtgen::MakeCab({{u"readme.txt"_s, "x"}});
      },
      true},
-    {"expected member twice",
+    {"control character in a member name",
+     [] {
+       return vtgen::MakeCab({{u"R2024\n0501.vtx"_s, "evil"}});
+     },
+     false},
+    {"record file twice",
      [] {
        return vtgen::MakeCab({{u"R20240501.vtx"_s, "a"}, {u"r20240501.vtx"_s, "b"}});
      },
@@ -144,7 +167,7 @@ TEST_P(CabRefusedTest, IsRefusedAndWritesNothing) {
     EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
   }
   try {
-    vt::CabExtractRecordFile(archive, out_.path());
+    vt::CabExtractRecordFiles(archive, out_.path());
     FAIL() << "no error";
   } catch (const vt::VbError& e) {
     EXPECT_EQ(e.Number(), vt::ErrFailure);
@@ -167,13 +190,13 @@ TEST_F(CabTest, FullTestFindsADamagedDataBlockThatTheHeadersHide) {
 TEST_F(CabTest, MissingArchiveFailsTheTestAndTheUnpack) {
   const QString archive = src_.filePath(u"R20240501.vtd"_s);
   EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
-  EXPECT_THROW(vt::CabExtractRecordFile(archive, out_.path()), vt::VbError);
+  EXPECT_THROW(vt::CabExtractRecordFiles(archive, out_.path()), vt::VbError);
 }
 
 TEST_F(CabTest, UnwritableFolderIsAFileError) {
   const QString archive = Archive(u"R20240501.vtd"_s, Sound());
   try {
-    vt::CabExtractRecordFile(archive, out_.filePath(u"no/such/folder"_s));
+    vt::CabExtractRecordFiles(archive, out_.filePath(u"no/such/folder"_s));
     FAIL() << "no error";
   } catch (const vt::VbError& e) {
     EXPECT_EQ(e.Number(), vt::ErrPathFileAccess);

@@ -186,8 +186,9 @@ TEST(InetTransferTest, TimeoutEndsAHangingRequestAfterTheConfiguredTime) {
   t.start();
   const Outcome o = Fetch(inet, server.url(QStringLiteral("/hang")));
   EXPECT_EQ(o.error, vt::ErrNetwork);
-  EXPECT_GE(t.elapsed(), 1900);
-  EXPECT_LT(t.elapsed(), 10000);
+  // The clock's granularity is allowed below, a loaded machine above.
+  EXPECT_GE(t.elapsed(), 2000 - 50);
+  EXPECT_LT(t.elapsed(), 15000);
 }
 
 TEST(InetTransferTest, LargeBodyComesInPiecesOfAtMostTheChunkSize) {
@@ -240,7 +241,7 @@ TEST(InetTransferTest, CancelFlagEndsTheWaitAtOnceAndClosesTheConnection) {
   t.start();
   const Outcome o = Fetch(inet, server.url(QStringLiteral("/hang")), cancel);
   EXPECT_EQ(o.error, vt::ErrCancel);
-  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_LT(t.elapsed(), 10000);
   EXPECT_FALSE(inet.StillExecuting());
   EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
 }

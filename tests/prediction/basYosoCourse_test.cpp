@@ -292,17 +292,28 @@ struct RuleTwoCase {
   double date;
   std::array<int, 6> waku;
   int group1;
+  int jyo = 12;
+  int absent = 0;                  // an absent boat, 0 none
+  std::array<int, 6> heikin = {};  // overall averages, 0: those of SixBoats
 };
 void PrintTo(const RuleTwoCase& c, std::ostream* os) { *os << c.name; }
 
 class RuleTwoGroupTest : public testing::TestWithParam<RuleTwoCase> {};
 
 TEST_P(RuleTwoGroupTest, GroupOneSize) {
+  const RuleTwoCase& c = GetParam();
   ShinnyuSenshuArray boats = SixBoats();
-  for (size_t i = 0; i < 6; ++i) boats[i].WakuShinnyu = GetParam().waku[i];
-  ShinnyuRace race = Race(12, GetParam().date, 2);
+  Outputs courses;  // the starters in boat order
+  int next = 1;
+  for (size_t i = 0; i < 6; ++i) {
+    boats[i].WakuShinnyu = c.waku[i];
+    if (c.heikin[i] != 0) boats[i].HeikinShinnyu = c.heikin[i];
+    boats[i].Ketsujo = static_cast<int>(i) + 1 == c.absent;
+    courses.push_back(boats[i].Ketsujo ? kNone : std::optional(next++));
+  }
+  ShinnyuRace race = Race(c.jyo, c.date, 2);
   YosoCourse(boats, race);
-  ASSERT_EQ(Courses(boats), (Outputs{1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(Courses(boats), courses);
   int group1 = 0;
   for (const ShinnyuSenshu& s : boats) group1 += s.YosoIchi == 1 ? 1 : 0;
   EXPECT_EQ(group1, GetParam().group1);
@@ -317,7 +328,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 200 days earlier the outermost average counts 22 more: 472.
         RuleTwoCase{"200 days before 2003-01-31", 37452, kDeepOutside, 4},
         RuleTwoCase{
-            "every boat in its frame: three", vt::ToSerial(2010, 5, 1), {110, 210, 310, 410, 510, 610}, 3}));
+            "every boat in its frame: three", vt::ToSerial(2010, 5, 1), {110, 210, 310, 410, 510, 610}, 3},
+        // The absent boat has no course: the three outermost are boats 6, 5
+        // and 4, never boat 1 with its frame average of 110.
+        RuleTwoCase{"boat 1 absent: three of five",
+                    vt::ToSerial(2010, 5, 1),
+                    {110, 150, 250, 350, 450, 550},
+                    3,
+                    5,
+                    1,
+                    {120, 200, 300, 380, 450, 520}}));
 
 TEST(GeneralModelTest, Jyo3TakesThreeBoatsInGroupOne) {
   ShinnyuSenshuArray boats = SixBoats();

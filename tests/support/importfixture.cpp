@@ -11,5 +11,5 @@ ImportTest::ImportTest() {
 }
 
 QString ImportTest::Deliver(const QString& baseName, const QByteArray& vtx) {
-  return vt::CabExtractRecordFile(vtgen::WriteArchive(src_.path(), baseName, vtx), work_.path());
+  return vt::CabExtractRecordFiles(vtgen::WriteArchive(src_.path(), baseName, vtx), work_.path()).value(0);
 }
