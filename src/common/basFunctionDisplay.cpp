@@ -146,11 +146,11 @@ void SetRecoveryCell(vt::FlexGrid& grdData, const vt::Variant& vntValue, const v
 void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int> intCount) {
   if (intCount.size() < 3) vt::RaiseSubscript();
   const size_t fields = intCount.size() == 4 ? 4 : 3;
-  const int width = std::max<int>(intWidth, 0);
   QString text;
   for (size_t i = 0; i < fields; ++i) {
     if (i > 0) text += QStringLiteral(" - ");
-    text += QString(QString(width, u' ') + QString::number(intCount[i])).right(width);
+    const QString number = QString::number(intCount[i]);
+    text += intWidth > 0 ? QString(QString(intWidth, u' ') + number).right(intWidth) : number;
   }
   grdData.SetText(text);
 }

@@ -68,7 +68,8 @@ void SetCountOverPercentCell(vt::FlexGrid& grdData, vt::OleColor lngColor, qint3
 void SetRecoveryCell(vt::FlexGrid& grdData, const vt::Variant& vntValue, const vt::Variant& vntBase);
 // Counts of first, second, third places (and of the other finishes when
 // four are given) right-aligned in `intWidth` characters each (a longer
-// number keeps its last `intWidth` digits), joined by " - ".
+// number keeps its last `intWidth` digits), joined by " - "; a width of 0
+// writes each count whole, without blanks ("12 - 3 - 0 - 105").
 // intCount[0] is the first place; fewer than three counts raise ErrSubscript.
 void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int> intCount);
 
