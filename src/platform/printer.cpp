@@ -294,11 +294,9 @@ void PrinterSurface::Line(double x1, double y1, double x2, double y2, OleColor c
   currentY_ = y2;
 }
 
-void PrinterSurface::Box(double x1, double y1, double x2, double y2) {
+void PrinterSurface::Rect(double x1, double y1, double x2, double y2, const QPen& pen, const QBrush& brush) {
   const QRectF rect =
       QRectF(QPointF(x1 - scaleLeft_, y1 - scaleTop_), QPointF(x2 - scaleLeft_, y2 - scaleTop_)).normalized();
-  const QPen pen = MakePen(foreColor_, drawWidth_);
-  const QBrush brush = fillStyle_ == vbFSSolid ? QBrush(ToQColor(fillColor_)) : QBrush(Qt::NoBrush);
   Draw([rect, pen, brush](QPainter& p, double k) {
     p.setPen(pen);
     p.setBrush(brush);
@@ -309,19 +307,13 @@ void PrinterSurface::Box(double x1, double y1, double x2, double y2) {
   currentY_ = y2;
 }
 
+void PrinterSurface::Box(double x1, double y1, double x2, double y2) {
+  Rect(x1, y1, x2, y2, MakePen(foreColor_, drawWidth_),
+       fillStyle_ == vbFSSolid ? QBrush(ToQColor(fillColor_)) : QBrush(Qt::NoBrush));
+}
+
 void PrinterSurface::BoxFilled(double x1, double y1, double x2, double y2, OleColor color) {
-  const QRectF rect =
-      QRectF(QPointF(x1 - scaleLeft_, y1 - scaleTop_), QPointF(x2 - scaleLeft_, y2 - scaleTop_)).normalized();
-  const QPen pen = MakePen(color, drawWidth_);
-  const QBrush brush(ToQColor(color));
-  Draw([rect, pen, brush](QPainter& p, double k) {
-    p.setPen(pen);
-    p.setBrush(brush);
-    p.drawRect(Scaled(rect, k));
-    p.setBrush(Qt::NoBrush);
-  });
-  currentX_ = x2;
-  currentY_ = y2;
+  Rect(x1, y1, x2, y2, MakePen(color, drawWidth_), QBrush(ToQColor(color)));
 }
 
 void PrinterSurface::Arc(double x, double y, double radius, double start, double end, double aspect) {

@@ -46,9 +46,11 @@
 
 #include "platform/olecolor.h"
 
+class QBrush;
 class QFont;
 class QPagedPaintDevice;
 class QPainter;
+class QPen;
 
 namespace vt {
 
@@ -191,6 +193,7 @@ class PrinterSurface {
   QPageLayout Layout() const;
   void SetLayout(const QPageLayout& layout);
   void Draw(Op op);
+  void Rect(double x1, double y1, double x2, double y2, const QPen& pen, const QBrush& brush);
   void ResetDocument();
   static void Play(const std::vector<Page>& pages, QPainter& painter, QPagedPaintDevice& device, double k);
 

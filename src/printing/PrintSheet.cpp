@@ -6,6 +6,7 @@
 
 namespace {
 
+// The sheet of each print mode: 1 the prediction list; 2 the race form.
 std::map<qint16, PrintSheetFactory>& Sheets() {
   static std::map<qint16, PrintSheetFactory> sheets = {
       {1, [] { return std::make_unique<clsPrintYoso>(); }},

@@ -14,9 +14,9 @@
 // Every call raises its failures (database, printer); the run reports them
 // and ends.
 //
-// A sheet is made for its print mode by the factory registered for it
-// (SetPrintSheet); the list sheet is registered from the start, the race
-// form registers itself when it is built.
+// A sheet is made for its print mode by the factory in the table of
+// PrintSheet.cpp: the list sheet is mode 1; the race form becomes mode 2
+// there. Until a mode has a sheet, the run prints nothing for it.
 
 #include <QtGlobal>
 #include <functional>
