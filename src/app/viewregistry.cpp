@@ -1,6 +1,7 @@
 #include "app/viewregistry.h"
 
 #include "common/viewopeners.h"
+#include "printing/basPrint.h"
 
 namespace basModule {
 
@@ -11,7 +12,11 @@ void RegisterViewOpeners() {
   // nothing.
   //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
-  //   kMotorBoatSenreki, kMarkList, kMemoList
+  //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
+  ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
+    basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
+                             static_cast<qint16>(a.intRNumber));
+  });
 }
 
 }  // namespace basModule

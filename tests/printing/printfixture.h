@@ -1,0 +1,63 @@
+#pragma once
+// A race database with venue-days to print, the prediction settings at their
+// defaults (soft method), the print options at theirs, the printer list of
+// the test (the PDF entry current), and the message box and file dialog
+// answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <array>
+#include <set>
+#include <vector>
+
+#include "platform/dbengine.h"
+#include "support/pdfreading.h"
+#include "support/racefixture.h"
+#include "support/settings_sandbox.h"
+
+class PrintTest : public testing::Test {
+ protected:
+  static constexpr int kJyo = 4;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // A one-day meeting at kJyo on `day`, with the import-status row of the
+  // day (競走成績内容 `intSeiseki`; 0: no row).
+  void AddMeeting(double day, int intSeiseki = 2, const testing_race::Fields& more = {});
+  // A race of that meeting: every bet kind sold, `intBoats` entrants (boats
+  // 1..n, racer 4000 + 10 * race + boat unless `boats` names another
+  // 登録番号) with their pre-race references and racers; `race` and `boats`
+  // change the race's and each entrant's fields. Its RaceID.
+  qint32 AddRace(double day, int intRNumber, const testing_race::Fields& race = {},
+                 const std::array<testing_race::Fields, 6>& boats = {}, int intBoats = 6);
+  // The meeting and races 1..n with nothing changed.
+  void AddDay(double day, int intRaces, int intSeiseki = 2);
+
+  // Where a word of the list sheet stands on its grid, in cells (the grid
+  // and cells of the sheet printed last on the PDF entry).
+  double Column(const testsupport::PdfWord& w) const;
+  double Row(const testsupport::PdfWord& w) const;
+  void SetGrid(double cellWidth, double cellHeight);
+
+  QString PdfFile() const { return dir_.filePath(QStringLiteral("out.pdf")); }
+
+  struct Message {
+    QString text;
+    qint32 buttons;
+  };
+  std::vector<Message> messages_;
+  qint32 answer_ = 1;  // the message box's answer
+  // The file dialog's answer: the file, or empty to cancel.
+  QString saveAs_;
+  int saveDialogs_ = 0;
+
+  SettingsSandbox sandbox_;
+  QTemporaryDir dir_;
+  vt::Database db_;
+  testing_race::RaceRows rows_{db_};
+  std::set<int> racers_;
+  double gridLeft_ = 0, gridTop_ = 0, cellWidth_ = 1, cellHeight_ = 1;  // twips
+};
