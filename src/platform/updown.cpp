@@ -17,7 +17,11 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   for (QToolButton* b : {up_, down_}) {
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // Two halves of the control's height, however low it is.
+    b->setFixedWidth(16);
+    b->setMinimumHeight(1);
+    b->setIconSize(QSize(8, 6));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
