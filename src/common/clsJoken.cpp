@@ -20,35 +20,35 @@ QString NormalizeRangeText(const QString& strValue) {
 }
 
 template <int N>
-size_t RangeTexts<N>::Slot(int intIndex) {
+size_t RangeConditions<N>::Slot(int intIndex) {
   if (intIndex < 1 || intIndex > N) vt::RaiseSubscript();
   return static_cast<size_t>(intIndex - 1);
 }
 
 template <int N>
-size_t RangeTexts<N>::FromTo(int intFromTo) {
+size_t RangeConditions<N>::FromTo(int intFromTo) {
   if (intFromTo < 1 || intFromTo > 2) vt::RaiseSubscript();
   return static_cast<size_t>(intFromTo - 1);
 }
 
 template <int N>
-void RangeTexts<N>::Set(int intIndex, int intFromTo, const QString& strValue) {
+void RangeConditions<N>::SetJokenText(int intIndex, int intFromTo, const QString& strValue) {
   QString& slot = texts_[Slot(intIndex)][FromTo(intFromTo)];
   slot = NormalizeRangeText(strValue);
 }
 
 template <int L, int P>
-size_t ListFlags<L, P>::Slot(int intIndex, int intListIndex) {
+size_t ListConditions<L, P>::Slot(int intIndex, int intListIndex) {
   if (intIndex < 1 || intIndex > L || intListIndex < 1 || intListIndex > P) vt::RaiseSubscript();
   return static_cast<size_t>((intIndex - 1) * P + intListIndex - 1);
 }
 
-template class RangeTexts<clsJokenSenshu::kRanges>;
-template class RangeTexts<clsJokenRace::kRanges>;
-template class RangeTexts<clsJokenData::kRanges>;
-template class RangeTexts<clsJokenYoso::kRanges>;
-template class ListFlags<clsJokenSenshu::kLists, clsJokenSenshu::kPositions>;
-template class ListFlags<clsJokenRace::kLists, clsJokenRace::kPositions>;
+template class RangeConditions<1>;
+template class RangeConditions<5>;
+template class RangeConditions<8>;
+template class RangeConditions<16>;
+template class ListConditions<6, 48>;
+template class ListConditions<8, 24>;
 
 }  // namespace joken_detail
 
@@ -76,7 +76,7 @@ template <class Flags, size_t N>
 QStringList SelectedCodes(const Flags& flags, int intIndex, const std::array<int, N>& codes) {
   QStringList values;
   for (size_t k = 0; k < N; ++k) {
-    if (flags.Get(intIndex, static_cast<int>(k + 1))) values.push_back(QString::number(codes[k]));
+    if (flags.JokenList(intIndex, static_cast<int>(k + 1))) values.push_back(QString::number(codes[k]));
   }
   return values;
 }
@@ -93,8 +93,8 @@ constexpr std::array<int, N> Codes(int last = -1) {
 // A True/False condition: position 1 True, 2 False.
 template <class Flags>
 QString TrueFalseFragment(const Flags& flags, int intIndex, const QString& strField) {
-  const bool t = flags.Get(intIndex, 1);
-  const bool f = flags.Get(intIndex, 2);
+  const bool t = flags.JokenList(intIndex, 1);
+  const bool f = flags.JokenList(intIndex, 2);
   if (t && f) return u'(' + strField + u" In (True, False))"_s;
   if (t) return u'(' + strField + u" = True)"_s;
   if (f) return u'(' + strField + u" = False)"_s;
@@ -140,8 +140,8 @@ void clsJokenSenshu::MakeSQL() {
 
   // 1 branch; 不明 is a racer without a branch.
   {
-    const QString f = ValuesFragment(kShibuField, SelectedCodes(lists_, 1, clsJokenSenshu::kShibuCodes));
-    const bool unknown = lists_.Get(1, kShibuUnknown);
+    const QString f = ValuesFragment(kShibuField, SelectedCodes(*this, 1, clsJokenSenshu::kShibuCodes));
+    const bool unknown = JokenList(1, kShibuUnknown);
     if (unknown && f.isEmpty()) {
       AppendFragment(result, u'(' + kShibuField + u" Is Null)"_s);
     } else if (unknown) {
@@ -153,14 +153,14 @@ void clsJokenSenshu::MakeSQL() {
   // 2 home prefecture, of racers with a branch; 不明 is a racer without a
   // branch.
   {
-    const QStringList values = SelectedCodes(lists_, 2, Codes<kPrefectures>());
+    const QStringList values = SelectedCodes(*this, 2, Codes<kPrefectures>());
     QString f;
     if (values.size() == 1) {
       f = u"((Ｔ選手情報.住所コード = "_s + values.front() + u") And (支部コード > 0))"_s;
     } else if (values.size() > 1) {
       f = u"((Ｔ選手情報.住所コード In ("_s + values.join(u", "_s) + u")) And (支部コード > 0))"_s;
     }
-    const bool unknown = lists_.Get(2, kPrefectureUnknown);
+    const bool unknown = JokenList(2, kPrefectureUnknown);
     if (unknown && f.isEmpty()) {
       AppendFragment(result, u"(支部コード Is Null)"_s);
     } else if (unknown) {
@@ -169,22 +169,22 @@ void clsJokenSenshu::MakeSQL() {
       AppendFragment(result, f);
     }
   }
-  AppendFragment(result, ValuesFragment(u"性別コード"_s, SelectedCodes(lists_, 3, Codes<2>())));
-  AppendFragment(result, ValuesFragment(u"血液型コード"_s, SelectedCodes(lists_, 4, Codes<4>())));
-  AppendFragment(result, ValuesFragment(u"最新級コード"_s, SelectedCodes(lists_, 5, Codes<5>(0))));
-  AppendFragment(result, ValuesFragment(u"マーク"_s, SelectedCodes(lists_, 6, Codes<13>(0))));
+  AppendFragment(result, ValuesFragment(u"性別コード"_s, SelectedCodes(*this, 3, Codes<2>())));
+  AppendFragment(result, ValuesFragment(u"血液型コード"_s, SelectedCodes(*this, 4, Codes<4>())));
+  AppendFragment(result, ValuesFragment(u"最新級コード"_s, SelectedCodes(*this, 5, Codes<5>(0))));
+  AppendFragment(result, ValuesFragment(u"マーク"_s, SelectedCodes(*this, 6, Codes<13>(0))));
 
-  AppendFragment(result, RangeFragment(ranges_, 1, u"Ｔ選手情報.登録番号"_s));
-  AppendFragment(result, RangeFragment(ranges_, 2, u"養成期"_s));
-  AppendFragment(result, RangeFragment(ranges_, 3, kAge));
-  AppendFragment(result, RangeFragment(ranges_, 4, u"身長"_s));
-  AppendFragment(result, RangeFragment(ranges_, 5, u"体重"_s));
+  AppendFragment(result, RangeFragment(*this, 1, u"Ｔ選手情報.登録番号"_s));
+  AppendFragment(result, RangeFragment(*this, 2, u"養成期"_s));
+  AppendFragment(result, RangeFragment(*this, 3, kAge));
+  AppendFragment(result, RangeFragment(*this, 4, u"身長"_s));
+  AppendFragment(result, RangeFragment(*this, 5, u"体重"_s));
   SQL = result;
 }
 
 void clsJokenSenshu::Clear() {
-  lists_.Clear();
-  ranges_.Clear();
+  ClearLists();
+  ClearRanges();
   SQL.clear();
 }
 
@@ -192,42 +192,41 @@ void clsJokenSenshu::Clear() {
 
 void clsJokenRace::MakeSQL() {
   QString result;
-  AppendFragment(result, ValuesFragment(u"Ｔレース.場コード"_s, SelectedCodes(lists_, 1, Codes<24>())));
-  AppendFragment(result, ValuesFragment(u"Ｒグレードコード"_s, SelectedCodes(lists_, 2, Codes<5>())));
-  AppendFragment(result, ValuesFragment(u"分類コード"_s, SelectedCodes(lists_, 3, Codes<4>(0))));
-  AppendFragment(result,
-                 TrueFalseFragment(lists_, 4, basData::intAllWoman == 1 ? kWomanMeeting : kWomanRace));
-  AppendFragment(result, TrueFalseFragment(lists_, 5, u"進入固定"_s));
-  AppendFragment(result, ValuesFragment(u"競走種別コード"_s, SelectedCodes(lists_, 6, Codes<4>())));
-  AppendFragment(result, ValuesFragment(u"天候コード"_s, SelectedCodes(lists_, 7, Codes<6>(0))));
-  AppendFragment(result, ValuesFragment(u"風向コード"_s, SelectedCodes(lists_, 8, Codes<6>(0))));
+  AppendFragment(result, ValuesFragment(u"Ｔレース.場コード"_s, SelectedCodes(*this, 1, Codes<24>())));
+  AppendFragment(result, ValuesFragment(u"Ｒグレードコード"_s, SelectedCodes(*this, 2, Codes<5>())));
+  AppendFragment(result, ValuesFragment(u"分類コード"_s, SelectedCodes(*this, 3, Codes<4>(0))));
+  AppendFragment(result, TrueFalseFragment(*this, 4, basData::intAllWoman == 1 ? kWomanMeeting : kWomanRace));
+  AppendFragment(result, TrueFalseFragment(*this, 5, u"進入固定"_s));
+  AppendFragment(result, ValuesFragment(u"競走種別コード"_s, SelectedCodes(*this, 6, Codes<4>())));
+  AppendFragment(result, ValuesFragment(u"天候コード"_s, SelectedCodes(*this, 7, Codes<6>(0))));
+  AppendFragment(result, ValuesFragment(u"風向コード"_s, SelectedCodes(*this, 8, Codes<6>(0))));
 
-  AppendFragment(result, RangeFragment(ranges_, 1, u"日数"_s));
-  AppendFragment(result, RangeFragment(ranges_, 2, u"日次"_s));
-  AppendFragment(result, RangeFragment(ranges_, 3, u"競走番号"_s));
-  AppendFragment(result, RangeFragment(ranges_, 4, u"有効艇数"_s));
-  AppendFragment(result, RangeFragment(ranges_, 5, u"風速"_s));
-  AppendFragment(result, RangeFragment(ranges_, 6, u"波高"_s));
-  AppendFragment(result, RangeFragment(ranges_, 7, u"気温"_s, 10));
-  AppendFragment(result, RangeFragment(ranges_, 8, u"水温"_s, 10));
+  AppendFragment(result, RangeFragment(*this, 1, u"日数"_s));
+  AppendFragment(result, RangeFragment(*this, 2, u"日次"_s));
+  AppendFragment(result, RangeFragment(*this, 3, u"競走番号"_s));
+  AppendFragment(result, RangeFragment(*this, 4, u"有効艇数"_s));
+  AppendFragment(result, RangeFragment(*this, 5, u"風速"_s));
+  AppendFragment(result, RangeFragment(*this, 6, u"波高"_s));
+  AppendFragment(result, RangeFragment(*this, 7, u"気温"_s, 10));
+  AppendFragment(result, RangeFragment(*this, 8, u"水温"_s, 10));
   SQL = result;
 }
 
 void clsJokenRace::Clear() {
-  lists_.Clear();
-  ranges_.Clear();
+  ClearLists();
+  ClearRanges();
   SQL.clear();
 }
 
 bool clsJokenRace::NeedsMeeting() const {
-  if (!ranges_.From(1).isEmpty()) return true;
-  if (!SelectedCodes(lists_, 3, Codes<4>(0)).isEmpty()) return true;
-  return basData::intAllWoman == 1 && (lists_.Get(4, 1) || lists_.Get(4, 2));
+  if (!From(1).isEmpty()) return true;
+  if (!SelectedCodes(*this, 3, Codes<4>(0)).isEmpty()) return true;
+  return basData::intAllWoman == 1 && (JokenList(4, 1) || JokenList(4, 2));
 }
 
 QString clsJokenRace::AddSQLTable(QString& strSQL) const {
   const bool meeting = NeedsMeeting();
-  const bool day = meeting || !ranges_.From(2).isEmpty();
+  const bool day = meeting || !From(2).isEmpty();
   // Everything after the first "FROM " in parentheses, then the join.
   const auto join = [&strSQL](const QString& strJoin) {
     const qsizetype at = strSQL.indexOf(u"FROM"_s, 0, Qt::CaseInsensitive);
@@ -245,10 +244,10 @@ QString clsJokenRace::AddSQLTable(QString& strSQL) const {
 
 // ---- clsJokenData ----
 
-void clsJokenData::MakeSQL() { SQL = RangeFragment(ranges_, 1, u"出走回数"_s); }
+void clsJokenData::MakeSQL() { SQL = RangeFragment(*this, 1, u"出走回数"_s); }
 
 void clsJokenData::Clear() {
-  ranges_.Clear();
+  ClearRanges();
   SQL.clear();
 }
 
@@ -256,19 +255,19 @@ void clsJokenData::Clear() {
 
 bool clsJokenYoso::JokenSetting() const {
   for (int i = 1; i <= kRanges; ++i) {
-    if (!ranges_.From(i).isEmpty()) return true;
+    if (!From(i).isEmpty()) return true;
   }
   return false;
 }
 
 bool clsJokenYoso::CheckJokenYoso(const JokenYosoValues& values) const {
   for (int i = 1; i <= kRanges; ++i) {
-    const QString& from = ranges_.From(i);
+    const QString& from = From(i);
     if (from.isEmpty()) continue;
     const vt::Nullable<double>& value = values[static_cast<size_t>(i - 1)];
     if (value.isNull()) return false;
     const double v = value.value();
-    if (v < from.toInt() || v > ranges_.To(i).toInt()) return false;
+    if (v < from.toInt() || v > To(i).toInt()) return false;
   }
   return true;
 }

@@ -55,18 +55,24 @@
 
 namespace joken_detail {
 
-// The from-to texts of `N` range conditions.
+// The range conditions 1..N of a condition class: a "from" text (1) and a
+// "to" text (2) each.
 template <int N>
-class RangeTexts {
+class RangeConditions {
  public:
-  // Condition 1..N; 1 "from", 2 "to".
-  const QString& Get(int intIndex, int intFromTo) const { return texts_[Slot(intIndex)][FromTo(intFromTo)]; }
+  static constexpr int kRanges = N;
+
+  const QString& JokenText(int intIndex, int intFromTo) const {
+    return texts_[Slot(intIndex)][FromTo(intFromTo)];
+  }
   // Stores the text (see NormalizeRangeText); a refused text raises and
   // leaves the stored one.
-  void Set(int intIndex, int intFromTo, const QString& strValue);
-  const QString& From(int intIndex) const { return Get(intIndex, 1); }
-  const QString& To(int intIndex) const { return Get(intIndex, 2); }
-  void Clear() {
+  void SetJokenText(int intIndex, int intFromTo, const QString& strValue);
+  const QString& From(int intIndex) const { return JokenText(intIndex, 1); }
+  const QString& To(int intIndex) const { return JokenText(intIndex, 2); }
+
+ protected:
+  void ClearRanges() {
     for (auto& t : texts_) t = {};
   }
 
@@ -76,15 +82,20 @@ class RangeTexts {
   std::array<std::array<QString, 2>, N> texts_;
 };
 
-// The flags of `L` list conditions with `P` positions each.
+// The list conditions 1..L of a condition class, with positions 1..P each.
 template <int L, int P>
-class ListFlags {
+class ListConditions {
  public:
-  bool Get(int intIndex, int intListIndex) const { return flags_[Slot(intIndex, intListIndex)]; }
-  void Set(int intIndex, int intListIndex, bool blnSelected) {
+  static constexpr int kLists = L;
+  static constexpr int kPositions = P;
+
+  bool JokenList(int intIndex, int intListIndex) const { return flags_[Slot(intIndex, intListIndex)]; }
+  void SetJokenList(int intIndex, int intListIndex, bool blnSelected) {
     flags_[Slot(intIndex, intListIndex)] = blnSelected;
   }
-  void Clear() { flags_.fill(false); }
+
+ protected:
+  void ClearLists() { flags_.fill(false); }
 
  private:
   static size_t Slot(int intIndex, int intListIndex);
@@ -103,32 +114,17 @@ QString NormalizeRangeText(const QString& strValue);
 //          3 性別コード, 4 血液型コード, 5 最新級コード (1..4 A1 .. B2, 5
 //          registration deleted = 0), 6 マーク (1..12 A .. L, 13 no mark = 0);
 //   ranges: 1 登録番号, 2 養成期, 3 age in whole years today, 4 身長, 5 体重.
-class clsJokenSenshu {
+class clsJokenSenshu : public joken_detail::ListConditions<6, 48>, public joken_detail::RangeConditions<5> {
  public:
-  static constexpr int kLists = 6;
-  static constexpr int kPositions = 48;
-  static constexpr int kRanges = 5;
   // The branch codes of list 1's positions 1..18 (position 19 is 不明).
   static constexpr std::array<int, 18> kShibuCodes = {10, 11, 13, 22, 23, 24, 18, 25, 27,
                                                       28, 36, 37, 33, 34, 35, 40, 41, 42};
 
-  bool JokenList(int intIndex, int intListIndex) const { return lists_.Get(intIndex, intListIndex); }
-  void SetJokenList(int intIndex, int intListIndex, bool blnSelected) {
-    lists_.Set(intIndex, intListIndex, blnSelected);
-  }
-  const QString& JokenText(int intIndex, int intFromTo) const { return ranges_.Get(intIndex, intFromTo); }
-  void SetJokenText(int intIndex, int intFromTo, const QString& strValue) {
-    ranges_.Set(intIndex, intFromTo, strValue);
-  }
   void MakeSQL();
   // Every flag off, every text and SQL empty.
   void Clear();
 
   QString SQL;
-
- private:
-  joken_detail::ListFlags<kLists, kPositions> lists_;
-  joken_detail::RangeTexts<kRanges> ranges_;
 };
 
 // Conditions on the race, its day and its meeting.
@@ -141,20 +137,8 @@ class clsJokenSenshu {
 //   ranges: 1 日数 (of the meeting), 2 日次 (of the day), 3 競走番号,
 //          4 有効艇数, 5 風速, 6 波高, 7 気温 and 8 水温 (in whole degrees;
 //          the database keeps tenths).
-class clsJokenRace {
+class clsJokenRace : public joken_detail::ListConditions<8, 24>, public joken_detail::RangeConditions<8> {
  public:
-  static constexpr int kLists = 8;
-  static constexpr int kPositions = 24;
-  static constexpr int kRanges = 8;
-
-  bool JokenList(int intIndex, int intListIndex) const { return lists_.Get(intIndex, intListIndex); }
-  void SetJokenList(int intIndex, int intListIndex, bool blnSelected) {
-    lists_.Set(intIndex, intListIndex, blnSelected);
-  }
-  const QString& JokenText(int intIndex, int intFromTo) const { return ranges_.Get(intIndex, intFromTo); }
-  void SetJokenText(int intIndex, int intFromTo, const QString& strValue) {
-    ranges_.Set(intIndex, intFromTo, strValue);
-  }
   // `strSQL` is a statement up to the end of its FROM part over Ｔレース.
   // When the conditions need the race day (the 日次 range) or the meeting
   // (the 日数 range, a 分類コード item, a women-only item while
@@ -170,28 +154,17 @@ class clsJokenRace {
 
  private:
   bool NeedsMeeting() const;
-  joken_detail::ListFlags<kLists, kPositions> lists_;
-  joken_detail::RangeTexts<kRanges> ranges_;
 };
 
 // The condition on the count of starts of the owner's grouped query: a
 // fragment for its HAVING part, on 出走回数 (the owner may put its own
 // count field in its place).
-class clsJokenData {
+class clsJokenData : public joken_detail::RangeConditions<1> {
  public:
-  static constexpr int kRanges = 1;
-
-  const QString& JokenText(int intIndex, int intFromTo) const { return ranges_.Get(intIndex, intFromTo); }
-  void SetJokenText(int intIndex, int intFromTo, const QString& strValue) {
-    ranges_.Set(intIndex, intFromTo, strValue);
-  }
   void MakeSQL();
   void Clear();
 
   QString SQL;
-
- private:
-  joken_detail::RangeTexts<kRanges> ranges_;
 };
 
 // The values of one predicted race that the prediction conditions test;
@@ -204,20 +177,11 @@ using JokenYosoValues = std::array<vt::Nullable<double>, 16>;
 //   number of rank 1; 10 course of rank 1; 11 boats with an index; 12..16
 //   the race's hit probability of the recommended tickets of ３連単, ３連複,
 //   ２連単, ２連複, 拡連複 (percent).
-class clsJokenYoso {
+class clsJokenYoso : public joken_detail::RangeConditions<16> {
  public:
-  static constexpr int kRanges = 16;
-
-  const QString& JokenText(int intIndex, int intFromTo) const { return ranges_.Get(intIndex, intFromTo); }
-  void SetJokenText(int intIndex, int intFromTo, const QString& strValue) {
-    ranges_.Set(intIndex, intFromTo, strValue);
-  }
   // True when any condition's "from" text is set.
   bool JokenSetting() const;
   // True when every set condition holds for the race: from <= value <= to,
   // the value not null. The first failing condition rejects the race.
   bool CheckJokenYoso(const JokenYosoValues& values) const;
-
- private:
-  joken_detail::RangeTexts<kRanges> ranges_;
 };

@@ -405,14 +405,47 @@ void frmWhere::tabJoken_Click(int intTab) {
   static_cast<QStackedWidget*>(pic->second->parentWidget())->setCurrentWidget(pic->second);
 }
 
+bool frmWhere::ListFlag(int intPage, int intIndex, int intListIndex) const {
+  return intPage == kPageSenshu ? objects_.JokenSenshu->JokenList(intIndex, intListIndex)
+                                : objects_.JokenRace->JokenList(intIndex, intListIndex);
+}
+
+void frmWhere::SetListFlag(int intPage, int intIndex, int intListIndex, bool blnSelected) {
+  if (intPage == kPageSenshu) {
+    objects_.JokenSenshu->SetJokenList(intIndex, intListIndex, blnSelected);
+  } else {
+    objects_.JokenRace->SetJokenList(intIndex, intListIndex, blnSelected);
+  }
+}
+
+QString frmWhere::RangeText(int intPage, int intIndex, int intFromTo) const {
+  switch (intPage) {
+    case kPageSenshu: return objects_.JokenSenshu->JokenText(intIndex, intFromTo);
+    case kPageRace: return objects_.JokenRace->JokenText(intIndex, intFromTo);
+    case kPageData: return objects_.JokenData->JokenText(intIndex, intFromTo);
+    default: return objects_.JokenYoso->JokenText(intIndex, intFromTo);
+  }
+}
+
+void frmWhere::SetRangeText(int intPage, int intIndex, int intFromTo, const QString& strValue) {
+  switch (intPage) {
+    case kPageSenshu: objects_.JokenSenshu->SetJokenText(intIndex, intFromTo, strValue); break;
+    case kPageRace: objects_.JokenRace->SetJokenText(intIndex, intFromTo, strValue); break;
+    case kPageData: objects_.JokenData->SetJokenText(intIndex, intFromTo, strValue); break;
+    default: objects_.JokenYoso->SetJokenText(intIndex, intFromTo, strValue); break;
+  }
+}
+
+bool frmWhere::OnModePage(int intPage) const {
+  return std::find(pages_.begin(), pages_.end(), intPage) != pages_.end();
+}
+
 void frmWhere::LoadConditions() {
   for (auto& [index, c] : lists_) {
-    if (std::find(pages_.begin(), pages_.end(), c.intPage) == pages_.end()) continue;
-    const int obj = ObjectIndex(c.intPage, index);
+    if (!OnModePage(c.intPage)) continue;
     bool any = false;
     for (int k = 1; k <= c.lstList->count(); ++k) {
-      const bool selected = c.intPage == kPageSenshu ? objects_.JokenSenshu->JokenList(obj, k)
-                                                     : objects_.JokenRace->JokenList(obj, k);
+      const bool selected = ListFlag(c.intPage, ObjectIndex(c.intPage, index), k);
       c.lstList->item(k - 1)->setSelected(selected);
       any = any || selected;
     }
@@ -420,31 +453,14 @@ void frmWhere::LoadConditions() {
     if (any) c.chkList->setChecked(true);
   }
   for (auto& [index, c] : ranges_) {
-    if (std::find(pages_.begin(), pages_.end(), c.intPage) == pages_.end()) continue;
+    if (!OnModePage(c.intPage)) continue;
     const int obj = ObjectIndex(c.intPage, index);
-    QString from, to;
-    switch (c.intPage) {
-      case kPageSenshu:
-        from = objects_.JokenSenshu->JokenText(obj, 1);
-        to = objects_.JokenSenshu->JokenText(obj, 2);
-        break;
-      case kPageRace:
-        from = objects_.JokenRace->JokenText(obj, 1);
-        to = objects_.JokenRace->JokenText(obj, 2);
-        break;
-      case kPageData:
-        from = objects_.JokenData->JokenText(obj, 1);
-        to = objects_.JokenData->JokenText(obj, 2);
-        break;
-      default:
-        from = objects_.JokenYoso->JokenText(obj, 1);
-        to = objects_.JokenYoso->JokenText(obj, 2);
-        break;
-    }
+    const QString from = RangeText(c.intPage, obj, 1);
     if (from.isEmpty()) continue;
+    // Ticking fills the bounds; the stored texts replace them.
     c.chkText->setChecked(true);
     c.txtFrom->setText(from);
-    c.txtTo->setText(to);
+    c.txtTo->setText(RangeText(c.intPage, obj, 2));
   }
 }
 
@@ -518,40 +534,15 @@ void frmWhere::WriteObjects() {
   for (int page : pages_) {
     for (auto& [index, c] : lists_) {
       if (c.intPage != page) continue;
-      const int obj = ObjectIndex(page, index);
       for (int k = 1; k <= c.lstList->count(); ++k) {
-        const bool selected = c.lstList->item(k - 1)->isSelected();
-        if (page == kPageSenshu) {
-          objects_.JokenSenshu->SetJokenList(obj, k, selected);
-        } else {
-          objects_.JokenRace->SetJokenList(obj, k, selected);
-        }
+        SetListFlag(page, ObjectIndex(page, index), k, c.lstList->item(k - 1)->isSelected());
       }
     }
     for (auto& [index, c] : ranges_) {
       if (c.intPage != page) continue;
-      const int obj = ObjectIndex(page, index);
       const bool ticked = c.chkText->isChecked();
-      const QString from = ticked ? c.txtFrom->text() : QString();
-      const QString to = ticked ? c.txtTo->text() : QString();
-      switch (page) {
-        case kPageSenshu:
-          objects_.JokenSenshu->SetJokenText(obj, 1, from);
-          objects_.JokenSenshu->SetJokenText(obj, 2, to);
-          break;
-        case kPageRace:
-          objects_.JokenRace->SetJokenText(obj, 1, from);
-          objects_.JokenRace->SetJokenText(obj, 2, to);
-          break;
-        case kPageData:
-          objects_.JokenData->SetJokenText(obj, 1, from);
-          objects_.JokenData->SetJokenText(obj, 2, to);
-          break;
-        default:
-          objects_.JokenYoso->SetJokenText(obj, 1, from);
-          objects_.JokenYoso->SetJokenText(obj, 2, to);
-          break;
-      }
+      SetRangeText(page, ObjectIndex(page, index), 1, ticked ? c.txtFrom->text() : QString());
+      SetRangeText(page, ObjectIndex(page, index), 2, ticked ? c.txtTo->text() : QString());
     }
     switch (page) {
       case kPageSenshu: objects_.JokenSenshu->MakeSQL(); break;

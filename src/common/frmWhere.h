@@ -122,6 +122,12 @@ class frmWhere : public QDialog {
   void AddRangeCondition(int intPage, int intIndex, const QString& strCaption, int intMin, int intMax,
                          int intMaxLength, const QString& strUnit);
   void ApplyMode();
+  bool OnModePage(int intPage) const;
+  // The owner's conditions by page and the object's condition number.
+  bool ListFlag(int intPage, int intIndex, int intListIndex) const;
+  void SetListFlag(int intPage, int intIndex, int intListIndex, bool blnSelected);
+  QString RangeText(int intPage, int intIndex, int intFromTo) const;
+  void SetRangeText(int intPage, int intIndex, int intFromTo, const QString& strValue);
   void LoadConditions();
   void tabJoken_Click(int intTab);
   void chkList_Click(int intIndex);
