@@ -25,6 +25,7 @@
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
 #include "prediction/frmYosoTheory.h"
+#include "prediction/yosoeditgrid.h"
 
 namespace {
 
@@ -368,14 +369,7 @@ void frmYosoCustomaize::BuildPage6(QWidget* page) {
 
 void frmYosoCustomaize::InitChoiceGrid() {
   vt::FlexGrid& g = *grdChoice_;
-  g.SetRedraw(false);
-  g.SetRows(2);
-  g.SetCols(6);
-  g.SetFixedRows(1);
-  g.SetFixedCols(1);
-  g.SetScrollBars(vt::flexScrollBarNone);
-  g.SetAllowSelection(false);
-  g.SetEditable(true);
+  basYosoCustomaize::BeginEditGrid(g, 2, 6, 1, 1, vt::flexScrollBarNone);
   g.SetColWidth(0, 780);
   for (int c = 0; c < 6; ++c) {
     if (c > 0) {
@@ -390,14 +384,7 @@ void frmYosoCustomaize::InitChoiceGrid() {
 
 void frmYosoCustomaize::InitUseGrid() {
   vt::FlexGrid& g = *grdUseTheory_;
-  g.SetRedraw(false);
-  g.SetRows(25);
-  g.SetCols(2);
-  g.SetFixedRows(1);
-  g.SetFixedCols(0);
-  g.SetScrollBars(vt::flexScrollBarVertical);
-  g.SetAllowSelection(false);
-  g.SetEditable(true);
+  basYosoCustomaize::BeginEditGrid(g, 25, 2, 1, 0, vt::flexScrollBarVertical);
   g.SetColWidth(0, 900);
   g.SetColWidth(1, 2810);
   g.SetColAlignment(0, vt::flexAlignCenterCenter);
@@ -421,14 +408,7 @@ void frmYosoCustomaize::InitUseGrid() {
 
 void frmYosoCustomaize::InitRenshoGrid() {
   vt::FlexGrid& g = *grdUserRensho_;
-  g.SetRedraw(false);
-  g.SetRows(9);
-  g.SetCols(6);
-  g.SetFixedRows(1);
-  g.SetFixedCols(1);
-  g.SetScrollBars(vt::flexScrollBarNone);
-  g.SetAllowSelection(false);
-  g.SetEditable(true);
+  basYosoCustomaize::BeginEditGrid(g, 9, 6, 1, 1, vt::flexScrollBarNone);
   static constexpr int kWidths[6] = {780, 1210, 1210, 940, 940, 940};
   for (int c = 0; c < 6; ++c) {
     g.SetColWidth(c, kWidths[c]);

@@ -17,6 +17,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCustomaize.h"
+#include "prediction/yosoeditgrid.h"
 
 namespace {
 
@@ -114,14 +115,7 @@ frmYosoTheory::frmYosoTheory(QWidget* parent, basYosoCommon::TheoryList& list)
 
 void frmYosoTheory::InitFactorGrid() {
   vt::FlexGrid& g = *grdFactor_;
-  g.SetRedraw(false);
-  g.SetRows(kSlotRows + 1);
-  g.SetCols(8);
-  g.SetFixedRows(1);
-  g.SetFixedCols(0);
-  g.SetScrollBars(vt::flexScrollBarNone);
-  g.SetAllowSelection(false);
-  g.SetEditable(true);
+  basYosoCustomaize::BeginEditGrid(g, kSlotRows + 1, 8, 1, 0, vt::flexScrollBarNone);
   const QString factors = basYosoCustomaize::GetFactorComboList();
   for (int block = 0; block < 2; ++block) {
     const int c = 4 * block;

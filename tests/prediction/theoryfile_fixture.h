@@ -21,6 +21,19 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 
+// A registered theory's line of the file: the name, then code and weight of
+// the sixteen slots (those after `factors` empty).
+inline QString TheoryLine(const QString& name, std::initializer_list<std::pair<int, int>> factors) {
+  QString s = name;
+  int filled = 0;
+  for (const auto& [code, weight] : factors) {
+    s += QStringLiteral(",%1,%2").arg(code).arg(weight);
+    ++filled;
+  }
+  for (; filled < 16; ++filled) s += QStringLiteral(",0,0");
+  return s;
+}
+
 class TheoryFileTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -34,17 +47,6 @@ class TheoryFileTest : public testing::Test {
     });
   }
   void TearDown() override { frmMsgBox::SetHook({}); }
-
-  static QString TheoryLine(const QString& name, std::initializer_list<std::pair<int, int>> factors) {
-    QString s = name;
-    int filled = 0;
-    for (const auto& [code, weight] : factors) {
-      s += QStringLiteral(",%1,%2").arg(code).arg(weight);
-      ++filled;
-    }
-    for (; filled < 16; ++filled) s += QStringLiteral(",0,0");
-    return s;
-  }
 
   void WriteSettingsFile() {
     QStringList rule4grade1{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")};
