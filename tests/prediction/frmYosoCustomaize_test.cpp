@@ -63,6 +63,7 @@ TEST_F(SettingsDialogTest, OpensOnTheFirstPageWithTheSettingsInItsControls) {
   int page = -1, pageOfParent = -1;
   bool parentLabel = false;
   QStringList texts, choice, patterns, table, theories;
+  QList<int> venueClick;
   Run([&](QDialog* d) {
     EXPECT_EQ(d->windowTitle(), u"予想のカスタマイズ"_s);
     page = ShownPage(d);
@@ -81,11 +82,20 @@ TEST_F(SettingsDialogTest, OpensOnTheFirstPageWithTheSettingsInItsControls) {
     auto* list = Child<QListWidget>(d, u"lstYosoTheory"_s);
     theories << QString::number(list->count()) << list->currentItem()->text() << list->item(16)->text();
 
-    SelectNode(d, u"ユーザー予想の設定"_s);
+    // A click in the venue column takes the theory cell beside it.
+    SelectNode(d, u"自動選択"_s);
+    yosotest::ClickCell(use, 5, 0);
+    venueClick << use->Row() << use->Col();
+
+    // Collapsing a parent node selects it, which shows no page.
+    SelectNode(d, u"予想セオリー設定"_s);
+    auto* tree = Child<QTreeWidget>(d, u"tvwTree"_s);
+    tree->collapseItem(tree->currentItem()->parent());
     pageOfParent = ShownPage(d);
     parentLabel = Child<QLabel>(d, u"lblParentNode"_s)->isVisible();
   });
   EXPECT_EQ(page, 1);
+  EXPECT_EQ(venueClick, (QList<int>{5, 1}));
   EXPECT_EQ(pageOfParent, 0);
   EXPECT_TRUE(parentLabel);
   EXPECT_EQ(texts, (QStringList{u"soft"_s, u"３連勝単式"_s, u"40"_s, u"30"_s,
