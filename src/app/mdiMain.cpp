@@ -36,6 +36,7 @@
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/frmYosoCustomaize.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ const QStringList& PendingCommands() {
       QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
       QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
-      QStringLiteral("ToolYosoCustomaize"), QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
+      QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
       QStringLiteral("HelpAbout"),
   };
   return keys;
@@ -712,6 +713,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
       basMenu::SwitchDatabaseCommand();
+    } else if (key == u"ToolYosoCustomaize") {
+      if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
     } else if (key == u"WindowToolBarMain") {
       tbrMain_->setVisible(InvertCheck(key, !tbrMain_->isHidden()));
     } else if (key == u"WindowToolBarWindow") {

@@ -1,53 +1,62 @@
 #include "platform/updown.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace vt {
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   up_ = new QToolButton(this);
-  down_ = new QToolButton(this);
   up_->setObjectName(QStringLiteral("up"));
-  down_->setObjectName(QStringLiteral("down"));
   up_->setArrowType(Qt::UpArrow);
+  down_ = new QToolButton(this);
+  down_->setObjectName(QStringLiteral("down"));
   down_->setArrowType(Qt::DownArrow);
   for (QToolButton* b : {up_, down_}) {
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    // Two halves of the control's height, however low it is.
-    b->setFixedWidth(16);
-    b->setMinimumHeight(1);
-    b->setIconSize(QSize(8, 6));
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    b->installEventFilter(this);
   }
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(up_);
-  layout->addWidget(down_);
+  setFocusPolicy(Qt::NoFocus);
   connect(up_, &QToolButton::clicked, this, [this] { StepBy(1); });
   connect(down_, &QToolButton::clicked, this, [this] { StepBy(-1); });
 }
 
-void UpDown::SetRange(int intMin, int intMax) {
-  min_ = intMin;
-  max_ = std::max(intMin, intMax);
-  value_ = min_;
+void UpDown::SetRange(int min, int max) {
+  min_ = min;
+  max_ = max;
+  value_ = std::clamp(value_, min_, max_);
 }
 
-void UpDown::StepBy(int intSteps) {
-  if (buddy_ == nullptr || !isEnabled()) return;
-  bool ok = false;
-  const int typed = buddy_->text().trimmed().toInt(&ok);
-  const int from = ok ? std::clamp(typed, min_, max_) : value_;
-  value_ = std::clamp(from + intSteps, min_, max_);
-  buddy_->setText(QString::number(value_));
+void UpDown::StepBy(int steps) {
+  if (!isEnabled()) return;
+  if (buddy_ != nullptr) {
+    bool ok = false;
+    const int typed = buddy_->text().trimmed().toInt(&ok);
+    if (ok) value_ = typed;
+  }
+  const qint64 next = static_cast<qint64>(value_) + static_cast<qint64>(steps) * increment_;
+  value_ = static_cast<int>(std::clamp<qint64>(next, min_, max_));
+  if (buddy_ != nullptr) buddy_->setText(QString::number(value_));
   emit Change();
 }
 
 QSize UpDown::sizeHint() const { return {16, 22}; }
+
+void UpDown::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int half = height() / 2;
+  up_->setGeometry(0, 0, width(), half);
+  down_->setGeometry(0, half, width(), height() - half);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && buddy_ != nullptr && buddy_->isEnabled()) {
+    buddy_->setFocus(Qt::MouseFocusReason);
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 }  // namespace vt

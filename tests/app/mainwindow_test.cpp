@@ -296,7 +296,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"  -|ToolBar1|||on"_s,
                           u"  前夜版のデータベースを使用(&B)|ToolDBUse||16|off"_s,
                           u"  -|ToolBar2|||on"_s,
-                          u"  予想のカスタマイズ(&Y)...|ToolYosoCustomaize|||off"_s,
+                          u"  予想のカスタマイズ(&Y)...|ToolYosoCustomaize|||on"_s,
                           u"  オプション(&O)...|ToolOption|||off"_s,
                           u"ウィンドウ(&W)|Window|||on"_s,
                           u"  <WindowMenu>|WindowMenu|||on"_s,
