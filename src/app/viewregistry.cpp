@@ -1,6 +1,7 @@
 #include "app/viewregistry.h"
 
 #include "common/viewopeners.h"
+#include "racer/frmRacerData.h"
 
 namespace basModule {
 
@@ -12,6 +13,9 @@ void RegisterViewOpeners() {
   //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList
+  ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
+    frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
+  });
 }
 
 }  // namespace basModule
