@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <ostream>
 
 #include "common/globals_db.h"
@@ -465,6 +466,39 @@ TEST_F(RacerWindow, AnOpenHistoryWindowFollowsOrClosesAndClosesWithIt) {
   Settle();
   EXPECT_TRUE(history.isNull());
   ViewOpeners::Register(ViewOpeners::kRacerSenreki, {});
+}
+
+TEST_F(RacerWindow, TheIndexButtonOpensTheRacerIndexAtTheRacersInitial) {
+  AddRacers();
+  ViewOpeners::OpenArgs args;
+  ViewOpeners::Register(ViewOpeners::kRacerList, [&](const ViewOpeners::OpenArgs& a) { args = a; });
+  Show(4321);
+  Child<QPushButton>(u"cmdSelect"_s)->click();
+  ViewOpeners::Register(ViewOpeners::kRacerList, {});
+  EXPECT_EQ(args.intSenshuID, 4321);
+  EXPECT_EQ(args.strSelInitial, u"ヤ"_s);
+}
+
+TEST_F(RacerWindow, ClosingTheWindowWhileItLoadsStopsTheLoading) {
+  AddRacers();
+  AddPeriodRows();
+  basData::intRacerNormal = 2;
+  Show(4322);
+  // Closed by the events that run once the window is up (its first yield).
+  QTimer::singleShot(0, Window(), [] { Window()->Unload(); });
+  frmRacerData::ShowForm(4321);
+  Settle();
+  EXPECT_EQ(Window(), nullptr);
+  // Closed by the history window it makes follow.
+  ViewOpeners::Register(ViewOpeners::kRacerSenreki, [](const ViewOpeners::OpenArgs&) { Window()->Unload(); });
+  QStringList log;
+  RecordingView::Open(u"frmRacerSenreki"_s, u"frmRacerSenreki"_s, &log);
+  basData::blnChildRacer = true;
+  frmRacerData::ShowForm(4321);
+  Settle();
+  ViewOpeners::Register(ViewOpeners::kRacerSenreki, {});
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(RacerWindow, ThePhotoBoxShowsTheRacersPictureOrHides) {

@@ -5,11 +5,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "common/clsCommonDlg.h"
 #include "common/globals_db.h"
 #include "platform/cp932.h"
 #include "racerwindow.h"
@@ -85,6 +87,27 @@ TEST_F(RacerExport, ATermWritesItsResultWindowWithoutTheTablesOfAPeriod) {
   Child<QListWidget>(u"lstShukeiKikan"_s)->setCurrentRow(1);
   const QByteArray text = Save();
   EXPECT_EQ(text, Golden(u"racer_term.txt"_s)) << Text(text);
+}
+
+TEST_F(RacerExport, TheSaveCommandOffersTextOnlyAndWritesTheWindow) {
+  AddRacers();
+  Show(4321);
+  QStringList filters;
+  const QString target = Folder() + u"racer.txt"_s;
+  clsCommonDlg::SetHook([&](QFileDialog& dlg) {
+    filters = dlg.nameFilters();
+    dlg.selectFile(target);
+    static_cast<QDialog&>(dlg).accept();
+  });
+  main_->ExecuteMenu(u"FileSave"_s);
+  clsCommonDlg::SetHook({});
+  ASSERT_EQ(filters.size(), 1);
+  EXPECT_TRUE(filters[0].startsWith(u"テキスト形式ファイル (*.txt)"_s)) << filters[0].toStdString();
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(vt::cp932::Decode(f.readAll())
+                  .startsWith(u"【 選手情報 : 4321 山田 太郎 】\r\n\r\n□ プロフィール □"_s));
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 }  // namespace
