@@ -14,18 +14,14 @@
 #include "platform/listview.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
+#include "support/golden.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using basDataSave::FormatFixWidth;
 
-QByteArray golden(const QString& name) {
-  const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-  QFile f(here.filePath(u"../support/golden/"_s + name));
-  if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
-  return f.readAll();
-}
+QByteArray golden(const QString& name) { return testsupport::ReadTestFile(u"support/golden/"_s + name); }
 
 // The lines a writer printed, decoded.
 QStringList lines(const vt::TextFileWriter& file) {

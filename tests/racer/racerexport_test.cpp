@@ -3,10 +3,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,17 +13,13 @@
 #include "common/globals_db.h"
 #include "platform/cp932.h"
 #include "racerwindow.h"
+#include "support/golden.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-QByteArray Golden(const QString& name) {
-  const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-  QFile f(here.filePath(u"golden/"_s + name));
-  if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
-  return f.readAll();
-}
+QByteArray Golden(const QString& name) { return testsupport::ReadTestFile(u"racer/golden/"_s + name); }
 
 class RacerExport : public racertest::RacerWindowTest {
  protected:
