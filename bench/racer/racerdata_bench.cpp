@@ -1,73 +1,78 @@
-// The racer data window on a generated five-year database (2019-2023, some
-// 1.6 million entrants): ShowForm of a racer with the latest 60 months
-// aggregated (intRacerNormal 2), which reads the profile and the term list,
-// aggregates every race of the racer in the span and fills all grids; and
-// the aggregation alone.
+// The racer data window on the shared five-year database
+// (support/benchdatabase.h, 2019-2023): ShowForm of a racer with the latest
+// 60 months aggregated (intRacerNormal 2), which reads the profile and the
+// term list, aggregates every race of the racer in the span and fills all
+// grids of the window under the main window; and the aggregation alone.
 //
-//   build/bench/bench_racer --benchmark_min_time=2s
+//   build/bench/bench_racer
 //
-// The database is made once per run (its writing is not measured).
+// Each run first makes the database (about a minute); the figures are per
+// racer, taken in turn from the first 50 racers of the data.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <vector>
 
 #include "app/mdiMain.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
-#include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/TheoryIni.h"
 #include "racer/frmRacerData.h"
 #include "racer/racershukei.h"
-#include "support/racegenerator.h"
+#include "support/benchdatabase.h"
 #include "support/settings_sandbox.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-struct FiveYears {
+// The database in use, the racers, and a home for the main window.
+struct Setup {
   SettingsSandbox sandbox;
-  testing_race::GeneratedRaces races;
-  FiveYears() {
+  std::vector<int> racers;
+  Setup() {
+    const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+    basData::strDatabase = five.path;
+    basData::lngUseDatabase = 1;
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
+    vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+        u"SELECT TOP 50 登録番号 FROM Ｔ選手情報 ORDER BY 登録番号"_s, vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext()) racers.push_back(rs.Fields(0).Value().toInt());
+    rs.Close();
+    const double last = five.lastDay;
+    vt::SetClock([last] { return QDateTime(vt::SerialToDate(last), QTime(12, 0)); });
     const QString folder = sandbox.Path(u"data/"_s);
     QDir().mkpath(folder);
     basData::strFolderData = folder;
     basData::strTheoryFile = folder + u"Theory.ini"_s;
-    basData::strDatabase = folder + u"DezaZavo.mdb"_s;
-    basData::lngUseDatabase = 1;
-    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
-    races = testing_race::GenerateRaces(basData::RaceDatabase, vt::ToSerial(2019, 1, 1),
-                                        vt::ToSerial(2023, 12, 31));
-    vt::SetClock([] { return QDateTime(QDate(2023, 12, 31), QTime(12, 0)); });
+    basData::strPhotoFolder.clear();
   }
 };
-
-FiveYears& Data() {
-  static FiveYears data;
-  return data;
+Setup& TheSetup() {
+  static Setup setup;
+  return setup;
 }
 
 void BM_ShowForm60Months(benchmark::State& state) {
-  FiveYears& d = Data();
+  Setup& s = TheSetup();
   basModule::LoadTheoryIni();
   auto* main = new mdiMain;
   main->show();
   QApplication::processEvents();
   basData::intRacerNormal = 2;
   basData::intRacerNormalSpan = 60;
-  basData::strPhotoFolder.clear();
-  int racer = 0;
+  size_t next = 0;
   for (auto _ : state) {
     // Another racer each time: the one shown is not loaded again.
-    frmRacerData::ShowForm(d.races.intFirstRacer + racer);
-    racer = (racer + 1) % 50;
+    frmRacerData::ShowForm(s.racers[next]);
+    next = (next + 1) % s.racers.size();
   }
-  state.counters["entrants"] = static_cast<double>(d.races.lngEntrants);
+  // Closing the main window closes the database; the next benchmark opens
+  // it again.
   main->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
@@ -75,14 +80,15 @@ void BM_ShowForm60Months(benchmark::State& state) {
 BENCHMARK(BM_ShowForm60Months)->Unit(benchmark::kMillisecond);
 
 void BM_ShukeiSeiseki60Months(benchmark::State& state) {
-  FiveYears& d = Data();
-  int racer = 0;
-  qint32 starts = 0;
+  Setup& s = TheSetup();
+  const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+  size_t next = 0;
+  qint64 starts = 0;
   for (auto _ : state) {
-    starts += racershukei::ShukeiSeiseki(basData::RaceDatabase, d.races.intFirstRacer + racer,
-                                         vt::ToSerial(2019, 1, 1), vt::ToSerial(2023, 12, 31), 1)
-                  .total.lngShusso;
-    racer = (racer + 1) % 50;
+    starts +=
+        racershukei::ShukeiSeiseki(basData::RaceDatabase, s.racers[next], five.firstDay, five.lastDay, 1)
+            .total.lngShusso;
+    next = (next + 1) % s.racers.size();
   }
   state.counters["starts/racer"] = static_cast<double>(starts) / static_cast<double>(state.iterations());
 }

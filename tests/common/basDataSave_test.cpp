@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <ostream>
 
@@ -14,14 +12,19 @@
 #include "platform/listview.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
-#include "support/golden.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using basDataSave::FormatFixWidth;
 
-QByteArray golden(const QString& name) { return testsupport::ReadTestFile(u"support/golden/"_s + name); }
+QByteArray golden(const QString& name) {
+  // The tests' source folder as the build gives it (a compiler cache may
+  // make __FILE__ relative to the build folder).
+  QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/support/golden/") + name);
+  if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
+  return f.readAll();
+}
 
 // The lines a writer printed, decoded.
 QStringList lines(const vt::TextFileWriter& file) {

@@ -13,13 +13,18 @@
 #include "common/globals_db.h"
 #include "platform/cp932.h"
 #include "racerwindow.h"
-#include "support/golden.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-QByteArray Golden(const QString& name) { return testsupport::ReadTestFile(u"racer/golden/"_s + name); }
+QByteArray Golden(const QString& name) {
+  // The tests' source folder as the build gives it (a compiler cache may
+  // make __FILE__ relative to the build folder).
+  QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/racer/golden/") + name);
+  if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
+  return f.readAll();
+}
 
 class RacerExport : public racertest::RacerWindowTest {
  protected:
