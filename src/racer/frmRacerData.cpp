@@ -650,7 +650,8 @@ bool frmRacerData::SaveMarkRacer() {
     }
     return false;
   }
-  return !self.isNull();
+  // The backup lets pending events run: the window may have closed.
+  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
 }
 
 bool frmRacerData::SaveMemoRacer() {
@@ -672,7 +673,8 @@ bool frmRacerData::SaveMemoRacer() {
     }
     return false;
   }
-  return !self.isNull();
+  // The backup lets pending events run: the window may have closed.
+  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
 }
 
 void frmRacerData::UpdateMarkRacer(int intSenshuID, int intMark) {

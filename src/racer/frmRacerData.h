@@ -84,7 +84,7 @@ class frmRacerData : public ChildForm {
   bool PeriodMode() const;
 
   // Writes and announces; false after a failure (reported, the window is
-  // unloading).
+  // unloading) or when the window closed meanwhile.
   bool SaveMarkRacer();
   bool SaveMemoRacer();
   bool MemoChanged() const;
