@@ -2,6 +2,7 @@
 
 #include "common/viewopeners.h"
 #include "printing/basPrint.h"
+#include "racer/frmRacerData.h"
 
 namespace basModule {
 
@@ -13,6 +14,11 @@ void RegisterViewOpeners() {
   //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
+
+  ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
+    frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
+  });
+
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
+#include "data/dbupgrade.h"
 #include "data/frmUpgradeDB.h"
 #include "platform/vberror.h"
 
@@ -75,6 +76,7 @@ bool OpenDatabase(const QString& strPath) {
     basData::RaceDatabase = vt::Database();
     return false;
   }
+  dbupgrade::AddMissingIndexes(basData::RaceDatabase);
   clsDBObject().UpdateDBVersion();
   return true;
 }

@@ -187,6 +187,8 @@ std::vector<vt::TableDef> MakeTables() {
                                  u"今節平均展示順位順位",
                                  u"展示タイム順位"})
           .Key({u"レースＩＤ", u"艇番"})
+          // A racer's races in a period (the racer views).
+          .Index(u"登録番号", {u"登録番号", u"レースＩＤ"})
           .Def());
 
   {

@@ -310,6 +310,31 @@ TEST_F(OpenDatabaseTest, OldDatabaseIsUpgradedAndGetsItsSavedQueries) {
   EXPECT_TRUE(messages_.isEmpty());
 }
 
+TEST_F(OpenDatabaseTest, AFileWrittenBeforeAnIndexExistedGetsItOnce) {
+  {
+    // The current layout without the index of a racer's races.
+    vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(Path("a.mdb"));
+    for (vt::TableDef t : raceschema::Tables()) {
+      std::erase_if(t.indexes, [](const vt::IndexDef& ix) { return !ix.primary; });
+      db.CreateTable(t);
+    }
+    db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Integer, raceschema::kModeNormal);
+    db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, raceschema::kUserVersion);
+    testing_race::RaceRows(db).Entrant(400000001, 1, 4321);
+    db.Close();
+  }
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(QStringLiteral("Ｔ出走選手"));
+  rs.SetIndex(QStringLiteral("登録番号"));
+  rs.Seek(u"=", {4321});
+  EXPECT_FALSE(rs.NoMatch());
+  rs.Close();
+  EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔ選手情報")).indexes.size(), 2u);
+  // Present already: nothing to do.
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
 TEST_F(OpenDatabaseTest, FailedUpgradeIsReportedAndLeavesNoDatabaseOpen) {
   // Version 2.0 without the tables that the upgrade changes.
   {
