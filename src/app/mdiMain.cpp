@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/frmAbout.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
 #include "app/viewregistry.h"
@@ -31,6 +32,10 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
+#include "data/frmDBCheck.h"
+#include "data/frmDBCompact.h"
+#include "data/frmDBDelete.h"
+#include "data/frmToolImport.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -120,10 +125,8 @@ const QStringList& PendingCommands() {
       QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
       QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
       QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
-      QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
-      QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
-      QStringLiteral("ToolYosoCustomaize"), QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
-      QStringLiteral("HelpAbout"),
+      QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),
+      QStringLiteral("ToolYosoCustomaize"), QStringLiteral("LinkBet"),
   };
   return keys;
 }
@@ -712,6 +715,18 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
       basMenu::SwitchDatabaseCommand();
+    } else if (key == u"ToolImport") {
+      frmToolImport::ShowForm(this);
+    } else if (key == u"ToolDBCompact") {
+      frmDBCompact::ShowForm(this);
+    } else if (key == u"ToolDBCheck") {
+      frmDBCheck::ShowForm(this);
+    } else if (key == u"ToolDBDelete") {
+      frmDBDelete::ShowForm(this);
+    } else if (key == u"ToolOption") {
+      basMenu::OptionCommand();
+    } else if (key == u"HelpAbout") {
+      frmAbout::ShowForm(this);
     } else if (key == u"WindowToolBarMain") {
       tbrMain_->setVisible(InvertCheck(key, !tbrMain_->isHidden()));
     } else if (key == u"WindowToolBarWindow") {

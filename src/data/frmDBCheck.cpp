@@ -49,13 +49,13 @@ frmDBCheck::frmDBCheck(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(vt::DialogFont());
-  setFixedSize(Px(6150), Px(3900));
+  setFixedSize(Px(6600), Px(3900));
 
   auto* lblFile = new QLabel(u"確認ファイル"_s, this);
-  lblFile->setGeometry(Px(120), Px(150), Px(1000), Px(300));
+  lblFile->setGeometry(Px(120), Px(150), Px(1200), Px(300));
   cboFile_ = new QComboBox(this);
   cboFile_->setObjectName(u"cboFile"_s);
-  cboFile_->setGeometry(Px(1140), Px(120), Px(2080), Px(330));
+  cboFile_->setGeometry(Px(1320), Px(120), Px(1900), Px(330));
 
   grdCheck_ = new vt::FlexGrid(this);
   grdCheck_->setObjectName(u"grdCheck"_s);
@@ -65,6 +65,7 @@ frmDBCheck::frmDBCheck(QWidget* parent) : QDialog(parent) {
   grdCheck_->SetFocusRect(vt::flexFocusNone);
   grdCheck_->SetAllowSelection(false);
   grdCheck_->setFocusPolicy(Qt::NoFocus);
+  grdCheck_->SetBackColorBkg(vt::kSysButtonFace);
 
   // "<" and ">" lie on the ends of the grid's title row.
   const int button = Px(300);
@@ -78,7 +79,7 @@ frmDBCheck::frmDBCheck(QWidget* parent) : QDialog(parent) {
   cmdNext_->setGeometry(grdCheck_->x() + grdCheck_->width() - button - 3, grdCheck_->y() + 3, button, button);
 
   auto* fraColor = new QGroupBox(u"表示色の説明"_s, this);
-  fraColor->setGeometry(Px(3360), Px(510), Px(2670), Px(2160));
+  fraColor->setGeometry(Px(3360), Px(510), Px(3120), Px(2160));
   for (size_t i = 0; i < picColor_.size(); ++i) {
     const int top = Px(330 + static_cast<int>(i) * 360);
     picColor_[i] = new QLabel(fraColor);
@@ -88,13 +89,13 @@ frmDBCheck::frmDBCheck(QWidget* parent) : QDialog(parent) {
     picColor_[i]->setAutoFillBackground(true);
     lblColor_[i] = new QLabel(fraColor);
     lblColor_[i]->setObjectName(u"lblColor%1"_s.arg(i + 1));
-    lblColor_[i]->setGeometry(Px(690), top, Px(1900), Px(270));
+    lblColor_[i]->setGeometry(Px(690), top, Px(2370), Px(270));
   }
 
   cmdOK_ = new QPushButton(u"OK"_s, this);
   cmdOK_->setObjectName(u"cmdOK"_s);
   cmdOK_->setDefault(true);
-  cmdOK_->setGeometry(Px(4815), Px(3360), Px(1215), Px(375));
+  cmdOK_->setGeometry(Px(5265), Px(3360), Px(1215), Px(375));
 
   connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cmdPrevios_, &QPushButton::clicked, this, &frmDBCheck::cmdPrevios_Click);

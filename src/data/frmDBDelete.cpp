@@ -32,7 +32,7 @@ frmDBDelete::frmDBDelete(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(vt::DialogFont());
-  setFixedSize(Px(6210), Px(3960));
+  setFixedSize(Px(6210), Px(3360));
 
   auto* picInformation = new QLabel(this);
   picInformation->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
@@ -76,10 +76,10 @@ frmDBDelete::frmDBDelete(QWidget* parent) : QDialog(parent) {
 
   cmdExecute_ = new QPushButton(u"実行"_s, this);
   cmdExecute_->setObjectName(u"cmdExecute"_s);
-  cmdExecute_->setGeometry(Px(3435), Px(3360), Px(1215), Px(375));
+  cmdExecute_->setGeometry(Px(3435), Px(2760), Px(1215), Px(375));
   cmdCancel_ = new QPushButton(u"キャンセル"_s, this);
   cmdCancel_->setObjectName(u"cmdCancel"_s);
-  cmdCancel_->setGeometry(Px(4755), Px(3360), Px(1215), Px(375));
+  cmdCancel_->setGeometry(Px(4755), Px(2760), Px(1215), Px(375));
   connect(cmdExecute_, &QPushButton::clicked, this, &frmDBDelete::cmdExecute_Click);
   connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 

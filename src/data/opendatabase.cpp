@@ -31,6 +31,16 @@ bool IsSameFile(const QString& a, const QString& b) {
   return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+// The path of the database in use; empty while none is open.
+QString OpenDatabaseName() {
+  if (basData::RaceDatabase.IsNothing()) return QString();
+  try {
+    return basData::RaceDatabase.Name();
+  } catch (const vt::VbError&) {
+    return QString();  // closed
+  }
+}
+
 }  // namespace
 
 void CheckDatabaseFile(const QString& strPath, int intMode) {
@@ -39,7 +49,13 @@ void CheckDatabaseFile(const QString& strPath, int intMode) {
   }
   CheckReadOnly(strPath);
 
-  vt::Database db = Workspace().OpenDatabase(strPath, true, false);
+  // The file the program holds open (exclusively) is checked through its
+  // open handle; any other file is opened for the check and closed again.
+  const bool inUse = IsDatabaseInUse(strPath);
+  vt::Database db = inUse ? basData::RaceDatabase : Workspace().OpenDatabase(strPath, true, false);
+  auto close = [&] {
+    if (!inUse) db.Close();
+  };
   try {
     if (!db.HasTable(QStringLiteral("Ｔ登録レース情報"))) {
       vt::Raise(vt::ErrFailure,
@@ -54,17 +70,20 @@ void CheckDatabaseFile(const QString& strPath, int intMode) {
       Refuse(strPath, QStringLiteral("旧バージョン用データベースのため使用できません。"));
     }
   } catch (...) {
-    db.Close();
+    close();
     throw;
   }
-  db.Close();
+  close();
+}
+
+bool IsDatabaseInUse(const QString& strPath) {
+  const QString open = OpenDatabaseName();
+  return !open.isEmpty() && IsSameFile(open, strPath);
 }
 
 bool OpenDatabase(const QString& strPath) {
   // A file is opened only once: reopening the file in use closes it first.
-  if (!basData::RaceDatabase.IsNothing() && IsSameFile(basData::RaceDatabase.Name(), strPath)) {
-    basData::RaceDatabase.Close();
-  }
+  if (IsDatabaseInUse(strPath)) basData::RaceDatabase.Close();
   vt::Database db = Workspace().OpenDatabase(strPath, true, false);
   vt::Database old = basData::RaceDatabase;
   basData::RaceDatabase = db;
@@ -77,6 +96,26 @@ bool OpenDatabase(const QString& strPath) {
   }
   clsDBObject().UpdateDBVersion();
   return true;
+}
+
+bool SwitchDatabase(const QString& strPath) {
+  const QString previous = OpenDatabaseName();
+  try {
+    if (OpenDatabase(strPath)) return true;
+  } catch (...) {
+    const vt::VbError err = vt::CurrentError();
+    if (!previous.isEmpty()) ReopenDatabase(previous);
+    throw err;
+  }
+  // The data upgrade of the new file failed and was reported.
+  if (!previous.isEmpty()) ReopenDatabase(previous);
+  return false;
+}
+
+void ReopenDatabase(const QString& strPath) {
+  if (!OpenDatabase(strPath)) {
+    vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("'\r\nデータベース ファイルを開くことができません。"));
+  }
 }
 
 void OpenMainDatabaseOrAsk(QWidget* frmOwner) {
