@@ -23,16 +23,10 @@
 #include "data/opendatabase.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "support/importhost.h"
 #include "support/vendordata.h"
 
 namespace {
-
-class NullView : public basImport::ImportView {
- public:
-  void ShowImportProgress(int, const QString&, int, int) override {}
-  void SetCurrentText(int, const QString&) override {}
-  bool ProcessEventsAndCheckCancel() override { return false; }
-};
 
 // The five years imported into a race database, made once.
 struct FiveYears {
@@ -48,7 +42,7 @@ struct FiveYears {
     basImport::SortImportFiles(files);
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
     vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    NullView view;
+    NullImportView view;
     basImport::ImportDriver(db, work, 1, 2).ImportFiles(files, view);
     db.Close();
     QDir(src).removeRecursively();

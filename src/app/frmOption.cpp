@@ -75,6 +75,26 @@ QGroupBox* Frame(const QString& title, QWidget* parent, int left, int top, int w
   return f;
 }
 
+// A check box titling a frame that holds a labelled path box and its "..."
+// button.
+struct PathFrame {
+  QCheckBox* check;
+  QLabel* label;
+  QLineEdit* box;
+  QPushButton* dots;
+};
+PathFrame CheckedPathFrame(QWidget* page, int top, const QString& strCheck, const QString& strCaption,
+                           const QString& strLabel, const QString& strBox, const QString& strDots) {
+  QGroupBox* fra = Frame(QString(), page, 120, top + 120, 7320, 1260);
+  PathFrame f;
+  f.check = Check(strCheck, strCaption, page, 240, top, 3600);
+  f.check->raise();
+  f.label = Label(strLabel, fra, 120, 330, 4000);
+  f.box = Box(strBox, fra, 120, 660, 6600);
+  f.dots = Dots(strDots, fra, 6780, 660);
+  return f;
+}
+
 QStringList Numbers(int n) {
   QStringList out;
   for (int i = 1; i <= n; ++i) out << QString::number(i);
@@ -178,12 +198,13 @@ void frmOption::BuildPage1() {
   txtDatabase1_ = Box(u"txtDatabase1"_s, p, 240, 1470, 6600);
   auto* cmdDatabase1 = Dots(u"cmdDatabase1"_s, p, 6900, 1470);
 
-  QGroupBox* fra = Frame(QString(), p, 120, 2160, 7320, 1260);
-  chkDatabase2_ = Check(u"chkDatabase2"_s, u"前夜版のデータベースも使用する"_s, p, 240, 2040, 3600);
-  chkDatabase2_->raise();
-  lblDatabase2_ = Label(u"データベース ファイルの指定"_s, fra, 120, 330, 4000);
-  txtDatabase2_ = Box(u"txtDatabase2"_s, fra, 120, 660, 6600);
-  cmdDatabase2_ = Dots(u"cmdDatabase2"_s, fra, 6780, 660);
+  const PathFrame sub =
+      CheckedPathFrame(p, 2040, u"chkDatabase2"_s, u"前夜版のデータベースも使用する"_s,
+                       u"データベース ファイルの指定"_s, u"txtDatabase2"_s, u"cmdDatabase2"_s);
+  chkDatabase2_ = sub.check;
+  lblDatabase2_ = sub.label;
+  txtDatabase2_ = sub.box;
+  cmdDatabase2_ = sub.dots;
 
   connect(cmdFolderData, &QPushButton::clicked, this, [this] { cmdFolder_Click(txtFolderData_); });
   connect(cmdDatabase1, &QPushButton::clicked, this, [this] { cmdDatabase_Click(txtDatabase1_); });
@@ -193,12 +214,13 @@ void frmOption::BuildPage1() {
 
 void frmOption::BuildPage2() {
   QWidget* p = fraPage_[1];
-  QGroupBox* fra = Frame(QString(), p, 120, 240, 7320, 1260);
-  chkPhoto_ = Check(u"chkPhoto"_s, u"選手の写真画像を使用する"_s, p, 240, 120, 3600);
-  chkPhoto_->raise();
-  lblPhotoFolder_ = Label(u"画像の保存フォルダー"_s, fra, 120, 330, 4000);
-  txtPhotoFolder_ = Box(u"txtPhotoFolder"_s, fra, 120, 660, 6600);
-  cmdPhotoFolder_ = Dots(u"cmdPhotoFolder"_s, fra, 6780, 660);
+  const PathFrame photo =
+      CheckedPathFrame(p, 120, u"chkPhoto"_s, u"選手の写真画像を使用する"_s, u"画像の保存フォルダー"_s,
+                       u"txtPhotoFolder"_s, u"cmdPhotoFolder"_s);
+  chkPhoto_ = photo.check;
+  lblPhotoFolder_ = photo.label;
+  txtPhotoFolder_ = photo.box;
+  cmdPhotoFolder_ = photo.dots;
 
   Label(u"データ更新の確認"_s, p, 240, 1740);
   cboCheckServer_ = List(u"cboCheckServer"_s,
@@ -537,16 +559,9 @@ void frmOption::cmdFolder_Click(QLineEdit* box) {
 
 void frmOption::cmdDatabase_Click(QLineEdit* box) {
   try {
-    clsCommonDlg dlg;
-    dlg.SetForm(this);
-    dlg.SetDialogTitle(u"データベース ファイルの指定"_s);
-    dlg.SetInitDir(basData::strFolderData);
-    dlg.SetFilter(u"Vantorel データベース (*.mdb)|*.mdb"_s);
-    dlg.SetFilterIndex(1);
-    dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-    dlg.SetCancelError(true);
-    dlg.ShowOpen();
-    if (!dlg.CancelButton()) box->setText(dlg.Filename());
+    const QString path = ShowOpenFile(this, u"データベース ファイルの指定"_s, basData::strFolderData,
+                                      u"Vantorel データベース (*.mdb)|*.mdb"_s);
+    if (!path.isEmpty()) box->setText(path);
   } catch (...) {
     basModule::ShowErrorMessage();
   }

@@ -98,16 +98,10 @@ void frmToolImport::EnableButtons(bool on) {
 
 void frmToolImport::cmdBrowse_Click() {
   try {
-    clsCommonDlg dlg;
-    dlg.SetForm(this);
-    dlg.SetDialogTitle(u"インポート元ファイルの指定"_s);
-    dlg.SetInitDir(basData::strFolderData);
-    dlg.SetFilter(u"Vantorel データベース (*.mdb)|*.mdb|マーク・メモ設定バックアップ (*.mmb)|*.mmb"_s);
-    dlg.SetFilterIndex(1);
-    dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-    dlg.SetCancelError(true);
-    dlg.ShowOpen();
-    if (!dlg.CancelButton()) txtFile_->setText(dlg.Filename());
+    const QString path =
+        ShowOpenFile(this, u"インポート元ファイルの指定"_s, basData::strFolderData,
+                     u"Vantorel データベース (*.mdb)|*.mdb|マーク・メモ設定バックアップ (*.mmb)|*.mmb"_s);
+    if (!path.isEmpty()) txtFile_->setText(path);
   } catch (...) {
     basModule::ShowErrorMessage();
   }

@@ -126,17 +126,10 @@ void OpenMainDatabaseOrAsk(QWidget* frmOwner) {
     } catch (...) {
       ShowErrorMessage();
     }
-    clsCommonDlg dlg;
-    dlg.SetForm(frmOwner);
-    dlg.SetDialogTitle(QStringLiteral("データベース ファイルの指定"));
-    dlg.SetInitDir(basData::strFolderData);
-    dlg.SetFilter(QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
-    dlg.SetFilterIndex(1);
-    dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-    dlg.SetCancelError(true);
-    dlg.ShowOpen();
-    if (dlg.CancelButton()) vt::Raise(vt::ErrFailure, QStringLiteral("Vantorel を終了します。"));
-    basData::strDatabase = dlg.Filename();
+    const QString path = ShowOpenFile(frmOwner, QStringLiteral("データベース ファイルの指定"),
+                                      basData::strFolderData, QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
+    if (path.isEmpty()) vt::Raise(vt::ErrFailure, QStringLiteral("Vantorel を終了します。"));
+    basData::strDatabase = path;
   }
 }
 

@@ -43,3 +43,12 @@ class RecordingImportHost : public basImport::ImportHost {
   QString fileName_;
   int cancelAt_ = 0;
 };
+
+// The import's window where nobody watches (benchmarks): shows nothing and
+// never cancels.
+class NullImportView : public basImport::ImportView {
+ public:
+  void ShowImportProgress(int, const QString&, int, int) override {}
+  void SetCurrentText(int, const QString&) override {}
+  bool ProcessEventsAndCheckCancel() override { return false; }
+};
