@@ -42,7 +42,7 @@ struct FiveYears {
     basImport::SortImportFiles(files);
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
     vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    NullImportView view;
+    SilentImportView view;
     basImport::ImportDriver(db, work, 1, 2).ImportFiles(files, view);
     db.Close();
     QDir(src).removeRecursively();

@@ -64,7 +64,7 @@ struct NewDatabase {
 // Imports the data set into the new database at `path` (timed).
 [[gnu::noinline]] void Import(const DataSet& data, const QString& path, const QString& work) {
   vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-  NullImportView view;
+  SilentImportView view;
   basImport::ImportDriver(db, work, 1, 2).ImportFiles(data.files, view);
   db.Close();
 }
