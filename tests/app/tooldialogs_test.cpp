@@ -1,12 +1,16 @@
 // The Tool and Help commands that show a dialog: each key opens its dialog
 // modally and releases it; the about box's texts.
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "app/frmAbout.h"
 #include "common/appversion.h"
 #include "common/basModule.h"
 #include "common/globals_db.h"
+#include "data/markmemofile.h"
 #include "data/opendatabase.h"
 #include "data/raceschema.h"
 #include "mainwindow_fixture.h"
@@ -26,7 +30,8 @@ struct DialogCase {
 };
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.key; }
 
-class ToolDialogTest : public MainWindowTest, public testing::WithParamInterface<DialogCase> {
+// The main window on a race database of its own.
+class DatabaseWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
@@ -45,6 +50,8 @@ class ToolDialogTest : public MainWindowTest, public testing::WithParamInterface
     basData::RaceDatabase = vt::Database();
   }
 };
+
+class ToolDialogTest : public DatabaseWindowTest, public testing::WithParamInterface<DialogCase> {};
 
 TEST_P(ToolDialogTest, TheKeyShowsItsDialogModallyAndReleasesIt) {
   const DialogCase& c = GetParam();
@@ -73,6 +80,46 @@ INSTANTIATE_TEST_SUITE_P(Keys, ToolDialogTest,
                                          DialogCase{"ToolDBDelete", "frmDBDelete", "不用データの削除"},
                                          DialogCase{"ToolOption", "frmOption", "オプション"},
                                          DialogCase{"HelpAbout", "frmAbout", "バージョン情報"}));
+
+// --- The tools that change the database close the views first ----------------------
+
+struct ToolCase {
+  const char* key;
+  const char* dialog;
+  bool answer;  // the answer to the tool's question
+};
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.key << (c.answer ? " OK" : " cancelled"); }
+
+class ToolViewsTest : public DatabaseWindowTest, public testing::WithParamInterface<ToolCase> {};
+
+TEST_P(ToolViewsTest, ExecutingClosesEveryViewAndACancelNone) {
+  const ToolCase& c = GetParam();
+  basModule::SaveMarkMemoFile();  // a source for the import
+  frmMsgBox::SetHook([&](const QString& m, qint32, const QString&) {
+    messages_ << m;
+    return messages_.size() == 1 && !c.answer ? vbCancel : vbOK;
+  });
+  OpenMain();
+  TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+  testsupport::WhenShown(QString::fromLatin1(c.dialog), [&](QWidget* w) {
+    if (auto* box = w->findChild<QCheckBox*>(u"chkDelete0"_s)) box->click();
+    if (auto* file = w->findChild<QLineEdit*>(u"txtFile"_s)) file->setText(folder_ + u"DezaZavo.mmb"_s);
+    w->findChild<QPushButton*>(u"cmdExecute"_s)->click();
+    if (w->isVisible()) static_cast<QDialog*>(w)->reject();
+  });
+  main_->ExecuteMenu(QString::fromLatin1(c.key));
+  EXPECT_EQ(ChildForm::Forms().isEmpty(), c.answer) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(messages_.size(), c.answer ? 2 : 1) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolViewsTest,
+                         testing::Values(ToolCase{"ToolDBDelete", "frmDBDelete", true},
+                                         ToolCase{"ToolDBDelete", "frmDBDelete", false},
+                                         ToolCase{"ToolDBCompact", "frmDBCompact", true},
+                                         ToolCase{"ToolDBCompact", "frmDBCompact", false},
+                                         ToolCase{"ToolImport", "frmToolImport", true},
+                                         ToolCase{"ToolImport", "frmToolImport", false}));
 
 // --- The about box -----------------------------------------------------------------
 
