@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/frmAbout.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
 #include "app/viewregistry.h"
@@ -31,6 +32,10 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
+#include "data/frmDBCheck.h"
+#include "data/frmDBCompact.h"
+#include "data/frmDBDelete.h"
+#include "data/frmToolImport.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -116,15 +121,23 @@ constexpr MenuEntry kMainMenu[] = {
 // Commands whose window or dialog the program does not have yet: shown
 // disabled in the menu and on the toolbar, and ExecuteMenu ignores them.
 const QStringList& PendingCommands() {
+  // One key a line: the issue that builds a target takes out its line.
   static const QStringList keys = {
-      QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
-      QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
-      QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
-      QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
-      QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
-      QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
-      QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
-      QStringLiteral("HelpAbout"),
+      QStringLiteral("FileDLData"),
+      QStringLiteral("FileDLImage"),
+      QStringLiteral("ViewRace"),
+      QStringLiteral("ViewSenshu"),
+      QStringLiteral("ViewMotor"),
+      QStringLiteral("ViewBoat"),
+      QStringLiteral("ShukeiSenshu"),
+      QStringLiteral("ShukeiMotor"),
+      QStringLiteral("ShukeiBoat"),
+      QStringLiteral("ShukeiData"),
+      QStringLiteral("ShukeiYoso"),
+      QStringLiteral("ShukeiChoice"),
+      QStringLiteral("ToolMark"),
+      QStringLiteral("ToolMemo"),
+      QStringLiteral("LinkBet"),
   };
   return keys;
 }
@@ -715,6 +728,18 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::SwitchDatabaseCommand();
     } else if (key == u"ToolYosoCustomaize") {
       if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
+    } else if (key == u"ToolImport") {
+      frmToolImport::ShowForm(this);
+    } else if (key == u"ToolDBCompact") {
+      frmDBCompact::ShowForm(this);
+    } else if (key == u"ToolDBCheck") {
+      frmDBCheck::ShowForm(this);
+    } else if (key == u"ToolDBDelete") {
+      frmDBDelete::ShowForm(this);
+    } else if (key == u"ToolOption") {
+      basMenu::OptionCommand();
+    } else if (key == u"HelpAbout") {
+      frmAbout::ShowForm(this);
     } else if (key == u"WindowToolBarMain") {
       tbrMain_->setVisible(InvertCheck(key, !tbrMain_->isHidden()));
     } else if (key == u"WindowToolBarWindow") {

@@ -28,4 +28,10 @@ void SaveDataCommand();
 // check leaves the database in use as it was.
 void SwitchDatabaseCommand();
 
+// ToolOption: the options dialog (frmOption), which opens another database
+// itself when the database in use changed; then the status bar follows and,
+// after such a change, the vendor's server is asked for the data of the
+// database now in use (DownloadDataCommand).
+void OptionCommand();
+
 }  // namespace basMenu

@@ -106,19 +106,7 @@ class Steps {
     } else {
       db_.CreateProperty(kUserVersion, vt::DbType::Single, CurrentVersion());
     }
-    vt::Recordset rs = db_.OpenRecordset(QStringLiteral("Ｔシステム設定"), vt::RecordsetType::Table);
-    rs.SetIndex(QStringLiteral("主キー"));
-    const QString name = QStringLiteral("最適化レース数");
-    rs.Seek(u"=", {name});
-    if (rs.NoMatch()) {
-      rs.AddNew();
-      rs.Fields(QStringLiteral("設定名")) = name;
-    } else {
-      rs.Edit();
-    }
-    rs.Fields(QStringLiteral("値")) = QStringLiteral("0");
-    rs.Update();
-    rs.Close();
+    raceschema::WriteCompactRaceCount(db_, 0);
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "data/clsDBObject.h"
 #include "platform/jetsql.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
 namespace raceschema {
@@ -355,6 +356,45 @@ void CreateRaceDatabase(const QString& strPath, int intUserMode) {
     QFile::remove(part);
     throw;
   }
+}
+
+namespace {
+
+const QString kCompactRaceCount = QStringLiteral("最適化レース数");
+
+// The settings table on its key, positioned on the row of the compaction
+// count (NoMatch when there is none).
+vt::Recordset SeekCompactRaceCount(vt::Database& db) {
+  vt::Recordset rs = db.OpenRecordset(QStringLiteral("Ｔシステム設定"), vt::RecordsetType::Table);
+  rs.SetIndex(QStringLiteral("主キー"));
+  rs.Seek(u"=", {kCompactRaceCount});
+  return rs;
+}
+
+}  // namespace
+
+qint64 ReadCompactRaceCount(vt::Database& db) {
+  vt::Recordset rs = SeekCompactRaceCount(db);
+  qint64 count = 0;
+  if (!rs.NoMatch()) {
+    const vt::Variant v = rs.Fields(QStringLiteral("値")).Value();
+    if (!v.isNull() && !v.toString().trimmed().isEmpty()) count = vt::CLng(v.toString());
+  }
+  rs.Close();
+  return count;
+}
+
+void WriteCompactRaceCount(vt::Database& db, qint64 lngCount) {
+  vt::Recordset rs = SeekCompactRaceCount(db);
+  if (rs.NoMatch()) {
+    rs.AddNew();
+    rs.Fields(QStringLiteral("設定名")) = kCompactRaceCount;
+  } else {
+    rs.Edit();
+  }
+  rs.Fields(QStringLiteral("値")) = QString::number(lngCount);
+  rs.Update();
+  rs.Close();
 }
 
 }  // namespace raceschema

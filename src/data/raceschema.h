@@ -45,4 +45,10 @@ void CreateTables(vt::Database& db);
 // (ErrDbDatabaseExists).
 void CreateRaceDatabase(const QString& strPath, int intUserMode);
 
+// The row "最適化レース数" of `Ｔシステム設定`: the number of races the
+// database held at its last compaction ("0" after a data upgrade). Read:
+// no row or an empty value gives 0. Write: the row is added when missing.
+qint64 ReadCompactRaceCount(vt::Database& db);
+void WriteCompactRaceCount(vt::Database& db, qint64 lngCount);
+
 }  // namespace raceschema

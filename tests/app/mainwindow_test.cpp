@@ -287,24 +287,24 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"ツール(&T)|Tool|||on"_s,
                           u"  マーク設定リスト(&M)|ToolMark||13|off"_s,
                           u"  メモ設定リスト(&E)|ToolMemo||14|off"_s,
-                          u"  マーク・メモ設定のインポート(&I)...|ToolImport|||off"_s,
+                          u"  マーク・メモ設定のインポート(&I)...|ToolImport|||on"_s,
                           u"  -|ViewBar1|||on"_s,
-                          u"  データベースの最適化(&C)...|ToolDBCompact|||off"_s,
-                          u"  データ ファイルの確認(&F)|ToolDBCheck|||off"_s,
-                          u"  不用データの削除(&D)...|ToolDBDelete|||off"_s,
+                          u"  データベースの最適化(&C)...|ToolDBCompact|||on"_s,
+                          u"  データ ファイルの確認(&F)|ToolDBCheck|||on"_s,
+                          u"  不用データの削除(&D)...|ToolDBDelete|||on"_s,
                           u"  データ フォルダーを開く(&A)|ToolFolder|||on"_s,
                           u"  -|ToolBar1|||on"_s,
                           u"  前夜版のデータベースを使用(&B)|ToolDBUse||16|off"_s,
                           u"  -|ToolBar2|||on"_s,
                           u"  予想のカスタマイズ(&Y)...|ToolYosoCustomaize|||on"_s,
-                          u"  オプション(&O)...|ToolOption|||off"_s,
+                          u"  オプション(&O)...|ToolOption|||on"_s,
                           u"ウィンドウ(&W)|Window|||on"_s,
                           u"  <WindowMenu>|WindowMenu|||on"_s,
                           u"ヘルプ(&H)|Help|||on"_s,
                           u"  ユーザー マニュアル(&H)|HelpTopic|||on"_s,
                           u"  Vantorel Webサイト(&W)|HelpSupport|||on"_s,
                           u"  -|HelpBar1|||on"_s,
-                          u"  バージョン情報(&A)...|HelpAbout|||off"_s};
+                          u"  バージョン情報(&A)...|HelpAbout|||on"_s};
   const QStringList actual = Dump(main_->Menu());
   EXPECT_EQ(actual.size(), expected.size());
   for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i) {

@@ -350,4 +350,33 @@ TEST_F(OpenDatabaseTest, FailedUpgradeIsReportedAndLeavesNoDatabaseOpen) {
   EXPECT_EQ(OpenElsewhere(Path("broken.mdb")), 0);
 }
 
+TEST_F(OpenDatabaseTest, TheDatabaseInUseIsCheckedThroughItsOpenHandle) {
+  Make(Kind::Normal, Path("a.mdb"));
+  ASSERT_TRUE(QFile::link(Path("a.mdb"), Path("link.mdb")));
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_TRUE(basModule::IsDatabaseInUse(Path("link.mdb")));
+  EXPECT_EQ(ErrorOf([&] { basModule::CheckDatabaseFile(Path("link.mdb"), 1); }), 0);
+  EXPECT_EQ(ErrorOf([&] { basModule::CheckDatabaseFile(Path("a.mdb"), 2); }), vt::ErrFailure);
+  // Still open, and still the program's only.
+  EXPECT_TRUE(basData::RaceDatabase.HasTable(QStringLiteral("Ｔレース")));
+  EXPECT_EQ(OpenElsewhere(Path("a.mdb")), vt::ErrDbInUse);
+}
+
+TEST_F(OpenDatabaseTest, ASwitchWhoseUpgradeFailsOpensTheDatabaseBeforeAgain) {
+  Make(Kind::Normal, Path("a.mdb"));
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(Path("broken.mdb"));
+    db.CreateTable({QStringLiteral("Ｔ登録レース情報"), {{QStringLiteral("日付"), vt::DbType::Date}}, {}});
+    db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Long, 1);
+    db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, 2.0f);
+    db.Close();
+  }
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_FALSE(basModule::SwitchDatabase(Path("broken.mdb")));
+  EXPECT_EQ(messages_.size(), 1);  // the upgrade's own report
+  EXPECT_EQ(basData::RaceDatabase.Name(), Path("a.mdb"));
+  EXPECT_TRUE(basData::RaceDatabase.HasTable(QStringLiteral("Ｔレース")));
+  EXPECT_EQ(OpenElsewhere(Path("broken.mdb")), 0);
+}
+
 }  // namespace
