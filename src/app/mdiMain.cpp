@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/frmAnalyze.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
 #include "app/viewregistry.h"
@@ -120,7 +121,7 @@ const QStringList& PendingCommands() {
       QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
       QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
       QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
-      QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
+      QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
       QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
       QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
@@ -713,6 +714,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
       basMenu::SwitchDatabaseCommand();
+    } else if (key == u"ShukeiData") {
+      frmAnalyze::ShowForm();
     } else if (key == u"ToolYosoCustomaize") {
       if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
     } else if (key == u"WindowToolBarMain") {
