@@ -55,6 +55,7 @@ void InitResultGrid(AnalyzeState& state) {
   } else {
     // No layout yet: the caption cell alone.
     grd.SetCols(1);
+    grd.SetFixedCols(1);
     state.ColumnSpacing = {0};
   }
 
@@ -62,7 +63,7 @@ void InitResultGrid(AnalyzeState& state) {
   grd.SetColAlignment(0, vt::flexAlignCenterCenter);
   grd.Select(0, 0, 0, grd.Cols() - 1);
   grd.SetCellAlignment(vt::flexAlignCenterCenter);
-  grd.Select(grd.FixedRows() < grd.Rows() ? grd.FixedRows() : 0, 0);
+  grd.Select(0, 0);
   grd.SetTextMatrix(0, 0, u"分析\r\nデータ"_s);
   grd.SetRedraw(true);
 }

@@ -29,7 +29,7 @@ int Px(int twips) { return vt::TwipsToPixels(twips); }
 // The client area at load; the width stays.
 constexpr int kClientWidth = 13440;
 constexpr int kClientHeight = 7770;
-// What lies above the result grid and below it.
+// The result grid's top (2570) and the margin below it (120).
 constexpr int kAboveResult = 2690;
 
 double Serial(const QDateEdit& dtp) { return vt::ToSerial(dtp.date()); }
@@ -178,24 +178,28 @@ void frmAnalyze::cmdShukei_Click() {
 }
 
 void frmAnalyze::cmdDataSelect_Click() {
-  qint16 intNumber = 0;
-  QString strName;
-  {
-    frmAnalyzeSelect dlg(this);
-    dlg.ShowForm(state_.DataNumber);
-    intNumber = dlg.SelDataNumber;
-    strName = dlg.SelDataName;
-  }
-  if (intNumber == 0 || intNumber == state_.DataNumber) return;
-  state_.DataNumber = intNumber;
-  txtDataName_->setText(u" "_s + strName);
-  analyze::InitResultGrid(state_);
-  if (!JokenData.SQL.isEmpty() && !analyze::TakesCount(intNumber)) {
-    frmMsgBox::ShowForm(u"分析データが変更されたので、集計条件の [出走回数] がクリアされます。"_s,
-                        vbInformation);
-    // The count condition is the condition grid's last row.
-    if (grdJoken_->Rows() > grdJoken_->FixedRows()) grdJoken_->SetRows(grdJoken_->Rows() - 1);
-    JokenData.Clear();
+  try {
+    qint16 intNumber = 0;
+    QString strName;
+    {
+      frmAnalyzeSelect dlg(this);
+      dlg.ShowForm(state_.DataNumber);
+      intNumber = dlg.SelDataNumber;
+      strName = dlg.SelDataName;
+    }
+    if (intNumber == 0 || intNumber == state_.DataNumber) return;
+    state_.DataNumber = intNumber;
+    txtDataName_->setText(u" "_s + strName);
+    analyze::InitResultGrid(state_);
+    if (!JokenData.SQL.isEmpty() && !analyze::TakesCount(intNumber)) {
+      frmMsgBox::ShowForm(u"分析データが変更されたので、集計条件の [出走回数] がクリアされます。"_s,
+                          vbInformation);
+      // The count condition is the condition grid's last row.
+      if (grdJoken_->Rows() > grdJoken_->FixedRows()) grdJoken_->SetRows(grdJoken_->Rows() - 1);
+      JokenData.Clear();
+    }
+  } catch (...) {
+    basModule::ShowErrorMessage();
   }
 }
 
