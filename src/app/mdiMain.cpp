@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/frmAnalyze.h"
 #include "app/frmAbout.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
@@ -132,7 +133,6 @@ const QStringList& PendingCommands() {
       QStringLiteral("ShukeiSenshu"),
       QStringLiteral("ShukeiMotor"),
       QStringLiteral("ShukeiBoat"),
-      QStringLiteral("ShukeiData"),
       QStringLiteral("ShukeiYoso"),
       QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),
@@ -726,6 +726,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
       basMenu::SwitchDatabaseCommand();
+    } else if (key == u"ShukeiData") {
+      frmAnalyze::ShowForm();
     } else if (key == u"ToolYosoCustomaize") {
       if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
     } else if (key == u"ToolImport") {

@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"  モーター成績順位(&M)|ShukeiMotor||8|off"_s,
                           u"  ボート成績順位(&B)|ShukeiBoat||9|off"_s,
                           u"  -|ShukeiBar1|||on"_s,
-                          u"  レースデータ分析(&D)|ShukeiData|F10|10|off"_s,
+                          u"  レースデータ分析(&D)|ShukeiData|F10|10|on"_s,
                           u"  -|ShukeiBar2|||on"_s,
                           u"  予想結果分析(&Y)|ShukeiYoso||11|off"_s,
                           u"  予想検索(&F)|ShukeiChoice||12|off"_s,
