@@ -11,6 +11,7 @@
 #include "common/globals_db.h"
 #include "platform/dbengine.h"
 #include "platform/printer.h"
+#include "prediction/YosoSettings.h"
 #include "printing/frmPrint.h"
 #include "printing/frmPrintSelect.h"
 
@@ -56,6 +57,35 @@ QString GetShussoQuery(double datKaisaiDate) {
   const bool blnKakutei = !rs.NoMatch() && rs.Fields(u"競走成績内容"_s).Value().toNullableInt() == 2;
   rs.Close();
   return blnKakutei ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
+}
+
+bool UsesSTenjiCourse(const vt::Recordset& rsRace) {
+  return rsRace.Fields(u"Ｓ展示入力"_s).Value().toBool() && basData::intStartExhibition == 1;
+}
+
+std::vector<CourseBoat> GetCourseBoats(const vt::Recordset& rsRace, vt::Recordset& rsShusso) {
+  const bool blnSTenji = UsesSTenjiCourse(rsRace);
+  const bool blnRule3 = rsRace.Fields(u"Ｓ展示ルール"_s).Value().toNullableInt() == 3;
+  const int iTeiban = rsShusso.RequireFieldIndex(u"艇番"_s);
+  const int iCourse = rsShusso.RequireFieldIndex(blnSTenji ? u"Ｓ展示コース"_s : u"予想進入コース"_s);
+  const int iIchi = rsShusso.RequireFieldIndex(u"予想進入位置"_s);
+  const int iShisu = rsShusso.RequireFieldIndex(u"進入指数"_s);
+  std::vector<CourseBoat> boats;
+  for (rsShusso.MoveFirst(); !rsShusso.Eof(); rsShusso.MoveNext()) {
+    const vt::Variant course = rsShusso.Fields(iCourse).Value();
+    if (course.isNull()) continue;
+    CourseBoat b;
+    b.Teiban = rsShusso.Fields(iTeiban).Value().toInt();
+    b.Course = course.toInt();
+    if (blnSTenji && blnRule3) {
+      b.Place = CoursePlace::Centre;
+    } else if (rsShusso.Fields(iIchi).Value().toNullableInt() == 1) {
+      b.Place = CoursePlace::Right;
+    }
+    b.Shisu = rsShusso.Fields(iShisu).Value();
+    boats.push_back(b);
+  }
+  return boats;
 }
 
 void DrawBoat(double x, double y, double w, double h, double dx, int intTeiban) {

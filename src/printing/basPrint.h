@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
+
+#include "platform/dbengine.h"
 
 namespace basPrint {
 
@@ -23,6 +26,24 @@ QString ProductLine();
 // results are complete (Ｔ登録レース情報.競走成績内容 = 2), otherwise (also
 // for a day without an import-status row) Ｑ確定前出走表.
 QString GetShussoQuery(double datKaisaiDate);
+// A boat of a race's course diagram: its course (a row of the diagram) and
+// its place across: in one column under start-exhibition rule 3 when the
+// start-exhibition courses are taken, else right for the predicted start
+// position 1 and left for any other.
+enum class CoursePlace { Left, Right, Centre };
+struct CourseBoat {
+  int Teiban = 0;
+  int Course = 0;
+  CoursePlace Place = CoursePlace::Left;
+  vt::Variant Shisu;  // the entry index 進入指数
+};
+// Whether the diagram takes the start-exhibition courses: the race's
+// Ｓ展示入力 (null: false) and basData::intStartExhibition = 1.
+bool UsesSTenjiCourse(const vt::Recordset& rsRace);
+// The boats of the diagram from the race row (Ｑ開催＆レース) and its entrant
+// rows, in their order; a boat without a course is left out.
+std::vector<CourseBoat> GetCourseBoats(const vt::Recordset& rsRace, vt::Recordset& rsShusso);
+
 // The boat figure of a course diagram on the current printer, in twips: a
 // hull `w` long and `h` high from (x, y), stern on the left, and a bow of
 // the right half of an ellipse (radius h, half as high); inside it, `dx`

@@ -24,6 +24,7 @@
 
 #include <QString>
 #include <array>
+#include <initializer_list>
 
 #include "platform/dbengine.h"
 #include "platform/olecolor.h"
@@ -71,6 +72,11 @@ class clsPrintSinbun : public PrintSheet {
   void PrintChakuSequence(float sngColumn, float sngRow, const sinbun::ChakuList& races);
 
   // ---- The page ----
+  // A block's caption band from page row sngRow with the lane column's
+  // title; the origin is left at column 0 of the band.
+  void PrintBlockBand(float sngRow);
+  // Texts one under the other, a row apart from sngRow.
+  void PrintLines(float sngColumn, float sngRow, std::initializer_list<const char16_t*> texts);
   void PrintCaptions();
   void PrintValues();
   void PrintRules();

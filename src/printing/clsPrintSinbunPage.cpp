@@ -81,15 +81,25 @@ void clsPrintSinbun::PrintPageTitle() {
   PrintTextAt(sngColumns_ - static_cast<float>(prn().TextWidth(strTitle) / sngCellWidth_), 0, strTitle);
 }
 
-void clsPrintSinbun::PrintSenshuCaption() {
-  SetOrigin(0, 6.5f);
+void clsPrintSinbun::PrintBlockBand(float sngRow) {
+  SetOrigin(0, sngRow);
   prn().SetForeColor(BlockBandColor());
   DrawLineBox(0, 0, 135, 4.5f, true, true);
-
   SetFont(strFontPMincho_, sngFontSize_ + 2);
   const float sngTei = GetCenterColumn(u"艇"_s, 4.5f);
   PrintTextAt(sngTei, 1, u"艇"_s);
   PrintTextAt(sngTei, 2.25f, u"番"_s);
+}
+
+void clsPrintSinbun::PrintLines(float sngColumn, float sngRow, std::initializer_list<const char16_t*> texts) {
+  for (const char16_t* text : texts) {
+    PrintTextAt(sngColumn, sngRow, QString::fromUtf16(text));
+    sngRow += 1;
+  }
+}
+
+void clsPrintSinbun::PrintSenshuCaption() {
+  PrintBlockBand(6.5f);
 
   SetOrigin(4.5f, 6.5f);
   prn().SetFontSize(sngFontSize_ + 1);
@@ -116,11 +126,7 @@ void clsPrintSinbun::PrintSenshuCaption() {
 
   SetOrigin(35.5f, 6.5f);
   SetFont(strFontMincho_, sngFontSize_);
-  const float sngF = GetCenterColumn(u"Ｆ回数"_s, 6.5f);
-  PrintTextAt(sngF, 0.25f, u"Ｆ回数"_s);
-  PrintTextAt(sngF, 1.25f, u"Ｌ回数"_s);
-  PrintTextAt(sngF, 2.25f, u"事故率"_s);
-  PrintTextAt(sngF, 3.25f, u"優出数"_s);
+  PrintLines(GetCenterColumn(u"Ｆ回数"_s, 6.5f), 0.25f, {u"Ｆ回数", u"Ｌ回数", u"事故率", u"優出数"});
 
   SetOrigin(42, 6.5f);
   SetFont(strFontPMincho_, sngFontSize_ + 1);
@@ -185,14 +191,7 @@ void clsPrintSinbun::PrintSenshuCaption() {
 
 void clsPrintSinbun::PrintSeisekiCaption() {
   const bool blnFirst = IsFirstDay();
-  SetOrigin(0, 38.5f);
-  prn().SetForeColor(BlockBandColor());
-  DrawLineBox(0, 0, 135, 4.5f, true, true);
-
-  SetFont(strFontPMincho_, sngFontSize_ + 2);
-  const float sngTei = GetCenterColumn(u"艇"_s, 4.5f);
-  PrintTextAt(sngTei, 1, u"艇"_s);
-  PrintTextAt(sngTei, 2.25f, u"番"_s);
+  PrintBlockBand(38.5f);
 
   SetOrigin(4.5f, 38.5f);
   prn().SetFontSize(sngFontSize_ + 1);
@@ -283,8 +282,7 @@ void clsPrintSinbun::PrintYosoCaption() {
   auto title = [this](float sngColumn, float sngWidth, const QString& strText) {
     PrintTextAt(sngColumn + GetCenterColumn(strText, sngWidth), GetCenterRow(strText, 2), strText);
   };
-  const bool blnSTenji = RaceValue(u"Ｓ展示入力"_s).toBool() && basData::intStartExhibition == 1;
-  title(0, 19, blnSTenji ? u"スタート展示"_s : u"進 入 予 想"_s);
+  title(0, 19, basPrint::UsesSTenjiCourse(data_.rsRace) ? u"スタート展示"_s : u"進 入 予 想"_s);
   title(19, 16, RaceValue(u"二連単発売"_s).toInt() != 0 ? u"２連勝単式"_s : u"２連勝複式"_s);
   if (SanrentanSold()) {
     title(35, 18, u"３連勝単式"_s);

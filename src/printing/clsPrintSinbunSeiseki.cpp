@@ -101,11 +101,7 @@ void clsPrintSinbun::PrintMotorSeiseki() {
   for (int n = 1; n <= 6; ++n) {
     SetOrigin(sngOrigin, LaneRow(n));
     const sinbun::MotorSeiseki& m = data_.Race.Motor[static_cast<size_t>(n - 1)];
-    PrintTextAt(0.75f, 1.25f, u"優出回数"_s);
-    PrintTextAt(0.75f, 2.25f, u"最高Ｔ"_s);
-    PrintTextAt(0.75f, 3.25f, u"平均展順"_s);
-    PrintTextAt(0.75f, 4.25f, u"回収率"_s);
-    PrintTextAt(0.75f, 5.25f, u"評価Ｐ"_s);
+    PrintLines(0.75f, 1.25f, {u"優出回数", u"最高Ｔ", u"平均展順", u"回収率", u"評価Ｐ"});
     PrintTextAt(0.75f, 0.25f, sinbun::FormatChakuCount(m.Shusso, m.Chaku, 3));
     PrintTextAt(11.75f, 1.25f, basFunction::GetMaruNumber(m.Yusho));
     PrintTextAt(13.75f, 1.25f, vt::Format(m.Yushutu, u" 0"_s).right(2));
@@ -161,12 +157,7 @@ void clsPrintSinbun::PrintSetukanSeiseki() {
   for (int n = 1; n <= 6; ++n) {
     SetOrigin(sngOrigin, LaneRow(n));
     const sinbun::SetukanSeiseki& s = data_.Race.Setukan[static_cast<size_t>(n - 1)];
-    PrintTextAt(0.75f, 0.25f, u"艇番"_s);
-    PrintTextAt(0.75f, 1.25f, u"進入"_s);
-    PrintTextAt(0.75f, 2.25f, u"ＳＴ"_s);
-    PrintTextAt(0.75f, 3.25f, u"Ｓ順"_s);
-    PrintTextAt(0.75f, 4.25f, u"展順"_s);
-    PrintTextAt(0.75f, 5.25f, u"着順"_s);
+    PrintLines(0.75f, 0.25f, {u"艇番", u"進入", u"ＳＴ", u"Ｓ順", u"展順", u"着順"});
 
     qint32 lngPrevDay = 0;
     for (const sinbun::SetukanRace& r : s.Race) {

@@ -185,10 +185,7 @@ void clsPrintSinbun::PrintKinkyoHeikin() {
   for (int n = 1; n <= 6; ++n) {
     const sinbun::KinkyoSeiseki& k = data_.Race.Kinkyo[static_cast<size_t>(n - 1)];
     SetOrigin(107, LaneRow(n));
-    PrintTextAt(0.75f, 0.25f, u"能力"_s);
-    PrintTextAt(0.75f, 1.25f, u"ＳＴ"_s);
-    PrintTextAt(0.75f, 2.25f, u"Ｓ順"_s);
-    PrintTextAt(0.75f, 3.25f, u"展順"_s);
+    PrintLines(0.75f, 0.25f, {u"能力", u"ＳＴ", u"Ｓ順", u"展順"});
     if (k.NoryokuKaisu > 0) {
       PrintTextAt(6.25f, 0.25f, vt::Format(static_cast<double>(k.NoryokuTensu) / k.NoryokuKaisu, u"0"_s));
     }

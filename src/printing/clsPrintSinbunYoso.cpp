@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "printing/basPrint.h"
 #include "printing/clsPrintSinbun.h"
 
 using namespace Qt::StringLiterals;
@@ -44,25 +45,16 @@ QString FamilyName(const QString& strName) { return strName.section(u'　', 0, 0
 void clsPrintSinbun::PrintShinnyuCourse() {
   SetOrigin(0, kBlockRow);
   SetFont(strFontMincho_, sngFontSize_ + 1);
-  const bool blnSTenji = RaceValue(u"Ｓ展示入力"_s).toBool() && basData::intStartExhibition == 1;
-  const bool blnRule3 = RaceValue(u"Ｓ展示ルール"_s).toNullableInt() == 3;
   const bool blnKotei = RaceValue(u"進入固定"_s).toBool();
-
-  vt::Recordset& rs = data_.rsShusso;
-  const int iTeiban = rs.RequireFieldIndex(u"艇番"_s);
-  const int iCourse = rs.RequireFieldIndex(blnSTenji ? u"Ｓ展示コース"_s : u"予想進入コース"_s);
-  const int iIchi = rs.RequireFieldIndex(u"予想進入位置"_s);
-  const int iShisu = rs.RequireFieldIndex(u"進入指数"_s);
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-    const vt::Variant course = rs.Fields(iCourse).Value();
-    if (course.isNull()) continue;
-    // Course 1 at the top; each boat right or left by its predicted start
-    // position, or all in one column under start-exhibition rule 3.
-    const float r = 1 + 2.15f * static_cast<float>(course.toInt() - 1);
-    float c = rs.Fields(iIchi).Value().toNullableInt() == 1 ? 9.125f : 4.875f;
-    if (blnSTenji && blnRule3) c = 7;
-    DrawCourseBoat(c, r, rs.Fields(iTeiban).Value().toInt());
-    if (!blnKotei) PrintTextAt(14, r + 0.05f, vt::Format(rs.Fields(iShisu).Value(), u"  0"_s).right(3));
+  // Course 1 at the top; each boat right or left by its predicted start
+  // position, or all in one column under start-exhibition rule 3.
+  for (const basPrint::CourseBoat& b : basPrint::GetCourseBoats(data_.rsRace, data_.rsShusso)) {
+    const float r = 1 + 2.15f * static_cast<float>(b.Course - 1);
+    const float c = b.Place == basPrint::CoursePlace::Centre  ? 7
+                    : b.Place == basPrint::CoursePlace::Right ? 9.125f
+                                                              : 4.875f;
+    DrawCourseBoat(c, r, b.Teiban);
+    if (!blnKotei) PrintTextAt(14, r + 0.05f, vt::Format(b.Shisu, u"  0"_s).right(3));
   }
 }
 

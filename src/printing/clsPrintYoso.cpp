@@ -257,31 +257,21 @@ void clsPrintYoso::PrintYosoFunaken() {
 }
 
 void clsPrintYoso::PrintShinnyuYoso() {
-  const bool blnSTenji = Value(rsRace_, u"Ｓ展示入力"_s).toBool() && basData::intStartExhibition == 1;
+  const bool blnSTenji = basPrint::UsesSTenjiCourse(rsRace_);
   const bool blnKotei = Value(rsRace_, u"進入固定"_s).toBool();
   SetFont(kFontMincho, sngFontSize_);
   PrintTextAt(43, 0.15f, blnKotei ? u"< 進入固定 >"_s : blnSTenji ? u"< Ｓ展進入 >"_s : u"< 進入予想 >"_s);
-  const bool blnRule3 = Value(rsRace_, u"Ｓ展示ルール"_s).toNullableInt() == 3;
 
-  const int iTeiban = rsShusso_.RequireFieldIndex(u"艇番"_s);
-  const int iCourse = rsShusso_.RequireFieldIndex(blnSTenji ? u"Ｓ展示コース"_s : u"予想進入コース"_s);
-  const int iIchi = rsShusso_.RequireFieldIndex(u"予想進入位置"_s);
-  const int iShisu = rsShusso_.RequireFieldIndex(u"進入指数"_s);
-  for (rsShusso_.MoveFirst(); !rsShusso_.Eof(); rsShusso_.MoveNext()) {
-    const vt::Variant course = rsShusso_.Fields(iCourse).Value();
-    if (course.isNull()) continue;
+  for (const basPrint::CourseBoat& b : basPrint::GetCourseBoats(rsRace_, rsShusso_)) {
     prn().SetFontSize(sngFontSize_ - 1);
-    float x = 43.5f;
-    if (blnSTenji && blnRule3) {
-      x = 45.5f;
-    } else if (rsShusso_.Fields(iIchi).Value().toNullableInt() == 1) {
-      x = 47.55f;
-    }
-    const float y = 2 + static_cast<float>(course.toInt() - 1) * 1.3f;
-    DrawTeibanBadge(x, y, rsShusso_.Fields(iTeiban).Value().toInt());
+    const float x = b.Place == basPrint::CoursePlace::Centre  ? 45.5f
+                    : b.Place == basPrint::CoursePlace::Right ? 47.55f
+                                                              : 43.5f;
+    const float y = 2 + static_cast<float>(b.Course - 1) * 1.3f;
+    DrawTeibanBadge(x, y, b.Teiban);
     if (!blnKotei) {
       prn().SetFontSize(sngFontSize_);
-      PrintTextAt(51.5f, y, Right(vt::Format(rsShusso_.Fields(iShisu).Value(), u"  0"_s), 3));
+      PrintTextAt(51.5f, y, Right(vt::Format(b.Shisu, u"  0"_s), 3));
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "printing/sinbundata.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/basFunction.h"
 #include "common/globals.h"
@@ -38,124 +40,99 @@ int LaneOf(const std::array<T, 6>& numbers, qint32 number) {
   return 0;
 }
 
-// The columns of a history query, found once per walk.
-class SenshuRowReader {
- public:
-  explicit SenshuRowReader(const vt::Recordset& rs)
-      : rs_(rs),
-        iRaceID_(rs.RequireFieldIndex(u"レースＩＤ"_s)),
-        iTeiban_(rs.RequireFieldIndex(u"艇番"_s)),
-        iSenshuID_(rs.RequireFieldIndex(u"登録番号"_s)),
-        iTenjiTime_(rs.RequireFieldIndex(u"展示タイム"_s)),
-        iTenjiJuni_(rs.RequireFieldIndex(u"展示タイム順位"_s)),
-        iChakujun_(rs.RequireFieldIndex(u"着順"_s)),
-        iShinnyu_(rs.RequireFieldIndex(u"進入コース"_s)),
-        iST_(rs.RequireFieldIndex(u"Ｓタイミング"_s)),
-        iSJuni_(rs.RequireFieldIndex(u"Ｓ順位"_s)),
-        iRaceTime_(rs.RequireFieldIndex(u"レースタイム"_s)),
-        iKimarite_(rs.RequireFieldIndex(u"決まり手コード"_s)),
-        iTensu_(rs.RequireFieldIndex(u"選手着順点"_s)),
-        iJikoTen_(rs.RequireFieldIndex(u"事故点"_s)),
-        iNoryokuTen_(rs.RequireFieldIndex(u"能力指数点"_s)),
-        iHaraimodoshi_(rs.RequireFieldIndex(u"的中払戻金"_s)),
-        iHizuke_(rs.RequireFieldIndex(u"日付"_s)),
-        iGrade_(rs.RequireFieldIndex(u"Ｒグレードコード"_s)),
-        iShubetu_(rs.RequireFieldIndex(u"競走種別コード"_s)),
-        iRJoshi_(rs.RequireFieldIndex(u"Ｒ女子限定"_s)),
-        iKyori_(rs.RequireFieldIndex(u"距離"_s)),
-        iYukoTeisu_(rs.RequireFieldIndex(u"有効艇数"_s)),
-        iSeiseki_(rs.RequireFieldIndex(u"競走成績"_s)),
-        iKaisaiID_(rs.RequireFieldIndex(u"開催ＩＤ"_s)),
-        iNichiji_(rs.RequireFieldIndex(u"日次"_s)),
-        iShonichi_(rs.RequireFieldIndex(u"初日"_s)),
-        iJoshi_(rs.RequireFieldIndex(u"女子限定"_s)) {}
-
-  void Read(SenshuRow& row) const {
-    row.RaceID = Int(iRaceID_);
-    row.Teiban = Int(iTeiban_);
-    row.SenshuID = Int(iSenshuID_);
-    row.TenjiTime = Null(iTenjiTime_);
-    row.TenjiJuni = Null(iTenjiJuni_);
-    row.Chakujun = Null(iChakujun_);
-    row.Shinnyu = Null(iShinnyu_);
-    row.ST = Null(iST_);
-    row.SJuni = Null(iSJuni_);
-    row.RaceTime = Null(iRaceTime_);
-    row.Kimarite = Null(iKimarite_);
-    row.Tensu = Null(iTensu_);
-    row.JikoTen = Null(iJikoTen_);
-    row.NoryokuTen = Null(iNoryokuTen_);
-    row.Haraimodoshi = Null(iHaraimodoshi_);
-    row.Hizuke = rs_.Fields(iHizuke_).Value().toDouble();
-    row.Grade = Null(iGrade_);
-    row.Shubetu = Null(iShubetu_);
-    row.RJoshi = rs_.Fields(iRJoshi_).Value().toBool();
-    row.Kyori = Null(iKyori_);
-    row.YukoTeisu = Null(iYukoTeisu_);
-    row.Seiseki = rs_.Fields(iSeiseki_).Value().toBool();
-    row.KaisaiID = Int(iKaisaiID_);
-    row.Nichiji = Null(iNichiji_);
-    row.Shonichi = rs_.Fields(iShonichi_).Value().toDouble();
-    row.Joshi = rs_.Fields(iJoshi_).Value().toBool();
-  }
-
- private:
-  qint32 Int(int i) const { return rs_.Fields(i).Value().toInt(); }
-  NullInt Null(int i) const { return rs_.Fields(i).Value().toNullableInt(); }
-
-  const vt::Recordset& rs_;
-  int iRaceID_, iTeiban_, iSenshuID_, iTenjiTime_, iTenjiJuni_, iChakujun_, iShinnyu_, iST_, iSJuni_,
-      iRaceTime_, iKimarite_, iTensu_, iJikoTen_, iNoryokuTen_, iHaraimodoshi_, iHizuke_, iGrade_, iShubetu_,
-      iRJoshi_, iKyori_, iYukoTeisu_, iSeiseki_, iKaisaiID_, iNichiji_, iShonichi_, iJoshi_;
+// The columns of a history query and the fields of the row struct they go
+// to, by the kind of value: whole numbers (null: 0), nullable numbers, dates
+// and flags (null: false).
+template <class Row>
+struct Columns {
+  std::vector<std::pair<const char16_t*, qint32 Row::*>> ints;
+  std::vector<std::pair<const char16_t*, NullInt Row::*>> nulls;
+  std::vector<std::pair<const char16_t*, double Row::*>> dates;
+  std::vector<std::pair<const char16_t*, bool Row::*>> flags;
 };
 
-class MotorRowReader {
- public:
-  explicit MotorRowReader(const vt::Recordset& rs)
-      : rs_(rs),
-        iTeiban_(rs.RequireFieldIndex(u"艇番"_s)),
-        iSenshuID_(rs.RequireFieldIndex(u"登録番号"_s)),
-        iKyu_(rs.RequireFieldIndex(u"級コード"_s)),
-        iShoritsu_(rs.RequireFieldIndex(u"勝率"_s)),
-        iMotorNumber_(rs.RequireFieldIndex(u"モーター番号"_s)),
-        iTenjiTime_(rs.RequireFieldIndex(u"展示タイム"_s)),
-        iTenjiJuni_(rs.RequireFieldIndex(u"展示タイム順位"_s)),
-        iChakujun_(rs.RequireFieldIndex(u"着順"_s)),
-        iRaceTime_(rs.RequireFieldIndex(u"レースタイム"_s)),
-        iTensu_(rs.RequireFieldIndex(u"選手着順点"_s)),
-        iMBTensu_(rs.RequireFieldIndex(u"ＭＢ着順点"_s)),
-        iHaraimodoshi_(rs.RequireFieldIndex(u"的中払戻金"_s)),
-        iShubetu_(rs.RequireFieldIndex(u"競走種別コード"_s)),
-        iKyori_(rs.RequireFieldIndex(u"距離"_s)),
-        iYukoTeisu_(rs.RequireFieldIndex(u"有効艇数"_s)),
-        iKaisaiID_(rs.RequireFieldIndex(u"開催ＩＤ"_s)) {}
+const Columns<SenshuRow>& SenshuColumns() {
+  static const Columns<SenshuRow> columns = {{{u"レースＩＤ", &SenshuRow::RaceID},
+                                              {u"艇番", &SenshuRow::Teiban},
+                                              {u"登録番号", &SenshuRow::SenshuID},
+                                              {u"開催ＩＤ", &SenshuRow::KaisaiID}},
+                                             {{u"展示タイム", &SenshuRow::TenjiTime},
+                                              {u"展示タイム順位", &SenshuRow::TenjiJuni},
+                                              {u"着順", &SenshuRow::Chakujun},
+                                              {u"進入コース", &SenshuRow::Shinnyu},
+                                              {u"Ｓタイミング", &SenshuRow::ST},
+                                              {u"Ｓ順位", &SenshuRow::SJuni},
+                                              {u"レースタイム", &SenshuRow::RaceTime},
+                                              {u"決まり手コード", &SenshuRow::Kimarite},
+                                              {u"選手着順点", &SenshuRow::Tensu},
+                                              {u"事故点", &SenshuRow::JikoTen},
+                                              {u"能力指数点", &SenshuRow::NoryokuTen},
+                                              {u"的中払戻金", &SenshuRow::Haraimodoshi},
+                                              {u"Ｒグレードコード", &SenshuRow::Grade},
+                                              {u"競走種別コード", &SenshuRow::Shubetu},
+                                              {u"距離", &SenshuRow::Kyori},
+                                              {u"有効艇数", &SenshuRow::YukoTeisu},
+                                              {u"日次", &SenshuRow::Nichiji}},
+                                             {{u"日付", &SenshuRow::Hizuke}, {u"初日", &SenshuRow::Shonichi}},
+                                             {{u"Ｒ女子限定", &SenshuRow::RJoshi},
+                                              {u"競走成績", &SenshuRow::Seiseki},
+                                              {u"女子限定", &SenshuRow::Joshi}}};
+  return columns;
+}
 
-  void Read(MotorRow& row) const {
-    row.Teiban = Int(iTeiban_);
-    row.SenshuID = Int(iSenshuID_);
-    row.Kyu = Null(iKyu_);
-    row.Shoritsu = Null(iShoritsu_);
-    row.MotorNumber = Int(iMotorNumber_);
-    row.TenjiTime = Null(iTenjiTime_);
-    row.TenjiJuni = Null(iTenjiJuni_);
-    row.Chakujun = Null(iChakujun_);
-    row.RaceTime = Null(iRaceTime_);
-    row.Tensu = Null(iTensu_);
-    row.MBTensu = Null(iMBTensu_);
-    row.Haraimodoshi = Null(iHaraimodoshi_);
-    row.Shubetu = Null(iShubetu_);
-    row.Kyori = Null(iKyori_);
-    row.YukoTeisu = Null(iYukoTeisu_);
-    row.KaisaiID = Int(iKaisaiID_);
+const Columns<MotorRow>& MotorColumns() {
+  static const Columns<MotorRow> columns = {{{u"艇番", &MotorRow::Teiban},
+                                             {u"登録番号", &MotorRow::SenshuID},
+                                             {u"モーター番号", &MotorRow::MotorNumber},
+                                             {u"開催ＩＤ", &MotorRow::KaisaiID}},
+                                            {{u"級コード", &MotorRow::Kyu},
+                                             {u"勝率", &MotorRow::Shoritsu},
+                                             {u"展示タイム", &MotorRow::TenjiTime},
+                                             {u"展示タイム順位", &MotorRow::TenjiJuni},
+                                             {u"着順", &MotorRow::Chakujun},
+                                             {u"レースタイム", &MotorRow::RaceTime},
+                                             {u"選手着順点", &MotorRow::Tensu},
+                                             {u"ＭＢ着順点", &MotorRow::MBTensu},
+                                             {u"的中払戻金", &MotorRow::Haraimodoshi},
+                                             {u"競走種別コード", &MotorRow::Shubetu},
+                                             {u"距離", &MotorRow::Kyori},
+                                             {u"有効艇数", &MotorRow::YukoTeisu}},
+                                            {},
+                                            {}};
+  return columns;
+}
+
+// Reads the current row of a history record set into the row struct; the
+// columns are found once, when the walk begins.
+template <class Row>
+class RowReader {
+ public:
+  RowReader(const vt::Recordset& rs, const Columns<Row>& columns) : rs_(rs) {
+    Find(columns.ints, ints_);
+    Find(columns.nulls, nulls_);
+    Find(columns.dates, dates_);
+    Find(columns.flags, flags_);
+  }
+  void Read(Row& row) const {
+    for (const auto& [i, field] : ints_) row.*field = rs_.Fields(i).Value().toInt();
+    for (const auto& [i, field] : nulls_) row.*field = rs_.Fields(i).Value().toNullableInt();
+    for (const auto& [i, field] : dates_) row.*field = rs_.Fields(i).Value().toDouble();
+    for (const auto& [i, field] : flags_) row.*field = rs_.Fields(i).Value().toBool();
   }
 
  private:
-  qint32 Int(int i) const { return rs_.Fields(i).Value().toInt(); }
-  NullInt Null(int i) const { return rs_.Fields(i).Value().toNullableInt(); }
+  template <class T>
+  void Find(const std::vector<std::pair<const char16_t*, T Row::*>>& names,
+            std::vector<std::pair<int, T Row::*>>& found) {
+    for (const auto& [name, field] : names)
+      found.push_back({rs_.RequireFieldIndex(QString::fromUtf16(name)), field});
+  }
 
   const vt::Recordset& rs_;
-  int iTeiban_, iSenshuID_, iKyu_, iShoritsu_, iMotorNumber_, iTenjiTime_, iTenjiJuni_, iChakujun_,
-      iRaceTime_, iTensu_, iMBTensu_, iHaraimodoshi_, iShubetu_, iKyori_, iYukoTeisu_, iKaisaiID_;
+  std::vector<std::pair<int, qint32 Row::*>> ints_;
+  std::vector<std::pair<int, NullInt Row::*>> nulls_;
+  std::vector<std::pair<int, double Row::*>> dates_;
+  std::vector<std::pair<int, bool Row::*>> flags_;
 };
 
 // A lane's tally of an entry course (1..6); none for another course.
@@ -337,7 +314,7 @@ void GetSenshuSeiseki(RaceData& data, const RaceFacts& race, vt::QueryDef& qdf) 
   qdf.Parameters(u"RaceIDFrom"_s) = std::min(lngTermFrom, lngRecentFrom);
   qdf.Parameters(u"RaceIDTo"_s) = race.lngRaceID - 1;
   vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
-  const SenshuRowReader reader(rs);
+  const RowReader<SenshuRow> reader(rs, SenshuColumns());
   const bool blnEve = basData::lngUseDatabase == 2;
 
   SenshuRow row;
@@ -398,7 +375,7 @@ void GetMotorSeiseki(RaceData& data, const RaceFacts& race, vt::QueryDef& qdf) {
       basFunction::GetRaceIDFrom(basFunction::GetMBChangeDate(race.Jyo, 1, race.Hizuke));
   qdf.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(race.Shonichi - 1);
   vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
-  const MotorRowReader reader(rs);
+  const RowReader<MotorRow> reader(rs, MotorColumns());
 
   MotorRow row;
   bool blnFirst = true;
