@@ -21,6 +21,8 @@ namespace {
 constexpr double kMargin = 5 / 25.4 * 1440;
 }  // namespace
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
 void PrintTest::SetUp() {
   yosotest::UseDefaultSoftSettings();
   basData::intDefaultMode = 1;

@@ -9,13 +9,28 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <array>
+#include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/dbengine.h"
 #include "support/pdfreading.h"
 #include "support/racefixture.h"
 #include "support/settings_sandbox.h"
+
+// A race day's import status and the entrant query a print run takes for
+// it: complete results, results not complete, no status row.
+struct StatusCase {
+  const char* name;
+  int seiseki;  // 競走成績内容 of the day; 0: no row
+  const char16_t* query;
+};
+void PrintTo(const StatusCase& c, std::ostream* os);
+inline constexpr StatusCase kStatusCases[] = {{"Complete", 2, u"Ｑ出走表"},
+                                              {"NotComplete", 1, u"Ｑ確定前出走表"},
+                                              {"NoStatusRow", 0, u"Ｑ確定前出走表"}};
+inline std::string StatusCaseName(const testing::TestParamInfo<StatusCase>& p) { return p.param.name; }
 
 class PrintTest : public testing::Test {
  protected:

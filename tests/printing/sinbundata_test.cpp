@@ -414,13 +414,6 @@ INSTANTIATE_TEST_SUITE_P(Sales, PredictionTest,
                                          SaleCase{"ExactaUnsoldTwoStarters", 0, 0, 2, false, false}),
                          [](const testing::TestParamInfo<SaleCase>& p) { return std::string(p.param.name); });
 
-struct StatusCase {
-  const char* name;
-  int seiseki;  // 競走成績内容 of the day; 0: no row
-  const char16_t* query;
-};
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
-
 class RaceFormEntrantQueryTest : public RaceDataTest, public testing::WithParamInterface<StatusCase> {};
 
 // The pre-race reference says boat 3 is absent; only the query of a day
@@ -436,12 +429,6 @@ TEST_P(RaceFormEntrantQueryTest, TheDaysResultStatusChoosesTheEntrantQuery) {
   EXPECT_EQ(data.SenshuID[2], 4013);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, RaceFormEntrantQueryTest,
-                         testing::Values(StatusCase{"Complete", 2, u"Ｑ出走表"},
-                                         StatusCase{"NotComplete", 1, u"Ｑ確定前出走表"},
-                                         StatusCase{"NoStatusRow", 0, u"Ｑ確定前出走表"}),
-                         [](const testing::TestParamInfo<StatusCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Days, RaceFormEntrantQueryTest, testing::ValuesIn(kStatusCases), StatusCaseName);
 
 }  // namespace
