@@ -6,6 +6,7 @@
 #include "common/globals_db.h"
 #include "platform/printer.h"
 #include "platform/vbconvert.h"
+#include "platform/vbformat.h"
 #include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,11 @@ vt::Variant clsPrintSinbun::RaceValue(const QString& strField) const {
 int clsPrintSinbun::Nichiji() const { return data_.Facts.Nichiji.raw(); }
 
 bool clsPrintSinbun::SanrentanSold() const { return RaceValue(u"三連単発売"_s).toInt() != 0; }
+
+QString clsPrintSinbun::FormatRentai(double x) {
+  if (x == 100) return u" 100%"_s;
+  return vt::Format(x, u" 0.0\\%"_s).right(5);
+}
 
 vt::OleColor clsPrintSinbun::BlockBandColor() const {
   return basData::intPrintColor == 1 ? vt::Rgb(255, 255, 204) : vt::Rgb(255, 255, 255);

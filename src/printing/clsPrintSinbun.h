@@ -127,6 +127,9 @@ class clsPrintSinbun : public PrintSheet {
                         const basYosoCommon::NullDouble& kakuritsu, bool blnSanren);
   void PrintSenshuMemo();
 
+  // A top-two rate in five characters: " 100%" for exactly 100, else
+  // " 0.0%" cut to its last five characters.
+  static QString FormatRentai(double x);
   // The race row's value; the race's 日次 (null: 0).
   vt::Variant RaceValue(const QString& strField) const;
   int Nichiji() const;

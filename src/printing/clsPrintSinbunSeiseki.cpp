@@ -207,7 +207,7 @@ void clsPrintSinbun::PrintSetukanSeiseki() {
       PrintTextAt(c + 1, 4.25f, vt::Format(Ratio(s.TenjiJuniGoukei, s.TenjiKaisu), u"0.00"_s));
     if (s.Shusso > 0) {
       const double x = 100.0 * s.Rentai / s.Shusso;
-      PrintTextAt(c, 5.25f, x == 100 ? u" 100%"_s : vt::Format(x, u" 0.0\\%"_s).right(5));
+      PrintTextAt(c, 5.25f, FormatRentai(x));
     }
   }
 }

@@ -20,13 +20,6 @@ vt::PrinterSurface& prn() { return vt::Printer(); }
 // The top of lane n's band in the racer block (page row).
 float LaneRow(int n) { return 11 + 4.5f * static_cast<float>(n - 1); }
 
-// A percentage x in five characters: " 100%" for exactly 100, else " 0.0%"
-// cut to its last five characters.
-QString FormatRate100(double x) {
-  if (x == 100) return u" 100%"_s;
-  return vt::Format(x, u" 0.0\\%"_s).right(5);
-}
-
 // A percentage in seven characters with a trailing blank, "" for null.
 QString FormatPercent7(const vt::Nullable<double>& x) { return vt::Format(x, u"  0.0\\% "_s).right(7); }
 
@@ -225,15 +218,18 @@ void clsPrintSinbun::PrintMBNumber(vt::Recordset& rsMark, int intMBCode, double 
 
 void clsPrintSinbun::PrintMBRates(const QString& strShoritsu, const vt::Nullable<double>& nirenritsu) {
   PrintTextAt(1, 2.25f, strShoritsu);
-  PrintTextAt(1, 3.25f, nirenritsu.hasValue() ? FormatRate100(nirenritsu.value()) : kNoRate);
+  PrintTextAt(1, 3.25f, nirenritsu.hasValue() ? FormatRentai(nirenritsu.value()) : kNoRate);
 }
 
 namespace {
 
-// The mark table of the motors and boats, open while marks are printed.
-vt::Recordset OpenMBMark() {
+// The mark table of the motors and boats, open while marks are printed,
+// and the start of the venue's use period of the race day of the motors
+// (MB code 1) or boats (2).
+vt::Recordset OpenMBMark(const sinbun::RaceFacts& race, int intMBCode, double& datChange) {
   vt::Recordset rs;
   if (basData::intPrintDataMark != 1) return rs;
+  datChange = basFunction::GetMBChangeDate(race.Jyo, intMBCode, race.Hizuke);
   rs = basData::RaceDatabase.OpenRecordset(u"Ｔモーターボートマーク"_s, vt::RecordsetType::Table);
   rs.SetIndex(u"主キー"_s);
   return rs;
@@ -242,8 +238,8 @@ vt::Recordset OpenMBMark() {
 }  // namespace
 
 void clsPrintSinbun::PrintMotorNumber() {
-  const double datChange = basFunction::GetMBChangeDate(data_.Facts.Jyo, 1, data_.Facts.Hizuke);
-  vt::Recordset rsMark = OpenMBMark();
+  double datChange = 0;
+  vt::Recordset rsMark = OpenMBMark(data_.Facts, 1, datChange);
   for (int n = 1; n <= 6; ++n) {
     const sinbun::MotorSeiseki& m = data_.Race.Motor[static_cast<size_t>(n - 1)];
     SetOrigin(117, LaneRow(n));
@@ -259,8 +255,8 @@ void clsPrintSinbun::PrintMotorNumber() {
 }
 
 void clsPrintSinbun::PrintBoatNumber() {
-  const double datChange = basFunction::GetMBChangeDate(data_.Facts.Jyo, 2, data_.Facts.Hizuke);
-  vt::Recordset rsMark = OpenMBMark();
+  double datChange = 0;
+  vt::Recordset rsMark = OpenMBMark(data_.Facts, 2, datChange);
   vt::Recordset& rs = data_.rsShusso;
   const int iTeiban = rs.RequireFieldIndex(u"艇番"_s);
   const int iNumber =
