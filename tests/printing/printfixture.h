@@ -60,8 +60,8 @@ class PrintTest : public testing::Test {
   qint32 AddHistory(double day, int intJyo, int intRNumber, int intSenshu,
                     const testing_race::Fields& entrant = {}, const testing_race::Fields& race = {});
 
-  // Where a word of the list sheet stands on its grid, in cells (the grid
-  // and cells of the sheet printed last on the PDF entry).
+  // Where a word stands on the grid of the sheet printed last on the PDF
+  // entry, in cells (the grid set by SetGrid).
   double Column(const testsupport::PdfWord& w) const;
   double Row(const testsupport::PdfWord& w) const;
   // The grid of a sheet: `intColumns` centred on the printable width, row 0
