@@ -118,8 +118,8 @@ constexpr MenuEntry kMainMenu[] = {
 const QStringList& PendingCommands() {
   static const QStringList keys = {
       QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
-      QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
-      QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
+      QStringLiteral("ViewSenshu"),
+      QStringLiteral("ShukeiSenshu"),
       QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
       QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
@@ -703,6 +703,12 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"ViewMotor") {
+      basMenu::ShowMotorCommand();
+    } else if (key == u"ViewBoat") {
+      basMenu::ShowBoatCommand();
+    } else if (key == u"ShukeiMotor" || key == u"ShukeiBoat") {
+      basMenu::ShowShukeiCommand(key);
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

@@ -1,6 +1,8 @@
 #include "app/viewregistry.h"
 
 #include "common/viewopeners.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatSenreki.h"
 #include "printing/basPrint.h"
 
 namespace basModule {
@@ -13,6 +15,16 @@ void RegisterViewOpeners() {
   //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
+  ViewOpeners::Register(ViewOpeners::kMotorBoatData, [](const ViewOpeners::OpenArgs& a) {
+    frmMotorBoatData::GetInstance(static_cast<qint16>(a.intMotorBoat))
+        .ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value(),
+                  a.datKikanFrom.valueOr(0), a.datKikanTo.valueOr(0));
+  });
+  ViewOpeners::Register(ViewOpeners::kMotorBoatSenreki, [](const ViewOpeners::OpenArgs& a) {
+    frmMotorBoatSenreki& f = frmMotorBoatSenreki::GetInstance(static_cast<qint16>(a.intMotorBoat));
+    f.ShowChild();
+    f.ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value());
+  });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));
