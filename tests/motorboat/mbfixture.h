@@ -4,8 +4,9 @@
 // for the views, the message box, beeps and the openers of other views
 // recorded; and stand-ins for the views that receive notices.
 //
-// The races: venue 3 (江戸川), motor 12, whose use period starts
-// 2024-05-01; three 1800 m races with six valid boats:
+// The races: venue 3 (江戸川), motor 12 (and boat 30), shown in the use
+// period that starts 2024-05-01 (the renewal itself is not recorded: tests
+// that list the periods add it); three 1800 m races with six valid boats:
 //   meeting A (1001, 一般, first day 2024-05-03): racer 4012 (a woman, mark
 //     B) first on 05-03 and fourth on 05-04;
 //   meeting B (1002, ＧⅢ, first day 2024-05-20): racer 3100 (not in
@@ -173,7 +174,6 @@ class MotorBoatTest : public testing::Test {
 
   // The three races of the fixture.
   void TheRaces() {
-    Renewal(kJyo, 1, kUseStart);
     rows_.Meeting(1001, kJyo, kMeetingA, 3, {{u"グレードコード"_s, 5}, {u"開催名"_s, u"江戸川さつき杯"_s}});
     rows_.Meeting(1002, kJyo, kMeetingB, 3, {{u"グレードコード"_s, 4}, {u"開催名"_s, u"ＧⅢ江戸川カップ"_s}});
     rows_.Racer(4012, u"江戸川花子"_s, {{u"性別コード"_s, 2}, {u"マーク"_s, 2}});
