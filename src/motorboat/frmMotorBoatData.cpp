@@ -1,6 +1,5 @@
 #include "motorboat/frmMotorBoatData.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,18 +329,6 @@ void frmMotorBoatData::cmdSelect_Click() {
   }
 }
 
-namespace {
-
-// Reports a failed check or query of a button and gives the focus back to
-// the control that had it (the picker that a failed check focused).
-void ReportAndRefocus() {
-  const QPointer<QWidget> focus = QApplication::focusWidget();
-  basModule::ShowErrorMessage();
-  if (!focus.isNull()) focus->setFocus(Qt::OtherFocusReason);
-}
-
-}  // namespace
-
 void frmMotorBoatData::cmdShukei_Click() {
   try {
     vt::BusyCursor busy;
@@ -351,7 +338,7 @@ void frmMotorBoatData::cmdShukei_Click() {
     ClearGrid();
     ShowShukei();
   } catch (...) {
-    ReportAndRefocus();
+    mbwindow::ReportAndRefocus();
   }
 }
 
@@ -363,7 +350,7 @@ void frmMotorBoatData::cmdSenreki_Click() {
                            mbdata::KikanMessage(intMotorBoat_, u"集計期間"_s, key_.UseStart, datUseEnd_));
     }
   } catch (...) {
-    ReportAndRefocus();
+    mbwindow::ReportAndRefocus();
     return;
   }
   frmMotorBoatSenreki& senreki = frmMotorBoatSenreki::GetInstance(intMotorBoat_);

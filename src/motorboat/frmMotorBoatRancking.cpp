@@ -1,6 +1,5 @@
 #include "motorboat/frmMotorBoatRancking.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -29,7 +28,6 @@
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
-#include "platform/updown.h"
 #include "platform/vbconvert.h"
 
 using namespace Qt::StringLiterals;
@@ -110,16 +108,8 @@ frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
   cboRanckingOrder_->addItems({u"昇順"_s, u"降順"_s});
 
   mbwindow::Label(this, u"lblSearch"_s, u"No.検索"_s, Twips(4600, 2590, 825, 255));
-  txtSearch_ = new QLineEdit(this);
-  txtSearch_->setObjectName(u"txtSearch"_s);
-  txtSearch_->setMaxLength(3);
-  txtSearch_->setGeometry(Twips(5450, 2530, 1000, 330));
-  mbwindow::SelectOnFocus(txtSearch_);
-  updSearch_ = new vt::UpDown(this);
-  updSearch_->setObjectName(u"updSearch"_s);
-  updSearch_->SetBuddy(txtSearch_);
-  updSearch_->SetRange(1, 999);
-  updSearch_->setGeometry(Twips(6170, 2570, 255, 270));
+  txtSearch_ = mbwindow::NumberBox(this, u"Search"_s, Twips(5450, 2530, 1000, 330),
+                                   Twips(6170, 2570, 255, 270), 1, 999);
   cmdSearch_ = new QPushButton(u"検索実行"_s, this);
   cmdSearch_->setObjectName(u"cmdSearch"_s);
   cmdSearch_->setAutoDefault(false);
@@ -211,16 +201,6 @@ void frmMotorBoatRancking::lstUseKikan_Click(int index) {
 
 // ---------------------------------------------------------------- aggregation
 
-namespace {
-
-void ReportAndRefocus() {
-  const QPointer<QWidget> focus = QApplication::focusWidget();
-  basModule::ShowErrorMessage();
-  if (!focus.isNull()) focus->setFocus(Qt::OtherFocusReason);
-}
-
-}  // namespace
-
 void frmMotorBoatRancking::cmdShukei_Click() {
   qint64 count = 0;
   try {
@@ -238,7 +218,7 @@ void frmMotorBoatRancking::cmdShukei_Click() {
                                      cboRanckingData_->currentIndex(), cboRanckingOrder_->currentIndex());
     SearchNumber();
   } catch (...) {
-    ReportAndRefocus();
+    mbwindow::ReportAndRefocus();
     return;
   }
   if (count == 0) frmMsgBox::ShowForm(u"該当するデータがありません。"_s, vbOKOnly + vbInformation);

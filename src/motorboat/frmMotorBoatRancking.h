@@ -22,8 +22,7 @@ class QPushButton;
 
 namespace vt {
 class FlexGrid;
-class UpDown;
-}  // namespace vt
+}
 
 class frmMotorBoatRancking : public ChildForm, public JokenOwner {
   Q_OBJECT
@@ -94,7 +93,6 @@ class frmMotorBoatRancking : public ChildForm, public JokenOwner {
   QComboBox* cboRanckingData_ = nullptr;
   QComboBox* cboRanckingOrder_ = nullptr;
   QLineEdit* txtSearch_ = nullptr;
-  vt::UpDown* updSearch_ = nullptr;
   QPushButton* cmdSearch_ = nullptr;
   vt::FlexGrid* grdRancking_ = nullptr;
 };

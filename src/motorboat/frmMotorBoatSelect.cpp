@@ -12,7 +12,6 @@
 #include "data/usekikan.h"
 #include "motorboat/mbwindow.h"
 #include "platform/ui.h"
-#include "platform/updown.h"
 
 using namespace Qt::StringLiterals;
 using mbwindow::Twips;
@@ -32,17 +31,8 @@ frmMotorBoatSelect::frmMotorBoatSelect(QWidget* parent) : QDialog(parent) {
   connect(cboJyo_, &QComboBox::currentIndexChanged, this, &frmMotorBoatSelect::cboJyo_Click);
 
   mbwindow::Label(this, u"lblNumber"_s, u"No."_s, Twips(2700, 360, 420, 255));
-  txtNumber_ = new QLineEdit(this);
-  txtNumber_->setObjectName(u"txtNumber"_s);
-  txtNumber_->setMaxLength(3);
-  txtNumber_->setGeometry(Twips(3120, 315, 850, 330));
-  mbwindow::SelectOnFocus(txtNumber_);
-  updNumber_ = new vt::UpDown(this);
-  updNumber_->setObjectName(u"updNumber"_s);
-  updNumber_->SetBuddy(txtNumber_);
-  updNumber_->SetRange(1, 200);
-  updNumber_->SetIncrement(1);
-  updNumber_->setGeometry(Twips(3690, 350, 255, 270));
+  txtNumber_ =
+      mbwindow::NumberBox(this, u"Number"_s, Twips(3120, 315, 850, 330), Twips(3690, 350, 255, 270), 1, 200);
 
   mbwindow::Label(this, u"lblUseKikan"_s, u"使用期間"_s, Twips(300, 850, 850, 255));
   lstUseKikan_ = new QListWidget(this);

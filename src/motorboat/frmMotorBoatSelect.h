@@ -16,10 +16,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace vt {
-class UpDown;
-}
-
 class frmMotorBoatSelect : public QDialog {
   Q_OBJECT
 
@@ -50,7 +46,6 @@ class frmMotorBoatSelect : public QDialog {
 
   QComboBox* cboJyo_ = nullptr;
   QLineEdit* txtNumber_ = nullptr;
-  vt::UpDown* updNumber_ = nullptr;
   QListWidget* lstUseKikan_ = nullptr;
   QPushButton* cmdSelect_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;

@@ -1,6 +1,5 @@
 #include "motorboat/frmMotorBoatSenreki.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
@@ -167,9 +166,7 @@ void frmMotorBoatSenreki::cmdView_Click() {
     ClearGrid();
     ShowSenreki();
   } catch (...) {
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    basModule::ShowErrorMessage();
-    if (!focus.isNull()) focus->setFocus(Qt::OtherFocusReason);
+    mbwindow::ReportAndRefocus();
   }
 }
 

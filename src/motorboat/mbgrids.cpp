@@ -19,18 +19,7 @@ constexpr int kCentre = vt::flexAlignCenterCenter;
 constexpr int kRight = vt::flexAlignRightCenter;
 constexpr int kLeft = vt::flexAlignLeftCenter;
 
-constexpr vt::OleColor kBarIchaku = 0x66CCFF;
-constexpr vt::OleColor kBarNiren = 0xFFCCCC;
-constexpr vt::OleColor kBarSanren = 0xCCFF99;
-
 constexpr int kTotalRow = 2;
-
-Column Both(const QString& text, int width, int exportWidth, int alignment = kCentre) {
-  return {text, text, width, exportWidth, alignment};
-}
-Column Sub(const QString& top, const QString& bottom, int width, int exportWidth, int alignment = kCentre) {
-  return {top, bottom, width, exportWidth, alignment};
-}
 
 QString Average(qint64 sum, qint64 count, double divisor = 1) {
   return vt::Format(static_cast<double>(sum) / static_cast<double>(count) / divisor, u"0.00"_s);

@@ -31,6 +31,21 @@ struct Column {
   int alignment = 4;  // vt::flexAlignCenterCenter
 };
 
+// A column whose header is one text over all header rows, and one of a
+// group caption over its own text.
+inline Column Both(const QString& text, int width, int exportWidth, int alignment = 4) {
+  return {text, text, width, exportWidth, alignment};
+}
+inline Column Sub(const QString& top, const QString& bottom, int width, int exportWidth, int alignment = 4) {
+  return {top, bottom, width, exportWidth, alignment};
+}
+
+// Flood colours of the bars of first places, the first two and the first
+// three.
+inline constexpr quint32 kBarIchaku = 0x66CCFF;
+inline constexpr quint32 kBarNiren = 0xFFCCCC;
+inline constexpr quint32 kBarSanren = 0xCCFF99;
+
 // Sets the columns of a grid of `fixedRows` header rows (1 or 2): their
 // number, widths, export widths, alignments and header texts, the header
 // cells centred. Drawing is left as it was.

@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kRight = vt::flexAlignRightCenter;
 
-constexpr vt::OleColor kBarIchaku = 0x66CCFF;
-constexpr vt::OleColor kBarNiren = 0xFFCCCC;
-constexpr vt::OleColor kBarSanren = 0xCCFF99;
-
-mbgrids::Column Col(const QString& text, int width, int exportWidth,
-                    int alignment = vt::flexAlignCenterCenter) {
-  return {text, text, width, exportWidth, alignment};
-}
-
 QString RightIn(qint64 value, int width) { return QString::number(value).rightJustified(width, u' '); }
 
 }  // namespace
@@ -52,16 +43,17 @@ QStringList RanckingItems(qint16 intMotorBoat) {
 }
 
 void InitRanckingGrid(vt::FlexGrid& grdRancking, qint16 intMotorBoat) {
+  using mbgrids::Both;
   const mbgrids::Column columns[] = {
-      Col(u"順\r\n位"_s, 540, 2),       Col(mbdata::KindName(intMotorBoat) + u"\r\nＮｏ．"_s, 1140, 7),
-      Col(u"出走\r\n回数"_s, 660, 4),   Col(u"１着\r\n回数"_s, 660, 4),
-      Col(u"２着\r\n回数"_s, 660, 4),   Col(u"３着\r\n回数"_s, 660, 4),
-      Col(u"１着率"_s, 900, 6, kRight), Col(u"２連率"_s, 900, 6, kRight),
-      Col(u"３連率"_s, 900, 6, kRight), Col(u"勝率"_s, 900, 5),
-      Col(u"勝率\r\nﾎﾟｲﾝﾄ"_s, 900, 5),  Col(u"優\r\n勝"_s, 420, 2),
-      Col(u"優\r\n出"_s, 420, 2),       Col(u"最速\r\nタイム"_s, 900, 6),
-      Col(u"平均\r\n展示"_s, 720, 4),   Col(u"平均\r\n展順"_s, 720, 4),
-      Col(u"平均\r\n人気"_s, 720, 4),   Col(u"回収率"_s, 1020, 7, kRight),
+      Both(u"順\r\n位"_s, 540, 2),       Both(mbdata::KindName(intMotorBoat) + u"\r\nＮｏ．"_s, 1140, 7),
+      Both(u"出走\r\n回数"_s, 660, 4),   Both(u"１着\r\n回数"_s, 660, 4),
+      Both(u"２着\r\n回数"_s, 660, 4),   Both(u"３着\r\n回数"_s, 660, 4),
+      Both(u"１着率"_s, 900, 6, kRight), Both(u"２連率"_s, 900, 6, kRight),
+      Both(u"３連率"_s, 900, 6, kRight), Both(u"勝率"_s, 900, 5),
+      Both(u"勝率\r\nﾎﾟｲﾝﾄ"_s, 900, 5),  Both(u"優\r\n勝"_s, 420, 2),
+      Both(u"優\r\n出"_s, 420, 2),       Both(u"最速\r\nタイム"_s, 900, 6),
+      Both(u"平均\r\n展示"_s, 720, 4),   Both(u"平均\r\n展順"_s, 720, 4),
+      Both(u"平均\r\n人気"_s, 720, 4),   Both(u"回収率"_s, 1020, 7, kRight),
   };
   grdRancking.SetRedraw(false);
   grdRancking.SetRows(1);
@@ -130,11 +122,11 @@ void FillRanckingGrid(vt::FlexGrid& grd, vt::Recordset& rs, qint16 intMotorBoat)
       grd.SetTextMatrix(row, 4, RightIn(c2, 4));
       grd.SetTextMatrix(row, 5, RightIn(c3, 4));
       grd.Select(row, 6);
-      basFunction::SetPercentBarCell(grd, kBarIchaku, c1, shusso);
+      basFunction::SetPercentBarCell(grd, mbgrids::kBarIchaku, c1, shusso);
       grd.Select(row, 7);
-      basFunction::SetPercentBarCell(grd, kBarNiren, c1 + c2, shusso);
+      basFunction::SetPercentBarCell(grd, mbgrids::kBarNiren, c1 + c2, shusso);
       grd.Select(row, 8);
-      basFunction::SetPercentBarCell(grd, kBarSanren, c1 + c2 + c3, shusso);
+      basFunction::SetPercentBarCell(grd, mbgrids::kBarSanren, c1 + c2 + c3, shusso);
       grd.Select(row, 9);
       grd.SetCellFontBold(true);
       grd.SetText(basFunction::FormatRate(v(fShoritu).toDouble()));

@@ -6,6 +6,7 @@
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "motorboat/mbgrids.h"
+#include "motorboat/mbstatistics.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
@@ -21,11 +22,6 @@ constexpr vt::OleColor kBand = 0xCCFFFF;
 constexpr vt::OleColor kBlack = 0x010101;
 constexpr vt::OleColor kRed = 0xCC;
 constexpr vt::OleColor kButtonShadow = 0x80000010;
-
-mbgrids::Column Both(const QString& text, int width, int exportWidth,
-                     int alignment = vt::flexAlignCenterCenter) {
-  return {text, text, width, exportWidth, alignment};
-}
 
 // The start: a flying start "F.05   ", else " .15 ①" (the timing and the
 // start rank), both seven bytes wide for timings under a second.
@@ -44,6 +40,7 @@ QString PartText(const vt::Variant& value, bool blnCount) {
 }  // namespace
 
 void InitGrid(vt::FlexGrid& grdSenreki, qint16 intMotorBoat) {
+  using mbgrids::Both;
   std::vector<mbgrids::Column> columns = {
       Both(u"開催\r\n種別"_s, 660, 4),
       Both(u"開催名"_s, 1850, 18, kLeft),
@@ -65,7 +62,7 @@ void InitGrid(vt::FlexGrid& grdSenreki, qint16 intMotorBoat) {
   if (intMotorBoat == 1) {
     columns.push_back(Both(u"ペ\r\nラ"_s, 360, 2));
     for (const QString& part : {u"リ"_s, u"ピ"_s, u"シ"_s, u"ク"_s, u"ギ"_s, u"キ"_s, u"電"_s, u"ボ"_s}) {
-      columns.push_back({u"部品交換"_s, part, 360, 2});
+      columns.push_back(mbgrids::Sub(u"部品交換"_s, part, 360, 2));
     }
   }
   grdSenreki.SetRedraw(false);
@@ -86,13 +83,8 @@ void ClearGrid(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links) {
 
 void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint16 intMotorBoat,
                  qint16 intJyo, qint16 intNumber, double datFrom, double datTo) {
-  vt::QueryDef qdf =
-      basData::RaceDatabase.QueryDefs(intMotorBoat == 1 ? u"Ｑモーター戦歴"_s : u"Ｑボート戦歴"_s);
-  qdf.Parameters(u"IDNumber"_s) = intNumber;
-  qdf.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(datFrom);
-  qdf.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(datTo);
-  qdf.Parameters(u"Jyo"_s) = intJyo;
-  vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs = mbdata::OpenMBQuery(intMotorBoat == 1 ? u"Ｑモーター戦歴"_s : u"Ｑボート戦歴"_s, intJyo,
+                                         intNumber, datFrom, datTo);
   vt::Recordset rsSenshu = basData::RaceDatabase.OpenRecordset(u"Ｔ選手情報"_s, vt::RecordsetType::Table);
   rsSenshu.SetIndex(u"主キー"_s);
 
@@ -226,7 +218,6 @@ void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint
   if (grdSenreki.Rows() > kFirstDataRow) grdSenreki.SetTopRow(grdSenreki.Rows() - 1);
   rs.Close();
   rsSenshu.Close();
-  qdf.Close();
 }
 
 bool IsLinkCell(const std::vector<SenrekiLink>& links, int intRow, int intCol) {

@@ -48,15 +48,20 @@ void AddRace(MBSeisekiSums& s, const MBSeisekiRecord& r) {
 
 }  // namespace
 
-std::vector<MBSeisekiRecord> ReadMBSeiseki(qint16 intMotorBoat, qint16 intJyo, qint16 intNumber,
-                                           double datFrom, double datTo) {
-  vt::QueryDef qdf =
-      basData::RaceDatabase.QueryDefs(intMotorBoat == 1 ? u"Ｑモーター成績"_s : u"Ｑボート成績"_s);
+vt::Recordset OpenMBQuery(const QString& strName, qint16 intJyo, qint16 intNumber, double datFrom,
+                          double datTo) {
+  vt::QueryDef qdf = basData::RaceDatabase.QueryDefs(strName);
   qdf.Parameters(u"IDNumber"_s) = intNumber;
   qdf.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(datFrom);
   qdf.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(datTo);
   qdf.Parameters(u"Jyo"_s) = intJyo;
-  vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  return qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
+}
+
+std::vector<MBSeisekiRecord> ReadMBSeiseki(qint16 intMotorBoat, qint16 intJyo, qint16 intNumber,
+                                           double datFrom, double datTo) {
+  vt::Recordset rs = OpenMBQuery(intMotorBoat == 1 ? u"Ｑモーター成績"_s : u"Ｑボート成績"_s, intJyo,
+                                 intNumber, datFrom, datTo);
 
   const int fSenshu = rs.RequireFieldIndex(u"登録番号"_s);
   const int fKyu = rs.RequireFieldIndex(u"級コード"_s);
@@ -107,7 +112,6 @@ std::vector<MBSeisekiRecord> ReadMBSeiseki(qint16 intMotorBoat, qint16 intJyo, q
     r.KaisaiName = rs.Fields(fName).Value().toString();
   }
   rs.Close();
-  qdf.Close();
   return records;
 }
 

@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/dbrecordset.h"
 #include "platform/nullable.h"
 
 namespace mbdata {
@@ -107,6 +108,13 @@ struct MBSeiseki {
   std::vector<KaisaiLink> Links;
   qint64 intKaisaiCount = 0;  // meetings (a meeting with two racers counts once)
 };
+
+// The saved query `strName` of one motor or boat (Ｑモーター成績,
+// Ｑボート成績, Ｑモーター戦歴, Ｑボート戦歴), its parameters set for number
+// `intNumber` of venue `intJyo` from `datFrom` to `datTo`, opened to be read
+// once.
+vt::Recordset OpenMBQuery(const QString& strName, qint16 intJyo, qint16 intNumber, double datFrom,
+                          double datTo);
 
 // The records of motor (1) or boat (2) `intNumber` of venue `intJyo` in the
 // races with results from `datFrom` to `datTo` (day serials), in RaceID

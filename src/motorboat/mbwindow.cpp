@@ -1,18 +1,21 @@
 #include "motorboat/mbwindow.h"
 
-#include <QCalendarWidget>
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include "common/basData.h"
+#include "common/basModule.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
 #include "platform/ui.h"
+#include "platform/updown.h"
 #include "platform/vberror.h"
 
 namespace mbwindow {
@@ -70,6 +73,27 @@ class SelectOnFocusFilter : public QObject {
 }  // namespace
 
 void SelectOnFocus(QLineEdit* box) { box->installEventFilter(new SelectOnFocusFilter(box)); }
+
+QLineEdit* NumberBox(QWidget* parent, const QString& name, const QRect& box, const QRect& upDown, int intMin,
+                     int intMax) {
+  auto* txt = new QLineEdit(parent);
+  txt->setObjectName(u"txt"_s + name);
+  txt->setMaxLength(3);
+  txt->setGeometry(box);
+  SelectOnFocus(txt);
+  auto* upd = new vt::UpDown(parent);
+  upd->setObjectName(u"upd"_s + name);
+  upd->SetBuddy(txt);
+  upd->SetRange(intMin, intMax);
+  upd->setGeometry(upDown);
+  return txt;
+}
+
+void ReportAndRefocus() {
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  basModule::ShowErrorMessage();
+  if (!focus.isNull()) focus->setFocus(Qt::OtherFocusReason);
+}
 
 QDateEdit* DatePicker(QWidget* parent, const QString& name, const QRect& place) {
   auto* dtp = new QDateEdit(parent);

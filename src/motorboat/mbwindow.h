@@ -33,6 +33,18 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& text, const Q
 // The box selects its whole text whenever it gets the focus.
 void SelectOnFocus(QLineEdit* box);
 
+// A number box of at most three characters that selects its text on the
+// focus, with its up-down control stepping it from `intMin` to `intMax`.
+// `name` is the box's name without its prefix ("Number": txtNumber and
+// updNumber).
+QLineEdit* NumberBox(QWidget* parent, const QString& name, const QRect& box, const QRect& upDown, int intMin,
+                     int intMax);
+
+// Reports the error being handled (call inside a catch block) and gives the
+// focus back to the control that had it: after a failed check, the control
+// that the check focused.
+void ReportAndRefocus();
+
 // A date picker of a period: "yyyy/MM/dd" with a drop-down calendar.
 QDateEdit* DatePicker(QWidget* parent, const QString& name, const QRect& place);
 double PickerDate(const QDateEdit& dtp);

@@ -165,6 +165,17 @@ TEST_F(DataWindowTest, ALinkedPeriodIsShownAsGivenButTheRunButtonRefusesItOutsid
   EXPECT_EQ(Grid(f, u"grdTotal"_s).TextMatrix(2, 1), u"2"_s);
 }
 
+TEST_F(DataWindowTest, AFailureWhileOpeningIsReportedAndTheWindowCloses) {
+  TheRaces();
+  db().DeleteTable(u"Ｔ選手情報"_s);
+  Open();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(icons, QList<qint32>{16});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frmMotorBoatData::Find(1), nullptr);
+  EXPECT_FALSE(host.listed.contains(u"frmMotorData"_s));
+}
+
 TEST_F(DataWindowTest, ARowWithoutAClassShowsAnEmptyClassCellAndTheWindowStaysOpen) {
   TheRaces();
   db().Execute(u"UPDATE Ｔ出走選手 SET 級コード = Null WHERE レースＩＤ = %1"_s.arg(race1));

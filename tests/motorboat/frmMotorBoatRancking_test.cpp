@@ -174,6 +174,11 @@ TEST_F(RanckingWindowTest, TheSearchedNumberIsHighlightedAtTheTopAndFollowsTheSo
   Search(f, u"abc"_s);
   Search(f, u"99"_s);
   EXPECT_EQ(beeps, 2);
+
+  // Enter in the box searches too.
+  Child<QLineEdit>(f, u"txtSearch"_s)->setText(u"12"_s);
+  QTest::keyClick(Child<QLineEdit>(f, u"txtSearch"_s), Qt::Key_Return);
+  EXPECT_EQ(Look(grd, mbrancking::FindNumber(grd, 12), 0).back, 0x66FFFFu);
 }
 
 TEST_F(RanckingWindowTest, ANumberCellOpensItsDataWindowWithTheRankingsPeriod) {

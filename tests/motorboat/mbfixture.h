@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/childform.h"
 #include "common/frmMsgBox.h"
@@ -219,22 +220,23 @@ class MotorBoatTest : public testing::Test {
              {u"的中払戻金"_s, 1230}});
   }
 
-  // The motor's mark row, "none" without one.
+  // The motor's mark row ("3 2024-06-15") and memo row, "none" without one.
   QString MarkRow(int intMBCode = 1, int intNumber = kNumber) {
-    vt::Recordset rs = db().OpenRecordset(u"Ｔモーターボートマーク"_s, vt::RecordsetType::Table);
-    rs.SetIndex(u"主キー"_s);
-    rs.Seek(u"=", {kJyo, intMBCode, vt::Variant::Date(kUseStart), intNumber});
-    const QString out = rs.NoMatch() ? u"none"_s
-                                     : rs.Fields(u"マーク"_s).Value().toString() + u" "_s +
-                                           Ymd(rs.Fields(u"マーク設定日"_s).Value().toDouble());
-    rs.Close();
-    return out;
+    return StoredRow(u"Ｔモーターボートマーク"_s, intMBCode, intNumber, [](const vt::Recordset& rs) {
+      return rs.Fields(u"マーク"_s).Value().toString() + u" "_s +
+             Ymd(rs.Fields(u"マーク設定日"_s).Value().toDouble());
+    });
   }
   QString MemoRow(int intNumber = kNumber) {
-    vt::Recordset rs = db().OpenRecordset(u"Ｔモーターボートメモ"_s, vt::RecordsetType::Table);
+    return StoredRow(u"Ｔモーターボートメモ"_s, 1, intNumber,
+                     [](const vt::Recordset& rs) { return rs.Fields(u"メモ"_s).Value().toString(); });
+  }
+  QString StoredRow(const QString& table, int intMBCode, int intNumber,
+                    const std::function<QString(const vt::Recordset&)>& text) {
+    vt::Recordset rs = db().OpenRecordset(table, vt::RecordsetType::Table);
     rs.SetIndex(u"主キー"_s);
-    rs.Seek(u"=", {kJyo, 1, vt::Variant::Date(kUseStart), intNumber});
-    const QString out = rs.NoMatch() ? u"none"_s : rs.Fields(u"メモ"_s).Value().toString();
+    rs.Seek(u"=", {kJyo, intMBCode, vt::Variant::Date(kUseStart), intNumber});
+    const QString out = rs.NoMatch() ? u"none"_s : text(rs);
     rs.Close();
     return out;
   }
