@@ -128,11 +128,7 @@ const QStringList& PendingCommands() {
       QStringLiteral("FileDLImage"),
       QStringLiteral("ViewRace"),
       QStringLiteral("ViewSenshu"),
-      QStringLiteral("ViewMotor"),
-      QStringLiteral("ViewBoat"),
       QStringLiteral("ShukeiSenshu"),
-      QStringLiteral("ShukeiMotor"),
-      QStringLiteral("ShukeiBoat"),
       QStringLiteral("ShukeiYoso"),
       QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),
@@ -716,6 +712,12 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"ViewMotor") {
+      basMenu::ShowMotorCommand();
+    } else if (key == u"ViewBoat") {
+      basMenu::ShowBoatCommand();
+    } else if (key == u"ShukeiMotor" || key == u"ShukeiBoat") {
+      basMenu::ShowShukeiCommand(key);
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

@@ -14,6 +14,9 @@
 #include "data/frmContact.h"
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatRancking.h"
+#include "motorboat/frmMotorBoatSelect.h"
 #include "platform/ui.h"
 
 namespace basMenu {
@@ -84,6 +87,25 @@ void SaveDataCommand() {
   } catch (...) {
     basModule::ShowErrorMessage();
   }
+}
+
+namespace {
+
+void ShowMotorBoatCommand(qint16 intMotorBoat) {
+  frmMotorBoatSelect dlg(mdiMain::Instance());
+  dlg.MotorBoat = intMotorBoat;
+  if (dlg.ShowForm()) {
+    frmMotorBoatData::GetInstance(intMotorBoat).ShowForm(dlg.Jyo(), dlg.Number(), dlg.UseStartDate());
+  }
+}
+
+}  // namespace
+
+void ShowMotorCommand() { ShowMotorBoatCommand(1); }
+void ShowBoatCommand() { ShowMotorBoatCommand(2); }
+
+void ShowShukeiCommand(const QString& strKey) {
+  frmMotorBoatRancking::ShowForm(strKey == u"ShukeiMotor" ? 1 : 2);
 }
 
 void SwitchDatabaseCommand() {

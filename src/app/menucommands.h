@@ -3,6 +3,8 @@
 // than bring a view to the front. Each runs inside its command's event and
 // reports its own failures (basModule::ShowErrorMessage); none raises.
 
+#include <QString>
+
 namespace basMenu {
 
 // The data download: with `blnContact` the vendor's data-status list is
@@ -20,6 +22,14 @@ void ImportDataCommand();
 // names (in the documents folder, "BoatData" at first), as a text table,
 // CSV or ticket list, as far as the view offers them (SaveTypeCount).
 void SaveDataCommand();
+
+// ViewMotor / ViewBoat: the selection dialog of a motor / a boat, then the
+// data window of the one chosen.
+void ShowMotorCommand();
+void ShowBoatCommand();
+// ShukeiMotor / ShukeiBoat: the motor / boat ranking window, shown and
+// focused.
+void ShowShukeiCommand(const QString& strKey);
 
 // ToolDBUse: switches between the normal and the eve-edition database:
 // every view is closed, the other file is checked and opened, the menu,

@@ -1,6 +1,8 @@
 #include "app/viewregistry.h"
 
 #include "common/viewopeners.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatSenreki.h"
 #include "printing/basPrint.h"
 #include "racer/frmRacerData.h"
 
@@ -19,6 +21,16 @@ void RegisterViewOpeners() {
     frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
   });
 
+  ViewOpeners::Register(ViewOpeners::kMotorBoatData, [](const ViewOpeners::OpenArgs& a) {
+    frmMotorBoatData::GetInstance(static_cast<qint16>(a.intMotorBoat))
+        .ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value(),
+                  a.datKikanFrom.valueOr(0), a.datKikanTo.valueOr(0));
+  });
+  ViewOpeners::Register(ViewOpeners::kMotorBoatSenreki, [](const ViewOpeners::OpenArgs& a) {
+    frmMotorBoatSenreki& f = frmMotorBoatSenreki::GetInstance(static_cast<qint16>(a.intMotorBoat));
+    f.ShowChild();
+    f.ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value());
+  });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));
