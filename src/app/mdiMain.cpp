@@ -37,6 +37,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "racecard/frmKaisaiList.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ constexpr MenuEntry kMainMenu[] = {
 // disabled in the menu and on the toolbar, and ExecuteMenu ignores them.
 const QStringList& PendingCommands() {
   static const QStringList keys = {
-      QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
+      QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"),
       QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
       QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
       QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
@@ -703,6 +704,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"ViewRace") {
+      frmKaisaiList::ShowForm();
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

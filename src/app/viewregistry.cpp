@@ -2,6 +2,8 @@
 
 #include "common/viewopeners.h"
 #include "printing/basPrint.h"
+#include "racecard/frmKaisaiList.h"
+#include "racecard/frmShusohyo.h"
 
 namespace basModule {
 
@@ -13,6 +15,11 @@ void RegisterViewOpeners() {
   //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
+  ViewOpeners::Register(ViewOpeners::kKaisaiList, [](const ViewOpeners::OpenArgs& a) {
+    frmKaisaiList::ShowForm(a.datDate.valueOr(0), a.intJyo, a.intRNumber);
+  });
+  ViewOpeners::Register(ViewOpeners::kShusohyo,
+                        [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));
