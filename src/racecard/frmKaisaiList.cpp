@@ -12,6 +12,7 @@
 #include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "common/basModule.h"
+#include "common/commandbar.h"
 #include "common/imagelists.h"
 #include "common/viewopeners.h"
 #include "platform/dayserial.h"
@@ -33,9 +34,7 @@ constexpr int kClientHeight = 5650;
 constexpr int kListRoom = 1075;
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
+QRect Twips(int left, int top, int width, int height) { return vt::TwipsRect(left, top, width, height); }
 
 bool Available(QStringView kind) { return ViewOpeners::IsAvailable(kind); }
 
@@ -50,29 +49,15 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
   setWindowTitle(u"開催リスト"_s);
   setFont(vt::DialogFont());
 
-  auto* picCommandBar = new QWidget(this);
-  picCommandBar->setObjectName(u"picCommandBar"_s);
-  struct Button {
-    QPushButton** member;
-    const char16_t* name;
-    const char16_t* caption;
-  };
-  const Button buttons[] = {
-      {&cmdShusohyo_, u"cmdShusohyo", u"出走表"}, {&cmdSeiseki_, u"cmdSeiseki", u"競走成績"},
-      {&cmdMember_, u"cmdMember", u"出場選手"},   {&cmdMark_, u"cmdMark", u"マーク出走"},
-      {&cmdPrint_, u"cmdPrint", u"印刷"},         {&cmdWebPage_, u"cmdWebPage", u"Web情報"},
-      {&cmdClose_, u"cmdClose", u"閉じる"},
-  };
-  int x = 60;
-  for (const Button& b : buttons) {
-    auto* button = new QPushButton(QString::fromUtf16(b.caption), picCommandBar);
-    button->setObjectName(QString::fromUtf16(b.name));
-    button->setAutoDefault(false);
-    button->setGeometry(Twips(x, 60, 1200, 360));
-    x += 1200;
-    *b.member = button;
-  }
-  picCommandBar->setGeometry(Twips(0, 0, kClientWidth, 480));
+  MakeCommandBar(this,
+                 {{&cmdShusohyo_, u"cmdShusohyo", u"出走表"},
+                  {&cmdSeiseki_, u"cmdSeiseki", u"競走成績"},
+                  {&cmdMember_, u"cmdMember", u"出場選手"},
+                  {&cmdMark_, u"cmdMark", u"マーク出走"},
+                  {&cmdPrint_, u"cmdPrint", u"印刷"},
+                  {&cmdWebPage_, u"cmdWebPage", u"Web情報"},
+                  {&cmdClose_, u"cmdClose", u"閉じる"}},
+                 kClientWidth);
   connect(cmdShusohyo_, &QPushButton::clicked, this, &frmKaisaiList::cmdShusohyo_Click);
   connect(cmdSeiseki_, &QPushButton::clicked, this, &frmKaisaiList::cmdSeiseki_Click);
   connect(cmdMember_, &QPushButton::clicked, this, &frmKaisaiList::cmdMember_Click);
@@ -143,10 +128,7 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
 void frmKaisaiList::InitWebMenu() {
   pmuPopupWeb_ = new vt::PopupMenu(cmdWebPage_);
   pmuPopupWeb_->setObjectName(u"pmuPopupWeb"_s);
-  const int web = pmuPopupWeb_->AddItem(u"Web情報"_s, 0, -1, u"Web"_s);
-  for (const kaisailist::WebItem& item : kaisailist::kWebItems) {
-    pmuPopupWeb_->AddItem(QString::fromUtf16(item.caption), web, -1, QString::fromUtf16(item.key));
-  }
+  basMenu::BuildWebMenu(*pmuPopupWeb_, kaisailist::kWebItems);
   connect(pmuPopupWeb_, &vt::PopupMenu::Click, this, &frmKaisaiList::pmuPopupWeb_Click);
 }
 

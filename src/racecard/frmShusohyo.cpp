@@ -12,6 +12,7 @@
 #include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "common/basModule.h"
+#include "common/commandbar.h"
 #include "common/globals.h"
 #include "common/viewopeners.h"
 #include "platform/dayserial.h"
@@ -36,9 +37,7 @@ namespace {
 const QString kTag = u"frmShusohyo"_s;
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
+QRect Twips(int left, int top, int width, int height) { return vt::TwipsRect(left, top, width, height); }
 
 // A grid's height in twips that shows all its rows, with its border.
 int GridHeight(const vt::FlexGrid& grd) {
@@ -91,35 +90,15 @@ frmShusohyo::frmShusohyo() : ChildForm(kTag, kTag) {
 
 void frmShusohyo::InitForm() {
   // The command bar.
-  auto* picCommandBar = new QWidget(this);
-  picCommandBar->setObjectName(u"picCommandBar"_s);
-  struct Button {
-    QPushButton** member;
-    const char16_t* name;
-    const char16_t* caption;
-    int width;
-  };
-  const Button buttons[] = {
-      {&cmdSelect_, u"cmdSelect", u"開催リスト", 1200},
-      {&cmdPrevios_, u"cmdPrevios", u"↑", 480},
-      {&cmdNext_, u"cmdNext", u"↓", 480},
-      {&cmdSetukan_, u"cmdSetukan", u"節間成績", 1200},
-      {&cmdOdds_, u"cmdOdds", u"オッズ", 1200},
-      {&cmdSeiseki_, u"cmdSeiseki", u"競走成績", 1200},
-      {&cmdWebPage_, u"cmdWebPage", u"Web情報", 1200},
-      {&cmdInputData_, u"cmdInputData", u"データ入力", 1200},
-      {&cmdClose_, u"cmdClose", u"閉じる", 1200},
-  };
-  int x = 60;
-  for (const Button& b : buttons) {
-    auto* button = new QPushButton(QString::fromUtf16(b.caption), picCommandBar);
-    button->setObjectName(QString::fromUtf16(b.name));
-    button->setAutoDefault(false);
-    button->setGeometry(Twips(x, 60, b.width, 360));
-    x += b.width;
-    *b.member = button;
-  }
-  picCommandBar->setGeometry(Twips(0, 0, x + 60, 480));
+  QWidget* picCommandBar = MakeCommandBar(this, {{&cmdSelect_, u"cmdSelect", u"開催リスト"},
+                                                 {&cmdPrevios_, u"cmdPrevios", u"↑", 480},
+                                                 {&cmdNext_, u"cmdNext", u"↓", 480},
+                                                 {&cmdSetukan_, u"cmdSetukan", u"節間成績"},
+                                                 {&cmdOdds_, u"cmdOdds", u"オッズ"},
+                                                 {&cmdSeiseki_, u"cmdSeiseki", u"競走成績"},
+                                                 {&cmdWebPage_, u"cmdWebPage", u"Web情報"},
+                                                 {&cmdInputData_, u"cmdInputData", u"データ入力"},
+                                                 {&cmdClose_, u"cmdClose", u"閉じる"}});
   connect(cmdSelect_, &QPushButton::clicked, this, &frmShusohyo::cmdSelect_Click);
   connect(cmdPrevios_, &QPushButton::clicked, this, [this] { ShowForm(state_.lngCurrentRaceID - 1); });
   connect(cmdNext_, &QPushButton::clicked, this, [this] { ShowForm(state_.lngCurrentRaceID + 1); });
@@ -239,12 +218,9 @@ void frmShusohyo::InitForm() {
 }
 
 void frmShusohyo::InitWebMenu() {
-  pmuPopupWeb_ = new vt::PopupMenu(this);
+  pmuPopupWeb_ = new vt::PopupMenu(cmdWebPage_);
   pmuPopupWeb_->setObjectName(u"pmuPopupWeb"_s);
-  const int web = pmuPopupWeb_->AddItem(u"Web情報"_s, 0, -1, u"Web"_s);
-  for (const shusohyo::WebItem& item : shusohyo::kWebItems) {
-    pmuPopupWeb_->AddItem(QString::fromUtf16(item.caption), web, -1, QString::fromUtf16(item.key));
-  }
+  basMenu::BuildWebMenu(*pmuPopupWeb_, shusohyo::kWebItems);
   connect(pmuPopupWeb_, &vt::PopupMenu::Click, this, &frmShusohyo::pmuPopupWeb_Click);
 }
 
@@ -509,10 +485,7 @@ void frmShusohyo::cmdOdds_Click() { ViewOpeners::OpenOdds(state_.lngCurrentRaceI
 void frmShusohyo::cmdSeiseki_Click() { ViewOpeners::OpenSeiseki(state_.lngCurrentRaceID); }
 void frmShusohyo::cmdInputData_Click() { ViewOpeners::OpenInput(state_.lngCurrentRaceID); }
 
-void frmShusohyo::cmdWebPage_Click() {
-  pmuPopupWeb_->Popup(pmuPopupWeb_->IndexOf(u"Web"_s),
-                      cmdWebPage_->mapToGlobal(QPoint(0, cmdWebPage_->height())));
-}
+void frmShusohyo::cmdWebPage_Click() { basMenu::PopupWebMenu(*pmuPopupWeb_, *cmdWebPage_); }
 
 void frmShusohyo::pmuPopupWeb_Click(int index) {
   try {

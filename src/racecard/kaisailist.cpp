@@ -25,7 +25,7 @@ const std::array<ListColumn, 5> kRaceColumns = {{
     {u"成績", 330, vt::lvwColumnCenter},
 }};
 
-const std::array<WebItem, 11> kWebItems = {{
+const std::array<basMenu::WebMenuItem, 11> kWebItems = {{
     {u"WebToday", u"本日の開催・レース進行状況"},
     {u"WebBar1", u"-"},
     {u"WebKaisai", u"月間開催スケジュール"},

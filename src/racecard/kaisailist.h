@@ -15,6 +15,7 @@
 #include <array>
 #include <vector>
 
+#include "common/basMenu.h"
 #include "platform/variant.h"
 
 namespace kaisailist {
@@ -64,11 +65,7 @@ QStringList JyoRowTexts(const KaisaiJyo& jyo);
 QStringList RaceRowTexts(const KaisaiRace& race);
 
 // The items of the web menu below its parent "Web情報" (key "Web").
-struct WebItem {
-  const char16_t* key;
-  const char16_t* caption;
-};
-extern const std::array<WebItem, 11> kWebItems;
+extern const std::array<basMenu::WebMenuItem, 11> kWebItems;
 // The address a web item opens: a page of the official race-information
 // site, or for "LinkOfficial" the site's top page; "" for another key.
 QString GetWebUrl(const QString& strKey);

@@ -35,6 +35,21 @@ void ClearBoatRows(vt::FlexGrid& grd, std::initializer_list<int> borders) {
   grd.SetRedraw(true);
 }
 
+// The official site's pages of the web items: the path below
+// "/owpc/pc/race/", and whether the page is of one race (rno) or of the
+// venue-day.
+struct SitePage {
+  const char16_t* key;
+  const char16_t* path;
+  bool blnRace;
+};
+constexpr SitePage kSitePages[] = {
+    {u"WebShusohyo", u"racelist", true},    {u"WebSeiseki", u"raceresult", true},
+    {u"WebOdds", u"odds3t", true},          {u"WebChokuzen", u"beforeinfo", true},
+    {u"WebZenken", u"rankingmotor", false}, {u"WebTokuten", u"pointrank", false},
+    {u"WebBorder", u"pointchart", true},
+};
+
 int WebIndex(QStringView strKey) {
   for (size_t i = 0; i < kWebItems.size(); ++i) {
     if (strKey == QStringView(kWebItems[i].key)) return static_cast<int>(i);
@@ -64,36 +79,23 @@ void ClearDataGrids(vt::FlexGrid& grdShusohyo, vt::FlexGrid& grdSeiseki, vt::Fle
 }
 
 WebTarget GetWebTarget(const QString& strKey, qint32 lngRaceID) {
-  const double datDate = basFunction::RaceIDDate(lngRaceID);
-  const QString rno = u"rno="_s + QString::number(basFunction::RaceIDRace(lngRaceID));
   const QString jyo = vt::Format(basFunction::RaceIDJyo(lngRaceID), u"00"_s);
-  const QString jcd = u"jcd="_s + jyo;
-  const QString hd = u"hd="_s + vt::FormatDate(datDate, u"yyyymmdd"_s);
-  const QString site = basMenu::GetSiteAddress(basMenu::kSiteOfficial) + u"/owpc/pc/race/"_s;
-  const QString race = u"?"_s + rno + u"&"_s + jcd + u"&"_s + hd;
-  const QString day = u"?"_s + jcd + u"&"_s + hd;
-
   WebTarget t;
-  if (strKey == u"WebShusohyo") {
-    t.strUrl = site + u"racelist"_s + race;
-  } else if (strKey == u"WebSeiseki") {
-    t.strUrl = site + u"raceresult"_s + race;
-  } else if (strKey == u"WebOdds") {
-    t.strUrl = site + u"odds3t"_s + race;
-  } else if (strKey == u"WebChokuzen") {
-    t.strUrl = site + u"beforeinfo"_s + race;
-  } else if (strKey == u"WebZenken") {
-    t.strUrl = site + u"rankingmotor"_s + day;
-  } else if (strKey == u"WebTokuten") {
-    t.strUrl = site + u"pointrank"_s + day;
-  } else if (strKey == u"WebBorder") {
-    t.strUrl = site + u"pointchart"_s + race;
-  } else if (strKey == u"WebHP") {
-    t.strLinkKey = u"LinkHP"_s + jyo;
-  } else if (strKey == u"WebLive") {
-    t.strLinkKey = u"LinkLive"_s + jyo;
+  if (strKey == u"WebHP" || strKey == u"WebLive") {
+    t.strLinkKey = u"Link"_s + strKey.mid(3) + jyo;
   } else if (strKey == u"WebCAST") {
     t.strUrl = basMenu::GetSiteAddress(basMenu::kSiteCast) + u"/?jo="_s + jyo;
+  } else {
+    for (const SitePage& page : kSitePages) {
+      if (strKey != QStringView(page.key)) continue;
+      // rno (race pages only), jcd, hd: in this order.
+      QString query =
+          u"jcd="_s + jyo + u"&hd="_s + vt::FormatDate(basFunction::RaceIDDate(lngRaceID), u"yyyymmdd"_s);
+      if (page.blnRace)
+        query = u"rno="_s + QString::number(basFunction::RaceIDRace(lngRaceID)) + u"&"_s + query;
+      t.strUrl = basMenu::GetSiteAddress(basMenu::kSiteOfficial) + u"/owpc/pc/race/"_s +
+                 QString::fromUtf16(page.path) + u"?"_s + query;
+    }
   }
   return t;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+#include "common/basMenu.h"
 #include "racecard/shusohyodata.h"
 
 namespace vt {
@@ -28,11 +29,7 @@ void ClearDataGrids(vt::FlexGrid& grdShusohyo, vt::FlexGrid& grdSeiseki, vt::Fle
 
 // The items of the "Web情報" menu below its parent "Web情報" (key "Web"), in
 // menu order.
-struct WebItem {
-  const char16_t* key;
-  const char16_t* caption;
-};
-inline constexpr std::array<WebItem, 11> kWebItems = {{
+inline constexpr std::array<basMenu::WebMenuItem, 11> kWebItems = {{
     {u"WebShusohyo", u"出走表"},
     {u"WebSeiseki", u"レース結果"},
     {u"WebOdds", u"オッズ"},

@@ -146,7 +146,7 @@ TEST_F(ShusohyoWindow, OddsAndSitePagesFollowTheRaceDay) {
 
   const qint32 older = PredictedRace(vt::ToSerial(2003, 7, 21), kCardJyo, 1);
   frmShusohyo::ShowForm(older);
-  for (const shusohyo::WebItem& item : shusohyo::kWebItems) {
+  for (const basMenu::WebMenuItem& item : shusohyo::kWebItems) {
     const QString key = QString::fromUtf16(item.key);
     const bool on = key == u"WebHP" || key == u"WebLive" || key == u"WebCAST" || key == u"WebBar";
     EXPECT_EQ(WebItemEnabled(key), on) << key.toStdString();

@@ -72,7 +72,7 @@ TEST_P(WebItemState, FollowsDateGradeDayAndClosingTime) {
   const qint32 id = PredictedRace(day, kCardJyo, 1, {}, {}, c.dayOfMeeting);
   const shusohyo::CommandState s = StateOf(grids_, id, day + c.now / 24);
   std::set<QString> off;
-  for (const shusohyo::WebItem& item : shusohyo::kWebItems) {
+  for (const basMenu::WebMenuItem& item : shusohyo::kWebItems) {
     if (!s.WebEnabled(item.key)) off.insert(QString::fromUtf16(item.key));
   }
   EXPECT_EQ(off, c.off);
