@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "common/basFunction.h"
 #include "common/basMenu.h"
@@ -34,7 +35,6 @@ constexpr int kClientHeight = 5650;
 constexpr int kListRoom = 1075;
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
-QRect Twips(int left, int top, int width, int height) { return vt::TwipsRect(left, top, width, height); }
 
 bool Available(QStringView kind) { return ViewOpeners::IsAvailable(kind); }
 
@@ -73,7 +73,7 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
   dtpDate_->setObjectName(u"dtpDate"_s);
   dtpDate_->setDisplayFormat(u"yyyy年M月d日"_s);
   dtpDate_->setCalendarPopup(true);
-  dtpDate_->setGeometry(Twips(120, 550, 2000, 345));
+  dtpDate_->setGeometry(vt::TwipsRect(120, 550, 2000, 345));
   connect(dtpDate_, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
 
   const vt::ImageList& images = appimages::imlImages();
@@ -83,7 +83,7 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
   tvwTree_->setObjectName(u"tvwTree"_s);
   tvwTree_->setHeaderHidden(true);
   tvwTree_->setColumnCount(1);
-  tvwTree_->setGeometry(Twips(120, 955, 2000, 4575));
+  tvwTree_->setGeometry(vt::TwipsRect(120, 955, 2000, 4575));
   root_ = new QTreeWidgetItem(tvwTree_, QStringList{u"開催場"_s});
   root_->setData(0, kKeyRole, u"ROOT"_s);
   root_->setIcon(0, nodeIcon_);
@@ -98,7 +98,7 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
   lvwList_->setObjectName(u"lvwList"_s);
   lvwList_->SetFullRowSelect(true);
   lvwList_->SetSmallIcons(images.Icons());
-  lvwList_->setGeometry(Twips(2180, 955, 7660, 4575));
+  lvwList_->setGeometry(vt::TwipsRect(2180, 955, 7660, 4575));
   connect(lvwList_, &vt::ListView::MouseDown, this, [this] { blnRowClicked_ = false; });
   connect(lvwList_, &vt::ListView::ItemClick, this, [this] {
     SetCommandState();
@@ -246,8 +246,21 @@ void frmKaisaiList::SelectJyoNode(QTreeWidgetItem* node) {
     } else {
       LoadRaceList();
     }
+    FitListColumns();
   }
   SetCommandState();
+}
+
+void frmKaisaiList::FitListColumns() {
+  // The designed widths are the least: a column whose texts need more in
+  // the system's font is widened, so that nothing is cut short.
+  const QAbstractItemView& view = *lvwList_;
+  for (int c = 1; c <= lvwList_->ColumnCount(); ++c) {
+    const int need = std::max(view.sizeHintForColumn(c - 1), lvwList_->header()->sectionSizeHint(c - 1));
+    const int designed = (blnJyoColumns_ ? kaisailist::kJyoColumns[static_cast<size_t>(c - 1)].width
+                                         : kaisailist::kRaceColumns[static_cast<size_t>(c - 1)].width);
+    lvwList_->SetColumnWidth(c, std::max(designed, vt::PixelsToTwips(need)));
+  }
 }
 
 void frmKaisaiList::ShowJyoList() {

@@ -60,6 +60,7 @@ class frmKaisaiList : public ChildForm {
   void ShowJyoList();
   void LoadRaceList();
   void SetListColumns();
+  void FitListColumns();
   void SelectRaceItem(const QString& strKey);
   QTreeWidgetItem* JyoNode(int intJyo) const;
   int NodeIndex(const QTreeWidgetItem* node) const;

@@ -37,7 +37,6 @@ namespace {
 const QString kTag = u"frmShusohyo"_s;
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
-QRect Twips(int left, int top, int width, int height) { return vt::TwipsRect(left, top, width, height); }
 
 // A grid's height in twips that shows all its rows, with its border.
 int GridHeight(const vt::FlexGrid& grd) {
@@ -124,18 +123,18 @@ void frmShusohyo::InitForm() {
   grdRace_ = MakeGrid(this, u"grdRace"_s);
   shusohyo::InitKaisaiRaceGrid(*grdKaisai_, *grdRace_);
   const int rowH = GridHeight(*grdKaisai_);
-  lblDate_->setGeometry(Twips(120, 540, 1260, rowH * 2 + 30));
-  lblJyo_->setGeometry(Twips(1380, 540, 1560, rowH * 2 + 30));
-  lblRNumber_->setGeometry(Twips(2940, 540, 780, rowH * 2 + 30));
-  grdKaisai_->setGeometry(Twips(3780, 540, GridWidth(*grdKaisai_), rowH));
-  grdRace_->setGeometry(Twips(3780, 570 + rowH, GridWidth(*grdRace_), rowH));
+  lblDate_->setGeometry(vt::TwipsRect(120, 540, 1260, rowH * 2 + 30));
+  lblJyo_->setGeometry(vt::TwipsRect(1380, 540, 1560, rowH * 2 + 30));
+  lblRNumber_->setGeometry(vt::TwipsRect(2940, 540, 780, rowH * 2 + 30));
+  grdKaisai_->setGeometry(vt::TwipsRect(3780, 540, GridWidth(*grdKaisai_), rowH));
+  grdRace_->setGeometry(vt::TwipsRect(3780, 570 + rowH, GridWidth(*grdRace_), rowH));
 
   // The entrants.
   const int top = 600 + rowH * 2 + 60;
   grdShusohyo_ = MakeGrid(this, u"grdShusohyo"_s);
   shusohyo::InitShusohyoGrid(*grdShusohyo_);
   const int gridW = GridWidth(*grdShusohyo_);
-  grdShusohyo_->setGeometry(Twips(120, top, gridW, GridHeight(*grdShusohyo_)));
+  grdShusohyo_->setGeometry(vt::TwipsRect(120, top, gridW, GridHeight(*grdShusohyo_)));
   connect(grdShusohyo_, &vt::FlexGrid::MouseMove, this, [this] { grdShusohyo_MouseMove(); });
   connect(grdShusohyo_, &vt::FlexGrid::Click, this, [this] { grdShusohyo_Click(); });
 
@@ -159,11 +158,11 @@ void frmShusohyo::InitForm() {
     auto* fra = new QWidget;
     fra->setObjectName(u"fraContainer"_s + QString::number(++page));
     grd->setParent(fra);
-    grd->setGeometry(Twips(0, 0, GridWidth(*grd), GridHeight(*grd)));
+    grd->setGeometry(vt::TwipsRect(0, 0, GridWidth(*grd), GridHeight(*grd)));
     tabShusohyo_->addTab(fra, QString::fromUtf16(caption));
   }
   const int tabTop = top + GridHeight(*grdShusohyo_) + 60;
-  tabShusohyo_->setGeometry(Twips(120, tabTop, gridW, GridHeight(*grdSeiseki_) + 600));
+  tabShusohyo_->setGeometry(vt::TwipsRect(120, tabTop, gridW, GridHeight(*grdSeiseki_) + 600));
   tabShusohyo_->setCurrentIndex(0);
   connect(grdMotorBoat_, &vt::FlexGrid::MouseMove, this, [this] { grdMotorBoat_MouseMove(); });
   connect(grdMotorBoat_, &vt::FlexGrid::Click, this, [this] { grdMotorBoat_Click(); });
@@ -176,7 +175,7 @@ void frmShusohyo::InitForm() {
   const int right = 120 + gridW + 120;
   picCourse_ = new vt::PictureBox(this);
   picCourse_->setObjectName(u"picCourse"_s);
-  picCourse_->setGeometry(Twips(right, 540, 1870, 3200));
+  picCourse_->setGeometry(vt::TwipsRect(right, 540, 1870, 3200));
   QFont course(u"Meiryo UI"_s);
   course.setPointSize(9);
   course.setBold(true);
@@ -197,7 +196,7 @@ void frmShusohyo::InitForm() {
 
   grdFunaken_ = MakeGrid(this, u"grdFunaken"_s);
   shusohyo::InitFunakenGrid(*grdFunaken_);
-  grdFunaken_->setGeometry(Twips(right, 540 + 3200 + 90, 1960, GridHeight(*grdFunaken_)));
+  grdFunaken_->setGeometry(vt::TwipsRect(right, 540 + 3200 + 90, 1960, GridHeight(*grdFunaken_)));
   cmdFunaken_ = new QPushButton(this);
   cmdFunaken_->setObjectName(u"cmdFunaken"_s);
   cmdFunaken_->setAutoDefault(false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -131,6 +132,14 @@ TEST_F(KaisaiListWindow, ADayWithoutMeetingsAllowsOnlyTheWebAndClosing) {
 TEST_F(KaisaiListWindow, OpensOnARaceOfAVenue) {
   frmKaisaiList::ShowForm(kCardDay, 1, 2);
   EXPECT_EQ(Lvw().ColumnText(1), u"レース"_s);
+  // Each column at least as designed, and wide enough for its texts.
+  const QAbstractItemView& view = Lvw();
+  for (int c = 1; c <= 5; ++c) {
+    EXPECT_GE(Lvw().header()->sectionSize(c - 1),
+              vt::TwipsToPixels(kaisailist::kRaceColumns[static_cast<size_t>(c - 1)].width))
+        << c;
+    EXPECT_GE(Lvw().header()->sectionSize(c - 1), view.sizeHintForColumn(c - 1)) << c;
+  }
   EXPECT_EQ(Lvw().SelectedItem(), 2);
   EXPECT_EQ(List().focusWidget(), &Lvw());
   EXPECT_EQ(Enabled(), (QStringList{u"cmdShusohyo"_s, u"cmdSeiseki"_s, u"cmdMember"_s, u"cmdMark"_s,

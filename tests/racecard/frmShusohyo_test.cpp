@@ -51,8 +51,8 @@ class ShusohyoWindow : public RaceCardWindowTest {
     });
   }
   QStringList calls_;
-  const double savedSeries_ = basData::blnChildSeries;
-  const double savedOdds_ = basData::blnChildOdds;
+  const bool savedSeries_ = basData::blnChildSeries;
+  const bool savedOdds_ = basData::blnChildOdds;
   ~ShusohyoWindow() override {
     basData::blnChildSeries = savedSeries_;
     basData::blnChildOdds = savedOdds_;
