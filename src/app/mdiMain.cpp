@@ -43,6 +43,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "racecard/frmKaisaiList.h"
 
 namespace {
 
@@ -126,7 +127,6 @@ const QStringList& PendingCommands() {
   static const QStringList keys = {
       QStringLiteral("FileDLData"),
       QStringLiteral("FileDLImage"),
-      QStringLiteral("ViewRace"),
       QStringLiteral("ViewSenshu"),
       QStringLiteral("ShukeiSenshu"),
       QStringLiteral("ShukeiYoso"),
@@ -718,6 +718,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShowBoatCommand();
     } else if (key == u"ShukeiMotor" || key == u"ShukeiBoat") {
       basMenu::ShowShukeiCommand(key);
+    } else if (key == u"ViewRace") {
+      frmKaisaiList::ShowForm();
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

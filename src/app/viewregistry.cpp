@@ -4,6 +4,8 @@
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "printing/basPrint.h"
+#include "racecard/frmKaisaiList.h"
+#include "racecard/frmShusohyo.h"
 #include "racer/frmRacerData.h"
 
 namespace basModule {
@@ -31,6 +33,12 @@ void RegisterViewOpeners() {
     f.ShowChild();
     f.ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value());
   });
+
+  ViewOpeners::Register(ViewOpeners::kKaisaiList, [](const ViewOpeners::OpenArgs& a) {
+    frmKaisaiList::ShowForm(a.datDate.valueOr(0), a.intJyo, a.intRNumber);
+  });
+  ViewOpeners::Register(ViewOpeners::kShusohyo,
+                        [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

@@ -3,6 +3,7 @@
 // the mouse pointer, letting pending window events run.
 
 #include <QFont>
+#include <QRect>
 #include <Qt>
 #include <functional>
 
@@ -13,6 +14,10 @@ namespace vt {
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 inline constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
+// A widget's geometry given in twips, as the windows are laid out.
+inline QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
 
 // "Meiryo UI" 9 pt where it exists, else the system's Japanese UI font.
 QFont DialogFont();

@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"  -|FileBar3|||on"_s,
                           u"  Vantorel の終了(&X)|FileEnd|||on"_s,
                           u"情報(&D)|View|||on"_s,
-                          u"  開催・レース情報(&R)...|ViewRace|F5|3|off"_s,
+                          u"  開催・レース情報(&R)...|ViewRace|F5|3|on"_s,
                           u"  選手情報(&S)...|ViewSenshu|F6|4|off"_s,
                           u"  モーター情報(&M)...|ViewMotor|F7|5|on"_s,
                           u"  ボート情報(&B)...|ViewBoat|F8|6|on"_s,
