@@ -85,6 +85,53 @@ TEST_F(PictureBoxTest, TextIsPrintedAtTheCurrentPositionInTwips) {
   EXPECT_GE(right, 120 - 7 - 3);
 }
 
+TEST_F(PictureBoxTest, LinesHaveTheirWidthAndColourAndTheDrawingIsListedUntilCls) {
+  // A vertical line 2 pixels wide at 60 pixels (900 twips), from 4 to 195
+  // pixels down; a grey line 1 pixel wide at 30 pixels.
+  box.SetDrawWidth(2);
+  box.Line(900, 60, 900, 2925, 0xFFFFFF);
+  box.SetDrawWidth(1);
+  box.Line(450, 60, 450, 2925, 0xC0C0C0);
+  const QImage img = box.Image();
+  const auto column = [&img](int x, QColor color) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) n += img.pixelColor(x, y) == color;
+    return n;
+  };
+  EXPECT_EQ(column(59, Qt::white) + column(60, Qt::white), 2 * 191);
+  EXPECT_EQ(column(58, Qt::white) + column(61, Qt::white), 0);
+  EXPECT_EQ(column(30, QColor(0xC0, 0xC0, 0xC0)), 191);
+  EXPECT_EQ(column(31, QColor(0xC0, 0xC0, 0xC0)) + column(29, QColor(0xC0, 0xC0, 0xC0)), 0);
+  EXPECT_EQ(img.pixelColor(60, 3), QColor(Qt::black));
+
+  // Bold switches for the text printed (and measured) from then on.
+  box.SetFontBold(true);
+  EXPECT_TRUE(box.FontBold());
+  box.SetCurrentX(150);
+  box.SetCurrentY(435);
+  box.Print(u"S"_s);
+  box.SetFontBold(false);
+  EXPECT_FALSE(box.font().bold());
+  box.SetForeColor(0x00FFFF);
+  box.Print(u"逃げ"_s);
+
+  using Kind = vt::PictureBox::Drawn::Kind;
+  const std::vector<vt::PictureBox::Drawn>& d = box.Drawing();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].kind, Kind::Line);
+  EXPECT_EQ(std::tie(d[0].x, d[0].y, d[0].x2, d[0].y2, d[0].width, d[0].color),
+            std::make_tuple(900, 60, 900, 2925, 2, vt::OleColor{0xFFFFFF}));
+  EXPECT_EQ(d[1].width, 1);
+  EXPECT_EQ(d[2].kind, Kind::Text);
+  EXPECT_EQ(std::tie(d[2].x, d[2].y, d[2].text, d[2].bold), std::make_tuple(150, 435, u"S"_s, true));
+  EXPECT_EQ(std::tie(d[3].x, d[3].text, d[3].bold, d[3].color),
+            std::make_tuple(0, u"逃げ"_s, false, vt::OleColor{0x00FFFF}));
+
+  box.Cls();
+  EXPECT_TRUE(box.Drawing().empty());
+  EXPECT_EQ(box.Image().pixelColor(60, 100), QColor(Qt::black));
+}
+
 TEST(ImageBoxTest, IsPlacedInTwipsAndKeepsItsTag) {
   vt::PictureBox box;
   box.resize(125, 213);
