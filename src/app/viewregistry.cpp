@@ -7,6 +7,7 @@
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
 #include "racer/frmRacerData.h"
+#include "results/frmSeiseki.h"
 
 namespace basModule {
 
@@ -39,6 +40,8 @@ void RegisterViewOpeners() {
   });
   ViewOpeners::Register(ViewOpeners::kShusohyo,
                         [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kSeiseki,
+                        [](const ViewOpeners::OpenArgs& a) { frmSeiseki::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

@@ -94,15 +94,10 @@ void frmShusohyo::InitForm() {
   grdKaisai_ = MakeGrid(this, u"grdKaisai"_s);
   grdRace_ = MakeGrid(this, u"grdRace"_s);
   shusohyo::InitKaisaiRaceGrid(*grdKaisai_, *grdRace_);
-  const int rowH = GridHeight(*grdKaisai_);
-  lblDate_->setGeometry(vt::TwipsRect(120, 540, 1260, rowH * 2 + 30));
-  lblJyo_->setGeometry(vt::TwipsRect(1380, 540, 1560, rowH * 2 + 30));
-  lblRNumber_->setGeometry(vt::TwipsRect(2940, 540, 780, rowH * 2 + 30));
-  grdKaisai_->setGeometry(vt::TwipsRect(3780, 540, GridWidth(*grdKaisai_), rowH));
-  grdRace_->setGeometry(vt::TwipsRect(3780, 570 + rowH, GridWidth(*grdRace_), rowH));
+  const int headerBottom = racewindow::PlaceRaceHeader(*lblDate_, *lblJyo_, *lblRNumber_, *grdKaisai_, *grdRace_);
 
   // The entrants.
-  const int top = 600 + rowH * 2 + 60;
+  const int top = headerBottom + 60;
   grdShusohyo_ = MakeGrid(this, u"grdShusohyo"_s);
   shusohyo::InitShusohyoGrid(*grdShusohyo_);
   const int gridW = GridWidth(*grdShusohyo_);

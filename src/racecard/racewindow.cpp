@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 
 namespace racewindow {
 
@@ -42,6 +43,17 @@ int GridWidth(const vt::FlexGrid& grd) {
   int w = 0;
   for (int c = 0; c < grd.Cols(); ++c) w += grd.ColWidth(c);
   return w + 60;
+}
+
+int PlaceRaceHeader(QLabel& lblDate, QLabel& lblJyo, QLabel& lblRNumber, vt::FlexGrid& grdKaisai,
+                    vt::FlexGrid& grdRace) {
+  const int rowH = GridHeight(grdKaisai);
+  lblDate.setGeometry(vt::TwipsRect(120, 540, 1260, rowH * 2 + 30));
+  lblJyo.setGeometry(vt::TwipsRect(1380, 540, 1560, rowH * 2 + 30));
+  lblRNumber.setGeometry(vt::TwipsRect(2940, 540, 780, rowH * 2 + 30));
+  grdKaisai.setGeometry(vt::TwipsRect(3780, 540, GridWidth(grdKaisai), rowH));
+  grdRace.setGeometry(vt::TwipsRect(3780, 570 + rowH, GridWidth(grdRace), rowH));
+  return 600 + rowH * 2;
 }
 
 void SetNavigationButtons(QWidget& form, QPushButton& cmdSelect, QPushButton& cmdPrevios, QPushButton& cmdNext,

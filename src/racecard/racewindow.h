@@ -28,6 +28,13 @@ QLabel* MakeHeaderLabel(QWidget* parent, const QString& name, vt::OleColor fore,
 int GridHeight(const vt::FlexGrid& grd);
 int GridWidth(const vt::FlexGrid& grd);
 
+// Places the header of a race window below its command bar: the date,
+// venue and race-number labels side by side from the left, two grid rows
+// high, and right of them the meeting row over the race row. Returns the
+// bottom of the header in twips.
+int PlaceRaceHeader(QLabel& lblDate, QLabel& lblJyo, QLabel& lblRNumber, vt::FlexGrid& grdKaisai,
+                    vt::FlexGrid& grdRace);
+
 // After a load: "↑" is enabled exactly when the previous race exists and
 // "↓" when the next one does. A user stepping with the keyboard keeps a
 // usable button focused: when the focused arrow has no race left in its
