@@ -25,6 +25,11 @@ void RestoreCursor();
 // Runs the window events that are waiting (the language's DoEvents).
 void DoEvents();
 
+// The system's beep, for an input that was refused. Tests: the function is
+// called instead (an empty function restores the beep).
+void Beep();
+void SetBeepHook(std::function<void()> hook);
+
 // Runs `fn` once, as soon as the (shown) window `w` is on screen and
 // painted, or after `timeoutMs` when the window system never says so;
 // not at all when the window goes first. For the jobs that a modal
