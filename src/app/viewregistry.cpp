@@ -3,6 +3,7 @@
 #include "common/viewopeners.h"
 #include "printing/basPrint.h"
 #include "racer/frmRacerData.h"
+#include "racer/frmRacerSenreki.h"
 
 namespace basModule {
 
@@ -18,6 +19,8 @@ void RegisterViewOpeners() {
   ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
     frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
   });
+  ViewOpeners::Register(ViewOpeners::kRacerSenreki,
+                        [](const ViewOpeners::OpenArgs& a) { frmRacerSenreki::ShowForm(a.intSenshuID); });
 
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),

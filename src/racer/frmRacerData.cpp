@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
@@ -31,24 +30,18 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "racer/racerexport.h"
+#include "racer/racerform.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
-QRect Rect(int left, int top, int width, int height) { return {Px(left), Px(top), Px(width), Px(height)}; }
+using racerform::Px;
+using racerform::Rect;
+using racerform::SetColours;
 
 QDate ToDate(double serial) { return vt::SerialToDate(serial); }
 double ToSerial(const QDate& d) { return vt::ToSerial(d); }
-
-void SetColours(QWidget* w, vt::OleColor back, vt::OleColor fore) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, vt::ToQColor(back));
-  p.setColor(QPalette::WindowText, vt::ToQColor(fore));
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
 
 const QString kTabCaptions[] = {u"成績詳細"_s, u"決まり手"_s, u"進入コース"_s,
                                 u"艇番"_s,     u"開催"_s,     u"レース場"_s};
@@ -144,9 +137,7 @@ void frmRacerData::BuildWindow() {
   connect(cmdMark_, &QPushButton::clicked, this, &frmRacerData::cmdMark_Click);
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
   // Esc presses "Web情報", the window's cancel button.
-  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  esc->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(esc, &QShortcut::activated, cmdWebPage_, &QPushButton::click);
+  racerform::EscPresses(this, cmdWebPage_);
 
   constexpr int x0 = 120, x1 = 6040, top = 510;
 
@@ -472,6 +463,9 @@ void frmRacerData::SetPickers(double datFrom, double datTo) {
 
 bool frmRacerData::PeriodMode() const { return lstShukeiKikan_->currentRow() == 0; }
 
+double frmRacerData::KikanFrom() const { return ToSerial(dtpKikan_[0]->date()); }
+double frmRacerData::KikanTo() const { return ToSerial(dtpKikan_[1]->date()); }
+
 void frmRacerData::ShukeiSeiseki() {
   const double from = ToSerial(dtpKikan_[0]->date()), to = ToSerial(dtpKikan_[1]->date());
   const racershukei::SeisekiShukei s =
@@ -569,7 +563,12 @@ void frmRacerData::cmdSelect_Click() {
   ViewOpeners::OpenRacerList(intSenshuID_, lblNameKana_->text().left(1));
 }
 
-void frmRacerData::cmdSenreki_Click() { ViewOpeners::OpenRacerSenreki(intSenshuID_); }
+void frmRacerData::cmdSenreki_Click() {
+  // An open history comes forward (restored, focused) before it loads the
+  // racer; a new one opens in front.
+  if (ChildForm* f = ChildForm::FindByTag(u"frmRacerSenreki"_s)) f->ShowChild();
+  ViewOpeners::OpenRacerSenreki(intSenshuID_);
+}
 
 void frmRacerData::cmdWebPage_Click() {
   pmuPopupWeb_->Popup(pmuPopupWeb_->IndexOf(u"Web"_s),

@@ -1,0 +1,69 @@
+#include "racer/gridlayout.h"
+
+#include <Qt>
+
+namespace racergrids {
+
+namespace {
+constexpr vt::OleColor kWhite = 0xFFFFFF;
+constexpr vt::OleColor kLineColor = 0xE0E0E0;
+}  // namespace
+
+void Begin(vt::FlexGrid& g, const Shape& s) {
+  g.SetRedraw(false);
+  g.SetRows(s.rows);
+  g.SetCols(s.cols);
+  g.SetFixedRows(s.fixedRows);
+  g.SetFixedCols(s.fixedCols);
+  g.SetRowHeightMin(s.minHeight);
+  g.SetBackColor(kWhite);
+  g.SetForeColor(0x000000);
+  g.SetBackColorFixed(vt::kSysButtonFace);
+  g.SetForeColorFixed(vt::kSysButtonText);
+  g.SetGridColor(kLineColor);
+  g.SetGridLines(vt::flexGridFlat);
+  g.SetBackColorBkg(s.surround);
+  g.SetHighLight(vt::flexHighlightNever);
+  g.SetFocusRect(vt::flexFocusNone);
+  g.SetAllowSelection(false);
+  g.SetEditable(false);
+  g.SetFillStyle(vt::flexFillRepeat);
+  g.SetScrollBars(s.verticalScroll ? vt::flexScrollBarVertical : vt::flexScrollBarNone);
+  g.setFocusPolicy(Qt::NoFocus);
+}
+
+void End(vt::FlexGrid& g) {
+  g.Select(0, 0);
+  g.SetRedraw(true);
+}
+
+void Put(vt::FlexGrid& g, int row, int col, const QString& text, int rowSel, int colSel) {
+  g.Select(row, col, rowSel, colSel);
+  g.SetText(text);
+}
+
+void PaintBlock(vt::FlexGrid& g, int row, int col, int rowSel, int colSel, vt::OleColor back) {
+  g.Select(row, col, rowSel, colSel);
+  g.SetCellBackColor(back);
+}
+
+void SetColumns(vt::FlexGrid& g, const Column* cols, size_t n, bool oneHeaderRow) {
+  for (size_t i = 0; i < n; ++i) {
+    const int c = static_cast<int>(i);
+    g.SetColWidth(c, cols[i].width);
+    g.SetColData(c, cols[i].exportWidth);
+    g.SetColAlignment(c, cols[i].alignment);
+  }
+  if (!oneHeaderRow) return;
+  g.Select(0, 0, 0, static_cast<int>(n) - 1);
+  g.SetCellAlignment(kCenter);
+  for (size_t i = 0; i < n; ++i) Put(g, 0, static_cast<int>(i), QString::fromUtf16(cols[i].header));
+}
+
+void MergeHeaders(vt::FlexGrid& g) {
+  g.SetMergeCells(vt::flexMergeFixedOnly);
+  for (int r = 0; r < g.Rows(); ++r) g.SetMergeRow(r, true);
+  for (int c = 0; c < g.Cols(); ++c) g.SetMergeCol(c, true);
+}
+
+}  // namespace racergrids
