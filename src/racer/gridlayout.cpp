@@ -1,6 +1,7 @@
 #include "racer/gridlayout.h"
 
 #include <Qt>
+#include <vector>
 
 namespace racergrids {
 
@@ -64,6 +65,35 @@ void MergeHeaders(vt::FlexGrid& g) {
   g.SetMergeCells(vt::flexMergeFixedOnly);
   for (int r = 0; r < g.Rows(); ++r) g.SetMergeRow(r, true);
   for (int c = 0; c < g.Cols(); ++c) g.SetMergeCol(c, true);
+}
+
+void SortRows(vt::FlexGrid& g, const SortRule& rule) {
+  struct Key {
+    bool empty = false;
+    double number = 0;
+    QString text;
+    double id = 0;
+  };
+  // The keys of the rows before the sort, by row number.
+  std::vector<Key> keys(static_cast<size_t>(g.Rows()));
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    Key& k = keys[static_cast<size_t>(r)];
+    k.text = g.TextMatrix(r, rule.intCol);
+    k.empty = k.text.isEmpty();
+    if (!rule.blnText) k.number = g.ValueMatrix(r, rule.intCol);
+    k.id = g.ValueMatrix(r, rule.intIDCol);
+  }
+  const auto sign = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+  g.Sort([&](int r1, int r2) {
+    const Key& a = keys[static_cast<size_t>(r1)];
+    const Key& b = keys[static_cast<size_t>(r2)];
+    if (rule.blnEmptyLast && a.empty != b.empty) return a.empty ? 1 : -1;
+    if (a.text.compare(b.text, Qt::CaseInsensitive) != 0) {
+      const int c = rule.blnText ? a.text.compare(b.text, Qt::CaseInsensitive) : sign(a.number, b.number);
+      if (c != 0) return rule.blnAscending ? c : -c;
+    }
+    return sign(a.id, b.id);
+  });
 }
 
 }  // namespace racergrids

@@ -55,4 +55,17 @@ void SetColumns(vt::FlexGrid& g, const Column (&cols)[n], bool oneHeaderRow) {
 // Merging of equal header texts, across and down, among the header cells.
 void MergeHeaders(vt::FlexGrid& g);
 
+// How the list windows sort their data rows by a column.
+struct SortRule {
+  int intCol = 0;
+  bool blnText = false;       // compare the texts (without regard to case), else the numbers they show
+  bool blnAscending = true;   // the direction of differing values
+  int intIDCol = 0;           // the registration number that orders equal texts, ascending
+  bool blnEmptyLast = false;  // empty cells after all others, in both directions
+};
+// Sorts the data rows (rows move with their row data). Equal texts, and
+// differing texts of one number, keep the order of their registration
+// numbers in both directions: one strict order, whatever the data.
+void SortRows(vt::FlexGrid& g, const SortRule& rule);
+
 }  // namespace racergrids

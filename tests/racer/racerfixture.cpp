@@ -254,4 +254,39 @@ void RacerDbTest::AddPeriodRows() {
   rows.Entrant(may, 1, 4321, {{u"着順"_s, 1}, {u"進入コース"_s, 1}, {u"選手着順点"_s, 10}});
 }
 
+void RacerDbTest::AddRanckingRows() {
+  const double kMay1 = vt::ToSerial(2024, 5, 1);
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  rows.Racer(4001, u"青木一郎"_s, {{u"性別コード"_s, 1}, {u"マーク"_s, 2}});
+  rows.Racer(4002, u"井上二郎"_s, {{u"性別コード"_s, 1}});
+  rows.Racer(4003, u"上田花子"_s, {{u"性別コード"_s, 2}});
+  rows.Racer(4004, u"江藤四郎"_s, {{u"性別コード"_s, 1}});
+  rows.Racer(4006, u"小野六郎"_s, {{u"性別コード"_s, 1}});
+  rows.Meeting(41, 4, kMay1, 2, {{u"分類コード"_s, 1}});
+  const qint32 a =
+      rows.Race(kMay1, 4, 12, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 1}, {u"有効艇数"_s, 6}});
+  rows.Entrant(a, 1, 4001,
+               {{u"着順"_s, 1},
+                {u"選手着順点"_s, 10},
+                {u"Ｓタイミング"_s, 10},
+                {u"Ｓ順位"_s, 1},
+                {u"展示タイム順位"_s, 2},
+                {u"人気"_s, 1},
+                {u"能力指数点"_s, 60},
+                {u"的中払戻金"_s, 500}});
+  rows.Entrant(a, 2, 4002,
+               {{u"着順"_s, 2}, {u"選手着順点"_s, 10}, {u"Ｓタイミング"_s, 20}, {u"的中払戻金"_s, 0}});
+  const qint32 b = rows.Race(kMay1 + 1, 4, 1, {{u"競走成績"_s, true}, {u"有効艇数"_s, 6}});
+  rows.Entrant(b, 1, 4001, {{u"着順"_s, 13}, {u"Ｓタイミング"_s, -5}});
+  rows.Entrant(b, 2, 4003, {{u"着順"_s, 3}, {u"選手着順点"_s, 10}});
+  rows.Entrant(b, 3, 4004, {{u"着順"_s, 4}, {u"選手着順点"_s, 6}});
+  rows.Entrant(b, 4, 4005, {{u"着順"_s, 5}, {u"選手着順点"_s, 4}});
+  rows.Entrant(b, 5, 4006, {{u"展示タイム順位"_s, 3}});
+  const qint32 c = rows.Race(kMay1 + 1, 4, 2, {{u"競走成績"_s, false}});
+  rows.Entrant(c, 1, 4002, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+  rows.Meeting(42, 4, vt::ToSerial(2024, 6, 2), 1);
+  rows.Entrant(rows.Race(vt::ToSerial(2024, 6, 2), 4, 1, {{u"競走成績"_s, true}}), 1, 4003,
+               {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+}
+
 }  // namespace racertest

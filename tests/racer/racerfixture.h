@@ -33,6 +33,12 @@ class RacerDbTest : public testing::Test {
   void AddPeriodRows();
   // A term row of Ｔ期別成績 with every count 0 unless `more` sets it.
   void AddTerm(int intSenshuID, int intKiCode, const Fields& more = {});
+  // Racers 4001 .. 4006 in May 2024 at 平和島 (meeting 41 of 2 days,
+  // 分類コード 1): race A (a final, 05-01) with 4001 first and 4002 second;
+  // race B (05-02) with 4001 flying, 4003, 4004, 4005 (no row in Ｔ選手情報)
+  // and 4006 (no finish points); race C without results; a race of 4003 in
+  // June.
+  void AddRanckingRows();
   // A race with results of the racer on a day.
   void AddRace(int intSenshuID, double datDate, int intJyo, int intRNumber, const Fields& race,
                const Fields& entrant);
