@@ -2,6 +2,7 @@
 
 #include "common/viewopeners.h"
 #include "printing/basPrint.h"
+#include "racer/frmMember.h"
 #include "racer/frmRacerData.h"
 #include "racer/frmRacerSenreki.h"
 
@@ -18,6 +19,9 @@ void RegisterViewOpeners() {
 
   ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
     frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
+  });
+  ViewOpeners::Register(ViewOpeners::kMember, [](const ViewOpeners::OpenArgs& a) {
+    frmMember::ShowForm(a.datDate.value(), a.intJyo);
   });
   ViewOpeners::Register(ViewOpeners::kRacerSenreki,
                         [](const ViewOpeners::OpenArgs& a) { frmRacerSenreki::ShowForm(a.intSenshuID); });

@@ -3,6 +3,8 @@
 #include <Qt>
 #include <vector>
 
+#include "platform/vbformat.h"
+
 namespace racergrids {
 
 namespace {
@@ -59,6 +61,15 @@ void SetColumns(vt::FlexGrid& g, const Column* cols, size_t n, bool oneHeaderRow
   g.Select(0, 0, 0, static_cast<int>(n) - 1);
   g.SetCellAlignment(kCenter);
   for (size_t i = 0; i < n; ++i) Put(g, 0, static_cast<int>(i), QString::fromUtf16(cols[i].header));
+}
+
+QString FixedNumber(const vt::Variant& v, int width) {
+  if (v.isNull()) return {};
+  return vt::Format(v, QString(width - 1, u' ') + u'0').right(width);
+}
+
+vt::Variant Scaled(const vt::Variant& v, double divisor) {
+  return v.isNull() ? vt::Variant(vt::null) : vt::Variant(v.toDouble() / divisor);
 }
 
 void MergeHeaders(vt::FlexGrid& g) {

@@ -13,6 +13,7 @@
 
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
+#include "platform/variant.h"
 
 namespace racergrids {
 
@@ -51,6 +52,12 @@ template <size_t n>
 void SetColumns(vt::FlexGrid& g, const Column (&cols)[n], bool oneHeaderRow) {
   SetColumns(g, cols, n, oneHeaderRow);
 }
+
+// A whole number right-aligned in `width` characters, of which the last
+// `width` remain ("   0" cut to 4: 4321, " 123"); null gives "".
+QString FixedNumber(const vt::Variant& v, int width);
+// A stored value in display units (v / divisor); null stays null.
+vt::Variant Scaled(const vt::Variant& v, double divisor);
 
 // Merging of equal header texts, across and down, among the header cells.
 void MergeHeaders(vt::FlexGrid& g);

@@ -37,14 +37,6 @@ const Column kColumns[kCols] = {
     {1020, 7, kRight, u"回収率"},
 };
 
-// A count right-aligned in four or three characters; null gives "".
-QString Width(const Variant& v, int width) {
-  if (v.isNull()) return {};
-  return vt::Format(v, QString(width - 1, u' ') + u'0').right(width);
-}
-
-Variant Div(const Variant& v, double d) { return v.isNull() ? Variant(vt::null) : Variant(v.toDouble() / d); }
-
 }  // namespace
 
 const QStringList& SortItems() {
@@ -163,14 +155,14 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
     row.vntChaku1 = v(fChaku1);
     row.vntChaku2 = v(fChaku2);
     row.vntChaku3 = v(fChaku3);
-    row.vntShoritu = Div(v(fShoritu), scale);
+    row.vntShoritu = Scaled(v(fShoritu), scale);
     row.vntNouryoku = v(fNouryoku);
     row.vntYusho = v(fYusho);
     row.vntYushutu = v(fYushutu);
     row.vntSTiming = v(fSTiming);
-    row.vntSJuni = Div(v(fSJuni), scale);
-    row.vntTenjiJuni = Div(v(fTenji), scale);
-    row.vntNinki = Div(v(fNinki), scale);
+    row.vntSJuni = Scaled(v(fSJuni), scale);
+    row.vntTenjiJuni = Scaled(v(fTenji), scale);
+    row.vntNinki = Scaled(v(fNinki), scale);
     row.vntKaishu = v(fKaishu);
     row.vntKaishuBase = blnKibetsu ? Variant(10) : v(fBase);
   }
@@ -221,12 +213,12 @@ void PrintRancking(vt::FlexGrid& g, const std::vector<RanckingRow>& rows) {
       g.SetCellBackColor(basData::GetMarkColor(row.intMark));
       g.SetCellForeColor(basData::GetSeibetuColor(row.intSeibetu));
     }
-    g.SetTextMatrix(r, 2, Width(row.intSenshuID, 4));
-    g.SetTextMatrix(r, 3, Width(row.lngShusso, 4));
+    g.SetTextMatrix(r, 2, FixedNumber(row.intSenshuID, 4));
+    g.SetTextMatrix(r, 3, FixedNumber(row.lngShusso, 4));
     if (row.lngShusso > 0) {
-      g.SetTextMatrix(r, 4, Width(row.vntChaku1, 4));
-      g.SetTextMatrix(r, 5, Width(row.vntChaku2, 4));
-      g.SetTextMatrix(r, 6, Width(row.vntChaku3, 4));
+      g.SetTextMatrix(r, 4, FixedNumber(row.vntChaku1, 4));
+      g.SetTextMatrix(r, 5, FixedNumber(row.vntChaku2, 4));
+      g.SetTextMatrix(r, 6, FixedNumber(row.vntChaku3, 4));
       const qint64 c1 = row.vntChaku1.toInt64(), c2 = row.vntChaku2.toInt64(), c3 = row.vntChaku3.toInt64();
       const std::pair<vt::OleColor, qint64> bars[] = {{kBar1, c1}, {kBar2, c1 + c2}, {kBar3, c1 + c2 + c3}};
       for (int k = 0; k < 3; ++k) {
@@ -239,10 +231,10 @@ void PrintRancking(vt::FlexGrid& g, const std::vector<RanckingRow>& rows) {
         g.SetText(basFunction::FormatRate(row.vntShoritu.toDouble()));
       }
       g.SetTextMatrix(r, 11, vt::Format(row.vntNouryoku, u"0"_s));
-      g.SetTextMatrix(r, 12, Width(row.vntYusho, 3));
-      g.SetTextMatrix(r, 13, Width(row.vntYushutu, 3));
+      g.SetTextMatrix(r, 12, FixedNumber(row.vntYusho, 3));
+      g.SetTextMatrix(r, 13, FixedNumber(row.vntYushutu, 3));
     }
-    g.SetTextMatrix(r, 14, vt::Format(Div(row.vntSTiming, 100), u".00"_s));
+    g.SetTextMatrix(r, 14, vt::Format(Scaled(row.vntSTiming, 100), u".00"_s));
     g.SetTextMatrix(r, 15, vt::Format(row.vntSJuni, u"0.00"_s));
     g.SetTextMatrix(r, 16, vt::Format(row.vntTenjiJuni, u"0.00"_s));
     g.SetTextMatrix(r, 17, vt::Format(row.vntNinki, u"0.00"_s));
@@ -287,7 +279,7 @@ std::optional<int> SearchNumber(const QString& strText) {
 }
 
 int FindSenshuRow(const vt::FlexGrid& g, int intSenshuID) {
-  const QString text = Width(intSenshuID, 4);
+  const QString text = FixedNumber(intSenshuID, 4);
   for (int r = 1; r < g.Rows(); ++r) {
     if (g.TextMatrix(r, 2) == text) return r;
   }

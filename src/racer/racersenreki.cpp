@@ -19,9 +19,6 @@ using vt::Variant;
 
 constexpr vt::OleColor kRed = 0x0000CC;
 
-// A value divided for display; null stays null.
-Variant Div(const Variant& v, double d) { return v.isNull() ? Variant(vt::null) : Variant(v.toDouble() / d); }
-
 // A number as its plain digits; null gives "".
 QString Plain(const Variant& v) { return v.isNull() ? QString() : QString::number(v.toInt64()); }
 
@@ -103,12 +100,12 @@ void FillCells(const vt::Recordset& rs, const Fields& f, qint32 lngRaceID, Senre
   c[11].strText = basData::GetKimariteName(v(f.kimarite), true);
   c[12].strText = basFunction::FormatRaceTime(v(f.raceTime));
   c[13].strText =
-      vt::Format(Div(v(f.tenji), 100), u"0.00"_s) + u' ' + basFunction::GetMaruNumber(v(f.tenjiJuni));
+      vt::Format(Scaled(v(f.tenji), 100), u"0.00"_s) + u' ' + basFunction::GetMaruNumber(v(f.tenjiJuni));
   c[14].strText = Plain(v(f.ninki));
   const Variant adjust = v(f.weightAdjust);
-  c[15] = {vt::Format(Div(v(f.weight), 10), u"00.0"_s),
+  c[15] = {vt::Format(Scaled(v(f.weight), 10), u"00.0"_s),
            !adjust.isNull() && adjust.toDouble() != 0 ? kRed : 0};
-  c[16].strText = vt::Format(Div(v(f.tilt), 10), u"+0.0;-0.0; 0.0"_s);
+  c[16].strText = vt::Format(Scaled(v(f.tilt), 10), u"+0.0;-0.0; 0.0"_s);
   const Variant propeller = v(f.propeller);
   c[17] = {basData::GetPropellerText(propeller), basData::GetPropellerColor(propeller),
            basData::IsPropellerFlag(propeller)};
@@ -160,7 +157,7 @@ QString FormatSTiming(const vt::Variant& vntTiming, const vt::Variant& vntJuni) 
   if (!vntTiming.isNull() && vntTiming.toDouble() < 0) {
     return u'F' + vt::Format(-vntTiming.toDouble() / 100, u".00"_s) + u"   "_s;
   }
-  return vt::Format(Div(vntTiming, 100), u" .00"_s) + u' ' + basFunction::GetMaruNumber(vntJuni);
+  return vt::Format(Scaled(vntTiming, 100), u" .00"_s) + u' ' + basFunction::GetMaruNumber(vntJuni);
 }
 
 std::vector<SenrekiLine> ReadSenreki(vt::Database& db, int intSenshuID, double datFrom, double datTo) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/markmemofile.h"
@@ -287,6 +288,75 @@ void RacerDbTest::AddRanckingRows() {
   rows.Meeting(42, 4, vt::ToSerial(2024, 6, 2), 1);
   rows.Entrant(rows.Race(vt::ToSerial(2024, 6, 2), 4, 1, {{u"競走成績"_s, true}}), 1, 4003,
                {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+}
+
+void RacerDbTest::AddMemberRows() {
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double day = vt::ToSerial(2014, 5, 1);
+  rows.Meeting(51, 1, day, 6,
+               {{u"グレードコード"_s, 3}, {u"開催名"_s, u"桐生ＧⅡ記念"_s}, {u"女子限定"_s, false}});
+  rows.Racer(4101, u"山本一"_s,
+             {{u"性別コード"_s, 1},
+              {u"養成期"_s, 90},
+              {u"生年月日"_s, vt::Variant::Date(vt::ToSerial(1985, 6, 1))}});
+  rows.Racer(4102, u"川口花"_s, {{u"性別コード"_s, 2}, {u"マーク"_s, 3}, {u"養成期"_s, 101}});
+  rows.Racer(4103, u"森三郎"_s, {{u"性別コード"_s, 1}});
+  rows.Racer(4105, u"林五郎"_s, {{u"性別コード"_s, 1}});
+  struct Entry {
+    int rno, teiban, id;
+    Fields fields;
+  };
+  const Fields common = {{u"開催参加日"_s, 1}, {u"級コード"_s, 1}, {u"住所コード"_s, 10}};
+  const Entry entries[] = {
+      {1,
+       1,
+       4101,
+       {{u"勝率"_s, 655},
+        {u"一着率"_s, 250},
+        {u"二連率"_s, 450},
+        {u"三連率"_s, 600},
+        {u"モーター番号"_s, 12},
+        {u"モーター勝率"_s, 620},
+        {u"モーター二連率"_s, 380},
+        {u"モーター評価ポイント"_s, 125},
+        {u"ボート番号"_s, 34},
+        {u"ボート二連率"_s, 300}}},
+      {2,
+       1,
+       4102,
+       {{u"勝率"_s, 580}, {u"モーター番号"_s, 15}, {u"モーター評価ポイント"_s, -50}, {u"ボート番号"_s, 40}}},
+      {3,
+       1,
+       4103,
+       {{u"勝率"_s, 700}, {u"モーター番号"_s, 17}, {u"モーター評価ポイント"_s, 0}, {u"ボート番号"_s, 41}}},
+      {4, 1, 4104, {{u"勝率"_s, 500}, {u"モーター番号"_s, 18}, {u"ボート番号"_s, 42}}},
+      {5, 1, 4105, {{u"勝率"_s, 580}, {u"モーター番号"_s, 19}, {u"ボート番号"_s, 43}}},
+      {7, 2, 4101, {}},
+  };
+  for (const Entry& e : entries) {
+    const qint32 race =
+        rows.Race(day, 1, e.rno, {{u"競走成績"_s, e.rno != 7}, {u"Ｒ女子限定"_s, e.rno == 7}});
+    Fields f = common;
+    f.insert(f.end(), e.fields.begin(), e.fields.end());
+    rows.Entrant(race, e.teiban, e.id, f);
+  }
+  testing_race::AddRow(
+      basData::RaceDatabase, u"Ｔモーターボート変更日"_s,
+      {{u"場コード"_s, 1}, {u"ＭＢコード"_s, 1}, {u"日付"_s, vt::Variant::Date(vt::ToSerial(2014, 1, 10))}});
+  testing_race::AddRow(
+      basData::RaceDatabase, u"Ｔモーターボート変更日"_s,
+      {{u"場コード"_s, 1}, {u"ＭＢコード"_s, 2}, {u"日付"_s, vt::Variant::Date(vt::ToSerial(2013, 12, 1))}});
+  const auto mark = [](int kind, double change, int number, int value) {
+    testing_race::AddRow(basData::RaceDatabase, u"Ｔモーターボートマーク"_s,
+                         {{u"場コード"_s, 1},
+                          {u"ＭＢコード"_s, kind},
+                          {u"日付"_s, vt::Variant::Date(change)},
+                          {u"番号"_s, number},
+                          {u"マーク"_s, value}});
+  };
+  mark(1, vt::ToSerial(2014, 1, 10), 12, 4);
+  mark(2, vt::ToSerial(2013, 12, 1), 40, 6);
+  mark(1, vt::ToSerial(2013, 1, 10), 15, 2);
 }
 
 }  // namespace racertest

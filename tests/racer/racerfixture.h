@@ -39,6 +39,15 @@ class RacerDbTest : public testing::Test {
   // and 4006 (no finish points); race C without results; a race of 4003 in
   // June.
   void AddRanckingRows();
+  // The meeting of 桐生 (1) from 2014-05-01, six days, grade 3 "桐生ＧⅡ記念"
+  // (meeting 51), and its entrants on the first day: 4101 (R1 with results,
+  // R7 without, a women's race; motor 12 evaluated 125, boat 34), 4102 (a
+  // woman with mark 3; motor 15 at -50, boat 40), 4103 (motor 17 at 0),
+  // 4104 (no row in Ｔ選手情報, no evaluation) and 4105 (the win rate of
+  // 4102). The venue's motors run from 2014-01-10 and its boats from
+  // 2013-12-01; motor 12 carries mark 4 and boat 40 mark 6 (and motor 15 a
+  // mark of the use period before).
+  void AddMemberRows();
   // A race with results of the racer on a day.
   void AddRace(int intSenshuID, double datDate, int intJyo, int intRNumber, const Fields& race,
                const Fields& entrant);
