@@ -37,6 +37,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "racer/frmRacerList.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ constexpr MenuEntry kMainMenu[] = {
 const QStringList& PendingCommands() {
   static const QStringList keys = {
       QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
-      QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
-      QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
+      QStringLiteral("ViewMotor"),          QStringLiteral("ViewBoat"),
+      QStringLiteral("ShukeiMotor"),        QStringLiteral("ShukeiBoat"),
       QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
       QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
@@ -703,6 +704,10 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"ViewSenshu") {
+      frmRacerList::ShowForm(0, QString());
+    } else if (key == u"ShukeiSenshu") {
+      basMenu::ShowShukeiCommand(key);
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

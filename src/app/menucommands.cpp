@@ -14,6 +14,7 @@
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
 #include "platform/ui.h"
+#include "racer/frmRacerRancking.h"
 
 namespace basMenu {
 
@@ -80,6 +81,14 @@ void SaveDataCommand() {
     vt::DoEvents();
     if (form.isNull()) return;
     form->SaveFile(dlg.Filename(), dlg.FilterIndex());
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void ShowShukeiCommand(const QString& strKey) {
+  try {
+    if (strKey == u"ShukeiSenshu") frmRacerRancking::ShowForm();
   } catch (...) {
     basModule::ShowErrorMessage();
   }

@@ -3,6 +3,8 @@
 // than bring a view to the front. Each runs inside its command's event and
 // reports its own failures (basModule::ShowErrorMessage); none raises.
 
+#include <QString>
+
 namespace basMenu {
 
 // The data download: with `blnContact` the vendor's data-status list is
@@ -20,6 +22,11 @@ void ImportDataCommand();
 // names (in the documents folder, "BoatData" at first), as a text table,
 // CSV or ticket list, as far as the view offers them (SaveTypeCount).
 void SaveDataCommand();
+
+// The rankings of the Shukei menu: ShukeiSenshu shows the racer rankings
+// (made on first use), restored when minimised, focused. The motor and
+// boat rankings' keys do nothing until their window exists.
+void ShowShukeiCommand(const QString& strKey);
 
 // ToolDBUse: switches between the normal and the eve-edition database:
 // every view is closed, the other file is checked and opened, the menu,

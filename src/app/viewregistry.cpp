@@ -4,6 +4,7 @@
 #include "printing/basPrint.h"
 #include "racer/frmMember.h"
 #include "racer/frmRacerData.h"
+#include "racer/frmRacerList.h"
 #include "racer/frmRacerSenreki.h"
 
 namespace basModule {
@@ -17,6 +18,9 @@ void RegisterViewOpeners() {
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
 
+  ViewOpeners::Register(ViewOpeners::kRacerList, [](const ViewOpeners::OpenArgs& a) {
+    frmRacerList::ShowForm(a.intSenshuID, a.strSelInitial);
+  });
   ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
     frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
   });
