@@ -212,11 +212,7 @@ void frmRacerData::BuildWindow() {
   lstShukeiKikan_->setGeometry(Rect(120, 300, 1500, 1020));
   connect(lstShukeiKikan_, &QListWidget::currentRowChanged, this, [this] { lstShukeiKikan_Click(); });
   for (int i = 0; i < 2; ++i) {
-    auto* d = new QDateEdit(frame);
-    d->setObjectName(u"dtpKikan"_s + QString::number(i + 1));
-    d->setDisplayFormat(u"yyyy/MM/dd"_s);
-    d->setCalendarPopup(true);
-    d->setGeometry(Rect(1740, i == 0 ? 300 : 960, 1380, 330));
+    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1740, i == 0 ? 300 : 960, 1380, 330));
     connect(d, &QDateEdit::dateChanged, this, &frmRacerData::dtpKikan_Change);
     dtpKikan_[static_cast<size_t>(i)] = d;
   }
@@ -373,13 +369,7 @@ void frmRacerData::ListShukeiKikan() {
   const racerdata::KikanList list =
       racerdata::ListShukeiKikan(basData::RaceDatabase, intSenshuID_, intYoseiki_);
   grades_ = list.grades;
-  const QSignalBlocker block(lstShukeiKikan_);
-  auto* period = new QListWidgetItem(u"期間指定"_s, lstShukeiKikan_);
-  period->setData(Qt::UserRole, 0);
-  for (const racerdata::KikanItem& item : list.items) {
-    auto* i = new QListWidgetItem(item.strText, lstShukeiKikan_);
-    i->setData(Qt::UserRole, item.intKiCode);
-  }
+  racerform::FillKikanList(*lstShukeiKikan_, list.items);
 }
 
 void frmRacerData::ShowRanck() {

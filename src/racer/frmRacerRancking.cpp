@@ -78,11 +78,7 @@ void frmRacerRancking::BuildWindow() {
   lstShukeiKikan_->setGeometry(Rect(190, 240, 1550, 960));
   connect(lstShukeiKikan_, &QListWidget::currentRowChanged, this, [this] { lstShukeiKikan_Click(); });
   for (int i = 0; i < 2; ++i) {
-    auto* d = new QDateEdit(frame);
-    d->setObjectName(u"dtpKikan"_s + QString::number(i + 1));
-    d->setDisplayFormat(u"yyyy/MM/dd"_s);
-    d->setCalendarPopup(true);
-    d->setGeometry(Rect(1890, i == 0 ? 290 : 830, 1620, 345));
+    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1890, i == 0 ? 290 : 830, 1620, 345));
     // Another period: the ranking no longer holds.
     connect(d, &QDateEdit::dateChanged, this, [this] { ClearGrid(); });
     dtpKikan_[static_cast<size_t>(i)] = d;
@@ -140,13 +136,7 @@ void frmRacerRancking::BuildWindow() {
 }
 
 void frmRacerRancking::ListShukeiKikan() {
-  const QSignalBlocker block(lstShukeiKikan_);
-  auto* period = new QListWidgetItem(u"期間指定"_s, lstShukeiKikan_);
-  period->setData(Qt::UserRole, 0);
-  for (const racerdata::KikanItem& item : racerrancking::ListShukeiKikan(basData::RaceDatabase)) {
-    auto* i = new QListWidgetItem(item.strText, lstShukeiKikan_);
-    i->setData(Qt::UserRole, item.intKiCode);
-  }
+  racerform::FillKikanList(*lstShukeiKikan_, racerrancking::ListShukeiKikan(basData::RaceDatabase));
 }
 
 JokenOwner::Objects frmRacerRancking::JokenObjects() {

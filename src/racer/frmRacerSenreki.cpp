@@ -80,11 +80,7 @@ void frmRacerSenreki::BuildWindow() {
   arrow->setGeometry(Rect(6940, 660, 260, 240));
   arrow->setAlignment(Qt::AlignCenter);
   for (int i = 0; i < 2; ++i) {
-    auto* d = new QDateEdit(this);
-    d->setObjectName(u"dtpKikan"_s + QString::number(i + 1));
-    d->setDisplayFormat(u"yyyy/MM/dd"_s);
-    d->setCalendarPopup(true);
-    d->setGeometry(Rect(i == 0 ? 5320 : 7200, 580, 1620, 345));
+    QDateEdit* d = racerform::DatePicker(this, i + 1, Rect(i == 0 ? 5320 : 7200, 580, 1620, 345));
     // A new period empties the grid; nothing shows until "表示実行".
     connect(d, &QDateEdit::dateChanged, this, [this] { ClearGrid(); });
     dtpKikan_[static_cast<size_t>(i)] = d;

@@ -72,6 +72,12 @@ vt::Variant Scaled(const vt::Variant& v, double divisor) {
   return v.isNull() ? vt::Variant(vt::null) : vt::Variant(v.toDouble() / divisor);
 }
 
+std::vector<int> OneBlankGaps(int intCols) {
+  std::vector<int> gaps(static_cast<size_t>(intCols), 1);
+  if (!gaps.empty()) gaps[0] = 0;
+  return gaps;
+}
+
 void MergeHeaders(vt::FlexGrid& g) {
   g.SetMergeCells(vt::flexMergeFixedOnly);
   for (int r = 0; r < g.Rows(); ++r) g.SetMergeRow(r, true);

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <vector>
 
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
@@ -20,6 +21,11 @@ namespace racergrids {
 inline constexpr int kLeft = vt::flexAlignLeftCenter;
 inline constexpr int kCenter = vt::flexAlignCenterCenter;
 inline constexpr int kRight = vt::flexAlignRightCenter;
+
+// The flood colours of the first place, top-two and top-three rates.
+inline constexpr vt::OleColor kBar1 = 0x66CCFF;
+inline constexpr vt::OleColor kBar2 = 0xFFCCCC;
+inline constexpr vt::OleColor kBar3 = 0xCCFF99;
 
 struct Shape {
   int rows, cols, fixedRows, fixedCols, minHeight;
@@ -58,6 +64,10 @@ void SetColumns(vt::FlexGrid& g, const Column (&cols)[n], bool oneHeaderRow) {
 QString FixedNumber(const vt::Variant& v, int width);
 // A stored value in display units (v / divisor); null stays null.
 vt::Variant Scaled(const vt::Variant& v, double divisor);
+
+// The blanks before the columns of a text export: none before the first,
+// one before each of the others.
+std::vector<int> OneBlankGaps(int intCols);
 
 // Merging of equal header texts, across and down, among the header cells.
 void MergeHeaders(vt::FlexGrid& g);

@@ -1,8 +1,11 @@
 #include "racer/racerform.h"
 
+#include <QDateEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QWidget>
 
@@ -40,6 +43,25 @@ void EscPresses(QWidget* form, QPushButton* button) {
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), form);
   esc->setContext(Qt::WidgetWithChildrenShortcut);
   QObject::connect(esc, &QShortcut::activated, button, &QPushButton::click);
+}
+
+QDateEdit* DatePicker(QWidget* parent, int intIndex, const QRect& geometry) {
+  auto* d = new QDateEdit(parent);
+  d->setObjectName(QStringLiteral("dtpKikan") + QString::number(intIndex));
+  d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+  d->setCalendarPopup(true);
+  d->setGeometry(geometry);
+  return d;
+}
+
+void FillKikanList(QListWidget& lst, const std::vector<racerdata::KikanItem>& items) {
+  const QSignalBlocker block(&lst);
+  auto* period = new QListWidgetItem(QStringLiteral("期間指定"), &lst);
+  period->setData(Qt::UserRole, 0);
+  for (const racerdata::KikanItem& item : items) {
+    auto* i = new QListWidgetItem(item.strText, &lst);
+    i->setData(Qt::UserRole, item.intKiCode);
+  }
 }
 
 }  // namespace racerform

@@ -10,10 +10,14 @@
 #include <QString>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "platform/olecolor.h"
 #include "platform/ui.h"
+#include "racer/racerdata.h"
 
+class QDateEdit;
+class QListWidget;
 class QPushButton;
 class QToolBar;
 class QWidget;
@@ -35,5 +39,13 @@ QToolBar* CommandBar(QWidget* form, std::initializer_list<std::pair<QString, QSt
 
 // The Esc key (while the focus is in the window) clicks the button.
 void EscPresses(QWidget* form, QPushButton* button);
+
+// Date picker `intIndex` (1 the first day, 2 the last) of a period:
+// "dtpKikan1", "dtpKikan2", shown as "yyyy/MM/dd" with a calendar.
+QDateEdit* DatePicker(QWidget* parent, int intIndex, const QRect& geometry);
+
+// The period list: "期間指定" (item data 0), then the terms (their KiCode),
+// without a change of the current row being announced.
+void FillKikanList(QListWidget& lst, const std::vector<racerdata::KikanItem>& items);
 
 }  // namespace racerform

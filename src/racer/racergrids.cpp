@@ -25,9 +25,6 @@ constexpr OleColor kEmptyGrey = 0x808080;  // cells that hold nothing, terms wit
 constexpr OleColor kAccidentGrey = 0x999999;
 constexpr OleColor kWomenRed = 0x0000CC;
 // Flood colours of the rates and shares.
-constexpr OleColor kBar1 = 0x66CCFF;
-constexpr OleColor kBar2 = 0xFFCCCC;
-constexpr OleColor kBar3 = 0xCCFF99;
 constexpr OleColor kBarShare = 0xFFAAFF;
 
 // ------------------------------------------------------------------ layout helpers

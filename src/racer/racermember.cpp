@@ -23,9 +23,6 @@ using namespace Qt::StringLiterals;
 using namespace racergrids;
 using vt::Variant;
 
-constexpr vt::OleColor kBar1 = 0x66CCFF;
-constexpr vt::OleColor kBar2 = 0xFFCCCC;
-constexpr vt::OleColor kBar3 = 0xCCFF99;
 constexpr vt::OleColor kPlus = 0x660000;
 constexpr vt::OleColor kMinus = 0x0000CC;
 
@@ -404,9 +401,7 @@ void WriteMember(const QString& strFileName, int intSaveType, const QString& str
     for (int c = 0; c < grdKaisai.Cols(); ++c) cells << grdKaisai.TextMatrix(0, c);
     f.Print(cells.join(u"   "_s));
     f.Print();
-    std::vector<int> gaps(kCols, 1);
-    gaps[0] = 0;
-    basDataSave::WriteGridText(f, grdMember, gaps);
+    basDataSave::WriteGridText(f, grdMember, OneBlankGaps(kCols));
   } else if (intSaveType == 2) {
     basDataSave::WriteGridCsv(f, grdMember);
   }

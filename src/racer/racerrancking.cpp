@@ -20,9 +20,6 @@ using namespace Qt::StringLiterals;
 using namespace racergrids;
 using vt::Variant;
 
-constexpr vt::OleColor kBar1 = 0x66CCFF;
-constexpr vt::OleColor kBar2 = 0xFFCCCC;
-constexpr vt::OleColor kBar3 = 0xCCFF99;
 
 const Column kColumns[kCols] = {
     {780, 4, kCenter, u"順位"},         {1560, 12, kLeft, u"選手名"},
@@ -300,9 +297,7 @@ void WriteRancking(const QString& strFileName, int intSaveType, const RanckingTe
     f.Print(t.strSortItem + u"（"_s + t.strSortOrder + u"）"_s);
     f.Print();
     f.Print(u"□ 集計結果 □"_s);
-    std::vector<int> gaps(kCols, 1);
-    gaps[0] = 0;
-    basDataSave::WriteGridText(f, grdRancking, gaps);
+    basDataSave::WriteGridText(f, grdRancking, OneBlankGaps(kCols));
   } else if (intSaveType == 2) {
     basDataSave::WriteGridCsv(f, grdRancking);
   }

@@ -268,9 +268,7 @@ void WriteSenreki(const QString& strFileName, int intSaveType, const QString& st
     f.Print(u"表示期間 : "_s + vt::FormatDate(datFrom, u"yyyy/mm/dd"_s) + u" ～ "_s +
             vt::FormatDate(datTo, u"yyyy/mm/dd"_s));
     f.Print();
-    std::vector<int> gaps(kCols, 1);
-    gaps[0] = 0;
-    basDataSave::WriteGridText(f, g, gaps);
+    basDataSave::WriteGridText(f, g, OneBlankGaps(kCols));
   } else if (intSaveType == 2) {
     basDataSave::WriteGridCsv(f, g);
   }

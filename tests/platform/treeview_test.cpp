@@ -7,20 +7,13 @@
 #include <QTest>
 
 #include "platform/vberror.h"
+#include "support/dbtesting.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing_db::ErrorOf;
 using vt::TreeView;
-
-qint32 ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const vt::VbError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 QIcon Colour(Qt::GlobalColor c) {
   QPixmap p(16, 16);
