@@ -149,11 +149,14 @@ TEST_F(MemberWindow, LinksOpenTheirWindowsWhereTheyExist) {
       opened.push_back({kind.toString(), a});
     });
   };
+  // Without motor/boat data, results or race card windows the cells are no links.
+  for (QStringView kind : {ViewOpeners::kMotorBoatData, ViewOpeners::kSeiseki, ViewOpeners::kShusohyo}) {
+    ViewOpeners::Register(kind, {});
+  }
   record(ViewOpeners::kRacerData);
   Open();
   vt::FlexGrid& g = List();
   const int r = RowOf(4101);
-  // No motor/boat data, results or race card windows yet: no links.
   for (int c : {10, 14, 16, 17}) {
     racertest::MoveTo(g, r, c);
     EXPECT_EQ(g.MousePointer(), vt::flexDefault) << c;

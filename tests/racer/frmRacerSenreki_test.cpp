@@ -145,8 +145,9 @@ TEST_F(SenrekiWindow, DaysAndRacesAreLinksWhereTheirWindowsExist) {
   QList<ViewOpeners::OpenArgs> members;
   QList<qint32> results;
   ViewOpeners::Register(ViewOpeners::kMember, [&](const ViewOpeners::OpenArgs& a) { members << a; });
+  ViewOpeners::Register(ViewOpeners::kSeiseki, {});
   g.SetTopRow(2);
-  // No results window yet: its cells are no links.
+  // Without a results window its cells are no links.
   racertest::MoveTo(g, 3, 5);
   EXPECT_EQ(g.MousePointer(), vt::flexDefault);
   racertest::ClickAt(g, 3, 6);
