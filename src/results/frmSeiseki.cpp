@@ -66,7 +66,8 @@ void frmSeiseki::InitForm() {
   connect(cmdPrevios_, &QPushButton::clicked, this, [this] { ShowForm(state_.lngRaceID - 1); });
   connect(cmdNext_, &QPushButton::clicked, this, [this] { ShowForm(state_.lngRaceID + 1); });
   connect(cmdShusohyo_, &QPushButton::clicked, this, [this] { ViewOpeners::OpenShusohyo(state_.lngRaceID); });
-  connect(cmdWebPage_, &QPushButton::clicked, this, [this] { basMenu::PopupWebMenu(*pmuPopupWeb_, *cmdWebPage_); });
+  connect(cmdWebPage_, &QPushButton::clicked, this,
+          [this] { basMenu::PopupWebMenu(*pmuPopupWeb_, *cmdWebPage_); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
   // "Web情報" is the window's cancel button.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -10,7 +10,9 @@ namespace seiseki {
 
 namespace {
 
-const SeisekiShusso& Row(const SeisekiState& state, int k) { return state.Shusso[static_cast<size_t>(k - 1)]; }
+const SeisekiShusso& Row(const SeisekiState& state, int k) {
+  return state.Shusso[static_cast<size_t>(k - 1)];
+}
 
 // The first row of the racer, or 0 (also for 0, which stands for no
 // registered racer).

@@ -137,11 +137,12 @@ void ClearSeisekiGrid(vt::FlexGrid& grdSeiseki) {
 }
 
 shusohyo::KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace,
-                                          vt::FlexGrid& grdCondition, SeisekiData& data, SeisekiState& state) {
+                                          vt::FlexGrid& grdCondition, SeisekiData& data,
+                                          SeisekiState& state) {
   const vt::Recordset& rs = data.race.rsKaisaiRace;
-  for (const char16_t* field : {u"場コード", u"Ｒグレードコード", u"競走種別コード", u"天候コード", u"風位コード",
-                                u"グレードコード", u"女子限定", u"進入固定", u"初日", u"電話投票締切時刻",
-                                u"Ｓ展示入力"}) {
+  for (const char16_t* field :
+       {u"場コード", u"Ｒグレードコード", u"競走種別コード", u"天候コード", u"風位コード", u"グレードコード",
+        u"女子限定", u"進入固定", u"初日", u"電話投票締切時刻", u"Ｓ展示入力"}) {
     Required(rs, QString::fromUtf16(field));
   }
   const shusohyo::KaisaiRaceLabels labels = shusohyo::ShowKaisaiRace(grdKaisai, grdRace, rs, state.kaisai);
@@ -216,9 +217,9 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
 
     const vt::Variant tenji = Value(rs, u"展示タイム"_s);
     if (Positive(tenji)) {
-      grd.SetTextMatrix(r, 11,
-                        Scaled(tenji, 100, u"0.00"_s) + u' ' +
-                            basFunction::GetMaruNumber(Value(rs, u"展示タイム順位"_s)));
+      grd.SetTextMatrix(
+          r, 11,
+          Scaled(tenji, 100, u"0.00"_s) + u' ' + basFunction::GetMaruNumber(Value(rs, u"展示タイム順位"_s)));
     }
     const vt::Variant course = Value(rs, u"Ｓ展示コース"_s);
     if (Positive(course)) {

@@ -74,8 +74,9 @@ void ShowHaitoLines(vt::FlexGrid& grd, const HaitoKind& kind, const std::vector<
     if (kind.intRensho != 0) {
       grd.SetTextMatrix(r, 9, vt::Format(line.Ninki, u"(0)"_s));
       const basYosoCommon::YosoFunakenArray& yoso = state.Funaken[static_cast<size_t>(kind.intRensho - 1)];
-      const auto hit = std::find_if(yoso.begin(), yoso.end(),
-                                    [&line](const basYosoCommon::YosoFunakenData& f) { return f.Kumiban == line.Kumiban; });
+      const auto hit = std::find_if(
+          yoso.begin(), yoso.end(),
+          [&line](const basYosoCommon::YosoFunakenData& f) { return f.Kumiban == line.Kumiban; });
       if (hit != yoso.end()) {
         grd.Select(r, 10);
         grd.SetCellForeColor(kHitMark);

@@ -30,10 +30,10 @@ namespace seiseki {
 
 // One winning line of Ｔ払戻金.
 struct HaitoFunaken {
-  qint16 intTenme = 0;            // 点目: the line's number within its kind
-  qint16 Kumiban = 0;             // 的中舟券
-  qint32 Haraimodoshikin = 0;     // 払戻金: yen per 100-yen ticket
-  vt::Nullable<int> Ninki;        // 人気, may be null
+  qint16 intTenme = 0;         // 点目: the line's number within its kind
+  qint16 Kumiban = 0;          // 的中舟券
+  qint32 Haraimodoshikin = 0;  // 払戻金: yen per 100-yen ticket
+  vt::Nullable<int> Ninki;     // 人気, may be null
 };
 
 // A bet kind of the grid, in the grid's order: ３連単, ３連複, ２連単, ２連複,
@@ -44,8 +44,8 @@ struct HaitoKind {
   const char16_t* hatubai;  // the sale flag of Ｑ開催＆レース
   vt::OleColor color;       // back colour of the name
   int intMinRows;
-  int intBoats;    // 3, 2 or 1 boats per ticket
-  int intRensho;   // RenshoCode 1..5 of the predicted tickets; 0 none
+  int intBoats;   // 3, 2 or 1 boats per ticket
+  int intRensho;  // RenshoCode 1..5 of the predicted tickets; 0 none
 };
 extern const HaitoKind kHaitoKinds[7];
 

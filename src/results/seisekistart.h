@@ -43,12 +43,12 @@ constexpr int CourseTop(int intCourse) { return 420 * intCourse; }
 
 // One boat of the picture.
 struct StartBoat {
-  int intTeiban = 0;   // 1..6
-  int intCourse = 0;   // 進入コース: the row
-  int intTiming = 0;   // Ｓタイミング in 1/100 s, negative for a flying start
-  QString strTiming;   // "F.03", " .21", " 1.05"
-  QString strKimarite; // the winner's technique ("逃げ"), "" for the others
-  QString strIchi;     // "S" or "D" under start-exhibition rule 2, else ""
+  int intTeiban = 0;    // 1..6
+  int intCourse = 0;    // 進入コース: the row
+  int intTiming = 0;    // Ｓタイミング in 1/100 s, negative for a flying start
+  QString strTiming;    // "F.03", " .21", " 1.05"
+  QString strKimarite;  // the winner's technique ("逃げ"), "" for the others
+  QString strIchi;      // "S" or "D" under start-exhibition rule 2, else ""
 };
 struct StartPicture {
   std::vector<StartBoat> boats;  // in finishing order
