@@ -25,16 +25,27 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// The database in use and the race: the last race 12 with results.
+struct Setup {
+  qint32 lngRaceID = 0;
+  Setup() {
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
+    basData::lngUseDatabase = 1;
+    basData::intStartExhibition = 1;
+    lngRaceID =
+        testing_db::Query(basData::RaceDatabase,
+                          u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走番号 = 12 AND 競走成績 = True"_s)
+            .toInt();
+  }
+};
+const Setup& TheSetup() {
+  static const Setup setup;
+  return setup;
+}
+
 void BM_ShowRace(benchmark::State& state) {
-  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
-  basData::lngUseDatabase = 1;
-  basData::intStartExhibition = 1;
+  const qint32 lngRaceID = TheSetup().lngRaceID;
   yosotest::UseDefaultSoftSettings();
-  // The last race 12 with results.
-  const qint32 lngRaceID =
-      testing_db::Query(basData::RaceDatabase,
-                        u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走番号 = 12 AND 競走成績 = True"_s)
-          .toInt();
   testsupport::ViewHost host;
   frmSeiseki::ShowForm(lngRaceID);
   frmSeiseki* f = frmSeiseki::Instance();
@@ -43,6 +54,7 @@ void BM_ShowRace(benchmark::State& state) {
     return;
   }
   for (auto _ : state) f->ShowRefresh();
+  state.counters["race"] = lngRaceID;
 }
 BENCHMARK(BM_ShowRace)->Unit(benchmark::kMillisecond);
 

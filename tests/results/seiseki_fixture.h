@@ -25,6 +25,18 @@ using testing_race::Fields;
 inline const double kSeisekiDay = vt::ToSerial(2024, 5, 3);
 inline constexpr int kSeisekiJyo = 4;
 
+// A payout line of Ｔ払戻金.
+inline void AddPayout(vt::Database& db, qint32 lngRaceID, int intShoshiki, int intTenme, int intKumiban,
+                      int lngYen, const vt::Variant& ninki = vt::null) {
+  testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                       {{u"レースＩＤ"_s, lngRaceID},
+                        {u"勝式コード"_s, intShoshiki},
+                        {u"点目"_s, intTenme},
+                        {u"的中舟券"_s, intKumiban},
+                        {u"払戻金"_s, lngYen},
+                        {u"人気"_s, ninki}});
+}
+
 class SeisekiWindowTest : public testing_racecard::RaceCardWindowTest {
  protected:
   SeisekiWindowTest() {
@@ -50,16 +62,9 @@ class SeisekiWindowTest : public testing_racecard::RaceCardWindowTest {
     db().Execute(u"UPDATE Ｔ選手情報 SET 性別コード = 1 WHERE 性別コード IS NULL"_s);
     return id;
   }
-  // A payout line of Ｔ払戻金.
   void Payout(qint32 lngRaceID, int intShoshiki, int intTenme, int intKumiban, int lngYen,
               const vt::Variant& ninki = vt::null) {
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, lngRaceID},
-                          {u"勝式コード"_s, intShoshiki},
-                          {u"点目"_s, intTenme},
-                          {u"的中舟券"_s, intKumiban},
-                          {u"払戻金"_s, lngYen},
-                          {u"人気"_s, ninki}});
+    AddPayout(db(), lngRaceID, intShoshiki, intTenme, intKumiban, lngYen, ninki);
   }
   // A mark of a motor (lngMBCode 1) or boat (2) of the venue in the use
   // period of the day.

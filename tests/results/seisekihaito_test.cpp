@@ -12,6 +12,7 @@
 #include "common/globals.h"
 #include "platform/flexgrid.h"
 #include "racecard/racecard_fixture.h"
+#include "results/seiseki_fixture.h"
 #include "results/seisekigrids.h"
 
 namespace testing_results {
@@ -36,13 +37,7 @@ class HaitoTest : public testing_racecard::RaceCardTest {
   }
   void Payout(qint32 lngRaceID, int intShoshiki, int intTenme, int intKumiban, int lngYen,
               const vt::Variant& ninki = vt::null) {
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, lngRaceID},
-                          {u"勝式コード"_s, intShoshiki},
-                          {u"点目"_s, intTenme},
-                          {u"的中舟券"_s, intKumiban},
-                          {u"払戻金"_s, lngYen},
-                          {u"人気"_s, ninki}});
+    AddPayout(db(), lngRaceID, intShoshiki, intTenme, intKumiban, lngYen, ninki);
   }
   // Fills the grid for the race with the predicted tickets in `state`.
   void Show(qint32 lngRaceID) {
