@@ -82,7 +82,8 @@ class OddsWindow : public TicketListTest {
   // Requests that asked for race number `rno`.
   int RequestsOf(int rno) {
     int n = 0;
-    for (const auto& r : site.server.requests()) n += r.target.contains(QByteArray("?rno=" + QByteArray::number(rno) + "&"));
+    for (const auto& r : site.server.requests())
+      n += r.target.contains(QByteArray("?rno=" + QByteArray::number(rno) + "&"));
     return n;
   }
   // A slow page p: the fetch waits for it long enough for a test to act.
@@ -97,7 +98,8 @@ class OddsWindow : public TicketListTest {
   }
 
   struct Saved {
-    int view = basData::intOddsView, highlight = basData::intOddsHighlight, interval = basData::intOddsInterval;
+    int view = basData::intOddsView, highlight = basData::intOddsHighlight,
+        interval = basData::intOddsInterval;
     std::array<int, 5> select = basData::intOddsSelect;
   } saved_;
   QDateTime now{QDate(2024, 5, 1), QTime(14, 0)};
@@ -119,7 +121,8 @@ TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
   EXPECT_EQ(Time(2), u"締切まで"_s);
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(0, 1), u"選手1"_s);
-  for (const QString& b : {u"cmdShusohyo"_s, u"cmdRefresh"_s, u"cmdSelect"_s}) EXPECT_TRUE(Button(b)->isEnabled());
+  for (const QString& b : {u"cmdShusohyo"_s, u"cmdRefresh"_s, u"cmdSelect"_s})
+    EXPECT_TRUE(Button(b)->isEnabled());
   // No stake calculator yet.
   EXPECT_FALSE(Button(u"cmdDistribute"_s)->isEnabled());
   EXPECT_TRUE(messages.isEmpty());
@@ -315,7 +318,7 @@ TEST_F(OddsWindow, CountsDownToTheDeadline) {
 TEST_F(OddsWindow, ClicksOnOddsCellsPickTickets) {
   frmOdds::ShowForm(RaceID());
   vt::FlexGrid& g = Grid(u"grd3Rentan"_s);
-  ClickCell(g, 5, 2, Qt::LeftButton);  // 1-3-2
+  ClickCell(g, 5, 2, Qt::LeftButton);   // 1-3-2
   ClickCell(g, 6, 2, Qt::RightButton);  // 1-3-4
   ClickCell(g, 7, 2, Qt::MiddleButton);
   ClickCell(g, 5, 0, Qt::LeftButton);  // a boat number
