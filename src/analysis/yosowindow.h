@@ -1,0 +1,32 @@
+#pragma once
+// What the prediction back-test (frmAccount) and the prediction search
+// (frmChoice) share as windows: the question before a run with another
+// method than the settings' default, the state of the conditions that
+// decides whether results went stale, and the condition grid.
+
+#include <QString>
+
+#include "common/clsJoken.h"
+
+namespace vt {
+class FlexGrid;
+}
+
+namespace yosowindow {
+
+// Before a run: when the toolbar's method is not the settings' default
+// method, or a user theory is chosen on the toolbar instead of the
+// automatic choice, asks whether to run with the toolbar's method; false
+// when the user cancelled.
+bool ConfirmYosoMethod();
+
+// The race conditions' SQL and the 32 texts of the prediction conditions,
+// to compare before and after the condition dialog.
+QString JokenState(const clsJokenRace& JokenRace, const clsJokenYoso& JokenYoso);
+
+// The condition grid: a header row of 300 twips, column 0 "指定項目" (1100
+// twips, centred), column 1 `strCaption` (left-aligned, the rest of
+// `intWidth`).
+void InitJokenGrid(vt::FlexGrid& grdJoken, int intWidth, const QString& strCaption);
+
+}  // namespace yosowindow

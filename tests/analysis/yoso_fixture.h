@@ -1,0 +1,107 @@
+#pragma once
+// For the tests of the back-test and the prediction search: a race database
+// of one generated month (the vendor's data of January 2024, seed 38,
+// imported through the program's own import, so that its tables, saved
+// queries and import states are those of a user's database), made once per
+// test process and opened as the database in use by each test; the
+// prediction settings at their defaults; and a run's progress as a test
+// sees it.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "analysis/yosorun.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/importDriver.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "support/importhost.h"
+#include "support/vendordata.h"
+#include "support/yoso_race.h"
+
+namespace testing_yoso {
+
+using namespace Qt::StringLiterals;
+
+inline const double kMonthFirst = vt::ToSerial(2024, 1, 1);
+inline const double kMonthLast = vt::ToSerial(2024, 1, 31);
+
+// The file of the generated month.
+inline const QString& MonthDatabase() {
+  struct Made {
+    QTemporaryDir dir;
+    QString path;
+    Made() {
+      path = dir.filePath(u"DezaZavo.mdb"_s);
+      const QString src = dir.filePath(u"src"_s), work = dir.filePath(u"work"_s);
+      QDir().mkpath(work);
+      QStringList files = vtgen::VendorData(38).WriteDataSet(src, kMonthFirst, kMonthLast).All();
+      basImport::SortImportFiles(files);
+      raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+      vt::Database target = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+      SilentImportView view;
+      basImport::ImportDriver(target, work, 1, 1).ImportFiles(files, view);
+      target.Close();
+    }
+  };
+  static const std::unique_ptr<Made> made = std::make_unique<Made>();
+  return made->path;
+}
+
+// A copy of the generated month as the database in use, with the default
+// prediction settings (the soft method).
+class MonthTest : public testing::Test {
+ protected:
+  MonthTest() {
+    path_ = dir_.filePath(u"DezaZavo.mdb"_s);
+    QFile::copy(MonthDatabase(), path_);
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+    yosotest::UseDefaultSoftSettings();
+    basData::lngUseDatabase = 1;
+    basData::intDefaultMode = 1;
+    basData::intDefaultView = 4;
+  }
+  ~MonthTest() override {
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+
+  vt::Database& db() { return basData::RaceDatabase; }
+
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+// A run's progress as a test sees it: the calls, and "中止" pressed during
+// the race given (1 the first; 0 never).
+class RecordingProgress final : public yosorun::RunProgress {
+ public:
+  explicit RecordingProgress(int intCancelAt = 0) : cancelAt_(intCancelAt) {}
+  void ShowStep(const QString& strText) override { steps.push_back(strText); }
+  void ShowCounter() override { ++counters; }
+  void PrintProgress(qint32 lngRaceID, qint32 lngValue, qint32 lngTotal) override {
+    races.push_back(lngRaceID);
+    last = lngValue;
+    total = lngTotal;
+    if (lngValue == cancelAt_) cancel_ = true;
+  }
+  void DoEvents() override {}
+  bool Cancel() const override { return cancel_; }
+
+  std::vector<QString> steps;
+  int counters = 0;
+  std::vector<qint32> races;
+  qint32 last = 0, total = 0;
+
+ private:
+  int cancelAt_;
+  bool cancel_ = false;
+};
+
+}  // namespace testing_yoso
