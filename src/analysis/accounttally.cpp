@@ -108,7 +108,7 @@ void Tally::TallySenshu(const basYosoCommon::YosoSenshuArray& senshu,
   for (const EntrantResult& e : entrants) {
     if (e.intTeiban < 1 || e.intTeiban > 6) vt::RaiseSubscript();
     const basYosoCommon::YosoSenshu& s = senshu[static_cast<size_t>(e.intTeiban - 1)];
-    if (s.YosoShisu.isNull() || s.YosoJuni.isNull()) continue;
+    if (!s.YosoShisu.hasValue() || !s.YosoJuni.hasValue()) continue;
     const int h = e.intChakujun.valueOr(0);
     if (h < 1 || h > 12) continue;
     const int r = s.YosoJuni.value();
