@@ -9,7 +9,6 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/jokenyoso.h"
 
 using namespace Qt::StringLiterals;
 
@@ -209,10 +208,6 @@ QString MakeResultSQL(clsJokenRace& JokenRace, double datFrom, double datTo) {
     strSQL += u" And "_s + JokenRace.SQL;
   }
   return strSQL + u" ORDER BY レースＩＤ;"_s;
-}
-
-bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const yosorun::YosoRace& race) {
-  return JokenYoso.CheckJokenYoso(basYosoCommon::GetJokenYosoValues(race.Senshu, race.Funaken.Kakuritsu));
 }
 
 }  // namespace account

@@ -133,7 +133,4 @@ class Tally {
 // `datFrom` to `datTo` that meet the race conditions, in RaceID order.
 QString MakeResultSQL(clsJokenRace& JokenRace, double datFrom, double datTo);
 
-// The values of the prediction conditions for a predicted race.
-bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const yosorun::YosoRace& race);
-
 }  // namespace account

@@ -212,7 +212,7 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   bool done = false;
   try {
     done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
-      if (!blnJoken || account::PassesJokenYoso(JokenYoso, race)) state_.tally.TallyRace(race);
+      if (!blnJoken || yosorun::PassesJokenYoso(JokenYoso, race)) state_.tally.TallyRace(race);
     });
   } catch (...) {
     ClearResult();

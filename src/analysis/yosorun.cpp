@@ -14,6 +14,7 @@
 #include "platform/jetsql.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "prediction/jokenyoso.h"
 
 using namespace Qt::StringLiterals;
 
@@ -256,6 +257,10 @@ bool YosoRace::FindPayout(int intShoshiki, int intKumiban, qint64& lngPayout) co
     }
   }
   return false;
+}
+
+bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const YosoRace& race) {
+  return JokenYoso.CheckJokenYoso(basYosoCommon::GetJokenYosoValues(race.Senshu, race.Funaken.Kakuritsu));
 }
 
 QString ListWithoutOrder(const QString& strListSQL) {

@@ -36,6 +36,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/clsJoken.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/yosorows.h"
 
@@ -139,6 +140,10 @@ struct YosoRace {
 // Runs `spec` (see above); `each` gets every race of the list. False when
 // the run stopped at the user's request.
 bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<void(YosoRace&)>& each);
+
+// Whether a predicted race meets the prediction conditions (the race hit
+// probability of a kind not built is null and fails its condition).
+bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const YosoRace& race);
 
 // The saved query `strName` (of the program's catalogue) as one query over
 // every race that `strList` (a SELECT of レースＩＤ without ORDER BY)
