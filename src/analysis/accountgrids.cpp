@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/yosowindow.h"
 #include "common/basData.h"
 #include "common/basDataSave.h"
 #include "common/basFunctionDisplay.h"
@@ -226,20 +227,7 @@ std::vector<int> Spacing(const vt::FlexGrid& grd) {
 }  // namespace
 
 QStringList SenshuViews() { return {u"予想順位"_s, u"予想指数"_s}; }
-QStringList FunakenViews() {
-  return {u"３連勝単式"_s, u"３連勝複式"_s, u"２連勝単式"_s, u"２連勝複式"_s, u"拡連複"_s};
-}
 QStringList KenGroupViews() { return {u"舟券予想順位"_s, u"舟券的中確率"_s, u"レース的中確率"_s}; }
-
-qint16 RenshoOfPosition(int intPosition) {
-  constexpr qint16 kRensho[5] = {4, 5, 1, 2, 3};
-  return intPosition >= 0 && intPosition < 5 ? kRensho[intPosition] : qint16(0);
-}
-
-int PositionOfDefaultView(int intDefaultView) {
-  constexpr int kPosition[5] = {2, 3, 4, 0, 1};
-  return intDefaultView >= 1 && intDefaultView <= 5 ? kPosition[intDefaultView - 1] : -1;
-}
 
 void InitGrids(AccountState& state) {
   LayOut(state.grdSenshu,
@@ -290,7 +278,7 @@ void SelectSenshuView(AccountState& state, int intView) {
 
 void SelectFunaken(AccountState& state, int intPosition) {
   state.FunakenPosition = intPosition;
-  state.SelRensho = RenshoOfPosition(intPosition);
+  state.SelRensho = yosowindow::RenshoOfPosition(intPosition);
   InitKenGroupRows(state);
   InitKenHaitoRows(state);
   if (state.ResultValid) {
@@ -364,7 +352,7 @@ void WriteAccountResults(vt::TextFileWriter& file, AccountState& state) {
 
   file.Print();
   file.Print(u"□ 舟券予想 □"_s);
-  const QStringList kinds = FunakenViews();
+  const QStringList kinds = yosowindow::FunakenItems();
   for (int p = 0; p < kinds.size(); ++p) {
     SelectFunaken(state, p);
     if (p > 0) file.Print();

@@ -29,13 +29,7 @@ namespace account {
 
 // The texts of the three view boxes.
 QStringList SenshuViews();
-QStringList FunakenViews();
 QStringList KenGroupViews();
-// The RenshoCode of a cboFunaken position; 0 for none.
-qint16 RenshoOfPosition(int intPosition);
-// The cboFunaken position of the settings' default bet kind (intDefaultView
-// 1..5); -1 for any other value.
-int PositionOfDefaultView(int intDefaultView);
 
 struct AccountState {
   vt::FlexGrid& grdSenshu;

@@ -200,14 +200,7 @@ void Tally::TallyRace(yosorun::YosoRace& race) {
 }
 
 QString MakeResultSQL(clsJokenRace& JokenRace, double datFrom, double datTo) {
-  QString strSQL = u"SELECT レースＩＤ FROM Ｔレース"_s;
-  strSQL = JokenRace.AddSQLTable(strSQL);
-  strSQL += u"WHERE (競走成績 = True) And "_s + basFunction::MakeRaceIDWhere(datFrom, datTo);
-  if (!JokenRace.SQL.isEmpty()) {
-    JokenRace.MakeSQL();
-    strSQL += u" And "_s + JokenRace.SQL;
-  }
-  return strSQL + u" ORDER BY レースＩＤ;"_s;
+  return yosorun::RaceListSQL(JokenRace, u"(競走成績 = True) And "_s + basFunction::MakeRaceIDWhere(datFrom, datTo));
 }
 
 }  // namespace account

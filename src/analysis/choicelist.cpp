@@ -86,7 +86,8 @@ QString TextKey(const ChoiceRace& r, int intSortData) {
     case 4: return RateKey(r.Rentai2, r.Kakuritsu1, r.Rentai3);
     case 5: return RateKey(r.Rentai3, r.Kakuritsu1, r.Rentai2);
     case 6:
-      for (const auto& t : r.Funaken) key += t.Kakuritsu > 0 ? Digits(t.Kakuritsu * 10.0, u"0000"_s) : u"0000"_s;
+      for (const auto& t : r.Funaken)
+        key += t.Kakuritsu > 0 ? Digits(t.Kakuritsu * 10.0, u"0000"_s) : u"0000"_s;
       return key;
     default: return Above0(r.RaceKakuritsu) ? Digits(r.RaceKakuritsu.value() * 10, u"0000"_s) : QString();
   }
@@ -100,13 +101,15 @@ int CompareKeys(const ChoiceRace& a, const ChoiceRace& b, int intSortData) {
     case 1:
       if (a.Shimekiri.hasValue() != b.Shimekiri.hasValue()) return a.Shimekiri.hasValue() ? 1 : -1;
       if (!a.Shimekiri.hasValue()) return 0;
-      return a.Shimekiri.value() < b.Shimekiri.value() ? -1 : a.Shimekiri.value() > b.Shimekiri.value() ? 1 : 0;
+      return a.Shimekiri.value() < b.Shimekiri.value()   ? -1
+             : a.Shimekiri.value() > b.Shimekiri.value() ? 1
+                                                         : 0;
     default: return QString::compare(TextKey(a, intSortData), TextKey(b, intSortData), Qt::CaseSensitive);
   }
 }
 
-void WriteReport(vt::TextFileWriter& file, const QString& strCaption, double datDate, const QString& strFunaken,
-                 const vt::FlexGrid& grdJoken, const ChoiceState& state) {
+void WriteReport(vt::TextFileWriter& file, const QString& strCaption, double datDate,
+                 const QString& strFunaken, const vt::FlexGrid& grdJoken, const ChoiceState& state) {
   file.Print(u"【 "_s + strCaption + u" 】"_s);
   file.Print();
   file.Print(u"□ 検索指定 □"_s);
@@ -115,7 +118,8 @@ void WriteReport(vt::TextFileWriter& file, const QString& strCaption, double dat
   file.Print();
   file.Print(u"□ 検索条件 □"_s);
   for (int r = grdJoken.FixedRows(); r < grdJoken.Rows(); ++r) {
-    file.Print(basDataSave::FormatFixWidth(grdJoken.TextMatrix(r, 0), 8, 1) + u" : "_s + grdJoken.TextMatrix(r, 1));
+    file.Print(basDataSave::FormatFixWidth(grdJoken.TextMatrix(r, 0), 8, 1) + u" : "_s +
+               grdJoken.TextMatrix(r, 1));
   }
   file.Print();
   file.Print(u"□ 検索結果 □"_s);
@@ -144,38 +148,21 @@ void WriteTicketList(vt::TextFileWriter& file, double datDate, const ChoiceState
 }  // namespace
 
 QStringList SortDataItems() {
-  return {u"レース場"_s,     u"電投締切時刻"_s,   u"◎予想指数"_s,     u"◎１着率"_s,
-          u"◎２連対率"_s,   u"◎３連対率"_s,     u"１点目的中確率"_s, u"レース的中確率"_s};
+  return {u"レース場"_s,  u"電投締切時刻"_s, u"◎予想指数"_s,      u"◎１着率"_s,
+          u"◎２連対率"_s, u"◎３連対率"_s,    u"１点目的中確率"_s, u"レース的中確率"_s};
 }
 QStringList SortOrderItems() { return {u"昇順"_s, u"降順"_s}; }
-QStringList FunakenItems() { return {u"３連勝単式"_s, u"３連勝複式"_s, u"２連勝単式"_s, u"２連勝複式"_s, u"拡連複"_s}; }
-
-qint16 RenshoOfPosition(int intPosition) {
-  constexpr qint16 kRensho[5] = {4, 5, 1, 2, 3};
-  return intPosition >= 0 && intPosition < 5 ? kRensho[intPosition] : qint16(0);
-}
-
-int PositionOfDefaultView(int intDefaultView) {
-  constexpr int kPosition[5] = {2, 3, 4, 0, 1};
-  return intDefaultView >= 1 && intDefaultView <= 5 ? kPosition[intDefaultView - 1] : -1;
-}
 
 QString MakeChoiceSQL(clsJokenRace& JokenRace, double datDate) {
-  QString strSQL = u"SELECT レースＩＤ FROM Ｔレース"_s;
-  strSQL = JokenRace.AddSQLTable(strSQL);
-  strSQL += u"WHERE "_s + basFunction::MakeRaceIDWhere(datDate, datDate);
-  if (!JokenRace.SQL.isEmpty()) {
-    JokenRace.MakeSQL();
-    strSQL += u" And "_s + JokenRace.SQL;
-  }
-  return strSQL + u" ORDER BY レースＩＤ;"_s;
+  return yosorun::RaceListSQL(JokenRace, basFunction::MakeRaceIDWhere(datDate, datDate));
 }
 
 yosorun::RunSpec SearchSpec(clsJokenRace& JokenRace, double datDate, qint16 intRensho) {
   yosorun::RunSpec spec;
   spec.strStep = u"検索レースの選択処理中 . . ."_s;
-  spec.strEntrantQuery = basData::IsKakuteiDay(basData::RaceDatabase, datDate) ? u"Ｑ予想集計用出走表"_s
-                                                                                  : u"Ｑ確定前予想集計用出走表"_s;
+  spec.strEntrantQuery = basData::IsKakuteiDay(basData::RaceDatabase, datDate)
+                             ? u"Ｑ予想集計用出走表"_s
+                             : u"Ｑ確定前予想集計用出走表"_s;
   spec.strListSQL = MakeChoiceSQL(JokenRace, datDate);
   spec.caller = basYosoCommon::FunakenCaller::BeforeRace;
   spec.intKinds = intRensho >= 1 && intRensho <= 5 ? 1u << (intRensho - 1) : 0u;
@@ -311,7 +298,8 @@ void ShowChoiceList(ChoiceState& state) {
       const int c = static_cast<int>(k) + 1;
       if (r.Teiban[k].hasValue()) grd.SetTextMatrix(row, 3 + c, QString::number(r.Teiban[k].value()));
       if (r.Course[k].hasValue()) grd.SetTextMatrix(row, 9 + c, QString::number(r.Course[k].value()));
-      if (r.Shisu[k].hasValue()) grd.SetTextMatrix(row, 15 + c, vt::Format(r.Shisu[k].value(), u"  0"_s).right(3));
+      if (r.Shisu[k].hasValue())
+        grd.SetTextMatrix(row, 15 + c, vt::Format(r.Shisu[k].value(), u"  0"_s).right(3));
     }
     grd.SetTextMatrix(row, 22, Percent(r.Kakuritsu1 * 100.0));
     grd.SetTextMatrix(row, 23, Percent(r.Rentai2 * 100.0));

@@ -39,18 +39,18 @@ using basYosoCommon::NullInt;
 // One race kept by the search.
 struct ChoiceRace {
   qint32 RaceID = 0;
-  NullInt Jyo;                  // 場コード
-  NullInt RNumber;              // 競走番号
-  NullDouble Shimekiri;         // 電話投票締切時刻 (a day serial with the time)
-  QString RaceName;             // 競走名 (empty when null)
-  NullInt Shubetu;              // 競走種別コード
-  vt::Nullable<bool> Woman;     // Ｒ女子限定
-  vt::Nullable<bool> Seiseki;   // 競走成績: the race has results
-  std::array<NullInt, 6> Teiban;     // boat of predicted rank 1..6
-  std::array<NullInt, 6> Course;     // its course
-  std::array<NullDouble, 6> Shisu;   // its prediction index
+  NullInt Jyo;                              // 場コード
+  NullInt RNumber;                          // 競走番号
+  NullDouble Shimekiri;                     // 電話投票締切時刻 (a day serial with the time)
+  QString RaceName;                         // 競走名 (empty when null)
+  NullInt Shubetu;                          // 競走種別コード
+  vt::Nullable<bool> Woman;                 // Ｒ女子限定
+  vt::Nullable<bool> Seiseki;               // 競走成績: the race has results
+  std::array<NullInt, 6> Teiban;            // boat of predicted rank 1..6
+  std::array<NullInt, 6> Course;            // its course
+  std::array<NullDouble, 6> Shisu;          // its prediction index
   NullDouble Kakuritsu1, Rentai2, Rentai3;  // of the rank-1 boat, 0..1
-  NullDouble RaceKakuritsu;          // of the chosen kind, percent
+  NullDouble RaceKakuritsu;                 // of the chosen kind, percent
   basYosoCommon::YosoFunakenArray Funaken;
 };
 
@@ -58,10 +58,6 @@ struct ChoiceRace {
 // cboSortOrder.
 QStringList SortDataItems();
 QStringList SortOrderItems();
-// The bet kinds of cboFunaken, positions 0..4 (RenshoCode 4, 5, 1, 2, 3).
-QStringList FunakenItems();
-qint16 RenshoOfPosition(int intPosition);
-int PositionOfDefaultView(int intDefaultView);
 
 struct ChoiceState {
   vt::FlexGrid& grdChoice;

@@ -121,7 +121,7 @@ frmAccount::frmAccount()
   grdSenshu_->move(Px(120), Px(570));
 
   Caption(picContainer2_, u"lblFunaken"_s, u"舟券勝式選択"_s, 120);
-  cboFunaken_ = ViewBox(picContainer2_, u"cboFunaken"_s, account::FunakenViews(), 1500);
+  cboFunaken_ = ViewBox(picContainer2_, u"cboFunaken"_s, yosowindow::FunakenItems(), 1500);
   Caption(picContainer2_, u"lblKenGroup"_s, u"集計データ選択"_s, 4000);
   cboKenGroup_ = ViewBox(picContainer2_, u"cboKenGroup"_s, account::KenGroupViews(), 5400);
   grdKenTotal_->setParent(picContainer2_);
@@ -139,7 +139,7 @@ frmAccount::frmAccount()
   tabResult_Click();
 
   // The default bet kind of the settings; the view boxes lay out their grids.
-  cboFunaken_->setCurrentIndex(account::PositionOfDefaultView(basData::intDefaultView));
+  cboFunaken_->setCurrentIndex(yosowindow::PositionOfDefaultView(basData::intDefaultView));
   cboFunaken_Click();
   cboKenGroup_->setCurrentIndex(0);
   cboKenGroup_Click();

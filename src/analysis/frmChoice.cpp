@@ -78,7 +78,7 @@ frmChoice::frmChoice()
   lblFunaken->move(Px(150), Px(900));
   cboFunaken_ = new QComboBox(fraChoice);
   cboFunaken_->setObjectName(u"cboFunaken"_s);
-  cboFunaken_->addItems(choice::FunakenItems());
+  cboFunaken_->addItems(yosowindow::FunakenItems());
   cboFunaken_->setGeometry(Px(150), Px(1110), Px(2100), Px(330));
 
   grdJoken_ = new vt::FlexGrid(this);
@@ -121,7 +121,7 @@ frmChoice::frmChoice()
   dtpDate_->setDate(vt::SerialToDate(vt::Today()));
 
   // The default bet kind of the settings; another value leaves no kind.
-  cboFunaken_->setCurrentIndex(choice::PositionOfDefaultView(basData::intDefaultView));
+  cboFunaken_->setCurrentIndex(yosowindow::PositionOfDefaultView(basData::intDefaultView));
   cboFunaken_Click();
   cboSortData_->setCurrentIndex(0);
   cboSortOrder_->setCurrentIndex(0);
@@ -244,7 +244,7 @@ void frmChoice::cmdJoken_Click() {
 
 void frmChoice::cboFunaken_Click() {
   const int position = cboFunaken_->currentIndex();
-  state_.intRensho = choice::RenshoOfPosition(position);
+  state_.intRensho = yosowindow::RenshoOfPosition(position);
   if (loaded_ && state_.intRensho != intPrevRensho_) {
     ClearChoiceList();
     for (int i = 12; i <= 16; ++i) {

@@ -259,6 +259,16 @@ bool YosoRace::FindPayout(int intShoshiki, int intKumiban, qint64& lngPayout) co
   return false;
 }
 
+QString RaceListSQL(clsJokenRace& JokenRace, const QString& strWhere) {
+  QString strSQL = u"SELECT レースＩＤ FROM Ｔレース"_s;
+  strSQL = JokenRace.AddSQLTable(strSQL) + u"WHERE "_s + strWhere;
+  if (!JokenRace.SQL.isEmpty()) {
+    JokenRace.MakeSQL();
+    strSQL += u" And "_s + JokenRace.SQL;
+  }
+  return strSQL + u" ORDER BY レースＩＤ;"_s;
+}
+
 bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const YosoRace& race) {
   return JokenYoso.CheckJokenYoso(basYosoCommon::GetJokenYosoValues(race.Senshu, race.Funaken.Kakuritsu));
 }

@@ -141,6 +141,10 @@ struct YosoRace {
 // the run stopped at the user's request.
 bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<void(YosoRace&)>& each);
 
+// A race list: the RaceIDs of Ｔレース that meet `strWhere` and the race
+// conditions of `JokenRace` (whose SQL is remade), in RaceID order.
+QString RaceListSQL(clsJokenRace& JokenRace, const QString& strWhere);
+
 // Whether a predicted race meets the prediction conditions (the race hit
 // probability of a kind not built is null and fails its condition).
 bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const YosoRace& race);

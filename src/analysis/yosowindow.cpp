@@ -25,6 +25,20 @@ QString JokenState(const clsJokenRace& JokenRace, const clsJokenYoso& JokenYoso)
   return state;
 }
 
+QStringList FunakenItems() {
+  return {u"３連勝単式"_s, u"３連勝複式"_s, u"２連勝単式"_s, u"２連勝複式"_s, u"拡連複"_s};
+}
+
+qint16 RenshoOfPosition(int intPosition) {
+  constexpr qint16 kRensho[5] = {4, 5, 1, 2, 3};
+  return intPosition >= 0 && intPosition < 5 ? kRensho[intPosition] : qint16(0);
+}
+
+int PositionOfDefaultView(int intDefaultView) {
+  constexpr int kPosition[5] = {2, 3, 4, 0, 1};
+  return intDefaultView >= 1 && intDefaultView <= 5 ? kPosition[intDefaultView - 1] : -1;
+}
+
 void InitJokenGrid(vt::FlexGrid& grdJoken, int intWidth, const QString& strCaption) {
   vt::FlexGrid& grd = grdJoken;
   grd.SetCols(2);
