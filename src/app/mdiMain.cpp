@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/frmAccount.h"
 #include "analysis/frmAnalyze.h"
+#include "analysis/frmChoice.h"
 #include "app/frmAbout.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
@@ -128,8 +130,6 @@ const QStringList& PendingCommands() {
   static const QStringList keys = {
       QStringLiteral("FileDLData"),
       QStringLiteral("FileDLImage"),
-      QStringLiteral("ShukeiYoso"),
-      QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),
       QStringLiteral("ToolMemo"),
       QStringLiteral("LinkBet"),
@@ -733,6 +733,10 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::SwitchDatabaseCommand();
     } else if (key == u"ShukeiData") {
       frmAnalyze::ShowForm();
+    } else if (key == u"ShukeiYoso") {
+      frmAccount::ShowForm();
+    } else if (key == u"ShukeiChoice") {
+      frmChoice::ShowForm();
     } else if (key == u"ToolYosoCustomaize") {
       if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
     } else if (key == u"ToolImport") {

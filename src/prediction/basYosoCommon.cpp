@@ -7,9 +7,9 @@
 
 namespace basYosoCommon {
 
-double datYosoDate = 0;
-qint16 intYosoJyo = 0;
-qint16 intYosoGrade = 0;
+thread_local double datYosoDate = 0;
+thread_local qint16 intYosoJyo = 0;
+thread_local qint16 intYosoGrade = 0;
 
 namespace {
 

@@ -8,8 +8,8 @@
 // Predicting one race. The race card, the results window, both print
 // sheets, the back-test and the prediction search all do it so, the three
 // steps in one go, without processing window events in between (the engine
-// keeps the race scored last in module variables that every caller
-// shares):
+// keeps the race scored last in module variables, one set per thread, that
+// every caller on the thread shares):
 //
 //   YosoSenshuArray senshu;                    // the caller's records
 //   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput);
@@ -25,14 +25,17 @@
 // is the race's row of Ｑ開催＆レース; `blnSTenjiInput` is its S展示入力. Instead of CalcRaceFunaken a caller
 // may call the dispatcher of each bet kind it needs (YosoNirentan .. YosoSanrenfuku) itself, in the order
 // ２連単, ２連複, 拡連複, ３連単, ３連複, for the kinds on sale and, before the race, only with enough
-// starters (GetMinStarters).
+// starters (GetMinStarters). The rows may also come from memory (YosoRows, prediction/yosorows.h): a
+// run over many races reads the rows of a block of races at once and predicts them.
 //
-// State of the race scored last, valid until the next race is scored:
-// datYosoDate, intYosoJyo, intYosoGrade (below); basYosoDefault::
-// intRaceLevel, NirentanRate and SanrentanRate (soft method);
-// basYosoUser::intSelectTheory (user method). The method, indicator and
-// theory in force are the main window's selectors basData::intYosoMode,
-// intYosoIndicator and intYosoTheory.
+// State of the race scored last on the thread, valid until the thread
+// scores its next race: datYosoDate, intYosoJyo, intYosoGrade (below);
+// basYosoDefault::intRaceLevel, NirentanRate and SanrentanRate (soft
+// method); basYosoUser::intSelectTheory (user method). Several threads may
+// therefore predict races at once, as long as nobody changes the settings
+// meanwhile. The method, indicator and theory in force are the main
+// window's selectors basData::intYosoMode, intYosoIndicator and
+// intYosoTheory.
 //
 // Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
 // meeting and exhibition figures); 9 and 26..32 are course factors (course
@@ -43,13 +46,14 @@
 
 #include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/yosorows.h"
 
 namespace basYosoCommon {
 
 // ---- Predicting one race ----
 
 // Clears the six records and fills them from the race's entrant rows (from
-// the first row to the last; the record set is left after its last row):
+// the first row to the last; the rows are left after the last one):
 // record 艇番 - 1 gets the row's 45 columns the engine reads (see
 // YosoSenshu). The course columns are S展示コース, S展示コース勝率 and
 // S展示コース出走回数 when start-exhibition courses are in force
@@ -60,14 +64,18 @@ namespace basYosoCommon {
 // is 事故点合計 per start of the term to two decimals (0 without starts).
 // TenjiTime is null with the eve-edition database; a null 着順 is 0. A
 // boat for which the rows hold no row does not start: its record is
-// cleared and marked absent (Ketsujo), so it gets no mark and no ticket.
+// cleared and marked absent (Ketsujo), so it gets no mark and no ticket;
+// a race without entrant rows has six such boats and no starter.
 // Returns the number of rows whose 欠場 is false.
-// Raises: no current record for a record set without rows; index out of
-// range for a 艇番 outside 1..6; invalid use of null for a null in a column
-// read as a count or flag (or a null 事故点合計 with starts); overflow for a
-// count beyond its type; the layer's not-in-collection error for a missing
-// column.
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput);
+// Raises: index out of range for a 艇番 outside 1..6; invalid use of null
+// for a null in a column read as a count or flag (or a null 事故点合計 with
+// starts); overflow for a count beyond its type; the layer's
+// not-in-collection error for a missing column.
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
+inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
+  RecordsetRows rows(rsShusohyo);
+  return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
+}
 
 // Takes the race's 日付, 場コード and Rグレードコード from its row of
 // Ｑ開催＆レース into datYosoDate, intYosoJyo and intYosoGrade, then scores
@@ -77,7 +85,10 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool b
 // SelectUserTheory, CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
 // and the five probabilities of all six records. A null date, venue or
 // grade raises invalid use of null; the scorings raise as they document.
-void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace);
+void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+inline void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
+  CalcRaceYoso(senshu, RecordsetRows(rsKaisaiRace));
+}
 
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
 // ３連複 (RenshoCode 1..5), for the race scored last: in the soft method the
@@ -102,7 +113,10 @@ int GetMinStarters(int intRensho);
 
 // The sale flag of bet kind intRensho 1..5 in the race's row of
 // Ｑ開催＆レース (二連単発売 .. 三連複発売); 0 when null.
-qint16 GetHatubai(vt::Recordset& rsKaisaiRace, int intRensho);
+qint16 GetHatubai(const YosoRows& rsKaisaiRace, int intRensho);
+inline qint16 GetHatubai(vt::Recordset& rsKaisaiRace, int intRensho) {
+  return GetHatubai(RecordsetRows(rsKaisaiRace), intRensho);
+}
 
 // Who asks for the tickets of a race: before the race (race card, print
 // sheets, prediction search) a kind on sale is built with the sale flag 1
@@ -126,16 +140,20 @@ inline constexpr unsigned kAllRensho = 0x1F;  // bit RenshoCode - 1 per kind
 // in the order ２連単, ２連複, 拡連複, ３連単, ３連複, the kind's dispatcher as
 // `caller` says, with `intStarters` the count LoadYosoSenshu returned. A
 // kind not built keeps eight empty tickets.
-void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
                      int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho);
+inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+                            int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho) {
+  CalcRaceFunaken(result, senshu, RecordsetRows(rsKaisaiRace), intStarters, caller, intKinds);
+}
 
 // ---- Shared by both methods ----
 
-// Facts of the race being predicted, set before any scoring and kept until
-// the next race is scored.
-extern double datYosoDate;   // race date (day serial)
-extern qint16 intYosoJyo;    // venue 1..24
-extern qint16 intYosoGrade;  // race grade 1..5
+// Facts of the race being predicted on the thread, set before any scoring
+// and kept until the thread scores its next race.
+extern thread_local double datYosoDate;   // race date (day serial)
+extern thread_local qint16 intYosoJyo;    // venue 1..24
+extern thread_local qint16 intYosoGrade;  // race grade 1..5
 
 inline constexpr int kFactorCount = 32;
 

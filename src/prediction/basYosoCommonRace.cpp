@@ -23,8 +23,8 @@ struct EntrantColumns {
       konsetuShoritsu, konsetuNirenritsu, konsetuShusso, konsetuST, konsetuSJuni, konsetuSKaisu,
       konsetuTenjiJuni, konsetuTenjiKaisu, tenjiTime, ketsujo, chakujun;
 
-  EntrantColumns(const vt::Recordset& rs, bool stenji, bool withTenjiTime) {
-    auto c = [&rs](const char16_t* name) { return rs.RequireFieldIndex(QString::fromUtf16(name)); };
+  EntrantColumns(const YosoRows& rs, bool stenji, bool withTenjiTime) {
+    auto c = [&rs](const char16_t* name) { return rs.RequireColumn(QString::fromUtf16(name)); };
     teiban = c(u"艇番");
     shinnyuShisu = c(u"進入指数");
     course = c(stenji ? u"S展示コース" : u"予想進入コース");
@@ -78,8 +78,8 @@ float JikoRitsu(quint8 konkiShusso, const vt::Variant& jikoTen) {
   return static_cast<float>(basFunction::RoundOff(perStart) / 100);
 }
 
-void LoadRow(YosoSenshu& s, const vt::Recordset& rs, const EntrantColumns& col, quint8 teiban) {
-  auto value = [&rs](int i) { return rs.Fields(i).Value(); };
+void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint8 teiban) {
+  auto value = [&rs](int i) { return rs.Value(i); };
   auto nullable = [&value](int i) { return value(i).toNullableInt(); };
   auto byte = [&value](int i) { return vt::CByte(value(i)); };
 
@@ -174,7 +174,7 @@ const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発�
 
 }  // namespace
 
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
   senshu.fill(YosoSenshu{});
   const bool stenji = basData::intStartExhibition == 1 && blnSTenjiInput && basData::lngUseDatabase == 1;
   const bool tenjiTime = basData::lngUseDatabase != 2;
@@ -184,7 +184,7 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool b
   bool loaded[6] = {};
   qint16 count = 0;
   while (!rsShusohyo.Eof()) {
-    const qint32 teiban = vt::CLng(rsShusohyo.Fields(col.teiban).Value());
+    const qint32 teiban = vt::CLng(rsShusohyo.Value(col.teiban));
     if (teiban < 1 || teiban > 6) vt::RaiseSubscript();
     YosoSenshu& s = senshu[static_cast<size_t>(teiban - 1)];
     LoadRow(s, rsShusohyo, col, static_cast<quint8>(teiban));
@@ -202,10 +202,10 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool b
   return count;
 }
 
-void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
-  datYosoDate = vt::CDate(rsKaisaiRace.Fields(QStringLiteral("日付")).Value());
-  intYosoJyo = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("場コード")).Value());
-  intYosoGrade = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("Rグレードコード")).Value());
+void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
+  datYosoDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
+  intYosoJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
+  intYosoGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
   if (basData::intYosoMode == 1) {
     basYosoDefault::GetRaceLevel(senshu);
     basYosoDefault::CalcYosoDefault(senshu);
@@ -238,13 +238,13 @@ int GetMinStarters(int intRensho) {
   return kMinimum[intRensho - 1];
 }
 
-qint16 GetHatubai(vt::Recordset& rsKaisaiRace, int intRensho) {
+qint16 GetHatubai(const YosoRows& rsKaisaiRace, int intRensho) {
   BuildersOf(intRensho);
-  const vt::Variant flag = rsKaisaiRace.Fields(QString::fromUtf16(kHatubaiColumns[intRensho - 1])).Value();
+  const vt::Variant flag = rsKaisaiRace.Value(QString::fromUtf16(kHatubaiColumns[intRensho - 1]));
   return flag.isNull() ? qint16(0) : vt::CInt(flag);
 }
 
-void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
                      int intStarters, FunakenCaller caller, unsigned intKinds) {
   for (int k = 1; k <= 5; ++k) {
     const size_t i = static_cast<size_t>(k - 1);

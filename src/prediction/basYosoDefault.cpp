@@ -8,7 +8,7 @@
 
 namespace basYosoDefault {
 
-qint16 intRaceLevel = 0;
+thread_local qint16 intRaceLevel = 0;
 
 namespace {
 

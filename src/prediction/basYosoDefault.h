@@ -24,8 +24,8 @@ using basYosoCommon::YosoSenshuArray;
 
 // Race level band 1..7 of the race being scored (1: the strongest field,
 // mean 勝率 of the five best starters 700 or more; 7: below 450). Set by
-// GetRaceLevel, kept until the next race is scored.
-extern qint16 intRaceLevel;
+// GetRaceLevel, kept until the thread scores its next race.
+extern thread_local qint16 intRaceLevel;
 
 inline constexpr int kLevelBands = 7;
 
@@ -66,14 +66,15 @@ NullDouble GetRentaiRate3(qint16 n, const NullDouble& x);
 
 // ---- Exacta and trifecta tables ----
 
-// Probability of each finishing order of the race scored last, indexed by
+// Probability of each finishing order of the race scored last on the
+// thread, indexed by
 // boat number - 1: NirentanRate[first][second] and
 // SanrentanRate[first][second][third]. Entries with a repeated boat are
 // never written nor read; an entry with an absent or unscored boat is null.
 using NirentanTable = std::array<std::array<NullDouble, 6>, 6>;
 using SanrentanTable = std::array<NirentanTable, 6>;
-extern NirentanTable NirentanRate;
-extern SanrentanTable SanrentanRate;
+extern thread_local NirentanTable NirentanRate;
+extern thread_local SanrentanTable SanrentanRate;
 
 // Fills both tables from Kakuritsu1, Kakuritsu2, Kakuritsu3 and Rentai2 of
 // the records written by CalcYosoDefault (the records are not changed).

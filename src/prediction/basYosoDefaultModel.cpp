@@ -16,8 +16,8 @@
 
 namespace basYosoDefault {
 
-NirentanTable NirentanRate;
-SanrentanTable SanrentanRate;
+thread_local NirentanTable NirentanRate;
+thread_local SanrentanTable SanrentanRate;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 namespace basYosoUser {
 
-qint16 intSelectTheory = 0;
+thread_local qint16 intSelectTheory = 0;
 
 namespace {
 
@@ -92,15 +92,15 @@ int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate) {
   vt::RaiseSubscript();
 }
 
-void SelectUserTheory(vt::Recordset& rsKaisaiRace) {
+void SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace) {
   if (basData::intYosoTheory != 1) {
     intSelectTheory = static_cast<qint16>(basData::intYosoTheory - 1);
     return;
   }
-  const int rule = GetRulePeriod(rsKaisaiRace.Fields(QStringLiteral("S展示ルール")).Value(),
-                                 vt::CDate(rsKaisaiRace.Fields(QStringLiteral("日付")).Value()));
-  const int grade = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("Rグレードコード")).Value());
-  const int jyo = vt::CInt(rsKaisaiRace.Fields(QStringLiteral("場コード")).Value());
+  const int rule = GetRulePeriod(rsKaisaiRace.Value(QStringLiteral("S展示ルール")),
+                                 vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付"))));
+  const int grade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
+  const int jyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
   const basData::UseTheoryTable& table = basData::intUseTheory;
   intSelectTheory = table[Slot(rule, 4)][Slot(grade, 5)][Slot(jyo, 24)];
 }

@@ -10,8 +10,8 @@
 // venue and grade); the ticket dispatchers of basYosoCommon call the five
 // builders afterwards.
 
-#include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/yosorows.h"
 
 namespace basYosoUser {
 
@@ -20,9 +20,9 @@ using basYosoCommon::YosoSenshuArray;
 
 inline constexpr int kBuiltinTheoryCount = 14;
 
-// The UserTheoryList position of the theory of the race scored last; set by
-// SelectUserTheory, kept until the next race.
-extern qint16 intSelectTheory;
+// The UserTheoryList position of the theory of the race scored last on the
+// thread; set by SelectUserTheory, kept until the thread's next race.
+extern thread_local qint16 intSelectTheory;
 
 // Empties basData::UserTheoryList, fills positions 1..14 with the built-in
 // theories and sets basData::intBuiltinTheoryCount to 14. The ratios are
@@ -49,7 +49,10 @@ int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate);
 // `rsKaisaiRace` is the race's row of Ｑ開催＆レース. A rule, grade or venue
 // outside the table raises the index-out-of-range error; a null date,
 // grade or venue the invalid-use-of-null error.
-void SelectUserTheory(vt::Recordset& rsKaisaiRace);
+void SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace);
+inline void SelectUserTheory(vt::Recordset& rsKaisaiRace) {
+  SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace));
+}
 
 // The prediction index of every boat under the theory intSelectTheory, for
 // the race whose facts basYosoCommon holds: each boat that is not absent

@@ -21,34 +21,14 @@
 #include "analyze_fixture.h"
 #include "common/frmMsgBox.h"
 #include "platform/ui.h"
+#include "support/testhost.h"
 #include "support/windowwatch.h"
 
 namespace {
 
 using namespace testing_analyze;
 
-// The main window as far as the views need one.
-class TestHost : public QMainWindow, public ChildFormHost {
- public:
-  TestHost() : area_(new QMdiArea(this)) {
-    setCentralWidget(area_);
-    resize(1280, 900);
-    SetInstance(this);
-    show();
-  }
-  ~TestHost() override { SetInstance(nullptr); }
-  QMdiArea* MdiArea() const override { return area_; }
-  void AddWindowList(ChildForm& f) override { listed << f.Tag(); }
-  void RemoveWindowList(ChildForm& f) override { removed << f.Tag(); }
-  void SetMenuToolBar() override {}
-  bool EndUnload() const override { return false; }
-  QWidget* MainWindow() override { return this; }
-
-  QStringList listed, removed;
-
- private:
-  QMdiArea* area_;
-};
+using testsupport::TestHost;
 
 struct Message {
   QString text;

@@ -1,5 +1,5 @@
-// The command ShukeiData of the main window: the race-data analysis window,
-// made once and brought back.
+// The analysis commands of the main window (ShukeiData, ShukeiYoso,
+// ShukeiChoice): each window made once and brought back.
 #include <QMdiSubWindow>
 
 #include "mainwindow_fixture.h"
@@ -8,16 +8,27 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST_F(MainWindowTest, ShukeiDataOpensTheOneAnalysisWindowAndBringsItBack) {
+struct CommandCase {
+  const char16_t* key;
+  const char16_t* tag;
+  const char16_t* caption;
+};
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << QString::fromUtf16(c.key).toStdString(); }
+
+class AnalysisCommandTest : public MainWindowTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(AnalysisCommandTest, OpensTheOneWindowAndBringsItBack) {
+  const QString key = QString::fromUtf16(GetParam().key);
+  const QString tag = QString::fromUtf16(GetParam().tag);
   OpenMain();
-  ASSERT_TRUE(MainButton(u"ShukeiData"_s)->isEnabled());
-  main_->ExecuteMenu(u"ShukeiData"_s);
-  ChildForm* analysis = ChildForm::FindByTag(u"frmAnalyze"_s);
+  ASSERT_TRUE(MainButton(key)->isEnabled());
+  main_->ExecuteMenu(key);
+  ChildForm* analysis = ChildForm::FindByTag(tag);
   ASSERT_NE(analysis, nullptr);
-  EXPECT_EQ(analysis->Name(), u"frmAnalyze"_s);
+  EXPECT_EQ(analysis->Name(), tag);
   EXPECT_EQ(ChildForm::ActiveForm(), analysis);
-  EXPECT_EQ(BarNames(), QStringList{u"レースデータ分析"_s});
-  // A view that saves as text and CSV.
+  EXPECT_EQ(BarNames(), QStringList{QString::fromUtf16(GetParam().caption)});
+  // A view that saves.
   EXPECT_TRUE(MainButton(u"FileSave"_s)->isEnabled());
 
   TestView& card = TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
@@ -25,12 +36,17 @@ TEST_F(MainWindowTest, ShukeiDataOpensTheOneAnalysisWindowAndBringsItBack) {
   card.ShowChild();
   ASSERT_EQ(ChildForm::ActiveForm(), &card);
 
-  main_->ExecuteMenu(u"ShukeiData"_s);
-  EXPECT_EQ(ChildForm::FindByTag(u"frmAnalyze"_s), analysis);
+  main_->ExecuteMenu(key);
+  EXPECT_EQ(ChildForm::FindByTag(tag), analysis);
   EXPECT_EQ(ChildForm::ActiveForm(), analysis);
   EXPECT_FALSE(analysis->SubWindow()->isMinimized());
   EXPECT_EQ(ChildForm::Forms().size(), 2);
   EXPECT_TRUE(messages_.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, AnalysisCommandTest,
+                         testing::Values(CommandCase{u"ShukeiData", u"frmAnalyze", u"レースデータ分析"},
+                                         CommandCase{u"ShukeiYoso", u"frmAccount", u"予想結果分析"},
+                                         CommandCase{u"ShukeiChoice", u"frmChoice", u"予想検索"}));
 
 }  // namespace

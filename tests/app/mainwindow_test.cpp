@@ -271,8 +271,8 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"  -|ShukeiBar1|||on"_s,
                           u"  レースデータ分析(&D)|ShukeiData|F10|10|on"_s,
                           u"  -|ShukeiBar2|||on"_s,
-                          u"  予想結果分析(&Y)|ShukeiYoso||11|off"_s,
-                          u"  予想検索(&F)|ShukeiChoice||12|off"_s,
+                          u"  予想結果分析(&Y)|ShukeiYoso||11|on"_s,
+                          u"  予想検索(&F)|ShukeiChoice||12|on"_s,
                           u"ウェブ(&W)|Link|||on"_s,
                           u"  公式レース情報サイト(&O)|LinkOfficial|||on"_s,
                           u"  ボートレース場サイト(&H)|LinkHP|||on"_s};

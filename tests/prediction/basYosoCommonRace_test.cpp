@@ -305,11 +305,6 @@ vt::Recordset OneEntrant(vt::Database& db, testing_race::RaceRows& rows, const Y
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadErrorTest,
     testing::Values(
-        LoadErrorCase{"no rows",
-                      [](vt::Database& db, testing_race::RaceRows&, const YosoSenshuArray&) {
-                        return yosotest::OpenRaceQuery(db, kShusohyo, 999999999);
-                      },
-                      vt::ErrDbNoCurrentRecord},
         LoadErrorCase{"boat 7",
                       [](vt::Database& db, testing_race::RaceRows& rows, const YosoSenshuArray& s) {
                         return OneEntrant(db, rows, s[0], 7, {});

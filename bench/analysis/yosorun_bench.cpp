@@ -1,0 +1,72 @@
+// The prediction back-test over one generated year of the shared five-year
+// database (support/benchdatabase.h, the year 2023: some 52,000 races), soft
+// method, every kind on sale as generated: the whole run as the window
+// makes it (race list, rows read by block, prediction on every processor or
+// on one thread, tallies), with the time spent reading the rows, predicting
+// (the threads' wall time) and tallying as counters (milliseconds per run).
+//
+//   build/bench/bench_analysis --benchmark_filter=BackTest
+//
+// Each run first makes the database (about a minute).
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "analysis/accounttally.h"
+#include "analysis/yosorun.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "support/benchdatabase.h"
+#include "support/yoso_race.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class Silent final : public yosorun::RunProgress {
+ public:
+  void ShowStep(const QString&) override {}
+  void ShowCounter() override {}
+  void PrintProgress(qint32, qint32, qint32) override {}
+  void DoEvents() override {}
+  bool Cancel() const override { return false; }
+};
+
+void BM_BackTestYear(benchmark::State& state) {
+  if (basData::RaceDatabase.IsNothing()) {
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
+  }
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  clsJokenRace joken;
+  yosorun::RunSpec spec;
+  spec.strListSQL = account::MakeResultSQL(joken, vt::ToSerial(2023, 1, 1), vt::ToSerial(2023, 12, 31));
+  spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+  spec.blnPayouts = true;
+  spec.intThreads = static_cast<int>(state.range(0));
+  yosorun::RunTimes times;
+  spec.times = &times;
+  Silent progress;
+  qint64 races = 0;
+  for (auto _ : state) {
+    account::Tally tally;
+    races = 0;
+    yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+      tally.TallyRace(race);
+      ++races;
+    });
+    benchmark::DoNotOptimize(tally.KindShukei[0].HitTicketCount);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["races"] = static_cast<double>(races);
+  state.counters["read_ms"] = static_cast<double>(times.readNs) / 1e6 / runs;
+  state.counters["predict_ms"] = static_cast<double>(times.predictNs) / 1e6 / runs;
+  state.counters["tally_ms"] = static_cast<double>(times.eachNs) / 1e6 / runs;
+  state.counters["threads"] = spec.intThreads > 0 ? spec.intThreads : std::thread::hardware_concurrency();
+}
+BENCHMARK(BM_BackTestYear)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

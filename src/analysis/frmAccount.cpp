@@ -1,0 +1,294 @@
+#include "analysis/frmAccount.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <algorithm>
+
+#include "analysis/accounttally.h"
+#include "analysis/yosorun.h"
+#include "analysis/yosowindow.h"
+#include "common/basDataSave.h"
+#include "common/basFunctionCheck.h"
+#include "common/basModule.h"
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "platform/textfilewriter.h"
+#include "platform/ui.h"
+#include "prediction/YosoSettings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int Px(int twips) { return vt::TwipsToPixels(twips); }
+
+// The client area at load; the width stays, the height does not go below.
+constexpr int kClientWidth = 13380;
+constexpr int kClientHeight = 7750;
+// The tab strip's top and the margin below it.
+constexpr int kTabTop = 1960;
+constexpr int kAboveTabBottom = 2140;
+
+double Serial(const QDateEdit& dtp) { return vt::ToSerial(dtp.date()); }
+
+QComboBox* ViewBox(QWidget* parent, const QString& name, const QStringList& items, int left) {
+  auto* cbo = new QComboBox(parent);
+  cbo->setObjectName(name);
+  cbo->addItems(items);
+  cbo->setGeometry(Px(left), Px(90), Px(2100), Px(330));
+  return cbo;
+}
+
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text, int left) {
+  auto* lbl = new QLabel(text, parent);
+  lbl->setObjectName(name);
+  lbl->move(Px(left), Px(140));
+  return lbl;
+}
+
+}  // namespace
+
+frmAccount::frmAccount()
+    : ChildForm(u"frmAccount"_s, u"frmAccount"_s),
+      grdSenshu_(new vt::FlexGrid(this)),
+      grdKenTotal_(new vt::FlexGrid(this)),
+      grdKenGroup_(new vt::FlexGrid(this)),
+      grdKenHaito_(new vt::FlexGrid(this)),
+      state_{*grdSenshu_, *grdKenTotal_, *grdKenGroup_, *grdKenHaito_} {
+  setWindowTitle(u"予想結果分析"_s);
+  setFont(vt::DialogFont());
+  resize(Px(kClientWidth), Px(kClientHeight));
+
+  // The command bar.
+  auto* picCommandBar = new QWidget(this);
+  picCommandBar->setObjectName(u"picCommandBar"_s);
+  picCommandBar->setGeometry(0, 0, Px(kClientWidth), Px(375));
+  const auto button = [picCommandBar](const QString& name, const QString& text, int left) {
+    auto* b = new QPushButton(text, picCommandBar);
+    b->setObjectName(name);
+    b->setGeometry(Px(left), 0, Px(1200), Px(375));
+    b->setAutoDefault(false);
+    return b;
+  };
+  cmdExecute_ = button(u"cmdExecute"_s, u"集計実行"_s, 0);
+  cmdJoken_ = button(u"cmdJoken"_s, u"集計条件"_s, 1200);
+  cmdClose_ = button(u"cmdClose"_s, u"閉じる"_s, 2400);
+
+  auto* fraKikan = new QGroupBox(u"集計期間"_s, this);
+  fraKikan->setObjectName(u"fraKikan"_s);
+  fraKikan->setGeometry(Px(120), Px(480), Px(2000), Px(1340));
+  const auto picker = [fraKikan](const QString& name, int top) {
+    auto* dtp = new QDateEdit(fraKikan);
+    dtp->setObjectName(name);
+    dtp->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dtp->setCalendarPopup(true);
+    dtp->setGeometry(Px(190), Px(top), Px(1620), Px(345));
+    return dtp;
+  };
+  dtpKikan1_ = picker(u"dtpKikan1"_s, 290);
+  auto* arrow = new QLabel(u"↓"_s, fraKikan);
+  arrow->setAlignment(Qt::AlignCenter);
+  arrow->setGeometry(Px(190), Px(635), Px(1620), Px(195));
+  dtpKikan2_ = picker(u"dtpKikan2"_s, 830);
+
+  grdJoken_ = new vt::FlexGrid(this);
+  grdJoken_->setObjectName(u"grdJoken"_s);
+  grdJoken_->setGeometry(Px(2300), Px(580), Px(10960), Px(1240));
+  yosowindow::InitJokenGrid(*grdJoken_, 10960, u"集計条件"_s);
+
+  tabResult_ = new QTabBar(this);
+  tabResult_->setObjectName(u"tabResult"_s);
+  tabResult_->setExpanding(false);
+  tabResult_->addTab(u"レース予想"_s);
+  tabResult_->addTab(u"舟券予想"_s);
+  tabResult_->move(Px(120), Px(kTabTop));
+  picContainer1_ = new QWidget(this);
+  picContainer1_->setObjectName(u"picContainer1"_s);
+  picContainer2_ = new QWidget(this);
+  picContainer2_->setObjectName(u"picContainer2"_s);
+
+  Caption(picContainer1_, u"lblSenshu"_s, u"集計データ選択"_s, 120);
+  cboSenshu_ = ViewBox(picContainer1_, u"cboSenshu"_s, account::SenshuViews(), 1500);
+  grdSenshu_->setParent(picContainer1_);
+  grdSenshu_->setObjectName(u"grdSenshu"_s);
+  grdSenshu_->move(Px(120), Px(570));
+
+  Caption(picContainer2_, u"lblFunaken"_s, u"舟券勝式選択"_s, 120);
+  cboFunaken_ = ViewBox(picContainer2_, u"cboFunaken"_s, yosowindow::FunakenItems(), 1500);
+  Caption(picContainer2_, u"lblKenGroup"_s, u"集計データ選択"_s, 4000);
+  cboKenGroup_ = ViewBox(picContainer2_, u"cboKenGroup"_s, account::KenGroupViews(), 5400);
+  grdKenTotal_->setParent(picContainer2_);
+  grdKenTotal_->setObjectName(u"grdKenTotal"_s);
+  grdKenTotal_->setGeometry(Px(120), Px(570), Px(9900), Px(960));
+  grdKenGroup_->setParent(picContainer2_);
+  grdKenGroup_->setObjectName(u"grdKenGroup"_s);
+  grdKenGroup_->move(Px(120), Px(1740));
+  grdKenHaito_->setParent(picContainer2_);
+  grdKenHaito_->setObjectName(u"grdKenHaito"_s);
+  grdKenHaito_->move(Px(7620), Px(1740));
+
+  account::InitGrids(state_);
+  tabResult_->setCurrentIndex(0);
+  tabResult_Click();
+
+  // The default bet kind of the settings; the view boxes lay out their grids.
+  cboFunaken_->setCurrentIndex(yosowindow::PositionOfDefaultView(basData::intDefaultView));
+  cboFunaken_Click();
+  cboKenGroup_->setCurrentIndex(0);
+  cboKenGroup_Click();
+  cboSenshu_->setCurrentIndex(0);
+  cboSenshu_Click();
+
+  const QDate today = vt::SerialToDate(vt::Today());
+  dtpKikan1_->setDate(today);
+  dtpKikan2_->setDate(today);
+
+  connect(cmdExecute_, &QPushButton::clicked, this, &frmAccount::cmdExecute_Click);
+  connect(cmdJoken_, &QPushButton::clicked, this, &frmAccount::cmdJoken_Click);
+  connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  esc->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(esc, &QShortcut::activated, cmdClose_, &QPushButton::click);
+  for (QDateEdit* dtp : {dtpKikan1_, dtpKikan2_}) {
+    connect(dtp, &QDateEdit::dateChanged, this, [this] { ClearResult(); });
+  }
+  connect(tabResult_, &QTabBar::currentChanged, this, &frmAccount::tabResult_Click);
+  connect(cboSenshu_, &QComboBox::currentIndexChanged, this, &frmAccount::cboSenshu_Click);
+  connect(cboFunaken_, &QComboBox::currentIndexChanged, this, &frmAccount::cboFunaken_Click);
+  connect(cboKenGroup_, &QComboBox::currentIndexChanged, this, &frmAccount::cboKenGroup_Click);
+  resizeEvent(nullptr);
+}
+
+frmAccount::~frmAccount() = default;
+
+void frmAccount::ShowForm() {
+  frmAccount& f = ChildForm::LoadForm<frmAccount>(u"frmAccount"_s, [] { return new frmAccount; });
+  f.ShowChild();
+  QMdiSubWindow* sub = f.SubWindow();
+  if (sub != nullptr && !f.placed_) {
+    f.placed_ = true;
+    sub->move(0, 0);
+  }
+}
+
+void frmAccount::Clear() {
+  ClearResult();
+  account::InitKenGroupRows(state_);
+}
+
+void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
+  (void)intSaveType;
+  vt::TextFileWriter file(strFileName);
+  file.Print(u"【 "_s + windowTitle() + u" 】"_s);
+  file.Print();
+  basDataSave::WriteJokenHeader(file, Serial(*dtpKikan1_), Serial(*dtpKikan2_), *grdJoken_);
+  file.Print();
+  account::WriteAccountResults(file, state_);
+  file.Close();
+}
+
+QString frmAccount::ProgressCaption() const { return u"集計実行中 . . ."_s; }
+
+void frmAccount::Execute(frmProgress& progress) {
+  yosorun::DialogProgress p(progress);
+  Execute(p);
+}
+
+void frmAccount::Execute(yosorun::RunProgress& progress) {
+  yosorun::RunSpec spec;
+  spec.strStep = u"集計レースの選択処理中 . . ."_s;
+  spec.strListSQL = account::MakeResultSQL(JokenRace, Serial(*dtpKikan1_), Serial(*dtpKikan2_));
+  spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+  spec.blnPayouts = true;
+  spec.caller = basYosoCommon::FunakenCaller::AfterRace;
+  const bool blnJoken = JokenYoso.JokenSetting();
+  bool done = false;
+  try {
+    done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+      if (!blnJoken || yosorun::PassesJokenYoso(JokenYoso, race)) state_.tally.TallyRace(race);
+    });
+  } catch (...) {
+    ClearResult();
+    throw;
+  }
+  if (done) {
+    account::ShowResults(state_);
+  } else {
+    ClearResult();
+  }
+}
+
+void frmAccount::resizeEvent(QResizeEvent* event) {
+  if (event != nullptr) ChildForm::resizeEvent(event);
+  QMdiSubWindow* sub = SubWindow();
+  if (sub != nullptr && (sub->isMinimized() || sub->isMaximized())) return;
+  // The width stays; the height does not go below the first one.
+  if (sub != nullptr && (width() != Px(kClientWidth) || height() < Px(kClientHeight))) {
+    sub->resize(sub->width() + Px(kClientWidth) - width(),
+                sub->height() + std::max(0, Px(kClientHeight) - height()));
+    return;
+  }
+  const int tabHeight = std::max(height() - Px(kAboveTabBottom), tabResult_->sizeHint().height());
+  tabResult_->resize(Px(13140), tabResult_->sizeHint().height());
+  const QRect client(Px(120), Px(kTabTop) + tabResult_->height(), Px(13140),
+                     tabHeight - tabResult_->height());
+  for (QWidget* pic : {picContainer1_, picContainer2_}) pic->setGeometry(client);
+  grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
+  grdKenGroup_->resize(Px(7380), std::max(0, client.height() - Px(1995)));
+  grdKenHaito_->resize(Px(4140), std::max(0, client.height() - Px(1995)));
+}
+
+void frmAccount::ClearResult() { account::ClearResult(state_); }
+
+void frmAccount::cmdExecute_Click() {
+  try {
+    if (!yosowindow::ConfirmYosoMethod()) return;
+    vt::BusyCursor busy;
+    basFunction::CheckDateRange(*dtpKikan1_, *dtpKikan2_);
+    ClearResult();
+    account::InitKenGroupRows(state_);
+    frmProgress::ShowForm(*this);
+  } catch (...) {
+    // The control that had the focus gets it back after the message.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    basModule::ShowErrorMessage();
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void frmAccount::cmdJoken_Click() {
+  try {
+    const QString before = yosowindow::JokenState(JokenRace, JokenYoso);
+    frmWhere::ShowForm(*this, 2);
+    if (yosowindow::JokenState(JokenRace, JokenYoso) != before) ClearResult();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void frmAccount::cboSenshu_Click() {
+  vt::BusyCursor busy;
+  account::SelectSenshuView(state_, cboSenshu_->currentIndex());
+}
+
+void frmAccount::cboFunaken_Click() {
+  vt::BusyCursor busy;
+  account::SelectFunaken(state_, cboFunaken_->currentIndex());
+}
+
+void frmAccount::cboKenGroup_Click() {
+  vt::BusyCursor busy;
+  account::SelectKenGroupView(state_, cboKenGroup_->currentIndex());
+}
+
+void frmAccount::tabResult_Click() {
+  picContainer1_->setVisible(tabResult_->currentIndex() == 0);
+  picContainer2_->setVisible(tabResult_->currentIndex() == 1);
+}

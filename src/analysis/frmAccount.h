@@ -1,0 +1,103 @@
+#pragma once
+// frmAccount: the child window "予想結果分析" (kind "frmAccount", at most
+// one), the prediction back-test. It replays the prediction with the method
+// selected on the main window's toolbar over the finished races of a period
+// that meet the race conditions (and, when set, the prediction conditions),
+// and tallies how the boats of each predicted rank and index finished and
+// how the recommended tickets of the five bet kinds paid (accounttally.h,
+// accountgrids.h).
+//
+//   集計実行   asks first when the toolbar's method is not the default one,
+//              checks the period, clears the results and runs in the
+//              progress dialog (yosorun.h)
+//   集計条件   the condition dialog frmWhere in mode 2; changed conditions
+//              clear the results
+//   閉じる     (and Esc) closes the window
+//
+// Tab "レース予想" shows the boat tallies by rank or index (cboSenshu), tab
+// "舟券予想" the tickets of one bet kind (cboFunaken): the summary, the
+// breakdown chosen in cboKenGroup and the payout bands. The view boxes
+// redraw from the kept tallies without a new run. A change of either date,
+// and Clear (the prediction settings changed), clear the results.
+// "データをファイルに保存" writes the text report.
+
+#include <QDateEdit>
+
+#include "analysis/accountgrids.h"
+#include "common/childform.h"
+#include "common/clsJoken.h"
+#include "common/frmProgress.h"
+#include "common/frmWhere.h"
+
+class QComboBox;
+class QPushButton;
+class QTabBar;
+
+namespace yosorun {
+class RunProgress;
+}
+
+class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
+  Q_OBJECT
+
+ public:
+  ~frmAccount() override;
+
+  // The command ShukeiYoso: the window, made when it is not open, shown in
+  // the normal state and active.
+  static void ShowForm();
+
+  void Clear() override;
+  // The text report; `intSaveType` is not used. Errors go to the save
+  // command.
+  void SaveFile(const QString& strFileName, int intSaveType) override;
+
+  // The run, reporting to `progress` (the progress dialog's Execute comes
+  // here).
+  void Execute(yosorun::RunProgress& progress);
+
+  bool ResultValid() const { return state_.ResultValid; }
+  const account::Tally& Tallies() const { return state_.tally; }
+
+  clsJokenRace JokenRace;
+  clsJokenYoso JokenYoso;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  frmAccount();
+
+  QWidget* OwnerWindow() override { return this; }
+  Objects JokenObjects() override { return {.JokenRace = &JokenRace, .JokenYoso = &JokenYoso}; }
+  vt::FlexGrid& grdJoken() override { return *grdJoken_; }
+  QString ProgressCaption() const override;
+  void Execute(frmProgress& progress) override;
+
+  void ClearResult();
+  void cmdExecute_Click();
+  void cmdJoken_Click();
+  void cboSenshu_Click();
+  void cboFunaken_Click();
+  void cboKenGroup_Click();
+  void tabResult_Click();
+
+  QPushButton* cmdExecute_ = nullptr;
+  QPushButton* cmdJoken_ = nullptr;
+  QPushButton* cmdClose_ = nullptr;
+  QDateEdit* dtpKikan1_ = nullptr;
+  QDateEdit* dtpKikan2_ = nullptr;
+  vt::FlexGrid* grdJoken_ = nullptr;
+  QTabBar* tabResult_ = nullptr;
+  QWidget* picContainer1_ = nullptr;
+  QWidget* picContainer2_ = nullptr;
+  QComboBox* cboSenshu_ = nullptr;
+  QComboBox* cboFunaken_ = nullptr;
+  QComboBox* cboKenGroup_ = nullptr;
+  vt::FlexGrid* grdSenshu_ = nullptr;
+  vt::FlexGrid* grdKenTotal_ = nullptr;
+  vt::FlexGrid* grdKenGroup_ = nullptr;
+  vt::FlexGrid* grdKenHaito_ = nullptr;
+  account::AccountState state_;
+  bool placed_ = false;  // moved to the top-left corner once shown
+};

@@ -1,0 +1,161 @@
+#pragma once
+// The loop over races that the prediction back-test (frmAccount) and the
+// prediction search (frmChoice) share: select the races, predict each with
+// the method in force, and hand the predicted races to the owner one by one
+// in RaceID order, reporting the progress and stopping when asked.
+//
+//   yosorun::RunSpec spec;
+//   spec.strListSQL = MakeResultSQL(...);          // SELECT レースＩＤ ... ORDER BY レースＩＤ;
+//   spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+//   spec.blnPayouts = true;
+//   yosorun::DialogProgress progress(frmProgress);  // or a test's RunProgress
+//   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) { ... });
+//
+// Reading. The rows of the listed races are read with one query per kind
+// of row, a block of races at a time: the races' rows with the columns of
+// Ｑ開催＆レース, their entrant rows with the columns of the entrant query
+// (the saved query's own SQL with the list of races in place of its
+// parameter), and, when asked for, their payout rows of Ｔ払戻金. A race
+// has the rows its saved queries would give it; SavedQueries reads them so,
+// race by race (slower; the two must agree).
+//
+// Predicting. The races of a block are predicted on several threads at once
+// (the engine keeps its race per thread, prediction/basYosoCommon.h) while
+// the next block is read; nothing of a race depends on another, so the
+// results are those of one race after the other. The owner's function runs
+// on the calling thread, race after race in RaceID order: before each race
+// PrintProgress, after it Cancel is read (a race in hand is always handed
+// over whole); pending window events run at most every 50 ms.
+//
+// Failures. A failing query or a race that cannot be predicted raises
+// vt::VbError to the caller, at the race that failed (the races before it
+// were handed over); nothing is reported here.
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "common/clsJoken.h"
+#include "prediction/basYosoCommon.h"
+#include "prediction/yosorows.h"
+
+class frmProgress;
+
+namespace yosorun {
+
+// What a run reports to.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  // While the races are selected.
+  virtual void ShowStep(const QString& strText) = 0;
+  // Once before the first race.
+  virtual void ShowCounter() = 0;
+  virtual void PrintProgress(qint32 lngRaceID, qint32 lngValue, qint32 lngTotal) = 0;
+  // Lets the window events that are waiting run.
+  virtual void DoEvents() = 0;
+  virtual bool Cancel() const = 0;
+};
+
+// The progress dialog as a RunProgress.
+class DialogProgress final : public RunProgress {
+ public:
+  explicit DialogProgress(frmProgress& dlg) : dlg_(dlg) {}
+  void ShowStep(const QString& strText) override;
+  void ShowCounter() override;
+  void PrintProgress(qint32 lngRaceID, qint32 lngValue, qint32 lngTotal) override;
+  void DoEvents() override;
+  bool Cancel() const override;
+
+ private:
+  frmProgress& dlg_;
+};
+
+// Where a run reads the rows of its races.
+enum class Source {
+  SetQueries,    // a few queries for a block of races
+  SavedQueries,  // the saved queries and a payout query, race by race
+};
+
+// Where a run's time went (for the benchmarks): reading the rows, the
+// threads predicting (from their start to the last one's end) and the
+// owner's function, in nanoseconds.
+struct RunTimes {
+  qint64 readNs = 0;
+  qint64 predictNs = 0;
+  qint64 eachNs = 0;
+};
+
+struct RunSpec {
+  // The text shown while the races are selected.
+  QString strStep;
+  // The race list: SELECT レースＩＤ FROM ... ORDER BY レースＩＤ;
+  QString strListSQL;
+  // The saved query of the entrant rows (Ｑ予想集計用出走表 or
+  // Ｑ確定前予想集計用出走表).
+  QString strEntrantQuery;
+  // Read each race's payout rows too.
+  bool blnPayouts = false;
+  // The tickets built per race (basYosoCommon::CalcRaceFunaken).
+  basYosoCommon::FunakenCaller caller = basYosoCommon::FunakenCaller::AfterRace;
+  unsigned intKinds = basYosoCommon::kAllRensho;
+  // Threads that predict; 0: one per processor.
+  int intThreads = 0;
+  Source source = Source::SetQueries;
+  // When set, the times are added to it.
+  RunTimes* times = nullptr;
+};
+
+// One winning combination of a race (a row of Ｔ払戻金).
+struct PayoutRow {
+  qint16 intShoshiki = 0;  // 勝式コード
+  qint32 lngKumiban = 0;   // 的中舟券
+  qint64 lngPayout = 0;    // 払戻金, yen per 100-yen ticket
+};
+
+// One predicted race.
+struct YosoRace {
+  qint32 lngRaceID = 0;
+  // Its row of Ｑ開催＆レース and its entrant rows (walk them from
+  // MoveFirst).
+  basYosoCommon::TableRows Race;
+  basYosoCommon::TableRows Shusso;
+  // The prediction: the boats, the number of starters, the tickets, the
+  // race hit probabilities (null for a kind not built) and the kinds on
+  // sale.
+  basYosoCommon::YosoSenshuArray Senshu;
+  qint16 intStarters = 0;
+  basYosoCommon::RaceFunaken Funaken;
+
+  // The payout of a winning combination of the race (the first row with
+  // this kind and combination); false when it did not win.
+  bool FindPayout(int intShoshiki, int intKumiban, qint64& lngPayout) const;
+
+  const PayoutRow* payoutBegin = nullptr;
+  const PayoutRow* payoutEnd = nullptr;
+  std::exception_ptr error;  // the race could not be predicted
+};
+
+// Runs `spec` (see above); `each` gets every race of the list. False when
+// the run stopped at the user's request.
+bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<void(YosoRace&)>& each);
+
+// A race list: the RaceIDs of Ｔレース that meet `strWhere` and the race
+// conditions of `JokenRace` (whose SQL is remade), in RaceID order.
+QString RaceListSQL(clsJokenRace& JokenRace, const QString& strWhere);
+
+// Whether a predicted race meets the prediction conditions (the race hit
+// probability of a kind not built is null and fails its condition).
+bool PassesJokenYoso(const clsJokenYoso& JokenYoso, const YosoRace& race);
+
+// The saved query `strName` (of the program's catalogue) as one query over
+// every race that `strList` (a SELECT of レースＩＤ without ORDER BY)
+// selects: without its PARAMETERS declaration, its "X = [RaceID]" made
+// "X In (strList)", X added as its first column and its rows ordered by X.
+QString SetQuerySQL(const QString& strName, const QString& strList);
+
+// The race list without its ORDER BY and final semicolon.
+QString ListWithoutOrder(const QString& strListSQL);
+
+}  // namespace yosorun

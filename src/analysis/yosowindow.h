@@ -1,0 +1,42 @@
+#pragma once
+// What the prediction back-test (frmAccount) and the prediction search
+// (frmChoice) share as windows: the question before a run with another
+// method than the settings' default, the state of the conditions that
+// decides whether results went stale, and the condition grid.
+
+#include <QString>
+#include <QStringList>
+
+#include "common/clsJoken.h"
+
+namespace vt {
+class FlexGrid;
+}
+
+namespace yosowindow {
+
+// Before a run: when the toolbar's method is not the settings' default
+// method, or a user theory is chosen on the toolbar instead of the
+// automatic choice, asks whether to run with the toolbar's method; false
+// when the user cancelled.
+bool ConfirmYosoMethod();
+
+// The race conditions' SQL and the 32 texts of the prediction conditions,
+// to compare before and after the condition dialog.
+QString JokenState(const clsJokenRace& JokenRace, const clsJokenYoso& JokenYoso);
+
+// The bet kinds of the windows' cboFunaken, positions 0..4 (RenshoCode 4,
+// 5, 1, 2, 3; conditions 12..16 follow the same order).
+QStringList FunakenItems();
+// The RenshoCode of a cboFunaken position; 0 for none.
+qint16 RenshoOfPosition(int intPosition);
+// The cboFunaken position of the settings' default bet kind (intDefaultView
+// 1..5); -1 for any other value.
+int PositionOfDefaultView(int intDefaultView);
+
+// The condition grid: a header row of 300 twips, column 0 "指定項目" (1100
+// twips, centred), column 1 `strCaption` (left-aligned, the rest of
+// `intWidth`).
+void InitJokenGrid(vt::FlexGrid& grdJoken, int intWidth, const QString& strCaption);
+
+}  // namespace yosowindow
