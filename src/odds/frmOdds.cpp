@@ -18,6 +18,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/tohyofunaken.h"
+#include "odds/frmBet.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsviews.h"
 #include "platform/dayserial.h"
@@ -40,12 +41,22 @@ constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 70
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
 
+// The stake calculator: frmBet, which takes over the window's odds through
+// UpdateBetOdds while the window lives.
 frmOdds::BetFormShow& BetShow() {
-  static frmOdds::BetFormShow show;
+  static frmOdds::BetFormShow show = [](qint32 lngRaceID, bool blnKakutei) {
+    QPointer<frmOdds> self(frmOdds::Instance());
+    frmBet::ShowForm(
+        lngRaceID, blnKakutei,
+        [self] {
+          if (!self.isNull()) self->UpdateBetOdds();
+        },
+        self.isNull() ? nullptr : self->window());
+  };
   return show;
 }
 frmOdds::BetFormUnload& BetUnload() {
-  static frmOdds::BetFormUnload unload;
+  static frmOdds::BetFormUnload unload = [] { frmBet::UnloadForm(); };
   return unload;
 }
 
