@@ -20,9 +20,9 @@ namespace {
 void BM_LayoutNormalView(benchmark::State& state) {
   std::vector<std::unique_ptr<vt::FlexGrid>> owned;
   odds::OddsGrids grids;
-  for (vt::FlexGrid** g : {&grids.grdTime, &grids.grd3Rentan, &grids.grd3Renfuku, &grids.grd2Rentan,
-                           &grids.grd2Renfuku, &grids.grdWide, &grids.grdTanFuku, &grids.grdTeiban,
-                           &grids.grdAnalyze1, &grids.grdAnalyze2}) {
+  for (vt::FlexGrid** g :
+       {&grids.grdTime, &grids.grd3Rentan, &grids.grd3Renfuku, &grids.grd2Rentan, &grids.grd2Renfuku,
+        &grids.grdWide, &grids.grdTanFuku, &grids.grdTeiban, &grids.grdAnalyze1, &grids.grdAnalyze2}) {
     owned.push_back(std::make_unique<vt::FlexGrid>());
     *g = owned.back().get();
     odds::InitOddsGridLook(**g);
@@ -31,20 +31,21 @@ void BM_LayoutNormalView(benchmark::State& state) {
   odds::LayoutOddsView(grids, 1);  // the other view's flags and sizes first
   for (auto _ : state) {
     odds::LayoutOddsView(grids, 0);
-    QApplication::processEvents();  // the one repaint of each grid
+    if (state.range(0) != 0) QApplication::processEvents();  // the one repaint of each grid
   }
 }
-BENCHMARK(BM_LayoutNormalView)->Unit(benchmark::kMicrosecond);
+// 0: the layouts alone; 1: with the repaints they cause.
+BENCHMARK(BM_LayoutNormalView)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Every ３連単 a target, odds 10.0 to 129.0: the target profit of 9,999,900
-// cannot be reached within the stake cap.
+// Every ３連単 a target, odds 200.0 to 319.0 (composite odds about 2.2): the
+// target profit of 9,999,900 cannot be reached within the stake cap.
 void BM_MokuhyoRiekiUnreachable(benchmark::State& state) {
   odds::TicketList base;
   for (int i = 0; i < 120; ++i) {
     basData::TohyoFunaken t;
     t.Rensho = 4;
     t.Kumiban = static_cast<qint16>(123 + i);
-    t.Odds = 10.0 + i;
+    t.Odds = 200.0 + i;
     t.HaibunTaisho = true;
     base.push_back(t);
   }
