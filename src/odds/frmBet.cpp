@@ -72,6 +72,30 @@ TohyoFunaken* TicketOfRow(int row) {
   return &TohyoFunakenList[static_cast<size_t>(i)];
 }
 
+// An amount box of a frame (at most 7 digits) with its up-down, "円" and
+// "実行": txt<name>, upd<name>, lbl<name>Tani, cmd<name>.
+void MakeAmountRow(QWidget* fra, const QString& name, int top, QLineEdit*& txt, vt::UpDown*& upd,
+                   QLabel*& tani, QPushButton*& cmd) {
+  txt = new QLineEdit(fra);
+  txt->setObjectName(u"txt"_s + name);
+  txt->setMaxLength(7);
+  txt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  txt->setGeometry(Px(150), Px(top), Px(1320), Px(330));
+  upd = new vt::UpDown(fra);
+  upd->setObjectName(u"upd"_s + name);
+  upd->setGeometry(Px(1470), Px(top), Px(255), Px(330));
+  upd->SetBuddy(txt);
+  upd->SetRange(0, odds::kMaxTohyogaku);
+  upd->SetIncrement(100);
+  tani = new QLabel(u"円"_s, fra);
+  tani->setObjectName(u"lbl"_s + name + u"Tani"_s);
+  tani->setGeometry(Px(1770), Px(top + 30), Px(240), Px(270));
+  cmd = new QPushButton(u"実行"_s, fra);
+  cmd->setObjectName(u"cmd"_s + name);
+  cmd->setAutoDefault(false);
+  cmd->setGeometry(Px(2070), Px(top - 30), Px(780), Px(375));
+}
+
 }  // namespace
 
 frmBet::frmBet(QWidget* parent, UpdateOdds updateOdds) : QDialog(parent), updateOdds_(std::move(updateOdds)) {
@@ -112,49 +136,17 @@ frmBet::frmBet(QWidget* parent, UpdateOdds updateOdds) : QDialog(parent), update
   lblPack_ = new QLabel(fraPack_);
   lblPack_->setObjectName(u"lblPack"_s);
   lblPack_->setGeometry(Px(150), Px(1950), Px(1200), Px(270));
-  txtPack_ = new QLineEdit(fraPack_);
-  txtPack_->setObjectName(u"txtPack"_s);
-  txtPack_->setMaxLength(7);
-  txtPack_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  txtPack_->setGeometry(Px(150), Px(2250), Px(1320), Px(330));
-  updPack_ = new vt::UpDown(fraPack_);
-  updPack_->setObjectName(u"updPack"_s);
-  updPack_->setGeometry(Px(1470), Px(2250), Px(255), Px(330));
-  lblPackTani_ = new QLabel(u"円"_s, fraPack_);
-  lblPackTani_->setObjectName(u"lblPackTani"_s);
-  lblPackTani_->setGeometry(Px(1770), Px(2280), Px(240), Px(270));
-  cmdPack_ = new QPushButton(u"実行"_s, fraPack_);
-  cmdPack_->setObjectName(u"cmdPack"_s);
-  cmdPack_->setAutoDefault(false);
-  cmdPack_->setGeometry(Px(2070), Px(2220), Px(780), Px(375));
+  MakeAmountRow(fraPack_, u"Pack"_s, 2250, txtPack_, updPack_, lblPackTani_, cmdPack_);
   connect(cmdPack_, &QPushButton::clicked, this, &frmBet::cmdPack_Click);
 
   fraItem_ = new QGroupBox(u"投票額の個別変更"_s, this);
   fraItem_->setObjectName(u"fraItem"_s);
   fraItem_->setGeometry(Px(x), Px(3060), Px(2985), Px(840));
-  txtItem_ = new QLineEdit(fraItem_);
-  txtItem_->setObjectName(u"txtItem"_s);
-  txtItem_->setMaxLength(7);
-  txtItem_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  txtItem_->setGeometry(Px(150), Px(330), Px(1320), Px(330));
-  updItem_ = new vt::UpDown(fraItem_);
-  updItem_->setObjectName(u"updItem"_s);
-  updItem_->setGeometry(Px(1470), Px(330), Px(255), Px(330));
-  lblItemTani_ = new QLabel(u"円"_s, fraItem_);
-  lblItemTani_->setObjectName(u"lblItemTani"_s);
-  lblItemTani_->setGeometry(Px(1770), Px(360), Px(240), Px(270));
-  cmdItem_ = new QPushButton(u"実行"_s, fraItem_);
-  cmdItem_->setObjectName(u"cmdItem"_s);
-  cmdItem_->setAutoDefault(false);
-  cmdItem_->setGeometry(Px(2070), Px(300), Px(780), Px(375));
+  MakeAmountRow(fraItem_, u"Item"_s, 330, txtItem_, updItem_, lblItemTani_, cmdItem_);
   connect(cmdItem_, &QPushButton::clicked, this, &frmBet::cmdItem_Click);
 
-  for (auto [txt, upd] : {std::pair{txtPack_, updPack_}, std::pair{txtItem_, updItem_}}) {
-    upd->SetBuddy(txt);
-    upd->SetRange(0, odds::kMaxTohyogaku);
-    upd->SetIncrement(100);
-    txt->installEventFilter(this);
-  }
+  txtPack_->installEventFilter(this);
+  txtItem_->installEventFilter(this);
 
   auto* lblInfo = new QLabel(u"舟券は [オッズ] ウィンドウで指定"_s, this);
   lblInfo->setObjectName(u"lblInfo"_s);

@@ -23,6 +23,7 @@
 #include "odds/oddstables.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
+#include "platform/updown.h"
 #include "support/windowwatch.h"
 
 namespace testing_odds {
@@ -234,6 +235,13 @@ TEST_F(BetWindow, DistributesFromTheAmountBox) {
     vt::FlexGrid& g = Bet(d);
     EXPECT_EQ(g.TextMatrix(2, 6) + g.TextMatrix(3, 6) + g.TextMatrix(4, 6), u"600円300円100円"_s);
     EXPECT_EQ(Child<vt::FlexGrid>(d, u"grdSum"_s)->TextMatrix(1, 0), u"1,700円"_s);
+    // The step buttons: 100 at a time, up to 9,999,900.
+    auto* updPack = Child<vt::UpDown>(d, u"updPack"_s);
+    updPack->StepBy(1);
+    EXPECT_EQ(txtPack->text(), u"1100"_s);
+    txtPack->setText(u"9999900"_s);
+    updPack->StepBy(1);
+    EXPECT_EQ(txtPack->text(), u"9999900"_s);
     // A failure is reported after the redraw: the target stakes stay cleared.
     txtPack->setText(u"200"_s);
     Child<QPushButton>(d, u"cmdPack"_s)->click();
