@@ -134,4 +134,4 @@ BENCHMARK(BM_ComputeAfterFetch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// main() with the QApplication is in oddsstake_bench.cpp.

@@ -39,6 +39,7 @@
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"
 #include "data/frmToolImport.h"
+#include "odds/clsBet.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -132,7 +133,6 @@ const QStringList& PendingCommands() {
       QStringLiteral("FileDLImage"),
       QStringLiteral("ToolMark"),
       QStringLiteral("ToolMemo"),
-      QStringLiteral("LinkBet"),
   };
   return keys;
 }
@@ -771,6 +771,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       ArrangeIcons();
     } else if (key == u"WindowClose") {
       basModule::CloseChildForms();
+    } else if (key == u"LinkBet") {
+      basMenu::OpenBetCommand();
     } else if (!basMenu::GetLinkUrl(key).isEmpty()) {
       basMenu::OpenLinkUrl(key);
     } else if (key == u"HelpTopic") {
@@ -862,6 +864,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
     }
   }
 
+  BrowserBet.reset();
   CloseStep([] { basData::RaceDatabase.Close(); });
   basData::RaceDatabase = vt::Database();
   basData::RaceWorkspace = vt::Workspace();

@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 #include "common/childform.h"
 
@@ -26,6 +27,7 @@ class QLabel;
 class QMdiArea;
 class QMenuBar;
 class QToolBar;
+class clsBet;
 
 namespace vt {
 class PopupMenu;
@@ -75,6 +77,10 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void AddTheoryList();
   // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user).
   void SelectYosoMode(int intPosition);
+
+  // The betting site's link: made by the first LinkBet, released when the
+  // window closes (before the database).
+  std::unique_ptr<clsBet> BrowserBet;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -15,6 +15,7 @@
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
 #include "motorboat/frmMotorBoatData.h"
+#include "odds/clsBet.h"
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSelect.h"
 #include "platform/ui.h"
@@ -157,6 +158,17 @@ void OptionCommand() {
                              : basData::lngUseDatabase != lngUse || basData::strDatabase != strDatabase;
     if (mdiMain* main = mdiMain::Instance()) main->PrintStatusBar();
     if (changed) DownloadDataCommand(true, false);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void OpenBetCommand() {
+  try {
+    mdiMain* main = mdiMain::Instance();
+    if (main == nullptr) return;
+    if (!main->BrowserBet) main->BrowserBet = std::make_unique<clsBet>();
+    main->BrowserBet->OpenBet(false);
   } catch (...) {
     basModule::ShowErrorMessage();
   }

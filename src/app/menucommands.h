@@ -45,4 +45,8 @@ void SwitchDatabaseCommand();
 // database now in use (DownloadDataCommand).
 void OptionCommand();
 
+// LinkBet: the betting site's top page, through the main window's one
+// clsBet (made on first use).
+void OpenBetCommand();
+
 }  // namespace basMenu

@@ -36,9 +36,10 @@ QString SiteJyoValue(int intJyo) { return QStringLiteral("SiteJyo") + TwoDigits(
 QString DefaultSiteAddress(const QString& strValueName) {
   if (strValueName == kSiteVendor) return QStringLiteral("https://www.vantorel.jp");
   if (strValueName == kSiteOfficial) return QStringLiteral("https://www.boatrace.jp");
-  // The broadcast, live and venue sites have no address of their own until
+  // The broadcast, live, venue and betting sites have no address of their own until
   // the user sets one: their links then open the official site's pages.
-  if (strValueName == kSiteCast || strValueName == kSiteLive || strValueName.startsWith(u"SiteJyo")) {
+  if (strValueName == kSiteCast || strValueName == kSiteLive || strValueName == kSiteBet ||
+      strValueName.startsWith(u"SiteJyo")) {
     return GetSiteAddress(kSiteOfficial);
   }
   return QString();

@@ -25,6 +25,7 @@ inline const QString kSiteVendor = QStringLiteral("SiteVendor");      // the pro
 inline const QString kSiteOfficial = QStringLiteral("SiteOfficial");  // the official race-information site
 inline const QString kSiteCast = QStringLiteral("SiteCast");          // the race broadcast site
 inline const QString kSiteLive = QStringLiteral("SiteLive");          // the venues' shared live service
+inline const QString kSiteBet = QStringLiteral("SiteBet");            // the internet betting site
 // The site of venue 1..24: "SiteJyo01" .. "SiteJyo24".
 QString SiteJyoValue(int intJyo);
 
@@ -33,7 +34,7 @@ QString SiteJyoValue(int intJyo);
 QString GetSiteAddress(const QString& strValueName);
 // The defaults: the program's site is "https://www.vantorel.jp", the
 // official race-information site "https://www.boatrace.jp"; the broadcast,
-// live and venue sites default to the official site's address. While a
+// live, venue and betting sites default to the official site's address. While a
 // venue's or the live service's site is not set, its links open the
 // official site's page of the venue ("/owpc/pc/race/raceindex?jcd=nn"),
 // and the broadcast site's live section its top page.

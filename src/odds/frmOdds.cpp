@@ -18,6 +18,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/tohyofunaken.h"
+#include "odds/frmBet.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsviews.h"
 #include "platform/dayserial.h"
@@ -40,13 +41,35 @@ constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 70
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
 
-frmOdds::BetFormShow& BetShow() {
+// The stake calculator: frmBet, which takes over the window's odds through
+// UpdateBetOdds while the window lives, unless a test gave another.
+frmOdds::BetFormShow& BetShowHook() {
   static frmOdds::BetFormShow show;
   return show;
 }
-frmOdds::BetFormUnload& BetUnload() {
+frmOdds::BetFormUnload& BetUnloadHook() {
   static frmOdds::BetFormUnload unload;
   return unload;
+}
+void ShowBet(qint32 lngRaceID, bool blnKakutei) {
+  if (BetShowHook()) {
+    BetShowHook()(lngRaceID, blnKakutei);
+    return;
+  }
+  QPointer<frmOdds> self(frmOdds::Instance());
+  frmBet::ShowForm(
+      lngRaceID, blnKakutei,
+      [self] {
+        if (!self.isNull()) self->UpdateBetOdds();
+      },
+      self.isNull() ? nullptr : self->window());
+}
+void UnloadBet() {
+  if (BetUnloadHook()) {
+    BetUnloadHook()();
+  } else {
+    frmBet::UnloadForm();
+  }
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
@@ -80,8 +103,8 @@ QString OptionKey() { return basRegistry::kAppKey + u"\\Option"_s; }
 frmOdds* frmOdds::Instance() { return dynamic_cast<frmOdds*>(ChildForm::FindByTag(kTag)); }
 
 void frmOdds::SetBetForm(BetFormShow show, BetFormUnload unload) {
-  BetShow() = std::move(show);
-  BetUnload() = std::move(unload);
+  BetShowHook() = std::move(show);
+  BetUnloadHook() = std::move(unload);
 }
 
 frmOdds::frmOdds() : ChildForm(kTag, kTag) {
@@ -277,7 +300,7 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
 
     ListWindow();
     for (QPushButton* b : {cmdShusohyo_, cmdRefresh_, cmdSelect_}) b->setEnabled(true);
-    cmdDistribute_->setEnabled(static_cast<bool>(BetShow()));
+    cmdDistribute_->setEnabled(true);
     // A timer of interval 0 is off (refreshed by hand only).
     if (tmrDownload_->interval() > 0) tmrDownload_->start();
   } catch (...) {
@@ -464,7 +487,7 @@ void frmOdds::tmrDownload_Timer() {
     const vt::VbError e = vt::CurrentError();
     session_.blnDownloadError = true;
     if (e.Number() == vt::ErrNetwork) return;
-    if (BetUnload()) BetUnload()();
+    UnloadBet();
     basModule::ShowErrorMessage(e);
     Unload();
   }
@@ -490,7 +513,7 @@ void frmOdds::tmrProcedure_Timer() {
   if (blnBetRequest_ && !session_.StillExecuting) {
     blnBetRequest_ = false;
     UpdateBetOdds();
-    if (BetShow()) BetShow()(session_.lngOddsRaceID, session_.facts.blnKakuteiOdds);
+    ShowBet(session_.lngOddsRaceID, session_.facts.blnKakuteiOdds);
     if (self.isNull() || Instance() != this) return;
     if (!session_.blnDownloadError) PrintOdds();
   }

@@ -63,7 +63,8 @@ class frmOdds : public ChildForm {
 
   // The stake calculator, which the window opens for its race and the
   // final-odds flag (modal: returns when it closes), and closes when a timed
-  // refresh fails. Until it is given, "投票計算" stays disabled.
+  // refresh fails: frmBet, unless a test gives others (empty functions
+  // restore frmBet).
   using BetFormShow = std::function<void(qint32 lngRaceID, bool blnKakutei)>;
   using BetFormUnload = std::function<void()>;
   static void SetBetForm(BetFormShow show, BetFormUnload unload);

@@ -16,6 +16,7 @@
 #include "data/raceschema.h"
 #include "data/uploadstatus.h"
 #include "mainwindow_fixture.h"
+#include "odds/clsBet.h"
 #include "platform/dbengine.h"
 #include "platform/popupmenu.h"
 #include "platform/vberror.h"
@@ -125,11 +126,29 @@ TEST_F(MainWindowTest, LinksOpenThroughTheDesktop) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The betting site: one link object for the run, the top page each time.
+TEST_F(MainWindowTest, LinkBetOpensTheBettingSiteThroughOneObject) {
+  OpenMain();
+  vt::PopupMenu& pmu = main_->Menu();
+  const int item = pmu.IndexOf(u"LinkBet"_s);
+  EXPECT_TRUE(pmu.Enabled(item));
+  EXPECT_EQ(main_->BrowserBet, nullptr);
+  pmu.Action(item)->trigger();
+  const clsBet* first = main_->BrowserBet.get();
+  ASSERT_NE(first, nullptr);
+  SetText(u"SiteBet"_s, u"https://bet.test/"_s);
+  main_->ExecuteMenu(u"LinkBet"_s);
+  EXPECT_EQ(main_->BrowserBet.get(), first);
+  EXPECT_EQ(opened_, (QStringList{u"https://www.boatrace.jp/"_s, u"https://bet.test/"_s}));
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(MainWindowTest, KeysWithoutAnActionChangeNothingAndReportNothing) {
   OpenMain();
   TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
   for (const QString& key : {u"FileBar1"_s, u"HelpBar1"_s, u"Window"_s, u"LinkHP"_s, u"nothing"_s, u""_s,
-                             u"fileend"_s, u"frmNoSuchView"_s, u"LinkBet"_s}) {
+                             u"fileend"_s, u"frmNoSuchView"_s}) {
     main_->ExecuteMenu(key);
   }
   EXPECT_TRUE(messages_.isEmpty());

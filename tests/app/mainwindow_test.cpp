@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
   expected << QStringList{u"  ライブ中継 : レース中継サイト(&C)|LinkLiveCAST|||on"_s,
                           u"  -|HelpBar2|||on"_s,
                           u"  電話・インターネット投票案内(&T)|LinkBetGuide|||on"_s,
-                          u"  インターネット投票(&I)|LinkBet||15|off"_s,
+                          u"  インターネット投票(&I)|LinkBet||15|on"_s,
                           u"ツール(&T)|Tool|||on"_s,
                           u"  マーク設定リスト(&M)|ToolMark||13|off"_s,
                           u"  メモ設定リスト(&E)|ToolMemo||14|off"_s,

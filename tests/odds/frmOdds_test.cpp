@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -17,12 +19,14 @@
 
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
+#include "odds/frmBet.h"
 #include "odds/odds_fixture.h"
 #include "odds/odds_server.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "support/viewhost.h"
+#include "support/windowwatch.h"
 
 namespace testing_odds {
 namespace {
@@ -123,8 +127,7 @@ TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(0, 1), u"選手1"_s);
   for (const QString& b : {u"cmdShusohyo"_s, u"cmdRefresh"_s, u"cmdSelect"_s})
     EXPECT_TRUE(Button(b)->isEnabled());
-  // No stake calculator yet.
-  EXPECT_FALSE(Button(u"cmdDistribute"_s)->isEnabled());
+  EXPECT_TRUE(Button(u"cmdDistribute"_s)->isEnabled());
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -259,6 +262,26 @@ TEST_F(OddsWindow, TheStakeCalculatorOpensOnceNoFetchRuns) {
   QTRY_COMPARE_WITH_TIMEOUT(executing.size(), 1, 3000);
   EXPECT_EQ(executing, QList<bool>{false});
   EXPECT_EQ(odds, (QStringList{u"1.2"_s, u"12.3"_s}));
+}
+
+// The calculator itself: it takes over the window's odds again on "オッズを更新".
+TEST_F(OddsWindow, TheStakeCalculatorTakesOverTheWindowsOdds) {
+  frmOdds::ShowForm(RaceID());
+  odds::AddTohyoFunaken(odds::kSanrentan, 123, 1);
+  QStringList shown;
+  testsupport::WhenShown(u"frmBet"_s, [&](QWidget* w) {
+    auto* grd = w->findChild<vt::FlexGrid*>(u"grdBet"_s);
+    shown << grd->TextMatrix(2, 7);
+    basData::TohyoFunakenList[0].Odds = vt::null;
+    vt::PopupMenu* pmu = w->findChild<vt::PopupMenu*>();
+    pmu->Action(pmu->IndexOf(u"MenuOdds"_s))->trigger();
+    shown << grd->TextMatrix(2, 7);
+    static_cast<QDialog*>(w)->reject();
+  });
+  Button(u"cmdDistribute"_s)->click();
+  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+  EXPECT_EQ(shown, (QStringList{u"12.3"_s, u"12.3"_s}));
+  QTRY_VERIFY_WITH_TIMEOUT(frmBet::Instance() == nullptr, 3000);
 }
 
 TEST_F(OddsWindow, TimedRefreshesStopAtTheFinalOdds) {

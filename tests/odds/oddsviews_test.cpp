@@ -299,6 +299,36 @@ TEST_F(ViewTest, PerBoatViewShowsEveryTicketOfTheBoat) {
   EXPECT_EQ(Back(g, 20, 17), 0);
 }
 
+// Tab "３号艇": every section in ascending order of the combination.
+TEST_F(ViewTest, PerBoatSectionsOfBoatThree) {
+  Print(2, 0, 3);
+  vt::FlexGrid& g = *grids.grdTeiban;
+  const auto section = [&g](int row1, int row2, std::initializer_list<int> cols) {
+    QStringList out;
+    for (int r = row1; r <= row2; ++r) {
+      QString k;
+      for (int c : cols) k += g.TextMatrix(r, c);
+      out << k;
+    }
+    return out.join(u' ');
+  };
+  EXPECT_EQ(section(1, 20, {0, 1, 2}),
+            u"312 314 315 316 321 324 325 326 341 342 345 346 351 352 354 356 361 362 364 365"_s);
+  EXPECT_EQ(section(1, 20, {4, 5, 6}),
+            u"132 134 135 136 231 234 235 236 431 432 435 436 531 532 534 536 631 632 634 635"_s);
+  EXPECT_EQ(section(1, 20, {8, 9, 10}),
+            u"123 143 153 163 213 243 253 263 413 423 453 463 513 523 543 563 613 623 643 653"_s);
+  EXPECT_EQ(section(1, 10, {12, 13, 14}), u"123 134 135 136 234 235 236 345 346 356"_s);
+  EXPECT_EQ(section(1, 10, {16, 17}), u"31 32 34 35 36 13 23 43 53 63"_s);
+  EXPECT_EQ(section(13, 17, {12, 13}), u"13 23 34 35 36"_s);
+  EXPECT_EQ(section(13, 17, {16, 17}), u"13 23 34 35 36"_s);
+  // The odds of a cell follow its combination.
+  EXPECT_EQ(g.TextMatrix(20, 11), u"65.3"_s);
+  EXPECT_EQ(g.Model()->MergedRange(6, 18), (vt::FlexCellRange{6, 18, 6, 19}));
+  EXPECT_EQ(g.Model()->MergedRange(11, 14), (vt::FlexCellRange{11, 12, 11, 19}));
+  EXPECT_EQ(g.Model()->MergedRange(18, 17), (vt::FlexCellRange{18, 12, 18, 19}));
+}
+
 TEST_F(ViewTest, AnalysisShowsSharesRanksChangeAndCompositeOdds) {
   const double day = vt::ToSerial(2024, 5, 1);
   odds::CalcTohyoRitsu(tables, facts.blnKetsujo, day + 0.6, ritsu);
