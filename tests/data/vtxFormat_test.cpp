@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
@@ -199,14 +200,19 @@ struct VersionCase {
   const char* kind;
   std::function<void(const QByteArray&)> read;
   int headerSize;
+  QByteArray header;  // a sound header of the current version
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.kind; }
 
 const VersionCase kVersionCases[] = {
-    {"N", [](const QByteArray& b) { vtx::ReadShinjinFile(b); }, vtx::ShinjinHeader::kSize},
-    {"S", [](const QByteArray& b) { vtx::ReadSenshuFile(b); }, vtx::SenshuHeader::kSize},
-    {"K", [](const QByteArray& b) { vtx::ReadKaisaiFile(b); }, vtx::KaisaiHeader::kSize},
-    {"R", [](const QByteArray& b) { vtx::ReadRaceFile(b); }, vtx::RaceFileHeader::kSize},
+    {"N", [](const QByteArray& b) { vtx::ReadShinjinFile(b); }, vtx::ShinjinHeader::kSize,
+     vtgen::EncodeRecord(vtx::ShinjinHeader{})},
+    {"S", [](const QByteArray& b) { vtx::ReadSenshuFile(b); }, vtx::SenshuHeader::kSize,
+     vtgen::EncodeRecord(vtx::SenshuHeader{.年 = 2024, .期 = 1})},
+    {"K", [](const QByteArray& b) { vtx::ReadKaisaiFile(b); }, vtx::KaisaiHeader::kSize,
+     vtgen::EncodeRecord(vtx::KaisaiHeader{.年 = 2024, .月 = 5})},
+    {"R", [](const QByteArray& b) { vtx::ReadRaceFile(b); }, vtx::RaceFileHeader::kSize,
+     vtgen::EncodeRecord(vtx::RaceFileHeader{.日付 = {45413}})},
 };
 
 class FormatVersionTest : public testing::TestWithParam<VersionCase> {};
@@ -226,9 +232,8 @@ TEST_P(FormatVersionTest, OtherVersionsAndShortFilesAreRefusedWithTheUpdateMessa
       EXPECT_EQ(e.Description(), text);
     }
   }
-  QByteArray v23(GetParam().headerSize, '\0');
-  v23[0] = 23;
-  EXPECT_NO_THROW(GetParam().read(v23));  // a header alone: no records
+  ASSERT_EQ(GetParam().header.size(), GetParam().headerSize);
+  EXPECT_NO_THROW(GetParam().read(GetParam().header));  // a header alone: no records
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, FormatVersionTest, testing::ValuesIn(kVersionCases));
 
@@ -247,7 +252,7 @@ vtx::RaceFile OneRace(quint8 seiseki, int payouts) {
   vtx::RaceFile f = vtgen::VendorData(3).RaceDayFile(vt::ToSerial(2024, 5, 1), {.競走成績内容 = seiseki});
   f.days.resize(1);
   f.days[0].races.resize(1);
-  f.days[0].races[0].payouts.resize(payouts);
+  f.days[0].races[0].payouts.resize(payouts, vtx::HaraimodoshiRecord{.勝式コード = 1});
   vtgen::SyncCounts(f);
   return f;
 }
@@ -287,6 +292,22 @@ TEST(ReadRaceFile, MarksAFileCutInsideAVenueDayGroup) {
   EXPECT_FALSE(topLevel.incomplete);
   EXPECT_EQ(topLevel.days.size(), 1u);
   EXPECT_EQ(topLevel.days[0], f.days[0]);
+}
+
+TEST(LoadRecordFile, AFileLargerThanAnyRecordFileIsRefusedUnread) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"R20240501.vtx"_s);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(f.resize(vt::limits::kRecordFile + 1));  // sparse: nothing is written
+  f.close();
+  try {
+    vtx::LoadRecordFile(path);
+    FAIL() << "read";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_EQ(e.Description(), vtx::DamagedFileMessage());
+  }
 }
 
 }  // namespace
