@@ -20,6 +20,14 @@ qint64 StatusValue(const QByteArray& name) {
 
 }  // namespace
 
+bool MemoryIsMeasurable() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 qint64 ResidentMemory() { return StatusValue("VmRSS"); }
 
 void ResetPeakMemory() {

@@ -11,6 +11,9 @@
 
 namespace testsupport {
 
+// Whether the figures below show what the code under test holds: not under
+// AddressSanitizer, which keeps freed memory aside for a while.
+bool MemoryIsMeasurable();
 // Bytes resident now (VmRSS).
 qint64 ResidentMemory();
 // Lowers the peak (VmHWM) to what is resident now.
