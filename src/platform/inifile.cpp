@@ -35,12 +35,16 @@ IniDocument IniDocument::Load(const QString& path) {
   return Load(path, &ok);
 }
 
-IniDocument IniDocument::Load(const QString& path, bool* readable) {
+IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
   IniDocument doc;
+  doc.parse(bytes);
+  return doc;
+}
+
+IniDocument IniDocument::Load(const QString& path, bool* readable) {
   QByteArray bytes;
   *readable = ReadWholeFile(path, &bytes);
-  if (!bytes.isEmpty()) doc.parse(bytes);
-  return doc;
+  return FromBytes(bytes);
 }
 
 IniDocument IniDocument::LoadForRewrite(const QString& path) {

@@ -26,6 +26,8 @@ namespace vt {
 class IniDocument {
  public:
   IniDocument() = default;
+  // The document of a file's bytes.
+  static IniDocument FromBytes(const QByteArray& bytes);
   // A missing or unreadable file gives an empty document.
   static IniDocument Load(const QString& path);
   // The same; `readable` becomes false when the file exists but cannot be

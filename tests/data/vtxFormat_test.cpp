@@ -9,6 +9,7 @@
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "support/mutations.h"
 #include "support/vendordata.h"
 #include "support/vtxwriter.h"
 
@@ -309,5 +310,84 @@ TEST(LoadRecordFile, AFileLargerThanAnyRecordFileIsRefusedUnread) {
     EXPECT_EQ(e.Description(), vtx::DamagedFileMessage());
   }
 }
+
+// ------------------------------------------------------------ mutations
+
+// Whether every date of the records is one the program holds.
+template <class R>
+bool DatesHeld(const R& r) {
+  bool held = true;
+  R::ForEachField(r, [&held](const vtx::FieldInfo&, const auto& m) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m)>, vtx::Date>) {
+      held = held && vt::IsSerialInRange(m.serial);
+    }
+  });
+  return held;
+}
+template <class R>
+bool DatesHeld(const std::vector<R>& records) {
+  return std::all_of(records.begin(), records.end(), [](const R& r) { return DatesHeld(r); });
+}
+bool DatesHeld(const vtx::RaceFile& f) {
+  bool held = DatesHeld(f.header);
+  for (const auto& day : f.days) {
+    for (const auto& race : day.races) held = held && DatesHeld(race.race);
+  }
+  return held;
+}
+
+// A reader, and whether what it read holds only dates the program holds.
+struct MutatedFile {
+  const char* kind;
+  std::function<QByteArray()> valid;
+  std::function<bool(const QByteArray&)> read;
+};
+void PrintTo(const MutatedFile& c, std::ostream* os) { *os << c.kind; }
+
+vtx::RaceFile SmallRaceDay() {
+  vtx::RaceFile f = vtgen::VendorData(5).RaceDayFile(vt::ToSerial(2024, 5, 1), {.競走成績内容 = 1});
+  f.days.resize(2);
+  for (auto& day : f.days) day.races.resize(2);
+  vtgen::SyncCounts(f);
+  return f;
+}
+
+const MutatedFile kMutatedFiles[] = {
+    {"N", [] { return vtgen::EncodeShinjinFile(vtgen::VendorData(5).RookieFile(2024, 1)).left(800); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadShinjinFile(b).records); }},
+    {"S", [] { return vtgen::EncodeSenshuFile(vtgen::VendorData(5).RacerFile(2023, 2)).left(2000); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadSenshuFile(b).records); }},
+    {"K", [] { return vtgen::EncodeKaisaiFile(vtgen::VendorData(5).ScheduleFile(2024, 5)); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadKaisaiFile(b).records); }},
+    {"R", [] { return vtgen::EncodeRaceFile(SmallRaceDay()); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadRaceFile(b)); }},
+};
+
+class MutatedFileTest : public testing::TestWithParam<MutatedFile> {};
+
+// Each variant of a sound file reads, with every date one the program holds,
+// or is refused with the reader's error; never a crash.
+TEST_P(MutatedFileTest, ReadsOrIsRefusedWithTheReadersError) {
+  const QByteArray valid = GetParam().valid();
+  ASSERT_TRUE(GetParam().read(valid));
+  int read = 0, refused = 0;
+  for (const QByteArray& variant : testsupport::Mutations(valid, 3000, 19)) {
+    try {
+      EXPECT_TRUE(GetParam().read(variant));
+      ++read;
+    } catch (const vt::VbError& e) {
+      ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
+      ++refused;
+    }
+  }
+  // Both outcomes occur: the variants reach past the first checks.
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MutatedFileTest, testing::ValuesIn(kMutatedFiles),
+                         [](const testing::TestParamInfo<MutatedFile>& p) {
+                           return std::string(p.param.kind);
+                         });
 
 }  // namespace

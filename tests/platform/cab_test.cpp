@@ -10,6 +10,7 @@
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "support/memorywatch.h"
+#include "support/mutations.h"
 #include "support/vtxwriter.h"
 
 using namespace Qt::StringLiterals;
@@ -354,5 +355,35 @@ INSTANTIATE_TEST_SUITE_P(Archives, CabSizeTest,
                                                    {"R20240501.vtx", kMax},
                                                    {"R20240502.vtx", kMax}},
                                                   false}));
+
+// ------------------------------------------------------------ mutations
+
+// Each variant of a sound archive unpacks its record files, none larger than
+// the bound, or is refused with the unpack error and writes nothing; the
+// archive test answers either way without raising.
+TEST_F(CabTest, MutatedArchivesUnpackOrAreRefused) {
+  const QByteArray valid =
+      vtgen::MakeCab({{u"R20240501.vtx"_s, SampleContent(6000)}, {u"K202405.vtx"_s, "meetings"}});
+  const QString archive = src_.filePath(u"R20240501.vtd"_s);
+  int unpacked = 0, refused = 0;
+  for (const QByteArray& variant : testsupport::Mutations(valid, 2000, 19)) {
+    QFile::remove(archive);  // written anew, not truncated: no flush of the old one
+    vtgen::WriteFile(archive, variant);
+    vt::CabCheckArchive(archive, 2);
+    try {
+      for (const QString& path : vt::CabExtractRecordFiles(archive, out_.path())) {
+        EXPECT_LE(QFileInfo(path).size(), vt::limits::kRecordFile);
+        QFile::remove(path);
+      }
+      ++unpacked;
+    } catch (const vt::VbError& e) {
+      ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
+      ++refused;
+    }
+    ASSERT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+  }
+  EXPECT_GT(unpacked, 0);
+  EXPECT_GT(refused, 0);
+}
 
 }  // namespace

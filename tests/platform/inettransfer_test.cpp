@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The response head's bounds: a line, the number of lines.
 struct HeadCase {
   const char* name;
-  HttpReply reply;
+  std::function<HttpReply()> reply;  // made when the test runs
   bool ok;
 };
 void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
@@ -484,14 +484,15 @@ class HeadBoundTest : public testing::TestWithParam<HeadCase> {};
 
 TEST_P(HeadBoundTest, AHeadBeyondItsBoundsFailsTheRequest) {
   HttpTestServer server;
-  server.setReply(u"/x"_s, GetParam().reply);
+  const HttpReply reply = GetParam().reply();
+  server.setReply(u"/x"_s, reply);
   vt::InetTransfer inet;
   inet.setRequestTimeout(30);
   const Outcome o = Fetch(inet, server.url(u"/x"_s));
   if (GetParam().ok) {
     ASSERT_EQ(o.error, 0) << o.description.toStdString();
     EXPECT_TRUE(o.response.ok());
-    EXPECT_EQ(o.response.header(u"X-H0"_s).size(), GetParam().reply.headers.value(1).second.size());
+    EXPECT_EQ(o.response.header(u"X-H0"_s).size(), reply.headers.value(1).second.size());
     EXPECT_EQ(o.response.body, QByteArray("body"));
   } else {
     EXPECT_EQ(o.error, vt::ErrNetwork);
@@ -499,12 +500,13 @@ TEST_P(HeadBoundTest, AHeadBeyondItsBoundsFailsTheRequest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Heads, HeadBoundTest,
-                         testing::Values(HeadCase{"a header line of 1 MB", WithHeaders(1, 1 << 20), false},
-                                         HeadCase{"200000 header lines", WithHeaders(200000, 1), false},
-                                         HeadCase{"a header line of 10 KB", WithHeaders(1, 10 * 1024), true},
-                                         HeadCase{"100 header lines", WithHeaders(100, 100), true}),
-                         [](const testing::TestParamInfo<HeadCase>& p) { return CaseName(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Heads, HeadBoundTest,
+    testing::Values(HeadCase{"a header line of 1 MB", [] { return WithHeaders(1, 1 << 20); }, false},
+                    HeadCase{"200000 header lines", [] { return WithHeaders(200000, 1); }, false},
+                    HeadCase{"a header line of 10 KB", [] { return WithHeaders(1, 10 * 1024); }, true},
+                    HeadCase{"100 header lines", [] { return WithHeaders(100, 100); }, true}),
+    [](const testing::TestParamInfo<HeadCase>& p) { return CaseName(p.param.name); });
 
 // ------------------------------------------------------------------ redirects
 

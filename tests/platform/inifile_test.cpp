@@ -9,6 +9,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/vberror.h"
+#include "support/mutations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -223,5 +224,24 @@ INSTANTIATE_TEST_SUITE_P(Files, IniLineEndTest,
                            }
                            return s;
                          });
+
+// Each variant of a profile file reads; a key written into a new section
+// leaves every line of it as it was and every key it had as it read.
+TEST_F(IniDocumentTest, MutatedFilesReadAndKeepTheirKeysWhenRewritten) {
+  const QByteArray valid(
+      "; Vantorel\r\n[Version]\r\nVersion=2.00\r\n\r\n[Common]\r\nMarking=\x81\x9d,\x81\x9b,,\r\n"
+      "Count = 12 \r\n\r\n[UserTheory]\r\nTheory001=\x93\xa6\x82\xb0,1,50\r\nTheory002=a=b\r\n");
+  for (const QByteArray& variant :
+       testsupport::Mutations(valid, 3000, 19, {"[", "]", "=", ";", "\r", "\n", "\r\n", "[Common]"})) {
+    const auto doc = vt::IniDocument::FromBytes(variant);
+    const QStringList keys = AllKeys(doc);
+    auto added = doc;
+    added.SetValue(QStringLiteral("Mutation"), QStringLiteral("New"), QStringLiteral("1"));
+    const QByteArray saved = added.ToBytes();
+    ASSERT_TRUE(saved.startsWith(variant)) << variant.toHex().toStdString();
+    const QStringList back = AllKeys(vt::IniDocument::FromBytes(saved));
+    ASSERT_EQ(back, keys + QStringList{u"Mutation/New=1"_s}) << variant.toHex().toStdString();
+  }
+}
 
 }  // namespace

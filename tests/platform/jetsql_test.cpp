@@ -8,6 +8,7 @@
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "support/dbtesting.h"
+#include "support/mutations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -354,6 +355,49 @@ TEST(JetChains, OrAndAndGroupFromTheLeft) {
   EXPECT_EQ(vt::jetsql::Translate(u"SELECT 1 WHERE a OR b OR c AND d AND e OR f"_s).sql,
             u"SELECT 1 WHERE (((\"a\" OR \"b\") OR ((\"c\" AND \"d\") AND \"e\")) OR \"f\")"_s);
   EXPECT_EQ(vt::jetsql::Translate(u"SELECT a OR b"_s).sql, u"SELECT (-(\"a\" OR \"b\"))"_s);
+}
+
+// ------------------------------------------------------------------ mutations
+
+// Each variant of queries the program saves translates or raises one of the
+// translator's errors: never a crash, a hang or another error.
+TEST(JetMutations, VariantsTranslateOrRaiseTheTranslatorsError) {
+  const QByteArray valid =
+      "PARAMETERS SenshuID Short, RaceIDFrom Long, RaceIDTo Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, "
+      "Iif(IsNull([着順]), 0, 着順) AS 順, Format$(Ｔレース.日付, 'yyyy/mm/dd') AS 日, Left$(競走名, 3), "
+      "Count(*) FROM ((Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ) "
+      "LEFT JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = Ｔ開催日.場コード)) "
+      "WHERE (登録番号 = [SenshuID]) And (Ｔ出走選手.レースＩＤ Between [RaceIDFrom] And [RaceIDTo]) "
+      "And Not (進入コース In (1, 2, -3)) Or (Ｔレース.日付 >= #5/1/2024# And 距離 \\ 2 Mod 3 <> 1.5e2) "
+      "GROUP BY Ｔ出走選手.レースＩＤ, 艇番 HAVING Count(*) > 0 ORDER BY Ｔ出走選手.レースＩＤ DESC;";
+  ASSERT_NO_THROW(vt::jetsql::Translate(QString::fromUtf8(valid)));
+  int translated = 0, refused = 0;
+  for (const QByteArray& variant :
+       testsupport::Mutations(valid, 3000, 19, {"(",          ")",
+                                                "'",          "\"",
+                                                "#",          "[",
+                                                "]",          " Not ",
+                                                "-",          " Or ",
+                                                " And ",      "SELECT ",
+                                                ",",          " In (",
+                                                "^",          "Iif(",
+                                                "#1/2/2024#", "!",
+                                                ".",          " UNION SELECT 1",
+                                                " FROM ",     "(SELECT * FROM Ｔ親)",
+                                                "*"})) {
+    try {
+      vt::jetsql::Translate(QString::fromUtf8(variant));
+      ++translated;
+    } catch (const vt::VbError& e) {
+      const qint32 n = e.Number();
+      ASSERT_TRUE(n == vt::ErrDbSyntax || n == vt::ErrDbNotSupported || n == vt::ErrDbUnknownFunction)
+          << n << " " << e.what() << "\n"
+          << variant.toStdString();
+      ++refused;
+    }
+  }
+  EXPECT_GT(translated, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
