@@ -507,21 +507,26 @@ void InetTransfer::complete() {
 }
 
 void InetTransfer::Cancel() {
+  stop();
+  statusLine_.clear();
+  headers_.clear();
+  pendingHeaders_.clear();
+  bodyBytes_ = 0;
+  announced_ = -1;
+  responseInfo_.clear();
+}
+
+void InetTransfer::stop() {
   ++generation_;
   closeSocket();
   running_ = false;
   phase_ = Phase::Idle;
+  // What the request held goes at once.
   in_.clear();
   in_.squeeze();
-  statusLine_.clear();
-  headers_.clear();
-  pendingHeaders_.clear();
   body_.clear();
   body_.squeeze();
   bodyPos_ = 0;
-  bodyBytes_ = 0;
-  announced_ = -1;
-  responseInfo_.clear();
 }
 
 void InetTransfer::closeSocket() {
@@ -545,16 +550,7 @@ void InetTransfer::onTimeout() {
 }
 
 void InetTransfer::fail(const QString& text, const QString& detail) {
-  ++generation_;
-  closeSocket();
-  running_ = false;
-  phase_ = Phase::Idle;
-  // What the request held goes at once.
-  in_.clear();
-  in_.squeeze();
-  body_.clear();
-  body_.squeeze();
-  bodyPos_ = 0;
+  stop();
   responseInfo_ = detail.isEmpty() ? text : text + QStringLiteral("\r\n(") + detail + u')';
   emit StateChanged(icError);
 }

@@ -128,6 +128,8 @@ class InetTransfer : public QObject {
   void complete();
   void restartTimer();
   void onTimeout();
+  // Ends the request and frees what it held (the reply reported stays).
+  void stop();
   void fail(const QString& text, const QString& detail = QString());
   void failLater(const QString& text, const QString& detail);
   void closeSocket();

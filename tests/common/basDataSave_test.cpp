@@ -21,8 +21,10 @@ using namespace Qt::StringLiterals;
 using basDataSave::FormatFixWidth;
 
 QByteArray golden(const QString& name) {
-  const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-  QFile f(here.filePath(u"../support/golden/"_s + name));
+  // The tests' source folder as the build knows it (a compiler cache may
+  // make __FILE__ relative to the build folder).
+  const QDir tests(QStringLiteral(QT_TESTCASE_SOURCEDIR));
+  QFile f(tests.filePath(u"support/golden/"_s + name));
   if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return f.readAll();
 }
