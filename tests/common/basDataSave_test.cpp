@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <ostream>
 
@@ -21,10 +19,9 @@ using namespace Qt::StringLiterals;
 using basDataSave::FormatFixWidth;
 
 QByteArray golden(const QString& name) {
-  // The tests' source folder as the build knows it (a compiler cache may
+  // The tests' source folder as the build gives it (a compiler cache may
   // make __FILE__ relative to the build folder).
-  const QDir tests(QStringLiteral(QT_TESTCASE_SOURCEDIR));
-  QFile f(tests.filePath(u"support/golden/"_s + name));
+  QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/support/golden/") + name);
   if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return f.readAll();
 }
