@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libgl-dev
   libsqlite3-dev libmspack-dev gcab libgcab-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-noto-cjk poppler-utils xvfb xauth python3
+  libcups2-dev fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic
+  poppler-utils xvfb xauth python3
 )
 
 missing=()

@@ -24,16 +24,10 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/jetsql.h"
+#include "support/importhost.h"
 #include "support/vendordata.h"
 
 namespace {
-
-class NullView : public basImport::ImportView {
- public:
-  void ShowImportProgress(int, const QString&, int, int) override {}
-  void SetCurrentText(int, const QString&) override {}
-  bool ProcessEventsAndCheckCancel() override { return false; }
-};
 
 // The archives of the days from `first` to `last`, with the racer and
 // meeting files they need.
@@ -70,7 +64,7 @@ struct NewDatabase {
 // Imports the data set into the new database at `path` (timed).
 [[gnu::noinline]] void Import(const DataSet& data, const QString& path, const QString& work) {
   vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-  NullView view;
+  SilentImportView view;
   basImport::ImportDriver(db, work, 1, 2).ImportFiles(data.files, view);
   db.Close();
 }

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/frmAnalyze.h"
+#include "app/frmAbout.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
 #include "app/viewregistry.h"
@@ -31,11 +33,18 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
+#include "data/frmDBCheck.h"
+#include "data/frmDBCompact.h"
+#include "data/frmDBDelete.h"
+#include "data/frmToolImport.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/frmYosoCustomaize.h"
+#include "racecard/frmKaisaiList.h"
+#include "racer/frmRacerList.h"
 
 namespace {
 
@@ -115,15 +124,15 @@ constexpr MenuEntry kMainMenu[] = {
 // Commands whose window or dialog the program does not have yet: shown
 // disabled in the menu and on the toolbar, and ExecuteMenu ignores them.
 const QStringList& PendingCommands() {
+  // One key a line: the issue that builds a target takes out its line.
   static const QStringList keys = {
-      QStringLiteral("FileDLData"),         QStringLiteral("FileDLImage"), QStringLiteral("ViewRace"),
-      QStringLiteral("ViewSenshu"),         QStringLiteral("ViewMotor"),   QStringLiteral("ViewBoat"),
-      QStringLiteral("ShukeiSenshu"),       QStringLiteral("ShukeiMotor"), QStringLiteral("ShukeiBoat"),
-      QStringLiteral("ShukeiData"),         QStringLiteral("ShukeiYoso"),  QStringLiteral("ShukeiChoice"),
-      QStringLiteral("ToolMark"),           QStringLiteral("ToolMemo"),    QStringLiteral("ToolImport"),
-      QStringLiteral("ToolDBCompact"),      QStringLiteral("ToolDBCheck"), QStringLiteral("ToolDBDelete"),
-      QStringLiteral("ToolYosoCustomaize"), QStringLiteral("ToolOption"),  QStringLiteral("LinkBet"),
-      QStringLiteral("HelpAbout"),
+      QStringLiteral("FileDLData"),
+      QStringLiteral("FileDLImage"),
+      QStringLiteral("ShukeiYoso"),
+      QStringLiteral("ShukeiChoice"),
+      QStringLiteral("ToolMark"),
+      QStringLiteral("ToolMemo"),
+      QStringLiteral("LinkBet"),
   };
   return keys;
 }
@@ -702,6 +711,16 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"ViewMotor") {
+      basMenu::ShowMotorCommand();
+    } else if (key == u"ViewBoat") {
+      basMenu::ShowBoatCommand();
+    } else if (key == u"ShukeiSenshu" || key == u"ShukeiMotor" || key == u"ShukeiBoat") {
+      basMenu::ShowShukeiCommand(key);
+    } else if (key == u"ViewRace") {
+      frmKaisaiList::ShowForm();
+    } else if (key == u"ViewSenshu") {
+      frmRacerList::ShowForm(0, QString());
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {
@@ -712,6 +731,22 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
       basMenu::SwitchDatabaseCommand();
+    } else if (key == u"ShukeiData") {
+      frmAnalyze::ShowForm();
+    } else if (key == u"ToolYosoCustomaize") {
+      if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
+    } else if (key == u"ToolImport") {
+      frmToolImport::ShowForm(this);
+    } else if (key == u"ToolDBCompact") {
+      frmDBCompact::ShowForm(this);
+    } else if (key == u"ToolDBCheck") {
+      frmDBCheck::ShowForm(this);
+    } else if (key == u"ToolDBDelete") {
+      frmDBDelete::ShowForm(this);
+    } else if (key == u"ToolOption") {
+      basMenu::OptionCommand();
+    } else if (key == u"HelpAbout") {
+      frmAbout::ShowForm(this);
     } else if (key == u"WindowToolBarMain") {
       tbrMain_->setVisible(InvertCheck(key, !tbrMain_->isHidden()));
     } else if (key == u"WindowToolBarWindow") {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "app/frmOption.h"
 #include "app/mdiMain.h"
 #include "common/basAPI.h"
 #include "common/basModule.h"
@@ -13,7 +14,11 @@
 #include "data/frmContact.h"
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatRancking.h"
+#include "motorboat/frmMotorBoatSelect.h"
 #include "platform/ui.h"
+#include "racer/frmRacerRancking.h"
 
 namespace basMenu {
 
@@ -85,6 +90,33 @@ void SaveDataCommand() {
   }
 }
 
+namespace {
+
+void ShowMotorBoatCommand(qint16 intMotorBoat) {
+  frmMotorBoatSelect dlg(mdiMain::Instance());
+  dlg.MotorBoat = intMotorBoat;
+  if (dlg.ShowForm()) {
+    frmMotorBoatData::GetInstance(intMotorBoat).ShowForm(dlg.Jyo(), dlg.Number(), dlg.UseStartDate());
+  }
+}
+
+}  // namespace
+
+void ShowMotorCommand() { ShowMotorBoatCommand(1); }
+void ShowBoatCommand() { ShowMotorBoatCommand(2); }
+
+void ShowShukeiCommand(const QString& strKey) {
+  try {
+    if (strKey == u"ShukeiSenshu") {
+      frmRacerRancking::ShowForm();
+    } else if (strKey == u"ShukeiMotor" || strKey == u"ShukeiBoat") {
+      frmMotorBoatRancking::ShowForm(strKey == u"ShukeiMotor" ? 1 : 2);
+    }
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
 void SwitchDatabaseCommand() {
   try {
     vt::BusyCursor busy;
@@ -92,12 +124,9 @@ void SwitchDatabaseCommand() {
     const QString target = mode == 1 ? basData::strDatabase : basData::strDatabaseSub;
     basModule::CloseChildForms();
     basModule::CheckDatabaseFile(target, mode);
-    if (!basModule::OpenDatabase(target)) {
-      // The data upgrade failed and was reported; no database is open, and
-      // the program ends.
-      if (mdiMain* main = mdiMain::Instance()) main->close();
-      return;
-    }
+    // A data upgrade that failed was reported; the database before is open
+    // again.
+    if (!basModule::SwitchDatabase(target)) return;
     basData::lngUseDatabase = mode;
     if (mdiMain* main = mdiMain::Instance()) {
       main->SetMenuDBChange();
@@ -112,6 +141,25 @@ void SwitchDatabaseCommand() {
     return;
   }
   DownloadDataCommand(true, false);
+}
+
+void OptionCommand() {
+  try {
+    const qint32 lngUse = basData::lngUseDatabase;
+    const QString strDatabase = basData::strDatabase;
+    const QString strDatabaseSub = basData::strDatabaseSub;
+    {
+      frmOption dlg(mdiMain::Instance());
+      dlg.exec();
+    }
+    const bool changed = basData::lngUseDatabase == 2
+                             ? basData::strDatabaseSub != strDatabaseSub
+                             : basData::lngUseDatabase != lngUse || basData::strDatabase != strDatabase;
+    if (mdiMain* main = mdiMain::Instance()) main->PrintStatusBar();
+    if (changed) DownloadDataCommand(true, false);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 }  // namespace basMenu

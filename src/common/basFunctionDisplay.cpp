@@ -1,5 +1,6 @@
 #include "common/basFunctionDisplay.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
@@ -146,13 +147,27 @@ void SetRecoveryCell(vt::FlexGrid& grdData, const vt::Variant& vntValue, const v
 void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int> intCount) {
   if (intCount.size() < 3) vt::RaiseSubscript();
   const size_t fields = intCount.size() == 4 ? 4 : 3;
-  const int width = std::max<int>(intWidth, 0);
   QString text;
   for (size_t i = 0; i < fields; ++i) {
     if (i > 0) text += QStringLiteral(" - ");
-    text += QString(QString(width, u' ') + QString::number(intCount[i])).right(width);
+    const QString number = QString::number(intCount[i]);
+    text += intWidth > 0 ? QString(QString(intWidth, u' ') + number).right(intWidth) : number;
   }
   grdData.SetText(text);
+}
+
+const QCursor& LinkCursor() {
+  static const QCursor cursor(Qt::PointingHandCursor);
+  return cursor;
+}
+
+void SetLinkPointer(vt::FlexGrid& grd, bool blnLink) {
+  if (blnLink) {
+    grd.SetMouseIcon(LinkCursor());
+    grd.SetMousePointer(vt::flexCustom);
+  } else {
+    grd.SetMousePointer(vt::flexDefault);
+  }
 }
 
 QString FormatProgress(int intDone, int intTotal) {

@@ -2,6 +2,7 @@
 // basModule: the error reporter and the small shared checks of the shell.
 
 #include <QString>
+#include <array>
 
 #include "platform/vberror.h"
 
@@ -42,6 +43,19 @@ void LoadRegistrySettings();
 // Writes them back, with `Version` = 300; the first failing write raises
 // ErrFailure and the values after it stay as they were.
 void SaveRegistrySettings();
+
+// Every global that LoadRegistrySettings fills, as one value: taken before
+// a change of the options and put back when the change is undone.
+struct OptionValues {
+  QString strFolderData, strFolderDownload, strDatabase, strDatabaseSub, strPhotoFolder;
+  qint32 lngUseDatabase = 1;
+  qint32 lngRunCount = 0;
+  int intBetSpeed = 0, intBetSelect = 0;
+  std::array<int, 26> ints{};  // the numbers of the key `Option`, in the order of writing
+  friend bool operator==(const OptionValues&, const OptionValues&) = default;
+};
+OptionValues TakeOptionValues();
+void PutOptionValues(const OptionValues& values);
 
 // The program has no development mode: the downloader always plays its
 // animation from the program's own resources.

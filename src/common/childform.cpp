@@ -189,7 +189,6 @@ void ChildForm::UpdateMarkMB(qint32, int, int, double, int) {}
 void ChildForm::UpdateMemoRacer(int, const QString&) {}
 void ChildForm::UpdateMemoMB(qint32, int, int, double, const QString&) {}
 void ChildForm::Clear() {}
-void ChildForm::Execute() {}
 bool ChildForm::StillExecuting() const { return false; }
 
 // ---------------------------------------------------------------- kinds

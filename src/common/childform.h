@@ -38,11 +38,12 @@
 // LoadForm builds it afresh. Close a view with Unload() (or through its
 // window's close box); the main window's "close all" does the same.
 //
-// Members called by name. ShowRefresh, SaveFile, the mark and memo notices,
-// Clear and Execute are virtual members that do nothing here; a view
-// overrides those its class receives. They are only ever called on the
-// classes listed for them (ChildNotices below, the save command, the
-// progress window), so a view need not guard against the others.
+// Members called by name. ShowRefresh, SaveFile, the mark and memo notices
+// and Clear are virtual members that do nothing here; a view overrides
+// those its class receives. They are only ever called on the classes listed
+// for them (ChildNotices below, the save command), so a view need not guard
+// against the others. A view whose job runs in the progress dialog
+// implements ProgressOwner (common/frmProgress.h) instead.
 
 #include <QList>
 #include <QString>
@@ -138,8 +139,6 @@ class ChildForm : public QWidget {
                             const QString& strMemo);
   // Empties the results (frmAccount, frmChoice).
   virtual void Clear();
-  // Runs the view's job inside the progress window (frmAccount, frmChoice).
-  virtual void Execute();
   // True while the view is inside work that must end before it (and the
   // main window) can close; the main window then defers its closing.
   virtual bool StillExecuting() const;

@@ -142,6 +142,20 @@ void clsCommonDlg::Show(int intAction) {
   if (chosen >= 0) intFilterIndex_ = static_cast<int>(chosen) + 1;
 }
 
+QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                     const QString& strFilter) {
+  clsCommonDlg dlg;
+  dlg.SetForm(frmOwner);
+  dlg.SetDialogTitle(strTitle);
+  dlg.SetInitDir(strInitDir);
+  dlg.SetFilter(strFilter);
+  dlg.SetFilterIndex(1);
+  dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
+  dlg.SetCancelError(true);
+  dlg.ShowOpen();
+  return dlg.CancelButton() ? QString() : dlg.Filename();
+}
+
 QString clsBrowseDlg::ShowFolder(QWidget* hwnd) {
   QFileDialog dlg(hwnd, QStringLiteral("フォルダーを指定してください。"), QDir::homePath());
   dlg.setObjectName(QStringLiteral("clsBrowseDlg"));

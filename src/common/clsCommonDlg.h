@@ -114,6 +114,13 @@ class clsCommonDlg {
   QString strFileTitle_;
 };
 
+// The open dialog for one existing file (owned by `frmOwner`, starting in
+// `strInitDir` on the first entry of `strFilter`, the read-only box hidden):
+// the chosen path, or an empty text when the user cancelled. Raises the
+// dialog's failure.
+QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                     const QString& strFilter);
+
 class clsBrowseDlg {
  public:
   // The chosen folder's path as the dialog gives it (no "/" added at the

@@ -55,6 +55,8 @@ const std::array<IntOption, 26>& intOptions() {
   return options;
 }
 
+static_assert(std::tuple_size_v<decltype(OptionValues::ints)> == 26, "one slot per number of the key Option");
+
 QString optionKey() { return basRegistry::kAppKey + QStringLiteral("\\Option"); }
 QString startKey() { return basRegistry::kAppKey + QStringLiteral("\\Start"); }
 
@@ -155,6 +157,36 @@ void SaveRegistrySettings() {
   // No betting account, PIN or key is written (see LoadRegistrySettings).
   writeDword(optionKey(), QStringLiteral("UseDatabase"), lngUseDatabase);
   writeDword(startKey(), QStringLiteral("RunCount"), lngRunCount);
+}
+
+OptionValues TakeOptionValues() {
+  using namespace basData;
+  OptionValues v;
+  v.strFolderData = strFolderData;
+  v.strFolderDownload = strFolderDownload;
+  v.strDatabase = strDatabase;
+  v.strDatabaseSub = strDatabaseSub;
+  v.strPhotoFolder = strPhotoFolder;
+  v.lngUseDatabase = lngUseDatabase;
+  v.lngRunCount = lngRunCount;
+  v.intBetSpeed = intBetSpeed;
+  v.intBetSelect = intBetSelect;
+  for (size_t i = 0; i < intOptions().size(); ++i) v.ints[i] = *intOptions()[i].global;
+  return v;
+}
+
+void PutOptionValues(const OptionValues& v) {
+  using namespace basData;
+  strFolderData = v.strFolderData;
+  strFolderDownload = v.strFolderDownload;
+  strDatabase = v.strDatabase;
+  strDatabaseSub = v.strDatabaseSub;
+  strPhotoFolder = v.strPhotoFolder;
+  lngUseDatabase = v.lngUseDatabase;
+  lngRunCount = v.lngRunCount;
+  intBetSpeed = v.intBetSpeed;
+  intBetSelect = v.intBetSelect;
+  for (size_t i = 0; i < intOptions().size(); ++i) *intOptions()[i].global = v.ints[i];
 }
 
 }  // namespace basModule

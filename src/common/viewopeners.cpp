@@ -114,4 +114,12 @@ bool OpenMotorBoatSenreki(int intMotorBoat, int intJyo, int intNumber, double da
 bool OpenMarkList() { return Open(kMarkList); }
 bool OpenMemoList() { return Open(kMemoList); }
 
+bool OpenPrintSelect(double datDate, int intJyo, int intRNumber) {
+  OpenArgs a;
+  a.datDate = datDate;
+  a.intJyo = intJyo;
+  a.intRNumber = intRNumber;
+  return Open(kPrintSelect, a);
+}
+
 }  // namespace ViewOpeners

@@ -61,6 +61,9 @@ inline constexpr QStringView kMotorBoatData = u"frmMotorBoatData";
 inline constexpr QStringView kMotorBoatSenreki = u"frmMotorBoatSenreki";
 inline constexpr QStringView kMarkList = u"frmMarkList";
 inline constexpr QStringView kMemoList = u"frmMemoList";
+// Printing of a venue-day (the meeting list's "印刷"): datDate, intJyo and
+// intRNumber (0: no race proposed).
+inline constexpr QStringView kPrintSelect = u"frmPrintSelect";
 
 // Sets (or, with an empty function, removes) the opener of a kind.
 void Register(QStringView strKind, Opener opener);
@@ -90,5 +93,6 @@ bool OpenMotorBoatData(int intMotorBoat, int intJyo, int intNumber, vt::Nullable
 bool OpenMotorBoatSenreki(int intMotorBoat, int intJyo, int intNumber, double datChange);
 bool OpenMarkList();
 bool OpenMemoList();
+bool OpenPrintSelect(double datDate, int intJyo, int intRNumber = 0);
 
 }  // namespace ViewOpeners

@@ -1,6 +1,9 @@
 #include "data/dbupgrade.h"
 
+#include <algorithm>
+
 #include "data/raceschema.h"
+#include "platform/jetsql.h"
 
 namespace dbupgrade {
 
@@ -103,19 +106,7 @@ class Steps {
     } else {
       db_.CreateProperty(kUserVersion, vt::DbType::Single, CurrentVersion());
     }
-    vt::Recordset rs = db_.OpenRecordset(QStringLiteral("Ｔシステム設定"), vt::RecordsetType::Table);
-    rs.SetIndex(QStringLiteral("主キー"));
-    const QString name = QStringLiteral("最適化レース数");
-    rs.Seek(u"=", {name});
-    if (rs.NoMatch()) {
-      rs.AddNew();
-      rs.Fields(QStringLiteral("設定名")) = name;
-    } else {
-      rs.Edit();
-    }
-    rs.Fields(QStringLiteral("値")) = QStringLiteral("0");
-    rs.Update();
-    rs.Close();
+    raceschema::WriteCompactRaceCount(db_, 0);
   }
 
  private:
@@ -152,6 +143,32 @@ void Upgrade(vt::Database& db, float sngVersion, const ProgressFn& progress) {
   if (sngVersion < 2.2f) steps.InTransaction([&] { steps.Step22(); });
   if (sngVersion < 2.3f) steps.InTransaction([&] { steps.Step23(); });
   steps.InTransaction([&] { steps.WriteVersion(); });
+}
+
+void AddMissingIndexes(vt::Database& db) {
+  bool inTrans = false;
+  try {
+    for (const vt::TableDef& t : raceschema::Tables()) {
+      if (!db.HasTable(t.name)) continue;
+      const vt::TableDef stored = db.TableDefs(t.name);
+      for (const vt::IndexDef& ix : t.indexes) {
+        if (ix.primary) continue;
+        const bool exists =
+            std::any_of(stored.indexes.begin(), stored.indexes.end(),
+                        [&](const vt::IndexDef& s) { return vt::jetsql::SameName(s.name, ix.name); });
+        if (exists) continue;
+        if (!inTrans) {
+          db.BeginTrans();
+          inTrans = true;
+        }
+        db.CreateIndex(t.name, ix);
+      }
+    }
+    if (inTrans) db.CommitTrans();
+  } catch (...) {
+    if (inTrans) db.Rollback();
+    throw;
+  }
 }
 
 }  // namespace dbupgrade

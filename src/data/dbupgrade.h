@@ -38,4 +38,10 @@ using ProgressFn = std::function<void(int intStage, int intStages)>;
 // Raises the first failure; the step it happened in is rolled back.
 void Upgrade(vt::Database& db, float sngVersion, const ProgressFn& progress = {});
 
+// Makes the indexes of the current layout (raceschema) that a table lacks,
+// in one transaction; nothing is written when all exist. Indexes change no
+// data and leave the version alone: every opening runs this after the data
+// upgrade, so that a file written before an index was added gets it.
+void AddMissingIndexes(vt::Database& db);
+
 }  // namespace dbupgrade

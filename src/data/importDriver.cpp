@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include "common/basModule.h"
+#include "data/raceschema.h"
 #include "platform/cab.h"
-#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -139,16 +139,8 @@ void ImportDriver::DeleteAfterImport() {
 }
 
 bool NeedCompactAdvice(vt::Database& db) {
-  qint64 lastCount = 0;
-  vt::Recordset rs = db.OpenRecordset(u"Ｔシステム設定"_s);
-  rs.SetIndex(u"主キー"_s);
-  rs.Seek(u"=", {u"最適化レース数"_s});
-  if (!rs.NoMatch()) {
-    const vt::Variant v = rs.Fields(u"値"_s).Value();
-    if (!v.isNull() && !v.toString().trimmed().isEmpty()) lastCount = vt::CLng(v.toString());
-  }
-  rs.Close();
-  rs = db.OpenRecordset(u"Ｔレース"_s);
+  const qint64 lastCount = raceschema::ReadCompactRaceCount(db);
+  vt::Recordset rs = db.OpenRecordset(u"Ｔレース"_s);
   const qint64 races = rs.RecordCount();
   rs.Close();
   return races > 0 && races - lastCount >= kCompactAdviceRaces;

@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
+#include "data/dbupgrade.h"
 #include "data/frmUpgradeDB.h"
 #include "platform/vberror.h"
 
@@ -31,6 +32,16 @@ bool IsSameFile(const QString& a, const QString& b) {
   return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+// The path of the database in use; empty while none is open.
+QString OpenDatabaseName() {
+  if (basData::RaceDatabase.IsNothing()) return QString();
+  try {
+    return basData::RaceDatabase.Name();
+  } catch (const vt::VbError&) {
+    return QString();  // closed
+  }
+}
+
 }  // namespace
 
 void CheckDatabaseFile(const QString& strPath, int intMode) {
@@ -39,7 +50,13 @@ void CheckDatabaseFile(const QString& strPath, int intMode) {
   }
   CheckReadOnly(strPath);
 
-  vt::Database db = Workspace().OpenDatabase(strPath, true, false);
+  // The file the program holds open (exclusively) is checked through its
+  // open handle; any other file is opened for the check and closed again.
+  const bool inUse = IsDatabaseInUse(strPath);
+  vt::Database db = inUse ? basData::RaceDatabase : Workspace().OpenDatabase(strPath, true, false);
+  auto close = [&] {
+    if (!inUse) db.Close();
+  };
   try {
     if (!db.HasTable(QStringLiteral("Ｔ登録レース情報"))) {
       vt::Raise(vt::ErrFailure,
@@ -54,17 +71,20 @@ void CheckDatabaseFile(const QString& strPath, int intMode) {
       Refuse(strPath, QStringLiteral("旧バージョン用データベースのため使用できません。"));
     }
   } catch (...) {
-    db.Close();
+    close();
     throw;
   }
-  db.Close();
+  close();
+}
+
+bool IsDatabaseInUse(const QString& strPath) {
+  const QString open = OpenDatabaseName();
+  return !open.isEmpty() && IsSameFile(open, strPath);
 }
 
 bool OpenDatabase(const QString& strPath) {
   // A file is opened only once: reopening the file in use closes it first.
-  if (!basData::RaceDatabase.IsNothing() && IsSameFile(basData::RaceDatabase.Name(), strPath)) {
-    basData::RaceDatabase.Close();
-  }
+  if (IsDatabaseInUse(strPath)) basData::RaceDatabase.Close();
   vt::Database db = Workspace().OpenDatabase(strPath, true, false);
   vt::Database old = basData::RaceDatabase;
   basData::RaceDatabase = db;
@@ -75,8 +95,29 @@ bool OpenDatabase(const QString& strPath) {
     basData::RaceDatabase = vt::Database();
     return false;
   }
+  dbupgrade::AddMissingIndexes(basData::RaceDatabase);
   clsDBObject().UpdateDBVersion();
   return true;
+}
+
+bool SwitchDatabase(const QString& strPath) {
+  const QString previous = OpenDatabaseName();
+  try {
+    if (OpenDatabase(strPath)) return true;
+  } catch (...) {
+    const vt::VbError err = vt::CurrentError();
+    if (!previous.isEmpty()) ReopenDatabase(previous);
+    throw err;
+  }
+  // The data upgrade of the new file failed and was reported.
+  if (!previous.isEmpty()) ReopenDatabase(previous);
+  return false;
+}
+
+void ReopenDatabase(const QString& strPath) {
+  if (!OpenDatabase(strPath)) {
+    vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("'\r\nデータベース ファイルを開くことができません。"));
+  }
 }
 
 void OpenMainDatabaseOrAsk(QWidget* frmOwner) {
@@ -87,17 +128,10 @@ void OpenMainDatabaseOrAsk(QWidget* frmOwner) {
     } catch (...) {
       ShowErrorMessage();
     }
-    clsCommonDlg dlg;
-    dlg.SetForm(frmOwner);
-    dlg.SetDialogTitle(QStringLiteral("データベース ファイルの指定"));
-    dlg.SetInitDir(basData::strFolderData);
-    dlg.SetFilter(QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
-    dlg.SetFilterIndex(1);
-    dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-    dlg.SetCancelError(true);
-    dlg.ShowOpen();
-    if (dlg.CancelButton()) vt::Raise(vt::ErrFailure, QStringLiteral("Vantorel を終了します。"));
-    basData::strDatabase = dlg.Filename();
+    const QString path = ShowOpenFile(frmOwner, QStringLiteral("データベース ファイルの指定"),
+                                      basData::strFolderData, QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
+    if (path.isEmpty()) vt::Raise(vt::ErrFailure, QStringLiteral("Vantorel を終了します。"));
+    basData::strDatabase = path;
   }
 }
 

@@ -14,8 +14,13 @@ namespace basModule {
 
 // Opens the file, applies the checks and closes it again (also when it
 // refuses). Each refusal raises ErrFailure with its text; a file that does
-// not open raises the database layer's own error.
+// not open raises the database layer's own error. The database in use (the
+// same file by any name) is checked through its open handle and stays open.
 void CheckDatabaseFile(const QString& strPath, int intMode);
+
+// Whether `strPath` names the file open as basData::RaceDatabase (links,
+// "..", a doubled "/" resolved).
+bool IsDatabaseInUse(const QString& strPath);
 
 // Opens the file exclusively as basData::RaceDatabase (the database in use
 // before is closed), brings its data to version 2.3 and its saved queries to
@@ -25,11 +30,33 @@ void CheckDatabaseFile(const QString& strPath, int intMode);
 // the program.
 [[nodiscard]] bool OpenDatabase(const QString& strPath);
 
+// Opens `strPath` (checked before) as the database in use in place of the
+// one open now, all or nothing: when the opening, its upgrade or its saved
+// queries fail, the file that was open before is opened again and the
+// failure raised; a data upgrade that failed (reported in its window) gives
+// false with the file before open again. Raises the failure of that
+// reopening when it fails too (no database is open then).
+[[nodiscard]] bool SwitchDatabase(const QString& strPath);
+// Opens a file that was in use before (an undone switch); ErrFailure when
+// it cannot be opened.
+void ReopenDatabase(const QString& strPath);
+
 // Start-up: checks basData::strDatabase as the normal database; while it is
 // refused, reports the refusal and asks for another file (owned by
 // `frmOwner`), which replaces strDatabase. Raises ErrFailure
 // "Vantorel を終了します。" when the user cancels the file dialog.
 void OpenMainDatabaseOrAsk(QWidget* frmOwner = nullptr);
+
+// Opens `strPath` (checked before) as the database in use in place of the
+// one open now, all or nothing: when the opening, its upgrade or its saved
+// queries fail, the file that was open before is opened again and the
+// failure raised; a data upgrade that failed (reported in its window) gives
+// false with the file before open again. Raises the failure of that
+// reopening when it fails too (no database is open then).
+[[nodiscard]] bool SwitchDatabase(const QString& strPath);
+// Opens a file that was in use before (an undone switch); ErrFailure when
+// it cannot be opened.
+void ReopenDatabase(const QString& strPath);
 
 // Start-up: checks basData::strDatabaseSub as the eve-edition database when
 // one is set. A refusal is reported, the setting emptied and, when the eve

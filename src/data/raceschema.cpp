@@ -5,6 +5,7 @@
 
 #include "data/clsDBObject.h"
 #include "platform/jetsql.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
 namespace raceschema {
@@ -118,6 +119,8 @@ std::vector<vt::TableDef> MakeTables() {
                                               u"R今節平均展示順位",
                                               u"R展示タイム"})
                        .Key({u"レースＩＤ"})
+                       // The races of a venue-day (the meeting entrants).
+                       .Index(u"日付", {u"日付", u"場コード"})
                        .Def());
 
   tables.push_back(Table(u"Ｔ払戻金")
@@ -187,6 +190,8 @@ std::vector<vt::TableDef> MakeTables() {
                                  u"今節平均展示順位順位",
                                  u"展示タイム順位"})
           .Key({u"レースＩＤ", u"艇番"})
+          // A racer's races in a period (the racer views).
+          .Index(u"登録番号", {u"登録番号", u"レースＩＤ"})
           .Def());
 
   {
@@ -353,6 +358,45 @@ void CreateRaceDatabase(const QString& strPath, int intUserMode) {
     QFile::remove(part);
     throw;
   }
+}
+
+namespace {
+
+const QString kCompactRaceCount = QStringLiteral("最適化レース数");
+
+// The settings table on its key, positioned on the row of the compaction
+// count (NoMatch when there is none).
+vt::Recordset SeekCompactRaceCount(vt::Database& db) {
+  vt::Recordset rs = db.OpenRecordset(QStringLiteral("Ｔシステム設定"), vt::RecordsetType::Table);
+  rs.SetIndex(QStringLiteral("主キー"));
+  rs.Seek(u"=", {kCompactRaceCount});
+  return rs;
+}
+
+}  // namespace
+
+qint64 ReadCompactRaceCount(vt::Database& db) {
+  vt::Recordset rs = SeekCompactRaceCount(db);
+  qint64 count = 0;
+  if (!rs.NoMatch()) {
+    const vt::Variant v = rs.Fields(QStringLiteral("値")).Value();
+    if (!v.isNull() && !v.toString().trimmed().isEmpty()) count = vt::CLng(v.toString());
+  }
+  rs.Close();
+  return count;
+}
+
+void WriteCompactRaceCount(vt::Database& db, qint64 lngCount) {
+  vt::Recordset rs = SeekCompactRaceCount(db);
+  if (rs.NoMatch()) {
+    rs.AddNew();
+    rs.Fields(QStringLiteral("設定名")) = kCompactRaceCount;
+  } else {
+    rs.Edit();
+  }
+  rs.Fields(QStringLiteral("値")) = QString::number(lngCount);
+  rs.Update();
+  rs.Close();
 }
 
 }  // namespace raceschema

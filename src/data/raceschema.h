@@ -9,7 +9,8 @@
 // Ｔモーターボートマーク, Ｔモーターボートメモ), the import status of the
 // data files (Ｔ登録レース情報, Ｔ登録開催情報, Ｔ登録選手情報) and the
 // settings kept in the database (Ｔシステム設定). Every table has the
-// primary index `主キー`; Ｔ選手情報 also `フリガナ`.
+// primary index `主キー`; Ｔ選手情報 also `フリガナ`, Ｔ出走選手 also
+// `登録番号` (登録番号, レースＩＤ), Ｔレース also `日付` (日付, 場コード).
 //
 // Values as the writers assign them: Byte, Integer (16-bit), Long (32-bit)
 // and the scaled whole numbers of the data files, dates as day serials,
@@ -43,5 +44,11 @@ void CreateTables(vt::Database& db);
 // file appears whole or not at all; an existing file is never overwritten
 // (ErrDbDatabaseExists).
 void CreateRaceDatabase(const QString& strPath, int intUserMode);
+
+// The row "最適化レース数" of `Ｔシステム設定`: the number of races the
+// database held at its last compaction ("0" after a data upgrade). Read:
+// no row or an empty value gives 0. Write: the row is added when missing.
+qint64 ReadCompactRaceCount(vt::Database& db);
+void WriteCompactRaceCount(vt::Database& db, qint64 lngCount);
 
 }  // namespace raceschema

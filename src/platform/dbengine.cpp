@@ -42,6 +42,16 @@ QString ColumnSql(const FieldDef& f, bool key, bool rowidKey) {
   return sql;
 }
 
+// The statement that makes a (non-primary) index of a table.
+QString IndexSql(const QString& table, const IndexDef& ix) {
+  QStringList cols;
+  for (const QString& f : ix.fields) cols << db::QuoteName(jetsql::CanonicalName(f));
+  return QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) +
+         QStringLiteral("INDEX ") + db::QuoteName(table + u'.' + jetsql::CanonicalName(ix.name)) +
+         QStringLiteral(" ON ") + db::QuoteName(table) + QStringLiteral(" (") +
+         cols.join(QStringLiteral(", ")) + u')';
+}
+
 // The name of a text that is a bare (or bracketed) name rather than SQL.
 bool NameOfSource(const QString& source, QString* name) {
   const QString t = source.trimmed();
@@ -251,17 +261,28 @@ void Database::CreateTable(const TableDef& def) {
     c->Run(QStringLiteral("CREATE TABLE ") + db::QuoteName(table) + QStringLiteral(" (") +
            parts.join(QStringLiteral(", ")) + u')');
     for (const IndexDef& ix : def.indexes) {
-      if (ix.primary) continue;
-      QStringList cols;
-      for (const QString& f : ix.fields) cols << db::QuoteName(jetsql::CanonicalName(f));
-      c->Run(QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) +
-             QStringLiteral("INDEX ") + db::QuoteName(table + u'.' + jetsql::CanonicalName(ix.name)) +
-             QStringLiteral(" ON ") + db::QuoteName(table) + QStringLiteral(" (") +
-             cols.join(QStringLiteral(", ")) + u')');
+      if (!ix.primary) c->Run(IndexSql(table, ix));
     }
     c->CommitTrans();
   } catch (...) {
     c->Rollback();
+    c->SchemaChanged();
+    throw;
+  }
+  c->SchemaChanged();
+}
+
+void Database::CreateIndex(const QString& table, const IndexDef& index) {
+  const auto c = conn();
+  const auto t = c->Table(table);
+  if (!t) db::RaiseNotInCollection(table);
+  for (const db::IndexInfo& i : t->indexes) {
+    if (jetsql::SameName(i.name, index.name)) db::RaiseObjectExists(index.name);
+  }
+  c->BeforeWrite();
+  try {
+    c->Run(IndexSql(t->name, index));
+  } catch (...) {
     c->SchemaChanged();
     throw;
   }

@@ -118,6 +118,9 @@ class Database {
   void CreateTable(const TableDef& def);
   // Adds a field at the end of a table (existing rows hold its default).
   void AppendField(const QString& table, const FieldDef& field);
+  // Adds an index (not the primary key) to a table that has rows or not;
+  // ErrDbObjectExists when the table has an index of that name.
+  void CreateIndex(const QString& table, const IndexDef& index);
   void DeleteTable(const QString& name);
 
   // Custom properties of the database. Property() of a missing name raises

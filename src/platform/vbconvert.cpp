@@ -61,4 +61,17 @@ double CDate(const QString& text) {
   return serial;
 }
 
+QString StrConvWide(const QString& text) {
+  QString wide = text;
+  for (QChar& c : wide) {
+    const char16_t u = c.unicode();
+    if (u == u' ') {
+      c = QChar(u'\u3000');
+    } else if (u > 0x20 && u < 0x7F) {
+      c = QChar(static_cast<char16_t>(u - 0x21 + 0xFF01));
+    }
+  }
+  return wide;
+}
+
 }  // namespace vt

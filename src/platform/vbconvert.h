@@ -31,4 +31,9 @@ double CDate(const Variant& value);
 // A number rounded half to even to a 16-bit integer (ErrOverflow outside).
 qint16 CInt(double value);
 
+// The text with its ASCII characters in their full-width forms, as the
+// language's StrConv with vbWide turns Latin text: "12" gives "１２", a
+// blank the full-width blank "　". Other characters stay as they are.
+QString StrConvWide(const QString& text);
+
 }  // namespace vt

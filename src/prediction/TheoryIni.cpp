@@ -98,23 +98,22 @@ class Reader {
 // UserTheoryList, or 0 when the theory was refused.
 using RegisteredNumbers = std::vector<int>;
 
-void ReadPatterns(const Reader& r, const QString& section, const QString& key, const QString& def,
-                  basData::RankPatterns& patterns) {
-  const QStringList fields = r.List(section, key, def, 8);
-  for (int i = 0; i < 8; ++i) patterns[static_cast<size_t>(i)] = Reader::ToInteger(fields[i], section, key);
-}
+// The keys of bet kinds 1..5, in the sections Software and User.
+const QString kKindKeys[5] = {QStringLiteral("Exacta"), QStringLiteral("Quinella"),
+                              QStringLiteral("QuinellaPlace"), QStringLiteral("Trifecta"),
+                              QStringLiteral("Trio")};
+
+// What a key the file lacks reads as.
+constexpr basData::PredictionSettings kDefaults{};
 
 void ReadAllPatterns(const Reader& r, const QString& section) {
-  ReadPatterns(r, section, QStringLiteral("Exacta"), QStringLiteral("12,21,13,31,14,15,0,0"),
-               basData::intUserExacta);
-  ReadPatterns(r, section, QStringLiteral("Quinella"), QStringLiteral("12,13,14,0,0,0,0,0"),
-               basData::intUserQuinella);
-  ReadPatterns(r, section, QStringLiteral("QuinellaPlace"), QStringLiteral("12,13,0,0,0,0,0,0"),
-               basData::intUserQuinellaPlace);
-  ReadPatterns(r, section, QStringLiteral("Trifecta"), QStringLiteral("123,124,213,214,132,134,142,143"),
-               basData::intUserTrifecta);
-  ReadPatterns(r, section, QStringLiteral("Trio"), QStringLiteral("123,124,125,134,0,0,0,0"),
-               basData::intUserTrio);
+  for (int k = 1; k <= 5; ++k) {
+    const QString& key = kKindKeys[k - 1];
+    const QStringList fields =
+        r.List(section, key, JoinIntList(kDefaults.intUserPatterns[static_cast<size_t>(k - 1)], u','), 8);
+    basData::RankPatterns& patterns = basData::UserPatterns(k);
+    for (int i = 0; i < 8; ++i) patterns[static_cast<size_t>(i)] = Reader::ToInteger(fields[i], section, key);
+  }
 }
 
 // The automatic theory table: a negative number -n names built-in theory n,
@@ -163,10 +162,9 @@ void ReadMarking(const Reader& r, const QString& section) {
 }
 
 void ReadInvalidFactors(const Reader& r, const QString& section) {
-  constexpr int kDefaults[5] = {10, 7, 30, 20, 0};
-  for (int k = 1; k <= 5; ++k) {
-    basData::intInvalidFactor[static_cast<size_t>(k - 1)] =
-        r.Integer(section, QStringLiteral("InvalidFactor") + QString::number(k), kDefaults[k - 1]);
+  for (size_t k = 0; k < 5; ++k) {
+    basData::intInvalidFactor[k] = r.Integer(
+        section, QStringLiteral("InvalidFactor") + QString::number(k + 1), kDefaults.intInvalidFactor[k]);
   }
 }
 
@@ -224,10 +222,7 @@ void Save(const QString& strFile, bool fresh) {
 
   setInt(kSoftware, QStringLiteral("Indicator"), basData::intDefaultIndicator);
   setInt(kSoftware, QStringLiteral("Choice"), basData::intChoice);
-  const QString kinds[5] = {QStringLiteral("Exacta"), QStringLiteral("Quinella"),
-                            QStringLiteral("QuinellaPlace"), QStringLiteral("Trifecta"),
-                            QStringLiteral("Trio")};
-  for (int i = 0; i < 5; ++i) setInt(kSoftware, kinds[i], basData::intChoiceValue[static_cast<size_t>(i)]);
+  for (size_t k = 0; k < 5; ++k) setInt(kSoftware, kKindKeys[k], basData::intChoiceValue[k]);
 
   const int builtin = basData::intBuiltinTheoryCount;
   for (int rule = 1; rule <= 4; ++rule) {
@@ -240,10 +235,9 @@ void Save(const QString& strFile, bool fresh) {
       ini.SetValue(kUser, UseTheoryKey(rule, kind), numbers.join(u','));
     }
   }
-  const basData::RankPatterns* patterns[5] = {&basData::intUserExacta, &basData::intUserQuinella,
-                                              &basData::intUserQuinellaPlace, &basData::intUserTrifecta,
-                                              &basData::intUserTrio};
-  for (int i = 0; i < 5; ++i) ini.SetValue(kUser, kinds[i], JoinIntList(*patterns[i], u','));
+  for (int k = 1; k <= 5; ++k) {
+    ini.SetValue(kUser, kKindKeys[k - 1], JoinIntList(basData::UserPatterns(k), u','));
+  }
 
   ini.RemoveSection(kUserTheory);
   const TheoryList& list = basData::UserTheoryList;
@@ -261,13 +255,15 @@ void Save(const QString& strFile, bool fresh) {
 // The section Method of a version 1.00 file.
 void MigrateTheoryIniV1(const Reader& r, const RegisteredNumbers& registered) {
   ReadAllPatterns(r, kMethod);
-  basData::intDefaultView = r.Integer(kMethod, QStringLiteral("DefaultView"), 4);
-  basData::intInvalidPercent = r.Integer(kMethod, QStringLiteral("InvalidPercent"), 40);
-  basData::intStartExhibition = r.Integer(kMethod, QStringLiteral("StartExhibition"), 0);
+  basData::intDefaultView = r.Integer(kMethod, QStringLiteral("DefaultView"), kDefaults.intDefaultView);
+  basData::intInvalidPercent =
+      r.Integer(kMethod, QStringLiteral("InvalidPercent"), kDefaults.intInvalidPercent);
+  basData::intStartExhibition =
+      r.Integer(kMethod, QStringLiteral("StartExhibition"), kDefaults.intStartExhibition);
   ReadUseTheory(r, kMethod, registered);
   ReadInvalidFactors(r, kMethod);
-  basData::intAdjustWeight = r.Integer(kMethod, QStringLiteral("AdjustWeight"), 1);
-  basData::intUseData = r.Integer(kMethod, QStringLiteral("UseData"), 1);
+  basData::intAdjustWeight = r.Integer(kMethod, QStringLiteral("AdjustWeight"), kDefaults.intAdjustWeight);
+  basData::intUseData = r.Integer(kMethod, QStringLiteral("UseData"), kDefaults.intUseData);
   ReadMarking(r, kMethod);
 }
 
@@ -325,22 +321,23 @@ void LoadTheoryIni() {
     }
     basYosoCommon::NormalizeTheory(list);
 
-    basData::intDefaultMode = r.Integer(kCommon, QStringLiteral("Mode"), 1);
-    basData::intDefaultView = r.Integer(kCommon, QStringLiteral("DefaultView"), 4);
-    basData::intInvalidPercent = r.Integer(kCommon, QStringLiteral("InvalidPercent"), 40);
-    basData::intStartExhibition = r.Integer(kCommon, QStringLiteral("StartExhibition"), 0);
+    basData::intDefaultMode = r.Integer(kCommon, QStringLiteral("Mode"), kDefaults.intDefaultMode);
+    basData::intDefaultView = r.Integer(kCommon, QStringLiteral("DefaultView"), kDefaults.intDefaultView);
+    basData::intInvalidPercent =
+        r.Integer(kCommon, QStringLiteral("InvalidPercent"), kDefaults.intInvalidPercent);
+    basData::intStartExhibition =
+        r.Integer(kCommon, QStringLiteral("StartExhibition"), kDefaults.intStartExhibition);
     ReadInvalidFactors(r, kCommon);
-    basData::intAdjustWeight = r.Integer(kCommon, QStringLiteral("AdjustWeight"), 1);
-    basData::intUseData = r.Integer(kCommon, QStringLiteral("UseData"), 1);
+    basData::intAdjustWeight = r.Integer(kCommon, QStringLiteral("AdjustWeight"), kDefaults.intAdjustWeight);
+    basData::intUseData = r.Integer(kCommon, QStringLiteral("UseData"), kDefaults.intUseData);
     ReadMarking(r, kCommon);
 
-    basData::intDefaultIndicator = r.Integer(kSoftware, QStringLiteral("Indicator"), 2);
-    basData::intChoice = r.Integer(kSoftware, QStringLiteral("Choice"), 1);
-    basData::intChoiceValue[0] = r.Integer(kSoftware, QStringLiteral("Exacta"), 5);
-    basData::intChoiceValue[1] = r.Integer(kSoftware, QStringLiteral("Quinella"), 3);
-    basData::intChoiceValue[2] = r.Integer(kSoftware, QStringLiteral("QuinellaPlace"), 2);
-    basData::intChoiceValue[3] = r.Integer(kSoftware, QStringLiteral("Trifecta"), 8);
-    basData::intChoiceValue[4] = r.Integer(kSoftware, QStringLiteral("Trio"), 4);
+    basData::intDefaultIndicator =
+        r.Integer(kSoftware, QStringLiteral("Indicator"), kDefaults.intDefaultIndicator);
+    basData::intChoice = r.Integer(kSoftware, QStringLiteral("Choice"), kDefaults.intChoice);
+    for (size_t k = 0; k < 5; ++k) {
+      basData::intChoiceValue[k] = r.Integer(kSoftware, kKindKeys[k], kDefaults.intChoiceValue[k]);
+    }
 
     ReadUseTheory(r, kUser, registered);
     ReadAllPatterns(r, kUser);

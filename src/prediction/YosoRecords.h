@@ -88,6 +88,8 @@ struct TheoryFactor {
   qint16 Code = 0;    // factor 1..32; 0 = empty slot, ends the list
   qint16 Weight = 0;  // the user's weight 0..9999
   float Ratio = 0;    // Weight / sum of the theory's weights
+
+  bool operator==(const TheoryFactor&) const = default;
 };
 
 inline constexpr int kTheorySlots = 16;
@@ -99,6 +101,8 @@ struct YosoTheory {
   qint16 Const = 0;                                 // constant term (built-in soft theories only)
   float ConstRatio = 0;                             // Const / sum of weights
   float DataRatio = 0;                              // sum of Ratio over the data factors
+
+  bool operator==(const YosoTheory&) const = default;
 };
 using TheoryList = std::vector<YosoTheory>;
 

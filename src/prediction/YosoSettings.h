@@ -47,6 +47,38 @@ extern basYosoCommon::TheoryList SoftTheoryList;
 extern basYosoCommon::TheoryList UserTheoryList;
 extern qint16 intBuiltinTheoryCount;
 
+// The settings of the sections Common, Software and User other than the
+// marks and the automatic theory table, as one value (what the
+// prediction-settings dialog edits besides the theories). A value made
+// with no arguments holds the defaults, which are also those of a key the
+// file lacks.
+struct PredictionSettings {
+  qint16 intDefaultMode = 1;
+  qint16 intDefaultView = 4;
+  qint16 intInvalidPercent = 40;
+  qint16 intStartExhibition = 0;
+  std::array<qint16, 5> intInvalidFactor{10, 7, 30, 20, 0};
+  qint16 intAdjustWeight = 1;
+  qint16 intUseData = 1;
+  qint16 intDefaultIndicator = 2;
+  qint16 intChoice = 1;
+  std::array<qint16, 5> intChoiceValue{5, 3, 2, 8, 4};
+  // The rank patterns of bet kinds 1..5 (intUserExacta .. intUserTrio).
+  std::array<RankPatterns, 5> intUserPatterns{{{12, 21, 13, 31, 14, 15, 0, 0},
+                                               {12, 13, 14, 0, 0, 0, 0, 0},
+                                               {12, 13, 0, 0, 0, 0, 0, 0},
+                                               {123, 124, 213, 214, 132, 134, 142, 143},
+                                               {123, 124, 125, 134, 0, 0, 0, 0}}};
+
+  bool operator==(const PredictionSettings&) const = default;
+};
+// The globals above as one value, and back.
+PredictionSettings GetPredictionSettings();
+void SetPredictionSettings(const PredictionSettings& s);
+// The pattern global of bet kind 1..5; any other kind raises the
+// index-out-of-range error.
+RankPatterns& UserPatterns(int intRensho);
+
 // The main window's live selectors.
 extern qint16 intYosoMode;       // 1 soft prediction; any other value the user prediction
 extern qint16 intYosoIndicator;  // soft indicator 1..3

@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, KeysWithoutAnActionChangeNothingAndReportNothing) {
   OpenMain();
   TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
   for (const QString& key : {u"FileBar1"_s, u"HelpBar1"_s, u"Window"_s, u"LinkHP"_s, u"nothing"_s, u""_s,
-                             u"fileend"_s, u"frmNoSuchView"_s, u"LinkBet"_s, u"ViewRace"_s}) {
+                             u"fileend"_s, u"frmNoSuchView"_s, u"LinkBet"_s}) {
     main_->ExecuteMenu(key);
   }
   EXPECT_TRUE(messages_.isEmpty());
@@ -306,6 +306,23 @@ TEST_F(SwitchTest, AFileThatFailsItsCheckLeavesEverythingButTheViewsAsItWas) {
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
   EXPECT_EQ(server_.requestCount(), 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SwitchTest, AFileThatFailsToOpenLeavesTheDatabaseInUseOpen) {
+  // An eve-edition file that passes its check, but whose saved queries
+  // cannot be made.
+  vt::Database sub = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabaseSub, true);
+  sub.DeleteQueryDef(u"Ｑ確定前出走表"_s);
+  sub.DeleteTable(u"Ｔ入力参照"_s);
+  sub.Close();
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(buttons_[0], vbCritical);
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+  EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
+  EXPECT_EQ(Status(), u"通常データベース"_s);
+  EXPECT_TRUE(main_->isVisible());
+  EXPECT_EQ(server_.requestCount(), 0);
 }
 
 }  // namespace

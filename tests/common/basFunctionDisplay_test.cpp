@@ -189,6 +189,8 @@ TEST_F(CellHelperTest, KumibanFieldsOfThreeOrFour) {
   const std::array<int, 4> wide{123, 4, 5, 6};
   basFunction::SetKumibanCell(grid, 2, wide);
   EXPECT_EQ(grid.Text(), u"23 -  4 -  5 -  6"_s);
+  basFunction::SetKumibanCell(grid, 0, wide);
+  EXPECT_EQ(grid.Text(), u"123 - 4 - 5 - 6"_s);
   const std::array<int, 2> two{1, 2};
   EXPECT_THROW(basFunction::SetKumibanCell(grid, 2, two), vt::VbError);
 }

@@ -310,6 +310,32 @@ TEST_F(OpenDatabaseTest, OldDatabaseIsUpgradedAndGetsItsSavedQueries) {
   EXPECT_TRUE(messages_.isEmpty());
 }
 
+TEST_F(OpenDatabaseTest, AFileWrittenBeforeAnIndexExistedGetsItOnce) {
+  {
+    // The current layout without the index of a racer's races.
+    vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(Path("a.mdb"));
+    for (vt::TableDef t : raceschema::Tables()) {
+      std::erase_if(t.indexes, [](const vt::IndexDef& ix) { return !ix.primary; });
+      db.CreateTable(t);
+    }
+    db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Integer, raceschema::kModeNormal);
+    db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, raceschema::kUserVersion);
+    testing_race::RaceRows(db).Entrant(400000001, 1, 4321);
+    db.Close();
+  }
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(QStringLiteral("Ｔ出走選手"));
+  rs.SetIndex(QStringLiteral("登録番号"));
+  rs.Seek(u"=", {4321});
+  EXPECT_FALSE(rs.NoMatch());
+  rs.Close();
+  EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔ選手情報")).indexes.size(), 2u);
+  EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔレース")).indexes.size(), 2u);
+  // Present already: nothing to do.
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
 TEST_F(OpenDatabaseTest, FailedUpgradeIsReportedAndLeavesNoDatabaseOpen) {
   // Version 2.0 without the tables that the upgrade changes.
   {
@@ -322,6 +348,35 @@ TEST_F(OpenDatabaseTest, FailedUpgradeIsReportedAndLeavesNoDatabaseOpen) {
   EXPECT_FALSE(basModule::OpenDatabase(Path("broken.mdb")));
   EXPECT_EQ(messages_.size(), 1);
   EXPECT_TRUE(basData::RaceDatabase.IsNothing());
+  EXPECT_EQ(OpenElsewhere(Path("broken.mdb")), 0);
+}
+
+TEST_F(OpenDatabaseTest, TheDatabaseInUseIsCheckedThroughItsOpenHandle) {
+  Make(Kind::Normal, Path("a.mdb"));
+  ASSERT_TRUE(QFile::link(Path("a.mdb"), Path("link.mdb")));
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_TRUE(basModule::IsDatabaseInUse(Path("link.mdb")));
+  EXPECT_EQ(ErrorOf([&] { basModule::CheckDatabaseFile(Path("link.mdb"), 1); }), 0);
+  EXPECT_EQ(ErrorOf([&] { basModule::CheckDatabaseFile(Path("a.mdb"), 2); }), vt::ErrFailure);
+  // Still open, and still the program's only.
+  EXPECT_TRUE(basData::RaceDatabase.HasTable(QStringLiteral("Ｔレース")));
+  EXPECT_EQ(OpenElsewhere(Path("a.mdb")), vt::ErrDbInUse);
+}
+
+TEST_F(OpenDatabaseTest, ASwitchWhoseUpgradeFailsOpensTheDatabaseBeforeAgain) {
+  Make(Kind::Normal, Path("a.mdb"));
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(Path("broken.mdb"));
+    db.CreateTable({QStringLiteral("Ｔ登録レース情報"), {{QStringLiteral("日付"), vt::DbType::Date}}, {}});
+    db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Long, 1);
+    db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, 2.0f);
+    db.Close();
+  }
+  ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
+  EXPECT_FALSE(basModule::SwitchDatabase(Path("broken.mdb")));
+  EXPECT_EQ(messages_.size(), 1);  // the upgrade's own report
+  EXPECT_EQ(basData::RaceDatabase.Name(), Path("a.mdb"));
+  EXPECT_TRUE(basData::RaceDatabase.HasTable(QStringLiteral("Ｔレース")));
   EXPECT_EQ(OpenElsewhere(Path("broken.mdb")), 0);
 }
 

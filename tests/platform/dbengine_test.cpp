@@ -292,6 +292,41 @@ TEST(TableDefTest, FieldsCanBeAddedAndTablesDropped) {
   EXPECT_EQ(ErrorOf([&] { db.DeleteTable(QStringLiteral("Ｔ数")); }), vt::ErrDbNotInCollection);
 }
 
+TEST(TableDefTest, AnIndexAddedToATableWithRowsOrdersItsSeeks) {
+  testing_db::TempDatabase t;
+  vt::Database& db = t.Db();
+  MakeNumbers(db, 3);
+  db.Execute(QStringLiteral("UPDATE Ｔ数 SET 文 = 'c' WHERE ＩＤ = 1"));
+  db.Execute(QStringLiteral("UPDATE Ｔ数 SET 文 = 'a' WHERE ＩＤ = 2"));
+  db.Execute(QStringLiteral("UPDATE Ｔ数 SET 文 = 'b' WHERE ＩＤ = 3"));
+  db.CreateIndex(QStringLiteral("Ｔ数"),
+                 {QStringLiteral("文順"), {QStringLiteral("文"), QStringLiteral("ＩＤ")}});
+  const vt::TableDef def = db.TableDefs(QStringLiteral("Ｔ数"));
+  ASSERT_EQ(def.indexes.size(), 2u);
+  EXPECT_EQ(def.indexes[1].name, QStringLiteral("文順"));
+  vt::Recordset rs = db.OpenRecordset(QStringLiteral("Ｔ数"));
+  rs.SetIndex(QStringLiteral("文順"));
+  rs.Seek(u">=", {QStringLiteral("b")});
+  EXPECT_EQ(rs.Fields(QStringLiteral("ＩＤ")).Value().toInt(), 3);
+  rs.Close();
+  EXPECT_EQ(ErrorOf([&] {
+              db.CreateIndex(QStringLiteral("Ｔ数"), {QStringLiteral("文順"), {QStringLiteral("ＩＤ")}});
+            }),
+            vt::ErrDbObjectExists);
+  EXPECT_EQ(ErrorOf([&] {
+              db.CreateIndex(QStringLiteral("Ｔ無"), {QStringLiteral("x"), {QStringLiteral("x")}});
+            }),
+            vt::ErrDbNotInCollection);
+  // A unique index over duplicates is refused and leaves nothing behind.
+  db.Execute(QStringLiteral("UPDATE Ｔ数 SET 文 = 'a'"));
+  EXPECT_NE(
+      ErrorOf([&] {
+        db.CreateIndex(QStringLiteral("Ｔ数"), {QStringLiteral("文一"), {QStringLiteral("文")}, false, true});
+      }),
+      0);
+  EXPECT_EQ(db.TableDefs(QStringLiteral("Ｔ数")).indexes.size(), 2u);
+}
+
 // ------------------------------------------------------------------ compaction
 
 class CompactTest : public testing::Test {

@@ -122,3 +122,8 @@ TEST(VbConvertTest, FlagsDatesAndNumbersOfAField) {
 }
 
 }  // namespace
+
+TEST(VbConvertTest, WideTurnsOnlyAsciiIntoFullWidth) {
+  EXPECT_EQ(vt::StrConvWide(QStringLiteral("第12日 A-z~")), QStringLiteral("第１２日　Ａ－ｚ～"));
+  EXPECT_EQ(vt::StrConvWide(QStringLiteral("①ｶ")), QStringLiteral("①ｶ"));
+}

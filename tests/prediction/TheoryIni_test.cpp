@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "theoryfile_fixture.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ using basData::intUseTheory;
 
 const QString kLoadFailure =
     QStringLiteral("'予想のカスタマイズ' 設定ファイルの読み込みに失敗しました。\r\n");
-
-// A registered theory line: name, then 16 filled of code and weight.
-QString Theory(const QString& name, std::initializer_list<std::pair<int, int>> factors) {
-  QString s = name;
-  int filled = 0;
-  for (const auto& [code, weight] : factors) {
-    s += QStringLiteral(",%1,%2").arg(code).arg(weight);
-    ++filled;
-  }
-  for (; filled < 16; ++filled) s += QStringLiteral(",0,0");
-  return s;
-}
 
 // A UseTheory line: `value` for every venue, `third` for venue 3.
 QString UseLine(int value, int third) {
@@ -126,10 +115,10 @@ TEST_F(TheoryIniTest, NoFileGivesTheDefaultsAndTheFirstSaveWritesThem) {
 }
 
 TEST_F(TheoryIniTest, RegisteredTheoriesAndTheirNumbersRoundTrip) {
-  const QString mine = Theory(QStringLiteral("私の予想"), {{1, 300}, {26, 200}, {30, 100}});
+  const QString mine = TheoryLine(QStringLiteral("私の予想"), {{1, 300}, {26, 200}, {30, 100}});
   Write(QStringLiteral("[Version]\nVersion=2.00\n[Other]\nkeep=this\n[UserTheory]\nTheory001=") + mine +
-        QStringLiteral("\nTheory002=") + Theory(QStringLiteral("二番"), {{2, 5}}) +
-        QStringLiteral("\nTheory004=") + Theory(QStringLiteral("迷子"), {{2, 5}}) +
+        QStringLiteral("\nTheory002=") + TheoryLine(QStringLiteral("二番"), {{2, 5}}) +
+        QStringLiteral("\nTheory004=") + TheoryLine(QStringLiteral("迷子"), {{2, 5}}) +
         QStringLiteral("\n[User]\nUseTheory11=") + UseLine(1, -13) + QStringLiteral("\nUseTheory45=") +
         UseLine(2, 0) + QStringLiteral("\n"));
   basModule::LoadTheoryIni();
@@ -147,7 +136,7 @@ TEST_F(TheoryIniTest, RegisteredTheoriesAndTheirNumbersRoundTrip) {
   basModule::SaveTheoryIni();
   const QString text = Read();
   EXPECT_TRUE(Has(text, QStringLiteral("Theory001=") + mine));
-  EXPECT_TRUE(Has(text, QStringLiteral("Theory002=") + Theory(QStringLiteral("二番"), {{2, 5}})));
+  EXPECT_TRUE(Has(text, QStringLiteral("Theory002=") + TheoryLine(QStringLiteral("二番"), {{2, 5}})));
   EXPECT_FALSE(text.contains(QStringLiteral("Theory004")));
   EXPECT_TRUE(Has(text, QStringLiteral("UseTheory11=") + UseLine(1, -13)));
   EXPECT_TRUE(Has(text, QStringLiteral("UseTheory45=") + UseLine(2, -14)));  // ... written as -14
@@ -156,7 +145,7 @@ TEST_F(TheoryIniTest, RegisteredTheoriesAndTheirNumbersRoundTrip) {
 
 TEST_F(TheoryIniTest, VersionOneFileIsConvertedKeepingItsTheories) {
   Write(QStringLiteral("[Version]\nVersion=1.00\n[UserTheory]\nTheory001=") +
-        Theory(QStringLiteral("旧理論"), {{1, 10}, {17, 10}}) +
+        TheoryLine(QStringLiteral("旧理論"), {{1, 10}, {17, 10}}) +
         QStringLiteral("\n[Software]\nIndicator=3\n[Method]\nExacta=21,12,0,0,0,0,0,0\nDefaultView=2\n"
                        "InvalidPercent=55\nUseTheory11=") +
         UseLine(1, -13) + QStringLiteral("\nInvalidFactor1=5\nAdjustWeight=0\nUseData=3\nMarking=本,対\n"));
@@ -177,7 +166,7 @@ TEST_F(TheoryIniTest, VersionOneFileIsConvertedKeepingItsTheories) {
   EXPECT_TRUE(Has(text, QStringLiteral("Version=2.00")));
   EXPECT_FALSE(text.contains(QStringLiteral("[Method]")));
   EXPECT_TRUE(
-      Has(text, QStringLiteral("Theory001=") + Theory(QStringLiteral("旧理論"), {{1, 10}, {17, 10}})));
+      Has(text, QStringLiteral("Theory001=") + TheoryLine(QStringLiteral("旧理論"), {{1, 10}, {17, 10}})));
   EXPECT_TRUE(Has(text, QStringLiteral("DefaultView=2")));
   EXPECT_TRUE(Has(text, QStringLiteral("Indicator=3")));
   EXPECT_TRUE(Has(text, QStringLiteral("UseTheory11=") + UseLine(1, -13)));
@@ -227,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{
             "registered theory 3 of 2",
             []() -> QString {
-              return QStringLiteral("[UserTheory]\nTheory001=") + Theory(QStringLiteral("a"), {{1, 1}}) +
-                     QStringLiteral("\nTheory002=") + Theory(QStringLiteral("b"), {{1, 1}}) +
+              return QStringLiteral("[UserTheory]\nTheory001=") + TheoryLine(QStringLiteral("a"), {{1, 1}}) +
+                     QStringLiteral("\nTheory002=") + TheoryLine(QStringLiteral("b"), {{1, 1}}) +
                      QStringLiteral("\n[User]\nUseTheory23=") + UseLine(2, 3) + u'\n';
             },
             vt::ErrFailure, u"[User] UseTheory23 の 3 番目の値「3」に当たる予想セオリーがありません。"},
@@ -261,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A registered theory whose weights add up to 0 cannot be normalised: it is
 // left out with a message instead of stopping the start-up.
 TEST_F(TheoryIniTest, TheoryWithoutWeightIsRefusedAndTheRestLoads) {
-  Write(QStringLiteral("[UserTheory]\nTheory001=") + Theory(QStringLiteral("空っぽ"), {{1, 0}, {2, 0}}) +
-        QStringLiteral("\nTheory002=") + Theory(QStringLiteral("本命"), {{1, 7}}) +
+  Write(QStringLiteral("[UserTheory]\nTheory001=") + TheoryLine(QStringLiteral("空っぽ"), {{1, 0}, {2, 0}}) +
+        QStringLiteral("\nTheory002=") + TheoryLine(QStringLiteral("本命"), {{1, 7}}) +
         QStringLiteral("\n[User]\nUseTheory11=") + UseLine(1, 2) + QStringLiteral("\n[Common]\nMode=2\n"));
   basModule::LoadTheoryIni();
   ASSERT_EQ(messages_.size(), 1);
@@ -277,7 +266,7 @@ TEST_F(TheoryIniTest, TheoryWithoutWeightIsRefusedAndTheRestLoads) {
 
   basModule::SaveTheoryIni();
   const QString text = Read();
-  EXPECT_TRUE(Has(text, QStringLiteral("Theory001=") + Theory(QStringLiteral("本命"), {{1, 7}})));
+  EXPECT_TRUE(Has(text, QStringLiteral("Theory001=") + TheoryLine(QStringLiteral("本命"), {{1, 7}})));
   EXPECT_FALSE(text.contains(QStringLiteral("Theory002")));
   EXPECT_TRUE(Has(text, QStringLiteral("UseTheory11=") + UseLine(-10, 1)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // RecordingImportHost: the import dialog as a reader sees it, for tests of
 // the import readers: it records the progress rows and the deletes asked
-// for, and can answer a poll with a cancel.
+// for, and can answer a poll with a cancel. SilentImportView: the import
+// window of a run that shows nothing.
 
 #include <QString>
 #include <array>
@@ -42,4 +43,13 @@ class RecordingImportHost : public basImport::ImportHost {
  private:
   QString fileName_;
   int cancelAt_ = 0;
+};
+
+// The import window of a run that shows nothing and is never cancelled
+// (benchmarks and fixtures that import whole data sets).
+class SilentImportView : public basImport::ImportView {
+ public:
+  void ShowImportProgress(int, const QString&, int, int) override {}
+  void SetCurrentText(int, const QString&) override {}
+  bool ProcessEventsAndCheckCancel() override { return false; }
 };

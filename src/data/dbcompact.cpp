@@ -1,0 +1,39 @@
+#include "data/dbcompact.h"
+
+#include <QFileInfo>
+
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/opendatabase.h"
+#include "data/raceschema.h"
+#include "platform/dbengine.h"
+#include "platform/ui.h"
+#include "platform/vberror.h"
+
+namespace dbcompact {
+
+QString WorkFileName(const QString& strDatabase) {
+  return QFileInfo(strDatabase).absolutePath() + QStringLiteral("/~Temp_##0.mdb");
+}
+
+void CompactDatabaseInUse() {
+  const QString path = basData::lngUseDatabase == 2 ? basData::strDatabaseSub : basData::strDatabase;
+  basData::RaceDatabase.Close();
+  vt::DoEvents();
+  try {
+    vt::CompactDatabaseInPlace(path, WorkFileName(path));
+  } catch (...) {
+    const vt::VbError err = vt::CurrentError();
+    basModule::ReopenDatabase(path);  // as it was
+    throw err;
+  }
+  basModule::ReopenDatabase(path);
+
+  vt::Recordset rs =
+      basData::RaceDatabase.OpenRecordset(QStringLiteral("Ｔレース"), vt::RecordsetType::Table);
+  const qint64 races = rs.RecordCount();
+  rs.Close();
+  raceschema::WriteCompactRaceCount(basData::RaceDatabase, races);
+}
+
+}  // namespace dbcompact

@@ -1,0 +1,491 @@
+// The options dialog: every page round trip through the settings, the
+// defaults, the checks on OK with their page and box, a new data folder,
+// and the database in use switched all or nothing.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/frmOption.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/basRegistry.h"
+#include "common/globals_db.h"
+#include "data/basContact.h"
+#include "data/opendatabase.h"
+#include "data/raceschema.h"
+#include "mainwindow_fixture.h"
+#include "platform/dbengine.h"
+#include "platform/popupmenu.h"
+#include "platform/vberror.h"
+#include "support/dbtesting.h"
+#include "support/httptestserver.h"
+#include "support/windowwatch.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The controls of the dialog in the order of its pages, each as
+// "name=value": a list's text ("-" when it is disabled), a check box's 0 or
+// 1, a box's text.
+QStringList Controls(QWidget* dlg) {
+  static const char* const names[] = {
+      "txtFolderData",    "txtDatabase1",     "chkDatabase2",        "txtDatabase2",
+      "chkPhoto",         "txtPhotoFolder",   "cboCheckServer",      "cboAfterImport",
+      "cboAutoInput",     "cboAllWoman",      "cboRacerNormal",      "cboRacerNormalSpan",
+      "cboRacerLink",     "cboRacerHistory",  "cboRacerHistorySpan", "cboMBNormal",
+      "cboMBNormalSpan",  "cboMBLink",        "cboMBHistory",        "cboOddsView",
+      "cboOddsHighlight", "cboOddsInterval",  "chkOddsSelect1",      "chkOddsSelect2",
+      "chkOddsSelect3",   "chkOddsSelect4",   "chkOddsSelect5",      "chkPrintList3Rensho",
+      "chkPrintListMark", "chkPrintDataMemo", "chkPrintDataMark",    "chkPrintColor"};
+  QStringList out;
+  for (const char* n : names) {
+    const QString name = QString::fromLatin1(n);
+    QWidget* w = dlg->findChild<QWidget*>(name);
+    QString value;
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      value = c->isEnabled() ? c->currentText() : u"-"_s;
+    } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+      value = b->isChecked() ? u"1"_s : u"0"_s;
+    } else if (auto* t = qobject_cast<QLineEdit*>(w)) {
+      value = t->text();
+    }
+    out << name + u'=' + value;
+  }
+  return out;
+}
+
+class OptionsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    basModule::LoadRegistrySettings();  // the defaults of a first run
+    basData::strFolderData = folder_;
+    basData::strFolderDownload = folder_ + u"Download/"_s;
+    basData::strDatabase = folder_ + u"DezaZavo.mdb"_s;
+    basData::strDatabaseSub.clear();
+    basData::strPhotoFolder.clear();
+    basData::lngUseDatabase = 1;
+    eve_ = folder_ + u"DezaZavoSub.mdb"_s;
+    other_ = folder_ + u"Other.mdb"_s;
+    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
+    raceschema::CreateRaceDatabase(eve_, raceschema::kModeEve);
+    raceschema::CreateRaceDatabase(other_, raceschema::kModeNormal);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                               basContact::kServerAddressValue, basRegistry::REG_SZ, server_.baseUrl());
+    server_.setFile(u"/data/upload.txt"_s,
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20241,2\n");
+    basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
+    ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
+    OpenMain();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+  template <class W>
+  static W& Find(QWidget* dlg, const QString& name) {
+    W* w = dlg->findChild<W*>(name);
+    if (w == nullptr) ADD_FAILURE() << name.toStdString();
+    return *w;
+  }
+  static void Choose(QWidget* dlg, const QString& list, int position) {
+    auto& c = Find<QComboBox>(dlg, list);
+    c.setCurrentIndex(position - 1);
+    emit c.activated(position - 1);
+  }
+  static void Type(QWidget* dlg, const QString& box, const QString& text) {
+    Find<QLineEdit>(dlg, box).setText(text);
+  }
+  static void Click(QWidget* dlg, const QString& name) { Find<QAbstractButton>(dlg, name).click(); }
+  // The page that shows (1..6), 0 none.
+  static int Page(QWidget* dlg) {
+    for (int i = 1; i <= 6; ++i) {
+      if (Find<QWidget>(dlg, u"fraPage%1"_s.arg(i)).isVisible()) return i;
+    }
+    return 0;
+  }
+  // A file with a known content.
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QString Status() const { return main_->findChild<QLabel*>(u"lblPanel2"_s)->text(); }
+  // A race database that passes its check but whose saved queries cannot be
+  // made: opening it fails.
+  QString Broken() {
+    const QString path = folder_ + u"Broken.mdb"_s;
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    db.DeleteQueryDef(u"Ｑ確定前出走表"_s);
+    db.DeleteTable(u"Ｔ入力参照"_s);
+    db.Close();
+    return path;
+  }
+
+  QString eve_, other_;  // an eve-edition and another normal database
+  testsupport::HttpTestServer server_;
+};
+
+TEST_F(OptionsTest, EveryPageComesBackAsSetAndIsStoredInTheSettings) {
+  const QString newFolder = folder_ + u"new"_s;
+  const QString photos = folder_ + u"photos"_s;
+  QDir().mkpath(newFolder);
+  QDir().mkpath(photos);
+  Write(folder_ + u"Security.mdw"_s, "workgroup");
+  Write(folder_ + u"Theory.ini"_s, "[Version]\r\nVersion=2.00\r\n");
+
+  QStringList set;
+  {
+    frmOption dlg(main_);
+    dlg.show();
+    Type(&dlg, u"txtFolderData"_s, newFolder);
+    Click(&dlg, u"chkDatabase2"_s);
+    Type(&dlg, u"txtDatabase2"_s, eve_);
+    Click(&dlg, u"chkPhoto"_s);
+    EXPECT_EQ(Find<QLineEdit>(&dlg, u"txtPhotoFolder"_s).text(), folder_ + u"Image"_s);
+    Type(&dlg, u"txtPhotoFolder"_s, photos);
+    Choose(&dlg, u"cboCheckServer"_s, 2);
+    Choose(&dlg, u"cboAfterImport"_s, 2);
+    Choose(&dlg, u"cboAutoInput"_s, 1);
+    Choose(&dlg, u"cboAllWoman"_s, 2);
+    Choose(&dlg, u"cboRacerNormal"_s, 1);
+    Choose(&dlg, u"cboRacerLink"_s, 2);
+    Choose(&dlg, u"cboRacerHistory"_s, 2);
+    EXPECT_EQ(Find<QComboBox>(&dlg, u"cboRacerHistorySpan"_s).currentText(), u"6"_s);
+    Find<QComboBox>(&dlg, u"cboRacerHistorySpan"_s).setCurrentText(u"13"_s);
+    Choose(&dlg, u"cboMBNormal"_s, 2);
+    EXPECT_EQ(Find<QComboBox>(&dlg, u"cboMBNormalSpan"_s).currentText(), u"3"_s);
+    Find<QComboBox>(&dlg, u"cboMBNormalSpan"_s).setCurrentText(u"12"_s);
+    Choose(&dlg, u"cboMBLink"_s, 2);
+    Choose(&dlg, u"cboMBHistory"_s, 2);
+    Choose(&dlg, u"cboOddsView"_s, 4);
+    Choose(&dlg, u"cboOddsHighlight"_s, 12);
+    Choose(&dlg, u"cboOddsInterval"_s, 4);
+    Click(&dlg, u"chkOddsSelect2"_s);
+    Click(&dlg, u"chkOddsSelect5"_s);
+    for (const QString& c : {u"chkPrintList3Rensho"_s, u"chkPrintListMark"_s, u"chkPrintDataMemo"_s,
+                             u"chkPrintDataMark"_s, u"chkPrintColor"_s}) {
+      Click(&dlg, c);
+    }
+    set = Controls(&dlg);
+    Click(&dlg, u"cmdOK"_s);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+
+  // The globals, and the settings they were written to.
+  const basModule::OptionValues stored = basModule::TakeOptionValues();
+  basModule::PutOptionValues({});
+  basModule::LoadRegistrySettings();
+  EXPECT_EQ(basModule::TakeOptionValues().ints, stored.ints);
+  EXPECT_EQ(basData::strFolderData, newFolder + u'/');
+  EXPECT_EQ(basData::strFolderDownload, newFolder + u"/Download/"_s);
+  EXPECT_EQ(basData::strDatabase, folder_ + u"DezaZavo.mdb"_s);
+  EXPECT_EQ(basData::strDatabaseSub, eve_);
+  EXPECT_EQ(basData::strPhotoFolder, photos + u'/');
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+  EXPECT_EQ(basData::intRacerNormalSpan, 0);
+  EXPECT_EQ(basData::intRacerHistorySpan, 13);
+  EXPECT_EQ(basData::intMBNormalSpan, 12);
+  EXPECT_EQ(basData::intOddsSelect, (std::array<int, 5>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(basData::intPrintListTrifecta, 0);
+  EXPECT_EQ(basData::intPrintColor, 1);
+
+  // The new data folder is ready; the database stays where it is.
+  EXPECT_TRUE(QFileInfo(newFolder + u"/Download"_s).isDir());
+  EXPECT_TRUE(QFileInfo(newFolder + u"/Image"_s).isDir());
+  EXPECT_EQ(Read(newFolder + u"/Security.mdw"_s), "workgroup");
+  EXPECT_EQ(Read(newFolder + u"/Theory.ini"_s), Read(folder_ + u"Theory.ini"_s));
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + u"DezaZavo.mdb"_s);
+
+  frmOption again(main_);
+  EXPECT_EQ(Controls(&again), set);
+}
+
+TEST_F(OptionsTest, DefaultsPutThePartsValuesAndCancelStoresNothing) {
+  basData::intCheckServer = 2;
+  basData::intRacerNormal = 3;
+  basData::intMBNormal = 2;
+  basData::intMBNormalSpan = 9;
+  basData::intOddsInterval = 1;
+  basData::intOddsSelect = {1, 1, 1, 1, 1};
+  basData::intPrintColor = 1;
+  basData::strDatabaseSub = eve_;
+  const basModule::OptionValues before = basModule::TakeOptionValues();
+  frmOption dlg(main_);
+  dlg.show();
+  Click(&dlg, u"cmdDefault"_s);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0], u"全てのオプション設定を初期設定に戻します。\r\n設定してもよろしいですか？"_s);
+  EXPECT_EQ(buttons_[0], vbOKCancel | vbExclamation);
+  const QString home = basFunction::GetDefaultDataFolder();
+  EXPECT_EQ(Controls(&dlg), (QStringList{u"txtFolderData="_s + home.chopped(1),
+                                         u"txtDatabase1="_s + home + u"DezaZavo.mdb"_s,
+                                         u"chkDatabase2=0"_s,
+                                         u"txtDatabase2="_s,
+                                         u"chkPhoto=1"_s,
+                                         u"txtPhotoFolder="_s + home + u"Image"_s,
+                                         u"cboCheckServer=ソフト起動時にサイトへ接続して確認する（推奨）"_s,
+                                         u"cboAfterImport=データ ファイルを削除する"_s,
+                                         u"cboAutoInput=何も実行しない"_s,
+                                         u"cboAllWoman=開催に出場する選手が全て女子の場合"_s,
+                                         u"cboRacerNormal=最新の成績を集計する"_s,
+                                         u"cboRacerNormalSpan=6"_s,
+                                         u"cboRacerLink=リンク元のデータと同じ期間を集計する"_s,
+                                         u"cboRacerHistory=選手情報の成績集計期間を表示する"_s,
+                                         u"cboRacerHistorySpan=-"_s,
+                                         u"cboMBNormal=使用期間の全成績を集計する"_s,
+                                         u"cboMBNormalSpan=-"_s,
+                                         u"cboMBLink=リンク元のデータと同じ期間を集計する"_s,
+                                         u"cboMBHistory=Ｍ・Ｂ情報の成績集計期間を表示する"_s,
+                                         u"cboOddsView=通常オッズ"_s,
+                                         u"cboOddsHighlight=なし"_s,
+                                         u"cboOddsInterval=60秒"_s,
+                                         u"chkOddsSelect1=0"_s,
+                                         u"chkOddsSelect2=0"_s,
+                                         u"chkOddsSelect3=0"_s,
+                                         u"chkOddsSelect4=0"_s,
+                                         u"chkOddsSelect5=0"_s,
+                                         u"chkPrintList3Rensho=1"_s,
+                                         u"chkPrintListMark=1"_s,
+                                         u"chkPrintDataMemo=1"_s,
+                                         u"chkPrintDataMark=1"_s,
+                                         u"chkPrintColor=0"_s}));
+  Click(&dlg, u"cmdCancel"_s);
+  EXPECT_EQ(basModule::TakeOptionValues(), before);
+}
+
+TEST_F(OptionsTest, ThePageDefaultsResetOnlyTheirPage) {
+  basData::intRacerNormal = 1;
+  basData::intRacerLink = 2;
+  basData::intMBNormal = 2;
+  basData::intMBNormalSpan = 9;
+  frmOption dlg(main_);
+  dlg.show();
+  const QStringList before = Controls(&dlg);
+  Click(&dlg, u"cmdDefaultPage3"_s);
+  EXPECT_EQ(messages_.value(0), u"このページの設定を初期設定に戻します。\r\n設定してもよろしいですか？"_s);
+  QStringList expected = before;
+  expected[10] = u"cboRacerNormal=最新の成績を集計する"_s;
+  expected[11] = u"cboRacerNormalSpan=6"_s;
+  expected[12] = u"cboRacerLink=リンク元のデータと同じ期間を集計する"_s;
+  EXPECT_EQ(Controls(&dlg), expected);
+  Click(&dlg, u"cmdDefaultPage4"_s);
+  expected[15] = u"cboMBNormal=使用期間の全成績を集計する"_s;
+  expected[16] = u"cboMBNormalSpan=-"_s;
+  EXPECT_EQ(Controls(&dlg), expected);
+}
+
+TEST_F(OptionsTest, AStoredOptionOutsideItsListKeepsTheDialogShut) {
+  basData::intOddsHighlight = 13;
+  // Closes the dialog should it open; gone with the test.
+  QObject guard;
+  int opened = 0;
+  auto* timer = new QTimer(&guard);
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    if (QWidget* w = testsupport::FindShownWindow(u"frmOption"_s)) {
+      ++opened;
+      static_cast<QDialog*>(w)->reject();
+    }
+  });
+  timer->start(20);
+  main_->ExecuteMenu(u"ToolOption"_s);
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(buttons_[0], vbCritical);
+}
+
+// --- Checks on OK ------------------------------------------------------------------
+
+struct CheckCase {
+  const char* name;
+  std::function<void(QWidget* dlg, const QString& folder)> enter;
+  const char* message;  // after the path, for the database checks
+  int page;
+  const char* box;
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+// Clicks the tree's node of a page.
+void SelectPageOf(QWidget* dlg, int page) {
+  auto* tree = dlg->findChild<QTreeWidget*>(u"tvwOption"_s);
+  QTreeWidgetItem* node = tree->topLevelItem(0)->child(page - 1);
+  emit tree->itemClicked(node, 0);
+}
+
+class CheckTest : public OptionsTest, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckTest, ShowsThePageAndSelectsTheBoxAndStoresNothing) {
+  const CheckCase& c = GetParam();
+  const basModule::OptionValues before = basModule::TakeOptionValues();
+  frmOption dlg(main_);
+  dlg.show();
+  dlg.activateWindow();
+  SelectPageOf(&dlg, 5);
+  c.enter(&dlg, folder_);
+  Click(&dlg, u"cmdOK"_s);
+
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].endsWith(QString::fromUtf8(c.message))) << messages_[0].toStdString();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(Page(&dlg), c.page);
+  auto& box = Find<QLineEdit>(&dlg, QString::fromLatin1(c.box));
+  EXPECT_TRUE(box.hasFocus());
+  EXPECT_EQ(box.selectedText(), box.text());
+  EXPECT_EQ(basModule::TakeOptionValues(), before);
+  EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckTest,
+    testing::Values(
+        CheckCase{"empty data folder",
+                  [](QWidget* d, const QString&) { d->findChild<QLineEdit*>(u"txtFolderData"_s)->clear(); },
+                  "設定値が正しく入力されていません。", 1, "txtFolderData"},
+        CheckCase{"missing data folder",
+                  [](QWidget* d, const QString& f) {
+                    d->findChild<QLineEdit*>(u"txtFolderData"_s)->setText(f + u"none"_s);
+                  },
+                  "指定されたフォルダーが存在しません。", 1, "txtFolderData"},
+        CheckCase{"missing database",
+                  [](QWidget* d, const QString& f) {
+                    d->findChild<QLineEdit*>(u"txtDatabase1"_s)->setText(f + u"none.mdb"_s);
+                  },
+                  "指定されたファイルが存在しません。", 1, "txtDatabase1"},
+        CheckCase{"eve edition as the normal database",
+                  [](QWidget* d, const QString& f) {
+                    d->findChild<QLineEdit*>(u"txtDatabase1"_s)->setText(f + u"DezaZavoSub.mdb"_s);
+                  },
+                  "' は、\r\n前夜版用データベースのため使用できません。", 1, "txtDatabase1"},
+        CheckCase{"the eve edition's proposal is in the default folder",
+                  [](QWidget* d, const QString&) { d->findChild<QCheckBox*>(u"chkDatabase2"_s)->click(); },
+                  "指定されたファイルが存在しません。", 1, "txtDatabase2"},
+        CheckCase{"a normal database as the eve edition",
+                  [](QWidget* d, const QString& f) {
+                    d->findChild<QCheckBox*>(u"chkDatabase2"_s)->click();
+                    d->findChild<QLineEdit*>(u"txtDatabase2"_s)->setText(f + u"Other.mdb"_s);
+                  },
+                  "' は、\r\n前夜版用データベースではないため使用できません。", 1, "txtDatabase2"},
+        CheckCase{"empty photo folder",
+                  [](QWidget* d, const QString&) {
+                    d->findChild<QCheckBox*>(u"chkPhoto"_s)->click();
+                    d->findChild<QLineEdit*>(u"txtPhotoFolder"_s)->clear();
+                  },
+                  "設定値が正しく入力されていません。", 2, "txtPhotoFolder"}));
+
+TEST_F(OptionsTest, TheDatabaseInUseItselfPassesItsCheck) {
+  // The normal database is open (exclusively) while OK checks it.
+  frmOption dlg(main_);
+  dlg.show();
+  Click(&dlg, u"cmdOK"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(server_.requestCount(), 0);
+}
+
+// --- The database in use -------------------------------------------------------------
+
+TEST_F(OptionsTest, AnotherNormalDatabaseIsOpenedAndTheServerAsked) {
+  TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+  testsupport::WhenShown(u"frmOption"_s, [&](QWidget* w) {
+    Type(w, u"txtDatabase1"_s, other_);
+    Click(w, u"cmdOK"_s);
+  });
+  main_->ExecuteMenu(u"ToolOption"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_TRUE(ChildForm::Forms().isEmpty());
+  EXPECT_EQ(basData::RaceDatabase.Name(), other_);
+  EXPECT_EQ(basData::strDatabase, other_);
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+  EXPECT_EQ(Status(), u"通常データベース"_s);
+  EXPECT_EQ(server_.requestCount(u"/data/upload.txt"_s), 1);
+}
+
+TEST_F(OptionsTest, UntickingTheEveEditionInUseSwitchesToTheNormalDatabase) {
+  basData::strDatabaseSub = eve_;
+  basData::lngUseDatabase = 2;
+  ASSERT_TRUE(basModule::OpenDatabase(eve_));
+  main_->PrintStatusBar();
+  testsupport::WhenShown(u"frmOption"_s, [&](QWidget* w) {
+    Click(w, u"chkDatabase2"_s);
+    Click(w, u"cmdOK"_s);
+  });
+  main_->ExecuteMenu(u"ToolOption"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+  EXPECT_TRUE(basData::strDatabaseSub.isEmpty());
+  EXPECT_EQ(Status(), u"通常データベース"_s);
+  EXPECT_FALSE(main_->Menu().Enabled(main_->Menu().IndexOf(u"ToolDBUse"_s)));
+  EXPECT_EQ(server_.requestCount(u"/data/upload.txt"_s), 1);
+}
+
+TEST_F(OptionsTest, DisplayOptionsAloneOpenNothingAndAskNoServer) {
+  testsupport::WhenShown(u"frmOption"_s, [&](QWidget* w) {
+    Choose(w, u"cboOddsView"_s, 2);
+    Click(w, u"cmdOK"_s);
+  });
+  const vt::Database before = basData::RaceDatabase;
+  main_->ExecuteMenu(u"ToolOption"_s);
+  EXPECT_EQ(basData::intOddsView, 2);
+  EXPECT_EQ(server_.requestCount(), 0);
+  EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
+}
+
+TEST_F(OptionsTest, ADatabaseThatFailsToOpenLeavesThePreviousOneAndEverySetting) {
+  const QString broken = Broken();
+  const basModule::OptionValues before = basModule::TakeOptionValues();
+  const QByteArray store = Read(sandbox_.UserStore());
+  bool stayed = false;
+  testsupport::WhenShown(u"frmOption"_s, [&](QWidget* w) {
+    Type(w, u"txtDatabase1"_s, broken);
+    Choose(w, u"cboOddsView"_s, 3);
+    Click(w, u"cmdOK"_s);
+    stayed = w->isVisible();
+    Click(w, u"cmdCancel"_s);
+  });
+  main_->ExecuteMenu(u"ToolOption"_s);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + u"DezaZavo.mdb"_s);
+  EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT Count(*) FROM Ｔレース"_s), u"0"_s);
+  EXPECT_EQ(basModule::TakeOptionValues(), before);
+  EXPECT_EQ(Read(sandbox_.UserStore()), store);
+  EXPECT_EQ(Status(), u"通常データベース"_s);
+  EXPECT_EQ(server_.requestCount(), 0);
+}
+
+TEST_F(OptionsTest, AFailureAfterTheSwitchOpensThePreviousDatabaseAgain) {
+  // The settings cannot be written: their file is a folder.
+  QFile::remove(sandbox_.UserStore());
+  QDir().mkpath(sandbox_.UserStore());
+  const basModule::OptionValues before = basModule::TakeOptionValues();
+  testsupport::WhenShown(u"frmOption"_s, [&](QWidget* w) {
+    Type(w, u"txtDatabase1"_s, other_);
+    Click(w, u"cmdOK"_s);
+    Click(w, u"cmdCancel"_s);
+  });
+  main_->ExecuteMenu(u"ToolOption"_s);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(u"レジストリへの書き込みに失敗しました。"_s))
+      << messages_[0].toStdString();
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + u"DezaZavo.mdb"_s);
+  EXPECT_EQ(basModule::TakeOptionValues(), before);
+  EXPECT_EQ(Status(), u"通常データベース"_s);
+  EXPECT_EQ(server_.requestCount(), 0);
+}
+
+}  // namespace

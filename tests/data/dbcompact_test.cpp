@@ -1,0 +1,170 @@
+// Compacting the database in use: the file rewritten in place and opened
+// again, the race count recorded for the import's advice, the eve-edition
+// file when it is in use, and the original kept when the compaction fails.
+#include "data/dbcompact.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "common/basFunction.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/frmDBCompact.h"
+#include "data/importDriver.h"
+#include "data/opendatabase.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "support/dbtesting.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DBCompactTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    basData::strDatabase = dir_.filePath(u"DezaZavo.mdb"_s);
+    basData::strDatabaseSub = dir_.filePath(u"DezaZavoSub.mdb"_s);
+    basData::lngUseDatabase = 1;
+    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
+    raceschema::CreateRaceDatabase(basData::strDatabaseSub, raceschema::kModeEve);
+    ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
+    frmMsgBox::SetHook([this](const QString& m, qint32 b, const QString&) {
+      messages_ << m;
+      buttons_ << b;
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    vt::SetCompactFailBeforeRenameForTest(false);
+    frmMsgBox::SetHook({});
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+  // Adds `n` races of venue 1, twelve a day, from 1 January 2024 on.
+  void AddRaces(int n) {
+    vt::Database& db = basData::RaceDatabase;
+    db.BeginTrans();
+    vt::Recordset rs = db.OpenRecordset(u"Ｔレース"_s, vt::RecordsetType::Table);
+    for (int i = 0; i < n; ++i) {
+      const int k = races_++;
+      const double day = vt::ToSerial(2024, 1, 1) + k / 12;
+      rs.AddNew();
+      rs.Fields(u"レースＩＤ"_s) = basFunction::MakeRaceID(day, 1, k % 12 + 1);
+      rs.Fields(u"日付"_s) = vt::Variant::Date(day);
+      rs.Fields(u"場コード"_s) = 1;
+      rs.Fields(u"競走番号"_s) = k % 12 + 1;
+      rs.Update();
+    }
+    rs.Close();
+    db.CommitTrans();
+  }
+  QString OpenFile() { return basData::RaceDatabase.Name(); }
+  QString Races() { return testing_db::Query(basData::RaceDatabase, u"SELECT Count(*) FROM Ｔレース"_s); }
+  QString Count() {
+    return testing_db::Query(basData::RaceDatabase,
+                             u"SELECT 値 FROM Ｔシステム設定 WHERE 設定名 = '最適化レース数'"_s);
+  }
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QTemporaryDir dir_;
+  int races_ = 0;
+  QStringList messages_;
+  QList<qint32> buttons_;
+  qint32 answer_ = vbOK;
+};
+
+TEST_F(DBCompactTest, RewritesTheFileInUseRecordsItsRacesAndTheAdviceCountsFromThere) {
+  AddRaces(8600);
+  basData::RaceDatabase.Execute(u"DELETE * FROM Ｔシステム設定"_s);  // no row yet
+  ASSERT_TRUE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+  // A work file left by an earlier run.
+  const QString work = dir_.filePath(u"~Temp_##0.mdb"_s);
+  ASSERT_EQ(dbcompact::WorkFileName(basData::strDatabase), work);
+  QFile left(work);
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.write("left over");
+  left.close();
+
+  dbcompact::CompactDatabaseInUse();
+
+  EXPECT_FALSE(QFile::exists(work));
+  EXPECT_EQ(OpenFile(), basData::strDatabase);
+  EXPECT_EQ(Races(), u"8600"_s);
+  EXPECT_EQ(Count(), u"8600"_s);
+  EXPECT_FALSE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+  AddRaces(8499);
+  EXPECT_FALSE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+  AddRaces(1);
+  EXPECT_TRUE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+}
+
+TEST_F(DBCompactTest, CompactsTheEveEditionWhenItIsInUse) {
+  basData::lngUseDatabase = 2;
+  ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabaseSub));
+  AddRaces(30);
+  const QByteArray normal = Bytes(basData::strDatabase);
+  dbcompact::CompactDatabaseInUse();
+  EXPECT_EQ(OpenFile(), basData::strDatabaseSub);
+  EXPECT_EQ(Count(), u"30"_s);
+  EXPECT_EQ(Bytes(basData::strDatabase), normal);
+}
+
+TEST_F(DBCompactTest, AFailedCompactionKeepsTheOriginalOpen) {
+  AddRaces(24);
+  vt::SetCompactFailBeforeRenameForTest(true);
+  EXPECT_EQ(testing_db::ErrorOf([] { dbcompact::CompactDatabaseInUse(); }), vt::ErrDbDiskFull);
+  EXPECT_EQ(OpenFile(), basData::strDatabase);
+  EXPECT_EQ(Races(), u"24"_s);
+  EXPECT_EQ(Count(), u""_s);  // no record yet, as before
+  EXPECT_FALSE(QFile::exists(dbcompact::WorkFileName(basData::strDatabase)));
+}
+
+// --- The dialog --------------------------------------------------------------
+
+TEST_F(DBCompactTest, DialogAsksCompactsAndTellsTheUser) {
+  AddRaces(12);
+  frmDBCompact dlg(nullptr);
+  dlg.show();
+  EXPECT_TRUE(dlg.findChild<QLabel*>(u"lblInformation0"_s)->isVisible());
+  EXPECT_FALSE(dlg.findChild<QLabel*>(u"lblInformation1"_s)->isVisible());
+  dlg.findChild<QPushButton*>(u"cmdExecute"_s)->click();
+  EXPECT_EQ(messages_, (QStringList{u"データベースの最適化を実行してもよろしいですか？"_s,
+                                    u"データベースの最適化処理が完了しました。"_s}));
+  EXPECT_EQ(buttons_, (QList<qint32>{vbOKCancel | vbExclamation, vbInformation}));
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(Count(), u"12"_s);
+}
+
+TEST_F(DBCompactTest, DialogCancelledInTheQuestionLeavesTheDatabaseOpen) {
+  answer_ = vbCancel;
+  frmDBCompact dlg(nullptr);
+  dlg.show();
+  dlg.findChild<QPushButton*>(u"cmdExecute"_s)->click();
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_TRUE(dlg.findChild<QPushButton*>(u"cmdExecute"_s)->isEnabled());
+  EXPECT_EQ(Races(), u"0"_s);  // the same handle still answers
+  EXPECT_EQ(Count(), u""_s);
+}
+
+TEST_F(DBCompactTest, DialogReportsAFailedCompactionAndCloses) {
+  vt::SetCompactFailBeforeRenameForTest(true);
+  frmDBCompact dlg(nullptr);
+  dlg.show();
+  dlg.findChild<QPushButton*>(u"cmdExecute"_s)->click();
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_EQ(buttons_[1], vbCritical);
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(OpenFile(), basData::strDatabase);
+}
+
+}  // namespace
