@@ -1,12 +1,27 @@
 # The two set-up commands of a new machine:
 #   make run    installs what is missing, builds in Release and starts Vantorel
 #   make test   installs what is missing, builds and runs the tests
+# and for CI:
+#   make test-sanitize   the tests of the folders that read outside input
+#                        (platform, data) built with AddressSanitizer and
+#                        UndefinedBehaviorSanitizer in their own folder
 SHELL  := /bin/bash
 BUILD  ?= build
+SANITIZE_BUILD ?= build-asan
 JOBS   ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+# Any report of the sanitizers (leaks included) ends the test executable with
+# an error; nothing is suppressed.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The test executables the sanitizer build makes and runs: the layers that
+# parse files, replies and SQL from outside. The whole suite would about
+# double the time of CI; SANITIZE_TESTS="test_platform test_common ..."
+# chooses others.
+SANITIZE_TESTS ?= test_platform test_data
+
+.PHONY: all deps configure build run test test-sanitize bench clean
 
 all: build
 
@@ -27,5 +42,11 @@ test: build
 	  ctest -j $(JOBS) --output-on-failure --timeout 300 2>&1 | tee ctest.log | \
 	  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed'
 
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \
+	  -DVANTOREL_BENCH=OFF $(CMAKE_FLAGS)
+	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS)
+	@$(SANITIZER_ENV) scripts/run-test-executables.sh $(SANITIZE_BUILD) $(JOBS) $(SANITIZE_TESTS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
