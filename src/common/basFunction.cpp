@@ -13,7 +13,7 @@ namespace basFunction {
 namespace {
 // The whole day of a date: nearest integer, halves to the even day (a time
 // of day after noon counts as the next day).
-qint64 wholeDay(double datDate) { return static_cast<qint64>(std::nearbyint(datDate)); }
+qint64 wholeDay(double datDate) { return vt::SerialDayNumber(datDate, vt::DayRounding::Nearest); }
 
 qint32 checked32(qint64 v) {
   if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min()) {

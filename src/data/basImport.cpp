@@ -1,6 +1,7 @@
 #include "data/basImport.h"
 
 #include "platform/dayserial.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -103,7 +104,9 @@ void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, dou
     changed = true;
   }
   if (info.初日.serial + info.期間 - 1 < datDate) {
-    info.期間 = static_cast<quint8>(datDate - info.初日.serial + 1);
+    // A race day more than 255 days after the first day does not fit the
+    // byte of the period: an overflow, as the byte column would raise.
+    info.期間 = vt::CByte(vt::Variant(datDate - info.初日.serial + 1));
     changed = true;
   }
   if (changed) {

@@ -78,7 +78,7 @@ void FillUseKikanList(QListWidget& lstUseKikan, qint16 intJyo, qint32 lngMBCode)
                        : FormatSlashDate(dates[j]) + QStringLiteral(" ～ ");
     if (blnWide && j > 0) text += FormatSlashDate(dates[j - 1] - 1);
     auto* item = new QListWidgetItem(text, &lstUseKikan);
-    item->setData(Qt::UserRole, static_cast<int>(std::floor(dates[j])));
+    item->setData(Qt::UserRole, static_cast<int>(vt::SerialDayNumber(dates[j], vt::DayRounding::Floor)));
   }
 }
 

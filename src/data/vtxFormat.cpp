@@ -1,9 +1,12 @@
 #include "data/vtxFormat.h"
 
 #include <QFile>
+#include <cmath>
+#include <limits>
 
 #include "common/basFunctionDisplay.h"
 #include "platform/cp932.h"
+#include "platform/dayserial.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,59 @@ void CheckFormatVersion(const QByteArray& bytes, int headerSize) {
   }
 }
 
+[[noreturn]] void RaiseDamaged() { vt::Raise(vt::ErrFailure, DamagedFileMessage()); }
+
+// Whether a whole number read into `column` can be what the vendor sends:
+// the codes that index the program's tables must be in their table.
+bool IsCodeInRange(QStringView column, qint64 v) {
+  if (column == u"場コード") return v >= 1 && v <= 24;
+  if (column == u"グレードコード" || column == u"Ｒグレードコード") return v >= 1 && v <= 5;
+  if (column == u"勝式コード") return v == 1 || v == 2 || v == 21 || v == 22 || v == 23 || v == 31 || v == 32;
+  return true;
+}
+
+// Every field of a record: dates the program holds, codes in their tables,
+// doubles that fit their 32-bit column.
+template <class R>
+bool IsSoundRecord(const R& r) {
+  bool sound = true;
+  R::ForEachField(r, [&sound](const FieldInfo& info, const auto& m) {
+    using T = std::remove_cvref_t<decltype(m)>;
+    if constexpr (std::is_same_v<T, Date>) {
+      sound = sound && vt::IsSerialInRange(m.serial);
+    } else if constexpr (std::is_same_v<T, double>) {
+      sound = sound && m >= std::numeric_limits<qint32>::min() && m <= std::numeric_limits<qint32>::max();
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      sound = sound && IsCodeInRange(info.name, m);
+    }
+  });
+  return sound;
+}
+
+template <class R>
+void CheckRecords(const std::vector<R>& records) {
+  for (const R& r : records) {
+    if (!IsSoundRecord(r)) RaiseDamaged();
+  }
+}
+
+bool IsYear(qint64 year) { return year >= 100 && year <= 9999; }
+
+// The key values of the file's import status.
+void CheckHeader(const ShinjinHeader&) {}
+void CheckHeader(const SenshuHeader& h) {
+  if (!IsYear(h.年) || h.期 < 1 || h.期 > 2) RaiseDamaged();
+}
+void CheckHeader(const KaisaiHeader& h) {
+  if (!IsYear(h.年) || h.月 < 1 || h.月 > 12) RaiseDamaged();
+}
+void CheckHeader(const RaceFileHeader& h) {
+  // A whole day whose race IDs (day × 10000 + 9999) fit a Long.
+  constexpr double kLastDay = (std::numeric_limits<qint32>::max() - 9999) / 10000;
+  const double day = h.日付.serial;
+  if (!(day >= -kLastDay && day <= kLastDay) || day != std::trunc(day)) RaiseDamaged();
+}
+
 // Header, then records of one kind until the end of the file (a trailing
 // partial record is dropped).
 template <class Header, class Record, class File>
@@ -27,10 +83,12 @@ File ReadFlatFile(const QByteArray& bytes) {
   CheckFormatVersion(bytes, Header::kSize);
   File file;
   DecodeRecord(bytes.constData(), file.header);
+  CheckHeader(file.header);
   const qsizetype count = (bytes.size() - Header::kSize) / Record::kSize;
   file.records.resize(count);
   const char* p = bytes.constData() + Header::kSize;
   for (qsizetype i = 0; i < count; ++i, p += Record::kSize) DecodeRecord(p, file.records[i]);
+  CheckRecords(file.records);
   return file;
 }
 
@@ -54,6 +112,11 @@ class Cursor {
 };
 
 }  // namespace
+
+QString DamagedFileMessage() {
+  return u"ファイルの内容が正しくないため、インポートできません。"_s + u"\r\n"_s +
+         u"ファイルをダウンロードし直してから、もう一度インポートしてください。"_s;
+}
 
 QString FormatVersionMessage() {
   return u"現在使用中のバージョンでは、このファイルをインポートすることができません。"_s + u"\r\n"_s +
@@ -88,7 +151,12 @@ QByteArray LoadRecordFile(const QString& strPath) {
     vt::Raise(f.exists() ? vt::ErrPathFileAccess : vt::ErrFileNotFound,
               u'\'' + strPath + u"' を開けません。"_s + u"\r\n"_s + f.errorString());
   }
-  return f.readAll();
+  if (f.size() > vt::limits::kRecordFile) RaiseDamaged();
+  // At most one byte more than the bound: a file that grows while it is
+  // read is refused all the same.
+  QByteArray bytes = f.read(vt::limits::kRecordFile + 1);
+  if (bytes.size() > vt::limits::kRecordFile) RaiseDamaged();
+  return bytes;
 }
 
 ShinjinFile ReadShinjinFile(const QByteArray& bytes) {
@@ -108,6 +176,7 @@ RaceFile ReadRaceFile(const QByteArray& bytes) {
   RaceFile file;
   Cursor in(bytes);
   in.Read(file.header);
+  CheckHeader(file.header);
   const bool withNyuryoku = file.HasNyuryokuSansho();
   while (!in.AtEnd()) {
     KaisaibiGroup group;
@@ -127,9 +196,19 @@ RaceFile ReadRaceFile(const QByteArray& bytes) {
       }
       if (!whole) {
         file.incomplete = true;
-        return file;
+        break;
       }
       day.races.push_back(std::move(race));
+    }
+    if (file.incomplete) break;
+  }
+  for (const KaisaibiGroup& day : file.days) {
+    if (!IsSoundRecord(day.day)) RaiseDamaged();
+    for (const RaceGroup& race : day.races) {
+      if (!IsSoundRecord(race.race)) RaiseDamaged();
+      CheckRecords(race.payouts);
+      // The entrant and pre-race records hold no date, double or code of
+      // the tables above.
     }
   }
   return file;

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/inputlimits.h"
 #include "platform/variant.h"
 
 namespace vtx {
@@ -733,14 +734,39 @@ struct RaceFile {
 
 // ---------------------------------------------------------------- reading
 
+// The largest race file the format can describe: 24 venue-days of 255 races
+// (a byte counts them), each with 255 payouts and six entrants with their
+// pre-race records. Record files beyond the program's bound are refused.
+inline constexpr qint64 kLargestRaceFile =
+    RaceFileHeader::kSize +
+    24 * (KaisaibiRecord::kSize + 255 * (RaceRecord::kSize + 255 * HaraimodoshiRecord::kSize +
+                                         6 * (ShussoRecord::kSize + NyuryokuSanshoRecord::kSize)));
+static_assert(kLargestRaceFile <= vt::limits::kRecordFile);
+static_assert(SenshuHeader::kSize + 32767 * SenshuRecord::kSize <= vt::limits::kRecordFile);
+
 // Reads a whole record file; a file that cannot be opened raises
-// ErrFileNotFound or ErrPathFileAccess with a text naming it.
+// ErrFileNotFound or ErrPathFileAccess with a text naming it, a file larger
+// than any record file (vt::limits::kRecordFile) ErrFailure with
+// DamagedFileMessage, before it is read.
 QByteArray LoadRecordFile(const QString& strPath);
 
 // Parse a record file. Each raises ErrFailure with the text of a file of
 // another format version when the header's first byte is not 23 (a file too
 // short for its header counts as such). A trailing partial record at the top
 // level of a file is dropped.
+//
+// A file whose values cannot be the vendor's raises ErrFailure with
+// DamagedFileMessage, so that nothing of it is stored:
+//  - a date that is not a finite day serial the program holds (NaN, 1e300);
+//    the key date of a race file must also be a whole day whose race IDs
+//    fit their 32 bits;
+//  - the year, month or term of a racer or meeting file's header out of the
+//    calendar (month 1..12, term 1..2);
+//  - a code that indexes the program's tables out of its table: venue
+//    (場コード 1..24), grade (グレードコード, Ｒグレードコード 1..5), bet kind
+//    (勝式コード 1, 2, 21, 22, 23, 31, 32);
+//  - a number held as a double (日数) that is not finite or does not fit
+//    the 32-bit column it fills.
 ShinjinFile ReadShinjinFile(const QByteArray& bytes);
 SenshuFile ReadSenshuFile(const QByteArray& bytes);
 KaisaiFile ReadKaisaiFile(const QByteArray& bytes);
@@ -748,6 +774,8 @@ RaceFile ReadRaceFile(const QByteArray& bytes);
 
 // The text of the format-version failure.
 QString FormatVersionMessage();
+// The text of a record file whose contents cannot be right.
+QString DamagedFileMessage();
 
 // A Text field's bytes as text: trailing ASCII blanks (0x20) removed, then
 // decoded from code page 932 (a full-width blank at the end stays).

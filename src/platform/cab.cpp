@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/cp932.h"
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +30,8 @@ constexpr const char* kOutputToken = "output";
 
 struct IoContext {
   QString archive;
-  QByteArray* out = nullptr;  // null: the unpacked bytes are only checked
+  QFileDevice* out = nullptr;  // null: the unpacked bytes are only checked
+  qint64 written = 0;          // bytes of the member unpacked so far
 };
 
 // The I/O table with our context behind it (standard layout: the library
@@ -67,13 +72,12 @@ int IoRead(mspack_file* f, void* buffer, int bytes) {
 int IoWrite(mspack_file* f, void* buffer, int bytes) {
   Handle* h = AsHandle(f);
   if (h->in || bytes < 0) return -1;
-  if (h->ctx->out) {
-    try {
-      h->ctx->out->append(static_cast<const char*>(buffer), bytes);
-    } catch (...) {  // out of memory: nothing may pass through the library
-      return -1;
-    }
-  }
+  IoContext* ctx = h->ctx;
+  // The library unpacks what a member declares, which was checked; a member
+  // that would unpack to more is a damaged archive all the same.
+  if (ctx->written + bytes > limits::kRecordFile) return -1;
+  ctx->written += bytes;
+  if (ctx->out && ctx->out->write(static_cast<const char*>(buffer), bytes) != bytes) return -1;
   return bytes;
 }
 
@@ -125,26 +129,30 @@ class Cabinet {
   Cabinet(const Cabinet&) = delete;
   Cabinet& operator=(const Cabinet&) = delete;
 
-  // The headers were read, the archive stands alone (not part of a set) and
-  // the file holds every byte the headers announce.
+  // The headers were read, the archive stands alone (not part of a set),
+  // the file holds every byte the headers announce, and no member declares
+  // more than a record file can hold (the size is read from the headers:
+  // nothing is unpacked to learn it).
   bool IsSound() const {
     if (!cab_ || cab_->base_offset != 0) return false;
     if (cab_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) return false;
     if (static_cast<qint64>(cab_->length) > QFileInfo(ctx_.archive).size()) return false;
     for (const mscabd_file* f = cab_->files; f; f = f->next) {
-      if (!IsPlainName(NameOf(f))) return false;
+      if (!IsPlainName(NameOf(f)) || static_cast<qint64>(f->length) > limits::kRecordFile) return false;
     }
     return true;
   }
 
   const mscabd_file* Files() const { return cab_ ? cab_->files : nullptr; }
 
-  // Unpacks one member into `out` (null: only checks it). True on success.
-  bool Extract(const mscabd_file* f, QByteArray* out) {
+  // Unpacks one member into `out` as it comes (null: only checks it). True
+  // on success.
+  bool Extract(const mscabd_file* f, QFileDevice* out) {
     ctx_.out = out;
+    ctx_.written = 0;
     const int err = cabd_->extract(cabd_, const_cast<mscabd_file*>(f), kOutputToken);
     ctx_.out = nullptr;
-    return err == MSPACK_ERR_OK;
+    return err == MSPACK_ERR_OK && ctx_.written == static_cast<qint64>(f->length);
   }
 
   static QString NameOf(const mscabd_file* f) {
@@ -189,6 +197,7 @@ QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strF
 
   QList<const mscabd_file*> members;
   QStringList names;
+  qint64 total = 0;
   for (const mscabd_file* f = cab.Files(); f; f = f->next) {
     const QString name = Cabinet::NameOf(f);
     if (!name.endsWith(u".vtx"_s, Qt::CaseInsensitive)) continue;
@@ -196,34 +205,51 @@ QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strF
     if (names.contains(name, Qt::CaseInsensitive)) FailUnpack();
     members.append(f);
     names.append(name);
+    total += f->length;
   }
-  if (members.isEmpty()) FailUnpack();
+  if (members.isEmpty() || total > limits::kArchiveRecordFiles) FailUnpack();
 
-  // Every member is unpacked (and its checksums checked) in memory first, so
-  // that a corrupt archive writes nothing. The files are working copies in
-  // the program's own folder, read at once and deleted after the import:
-  // written plainly, not synced to disk; a failed write removes what was
-  // written.
-  QList<QByteArray> contents(members.size());
+  // Every member is unpacked as it comes into a temporary file of the folder
+  // (the library's buffers are all it holds in memory) and its checksums
+  // checked; only when all are sound do they take their names, so that a
+  // corrupt archive leaves nothing. The files are working copies in the
+  // program's own folder, read at once and deleted after the import:
+  // written plainly, not synced to disk.
+  const QDir folder(strFolder);
+  std::vector<std::unique_ptr<QTemporaryFile>> temps;
+  auto writeFailed = [&](const QString& path, const QString& cause) {
+    temps.clear();  // removes the temporary files
+    Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
+  };
   for (qsizetype i = 0; i < members.size(); ++i) {
-    if (!cab.Extract(members[i], &contents[i])) FailUnpack();
+    auto out = std::make_unique<QTemporaryFile>(folder.filePath(u"unpack-XXXXXX.tmp"_s));
+    if (!out->open()) writeFailed(folder.filePath(names[i]), out->errorString());
+    const bool unpacked = cab.Extract(members[i], out.get());
+    const bool flushed = out->flush();
+    temps.push_back(std::move(out));
+    if (!unpacked) {
+      if (temps.back()->error() != QFileDevice::NoError || !flushed) {
+        writeFailed(folder.filePath(names[i]), temps.back()->errorString());
+      }
+      temps.clear();
+      FailUnpack();
+    }
   }
 
   QStringList written;
   for (qsizetype i = 0; i < members.size(); ++i) {
-    const QString path = QDir(strFolder).filePath(names[i]);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(contents[i]) != contents[i].size() || !out.flush()) {
-      const QString cause = out.errorString();
-      if (out.isOpen()) {
-        out.close();
-        out.remove();
-      }
+    const QString path = folder.filePath(names[i]);
+    QTemporaryFile& temp = *temps[static_cast<size_t>(i)];
+    temp.close();
+    // An existing file of the name is replaced whole.
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), ec);
+    if (ec) {
       for (const QString& done : written) QFile::remove(done);
-      Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
+      writeFailed(path, QString::fromStdString(ec.message()));
     }
-    out.close();
+    temp.setAutoRemove(false);
     written.append(path);
   }
   return written;

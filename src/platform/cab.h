@@ -14,7 +14,8 @@ namespace vt {
 // file holds every byte they announce; mode 2 (the full test) also unpacks
 // every member and checks every data block's checksum. Non-zero means the
 // archive is sound, 0 that it is not (unreadable, not a cabinet, cut short,
-// corrupt, or a member name with path parts). Never raises.
+// corrupt, a member name with path parts, or a member that declares more
+// than a record file can hold, vt::limits::kRecordFile). Never raises.
 int CabCheckArchive(const QString& strFileName, int intMode);
 
 // Unpacks the record files of an archive into `strFolder`: every member
@@ -22,16 +23,20 @@ int CabCheckArchive(const QString& strFileName, int intMode);
 // own name, whatever the archive itself is called (a browser saves a second
 // download of R20240501.vtd as "R20240501 (1).vtd"). Other members are not
 // written. An existing file of a member's name is replaced whole, and a
-// failed unpack leaves no partial file: every member is unpacked and its
-// checksums checked before the first is written. Returns the paths written,
-// in the archive's order.
+// failed unpack leaves no partial file: every member is unpacked into a
+// temporary file of the folder as it comes (memory holds only the library's
+// buffers) and its checksums checked before the first takes its name.
+// Returns the paths written, in the archive's order.
 //
 // Raises ErrFailure "データ ファイルの解凍に失敗しました。" when the archive
 // cannot be read or is corrupt, when it holds no ".vtx" member or two of the
-// same name (letters compared without case), or when any member name of the
+// same name (letters compared without case), when any member name of the
 // archive has path parts (a "/", "\" or ":"), is "." or "..", is empty or
-// holds a control character. A failure to write the folder raises
-// ErrPathFileAccess with a text naming the file.
+// holds a control character, when a member declares or unpacks to more than
+// a record file can hold (vt::limits::kRecordFile; refused from the headers,
+// before anything is unpacked), or when the record files together declare
+// more than vt::limits::kArchiveRecordFiles. A failure to write the folder
+// raises ErrPathFileAccess with a text naming the file.
 QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder);
 
 }  // namespace vt

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/vberror.h"
+
 namespace vt {
 
 namespace {
@@ -23,15 +25,29 @@ double ToSerial(const QDateTime& dt) {
   return ToSerial(dt.date()) + frac;
 }
 
+bool IsSerialInRange(double serial) {
+  // NaN fails both comparisons.
+  return serial >= kSerialMin && serial < kSerialMax + 1;
+}
+
+qint64 SerialDayNumber(double serial, DayRounding rounding) {
+  if (!IsSerialInRange(serial)) Raise(ErrOverflow, QStringLiteral("オーバーフローしました。"));
+  switch (rounding) {
+    case DayRounding::Nearest: return static_cast<qint64>(std::nearbyint(serial));
+    case DayRounding::Floor: return static_cast<qint64>(std::floor(serial));
+    case DayRounding::DatePart: break;
+  }
+  return static_cast<qint64>(std::trunc(serial));
+}
+
 QDate SerialToDate(double serial) {
   // The language's dates before the epoch count the fraction away from it;
   // the date part is the integer part in both directions.
-  const qint64 whole = static_cast<qint64>(std::trunc(serial));
-  return QDate::fromJulianDay(kEpochJulianDay + whole);
+  return QDate::fromJulianDay(kEpochJulianDay + SerialDayNumber(serial));
 }
 
 QTime SerialToTime(double serial) {
-  const double frac = std::fabs(serial - std::trunc(serial));
+  const double frac = std::fabs(serial - static_cast<double>(SerialDayNumber(serial)));
   const qint64 ms = std::llround(frac * 86400000.0);
   return QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::min<qint64>(ms, 86399999)));
 }

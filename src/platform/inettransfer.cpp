@@ -1,12 +1,12 @@
 #include "platform/inettransfer.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 
@@ -17,69 +17,62 @@ namespace vt {
 
 namespace {
 
-// The system's proxy configuration, asked per request (what a transfer
-// uses when no proxy is named).
-class SystemProxyFactory : public QNetworkProxyFactory {
- public:
-  QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
-    return systemProxyForQuery(query);
-  }
-};
-
-// Replies that Qt reports as errors although the server answered in full:
-// a status line such as 404 or 500 is a completed response to the owner.
-bool IsHttpLevelError(QNetworkReply::NetworkError e) {
-  switch (e) {
-    case QNetworkReply::NoError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError: return true;
-    default: return false;
-  }
+QList<QSslCertificate>& ExtraCaCertificates() {
+  static QList<QSslCertificate> certificates;
+  return certificates;
 }
 
 QString TimeoutText() { return QStringLiteral("操作はタイムアウトしました。"); }
+QString ClosedText() { return QStringLiteral("サーバーとの接続が切断されました。"); }
+QString RedirectText() { return QStringLiteral("サーバーからのリダイレクトに従えませんでした。"); }
+QString BadReplyText() { return QStringLiteral("サーバーからの応答が正しくないため、受信を中止しました。"); }
+QString TooLargeText() { return QStringLiteral("サーバーからの応答が大きすぎるため、受信を中止しました。"); }
 
-QString ErrorText(QNetworkReply::NetworkError e) {
+QString SocketErrorText(QAbstractSocket::SocketError e) {
   switch (e) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("サーバーに接続できませんでした。");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("サーバーとの接続が切断されました。");
-    case QNetworkReply::HostNotFoundError:
+    case QAbstractSocket::ConnectionRefusedError: return QStringLiteral("サーバーに接続できませんでした。");
+    case QAbstractSocket::RemoteHostClosedError: return ClosedText();
+    case QAbstractSocket::HostNotFoundError:
       return QStringLiteral("サーバー名またはアドレスを解決できませんでした。");
-    case QNetworkReply::TimeoutError: return TimeoutText();
-    case QNetworkReply::SslHandshakeFailedError:
+    case QAbstractSocket::SocketTimeoutError: return TimeoutText();
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInvalidUserDataError:
+    case QAbstractSocket::SslInternalError:
       return QStringLiteral("サーバーの証明書を確認できないため、安全な接続を確立できませんでした。");
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("ネットワークに接続できません。");
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::TemporaryError: return QStringLiteral("ネットワークに接続できません。");
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
       return QStringLiteral("プロキシ サーバーとの通信でエラーが発生しました。");
-    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("URL が正しくありません。");
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-      return QStringLiteral("サーバーからのリダイレクトに従えませんでした。");
     default: return QStringLiteral("サーバーとの通信でエラーが発生しました。");
   }
 }
 
+bool IsWebScheme(const QString& scheme) { return scheme == u"http" || scheme == u"https"; }
+
+// The values of a header, joined as one field: "a, b".
+QByteArray FieldValue(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+  QByteArray value;
+  for (const auto& [n, v] : headers) {
+    if (n.compare(name, Qt::CaseInsensitive) != 0) continue;
+    if (!value.isEmpty()) value += ", ";
+    value += v;
+  }
+  return value;
+}
+
+bool HasField(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 }  // namespace
 
-InetTransfer::InetTransfer(QObject* parent)
-    : QObject(parent), nam_(std::make_unique<QNetworkAccessManager>()), timer_(new QTimer(this)) {
-  nam_->setProxyFactory(new SystemProxyFactory);
+InetTransfer::InetTransfer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
   timer_->setSingleShot(true);
   // A coarse timer may fire up to 5% early; a time-out never ends a
   // transfer before its configured time.
@@ -89,11 +82,15 @@ InetTransfer::InetTransfer(QObject* parent)
 
 InetTransfer::~InetTransfer() { Cancel(); }
 
+void InetTransfer::SetExtraCaCertificatesForTest(const QList<QSslCertificate>& certificates) {
+  ExtraCaCertificates() = certificates;
+}
+
 void InetTransfer::setProxy(const QString& strProxy) {
   const QString name = strProxy.trimmed();
   if (name.isEmpty()) {
     proxy_.clear();
-    nam_->setProxyFactory(new SystemProxyFactory);
+    namedProxy_ = QNetworkProxy(QNetworkProxy::NoProxy);
     return;
   }
   static const QRegularExpression re(QStringLiteral("^(?:https?://)?([^:/\\s]+)(?::(\\d{1,5}))?/?$"),
@@ -104,128 +101,466 @@ void InetTransfer::setProxy(const QString& strProxy) {
     Raise(ErrNetwork, QStringLiteral("プロキシ サーバーの指定が正しくありません。\r\n") + name);
   }
   proxy_ = name;
-  nam_->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m.captured(1), static_cast<quint16>(port)));
+  namedProxy_ = QNetworkProxy(QNetworkProxy::HttpProxy, m.captured(1), static_cast<quint16>(port));
 }
 
 void InetTransfer::Execute(const QUrl& url, const QString& operation, const QString& headers) {
-  if (reply_ != nullptr) Raise(ErrNetwork, QStringLiteral("前の要求をまだ実行中です。"));
+  if (running_) Raise(ErrNetwork, QStringLiteral("前の要求をまだ実行中です。"));
   Cancel();
 
-  QNetworkRequest req(url);
-  req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  QList<QPair<QByteArray, QByteArray>> extra;
   for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
     const qsizetype colon = line.indexOf(u':');
     const QString name = line.left(colon).trimmed();
-    if (colon <= 0 || name.isEmpty() || name.contains(u' ')) {
+    const QString value = line.mid(colon + 1).trimmed();
+    if (colon <= 0 || name.isEmpty() || name.contains(u' ') || value.contains(u'\r') ||
+        value.contains(u'\n')) {
       Raise(ErrNetwork, QStringLiteral("要求ヘッダーが正しくありません。\r\n") + line);
     }
-    req.setRawHeader(name.toLatin1(), line.mid(colon + 1).trimmed().toLatin1());
+    // The host is the URL's.
+    if (name.compare(u"Host", Qt::CaseInsensitive) != 0) extra.append({name.toLatin1(), value.toLatin1()});
   }
-
   const QString op = operation.toUpper();
-  if (op == u"GET") {
-    reply_ = nam_->get(req);
-  } else if (op == u"HEAD") {
-    reply_ = nam_->head(req);
-  } else {
+  if (op != u"GET" && op != u"HEAD") {
     Raise(ErrNetwork, QStringLiteral("要求の種類が正しくありません。\r\n") + operation);
   }
-  connect(reply_, &QNetworkReply::metaDataChanged, this, &InetTransfer::onMetaData);
-  connect(reply_, &QNetworkReply::readyRead, this, &InetTransfer::onReadyRead);
-  received_ = 0;
-  expected_ = op == u"HEAD" ? -1 : 0;  // a HEAD reply announces a length it does not send
-  connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-    received_ = received;
-    if (expected_ >= 0) expected_ = total;
-    restartTimer();
-  });
-  connect(reply_, &QNetworkReply::finished, this, &InetTransfer::onFinished);
+
+  method_ = op.toLatin1();
+  requestHeaders_ = extra;
+  redirects_ = 0;
+  device_ = bodyDevice_;
+  limit_ = maxBody_;
+  running_ = true;
+  connectTo(url);
+}
+
+void InetTransfer::connectTo(const QUrl& url) {
+  closeSocket();
+  url_ = url;
+  phase_ = Phase::Connecting;
+  in_.clear();
+  headBytes_ = 0;
+  headLines_ = 0;
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || !IsWebScheme(scheme) || url.host().isEmpty()) {
+    failLater(QStringLiteral("URL が正しくありません。"), url.toString());
+    return;
+  }
+  const bool tls = scheme == u"https";
+  const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
+
+  QNetworkProxy proxy = namedProxy_;
+  if (proxy_.isEmpty()) {
+    const QList<QNetworkProxy> system = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    proxy = system.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : system.first();
+  }
+  const bool httpProxy =
+      proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+
+  QSslSocket* ssl = tls ? new QSslSocket(this) : nullptr;
+  socket_ = ssl ? static_cast<QAbstractSocket*>(ssl) : new QTcpSocket(this);
+  // What the socket holds unread stays small: the reply is taken as it
+  // comes and bounded here.
+  socket_->setReadBufferSize(256 * 1024);
+  connect(socket_, &QAbstractSocket::readyRead, this, &InetTransfer::onReadyRead);
+  connect(socket_, &QAbstractSocket::bytesWritten, this, &InetTransfer::restartTimer);
+  connect(socket_, &QAbstractSocket::errorOccurred, this, &InetTransfer::onSocketError);
+  connect(socket_, &QAbstractSocket::disconnected, this, &InetTransfer::onDisconnected);
+
+  absoluteTarget_ = false;
+  if (ssl) {
+    // Through an HTTP proxy the socket tunnels (CONNECT); the certificate
+    // is verified against the URL's host in every case.
+    ssl->setProxy(proxy.type() == QNetworkProxy::DefaultProxy ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                                              : proxy);
+    if (!ExtraCaCertificates().isEmpty()) {
+      QSslConfiguration config = ssl->sslConfiguration();
+      config.addCaCertificates(ExtraCaCertificates());
+      ssl->setSslConfiguration(config);
+    }
+    ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl->setPeerVerifyName(url.host());
+    connect(ssl, &QSslSocket::encrypted, this, &InetTransfer::sendRequest);
+    ssl->connectToHostEncrypted(url.host(), port);
+  } else if (httpProxy) {
+    // Plain HTTP through an HTTP proxy: the request goes to the proxy with
+    // the whole URL as its target.
+    absoluteTarget_ = true;
+    socket_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    connect(socket_, &QAbstractSocket::connected, this, &InetTransfer::sendRequest);
+    socket_->connectToHost(proxy.hostName(), proxy.port());
+  } else {
+    socket_->setProxy(proxy.type() == QNetworkProxy::DefaultProxy ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                                                  : proxy);
+    connect(socket_, &QAbstractSocket::connected, this, &InetTransfer::sendRequest);
+    socket_->connectToHost(url.host(), port);
+  }
   restartTimer();
 }
 
-void InetTransfer::Cancel() {
-  detachReply();
-  statusLine_.clear();
-  headers_.clear();
-  haveHeaders_ = false;
-  body_.clear();
-  bodyPos_ = 0;
-  responseInfo_.clear();
-}
-
-void InetTransfer::detachReply() {
-  timer_->stop();
-  if (reply_ == nullptr) return;
-  QNetworkReply* r = reply_;
-  reply_ = nullptr;
-  r->disconnect(this);
-  if (r->isRunning()) r->abort();
-  r->deleteLater();
-}
-
-void InetTransfer::restartTimer() {
-  // At most about 24 days, QTimer's limit.
-  if (timeoutSeconds_ > 0 && reply_ != nullptr) timer_->start(std::min(timeoutSeconds_, 2000000) * 1000);
-}
-
-void InetTransfer::takeHeaders() {
-  if (haveHeaders_ || reply_ == nullptr) return;
-  const QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!code.isValid()) return;
-  haveHeaders_ = true;
-  const bool http2 = reply_->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-  const QString reason =
-      QString::fromLatin1(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-  statusLine_ =
-      (http2 ? QStringLiteral("HTTP/2 ") : QStringLiteral("HTTP/1.1 ")) + QString::number(code.toInt());
-  if (!reason.isEmpty()) statusLine_ += u' ' + reason;
-  headers_ = reply_->rawHeaderPairs();
-}
-
-void InetTransfer::onMetaData() {
+void InetTransfer::sendRequest() {
   restartTimer();
-  const bool had = haveHeaders_;
-  takeHeaders();
-  if (!had && haveHeaders_) emit StateChanged(icResponseReceived);
+  const QUrl::ComponentFormattingOptions encoded = QUrl::FullyEncoded;
+  QByteArray target = absoluteTarget_ ? url_.toEncoded(QUrl::RemoveFragment) : url_.path(encoded).toLatin1();
+  if (!absoluteTarget_) {
+    if (target.isEmpty()) target = "/";
+    if (url_.hasQuery()) target += '?' + url_.query(encoded).toLatin1();
+  }
+  const bool tls = url_.scheme().toLower() == u"https";
+  QByteArray host = url_.host(encoded).toLatin1();
+  if (host.contains(':')) host = '[' + host + ']';  // an IPv6 address
+  if (url_.port() != -1 && url_.port() != (tls ? 443 : 80)) host += ':' + QByteArray::number(url_.port());
+
+  QByteArray request = method_ + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  for (const auto& [name, value] : requestHeaders_) request += name + ": " + value + "\r\n";
+  if (!HasField(requestHeaders_, "User-Agent")) request += "User-Agent: Mozilla/5.0\r\n";
+  if (!HasField(requestHeaders_, "Connection")) request += "Connection: close\r\n";
+  request += "\r\n";
+  phase_ = Phase::StatusLine;
+  socket_->write(request);
 }
 
 void InetTransfer::onReadyRead() {
   restartTimer();
-  if (reply_ != nullptr) body_ += reply_->readAll();
+  if (socket_ == nullptr) return;
+  const quint64 generation = generation_;
+  // In pieces: what is kept between calls is bounded by the head's bounds
+  // and by the body piece being written.
+  while (running_ && generation == generation_ && socket_ != nullptr && socket_->bytesAvailable() > 0) {
+    in_ += socket_->read(64 * 1024);
+    if (!process()) return;
+  }
 }
 
-void InetTransfer::onFinished() {
-  if (reply_ == nullptr) return;
-  takeHeaders();
-  body_ += reply_->readAll();
-  QNetworkReply::NetworkError err = reply_->error();
-  QString detail = reply_->errorString();
-  // A connection closed inside the announced body can end without an error
-  // from the network layer: a cut body is a failed transfer, never a reply.
-  if (err == QNetworkReply::NoError && expected_ > 0 && received_ < expected_) {
-    err = QNetworkReply::RemoteHostClosedError;
-    detail = QStringLiteral("body ended after %1 of %2 bytes").arg(received_).arg(expected_);
+// Takes what `in_` holds as far as it goes; false when the request ended
+// (failed, completed or redirected) or more bytes are needed.
+bool InetTransfer::process() {
+  const quint64 generation = generation_;
+  while (running_ && generation == generation_) {
+    switch (phase_) {
+      case Phase::Idle:
+      case Phase::Connecting: return false;
+      case Phase::StatusLine:
+      case Phase::Headers:
+      case Phase::Trailers: {
+        QByteArray line;
+        if (!takeLine(&line)) return running_ && generation == generation_;
+        const bool go = phase_ == Phase::StatusLine ? onStatusLine(line) : onHeaderLine(line);
+        if (!go) return false;
+        break;
+      }
+      case Phase::ChunkSize: {
+        QByteArray line;
+        if (!takeLine(&line)) return running_ && generation == generation_;
+        const qsizetype semi = line.indexOf(';');
+        const QByteArray digits = (semi < 0 ? line : line.left(semi)).trimmed();
+        bool ok = digits.size() <= 15 && !digits.isEmpty();
+        const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
+        if (!ok || size < 0) {
+          fail(BadReplyText(), QStringLiteral("chunk size"));
+          return false;
+        }
+        if (size == 0) {
+          phase_ = Phase::Trailers;
+        } else {
+          remaining_ = size;
+          phase_ = Phase::ChunkData;
+        }
+        break;
+      }
+      case Phase::ChunkEnd: {
+        QByteArray line;
+        if (!takeLine(&line)) return running_ && generation == generation_;
+        if (!line.isEmpty()) {
+          fail(BadReplyText(), QStringLiteral("chunk end"));
+          return false;
+        }
+        phase_ = Phase::ChunkSize;
+        break;
+      }
+      case Phase::Body:
+      case Phase::ChunkData: {
+        if (in_.isEmpty()) return true;
+        const bool untilClose = framing_ == Framing::UntilClose;
+        const qint64 n = untilClose ? in_.size() : std::min<qint64>(remaining_, in_.size());
+        QByteArray piece = n == in_.size() ? std::exchange(in_, QByteArray()) : in_.left(n);
+        if (n < in_.size()) in_.remove(0, n);
+        if (!untilClose) remaining_ -= n;
+        if (!takeBody(std::move(piece))) return false;
+        if (!untilClose && remaining_ == 0) {
+          if (framing_ == Framing::Chunked) {
+            phase_ = Phase::ChunkEnd;
+          } else {
+            complete();
+            return false;
+          }
+        }
+        break;
+      }
+    }
   }
-  detachReply();
-  if (haveHeaders_ && IsHttpLevelError(err)) {
-    emit StateChanged(icResponseCompleted);
+  return false;
+}
+
+// One line of the head (or of a chunked body's framing), CR LF or LF
+// ended, within the bounds of a head; false when it is not all there yet or
+// the bounds were passed (then the request failed).
+bool InetTransfer::takeLine(QByteArray* line) {
+  const qsizetype lf = in_.indexOf('\n');
+  if (lf < 0) {
+    if (in_.size() > limits::kHeaderLine) fail(BadReplyText(), QStringLiteral("header line too long"));
+    return false;
+  }
+  if (lf > limits::kHeaderLine) {
+    fail(BadReplyText(), QStringLiteral("header line too long"));
+    return false;
+  }
+  headBytes_ += lf + 1;
+  if (headBytes_ > limits::kHeaderBytes) {
+    fail(BadReplyText(), QStringLiteral("header too large"));
+    return false;
+  }
+  *line = in_.left(lf);
+  in_.remove(0, lf + 1);
+  if (line->endsWith('\r')) line->chop(1);
+  return true;
+}
+
+bool InetTransfer::onStatusLine(const QByteArray& line) {
+  static const QRegularExpression re(QStringLiteral("^HTTP/1\\.\\d (\\d{3})(?: (.*))?$"));
+  const auto m = re.match(QString::fromLatin1(line));
+  if (!m.hasMatch()) {
+    fail(BadReplyText(), QStringLiteral("status line"));
+    return false;
+  }
+  statusCode_ = m.captured(1).toInt();
+  pendingStatus_ = line;
+  pendingHeaders_.clear();
+  phase_ = Phase::Headers;
+  return true;
+}
+
+bool InetTransfer::onHeaderLine(const QByteArray& line) {
+  if (line.isEmpty()) {
+    if (phase_ == Phase::Trailers) {
+      complete();
+      return false;
+    }
+    return onHead();
+  }
+  if (++headLines_ > limits::kHeaderLines) {
+    fail(BadReplyText(), QStringLiteral("too many header lines"));
+    return false;
+  }
+  if (phase_ == Phase::Trailers) return true;  // trailers are not kept
+  if ((line.startsWith(' ') || line.startsWith('\t')) && !pendingHeaders_.isEmpty()) {
+    // A value folded onto the next line.
+    pendingHeaders_.last().second += ' ' + line.trimmed();
+    return true;
+  }
+  const qsizetype colon = line.indexOf(':');
+  if (colon > 0) pendingHeaders_.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+  return true;
+}
+
+// The head of a reply is in: an interim reply is passed over, a redirect
+// followed, the final reply reported and its body framed.
+bool InetTransfer::onHead() {
+  if (statusCode_ >= 100 && statusCode_ < 200 && statusCode_ != 101) {
+    phase_ = Phase::StatusLine;
+    return true;
+  }
+  const QByteArray location = FieldValue(pendingHeaders_, "Location");
+  const bool redirect = statusCode_ == 301 || statusCode_ == 302 || statusCode_ == 303 ||
+                        statusCode_ == 307 || statusCode_ == 308;
+  if (redirect && !location.isEmpty()) return followRedirect(QString::fromLatin1(location));
+
+  statusLine_ = QString::fromLatin1(pendingStatus_);
+  headers_ = pendingHeaders_;
+
+  // The body's framing.
+  announced_ = -1;
+  const QByteArray length = FieldValue(headers_, "Content-Length");
+  if (!length.isEmpty()) {
+    // Repeated values must agree.
+    for (const QByteArray& v : length.split(',')) {
+      bool ok = false;
+      const QByteArray digits = v.trimmed();
+      const qint64 n = digits.size() <= 18 ? digits.toLongLong(&ok) : 0;
+      if (!ok || n < 0 || (announced_ >= 0 && n != announced_)) {
+        fail(BadReplyText(), QStringLiteral("Content-Length"));
+        return false;
+      }
+      announced_ = n;
+    }
+  }
+  const QByteArray coding = FieldValue(headers_, "Transfer-Encoding").toLower();
+  if (method_ == "HEAD" || statusCode_ == 204 || statusCode_ == 304 || statusCode_ < 200) {
+    framing_ = Framing::None;
+  } else if (!coding.isEmpty()) {
+    framing_ = coding.trimmed().endsWith("chunked") ? Framing::Chunked : Framing::UntilClose;
+  } else if (announced_ >= 0) {
+    framing_ = Framing::Length;
+    remaining_ = announced_;
   } else {
-    fail(ErrorText(err) + QStringLiteral("\r\n(") + detail + u')');
+    framing_ = Framing::UntilClose;
   }
+  if (framing_ != Framing::None && announced_ > limit_) {
+    fail(TooLargeText(), QStringLiteral("Content-Length %1 > %2 bytes").arg(announced_).arg(limit_));
+    return false;
+  }
+
+  const quint64 generation = generation_;
+  emit StateChanged(icResponseReceived);
+  if (!running_ || generation != generation_) return false;
+  switch (framing_) {
+    case Framing::None: complete(); return false;
+    case Framing::Length:
+      if (remaining_ == 0) {
+        complete();
+        return false;
+      }
+      phase_ = Phase::Body;
+      return true;
+    case Framing::Chunked: phase_ = Phase::ChunkSize; return true;
+    case Framing::UntilClose: phase_ = Phase::Body; return true;
+  }
+  return true;
+}
+
+bool InetTransfer::followRedirect(const QString& location) {
+  const QUrl target = url_.resolved(QUrl(location));
+  const QString from = url_.scheme().toLower(), to = target.scheme().toLower();
+  if (++redirects_ > limits::kRedirects) {
+    fail(RedirectText(), QStringLiteral("more than %1 redirects").arg(limits::kRedirects));
+    return false;
+  }
+  if (!target.isValid() || !IsWebScheme(to) || (from == u"https" && to != u"https")) {
+    fail(RedirectText(), target.toString());
+    return false;
+  }
+  // A 303 asks for the target with GET; the others repeat the request.
+  if (statusCode_ == 303 && method_ != "HEAD") method_ = "GET";
+  connectTo(target);
+  return false;
+}
+
+bool InetTransfer::takeBody(QByteArray bytes) {
+  bodyBytes_ += bytes.size();
+  if (bodyBytes_ > limit_) {
+    fail(TooLargeText(), QStringLiteral("more than %1 bytes").arg(limit_));
+    return false;
+  }
+  if (announced_ >= 0 && bodyBytes_ > announced_) {
+    fail(BadReplyText(), QStringLiteral("body beyond its Content-Length of %1 bytes").arg(announced_));
+    return false;
+  }
+  if (device_ != nullptr) {
+    if (device_->write(bytes) != bytes.size()) {
+      fail(QStringLiteral("受信したデータを書き込めません。"), device_->errorString());
+      return false;
+    }
+  } else {
+    body_ += bytes;
+  }
+  return true;
+}
+
+void InetTransfer::onSocketError() {
+  if (socket_ == nullptr) return;
+  const QAbstractSocket::SocketError e = socket_->error();
+  if (e == QAbstractSocket::RemoteHostClosedError) {
+    onDisconnected();
+    return;
+  }
+  const QString detail = socket_->errorString();
+  fail(SocketErrorText(e), detail);
+}
+
+void InetTransfer::onDisconnected() {
+  if (socket_ == nullptr || !running_) return;
+  // What the socket still holds is the end of the reply.
+  if (socket_->bytesAvailable() > 0) {
+    const quint64 generation = generation_;
+    onReadyRead();
+    if (!running_ || generation != generation_) return;
+  }
+  if (phase_ == Phase::Body && framing_ == Framing::UntilClose) {
+    complete();
+    return;
+  }
+  // A connection closed inside the announced body, or before a whole reply:
+  // a cut reply is a failed transfer, never a reply.
+  QString detail = QStringLiteral("connection closed");
+  if (phase_ == Phase::Body && announced_ >= 0) {
+    detail = QStringLiteral("body ended after %1 of %2 bytes").arg(bodyBytes_).arg(announced_);
+  }
+  fail(ClosedText(), detail);
+}
+
+void InetTransfer::complete() {
+  closeSocket();
+  running_ = false;
+  phase_ = Phase::Idle;
+  in_.clear();
+  emit StateChanged(icResponseCompleted);
+}
+
+void InetTransfer::Cancel() {
+  stop();
+  statusLine_.clear();
+  headers_.clear();
+  pendingHeaders_.clear();
+  bodyBytes_ = 0;
+  announced_ = -1;
+  responseInfo_.clear();
+}
+
+void InetTransfer::stop() {
+  ++generation_;
+  closeSocket();
+  running_ = false;
+  phase_ = Phase::Idle;
+  // What the request held goes at once.
+  in_.clear();
+  in_.squeeze();
+  body_.clear();
+  body_.squeeze();
+  bodyPos_ = 0;
+}
+
+void InetTransfer::closeSocket() {
+  timer_->stop();
+  if (socket_ == nullptr) return;
+  QAbstractSocket* s = socket_;
+  socket_ = nullptr;
+  s->disconnect(this);
+  s->abort();
+  s->deleteLater();
+}
+
+void InetTransfer::restartTimer() {
+  // At most about 24 days, QTimer's limit.
+  if (timeoutSeconds_ > 0 && running_) timer_->start(std::min(timeoutSeconds_, 2000000) * 1000);
 }
 
 void InetTransfer::onTimeout() {
-  if (reply_ == nullptr) return;
-  detachReply();
+  if (!running_) return;
   fail(TimeoutText());
 }
 
-void InetTransfer::fail(const QString& text) {
-  responseInfo_ = text;
-  body_.clear();
-  bodyPos_ = 0;
+void InetTransfer::fail(const QString& text, const QString& detail) {
+  stop();
+  responseInfo_ = detail.isEmpty() ? text : text + QStringLiteral("\r\n(") + detail + u')';
   emit StateChanged(icError);
+}
+
+void InetTransfer::failLater(const QString& text, const QString& detail) {
+  // Reported as a state, never from inside Execute.
+  const quint64 generation = generation_;
+  QTimer::singleShot(0, this, [this, generation, text, detail] {
+    if (running_ && generation == generation_) fail(text, detail);
+  });
 }
 
 QString InetTransfer::GetHeader() const {
@@ -239,12 +574,7 @@ QString InetTransfer::GetHeader() const {
 }
 
 QString InetTransfer::GetHeader(const QString& name) const {
-  const QByteArray key = name.toLatin1().toLower();
-  QStringList values;
-  for (const auto& [n, v] : headers_) {
-    if (n.toLower() == key) values << QString::fromLatin1(v);
-  }
-  return values.join(QStringLiteral(", "));
+  return QString::fromLatin1(FieldValue(headers_, name.toLatin1()));
 }
 
 QByteArray InetTransfer::GetChunk(qint64 maxSize) {
@@ -273,11 +603,19 @@ QString InetResponse::header(const QString& name) const {
   return values.join(QStringLiteral(", "));
 }
 
-InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelFlag, const QString& operation,
-                        const QString& headers) {
-  const QString cancelled = QStringLiteral("処理が中止されました。");
+namespace {
+
+const QString& CancelledText() {
+  static const QString text = QStringLiteral("処理が中止されました。");
+  return text;
+}
+
+// Steps 1 to 4 of the cycle: the request runs with window events served;
+// raises on a cancel or a failure, else the reply is in `inet`.
+void WaitForReply(InetTransfer& inet, const QUrl& url, const bool& cancelFlag, const QString& operation,
+                  const QString& headers) {
   DoEvents();
-  if (cancelFlag) Raise(ErrCancel, cancelled);
+  if (cancelFlag) Raise(ErrCancel, CancelledText());
 
   bool error = false;
   const QMetaObject::Connection onState =
@@ -308,13 +646,22 @@ InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelF
 
   if (cancelFlag) {
     inet.Cancel();
-    Raise(ErrCancel, cancelled);
+    Raise(ErrCancel, CancelledText());
   }
   if (error) {
     const QString info = inet.ResponseInfo();
     inet.Cancel();
     Raise(ErrNetwork, info);
   }
+}
+
+}  // namespace
+
+InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelFlag, const QString& operation,
+                        const QString& headers, qint64 maxBody) {
+  inet.setBodyDevice(nullptr);
+  inet.setMaxBodySize(maxBody);
+  WaitForReply(inet, url, cancelFlag, operation, headers);
 
   InetResponse r;
   r.statusLine = inet.StatusLine();
@@ -326,10 +673,38 @@ InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelF
     DoEvents();
     if (cancelFlag) {
       inet.Cancel();
-      Raise(ErrCancel, cancelled);
+      Raise(ErrCancel, CancelledText());
     }
   }
   inet.Cancel();
+  return r;
+}
+
+InetResponse RunRequestToFile(InetTransfer& inet, const QUrl& url, const QString& strFile,
+                              const bool& cancelFlag, qint64 maxBody, const QString& operation,
+                              const QString& headers) {
+  // The body goes to a temporary file beside the target, which takes the
+  // target's name only when the whole reply is in and reports success.
+  QSaveFile file(strFile);
+  file.setDirectWriteFallback(false);
+  if (!file.open(QIODevice::WriteOnly)) RaisePathFileAccess(strFile, file.errorString());
+  struct Detach {
+    InetTransfer& inet;
+    ~Detach() { inet.setBodyDevice(nullptr); }
+  } detach{inet};
+  inet.setBodyDevice(&file);
+  inet.setMaxBodySize(maxBody);
+  WaitForReply(inet, url, cancelFlag, operation, headers);
+
+  InetResponse r;
+  r.statusLine = inet.StatusLine();
+  r.headers = inet.GetHeader();
+  inet.Cancel();
+  if (!r.ok()) {
+    file.cancelWriting();
+    return r;
+  }
+  if (!file.commit()) RaisePathFileAccess(strFile, file.errorString());
   return r;
 }
 

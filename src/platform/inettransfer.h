@@ -1,9 +1,24 @@
 #pragma once
 // InetTransfer: the program's HTTP transfer component, one instance per
 // window that transfers. One asynchronous request at a time (GET or HEAD,
-// extra request headers, no request body); the owner is told through
-// StateChanged on the GUI thread, then reads the status line, named headers
-// and the body in pieces. HTTPS certificates are always verified.
+// extra request headers, no request body) over HTTP/1.1, on a connection of
+// its own; the owner is told through StateChanged on the GUI thread, then
+// reads the status line, named headers and the body in pieces. HTTPS
+// certificates are always verified.
+//
+// What a server may send is bounded (platform/inputlimits.h), so that a
+// broken or hostile server cannot take the machine's memory:
+//  - the body: MaxBodySize bytes (by default the bound of a text page); a
+//    Content-Length above it fails the request at once, a body that grows
+//    beyond it (or beyond its announced Content-Length) as it arrives;
+//  - the response head: line length, number of lines and total size;
+//  - redirects: at most vt::limits::kRedirects, only to http and https, and
+//    never from https to http. The status line, headers and body reported
+//    are those of the final reply.
+// A failed request frees what it held and ends in the error state.
+//
+// The body is kept in memory for GetChunk, or written as it arrives to the
+// owner's device (setBodyDevice): an archive then never sits in memory.
 //
 // RequestTimeout: a request that makes no progress (no connection, no header,
 // no body byte) for that many seconds ends in the error state; 0 waits for
@@ -15,14 +30,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
-#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include "platform/inputlimits.h"
+
+class QAbstractSocket;
+class QIODevice;
 class QTimer;
 
 namespace vt {
@@ -48,13 +66,20 @@ class InetTransfer : public QObject {
   // Raises ErrNetwork when the name is not "host[:port]".
   void setProxy(const QString& strProxy);
   QString Proxy() const { return proxy_; }
+  // The most body bytes a reply may bring (taken by the next Execute).
+  void setMaxBodySize(qint64 bytes) { maxBody_ = bytes; }
+  qint64 MaxBodySize() const { return maxBody_; }
+  // Where the body goes as it arrives (taken by the next Execute); null
+  // keeps it for GetChunk. A failed write fails the request. The owner
+  // keeps the device and decides what becomes of what was written.
+  void setBodyDevice(QIODevice* device) { bodyDevice_ = device; }
 
   // Starts one request: `operation` "GET" or "HEAD"; `headers` empty or
   // "Name: value" lines joined by CR LF. Raises ErrNetwork while a request
   // still runs, for another operation, or for a malformed header line.
   void Execute(const QUrl& url, const QString& operation = QStringLiteral("GET"),
                const QString& headers = QString());
-  bool StillExecuting() const { return reply_ != nullptr; }
+  bool StillExecuting() const { return running_; }
   // Aborts a running request without reporting a state, and forgets the
   // last reply (headers, body, error text).
   void Cancel();
@@ -64,11 +89,11 @@ class InetTransfer : public QObject {
   QString GetHeader() const;
   // One header's value (name without regard to case), empty when absent.
   QString GetHeader(const QString& name) const;
-  // The status line ("HTTP/1.1 200 OK"; an HTTP/2 reply has no reason
-  // phrase: "HTTP/2 200"), empty before a reply came.
+  // The status line as the server sent it ("HTTP/1.1 200 OK"), empty
+  // before a reply came.
   QString StatusLine() const { return statusLine_; }
   // The next piece of the body, at most `maxSize` bytes; empty when the
-  // body is exhausted.
+  // body is exhausted (always with a body device).
   QByteArray GetChunk(qint64 maxSize = kChunkSize);
   // Text of the last error.
   QString ResponseInfo() const { return responseInfo_; }
@@ -77,31 +102,75 @@ class InetTransfer : public QObject {
   // 200 without a reason phrase (HTTP/2 sends none).
   static bool IsStatusOK(const QString& statusLine);
 
+  // Tests: certificates trusted besides the system's (a local test server's
+  // own); an empty list trusts the system's only.
+  static void SetExtraCaCertificatesForTest(const QList<QSslCertificate>& certificates);
+
  signals:
   void StateChanged(int state);
 
  private:
-  void onMetaData();
-  void onReadyRead();
-  void onFinished();
-  void onTimeout();
-  void restartTimer();
-  void takeHeaders();
-  void fail(const QString& text);
-  void detachReply();
+  enum class Phase { Idle, Connecting, StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers };
+  enum class Framing { None, Length, Chunked, UntilClose };
 
-  std::unique_ptr<QNetworkAccessManager> nam_;
-  QNetworkReply* reply_ = nullptr;
+  void connectTo(const QUrl& url);
+  void sendRequest();
+  void onReadyRead();
+  void onSocketError();
+  void onDisconnected();
+  bool process();
+  bool takeLine(QByteArray* line);
+  bool onStatusLine(const QByteArray& line);
+  bool onHeaderLine(const QByteArray& line);
+  bool onHead();
+  bool followRedirect(const QString& location);
+  bool takeBody(QByteArray bytes);
+  void complete();
+  void restartTimer();
+  void onTimeout();
+  // Ends the request and frees what it held (the reply reported stays).
+  void stop();
+  void fail(const QString& text, const QString& detail = QString());
+  void failLater(const QString& text, const QString& detail);
+  void closeSocket();
+
   QTimer* timer_ = nullptr;
   int timeoutSeconds_ = 0;
   QString proxy_;
+  QNetworkProxy namedProxy_{QNetworkProxy::NoProxy};
+  qint64 maxBody_ = limits::kTextReply;
+  QIODevice* bodyDevice_ = nullptr;
+
+  // The request.
+  bool running_ = false;
+  quint64 generation_ = 0;  // counts requests and cancels: a stale event is dropped
+  QUrl url_;
+  QByteArray method_;
+  QList<QPair<QByteArray, QByteArray>> requestHeaders_;
+  int redirects_ = 0;
+  QAbstractSocket* socket_ = nullptr;
+  bool absoluteTarget_ = false;  // through an HTTP proxy: "GET http://host/path"
+
+  // The reply being read.
+  Phase phase_ = Phase::Idle;
+  QByteArray in_;  // bytes read and not yet taken
+  qint64 headBytes_ = 0;
+  int headLines_ = 0;
+  int statusCode_ = 0;
+  QByteArray pendingStatus_;
+  QList<QPair<QByteArray, QByteArray>> pendingHeaders_;
+  Framing framing_ = Framing::None;
+  qint64 remaining_ = 0;         // of the body (Length) or of the chunk (Chunked)
+  qint64 announced_ = -1;        // the Content-Length, -1 when none
+  qint64 bodyBytes_ = 0;         // body bytes received
+  QIODevice* device_ = nullptr;  // of this request
+  qint64 limit_ = 0;             // of this request
+
+  // The reply reported.
   QString statusLine_;
   QList<QPair<QByteArray, QByteArray>> headers_;
-  bool haveHeaders_ = false;
   QByteArray body_;
   qsizetype bodyPos_ = 0;
-  qint64 received_ = 0;   // body bytes received so far
-  qint64 expected_ = -1;  // announced body length, -1 unknown
   QString responseInfo_;
 };
 
@@ -109,7 +178,7 @@ class InetTransfer : public QObject {
 struct InetResponse {
   QString statusLine;  // empty when the server sent no status line
   QString headers;     // GetHeader(): status line first
-  QByteArray body;
+  QByteArray body;     // empty when the body went to a file
   bool ok() const { return InetTransfer::IsStatusOK(statusLine); }
   // One header's value (name without regard to case), empty when absent.
   QString header(const QString& name) const;
@@ -117,7 +186,7 @@ struct InetResponse {
 
 // One request cycle on `inet`:
 //  1. pending window events run; `cancelFlag` set: raise ErrCancel;
-//  2. Execute;
+//  2. Execute, with at most `maxBody` body bytes;
 //  3. while the request runs, window events are served (the caller's stop
 //     button sets `cancelFlag`); the wait ends at once when the flag is set;
 //  4. flag set: raise ErrCancel; error state: raise ErrNetwork with the
@@ -127,6 +196,18 @@ struct InetResponse {
 //  6. Cancel, so the component is free for the next request.
 // Only the component's RequestTimeout ends a request that hangs.
 InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelFlag,
-                        const QString& operation = QStringLiteral("GET"), const QString& headers = QString());
+                        const QString& operation = QStringLiteral("GET"), const QString& headers = QString(),
+                        qint64 maxBody = limits::kTextReply);
+
+// The same cycle with the body written to the file `strFile` as it arrives
+// (a data archive: vt::limits::kArchiveReply; a photograph:
+// vt::limits::kPhotoReply). The file is replaced only by the whole body of
+// a reply that reports success; any other reply, a failure or a cancel
+// leaves it as it was. The response's body stays empty. A file that cannot
+// be written raises ErrPathFileAccess naming it.
+InetResponse RunRequestToFile(InetTransfer& inet, const QUrl& url, const QString& strFile,
+                              const bool& cancelFlag, qint64 maxBody,
+                              const QString& operation = QStringLiteral("GET"),
+                              const QString& headers = QString());
 
 }  // namespace vt

@@ -35,12 +35,16 @@ IniDocument IniDocument::Load(const QString& path) {
   return Load(path, &ok);
 }
 
-IniDocument IniDocument::Load(const QString& path, bool* readable) {
+IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
   IniDocument doc;
+  doc.parse(bytes);
+  return doc;
+}
+
+IniDocument IniDocument::Load(const QString& path, bool* readable) {
   QByteArray bytes;
   *readable = ReadWholeFile(path, &bytes);
-  if (!bytes.isEmpty()) doc.parse(cp932::Decode(bytes));
-  return doc;
+  return FromBytes(bytes);
 }
 
 IniDocument IniDocument::LoadForRewrite(const QString& path) {
@@ -53,33 +57,46 @@ IniDocument IniDocument::LoadForRewrite(const QString& path) {
   return doc;
 }
 
-void IniDocument::parse(const QString& text) {
+void IniDocument::parse(const QByteArray& bytes) {
   sections_.clear();
   Section* current = nullptr;
-  const auto lines = QStringView(text).split(u'\n');
-  for (QStringView raw : lines) {
-    if (raw.endsWith(u'\r')) raw.chop(1);
-    const QString line = trimBlanks(raw);
-    if (line.isEmpty()) continue;
+  // CR and LF never occur inside a double-byte character of code page 932,
+  // so the file splits into lines before it is decoded.
+  const qsizetype n = bytes.size();
+  for (qsizetype start = 0; start < n;) {
+    qsizetype end = start;
+    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    qsizetype next = end;
+    if (next < n) next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
+    const QByteArray content = bytes.sliced(start, end - start);
+    const QByteArray ending = bytes.sliced(end, next - end);
+    start = next;
+
+    const QString line = trimBlanks(cp932::Decode(content));
     if (line.startsWith(u'[')) {
       const qsizetype close = line.indexOf(u']');
       const QString name = trimBlanks(QStringView(line).sliced(1, (close < 0 ? line.size() : close) - 1));
-      sections_.push_back(Section{name, {}});
+      sections_.push_back(Section{name, content + ending, {}});
       current = &sections_.back();
       continue;
     }
     if (current == nullptr) {
       // Lines before the first section (comments) are kept as they stand.
-      sections_.push_back(Section{QString(), {}});
+      sections_.push_back(Section{QString(), QByteArray(), {}});
       current = &sections_.back();
     }
+    Entry e;
+    e.bytes = content;
+    e.ending = ending;
     const qsizetype eq = line.indexOf(u'=');
-    if (line.startsWith(u';') || eq <= 0) {
-      current->entries.push_back(Entry{line, QString(), true});
+    if (line.isEmpty() || line.startsWith(u';') || eq <= 0) {
+      e.raw = true;
+      e.blank = line.isEmpty();
     } else {
-      current->entries.push_back(Entry{trimBlanks(QStringView(line).first(eq)),
-                                       trimBlanks(QStringView(line).sliced(eq + 1)), false});
+      e.key = trimBlanks(QStringView(line).first(eq));
+      e.value = trimBlanks(QStringView(line).sliced(eq + 1));
     }
+    current->entries.push_back(std::move(e));
   }
 }
 
@@ -129,16 +146,28 @@ bool IniDocument::Contains(const QString& section, const QString& key) const {
 void IniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
   Section* s = find(section);
   if (s == nullptr) {
-    sections_.push_back(Section{section.isNull() ? QStringLiteral("") : section, {}});
+    sections_.push_back(Section{section.isNull() ? QStringLiteral("") : section, QByteArray(), {}});
     s = &sections_.back();
   }
   const qsizetype i = s->indexOf(key);
   if (i >= 0) {
-    s->entries[i].value = value;
+    Entry& e = s->entries[i];
+    if (e.value == value && !e.bytes.isEmpty()) return;  // the line stays as it was read
+    e.value = value;
+    e.bytes.clear();
     return;
   }
-  s->entries.push_back(Entry{key, value, false});
-  s->index.insert(key.toCaseFolded(), static_cast<qsizetype>(s->entries.size()) - 1);
+  // After the section's last line that is not blank, so that the blank
+  // lines before the next section stay there; they hold no keys, so the
+  // index of every key stays valid.
+  qsizetype at = static_cast<qsizetype>(s->entries.size());
+  while (at > 0 && s->entries[at - 1].blank) --at;
+  Entry e;
+  e.key = key;
+  e.value = value;
+  s->entries.insert(s->entries.begin() + at, std::move(e));
+  s->indexOf(key);  // builds the index when it is not built yet
+  s->index.insert(key.toCaseFolded(), at);
 }
 
 void IniDocument::RemoveKey(const QString& section, const QString& key) {
@@ -170,24 +199,38 @@ QStringList IniDocument::Keys(const QString& section) const {
   return r;
 }
 
-QString IniDocument::toText() const {
-  QString text;
-  bool first = true;
+QByteArray IniDocument::ToBytes() const {
+  QByteArray out;
+  bool lastBlank = true;  // no blank line before the first section
+  // A line read without its end (the last of the file) gets one when a
+  // line follows it.
+  auto line = [&](const QByteArray& bytes, bool blank) {
+    if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r')) out += "\r\n";
+    out += bytes;
+    lastBlank = blank;
+  };
+  const QByteArray crlf("\r\n");
   for (const auto& s : sections_) {
     if (!s.name.isNull()) {
-      if (!first) text += QStringLiteral("\r\n");
-      text += u'[' + oneLine(s.name) + QStringLiteral("]\r\n");
+      if (!s.header.isEmpty()) {
+        line(s.header, false);
+      } else {
+        if (!lastBlank) line(crlf, true);
+        line(cp932::Encode(u'[' + oneLine(s.name) + u']') + crlf, false);
+      }
     }
-    first = false;
     for (const auto& e : s.entries) {
-      text += e.raw ? oneLine(e.key) : oneLine(e.key) + u'=' + oneLine(e.value);
-      text += QStringLiteral("\r\n");
+      if (!e.bytes.isEmpty() || e.raw) {
+        line(e.bytes + e.ending, e.blank);
+      } else {
+        // A changed line keeps its end; a new one ends in CR LF.
+        line(cp932::Encode(oneLine(e.key) + u'=' + oneLine(e.value)) + (e.ending.isEmpty() ? crlf : e.ending),
+             false);
+      }
     }
   }
-  return text;
+  return out;
 }
-
-QByteArray IniDocument::ToBytes() const { return cp932::Encode(toText()); }
 
 void IniDocument::Save(const QString& path) const {
   WriteFileAtomically(path, ToBytes(), QStringLiteral("INI ファイルへの書き込みに失敗しました。"));

@@ -6,9 +6,15 @@
 //
 // Reading follows the profile rules: blanks (spaces, tabs) around names and
 // values are dropped, the first of two equal sections or keys counts, blank
-// lines are skipped; comment lines (";") and lines without "=" are kept as
-// they stand. Lines end in CR LF on disk; a line break inside a name or value
-// is written as a blank, so that no value can add lines of its own.
+// lines, comment lines (";") and lines without "=" hold no keys. A line ends
+// at CR LF, at LF or at a lone CR.
+//
+// Writing keeps every line it does not change byte for byte (its line end
+// included), so that reading, changing one key and reading again gives the
+// same keys and values everywhere else. A changed line keeps its line end;
+// new lines end in CR LF, and a new section follows a blank line. A line
+// break inside a name or value is written as a blank, so that no value can
+// add lines of its own.
 
 #include <QHash>
 #include <QString>
@@ -20,6 +26,8 @@ namespace vt {
 class IniDocument {
  public:
   IniDocument() = default;
+  // The document of a file's bytes.
+  static IniDocument FromBytes(const QByteArray& bytes);
   // A missing or unreadable file gives an empty document.
   static IniDocument Load(const QString& path);
   // The same; `readable` becomes false when the file exists but cannot be
@@ -45,12 +53,18 @@ class IniDocument {
   QByteArray ToBytes() const;
 
  private:
+  // One line of the file: a key with its value, or a line that holds none
+  // (blank, comment, without "=").
   struct Entry {
     QString key, value;
-    bool raw = false;  // a comment or a line without "=", in `key`
+    bool raw = false;    // holds no key
+    bool blank = false;  // a raw line of blanks only
+    QByteArray bytes;    // the line as read, without its end; empty: written from key and value
+    QByteArray ending;   // the line end as read ("\r\n", "\n", "\r", or none at the end)
   };
   struct Section {
-    QString name;  // null: the lines before the first section
+    QString name;       // null: the lines before the first section
+    QByteArray header;  // the "[name]" line as read, with its end; empty for a new section
     std::vector<Entry> entries;
     mutable QHash<QString, qsizetype> index;  // case-folded key -> first entry
     mutable bool indexed = false;
@@ -59,8 +73,7 @@ class IniDocument {
   std::vector<Section> sections_;
   Section* find(const QString& section);
   const Section* find(const QString& section) const;
-  void parse(const QString& text);
-  QString toText() const;
+  void parse(const QByteArray& bytes);
 };
 
 }  // namespace vt

@@ -268,7 +268,7 @@ Interval IntervalOf(const Variant& v) {
   InvalidArgument();
 }
 
-qint64 DayNumber(double serial) { return QDate(1899, 12, 30).daysTo(SerialToDate(serial)); }
+qint64 DayNumber(double serial) { return SerialDayNumber(serial); }
 
 Variant DateAdd(const std::vector<Variant>& a) {
   const Interval iv = IntervalOf(a[0]);

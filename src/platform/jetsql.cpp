@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
+#include <deque>
 
 #include "platform/dayserial.h"
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
 
 namespace vt::jetsql {
@@ -57,9 +59,12 @@ namespace {
 
 enum class Tk { End, Word, Name, Str, Num, Date, Op };
 
+// A token views the text it came from (or, for a string literal with
+// doubled quotes, its contents kept by the tokenizer's caller), so that a
+// long text is split without an allocation per token.
 struct Token {
   Tk kind = Tk::End;
-  QString text;  // word or name as written, string contents, number, date text, operator
+  QStringView text;  // word or name as written, string contents, number, date text, operator
   qsizetype pos = 0;
 };
 
@@ -82,7 +87,9 @@ bool IsWordChar(QChar c) {
   return !c.isSpace();
 }
 
-std::vector<Token> Tokenize(const QString& s) {
+// The tokens of `s`; `unescaped` keeps the contents of string literals that
+// had doubled quotes (their tokens view them there).
+std::vector<Token> Tokenize(const QString& s, std::deque<QString>& unescaped) {
   std::vector<Token> out;
   const qsizetype n = s.size();
   qsizetype i = 0;
@@ -96,32 +103,37 @@ std::vector<Token> Tokenize(const QString& s) {
       const qsizetype close = s.indexOf(u']', i + 1);
       if (close < 0) SyntaxError(s, i, QStringLiteral("']' がありません。"));
       t.kind = Tk::Name;
-      t.text = s.mid(i + 1, close - i - 1);
+      t.text = QStringView(s).sliced(i + 1, close - i - 1);
       if (t.text.trimmed().isEmpty()) SyntaxError(s, i, QStringLiteral("名前が空です。"));
       i = close + 1;
     } else if (c == u'\'' || c == u'"') {
-      QString text;
+      bool doubled = false;
       qsizetype j = i + 1;
       while (true) {
         if (j >= n) SyntaxError(s, i, QStringLiteral("文字列が閉じられていません。"));
         if (s[j] == c) {
           if (j + 1 < n && s[j + 1] == c) {
-            text += c;
+            doubled = true;
             j += 2;
             continue;
           }
           break;
         }
-        text += s[j++];
+        ++j;
       }
       t.kind = Tk::Str;
-      t.text = text;
+      t.text = QStringView(s).sliced(i + 1, j - i - 1);
+      if (doubled) {
+        const QString quote(c);
+        unescaped.push_back(t.text.toString().replace(quote + quote, quote));
+        t.text = unescaped.back();
+      }
       i = j + 1;
     } else if (c == u'#') {
       const qsizetype close = s.indexOf(u'#', i + 1);
       if (close < 0) SyntaxError(s, i, QStringLiteral("日付の '#' が閉じられていません。"));
       t.kind = Tk::Date;
-      t.text = s.mid(i + 1, close - i - 1);
+      t.text = QStringView(s).sliced(i + 1, close - i - 1);
       i = close + 1;
     } else if (c.unicode() < 0x80 &&
                (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].unicode() < 0x80 && s[i + 1].isDigit()))) {
@@ -143,25 +155,23 @@ std::vector<Token> Tokenize(const QString& s) {
         }
       }
       t.kind = Tk::Num;
-      t.text = s.mid(i, j - i);
+      t.text = QStringView(s).sliced(i, j - i);
       i = j;
     } else if (IsWordChar(c)) {
       qsizetype j = i;
       while (j < n && IsWordChar(s[j])) ++j;
       if (j < n && s[j] == u'$') ++j;
       t.kind = Tk::Word;
-      t.text = s.mid(i, j - i);
+      t.text = QStringView(s).sliced(i, j - i);
       i = j;
     } else {
-      static const QString kTwo[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+      static constexpr QStringView kTwo[] = {u"<>", u"<=", u">="};
       t.kind = Tk::Op;
-      for (const QString& op : kTwo) {
-        if (QStringView(s).mid(i, 2) == op) t.text = op;
+      t.text = QStringView(s).sliced(i, 1);
+      for (const QStringView op : kTwo) {
+        if (QStringView(s).mid(i, 2) == op) t.text = QStringView(s).sliced(i, 2);
       }
-      if (t.text.isEmpty()) {
-        if (!QStringLiteral("=<>+-*/\\&^(),;.!").contains(c)) SyntaxError(s, i);
-        t.text = QString(c);
-      }
+      if (t.text.size() == 1 && !QStringView(u"=<>+-*/\\&^(),;.!").contains(c)) SyntaxError(s, i);
       i += t.text.size();
     }
     out.push_back(std::move(t));
@@ -197,7 +207,7 @@ bool IsKeyword(const Token& t) {
   return t.kind == Tk::Word && Keywords().contains(t.text, Qt::CaseInsensitive);
 }
 
-QString Quote(const QString& name) {
+QString Quote(QStringView name) {
   QString c = CanonicalName(name);
   c.replace(u'"', QStringLiteral("\"\""));
   return u'"' + c + u'"';
@@ -310,8 +320,8 @@ const QHash<QString, ScalarFunction>& ScalarFunctions() {
   return f;
 }
 
-bool IsFunctionName(const QString& word) {
-  QString name = word.toLower();
+bool IsFunctionName(QStringView word) {
+  QString name = word.toString().toLower();
   if (name.endsWith(u'$')) name.chop(1);
   return ScalarFunctions().contains(name);
 }
@@ -319,7 +329,7 @@ bool IsFunctionName(const QString& word) {
 class Parser {
  public:
   Parser(const QString& text, const Options& options)
-      : text_(text), options_(options), toks_(Tokenize(text)) {}
+      : text_(text), options_(options), toks_(Tokenize(text, unescaped_)) {}
 
   Translation Run() {
     if (kw(u"PARAMETERS")) ParseParameters();
@@ -354,6 +364,23 @@ class Parser {
 
  private:
   // ------------------------------------------------------------ helpers
+  // One level of nesting for as long as it lives: every recursion of the
+  // parser passes through one, so that a text nested beyond the bound is a
+  // syntax error instead of a stack overflow.
+  class Nesting {
+   public:
+    explicit Nesting(Parser* p) : p_(p) {
+      if (p_->depth_ >= limits::kSqlNesting) p_->fail(QStringLiteral("式の入れ子が深すぎます。"));
+      ++p_->depth_;
+    }
+    ~Nesting() { --p_->depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser* p_;
+  };
+
   const Token& peek(size_t k = 0) const { return toks_[std::min(i_ + k, toks_.size() - 1)]; }
   Token take() {
     Token t = toks_[i_];
@@ -390,7 +417,7 @@ class Parser {
   }
   QString takeName() {
     if (!isNameToken()) fail(QStringLiteral("名前が必要です。"));
-    return take().text;
+    return take().text.toString();
   }
   static QString Value(const Expr& e) { return e.isBool ? QStringLiteral("(-") + e.sql + u')' : e.sql; }
 
@@ -401,7 +428,7 @@ class Parser {
       if (!(peek().kind == Tk::Word || peek().kind == Tk::Name))
         fail(QStringLiteral("パラメーター名が必要です。"));
       Parameter p;
-      p.name = take().text;
+      p.name = take().text.toString();
       if (peek().kind != Tk::Word) fail(QStringLiteral("パラメーターの型が必要です。"));
       p.type = ParameterType(take().text);
       if (acceptOp(u"(")) {  // Text (255)
@@ -455,6 +482,7 @@ class Parser {
   // A query: one or more SELECTs joined by UNION, then ORDER BY; `cores`
   // receives the parts of each SELECT (the top level uses them).
   QString ParseQuery(std::vector<Core>* coresOut = nullptr) {
+    const Nesting nest(this);
     std::vector<Core> cores;
     cores.push_back(ParseCore());
     QString sql = AssembleCore(cores.back(), cores.back().list);
@@ -504,7 +532,7 @@ class Parser {
     }
     if (acceptKw(u"TOP")) {
       if (peek().kind != Tk::Num) fail(QStringLiteral("TOP の後に数値が必要です。"));
-      c.top = take().text;
+      c.top = take().text.toString();
       if (kw(u"PERCENT")) NotSupported(QStringLiteral("TOP ... PERCENT"));
     }
     bool aggregate = false;
@@ -565,7 +593,7 @@ class Parser {
         join = QStringLiteral("INNER JOIN");
         take();
       } else if (kw(u"LEFT") || kw(u"RIGHT")) {
-        join = take().text.toUpper() + QStringLiteral(" JOIN");
+        join = take().text.toString().toUpper() + QStringLiteral(" JOIN");
         acceptKw(u"OUTER");
         f.outer = true;
         if (!kw(u"JOIN")) fail();
@@ -589,6 +617,7 @@ class Parser {
   From ParseFromPrimary() {
     From f;
     if (acceptOp(u"(")) {
+      const Nesting nest(this);
       if (kw(u"SELECT")) {
         const QString q = ParseQuery();
         expectOp(u")");
@@ -721,7 +750,7 @@ class Parser {
     QString qualifier;
     if (acceptOp(u"*")) {
     } else if (isNameToken() && (op(u".", 1) || op(u"!", 1)) && op(u"*", 2)) {
-      qualifier = take().text;
+      qualifier = take().text.toString();
       take();
       take();
     }
@@ -746,31 +775,43 @@ class Parser {
   }
 
   // ------------------------------------------------------------ expressions
-  Expr ParseExpr() { return ParseOr(); }
+  Expr ParseExpr() {
+    const Nesting nest(this);
+    return ParseOr();
+  }
+
+  // A chain of one left-associative logical operator: "((a OR b) OR c)",
+  // built in one pass so that long chains stay linear in their length.
+  template <class Next>
+  Expr LogicalChain(QStringView keyword, const QString& glue, Next next) {
+    Expr first = (this->*next)();
+    if (!kw(keyword)) return first;
+    QStringList rest;
+    qsizetype size = first.sql.size();
+    while (acceptKw(keyword)) {
+      rest << (this->*next)().sql;
+      size += 2 + glue.size() + rest.back().size();
+    }
+    QString sql;
+    sql.reserve(size);
+    sql.fill(u'(', rest.size());
+    sql += first.sql;
+    for (const QString& r : rest) sql += glue + r + u')';
+    return {sql, true};
+  }
 
   Expr ParseOr() {
-    Expr l = ParseAnd();
-    while (true) {
-      if (kw(u"XOR") || kw(u"EQV") || kw(u"IMP"))
-        NotSupported(peek().text.toUpper() + QStringLiteral(" 演算子"));
-      if (!acceptKw(u"OR")) break;
-      const Expr r = ParseAnd();
-      l = {u'(' + l.sql + QStringLiteral(" OR ") + r.sql + u')', true};
-    }
+    Expr l = LogicalChain(u"OR", QStringLiteral(" OR "), &Parser::ParseAnd);
+    if (kw(u"XOR") || kw(u"EQV") || kw(u"IMP"))
+      NotSupported(peek().text.toString().toUpper() + QStringLiteral(" 演算子"));
     return l;
   }
 
-  Expr ParseAnd() {
-    Expr l = ParseNot();
-    while (acceptKw(u"AND")) {
-      const Expr r = ParseNot();
-      l = {u'(' + l.sql + QStringLiteral(" AND ") + r.sql + u')', true};
-    }
-    return l;
-  }
+  Expr ParseAnd() { return LogicalChain(u"AND", QStringLiteral(" AND "), &Parser::ParseNot); }
 
   Expr ParseNot() {
     if (acceptKw(u"NOT")) {
+      const Nesting nest(this);
       const Expr e = ParseNot();
       return {QStringLiteral("(NOT ") + e.sql + u')', true};
     }
@@ -783,7 +824,7 @@ class Parser {
       const Token& t = peek();
       if (t.kind == Tk::Op && (t.text == u"=" || t.text == u"<>" || t.text == u"<" || t.text == u">" ||
                                t.text == u"<=" || t.text == u">=")) {
-        const QString o = take().text;
+        const QString o = take().text.toString();
         const Expr r = ParseConcat();
         l = {u'(' + Value(l) + u' ' + o + u' ' + Value(r) + u')', true};
         continue;
@@ -850,7 +891,7 @@ class Parser {
   Expr ParseAdd() {
     Expr l = ParseMod();
     while (op(u"+") || op(u"-")) {
-      const QString o = take().text;
+      const QString o = take().text.toString();
       const Expr r = ParseMod();
       l = {u'(' + Value(l) + u' ' + o + u' ' + Value(r) + u')', false};
     }
@@ -873,8 +914,14 @@ class Parser {
   }
 
   Expr ParseUnary() {
-    if (acceptOp(u"-")) return {QStringLiteral("(-") + Value(ParseUnary()) + u')', false};
-    if (acceptOp(u"+")) return {Value(ParseUnary()), false};
+    if (acceptOp(u"-")) {
+      const Nesting nest(this);
+      return {QStringLiteral("(-") + Value(ParseUnary()) + u')', false};
+    }
+    if (acceptOp(u"+")) {
+      const Nesting nest(this);
+      return {Value(ParseUnary()), false};
+    }
     return ParsePow();
   }
 
@@ -890,11 +937,12 @@ class Parser {
   Expr ParsePrimary() {
     const Token& t = peek();
     switch (t.kind) {
-      case Tk::Num: return {take().text, false};
-      case Tk::Str: return {StringLiteral(take().text), false};
+      case Tk::Num: return {take().text.toString(), false};
+      case Tk::Str: return {StringLiteral(take().text.toString()), false};
       case Tk::Date: {
         double serial = 0;
-        if (!DateLiteralSerial(t.text, &serial)) fail(QStringLiteral("日付の形式が正しくありません。"));
+        if (!DateLiteralSerial(t.text.toString(), &serial))
+          fail(QStringLiteral("日付の形式が正しくありません。"));
         take();
         return {QString::number(serial, 'g', 17), false};
       }
@@ -930,7 +978,7 @@ class Parser {
   }
 
   Expr ParseNamePath() {
-    const QString first = take().text;
+    const QString first = take().text.toString();
     if (!(op(u".") || op(u"!"))) {
       const int param = paramIndex_.value(NameKey(first), 0);
       if (param > 0) return {u'?' + QString::number(param), false};
@@ -960,7 +1008,7 @@ class Parser {
 
   Expr ParseFunction() {
     const Token nameTok = take();
-    QString name = nameTok.text.toLower();
+    QString name = nameTok.text.toString().toLower();
     if (name.endsWith(u'$')) name.chop(1);
     expectOp(u"(");
     if (name == u"iif") {
@@ -1018,12 +1066,14 @@ class Parser {
 
   const QString& text_;
   const Options& options_;
+  std::deque<QString> unescaped_;  // declared before the tokens that view it
   std::vector<Token> toks_;
   size_t i_ = 0;
   std::vector<Parameter> params_;
   QHash<QString, int> paramIndex_;
   std::vector<bool*> aggregates_;
   QString orderBy_;
+  int depth_ = 0;
 };
 
 }  // namespace

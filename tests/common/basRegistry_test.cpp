@@ -9,6 +9,7 @@
 #include "platform/atomicfile.h"
 #include "platform/cp932.h"
 #include "platform/vberror.h"
+#include "support/mutations.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -140,6 +141,49 @@ TEST_F(RegistryTest, ValuesOfOtherTypesAndDamagedLinesGiveTheDefault) {
   const QByteArray after = readAll(sandbox_.UserStore());
   EXPECT_TRUE(after.contains("\"Expand\"=hex(2):25,00,00,00\n")) << after.toStdString();
   EXPECT_TRUE(after.contains("\"Good\"=dword:00000006\n")) << after.toStdString();
+}
+
+// Each variant of a store reads without raising, and a write of another
+// value keeps every value that read as it read.
+TEST_F(RegistryTest, MutatedStoresReadAndAWriteKeepsWhatTheyHeld) {
+  const QByteArray valid =
+      "; Vantorel settings (UTF-8)\n"
+      "[Software\\Vantorel\\Vantorel\\Option]\n"
+      "\"FolderData\"=sz:\"/home/u/\xe5\xa4\xaa\xe9\x83\x8e/Vantorel/\"\n"
+      "\"Version\"=dword:0000012c\n"
+      "\"Data\"=hex:01,ff,20\n"
+      "\"Path\"=hex(2):25,00\n"
+      "\"Memo\"=sz:\"a\\\"b\\\\c\\r\\n\\0\"\n"
+      "\n[Software\\Vantorel\\Vantorel\\Window]\n"
+      "\"Left\"=dword:00000010\n";
+  const QStringList keys = {kOption, QStringLiteral("Software\\Vantorel\\Vantorel\\Window")};
+  const QStringList names = {QStringLiteral("FolderData"), QStringLiteral("Version"), QStringLiteral("Data"),
+                             QStringLiteral("Path"),       QStringLiteral("Memo"),    QStringLiteral("Left")};
+  auto readAllValues = [&] {
+    QList<Variant> values;
+    for (const QString& key : keys) {
+      for (const QString& name : names) {
+        values << basRegistry::RegReadValue(HKEY_CURRENT_USER, key, name, QStringLiteral("default"));
+      }
+    }
+    return values;
+  };
+  int variants = 0;
+  for (const QByteArray& variant : testsupport::Mutations(
+           valid, 2000, 19, {"[", "]", "\"", "\\", "=", ":", ",", "\r", "\n", "sz:", "hex(4):"})) {
+    QFile::remove(sandbox_.UserStore());  // written anew, not truncated
+    sandbox_.WriteFile(QStringLiteral("config/Vantorel/registry"), variant);
+    const QList<Variant> before = readAllValues();
+    // A write into the store every tenth variant (each replaces the file).
+    if (++variants % 10 != 0) continue;
+    ASSERT_TRUE(basRegistry::RegWriteValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Mutation"),
+                                           QStringLiteral("Written"), basRegistry::REG_SZ,
+                                           QStringLiteral("x")));
+    ASSERT_EQ(readAllValues(), before) << variant.toStdString();
+    EXPECT_EQ(basRegistry::RegReadValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Mutation"),
+                                        QStringLiteral("Written"), QString()),
+              Variant(QStringLiteral("x")));
+  }
 }
 
 TEST_F(RegistryTest, AWriteIntoAnUnwritableStoreRaises) {

@@ -203,6 +203,21 @@ TEST_F(LoadKaisaiInfoTest, ARaceDayAfterTheLastDayWidensThePeriod) {
   EXPECT_EQ(Row(), u"6|7|0"_s);
 }
 
+TEST_F(LoadKaisaiInfoTest, APeriodBeyondItsByteIsAnOverflowAndChangesNothing) {
+  // 2024-05-10 to 2025-01-19 is 255 days; a day later no longer fits.
+  vtx::KaisaibiRecord d{meeting_.場コード, meeting_.開催ＩＤ, 6, 0, 12};
+  vtx::KaisaiRecord info;
+  basImport::LoadKaisaiInfo(rs_, d, vt::ToSerial(2025, 1, 19), info);
+  EXPECT_EQ(info.期間, 255);
+  try {
+    basImport::LoadKaisaiInfo(rs_, d, vt::ToSerial(2025, 1, 20), info);
+    FAIL() << "widened";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrOverflow);
+  }
+  EXPECT_EQ(Row(), u"6|255|0"_s);
+}
+
 TEST_F(LoadKaisaiInfoTest, AMissingMeetingNamesTheRaceDaysMonth) {
   try {
     Load(12, 3, 0, 999);

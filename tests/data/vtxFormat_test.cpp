@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "support/mutations.h"
 #include "support/vendordata.h"
 #include "support/vtxwriter.h"
 
@@ -199,14 +201,19 @@ struct VersionCase {
   const char* kind;
   std::function<void(const QByteArray&)> read;
   int headerSize;
+  QByteArray header;  // a sound header of the current version
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.kind; }
 
 const VersionCase kVersionCases[] = {
-    {"N", [](const QByteArray& b) { vtx::ReadShinjinFile(b); }, vtx::ShinjinHeader::kSize},
-    {"S", [](const QByteArray& b) { vtx::ReadSenshuFile(b); }, vtx::SenshuHeader::kSize},
-    {"K", [](const QByteArray& b) { vtx::ReadKaisaiFile(b); }, vtx::KaisaiHeader::kSize},
-    {"R", [](const QByteArray& b) { vtx::ReadRaceFile(b); }, vtx::RaceFileHeader::kSize},
+    {"N", [](const QByteArray& b) { vtx::ReadShinjinFile(b); }, vtx::ShinjinHeader::kSize,
+     vtgen::EncodeRecord(vtx::ShinjinHeader{})},
+    {"S", [](const QByteArray& b) { vtx::ReadSenshuFile(b); }, vtx::SenshuHeader::kSize,
+     vtgen::EncodeRecord(vtx::SenshuHeader{.年 = 2024, .期 = 1})},
+    {"K", [](const QByteArray& b) { vtx::ReadKaisaiFile(b); }, vtx::KaisaiHeader::kSize,
+     vtgen::EncodeRecord(vtx::KaisaiHeader{.年 = 2024, .月 = 5})},
+    {"R", [](const QByteArray& b) { vtx::ReadRaceFile(b); }, vtx::RaceFileHeader::kSize,
+     vtgen::EncodeRecord(vtx::RaceFileHeader{.日付 = {45413}})},
 };
 
 class FormatVersionTest : public testing::TestWithParam<VersionCase> {};
@@ -226,9 +233,8 @@ TEST_P(FormatVersionTest, OtherVersionsAndShortFilesAreRefusedWithTheUpdateMessa
       EXPECT_EQ(e.Description(), text);
     }
   }
-  QByteArray v23(GetParam().headerSize, '\0');
-  v23[0] = 23;
-  EXPECT_NO_THROW(GetParam().read(v23));  // a header alone: no records
+  ASSERT_EQ(GetParam().header.size(), GetParam().headerSize);
+  EXPECT_NO_THROW(GetParam().read(GetParam().header));  // a header alone: no records
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, FormatVersionTest, testing::ValuesIn(kVersionCases));
 
@@ -247,7 +253,7 @@ vtx::RaceFile OneRace(quint8 seiseki, int payouts) {
   vtx::RaceFile f = vtgen::VendorData(3).RaceDayFile(vt::ToSerial(2024, 5, 1), {.競走成績内容 = seiseki});
   f.days.resize(1);
   f.days[0].races.resize(1);
-  f.days[0].races[0].payouts.resize(payouts);
+  f.days[0].races[0].payouts.resize(payouts, vtx::HaraimodoshiRecord{.勝式コード = 1});
   vtgen::SyncCounts(f);
   return f;
 }
@@ -288,5 +294,100 @@ TEST(ReadRaceFile, MarksAFileCutInsideAVenueDayGroup) {
   EXPECT_EQ(topLevel.days.size(), 1u);
   EXPECT_EQ(topLevel.days[0], f.days[0]);
 }
+
+TEST(LoadRecordFile, AFileLargerThanAnyRecordFileIsRefusedUnread) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"R20240501.vtx"_s);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(f.resize(vt::limits::kRecordFile + 1));  // sparse: nothing is written
+  f.close();
+  try {
+    vtx::LoadRecordFile(path);
+    FAIL() << "read";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_EQ(e.Description(), vtx::DamagedFileMessage());
+  }
+}
+
+// ------------------------------------------------------------ mutations
+
+// Whether every date of the records is one the program holds.
+template <class R>
+bool DatesHeld(const R& r) {
+  bool held = true;
+  R::ForEachField(r, [&held](const vtx::FieldInfo&, const auto& m) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m)>, vtx::Date>) {
+      held = held && vt::IsSerialInRange(m.serial);
+    }
+  });
+  return held;
+}
+template <class R>
+bool DatesHeld(const std::vector<R>& records) {
+  return std::all_of(records.begin(), records.end(), [](const R& r) { return DatesHeld(r); });
+}
+bool DatesHeld(const vtx::RaceFile& f) {
+  bool held = DatesHeld(f.header);
+  for (const auto& day : f.days) {
+    for (const auto& race : day.races) held = held && DatesHeld(race.race);
+  }
+  return held;
+}
+
+// A reader, and whether what it read holds only dates the program holds.
+struct MutatedFile {
+  const char* kind;
+  std::function<QByteArray()> valid;
+  std::function<bool(const QByteArray&)> read;
+};
+void PrintTo(const MutatedFile& c, std::ostream* os) { *os << c.kind; }
+
+vtx::RaceFile SmallRaceDay() {
+  vtx::RaceFile f = vtgen::VendorData(5).RaceDayFile(vt::ToSerial(2024, 5, 1), {.競走成績内容 = 1});
+  f.days.resize(2);
+  for (auto& day : f.days) day.races.resize(2);
+  vtgen::SyncCounts(f);
+  return f;
+}
+
+const MutatedFile kMutatedFiles[] = {
+    {"N", [] { return vtgen::EncodeShinjinFile(vtgen::VendorData(5).RookieFile(2024, 1)).left(800); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadShinjinFile(b).records); }},
+    {"S", [] { return vtgen::EncodeSenshuFile(vtgen::VendorData(5).RacerFile(2023, 2)).left(2000); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadSenshuFile(b).records); }},
+    {"K", [] { return vtgen::EncodeKaisaiFile(vtgen::VendorData(5).ScheduleFile(2024, 5)); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadKaisaiFile(b).records); }},
+    {"R", [] { return vtgen::EncodeRaceFile(SmallRaceDay()); },
+     [](const QByteArray& b) { return DatesHeld(vtx::ReadRaceFile(b)); }},
+};
+
+class MutatedFileTest : public testing::TestWithParam<MutatedFile> {};
+
+// Each variant of a sound file reads, with every date one the program holds,
+// or is refused with the reader's error; never a crash.
+TEST_P(MutatedFileTest, ReadsOrIsRefusedWithTheReadersError) {
+  const QByteArray valid = GetParam().valid();
+  ASSERT_TRUE(GetParam().read(valid));
+  int read = 0, refused = 0;
+  for (const QByteArray& variant : testsupport::Mutations(valid, 3000, 19)) {
+    try {
+      EXPECT_TRUE(GetParam().read(variant));
+      ++read;
+    } catch (const vt::VbError& e) {
+      ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
+      ++refused;
+    }
+  }
+  // Both outcomes occur: the variants reach past the first checks.
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MutatedFileTest, testing::ValuesIn(kMutatedFiles),
+                         [](const testing::TestParamInfo<MutatedFile>& p) {
+                           return std::string(p.param.kind);
+                         });
 
 }  // namespace

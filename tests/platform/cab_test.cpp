@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
+#include "support/memorywatch.h"
+#include "support/mutations.h"
 #include "support/vtxwriter.h"
 
 using namespace Qt::StringLiterals;
@@ -202,6 +206,184 @@ TEST_F(CabTest, UnwritableFolderIsAFileError) {
     EXPECT_EQ(e.Number(), vt::ErrPathFileAccess);
     EXPECT_TRUE(e.Description().contains(u"R20240501.vtx"_s)) << e.what();
   }
+}
+
+// ------------------------------------------------------------ sizes
+
+// The checksum of a cabinet's data block: the bytes XOR-ed as
+// little-endian 32-bit words, a short tail taken big-end first.
+quint32 CabChecksum(const QByteArray& bytes, quint32 sum) {
+  const qsizetype words = bytes.size() / 4;
+  for (qsizetype i = 0; i < words; ++i) sum ^= qFromLittleEndian<quint32>(bytes.constData() + 4 * i);
+  quint32 tail = 0;
+  for (qsizetype i = 4 * words; i < bytes.size(); ++i) tail = (tail << 8) | static_cast<uchar>(bytes[i]);
+  return sum ^ tail;
+}
+
+// A cabinet of members that hold nothing but zero bytes, written by hand:
+// one MSZIP folder of 32 KB blocks, each block the same few dozen bytes, so
+// that a member of a gigabyte takes a couple of megabytes.
+QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members) {
+  constexpr qint64 kBlock = 32768;
+  qint64 total = 0;
+  for (const auto& m : members) total += m.second;
+  const qint64 blocks = (total + kBlock - 1) / kBlock;
+  if (blocks > 65535) throw std::runtime_error("too large for one folder");
+  // A block: "CK" and a whole raw deflate stream (qCompress gives a length,
+  // a zlib header and an Adler-32 around it).
+  auto block = [](qint64 size) -> QByteArray {
+    const QByteArray z = qCompress(QByteArray(size, '\0'), 9);
+    return QByteArray("CK") + z.mid(6, z.size() - 10);
+  };
+  auto u16 = [](QByteArray& b, quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+  auto u32 = [](QByteArray& b, quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+
+  QByteArray files;
+  qint64 offset = 0;
+  for (const auto& [name, size] : members) {
+    u32(files, static_cast<quint32>(size));
+    u32(files, static_cast<quint32>(offset));
+    u16(files, 0);       // folder
+    u16(files, 0x5821);  // 2024-01-01
+    u16(files, 0);
+    u16(files, 0x20);  // archive
+    files.append(name);
+    files.append('\0');
+    offset += size;
+  }
+  const quint32 coffFiles = 36 + 8;
+  const quint32 coffData = coffFiles + static_cast<quint32>(files.size());
+  QByteArray data;
+  const QByteArray full = block(kBlock);
+  for (qint64 i = 0; i < blocks; ++i) {
+    const qint64 size = std::min(kBlock, total - i * kBlock);
+    const QByteArray b = size == kBlock ? full : block(size);
+    QByteArray sizes;
+    u16(sizes, static_cast<quint16>(b.size()));
+    u16(sizes, static_cast<quint16>(size));
+    u32(data, CabChecksum(sizes, CabChecksum(b, 0)));
+    data.append(sizes);
+    data.append(b);
+  }
+  QByteArray cab("MSCF");
+  u32(cab, 0);
+  u32(cab, coffData + static_cast<quint32>(data.size()));
+  u32(cab, 0);
+  u32(cab, coffFiles);
+  u32(cab, 0);
+  cab += char(3);
+  cab += char(1);
+  u16(cab, 1);  // folders
+  u16(cab, static_cast<quint16>(members.size()));
+  u16(cab, 0);  // flags
+  u16(cab, 0);  // set
+  u16(cab, 0);  // index in the set
+  u32(cab, coffData);
+  u16(cab, static_cast<quint16>(blocks));
+  u16(cab, 1);  // MSZIP
+  return cab + files + data;
+}
+
+TEST_F(CabTest, AMemberDeclaringAGigabyteIsRefusedWithoutUnpackingIt) {
+  const QString archive = Archive(u"R20240501.vtd"_s, ZeroCab({{"R20240501.vtx", qint64{1} << 30}}));
+  ASSERT_LT(QFileInfo(archive).size(), 4 * vt::limits::kMiB);
+
+  const qint64 before = testsupport::ResidentMemory();
+  testsupport::ResetPeakMemory();
+  EXPECT_EQ(vt::CabCheckArchive(archive, 1), 0);
+  EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
+  try {
+    vt::CabExtractRecordFiles(archive, out_.path());
+    FAIL() << "unpacked";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_EQ(e.Description(), kUnpackFailed);
+  }
+  EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
+  EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+}
+
+// Members up to the size of the largest record file unpack; one byte more,
+// or more record files together than one archive may bring, and nothing is
+// written.
+struct SizeCase {
+  const char* label;
+  std::vector<std::pair<QByteArray, qint64>> members;
+  bool unpacks;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.label; }
+
+class CabSizeTest : public CabTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(CabSizeTest, RecordFilesUpToTheBoundUnpack) {
+  const QString archive = Archive(u"R20240501.vtd"_s, ZeroCab(GetParam().members));
+  if (!GetParam().unpacks) {
+    EXPECT_THROW(vt::CabExtractRecordFiles(archive, out_.path()), vt::VbError);
+    EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+    return;
+  }
+  EXPECT_NE(vt::CabCheckArchive(archive, 2), 0);
+  const QStringList paths = vt::CabExtractRecordFiles(archive, out_.path());
+  ASSERT_EQ(paths.size(), static_cast<qsizetype>(GetParam().members.size()));
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(QFileInfo(paths[i]).size(), GetParam().members[static_cast<size_t>(i)].second);
+  }
+  EXPECT_EQ(OutFiles().size(), paths.size());
+}
+
+constexpr qint64 kMax = vt::limits::kRecordFile;
+INSTANTIATE_TEST_SUITE_P(Archives, CabSizeTest,
+                         testing::Values(SizeCase{"the largest record file", {{"R20240501.vtx", kMax}}, true},
+                                         SizeCase{"one byte more", {{"R20240501.vtx", kMax + 1}}, false},
+                                         SizeCase{"one byte more in the second member",
+                                                  {{"K202405.vtx", 1000}, {"R20240501.vtx", kMax + 1}},
+                                                  false},
+                                         SizeCase{"a large member that is not a record file",
+                                                  {{"readme.txt", kMax + 1}, {"R20240501.vtx", 10}},
+                                                  false},
+                                         SizeCase{"four record files of the largest size",
+                                                  {{"N2024A.vtx", kMax},
+                                                   {"S2024A.vtx", kMax},
+                                                   {"K202405.vtx", kMax},
+                                                   {"R20240501.vtx", kMax}},
+                                                  true},
+                                         SizeCase{"five record files of the largest size",
+                                                  {{"N2024A.vtx", kMax},
+                                                   {"S2024A.vtx", kMax},
+                                                   {"K202405.vtx", kMax},
+                                                   {"R20240501.vtx", kMax},
+                                                   {"R20240502.vtx", kMax}},
+                                                  false}));
+
+// ------------------------------------------------------------ mutations
+
+// Each variant of a sound archive unpacks its record files, none larger than
+// the bound, or is refused with the unpack error and writes nothing; the
+// archive test answers either way without raising.
+TEST_F(CabTest, MutatedArchivesUnpackOrAreRefused) {
+  const QByteArray valid =
+      vtgen::MakeCab({{u"R20240501.vtx"_s, SampleContent(6000)}, {u"K202405.vtx"_s, "meetings"}});
+  const QString archive = src_.filePath(u"R20240501.vtd"_s);
+  int unpacked = 0, refused = 0;
+  for (const QByteArray& variant : testsupport::Mutations(valid, 2000, 19)) {
+    QFile::remove(archive);  // written anew, not truncated: no flush of the old one
+    vtgen::WriteFile(archive, variant);
+    vt::CabCheckArchive(archive, 2);
+    try {
+      for (const QString& path : vt::CabExtractRecordFiles(archive, out_.path())) {
+        EXPECT_LE(QFileInfo(path).size(), vt::limits::kRecordFile);
+        QFile::remove(path);
+      }
+      ++unpacked;
+    } catch (const vt::VbError& e) {
+      ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
+      ++refused;
+    }
+    ASSERT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+  }
+  EXPECT_GT(unpacked, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

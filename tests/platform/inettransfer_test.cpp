@@ -3,18 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "support/httptestserver.h"
+#include "support/memorywatch.h"
 
 using testsupport::HttpReply;
 using testsupport::HttpTestProxy;
 using testsupport::HttpTestServer;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,10 +31,11 @@ struct Outcome {
   QString description;
 };
 Outcome Fetch(vt::InetTransfer& inet, const QUrl& url, const bool& cancel = false,
-              const QString& op = QStringLiteral("GET"), const QString& headers = QString()) {
+              const QString& op = QStringLiteral("GET"), const QString& headers = QString(),
+              qint64 maxBody = vt::limits::kTextReply) {
   Outcome o;
   try {
-    o.response = vt::RunRequest(inet, url, cancel, op, headers);
+    o.response = vt::RunRequest(inet, url, cancel, op, headers, maxBody);
   } catch (const vt::VbError& e) {
     o.error = e.Number();
     o.description = e.Description();
@@ -338,6 +345,360 @@ TEST(InetTransferTest, UntrustedCertificateIsRefused) {
   EXPECT_TRUE(o.description.startsWith(QStringLiteral("サーバーの証明書を確認できない")))
       << o.description.toStdString();
   EXPECT_TRUE(o.response.body.isEmpty());
+}
+
+// ------------------------------------------------------------------ bounds
+
+std::string CaseName(const char* name) {
+  std::string s = name;
+  for (char& ch : s) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return s;
+}
+
+const QString kTooLarge = u"サーバーからの応答が大きすぎるため、受信を中止しました。"_s;
+const QString kBadReply = u"サーバーからの応答が正しくないため、受信を中止しました。"_s;
+const QString kRedirect = u"サーバーからのリダイレクトに従えませんでした。"_s;
+
+// Sets the cancel flag once the process has grown by `limit` bytes: a fault
+// in the bounds then fails the test instead of taking the machine's memory.
+class MemoryGuard {
+ public:
+  MemoryGuard(bool& cancel, qint64 limit) : start_(testsupport::ResidentMemory()) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, &cancel, limit] {
+      if (testsupport::ResidentMemory() - start_ > limit) cancel = true;
+    });
+    poll_.start(20);
+  }
+
+ private:
+  qint64 start_;
+  QTimer poll_;
+};
+
+// Servers that never stop sending: each request fails at the bound of a
+// text reply, and the memory stays low.
+struct EndlessCase {
+  const char* name;
+  HttpReply reply;
+};
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+
+class EndlessReplyTest : public testing::TestWithParam<EndlessCase> {};
+
+TEST_P(EndlessReplyTest, FailsAtTheBoundAndFreesWhatItHeld) {
+  HttpTestServer server;
+  server.setReply(u"/data/upload.txt"_s, GetParam().reply);
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(30);
+  bool cancel = false;
+  const qint64 before = testsupport::ResidentMemory();
+  testsupport::ResetPeakMemory();
+  const MemoryGuard guard(cancel, 500 * vt::limits::kMiB);
+  const Outcome o = Fetch(inet, server.url(u"/data/upload.txt"_s), cancel);
+  EXPECT_EQ(o.error, vt::ErrNetwork) << o.description.toStdString();
+  EXPECT_TRUE(o.description.startsWith(kTooLarge)) << o.description.toStdString();
+  EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
+  EXPECT_FALSE(inet.StillExecuting());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+}
+
+HttpReply Endless(HttpReply::Mode mode) { return HttpReply::WithMode(mode, QByteArray()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, EndlessReplyTest,
+    testing::Values(EndlessCase{"endless body", Endless(HttpReply::Mode::Endless)},
+                    EndlessCase{"endless chunked body", Endless(HttpReply::Mode::EndlessChunked)},
+                    EndlessCase{
+                        "Content-Length of 10^12",
+                        Endless(HttpReply::Mode::Endless).addHeader("Content-Length", "1000000000000")}),
+    [](const testing::TestParamInfo<EndlessCase>& p) { return CaseName(p.param.name); });
+
+// The bound of the body, framed each way the server may frame it.
+struct BodyCase {
+  const char* name;
+  HttpReply reply;
+  qint32 error;
+  const QString* description;  // the start of the error's text
+};
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+HttpReply Body(HttpReply::Mode mode, qsizetype size) {
+  QByteArray body(size, '\0');
+  for (qsizetype i = 0; i < size; ++i) body[i] = static_cast<char>('a' + i % 26);
+  HttpReply r = HttpReply::WithMode(mode, body);
+  r.chunkSize = 97;
+  return r;
+}
+
+class BodyBoundTest : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyBoundTest, ABodyUpToTheBoundIsTakenWholeAndOneByteMoreFails) {
+  HttpTestServer server;
+  server.setReply(u"/x"_s, GetParam().reply);
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(10);
+  const Outcome o = Fetch(inet, server.url(u"/x"_s), false, u"GET"_s, QString(), 1000);
+  EXPECT_EQ(o.error, GetParam().error) << o.description.toStdString();
+  if (GetParam().error == 0) {
+    EXPECT_EQ(o.response.body, GetParam().reply.body);
+    EXPECT_TRUE(o.response.ok());
+  } else {
+    EXPECT_TRUE(o.description.startsWith(*GetParam().description)) << o.description.toStdString();
+    EXPECT_TRUE(o.response.body.isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, BodyBoundTest,
+    testing::Values(
+        BodyCase{"announced length at the bound", Body(HttpReply::Mode::Complete, 1000), 0, nullptr},
+        BodyCase{"announced length beyond", Body(HttpReply::Mode::Complete, 1001), vt::ErrNetwork,
+                 &kTooLarge},
+        BodyCase{"chunks up to the bound", Body(HttpReply::Mode::Chunked, 1000), 0, nullptr},
+        BodyCase{"chunks beyond", Body(HttpReply::Mode::Chunked, 1001), vt::ErrNetwork, &kTooLarge},
+        BodyCase{"chunks beyond the announced length",
+                 Body(HttpReply::Mode::Chunked, 200).addHeader("Content-Length", "150"), vt::ErrNetwork,
+                 &kBadReply},
+        BodyCase{"two lengths that differ",
+                 Body(HttpReply::Mode::Complete, 20).addHeader("Content-Length", "10"), vt::ErrNetwork,
+                 &kBadReply}),
+    [](const testing::TestParamInfo<BodyCase>& p) { return CaseName(p.param.name); });
+
+// The response head's bounds: a line, the number of lines.
+struct HeadCase {
+  const char* name;
+  std::function<HttpReply()> reply;  // made when the test runs
+  bool ok;
+};
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
+HttpReply WithHeaders(int count, qsizetype valueSize) {
+  HttpReply r = HttpReply::Ok("body");
+  for (int i = 0; i < count; ++i) r.addHeader("X-H" + QByteArray::number(i), QByteArray(valueSize, 'v'));
+  return r;
+}
+
+class HeadBoundTest : public testing::TestWithParam<HeadCase> {};
+
+TEST_P(HeadBoundTest, AHeadBeyondItsBoundsFailsTheRequest) {
+  HttpTestServer server;
+  const HttpReply reply = GetParam().reply();
+  server.setReply(u"/x"_s, reply);
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(30);
+  const Outcome o = Fetch(inet, server.url(u"/x"_s));
+  if (GetParam().ok) {
+    ASSERT_EQ(o.error, 0) << o.description.toStdString();
+    EXPECT_TRUE(o.response.ok());
+    EXPECT_EQ(o.response.header(u"X-H0"_s).size(), reply.headers.value(1).second.size());
+    EXPECT_EQ(o.response.body, QByteArray("body"));
+  } else {
+    EXPECT_EQ(o.error, vt::ErrNetwork);
+    EXPECT_TRUE(o.description.startsWith(kBadReply)) << o.description.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, HeadBoundTest,
+    testing::Values(HeadCase{"a header line of 1 MB", [] { return WithHeaders(1, 1 << 20); }, false},
+                    HeadCase{"200000 header lines", [] { return WithHeaders(200000, 1); }, false},
+                    HeadCase{"a header line of 10 KB", [] { return WithHeaders(1, 10 * 1024); }, true},
+                    HeadCase{"100 header lines", [] { return WithHeaders(100, 100); }, true}),
+    [](const testing::TestParamInfo<HeadCase>& p) { return CaseName(p.param.name); });
+
+// ------------------------------------------------------------------ redirects
+
+// A chain of `hops` redirects from /r0 to /final, which answers 200 with a
+// header of its own; the Locations alternate between absolute and relative.
+void Chain(HttpTestServer& server, int hops) {
+  for (int i = 0; i < hops; ++i) {
+    const QString next = i + 1 == hops ? u"/final"_s : u"/r"_s + QString::number(i + 1);
+    HttpReply r = HttpReply::Ok("moved");
+    r.status = 302;
+    r.reason = "Found";
+    r.addHeader("Location", i % 2 == 0 ? server.url(next).toEncoded() : next.toLatin1());
+    r.addHeader("X-Hop", QByteArray::number(i));
+    server.setReply(u"/r"_s + QString::number(i), r);
+  }
+  server.setReply(u"/final"_s, HttpReply::Ok("final").addHeader("X-Final", "yes"));
+}
+
+class RedirectChainTest : public testing::TestWithParam<int> {};
+
+TEST_P(RedirectChainTest, UpToFiveAreFollowedAndTheFinalReplyIsReported) {
+  HttpTestServer server;
+  Chain(server, GetParam());
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(10);
+  const Outcome o = Fetch(inet, server.url(u"/r0"_s));
+  if (GetParam() > 5) {
+    EXPECT_EQ(o.error, vt::ErrNetwork);
+    EXPECT_TRUE(o.description.startsWith(kRedirect)) << o.description.toStdString();
+    EXPECT_EQ(server.requestCount(u"/final"_s), 0);
+    return;
+  }
+  ASSERT_EQ(o.error, 0) << o.description.toStdString();
+  EXPECT_EQ(o.response.statusLine, u"HTTP/1.1 200 OK"_s);
+  EXPECT_TRUE(o.response.ok());
+  EXPECT_EQ(o.response.header(u"X-Final"_s), u"yes"_s);
+  EXPECT_EQ(o.response.header(u"X-Hop"_s), QString());
+  EXPECT_EQ(o.response.header(u"Location"_s), QString());
+  EXPECT_EQ(o.response.body, QByteArray("final"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hops, RedirectChainTest, testing::Values(1, 2, 5, 6),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return std::to_string(p.param) + "_redirects";
+                         });
+
+// Trusts the TLS test server's certificate for as long as it lives.
+struct TrustTestCertificate {
+  TrustTestCertificate() { vt::InetTransfer::SetExtraCaCertificatesForTest({HttpTestServer::Certificate()}); }
+  ~TrustTestCertificate() { vt::InetTransfer::SetExtraCaCertificatesForTest({}); }
+};
+
+HttpReply MovedTo(const QByteArray& location) {
+  HttpReply r = HttpReply::Ok("moved");
+  r.status = 301;
+  r.reason = "Moved Permanently";
+  return r.addHeader("Location", location);
+}
+
+TEST(InetTransferRedirectTest, FromHttpsOnlyToHttps) {
+  const TrustTestCertificate trust;
+  HttpTestServer plain;
+  HttpTestServer secure(HttpTestServer::Transport::Https);
+  plain.setFile(u"/b"_s, "plain");
+  secure.setFile(u"/c"_s, "secure");
+  secure.setReply(u"/down"_s, MovedTo(plain.url(u"/b"_s).toEncoded()));
+  secure.setReply(u"/along"_s, MovedTo("/c"));
+  plain.setReply(u"/up"_s, MovedTo(secure.url(u"/c"_s).toEncoded()));
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(10);
+
+  const Outcome down = Fetch(inet, secure.url(u"/down"_s));
+  EXPECT_EQ(down.error, vt::ErrNetwork);
+  EXPECT_TRUE(down.description.startsWith(kRedirect)) << down.description.toStdString();
+  EXPECT_EQ(plain.requestCount(), 0);
+
+  const Outcome along = Fetch(inet, secure.url(u"/along"_s));
+  ASSERT_EQ(along.error, 0) << along.description.toStdString();
+  EXPECT_EQ(along.response.body, QByteArray("secure"));
+
+  const Outcome up = Fetch(inet, plain.url(u"/up"_s));
+  ASSERT_EQ(up.error, 0) << up.description.toStdString();
+  EXPECT_EQ(up.response.body, QByteArray("secure"));
+}
+
+TEST(InetTransferRedirectTest, OtherSchemesAreRefused) {
+  HttpTestServer server;
+  for (const QByteArray& target : {QByteArray("file:///etc/passwd"), QByteArray("ftp://127.0.0.1/x"),
+                                   QByteArray("javascript:alert(1)")}) {
+    server.setReply(u"/x"_s, MovedTo(target));
+    vt::InetTransfer inet;
+    inet.setRequestTimeout(10);
+    const Outcome o = Fetch(inet, server.url(u"/x"_s));
+    EXPECT_EQ(o.error, vt::ErrNetwork) << target.toStdString();
+    EXPECT_TRUE(o.description.startsWith(kRedirect)) << o.description.toStdString();
+  }
+}
+
+// ------------------------------------------------------------------ to a file
+
+class InetFileTest : public testing::Test {
+ protected:
+  Outcome FetchTo(const QString& path, qint64 maxBody = vt::limits::kArchiveReply) {
+    Outcome o;
+    try {
+      o.response = vt::RunRequestToFile(inet_, server_.url(u"/R20240501.vtd"_s), path, false, maxBody);
+    } catch (const vt::VbError& e) {
+      o.error = e.Number();
+      o.description = e.Description();
+    }
+    return o;
+  }
+  QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+  }
+  QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  HttpTestServer server_;
+  vt::InetTransfer inet_;
+  QTemporaryDir dir_;
+  QString path_ = dir_.filePath(u"R20240501.vtd"_s);
+};
+
+TEST_F(InetFileTest, TheBodyGoesToTheFileAsItArrives) {
+  constexpr qint64 kSize = 24 * vt::limits::kMiB;  // beyond any bound of a body kept in memory
+  HttpReply reply = HttpReply::WithMode(HttpReply::Mode::Generated);
+  reply.generatedSize = kSize;
+  reply.addHeader("Last-Modified", "Wed, 01 May 2024 05:00:00 GMT");
+  server_.setReply(u"/R20240501.vtd"_s, reply);
+  inet_.setRequestTimeout(30);
+
+  const qint64 before = testsupport::ResidentMemory();
+  testsupport::ResetPeakMemory();
+  const Outcome o = FetchTo(path_);
+  const qint64 grown = testsupport::PeakMemory() - before;
+  ASSERT_EQ(o.error, 0) << o.description.toStdString();
+  EXPECT_TRUE(o.response.ok());
+  EXPECT_EQ(o.response.header(u"Last-Modified"_s), u"Wed, 01 May 2024 05:00:00 GMT"_s);
+  EXPECT_TRUE(o.response.body.isEmpty());
+  if (testsupport::MemoryIsMeasurable()) {
+    EXPECT_LT(grown, kSize / 3);
+  }
+
+  const QByteArray got = Read(path_);
+  ASSERT_EQ(got.size(), kSize);
+  bool same = true;
+  for (qint64 i = 0; i < kSize && same; ++i) same = got[i] == static_cast<char>(i % 251);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(Files(), QStringList{u"R20240501.vtd"_s});
+}
+
+// Whatever does not bring the whole body of a successful reply leaves the
+// file that was there as it was, and nothing beside it.
+struct KeptFileCase {
+  const char* name;
+  HttpReply reply;
+  qint32 error;
+};
+void PrintTo(const KeptFileCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptFileTest : public InetFileTest, public testing::WithParamInterface<KeptFileCase> {};
+
+TEST_P(KeptFileTest, LeavesTheFileAsItWas) {
+  {
+    QFile f(path_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the earlier download");
+  }
+  server_.setReply(u"/R20240501.vtd"_s, GetParam().reply);
+  inet_.setRequestTimeout(10);
+  const Outcome o = FetchTo(path_, 1000);
+  EXPECT_EQ(o.error, GetParam().error) << o.description.toStdString();
+  EXPECT_EQ(Read(path_), QByteArray("the earlier download"));
+  EXPECT_EQ(Files(), QStringList{u"R20240501.vtd"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, KeptFileTest,
+    testing::Values(KeptFileCase{"not found", WithStatus(404, "Not Found", "<html>no</html>"), 0},
+                    KeptFileCase{"dropped in the body",
+                                 HttpReply::WithMode(HttpReply::Mode::DropMidBody, QByteArray(800, 'd')),
+                                 vt::ErrNetwork},
+                    KeptFileCase{"beyond the bound", Body(HttpReply::Mode::Chunked, 1001), vt::ErrNetwork}),
+    [](const testing::TestParamInfo<KeptFileCase>& p) { return CaseName(p.param.name); });
+
+TEST_F(InetFileTest, AFolderThatCannotBeWrittenIsAFileError) {
+  server_.setFile(u"/R20240501.vtd"_s, "archive");
+  const Outcome o = FetchTo(dir_.filePath(u"no/such/R20240501.vtd"_s));
+  EXPECT_EQ(o.error, vt::ErrPathFileAccess);
+  EXPECT_TRUE(o.description.contains(u"R20240501.vtd"_s)) << o.description.toStdString();
+  EXPECT_EQ(server_.requestCount(), 0);
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "platform/atomicfile.h"
 #include "platform/vberror.h"
+#include "support/mutations.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -73,16 +77,16 @@ TEST_F(IniDocumentTest, ReadsAsProfilesDo) {
   EXPECT_EQ(doc.Keys(QStringLiteral("Mark")),
             (QStringList{QStringLiteral("Racer0001"), QStringLiteral("racer0001")}));
 
-  // Rewriting keeps the comment and the odd line and changes only the value.
+  // Rewriting changes only the line of the value (which keeps its line
+  // end); every other line stays byte for byte.
   auto changed = doc;
   changed.SetValue(QStringLiteral("mark"), QStringLiteral("racer0001"), QStringLiteral("4321,5,2024/06/01"));
   changed.Save(path_);
-  EXPECT_EQ(readAll(path_),
-            QByteArray("; memo backup\r\n\r\n"
-                       "[Mark]\r\nRacer0001=4321,5,2024/06/01\r\nracer0001=9999,1,2024/01/01\r\n"
-                       "garbage line\r\n\r\n"
-                       "[mark]\r\nRacer0002=1234,1,2024/05/02\r\n\r\n"
-                       "[Memo]\r\nRacer0001=4321,\x81\x40\x8b\xad\x82\xa2,2024/05/03\r\n"));
+  EXPECT_EQ(readAll(path_), QByteArray("; memo backup\n"
+                                       "[Mark]\nRacer0001=4321,5,2024/06/01\nracer0001=9999,1,2024/01/01\n"
+                                       "garbage line\n\n"
+                                       "[mark]\nRacer0002=1234,1,2024/05/02\n"
+                                       "[Memo]\nRacer0001=4321,\x81\x40\x8b\xad\x82\xa2,2024/05/03\n"));
 }
 
 TEST_F(IniDocumentTest, RemovingASectionOrKeyKeepsTheRest) {
@@ -96,6 +100,15 @@ TEST_F(IniDocumentTest, RemovingASectionOrKeyKeepsTheRest) {
   EXPECT_EQ(doc.Sections(), (QStringList{QStringLiteral("Version"), QStringLiteral("Other")}));
   EXPECT_EQ(doc.Keys(QStringLiteral("Other")), QStringList{QStringLiteral("Kept")});
   EXPECT_EQ(doc.ToBytes(), QByteArray("[Version]\r\nVersion=2.00\r\n\r\n[Other]\r\nKept=1\r\n"));
+}
+
+TEST_F(IniDocumentTest, ANewKeyGoesBeforeTheBlankLinesThatEndItsSection) {
+  writeAll(path_, QByteArray("[A]\r\nk=1\r\n\r\n\r\n[B]\r\nx=2\r\n"));
+  auto doc = vt::IniDocument::Load(path_);
+  doc.SetValue(QStringLiteral("A"), QStringLiteral("New"), QStringLiteral("5"));
+  doc.SetValue(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("1"));  // unchanged
+  EXPECT_EQ(doc.ToBytes(), QByteArray("[A]\r\nk=1\r\nNew=5\r\n\r\n\r\n[B]\r\nx=2\r\n"));
+  EXPECT_EQ(doc.Value(QStringLiteral("A"), QStringLiteral("new")), QStringLiteral("5"));
 }
 
 TEST_F(IniDocumentTest, ALineBreakInAValueCannotAddKeys) {
@@ -145,6 +158,90 @@ TEST_F(IniDocumentTest, AFileThatCannotBeReadIsReportedToWriters) {
   const auto folder = vt::IniDocument::Load(dir_.filePath(QStringLiteral("folder.ini")), &readable);
   EXPECT_FALSE(readable);
   EXPECT_TRUE(folder.Sections().isEmpty());
+}
+
+// Files not written by the program: every kind of line end, and a CR
+// alone inside a line. Each ends a line; a rewrite of another key keeps
+// every line byte for byte, and the file reads back with the same keys.
+struct LineEndCase {
+  const char* name;
+  QByteArray bytes;
+  QStringList keys;  // "section/key=value" as the file reads
+};
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+QStringList AllKeys(const vt::IniDocument& doc) {
+  QStringList all;
+  for (const QString& section : doc.Sections()) {
+    for (const QString& key : doc.Keys(section)) {
+      all << section + u'/' + key + u'=' + doc.Value(section, key);
+    }
+  }
+  return all;
+}
+
+class IniLineEndTest : public IniDocumentTest, public testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(IniLineEndTest, EveryLineEndEndsALineAndARewriteKeepsTheOtherLines) {
+  writeAll(path_, GetParam().bytes);
+  const auto doc = vt::IniDocument::Load(path_);
+  EXPECT_EQ(AllKeys(doc), GetParam().keys);
+
+  // A key of a new section: the file grows by it and nothing else changes.
+  auto added = doc;
+  added.SetValue(QStringLiteral("Other"), QStringLiteral("New"), QStringLiteral("1"));
+  added.Save(path_);
+  const QByteArray saved = readAll(path_);
+  EXPECT_TRUE(saved.startsWith(GetParam().bytes)) << saved.toStdString();
+  EXPECT_EQ(AllKeys(vt::IniDocument::Load(path_)), GetParam().keys + QStringList{u"Other/New=1"_s});
+
+  // A key changed in the first section: the other sections read the same.
+  auto changed = vt::IniDocument::Load(path_);
+  changed.SetValue(QStringLiteral("A"), QStringLiteral("k1"), QStringLiteral("changed"));
+  changed.Save(path_);
+  QStringList expected = GetParam().keys + QStringList{u"Other/New=1"_s};
+  expected.replaceInStrings(QRegularExpression(u"^A/k1=.*$"_s), u"A/k1=changed"_s);
+  EXPECT_EQ(AllKeys(vt::IniDocument::Load(path_)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IniLineEndTest,
+                         testing::Values(LineEndCase{"lone CR line ends",
+                                                     "[A]\rk1=1\rk2=2\r\r[B]\rx=9\r",
+                                                     {u"A/k1=1"_s, u"A/k2=2"_s, u"B/x=9"_s}},
+                                         LineEndCase{"CR alone inside a line",
+                                                     "[A]\r\nk1=va\rlue\r\nk2=2\r\n[B]\r\nx=9\ry=8\r\n",
+                                                     {u"A/k1=va"_s, u"A/k2=2"_s, u"B/x=9"_s, u"B/y=8"_s}},
+                                         LineEndCase{"CR alone before a section",
+                                                     "[A]\r\nk1=1\r[B]\r\nx=9\r\n",
+                                                     {u"A/k1=1"_s, u"B/x=9"_s}},
+                                         LineEndCase{"every kind mixed, the last line without an end",
+                                                     "; note\n[A]\r\nk1=1\n\r\n[B]\rx = 9 \n\ty=8",
+                                                     {u"A/k1=1"_s, u"B/x=9"_s, u"B/y=8"_s}}),
+                         [](const testing::TestParamInfo<LineEndCase>& p) {
+                           std::string s = p.param.name;
+                           for (char& ch : s) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return s;
+                         });
+
+// Each variant of a profile file reads; a key written into a new section
+// leaves every line of it as it was and every key it had as it read.
+TEST_F(IniDocumentTest, MutatedFilesReadAndKeepTheirKeysWhenRewritten) {
+  const QByteArray valid(
+      "; Vantorel\r\n[Version]\r\nVersion=2.00\r\n\r\n[Common]\r\nMarking=\x81\x9d,\x81\x9b,,\r\n"
+      "Count = 12 \r\n\r\n[UserTheory]\r\nTheory001=\x93\xa6\x82\xb0,1,50\r\nTheory002=a=b\r\n");
+  for (const QByteArray& variant :
+       testsupport::Mutations(valid, 3000, 19, {"[", "]", "=", ";", "\r", "\n", "\r\n", "[Common]"})) {
+    const auto doc = vt::IniDocument::FromBytes(variant);
+    const QStringList keys = AllKeys(doc);
+    auto added = doc;
+    added.SetValue(QStringLiteral("Mutation"), QStringLiteral("New"), QStringLiteral("1"));
+    const QByteArray saved = added.ToBytes();
+    ASSERT_TRUE(saved.startsWith(variant)) << variant.toHex().toStdString();
+    const QStringList back = AllKeys(vt::IniDocument::FromBytes(saved));
+    ASSERT_EQ(back, keys + QStringList{u"Mutation/New=1"_s}) << variant.toHex().toStdString();
+  }
 }
 
 }  // namespace

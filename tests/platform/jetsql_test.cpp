@@ -8,6 +8,9 @@
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "support/dbtesting.h"
+#include "support/mutations.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -291,6 +294,110 @@ TEST(JetNames, TranslationLeavesLiteralsAlone) {
   const auto tr =
       vt::jetsql::Translate(QStringLiteral("SELECT [レースＩＤ] FROM Ｔレース WHERE 名前 = 'ＩＤ[x]'"));
   EXPECT_EQ(tr.sql, QStringLiteral("SELECT \"レースID\" FROM \"Tレース\" WHERE (\"名前\" = 'ＩＤ[x]')"));
+}
+
+// ------------------------------------------------------------------ nesting
+
+// A text nested beyond the translator's bound (a saved query lives in the
+// database file, which may come from anywhere) is a syntax error, never a
+// stack overflow.
+struct NestingCase {
+  const char* name;
+  QString sql;
+};
+void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
+
+QString Repeat(const char* piece, int n) { return QString::fromUtf8(piece).repeated(n); }
+
+class JetNestingTest : public testing::TestWithParam<NestingCase> {};
+
+TEST_P(JetNestingTest, BeyondTheBoundIsASyntaxError) {
+  try {
+    vt::jetsql::Translate(GetParam().sql);
+    FAIL() << "translated";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrDbSyntax);
+    EXPECT_TRUE(e.Description().contains(QStringLiteral("式の入れ子が深すぎます。")))
+        << e.Description().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JetNestingTest,
+    testing::Values(NestingCase{"parentheses", u"SELECT "_s + Repeat("(", 3000) + u"1"_s + Repeat(")", 3000)},
+                    NestingCase{"unclosed parentheses", u"SELECT "_s + Repeat("(", 100000)},
+                    NestingCase{"unary minus", u"SELECT "_s + Repeat("-", 30000) + u"1"_s},
+                    NestingCase{"unary plus and minus", u"SELECT "_s + Repeat("+-", 15000) + u"1"_s},
+                    NestingCase{"not", u"SELECT ＩＤ FROM Ｔ親 WHERE "_s + Repeat("Not ", 30000) + u"有効"_s},
+                    NestingCase{"function arguments",
+                                u"SELECT "_s + Repeat("Abs(", 3000) + u"1"_s + Repeat(")", 3000)},
+                    NestingCase{"subqueries", u"SELECT * FROM "_s + Repeat("(SELECT * FROM ", 3000) +
+                                                  u"Ｔ親"_s + Repeat(") AS x", 3000)},
+                    NestingCase{"joins in parentheses",
+                                u"SELECT * FROM "_s + Repeat("(", 3000) + u"Ｔ親"_s + Repeat(")", 3000)},
+                    NestingCase{"powers of negatives", u"SELECT "_s + Repeat("2^-", 30000) + u"1"_s}),
+    [](const testing::TestParamInfo<NestingCase>& p) {
+      std::string s = p.param.name;
+      for (char& ch : s) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return s;
+    });
+
+TEST_F(JetFixture, DeepButBoundedNestingRuns) {
+  EXPECT_EQ(Query(Db(), u"SELECT "_s + Repeat("(", 40) + u"-(-7)"_s + Repeat(")", 40)), u"7"_s);
+  EXPECT_EQ(Query(Db(), u"SELECT ＩＤ FROM Ｔ親 WHERE "_s + Repeat("Not ", 40) + u"(ＩＤ = 2)"_s), u"2"_s);
+}
+
+// Long chains of Or and And keep the grouping of the dialect's left-to-right
+// evaluation.
+TEST(JetChains, OrAndAndGroupFromTheLeft) {
+  EXPECT_EQ(vt::jetsql::Translate(u"SELECT 1 WHERE a OR b OR c AND d AND e OR f"_s).sql,
+            u"SELECT 1 WHERE (((\"a\" OR \"b\") OR ((\"c\" AND \"d\") AND \"e\")) OR \"f\")"_s);
+  EXPECT_EQ(vt::jetsql::Translate(u"SELECT a OR b"_s).sql, u"SELECT (-(\"a\" OR \"b\"))"_s);
+}
+
+// ------------------------------------------------------------------ mutations
+
+// Each variant of queries the program saves translates or raises one of the
+// translator's errors: never a crash, a hang or another error.
+TEST(JetMutations, VariantsTranslateOrRaiseTheTranslatorsError) {
+  const QByteArray valid =
+      "PARAMETERS SenshuID Short, RaceIDFrom Long, RaceIDTo Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, "
+      "Iif(IsNull([着順]), 0, 着順) AS 順, Format$(Ｔレース.日付, 'yyyy/mm/dd') AS 日, Left$(競走名, 3), "
+      "Count(*) FROM ((Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ) "
+      "LEFT JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = Ｔ開催日.場コード)) "
+      "WHERE (登録番号 = [SenshuID]) And (Ｔ出走選手.レースＩＤ Between [RaceIDFrom] And [RaceIDTo]) "
+      "And Not (進入コース In (1, 2, -3)) Or (Ｔレース.日付 >= #5/1/2024# And 距離 \\ 2 Mod 3 <> 1.5e2) "
+      "GROUP BY Ｔ出走選手.レースＩＤ, 艇番 HAVING Count(*) > 0 ORDER BY Ｔ出走選手.レースＩＤ DESC;";
+  ASSERT_NO_THROW(vt::jetsql::Translate(QString::fromUtf8(valid)));
+  int translated = 0, refused = 0;
+  for (const QByteArray& variant :
+       testsupport::Mutations(valid, 3000, 19, {"(",          ")",
+                                                "'",          "\"",
+                                                "#",          "[",
+                                                "]",          " Not ",
+                                                "-",          " Or ",
+                                                " And ",      "SELECT ",
+                                                ",",          " In (",
+                                                "^",          "Iif(",
+                                                "#1/2/2024#", "!",
+                                                ".",          " UNION SELECT 1",
+                                                " FROM ",     "(SELECT * FROM Ｔ親)",
+                                                "*"})) {
+    try {
+      vt::jetsql::Translate(QString::fromUtf8(variant));
+      ++translated;
+    } catch (const vt::VbError& e) {
+      const qint32 n = e.Number();
+      ASSERT_TRUE(n == vt::ErrDbSyntax || n == vt::ErrDbNotSupported || n == vt::ErrDbUnknownFunction)
+          << n << " " << e.what() << "\n"
+          << variant.toStdString();
+      ++refused;
+    }
+  }
+  EXPECT_GT(translated, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

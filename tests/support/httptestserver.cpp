@@ -112,7 +112,8 @@ HttpReply HttpReply::WithMode(Mode mode, const QByteArray& body) {
 }
 
 void PrintTo(const HttpReply::Mode& m, std::ostream* os) {
-  static const char* const names[] = {"Complete", "NeverAnswer", "Drop", "DropMidBody", "NeverEnds"};
+  static const char* const names[] = {"Complete", "NeverAnswer", "Drop",    "DropMidBody",   "NeverEnds",
+                                      "Chunked",  "Generated",   "Endless", "EndlessChunked"};
   *os << names[static_cast<int>(m)];
 }
 
@@ -126,7 +127,7 @@ HttpTestServer::HttpTestServer(Transport transport) : transport_(transport) {
   if (transport == Transport::Https) {
     auto* ssl = new QSslServer(this);
     QSslConfiguration cfg = QSslConfiguration::defaultConfiguration();
-    cfg.setLocalCertificate(QSslCertificate(QByteArray(kTestCert)));
+    cfg.setLocalCertificate(Certificate());
     cfg.setPrivateKey(QSslKey(QByteArray(kTestKey), QSsl::Rsa));
     ssl->setSslConfiguration(cfg);
     server_ = ssl;
@@ -143,6 +144,8 @@ HttpTestServer::~HttpTestServer() {
     delete c;
   }
 }
+
+QSslCertificate HttpTestServer::Certificate() { return QSslCertificate(QByteArray(kTestCert)); }
 
 quint16 HttpTestServer::port() const { return server_->serverPort(); }
 QString HttpTestServer::hostPort() const { return QStringLiteral("127.0.0.1:") + QString::number(port()); }
@@ -228,15 +231,55 @@ void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const Http
     case HttpReply::Mode::Drop: s->abort(); return;
     default: break;
   }
+  using Mode = HttpReply::Mode;
+  const bool chunked = reply.mode == Mode::Chunked || reply.mode == Mode::EndlessChunked;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status);
   if (!reply.reason.isEmpty()) head += ' ' + reply.reason;
   head += "\r\n";
   for (const auto& [n, v] : reply.headers) head += n + ": " + v + "\r\n";
-  head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+  if (chunked) head += "Transfer-Encoding: chunked\r\n";
+  if (reply.mode == Mode::Generated) {
+    head += "Content-Length: " + QByteArray::number(reply.generatedSize) + "\r\n";
+  } else if (reply.mode == Mode::Endless || reply.mode == Mode::EndlessChunked) {
+    head += "Connection: close\r\n";
+  } else if (!chunked) {
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  }
+  head += "\r\n";
   s->write(head);
   if (req.method == "HEAD") {
     c->busy = false;
     serveNext(c);
+    return;
+  }
+  if (reply.mode == Mode::Chunked) {
+    const int size = reply.chunkSize > 0 ? reply.chunkSize : 100;
+    QByteArray body;
+    for (qsizetype at = 0; at < reply.body.size(); at += size) {
+      const QByteArray piece = reply.body.mid(at, size);
+      body += QByteArray::number(piece.size(), 16) + ";x=1\r\n" + piece + "\r\n";
+    }
+    s->write(body + "0\r\nX-Trailer: t\r\n\r\n");
+    c->busy = false;
+    serveNext(c);
+    return;
+  }
+  if (reply.mode == Mode::Generated) {
+    auto sent = std::make_shared<qint64>(0);
+    const qint64 total = reply.generatedSize;
+    stream(c, [sent, total] {
+      const qint64 n = std::min<qint64>(64 * 1024, total - *sent);
+      QByteArray piece(n, '\0');
+      for (qint64 i = 0; i < n; ++i) piece[i] = static_cast<char>((*sent + i) % 251);
+      *sent += n;
+      return piece;
+    });
+    return;
+  }
+  if (reply.mode == Mode::Endless || reply.mode == Mode::EndlessChunked) {
+    const QByteArray piece(64 * 1024, 'e');
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    stream(c, [piece, chunk, chunked] { return chunked ? chunk : piece; });
     return;
   }
   if (reply.mode == HttpReply::Mode::DropMidBody || reply.mode == HttpReply::Mode::NeverEnds) {
@@ -267,6 +310,19 @@ void HttpTestServer::sendBodyPieces(Conn* c, QByteArray rest, int chunkSize, int
   }
   QTimer::singleShot(delayMs, this,
                      [this, c, rest, chunkSize, delayMs] { sendBodyPieces(c, rest, chunkSize, delayMs); });
+}
+
+void HttpTestServer::stream(Conn* c, std::function<QByteArray()> next) {
+  QTcpSocket* s = c->socket;
+  auto topUp = [s, next]() mutable {
+    while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024) {
+      const QByteArray piece = next();
+      if (piece.isEmpty()) return;
+      s->write(piece);
+    }
+  };
+  connect(s, &QTcpSocket::bytesWritten, this, topUp);
+  topUp();
 }
 
 HttpTestProxy::HttpTestProxy() : server_(new QTcpServer(this)) {

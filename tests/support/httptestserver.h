@@ -13,15 +13,18 @@
 // A path without a reply answers "404 Not Found". GET and HEAD are served
 // (HEAD without the body); connections are kept alive between requests.
 // The TLS variant serves HTTPS with a self-signed certificate that no client
-// trusts, to show that certificates are verified.
+// trusts, to show that certificates are verified (a test may make the
+// transfer component trust it, see Certificate()).
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <ostream>
 
 class QTcpServer;
@@ -42,20 +45,25 @@ struct HttpRequestRecord {
 
 struct HttpReply {
   enum class Mode {
-    Complete,     // status line, headers and the whole body
-    NeverAnswer,  // reads the request, sends nothing, keeps the connection open
-    Drop,         // closes the connection without sending a byte
-    DropMidBody,  // headers (with the full Content-Length) and half the body, then closes
-    NeverEnds,    // headers (with the full Content-Length) and half the body, then stays silent
+    Complete,        // status line, headers and the whole body
+    NeverAnswer,     // reads the request, sends nothing, keeps the connection open
+    Drop,            // closes the connection without sending a byte
+    DropMidBody,     // headers (with the full Content-Length) and half the body, then closes
+    NeverEnds,       // headers (with the full Content-Length) and half the body, then stays silent
+    Chunked,         // the body in chunks of `chunkSize` (default 100), then the last chunk
+    Generated,       // `generatedSize` bytes made as they go out (byte i is i % 251)
+    Endless,         // a body that never ends, no Content-Length, as fast as the client reads
+    EndlessChunked,  // the same in chunks
   };
   int status = 200;
   QByteArray reason = "OK";  // empty: a status line without a reason phrase
-  HeaderList headers;        // Content-Length is added
+  HeaderList headers;        // Content-Length is added (Complete, the drops, Generated)
   QByteArray body;
   Mode mode = Mode::Complete;
   int delayMs = 0;       // wait before the first byte of the reply
   int chunkSize = 0;     // > 0: the body goes out in pieces of this size ...
   int chunkDelayMs = 0;  // ... with this pause between them
+  qint64 generatedSize = 0;
 
   static HttpReply Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");
   // A reply that misbehaves as `mode` says (with `body` where one is sent).
@@ -74,6 +82,10 @@ class HttpTestServer : public QObject {
   enum class Transport { Http, Https };
   explicit HttpTestServer(Transport transport = Transport::Http);
   ~HttpTestServer() override;
+
+  // The TLS variant's certificate (self-signed, for 127.0.0.1), for tests
+  // that make a client trust it.
+  static QSslCertificate Certificate();
 
   quint16 port() const;
   QString hostPort() const;  // "127.0.0.1:<port>"
@@ -100,6 +112,9 @@ class HttpTestServer : public QObject {
   void serveNext(Conn* c);
   void sendReply(Conn* c, const HttpRequestRecord& req, const HttpReply& reply);
   void sendBodyPieces(Conn* c, QByteArray rest, int chunkSize, int delayMs);
+  // Keeps the socket's outgoing buffer topped up from `next` (which gives
+  // the next piece, empty at the end) until the client closes.
+  void stream(Conn* c, std::function<QByteArray()> next);
 
   QTcpServer* server_ = nullptr;
   Transport transport_;

@@ -1,0 +1,52 @@
+#pragma once
+// The bounds on input from outside, written down once: what the program
+// takes of a server's reply, of an archive, of a record file and of an SQL
+// text. Each lies far above anything the vendor's server, its files or the
+// program's own queries reach, and low enough that a broken or hostile
+// source cannot take the machine's memory, disk or stack.
+
+#include <QtGlobal>
+
+namespace vt::limits {
+
+inline constexpr qint64 kMiB = 1024 * 1024;
+
+// ---------------------------------------------------------------- HTTP
+
+// The body of a reply (bytes as received), by kind of request. A text
+// page: the data-status list, the notices, a page of the official site
+// (each well under 1 MB).
+inline constexpr qint64 kTextReply = 4 * kMiB;
+// A racer photograph (a JPEG of some tens of kilobytes).
+inline constexpr qint64 kPhotoReply = 4 * kMiB;
+
+// The response head: one line (the status line included), the number of
+// lines and all of them together. Servers send some hundred bytes in a
+// dozen lines.
+inline constexpr qint64 kHeaderLine = 16 * 1024;
+inline constexpr int kHeaderLines = 200;
+inline constexpr qint64 kHeaderBytes = 256 * 1024;
+
+// Redirects followed for one request.
+inline constexpr int kRedirects = 5;
+
+// ---------------------------------------------------------------- data files
+
+// A record file (.vtx). The largest the format can need is a race day of
+// 24 venue-days of 255 races with 255 payouts each, about 19 MB
+// (data/vtxFormat.h holds the sum); a real day is some hundred kilobytes.
+inline constexpr qint64 kRecordFile = 32 * kMiB;
+// A data archive (.vtd): a cabinet holding a record file, compressed or
+// stored, with its headers (8 bytes a 32 KB block) and margin.
+inline constexpr qint64 kArchiveReply = kRecordFile + 8 * kMiB;
+// All record files that one archive unpacks together: one of each kind
+// (rookies, racers, meetings, races) at most.
+inline constexpr qint64 kArchiveRecordFiles = 4 * kRecordFile;
+
+// ---------------------------------------------------------------- SQL
+
+// Nesting of an SQL text (parentheses, unary operators, Not, subqueries,
+// parenthesised joins): the program's queries nest a handful of levels.
+inline constexpr int kSqlNesting = 200;
+
+}  // namespace vt::limits
