@@ -33,4 +33,20 @@ void WhenShown(const QString& objectName, std::function<void(QWidget*)> act, int
   timer->start(20);
 }
 
+WindowAnswerer::WindowAnswerer(const QString& objectName, std::function<void(QWidget*)> act)
+    : timer_(new QTimer) {
+  // The window answered last, so that a showing is answered once.
+  auto answered = std::make_shared<QPointer<QWidget>>();
+  QObject::connect(timer_, &QTimer::timeout, [objectName, act, answered, count = count_] {
+    QWidget* w = FindShownWindow(objectName);
+    if (w == nullptr || w == answered->data()) return;
+    *answered = w;
+    ++*count;
+    act(w);
+  });
+  timer_->start(20);
+}
+
+WindowAnswerer::~WindowAnswerer() { delete timer_; }
+
 }  // namespace testsupport

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 namespace testsupport {
 
@@ -13,6 +16,23 @@ namespace testsupport {
 // appeared before acting. Returns at once; `act` runs later.
 void WhenShown(const QString& objectName, std::function<void(QWidget*)> act, int delayMs = 0,
                int timeoutMs = 10000);
+
+// Answers every showing of a modal window named `objectName` with `act`
+// while it lives, and counts them: for windows that the code under test may
+// open any number of times (or not at all).
+class WindowAnswerer {
+ public:
+  WindowAnswerer(const QString& objectName, std::function<void(QWidget*)> act);
+  ~WindowAnswerer();
+  WindowAnswerer(const WindowAnswerer&) = delete;
+  WindowAnswerer& operator=(const WindowAnswerer&) = delete;
+  // The showings answered so far.
+  int Count() const { return *count_; }
+
+ private:
+  std::shared_ptr<int> count_ = std::make_shared<int>(0);
+  QTimer* timer_;
+};
 
 // The visible top-level window named `objectName`, or null.
 QWidget* FindShownWindow(const QString& objectName);
