@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/frmAnalyze.h"
 #include "app/frmAbout.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
@@ -42,6 +43,8 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "racecard/frmKaisaiList.h"
+#include "racer/frmRacerList.h"
 
 namespace {
 
@@ -123,14 +126,6 @@ constexpr MenuEntry kMainMenu[] = {
 const QStringList& PendingCommands() {
   // One key a line: the issue that builds a target takes out its line.
   static const QStringList keys = {
-      QStringLiteral("ViewRace"),
-      QStringLiteral("ViewSenshu"),
-      QStringLiteral("ViewMotor"),
-      QStringLiteral("ViewBoat"),
-      QStringLiteral("ShukeiSenshu"),
-      QStringLiteral("ShukeiMotor"),
-      QStringLiteral("ShukeiBoat"),
-      QStringLiteral("ShukeiData"),
       QStringLiteral("ShukeiYoso"),
       QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),
@@ -718,6 +713,16 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::DownloadDataCommand(true, true);
     } else if (key == u"FileDLImage") {
       basMenu::DownloadImageCommand();
+    } else if (key == u"ViewMotor") {
+      basMenu::ShowMotorCommand();
+    } else if (key == u"ViewBoat") {
+      basMenu::ShowBoatCommand();
+    } else if (key == u"ShukeiSenshu" || key == u"ShukeiMotor" || key == u"ShukeiBoat") {
+      basMenu::ShowShukeiCommand(key);
+    } else if (key == u"ViewRace") {
+      frmKaisaiList::ShowForm();
+    } else if (key == u"ViewSenshu") {
+      frmRacerList::ShowForm(0, QString());
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {
@@ -728,6 +733,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
       basMenu::SwitchDatabaseCommand();
+    } else if (key == u"ShukeiData") {
+      frmAnalyze::ShowForm();
     } else if (key == u"ToolYosoCustomaize") {
       if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
     } else if (key == u"ToolImport") {

@@ -268,7 +268,31 @@ void PrinterSurface::Draw(Op op) {
   pages_.back().ops.push_back(std::move(op));
 }
 
+void PrinterSurface::Record(DrawnItem::Kind kind, double x1, double y1, double x2, double y2, bool filled,
+                            OleColor fillColor, OleColor color, const QString& text) const {
+  if (!recorder_) return;
+  DrawnItem item;
+  item.kind = kind;
+  item.x1 = x1;
+  item.y1 = y1;
+  item.x2 = x2;
+  item.y2 = y2;
+  item.text = text;
+  item.fontName = strFontName_;
+  item.fontSize = fontSize_;
+  item.bold = blnBold_;
+  item.color = color;
+  item.filled = filled;
+  item.fillColor = fillColor;
+  item.drawWidth = drawWidth_;
+  recorder_(item);
+}
+
 void PrinterSurface::Print(const QString& strText) {
+  if (recorder_) {
+    Record(DrawnItem::Kind::Text, currentX_, currentY_, currentX_ + TextWidth(strText),
+           currentY_ + TextHeight(strText), false, 0, foreColor_, strText);
+  }
   const QPointF at(currentX_ - scaleLeft_, currentY_ - scaleTop_);
   const QFont font = CurrentFont();
   const QColor color = ToQColor(foreColor_);
@@ -284,6 +308,7 @@ void PrinterSurface::Print(const QString& strText) {
 void PrinterSurface::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, foreColor_); }
 
 void PrinterSurface::Line(double x1, double y1, double x2, double y2, OleColor color) {
+  Record(DrawnItem::Kind::Line, x1, y1, x2, y2, false, 0, color);
   const QLineF line(x1 - scaleLeft_, y1 - scaleTop_, x2 - scaleLeft_, y2 - scaleTop_);
   const QPen pen = MakePen(color, drawWidth_);
   Draw([line, pen](QPainter& p, double k) {
@@ -308,16 +333,21 @@ void PrinterSurface::Rect(double x1, double y1, double x2, double y2, const QPen
 }
 
 void PrinterSurface::Box(double x1, double y1, double x2, double y2) {
+  Record(DrawnItem::Kind::Box, x1, y1, x2, y2, fillStyle_ == vbFSSolid, fillColor_, foreColor_);
   Rect(x1, y1, x2, y2, MakePen(foreColor_, drawWidth_),
        fillStyle_ == vbFSSolid ? QBrush(ToQColor(fillColor_)) : QBrush(Qt::NoBrush));
 }
 
 void PrinterSurface::BoxFilled(double x1, double y1, double x2, double y2, OleColor color) {
+  Record(DrawnItem::Kind::Box, x1, y1, x2, y2, true, color, color);
   Rect(x1, y1, x2, y2, MakePen(color, drawWidth_), QBrush(ToQColor(color)));
 }
 
 void PrinterSurface::Arc(double x, double y, double radius, double start, double end, double aspect) {
   const QRectF rect = EllipseRect(x - scaleLeft_, y - scaleTop_, radius, aspect);
+  const QRectF around = EllipseRect(x, y, radius, aspect);
+  Record(DrawnItem::Kind::Arc, around.left(), around.top(), around.right(), around.bottom(), false, 0,
+         foreColor_);
   const QPen pen = MakePen(foreColor_, drawWidth_);
   const int a = SixteenthDegrees(start), span = SpanOf(start, end);
   Draw([rect, pen, a, span](QPainter& p, double k) {
@@ -330,6 +360,9 @@ void PrinterSurface::Arc(double x, double y, double radius, double start, double
 
 void PrinterSurface::Pie(double x, double y, double radius, double start, double end, double aspect) {
   const QRectF rect = EllipseRect(x - scaleLeft_, y - scaleTop_, radius, aspect);
+  const QRectF around = EllipseRect(x, y, radius, aspect);
+  Record(DrawnItem::Kind::Pie, around.left(), around.top(), around.right(), around.bottom(),
+         fillStyle_ == vbFSSolid, fillColor_, foreColor_);
   const QPen pen = MakePen(foreColor_, drawWidth_);
   const QBrush brush = fillStyle_ == vbFSSolid ? QBrush(ToQColor(fillColor_)) : QBrush(Qt::NoBrush);
   const int a = SixteenthDegrees(start), span = SpanOf(start, end);

@@ -95,6 +95,26 @@ inline constexpr int vbPRPSUser = 256;  // any other paper
 inline constexpr int vbFSSolid = 0;
 inline constexpr int vbFSTransparent = 1;
 
+// What one drawing call put on the page, for tests that check what a PDF
+// reader does not give back (faces, bold, colours, fills). Positions are the
+// caller's twips (after ScaleLeft / ScaleTop): a text's top-left corner and
+// its printed width and height, a line's two ends, a box's two corners, the
+// box around an arc's or pie's ellipse.
+struct DrawnItem {
+  enum class Kind { Text, Line, Box, Arc, Pie };
+  Kind kind = Kind::Text;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  QString text;
+  QString fontName;
+  double fontSize = 0;
+  bool bold = false;
+  OleColor color = 0;   // of the text, the line or the outline
+  bool filled = false;  // a box or pie with a fill
+  OleColor fillColor = 0;
+  int drawWidth = 1;
+};
+using DrawRecorder = std::function<void(const DrawnItem&)>;
+
 class PrinterSurface {
  public:
   PrinterSurface();
@@ -182,6 +202,10 @@ class PrinterSurface {
   // The pages of the open document that have a drawing.
   int PageCount() const { return static_cast<int>(pages_.size()); }
 
+  // Tests: every drawing call is also handed to the function; an empty
+  // function ends the recording.
+  void SetRecorder(DrawRecorder recorder) { recorder_ = std::move(recorder); }
+
  private:
   using Op = std::function<void(QPainter&, double k)>;
   struct Page {
@@ -194,6 +218,8 @@ class PrinterSurface {
   void SetLayout(const QPageLayout& layout);
   void Draw(Op op);
   void Rect(double x1, double y1, double x2, double y2, const QPen& pen, const QBrush& brush);
+  void Record(DrawnItem::Kind kind, double x1, double y1, double x2, double y2, bool filled,
+              OleColor fillColor, OleColor color, const QString& text = QString()) const;
   void ResetDocument();
   static void Play(const std::vector<Page>& pages, QPainter& painter, QPagedPaintDevice& device, double k);
 
@@ -213,6 +239,7 @@ class PrinterSurface {
 
   std::vector<Page> pages_;
   int pendingPages_ = 0;  // NewPage calls since the last drawing
+  DrawRecorder recorder_;
 };
 
 // The program's current printer.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "printing/clsPrintSinbun.h"
 #include "printing/clsPrintYoso.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 std::map<qint16, PrintSheetFactory>& Sheets() {
   static std::map<qint16, PrintSheetFactory> sheets = {
       {1, [] { return std::make_unique<clsPrintYoso>(); }},
+      {2, [] { return std::make_unique<clsPrintSinbun>(); }},
   };
   return sheets;
 }

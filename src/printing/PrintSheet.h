@@ -1,9 +1,9 @@
 #pragma once
 // The print sheets that the print run (frmPrint) drives over the selected
 // races of one venue-day: the prediction list (print mode 1, clsPrintYoso)
-// and the race form (print mode 2). A sheet only draws on the current
-// printer (vt::Printer()); the run breaks the pages and ends or discards the
-// document. The run calls, in this order:
+// and the race form (print mode 2, clsPrintSinbun). A sheet only draws on
+// the current printer (vt::Printer()); the run breaks the pages and ends or
+// discards the document. The run calls, in this order:
 //
 //   Start(datKaisaiDate, intKaisaiJyo)   once, before the first race
 //   PrintRace(lngRaceID)                 once per selected race, ascending
@@ -15,8 +15,8 @@
 // and ends.
 //
 // A sheet is made for its print mode by the factory in the table of
-// PrintSheet.cpp: the list sheet is mode 1; the race form becomes mode 2
-// there. Until a mode has a sheet, the run prints nothing for it.
+// PrintSheet.cpp: the list sheet is mode 1, the race form (clsPrintSinbun)
+// mode 2. A mode without a sheet prints nothing.
 
 #include <QtGlobal>
 #include <functional>

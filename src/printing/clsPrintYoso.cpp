@@ -1,10 +1,7 @@
 #include "printing/clsPrintYoso.h"
 
-#include <QUrl>
-
 #include "common/basData.h"
 #include "common/basFunction.h"
-#include "common/basMenu.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
@@ -13,6 +10,7 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,10 +23,6 @@ constexpr int kGridColumns = 116;
 constexpr double kTopMargin = 396.9;
 // The address column is headed "住所" for races before this day, "支部" from it.
 const double kShibuFrom = vt::ToSerial(2014, 4, 1);
-// The lane badge: the right half of an ellipse, from its bottom point through
-// its rightmost point to its top point.
-constexpr double kHalfBottom = 4.712385;
-constexpr double kHalfTop = 1.570795;
 
 vt::PrinterSurface& prn() { return vt::Printer(); }
 
@@ -36,13 +30,6 @@ vt::Variant Value(const vt::Recordset& rs, const QString& strField) { return rs.
 
 // The last `n` characters, as the language's Right.
 QString Right(const QString& s, int n) { return s.right(n); }
-
-// The program's site as the product line shows it: the host of its address.
-QString ProductLine() {
-  const QUrl site(basMenu::GetSiteAddress(basMenu::kSiteVendor));
-  const QString host = site.host().isEmpty() ? site.toString() : site.host();
-  return u"Vantorel 〔"_s + host + u"〕"_s;
-}
 
 }  // namespace
 
@@ -67,14 +54,7 @@ void clsPrintYoso::Initialize(double datKaisaiDate) {
   qdfRace_ = db.QueryDefs(u"Ｑ開催＆レース"_s);
   qdfHayami_ = db.QueryDefs(u"Ｑ早見"_s);
 
-  // A day without an import-status row counts as a day whose results are
-  // not complete.
-  vt::Recordset rs = db.OpenRecordset(u"Ｔ登録レース情報"_s, vt::RecordsetType::Table);
-  rs.SetIndex(u"主キー"_s);
-  rs.Seek(u"=", {vt::Variant::Date(datKaisaiDate)});
-  const bool blnKakutei = !rs.NoMatch() && Value(rs, u"競走成績内容"_s).toNullableInt() == 2;
-  rs.Close();
-  strShussoQuery_ = blnKakutei ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
+  strShussoQuery_ = basPrint::GetShussoQuery(datKaisaiDate);
   qdfShusso_ = db.QueryDefs(strShussoQuery_);
 }
 
@@ -99,7 +79,7 @@ void clsPrintYoso::PrintKaisai(double datKaisaiDate, qint16 intKaisaiJyo) {
 
   // The product line, its right end on the grid's right edge.
   SetFont(kFontPMincho, sngFontSize_ - 1);
-  const QString strProduct = ProductLine();
+  const QString strProduct = basPrint::ProductLine();
   PrintTextAt(static_cast<float>((sngGridWidth_ - prn().TextWidth(strProduct)) / sngCellWidth_), 0,
               strProduct);
 
@@ -277,67 +257,28 @@ void clsPrintYoso::PrintYosoFunaken() {
 }
 
 void clsPrintYoso::PrintShinnyuYoso() {
-  const bool blnSTenji = Value(rsRace_, u"Ｓ展示入力"_s).toBool() && basData::intStartExhibition == 1;
+  const bool blnSTenji = basPrint::UsesSTenjiCourse(rsRace_);
   const bool blnKotei = Value(rsRace_, u"進入固定"_s).toBool();
   SetFont(kFontMincho, sngFontSize_);
   PrintTextAt(43, 0.15f, blnKotei ? u"< 進入固定 >"_s : blnSTenji ? u"< Ｓ展進入 >"_s : u"< 進入予想 >"_s);
-  const bool blnRule3 = Value(rsRace_, u"Ｓ展示ルール"_s).toNullableInt() == 3;
 
-  const int iTeiban = rsShusso_.RequireFieldIndex(u"艇番"_s);
-  const int iCourse = rsShusso_.RequireFieldIndex(blnSTenji ? u"Ｓ展示コース"_s : u"予想進入コース"_s);
-  const int iIchi = rsShusso_.RequireFieldIndex(u"予想進入位置"_s);
-  const int iShisu = rsShusso_.RequireFieldIndex(u"進入指数"_s);
-  for (rsShusso_.MoveFirst(); !rsShusso_.Eof(); rsShusso_.MoveNext()) {
-    const vt::Variant course = rsShusso_.Fields(iCourse).Value();
-    if (course.isNull()) continue;
+  for (const basPrint::CourseBoat& b : basPrint::GetCourseBoats(rsRace_, rsShusso_)) {
     prn().SetFontSize(sngFontSize_ - 1);
-    float x = 43.5f;
-    if (blnSTenji && blnRule3) {
-      x = 45.5f;
-    } else if (rsShusso_.Fields(iIchi).Value().toNullableInt() == 1) {
-      x = 47.55f;
-    }
-    const float y = 2 + static_cast<float>(course.toInt() - 1) * 1.3f;
-    DrawTeibanBadge(x, y, rsShusso_.Fields(iTeiban).Value().toInt());
+    const float x = b.Place == basPrint::CoursePlace::Centre  ? 45.5f
+                    : b.Place == basPrint::CoursePlace::Right ? 47.55f
+                                                              : 43.5f;
+    const float y = 2 + static_cast<float>(b.Course - 1) * 1.3f;
+    DrawTeibanBadge(x, y, b.Teiban);
     if (!blnKotei) {
       prn().SetFontSize(sngFontSize_);
-      PrintTextAt(51.5f, y, Right(vt::Format(rsShusso_.Fields(iShisu).Value(), u"  0"_s), 3));
+      PrintTextAt(51.5f, y, Right(vt::Format(b.Shisu, u"  0"_s), 3));
     }
   }
 }
 
 void clsPrintYoso::DrawTeibanBadge(float sngColumn, float sngRow, int intTeiban) {
-  const double x = sngColumn * sngCellWidth_ + sngOriginX_;
-  const double y = sngRow * sngCellHeight_ + sngOriginY_;
-  const double w = 1.35 * sngCellWidth_;
-  const double h = sngCellHeight_;
-
-  prn().SetForeColor(0);
-  prn().SetDrawWidth(1);
-  if (basData::intPrintColor == 1) {
-    const vt::OleColor color = basData::GetTeibanBackColor(intTeiban);
-    prn().SetFillStyle(vt::vbFSSolid);
-    prn().SetFillColor(color);
-    prn().Pie(x + w, y + h / 2, h, kHalfBottom, kHalfTop, 0.5);
-    prn().BoxFilled(x, y, x + w, y + h, color);
-    prn().SetFillStyle(vt::vbFSTransparent);
-  }
-  prn().Arc(x + w, y + h / 2, h, kHalfBottom, kHalfTop, 0.5);
-  prn().Line(x, y, x + w, y);
-  prn().Line(x, y, x, y + h);
-  prn().Line(x, y + h, x + w, y + h);
-
-  // A white disc under the circled number keeps it legible on the fill.
-  const double tx = x + 0.5 * sngCellWidth_;
-  const double ty = y + (h - prn().TextHeight(u"●"_s)) / 2;
-  prn().SetForeColor(vt::Rgb(255, 255, 255));
-  prn().SetCurrentX(tx);
-  prn().SetCurrentY(ty);
-  prn().Print(u"●"_s);
-  prn().SetForeColor(0);
-  prn().SetCurrentX(tx);
-  prn().SetCurrentY(ty);
-  prn().Print(basFunction::GetMaruNumber(intTeiban));
+  basPrint::DrawBoat(sngColumn * sngCellWidth_ + sngOriginX_, sngRow * sngCellHeight_ + sngOriginY_,
+                     1.35 * sngCellWidth_, sngCellHeight_, 0.5 * sngCellWidth_, intTeiban);
 }
 
 void clsPrintYoso::Terminate() {

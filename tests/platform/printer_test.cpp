@@ -117,6 +117,53 @@ TEST_F(PrinterSurfaceTest, TextStandsAtThePositionAndThePositionMovesPastIt) {
   EXPECT_NEAR(cd->xMin, (kMargin + 720 + 1440 + prn().TextWidth(u"AB  "_s)) / 20, 0.5);
 }
 
+// The recorder sees each call in the caller's twips with the state it drew
+// in; boxes and pies filled only with a solid fill.
+TEST_F(PrinterSurfaceTest, TheRecorderSeesWhatIsDrawnAndHow) {
+  std::vector<vt::DrawnItem> drawn;
+  prn().SetRecorder([&drawn](const vt::DrawnItem& item) { drawn.push_back(item); });
+  prn().SetScaleLeft(-720);
+  prn().SetFontName(u"ＭＳ ゴシック"_s);
+  prn().SetFontSize(9);
+  prn().SetFontBold(true);
+  prn().SetForeColor(vt::Rgb(255, 255, 255));
+  prn().SetCurrentX(100);
+  prn().SetCurrentY(200);
+  prn().Print(u"３"_s);
+  prn().SetForeColor(0);
+  prn().SetDrawWidth(3);
+  prn().SetFillStyle(vt::vbFSTransparent);
+  prn().Box(0, 0, 300, 150);
+  prn().SetFillStyle(vt::vbFSSolid);
+  prn().SetFillColor(vt::Rgb(255, 102, 102));
+  prn().Pie(500, 500, 100, kPie0, kPie1, 0.5);
+  prn().SetRecorder({});
+  prn().Print(u"unseen"_s);
+
+  ASSERT_EQ(drawn.size(), 3u);
+  const vt::DrawnItem& text = drawn[0];
+  EXPECT_EQ(text.kind, vt::DrawnItem::Kind::Text);
+  EXPECT_EQ(text.text, u"３"_s);
+  EXPECT_EQ(text.fontName, u"ＭＳ ゴシック"_s);
+  EXPECT_EQ(text.fontSize, 9);
+  EXPECT_TRUE(text.bold);
+  EXPECT_EQ(text.color, vt::Rgb(255, 255, 255));
+  EXPECT_EQ(text.x1, 100);
+  EXPECT_DOUBLE_EQ(text.x2, 100 + prn().TextWidth(u"３"_s));
+  const vt::DrawnItem& box = drawn[1];
+  EXPECT_EQ(box.kind, vt::DrawnItem::Kind::Box);
+  EXPECT_FALSE(box.filled);
+  EXPECT_EQ(box.drawWidth, 3);
+  EXPECT_EQ(box.x2, 300);
+  const vt::DrawnItem& pie = drawn[2];
+  EXPECT_EQ(pie.kind, vt::DrawnItem::Kind::Pie);
+  EXPECT_TRUE(pie.filled);
+  EXPECT_EQ(pie.fillColor, vt::Rgb(255, 102, 102));
+  // The ellipse around the centre: 100 across, 50 up and down.
+  EXPECT_EQ(pie.x1, 400);
+  EXPECT_EQ(pie.y2, 550);
+}
+
 TEST_F(PrinterSurfaceTest, APageBreakBeforeTheEndAddsNoPage) {
   prn().Print(u"one"_s);
   prn().NewPage();

@@ -273,13 +273,6 @@ TEST_F(PrintYosoTest, NamesAndMarksPrintOnlyWhatIsThere) {
   EXPECT_TRUE(unmarked.endsWith(u"長い名前の選手"_s) && !unmarked.contains(u'C')) << unmarked.toStdString();
 }
 
-struct StatusCase {
-  const char* name;
-  int seiseki;  // 競走成績内容 of the day; 0: no row
-  const char16_t* query;
-};
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
-
 class EntrantQueryTest : public PrintYosoTest, public testing::WithParamInterface<StatusCase> {};
 
 // The pre-race reference says boat 3 is absent; only the query of a day
@@ -301,13 +294,7 @@ TEST_P(EntrantQueryTest, TheDaysResultStatusChoosesTheEntrantQuery) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, EntrantQueryTest,
-                         testing::Values(StatusCase{"Complete", 2, u"Ｑ出走表"},
-                                         StatusCase{"NotComplete", 1, u"Ｑ確定前出走表"},
-                                         StatusCase{"NoStatusRow", 0, u"Ｑ確定前出走表"}),
-                         [](const testing::TestParamInfo<StatusCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Days, EntrantQueryTest, testing::ValuesIn(kStatusCases), StatusCaseName);
 
 TEST_F(PrintYosoTest, AFixedEntryRaceShowsItsBadgesWithoutEntryIndices) {
   AddMeeting(kDay);

@@ -20,6 +20,7 @@
 #include "platform/vberror.h"
 #include "printfixture.h"
 #include "printing/PrintSheet.h"
+#include "printing/clsPrintSinbun.h"
 #include "printing/clsPrintYoso.h"
 #include "support/windowwatch.h"
 
@@ -90,7 +91,7 @@ class PrintRunTest : public PrintTest {
                   [this] { return std::make_unique<LoggingSheet>(log_, std::make_unique<clsPrintYoso>()); });
   }
   void TearDown() override {
-    SetPrintSheet(2, {});
+    SetPrintSheet(2, [] { return std::make_unique<clsPrintSinbun>(); });
     SetPrintSheet(1, [] { return std::make_unique<clsPrintYoso>(); });
     PrintTest::TearDown();
   }

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "common/basFunction.h"
 #include "common/clsCommonDlg.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr double kMargin = 5 / 25.4 * 1440;
 }  // namespace
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
 void PrintTest::SetUp() {
   yosotest::UseDefaultSoftSettings();
   basData::intDefaultMode = 1;
@@ -27,6 +30,9 @@ void PrintTest::SetUp() {
   basData::intPrintListMark = 1;
   basData::intPrintListTrifecta = 1;
   basData::intPrintColor = 0;
+  basData::intPrintDataMark = 1;
+  basData::intPrintDataMemo = 1;
+  basData::intAllWoman = 1;
   basData::strMarking = {u"◎"_s, u"○"_s, u"△"_s, u"×"_s, QString(), QString()};
 
   const QString path = dir_.filePath(u"DezaZavo.mdb"_s);
@@ -62,10 +68,11 @@ void PrintTest::TearDown() {
   db_.Close();
 }
 
-void PrintTest::AddMeeting(double day, int intSeiseki, const Fields& more) {
+void PrintTest::AddMeeting(double day, int intSeiseki, const Fields& more, int intNichiji, int intDays) {
   Fields meeting = {{u"開催名"_s, u"平和島カップ"_s}, {u"グレードコード"_s, 5}, {u"Ｓ展示ルール"_s, 1}};
   meeting.insert(meeting.end(), more.begin(), more.end());
-  rows_.Meeting(1000 + static_cast<int>(day) % 1000, kJyo, day, 1, meeting);
+  const double first = day - (intNichiji - 1);
+  rows_.Meeting(1000 + static_cast<int>(first) % 1000, kJyo, first, intDays, meeting);
   if (intSeiseki != 0) {
     testing_race::AddRow(db_, u"Ｔ登録レース情報"_s,
                          {{u"日付"_s, vt::Variant::Date(day)},
@@ -118,11 +125,33 @@ void PrintTest::AddDay(double day, int intRaces, int intSeiseki) {
   for (int r = 1; r <= intRaces; ++r) AddRace(day, r);
 }
 
-void PrintTest::SetGrid(double cellWidth, double cellHeight) {
+qint32 PrintTest::AddHistory(double day, int intJyo, int intRNumber, int intSenshu, const Fields& entrant,
+                             const Fields& race) {
+  const qint32 id = basFunction::MakeRaceID(day, intJyo, intRNumber);
+  if (histories_.insert(id).second) {
+    Fields facts = {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}, {u"競走種別コード"_s, 3},
+                    {u"距離"_s, 1800},     {u"有効艇数"_s, 6},         {u"Ｒ女子限定"_s, false}};
+    facts.insert(facts.end(), race.begin(), race.end());
+    rows_.Race(day, intJyo, intRNumber, facts);
+  }
+  int teiban = 1;
+  Fields fields;
+  for (const auto& [name, value] : entrant) {
+    if (name == u"艇番") {
+      teiban = value.toInt();
+    } else {
+      fields.push_back({name, value});
+    }
+  }
+  rows_.Entrant(id, teiban, intSenshu, fields);
+  return id;
+}
+
+void PrintTest::SetGrid(double cellWidth, double cellHeight, int intColumns, double top) {
   cellWidth_ = cellWidth;
   cellHeight_ = cellHeight;
-  gridLeft_ = kMargin + (vt::Printer().ScaleWidth() - 116 * cellWidth) / 2;
-  gridTop_ = kMargin + 396.9;
+  gridLeft_ = kMargin + (vt::Printer().ScaleWidth() - intColumns * cellWidth) / 2;
+  gridTop_ = kMargin + top;
 }
 
 double PrintTest::Column(const testsupport::PdfWord& w) const {

@@ -1,0 +1,129 @@
+#include "analysis/analyzepayout.h"
+
+#include <algorithm>
+
+#include "common/basFunction.h"
+#include "platform/dbrecordset.h"
+#include "platform/flexgrid.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace analyze {
+
+namespace {
+
+constexpr vt::OleColor kFloodColor = 0xFFAAFF;
+
+struct Kind {
+  qint16 item;
+  int shoshiki;          // 勝式コード
+  const char16_t* band;  // the band of a row's 払戻金
+  int step;
+  int offset;  // the first band begins at offset * step (but never below 100 yen)
+  int bands;
+};
+
+constexpr Kind kKinds[] = {
+    {10, 21, u"払戻金 \\ 500 + 1", 500, 0, 21}, {11, 22, u"払戻金 \\ 500 + 1", 500, 0, 11},
+    {12, 23, u"払戻金 \\ 100", 100, 1, 15},     {13, 31, u"払戻金 \\ 1000 + 1", 1000, 0, 51},
+    {14, 32, u"払戻金 \\ 500 + 1", 500, 0, 11},
+};
+
+const Kind* KindOf(qint16 item) {
+  const auto* it =
+      std::find_if(std::begin(kKinds), std::end(kKinds), [item](const Kind& k) { return k.item == item; });
+  return it == std::end(kKinds) ? nullptr : it;
+}
+
+const Kind& RequireKind(qint16 item) {
+  const Kind* kind = KindOf(item);
+  if (kind == nullptr) vt::RaiseSubscript();
+  return *kind;
+}
+
+// A bound right-aligned in 6 characters.
+QString Bound(qint64 yen) { return vt::Format(yen, u"     #,##0"_s).right(6); }
+
+}  // namespace
+
+int HaraimodoshiBands(qint16 DataNumber) {
+  const Kind* kind = KindOf(DataNumber);
+  return kind == nullptr ? 0 : kind->bands;
+}
+
+QString HaraimodoshiLabel(qint16 DataNumber, int intBand) {
+  const Kind& k = RequireKind(DataNumber);
+  const qint64 lower = intBand == 1 ? 100 : static_cast<qint64>(intBand - 1 + k.offset) * k.step;
+  const QString upper =
+      intBand == k.bands ? u"      "_s : Bound(static_cast<qint64>(intBand + k.offset) * k.step - 10);
+  return Bound(lower) + u"～"_s + upper + u"円"_s;
+}
+
+void InitHaraimodoshiGrid(AnalyzeState& state) {
+  vt::FlexGrid& grd = state.grdResult;
+  const Kind& k = RequireKind(state.DataNumber);
+  grd.SetRows(k.bands + 2);
+  grd.SetCols(3);
+  grd.SetFixedCols(1);
+  constexpr int kWidths[] = {2100, 2100, 1260};
+  constexpr int kBytes[] = {16, 16, 9};
+  for (int c = 0; c < 3; ++c) {
+    grd.SetColWidth(c, kWidths[c]);
+    grd.SetColData(c, kBytes[c]);
+  }
+  state.ColumnSpacing = {0, 1, 1};
+  grd.SetTextMatrix(0, 1, u"回数 (比率)"_s);
+  grd.SetTextMatrix(0, 2, u"平均\r\n払戻金"_s);
+  for (int b = 1; b <= k.bands; ++b) grd.SetTextMatrix(b, 0, HaraimodoshiLabel(state.DataNumber, b));
+  grd.SetTextMatrix(k.bands + 1, 0, u"合　計"_s);
+}
+
+QString MakeHaraimodoshiSQL(AnalyzeState& state) {
+  const Kind& k = RequireKind(state.DataNumber);
+  const QString band = QString::fromUtf16(k.band);
+  return MakeAnalyzeSQL(
+      state,
+      u"SELECT "_s + band + u" AS 払戻金区分, Count(払戻金) AS 回数, Sum(払戻金) AS 払戻金合計 "_s +
+          u"FROM Ｔ払戻金 INNER JOIN Ｔレース ON Ｔ払戻金.レースＩＤ = Ｔレース.レースＩＤ"_s,
+      u"WHERE "_s, u" And (勝式コード = "_s + QString::number(k.shoshiki) + u") "_s,
+      u"GROUP BY "_s + band + u';');
+}
+
+void AnalyzeHaraimodoshi(AnalyzeState& state) {
+  const int bands = RequireKind(state.DataNumber).bands;
+  std::vector<HaraimodoshiShukei> tally(static_cast<size_t>(bands) + 1);
+  ReadAnalyzeRows(MakeHaraimodoshiSQL(state), [&](const vt::Recordset& rs) {
+    const vt::Variant band = rs.Fields(u"払戻金区分"_s).Value();
+    if (band.isNull()) return;  // payouts without an amount
+    // Above the last band: the last; below the first (拡連複 under 100 yen): the first.
+    const auto b = static_cast<size_t>(std::clamp<qint64>(band.toInt64(), 1, bands));
+    tally[b].Count += FieldInt(rs, u"回数"_s);
+    const vt::Variant sum = rs.Fields(u"払戻金合計"_s).Value();
+    if (!sum.isNull()) tally[b].Sum += sum.toInt64();
+  });
+  ShowHaraimodoshiResult(state, tally);
+}
+
+void ShowHaraimodoshiResult(AnalyzeState& state, const std::vector<HaraimodoshiShukei>& bands) {
+  vt::FlexGrid& grd = state.grdResult;
+  const int last = static_cast<int>(bands.size()) - 1;
+  HaraimodoshiShukei total;
+  for (int b = 1; b <= last; ++b) {
+    total.Count += bands[b].Count;
+    total.Sum += bands[b].Sum;
+  }
+  grd.SetRedraw(false);
+  for (int i = 1; i <= last + 1; ++i) {
+    const HaraimodoshiShukei& row = i <= last ? bands[i] : total;
+    grd.Select(i, 1);
+    basFunction::SetCountPercentCell(grd, i <= last ? kFloodColor : grd.BackColor(), row.Count, total.Count);
+    if (row.Count != 0) {
+      grd.SetTextMatrix(i, 2, vt::Format(static_cast<double>(row.Sum) / row.Count, u"#,##0円"_s));
+    }
+  }
+  grd.SetRedraw(true);
+}
+
+}  // namespace analyze
