@@ -52,7 +52,6 @@ const double kFirstDay = vt::ToSerial(2023, 1, 1);
 class ArchiveServer {
  public:
   ArchiveServer(const QByteArray& bytes, int days) {
-    EnsureApplication();
     basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
                                basContact::kServerAddressValue, basRegistry::REG_SZ, server_.baseUrl());
     for (int i = 0; i < days; ++i) {
@@ -64,6 +63,9 @@ class ArchiveServer {
   QUrl Url(int day) const { return server_.url(basDownload::RaceFilePath(kFirstDay + day, 1)); }
 
  private:
+  // The application first: the server's socket needs the thread's event
+  // dispatcher when it starts listening.
+  bool application_ = (EnsureApplication(), true);
   SettingsSandbox sandbox_;
   testsupport::HttpTestServer server_;
 };
