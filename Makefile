@@ -10,12 +10,10 @@ SANITIZE_BUILD ?= build-asan
 JOBS   ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# Any report of the sanitizers ends the test with an error. Leaks inside the
-# system's libraries (fontconfig, the Qt plugins' loaders) are not ours:
-# tests/sanitizer/lsan.supp names them, and only them.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0
+# Any report of the sanitizers (leaks included) ends the test executable with
+# an error; nothing is suppressed.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: all deps configure build run test test-sanitize bench clean
 
@@ -42,9 +40,7 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \
 	  -DVANTOREL_BENCH=OFF $(CMAKE_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && set -o pipefail && \
-	  $(SANITIZER_ENV) ctest -j $(JOBS) --output-on-failure --timeout 600 2>&1 | tee ctest.log | \
-	  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed'
+	@$(SANITIZER_ENV) scripts/run-test-executables.sh $(SANITIZE_BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -22,7 +22,7 @@ void BM_TranslateOrChain(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_TranslateOrChain)
-    ->RangeMultiplier(4)
+    ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
@@ -33,7 +33,7 @@ void BM_TranslateAndChain(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_TranslateAndChain)
-    ->RangeMultiplier(4)
+    ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

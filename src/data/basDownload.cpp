@@ -294,9 +294,9 @@ QString DownloadJob::Headers() const {
 void DownloadJob::HttpGetFile(const QUrl& url, const QString& strPath) {
   const QString name = QFileInfo(strPath).fileName();
   const QString part = strPath + u".part"_s;
-  const vt::InetResponse r = vt::RunRequestToFile(
-      itcInet_, url, part, blnCancel_, mode_ == kData ? vt::limits::kArchiveReply : vt::limits::kPhotoReply,
-      u"GET"_s, Headers());
+  const vt::InetResponse r =
+      vt::RunRequestToFile(itcInet_, url, part, blnCancel_,
+                           mode_ == kData ? vt::limits::kArchiveReply : vt::limits::kPhotoReply, Headers());
   if (!r.ok()) {
     ++intNotFound_;
     if (!strNotFound_.isEmpty()) strNotFound_ += QChar(0);

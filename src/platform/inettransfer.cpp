@@ -681,8 +681,7 @@ InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelF
 }
 
 InetResponse RunRequestToFile(InetTransfer& inet, const QUrl& url, const QString& strFile,
-                              const bool& cancelFlag, qint64 maxBody, const QString& operation,
-                              const QString& headers) {
+                              const bool& cancelFlag, qint64 maxBody, const QString& headers) {
   // The body goes to a temporary file beside the target, which takes the
   // target's name only when the whole reply is in and reports success.
   QSaveFile file(strFile);
@@ -694,7 +693,7 @@ InetResponse RunRequestToFile(InetTransfer& inet, const QUrl& url, const QString
   } detach{inet};
   inet.setBodyDevice(&file);
   inet.setMaxBodySize(maxBody);
-  WaitForReply(inet, url, cancelFlag, operation, headers);
+  WaitForReply(inet, url, cancelFlag, QStringLiteral("GET"), headers);
 
   InetResponse r;
   r.statusLine = inet.StatusLine();

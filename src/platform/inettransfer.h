@@ -199,15 +199,13 @@ InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelF
                         const QString& operation = QStringLiteral("GET"), const QString& headers = QString(),
                         qint64 maxBody = limits::kTextReply);
 
-// The same cycle with the body written to the file `strFile` as it arrives
-// (a data archive: vt::limits::kArchiveReply; a photograph:
+// The same cycle for a GET whose body is written to the file `strFile` as
+// it arrives (a data archive: vt::limits::kArchiveReply; a photograph:
 // vt::limits::kPhotoReply). The file is replaced only by the whole body of
 // a reply that reports success; any other reply, a failure or a cancel
 // leaves it as it was. The response's body stays empty. A file that cannot
 // be written raises ErrPathFileAccess naming it.
 InetResponse RunRequestToFile(InetTransfer& inet, const QUrl& url, const QString& strFile,
-                              const bool& cancelFlag, qint64 maxBody,
-                              const QString& operation = QStringLiteral("GET"),
-                              const QString& headers = QString());
+                              const bool& cancelFlag, qint64 maxBody, const QString& headers = QString());
 
 }  // namespace vt

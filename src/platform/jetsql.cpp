@@ -91,6 +91,9 @@ bool IsWordChar(QChar c) {
 // had doubled quotes (their tokens view them there).
 std::vector<Token> Tokenize(const QString& s, std::deque<QString>& unescaped) {
   std::vector<Token> out;
+  // Room for a token per two characters (texts need less), so that the
+  // tokens of a long text are not moved again and again as they grow.
+  out.reserve(static_cast<size_t>(s.size() / 2 + 2));
   const qsizetype n = s.size();
   qsizetype i = 0;
   while (true) {
