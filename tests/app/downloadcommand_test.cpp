@@ -171,7 +171,8 @@ TEST_F(DownloadCommandTest, ACancelledSelectionClosesNoViewAndFetchesNothing) {
 struct EarlyEndCase {
   const char* name;
   void (*arrange)(testsupport::HttpTestServer& server);
-  int messages;  // messages the user sees
+  int messages;    // messages the user sees
+  QString ending;  // how the last of them ends; empty: not looked at
 };
 void PrintTo(const EarlyEndCase& c, std::ostream* os) { *os << c.name; }
 class DownloadEarlyEndTest : public DownloadCommandTest, public testing::WithParamInterface<EarlyEndCase> {};
@@ -181,6 +182,10 @@ TEST_P(DownloadEarlyEndTest, ImportsNothing) {
   Choose(1);
   main_->ExecuteMenu(u"FileDLData"_s);
   EXPECT_EQ(messages_.size(), GetParam().messages) << messages_.join(u'\n').toStdString();
+  if (!GetParam().ending.isEmpty() && !messages_.isEmpty()) {
+    EXPECT_TRUE(messages_.last().endsWith(GetParam().ending)) << messages_.last().toStdString();
+  }
+  for (const QString& name : Downloaded()) EXPECT_TRUE(name.endsWith(u".vtd"_s)) << name.toStdString();
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
   EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"0"_s);
   EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ選手情報"_s), u"0"_s);
@@ -189,39 +194,43 @@ TEST_P(DownloadEarlyEndTest, ImportsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, DownloadEarlyEndTest,
-    testing::Values(EarlyEndCase{"stopped at the notices",
-                                 [](testsupport::HttpTestServer& server) {
-                                   server.setFile(u"/info.txt"_s,
-                                                  vt::cp932::Encode(u"2030/01/01,,1,1,お知らせ\n"_s));
-                                   WhenShown(u"frmInformation"_s, [](QWidget* w) {
-                                     w->findChild<QPushButton*>(u"cmdStop"_s)->click();
-                                   });
-                                 },
-                                 0},
-                    EarlyEndCase{"stopped during the download",
-                                 [](testsupport::HttpTestServer& server) {
-                                   server.setReply(u"/data/race/2024/R20240602.vtd"_s,
-                                                   HttpReply::WithMode(HttpReply::Mode::NeverEnds,
-                                                                       QByteArray(50000, 'x')));
-                                   WhenShown(
-                                       u"frmDownload"_s,
-                                       [](QWidget* w) { w->findChild<QPushButton*>(u"cmdStop"_s)->click(); },
-                                       300);
-                                 },
-                                 1},
-                    EarlyEndCase{"every file missing on the server",
-                                 [](testsupport::HttpTestServer& server) {
-                                   // No months or terms announced: their one entry, 0, names no file.
-                                   const QString list =
-                                       u"2024/06/01,2024/06/02,1\n2024/06/01,2024/06/02,1\n0,0,0\n0,0,0\n"_s;
-                                   server.setFile(u"/data/upload.txt"_s, list.toLatin1());
-                                   server.removeReply(u"/data/race/2024/R20240601.vtd"_s);
-                                   server.removeReply(u"/data/race/2024/R20240602.vtd"_s);
-                                   WhenShown(u"frmDownloadReport"_s, [](QWidget* w) {
-                                     w->findChild<QPushButton*>(u"cmdOK"_s)->click();
-                                   });
-                                 },
-                                 0}));
+    testing::Values(
+        EarlyEndCase{"stopped at the notices",
+                     [](testsupport::HttpTestServer& server) {
+                       server.setFile(u"/info.txt"_s, vt::cp932::Encode(u"2030/01/01,,1,1,お知らせ\n"_s));
+                       WhenShown(u"frmInformation"_s,
+                                 [](QWidget* w) { w->findChild<QPushButton*>(u"cmdStop"_s)->click(); });
+                     },
+                     0,
+                     {}},
+        EarlyEndCase{"stopped during the download",
+                     [](testsupport::HttpTestServer& server) {
+                       server.setReply(
+                           u"/data/race/2024/R20240602.vtd"_s,
+                           HttpReply::WithMode(HttpReply::Mode::NeverEnds, QByteArray(50000, 'x')));
+                       WhenShown(
+                           u"frmDownload"_s,
+                           [](QWidget* w) { w->findChild<QPushButton*>(u"cmdStop"_s)->click(); }, 300);
+                     },
+                     1, u"ファイルのダウンロードが中止されました。"_s},
+        EarlyEndCase{"an archive that fails its checksums",
+                     [](testsupport::HttpTestServer& server) {
+                       server.setFile(u"/data/race/2024/R20240602.vtd"_s, "<html>maintenance</html>");
+                     },
+                     1, u"データ ファイルのCRCチェック エラー"_s},
+        EarlyEndCase{"every file missing on the server",
+                     [](testsupport::HttpTestServer& server) {
+                       // No months or terms announced: their one entry, 0, names no file.
+                       const QString list =
+                           u"2024/06/01,2024/06/02,1\n2024/06/01,2024/06/02,1\n0,0,0\n0,0,0\n"_s;
+                       server.setFile(u"/data/upload.txt"_s, list.toLatin1());
+                       server.removeReply(u"/data/race/2024/R20240601.vtd"_s);
+                       server.removeReply(u"/data/race/2024/R20240602.vtd"_s);
+                       WhenShown(u"frmDownloadReport"_s,
+                                 [](QWidget* w) { w->findChild<QPushButton*>(u"cmdOK"_s)->click(); });
+                     },
+                     0,
+                     {}}));
 
 TEST_F(DownloadCommandTest, PhotosOfTheChosenRacersGoToThePhotoFolder) {
   testing_race::RaceRows rows(basData::RaceDatabase);

@@ -525,12 +525,8 @@ TEST_F(DownloadProgressTest, SomeFilesSavedAndSomeMissingIsTrueAfterTheReport) {
   EXPECT_EQ(dlg.DownloadFiles(), folder_ + QChar(0) + u"R20240502.vtd"_s);
 }
 
-struct StopCase {
-  const char* label;
-  void (*stop)(QWidget*);
-};
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.label; }
-class DownloadStopTest : public DownloadProgressTest, public testing::WithParamInterface<StopCase> {};
+class DownloadStopTest : public DownloadProgressTest,
+                         public testing::WithParamInterface<testsupport::JobStop> {};
 
 TEST_P(DownloadStopTest, KeepsTheFilesSavedLeavesNothingPartialAndSaysSo) {
   ServeArchive(u"/data/race/2024/R20240501.vtd"_s);
@@ -556,17 +552,7 @@ TEST_P(DownloadStopTest, KeepsTheFilesSavedLeavesNothingPartialAndSaysSo) {
   EXPECT_EQ(testsupport::FindShownWindow(u"frmDownload"_s), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, DownloadStopTest,
-                         testing::Values(StopCase{"the stop button",
-                                                  [](QWidget* w) {
-                                                    auto* stop = w->findChild<QPushButton*>(u"cmdStop"_s);
-                                                    ASSERT_EQ(stop->text(), u"中止"_s);
-                                                    stop->click();
-                                                    EXPECT_FALSE(stop->isEnabled());
-                                                  }},
-                                         StopCase{"Esc",
-                                                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-                                         StopCase{"the close box", [](QWidget* w) { w->close(); }}));
+INSTANTIATE_TEST_SUITE_P(Ways, DownloadStopTest, testing::ValuesIn(testsupport::JobStopWays()));
 
 TEST_F(DownloadProgressTest, StoppingAtTheNoticesFetchesNothingAndIsFalse) {
   basData::blnInfoShown = false;

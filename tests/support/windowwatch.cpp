@@ -1,9 +1,13 @@
 #include "windowwatch.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 namespace testsupport {
 
@@ -48,5 +52,21 @@ WindowAnswerer::WindowAnswerer(const QString& objectName, std::function<void(QWi
 }
 
 WindowAnswerer::~WindowAnswerer() { delete timer_; }
+
+const std::vector<JobStop>& JobStopWays() {
+  static const std::vector<JobStop> ways = {
+      {"the stop button",
+       [](QWidget* w) {
+         auto* stop = w->findChild<QPushButton*>(QStringLiteral("cmdStop"));
+         ASSERT_NE(stop, nullptr);
+         ASSERT_EQ(stop->text(), QStringLiteral("中止"));
+         stop->click();
+         EXPECT_FALSE(stop->isEnabled());
+       }},
+      {"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+      {"the close box", [](QWidget* w) { w->close(); }},
+  };
+  return ways;
+}
 
 }  // namespace testsupport

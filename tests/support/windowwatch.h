@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <vector>
 
 class QTimer;
 
@@ -33,6 +35,16 @@ class WindowAnswerer {
   std::shared_ptr<int> count_ = std::make_shared<int>(0);
   QTimer* timer_;
 };
+
+// The three ways a user stops a job window: its "中止" button (cmdStop),
+// Esc and the close box. For a table of cases:
+//   testing::ValuesIn(testsupport::JobStopWays())
+struct JobStop {
+  const char* label;
+  void (*stop)(QWidget*);
+};
+inline void PrintTo(const JobStop& s, std::ostream* os) { *os << s.label; }
+const std::vector<JobStop>& JobStopWays();
 
 // The visible top-level window named `objectName`, or null.
 QWidget* FindShownWindow(const QString& objectName);
