@@ -2,7 +2,8 @@
 #   make run    installs what is missing, builds in Release and starts Vantorel
 #   make test   installs what is missing, builds and runs the tests
 # and for CI:
-#   make test-sanitize   the tests built with AddressSanitizer and
+#   make test-sanitize   the tests of the folders that read outside input
+#                        (platform, data) built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer in their own folder
 SHELL  := /bin/bash
 BUILD  ?= build
@@ -14,6 +15,11 @@ CMAKE_FLAGS ?=
 # an error; nothing is suppressed.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The test executables the sanitizer build makes and runs: the layers that
+# parse files, replies and SQL from outside. The whole suite would about
+# double the time of CI; SANITIZE_TESTS="test_platform test_common ..."
+# chooses others.
+SANITIZE_TESTS ?= test_platform test_data
 
 .PHONY: all deps configure build run test test-sanitize bench clean
 
@@ -39,8 +45,8 @@ test: build
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \
 	  -DVANTOREL_BENCH=OFF $(CMAKE_FLAGS)
-	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@$(SANITIZER_ENV) scripts/run-test-executables.sh $(SANITIZE_BUILD) $(JOBS)
+	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS)
+	@$(SANITIZER_ENV) scripts/run-test-executables.sh $(SANITIZE_BUILD) $(JOBS) $(SANITIZE_TESTS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -16,23 +16,17 @@ QString Chain(const char* glue, int terms) {
   return sql;
 }
 
-void BM_TranslateOrChain(benchmark::State& state) {
-  const QString sql = Chain(" Or ", static_cast<int>(state.range(0)));
+void BM_TranslateChain(benchmark::State& state, const char* glue) {
+  const QString sql = Chain(glue, static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(vt::jetsql::Translate(sql));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TranslateOrChain)
+BENCHMARK_CAPTURE(BM_TranslateChain, Or, " Or ")
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-
-void BM_TranslateAndChain(benchmark::State& state) {
-  const QString sql = Chain(" And ", static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(vt::jetsql::Translate(sql));
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_TranslateAndChain)
+BENCHMARK_CAPTURE(BM_TranslateChain, And, " And ")
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Complexity(benchmark::oN)
