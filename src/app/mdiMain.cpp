@@ -129,8 +129,6 @@ constexpr MenuEntry kMainMenu[] = {
 const QStringList& PendingCommands() {
   // One key a line: the issue that builds a target takes out its line.
   static const QStringList keys = {
-      QStringLiteral("FileDLData"),
-      QStringLiteral("FileDLImage"),
       QStringLiteral("ToolMark"),
       QStringLiteral("ToolMemo"),
   };
@@ -711,6 +709,10 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"FileDLData") {
+      basMenu::DownloadDataCommand(true, true);
+    } else if (key == u"FileDLImage") {
+      basMenu::DownloadImageCommand();
     } else if (key == u"ViewMotor") {
       basMenu::ShowMotorCommand();
     } else if (key == u"ViewBoat") {

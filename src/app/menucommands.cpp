@@ -12,6 +12,9 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "data/frmContact.h"
+#include "data/frmDownload.h"
+#include "data/frmDownloadData.h"
+#include "data/frmDownloadImage.h"
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
 #include "motorboat/frmMotorBoatData.h"
@@ -24,10 +27,32 @@
 namespace basMenu {
 
 void DownloadDataCommand(bool blnContact, bool blnOpen) {
-  // The selection dialog (shown when `blnOpen` or something is due) and the
-  // download follow the contact once the downloader exists.
-  (void)blnOpen;
-  if (blnContact) frmContact::Contact(true, false);
+  try {
+    if (blnContact) frmContact::Contact(true, false);
+    frmDownloadData selection(mdiMain::Instance());
+    if (!selection.SelectFiles(blnOpen)) return;
+    basModule::CloseChildForms();
+    frmDownload download(mdiMain::Instance());
+    if (!download.DownloadData(selection.Ranges())) return;
+    // Nothing saved (nothing was due on the server): nothing to import.
+    if (selection.Transaction() == 1 && !download.DownloadFiles().isEmpty()) {
+      frmImport::ShowForm(download.DownloadFiles());
+    }
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void DownloadImageCommand() {
+  try {
+    frmDownloadImage selection(mdiMain::Instance());
+    if (!selection.SelectFiles()) return;
+    basModule::CloseChildForms();
+    frmDownload download(mdiMain::Instance());
+    download.DownloadImage(selection.ImageFrom(), selection.ImageTo(), selection.UpdateOnly());
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void ImportDataCommand() {

@@ -8,10 +8,16 @@
 namespace basMenu {
 
 // The data download: with `blnContact` the vendor's data-status list is
-// fetched first (frmContact). The selection of files and the download itself
-// belong to the downloader, which the program does not have yet: for now
-// only the contact runs.
+// fetched first (frmContact); the selection (frmDownloadData) is shown when
+// `blnOpen` or something is due; a confirmed choice closes every view,
+// fetches the archives (frmDownload) and, when the choice asks for it,
+// imports those saved (frmImport). A cancelled, stopped or failed download
+// imports nothing.
 void DownloadDataCommand(bool blnContact, bool blnOpen);
+
+// "選手画像のダウンロード": the racers' photographs of a range the user
+// chooses (frmDownloadImage), fetched after every view was closed.
+void DownloadImageCommand();
 
 // "データ ファイルのインポート": the user picks data files (*.vtd) in the
 // download folder (the data folder when there is none); every view is

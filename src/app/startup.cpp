@@ -13,6 +13,7 @@
 
 #include "app/frmSplash.h"
 #include "app/mdiMain.h"
+#include "app/menucommands.h"
 #include "app/singleinstance.h"
 #include "common/basAPI.h"
 #include "common/basModule.h"
@@ -198,6 +199,8 @@ bool Startup(const QStringList& args) {
     vt::RestoreCursor();
 
     StartupContact();
+    // The data the server announces and the database lacks is offered.
+    if (basData::intCheckServer == 1) basMenu::DownloadDataCommand(false, false);
     return true;
   } catch (...) {
     ShowErrorMessage();

@@ -1,5 +1,6 @@
 #include "data/basImport.h"
 
+#include "data/downloadfiles.h"
 #include "platform/dayserial.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
@@ -39,10 +40,8 @@ void GetKiFromDate(double datDate, int& intYear, int& intKi) {
 }
 
 QString SenshuKiMissingMessage(int intYear, int intKi) {
-  const QString term =
-      intKi == 1 ? QString::number(intYear) + u"年後期用"_s : QString::number(intYear + 1) + u"年前期用"_s;
-  return u'\'' + term + u"' の選手情報が見つかりません。選手情報ファイルを"_s + u"\r\n"_s +
-         u"先にインポートしてから、レース情報ファイルをインポートしてください。"_s;
+  return u'\'' + basDownload::KiText(intYear, intKi) + u"' の選手情報が見つかりません。選手情報ファイルを"_s +
+         u"\r\n"_s + u"先にインポートしてから、レース情報ファイルをインポートしてください。"_s;
 }
 
 void SetImportStatus(vt::Database& db, const QString& strTable, const std::vector<vt::Variant>& key,

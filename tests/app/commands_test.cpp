@@ -21,6 +21,7 @@
 #include "platform/popupmenu.h"
 #include "platform/vberror.h"
 #include "support/httptestserver.h"
+#include "support/windowwatch.h"
 
 namespace {
 
@@ -279,6 +280,10 @@ class SwitchTest : public MainWindowTest {
   QString Status() const { return main_->findChild<QLabel*>(u"lblPanel2"_s)->text(); }
 
   testsupport::HttpTestServer server_;
+  // The download offered after a switch (an empty database always has data
+  // due) is declined.
+  testsupport::WindowAnswerer offers_{u"frmDownloadData"_s,
+                                      [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }};
 };
 
 TEST_F(SwitchTest, SwitchingClosesTheViewsOpensTheOtherDatabaseAndAsksTheServer) {
@@ -305,6 +310,8 @@ TEST_F(SwitchTest, SwitchingClosesTheViewsOpensTheOtherDatabaseAndAsksTheServer)
   EXPECT_EQ(messages_.value(1), u"'通常データベース' に切り換えました。"_s);
   EXPECT_EQ(server_.requestCount(u"/data/upload.txt"_s), 2);
   EXPECT_EQ(basData::intUploadRaceVersion, 5);
+  // Each switch offered the data of the database now in use.
+  EXPECT_EQ(offers_.Count(), 2);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -251,10 +251,10 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
   // Commands whose window the program does not have yet stand disabled
   // ("off"); FileSave waits for a view that saves.
   QStringList expected = {u"ファイル(&F)|File|||on"_s,
-                          u"  データ ファイルのダウンロード(&D)...|FileDLData|Ctrl+D|0|off"_s,
+                          u"  データ ファイルのダウンロード(&D)...|FileDLData|Ctrl+D|0|on"_s,
                           u"  データ ファイルのインポート(&O)...|FileImport|Ctrl+O|1|on"_s,
                           u"  -|FileBar1|||on"_s,
-                          u"  選手画像のダウンロード(&G)...|FileDLImage|||off"_s,
+                          u"  選手画像のダウンロード(&G)...|FileDLImage|||on"_s,
                           u"  -|FileBar2|||on"_s,
                           u"  データをファイルに保存(&S)...|FileSave|Ctrl+S|2|off"_s,
                           u"  -|FileBar3|||on"_s,

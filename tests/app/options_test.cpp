@@ -86,10 +86,16 @@ class OptionsTest : public MainWindowTest {
     OpenMain();
   }
   void TearDown() override {
+    offers_.reset();
     MainWindowTest::TearDown();
     basData::RaceDatabase.Close();
     basData::RaceDatabase = vt::Database();
   }
+  // The download offered after a change of the database (an empty
+  // database always has data due) is declined.
+  std::unique_ptr<testsupport::WindowAnswerer> offers_ = std::make_unique<testsupport::WindowAnswerer>(
+      u"frmDownloadData"_s, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+
   template <class W>
   static W& Find(QWidget* dlg, const QString& name) {
     W* w = dlg->findChild<W*>(name);
@@ -412,6 +418,7 @@ TEST_F(OptionsTest, AnotherNormalDatabaseIsOpenedAndTheServerAsked) {
   EXPECT_EQ(basData::lngUseDatabase, 1);
   EXPECT_EQ(Status(), u"通常データベース"_s);
   EXPECT_EQ(server_.requestCount(u"/data/upload.txt"_s), 1);
+  EXPECT_EQ(offers_->Count(), 1);
 }
 
 TEST_F(OptionsTest, UntickingTheEveEditionInUseSwitchesToTheNormalDatabase) {

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +34,7 @@
 #include "prediction/YosoSettings.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
+#include "support/racefixture.h"
 #include "support/raised.h"
 #include "support/settings_sandbox.h"
 #include "support/windowwatch.h"
@@ -255,11 +258,54 @@ class StartupTest : public testing::Test {
     }
   }
 
+  // The normal database holds, done in the versions of the status list
+  // served: the race days up to `datLast`, the meetings of April 2024 and the
+  // racers of term 2024-1.
+  void ImportedUpTo(double datLast) {
+    vt::Database db =
+        vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true);
+    for (double day = datLast - 1; day <= datLast; ++day) {
+      testing_race::AddRow(db, QStringLiteral("Ｔ登録レース情報"),
+                           {{QStringLiteral("日付"), vt::Variant::Date(day)},
+                            {QStringLiteral("チェックコード"), 1},
+                            {QStringLiteral("版"), 5},
+                            {QStringLiteral("番組表内容"), 2},
+                            {QStringLiteral("競走成績内容"), 2}});
+    }
+    testing_race::AddRow(db, QStringLiteral("Ｔ登録開催情報"),
+                         {{QStringLiteral("年"), 2024},
+                          {QStringLiteral("月"), 4},
+                          {QStringLiteral("チェックコード"), 1},
+                          {QStringLiteral("版"), 3}});
+    testing_race::AddRow(db, QStringLiteral("Ｔ登録選手情報"),
+                         {{QStringLiteral("年"), 2024},
+                          {QStringLiteral("期"), 1},
+                          {QStringLiteral("チェックコード"), 1},
+                          {QStringLiteral("版"), 2}});
+    db.Close();
+  }
+
   SettingsSandbox sandbox_;
   testsupport::HttpTestServer server_;
   QString folder_;
   QList<Message> messages_;
   int dialogs_ = 0;
+  // The download offered after the contact: what it proposed, then declined.
+  struct Offer {
+    bool race = false, kaisai = false, senshu = false;
+    QDate raceFrom;
+  };
+  QList<Offer> offers_;
+  testsupport::WindowAnswerer offer_{
+      QStringLiteral("frmDownloadData"), [this](QWidget* w) {
+        Offer o;
+        o.race = w->findChild<QCheckBox*>(QStringLiteral("chkRace"))->isChecked();
+        o.kaisai = w->findChild<QCheckBox*>(QStringLiteral("chkKaisai"))->isChecked();
+        o.senshu = w->findChild<QCheckBox*>(QStringLiteral("chkSenshu"))->isChecked();
+        o.raceFrom = w->findChild<QDateEdit*>(QStringLiteral("dtpRace1"))->date();
+        offers_.append(o);
+        static_cast<QDialog*>(w)->reject();
+      }};
 };
 
 TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
@@ -287,9 +333,11 @@ TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
   // The prediction method of the settings file: soft, with its indicator.
   EXPECT_EQ(basData::intYosoMode, 1);
   EXPECT_EQ(basData::intYosoIndicator, 2);
-  // The server was asked (the default of a first start).
+  // The server was asked (the default of a first start), and the data of
+  // the empty database offered.
   EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
   EXPECT_EQ(basData::intUploadRaceVersion, 5);
+  EXPECT_EQ(offers_.size(), 1);
 
   CloseMainWindow();
   EXPECT_EQ(mdiMain::Instance(), nullptr);
@@ -307,6 +355,28 @@ TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
         vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true).Close();
       }),
       0);
+}
+
+TEST_F(StartupTest, RaceDaysTheServerAnnouncesAndTheDatabaseLacksAreOffered) {
+  MakeDatabases();
+  ImportedUpTo(vt::ToSerial(2024, 3, 30));
+  ASSERT_TRUE(basModule::Startup({}));
+  ASSERT_EQ(offers_.size(), 1);
+  EXPECT_TRUE(offers_[0].race);
+  EXPECT_EQ(offers_[0].raceFrom, QDate(2024, 3, 31));
+  EXPECT_FALSE(offers_[0].kaisai);
+  EXPECT_FALSE(offers_[0].senshu);
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_NE(mdiMain::Instance(), nullptr);
+}
+
+TEST_F(StartupTest, NothingDueAtStartShowsNoDialog) {
+  MakeDatabases();
+  ImportedUpTo(vt::ToSerial(2024, 3, 31));
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  EXPECT_TRUE(offers_.isEmpty());
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) {
@@ -408,6 +478,7 @@ TEST_F(StartupTest, OldInstallationIsMovedOnceBeforeTheSettingsAreRead) {
   EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavo.mdb"));
   EXPECT_EQ(basData::intCheckServer, 1);
   EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  EXPECT_EQ(offers_.size(), 1);
   // The per-user settings exist now: the move does not run again.
   EXPECT_FALSE(basModule::NeedUpgradeFromV2());
 }

@@ -116,13 +116,7 @@ TEST_F(ImportWindowTest, ImportsTheSelectionShowingBothRows) {
   EXPECT_TRUE(QDir(basAPI::GetTempFolder()).entryList({u"*.vtx"_s}, QDir::Files).isEmpty());
 }
 
-struct StopCase {
-  const char* label;
-  void (*stop)(QWidget*);
-};
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.label; }
-
-class StopImportTest : public ImportWindowTest, public testing::WithParamInterface<StopCase> {};
+class StopImportTest : public ImportWindowTest, public testing::WithParamInterface<testsupport::JobStop> {};
 
 // The day being imported is rolled back and left at 2; the days before it
 // stay imported, those after it are not touched; the window stays open
@@ -146,17 +140,7 @@ TEST_P(StopImportTest, StopsAtTheNextRaceAndSaysSo) {
   EXPECT_EQ(testsupport::FindShownWindow(u"frmImport"_s), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, StopImportTest,
-                         testing::Values(StopCase{"the stop button",
-                                                  [](QWidget* w) {
-                                                    auto* stop = w->findChild<QPushButton*>(u"cmdStop"_s);
-                                                    ASSERT_EQ(stop->text(), u"中止"_s);
-                                                    stop->click();
-                                                    EXPECT_FALSE(stop->isEnabled());
-                                                  }},
-                                         StopCase{"Esc",
-                                                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-                                         StopCase{"the close box", [](QWidget* w) { w->close(); }}));
+INSTANTIATE_TEST_SUITE_P(Ways, StopImportTest, testing::ValuesIn(testsupport::JobStopWays()));
 
 struct AdviceCase {
   int added;  // races stored since the last compaction, after the import

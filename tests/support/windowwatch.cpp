@@ -1,9 +1,13 @@
 #include "windowwatch.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 namespace testsupport {
 
@@ -31,6 +35,38 @@ void WhenShown(const QString& objectName, std::function<void(QWidget*)> act, int
     });
   });
   timer->start(20);
+}
+
+WindowAnswerer::WindowAnswerer(const QString& objectName, std::function<void(QWidget*)> act)
+    : timer_(new QTimer) {
+  // The window answered last, so that a showing is answered once.
+  auto answered = std::make_shared<QPointer<QWidget>>();
+  QObject::connect(timer_, &QTimer::timeout, [objectName, act, answered, count = count_] {
+    QWidget* w = FindShownWindow(objectName);
+    if (w == nullptr || w == answered->data()) return;
+    *answered = w;
+    ++*count;
+    act(w);
+  });
+  timer_->start(20);
+}
+
+WindowAnswerer::~WindowAnswerer() { delete timer_; }
+
+const std::vector<JobStop>& JobStopWays() {
+  static const std::vector<JobStop> ways = {
+      {"the stop button",
+       [](QWidget* w) {
+         auto* stop = w->findChild<QPushButton*>(QStringLiteral("cmdStop"));
+         ASSERT_NE(stop, nullptr);
+         ASSERT_EQ(stop->text(), QStringLiteral("中止"));
+         stop->click();
+         EXPECT_FALSE(stop->isEnabled());
+       }},
+      {"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+      {"the close box", [](QWidget* w) { w->close(); }},
+  };
+  return ways;
 }
 
 }  // namespace testsupport
