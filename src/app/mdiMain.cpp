@@ -37,6 +37,8 @@
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"
 #include "data/frmToolImport.h"
+#include "marks/frmMarkList.h"
+#include "marks/frmMemoList.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -130,8 +132,6 @@ const QStringList& PendingCommands() {
       QStringLiteral("FileDLImage"),
       QStringLiteral("ShukeiYoso"),
       QStringLiteral("ShukeiChoice"),
-      QStringLiteral("ToolMark"),
-      QStringLiteral("ToolMemo"),
       QStringLiteral("LinkBet"),
   };
   return keys;
@@ -727,6 +727,10 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::SaveDataCommand();
     } else if (key == u"FileEnd") {
       // Closed below.
+    } else if (key == u"ToolMark") {
+      frmMarkList::ShowForm();
+    } else if (key == u"ToolMemo") {
+      frmMemoList::ShowForm();
     } else if (key == u"ToolFolder") {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
