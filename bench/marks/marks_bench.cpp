@@ -51,21 +51,19 @@ void MarkRacers(int n) {
       u"SELECT DISTINCT Ｔ出走選手.登録番号 FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = "
       u"Ｔレース.レースＩＤ WHERE Ｔレース.日付 = #"_s +
           vt::FormatDate(TheSetup().lastDay, u"yyyy/mm/dd"_s) + u"#"_s);
+  // Then the others by registration number.
+  const QString others = testing_db::Query(db, u"SELECT 登録番号 FROM Ｔ選手情報 ORDER BY 登録番号"_s);
+  QStringList ids = runners.split(u';', Qt::SkipEmptyParts);
+  for (const QString& id : others.split(u';', Qt::SkipEmptyParts)) {
+    if (!ids.contains(id)) ids << id;
+  }
   db.BeginTrans();
-  int marked = 0;
-  for (const QString& id : runners.split(u';', Qt::SkipEmptyParts)) {
-    if (marked == n) break;
+  for (int k = 0; k < n && k < ids.size(); ++k) {
     db.Execute(u"UPDATE Ｔ選手情報 SET マーク = %1, マーク設定日 = #2023/12/01# WHERE 登録番号 = %2"_s
-                   .arg(marked % 12 + 1)
-                   .arg(id));
-    ++marked;
+                   .arg(k % 12 + 1)
+                   .arg(ids[k]));
   }
   db.CommitTrans();
-  if (marked < n) {
-    db.Execute(
-        u"UPDATE Ｔ選手情報 SET マーク = 1, マーク設定日 = #2023/12/01# WHERE 登録番号 IN (SELECT TOP %1 "
-        u"登録番号 FROM Ｔ選手情報 WHERE マーク = 0 ORDER BY 登録番号)"_s.arg(n - marked));
-  }
 }
 
 // `perVenue` motors of each venue marked in their current use period.
@@ -127,6 +125,7 @@ void MarkList(benchmark::State& state, int intView) {
   MarkRacers(2000);
   MarkMotors(21);  // 504 motors
   vt::ListView list;
+  for (int c = 0; c < (intView == 0 ? 6 : 5); ++c) list.AddColumn(QString::number(c));
   for (auto _ : state) {
     list.ClearItems();
     const std::vector<marklists::ListRow> rows = intView == 0
