@@ -39,6 +39,8 @@
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"
 #include "data/frmToolImport.h"
+#include "marks/frmMarkList.h"
+#include "marks/frmMemoList.h"
 #include "odds/clsBet.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
@@ -129,8 +131,6 @@ constexpr MenuEntry kMainMenu[] = {
 const QStringList& PendingCommands() {
   // One key a line: the issue that builds a target takes out its line.
   static const QStringList keys = {
-      QStringLiteral("ToolMark"),
-      QStringLiteral("ToolMemo"),
   };
   return keys;
 }
@@ -729,6 +729,10 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::SaveDataCommand();
     } else if (key == u"FileEnd") {
       // Closed below.
+    } else if (key == u"ToolMark") {
+      frmMarkList::ShowForm();
+    } else if (key == u"ToolMemo") {
+      frmMemoList::ShowForm();
     } else if (key == u"ToolFolder") {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {

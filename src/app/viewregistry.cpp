@@ -1,6 +1,9 @@
 #include "app/viewregistry.h"
 
 #include "common/viewopeners.h"
+#include "marks/frmMarkList.h"
+#include "marks/frmMemoList.h"
+#include "marks/frmMarker.h"
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/frmOdds.h"
@@ -55,6 +58,11 @@ void RegisterViewOpeners() {
   ViewOpeners::Register(ViewOpeners::kSeiseki,
                         [](const ViewOpeners::OpenArgs& a) { frmSeiseki::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kOdds, [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
+
+  ViewOpeners::Register(ViewOpeners::kMarker,
+                        [](const ViewOpeners::OpenArgs& a) { frmMarker::ShowForm(a.datDate.value()); });
+  ViewOpeners::Register(ViewOpeners::kMarkList, [](const ViewOpeners::OpenArgs&) { frmMarkList::ShowForm(); });
+  ViewOpeners::Register(ViewOpeners::kMemoList, [](const ViewOpeners::OpenArgs&) { frmMemoList::ShowForm(); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

@@ -186,6 +186,8 @@ void ChildForm::ShowRefresh() {}
 void ChildForm::SaveFile(const QString&, int) {}
 void ChildForm::UpdateMarkRacer(int, int) {}
 void ChildForm::UpdateMarkMB(qint32, int, int, double, int) {}
+void ChildForm::UpdateMarkRacer() {}
+void ChildForm::UpdateMarkMB() {}
 void ChildForm::UpdateMemoRacer(int, const QString&) {}
 void ChildForm::UpdateMemoMB(qint32, int, int, double, const QString&) {}
 void ChildForm::Clear() {}
@@ -248,27 +250,75 @@ void ClearPredictionResults() {
   Send({u"frmAccount", u"frmChoice"}, [](ChildForm& f) { f.Clear(); });
 }
 
-void UpdateMarkRacer(int intSenshuID, int intMark) {
-  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmMember", u"frmMarker", u"frmRacerList",
-        u"frmRacerData", u"frmRacerSenreki", u"frmRacerRancking", u"frmMotorBoatData", u"frmMotorBoatSenreki",
-        u"frmMarkList", u"frmMemoList"},
-       [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); });
+namespace {
+
+// One walk over the loaded views: `call` on those of the listed classes,
+// the argument-less `marker` on the marked-entries view.
+void SendMark(std::initializer_list<QStringView> receivers, const std::function<void(ChildForm&)>& call,
+              void (ChildForm::*marker)()) {
+  QList<QPointer<ChildForm>> forms;
+  for (ChildForm* f : ChildForm::Forms()) forms.append(f);
+  for (const QPointer<ChildForm>& f : forms) {
+    if (f.isNull() || !ChildForm::Forms().contains(f.data())) continue;
+    if (In(receivers, f->Name())) {
+      call(*f);
+    } else if (f->Name() == u"frmMarker") {
+      ((*f).*marker)();
+    }
+  }
 }
 
-void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) {
-  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmMember", u"frmMarker", u"frmMotorBoatData",
-        u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmMarkList", u"frmMemoList"},
-       [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); });
+}  // namespace
+
+void SendRacerDataMark(int intSenshuID, int intMark) {
+  SendMark({u"frmMarkList", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking", u"frmShusohyo",
+            u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData", u"frmMotorBoatSenreki",
+            u"frmMemoList"},
+           [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); },
+           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkRacer));
 }
 
-void UpdateMemoRacer(int intSenshuID, const QString& strMemo) {
-  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmRacerData", u"frmMemoList"},
+void SendRacerDataMemo(int intSenshuID, const QString& strMemo) {
+  Send({u"frmMemoList", u"frmShusohyo", u"frmSetukan", u"frmSeiseki"},
        [&](ChildForm& f) { f.UpdateMemoRacer(intSenshuID, strMemo); });
 }
 
-void UpdateMemoMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, const QString& strMemo) {
-  Send({u"frmShusohyo", u"frmSetukan", u"frmSeiseki", u"frmMotorBoatData", u"frmMemoList"},
+void SendMotorBoatDataMark(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) {
+  SendMark({u"frmMarkList", u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmShusohyo", u"frmSetukan",
+            u"frmSeiseki", u"frmMember", u"frmMemoList"},
+           [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); },
+           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkMB));
+}
+
+void SendMotorBoatDataMemo(qint32 lngMBCode, int intJyo, int intNumber, double datChange,
+                           const QString& strMemo) {
+  Send({u"frmMemoList", u"frmShusohyo", u"frmSetukan", u"frmSeiseki"},
        [&](ChildForm& f) { f.UpdateMemoMB(lngMBCode, intJyo, intNumber, datChange, strMemo); });
+}
+
+void SendMarkListRacer(int intSenshuID, int intMark) {
+  SendMark({u"frmRacerData", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking", u"frmShusohyo",
+            u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData", u"frmMotorBoatSenreki",
+            u"frmMemoList"},
+           [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); },
+           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkRacer));
+}
+
+void SendMarkListMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) {
+  SendMark({u"frmMotorBoatData", u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmShusohyo",
+            u"frmSetukan", u"frmSeiseki", u"frmMember", u"frmMemoList"},
+           [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); },
+           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkMB));
+}
+
+void SendMemoListRacer(int intSenshuID) {
+  Send({u"frmRacerData", u"frmShusohyo", u"frmSetukan", u"frmSeiseki"},
+       [&](ChildForm& f) { f.UpdateMemoRacer(intSenshuID, QString()); });
+}
+
+void SendMemoListMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange) {
+  Send({u"frmMotorBoatData", u"frmShusohyo", u"frmSetukan", u"frmSeiseki"},
+       [&](ChildForm& f) { f.UpdateMemoMB(lngMBCode, intJyo, intNumber, datChange, QString()); });
 }
 
 }  // namespace ChildNotices

@@ -128,10 +128,14 @@ class ChildForm : public QWidget {
   virtual void SaveFile(const QString& strFileName, int intSaveType);
   // A racer's mark changed.
   virtual void UpdateMarkRacer(int intSenshuID, int intMark);
+  // Some racer's mark changed (frmMarker, which re-reads its list).
+  virtual void UpdateMarkRacer();
   // A motor's or boat's mark changed (MBCode 1 motor, 2 boat; venue, number,
   // use-start date as a day serial, mark). A motor/boat view ignores a
   // notice of the other MBCode.
   virtual void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark);
+  // Some motor's or boat's mark changed (frmMarker).
+  virtual void UpdateMarkMB();
   // A racer's memo changed.
   virtual void UpdateMemoRacer(int intSenshuID, const QString& strMemo);
   // A motor's or boat's memo changed.
@@ -203,11 +207,28 @@ void RefreshAfterInput();
 // Clear to the back-test and prediction-search views (the prediction
 // settings changed).
 void ClearPredictionResults();
-// The mark and memo notices, to every class that shows marks or memos of
-// that kind.
-void UpdateMarkRacer(int intSenshuID, int intMark);
-void UpdateMarkMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark);
-void UpdateMemoRacer(int intSenshuID, const QString& strMemo);
-void UpdateMemoMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, const QString& strMemo);
+
+// The mark and memo notices. Four windows change marks and memos; each of
+// their routines announces one changed item, after its row is committed,
+// through its own routine here, which reaches the open views of a fixed
+// list of classes (never the sender's own class, which updates itself
+// directly) in the order the views were made. The mark routines also call
+// the argument-less notice of an open frmMarker (it re-reads its list).
+// Arguments are the new state as stored: mark 0 is no mark, "" no memo;
+// MBCode 1 motor, 2 boat; datChange the use-start date as a day serial.
+//
+// frmRacerData: its mark and its memo.
+void SendRacerDataMark(int intSenshuID, int intMark);
+void SendRacerDataMemo(int intSenshuID, const QString& strMemo);
+// frmMotorBoatData: its mark and its memo.
+void SendMotorBoatDataMark(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark);
+void SendMotorBoatDataMemo(qint32 lngMBCode, int intJyo, int intNumber, double datChange,
+                           const QString& strMemo);
+// frmMarkList: a racer's or a motor's/boat's mark.
+void SendMarkListRacer(int intSenshuID, int intMark);
+void SendMarkListMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark);
+// frmMemoList: a racer's or a motor's/boat's memo deleted (sent as "").
+void SendMemoListRacer(int intSenshuID);
+void SendMemoListMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange);
 
 }  // namespace ChildNotices

@@ -150,4 +150,13 @@ void SaveMarkMemoFile() {
   ini.Save(strFile);
 }
 
+std::exception_ptr TrySaveMarkMemoFile() {
+  try {
+    SaveMarkMemoFile();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 }  // namespace basModule

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace basModule {
 
@@ -36,6 +37,10 @@ QString GetMarkMemoFileName(const QString& strDatabase);
 // ("INI ファイルへの書き込みに失敗しました。" and the cause); the file is
 // replaced whole or not at all.
 void SaveMarkMemoFile();
+// SaveMarkMemoFile with its failure returned, not raised: a writer whose
+// change is stored shows and announces it first and raises the failure
+// afterwards.
+std::exception_ptr TrySaveMarkMemoFile();
 
 }  // namespace basModule
 

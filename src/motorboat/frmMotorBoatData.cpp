@@ -253,12 +253,7 @@ void frmMotorBoatData::SaveMark() {
   mbmarkmemo::WriteMark(key_, intMark_);
   // The row is stored: the display and the other windows follow it even
   // when the backup file cannot be written, which is reported after.
-  std::exception_ptr backupFailure;
-  try {
-    basModule::SaveMarkMemoFile();
-  } catch (...) {
-    backupFailure = std::current_exception();
-  }
+  const std::exception_ptr backupFailure = basModule::TrySaveMarkMemoFile();
   ShowMark(intMark_);
   repaint();
   mbmarkmemo::SendMarkNotices(key_, intMark_);
@@ -269,12 +264,7 @@ void frmMotorBoatData::SaveMemo() {
   const QString memo = mbmarkmemo::TrimMemo(txtMemo_->text());
   mbmarkmemo::WriteMemo(key_, memo);
   strMemo_ = memo;
-  std::exception_ptr backupFailure;
-  try {
-    basModule::SaveMarkMemoFile();
-  } catch (...) {
-    backupFailure = std::current_exception();
-  }
+  const std::exception_ptr backupFailure = basModule::TrySaveMarkMemoFile();
   mbmarkmemo::SendMemoNotices(key_, memo);
   if (backupFailure) std::rethrow_exception(backupFailure);
 }

@@ -11,15 +11,11 @@
 
 #include <QString>
 
+#include "data/markmemowrite.h"
+
 namespace mbmarkmemo {
 
-struct MBKey {
-  qint16 Jyo = 0;
-  qint32 MBCode = 0;  // 1 motor, 2 boat
-  double UseStart = 0;
-  qint16 Number = 0;
-  bool operator==(const MBKey&) const = default;
-};
+using MBKey = markmemo::MBKey;
 
 // The mark 0..12 (0 without a row) and the memo ("" without a row).
 int ReadMark(const MBKey& key);

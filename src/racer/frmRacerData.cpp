@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <exception>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -45,21 +46,6 @@ double ToSerial(const QDate& d) { return vt::ToSerial(d); }
 
 const QString kTabCaptions[] = {u"成績詳細"_s, u"決まり手"_s, u"進入コース"_s,
                                 u"艇番"_s,     u"開催"_s,     u"レース場"_s};
-
-// The notices this window sends after it stored a mark or a memo, to the
-// classes that show them (the marked entries re-read their list whatever
-// the arguments). Never to itself.
-void SendMarkNotice(int intSenshuID, int intMark) {
-  ChildNotices::Send({u"frmMarkList", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking",
-                      u"frmShusohyo", u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData",
-                      u"frmMotorBoatSenreki", u"frmMemoList", u"frmMarker"},
-                     [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); });
-}
-
-void SendMemoNotice(int intSenshuID, const QString& strMemo) {
-  ChildNotices::Send({u"frmMemoList", u"frmShusohyo", u"frmSetukan", u"frmSeiseki"},
-                     [&](ChildForm& f) { f.UpdateMemoRacer(intSenshuID, strMemo); });
-}
 
 // The open racer history windows (any of them may close while another runs).
 QList<QPointer<ChildForm>> SenrekiForms() {
@@ -625,12 +611,15 @@ bool frmRacerData::SaveMarkRacer() {
   const int id = intSenshuID_, mark = intMark_;
   try {
     const vt::Nullable<double> date = racerdata::WriteMark(basData::RaceDatabase, id, mark, vt::Today());
-    basModule::SaveMarkMemoFile();
+    // The row is stored: the display and the other windows follow it even
+    // when the backup cannot be written, which is reported after.
+    const std::exception_ptr backupFailure = basModule::TrySaveMarkMemoFile();
     if (!self.isNull()) {
       ShowMark(mark, date);
       repaint();
     }
-    SendMarkNotice(id, mark);
+    ChildNotices::SendRacerDataMark(id, mark);
+    if (backupFailure) std::rethrow_exception(backupFailure);
   } catch (...) {
     if (!self.isNull()) {
       WriteFailed();
@@ -650,9 +639,10 @@ bool frmRacerData::SaveMemoRacer() {
   try {
     const vt::Nullable<double> date = racerdata::WriteMemo(basData::RaceDatabase, id, memo, vt::Today());
     if (!self.isNull()) grdUpdate_->SetTextMatrix(2, 1, racerdata::FormatUpdateDate(date));
-    basModule::SaveMarkMemoFile();
-    SendMemoNotice(id, memo);
+    const std::exception_ptr backupFailure = basModule::TrySaveMarkMemoFile();
+    ChildNotices::SendRacerDataMemo(id, memo);
     if (!self.isNull()) strMemo_ = memo;
+    if (backupFailure) std::rethrow_exception(backupFailure);
   } catch (...) {
     if (!self.isNull()) {
       blnMemoFailed_ = true;

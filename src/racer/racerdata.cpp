@@ -11,6 +11,7 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/basMenu.h"
+#include "data/markmemowrite.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -31,27 +32,6 @@ vt::Recordset SeekRacer(vt::Database& db, int intSenshuID) {
   rs.SetIndex(u"主キー"_s);
   rs.Seek(u"=", {intSenshuID});
   return rs;
-}
-
-// Edits the racer's row in one transaction: `assign` sets the fields.
-template <class Assign>
-void EditRacer(vt::Database& db, int intSenshuID, Assign assign) {
-  db.BeginTrans();
-  try {
-    vt::Recordset rs = SeekRacer(db, intSenshuID);
-    rs.Edit();
-    assign(rs);
-    rs.Update();
-    rs.Close();
-    db.CommitTrans();
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
-}
-
-vt::Variant DateOrNull(const vt::Nullable<double>& d) {
-  return d.hasValue() ? vt::Variant::Date(d.value()) : vt::Variant(vt::null);
 }
 
 }  // namespace
@@ -310,12 +290,7 @@ KibetsuSeiseki ReadKibetsuSeiseki(vt::Database& db, int intSenshuID, int intKiCo
 // ------------------------------------------------------------------ mark and memo
 
 vt::Nullable<double> WriteMark(vt::Database& db, int intSenshuID, int intMark, double datToday) {
-  const vt::Nullable<double> date = intMark != 0 ? vt::Nullable<double>(std::trunc(datToday)) : vt::null;
-  EditRacer(db, intSenshuID, [&](vt::Recordset& rs) {
-    rs.Fields(u"マーク"_s) = intMark;
-    rs.Fields(u"マーク設定日"_s) = DateOrNull(date);
-  });
-  return date;
+  return markmemo::WriteRacerMark(db, intSenshuID, intMark, datToday);
 }
 
 QString TrimMemo(const QString& strMemo) {
@@ -327,13 +302,7 @@ QString TrimMemo(const QString& strMemo) {
 }
 
 vt::Nullable<double> WriteMemo(vt::Database& db, int intSenshuID, const QString& strMemo, double datToday) {
-  const QString memo = TrimMemo(strMemo);
-  const vt::Nullable<double> date = !memo.isEmpty() ? vt::Nullable<double>(std::trunc(datToday)) : vt::null;
-  EditRacer(db, intSenshuID, [&](vt::Recordset& rs) {
-    rs.Fields(u"メモ"_s) = memo;
-    rs.Fields(u"メモ設定日"_s) = DateOrNull(date);
-  });
-  return date;
+  return markmemo::WriteRacerMemo(db, intSenshuID, TrimMemo(strMemo), datToday);
 }
 
 }  // namespace racerdata

@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, AMethodChangeRefreshesEachPredictionViewExactlyOnce) {
   EXPECT_TRUE(Receivers(views, u"ShowRefresh"_s).isEmpty());
 }
 
-TEST_F(MainWindowTest, TheNoticesReachTheirClassesOnly) {
+TEST_F(MainWindowTest, ThePredictionNoticesReachTheirClassesOnly) {
   OpenMain();
   auto views = OpenAllKinds();
   auto check = [&](const std::function<void()>& send, const QString& call, QStringList expected) {
@@ -251,20 +251,6 @@ TEST_F(MainWindowTest, TheNoticesReachTheirClassesOnly) {
     expected.sort();
     EXPECT_EQ(Receivers(views, call), expected) << call.toStdString();
   };
-  check([] { ChildNotices::UpdateMarkRacer(4012, 3); }, u"UpdateMarkRacer 4012 3"_s,
-        {u"frmShusohyo"_s, u"frmSetukan"_s, u"frmSeiseki"_s, u"frmMember"_s, u"frmMarker"_s,
-         u"frmRacerList"_s, u"frmRacerData"_s, u"frmRacerSenreki"_s, u"frmRacerRancking"_s, u"frmMotorData"_s,
-         u"frmBoatData"_s, u"frmMotorSenreki"_s, u"frmBoatSenreki"_s, u"frmMarkList"_s, u"frmMemoList"_s});
-  check([] { ChildNotices::UpdateMarkMB(1, 12, 34, 45000, 5); }, u"UpdateMarkMB 1 12 34 45000 5"_s,
-        {u"frmShusohyo"_s, u"frmSetukan"_s, u"frmSeiseki"_s, u"frmMember"_s, u"frmMarker"_s,
-         u"frmMotorData"_s, u"frmBoatData"_s, u"frmMotorSenreki"_s, u"frmBoatSenreki"_s,
-         u"frmMotorRancking"_s, u"frmBoatRancking"_s, u"frmMarkList"_s, u"frmMemoList"_s});
-  check([] { ChildNotices::UpdateMemoRacer(4012, u"伸び良し"_s); }, u"UpdateMemoRacer 4012 伸び良し"_s,
-        {u"frmShusohyo"_s, u"frmSetukan"_s, u"frmSeiseki"_s, u"frmRacerData"_s, u"frmMemoList"_s});
-  check([] { ChildNotices::UpdateMemoMB(2, 1, 7, 45001, u"ターン○"_s); },
-        u"UpdateMemoMB 2 1 7 45001 ターン○"_s,
-        {u"frmShusohyo"_s, u"frmSetukan"_s, u"frmSeiseki"_s, u"frmMotorData"_s, u"frmBoatData"_s,
-         u"frmMemoList"_s});
   check([] { ChildNotices::ClearPredictionResults(); }, u"Clear"_s, {u"frmAccount"_s, u"frmChoice"_s});
   check([] { ChildNotices::RefreshPredictionWindows(); }, u"ShowRefresh"_s,
         {u"frmShusohyo"_s, u"frmSeiseki"_s, u"frmOdds"_s});

@@ -187,8 +187,8 @@ TEST_F(ShusohyoWindow, MembersReadTheRaceShown) {
   EXPECT_EQ(testsupport::Raised([&] { f.SenshuName(0); }).first, vt::ErrSubscript);
 
   // The name cells as the series window copies them.
-  ChildNotices::UpdateMarkRacer(4002, 3);
-  ChildNotices::UpdateMemoRacer(4002, u"出足◎"_s);
+  ChildNotices::SendRacerDataMark(4002, 3);
+  ChildNotices::SendRacerDataMemo(4002, u"出足◎"_s);
   EXPECT_EQ(f.SenshuMarkColor(2), basData::GetMarkColor(3));
   EXPECT_FALSE(f.SenshuMemoIcon(2).isNull());
   EXPECT_EQ(f.SenshuMarkColor(1), 0u);

@@ -127,18 +127,18 @@ TEST_F(MemberWindow, MarkNoticesColourTheRightRowsAfterASort) {
   racertest::ClickAt(List(), 1, 1);  // registration numbers, descending
   EXPECT_EQ(Ids().first(), u"4105"_s);
   const double motors = vt::ToSerial(2014, 1, 10), boats = vt::ToSerial(2013, 12, 1);
-  ChildNotices::UpdateMarkMB(1, 1, 17, motors, 7);
+  ChildNotices::SendMarkListMB(1, 1, 17, motors, 7);
   EXPECT_EQ(Back(RowOf(4103), 10), basData::GetMarkColor(7));
   EXPECT_EQ(Back(RowOf(4103), 14), 0u);
-  ChildNotices::UpdateMarkMB(2, 1, 43, boats, 8);
+  ChildNotices::SendMarkListMB(2, 1, 43, boats, 8);
   EXPECT_EQ(Back(RowOf(4105), 14), basData::GetMarkColor(8));
   // Another venue, or a use period that is not the current one: nothing.
-  ChildNotices::UpdateMarkMB(1, 2, 18, motors, 9);
-  ChildNotices::UpdateMarkMB(1, 1, 18, boats, 9);
+  ChildNotices::SendMarkListMB(1, 2, 18, motors, 9);
+  ChildNotices::SendMarkListMB(1, 1, 18, boats, 9);
   EXPECT_EQ(Back(RowOf(4104), 10), 0u);
-  ChildNotices::UpdateMarkRacer(4105, 2);
+  ChildNotices::SendRacerDataMark(4105, 2);
   EXPECT_EQ(Back(RowOf(4105), 0), basData::GetMarkColor(2));
-  ChildNotices::UpdateMarkRacer(4104, 2);  // not in Ｔ選手情報: never found
+  ChildNotices::SendRacerDataMark(4104, 2);  // not in Ｔ選手情報: never found
   EXPECT_EQ(Back(RowOf(4104), 0), 0u);
 }
 

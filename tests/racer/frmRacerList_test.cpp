@@ -181,12 +181,12 @@ TEST_F(RacerListWindow, TheFilterKeepsTheNewestTermsRacers) {
 
 TEST_F(RacerListWindow, TheMarkNoticeChangesTheIconOfAListedRacerOnly) {
   Open(4012, u"ｱ"_s);
-  ChildNotices::UpdateMarkRacer(4012, 3);
+  ChildNotices::SendRacerDataMark(4012, 3);
   EXPECT_EQ(List().ItemIcon(1), 11);
-  ChildNotices::UpdateMarkRacer(4013, 5);
-  ChildNotices::UpdateMarkRacer(4013, 0);
+  ChildNotices::SendRacerDataMark(4013, 5);
+  ChildNotices::SendRacerDataMark(4013, 0);
   EXPECT_EQ(List().ItemIcon(2), 4);
-  ChildNotices::UpdateMarkRacer(4150, 3);  // not listed
+  ChildNotices::SendRacerDataMark(4150, 3);  // not listed
   EXPECT_EQ(List().ItemIcon(1), 11);
   // Group rows never change.
   Index()->findChild<QComboBox*>(u"cboViewMode"_s)->setCurrentIndex(1);
@@ -194,7 +194,7 @@ TEST_F(RacerListWindow, TheMarkNoticeChangesTheIconOfAListedRacerOnly) {
   QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {},
                     Tree().visualItemRect(Tree().selectedItems().first()).center());
   EXPECT_EQ(Keys().first(), u"3000#"_s);
-  ChildNotices::UpdateMarkRacer(3100, 3);
+  ChildNotices::SendRacerDataMark(3100, 3);
   EXPECT_EQ(List().ItemIcon(List().FindItem(u"3100#"_s)), 1);
 }
 

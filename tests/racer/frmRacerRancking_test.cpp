@@ -262,13 +262,13 @@ TEST_F(RanckingWindow, AReversedPeriodIsRefusedAndAnEmptyOneSaysSo) {
 
 TEST_F(RanckingWindow, TheMarkNoticeRecoloursOnlyTheRacersName) {
   Run();
-  ChildNotices::UpdateMarkRacer(4003, 5);
+  ChildNotices::SendRacerDataMark(4003, 5);
   EXPECT_EQ(Back(3, 1), basData::GetMarkColor(5));
   EXPECT_EQ(Back(3, 2), 0u);
-  ChildNotices::UpdateMarkRacer(4003, 0);
+  ChildNotices::SendRacerDataMark(4003, 0);
   EXPECT_EQ(Back(3, 1), 0u);
-  ChildNotices::UpdateMarkRacer(4999, 5);
-  ChildNotices::UpdateMarkRacer(0, 5);  // the row without a name stays
+  ChildNotices::SendRacerDataMark(4999, 5);
+  ChildNotices::SendRacerDataMark(0, 5);  // the row without a name stays
   EXPECT_EQ(Back(5, 1), 0u);
 }
 

@@ -188,12 +188,12 @@ TEST_F(SenrekiWindow, TheMarkNoticeRecolursTheNameOfTheRacerShown) {
   auto back = [] { return HistoryChild<QLabel>(u"lblName"_s)->palette().color(QPalette::Window); };
   auto fore = [] { return HistoryChild<QLabel>(u"lblName"_s)->palette().color(QPalette::WindowText); };
   EXPECT_EQ(back(), vt::ToQColor(0x888000));
-  ChildNotices::UpdateMarkRacer(4322, 3);
+  ChildNotices::SendRacerDataMark(4322, 3);
   EXPECT_EQ(back(), vt::ToQColor(0x888000));
-  ChildNotices::UpdateMarkRacer(4321, 3);
+  ChildNotices::SendRacerDataMark(4321, 3);
   EXPECT_EQ(back(), vt::ToQColor(basData::GetMarkColor(3)));
   EXPECT_EQ(fore(), vt::ToQColor(0x660000));
-  ChildNotices::UpdateMarkRacer(4321, 0);
+  ChildNotices::SendRacerDataMark(4321, 0);
   EXPECT_EQ(back(), vt::ToQColor(0x888000));
   EXPECT_EQ(fore(), vt::ToQColor(0xFFFFDD));
 }

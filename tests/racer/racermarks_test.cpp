@@ -113,8 +113,10 @@ TEST_F(RacerMarks, NoMarkIsStoredWithoutDateBackedUpAndAnnouncedToTheListedClass
   EXPECT_EQ(
       Receivers(u"mark 4321 0"_s),
       (QStringList{u"frmMemoList"_s, u"frmBoatSenreki"_s, u"frmShusohyo"_s, u"frmSetukan"_s, u"frmSeiseki"_s,
-                   u"frmMember"_s, u"frmMarker"_s, u"frmRacerList"_s, u"frmRacerSenreki"_s, u"frmMotorData"_s,
+                   u"frmMember"_s, u"frmRacerList"_s, u"frmRacerSenreki"_s, u"frmMotorData"_s,
                    u"frmMotorSenreki"_s, u"frmBoatData"_s, u"frmRacerRancking"_s, u"frmMarkList"_s}));
+  // The marked entries are told, without arguments, in their turn.
+  EXPECT_EQ(log_.indexOf(u"frmMarker mark"_s), 6);
   EXPECT_EQ(log_.size(), 14);
   EXPECT_EQ(Child<QLabel>(u"lblNameFrame"_s)->palette().color(QPalette::Window), QColor(0x00, 0x80, 0x88));
   EXPECT_FALSE(Child<QLabel>(u"imgMark"_s)->isVisible());
@@ -124,7 +126,7 @@ TEST_F(RacerMarks, NoMarkIsStoredWithoutDateBackedUpAndAnnouncedToTheListedClass
   ChooseMark(2);
   EXPECT_EQ(Mark(), u"2|"_s + TodayText());
   EXPECT_EQ(Backup(u"Mark"_s, u"Racer0001"_s), u"4321,2,2024/06/15"_s);
-  EXPECT_EQ(Receivers(u"mark 4321 2"_s).size(), 14);
+  EXPECT_EQ(Receivers(u"mark 4321 2"_s).size(), 13);
   EXPECT_EQ(Grid(u"grdUpdate"_s).TextMatrix(1, 1), u"2024/06/15"_s);
   EXPECT_EQ(Child<QLabel>(u"lblNameFrame"_s)->palette().color(QPalette::Window),
             vt::ToQColor(basData::GetMarkColor(2)));
@@ -217,14 +219,14 @@ TEST_F(RacerMarks, NoticesReceivedChangeOnlyTheDisplayOfTheirRacer) {
   EXPECT_EQ(Child<QLabel>(u"lblNameFrame"_s)->palette().color(QPalette::Window),
             vt::ToQColor(basData::GetMarkColor(5)));
   // No mark: no date, as the database holds none.
-  ChildNotices::UpdateMarkRacer(4321, 0);
+  ChildNotices::SendMarkListRacer(4321, 0);
   EXPECT_EQ(Grid(u"grdUpdate"_s).TextMatrix(1, 1), QString());
   EXPECT_FALSE(Child<QLabel>(u"imgMark"_s)->isVisible());
 
   Box()->setText(u"未保存"_s);
   w.UpdateMemoRacer(4000, u"他の選手"_s);
   EXPECT_EQ(Box()->text(), u"未保存"_s);
-  ChildNotices::UpdateMemoRacer(4321, u"別の窓で"_s);
+  w.UpdateMemoRacer(4321, u"別の窓で"_s);
   EXPECT_EQ(Box()->text(), u"別の窓で"_s);
   EXPECT_EQ(Grid(u"grdUpdate"_s).TextMatrix(2, 1), QString());
   // Nothing is written, neither now nor when the window closes.
@@ -257,7 +259,7 @@ TEST_F(RacerMarks, AMemoThatCannotBeWrittenWhileClosingIsReportedOnce) {
   EXPECT_EQ(Window(), nullptr);
 }
 
-TEST_F(RacerMarks, AFailedBackupKeepsTheStoredMarkReportsAndCloses) {
+TEST_F(RacerMarks, AFailedBackupKeepsTheStoredMarkAnnouncesItReportsAndCloses) {
   OpenViews();
   Show(4321);
   log_.clear();
@@ -266,7 +268,8 @@ TEST_F(RacerMarks, AFailedBackupKeepsTheStoredMarkReportsAndCloses) {
   ChooseMark(4);
   EXPECT_EQ(Mark(), u"4|"_s + TodayText());
   EXPECT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(log_.isEmpty());
+  // The other windows follow what the database holds.
+  EXPECT_EQ(Receivers(u"mark 4321 4"_s).size(), 13);
   EXPECT_EQ(Window(), nullptr);
 }
 

@@ -35,6 +35,7 @@ class RecordingView : public ChildForm {
   void UpdateMarkRacer(int intSenshuID, int intMark) override {
     *log_ << QStringLiteral("%1 mark %2 %3").arg(Tag()).arg(intSenshuID).arg(intMark);
   }
+  void UpdateMarkRacer() override { *log_ << QStringLiteral("%1 mark").arg(Tag()); }
   void UpdateMemoRacer(int intSenshuID, const QString& strMemo) override {
     *log_ << QStringLiteral("%1 memo %2 %3").arg(Tag()).arg(intSenshuID).arg(strMemo);
   }
