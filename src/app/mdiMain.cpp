@@ -43,6 +43,8 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "racecard/frmKaisaiList.h"
+#include "racer/frmRacerList.h"
 
 namespace {
 
@@ -126,13 +128,6 @@ const QStringList& PendingCommands() {
   static const QStringList keys = {
       QStringLiteral("FileDLData"),
       QStringLiteral("FileDLImage"),
-      QStringLiteral("ViewRace"),
-      QStringLiteral("ViewSenshu"),
-      QStringLiteral("ViewMotor"),
-      QStringLiteral("ViewBoat"),
-      QStringLiteral("ShukeiSenshu"),
-      QStringLiteral("ShukeiMotor"),
-      QStringLiteral("ShukeiBoat"),
       QStringLiteral("ShukeiYoso"),
       QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),
@@ -716,6 +711,16 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       if (ChildForm* form = ChildForm::FindByTag(key)) form->ShowChild();
     } else if (PendingCommands().contains(key)) {
       // Not in this program yet.
+    } else if (key == u"ViewMotor") {
+      basMenu::ShowMotorCommand();
+    } else if (key == u"ViewBoat") {
+      basMenu::ShowBoatCommand();
+    } else if (key == u"ShukeiSenshu" || key == u"ShukeiMotor" || key == u"ShukeiBoat") {
+      basMenu::ShowShukeiCommand(key);
+    } else if (key == u"ViewRace") {
+      frmKaisaiList::ShowForm();
+    } else if (key == u"ViewSenshu") {
+      frmRacerList::ShowForm(0, QString());
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

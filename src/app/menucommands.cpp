@@ -14,7 +14,11 @@
 #include "data/frmContact.h"
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatRancking.h"
+#include "motorboat/frmMotorBoatSelect.h"
 #include "platform/ui.h"
+#include "racer/frmRacerRancking.h"
 
 namespace basMenu {
 
@@ -81,6 +85,33 @@ void SaveDataCommand() {
     vt::DoEvents();
     if (form.isNull()) return;
     form->SaveFile(dlg.Filename(), dlg.FilterIndex());
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+namespace {
+
+void ShowMotorBoatCommand(qint16 intMotorBoat) {
+  frmMotorBoatSelect dlg(mdiMain::Instance());
+  dlg.MotorBoat = intMotorBoat;
+  if (dlg.ShowForm()) {
+    frmMotorBoatData::GetInstance(intMotorBoat).ShowForm(dlg.Jyo(), dlg.Number(), dlg.UseStartDate());
+  }
+}
+
+}  // namespace
+
+void ShowMotorCommand() { ShowMotorBoatCommand(1); }
+void ShowBoatCommand() { ShowMotorBoatCommand(2); }
+
+void ShowShukeiCommand(const QString& strKey) {
+  try {
+    if (strKey == u"ShukeiSenshu") {
+      frmRacerRancking::ShowForm();
+    } else if (strKey == u"ShukeiMotor" || strKey == u"ShukeiBoat") {
+      frmMotorBoatRancking::ShowForm(strKey == u"ShukeiMotor" ? 1 : 2);
+    }
   } catch (...) {
     basModule::ShowErrorMessage();
   }

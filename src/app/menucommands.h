@@ -3,6 +3,8 @@
 // than bring a view to the front. Each runs inside its command's event and
 // reports its own failures (basModule::ShowErrorMessage); none raises.
 
+#include <QString>
+
 namespace basMenu {
 
 // The data download: with `blnContact` the vendor's data-status list is
@@ -20,6 +22,15 @@ void ImportDataCommand();
 // names (in the documents folder, "BoatData" at first), as a text table,
 // CSV or ticket list, as far as the view offers them (SaveTypeCount).
 void SaveDataCommand();
+
+// ViewMotor / ViewBoat: the selection dialog of a motor / a boat, then the
+// data window of the one chosen.
+void ShowMotorCommand();
+void ShowBoatCommand();
+// The rankings of the Shukei menu: ShukeiSenshu, ShukeiMotor, ShukeiBoat
+// show the racer, motor or boat rankings (made on first use), restored when
+// minimised, focused.
+void ShowShukeiCommand(const QString& strKey);
 
 // ToolDBUse: switches between the normal and the eve-edition database:
 // every view is closed, the other file is checked and opened, the menu,

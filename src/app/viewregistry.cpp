@@ -1,8 +1,15 @@
 #include "app/viewregistry.h"
 
 #include "common/viewopeners.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatSenreki.h"
 #include "printing/basPrint.h"
+#include "racecard/frmKaisaiList.h"
+#include "racecard/frmShusohyo.h"
+#include "racer/frmMember.h"
 #include "racer/frmRacerData.h"
+#include "racer/frmRacerList.h"
+#include "racer/frmRacerSenreki.h"
 
 namespace basModule {
 
@@ -15,10 +22,34 @@ void RegisterViewOpeners() {
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
 
+  ViewOpeners::Register(ViewOpeners::kRacerList, [](const ViewOpeners::OpenArgs& a) {
+    frmRacerList::ShowForm(a.intSenshuID, a.strSelInitial);
+  });
   ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
     frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
   });
+  ViewOpeners::Register(ViewOpeners::kMember, [](const ViewOpeners::OpenArgs& a) {
+    frmMember::ShowForm(a.datDate.value(), a.intJyo);
+  });
+  ViewOpeners::Register(ViewOpeners::kRacerSenreki,
+                        [](const ViewOpeners::OpenArgs& a) { frmRacerSenreki::ShowForm(a.intSenshuID); });
 
+  ViewOpeners::Register(ViewOpeners::kMotorBoatData, [](const ViewOpeners::OpenArgs& a) {
+    frmMotorBoatData::GetInstance(static_cast<qint16>(a.intMotorBoat))
+        .ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value(),
+                  a.datKikanFrom.valueOr(0), a.datKikanTo.valueOr(0));
+  });
+  ViewOpeners::Register(ViewOpeners::kMotorBoatSenreki, [](const ViewOpeners::OpenArgs& a) {
+    frmMotorBoatSenreki& f = frmMotorBoatSenreki::GetInstance(static_cast<qint16>(a.intMotorBoat));
+    f.ShowChild();
+    f.ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value());
+  });
+
+  ViewOpeners::Register(ViewOpeners::kKaisaiList, [](const ViewOpeners::OpenArgs& a) {
+    frmKaisaiList::ShowForm(a.datDate.valueOr(0), a.intJyo, a.intRNumber);
+  });
+  ViewOpeners::Register(ViewOpeners::kShusohyo,
+                        [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

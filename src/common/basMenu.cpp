@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "common/basRegistry.h"
+#include "platform/popupmenu.h"
 #include "platform/ui.h"
 
 namespace basMenu {
@@ -126,6 +127,18 @@ void OpenUrl(const QString& strUrl) {
 }
 
 void OpenLinkUrl(const QString& strKey) { OpenUrl(GetLinkUrl(strKey)); }
+
+int BuildWebMenu(vt::PopupMenu& pmu, std::span<const WebMenuItem> items) {
+  const int web = pmu.AddItem(QStringLiteral("Web情報"), 0, -1, QStringLiteral("Web"));
+  for (const WebMenuItem& item : items) {
+    pmu.AddItem(QString::fromUtf16(item.caption), web, -1, QString::fromUtf16(item.key));
+  }
+  return web;
+}
+
+void PopupWebMenu(vt::PopupMenu& pmu, const QWidget& button) {
+  pmu.Popup(pmu.IndexOf(QStringLiteral("Web")), button.mapToGlobal(QPoint(0, button.height())));
+}
 
 void SetSmallIcon(QWidget* hwnd, const QIcon& hIcon) {
   if (hwnd == nullptr) return;

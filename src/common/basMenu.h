@@ -9,9 +9,14 @@
 
 #include <QString>
 #include <functional>
+#include <span>
 
 class QIcon;
 class QWidget;
+
+namespace vt {
+class PopupMenu;
+}
 
 namespace basMenu {
 
@@ -54,6 +59,18 @@ bool ShellOpen(const QString& strTarget);
 // function restores the desktop.
 using ShellHook = std::function<void(const QString& strTarget)>;
 void SetShellHook(ShellHook hook);
+
+// A view's "Web情報" menu: one top item "Web情報" keyed "Web" and below it
+// the view's items (a caption "-" is a separator); the views open the
+// pages of the clicked item's key themselves.
+struct WebMenuItem {
+  const char16_t* key;
+  const char16_t* caption;
+};
+// Adds the menu to `pmu`; returns the top item.
+int BuildWebMenu(vt::PopupMenu& pmu, std::span<const WebMenuItem> items);
+// Opens the items below "Web" just below the button's top-left corner.
+void PopupWebMenu(vt::PopupMenu& pmu, const QWidget& button);
 
 // A view's small window icon (the title bar of its child window).
 void SetSmallIcon(QWidget* hwnd, const QIcon& hIcon);

@@ -107,7 +107,7 @@ void frmMsgBox::Layout(const QString& message, qint32 buttons, const QString& ti
   if (iconIndex_ != 0) {
     imgImage_->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
     imgImage_->show();
-    if (iconIndex_ != 3) QApplication::beep();
+    if (iconIndex_ != 3) vt::Beep();
   } else {
     imgImage_->hide();
   }

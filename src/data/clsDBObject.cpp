@@ -7,7 +7,9 @@ namespace {
 const QString kUserVersion = QStringLiteral("UserVersion");
 
 // Each SQL text is one literal of the catalogue, split only for the width
-// of the source.
+// of the source. The motor and boat queries order by the race's key, which
+// the join makes the entrant's: so the engine reads the venue's races of the
+// period first instead of every entrant of the period (tag 2.3).
 const SavedQuery kQueries[] = {
     {u"Ｑ開催", 2.0f,  // 1
      u"PARAMETERS KaisaiDate DateTime, Jyo Byte; SELECT 日付, Ｔ開催日.場コード, Ｔ開催日.開催ＩＤ, "
@@ -113,7 +115,7 @@ const SavedQuery kQueries[] = {
      u" INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"
      u" WHERE (Ｔ出走選手.登録番号 = [SenshuID]) And (Ｔ出走選手.レースＩＤ Between [RaceIDFrom]"
      u" And [RaceIDTo]) And (競走成績 = True) ORDER BY Ｔ出走選手.レースＩＤ;"},
-    {u"Ｑモーター戦歴", 2.2f,  // 11
+    {u"Ｑモーター戦歴", 2.3f,  // 11
      u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT "
      u"Ｔ出走選手.レースＩＤ, 艇番, Ｔ出走選手.登録番号, 開催参加日, 展示タイム, 展示タイム順位, "
      u"チルト, プロペラ, ピストンリング, ピストン, シリンダ, クランクシャフト, ギアケース, "
@@ -125,8 +127,8 @@ const SavedQuery kQueries[] = {
      u" And (Ｔレース.場コード = Ｔ開催日.場コード)) INNER JOIN Ｔ開催情報"
      u" ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE (モーター番号 = [IDNumber])"
      u" And (Ｔレース.レースＩＤ Between [RaceIDFrom] And [RaceIDTo]) And (Ｔレース.場コード = [Jyo])"
-     u" And (競走成績 = True) ORDER BY Ｔ出走選手.レースＩＤ;"},
-    {u"Ｑボート戦歴", 2.2f,  // 12
+     u" And (競走成績 = True) ORDER BY Ｔレース.レースＩＤ;"},
+    {u"Ｑボート戦歴", 2.3f,  // 12
      u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT "
      u"Ｔ出走選手.レースＩＤ, 艇番, Ｔ出走選手.登録番号, 開催参加日, 展示タイム, 展示タイム順位, "
      u"チルト, プロペラ, ピストンリング, ピストン, シリンダ, クランクシャフト, ギアケース, "
@@ -138,7 +140,7 @@ const SavedQuery kQueries[] = {
      u" And (Ｔレース.場コード = Ｔ開催日.場コード)) INNER JOIN Ｔ開催情報"
      u" ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE (ボート番号 = [IDNumber])"
      u" And (Ｔレース.レースＩＤ Between [RaceIDFrom] And [RaceIDTo]) And (Ｔレース.場コード = [Jyo])"
-     u" And (競走成績 = True) ORDER BY Ｔ出走選手.レースＩＤ;"},
+     u" And (競走成績 = True) ORDER BY Ｔレース.レースＩＤ;"},
     {u"Ｑ選手成績", 2.1f,  // 13
      u"PARAMETERS SenshuID Long, RaceIDFrom Long, RaceIDTo Long; SELECT 艇番, 展示タイム順位, 着順, "
      u"進入コース, Ｓタイミング, Ｓ順位, 決まり手コード, 選手着順点, 事故点, 能力指数点, 的中払戻金, "
@@ -148,7 +150,7 @@ const SavedQuery kQueries[] = {
      u" And (Ｔレース.場コード = Ｔ開催日.場コード)) INNER JOIN Ｔ開催情報"
      u" ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE (登録番号 = [SenshuID])"
      u" And (Ｔ出走選手.レースＩＤ Between [RaceIDFrom] And [RaceIDTo]) And (競走成績 = True);"},
-    {u"Ｑモーター成績", 2.1f,  // 14
+    {u"Ｑモーター成績", 2.3f,  // 14
      u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT 登録番号, 級コード, "
      u"開催参加日, 勝率, 展示タイム, 展示タイム順位, 着順, レースタイム, 選手着順点, ＭＢ着順点, "
      u"的中払戻金, 人気, Ｔレース.日付, Ｒグレードコード, 競走種別コード, 距離, 有効艇数, "
@@ -157,8 +159,8 @@ const SavedQuery kQueries[] = {
      u" ON (Ｔレース.場コード = Ｔ開催日.場コード) And (Ｔレース.日付 = Ｔ開催日.日付))"
      u" INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"
      u" WHERE (モーター番号 = [IDNumber]) And (Ｔレース.レースＩＤ Between [RaceIDFrom] And [RaceIDTo])"
-     u" And (Ｔレース.場コード = [Jyo]) And (競走成績 = True) ORDER BY Ｔ出走選手.レースＩＤ;"},
-    {u"Ｑボート成績", 2.1f,  // 15
+     u" And (Ｔレース.場コード = [Jyo]) And (競走成績 = True) ORDER BY Ｔレース.レースＩＤ;"},
+    {u"Ｑボート成績", 2.3f,  // 15
      u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT 登録番号, 級コード, "
      u"開催参加日, 勝率, 展示タイム, 展示タイム順位, 着順, レースタイム, 選手着順点, ＭＢ着順点, "
      u"的中払戻金, 人気, Ｔレース.日付, Ｒグレードコード, 競走種別コード, 距離, 有効艇数, "
@@ -167,7 +169,7 @@ const SavedQuery kQueries[] = {
      u" ON (Ｔレース.場コード = Ｔ開催日.場コード) And (Ｔレース.日付 = Ｔ開催日.日付))"
      u" INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"
      u" WHERE (ボート番号 = [IDNumber]) And (Ｔレース.レースＩＤ Between [RaceIDFrom] And [RaceIDTo])"
-     u" And (Ｔレース.場コード = [Jyo]) And (競走成績 = True) ORDER BY Ｔ出走選手.レースＩＤ;"},
+     u" And (Ｔレース.場コード = [Jyo]) And (競走成績 = True) ORDER BY Ｔレース.レースＩＤ;"},
     {u"Ｑ予想紙用選手成績", 2.1f,  // 16
      u"PARAMETERS SenshuID1 Short, SenshuID2 Short, SenshuID3 Short, SenshuID4 Short, SenshuID5 Short, "
      u"SenshuID6 Short, RaceIDFrom Long, RaceIDTo Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, 登録番号, "

@@ -29,6 +29,23 @@ BusyCursor::~BusyCursor() {
 
 void DoEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
 
+namespace {
+std::function<void()>& BeepHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void Beep() {
+  if (BeepHook()) {
+    BeepHook()();
+  } else {
+    QApplication::beep();
+  }
+}
+
+void SetBeepHook(std::function<void()> hook) { BeepHook() = std::move(hook); }
+
 void WhenOnScreen(QWidget* w, std::function<void()> fn, int timeoutMs) {
   // The window system tells of the exposure through its event queue, after
   // the events already posted: look again until it has.

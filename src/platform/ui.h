@@ -3,6 +3,7 @@
 // the mouse pointer, letting pending window events run.
 
 #include <QFont>
+#include <QRect>
 #include <Qt>
 #include <functional>
 
@@ -13,6 +14,10 @@ namespace vt {
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 inline constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
+// A widget's geometry given in twips, as the windows are laid out.
+inline QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
 
 // "Meiryo UI" 9 pt where it exists, else the system's Japanese UI font.
 QFont DialogFont();
@@ -24,6 +29,11 @@ void RestoreCursor();
 
 // Runs the window events that are waiting (the language's DoEvents).
 void DoEvents();
+
+// The system's beep, for an input that was refused. Tests see each beep
+// instead through a hook (an empty function restores the beep).
+void Beep();
+void SetBeepHook(std::function<void()> hook);
 
 // Runs `fn` once, as soon as the (shown) window `w` is on screen and
 // painted, or after `timeoutMs` when the window system never says so;

@@ -312,7 +312,7 @@ bool frmYosoTheory::txtEdit_KeyDown(int intKey, const QString& strText) {
   // Only digits are typed; any other character is refused with a beep.
   if (strText.isEmpty() || !strText[0].isPrint()) return false;
   if (strText[0] >= u'0' && strText[0] <= u'9') return false;
-  QApplication::beep();
+  vt::Beep();
   return true;
 }
 
@@ -334,7 +334,7 @@ void frmYosoTheory::txtYosoTheory_Edited(const QString& strText) {
   const int pos = txtYosoTheory_->cursorPosition() - static_cast<int>(strText.size() - strName_.size());
   txtYosoTheory_->setText(strName_);
   txtYosoTheory_->setCursorPosition(std::max(pos, 0));
-  QApplication::beep();
+  vt::Beep();
   frmMsgBox::ShowForm(QStringLiteral("予想セオリー名にはカンマを使用できません。"), vbExclamation);
 }
 

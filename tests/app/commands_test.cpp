@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, KeysWithoutAnActionChangeNothingAndReportNothing) {
   OpenMain();
   TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
   for (const QString& key : {u"FileBar1"_s, u"HelpBar1"_s, u"Window"_s, u"LinkHP"_s, u"nothing"_s, u""_s,
-                             u"fileend"_s, u"frmNoSuchView"_s, u"LinkBet"_s, u"ViewRace"_s}) {
+                             u"fileend"_s, u"frmNoSuchView"_s, u"LinkBet"_s}) {
     main_->ExecuteMenu(key);
   }
   EXPECT_TRUE(messages_.isEmpty());

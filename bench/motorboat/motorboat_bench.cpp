@@ -1,0 +1,127 @@
+// The motor/boat windows' work on the shared five-year database
+// (support/benchdatabase.h): the statistics of one motor over its use
+// period and over the five years, its history over the use period, and the
+// ranking of a venue's motors over the five years (offscreen grids, no
+// window).
+//
+//   build/bench/bench_motorboat
+//
+// Each run first makes the database (about a minute); the figures are per
+// operation.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "common/clsJoken.h"
+#include "common/globals_db.h"
+#include "data/usekikan.h"
+#include "motorboat/mbgrids.h"
+#include "motorboat/mbrancking.h"
+#include "motorboat/mbsenreki.h"
+#include "motorboat/mbstatistics.h"
+#include "platform/dbengine.h"
+#include "platform/flexgrid.h"
+#include "support/benchdatabase.h"
+#include "support/dbtesting.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The database in use and the motor of the last race's first boat, with
+// its use period at the end of the data.
+struct Setup {
+  qint16 jyo = 0, number = 0;
+  double useStart = 0, firstDay = 0, lastDay = 0;
+  Setup() {
+    const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
+    firstDay = five.firstDay;
+    lastDay = five.lastDay;
+    const qint32 race = testing_db::Query(basData::RaceDatabase,
+                                          u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走成績 = True"_s)
+                            .toInt();
+    jyo = static_cast<qint16>((race / 100) % 100);
+    number = static_cast<qint16>(
+        testing_db::Query(
+            basData::RaceDatabase,
+            u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1 AND 艇番 = 1"_s.arg(race))
+            .toInt());
+    useStart = basFunction::GetMBChangeDate(jyo, 1, lastDay);
+  }
+};
+const Setup& TheSetup() {
+  static const Setup setup;
+  return setup;
+}
+
+void Statistics(benchmark::State& state, double datFrom, double datTo) {
+  const Setup& s = TheSetup();
+  vt::FlexGrid grdTotal, grdKaisai;
+  mbgrids::InitTotalGrid(grdTotal);
+  mbgrids::InitKaisaiGrid(grdKaisai);
+  std::vector<mbdata::KaisaiLink> links;
+  qint64 starts = 0;
+  for (auto _ : state) {
+    mbgrids::ClearGrids(grdTotal, grdKaisai);
+    const auto records = mbdata::ReadMBSeiseki(1, s.jyo, s.number, datFrom, datTo);
+    const mbdata::MBSeiseki m = mbdata::CalcMBSeiseki(records);
+    mbgrids::ShowTotal(grdTotal, m);
+    mbgrids::ShowKaisai(grdKaisai, m, links);
+    starts = m.Total.Shusso;
+  }
+  state.counters["starts"] = static_cast<double>(starts);
+  state.counters["rows"] = grdKaisai.Rows() - 1;
+}
+
+void BM_StatisticsOfTheUsePeriod(benchmark::State& state) {
+  Statistics(state, TheSetup().useStart, TheSetup().lastDay);
+}
+BENCHMARK(BM_StatisticsOfTheUsePeriod)->Unit(benchmark::kMillisecond);
+
+// A linked period over the five years: the same number's earlier motors too.
+void BM_StatisticsOfFiveYears(benchmark::State& state) {
+  Statistics(state, TheSetup().firstDay, TheSetup().lastDay);
+}
+BENCHMARK(BM_StatisticsOfFiveYears)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryOfTheUsePeriod(benchmark::State& state) {
+  const Setup& s = TheSetup();
+  vt::FlexGrid grd;
+  mbsenreki::InitGrid(grd, 1);
+  std::vector<mbsenreki::SenrekiLink> links;
+  for (auto _ : state) {
+    mbsenreki::ClearGrid(grd, links);
+    mbsenreki::ShowSenreki(grd, links, 1, s.jyo, s.number, s.useStart, s.lastDay);
+  }
+  state.counters["races"] = static_cast<double>(links.size());
+}
+BENCHMARK(BM_HistoryOfTheUsePeriod)->Unit(benchmark::kMillisecond);
+
+void BM_RankingOfFiveYears(benchmark::State& state) {
+  const Setup& s = TheSetup();
+  vt::FlexGrid grd;
+  mbrancking::InitRanckingGrid(grd, 1);
+  clsJokenRace race;
+  clsJokenData data;
+  qint64 numbers = 0;
+  for (auto _ : state) {
+    grd.SetRows(1);
+    const QString sql = mbrancking::MakeRanckingSQL(1, s.jyo, s.firstDay, s.lastDay, race, data);
+    numbers = mbrancking::ShowRancking(grd, sql, 1, {s.jyo, 1, s.useStart}, 8, 1);
+  }
+  state.counters["numbers"] = static_cast<double>(numbers);
+}
+BENCHMARK(BM_RankingOfFiveYears)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "platform/picturebox.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/ui.h"
+
+namespace vt {
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), backColor_(kSysButtonFace) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  image_.fill(ResolveOleColor(backColor_));
+}
+
+int PictureBox::ScaleWidth() const { return PixelsToTwips(width()); }
+int PictureBox::ScaleHeight() const { return PixelsToTwips(height()); }
+
+void PictureBox::SetBackColor(OleColor color) { backColor_ = color; }
+
+void PictureBox::Cls() {
+  image_.fill(ResolveOleColor(backColor_));
+  currentX_ = 0;
+  currentY_ = 0;
+  update();
+}
+
+void PictureBox::PaintPicture(const QPixmap& picture, int x, int y, int width, int height) {
+  if (picture.isNull()) return;
+  const QSize own = picture.deviceIndependentSize().toSize();
+  const QRect target(TwipsToPixels(x), TwipsToPixels(y), width < 0 ? own.width() : TwipsToPixels(width),
+                     height < 0 ? own.height() : TwipsToPixels(height));
+  QPainter p(&image_);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawPixmap(target, picture);
+  p.end();
+  update(target);
+}
+
+void PictureBox::Print(const QString& text) {
+  QPainter p(&image_);
+  p.setFont(font());
+  p.setPen(ResolveOleColor(foreColor_));
+  const QFontMetrics fm(font());
+  const QPoint at(TwipsToPixels(currentX_), TwipsToPixels(currentY_));
+  p.drawText(at + QPoint(0, fm.ascent()), text);
+  p.end();
+  update(QRect(at, QSize(fm.horizontalAdvance(text) + 1, fm.height())));
+  currentX_ = 0;
+  currentY_ += PixelsToTwips(fm.height());
+}
+
+int PictureBox::TextWidth(const QString& text) const {
+  return PixelsToTwips(QFontMetrics(font()).horizontalAdvance(text));
+}
+
+int PictureBox::TextHeight(const QString& text) const {
+  const int lines = static_cast<int>(text.count(u'\n')) + 1;
+  return PixelsToTwips(QFontMetrics(font()).height() * lines);
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.drawImage(event->rect(), image_, event->rect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A larger box keeps what was drawn and shows the back colour beyond it.
+  if (width() <= image_.width() && height() <= image_.height()) return;
+  QImage grown(size().expandedTo(image_.size()), QImage::Format_RGB32);
+  grown.fill(ResolveOleColor(backColor_));
+  QPainter p(&grown);
+  p.drawImage(0, 0, image_);
+  p.end();
+  image_ = grown;
+}
+
+// ---------------------------------------------------------------- ImageBox
+
+ImageBox::ImageBox(QWidget* parent) : QLabel(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setScaledContents(true);
+}
+
+void ImageBox::SetPicture(const QPixmap& picture) {
+  setPixmap(picture);
+  resize(picture.deviceIndependentSize().toSize());
+}
+
+void ImageBox::Move(int left, int top) {
+  left_ = left;
+  top_ = top;
+  move(TwipsToPixels(left), TwipsToPixels(top));
+}
+
+}  // namespace vt

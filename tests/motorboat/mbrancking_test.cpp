@@ -1,0 +1,223 @@
+// The ranking's query and sort without a window: the SQL with and without
+// conditions, the rows it gives, the mark colours, and the order and ranks
+// of every kind of column.
+
+#include "motorboat/mbrancking.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "common/basData.h"
+#include "common/clsJoken.h"
+#include "mbfixture.h"
+#include "platform/flexgrid.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace testing_mb;
+
+const double kMay31 = vt::ToSerial(2024, 5, 31);
+
+TEST(RanckingSqlTest, TheQueryGroupsTheVenuesEntriesByNumberInThePeriod) {
+  clsJokenRace race;
+  clsJokenData data;
+  const QString sql = mbrancking::MakeRanckingSQL(1, 3, vt::ToSerial(2024, 5, 1), kMay31, race, data);
+  EXPECT_TRUE(
+      sql.startsWith(u"SELECT モーター番号 AS 番号, Count(ＭＢ着順点) AS 出走回数, "
+                     u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, "_s))
+      << sql.toStdString();
+  EXPECT_TRUE(
+      sql.endsWith(u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+                   u"WHERE (競走成績 = True) And Ｔレース.場コード = 3 And (Ｔレース.レースＩＤ Between "
+                   u"454130000 And 454439999) GROUP BY モーター番号;"_s))
+      << sql.toStdString();
+  EXPECT_TRUE(mbrancking::MakeRanckingSQL(2, 24, 0, 0, race, data).endsWith(u" GROUP BY ボート番号;"_s));
+}
+
+TEST(RanckingSqlTest, ConditionsJoinTheirTablesNarrowTheRacesAndRangeTheStarts) {
+  clsJokenRace race;
+  race.SetJokenText(2, 1, u"1"_s);  // 日次 1 .. 2
+  race.SetJokenText(2, 2, u"2"_s);
+  race.MakeSQL();
+  clsJokenData data;
+  data.SetJokenText(1, 1, u"10"_s);
+  data.SetJokenText(1, 2, u"20"_s);
+  data.MakeSQL();
+  const QString sql = mbrancking::MakeRanckingSQL(1, 3, vt::ToSerial(2024, 5, 1), kMay31, race, data);
+  EXPECT_TRUE(sql.contains(u"INNER JOIN Ｔ開催日 ON"_s)) << sql.toStdString();
+  EXPECT_TRUE(sql.contains(u"454439999) And "_s + race.SQL + u" GROUP BY"_s)) << sql.toStdString();
+  EXPECT_TRUE(sql.endsWith(u" GROUP BY モーター番号 HAVING (Count(ＭＢ着順点) Between 10 And 20);"_s))
+      << sql.toStdString();
+}
+
+class RanckingQueryTest : public MotorBoatTest {
+ protected:
+  RanckingQueryTest() { mbrancking::InitRanckingGrid(grd, 1); }
+  qint64 Run(int intItem = 8, int intOrder = 1) {
+    return mbrancking::ShowRancking(grd, mbrancking::MakeRanckingSQL(1, kJyo, kUseStart, kMay31, race, data),
+                                    1, {kJyo, 1, kUseStart}, intItem, intOrder);
+  }
+  int RowOf(int number) { return mbrancking::FindNumber(grd, number); }
+  vt::FlexGrid grd;
+  clsJokenRace race;
+  clsJokenData data;
+};
+
+TEST_F(RanckingQueryTest, ARowPerNumberWithTheQuerysOwnFigures) {
+  TheRaces();
+  // Motor 7: a first place without a motor point (no start) and an
+  // exhibition time without a rank, both in the figures of the query.
+  Entrant(race1, 2, 3200,
+          {{u"モーター番号"_s, 7},
+           {u"着順"_s, 1},
+           {u"展示タイム"_s, 690},
+           {u"選手着順点"_s, 6},
+           {u"勝率"_s, 600}});
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(RowTexts(grd, RowOf(12)),
+            (QStringList{u"1"_s, u" 12号機"_s, u"   3"_s, u"   2"_s, u"   0"_s, u"   0"_s, u"66.7%"_s,
+                         u"66.7%"_s, u"66.7%"_s, u" 8.33"_s, u"+2.26"_s, u" 1"_s, u" 1"_s, u"1:48.5"_s,
+                         u"6.78"_s, u"2.00"_s, u"2.00"_s, u"112.0%"_s}));
+  EXPECT_EQ(RowTexts(grd, RowOf(7)),
+            (QStringList{QString(), u"  7号機"_s, u"   0"_s, QString(), QString(), QString(), QString(),
+                         QString(), QString(), QString(), u"0.00"_s, QString(), QString(), QString(),
+                         u"6.90"_s, QString(), QString(), QString()}));
+  EXPECT_TRUE(Look(grd, RowOf(12), 0).bold);
+  EXPECT_TRUE(Look(grd, RowOf(12), 9).bold);
+  EXPECT_EQ(Look(grd, RowOf(12), 17).fore, 0x010101u);
+}
+
+TEST_F(RanckingQueryTest, NumbersAreColouredByTheirMarkInTheUsePeriod) {
+  TheRaces();
+  testing_race::AddRow(db(), u"Ｔモーターボートマーク"_s,
+                       {{u"場コード"_s, kJyo},
+                        {u"ＭＢコード"_s, 1},
+                        {u"日付"_s, vt::Variant::Date(kUseStart)},
+                        {u"番号"_s, kNumber},
+                        {u"マーク"_s, 6}});
+  Run();
+  EXPECT_EQ(Look(grd, RowOf(12), 1).back, basData::GetMarkColor(6));
+  mbrancking::UpdateMark(grd, 12, 0);
+  EXPECT_EQ(Look(grd, RowOf(12), 1).back, 0u);
+  mbrancking::UpdateMark(grd, 99, 3);  // not listed: nothing
+}
+
+TEST_F(RanckingQueryTest, TheRangeOfStartsKeepsOnlyTheNumbersWithinIt) {
+  TheRaces();
+  Entrant(race1, 2, 3200, {{u"モーター番号"_s, 7}, {u"ＭＢ着順点"_s, 6}});
+  data.SetJokenText(1, 1, u"2"_s);
+  data.SetJokenText(1, 2, u"5"_s);
+  data.MakeSQL();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(grd.RowData(1), 12);
+  // Nothing in the period: no row.
+  data.SetJokenText(1, 1, u"10"_s);
+  data.SetJokenText(1, 2, u"20"_s);
+  data.MakeSQL();
+  grd.SetRows(1);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(grd.Rows(), 1);
+}
+
+// --- Sorting --------------------------------------------------------------
+
+struct SortCase {
+  const char* what;
+  int item, order;
+  std::vector<std::pair<int, const char*>> rows;  // number and the text of the item's column
+  std::vector<int> numbers;                       // the numbers in sorted order
+  std::vector<const char*> ranks;
+};
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.what; }
+
+class SortTest : public testing::TestWithParam<SortCase> {};
+
+TEST_P(SortTest, RowsGoByTheItemWithCompetitionRanks) {
+  const SortCase& c = GetParam();
+  vt::FlexGrid grd;
+  mbrancking::InitRanckingGrid(grd, 1);
+  grd.SetRows(static_cast<int>(c.rows.size()) + 1);
+  for (size_t i = 0; i < c.rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    grd.SetRowData(row, c.rows[i].first);
+    grd.SetTextMatrix(row, 1, QString::number(c.rows[i].first).rightJustified(3) + u"号機"_s);
+    if (c.item != 0) grd.SetTextMatrix(row, c.item + 1, QString::fromUtf8(c.rows[i].second));
+  }
+  mbrancking::SortGrid(grd, c.item, c.order);
+  std::vector<int> numbers;
+  std::vector<QString> ranks;
+  for (int row = 1; row < grd.Rows(); ++row) {
+    numbers.push_back(static_cast<int>(grd.RowData(row)));
+    ranks.push_back(grd.TextMatrix(row, 0));
+  }
+  EXPECT_EQ(numbers, c.numbers);
+  std::vector<QString> expected;
+  for (const char* r : c.ranks) expected.push_back(QString::fromUtf8(r));
+  EXPECT_EQ(ranks, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortTest,
+    testing::Values(
+        SortCase{"equal win rates, descending",
+                 8,
+                 1,
+                 {{5, " 6.50"}, {8, " 5.00"}, {3, " 6.50"}},
+                 {3, 5, 8},
+                 {"1", "1", "3"}},
+        SortCase{"equal win rates, ascending",
+                 8,
+                 0,
+                 {{5, " 6.50"}, {8, " 5.00"}, {3, " 6.50"}},
+                 {8, 3, 5},
+                 {"1", "2", "2"}},
+        SortCase{"no exhibition, ascending",
+                 13,
+                 0,
+                 {{1, ""}, {2, "6.80"}, {3, "6.75"}},
+                 {3, 2, 1},
+                 {"1", "2", ""}},
+        SortCase{"no exhibition, descending",
+                 13,
+                 1,
+                 {{1, ""}, {2, "6.80"}, {3, "6.75"}},
+                 {2, 3, 1},
+                 {"1", "2", ""}},
+        SortCase{"numbers by value", 0, 0, {{10, ""}, {2, ""}, {33, ""}}, {2, 10, 33}, {"1", "2", "3"}},
+        SortCase{"percentages by value",
+                 5,
+                 1,
+                 {{1, "9.5%"}, {2, "10.0%"}, {3, "100.0%"}},
+                 {3, 2, 1},
+                 {"1", "2", "3"}},
+        SortCase{
+            "signed points", 9, 0, {{1, "+1.00"}, {2, "-0.50"}, {3, "0.00"}}, {2, 3, 1}, {"1", "2", "3"}},
+        SortCase{
+            "times as text", 12, 0, {{1, "1:50.2"}, {2, ""}, {3, "1:48.5"}}, {3, 1, 2}, {"1", "2", ""}}));
+
+TEST(SortGridTest, AnEmptyGridStaysAsItIsAndTwoOrderChangesGiveTheSameRows) {
+  vt::FlexGrid grd;
+  mbrancking::InitRanckingGrid(grd, 1);
+  mbrancking::SortGrid(grd, 8, 1);
+  EXPECT_EQ(grd.Rows(), 1);
+
+  grd.SetRows(4);
+  const char* rates[] = {" 6.50", " 7.00", " 6.50"};
+  for (int row = 1; row <= 3; ++row) {
+    grd.SetRowData(row, row);
+    grd.SetTextMatrix(row, 9, QString::fromUtf8(rates[row - 1]));
+  }
+  mbrancking::SortGrid(grd, 8, 1);
+  const QStringList first = {RowTexts(grd, 1).join(u'|'), RowTexts(grd, 2).join(u'|'),
+                             RowTexts(grd, 3).join(u'|')};
+  mbrancking::SortGrid(grd, 8, 0);
+  mbrancking::SortGrid(grd, 8, 1);
+  EXPECT_EQ(
+      (QStringList{RowTexts(grd, 1).join(u'|'), RowTexts(grd, 2).join(u'|'), RowTexts(grd, 3).join(u'|')}),
+      first);
+}
+
+}  // namespace

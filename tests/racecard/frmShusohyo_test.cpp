@@ -1,0 +1,384 @@
+// The race card window: loading a race, the command bar and its focus
+// rule, the web menu, the members other windows read, the bet-kind button
+// and menu, the course picture, the windows that follow it, and a failed
+// load.
+
+#include "racecard/frmShusohyo.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/basData.h"
+#include "platform/cp932.h"
+#include "platform/flexgrid.h"
+#include "platform/picturebox.h"
+#include "platform/popupmenu.h"
+#include "platform/ui.h"
+#include "racecard/racecard_window_fixture.h"
+#include "racecard/shusohyocommands.h"
+#include "support/raised.h"
+
+namespace testing_racecard {
+namespace {
+
+using vt::Variant;
+
+// A window that follows the race card (the series or the odds window).
+class FollowerView : public ChildForm {
+ public:
+  explicit FollowerView(const QString& name) : ChildForm(name, name) { resize(200, 120); }
+  static void Open(const QString& name) {
+    ChildForm::LoadForm<FollowerView>(name, [&] { return new FollowerView(name); }).ShowChild();
+  }
+};
+
+class ShusohyoWindow : public RaceCardWindowTest {
+ protected:
+  QPushButton* Button(const QString& name) { return Child<QPushButton>(name); }
+  vt::PopupMenu& WebMenu() { return *Child<vt::PopupMenu>(u"pmuPopupWeb"_s); }
+  bool WebItemEnabled(const QString& key) { return WebMenu().Enabled(WebMenu().IndexOf(key)); }
+  vt::FlexGrid& Grid(const QString& name) { return *Child<vt::FlexGrid>(name); }
+  // Registers a stand-in opener of a kind that records the races it opens.
+  void Record(QStringView kind) {
+    ViewOpeners::Register(kind, [this, k = kind.toString()](const ViewOpeners::OpenArgs& a) {
+      calls_ << k + u' ' + QString::number(a.lngRaceID);
+    });
+  }
+  QStringList calls_;
+  const bool savedSeries_ = basData::blnChildSeries;
+  const bool savedOdds_ = basData::blnChildOdds;
+  ~ShusohyoWindow() override {
+    basData::blnChildSeries = savedSeries_;
+    basData::blnChildOdds = savedOdds_;
+  }
+};
+
+TEST_F(ShusohyoWindow, ShowsTheRaceUnderItsCaption) {
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1);
+  frmShusohyo::ShowForm(id);
+  EXPECT_EQ(Card().windowTitle(), u"出走表 : 2024年05月01日 桐生 1R"_s);
+  EXPECT_EQ(host_.listed.value(u"frmShusohyo"_s), Card().windowTitle());
+  EXPECT_EQ(Card().CurrentRaceID(), id);
+  EXPECT_EQ(Card().RaceJyo(), 1);
+  EXPECT_EQ(Card().ChangeMotor(), vt::ToSerial(1990, 1, 1));
+  EXPECT_EQ(Child<QLabel>(u"lblJyo"_s)->text(), u"桐生"_s);
+  // The prediction: the strongest boat carries the first mark; the ticket
+  // grid shows the default kind.
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(2, 1), u"◎"_s);
+  EXPECT_EQ(Button(u"cmdFunaken"_s)->text(), u"３連勝単式"_s);
+  EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(2, 1), u"1"_s);
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ShusohyoWindow, ArrowsStepBetweenTheRaceNumbersInTheDatabase) {
+  qint32 id[6] = {};
+  for (int r : {1, 2, 3, 5}) id[r] = PredictedRace(kCardDay, kCardJyo, r);
+  frmShusohyo::ShowForm(id[1]);
+  EXPECT_FALSE(Button(u"cmdPrevios"_s)->isEnabled());
+  EXPECT_TRUE(Button(u"cmdNext"_s)->isEnabled());
+  Button(u"cmdNext"_s)->click();
+  EXPECT_EQ(Card().CurrentRaceID(), id[2]);
+  EXPECT_TRUE(Button(u"cmdPrevios"_s)->isEnabled());
+  Button(u"cmdNext"_s)->click();
+  // Race 4 is missing: the step stops at 3.
+  EXPECT_EQ(Card().CurrentRaceID(), id[3]);
+  EXPECT_FALSE(Button(u"cmdNext"_s)->isEnabled());
+}
+
+TEST_F(ShusohyoWindow, TheFocusGoesToTheEnabledArrowOrToTheMeetingList) {
+  const qint32 first = PredictedRace(kCardDay, kCardJyo, 1);
+  PredictedRace(kCardDay, kCardJyo, 2);
+  frmShusohyo::ShowForm(first);
+  Button(u"cmdNext"_s)->setFocus();
+  Button(u"cmdNext"_s)->click();
+  EXPECT_EQ(Card().focusWidget(), Button(u"cmdPrevios"_s));
+  Button(u"cmdPrevios"_s)->click();
+  EXPECT_EQ(Card().focusWidget(), Button(u"cmdNext"_s));
+
+  // A venue-day of a single race: "開催リスト".
+  Record(ViewOpeners::kKaisaiList);
+  const qint32 single = PredictedRace(kCardDay, kCardJyo + 1, 1);
+  frmShusohyo::ShowForm(single);
+  EXPECT_EQ(Card().focusWidget(), Button(u"cmdSelect"_s));
+  Button(u"cmdSelect"_s)->click();
+  EXPECT_EQ(calls_, QStringList{u"frmKaisaiList 0"_s});
+}
+
+TEST_F(ShusohyoWindow, ButtonsWithoutTheirWindowStayDisabled) {
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1, {{u"競走成績"_s, true}});
+  frmShusohyo::ShowForm(id);
+  for (const QString& b :
+       {u"cmdSelect"_s, u"cmdSetukan"_s, u"cmdOdds"_s, u"cmdSeiseki"_s, u"cmdInputData"_s}) {
+    EXPECT_FALSE(Button(b)->isEnabled()) << b.toStdString();
+  }
+  for (QStringView kind :
+       {ViewOpeners::kSetukan, ViewOpeners::kOdds, ViewOpeners::kSeiseki, ViewOpeners::kInput}) {
+    Record(kind);
+  }
+  Card().ShowRefresh();
+  for (const QString& b : {u"cmdSetukan"_s, u"cmdOdds"_s, u"cmdSeiseki"_s, u"cmdInputData"_s}) {
+    EXPECT_TRUE(Button(b)->isEnabled()) << b.toStdString();
+    Button(b)->click();
+  }
+  const QString race = QString::number(id);
+  EXPECT_EQ(calls_, (QStringList{u"frmSetukan "_s + race, u"frmOdds "_s + race, u"frmSeiseki "_s + race,
+                                 u"frmInput "_s + race}));
+  // Esc presses "オッズ".
+  QTest::keyClick(Button(u"cmdClose"_s), Qt::Key_Escape);
+  EXPECT_EQ(calls_.back(), u"frmOdds "_s + race);
+  EXPECT_EQ(calls_.size(), 5);
+}
+
+TEST_F(ShusohyoWindow, OddsAndSitePagesFollowTheRaceDay) {
+  Record(ViewOpeners::kOdds);
+  const qint32 old = PredictedRace(vt::ToSerial(2017, 3, 7), kCardJyo, 1);
+  frmShusohyo::ShowForm(old);
+  EXPECT_FALSE(Button(u"cmdOdds"_s)->isEnabled());
+  EXPECT_FALSE(WebItemEnabled(u"WebOdds"_s));
+  EXPECT_TRUE(WebItemEnabled(u"WebShusohyo"_s));
+
+  const qint32 older = PredictedRace(vt::ToSerial(2003, 7, 21), kCardJyo, 1);
+  frmShusohyo::ShowForm(older);
+  for (const basMenu::WebMenuItem& item : shusohyo::kWebItems) {
+    const QString key = QString::fromUtf16(item.key);
+    const bool on = key == u"WebHP" || key == u"WebLive" || key == u"WebCAST" || key == u"WebBar";
+    EXPECT_EQ(WebItemEnabled(key), on) << key.toStdString();
+  }
+}
+
+TEST_F(ShusohyoWindow, TheRaceResultPageWaitsForTheClosingTime) {
+  const qint32 id =
+      PredictedRace(kCardDay, kCardJyo, 1, {{u"電話投票締切時刻"_s, Variant::Date(kCardDay + 15.0 / 24)}});
+  frmShusohyo::ShowForm(id);  // the clock says noon
+  EXPECT_FALSE(WebItemEnabled(u"WebSeiseki"_s));
+  vt::SetClock([] { return QDateTime(QDate(2024, 5, 1), QTime(15, 1)); });
+  Card().ShowRefresh();
+  EXPECT_TRUE(WebItemEnabled(u"WebSeiseki"_s));
+}
+
+TEST_F(ShusohyoWindow, AWebItemOpensItsPageInTheBrowser) {
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  WebMenu().Action(WebMenu().IndexOf(u"WebShusohyo"_s))->trigger();
+  WebMenu().Action(WebMenu().IndexOf(u"WebHP"_s))->trigger();
+  ASSERT_EQ(opened_.size(), 2);
+  EXPECT_EQ(opened_[0], u"https://www.boatrace.jp/owpc/pc/race/racelist?rno=1&jcd=01&hd=20240501"_s);
+  EXPECT_EQ(opened_[1], basMenu::GetLinkUrl(u"LinkHP01"_s));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ShusohyoWindow, MembersReadTheRaceShown) {
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1, {{u"複勝発売"_s, 0}}));
+  frmShusohyo& f = Card();
+  EXPECT_EQ(f.YosoFunaken(6, 1), 0);
+  EXPECT_NE(f.YosoFunaken(1, 1), 0);
+  EXPECT_EQ(testsupport::Raised([&] { f.YosoFunaken(1, 9); }).first, vt::ErrSubscript);
+  EXPECT_EQ(testsupport::Raised([&] { f.YosoFunaken(1, 0); }).first, vt::ErrSubscript);
+  EXPECT_TRUE(f.FunakenHatubai(6));
+  EXPECT_FALSE(f.FunakenHatubai(7));
+  EXPECT_EQ(testsupport::Raised([&] { f.FunakenHatubai(8); }).first, vt::ErrSubscript);
+  EXPECT_EQ(f.SenshuName(3), u"選手3"_s);
+  EXPECT_EQ(testsupport::Raised([&] { f.SenshuName(0); }).first, vt::ErrSubscript);
+
+  // The name cells as the series window copies them.
+  ChildNotices::UpdateMarkRacer(4002, 3);
+  ChildNotices::UpdateMemoRacer(4002, u"出足◎"_s);
+  EXPECT_EQ(f.SenshuMarkColor(2), basData::GetMarkColor(3));
+  EXPECT_FALSE(f.SenshuMemoIcon(2).isNull());
+  EXPECT_EQ(f.SenshuMarkColor(1), 0u);
+  EXPECT_TRUE(f.SenshuMemoIcon(1).isNull());
+}
+
+TEST_F(ShusohyoWindow, UserPatternsThatNoBoatFillsLeaveGapsInTheTickets) {
+  basData::intYosoMode = 2;
+  basData::intUserExacta = {12, 15, 13, 0, 0, 0, 0, 0};
+  meetingMore_ = {{u"Ｓ展示ルール"_s, 3}};
+  std::array<testing_race::Fields, 6> more;
+  more[4] = more[5] = {{u"欠場"_s, true}};
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1, {}, more));
+  ASSERT_EQ(messages_, QStringList());
+  frmShusohyo& f = Card();
+  EXPECT_NE(f.YosoFunaken(1, 1), 0);
+  EXPECT_EQ(f.YosoFunaken(1, 2), 0);  // rank 5: only four boats start
+  EXPECT_NE(f.YosoFunaken(1, 3), 0);
+  // The absent boats: "欠" and no index.
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(6, 1), u"欠"_s);
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(7, 2), QString());
+}
+
+TEST_F(ShusohyoWindow, TheBetKindButtonAndMenuSkipKindsNotOnSale) {
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1, {{u"三連複発売"_s, 0}}));
+  QPushButton* button = Button(u"cmdFunaken"_s);
+  EXPECT_EQ(button->text(), u"３連勝単式"_s);
+  button->click();
+  EXPECT_EQ(button->text(), u"２連勝単式"_s);  // ３連複 skipped
+  EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(2, 2), u"1"_s);
+
+  // The menu, opened by the right button: ３連勝複式 disabled, the kind
+  // shown checked; a click chooses a kind.
+  vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupFunaken"_s);
+  QTest::mouseRelease(button, Qt::RightButton);
+  const QList<int> items = menu.Children(menu.IndexOf(u"Funaken"_s));
+  ASSERT_EQ(items.size(), 5);
+  EXPECT_EQ(menu.Caption(items[1]), u"３連勝複式"_s);
+  EXPECT_FALSE(menu.Enabled(items[1]));
+  EXPECT_TRUE(menu.Checked(items[2]));
+  EXPECT_FALSE(menu.Checked(items[0]));
+  menu.Menu(menu.IndexOf(u"Funaken"_s))->close();
+  menu.Action(items[4])->trigger();
+  EXPECT_EQ(button->text(), u"拡連複"_s);
+
+  // The choice survives the next race while it is on sale.
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 2));
+  EXPECT_EQ(button->text(), u"拡連複"_s);
+}
+
+TEST_F(ShusohyoWindow, ARaceWithoutKindsOnSaleShowsAnEmptyQuinella) {
+  basData::intDefaultView = 2;
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  EXPECT_FALSE(Grid(u"grdFunaken"_s).TextMatrix(1, 6).isEmpty());  // the race's probability
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 2,
+                                      {{u"二連単発売"_s, 0},
+                                       {u"二連複発売"_s, 0},
+                                       {u"拡連複発売"_s, 0},
+                                       {u"三連単発売"_s, 0},
+                                       {u"三連複発売"_s, 0}}));
+  EXPECT_EQ(Button(u"cmdFunaken"_s)->text(), u"２連勝複式"_s);
+  vt::FlexGrid& g = Grid(u"grdFunaken"_s);
+  EXPECT_EQ(g.TextMatrix(1, 6), QString());  // nothing left from the race before
+  for (int r = 2; r < 10; ++r) EXPECT_EQ(g.TextMatrix(r, 2), QString()) << r;
+  // The button keeps its kind when pressed.
+  Button(u"cmdFunaken"_s)->click();
+  EXPECT_EQ(Button(u"cmdFunaken"_s)->text(), u"２連勝複式"_s);
+}
+
+TEST_F(ShusohyoWindow, TheCoursePictureShowsTheBoatsInTheirLanes) {
+  std::array<testing_race::Fields, 6> more;
+  more[0] = {{u"予想進入位置"_s, 1}};
+  more[3] = {{u"予想進入コース"_s, Variant(vt::null)}};
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1, {}, more));
+  const auto* boat1 = Child<vt::ImageBox>(u"imgTeiban1"_s);
+  const auto* boat2 = Child<vt::ImageBox>(u"imgTeiban2"_s);
+  EXPECT_FALSE(boat1->isHidden());
+  EXPECT_EQ(boat1->Left(), 780);
+  EXPECT_EQ(boat1->Top(), (26 * 1 + 18) * 15);
+  EXPECT_EQ(boat1->Tag(), u"1"_s);
+  EXPECT_EQ(boat2->Left(), 300);
+  EXPECT_EQ(boat2->Top(), (26 * 2 + 18) * 15);
+  EXPECT_EQ(boat2->Tag(), u"2"_s);
+  EXPECT_TRUE(Child<vt::ImageBox>(u"imgTeiban4"_s)->isHidden());
+  EXPECT_EQ(Child<vt::ImageBox>(u"imgTeiban4"_s)->Tag(), QString());
+  EXPECT_TRUE(Child<vt::ImageBox>(u"imgStartTenjiTitle"_s)->isHidden());
+
+  // The entry indices are printed in white right of the icons; a race
+  // whose entry mode is unknown gets none.
+  const auto whiteRight = [this] {
+    const QImage img = Child<vt::PictureBox>(u"picCourse"_s)->Image();
+    int white = 0;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = vt::TwipsToPixels(1290); x < img.width(); ++x)
+        white += img.pixel(x, y) == qRgb(255, 255, 255);
+    }
+    return white;
+  };
+  EXPECT_GT(whiteRight(), 0);
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 2, {{u"進入固定"_s, Variant(vt::null)}}));
+  EXPECT_EQ(whiteRight(), 0);
+}
+
+TEST_F(ShusohyoWindow, SaveFileWritesTheTextLayoutForEveryType) {
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  QTemporaryDir dir;
+  Card().SaveFile(dir.filePath(u"a.txt"_s), 1);
+  Card().SaveFile(dir.filePath(u"b.csv"_s), 2);
+  QFile a(dir.filePath(u"a.txt"_s)), b(dir.filePath(u"b.csv"_s));
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  const QByteArray bytes = a.readAll();
+  EXPECT_EQ(bytes, b.readAll());
+  EXPECT_TRUE(bytes.startsWith(vt::cp932::Encode(u"【 出走表 : 2024年05月01日 桐生 1R 】\r\n"_s)));
+  EXPECT_TRUE(bytes.contains(vt::cp932::Encode(u"\r\n 1 ◎"_s)));
+}
+
+TEST_F(ShusohyoWindow, FollowingWindowsFollowOrClose) {
+  Record(ViewOpeners::kSetukan);
+  Record(ViewOpeners::kOdds);
+  const qint32 first = PredictedRace(kCardDay, kCardJyo, 1);
+  const qint32 second = PredictedRace(kCardDay, kCardJyo, 2);
+  const qint32 before = PredictedRace(vt::ToSerial(2017, 3, 7), kCardJyo, 1);
+  frmShusohyo::ShowForm(first);
+  FollowerView::Open(u"frmSetukan"_s);
+  FollowerView::Open(u"frmOdds"_s);
+  basData::blnChildSeries = true;
+  basData::blnChildOdds = true;
+
+  frmShusohyo::ShowForm(second);
+  EXPECT_EQ(calls_, (QStringList{u"frmSetukan "_s + QString::number(second),
+                                 u"frmOdds "_s + QString::number(second)}));
+  // The race shown again: nothing reloads, nobody is told.
+  frmShusohyo::ShowForm(second);
+  EXPECT_EQ(calls_.size(), 2);
+
+  // A race without odds closes the odds window; with the link off the
+  // series window closes.
+  frmShusohyo::ShowForm(before);
+  EXPECT_EQ(ChildForm::FindByTag(u"frmOdds"_s), nullptr);
+  ASSERT_NE(ChildForm::FindByTag(u"frmSetukan"_s), nullptr);
+  basData::blnChildSeries = false;
+  frmShusohyo::ShowForm(first);
+  EXPECT_EQ(ChildForm::FindByTag(u"frmSetukan"_s), nullptr);
+  EXPECT_EQ(calls_.size(), 3);
+
+  // Closing the race card closes them whatever the links say.
+  FollowerView::Open(u"frmSetukan"_s);
+  FollowerView::Open(u"frmOdds"_s);
+  Button(u"cmdClose"_s)->click();
+  EXPECT_EQ(frmShusohyo::Instance(), nullptr);
+  EXPECT_EQ(ChildForm::FindByTag(u"frmSetukan"_s), nullptr);
+  EXPECT_EQ(ChildForm::FindByTag(u"frmOdds"_s), nullptr);
+}
+
+TEST_F(ShusohyoWindow, AFailedLoadIsReportedAndClosesTheWindowAndItsFollowers) {
+  const qint32 good = PredictedRace(kCardDay, kCardJyo, 1);
+  frmShusohyo::ShowForm(good);
+  FollowerView::Open(u"frmSetukan"_s);
+  // A race without entrants fails at the other-race step.
+  const qint32 empty = rows_.Race(kCardDay, kCardJyo, 7);
+  frmShusohyo::ShowForm(empty);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(frmShusohyo::Instance(), nullptr);
+  EXPECT_EQ(ChildForm::FindByTag(u"frmSetukan"_s), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The next ShowForm makes a new window that loads.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  frmShusohyo::ShowForm(good);
+  EXPECT_EQ(Card().CurrentRaceID(), good);
+}
+
+TEST_F(ShusohyoWindow, LinkCellsNeedTheirWindow) {
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1);
+  frmShusohyo::ShowForm(id);
+  vt::FlexGrid& g = Grid(u"grdShusohyo"_s);
+  const QPoint name = g.CellRect(2, 3).center() - g.viewport()->pos();
+  QTest::mouseMove(g.viewport(), name);
+  EXPECT_EQ(g.MousePointer(), vt::flexDefault);
+
+  QStringList racers;
+  ViewOpeners::Register(ViewOpeners::kRacerData,
+                        [&](const ViewOpeners::OpenArgs& a) { racers << QString::number(a.intSenshuID); });
+  QTest::mouseMove(g.viewport(), name + QPoint(1, 0));
+  EXPECT_EQ(g.MousePointer(), vt::flexCustom);
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, name + QPoint(1, 0));
+  EXPECT_EQ(racers, QStringList{u"4001"_s});
+  EXPECT_EQ(g.MousePointer(), vt::flexDefault);
+}
+
+}  // namespace
+}  // namespace testing_racecard

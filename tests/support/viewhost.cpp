@@ -1,0 +1,27 @@
+#include "support/viewhost.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+
+namespace testsupport {
+
+ViewHost::ViewHost() : area_(new QMdiArea(this)) {
+  setCentralWidget(area_);
+  resize(1280, 800);
+  SetInstance(this);
+  show();
+  QCoreApplication::processEvents();
+}
+
+ViewHost::~ViewHost() {
+  CloseViews();
+  SetInstance(nullptr);
+}
+
+void ViewHost::CloseViews() {
+  for (ChildForm* f : ChildForm::Forms()) f->Unload();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace testsupport
