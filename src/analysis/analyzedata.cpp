@@ -165,7 +165,6 @@ constexpr const char16_t* kHeaders[kCols] = {
 constexpr vt::OleColor kFirstColor = 0x66CCFF;
 constexpr vt::OleColor kTopTwoColor = 0xFFCCCC;
 constexpr vt::OleColor kTopThreeColor = 0xCCFF99;
-constexpr vt::OleColor kHitColor = 0xFF99CC;
 
 // A whole number of a result column; Null adds nothing.
 qint64 Count(const vt::Recordset& rs, const QString& strName) { return rs.Fields(strName).Value().toInt64(); }
@@ -316,13 +315,7 @@ void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally) {
     grd.Select(r, 7);
     basFunction::SetPercentBarCell(grd, kTopThreeColor, t.First + t.Second + t.Third, t.Starts);
     grd.SetTextMatrix(r, 8, QString::number(t.Tickets));
-    grd.SetTextMatrix(r, 9, QString::number(t.Hits));
-    grd.Select(r, 10);
-    basFunction::SetPercentBarCell(grd, kHitColor, t.Hits, t.Tickets);
-    grd.SetTextMatrix(
-        r, 11, t.Hits != 0 ? vt::Format(static_cast<double>(t.Payout) / t.Hits, u"#,##0円"_s) : u"0円"_s);
-    grd.Select(r, 12);
-    basFunction::SetRecoveryCell(grd, t.Payout, t.Tickets);
+    SetHitCells(grd, r, 9, t.Tickets, t.Hits, t.Payout);
   }
   if (rows >= 2 && tally[static_cast<size_t>(rows - 1)].Starts > 0) grd.SetRowHidden(rows - 1, false);
   grd.SetRedraw(true);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/basFunction.h"
 #include "platform/dbrecordset.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
@@ -93,8 +92,6 @@ void TallyHits(AnalyzeState& state, std::vector<KumibanShukei>& tally,
     t.Payout += rs.Fields(u"払戻金合計"_s).Value().toInt64();
   });
 }
-
-constexpr vt::OleColor kHitColor = 0xFF99CC;
 
 }  // namespace
 
@@ -265,13 +262,7 @@ void ShowKumibanResult(AnalyzeState& state, const std::vector<KumibanShukei>& ta
     const KumibanShukei& t = r <= rows ? tally[static_cast<size_t>(r)] : total;
     grd.SetTextMatrix(r, 1, QString::number(t.Tickets));
     if (t.Tickets == 0) continue;
-    grd.SetTextMatrix(r, 2, QString::number(t.Hits));
-    grd.Select(r, 3);
-    basFunction::SetPercentBarCell(grd, kHitColor, t.Hits, t.Tickets);
-    grd.SetTextMatrix(
-        r, 4, t.Hits != 0 ? vt::Format(static_cast<double>(t.Payout) / t.Hits, u"#,##0円"_s) : u"0円"_s);
-    grd.Select(r, 5);
-    basFunction::SetRecoveryCell(grd, t.Payout, t.Tickets);
+    SetHitCells(grd, r, 2, t.Tickets, t.Hits, t.Payout);
   }
   grd.SetRedraw(true);
 }
