@@ -1,8 +1,10 @@
 // The race-data analysis window on the shared five-year database
 // (support/benchdatabase.h): from the click on "集計実行" to the filled
-// result grid, for item 1 (the places by entry course over the entrants)
-// and item 13 (the ３連単 payouts in 51 bands), over the last six months of
-// the data (the window's default length) and over all five years.
+// result grid, for item 1 (the places by entry course over the entrants),
+// item 13 (the ３連単 payouts in 51 bands), item 101 (the entrants by 勝率 in
+// one grouped query) and item 18 (the ３連単 combinations: full fields
+// counted once, smaller fields by the self-joins), over the last six months
+// of the data (the window's default length) and over all five years.
 //
 //   build/bench/bench_analysis
 //
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "analysis/analyzedata.h"
 #include "analysis/frmAnalyze.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
@@ -44,7 +47,10 @@ void ChooseItem(frmAnalyze& f, qint16 item) {
     const int k = item > 100 ? 1 : 0;
     d->findChild<QTabBar*>(u"tabData"_s)->setCurrentIndex(k);
     auto* grd = d->findChild<vt::FlexGrid*>(u"grdList"_s + QString::number(k + 1));
-    grd->Select(item > 100 ? item - 100 : item, 0);
+    // The list marks a row when its current row changes: move away first.
+    const int row = item > 100 ? item - 100 : item;
+    grd->Select(row == 1 ? 2 : 1, 0);
+    grd->Select(row, 0);
     d->findChild<QPushButton*>(u"cmdSelect"_s)->click();
   });
   f.findChild<QPushButton*>(u"cmdDataSelect"_s)->click();
@@ -53,20 +59,30 @@ void ChooseItem(frmAnalyze& f, qint16 item) {
 void BM_Click(benchmark::State& state, qint16 item, int months) {
   frmAnalyze& f = Window();
   ChooseItem(f, item);
+  if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
   const double from = months == 0 ? five.firstDay : vt::AddMonths(five.lastDay, -months) + 1;
   f.findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(vt::SerialToDate(from));
   f.findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(vt::SerialToDate(five.lastDay));
   QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
   for (auto _ : state) run->click();
-  // The count of the total row's first cell, to show the run was real.
+  // The count of the total row's first cell (of the data items, which have
+  // no total row, the starts of all rows), to show the run was real.
   const vt::FlexGrid& grd = *f.findChild<vt::FlexGrid*>(u"grdResult"_s);
-  state.counters["counted"] = grd.ValueMatrix(grd.Rows() - 1, 1);
+  double counted = grd.ValueMatrix(grd.Rows() - 1, 1);
+  if (analyze::IsDataItem(item)) {
+    for (int r = 1; r < grd.Rows() - 1; ++r) counted += grd.ValueMatrix(r, 1);
+  }
+  state.counters["counted"] = counted;
 }
 BENCHMARK_CAPTURE(BM_Click, item1_six_months, 1, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Click, item1_five_years, 1, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Click, item13_six_months, 13, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Click, item13_five_years, 13, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Click, item101_six_months, 101, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Click, item101_five_years, 101, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Click, item18_six_months, 18, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Click, item18_five_years, 18, 0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -55,4 +55,9 @@ void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::R
 // A whole number of a row's column; -1 for null.
 int FieldInt(const vt::Recordset& rs, const QString& strName);
 
+// The hit cells of result row `r` from column `c` on: the hits, their rate
+// over the valid tickets as a bar, the average payout of a hit ("0円"
+// without hits) and the return over the tickets.
+void SetHitCells(vt::FlexGrid& grd, int r, int c, qint64 tickets, qint64 hits, qint64 payout);
+
 }  // namespace analyze

@@ -244,7 +244,11 @@ QString clsJokenRace::AddSQLTable(QString& strSQL) const {
 
 // ---- clsJokenData ----
 
-void clsJokenData::MakeSQL() { SQL = RangeFragment(*this, 1, u"出走回数"_s); }
+void clsJokenData::MakeSQL() { SQL = CountSQL(u"出走回数"_s); }
+
+QString clsJokenData::CountSQL(const QString& strCountField) const {
+  return RangeFragment(*this, 1, strCountField);
+}
 
 void clsJokenData::Clear() {
   ClearRanges();

@@ -156,12 +156,15 @@ class clsJokenRace : public joken_detail::ListConditions<8, 24>, public joken_de
   bool NeedsMeeting() const;
 };
 
-// The condition on the count of starts of the owner's grouped query: a
-// fragment for its HAVING part, on 出走回数 (the owner may put its own
-// count field in its place).
+// The condition on the count of starts of the owner's query: a fragment on
+// 出走回数; an owner that counts in another column takes the fragment of
+// the same range on that column from CountSQL.
 class clsJokenData : public joken_detail::RangeConditions<1> {
  public:
   void MakeSQL();
+  // The fragment of the range on `strCountField` ("(近況Ｓ回数 Between 10
+  // And 20)"); empty when the range is not set.
+  QString CountSQL(const QString& strCountField) const;
   void Clear();
 
   QString SQL;

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "analysis/analyzecatalog.h"
 #include "analyze_fixture.h"
 #include "common/frmMsgBox.h"
 #include "platform/ui.h"
@@ -282,14 +283,50 @@ TEST_F(AnalyzeWindowTest, AResultStaysUntilItsItemPeriodOrConditionsChange) {
   EXPECT_EQ(Result(f).TextMatrix(1, 1), QString());
 }
 
-TEST_F(AnalyzeWindowTest, ItemsNotYetAnalysedShowTheHeaderRowOnly) {
+TEST_F(AnalyzeWindowTest, EveryItemOfTheCatalogueHasALayoutAndARun) {
+  for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+    const analyze::AnalyzeDispatch* entry = analyze::FindDispatch(item.Number);
+    ASSERT_NE(entry, nullptr) << item.Number;
+    EXPECT_NE(entry->Layout, nullptr) << item.Number;
+    EXPECT_NE(entry->Run, nullptr) << item.Number;
+  }
+  // A number outside the catalogue: the header row only, and no run.
+  state_.DataNumber = 99;
+  analyze::InitResultGrid(state_);
+  EXPECT_EQ(grid_.Rows(), 1);
+  EXPECT_EQ(grid_.TextMatrix(0, 0), u"分析\r\nデータ"_s);
+  analyze::RunAnalysis(state_);
+  EXPECT_EQ(grid_.Rows(), 1);
+
   frmAnalyze& f = Open();
   ChooseItem(f, 15);
-  EXPECT_EQ(Result(f).Rows(), 1);
-  EXPECT_EQ(Result(f).TextMatrix(0, 0), u"分析\r\nデータ"_s);
+  EXPECT_EQ(Result(f).Rows(), 32);
   Click(f, u"cmdShukei"_s);
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(Result(f).Rows(), 1);
+  EXPECT_EQ(Result(f).TextMatrix(31, 0), u"合　計"_s);
+  EXPECT_EQ(Result(f).TextMatrix(31, 1), u"0"_s);
+}
+
+TEST_F(AnalyzeWindowTest, AWinningCombinationWithoutARowIsReportedAndTheGridStaysCleared) {
+  const qint32 id = Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {{u"有効艇数"_s, 6}, {u"二連複発売"_s, 1}});
+  frmAnalyze& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
+  ChooseItem(f, 16);
+  Click(f, u"cmdShukei"_s);
+  ASSERT_EQ(Result(f).TextMatrix(1, 1), u"1"_s);
+
+  // ２連複 stores its boats ascending: 21 has no row.
+  testing_race::AddRow(db(), u"Ｔ払戻金"_s,
+                       {{u"レースＩＤ"_s, id},
+                        {u"勝式コード"_s, 22},
+                        {u"点目"_s, 1},
+                        {u"的中舟券"_s, 21},
+                        {u"払戻金"_s, 380}});
+  Click(f, u"cmdShukei"_s);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, u"２連複の的中舟券 21 は集計表にないため、集計できません。"_s);
+  EXPECT_EQ(Cells(Result(f)), QStringList(16 * 5, QString()).join(u'|'));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(AnalyzeWindowTest, OnlyTheHeightChangesAndTheResultFollowsIt) {
@@ -342,6 +379,35 @@ TEST_F(AnalyzeWindowTest, SavesItem1AsATextTableAndAsCsv) {
   f.SaveFile(csv, 2);
   EXPECT_EQ(Read(text), Golden(u"analyze_item1.txt"_s));
   EXPECT_EQ(Read(csv), Golden(u"analyze_item1.csv"_s));
+}
+
+TEST_F(AnalyzeWindowTest, SavesItem18AsATextTableAndAsCsv) {
+  const Fields sold = {{u"有効艇数"_s, 6}, {u"三連単発売"_s, 1}};
+  const qint32 a = Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, sold);
+  const qint32 b = Race(2, {1, 2, 3, 4, 5, 6}, {2, 1, 3, 4, 5, 6}, sold);
+  const qint32 c = Race(3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 13}, {{u"有効艇数"_s, 5}, {u"三連単発売"_s, 1}});
+  const auto win = [this](qint32 id, int kumiban, qint32 yen) {
+    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
+                         {{u"レースＩＤ"_s, id},
+                          {u"勝式コード"_s, 31},
+                          {u"点目"_s, 1},
+                          {u"的中舟券"_s, kumiban},
+                          {u"払戻金"_s, yen}});
+  };
+  win(a, 123, 1230);
+  win(b, 213, 3450);
+  win(c, 123, 12340);
+  frmAnalyze& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
+  ChooseItem(f, 18);
+  Click(f, u"cmdShukei"_s);
+  ASSERT_TRUE(messages_.empty());
+  QTemporaryDir dir;
+  const QString text = dir.filePath(u"BoatData.txt"_s), csv = dir.filePath(u"BoatData.csv"_s);
+  f.SaveFile(text, 1);
+  f.SaveFile(csv, 2);
+  EXPECT_EQ(Read(text), Golden(u"analyze_item18.txt"_s));
+  EXPECT_EQ(Read(csv), Golden(u"analyze_item18.csv"_s));
 }
 
 }  // namespace

@@ -214,7 +214,10 @@ TEST(JokenDataTest, BuildsTheCountFragment) {
   joken.SetJokenText(1, 2, u"9999"_s);
   joken.MakeSQL();
   EXPECT_EQ(joken.SQL, u"(出走回数 Between 10 And 9999)"_s);
+  // The same range on another count column.
+  EXPECT_EQ(joken.CountSQL(u"近況Ｓ回数"_s), u"(近況Ｓ回数 Between 10 And 9999)"_s);
   joken.Clear();
+  EXPECT_EQ(joken.CountSQL(u"近況Ｓ回数"_s), u""_s);
   EXPECT_EQ(joken.SQL, u""_s);
   EXPECT_EQ(joken.JokenText(1, 1), u""_s);
 }

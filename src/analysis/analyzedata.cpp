@@ -1,0 +1,324 @@
+#include "analysis/analyzedata.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "common/basFunction.h"
+#include "platform/dbrecordset.h"
+#include "platform/flexgrid.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace analyze {
+
+namespace {
+
+// ---- Bucket tables ----
+
+struct DataGroup {
+  std::array<qint16, 7> Items;  // 0: no more
+  DataKubun Kubun;
+};
+
+// Values in the stored units of the fields (win rates × 100, rates per
+// mille, timings in hundredths of a second).
+//   rows  first  step  width  format  suffix  range words  divisor  offset
+constexpr DataGroup kGroups[] = {
+    // course
+    {{2, 173, 174}, {6, 1, 1, 1, u"0", u"ｺｰｽ", false, 1, 0}},
+    // start timing
+    {{3}, {26, 0.5, -0.02, 4, u"0.00", u"", true, 2, 26}},
+    // popularity
+    {{25}, {6, 1, 1, 1, u"0", u"人気", false, 1, 0}},
+    // win rate
+    {{101, 125, 128, 131, 137, 146, 152}, {18, 9.5, -0.5, 4, u"0.00", u"", true, 50, 20}},
+    // win-rate difference
+    {{103, 127, 130, 133, 139, 148, 154}, {32, 3.0, -0.2, 5, u"+0.00;-0.00;0.00", u"", true, 20, 16}},
+    // ability
+    {{104}, {52, 80, -1, 2, u"0", u"", true, 1, 81}},
+    // ability difference
+    {{106}, {42, 20, -1, 3, u"+0;-0;0", u"", true, 1, 21}},
+    // first-place rate
+    {{107}, {11, 50, -5, 4, u"0.0", u"%", true, 50, 11}},
+    // first-place-rate difference
+    {{109}, {12, 30, -5, 5, u"+0.0;-0.0;0.0", u"%", true, 50, 7}},
+    // top-two rate
+    {{110, 134, 140, 149, 155}, {15, 70, -5, 4, u"0.0", u"%", true, 50, 15}},
+    // top-two and top-three rate difference
+    {{112, 115, 136, 142, 151, 157}, {14, 30, -5, 5, u"+0.0;-0.0;0.0", u"%", true, 50, 7}},
+    // top-three rate
+    {{113}, {18, 85, -5, 4, u"0.0", u"%", true, 50, 18}},
+    // return rate
+    {{116}, {21, 200, -10, 3, u"0", u"%", true, 100, 21}},
+    // return-rate difference
+    {{118}, {34, 100, -5, 4, u"+0;-0;0", u"%", true, 50, 21}},
+    // average start timing
+    {{119, 158}, {32, 0.4, -0.01, 4, u"0.00", u"", true, 1, 41}},
+    // average start timing difference
+    {{121, 160}, {22, 0.1, -0.01, 5, u"+0.00;-0.00;0.00", u"", true, 1, 11}},
+    // average rank
+    {{122, 161, 164}, {17, 5.0, -0.2, 4, u"0.00", u"", true, 20, 26}},
+    // average rank difference and motor points
+    {{124, 143, 145, 163, 166}, {22, 2.0, -0.2, 5, u"+0.00;-0.00;0.00", u"", true, 20, 11}},
+    // exhibition time
+    {{167}, {37, 7.0, -0.02, 4, u"0.00", u"", true, 2, 351}},
+    // exhibition time difference
+    {{169}, {42, 0.2, -0.01, 5, u"+0.00;-0.00;0.00", u"", true, 1, 21}},
+    // accident rate
+    {{170}, {13, 1.2, -0.1, 4, u"0.00", u"", true, 10, 13}},
+    // flying starts
+    {{171}, {4, 3, -1, 1, u"0", u"回", false, 1, 4}},
+    // boat number
+    {{172}, {6, 1, 1, 1, u"0", u"号艇", false, 1, 0}},
+};
+
+// Item 4 and every rank item (102, 105, .., 168).
+constexpr DataKubun kRank = {6, 1, 1, 1, u"0", u"位", false, 1, 0};
+
+bool IsRankItem(qint16 item) { return item == 4 || (item >= 102 && item <= 168 && (item - 102) % 3 == 0); }
+
+// ---- Fields ----
+
+// The value field X of the items b (X), b + 1 (X & "順位") and b + 2
+// ("(X - ＲX)"), and the count column of their starts condition.
+struct DataBase {
+  qint16 Base;
+  const char16_t* Field;
+  const char16_t* Count;  // empty: no starts condition
+};
+
+constexpr DataBase kBases[] = {
+    {101, u"勝率", u"近況出走回数"},
+    {104, u"能力指数", u"近況出走回数"},
+    {107, u"一着率", u"近況出走回数"},
+    {110, u"二連率", u"近況出走回数"},
+    {113, u"三連率", u"近況出走回数"},
+    {116, u"回収率", u"近況出走回数"},
+    {119, u"平均Ｓタイミング", u"近況Ｓ回数"},
+    {122, u"平均Ｓ順位", u"近況Ｓ回数"},
+    {125, u"予想コース勝率", u"予想コース出走回数"},
+    {128, u"Ｓ展示コース勝率", u"Ｓ展示コース出走回数"},
+    {131, u"当地勝率", u""},
+    {134, u"当地二連率", u""},
+    {137, u"モーター勝率", u"モーター出走回数"},
+    {140, u"モーター二連率", u"モーター出走回数"},
+    {143, u"モーター評価ポイント", u"モーター評価回数"},
+    {146, u"ボート勝率", u"ボート出走回数"},
+    {149, u"ボート二連率", u"ボート出走回数"},
+    {152, u"今節勝率", u"今節出走回数"},
+    {155, u"今節二連率", u"今節出走回数"},
+    {158, u"今節平均Ｓタイミング", u"今節Ｓ回数"},
+    {161, u"今節平均Ｓ順位", u"今節Ｓ回数"},
+    {164, u"今節平均展示順位", u"今節展示回数"},
+    {167, u"展示タイム", u""},
+};
+
+struct DataOther {
+  qint16 Item;
+  const char16_t* Field;
+  const char16_t* Count;
+};
+
+constexpr DataOther kOthers[] = {
+    {2, u"進入コース ", u""},
+    {3, u"Ｓタイミング", u""},
+    {4, u"Ｓ順位", u""},
+    {25, u"人気", u""},
+    // Demerit points per start, in hundredths; 0 without starts this term.
+    {170, u"IIf(今期出走回数 = 0, 0, Int(事故点合計 / 今期出走回数 * 100 + 0.5000001))", u"今期出走回数"},
+    {171, u"Ｆ回数", u"今期出走回数"},
+    {172, u"艇番", u""},
+    {173, u"予想進入コース", u""},
+    {174, u"Ｓ展示コース", u""},
+};
+
+const DataBase* BaseOf(qint16 item) {
+  if (item < 101 || item > 169) return nullptr;
+  return &kBases[(item - 101) / 3];
+}
+
+const DataOther* OtherOf(qint16 item) {
+  const auto* it = std::find_if(std::begin(kOthers), std::end(kOthers),
+                                [item](const DataOther& o) { return o.Item == item; });
+  return it == std::end(kOthers) ? nullptr : it;
+}
+
+// The items whose "不定値" row starts hidden.
+bool HidesUndefined(qint16 item) {
+  return item == 2 || item == 3 || item == 4 || item == 170 || item == 171 || item == 172;
+}
+
+// ---- Cells ----
+
+constexpr int kCols = 13;
+constexpr int kWidths[kCols] = {1380, 1020, 900, 900, 900, 900, 900, 900, 1020, 900, 900, 1140, 1140};
+constexpr int kBytes[kCols] = {10, 7, 6, 6, 6, 6, 6, 6, 7, 6, 6, 8, 7};
+constexpr const char16_t* kHeaders[kCols] = {
+    nullptr,           u"出走\r\n回数",   u"１着\r\n回数", u"２着\r\n回数",     u"３着\r\n回数",
+    u"１着率",         u"２連率",         u"３連率",       u"総流し\r\n舟券数", u"舟券\r\n的中数",
+    u"舟券\r\n的中率", u"平均\r\n払戻金", u"回収率",
+};
+
+constexpr vt::OleColor kFirstColor = 0x66CCFF;
+constexpr vt::OleColor kTopTwoColor = 0xFFCCCC;
+constexpr vt::OleColor kTopThreeColor = 0xCCFF99;
+
+// A whole number of a result column; Null adds nothing.
+qint64 Count(const vt::Recordset& rs, const QString& strName) { return rs.Fields(strName).Value().toInt64(); }
+
+}  // namespace
+
+bool IsDataItem(qint16 DataNumber) {
+  return DataNumber == 2 || DataNumber == 3 || DataNumber == 4 || DataNumber == 25 ||
+         (DataNumber >= 101 && DataNumber <= 174);
+}
+
+const DataKubun& GetDataKubun(qint16 DataNumber) {
+  if (IsRankItem(DataNumber)) return kRank;
+  for (const DataGroup& g : kGroups) {
+    if (std::find(g.Items.begin(), g.Items.end(), DataNumber) != g.Items.end() && DataNumber != 0) {
+      return g.Kubun;
+    }
+  }
+  vt::RaiseSubscript();
+}
+
+QString DataLabel(const DataKubun& kubun, int intRow) {
+  const bool last = intRow == kubun.Rows;
+  const int valueRow = kubun.RangeWords && last ? intRow - 1 : intRow;
+  // On exact hundredths, so that zero takes the format's zero section.
+  vt::Decimal value = vt::Decimal::FromInt(
+      std::llround(kubun.First * 100) + static_cast<qint64>(valueRow - 1) * std::llround(kubun.Step * 100));
+  if (!value.isZero()) value.exponent -= 2;
+  const QString number =
+      QString(QString(kubun.Width, u' ') + vt::Format(value, QString::fromUtf16(kubun.Format)))
+          .right(kubun.Width);
+  QString label = number + QString::fromUtf16(kubun.Suffix);
+  if (kubun.RangeWords) label += intRow == 1 ? u"以上"_s : last ? u"未満"_s : u" ～ "_s;
+  return label;
+}
+
+QString DataField(qint16 DataNumber) {
+  if (const DataOther* other = OtherOf(DataNumber)) return QString::fromUtf16(other->Field);
+  const DataBase* base = BaseOf(DataNumber);
+  if (base == nullptr) vt::RaiseSubscript();
+  const QString x = QString::fromUtf16(base->Field);
+  switch (DataNumber - base->Base) {
+    case 0: return DataNumber == 167 ? u"IIf(展示タイム < 580, Null, 展示タイム)"_s : x;
+    case 1: return x + u"順位"_s;
+    default: return u'(' + x + u" - Ｒ"_s + x + u')';
+  }
+}
+
+QString DataCountField(qint16 DataNumber) {
+  if (const DataOther* other = OtherOf(DataNumber)) return QString::fromUtf16(other->Count);
+  const DataBase* base = BaseOf(DataNumber);
+  return base == nullptr ? QString() : QString::fromUtf16(base->Count);
+}
+
+void InitDataGrid(AnalyzeState& state) {
+  vt::FlexGrid& grd = state.grdResult;
+  grd.SetCols(kCols);
+  grd.SetFixedCols(1);
+  state.ColumnSpacing.assign(kCols, 1);
+  state.ColumnSpacing[0] = 0;
+  for (int c = 0; c < kCols; ++c) {
+    grd.SetColWidth(c, kWidths[c]);
+    grd.SetColData(c, kBytes[c]);
+    if (kHeaders[c] != nullptr) grd.SetTextMatrix(0, c, QString::fromUtf16(kHeaders[c]));
+  }
+  SetDataKubun(state);
+}
+
+void SetDataKubun(AnalyzeState& state) {
+  const DataKubun& kubun = GetDataKubun(state.DataNumber);
+  SetDataRows(state, kubun);
+  if (state.DataNumber == 3) state.grdResult.SetTextMatrix(kubun.Rows, 0, u"0.00 ～ "_s);
+}
+
+void SetDataRows(AnalyzeState& state, const DataKubun& kubun) {
+  vt::FlexGrid& grd = state.grdResult;
+  grd.SetRows(kubun.Rows + 2);
+  for (int r = 1; r <= kubun.Rows; ++r) grd.SetTextMatrix(r, 0, DataLabel(kubun, r));
+  const int undefined = kubun.Rows + 1;
+  if (HidesUndefined(state.DataNumber)) grd.SetRowHidden(undefined, true);
+  grd.SetTextMatrix(undefined, 0, u"不定値"_s);
+}
+
+QString MakeDataSQL(AnalyzeState& state) {
+  const DataKubun& kubun = GetDataKubun(state.DataNumber);
+  QString bucket = DataField(state.DataNumber);
+  if (kubun.Divisor >= 2) bucket = u"Int("_s + bucket + u" / "_s + QString::number(kubun.Divisor) + u')';
+  if (kubun.Offset != 0) bucket = QString::number(kubun.Offset) + u" - "_s + bucket;
+
+  // A wheel whose payout is Null or negative is not counted: its tickets,
+  // hits and payout stay out alike.
+  const QString select =
+      u"SELECT "_s + bucket + u" AS データ, Count(艇番) AS 出走有効数, "_s +
+      u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
+      u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "
+      u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, "
+      u"Sum(IIf(的中払戻金 >= 0, 的中舟券数, 0)) AS 舟券的中数, "
+      u"Sum(IIf(的中払戻金 >= 0, 的中払戻金, 0)) AS 払戻金合計 "
+      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
+
+  // The starts condition on the item's own count column. The window offers
+  // it only for the items that have one.
+  QString count;
+  const QString countField = DataCountField(state.DataNumber);
+  if (!state.JokenData.SQL.isEmpty() && !countField.isEmpty()) {
+    count = u"And "_s + state.JokenData.CountSQL(countField) + u' ';
+  }
+  return MakeAnalyzeSQL(state, select, u"WHERE (着順 Between 1 And 12) And (競走成績 = True) And "_s, u" "_s,
+                        count + u"GROUP BY "_s + bucket + u';');
+}
+
+void AnalyzeData(AnalyzeState& state) {
+  const int rows = state.grdResult.Rows();
+  const int undefined = rows - 1, lastBucket = rows - 2;
+  std::vector<DataShukei> tally(static_cast<size_t>(rows));
+  ReadAnalyzeRows(MakeDataSQL(state), [&](const vt::Recordset& rs) {
+    const vt::Variant data = rs.Fields(u"データ"_s).Value();
+    // Beyond the table: its first or last bucket row.
+    const int r =
+        data.isNull() ? undefined : static_cast<int>(std::clamp<qint64>(data.toInt64(), 1, lastBucket));
+    DataShukei& t = tally[static_cast<size_t>(r)];
+    t.Starts += static_cast<qint32>(Count(rs, u"出走有効数"_s));
+    t.First += static_cast<qint32>(Count(rs, u"一着回数"_s));
+    t.Second += static_cast<qint32>(Count(rs, u"二着回数"_s));
+    t.Third += static_cast<qint32>(Count(rs, u"三着回数"_s));
+    t.Tickets += static_cast<qint32>(Count(rs, u"舟券有効数"_s));
+    t.Hits += static_cast<qint32>(Count(rs, u"舟券的中数"_s));
+    t.Payout += Count(rs, u"払戻金合計"_s);
+  });
+  ShowDataResult(state, tally);
+}
+
+void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally) {
+  vt::FlexGrid& grd = state.grdResult;
+  const int rows = static_cast<int>(tally.size());
+  grd.SetRedraw(false);
+  for (int r = 1; r < rows; ++r) {
+    const DataShukei& t = tally[static_cast<size_t>(r)];
+    grd.SetTextMatrix(r, 1, QString::number(t.Starts));
+    if (t.Starts == 0) continue;
+    grd.SetTextMatrix(r, 2, QString::number(t.First));
+    grd.SetTextMatrix(r, 3, QString::number(t.Second));
+    grd.SetTextMatrix(r, 4, QString::number(t.Third));
+    grd.Select(r, 5);
+    basFunction::SetPercentBarCell(grd, kFirstColor, t.First, t.Starts);
+    grd.Select(r, 6);
+    basFunction::SetPercentBarCell(grd, kTopTwoColor, t.First + t.Second, t.Starts);
+    grd.Select(r, 7);
+    basFunction::SetPercentBarCell(grd, kTopThreeColor, t.First + t.Second + t.Third, t.Starts);
+    grd.SetTextMatrix(r, 8, QString::number(t.Tickets));
+    SetHitCells(grd, r, 9, t.Tickets, t.Hits, t.Payout);
+  }
+  if (rows >= 2 && tally[static_cast<size_t>(rows - 1)].Starts > 0) grd.SetRowHidden(rows - 1, false);
+  grd.SetRedraw(true);
+}
+
+}  // namespace analyze

@@ -1,0 +1,270 @@
+#include "analysis/analyzekumiban.h"
+
+#include <algorithm>
+
+#include "platform/dbrecordset.h"
+#include "platform/flexgrid.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace analyze {
+
+namespace {
+
+struct Kind {
+  int Shoshiki;  // 勝式コード
+  const char16_t* Name;
+  const char16_t* SaleFlag;
+  int Boats;  // 2 or 3
+  bool Ordered;
+  int Rows;
+};
+
+constexpr Kind kKinds[] = {
+    {21, u"２連単", u"二連単発売", 2, true, 30},  {22, u"２連複", u"二連複発売", 2, false, 15},
+    {23, u"拡連複", u"拡連複発売", 2, false, 15}, {31, u"３連単", u"三連単発売", 3, true, 120},
+    {32, u"３連複", u"三連複発売", 3, false, 20},
+};
+
+const Kind* KindOfShoshiki(int intShoshiki) {
+  const auto* it = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                [intShoshiki](const Kind& k) { return k.Shoshiki == intShoshiki; });
+  return it == std::end(kKinds) ? nullptr : it;
+}
+
+// Items 15..19 and 20..24 take the kinds in the table's order.
+const Kind& KindOfItem(qint16 item) {
+  if (item < 15 || item > 24) vt::RaiseSubscript();
+  return kKinds[(item - 15) % 5];
+}
+
+bool IsNinki(qint16 item) { return item >= 20; }
+
+// Calls `visit(a, b, c)` for every combination of the kind in table order
+// (c = 0 for the two-boat kinds) until it returns true.
+template <class Visit>
+void ForEachKumiban(const Kind& kind, Visit visit) {
+  for (int a = 1; a <= 6; ++a) {
+    for (int b = kind.Ordered ? 1 : a + 1; b <= 6; ++b) {
+      if (b == a) continue;
+      if (kind.Boats == 2) {
+        if (visit(a, b, 0)) return;
+        continue;
+      }
+      for (int c = kind.Ordered ? 1 : b + 1; c <= 6; ++c) {
+        if (c == a || c == b) continue;
+        if (visit(a, b, c)) return;
+      }
+    }
+  }
+}
+
+QString SaleWhere(const Kind& kind) {
+  return u"WHERE ("_s + QString::fromUtf16(kind.SaleFlag) + u" = 1) And (競走成績 = True) And "_s;
+}
+
+const QString kPayoutFrom =
+    u"FROM Ｔ払戻金 INNER JOIN Ｔレース ON Ｔ払戻金.レースＩＤ = Ｔレース.レースＩＤ"_s;
+
+// Tickets of the kind in a race of n valid boats.
+int TicketsOfField(const Kind& kind, int n) {
+  const int ordered = kind.Boats == 2 ? n * (n - 1) : n * (n - 1) * (n - 2);
+  if (kind.Ordered) return ordered;
+  return kind.Boats == 2 ? ordered / 2 : ordered / 6;
+}
+
+[[noreturn]] void RaiseNoRow(const Kind& kind, const QString& strWhat) {
+  vt::Raise(vt::ErrFailure,
+            QString::fromUtf16(kind.Name) + u"の"_s + strWhat + u" は集計表にないため、集計できません。"_s);
+}
+
+// The hits and payouts of the rows the query gives; `row` finds the table
+// row of a result row, raising when it has none.
+void TallyHits(AnalyzeState& state, std::vector<KumibanShukei>& tally,
+               const std::function<int(const vt::Recordset&)>& row) {
+  ReadAnalyzeRows(MakeKumibanHitSQL(state), [&](const vt::Recordset& rs) {
+    const int r = row(rs);
+    if (r == 0) return;
+    KumibanShukei& t = tally[static_cast<size_t>(r)];
+    t.Hits += rs.Fields(u"的中数"_s).Value().toInt();
+    t.Payout += rs.Fields(u"払戻金合計"_s).Value().toInt64();
+  });
+}
+
+}  // namespace
+
+int GetKumibanIndex(int intShoshiki, int intKumiban) {
+  const Kind* kind = KindOfShoshiki(intShoshiki);
+  if (kind == nullptr || intKumiban < 0 || intKumiban >= (kind->Boats == 2 ? 100 : 1000)) return 0;
+  const int a = kind->Boats == 2 ? intKumiban / 10 : intKumiban / 100;
+  const int b = kind->Boats == 2 ? intKumiban % 10 : intKumiban / 10 % 10;
+  const int c = kind->Boats == 2 ? 0 : intKumiban % 10;
+  int counter = 0, found = 0;
+  ForEachKumiban(*kind, [&](int i, int j, int k) {
+    ++counter;
+    if (i == a && j == b && k == c) found = counter;
+    return found != 0;
+  });
+  return found;
+}
+
+void InitKumibanGrid(AnalyzeState& state) {
+  vt::FlexGrid& grd = state.grdResult;
+  const Kind& kind = KindOfItem(state.DataNumber);
+  const bool ninki = IsNinki(state.DataNumber);
+  grd.SetRows(kind.Rows + 2);
+  grd.SetCols(6);
+  grd.SetFixedCols(1);
+  constexpr int kWidths[] = {1140, 1140, 1020, 900, 1140, 1140};
+  const int bytes[] = {ninki ? 7 : 6, 8, 7, 6, 8, 7};
+  for (int c = 0; c < 6; ++c) {
+    grd.SetColWidth(c, kWidths[c]);
+    grd.SetColData(c, bytes[c]);
+  }
+  grd.SetTextMatrix(0, 1, u"舟券数"_s);
+  grd.SetTextMatrix(0, 2, u"的中数"_s);
+  grd.SetTextMatrix(0, 3, u"的中率"_s);
+  grd.SetTextMatrix(0, 4, u"平均\r\n払戻金"_s);
+  grd.SetTextMatrix(0, 5, u"回収率"_s);
+  grd.SetTextMatrix(kind.Rows + 1, 0, u"合　計"_s);
+  if (ninki) {
+    for (int n = 1; n <= kind.Rows; ++n) grd.SetTextMatrix(n, 0, vt::Format(n, u"  0人気"_s).right(5));
+  } else {
+    int r = 0;
+    ForEachKumiban(kind, [&](int a, int b, int c) {
+      QString label = QString::number(a) + u'-' + QString::number(b);
+      if (c != 0) label += u'-' + QString::number(c);
+      grd.SetTextMatrix(++r, 0, label);
+      return false;
+    });
+  }
+  state.ColumnSpacing = {0, 1, 1, 1, 1, 1};
+}
+
+QString MakeKumibanTicketSQL(AnalyzeState& state) {
+  const Kind& kind = KindOfItem(state.DataNumber);
+  if (IsNinki(state.DataNumber)) {
+    return MakeAnalyzeSQL(state, u"SELECT 有効艇数, Count(有効艇数) AS レース数 FROM Ｔレース"_s,
+                          SaleWhere(kind), u" "_s, u"GROUP BY 有効艇数;"_s);
+  }
+  return MakeAnalyzeSQL(state, u"SELECT Count(レースＩＤ) AS 舟券有効数 FROM Ｔレース"_s, SaleWhere(kind),
+                        u" "_s, u"And (有効艇数 = 6);"_s);
+}
+
+QString MakeKumibanSmallSQL(AnalyzeState& state) {
+  const Kind& kind = KindOfItem(state.DataNumber);
+  QString select, group, pairing;
+  if (kind.Boats == 2) {
+    group = u"Ｔ出走選手1.艇番 * 10 + Ｔ出走選手2.艇番"_s;
+    select =
+        u"SELECT "_s + group +
+        u" AS 組番, Count(IIf(Ｔ出走選手1.着順 <= 12 And Ｔ出走選手2.着順 <= 12,True, Null)) AS 舟券有効数 "
+        u"FROM (Ｔ出走選手 AS Ｔ出走選手1 INNER JOIN Ｔ出走選手 AS Ｔ出走選手2 "
+        u"ON Ｔ出走選手1.レースＩＤ = Ｔ出走選手2.レースＩＤ) "
+        u"INNER JOIN Ｔレース ON Ｔ出走選手1.レースＩＤ = Ｔレース.レースＩＤ"_s;
+    pairing = kind.Ordered ? u"(Ｔ出走選手1.艇番 <> Ｔ出走選手2.艇番)"_s
+                           : u"(Ｔ出走選手1.艇番 < Ｔ出走選手2.艇番)"_s;
+  } else {
+    group = u"Ｔ出走選手1.艇番 * 100 + Ｔ出走選手2.艇番 * 10 + Ｔ出走選手3.艇番"_s;
+    select =
+        u"SELECT "_s + group +
+        u" AS 組番, Count(IIf(Ｔ出走選手1.着順 <= 12 And Ｔ出走選手2.着順 <= 12 And Ｔ出走選手3.着順 <= 12, "
+        u"True, Null)) AS 舟券有効数 "
+        u"FROM ((Ｔ出走選手 AS Ｔ出走選手1 INNER JOIN Ｔ出走選手 AS Ｔ出走選手2 "
+        u"ON Ｔ出走選手1.レースＩＤ = Ｔ出走選手2.レースＩＤ) "
+        u"INNER JOIN Ｔ出走選手 AS Ｔ出走選手3 ON Ｔ出走選手1.レースＩＤ = Ｔ出走選手3.レースＩＤ) "
+        u"INNER JOIN Ｔレース ON Ｔ出走選手1.レースＩＤ = Ｔレース.レースＩＤ"_s;
+    pairing = kind.Ordered
+                  ? u"(Ｔ出走選手1.艇番 <> Ｔ出走選手2.艇番) And (Ｔ出走選手1.艇番 <> Ｔ出走選手3.艇番) "
+                    u"And (Ｔ出走選手2.艇番 <> Ｔ出走選手3.艇番)"_s
+                  : u"(Ｔ出走選手1.艇番 < Ｔ出走選手2.艇番) And (Ｔ出走選手2.艇番 < Ｔ出走選手3.艇番)"_s;
+  }
+  return MakeAnalyzeSQL(state, select, SaleWhere(kind), u" "_s,
+                        u"And (有効艇数 <> 6) And "_s + pairing + u" GROUP BY "_s + group + u';');
+}
+
+QString MakeKumibanHitSQL(AnalyzeState& state) {
+  const Kind& kind = KindOfItem(state.DataNumber);
+  const QString code = QString::number(kind.Shoshiki);
+  if (IsNinki(state.DataNumber)) {
+    return MakeAnalyzeSQL(state,
+                          u"SELECT 人気, Count(人気) AS 的中数, Sum(払戻金) AS 払戻金合計 "_s + kPayoutFrom,
+                          SaleWhere(kind), u" "_s, u" And (勝式コード = "_s + code + u") GROUP BY 人気;"_s);
+  }
+  return MakeAnalyzeSQL(
+      state, u"SELECT 的中舟券, Count(的中舟券) AS 的中数, Sum(払戻金) AS 払戻金合計 "_s + kPayoutFrom,
+      SaleWhere(kind), u" "_s, u"And (勝式コード = "_s + code + u") GROUP BY 的中舟券;"_s);
+}
+
+void AnalyzeDeme(AnalyzeState& state) {
+  const Kind& kind = KindOfItem(state.DataNumber);
+  std::vector<KumibanShukei> tally(static_cast<size_t>(kind.Rows) + 1);
+
+  // Six valid boats: every combination was a valid ticket.
+  qint32 full = 0;
+  ReadAnalyzeRows(MakeKumibanTicketSQL(state),
+                  [&](const vt::Recordset& rs) { full += rs.Fields(u"舟券有効数"_s).Value().toInt(); });
+  for (size_t r = 1; r < tally.size(); ++r) tally[r].Tickets = full;
+
+  ReadAnalyzeRows(MakeKumibanSmallSQL(state), [&](const vt::Recordset& rs) {
+    const int r = GetKumibanIndex(kind.Shoshiki, FieldInt(rs, u"組番"_s));
+    if (r != 0) tally[static_cast<size_t>(r)].Tickets += FieldInt(rs, u"舟券有効数"_s);
+  });
+
+  TallyHits(state, tally, [&kind](const vt::Recordset& rs) {
+    const vt::Variant kumiban = rs.Fields(u"的中舟券"_s).Value();
+    if (kumiban.isNull()) {
+      vt::Raise(vt::ErrFailure, QString::fromUtf16(kind.Name) +
+                                    u"の払戻金に的中舟券のないものがあるため、集計できません。"_s);
+    }
+    const int r = GetKumibanIndex(kind.Shoshiki, kumiban.toInt());
+    if (r == 0) RaiseNoRow(kind, u"的中舟券 "_s + QString::number(kumiban.toInt64()));
+    return r;
+  });
+  ShowKumibanResult(state, tally);
+}
+
+void AnalyzeNinki(AnalyzeState& state) {
+  const Kind& kind = KindOfItem(state.DataNumber);
+  std::vector<KumibanShukei> tally(static_cast<size_t>(kind.Rows) + 1);
+
+  // Each popularity rank up to the field's number of tickets existed once
+  // per race.
+  ReadAnalyzeRows(MakeKumibanTicketSQL(state), [&](const vt::Recordset& rs) {
+    const int n = FieldInt(rs, u"有効艇数"_s);
+    const int races = FieldInt(rs, u"レース数"_s);
+    const int ranks = std::min(TicketsOfField(kind, std::max(n, 0)), kind.Rows);
+    for (int r = 1; r <= ranks; ++r) tally[static_cast<size_t>(r)].Tickets += races;
+  });
+
+  TallyHits(state, tally, [&kind](const vt::Recordset& rs) {
+    const vt::Variant ninki = rs.Fields(u"人気"_s).Value();
+    if (ninki.isNull() || ninki.toInt64() < 1) return 0;  // a payout without a popularity rank
+    if (ninki.toInt64() > kind.Rows) RaiseNoRow(kind, u"人気 "_s + QString::number(ninki.toInt64()));
+    return ninki.toInt();
+  });
+  ShowKumibanResult(state, tally);
+}
+
+void ShowKumibanResult(AnalyzeState& state, const std::vector<KumibanShukei>& tally) {
+  vt::FlexGrid& grd = state.grdResult;
+  const int rows = static_cast<int>(tally.size()) - 1;
+  KumibanShukei total;
+  for (int r = 1; r <= rows; ++r) {
+    total.Tickets += tally[static_cast<size_t>(r)].Tickets;
+    total.Hits += tally[static_cast<size_t>(r)].Hits;
+    total.Payout += tally[static_cast<size_t>(r)].Payout;
+  }
+  grd.SetRedraw(false);
+  for (int r = 1; r <= rows + 1; ++r) {
+    const KumibanShukei& t = r <= rows ? tally[static_cast<size_t>(r)] : total;
+    grd.SetTextMatrix(r, 1, QString::number(t.Tickets));
+    if (t.Tickets == 0) continue;
+    SetHitCells(grd, r, 2, t.Tickets, t.Hits, t.Payout);
+  }
+  grd.SetRedraw(true);
+}
+
+}  // namespace analyze
