@@ -9,6 +9,7 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/racedaystatus.h"
 #include "platform/dbengine.h"
 #include "platform/printer.h"
 #include "prediction/YosoSettings.h"
@@ -51,12 +52,7 @@ QString ProductLine() {
 }
 
 QString GetShussoQuery(double datKaisaiDate) {
-  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(u"Ｔ登録レース情報"_s, vt::RecordsetType::Table);
-  rs.SetIndex(u"主キー"_s);
-  rs.Seek(u"=", {vt::Variant::Date(datKaisaiDate)});
-  const bool blnKakutei = !rs.NoMatch() && rs.Fields(u"競走成績内容"_s).Value().toNullableInt() == 2;
-  rs.Close();
-  return blnKakutei ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
+  return basFunction::IsKakuteiDay(basData::RaceDatabase, datKaisaiDate) ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
 }
 
 bool UsesSTenjiCourse(const vt::Recordset& rsRace) {

@@ -2,6 +2,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/racedaystatus.h"
 #include "data/usekikan.h"
 #include "platform/vberror.h"
 
@@ -35,12 +36,7 @@ ShusohyoData::~ShusohyoData() {
 }
 
 QString ShusohyoQueryName(vt::Database& db, double datRace) {
-  vt::Recordset rs = db.OpenRecordset(u"Ｔ登録レース情報"_s, vt::RecordsetType::Table);
-  rs.SetIndex(u"主キー"_s);
-  rs.Seek(u"=", {vt::Variant::Date(datRace)});
-  const bool complete = !rs.NoMatch() && rs.Fields(u"競走成績内容"_s).Value().toNullableInt() == 2;
-  rs.Close();
-  return complete ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
+  return basFunction::IsKakuteiDay(db, datRace) ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
 }
 
 void ShusohyoData::OpenRaceData(qint32 lngCurrentRaceID) {
