@@ -12,50 +12,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDateTime>
-#include <QDir>
 #include <vector>
 
 #include "app/mdiMain.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
-#include "platform/dayserial.h"
 #include "prediction/TheoryIni.h"
 #include "racer/frmRacerData.h"
 #include "racer/racershukei.h"
-#include "support/benchdatabase.h"
-#include "support/settings_sandbox.h"
+#include "racerbench.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// The database in use, the racers, and a home for the main window.
-struct Setup {
-  SettingsSandbox sandbox;
-  std::vector<int> racers;
-  Setup() {
-    const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
-    basData::strDatabase = five.path;
-    basData::lngUseDatabase = 1;
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
-    vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
-        u"SELECT TOP 50 登録番号 FROM Ｔ選手情報 ORDER BY 登録番号"_s, vt::RecordsetType::ForwardOnly);
-    for (; !rs.Eof(); rs.MoveNext()) racers.push_back(rs.Fields(0).Value().toInt());
-    rs.Close();
-    const double last = five.lastDay;
-    vt::SetClock([last] { return QDateTime(vt::SerialToDate(last), QTime(12, 0)); });
-    const QString folder = sandbox.Path(u"data/"_s);
-    QDir().mkpath(folder);
-    basData::strFolderData = folder;
-    basData::strTheoryFile = folder + u"Theory.ini"_s;
-    basData::strPhotoFolder.clear();
-  }
-};
-Setup& TheSetup() {
-  static Setup setup;
-  return setup;
-}
+using racerbench::Setup;
+using racerbench::TheSetup;
 
 void BM_ShowForm60Months(benchmark::State& state) {
   Setup& s = TheSetup();

@@ -44,6 +44,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
 #include "racecard/frmKaisaiList.h"
+#include "racer/frmRacerList.h"
 
 namespace {
 
@@ -127,8 +128,6 @@ const QStringList& PendingCommands() {
   static const QStringList keys = {
       QStringLiteral("FileDLData"),
       QStringLiteral("FileDLImage"),
-      QStringLiteral("ViewSenshu"),
-      QStringLiteral("ShukeiSenshu"),
       QStringLiteral("ShukeiYoso"),
       QStringLiteral("ShukeiChoice"),
       QStringLiteral("ToolMark"),
@@ -716,10 +715,12 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShowMotorCommand();
     } else if (key == u"ViewBoat") {
       basMenu::ShowBoatCommand();
-    } else if (key == u"ShukeiMotor" || key == u"ShukeiBoat") {
+    } else if (key == u"ShukeiSenshu" || key == u"ShukeiMotor" || key == u"ShukeiBoat") {
       basMenu::ShowShukeiCommand(key);
     } else if (key == u"ViewRace") {
       frmKaisaiList::ShowForm();
+    } else if (key == u"ViewSenshu") {
+      frmRacerList::ShowForm(0, QString());
     } else if (key == u"FileImport") {
       basMenu::ImportDataCommand();
     } else if (key == u"FileSave") {

@@ -18,6 +18,7 @@
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSelect.h"
 #include "platform/ui.h"
+#include "racer/frmRacerRancking.h"
 
 namespace basMenu {
 
@@ -105,7 +106,15 @@ void ShowMotorCommand() { ShowMotorBoatCommand(1); }
 void ShowBoatCommand() { ShowMotorBoatCommand(2); }
 
 void ShowShukeiCommand(const QString& strKey) {
-  frmMotorBoatRancking::ShowForm(strKey == u"ShukeiMotor" ? 1 : 2);
+  try {
+    if (strKey == u"ShukeiSenshu") {
+      frmRacerRancking::ShowForm();
+    } else if (strKey == u"ShukeiMotor" || strKey == u"ShukeiBoat") {
+      frmMotorBoatRancking::ShowForm(strKey == u"ShukeiMotor" ? 1 : 2);
+    }
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void SwitchDatabaseCommand() {

@@ -27,8 +27,9 @@ void SaveDataCommand();
 // data window of the one chosen.
 void ShowMotorCommand();
 void ShowBoatCommand();
-// ShukeiMotor / ShukeiBoat: the motor / boat ranking window, shown and
-// focused.
+// The rankings of the Shukei menu: ShukeiSenshu, ShukeiMotor, ShukeiBoat
+// show the racer, motor or boat rankings (made on first use), restored when
+// minimised, focused.
 void ShowShukeiCommand(const QString& strKey);
 
 // ToolDBUse: switches between the normal and the eve-edition database:

@@ -6,7 +6,10 @@
 #include "printing/basPrint.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
+#include "racer/frmMember.h"
 #include "racer/frmRacerData.h"
+#include "racer/frmRacerList.h"
+#include "racer/frmRacerSenreki.h"
 
 namespace basModule {
 
@@ -19,9 +22,17 @@ void RegisterViewOpeners() {
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
 
+  ViewOpeners::Register(ViewOpeners::kRacerList, [](const ViewOpeners::OpenArgs& a) {
+    frmRacerList::ShowForm(a.intSenshuID, a.strSelInitial);
+  });
   ViewOpeners::Register(ViewOpeners::kRacerData, [](const ViewOpeners::OpenArgs& a) {
     frmRacerData::ShowForm(a.intSenshuID, a.datKikanFrom, a.datKikanTo);
   });
+  ViewOpeners::Register(ViewOpeners::kMember, [](const ViewOpeners::OpenArgs& a) {
+    frmMember::ShowForm(a.datDate.value(), a.intJyo);
+  });
+  ViewOpeners::Register(ViewOpeners::kRacerSenreki,
+                        [](const ViewOpeners::OpenArgs& a) { frmRacerSenreki::ShowForm(a.intSenshuID); });
 
   ViewOpeners::Register(ViewOpeners::kMotorBoatData, [](const ViewOpeners::OpenArgs& a) {
     frmMotorBoatData::GetInstance(static_cast<qint16>(a.intMotorBoat))

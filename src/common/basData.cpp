@@ -165,6 +165,8 @@ QString GetMarkLetter(int intMark) {
   return QStringLiteral(" ");
 }
 
+int GetMarkIconIndex(int intMark, int intSeibetu) { return intMark * 2 + 4 + (intSeibetu == 2 ? 1 : 0); }
+
 QString GetYosoMark(int intRank) {
   if (intRank < 1 || intRank > 6) {
     vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));

@@ -30,6 +30,10 @@ QString GetBuhinName(int code);
 QString GetPropellerText(const vt::Variant& code);
 bool IsPropellerFlag(const vt::Variant& code);
 QString GetMarkLetter(int intMark);
+// The picture (of the image list imlImages, from 1) of a racer's row in the
+// racer index and the mark and memo lists: mark * 2 + 4, plus 1 for a woman
+// (性別コード 2); a man's number is even, a woman's odd.
+int GetMarkIconIndex(int intMark, int intSeibetu);
 // Rank 1..6; any other rank is outside the marks' array and raises.
 QString GetYosoMark(int intRank);
 

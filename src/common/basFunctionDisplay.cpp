@@ -1,5 +1,6 @@
 #include "common/basFunctionDisplay.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
@@ -153,6 +154,20 @@ void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int>
     text += intWidth > 0 ? QString(QString(intWidth, u' ') + number).right(intWidth) : number;
   }
   grdData.SetText(text);
+}
+
+const QCursor& LinkCursor() {
+  static const QCursor cursor(Qt::PointingHandCursor);
+  return cursor;
+}
+
+void SetLinkPointer(vt::FlexGrid& grd, bool blnLink) {
+  if (blnLink) {
+    grd.SetMouseIcon(LinkCursor());
+    grd.SetMousePointer(vt::flexCustom);
+  } else {
+    grd.SetMousePointer(vt::flexDefault);
+  }
 }
 
 QString FormatProgress(int intDone, int intTotal) {

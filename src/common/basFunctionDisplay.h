@@ -19,6 +19,7 @@
 #include "platform/olecolor.h"
 #include "platform/variant.h"
 
+class QCursor;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -72,6 +73,12 @@ void SetRecoveryCell(vt::FlexGrid& grdData, const vt::Variant& vntValue, const v
 // writes each count whole, without blanks ("12 - 3 - 0 - 105").
 // intCount[0] is the first place; fewer than three counts raise ErrSubscript.
 void SetKumibanCell(vt::FlexGrid& grdData, qint16 intWidth, std::span<const int> intCount);
+
+// The link pointer of a grid: a pointing hand (the grid's custom pointer)
+// while the mouse is over a cell that opens another window, else the
+// default arrow. A click acts on a link only while the hand shows.
+const QCursor& LinkCursor();
+void SetLinkPointer(vt::FlexGrid& grd, bool blnLink);
 
 // The progress of a long job (downloads, import, data upgrade): "n/N", a
 // full-width blank and the share as "(0%)" ("1/4　(25%)"; "" when the

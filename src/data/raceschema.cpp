@@ -119,6 +119,8 @@ std::vector<vt::TableDef> MakeTables() {
                                               u"R今節平均展示順位",
                                               u"R展示タイム"})
                        .Key({u"レースＩＤ"})
+                       // The races of a venue-day (the meeting entrants).
+                       .Index(u"日付", {u"日付", u"場コード"})
                        .Def());
 
   tables.push_back(Table(u"Ｔ払戻金")

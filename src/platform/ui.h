@@ -30,8 +30,8 @@ void RestoreCursor();
 // Runs the window events that are waiting (the language's DoEvents).
 void DoEvents();
 
-// The system's beep. Tests see each beep instead through a hook (an empty
-// function restores the beep).
+// The system's beep, for an input that was refused. Tests see each beep
+// instead through a hook (an empty function restores the beep).
 void Beep();
 void SetBeepHook(std::function<void()> hook);
 

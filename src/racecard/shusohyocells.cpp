@@ -85,20 +85,6 @@ void SetMemoIcon(vt::FlexGrid& grd, int row, int col, bool blnMemo) {
   }
 }
 
-const QCursor& LinkCursor() {
-  static const QCursor cursor(Qt::PointingHandCursor);
-  return cursor;
-}
-
-void SetLinkPointer(vt::FlexGrid& grd, bool blnLink) {
-  if (blnLink) {
-    grd.SetMouseIcon(LinkCursor());
-    grd.SetMousePointer(vt::flexCustom);
-  } else {
-    grd.SetMousePointer(vt::flexDefault);
-  }
-}
-
 void UpdateMarkRacer(vt::FlexGrid& grdShusohyo, const ShusohyoState& state, int intSenshuID, int intMark) {
   if (const int n = BoatOfRacer(state, intSenshuID)) {
     SetBackColor(grdShusohyo, n + 1, kNameCol, basData::GetMarkColor(intMark));

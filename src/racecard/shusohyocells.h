@@ -21,6 +21,7 @@
 #include <QStringView>
 #include <optional>
 
+#include "common/basFunctionDisplay.h"
 #include "common/viewopeners.h"
 #include "racecard/shusohyodata.h"
 
@@ -40,10 +41,9 @@ const QPixmap& MemoIcon();
 // Puts the memo icon on cell (row, col), or removes the cell's picture.
 void SetMemoIcon(vt::FlexGrid& grd, int row, int col, bool blnMemo);
 
-// The link pointer (a pointing hand) while the mouse is over a link cell,
-// else the default arrow.
-const QCursor& LinkCursor();
-void SetLinkPointer(vt::FlexGrid& grd, bool blnLink);
+// The link pointer of the views' grids (basFunction).
+using basFunction::LinkCursor;
+using basFunction::SetLinkPointer;
 
 // --- Notices: each changes one cell of the first matching boat and nothing
 // else; a racer, motor or boat not in the race changes nothing.

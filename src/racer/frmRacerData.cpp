@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
@@ -31,24 +30,18 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "racer/racerexport.h"
+#include "racer/racerform.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
-QRect Rect(int left, int top, int width, int height) { return {Px(left), Px(top), Px(width), Px(height)}; }
+using racerform::Px;
+using racerform::Rect;
+using racerform::SetColours;
 
 QDate ToDate(double serial) { return vt::SerialToDate(serial); }
 double ToSerial(const QDate& d) { return vt::ToSerial(d); }
-
-void SetColours(QWidget* w, vt::OleColor back, vt::OleColor fore) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, vt::ToQColor(back));
-  p.setColor(QPalette::WindowText, vt::ToQColor(fore));
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
 
 const QString kTabCaptions[] = {u"成績詳細"_s, u"決まり手"_s, u"進入コース"_s,
                                 u"艇番"_s,     u"開催"_s,     u"レース場"_s};
@@ -144,9 +137,7 @@ void frmRacerData::BuildWindow() {
   connect(cmdMark_, &QPushButton::clicked, this, &frmRacerData::cmdMark_Click);
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
   // Esc presses "Web情報", the window's cancel button.
-  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  esc->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(esc, &QShortcut::activated, cmdWebPage_, &QPushButton::click);
+  racerform::EscPresses(this, cmdWebPage_);
 
   constexpr int x0 = 120, x1 = 6040, top = 510;
 
@@ -221,11 +212,7 @@ void frmRacerData::BuildWindow() {
   lstShukeiKikan_->setGeometry(Rect(120, 300, 1500, 1020));
   connect(lstShukeiKikan_, &QListWidget::currentRowChanged, this, [this] { lstShukeiKikan_Click(); });
   for (int i = 0; i < 2; ++i) {
-    auto* d = new QDateEdit(frame);
-    d->setObjectName(u"dtpKikan"_s + QString::number(i + 1));
-    d->setDisplayFormat(u"yyyy/MM/dd"_s);
-    d->setCalendarPopup(true);
-    d->setGeometry(Rect(1740, i == 0 ? 300 : 960, 1380, 330));
+    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1740, i == 0 ? 300 : 960, 1380, 330));
     connect(d, &QDateEdit::dateChanged, this, &frmRacerData::dtpKikan_Change);
     dtpKikan_[static_cast<size_t>(i)] = d;
   }
@@ -382,13 +369,7 @@ void frmRacerData::ListShukeiKikan() {
   const racerdata::KikanList list =
       racerdata::ListShukeiKikan(basData::RaceDatabase, intSenshuID_, intYoseiki_);
   grades_ = list.grades;
-  const QSignalBlocker block(lstShukeiKikan_);
-  auto* period = new QListWidgetItem(u"期間指定"_s, lstShukeiKikan_);
-  period->setData(Qt::UserRole, 0);
-  for (const racerdata::KikanItem& item : list.items) {
-    auto* i = new QListWidgetItem(item.strText, lstShukeiKikan_);
-    i->setData(Qt::UserRole, item.intKiCode);
-  }
+  racerform::FillKikanList(*lstShukeiKikan_, list.items);
 }
 
 void frmRacerData::ShowRanck() {
@@ -471,6 +452,9 @@ void frmRacerData::SetPickers(double datFrom, double datTo) {
 }
 
 bool frmRacerData::PeriodMode() const { return lstShukeiKikan_->currentRow() == 0; }
+
+double frmRacerData::KikanFrom() const { return ToSerial(dtpKikan_[0]->date()); }
+double frmRacerData::KikanTo() const { return ToSerial(dtpKikan_[1]->date()); }
 
 void frmRacerData::ShukeiSeiseki() {
   const double from = ToSerial(dtpKikan_[0]->date()), to = ToSerial(dtpKikan_[1]->date());
@@ -569,7 +553,12 @@ void frmRacerData::cmdSelect_Click() {
   ViewOpeners::OpenRacerList(intSenshuID_, lblNameKana_->text().left(1));
 }
 
-void frmRacerData::cmdSenreki_Click() { ViewOpeners::OpenRacerSenreki(intSenshuID_); }
+void frmRacerData::cmdSenreki_Click() {
+  // An open history comes forward (restored, focused) before it loads the
+  // racer; a new one opens in front.
+  if (ChildForm* f = ChildForm::FindByTag(u"frmRacerSenreki"_s)) f->ShowChild();
+  ViewOpeners::OpenRacerSenreki(intSenshuID_);
+}
 
 void frmRacerData::cmdWebPage_Click() {
   pmuPopupWeb_->Popup(pmuPopupWeb_->IndexOf(u"Web"_s),

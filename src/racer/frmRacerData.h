@@ -47,6 +47,11 @@ class frmRacerData : public ChildForm {
   static void ShowForm(int intSenshuID, vt::Nullable<double> datKikanFrom = {},
                        vt::Nullable<double> datKikanTo = {});
 
+  // The period in the pickers, first and last day: the one aggregated, or
+  // the term's result window. The racer history takes it as its own.
+  double KikanFrom() const;
+  double KikanTo() const;
+
   void SaveFile(const QString& strFileName, int intSaveType) override;
   void UpdateMarkRacer(int intSenshuID, int intMark) override;
   void UpdateMemoRacer(int intSenshuID, const QString& strMemo) override;

@@ -83,8 +83,8 @@ RacerProfile ReadProfile(vt::Database& db, int intSenshuID) {
   return p;
 }
 
-QString FormatCaption(const RacerProfile& p) {
-  return u"選手情報 : "_s + QString::number(p.intSenshuID) + u' ' + p.strName.toString().replace(u'　', u' ');
+QString FormatCaption(const RacerProfile& p, const QString& strTitle) {
+  return strTitle + u" : "_s + QString::number(p.intSenshuID) + u' ' + p.strName.toString().replace(u'　', u' ');
 }
 
 ProfileCells FormatProfile(const RacerProfile& p, double datToday) {

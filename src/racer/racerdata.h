@@ -46,8 +46,9 @@ struct RacerProfile {
 // "no current record" error.
 RacerProfile ReadProfile(vt::Database& db, int intSenshuID);
 
-// "選手情報 : 4321 " and the name, its full-width blanks made half-width.
-QString FormatCaption(const RacerProfile& p);
+// "選手情報 : 4321 " and the name, its full-width blanks made half-width (the
+// history window's caption with its own title).
+QString FormatCaption(const RacerProfile& p, const QString& strTitle = QStringLiteral("選手情報"));
 
 // The texts of the profile grid, [row][column], labels included: a racer
 // without 支部コード shows "住所" and the prefecture of 住所コード in row 0

@@ -7,6 +7,7 @@
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbformat.h"
+#include "racer/gridlayout.h"
 
 namespace racerexport {
 
@@ -17,13 +18,6 @@ using basDataSave::FormatFixWidth;
 
 constexpr qint16 kLeft = 1;
 constexpr qint16 kRight = 7;
-
-// One blank before every column but the first.
-std::vector<int> Spacing(int columns) {
-  std::vector<int> s(static_cast<size_t>(columns), 1);
-  s[0] = 0;
-  return s;
-}
 
 void Table(vt::TextFileWriter& f, const QString& title, const vt::FlexGrid& g,
            const std::vector<int>& spacing) {
@@ -68,15 +62,15 @@ void WriteRacerDataText(const QString& strFileName, const RacerDataText& d) {
   f.Print(u"□ 成績集計 □"_s);
   f.Print(u"集計期間 : "_s + vt::FormatDate(d.datFrom, u"yyyy/mm/dd"_s) + u" ～ "_s +
           vt::FormatDate(d.datTo, u"yyyy/mm/dd"_s));
-  Table(f, u"《 トータル成績 》"_s, *d.grdTotal, Spacing(12));
-  Table(f, u"《 成績詳細 》"_s, *d.grdSeiseki1, Spacing(14));
-  basDataSave::WriteGridText(f, *d.grdSeiseki2, Spacing(5));
+  Table(f, u"《 トータル成績 》"_s, *d.grdTotal, racergrids::OneBlankGaps(12));
+  Table(f, u"《 成績詳細 》"_s, *d.grdSeiseki1, racergrids::OneBlankGaps(14));
+  basDataSave::WriteGridText(f, *d.grdSeiseki2, racergrids::OneBlankGaps(5));
   Table(f, u"《 決まり手 》"_s, *d.grdKimarite, {0, 1, 2, 1});
-  Table(f, u"《 進入コース別成績 》"_s, *d.grdCourse, Spacing(10));
+  Table(f, u"《 進入コース別成績 》"_s, *d.grdCourse, racergrids::OneBlankGaps(10));
   if (d.blnPeriodMode) {
-    Table(f, u"《 艇番別成績 》"_s, *d.grdTeiban, Spacing(13));
-    Table(f, u"《 開催別成績 》"_s, *d.grdGrade, Spacing(10));
-    Table(f, u"《 レース場別成績 》"_s, *d.grdJyo, Spacing(10));
+    Table(f, u"《 艇番別成績 》"_s, *d.grdTeiban, racergrids::OneBlankGaps(13));
+    Table(f, u"《 開催別成績 》"_s, *d.grdGrade, racergrids::OneBlankGaps(10));
+    Table(f, u"《 レース場別成績 》"_s, *d.grdJyo, racergrids::OneBlankGaps(10));
   }
   f.Close();
 }

@@ -9,6 +9,7 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
+#include "racer/gridlayout.h"
 
 namespace racergrids {
 
@@ -19,99 +20,14 @@ using vt::FlexGrid;
 using vt::OleColor;
 
 constexpr OleColor kWhite = 0xFFFFFF;
-constexpr OleColor kLineColor = 0xE0E0E0;
 constexpr OleColor kLabelBack = 0xF6F6F6;  // row labels of the statistics grids
 constexpr OleColor kEmptyGrey = 0x808080;  // cells that hold nothing, terms without data
 constexpr OleColor kAccidentGrey = 0x999999;
 constexpr OleColor kWomenRed = 0x0000CC;
 // Flood colours of the rates and shares.
-constexpr OleColor kBar1 = 0x66CCFF;
-constexpr OleColor kBar2 = 0xFFCCCC;
-constexpr OleColor kBar3 = 0xCCFF99;
 constexpr OleColor kBarShare = 0xFFAAFF;
 
-constexpr int kCenter = vt::flexAlignCenterCenter;
-constexpr int kRight = vt::flexAlignRightCenter;
-
 // ------------------------------------------------------------------ layout helpers
-
-struct Shape {
-  int rows, cols, fixedRows, fixedCols, minHeight;
-  OleColor surround;
-  bool verticalScroll = false;
-};
-
-// The look every grid of the window shares, and its shape; drawing is
-// suspended until End.
-void Begin(FlexGrid& g, const Shape& s) {
-  g.SetRedraw(false);
-  g.SetRows(s.rows);
-  g.SetCols(s.cols);
-  g.SetFixedRows(s.fixedRows);
-  g.SetFixedCols(s.fixedCols);
-  g.SetRowHeightMin(s.minHeight);
-  g.SetBackColor(kWhite);
-  g.SetForeColor(0x000000);
-  g.SetBackColorFixed(vt::kSysButtonFace);
-  g.SetForeColorFixed(vt::kSysButtonText);
-  g.SetGridColor(kLineColor);
-  g.SetGridLines(vt::flexGridFlat);
-  g.SetBackColorBkg(s.surround);
-  g.SetHighLight(vt::flexHighlightNever);
-  g.SetFocusRect(vt::flexFocusNone);
-  g.SetAllowSelection(false);
-  g.SetEditable(false);
-  g.SetFillStyle(vt::flexFillRepeat);
-  g.SetScrollBars(s.verticalScroll ? vt::flexScrollBarVertical : vt::flexScrollBarNone);
-  g.setFocusPolicy(Qt::NoFocus);
-}
-
-void End(FlexGrid& g) {
-  g.Select(0, 0);
-  g.SetRedraw(true);
-}
-
-// A text into every cell of a block, which the merging shows once.
-void Put(FlexGrid& g, int row, int col, const QString& text, int rowSel = -1, int colSel = -1) {
-  g.Select(row, col, rowSel, colSel);
-  g.SetText(text);
-}
-
-void PaintBlock(FlexGrid& g, int row, int col, int rowSel, int colSel, OleColor back) {
-  g.Select(row, col, rowSel, colSel);
-  g.SetCellBackColor(back);
-}
-
-// A column of a statistics grid: width, export width, alignment, header.
-struct Column {
-  int width;
-  int exportWidth;
-  int alignment;
-  const char16_t* header;  // a two-line header holds CR LF
-};
-
-// Widths, export widths and alignments of the columns, and the headers of
-// a grid with one header row, centred.
-template <size_t n>
-void SetColumns(FlexGrid& g, const Column (&cols)[n], bool oneHeaderRow) {
-  for (size_t i = 0; i < n; ++i) {
-    const int c = static_cast<int>(i);
-    g.SetColWidth(c, cols[i].width);
-    g.SetColData(c, cols[i].exportWidth);
-    g.SetColAlignment(c, cols[i].alignment);
-  }
-  if (!oneHeaderRow) return;
-  g.Select(0, 0, 0, static_cast<int>(n) - 1);
-  g.SetCellAlignment(kCenter);
-  for (size_t i = 0; i < n; ++i) Put(g, 0, static_cast<int>(i), QString::fromUtf16(cols[i].header));
-}
-
-// Merging of equal header texts, across and down, among the header cells.
-void MergeHeaders(FlexGrid& g) {
-  g.SetMergeCells(vt::flexMergeFixedOnly);
-  for (int r = 0; r < g.Rows(); ++r) g.SetMergeRow(r, true);
-  for (int c = 0; c < g.Cols(); ++c) g.SetMergeCol(c, true);
-}
 
 // The label column of a statistics grid: texts on the label colour.
 void Labels(FlexGrid& g, int firstRow, const QStringList& texts) {

@@ -330,6 +330,7 @@ TEST_F(OpenDatabaseTest, AFileWrittenBeforeAnIndexExistedGetsItOnce) {
   EXPECT_FALSE(rs.NoMatch());
   rs.Close();
   EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔ選手情報")).indexes.size(), 2u);
+  EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔレース")).indexes.size(), 2u);
   // Present already: nothing to do.
   ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
   EXPECT_TRUE(messages_.isEmpty());

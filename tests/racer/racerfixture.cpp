@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/markmemofile.h"
@@ -252,6 +253,110 @@ void RacerDbTest::AddPeriodRows() {
   const qint32 may =
       rows.Race(vt::ToSerial(2005, 5, 5), 4, 1, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
   rows.Entrant(may, 1, 4321, {{u"着順"_s, 1}, {u"進入コース"_s, 1}, {u"選手着順点"_s, 10}});
+}
+
+void RacerDbTest::AddRanckingRows() {
+  const double kMay1 = vt::ToSerial(2024, 5, 1);
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  rows.Racer(4001, u"青木一郎"_s, {{u"性別コード"_s, 1}, {u"マーク"_s, 2}});
+  rows.Racer(4002, u"井上二郎"_s, {{u"性別コード"_s, 1}});
+  rows.Racer(4003, u"上田花子"_s, {{u"性別コード"_s, 2}});
+  rows.Racer(4004, u"江藤四郎"_s, {{u"性別コード"_s, 1}});
+  rows.Racer(4006, u"小野六郎"_s, {{u"性別コード"_s, 1}});
+  rows.Meeting(41, 4, kMay1, 2, {{u"分類コード"_s, 1}});
+  const qint32 a =
+      rows.Race(kMay1, 4, 12, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 1}, {u"有効艇数"_s, 6}});
+  rows.Entrant(a, 1, 4001,
+               {{u"着順"_s, 1},
+                {u"選手着順点"_s, 10},
+                {u"Ｓタイミング"_s, 10},
+                {u"Ｓ順位"_s, 1},
+                {u"展示タイム順位"_s, 2},
+                {u"人気"_s, 1},
+                {u"能力指数点"_s, 60},
+                {u"的中払戻金"_s, 500}});
+  rows.Entrant(a, 2, 4002,
+               {{u"着順"_s, 2}, {u"選手着順点"_s, 10}, {u"Ｓタイミング"_s, 20}, {u"的中払戻金"_s, 0}});
+  const qint32 b = rows.Race(kMay1 + 1, 4, 1, {{u"競走成績"_s, true}, {u"有効艇数"_s, 6}});
+  rows.Entrant(b, 1, 4001, {{u"着順"_s, 13}, {u"Ｓタイミング"_s, -5}});
+  rows.Entrant(b, 2, 4003, {{u"着順"_s, 3}, {u"選手着順点"_s, 10}});
+  rows.Entrant(b, 3, 4004, {{u"着順"_s, 4}, {u"選手着順点"_s, 6}});
+  rows.Entrant(b, 4, 4005, {{u"着順"_s, 5}, {u"選手着順点"_s, 4}});
+  rows.Entrant(b, 5, 4006, {{u"展示タイム順位"_s, 3}});
+  const qint32 c = rows.Race(kMay1 + 1, 4, 2, {{u"競走成績"_s, false}});
+  rows.Entrant(c, 1, 4002, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+  rows.Meeting(42, 4, vt::ToSerial(2024, 6, 2), 1);
+  rows.Entrant(rows.Race(vt::ToSerial(2024, 6, 2), 4, 1, {{u"競走成績"_s, true}}), 1, 4003,
+               {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+}
+
+void RacerDbTest::AddMemberRows() {
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double day = vt::ToSerial(2014, 5, 1);
+  rows.Meeting(51, 1, day, 6,
+               {{u"グレードコード"_s, 3}, {u"開催名"_s, u"桐生ＧⅡ記念"_s}, {u"女子限定"_s, false}});
+  rows.Racer(4101, u"山本一"_s,
+             {{u"性別コード"_s, 1},
+              {u"養成期"_s, 90},
+              {u"生年月日"_s, vt::Variant::Date(vt::ToSerial(1985, 6, 1))}});
+  rows.Racer(4102, u"川口花"_s, {{u"性別コード"_s, 2}, {u"マーク"_s, 3}, {u"養成期"_s, 101}});
+  rows.Racer(4103, u"森三郎"_s, {{u"性別コード"_s, 1}});
+  rows.Racer(4105, u"林五郎"_s, {{u"性別コード"_s, 1}});
+  struct Entry {
+    int rno, teiban, id;
+    Fields fields;
+  };
+  const Fields common = {{u"開催参加日"_s, 1}, {u"級コード"_s, 1}, {u"住所コード"_s, 10}};
+  const Entry entries[] = {
+      {1,
+       1,
+       4101,
+       {{u"勝率"_s, 655},
+        {u"一着率"_s, 250},
+        {u"二連率"_s, 450},
+        {u"三連率"_s, 600},
+        {u"モーター番号"_s, 12},
+        {u"モーター勝率"_s, 620},
+        {u"モーター二連率"_s, 380},
+        {u"モーター評価ポイント"_s, 125},
+        {u"ボート番号"_s, 34},
+        {u"ボート二連率"_s, 300}}},
+      {2,
+       1,
+       4102,
+       {{u"勝率"_s, 580}, {u"モーター番号"_s, 15}, {u"モーター評価ポイント"_s, -50}, {u"ボート番号"_s, 40}}},
+      {3,
+       1,
+       4103,
+       {{u"勝率"_s, 700}, {u"モーター番号"_s, 17}, {u"モーター評価ポイント"_s, 0}, {u"ボート番号"_s, 41}}},
+      {4, 1, 4104, {{u"勝率"_s, 500}, {u"モーター番号"_s, 18}, {u"ボート番号"_s, 42}}},
+      {5, 1, 4105, {{u"勝率"_s, 580}, {u"モーター番号"_s, 19}, {u"ボート番号"_s, 43}}},
+      {7, 2, 4101, {}},
+  };
+  for (const Entry& e : entries) {
+    const qint32 race =
+        rows.Race(day, 1, e.rno, {{u"競走成績"_s, e.rno != 7}, {u"Ｒ女子限定"_s, e.rno == 7}});
+    Fields f = common;
+    f.insert(f.end(), e.fields.begin(), e.fields.end());
+    rows.Entrant(race, e.teiban, e.id, f);
+  }
+  testing_race::AddRow(
+      basData::RaceDatabase, u"Ｔモーターボート変更日"_s,
+      {{u"場コード"_s, 1}, {u"ＭＢコード"_s, 1}, {u"日付"_s, vt::Variant::Date(vt::ToSerial(2014, 1, 10))}});
+  testing_race::AddRow(
+      basData::RaceDatabase, u"Ｔモーターボート変更日"_s,
+      {{u"場コード"_s, 1}, {u"ＭＢコード"_s, 2}, {u"日付"_s, vt::Variant::Date(vt::ToSerial(2013, 12, 1))}});
+  const auto mark = [](int kind, double change, int number, int value) {
+    testing_race::AddRow(basData::RaceDatabase, u"Ｔモーターボートマーク"_s,
+                         {{u"場コード"_s, 1},
+                          {u"ＭＢコード"_s, kind},
+                          {u"日付"_s, vt::Variant::Date(change)},
+                          {u"番号"_s, number},
+                          {u"マーク"_s, value}});
+  };
+  mark(1, vt::ToSerial(2014, 1, 10), 12, 4);
+  mark(2, vt::ToSerial(2013, 12, 1), 40, 6);
+  mark(1, vt::ToSerial(2013, 1, 10), 15, 2);
 }
 
 }  // namespace racertest

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTest>
 
 #include "app/mdiMain.h"
 #include "common/basMenu.h"
@@ -41,6 +42,17 @@ class RecordingView : public ChildForm {
  private:
   QStringList* log_;
 };
+
+// The mouse over a grid's cell, and a click there (the cell must be on
+// screen).
+inline QPoint CellPoint(const vt::FlexGrid& g, int row, int col) {
+  return g.CellRect(row, col).center() - g.viewport()->pos();
+}
+inline void MoveTo(vt::FlexGrid& g, int row, int col) { QTest::mouseMove(g.viewport(), CellPoint(g, row, col)); }
+inline void ClickAt(vt::FlexGrid& g, int row, int col) {
+  MoveTo(g, row, col);
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, CellPoint(g, row, col));
+}
 
 class RacerWindowTest : public RacerDbTest {
  public:

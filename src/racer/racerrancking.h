@@ -1,0 +1,113 @@
+#pragma once
+// The racer rankings' data and grid: the query texts of a period (grouped
+// over the entrants and races, under the racer, race and start-count
+// conditions) and of an official term, the racers' figures they give, the
+// ranking grid's layout and fill, the sort by any of its 18 items with
+// shared ranks, the search by registration number, and the export.
+//
+//   const QString sql = racerrancking::MakeRanckingSQL(datFrom, datTo, JokenSenshu, JokenRace, JokenData);
+//   const std::vector<racerrancking::RanckingRow> rows =
+//       racerrancking::ReadRancking(basData::RaceDatabase, sql, false);
+//   racerrancking::PrintRancking(*grdRancking, rows);
+//   racerrancking::SortGrid(*grdRancking, lngSortCol, intSortOrder);
+//
+// The grid has one header row; data rows from row 1. A row's row data is
+// its racer's registration number when the racer's name is known.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "common/clsJoken.h"
+#include "platform/dbengine.h"
+#include "platform/olecolor.h"
+#include "platform/variant.h"
+#include "racer/racerdata.h"
+
+namespace vt {
+class FlexGrid;
+class TextFileWriter;
+}  // namespace vt
+
+namespace racerrancking {
+
+inline constexpr int kCols = 19;
+inline constexpr vt::OleColor kSearchColor = 0x66FFFF;
+
+// The sort items, in the order of the sort list: item i sorts column i + 1.
+const QStringList& SortItems();
+
+// The imported terms, newest first (Ｑ期別成績リスト), that follow "期間指定"
+// in the period list.
+std::vector<racerdata::KikanItem> ListShukeiKikan(vt::Database& db);
+
+// The period query: the racers' figures over the races with results from
+// `datFrom` to `datTo`, restricted by the conditions that are set (the race
+// conditions' SQL is rebuilt from their choices).
+QString MakeRanckingSQL(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu,
+                        clsJokenRace& JokenRace, const clsJokenData& JokenData);
+// The term query: the racers' figures of the term (year * 10 + period).
+QString MakeKibetsuRanckingSQL(int intKiCode, const clsJokenSenshu& JokenSenshu,
+                               const clsJokenData& JokenData);
+
+// One racer of the ranking, in the units the grid shows.
+struct RanckingRow {
+  int intSenshuID = 0;
+  bool blnFound = false;  // the racer's name, mark and sex are known
+  QString strName;
+  int intMark = 0;
+  int intSeibetu = 1;
+  qint64 lngShusso = 0;
+  vt::Variant vntChaku1, vntChaku2, vntChaku3;
+  vt::Variant vntShoritu;   // average finish points
+  vt::Variant vntNouryoku;  // ability index
+  vt::Variant vntYusho, vntYushutu;
+  vt::Variant vntSTiming;  // hundredths of a second
+  vt::Variant vntSJuni, vntTenjiJuni, vntNinki;
+  vt::Variant vntKaishu, vntKaishuBase;  // return: value over base, in percent
+};
+
+// The rows of a query made above. A period query's racers take their names
+// from Ｔ選手情報 by one seek each (a racer missing there keeps no name);
+// a term query's rows carry them.
+std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, bool blnKibetsu);
+
+// ------------------------------------------------------------------ grid
+
+void InitGrid(vt::FlexGrid& grdRancking);
+// The condition grid: "指定項目" and "集計条件".
+void InitJokenGrid(vt::FlexGrid& grdJoken);
+// Back to the header row.
+void ClearGrid(vt::FlexGrid& grdRancking);
+// The rows after the header; the rank column bold.
+void PrintRancking(vt::FlexGrid& grdRancking, const std::vector<RanckingRow>& rows);
+
+// Sorts the data rows by column `lngSortCol` (1..18; the name as text, the
+// others by the numbers they show), ascending for order 1 and descending
+// otherwise, empty cells last and equal values by registration number; then
+// ranks them: equal texts share the rank of the first, the next text takes
+// its row's place (1, 1, 1, 4), an empty cell has no rank.
+void SortGrid(vt::FlexGrid& grdRancking, int lngSortCol, int intSortOrder);
+
+// The registration number that a search text asks for: the text as a 16-bit
+// whole number ("0123" asks for 123); none for a text that is no number, or
+// a number beyond 16 bits ("1E10").
+std::optional<int> SearchNumber(const QString& strText);
+// The data row whose registration number cell shows the number, -1 none.
+int FindSenshuRow(const vt::FlexGrid& grdRancking, int intSenshuID);
+
+// ------------------------------------------------------------------ export
+
+// What the text export states besides the grids.
+struct RanckingText {
+  QString strCaption;
+  double datFrom = 0, datTo = 0;
+  QString strSortItem, strSortOrder;  // "勝率", "降順"
+};
+// Type 1 a text report, type 2 the ranking grid as CSV; the file is created
+// or replaced.
+void WriteRancking(const QString& strFileName, int intSaveType, const RanckingText& t,
+                   const vt::FlexGrid& grdJoken, const vt::FlexGrid& grdRancking);
+
+}  // namespace racerrancking

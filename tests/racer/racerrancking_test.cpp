@@ -1,0 +1,323 @@
+// The racer rankings' data and grid: the query texts with and without
+// conditions, the figures of a period and of a term on a fixture, the sort
+// with its ranks, the search and the exports.
+#include "racer/racerrancking.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <ostream>
+
+#include "common/basData.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "platform/cp932.h"
+#include "platform/flexgrid.h"
+#include "racerfixture.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using racerrancking::RanckingRow;
+using testing_race::Fields;
+
+const double kMay1 = vt::ToSerial(2024, 5, 1);
+const double kMay31 = vt::ToSerial(2024, 5, 31);
+
+// --- Query texts ---------------------------------------------------------------------
+
+TEST(RanckingSQL, WithoutConditionsIsTheGroupedQueryOfThePeriod) {
+  clsJokenSenshu senshu;
+  clsJokenRace race;
+  clsJokenData data;
+  EXPECT_EQ(racerrancking::MakeRanckingSQL(kMay1, kMay31, senshu, race, data),
+            u"SELECT Ｔ出走選手.登録番号, Count(選手着順点) AS 出走回数, "
+            u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
+            u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "
+            u"Count(iif(競走種別コード = 1 And 着順 = 1, True, Null)) AS 優勝回数, "
+            u"Count(iif(競走種別コード = 1, True, Null)) AS 優出回数, "
+            u"Avg(IIf(着順 <= 12, Ｓタイミング, Null)) AS 平均Ｓタイミング, Avg(Ｓ順位) AS 平均Ｓ順位, "
+            u"Avg(展示タイム順位) AS 平均展示順位, Avg(人気) AS 平均人気順位, Avg(選手着順点) AS 勝率, "
+            u"Avg(能力指数点) AS 能力指数, "
+            u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "
+            u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+            u"WHERE (競走成績 = True) And (Ｔレース.レースＩＤ Between 454130000 And 454439999) "
+            u"GROUP BY Ｔ出走選手.登録番号;"_s);
+}
+
+struct SqlCase {
+  const char* name;
+  std::function<void(clsJokenSenshu&, clsJokenRace&, clsJokenData&)> set;
+  QString from;   // the FROM part, from "FROM " up to " WHERE"
+  QString end;    // the text after "GROUP BY Ｔ出走選手.登録番号"
+  QString where;  // a condition after the period
+};
+void PrintTo(const SqlCase& c, std::ostream* os) { *os << c.name; }
+
+class RanckingSqlTest : public testing::TestWithParam<SqlCase> {
+ protected:
+  void SetUp() override { basData::intAllWoman = 1; }
+};
+
+TEST_P(RanckingSqlTest, ConditionsJoinTheirTablesAndNarrowTheRows) {
+  clsJokenSenshu senshu;
+  clsJokenRace race;
+  clsJokenData data;
+  GetParam().set(senshu, race, data);
+  senshu.MakeSQL();
+  race.MakeSQL();
+  data.MakeSQL();
+  const QString sql = racerrancking::MakeRanckingSQL(kMay1, kMay31, senshu, race, data);
+  const qsizetype from = sql.indexOf(u"FROM "_s), where = sql.indexOf(u" WHERE "_s);
+  EXPECT_EQ(sql.mid(from, where - from), GetParam().from);
+  EXPECT_TRUE(sql.endsWith(u"GROUP BY Ｔ出走選手.登録番号"_s + GetParam().end + u';')) << sql.toStdString();
+  EXPECT_TRUE(sql.contains(u"(Ｔレース.レースＩＤ Between 454130000 And 454439999)"_s + GetParam().where +
+                           u" GROUP BY"_s))
+      << sql.toStdString();
+}
+
+const QString kEntrantRace =
+    u"Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
+const QString kDayJoin =
+    u"INNER JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) AND (Ｔレース.場コード = Ｔ開催日.場コード)"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RanckingSqlTest,
+    testing::Values(
+        SqlCase{"starts",
+                [](auto&, auto&, clsJokenData& d) {
+                  d.SetJokenText(1, 1, u"10"_s);
+                  d.SetJokenText(1, 2, u"20"_s);
+                },
+                u"FROM "_s + kEntrantRace, u" HAVING (Count(選手着順点) Between 10 And 20)"_s, QString()},
+        SqlCase{"day of the meeting",
+                [](auto&, clsJokenRace& r, auto&) {
+                  r.SetJokenText(2, 1, u"1"_s);
+                  r.SetJokenText(2, 2, u"3"_s);
+                },
+                u"FROM ("_s + kEntrantRace + u") "_s + kDayJoin, QString(), u" And (日次 Between 1 And 3)"_s},
+        SqlCase{"classification", [](auto&, clsJokenRace& r, auto&) { r.SetJokenList(3, 2, true); },
+                u"FROM (("_s + kEntrantRace + u") "_s + kDayJoin +
+                    u") INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"_s,
+                QString(), u" And (分類コード = 2)"_s},
+        SqlCase{
+            "racer", [](clsJokenSenshu& s, auto&, auto&) { s.SetJokenList(3, 2, true); },
+            u"FROM "_s + kEntrantRace, QString(),
+            u" And (Ｔ出走選手.登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE (性別コード = 2)))"_s}));
+
+TEST(RanckingSQL, TheTermQueryTakesTheRacerAndStartConditionsAsTheyStand) {
+  clsJokenSenshu senshu;
+  clsJokenData data;
+  EXPECT_EQ(racerrancking::MakeKibetsuRanckingSQL(20231, senshu, data),
+            u"SELECT Ｔ期別成績.登録番号, 勝率, 能力指数, 平均Ｓタイミング, 平均Ｓ順位, 平均展示タイム順位, "
+            u"平均人気順位, 回収率, 出走回数, 一着回数, 二着回数, 三着回数, 優勝回数, 優出回数, "
+            u"名前, 性別コード, マーク "
+            u"FROM Ｔ期別成績 INNER JOIN Ｔ選手情報 ON Ｔ期別成績.登録番号 = Ｔ選手情報.登録番号 "
+            u"WHERE (Ｔ期別成績.年 = 2023) And (Ｔ期別成績.期 = 1);"_s);
+  senshu.SetJokenList(3, 1, true);
+  senshu.MakeSQL();
+  data.SetJokenText(1, 1, u"10"_s);
+  data.SetJokenText(1, 2, u"20"_s);
+  data.MakeSQL();
+  EXPECT_TRUE(racerrancking::MakeKibetsuRanckingSQL(20231, senshu, data)
+                  .endsWith(u"(Ｔ期別成績.期 = 1) And (性別コード = 1) And (出走回数 Between 10 And 20);"_s));
+}
+
+// --- Figures on a fixture ------------------------------------------------------------
+
+class RanckingDbTest : public racertest::RacerDbTest {
+ protected:
+  void SetUp() override {
+    RacerDbTest::SetUp();
+    AddRanckingRows();
+    racerrancking::InitGrid(g);
+  }
+  std::vector<RanckingRow> Period(clsJokenSenshu senshu = {}, clsJokenRace race = {},
+                                  clsJokenData data = {}) {
+    senshu.MakeSQL();
+    race.MakeSQL();
+    data.MakeSQL();
+    return racerrancking::ReadRancking(
+        basData::RaceDatabase, racerrancking::MakeRanckingSQL(kMay1, kMay31, senshu, race, data), false);
+  }
+  QStringList Row(int r) const {
+    QStringList out;
+    for (int c = 0; c < g.Cols(); ++c) out << g.TextMatrix(r, c);
+    return out;
+  }
+  QStringList Column(int c) const {
+    QStringList out;
+    for (int r = 1; r < g.Rows(); ++r) out << g.TextMatrix(r, c);
+    return out;
+  }
+  QString Written(const QString& name, int type) {
+    const QString path = Folder() + name;
+    racerrancking::WriteRancking(path, type, {u"選手成績順位"_s, kMay1, kMay31, u"勝率"_s, u"降順"_s}, joken,
+                                 g);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return vt::cp932::Decode(f.readAll());
+  }
+  vt::FlexGrid g, joken;
+};
+
+TEST_F(RanckingDbTest, APeriodGivesEveryRacersFiguresAndStartTimingsOfTimedFinishesOnly) {
+  racerrancking::PrintRancking(g, Period());
+  ASSERT_EQ(g.Rows(), 7);
+  // In the query's order: by registration number.
+  EXPECT_EQ(Row(1),
+            (QStringList{QString(), u"青木一郎"_s, u"4001"_s, u"   1"_s, u"   1"_s, u"   0"_s, u"   0"_s,
+                         u"100.0%"_s, u"100.0%"_s, u"100.0%"_s, u"10.00"_s, u"60"_s, u"  1"_s, u"  1"_s,
+                         u".10"_s, u"1.00"_s, u"2.00"_s, u"1.00"_s, u"100.0%"_s}));
+  EXPECT_EQ(g.RowData(1), 4001);
+  g.Select(1, 1);
+  EXPECT_EQ(g.CellBackColor(), basData::GetMarkColor(2));
+  EXPECT_EQ(g.CellForeColor(), 0x660000u);
+  g.Select(3, 1);
+  EXPECT_EQ(g.CellForeColor(), 0x0000CCu);
+  g.Select(1, 10);
+  EXPECT_TRUE(g.CellFontBold());
+  g.Select(1, 0);
+  EXPECT_TRUE(g.CellFontBold());
+  // A final ridden but not won; a payout of 0 counts, the race without
+  // results does not.
+  EXPECT_EQ(g.TextMatrix(2, 12), u"  0"_s);
+  EXPECT_EQ(g.TextMatrix(2, 13), u"  1"_s);
+  EXPECT_EQ(g.TextMatrix(2, 18), u"0.0%"_s);
+  EXPECT_EQ(g.TextMatrix(2, 3), u"   1"_s);
+  // Not in Ｔ選手情報: no name, no row data, its figures.
+  EXPECT_EQ(g.TextMatrix(5, 1), QString());
+  EXPECT_EQ(g.RowData(5), 0);
+  EXPECT_EQ(g.TextMatrix(5, 2), u"4005"_s);
+  EXPECT_EQ(g.TextMatrix(5, 10), u" 4.00"_s);
+  // No finish points: no starts, the counted figures empty, the others shown.
+  EXPECT_EQ(Row(6), (QStringList{QString(), u"小野六郎"_s, u"4006"_s, u"   0"_s, QString(), QString(),
+                                 QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                                 QString(), QString(), QString(), u"3.00"_s, QString(), QString()}));
+}
+
+TEST_F(RanckingDbTest, ConditionsRunOnTheDatabase) {
+  clsJokenRace day;
+  day.SetJokenText(2, 1, u"2"_s);
+  day.SetJokenText(2, 2, u"2"_s);
+  EXPECT_EQ(Period({}, day).size(), 5u);  // race A was on the first day
+  clsJokenRace kind;
+  kind.SetJokenList(3, 1, true);
+  EXPECT_EQ(Period({}, kind).size(), 6u);
+  clsJokenSenshu woman;
+  woman.SetJokenList(3, 2, true);
+  const std::vector<RanckingRow> women = Period(woman);
+  ASSERT_EQ(women.size(), 1u);
+  EXPECT_EQ(women[0].intSenshuID, 4003);
+  clsJokenData one;
+  one.SetJokenText(1, 1, u"1"_s);
+  one.SetJokenText(1, 2, u"1"_s);
+  EXPECT_EQ(Period({}, {}, one).size(), 5u);  // 4006 has no start
+}
+
+TEST_F(RanckingDbTest, ATermGivesItsStoredFiguresScaled) {
+  AddTerm(4001, 20231,
+          {{u"出走回数"_s, 20},
+           {u"一着回数"_s, 5},
+           {u"二着回数"_s, 3},
+           {u"三着回数"_s, 2},
+           {u"勝率"_s, 655},
+           {u"能力指数"_s, 58},
+           {u"平均Sタイミング"_s, 16},
+           {u"平均S順位"_s, 325},
+           {u"平均展示タイム順位"_s, 310},
+           {u"平均人気順位"_s, 290},
+           {u"回収率"_s, 853},
+           {u"優勝回数"_s, 1},
+           {u"優出回数"_s, 2}});
+  AddTerm(4005, 20231);  // not in Ｔ選手情報: not listed
+  clsJokenSenshu senshu;
+  clsJokenData data;
+  racerrancking::PrintRancking(
+      g, racerrancking::ReadRancking(basData::RaceDatabase,
+                                     racerrancking::MakeKibetsuRanckingSQL(20231, senshu, data), true));
+  ASSERT_EQ(g.Rows(), 2);
+  EXPECT_EQ(Row(1), (QStringList{QString(), u"青木一郎"_s, u"4001"_s, u"  20"_s, u"   5"_s, u"   3"_s,
+                                 u"   2"_s, u"25.0%"_s, u"40.0%"_s, u"50.0%"_s, u" 6.55"_s, u"58"_s, u"  1"_s,
+                                 u"  2"_s, u".16"_s, u"3.25"_s, u"3.10"_s, u"2.90"_s, u"85.3%"_s}));
+  g.Select(1, 18);
+  EXPECT_EQ(g.CellForeColor(), 0x6600FFu);
+}
+
+// --- Sort and ranks ------------------------------------------------------------------
+
+TEST_F(RanckingDbTest, EqualRatesShareTheirRankInRegistrationOrderAndEmptyCellsGoLast) {
+  racerrancking::PrintRancking(g, Period());
+  racerrancking::SortGrid(g, 10, 2);  // 勝率, descending
+  EXPECT_EQ(Column(2), (QStringList{u"4001"_s, u"4002"_s, u"4003"_s, u"4004"_s, u"4005"_s, u"4006"_s}));
+  EXPECT_EQ(Column(0), (QStringList{u"1"_s, u"1"_s, u"1"_s, u"4"_s, u"5"_s, QString()}));
+  racerrancking::SortGrid(g, 10, 1);
+  EXPECT_EQ(Column(2), (QStringList{u"4005"_s, u"4004"_s, u"4001"_s, u"4002"_s, u"4003"_s, u"4006"_s}));
+  EXPECT_EQ(Column(0), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"3"_s, u"3"_s, QString()}));
+  // The row data moves with its row.
+  EXPECT_EQ(g.RowData(3), 4001);
+  // By the first places' rate: the racer without starts last in both orders.
+  for (int order : {1, 2}) {
+    racerrancking::SortGrid(g, 7, order);
+    EXPECT_EQ(g.TextMatrix(6, 2), u"4006"_s);
+    EXPECT_EQ(g.TextMatrix(6, 0), QString());
+  }
+  // By name: the racer without one last, without a rank.
+  racerrancking::SortGrid(g, 1, 1);
+  EXPECT_EQ(Column(2).last(), u"4005"_s);
+  EXPECT_EQ(Column(0).last(), QString());
+  EXPECT_EQ(Column(0).first(), u"1"_s);
+}
+
+// --- Search --------------------------------------------------------------------------
+
+struct SearchCase {
+  QString text;
+  std::optional<int> number;
+};
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << '"' << c.text.toStdString() << '"'; }
+
+class SearchNumberTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchNumberTest, TakesSixteenBitWholeNumbersOnly) {
+  EXPECT_EQ(racerrancking::SearchNumber(GetParam().text), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchNumberTest,
+                         testing::Values(SearchCase{u"0123"_s, 123}, SearchCase{u"4001"_s, 4001},
+                                         SearchCase{u"12a"_s, std::nullopt},
+                                         SearchCase{u"1E10"_s, std::nullopt},
+                                         SearchCase{QString(), std::nullopt}));
+
+TEST_F(RanckingDbTest, TheSearchFindsTheRowShowingTheNumber) {
+  racerrancking::PrintRancking(g, Period());
+  racerrancking::SortGrid(g, 10, 2);
+  EXPECT_EQ(racerrancking::FindSenshuRow(g, 4004), 4);
+  EXPECT_EQ(racerrancking::FindSenshuRow(g, 123), -1);
+}
+
+// --- Export --------------------------------------------------------------------------
+
+TEST_F(RanckingDbTest, TheExportsWriteTheConditionsTheChoiceAndTheGrid) {
+  racerrancking::InitJokenGrid(joken);
+  joken.AddItem(u"性別\t女子"_s);
+  racerrancking::PrintRancking(g, Period());
+  racerrancking::SortGrid(g, 10, 2);
+  const QStringList csv = Written(u"r.csv"_s, 2).split(u"\r\n"_s);
+  EXPECT_EQ(csv[0],
+            u"順位,選手名,登録番号,出走回数,１着回数,２着回数,３着回数,１着率,２連率,３連率,勝率,能力,"
+            u"優勝,優出,平均ＳＴ,平均Ｓ順,平均展順,平均人気,回収率"_s);
+  EXPECT_EQ(csv[1], u"1,青木一郎,4001,1,1,0,0,100.0%,100.0%,100.0%,10.00,60,1,1,.10,1.00,2.00,1.00,100.0%"_s);
+  const QStringList text = Written(u"r.txt"_s, 1).split(u"\r\n"_s);
+  ASSERT_GE(text.size(), 14);
+  EXPECT_EQ(text.mid(0, 11),
+            (QStringList{u"【 選手成績順位 】"_s, QString(), u"□ 集計条件 □"_s,
+                         u"期間     : 2024/05/01 ～ 2024/05/31"_s, u"性別     : 女子"_s, QString(),
+                         u"□ 順位データ □"_s, u"勝率（降順）"_s, QString(), u"□ 集計結果 □"_s, text[10]}));
+  EXPECT_TRUE(text[10].contains(u"登録"_s));
+  EXPECT_TRUE(text[11].contains(u"選手名"_s));
+  EXPECT_TRUE(text[12].startsWith(u"-----"_s));
+  EXPECT_TRUE(text[13].startsWith(u"  1  青木一郎"_s)) << text[13].toStdString();
+}
+
+}  // namespace
