@@ -3,6 +3,7 @@
 #include "common/viewopeners.h"
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatSenreki.h"
+#include "prerace/frmInput.h"
 #include "printing/basPrint.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
@@ -50,6 +51,8 @@ void RegisterViewOpeners() {
   });
   ViewOpeners::Register(ViewOpeners::kShusohyo,
                         [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kInput,
+                        [](const ViewOpeners::OpenArgs& a) { frmInput::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

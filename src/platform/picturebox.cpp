@@ -38,6 +38,22 @@ void PictureBox::PaintPicture(const QPixmap& picture, int x, int y, int width, i
   update(target);
 }
 
+void PictureBox::Line(int x1, int y1, int x2, int y2, OleColor color, bool box) {
+  QPen pen(QColor(ResolveOleColor(color)), drawWidth_, drawStyle_);
+  pen.setCapStyle(Qt::FlatCap);
+  QPainter p(&image_);
+  p.setPen(pen);
+  const QPoint a(TwipsToPixels(x1), TwipsToPixels(y1));
+  const QPoint b(TwipsToPixels(x2), TwipsToPixels(y2));
+  if (box) {
+    p.drawRect(QRect(a, b).normalized().adjusted(0, 0, -1, -1));
+  } else {
+    p.drawLine(a, b);
+  }
+  p.end();
+  update(QRect(a, b).normalized().adjusted(-drawWidth_, -drawWidth_, drawWidth_, drawWidth_));
+}
+
 void PictureBox::Print(const QString& text) {
   QPainter p(&image_);
   p.setFont(font());

@@ -66,6 +66,15 @@ class PictureBox : public QWidget {
   // Draws a picture with its top-left corner at (x, y), stretched to
   // width x height (a size of -1: the picture's own).
   void PaintPicture(const QPixmap& picture, int x, int y, int width = -1, int height = -1);
+  // The pen of the lines drawn from now on: its width in pixels (at least
+  // 1) and its style (solid, dotted, ...).
+  int DrawWidth() const { return drawWidth_; }
+  void SetDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
+  Qt::PenStyle DrawStyle() const { return drawStyle_; }
+  void SetDrawStyle(Qt::PenStyle style) { drawStyle_ = style; }
+  // Draws a line from (x1, y1) to (x2, y2), or with `box` the outline of
+  // the rectangle with these corners, in `color`.
+  void Line(int x1, int y1, int x2, int y2, OleColor color, bool box = false);
   // Draws the text at (CurrentX, CurrentY); then CurrentX goes back to 0
   // and CurrentY down by the text's height, as a line printed.
   void Print(const QString& text);
@@ -86,6 +95,8 @@ class PictureBox : public QWidget {
   OleColor foreColor_ = 0;
   int currentX_ = 0;
   int currentY_ = 0;
+  int drawWidth_ = 1;
+  Qt::PenStyle drawStyle_ = Qt::SolidLine;
 };
 
 class ImageBox : public QLabel {

@@ -1,5 +1,7 @@
 #include "prerace/inputdata.h"
 
+#include <QLocale>
+
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/globals_db.h"
@@ -49,6 +51,13 @@ NullInt OfCourse(const std::array<NullInt, 6>& values, const NullInt& c) {
 }
 
 }  // namespace
+
+bool IsTenjiTimeText(const QString& strText) {
+  if (strText.isEmpty()) return true;
+  bool ok = false;
+  const float value = QLocale::c().toFloat(strText.trimmed(), &ok);
+  return ok && (value == 0.0f || (value >= 5.8f && value <= 9.99f));
+}
 
 InputData::InputData(vt::Database db) : db_(db.IsNothing() ? basData::RaceDatabase : db) {}
 

@@ -56,6 +56,11 @@ struct InputRace {
   bool Kakutei = false;       // the race day's results are complete
 };
 
+// The exhibition-time rule of the grid's column "展示": an empty text
+// passes; otherwise the text must be a number whose value in single
+// precision is 0 or lies within 5.8 .. 9.99.
+bool IsTenjiTimeText(const QString& strText);
+
 class InputData {
  public:
   explicit InputData(vt::Database db = {});

@@ -85,6 +85,32 @@ TEST_F(PictureBoxTest, TextIsPrintedAtTheCurrentPositionInTwips) {
   EXPECT_GE(right, 120 - 7 - 3);
 }
 
+TEST_F(PictureBoxTest, ABoxIsOutlinedInTwipsAndADottedOneHasGaps) {
+  // 585..1080 across, 465..720 down: pixels 39..72 and 31..48, both ends drawn.
+  box.SetDrawStyle(Qt::DotLine);
+  box.Line(585, 465, 585 + 495, 465 + 255, 0xFFFFFF, true);
+  const QImage img = box.Image();
+  auto white = [&img](int x, int y) { return img.pixelColor(x, y).lightness() > 128; };
+  int onTop = 0;
+  for (int x = 39; x < 72; ++x) onTop += white(x, 31) ? 1 : 0;
+  EXPECT_GT(onTop, 8);
+  EXPECT_LT(onTop, 72 - 39);    // dotted
+  EXPECT_FALSE(white(55, 40));  // inside stays
+  EXPECT_FALSE(white(38, 31));  // outside stays
+  bool left = false, bottom = false;
+  for (int y = 31; y < 48; ++y) left = left || white(39, y);
+  for (int x = 39; x < 72; ++x) bottom = bottom || white(x, 48);
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(bottom);
+
+  // A solid line from corner to corner of the box's first column.
+  box.Cls();
+  box.SetDrawStyle(Qt::SolidLine);
+  box.Line(0, 0, 0, 300, 0xFFFFFF);
+  for (int y = 0; y < 20; ++y) EXPECT_GT(box.Image().pixelColor(0, y).lightness(), 128) << y;
+  EXPECT_LT(box.Image().pixelColor(0, 21).lightness(), 128);
+}
+
 TEST(ImageBoxTest, IsPlacedInTwipsAndKeepsItsTag) {
   vt::PictureBox box;
   box.resize(125, 213);
