@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "prerace/prerace_fixture.h"
 #include "support/griddialogs.h"
+#include "support/settings_sandbox.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ class InputDialogTest : public PreRaceTest {
     QApplication::sendEvent(pic, &drop);
   }
 
+  SettingsSandbox sandbox_;  // a temporary folder of the test's own
   QStringList messages_;
   QList<int> icons_;
   int beeps_ = 0;
