@@ -75,3 +75,5 @@ void BM_SaveRace(benchmark::State& state) {
 BENCHMARK(BM_SaveRace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

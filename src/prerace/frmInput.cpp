@@ -96,17 +96,8 @@ frmInput::frmInput(QWidget* parent) : QDialog(parent) {
   grdInputData_->setObjectName(u"grdInputData"_s);
   grdInputData_->setGeometry(vt::TwipsRect(200, 200, 5080, 2235));
 
-  txtEdit_ = new QLineEdit(grdInputData_->viewport());
-  txtEdit_->setObjectName(u"txtEdit"_s);
-  txtEdit_->setFrame(false);
-  txtEdit_->setMaxLength(4);
-  txtEdit_->setAlignment(Qt::AlignCenter);
+  txtEdit_ = basYosoCustomaize::NewCellEditor(grdInputData_->viewport(), this);
   txtEdit_->resize(Px(450), Px(200));
-  QPalette white = txtEdit_->palette();
-  white.setColor(QPalette::Base, Qt::white);
-  txtEdit_->setPalette(white);
-  txtEdit_->installEventFilter(this);
-  txtEdit_->hide();
   connect(txtEdit_, &QLineEdit::textChanged, this, [this] { txtEdit_Change(); });
 
   picCourse_ = new vt::PictureBox(this);
