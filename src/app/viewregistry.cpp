@@ -3,6 +3,7 @@
 #include "common/viewopeners.h"
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatSenreki.h"
+#include "odds/frmOdds.h"
 #include "prerace/frmInput.h"
 #include "printing/basPrint.h"
 #include "racecard/frmKaisaiList.h"
@@ -11,6 +12,7 @@
 #include "racer/frmRacerData.h"
 #include "racer/frmRacerList.h"
 #include "racer/frmRacerSenreki.h"
+#include "results/frmSeiseki.h"
 
 namespace basModule {
 
@@ -51,6 +53,9 @@ void RegisterViewOpeners() {
   });
   ViewOpeners::Register(ViewOpeners::kShusohyo,
                         [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kSeiseki,
+                        [](const ViewOpeners::OpenArgs& a) { frmSeiseki::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kOdds, [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kInput,
                         [](const ViewOpeners::OpenArgs& a) { frmInput::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 
 #include "platform/ui.h"
 
@@ -23,6 +24,7 @@ void PictureBox::Cls() {
   image_.fill(ResolveOleColor(backColor_));
   currentX_ = 0;
   currentY_ = 0;
+  drawing_.clear();
   update();
 }
 
@@ -36,22 +38,13 @@ void PictureBox::PaintPicture(const QPixmap& picture, int x, int y, int width, i
   p.drawPixmap(target, picture);
   p.end();
   update(target);
-}
-
-void PictureBox::Line(int x1, int y1, int x2, int y2, OleColor color, bool box) {
-  QPen pen(QColor(ResolveOleColor(color)), drawWidth_, drawStyle_);
-  pen.setCapStyle(Qt::FlatCap);
-  QPainter p(&image_);
-  p.setPen(pen);
-  const QPoint a(TwipsToPixels(x1), TwipsToPixels(y1));
-  const QPoint b(TwipsToPixels(x2), TwipsToPixels(y2));
-  if (box) {
-    p.drawRect(QRect(a, b).normalized().adjusted(0, 0, -1, -1));
-  } else {
-    p.drawLine(a, b);
-  }
-  p.end();
-  update(QRect(a, b).normalized().adjusted(-drawWidth_, -drawWidth_, drawWidth_, drawWidth_));
+  Drawn d;
+  d.kind = Drawn::Kind::Picture;
+  d.x = x;
+  d.y = y;
+  d.x2 = x + PixelsToTwips(target.width());
+  d.y2 = y + PixelsToTwips(target.height());
+  drawing_.push_back(d);
 }
 
 void PictureBox::Print(const QString& text) {
@@ -63,8 +56,41 @@ void PictureBox::Print(const QString& text) {
   p.drawText(at + QPoint(0, fm.ascent()), text);
   p.end();
   update(QRect(at, QSize(fm.horizontalAdvance(text) + 1, fm.height())));
+  Drawn d;
+  d.kind = Drawn::Kind::Text;
+  d.x = currentX_;
+  d.y = currentY_;
+  d.color = foreColor_;
+  d.text = text;
+  d.bold = font().bold();
+  drawing_.push_back(d);
   currentX_ = 0;
   currentY_ += PixelsToTwips(fm.height());
+}
+
+void PictureBox::SetFontBold(bool bold) {
+  QFont f = font();
+  f.setBold(bold);
+  setFont(f);
+}
+
+void PictureBox::Line(int x1, int y1, int x2, int y2, OleColor color) {
+  const QPoint from(TwipsToPixels(x1), TwipsToPixels(y1));
+  const QPoint to(TwipsToPixels(x2), TwipsToPixels(y2));
+  QPainter p(&image_);
+  p.setPen(QPen(ResolveOleColor(color), drawWidth_, drawStyle_, Qt::FlatCap));
+  p.drawLine(from, to);
+  p.end();
+  update(QRect(from, to).normalized().adjusted(-drawWidth_, -drawWidth_, drawWidth_, drawWidth_));
+  Drawn d;
+  d.kind = Drawn::Kind::Line;
+  d.x = x1;
+  d.y = y1;
+  d.x2 = x2;
+  d.y2 = y2;
+  d.color = color;
+  d.width = drawWidth_;
+  drawing_.push_back(d);
 }
 
 int PictureBox::TextWidth(const QString& text) const {

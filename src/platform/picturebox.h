@@ -18,6 +18,9 @@
 //   pic.SetCurrentX(pic.ScaleWidth() - pic.TextWidth(u"13"_s) - 105);
 //   pic.SetCurrentY(675);
 //   pic.Print(u"13"_s);
+//   pic.SetDrawWidth(2);
+//   pic.Line(pic.ScaleWidth() - 1425, 60, pic.ScaleWidth() - 1425, pic.ScaleHeight() - 60, 0xFFFFFF);
+//   pic.SetFontBold(false);  // text printed from now on
 //
 //   vt::ImageBox img(&pic);
 //   img.SetPicture(icon);
@@ -33,6 +36,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 #include "platform/olecolor.h"
 
@@ -66,21 +70,40 @@ class PictureBox : public QWidget {
   // Draws a picture with its top-left corner at (x, y), stretched to
   // width x height (a size of -1: the picture's own).
   void PaintPicture(const QPixmap& picture, int x, int y, int width = -1, int height = -1);
-  // The pen of the lines drawn from now on: its width in pixels (at least
-  // 1) and its style (solid, dotted, ...).
-  int DrawWidth() const { return drawWidth_; }
-  void SetDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
-  Qt::PenStyle DrawStyle() const { return drawStyle_; }
-  void SetDrawStyle(Qt::PenStyle style) { drawStyle_ = style; }
-  // Draws a line from (x1, y1) to (x2, y2), or with `box` the outline of
-  // the rectangle with these corners, in `color`.
-  void Line(int x1, int y1, int x2, int y2, OleColor color, bool box = false);
   // Draws the text at (CurrentX, CurrentY); then CurrentX goes back to 0
   // and CurrentY down by the text's height, as a line printed.
   void Print(const QString& text);
   // The text's width and height in twips in the box's font.
   int TextWidth(const QString& text) const;
   int TextHeight(const QString& text) const;
+
+  // Whether text is printed (and measured) in bold from now on: the box's
+  // font with its weight switched.
+  bool FontBold() const { return font().bold(); }
+  void SetFontBold(bool bold);
+  // The width in pixels of the lines drawn from now on (1 at first).
+  int DrawWidth() const { return drawWidth_; }
+  void SetDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
+  // The style of the lines drawn from now on (solid at first; dotted for
+  // the outlines of drop targets).
+  Qt::PenStyle DrawStyle() const { return drawStyle_; }
+  void SetDrawStyle(Qt::PenStyle style) { drawStyle_ = style; }
+  // A line from (x1, y1) to (x2, y2), in twips, in `color`.
+  void Line(int x1, int y1, int x2, int y2, OleColor color);
+
+  // What was drawn since the last Cls, in order, as it was asked for (in
+  // twips): what the box shows, in words, for whoever checks it.
+  struct Drawn {
+    enum class Kind { Line, Text, Picture };
+    Kind kind = Kind::Line;
+    int x = 0, y = 0;    // a line's start, a text's or a picture's top-left corner
+    int x2 = 0, y2 = 0;  // a line's end; a picture's right and bottom edges
+    OleColor color = 0;  // line and text colour
+    int width = 0;       // a line's width in pixels
+    QString text;
+    bool bold = false;  // text
+  };
+  const std::vector<Drawn>& Drawing() const { return drawing_; }
 
   // The drawing as it stands (one pixel per screen pixel).
   const QImage& Image() const { return image_; }
@@ -97,6 +120,7 @@ class PictureBox : public QWidget {
   int currentY_ = 0;
   int drawWidth_ = 1;
   Qt::PenStyle drawStyle_ = Qt::SolidLine;
+  std::vector<Drawn> drawing_;
 };
 
 class ImageBox : public QLabel {

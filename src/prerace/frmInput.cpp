@@ -193,7 +193,12 @@ void frmInput::InitCoursePicture() {
   pic.PaintPicture(CourseBackground(pic.size()), 0, 0, pic.ScaleWidth(), pic.ScaleHeight());
   pic.SetDrawStyle(Qt::DotLine);
   for (const QRect& box : prerace::CourseBoxes(intSTenjiRule_)) {
-    pic.Line(box.left(), box.top(), box.left() + box.width(), box.top() + box.height(), 0x010101, true);
+    const int left = box.left(), top = box.top();
+    const int right = left + box.width(), bottom = top + box.height();
+    pic.Line(left, top, right, top, 0x010101);
+    pic.Line(right, top, right, bottom, 0x010101);
+    pic.Line(right, bottom, left, bottom, 0x010101);
+    pic.Line(left, bottom, left, top, 0x010101);
   }
 }
 

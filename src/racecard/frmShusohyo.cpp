@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "racecard/racewindow.h"
 #include "racecard/shusohyoart.h"
 #include "racecard/shusohyocells.h"
 #include "racecard/shusohyocommands.h"
@@ -38,39 +39,10 @@ const QString kTag = u"frmShusohyo"_s;
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 
-// A grid's height in twips that shows all its rows, with its border.
-int GridHeight(const vt::FlexGrid& grd) {
-  int h = 0;
-  for (int r = 0; r < grd.Rows(); ++r) h += grd.RowHeight(r);
-  return h + 60;
-}
-int GridWidth(const vt::FlexGrid& grd) {
-  int w = 0;
-  for (int c = 0; c < grd.Cols(); ++c) w += grd.ColWidth(c);
-  return w + 60;
-}
-
-vt::FlexGrid* MakeGrid(QWidget* parent, const QString& name) {
-  auto* g = new vt::FlexGrid(parent);
-  g->setObjectName(name);
-  g->SetScrollBars(vt::flexScrollBarNone);
-  return g;
-}
-
-QLabel* MakeHeaderLabel(QWidget* parent, const QString& name, vt::OleColor fore, double points) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setAlignment(Qt::AlignCenter);
-  l->setAutoFillBackground(true);
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::Window, vt::ToQColor(0x404040));
-  pal.setColor(QPalette::WindowText, vt::ToQColor(fore));
-  l->setPalette(pal);
-  QFont f(u"Meiryo UI"_s);
-  f.setPointSizeF(points);
-  l->setFont(f);
-  return l;
-}
+using racewindow::GridHeight;
+using racewindow::GridWidth;
+using racewindow::MakeGrid;
+using racewindow::MakeHeaderLabel;
 
 bool Available(QStringView kind) { return ViewOpeners::IsAvailable(kind); }
 
@@ -122,15 +94,10 @@ void frmShusohyo::InitForm() {
   grdKaisai_ = MakeGrid(this, u"grdKaisai"_s);
   grdRace_ = MakeGrid(this, u"grdRace"_s);
   shusohyo::InitKaisaiRaceGrid(*grdKaisai_, *grdRace_);
-  const int rowH = GridHeight(*grdKaisai_);
-  lblDate_->setGeometry(vt::TwipsRect(120, 540, 1260, rowH * 2 + 30));
-  lblJyo_->setGeometry(vt::TwipsRect(1380, 540, 1560, rowH * 2 + 30));
-  lblRNumber_->setGeometry(vt::TwipsRect(2940, 540, 780, rowH * 2 + 30));
-  grdKaisai_->setGeometry(vt::TwipsRect(3780, 540, GridWidth(*grdKaisai_), rowH));
-  grdRace_->setGeometry(vt::TwipsRect(3780, 570 + rowH, GridWidth(*grdRace_), rowH));
+  const int headerBottom = racewindow::PlaceRaceHeader(*lblDate_, *lblJyo_, *lblRNumber_, *grdKaisai_, *grdRace_);
 
   // The entrants.
-  const int top = 600 + rowH * 2 + 60;
+  const int top = headerBottom + 60;
   grdShusohyo_ = MakeGrid(this, u"grdShusohyo"_s);
   shusohyo::InitShusohyoGrid(*grdShusohyo_);
   const int gridW = GridWidth(*grdShusohyo_);
@@ -347,22 +314,7 @@ void frmShusohyo::SetCommandState(shusohyo::ShusohyoData& data) {
   cmdSelect_->setEnabled(Available(ViewOpeners::kKaisaiList));
   cmdSetukan_->setEnabled(Available(ViewOpeners::kSetukan));
 
-  // A user stepping with the keyboard keeps a usable button focused at the
-  // first and the last race.
-  QWidget* focused = focusWidget();
-  if (s.blnPrevios || s.blnNext) {
-    if (focused == cmdPrevios_ && !s.blnPrevios) {
-      cmdNext_->setEnabled(true);
-      cmdNext_->setFocus(Qt::OtherFocusReason);
-    } else if (focused == cmdNext_ && !s.blnNext) {
-      cmdPrevios_->setEnabled(true);
-      cmdPrevios_->setFocus(Qt::OtherFocusReason);
-    }
-  } else {
-    cmdSelect_->setFocus(Qt::OtherFocusReason);
-  }
-  cmdPrevios_->setEnabled(s.blnPrevios);
-  cmdNext_->setEnabled(s.blnNext);
+  racewindow::SetNavigationButtons(*this, *cmdSelect_, *cmdPrevios_, *cmdNext_, s.blnPrevios, s.blnNext);
   cmdSeiseki_->setEnabled(s.blnSeiseki && Available(ViewOpeners::kSeiseki));
   cmdInputData_->setEnabled(s.blnInputData && Available(ViewOpeners::kInput));
   cmdOdds_->setEnabled(s.blnOdds && Available(ViewOpeners::kOdds));

@@ -13,11 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Race days up to which the official site has no race pages (2003-07-21)
-// and no odds (2017-03-07).
-constexpr double kSitePagesUntil = 37823;
-constexpr double kSiteOddsUntil = 42801;
-
 // Draws the right border of columns `cols` over the header and boat rows.
 void GroupBorders(vt::FlexGrid& grd, std::initializer_list<int> cols) {
   for (const int c : cols) {
@@ -26,14 +21,7 @@ void GroupBorders(vt::FlexGrid& grd, std::initializer_list<int> cols) {
   }
 }
 
-void ClearBoatRows(vt::FlexGrid& grd, std::initializer_list<int> borders) {
-  grd.SetRedraw(false);
-  grd.Select(2, 1, grd.Rows() - 1, grd.Cols() - 1);
-  grd.Clear(vt::flexClearSelection, vt::flexClearEverything);
-  GroupBorders(grd, borders);
-  grd.Select(2, 1);
-  grd.SetRedraw(true);
-}
+void ClearBoatRows(vt::FlexGrid& grd, std::initializer_list<int> borders) { ClearDataRows(grd, 1, borders); }
 
 // The official site's pages of the web items: the path below
 // "/owpc/pc/race/", and whether the page is of one race (rno) or of the
@@ -47,7 +35,7 @@ constexpr SitePage kSitePages[] = {
     {u"WebShusohyo", u"racelist", true},    {u"WebSeiseki", u"raceresult", true},
     {u"WebOdds", u"odds3t", true},          {u"WebChokuzen", u"beforeinfo", true},
     {u"WebZenken", u"rankingmotor", false}, {u"WebTokuten", u"pointrank", false},
-    {u"WebBorder", u"pointchart", true},
+    {u"WebBorder", u"pointchart", true},    {u"WebHaito", u"resultlist", false},
 };
 
 int WebIndex(QStringView strKey) {
@@ -67,6 +55,15 @@ void ClearState(ShusohyoState& state) {
   erased.lngCurrentRaceID = state.lngCurrentRaceID;
   erased.intFunakenRensho = state.intFunakenRensho;
   state = erased;
+}
+
+void ClearDataRows(vt::FlexGrid& grd, int intFirstCol, std::initializer_list<int> borders) {
+  grd.SetRedraw(false);
+  grd.Select(2, intFirstCol, grd.Rows() - 1, grd.Cols() - 1);
+  grd.Clear(vt::flexClearSelection, vt::flexClearEverything);
+  GroupBorders(grd, borders);
+  grd.Select(2, 1);
+  grd.SetRedraw(true);
 }
 
 void ClearDataGrids(vt::FlexGrid& grdShusohyo, vt::FlexGrid& grdSeiseki, vt::FlexGrid& grdCourse,

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <initializer_list>
 
 #include "common/basMenu.h"
 #include "racecard/shusohyodata.h"
@@ -20,6 +21,17 @@ namespace shusohyo {
 // names. The race (lngCurrentRaceID), the public RaceJyo, ChangeMotor and
 // ChangeBoat and the bet kind chosen (intFunakenRensho) are kept.
 void ClearState(ShusohyoState& state);
+
+// Race days up to which the official site has no race pages (2003-07-21)
+// and no odds (2017-03-07).
+inline constexpr double kSitePagesUntil = 37823;
+inline constexpr double kSiteOddsUntil = 42801;
+
+// Clears text and formatting of the data rows (2 to the last) of a grid with
+// two header rows from column `intFirstCol` on, and draws again the
+// one-pixel right borders (button shadow) of the columns `borders` over all
+// its rows.
+void ClearDataRows(vt::FlexGrid& grd, int intFirstCol, std::initializer_list<int> borders);
 
 // Clears text and formatting of the boats' rows from column 1 on in the
 // entrant grid and the four tab grids, and draws again the one-pixel right
@@ -45,7 +57,8 @@ inline constexpr std::array<basMenu::WebMenuItem, 11> kWebItems = {{
 
 // What a web item of race `lngRaceID` opens: a page address (strUrl), or a
 // link key of the main window's link menu (strLinkKey, for "WebHP" and
-// "WebLive"). The official site's pages are its address, the path and the
+// "WebLive"). Besides the items above it knows "WebHaito", the venue-day's
+// results page that the results window offers. The official site's pages are its address, the path and the
 // query keys rno (race number), jcd (venue, two digits), hd (date,
 // yyyymmdd) as each page takes them; "WebCAST" is the broadcast site's
 // address with "/?jo=" and the venue. Both empty for another key.

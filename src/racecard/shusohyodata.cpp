@@ -5,6 +5,7 @@
 #include "data/racedaystatus.h"
 #include "data/usekikan.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 
 namespace shusohyo {
 
@@ -40,10 +41,15 @@ QString ShusohyoQueryName(vt::Database& db, double datRace) {
 }
 
 void ShusohyoData::OpenRaceData(qint32 lngCurrentRaceID) {
+  OpenRaceData(lngCurrentRaceID,
+               ShusohyoQueryName(basData::RaceDatabase, basFunction::RaceIDDate(lngCurrentRaceID)));
+}
+
+void ShusohyoData::OpenRaceData(qint32 lngCurrentRaceID, const QString& strShussoQuery) {
   CloseRaceData();
   vt::Database& db = basData::RaceDatabase;
   try {
-    qdfShusohyo = db.QueryDefs(ShusohyoQueryName(db, basFunction::RaceIDDate(lngCurrentRaceID)));
+    qdfShusohyo = db.QueryDefs(strShussoQuery);
     qdfShusohyo.Parameters(u"RaceID"_s) = lngCurrentRaceID;
     rsShusohyo = qdfShusohyo.OpenRecordset(vt::RecordsetType::Dynaset);
 
@@ -133,6 +139,22 @@ void ShusohyoData::CalcCourseData(ShusohyoState& state) {
   }
   rs.Close();
   qdf.Close();
+}
+
+qint32 ShusohyoData::FindHayami(const vt::Variant& vntSenshuID, qint32 lngRaceID) {
+  const qint32 lngVenueDay = lngRaceID / 100 * 100;
+  qdfHayami.Parameters(u"SenshuID"_s) = vntSenshuID;
+  qdfHayami.Parameters(u"RaceIDFrom"_s) = lngVenueDay + 1;
+  qdfHayami.Parameters(u"RaceIDTo"_s) = lngVenueDay + 99;
+  qdfHayami.Parameters(u"RaceID"_s) = lngRaceID;
+  if (!rsHayami.IsNothing()) rsHayami.Close();
+  rsHayami = qdfHayami.OpenRecordset(vt::RecordsetType::Dynaset);
+  if (rsHayami.Eof()) return 0;
+  return static_cast<qint32>(rsHayami.Fields(u"レースＩＤ"_s).Value().toInt64());
+}
+
+QString HayamiText(qint32 lngHayamiRaceID) {
+  return vt::Format(lngHayamiRaceID % 100, u" 0"_s).right(2) + u'R';
 }
 
 void SetChangeDates(ShusohyoState& state) {

@@ -116,6 +116,9 @@ class ShusohyoData {
   //    their primary keys.
   // A failure closes what was opened and raises.
   void OpenRaceData(qint32 lngCurrentRaceID);
+  // The same with the entrant rows of the saved query `strShussoQuery`
+  // (parameter RaceID): the results window reads them from Ｑ競走成績.
+  void OpenRaceData(qint32 lngCurrentRaceID, const QString& strShussoQuery);
   // Closes every record set and query and drops the references.
   void CloseRaceData();
   // Whether a load's record sets are open.
@@ -129,6 +132,11 @@ class ShusohyoData {
   // racer it names, in whatever order the rows come. Needs rsKaisaiRace.
   void CalcCourseData(ShusohyoState& state);
 
+  // The racer's other race at the venue-day of race `lngRaceID` (Ｑ早見 run
+  // into rsHayami, which stays open for the next call): the RaceID of the
+  // first row found, 0 when there is none.
+  qint32 FindHayami(const vt::Variant& vntSenshuID, qint32 lngRaceID);
+
   vt::Recordset rsKaisaiRace;
   vt::QueryDef qdfKaisaiRace;
   vt::Recordset rsShusohyo;
@@ -139,6 +147,10 @@ class ShusohyoData {
   vt::Recordset rsMarkMB;
   vt::Recordset rsMemoMB;
 };
+
+// The number of another race of the day as the other-race columns show it:
+// " 5R", "12R".
+QString HayamiText(qint32 lngHayamiRaceID);
 
 // The entrant query of a race day: "Ｑ出走表" when Ｔ登録レース情報 says the
 // day's results are complete (競走成績内容 2), otherwise (another value,

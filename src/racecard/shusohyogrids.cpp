@@ -36,15 +36,7 @@ constexpr vt::OleColor kBarIchaku = 0x66CCFF;
 constexpr vt::OleColor kBarNiren = 0xFFCCCC;
 constexpr vt::OleColor kBarSanren = 0xCCFF99;
 
-// A column of a boat grid: its header in rows 0 and 1 (equal neighbours
-// show as one cell; a text with CR LF on two lines), screen width in twips,
-// export width in Shift-JIS bytes, alignment.
-struct Column {
-  QString top, bottom;
-  int width = 0;
-  int exportWidth = 0;
-  int alignment = kCentre;
-};
+using Column = GridColumn;
 // A header over both rows, and a group header over a sub-header.
 Column Both(const QString& text, int width, int exportWidth, int alignment = kCentre) {
   return {text, text, width, exportWidth, alignment};
@@ -56,22 +48,8 @@ const QString kTeibanHeader = u"艇\r\n番"_s;
 
 // Lays out a grid of two header rows and the six boats.
 void LayoutBoatGrid(vt::FlexGrid& grd, std::span<const Column> columns) {
-  const int cols = static_cast<int>(columns.size());
+  LayoutHeaderGrid(grd, columns, 1);
   grd.SetRedraw(false);
-  grd.SetCols(cols);
-  grd.SetRows(8);
-  grd.SetFixedRows(2);
-  grd.SetFixedCols(1);
-  for (int c = 0; c < cols; ++c) {
-    const Column& col = columns[static_cast<size_t>(c)];
-    grd.SetColWidth(c, col.width);
-    grd.SetColData(c, col.exportWidth);
-    grd.SetColAlignment(c, col.alignment);
-    grd.SetTextMatrix(0, c, col.top);
-    grd.SetTextMatrix(1, c, col.bottom);
-  }
-  grd.Select(0, 0, 1, cols - 1);
-  grd.SetCellAlignment(kCentre);
   for (int n = 1; n <= 6; ++n) {
     grd.Select(n + 1, 0);
     grd.SetText(QString::number(n));
@@ -80,11 +58,6 @@ void LayoutBoatGrid(vt::FlexGrid& grd, std::span<const Column> columns) {
     grd.SetCellForeColor(basData::GetTeibanForeColor(n));
   }
   grd.Select(2, 1);
-  grd.SetMergeCells(vt::flexMergeFixedOnly);
-  for (int r = 0; r < grd.Rows(); ++r) grd.SetMergeRow(r, true);
-  for (int c = 0; c < cols; ++c) grd.SetMergeCol(c, true);
-  grd.SetHighLight(vt::flexHighlightNever);
-  grd.SetFocusRect(vt::flexFocusNone);
   grd.SetRedraw(true);
 }
 
@@ -239,6 +212,32 @@ void ForEachMBCell(const ShusohyoState& state, Fn fn) {
 
 }  // namespace
 
+void LayoutHeaderGrid(vt::FlexGrid& grd, std::span<const GridColumn> columns, int intFixedCols) {
+  const int cols = static_cast<int>(columns.size());
+  grd.SetRedraw(false);
+  grd.SetCols(cols);
+  grd.SetRows(8);
+  grd.SetFixedRows(2);
+  grd.SetFixedCols(intFixedCols);
+  for (int c = 0; c < cols; ++c) {
+    const GridColumn& col = columns[static_cast<size_t>(c)];
+    grd.SetColWidth(c, col.width);
+    grd.SetColData(c, col.exportWidth);
+    grd.SetColAlignment(c, col.alignment);
+    grd.SetTextMatrix(0, c, col.top);
+    grd.SetTextMatrix(1, c, col.bottom);
+  }
+  grd.Select(0, 0, 1, cols - 1);
+  grd.SetCellAlignment(kCentre);
+  grd.Select(2, 0);
+  grd.SetMergeCells(vt::flexMergeFixedOnly);
+  for (int r = 0; r < grd.Rows(); ++r) grd.SetMergeRow(r, true);
+  for (int c = 0; c < cols; ++c) grd.SetMergeCol(c, true);
+  grd.SetHighLight(vt::flexHighlightNever);
+  grd.SetFocusRect(vt::flexFocusNone);
+  grd.SetRedraw(true);
+}
+
 void InitKaisaiRaceGrid(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace) {
   const auto layout = [](vt::FlexGrid& grd, const std::array<int, 4>& widths) {
     grd.SetRedraw(false);
@@ -342,7 +341,18 @@ void InitInputDataGrid(vt::FlexGrid& grdInputData) {
 
 KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, ShusohyoData& data,
                                 ShusohyoState& state) {
-  const vt::Recordset& rs = data.rsKaisaiRace;
+  KaisaiRaceFacts facts;
+  const KaisaiRaceLabels labels = ShowKaisaiRace(grdKaisai, grdRace, data.rsKaisaiRace, facts);
+  state.datShonichi = facts.datShonichi;
+  state.intGradeCode = facts.intGradeCode;
+  state.intNichiji = facts.intNichiji;
+  state.datShimekiri = facts.datShimekiri;
+  return labels;
+}
+
+KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, const vt::Recordset& rsKaisaiRace,
+                                KaisaiRaceFacts& facts) {
+  const vt::Recordset& rs = rsKaisaiRace;
   KaisaiRaceLabels labels;
   labels.lblDate = vt::Format(Value(rs, u"日付"_s), u"yyyy/mm/dd"_s);
   labels.lblJyo = basData::GetJyoName(Value(rs, u"場コード"_s).toInt());
@@ -369,10 +379,10 @@ KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, 
   grdRace.SetTextMatrix(0, 3, vt::Format(Value(rs, u"電話投票締切時刻"_s), u"hh時nn分"_s));
   grdRace.SetRedraw(true);
 
-  state.datShonichi = Value(rs, u"初日"_s).toDouble();
-  state.intGradeCode = static_cast<qint16>(Value(rs, u"グレードコード"_s).toInt());
-  state.intNichiji = static_cast<qint16>(Value(rs, u"日次"_s).toInt());
-  state.datShimekiri = Value(rs, u"電話投票締切時刻"_s).toDouble();
+  facts.datShonichi = Value(rs, u"初日"_s).toDouble();
+  facts.intGradeCode = static_cast<qint16>(Value(rs, u"グレードコード"_s).toInt());
+  facts.intNichiji = static_cast<qint16>(Value(rs, u"日次"_s).toInt());
+  facts.datShimekiri = Value(rs, u"電話投票締切時刻"_s).toDouble();
   return labels;
 }
 
@@ -436,20 +446,13 @@ void ShowSenshu(vt::FlexGrid& grdShusohyo, ShusohyoData& data, ShusohyoState& st
 void ShowHayami(vt::FlexGrid& grdShusohyo, ShusohyoData& data, ShusohyoState& state) {
   vt::Recordset& rs = data.rsShusohyo;
   rs.MoveFirst();
-  const qint32 lngVenueDay = state.lngCurrentRaceID / 100 * 100;
   grdShusohyo.SetRedraw(false);
   for (; !rs.Eof(); rs.MoveNext()) {
-    data.qdfHayami.Parameters(u"SenshuID"_s) = Value(rs, u"登録番号"_s);
-    data.qdfHayami.Parameters(u"RaceIDFrom"_s) = lngVenueDay + 1;
-    data.qdfHayami.Parameters(u"RaceIDTo"_s) = lngVenueDay + 99;
-    data.qdfHayami.Parameters(u"RaceID"_s) = state.lngCurrentRaceID;
-    if (!data.rsHayami.IsNothing()) data.rsHayami.Close();
-    data.rsHayami = data.qdfHayami.OpenRecordset(vt::RecordsetType::Dynaset);
-    if (data.rsHayami.Eof()) continue;
+    const qint32 other = data.FindHayami(Value(rs, u"登録番号"_s), state.lngCurrentRaceID);
+    if (other == 0) continue;
     const int n = BoatOf(rs);
-    const qint32 other = static_cast<qint32>(Value(data.rsHayami, u"レースＩＤ"_s).toInt64());
     state.SenshuInfo[static_cast<size_t>(n - 1)].HayamiRaceID = other;
-    grdShusohyo.SetTextMatrix(n + 1, 18, vt::Format(other % 100, u" 0"_s).right(2) + u'R');
+    grdShusohyo.SetTextMatrix(n + 1, 18, HayamiText(other));
   }
   if (!data.rsHayami.IsNothing()) {
     data.rsHayami.Close();

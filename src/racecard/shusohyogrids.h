@@ -18,6 +18,7 @@
 // errors and report nothing.
 
 #include <QString>
+#include <span>
 
 #include "racecard/shusohyodata.h"
 
@@ -26,6 +27,22 @@ class FlexGrid;
 }
 
 namespace shusohyo {
+
+// A column of a grid with two header rows: its texts in rows 0 and 1
+// (equal neighbours show as one cell; a text with CR LF on two lines),
+// screen width in twips, export width in Shift-JIS bytes, alignment.
+struct GridColumn {
+  QString top, bottom;
+  int width = 0;
+  int exportWidth = 0;
+  int alignment = 4;  // vt::flexAlignCenterCenter
+};
+// Lays out a grid of two header rows over six data rows (rows 2..7) from
+// its columns, the first `intFixedCols` of them fixed: widths, export
+// widths (ColData), alignments, the headers centred, equal neighbouring
+// header cells merged (only fixed cells merge), no highlight and no focus
+// rectangle.
+void LayoutHeaderGrid(vt::FlexGrid& grd, std::span<const GridColumn> columns, int intFixedCols);
 
 // --- Layouts: shape, widths, export widths, alignments, headers, the
 // boat-number column 0 (bold on the boat's colours) and merging of equal
@@ -45,10 +62,21 @@ struct KaisaiRaceLabels {
   QString lblJyo;      // venue name
   QString lblRNumber;  // race number, "0R"
 };
+// What the header rows keep of the race's meeting.
+struct KaisaiRaceFacts {
+  double datShonichi = 0;  // the meeting's first day
+  qint16 intGradeCode = 0;
+  qint16 intNichiji = 0;    // day of the meeting
+  double datShimekiri = 0;  // closing time of telephone betting, as stored
+};
 // The meeting row (grade, name, length, day) and the race row (name, entry
-// mode, distance, closing time) from rsKaisaiRace; keeps datShonichi,
-// intGradeCode, intNichiji and datShimekiri in `state`. Returns the label
-// captions.
+// mode, distance, closing time) from the race's row of Ｑ開催＆レース; keeps
+// the facts above. A null length, day, distance or closing time leaves its
+// cell empty, and so does a null entry mode. Returns the label captions.
+KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, const vt::Recordset& rsKaisaiRace,
+                                KaisaiRaceFacts& facts);
+// The same from rsKaisaiRace into datShonichi, intGradeCode, intNichiji and
+// datShimekiri of `state`.
 KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, ShusohyoData& data,
                                 ShusohyoState& state);
 // The entrant grid from rsShusohyo's current row to its end (columns 3..17;

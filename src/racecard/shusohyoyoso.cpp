@@ -39,14 +39,6 @@ void ApplyLayout(vt::FlexGrid& grd, const FunakenLayout& layout) {
   for (int c = 0; c < 7; ++c) grd.SetColWidth(c, layout.cols[static_cast<size_t>(c)]);
 }
 
-// A boat's cell of a ticket: its number on the boat's colours.
-void PutBoat(vt::FlexGrid& grd, int row, int col, int boat) {
-  grd.Select(row, col);
-  grd.SetText(QString::number(boat));
-  grd.SetCellBackColor(basData::GetTeibanColor(boat));
-  grd.SetCellForeColor(basData::GetTeibanForeColor(boat));
-}
-
 // Row 1 of the soft prediction: "的中確率" over columns 1..5 (one merged
 // cell) and the race hit probability of the kind shown.
 void PutKakuritsu(vt::FlexGrid& grd, const basYosoCommon::NullDouble& kakuritsu) {
@@ -68,9 +60,9 @@ void ShowFunakenNiren(vt::FlexGrid& grd, const basYosoCommon::YosoFunakenArray& 
     const basYosoCommon::YosoFunakenData& f = funaken[static_cast<size_t>(t - 1)];
     if (f.Kumiban == 0) continue;
     const int r = t + 1;
-    PutBoat(grd, r, 2, f.Kumiban / 10);
+    PutTeiban(grd, r, 2, f.Kumiban / 10);
     grd.SetTextMatrix(r, 3, u"-"_s);
-    PutBoat(grd, r, 4, f.Kumiban % 10);
+    PutTeiban(grd, r, 4, f.Kumiban % 10);
     if (blnSoft) grd.SetTextMatrix(r, 6, vt::Format(f.Kakuritsu, u"0.0"_s));
   }
 }
@@ -83,11 +75,11 @@ void ShowFunakenSanren(vt::FlexGrid& grd, const basYosoCommon::YosoFunakenArray&
     const basYosoCommon::YosoFunakenData& f = funaken[static_cast<size_t>(t - 1)];
     if (f.Kumiban == 0) continue;
     const int r = t + 1;
-    PutBoat(grd, r, 1, f.Kumiban / 100);
+    PutTeiban(grd, r, 1, f.Kumiban / 100);
     grd.SetTextMatrix(r, 2, u"-"_s);
-    PutBoat(grd, r, 3, f.Kumiban / 10 % 10);
+    PutTeiban(grd, r, 3, f.Kumiban / 10 % 10);
     grd.SetTextMatrix(r, 4, u"-"_s);
-    PutBoat(grd, r, 5, f.Kumiban % 10);
+    PutTeiban(grd, r, 5, f.Kumiban % 10);
     if (blnSoft) grd.SetTextMatrix(r, 6, vt::Format(f.Kakuritsu, u"0.0"_s));
   }
 }
@@ -138,19 +130,30 @@ void ShowYosoMark(vt::FlexGrid& grdShusohyo, const ShusohyoState& state) {
       grd.SetTextMatrix(r, 1, u"欠"_s);
       continue;
     }
-    if (s.YosoShisu.isNull()) continue;
-    grd.Select(r, 1);
-    grd.SetCellFontName(u"MS UI Gothic"_s);
-    grd.SetCellFontSize(10);
-    const int rank = s.YosoJuni.valueOr(0);
-    grd.SetText(rank >= 1 && rank <= 6 ? basData::strMarking[static_cast<size_t>(rank - 1)] : QString());
-    const double shisu = s.YosoShisu.value();
-    grd.Select(r, 2);
-    grd.SetText(vt::Format(shisu, u"0"_s));
-    grd.SetCellFloodColor(kShisuBar);
-    grd.SetCellFloodPercent(-static_cast<int>(shisu + 0.5));
+    PutYosoMark(grd, r, 1, s);
   }
   grd.SetRedraw(true);
+}
+
+void PutYosoMark(vt::FlexGrid& grd, int row, int col, const basYosoCommon::YosoSenshu& senshu) {
+  if (senshu.YosoShisu.isNull()) return;
+  grd.Select(row, col);
+  grd.SetCellFontName(u"MS UI Gothic"_s);
+  grd.SetCellFontSize(10);
+  const int rank = senshu.YosoJuni.valueOr(0);
+  grd.SetText(rank >= 1 && rank <= 6 ? basData::strMarking[static_cast<size_t>(rank - 1)] : QString());
+  const double shisu = senshu.YosoShisu.value();
+  grd.Select(row, col + 1);
+  grd.SetText(vt::Format(shisu, u"0"_s));
+  grd.SetCellFloodColor(kShisuBar);
+  grd.SetCellFloodPercent(-static_cast<int>(shisu + 0.5));
+}
+
+void PutTeiban(vt::FlexGrid& grd, int row, int col, int intTeiban) {
+  grd.Select(row, col);
+  grd.SetText(QString::number(intTeiban));
+  grd.SetCellBackColor(basData::GetTeibanColor(intTeiban));
+  grd.SetCellForeColor(basData::GetTeibanForeColor(intTeiban));
 }
 
 CoursePicture GetCoursePicture(ShusohyoData& data) {

@@ -45,6 +45,14 @@ const basYosoCommon::YosoFunakenArray& FunakenOf(const ShusohyoState& state, int
 // of its predicted rank (an empty mark item shows nothing) and the index as
 // a whole number over a bar in &H99CCCC filled from the right edge.
 void ShowYosoMark(vt::FlexGrid& grdShusohyo, const ShusohyoState& state);
+// The mark and index cells of one boat: nothing for a boat without an
+// index; otherwise in column `col` (MS UI Gothic, 10 points) the configured
+// mark of its predicted rank as it stands (an empty mark item shows
+// nothing), and in column `col` + 1 the index as a whole number over a bar
+// of its share in &H99CCCC filled from the right edge.
+void PutYosoMark(vt::FlexGrid& grd, int row, int col, const basYosoCommon::YosoSenshu& senshu);
+// A boat's number on the boat's colours in cell (row, col).
+void PutTeiban(vt::FlexGrid& grd, int row, int col, int intTeiban);
 
 // --- The course-entry picture
 

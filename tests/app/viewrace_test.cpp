@@ -13,6 +13,7 @@
 #include "platform/listview.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
+#include "results/frmSeiseki.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
 
@@ -78,6 +79,29 @@ TEST_F(ViewRaceTest, TheMeetingListOpensTheRaceCardThroughTheShell) {
   EXPECT_EQ(frmShusohyo::Instance(), nullptr);
   EXPECT_TRUE(ViewOpeners::IsAvailable(ViewOpeners::kShusohyo));
   EXPECT_TRUE(ViewOpeners::IsAvailable(ViewOpeners::kKaisaiList));
+}
+
+TEST_F(ViewRaceTest, TheMeetingListOpensTheResultsThroughTheShell) {
+  tdb_.Db().Execute(u"UPDATE Ｔ開催情報 SET 女子限定 = False, グレードコード = 5"_s);
+  testing_race::Fields race = {
+      {u"競走成績"_s, true},    {u"Ｒグレードコード"_s, 5},
+      {u"競走種別コード"_s, 0}, {u"天候コード"_s, 1},
+      {u"風位コード"_s, 2},     {u"進入固定"_s, false},
+      {u"Ｓ展示入力"_s, false}, {u"電話投票締切時刻"_s, vt::Variant::Date(today_ + 0.5)}};
+  for (const QString& flag : {u"二連単発売"_s, u"二連複発売"_s, u"拡連複発売"_s, u"三連単発売"_s,
+                              u"三連複発売"_s, u"単勝発売"_s, u"複勝発売"_s}) {
+    race.push_back({flag, 1});
+  }
+  const qint32 id = rows_.Race(today_, 4, 2, race);
+  OpenMain();
+  frmKaisaiList::ShowForm(today_, 4, 2);
+  QPushButton* cmdSeiseki = frmKaisaiList::Instance()->findChild<QPushButton*>(u"cmdSeiseki"_s);
+  ASSERT_TRUE(cmdSeiseki->isEnabled());
+  cmdSeiseki->click();
+  // A race without entrant rows still shows its header and payouts.
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  ASSERT_NE(frmSeiseki::Instance(), nullptr);
+  EXPECT_EQ(frmSeiseki::Instance()->CurrentRaceID(), id);
 }
 
 }  // namespace

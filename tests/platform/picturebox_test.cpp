@@ -85,30 +85,67 @@ TEST_F(PictureBoxTest, TextIsPrintedAtTheCurrentPositionInTwips) {
   EXPECT_GE(right, 120 - 7 - 3);
 }
 
-TEST_F(PictureBoxTest, ABoxIsOutlinedInTwipsAndADottedOneHasGaps) {
-  // 585..1080 across, 465..720 down: pixels 39..72 and 31..48, both ends drawn.
-  box.SetDrawStyle(Qt::DotLine);
-  box.Line(585, 465, 585 + 495, 465 + 255, 0xFFFFFF, true);
+TEST_F(PictureBoxTest, LinesHaveTheirWidthAndColourAndTheDrawingIsListedUntilCls) {
+  // A vertical line 2 pixels wide at 60 pixels (900 twips), from 4 to 195
+  // pixels down; a grey line 1 pixel wide at 30 pixels.
+  box.SetDrawWidth(2);
+  box.Line(900, 60, 900, 2925, 0xFFFFFF);
+  box.SetDrawWidth(1);
+  box.Line(450, 60, 450, 2925, 0xC0C0C0);
   const QImage img = box.Image();
-  auto white = [&img](int x, int y) { return img.pixelColor(x, y).lightness() > 128; };
-  int onTop = 0;
-  for (int x = 39; x < 72; ++x) onTop += white(x, 31) ? 1 : 0;
-  EXPECT_GT(onTop, 8);
-  EXPECT_LT(onTop, 72 - 39);    // dotted
-  EXPECT_FALSE(white(55, 40));  // inside stays
-  EXPECT_FALSE(white(38, 31));  // outside stays
-  bool left = false, bottom = false;
-  for (int y = 31; y < 48; ++y) left = left || white(39, y);
-  for (int x = 39; x < 72; ++x) bottom = bottom || white(x, 48);
-  EXPECT_TRUE(left);
-  EXPECT_TRUE(bottom);
+  const auto column = [&img](int x, QColor color) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) n += img.pixelColor(x, y) == color;
+    return n;
+  };
+  EXPECT_EQ(column(59, Qt::white) + column(60, Qt::white), 2 * 191);
+  EXPECT_EQ(column(58, Qt::white) + column(61, Qt::white), 0);
+  EXPECT_EQ(column(30, QColor(0xC0, 0xC0, 0xC0)), 191);
+  EXPECT_EQ(column(31, QColor(0xC0, 0xC0, 0xC0)) + column(29, QColor(0xC0, 0xC0, 0xC0)), 0);
+  EXPECT_EQ(img.pixelColor(60, 3), QColor(Qt::black));
 
-  // A solid line from corner to corner of the box's first column.
+  // Bold switches for the text printed (and measured) from then on.
+  box.SetFontBold(true);
+  EXPECT_TRUE(box.FontBold());
+  box.SetCurrentX(150);
+  box.SetCurrentY(435);
+  box.Print(u"S"_s);
+  box.SetFontBold(false);
+  EXPECT_FALSE(box.font().bold());
+  box.SetForeColor(0x00FFFF);
+  box.Print(u"逃げ"_s);
+
+  using Kind = vt::PictureBox::Drawn::Kind;
+  const std::vector<vt::PictureBox::Drawn>& d = box.Drawing();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].kind, Kind::Line);
+  EXPECT_EQ(std::tie(d[0].x, d[0].y, d[0].x2, d[0].y2, d[0].width, d[0].color),
+            std::make_tuple(900, 60, 900, 2925, 2, vt::OleColor{0xFFFFFF}));
+  EXPECT_EQ(d[1].width, 1);
+  EXPECT_EQ(d[2].kind, Kind::Text);
+  EXPECT_EQ(std::tie(d[2].x, d[2].y, d[2].text, d[2].bold), std::make_tuple(150, 435, u"S"_s, true));
+  EXPECT_EQ(std::tie(d[3].x, d[3].text, d[3].bold, d[3].color),
+            std::make_tuple(0, u"逃げ"_s, false, vt::OleColor{0x00FFFF}));
+
   box.Cls();
+  EXPECT_TRUE(box.Drawing().empty());
+  EXPECT_EQ(box.Image().pixelColor(60, 100), QColor(Qt::black));
+}
+
+TEST_F(PictureBoxTest, ADottedLineHasGaps) {
+  box.SetDrawStyle(Qt::DotLine);
+  box.Line(585, 465, 1080, 465, 0xFFFFFF);  // pixels 39..72 at 31
   box.SetDrawStyle(Qt::SolidLine);
-  box.Line(0, 0, 0, 300, 0xFFFFFF);
-  for (int y = 0; y < 20; ++y) EXPECT_GT(box.Image().pixelColor(0, y).lightness(), 128) << y;
-  EXPECT_LT(box.Image().pixelColor(0, 21).lightness(), 128);
+  box.Line(585, 900, 1080, 900, 0xFFFFFF);  // at 60
+  const QImage img = box.Image();
+  int dotted = 0, solid = 0;
+  for (int x = 39; x < 72; ++x) {
+    dotted += img.pixelColor(x, 31) == Qt::white;
+    solid += img.pixelColor(x, 60) == Qt::white;
+  }
+  EXPECT_EQ(solid, 72 - 39);
+  EXPECT_GT(dotted, 8);
+  EXPECT_LT(dotted, 72 - 39 - 8);
 }
 
 TEST(ImageBoxTest, IsPlacedInTwipsAndKeepsItsTag) {

@@ -47,11 +47,16 @@ TEST(WhenOnScreen, NothingRunsForAWindowThatWentFirst) {
 TEST(WhenOnScreen, AHiddenWindowRunsAfterTheTimeOut) {
   QWidget w;
   int runs = 0;
+  QElapsedTimer since;
+  since.start();
   vt::WhenOnScreen(
-      &w, [&] { ++runs; }, 50);
+      &w, [&] { ++runs; }, 300);
   RunEventsFor(20);
-  EXPECT_EQ(runs, 0);
-  RunEventsFor(200);
+  // A loaded machine may have let the time-out pass already.
+  if (since.elapsed() < 300) {
+    EXPECT_EQ(runs, 0);
+  }
+  RunEventsFor(600);
   EXPECT_EQ(runs, 1);
 }
 

@@ -287,7 +287,12 @@ TEST_F(InputDialogTest, UnderRuleTwoTheStartGroupPlacesTheBoat) {
   const qint32 id =
       TheRace({}, {Fields{}, Fields{{u"予想進入位置"_s, 2}}, Fields{{u"予想進入位置"_s, vt::null}}});
   QStringList lefts;
+  int lines = 0;
   Open(id, [&](frmInput* d) {
+    // Two dotted boxes of four lines per course.
+    for (const auto& drawn : Child<vt::PictureBox>(d, u"picCourse"_s)->Drawing()) {
+      lines += drawn.kind == vt::PictureBox::Drawn::Kind::Line ? 1 : 0;
+    }
     SetCourses(d->Grid(), u"123000"_s);
     d->ShowCoursePicture();
     for (int b = 1; b <= 3; ++b) {
@@ -295,6 +300,7 @@ TEST_F(InputDialogTest, UnderRuleTwoTheStartGroupPlacesTheBoat) {
     }
   });
   EXPECT_EQ(lefts, (QStringList{u"900"_s, u"300"_s, u"900"_s}));
+  EXPECT_EQ(lines, 6 * 2 * 4);
 }
 
 struct CheckCase {

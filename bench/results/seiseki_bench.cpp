@@ -1,0 +1,71 @@
+// The results window's load of one race on the shared five-year database
+// (support/benchdatabase.h): the race, entrant and other-race queries, the
+// prediction in the soft method with the default settings, every grid, the
+// start picture and the payouts; shown offscreen.
+//
+//   build/bench/bench_results
+//
+// Each run first makes the database (about a minute); the figure is per
+// race.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "platform/dbengine.h"
+#include "results/frmSeiseki.h"
+#include "support/benchdatabase.h"
+#include "support/dbtesting.h"
+#include "support/viewhost.h"
+#include "support/yoso_race.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The database in use and the race: the last race 12 with results.
+struct Setup {
+  qint32 lngRaceID = 0;
+  Setup() {
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
+    basData::lngUseDatabase = 1;
+    basData::intStartExhibition = 1;
+    lngRaceID =
+        testing_db::Query(basData::RaceDatabase,
+                          u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走番号 = 12 AND 競走成績 = True"_s)
+            .toInt();
+  }
+};
+const Setup& TheSetup() {
+  static const Setup setup;
+  return setup;
+}
+
+void BM_ShowRace(benchmark::State& state) {
+  const qint32 lngRaceID = TheSetup().lngRaceID;
+  yosotest::UseDefaultSoftSettings();
+  testsupport::ViewHost host;
+  frmSeiseki::ShowForm(lngRaceID);
+  frmSeiseki* f = frmSeiseki::Instance();
+  if (f == nullptr) {
+    state.SkipWithError("the race did not load");
+    return;
+  }
+  for (auto _ : state) f->ShowRefresh();
+  state.counters["race"] = lngRaceID;
+}
+BENCHMARK(BM_ShowRace)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  basData::RaceDatabase.Close();
+  return 0;
+}

@@ -1,0 +1,511 @@
+#include "odds/frmOdds.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTimer>
+
+#include "common/basData.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/basRegistry.h"
+#include "common/commandbar.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/tohyofunaken.h"
+#include "odds/oddsracecard.h"
+#include "odds/oddsviews.h"
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "platform/popupmenu.h"
+#include "platform/ui.h"
+#include "platform/vberror.h"
+#include "racecard/frmShusohyo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTag = u"frmOdds"_s;
+
+constexpr int kWidth = 11205;
+constexpr int kHeight = 8235;
+// The tab strip and the frames over its client area.
+constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 7030, kTabBarHeight = 360;
+constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
+constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
+
+frmOdds::BetFormShow& BetShow() {
+  static frmOdds::BetFormShow show;
+  return show;
+}
+frmOdds::BetFormUnload& BetUnload() {
+  static frmOdds::BetFormUnload unload;
+  return unload;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setGeometry(vt::TwipsRect(left, top, 900, 300));
+  return l;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const QString& name, const QStringList& items, int left, int top,
+                     int width) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->addItems(items);
+  c->setGeometry(vt::TwipsRect(left, top, width, 330));
+  return c;
+}
+
+vt::FlexGrid* MakeGrid(QWidget* parent, const QString& name, int left, int top) {
+  auto* g = new vt::FlexGrid(parent);
+  g->setObjectName(name);
+  odds::InitOddsGridLook(*g);
+  g->move(vt::TwipsToPixels(left), vt::TwipsToPixels(top));
+  return g;
+}
+
+QString OptionKey() { return basRegistry::kAppKey + u"\\Option"_s; }
+
+}  // namespace
+
+frmOdds* frmOdds::Instance() { return dynamic_cast<frmOdds*>(ChildForm::FindByTag(kTag)); }
+
+void frmOdds::SetBetForm(BetFormShow show, BetFormUnload unload) {
+  BetShow() = std::move(show);
+  BetUnload() = std::move(unload);
+}
+
+frmOdds::frmOdds() : ChildForm(kTag, kTag) {
+  setWindowTitle(u"オッズ"_s);
+  setFont(vt::DialogFont());
+  InitForm();
+}
+
+void frmOdds::InitForm() {
+  QWidget* picCommandBar = MakeCommandBar(this, {{&cmdShusohyo_, u"cmdShusohyo", u"出走表"},
+                                                 {&cmdRefresh_, u"cmdRefresh", u"表示更新"},
+                                                 {&cmdSelect_, u"cmdSelect", u"投票選択"},
+                                                 {&cmdDistribute_, u"cmdDistribute", u"投票計算"},
+                                                 {&cmdClose_, u"cmdClose", u"閉じる"}});
+  picCommandBar->resize(vt::TwipsToPixels(kWidth), picCommandBar->height());
+  connect(cmdShusohyo_, &QPushButton::clicked, this, &frmOdds::cmdShusohyo_Click);
+  connect(cmdRefresh_, &QPushButton::clicked, this, &frmOdds::cmdRefresh_Click);
+  connect(cmdSelect_, &QPushButton::clicked, this, &frmOdds::cmdSelect_Click);
+  connect(cmdDistribute_, &QPushButton::clicked, this, &frmOdds::cmdDistribute_Click);
+  connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
+  // "閉じる" is the window's cancel button.
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  esc->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(esc, &QShortcut::activated, cmdClose_, &QPushButton::click);
+  for (QPushButton* b : {cmdShusohyo_, cmdRefresh_, cmdSelect_, cmdDistribute_}) b->setEnabled(false);
+
+  lblViewMode_ = MakeLabel(this, u"lblViewMode"_s, u"表示項目"_s, 240, 640);
+  cboViewMode_ = MakeCombo(this, u"cboViewMode"_s,
+                           {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s}, 1140, 590, 1800);
+  lblHighlight_ = MakeLabel(this, u"lblHighlight"_s, u"強調表示"_s, 3240, 640);
+  cboHighlight_ = MakeCombo(this, u"cboHighlight"_s,
+                            {u"なし"_s, u"予想目"_s, u"1番人気"_s, u"2番人気以内"_s, u"3番人気以内"_s,
+                             u"4番人気以内"_s, u"5番人気以内"_s, u"6番人気以内"_s, u"7番人気以内"_s,
+                             u"8番人気以内"_s, u"9番人気以内"_s, u"10番人気以内"_s},
+                            4140, 590, 1800);
+  connect(cboViewMode_, &QComboBox::activated, this, [this] { cboViewMode_Click(); });
+  connect(cboHighlight_, &QComboBox::activated, this, [this] { cboHighlight_Click(); });
+
+  grids_.grdTime = MakeGrid(this, u"grdTime"_s, 6610, 590);
+  grids_.grdTime->SetGridLines(vt::flexGridFlat);
+  grids_.grdTime->resize(vt::TwipsToPixels(4350), vt::TwipsToPixels(345));
+
+  // The tab strip, with the six frames over its client area.
+  auto* panel = new QFrame(this);
+  panel->setObjectName(u"tabOddsPanel"_s);
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setGeometry(vt::TwipsRect(kTabLeft, kTabTop + kTabBarHeight, kTabWidth, kTabHeight - kTabBarHeight));
+  tabOdds_ = new QTabBar(this);
+  tabOdds_->setObjectName(u"tabOdds"_s);
+  tabOdds_->setExpanding(false);
+  tabOdds_->setDrawBase(false);
+  tabOdds_->setGeometry(vt::TwipsRect(kTabLeft, kTabTop, kTabWidth, kTabBarHeight));
+  connect(tabOdds_, &QTabBar::currentChanged, this, [this] { tabOdds_Click(); });
+  for (size_t i = 0; i < fraContainer_.size(); ++i) {
+    auto* f = new QFrame(this);
+    f->setObjectName(u"fraContainer"_s + QString::number(i + 1));
+    f->setFrameShape(QFrame::NoFrame);
+    f->setGeometry(vt::TwipsRect(kClientLeft - 30, kClientTop, kClientWidth + 30, kClientHeight + 10));
+    f->hide();
+    fraContainer_[i] = f;
+  }
+  grids_.grd3Rentan = MakeGrid(fraContainer_[0], u"grd3Rentan"_s, 120, 130);
+  grids_.grd3Renfuku = MakeGrid(fraContainer_[1], u"grd3Renfuku"_s, 120, 130);
+  grids_.grd2Rentan = MakeGrid(fraContainer_[2], u"grd2Rentan"_s, 120, 130);
+  grids_.grd2Renfuku = MakeGrid(fraContainer_[2], u"grd2Renfuku"_s, 120, 2805);
+  grids_.grdWide = MakeGrid(fraContainer_[3], u"grdWide"_s, 120, 130);
+  grids_.grdTanFuku = MakeGrid(fraContainer_[3], u"grdTanFuku"_s, 6830, 130);
+  grids_.grdTeiban = MakeGrid(fraContainer_[4], u"grdTeiban"_s, 120, 130);
+  grids_.grdAnalyze1 = MakeGrid(fraContainer_[5], u"grdAnalyze1"_s, 120, 130);
+  grids_.grdAnalyze2 = MakeGrid(fraContainer_[5], u"grdAnalyze2"_s, 120, 3220);
+  grids_.grdAnalyze1->resize(vt::TwipsToPixels(10250), vt::TwipsToPixels(2890));
+  grids_.grdAnalyze2->resize(vt::TwipsToPixels(9460), vt::TwipsToPixels(2890));
+  const std::pair<vt::FlexGrid*, odds::OddsGrid> clickable[] = {
+      {grids_.grd2Rentan, odds::OddsGrid::grd2Rentan},   {grids_.grd2Renfuku, odds::OddsGrid::grd2Renfuku},
+      {grids_.grdWide, odds::OddsGrid::grdWide},         {grids_.grd3Rentan, odds::OddsGrid::grd3Rentan},
+      {grids_.grd3Renfuku, odds::OddsGrid::grd3Renfuku}, {grids_.grdTanFuku, odds::OddsGrid::grdTanFuku},
+      {grids_.grdTeiban, odds::OddsGrid::grdTeiban}};
+  for (const auto& [grd, grid] : clickable) {
+    connect(grd, &vt::FlexGrid::MouseUp, this,
+            [this, grd = grd, grid = grid](int Button, int, QPoint) { grid_MouseUp(grd, grid, Button); });
+  }
+
+  tmrDownload_ = new QTimer(this);
+  tmrDownload_->setObjectName(u"tmrDownload"_s);
+  connect(tmrDownload_, &QTimer::timeout, this, &frmOdds::tmrDownload_Timer);
+  tmrLimit_ = new QTimer(this);
+  tmrLimit_->setObjectName(u"tmrLimit"_s);
+  tmrLimit_->setInterval(2000);
+  connect(tmrLimit_, &QTimer::timeout, this, &frmOdds::tmrLimit_Timer);
+  tmrProcedure_ = new QTimer(this);
+  tmrProcedure_->setObjectName(u"tmrProcedure"_s);
+  tmrProcedure_->setInterval(1000);
+  connect(tmrProcedure_, &QTimer::timeout, this, &frmOdds::tmrProcedure_Timer);
+
+  session_.SetStatusCell = [this](int intCol, const QString& strText) { SetStatusCell(intCol, strText); };
+  session_.Completed = [this] {
+    SetOddsGrid();
+    PrintOdds();
+  };
+
+  odds::InitTimeGrid(*grids_.grdTime);
+  pmuPopupMenu_ = new vt::PopupMenu(cmdSelect_);
+  pmuPopupMenu_->setObjectName(u"pmuPopupMenu"_s);
+  odds::InitSelectMenu(*pmuPopupMenu_);
+  connect(pmuPopupMenu_, &vt::PopupMenu::Click, this, &frmOdds::pmuPopupMenu_Click);
+
+  SetViewMode(0);
+  SetHighlight(0);
+  session_.itcInet.setRequestTimeout(
+      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"DownloadTimeout"_s, 30).toInt());
+
+  setFixedSize(vt::TwipsToPixels(kWidth), vt::TwipsToPixels(kHeight));
+  tmrLimit_->start();
+  tmrProcedure_->start();
+}
+
+// ---------------------------------------------------------------- opening
+
+void frmOdds::ShowForm(qint32 lngRaceID) {
+  frmOdds* open = Instance();
+  if (open != nullptr) {
+    if (lngRaceID == open->session_.lngOddsRaceID) {
+      // The race shown: the window only comes forward.
+      if (!open->session_.StillExecuting) open->ShowChild();
+      return;
+    }
+    open->LoadRace(lngRaceID);
+    return;
+  }
+  frmOdds& f = ChildForm::LoadForm<frmOdds>(kTag, [] { return new frmOdds; });
+  f.ShowChild();
+  if (QMdiSubWindow* sub = f.SubWindow()) {
+    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    sub->move(0, 0);
+  }
+  f.LoadRace(lngRaceID);
+}
+
+void frmOdds::LoadRace(qint32 lngRaceID) {
+  if (lngRaceID == session_.lngOddsRaceID) return;
+  if (session_.StillExecuting) {
+    // The race waits for the fetch, which it stops.
+    lngNextRaceID_ = lngRaceID;
+    session_.CancelDownload();
+    return;
+  }
+  try {
+    vt::BusyCursor busy;
+    tmrDownload_->stop();
+    for (QPushButton* b : {cmdShusohyo_, cmdRefresh_, cmdSelect_, cmdDistribute_}) b->setEnabled(false);
+
+    session_.lngOddsRaceID = lngRaceID;
+    setWindowTitle(u"オッズ : "_s + basFunction::FormatRaceID(lngRaceID));
+    update();
+
+    session_.InitOddsTable();
+    SetOddsGrid();
+    grids_.grdTime->SetTextMatrix(0, 1, u"取得中..."_s);
+    grids_.grdTime->SetTextMatrix(0, 3, QString());
+    odds::ClearTohyoFunakenList();
+    session_.ResetRaceFacts();
+
+    // Every race starts in the view and highlight of the options.
+    const int view = basData::intOddsView >= 1 && basData::intOddsView <= 4 ? basData::intOddsView - 1 : 0;
+    const int highlight =
+        basData::intOddsHighlight >= 1 && basData::intOddsHighlight <= 12 ? basData::intOddsHighlight - 1 : 0;
+    SetViewMode(view);
+    SetHighlight(highlight);
+    if (view == 2 && tabOdds_->currentIndex() != 0) tabOdds_->setCurrentIndex(0);
+
+    switch (basData::intOddsInterval) {
+      case 1: tmrDownload_->setInterval(0); break;
+      case 2: tmrDownload_->setInterval(60000); break;
+      case 3: tmrDownload_->setInterval(120000); break;
+      case 4: tmrDownload_->setInterval(180000); break;
+      default: break;
+    }
+
+    const odds::OddsRaceCard& card = odds::RaceCard();
+    for (qint16 b = 1; b <= 6; ++b) strSenshuName_[static_cast<size_t>(b - 1)] = card.SenshuName(b);
+
+    session_.DownloadOdds(card);
+    if (CloseAfterRun()) return;
+
+    bool selected = false;
+    for (int k = 1; k <= 5; ++k) {
+      if (basData::intOddsSelect[static_cast<size_t>(k - 1)] == 1) {
+        odds::SelectYosoFunaken(session_.tables, card, k);
+        selected = true;
+      }
+    }
+    if (selected) PrintOdds();
+
+    ListWindow();
+    for (QPushButton* b : {cmdShusohyo_, cmdRefresh_, cmdSelect_}) b->setEnabled(true);
+    cmdDistribute_->setEnabled(static_cast<bool>(BetShow()));
+    // A timer of interval 0 is off (refreshed by hand only).
+    if (tmrDownload_->interval() > 0) tmrDownload_->start();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    Unload();
+  }
+}
+
+bool frmOdds::CloseAfterRun() {
+  ChildFormHost* host = ChildFormHost::Instance();
+  if (host != nullptr && host->EndUnload()) {
+    vt::RestoreCursor();
+    host->MainWindow()->close();
+    return true;
+  }
+  if (blnUnloadRequest_) {
+    vt::RestoreCursor();
+    Unload();
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void frmOdds::SetOddsGrid() {
+  maps_.Clear();
+  odds::LayoutOddsView(grids_, cboViewMode_->currentIndex());
+}
+
+void frmOdds::PrintOdds() {
+  odds::OddsView v{grids_,         maps_,          session_.tables, session_.facts, session_.ritsu,
+                   strSenshuName_, odds::RaceCard(), cboHighlight_->currentIndex()};
+  odds::PrintOdds(v, cboViewMode_->currentIndex(), tabOdds_->currentIndex() + 1);
+}
+
+void frmOdds::ShowRefresh() {
+  if (!session_.StillExecuting) PrintOdds();
+}
+
+void frmOdds::SetStatusCell(int intCol, const QString& strText) {
+  grids_.grdTime->SetTextMatrix(0, intCol, strText);
+  grids_.grdTime->repaint();
+}
+
+void frmOdds::SetViewMode(int intIndex) {
+  {
+    const QSignalBlocker block(cboViewMode_);
+    cboViewMode_->setCurrentIndex(intIndex);
+  }
+  cboViewMode_Click();
+}
+
+void frmOdds::SetHighlight(int intIndex) {
+  {
+    const QSignalBlocker block(cboHighlight_);
+    cboHighlight_->setCurrentIndex(intIndex);
+  }
+  cboHighlight_Click();
+}
+
+void frmOdds::cboViewMode_Click() {
+  const int index = cboViewMode_->currentIndex();
+  if (index == intLastViewMode_ && isVisible()) return;
+  QStringList tabs;
+  int width = 1700;
+  switch (index) {
+    case 2:
+      tabs = {u"１号艇"_s, u"２号艇"_s, u"３号艇"_s, u"４号艇"_s, u"５号艇"_s, u"６号艇"_s};
+      width = 1400;
+      break;
+    case 3:
+      tabs = {u"艇番別分析"_s};
+      width = 1600;
+      break;
+    default: tabs = {u"３連単"_s, u"３連複"_s, u"２連単・２連複"_s, u"拡連複・単・複"_s}; break;
+  }
+  {
+    const QSignalBlocker block(tabOdds_);
+    while (tabOdds_->count() > 0) tabOdds_->removeTab(0);
+    for (const QString& t : tabs) tabOdds_->addTab(t);
+    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; }"_s.arg(vt::TwipsToPixels(width)));
+    tabOdds_->setCurrentIndex(0);
+  }
+  for (size_t i = 0; i < fraContainer_.size(); ++i) {
+    const bool shown = (index == 2 && i == 4) || (index == 3 && i == 5);
+    fraContainer_[i]->setVisible(shown);
+  }
+  lblHighlight_->setEnabled(index != 3);
+  cboHighlight_->setEnabled(index != 3);
+  tabOdds_Click();
+  intLastViewMode_ = index;
+}
+
+void frmOdds::cboHighlight_Click() {
+  if (isVisible()) PrintOdds();
+}
+
+void frmOdds::tabOdds_Click() {
+  const int view = cboViewMode_->currentIndex();
+  if (view == 0 || view == 1) {
+    for (int i = 0; i < 4; ++i) fraContainer_[static_cast<size_t>(i)]->setVisible(i == tabOdds_->currentIndex());
+  }
+  PrintOdds();
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmOdds::cmdShusohyo_Click() {
+  if (frmShusohyo* card = frmShusohyo::Instance()) card->ShowChild();
+}
+
+void frmOdds::cmdRefresh_Click() {
+  if (session_.StillExecuting) return;
+  const double now = vt::Now();
+  if (std::llround(now * 86400.0) - std::llround(datLastRefresh_ * 86400.0) <= 30) {
+    frmMsgBox::ShowForm(u"オッズの更新は30秒以上間隔を開けてください。"_s, vbExclamation);
+    return;
+  }
+  try {
+    vt::BusyCursor busy;
+    grids_.grdTime->SetTextMatrix(0, 1, u"取得中..."_s);
+    session_.DownloadOdds(odds::RaceCard());
+    if (CloseAfterRun()) return;
+    datLastRefresh_ = vt::Now();
+  } catch (...) {
+    const vt::VbError e = vt::CurrentError();
+    if (e.Number() == vt::ErrNetwork) {
+      vt::RestoreCursor();
+      return;
+    }
+    basModule::ShowErrorMessage(e);
+    Unload();
+  }
+}
+
+void frmOdds::cmdSelect_Click() {
+  pmuPopupMenu_->Popup(pmuPopupMenu_->IndexOf(u"Select"_s), cmdSelect_->mapToGlobal(QPoint(0, cmdSelect_->height())));
+}
+
+void frmOdds::pmuPopupMenu_Click(int ItemNumber) {
+  const QString key = pmuPopupMenu_->Key(ItemNumber);
+  const odds::OddsRaceCard& card = odds::RaceCard();
+  if (key == u"SelectYoso3Tan") {
+    odds::SelectYosoFunaken(session_.tables, card, odds::kSanrentan);
+  } else if (key == u"SelectYoso3Fuku") {
+    odds::SelectYosoFunaken(session_.tables, card, odds::kSanrenfuku);
+  } else if (key == u"SelectYoso2Tan") {
+    odds::SelectYosoFunaken(session_.tables, card, odds::kNirentan);
+  } else if (key == u"SelectYoso2Fuku") {
+    odds::SelectYosoFunaken(session_.tables, card, odds::kNirenfuku);
+  } else if (key == u"SelectYosoWide") {
+    odds::SelectYosoFunaken(session_.tables, card, odds::kKakurenfuku);
+  } else if (key == u"SelectClear") {
+    odds::ClearTohyoFunakenList();
+  }
+  PrintOdds();
+}
+
+void frmOdds::cmdDistribute_Click() {
+  blnBetRequest_ = true;
+  if (session_.StillExecuting) session_.CancelDownload();
+}
+
+void frmOdds::UpdateBetOdds() { odds::UpdateBetOdds(session_.tables); }
+
+void frmOdds::grid_MouseUp(vt::FlexGrid* grd, odds::OddsGrid grid, int Button) {
+  const int r = grd->MouseRow();
+  const int c = grd->MouseCol();
+  if (r < 0 || c < 0) return;
+  const qint16 k = maps_.KumibanAt(grid, r, c);
+  if (!odds::ClickTohyoFunaken(odds::RenshoOfCell(grid, r, c), k, Button)) return;
+  odds::RepaintTicketCell(*grd, maps_, grid, r, c);
+}
+
+// ---------------------------------------------------------------- timers
+
+void frmOdds::tmrDownload_Timer() {
+  if (session_.facts.blnKakuteiOdds || session_.StillExecuting) return;
+  try {
+    session_.DownloadOdds(odds::RaceCard());
+    CloseAfterRun();
+  } catch (...) {
+    const vt::VbError e = vt::CurrentError();
+    session_.blnDownloadError = true;
+    if (e.Number() == vt::ErrNetwork) return;
+    if (BetUnload()) BetUnload()();
+    basModule::ShowErrorMessage(e);
+    Unload();
+  }
+}
+
+void frmOdds::tmrLimit_Timer() {
+  const odds::Countdown cd = odds::GetCountdown(session_.facts.datShimekiri, vt::Now());
+  vt::FlexGrid& grd = *grids_.grdTime;
+  grd.Select(0, 3);
+  grd.SetCellForeColor(cd.color);
+  grd.SetText(cd.text);
+}
+
+void frmOdds::tmrProcedure_Timer() {
+  QPointer<frmOdds> self(this);
+  if (!session_.StillExecuting && lngNextRaceID_ != 0) {
+    const qint32 id = lngNextRaceID_;
+    lngNextRaceID_ = 0;
+    LoadRace(id);
+    if (self.isNull() || Instance() != this) return;
+  }
+  // The stake calculator opens on complete tables only: once no fetch runs.
+  if (blnBetRequest_ && !session_.StillExecuting) {
+    blnBetRequest_ = false;
+    UpdateBetOdds();
+    if (BetShow()) BetShow()(session_.lngOddsRaceID, session_.facts.blnKakuteiOdds);
+    if (self.isNull() || Instance() != this) return;
+    if (!session_.blnDownloadError) PrintOdds();
+  }
+}
+
+// ---------------------------------------------------------------- closing
+
+bool frmOdds::Form_QueryUnload() {
+  if (session_.StillExecuting) {
+    blnUnloadRequest_ = true;
+    session_.CancelDownload();
+    return false;
+  }
+  tmrDownload_->stop();
+  tmrLimit_->stop();
+  tmrProcedure_->stop();
+  return true;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// frmOdds: the odds window of the race shown on the race card (kind
+// "frmOdds", at most one). The race card opens it ("オッズ") and, while the
+// link option blnChildOdds is on, makes it follow the race it loads; closing
+// the race card closes it.
+//
+// It fetches the official site's odds pages (odds/oddssession.h), shows them
+// in one of four views with highlights (odds/oddsviews.h), lets the user
+// pick tickets into the program-wide ticket list by clicking odds cells
+// (left: a distribution target, right: not) or through "投票選択", and
+// opens the stake calculator for that list ("投票計算").
+//
+// Three timers: the timed refresh (60, 120 or 180 s by intOddsInterval, or
+// none; it stops for the race once page 1 shows the final odds), the
+// countdown to the betting deadline (2 s) and deferred work (1 s): a race
+// asked for during a fetch, and the stake calculator, which opens once no
+// fetch runs. While a fetch runs (StillExecuting) the window stays alive; a
+// change of race, its close, the main window's close and the calculator
+// wait for the fetch, which they stop.
+
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "common/childform.h"
+#include "odds/oddslayouts.h"
+#include "odds/oddssession.h"
+#include "odds/oddsticket.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QTimer;
+
+namespace vt {
+class FlexGrid;
+class PopupMenu;
+}  // namespace vt
+
+class frmOdds : public ChildForm {
+  Q_OBJECT
+
+ public:
+  // The open odds window, null when none is open.
+  static frmOdds* Instance();
+  // Shows the odds of a race: the race shown only comes forward; during a
+  // fetch the race waits for it; otherwise the ticket list is emptied and
+  // the race is fetched (the window opens first when it is not open). A
+  // failed first fetch is reported and closes the window.
+  static void ShowForm(qint32 lngRaceID);
+
+  // Redraws the view (new predicted tickets), unless a fetch runs.
+  void ShowRefresh() override;
+  bool StillExecuting() const override { return session_.StillExecuting; }
+  // Copies the current odds of every ticket of the list into it.
+  void UpdateBetOdds();
+  // An item of the "投票選択" menu.
+  void pmuPopupMenu_Click(int ItemNumber);
+
+  qint32 OddsRaceID() const { return session_.lngOddsRaceID; }
+
+  // The stake calculator, which the window opens for its race and the
+  // final-odds flag (modal: returns when it closes), and closes when a timed
+  // refresh fails. Until it is given, "投票計算" stays disabled.
+  using BetFormShow = std::function<void(qint32 lngRaceID, bool blnKakutei)>;
+  using BetFormUnload = std::function<void()>;
+  static void SetBetForm(BetFormShow show, BetFormUnload unload);
+
+ protected:
+  // During a fetch the close waits for it (which it stops); the ticket list
+  // outlives the window.
+  bool Form_QueryUnload() override;
+
+ private:
+  frmOdds();
+
+  void InitForm();
+  void LoadRace(qint32 lngRaceID);
+  void SetOddsGrid();
+  void PrintOdds();
+  // Ends a run's caller: true when the window (or the main window) closed.
+  bool CloseAfterRun();
+  void SetStatusCell(int intCol, const QString& strText);
+  void SetViewMode(int intIndex);
+  void SetHighlight(int intIndex);
+
+  void cboViewMode_Click();
+  void cboHighlight_Click();
+  void tabOdds_Click();
+  void cmdShusohyo_Click();
+  void cmdRefresh_Click();
+  void cmdSelect_Click();
+  void cmdDistribute_Click();
+  void tmrDownload_Timer();
+  void tmrLimit_Timer();
+  void tmrProcedure_Timer();
+  void grid_MouseUp(vt::FlexGrid* grd, odds::OddsGrid grid, int Button);
+
+  odds::OddsSession session_;
+  odds::OddsCellMaps maps_;
+  odds::OddsGrids grids_;
+  std::array<QString, 6> strSenshuName_;
+  qint32 lngNextRaceID_ = 0;
+  bool blnUnloadRequest_ = false;
+  bool blnBetRequest_ = false;
+  double datLastRefresh_ = 0;
+  int intLastViewMode_ = 0;
+
+  QPushButton* cmdShusohyo_ = nullptr;
+  QPushButton* cmdRefresh_ = nullptr;
+  QPushButton* cmdSelect_ = nullptr;
+  QPushButton* cmdDistribute_ = nullptr;
+  QPushButton* cmdClose_ = nullptr;
+  QLabel* lblViewMode_ = nullptr;
+  QComboBox* cboViewMode_ = nullptr;
+  QLabel* lblHighlight_ = nullptr;
+  QComboBox* cboHighlight_ = nullptr;
+  QTabBar* tabOdds_ = nullptr;
+  std::array<QFrame*, 6> fraContainer_{};
+  QTimer* tmrDownload_ = nullptr;
+  QTimer* tmrLimit_ = nullptr;
+  QTimer* tmrProcedure_ = nullptr;
+  vt::PopupMenu* pmuPopupMenu_ = nullptr;
+};

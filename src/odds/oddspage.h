@@ -1,0 +1,74 @@
+#pragma once
+// The official site's five odds pages of a race: their addresses, the
+// request headers, the page bytes turned into text, and the reading of the
+// deadline, the update time, the final-odds marker (page 1) and of every
+// odds cell into the seven tables.
+//
+// Page  path                   read
+//   1   /owpc/pc/race/odds3t   the header values; ３連単
+//   2   /owpc/pc/race/odds3f   ３連複
+//   3   /owpc/pc/race/odds2tf  ２連単, then ２連複
+//   4   /owpc/pc/race/oddsk    拡連複
+//   5   /owpc/pc/race/oddstf   単勝 with the scratched boats, then 複勝
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <array>
+
+#include "odds/oddstables.h"
+#include "platform/nullable.h"
+
+namespace odds {
+
+inline constexpr int kOddsPages = 5;
+
+// What page 1 says of the race, and the scratches of page 5.
+struct OddsPageFacts {
+  double datOddsDate = 0;  // the race day, set at the start of each run
+  // Betting deadline (race day + the time of page 1); null when a race is
+  // loaded, kept when page 1 gives none.
+  vt::Nullable<double> datShimekiri;
+  // Time the odds were computed; 0 when a race is loaded, null when page 1
+  // has none.
+  vt::Nullable<double> datOddsUpdate;
+  bool blnKakuteiOdds = false;     // page 1 showed the final odds; kept for the race
+  std::array<bool, 6> blnKetsujo{};  // the boat's 単勝 cell is not a number
+};
+
+// Page p's address on the official site (the `SiteOfficial` setting):
+// path, then "?rno=" race, "&jcd=" venue in two digits, "&hd=" date as
+// yyyymmdd.
+QUrl OddsPageUrl(int intPage, qint32 lngRaceID);
+// The request's extra header lines, joined by CR LF, the last one
+// "Referer:" with the address itself.
+QString OddsRequestHeaders(const QUrl& url);
+// The page as text: by the charset that Content-Type or the page's own
+// meta element names, Shift-JIS (code page 932) or else UTF-8.
+QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
+
+// Whether page 1 says that the race has no odds (cancelled, or no data):
+// the run reads no further page.
+bool IsOddsPageEmpty(const QString& strPage);
+
+// Page 1's header: the deadline (only when its cell can be found and holds
+// a time), the update time after "更新時間 " (null without one) and the
+// final-odds marker (only ever set).
+void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts);
+
+// Reads page p's odds blocks into their tables (each sorted by combination
+// first). A block is stored only when all of it could be read: a missing
+// marker, a row with more odds cells than the layout has, or a count other
+// than the table's raises ErrFailure "オッズ データの読み込み中にエラーが発
+// 生しました。" and leaves that block's table (and the scratches) as they
+// were; blocks read before it stay stored. `blnHatubai[k - 1]` tells
+// whether kind k is on sale: a kind not on sale gets null odds.
+void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+                   OddsTables& tables, OddsPageFacts& facts);
+
+// An odds text: whether it is a number, and the number at its start (digits
+// with one decimal point; "," between digits is passed over; 0 for none).
+bool IsOddsNumber(const QString& strText);
+double OddsNumber(QStringView strText);
+
+}  // namespace odds

@@ -1,0 +1,31 @@
+#pragma once
+// What the odds window reads of the race card that shows its race: the
+// racers' names, the bet kinds on sale and the predicted tickets. The race
+// card opens the odds window and closes it with itself, so it is open
+// whenever the odds window reads it.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace odds {
+
+class OddsRaceCard {
+ public:
+  virtual ~OddsRaceCard() = default;
+  // The racer in boat 1..6.
+  virtual QString SenshuName(qint16 intTeiban) const = 0;
+  // Whether bet kind 1..7 is on sale.
+  virtual bool FunakenHatubai(qint16 intRensho) const = 0;
+  // The combination of the intIndex-th (1..8) predicted ticket of kind
+  // 1..5; 0 for an empty slot (later slots may still hold tickets) and for
+  // any other kind.
+  virtual qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const = 0;
+};
+
+// The open race card; while none is open, no names, nothing on sale and no
+// predicted tickets.
+const OddsRaceCard& RaceCard();
+// Tests: reads `card` instead (null returns to the race card).
+void SetRaceCard(const OddsRaceCard* card);
+
+}  // namespace odds

@@ -1,0 +1,130 @@
+#include "odds/oddssession.h"
+
+#include <QThread>
+
+#include "odds/oddsracecard.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace odds {
+
+namespace {
+
+int g_retryPauseMs = 2000;
+
+// Clears the run's flags however the run ends.
+struct RunFlags {
+  OddsSession& s;
+  explicit RunFlags(OddsSession& session) : s(session) { s.StillExecuting = true; }
+  ~RunFlags() {
+    s.StillExecuting = false;
+    s.blnCancelDownload = false;
+  }
+};
+
+}  // namespace
+
+OddsSession::OddsSession() {
+  InitOddsTable();
+  ResetRaceFacts();
+}
+
+void OddsSession::SetRetryPause(int intMilliseconds) { g_retryPauseMs = intMilliseconds; }
+
+void OddsSession::InitOddsTable() {
+  odds::InitOddsTable(tables);
+  ResetTohyoSums(ritsu);
+  facts.blnKetsujo = {};
+}
+
+void OddsSession::ResetRaceFacts() {
+  facts.datShimekiri = vt::null;
+  facts.datOddsUpdate = 0.0;
+  facts.blnKakuteiOdds = false;
+  ResetTohyoSnapshot(ritsu);
+}
+
+void OddsSession::CancelDownload() {
+  blnCancelDownload = true;
+  itcInet.Cancel();
+}
+
+QString OddsSession::GetOddsHtml(const QUrl& url) {
+  vt::InetResponse r;
+  try {
+    r = vt::RunRequest(itcInet, url, blnCancelDownload, u"GET"_s, OddsRequestHeaders(url));
+  } catch (const vt::VbError& e) {
+    if (e.Number() == vt::ErrCancel && blnCancelDownload) return QString();
+    if (e.Number() == vt::ErrNetwork) {
+      // The transfer itself failed: no answer of the site to ask again.
+      blnDownloadError = true;
+      vt::Raise(vt::ErrFailure, e.Description());
+    }
+    throw;
+  }
+  if (blnCancelDownload) return QString();
+  if (!r.ok()) vt::Raise(vt::ErrNetwork, u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s);
+  return DecodeOddsPage(r.body, r.header(u"Content-Type"_s));
+}
+
+void OddsSession::DownloadOdds(const OddsRaceCard& card) {
+  RunFlags running(*this);
+  const vt::Nullable<double> kept = facts.datOddsUpdate;
+  const auto status = [this](int col, const QString& text) {
+    if (SetStatusCell) SetStatusCell(col, text);
+  };
+
+  status(0, u"取得中"_s);
+  facts.datOddsDate = lngOddsRaceID / 10000;
+  std::array<bool, 7> hatubai{};
+  for (qint16 k = 1; k <= 7; ++k) hatubai[static_cast<size_t>(k - 1)] = card.FunakenHatubai(k);
+
+  int retry = 0;
+  int page = 1;
+  while (page <= kOddsPages) {
+    try {
+      status(1, vt::Format(page / 5.0 * 100, u"0\\%"_s));
+      const QUrl url = OddsPageUrl(page, lngOddsRaceID);
+      blnDownloadError = false;
+      const QString html = GetOddsHtml(url);
+      if (blnCancelDownload) {
+        // The cancel exit: what was read stays, nothing is computed.
+        status(0, u"算出時刻"_s);
+        status(1, FormatOddsUpdate(kept));
+        return;
+      }
+      if (page == 1) {
+        ReadOddsHeader(html, facts);
+        if (IsOddsPageEmpty(html)) break;
+      }
+      ReadOddsTable(page, html, hatubai, tables, facts);
+      ++page;
+    } catch (const vt::VbError& e) {
+      if (e.Number() != vt::ErrNetwork) throw;
+      if (retry == 0) {
+        retry = 1;
+        QThread::msleep(static_cast<unsigned long>(g_retryPauseMs));
+        continue;
+      }
+      status(0, u"算出時刻"_s);
+      status(1, QString());
+      throw;
+    }
+  }
+
+  ClearKetsujoOdds(tables, facts.blnKetsujo);
+  SetNinkiAll(tables);
+  CalcTohyoRitsu(tables, facts.blnKetsujo, facts.datOddsUpdate, ritsu);
+  status(0, u"算出時刻"_s);
+  status(1, FormatOddsUpdate(facts.datOddsUpdate));
+  if (Completed) Completed();
+}
+
+QString FormatOddsUpdate(const vt::Nullable<double>& datOddsUpdate) {
+  if (datOddsUpdate.isNull() || datOddsUpdate.value() == 0) return QString();
+  return vt::FormatDate(datOddsUpdate.value(), u"hh時nn分"_s);
+}
+
+}  // namespace odds

@@ -1,0 +1,81 @@
+#pragma once
+// OddsSession: the odds of the race the odds window shows and the run that
+// fetches them (DownloadOdds): the five pages of the official site in
+// order, each read into the tables, then the scratches cleared, popularity
+// ranked and vote shares computed. No widgets: the window gives the status
+// cells and the redraw as functions.
+//
+// One run at a time. While it waits for the site the window's events run
+// (timers, buttons, the race card); StillExecuting is set meanwhile. The
+// window stops a run by CancelDownload: it ends at its next check without
+// an error, having stored what the pages read so far gave.
+//
+// Failures of a run, raised to its caller after StillExecuting was
+// cleared:
+//  - the site answered without "200 OK": ErrNetwork "'公式レース情報サイト'
+//    からのデータ取得に失敗しました。"; the first such answer of a run is
+//    asked again once, after a pause in which no event runs;
+//  - the transfer failed (no connection, time-out, a certificate that is
+//    not trusted): ErrFailure with the transfer's text;
+//  - an unreadable page: ErrFailure "オッズ データの読み込み中にエラーが発生
+//    しました。".
+
+#include <QString>
+#include <functional>
+
+#include "odds/oddscalc.h"
+#include "odds/oddspage.h"
+#include "odds/oddstables.h"
+#include "platform/inettransfer.h"
+
+namespace odds {
+
+class OddsRaceCard;
+
+class OddsSession {
+ public:
+  OddsSession();
+
+  // --- The race shown
+  qint32 lngOddsRaceID = 0;
+  OddsPageFacts facts;
+  OddsTables tables;
+  TohyoRitsu ritsu;
+
+  // --- The run
+  bool StillExecuting = false;
+  bool blnCancelDownload = false;
+  // The transfer failed on the current request; the window also sets it
+  // when a timed refresh fails.
+  bool blnDownloadError = false;
+  vt::InetTransfer itcInet;
+
+  // Writes cell 0 (caption) or 1 (progress, update time) of the status grid.
+  std::function<void(int intCol, const QString& strText)> SetStatusCell;
+  // Lays the view out again and redraws it, at the end of a completed run.
+  std::function<void()> Completed;
+
+  // Empties the tables and the vote shares, and forgets the scratches of the
+  // race shown before.
+  void InitOddsTable();
+  // A race is loaded: no deadline, update time 0, no final odds, no
+  // previous vote-share snapshot.
+  void ResetRaceFacts();
+
+  // One run for lngOddsRaceID; the race card tells the kinds on sale.
+  void DownloadOdds(const OddsRaceCard& card);
+  // Asks a run to stop and cancels its transfer.
+  void CancelDownload();
+
+  // The pause before the one repeat of a run (2000 ms; tests shorten it).
+  static void SetRetryPause(int intMilliseconds);
+
+ private:
+  QString GetOddsHtml(const QUrl& url);
+};
+
+// An update time as the status cell shows it, "hh時nn分"; "" for null and
+// for 0 (no time read yet).
+QString FormatOddsUpdate(const vt::Nullable<double>& datOddsUpdate);
+
+}  // namespace odds

@@ -1,0 +1,178 @@
+#include "results/seisekihaito.h"
+
+#include <algorithm>
+
+#include "common/basData.h"
+#include "platform/flexgrid.h"
+#include "platform/vbconvert.h"
+#include "platform/vbformat.h"
+#include "racecard/shusohyoyoso.h"
+
+namespace seiseki {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr vt::OleColor kHitMark = 0x00FFFF;  // yellow
+constexpr vt::OleColor kHenkanColor = 0x666666;
+
+vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
+
+// The rows of one kind from `first`: its name in column 0 of every row and
+// its sale state in the first. Returns the kind's last row.
+int AddHaitoRows(vt::FlexGrid& grd, const QString& name, int intHatubai, vt::OleColor color, int first,
+                 int intCount, int intMinRows) {
+  const int last = first + std::max(intCount, intMinRows) - 1;
+  grd.SetRows(last + 1);
+  grd.Select(first, 0, last, 0);
+  grd.SetCellBackColor(color);
+  grd.SetCellFontBold(false);
+  grd.SetText(name);
+  const auto state = [&grd, first](const QString& text) {
+    grd.Select(first, 2, first, 4);
+    grd.SetText(text);
+  };
+  switch (intHatubai) {
+    case 2: state(u"不成立"_s); break;
+    case 3:
+      state(u"特払い"_s);
+      grd.Select(first, 5, first, 8);
+      grd.SetText(u"70円"_s);
+      grd.SetCellAlignment(vt::flexAlignRightCenter);
+      break;
+    case 4: state(u"発売なし"_s); break;
+    default: break;
+  }
+  return last;
+}
+
+// The lines of one kind from row `first`, each tested against the kind's
+// predicted tickets.
+void ShowHaitoLines(vt::FlexGrid& grd, const HaitoKind& kind, const std::vector<HaitoFunaken>& lines,
+                    const SeisekiState& state, int first) {
+  int r = first;
+  for (const HaitoFunaken& line : lines) {
+    if (line.Kumiban == 0) break;  // a line without a winning combination ends the kind
+    const int k = line.Kumiban;
+    switch (kind.intBoats) {
+      case 3:
+        shusohyo::PutTeiban(grd, r, 2, k / 100);
+        shusohyo::PutTeiban(grd, r, 3, k / 10 % 10);
+        shusohyo::PutTeiban(grd, r, 4, k % 10);
+        break;
+      case 2:
+        shusohyo::PutTeiban(grd, r, 2, k / 10);
+        grd.SetTextMatrix(r, 3, u"-"_s);
+        shusohyo::PutTeiban(grd, r, 4, k % 10);
+        break;
+      default: shusohyo::PutTeiban(grd, r, 3, k); break;
+    }
+    grd.Select(r, 5, r, 8);
+    grd.SetText(vt::Format(line.Haraimodoshikin, u"#,##0円"_s));
+    grd.SetCellAlignment(vt::flexAlignRightCenter);
+    if (kind.intRensho != 0) {
+      grd.SetTextMatrix(r, 9, vt::Format(line.Ninki, u"(0)"_s));
+      const basYosoCommon::YosoFunakenArray& yoso = state.Funaken[static_cast<size_t>(kind.intRensho - 1)];
+      const auto hit = std::find_if(
+          yoso.begin(), yoso.end(),
+          [&line](const basYosoCommon::YosoFunakenData& f) { return f.Kumiban == line.Kumiban; });
+      if (hit != yoso.end()) {
+        grd.Select(r, 10);
+        grd.SetCellForeColor(kHitMark);
+        grd.SetText(u"★ ("_s + QString::number(hit - yoso.begin() + 1) + u")"_s);
+      }
+    }
+    ++r;
+  }
+}
+
+}  // namespace
+
+const HaitoKind kHaitoKinds[7] = {
+    {u"３連単", 31, u"三連単発売", 0xCC6666, 1, 3, 4}, {u"３連複", 32, u"三連複発売", 0xCC9966, 1, 3, 5},
+    {u"２連単", 21, u"二連単発売", 0x9966CC, 1, 2, 1}, {u"２連複", 22, u"二連複発売", 0x996699, 1, 2, 2},
+    {u"拡連複", 23, u"拡連複発売", 0x669966, 3, 2, 3}, {u"単勝", 1, u"単勝発売", 0x669999, 1, 1, 0},
+    {u"複勝", 2, u"複勝発売", 0x6699CC, 2, 1, 0},
+};
+
+std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint32 lngRaceID) {
+  std::array<std::vector<HaitoFunaken>, 7> lines;
+  vt::Recordset& rs = rsHaito;
+  const int fRace = rs.RequireFieldIndex(u"レースＩＤ"_s);
+  const int fShoshiki = rs.RequireFieldIndex(u"勝式コード"_s);
+  const int fTenme = rs.RequireFieldIndex(u"点目"_s);
+  const int fKumiban = rs.RequireFieldIndex(u"的中舟券"_s);
+  const int fHaraimodoshi = rs.RequireFieldIndex(u"払戻金"_s);
+  const int fNinki = rs.RequireFieldIndex(u"人気"_s);
+  rs.Seek(u">=", {lngRaceID});
+  for (; !rs.NoMatch() && !rs.Eof() && rs.Fields(fRace).Value().toInt64() == lngRaceID; rs.MoveNext()) {
+    HaitoFunaken line;
+    line.Kumiban = vt::CInt(rs.Fields(fKumiban).Value());
+    line.Haraimodoshikin = vt::CLng(rs.Fields(fHaraimodoshi).Value());
+    line.Ninki = rs.Fields(fNinki).Value().toNullableInt();
+    line.intTenme = vt::CInt(rs.Fields(fTenme).Value());
+    const int shoshiki = vt::CInt(rs.Fields(fShoshiki).Value());
+    const auto kind = std::find_if(std::begin(kHaitoKinds), std::end(kHaitoKinds),
+                                   [shoshiki](const HaitoKind& k) { return k.intShoshiki == shoshiki; });
+    if (kind == std::end(kHaitoKinds) || line.intTenme < 1) continue;
+    lines[static_cast<size_t>(kind - std::begin(kHaitoKinds))].push_back(line);
+  }
+  for (std::vector<HaitoFunaken>& kind : lines) {
+    std::stable_sort(kind.begin(), kind.end(),
+                     [](const HaitoFunaken& a, const HaitoFunaken& b) { return a.intTenme < b.intTenme; });
+  }
+  return lines;
+}
+
+void InitHaitoGrid(vt::FlexGrid& grdHaito) {
+  vt::FlexGrid& grd = grdHaito;
+  grd.SetRedraw(false);
+  grd.SetFixedRows(0);
+  grd.SetFixedCols(0);
+  grd.SetRows(0);
+  grd.SetCols(11);
+  for (int c = 0; c < 11; ++c) {
+    grd.SetColWidth(c, c == 0 ? 1020 : c <= 8 ? 340 : 900);
+    grd.SetColAlignment(c, c <= 8 ? vt::flexAlignCenterCenter : vt::flexAlignRightCenter);
+  }
+  grd.SetHighLight(vt::flexHighlightNever);
+  grd.SetFocusRect(vt::flexFocusNone);
+  grd.SetRedraw(true);
+}
+
+void ShowHaito(vt::FlexGrid& grdHaito, SeisekiData& data, const SeisekiState& state) {
+  const std::array<std::vector<HaitoFunaken>, 7> lines = ReadHaito(data.rsHaito, state.lngRaceID);
+  const vt::Recordset& rsK = data.race.rsKaisaiRace;
+  vt::FlexGrid& grd = grdHaito;
+  grd.SetRedraw(false);
+  grd.SetRows(0);
+  int row = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    const HaitoKind& kind = kHaitoKinds[i];
+    const int hatubai = vt::CInt(Value(rsK, QString::fromUtf16(kind.hatubai)));
+    const int last = AddHaitoRows(grd, QString::fromUtf16(kind.name), hatubai, kind.color, row,
+                                  static_cast<int>(lines[i].size()), kind.intMinRows);
+    ShowHaitoLines(grd, kind, lines[i], state, row);
+    row = last + 1;
+  }
+
+  AddHaitoRows(grd, u"返還"_s, 1, kHenkanColor, row, 1, 1);
+  if (data.HasEntrants()) {
+    vt::Recordset& rs = data.race.rsShusohyo;
+    int intHenkan = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+      const vt::Nullable<int> chakujun = Value(rs, u"着順"_s).toNullableInt();
+      if (chakujun.isNull() || (chakujun.value() != 0 && chakujun.value() < 13)) continue;
+      ++intHenkan;
+      shusohyo::PutTeiban(grd, row, 1 + intHenkan, vt::CInt(Value(rs, u"艇番"_s)));
+    }
+  }
+
+  grd.SetMergeCells(vt::flexMergeFree);
+  for (int r = 0; r < grd.Rows(); ++r) grd.SetMergeRow(r, true);
+  grd.SetMergeCol(0, true);
+  grd.SetRedraw(true);
+}
+
+}  // namespace seiseki

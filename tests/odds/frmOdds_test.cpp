@@ -1,0 +1,391 @@
+// The odds window on the official site at 127.0.0.1: opening a race, the
+// status cells and the countdown, the refresh button and timer, the
+// failures it reports, the close, the change of race and the stake
+// calculator while a fetch runs, the views, and picking tickets.
+
+#include "odds/frmOdds.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "odds/odds_fixture.h"
+#include "odds/odds_server.h"
+#include "platform/flexgrid.h"
+#include "platform/popupmenu.h"
+#include "platform/ui.h"
+#include "support/viewhost.h"
+
+namespace testing_odds {
+namespace {
+
+// The stand-in main window, which a view may close after its fetch.
+class Host : public testsupport::ViewHost {
+ public:
+  bool EndUnload() const override { return endUnload; }
+  QWidget* MainWindow() override { return &main; }
+  bool endUnload = false;
+  class Main : public QWidget {
+   public:
+    int closes = 0;
+
+   protected:
+    void closeEvent(QCloseEvent*) override { ++closes; }
+  } main;
+};
+
+class OddsWindow : public TicketListTest {
+ protected:
+  OddsWindow() {
+    frmMsgBox::SetHook([this](const QString& m, qint32 buttons, const QString&) {
+      messages << m;
+      icons << (buttons & 240);
+      return 1;
+    });
+    basData::intOddsView = 1;
+    basData::intOddsHighlight = 1;
+    basData::intOddsInterval = 1;
+    basData::intOddsSelect = {};
+    vt::SetClock([this] { return now; });
+  }
+  ~OddsWindow() override {
+    host.CloseViews();
+    frmMsgBox::SetHook({});
+    frmOdds::SetBetForm({}, {});
+    vt::SetClock({});
+    basData::intOddsView = saved_.view;
+    basData::intOddsHighlight = saved_.highlight;
+    basData::intOddsInterval = saved_.interval;
+    basData::intOddsSelect = saved_.select;
+  }
+
+  frmOdds& Window() {
+    frmOdds* f = frmOdds::Instance();
+    if (f == nullptr) throw std::runtime_error("no odds window is open");
+    return *f;
+  }
+  template <class T>
+  T* Child(const QString& name) {
+    return Window().findChild<T*>(name);
+  }
+  QPushButton* Button(const QString& name) { return Child<QPushButton>(name); }
+  vt::FlexGrid& Grid(const QString& name) { return *Child<vt::FlexGrid>(name); }
+  QString Time(int col) { return Grid(u"grdTime"_s).TextMatrix(0, col); }
+  // Requests that asked for race number `rno`.
+  int RequestsOf(int rno) {
+    int n = 0;
+    for (const auto& r : site.server.requests())
+      n += r.target.contains(QByteArray("?rno=" + QByteArray::number(rno) + "&"));
+    return n;
+  }
+  // A slow page p: the fetch waits for it long enough for a test to act.
+  void Slow(int p) {
+    testsupport::HttpReply r = testsupport::HttpReply::Ok(site.pages.Page(p).toUtf8());
+    r.delayMs = 1500;
+    site.Serve(p, r);
+  }
+  // Clicks a cell of a grid of the window.
+  void ClickCell(vt::FlexGrid& g, int row, int col, Qt::MouseButton button) {
+    QTest::mouseClick(g.viewport(), button, {}, g.CellRect(row, col).center() - g.viewport()->pos());
+  }
+
+  struct Saved {
+    int view = basData::intOddsView, highlight = basData::intOddsHighlight,
+        interval = basData::intOddsInterval;
+    std::array<int, 5> select = basData::intOddsSelect;
+  } saved_;
+  QDateTime now{QDate(2024, 5, 1), QTime(14, 0)};
+  OddsSite site;
+  FakeRaceCard card;
+  Host host;
+  QStringList messages;
+  QList<qint32> icons;
+};
+
+TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
+  frmOdds::ShowForm(RaceID());
+  frmOdds& f = Window();
+  EXPECT_EQ(f.windowTitle(), u"オッズ : 2024年05月01日 平和島 7R"_s);
+  EXPECT_EQ(host.listed.value(u"frmOdds"_s), f.windowTitle());
+  EXPECT_EQ(f.size(), QSize(vt::TwipsToPixels(11205), vt::TwipsToPixels(8235)));
+  EXPECT_EQ(Time(0), u"算出時刻"_s);
+  EXPECT_EQ(Time(1), u"14時35分"_s);
+  EXPECT_EQ(Time(2), u"締切まで"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(0, 1), u"選手1"_s);
+  for (const QString& b : {u"cmdShusohyo"_s, u"cmdRefresh"_s, u"cmdSelect"_s})
+    EXPECT_TRUE(Button(b)->isEnabled());
+  // No stake calculator yet.
+  EXPECT_FALSE(Button(u"cmdDistribute"_s)->isEnabled());
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The same race again fetches nothing and keeps the tickets; another race
+  // empties the list first.
+  odds::AddTohyoFunaken(odds::kSanrentan, 123, 1);
+  frmOdds::ShowForm(RaceID());
+  EXPECT_EQ(site.server.requests().size(), 5);
+  EXPECT_EQ(basData::intTohyoFunakenCount, 1);
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(RequestsOf(8), 5);
+  EXPECT_EQ(basData::intTohyoFunakenCount, 0);
+  EXPECT_EQ(f.windowTitle(), u"オッズ : 2024年05月01日 平和島 8R"_s);
+}
+
+TEST_F(OddsWindow, AFailedFirstFetchIsReportedAndClosesTheWindow) {
+  site.Serve(1, OddsSite::Unavailable());
+  site.After(1, [this] { site.Serve(1, testsupport::HttpReply::Ok(site.pages.Page(1).toUtf8())); });
+  site.Serve(3, OddsSite::Unavailable());
+  frmOdds::ShowForm(RaceID());
+  EXPECT_EQ(messages, QStringList{u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s});
+  EXPECT_EQ(icons, QList<qint32>{16});
+  EXPECT_EQ(frmOdds::Instance(), nullptr);
+  EXPECT_FALSE(host.listed.contains(u"frmOdds"_s));
+}
+
+TEST_F(OddsWindow, TheTimeOutOfTheRegistryEndsAFetchThatHangs) {
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             u"DownloadTimeout"_s, basRegistry::REG_DWORD, 1);
+  site.Serve(1, testsupport::HttpReply::WithMode(testsupport::HttpReply::Mode::NeverAnswer));
+  frmOdds::ShowForm(RaceID());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(u"操作はタイムアウトしました。"_s)) << messages[0].toStdString();
+  EXPECT_EQ(site.Requests(1), 1);
+  EXPECT_EQ(frmOdds::Instance(), nullptr);
+}
+
+TEST_F(OddsWindow, ABusySiteOnRefreshIsPassedOverSilently) {
+  frmOdds::ShowForm(RaceID());
+  site.Serve(1, OddsSite::Unavailable());
+  site.Serve(3, OddsSite::Unavailable());
+  Button(u"cmdRefresh"_s)->click();
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(Time(0), u"算出時刻"_s);
+  EXPECT_EQ(Time(1), QString());
+  EXPECT_NE(frmOdds::Instance(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OddsWindow, RefreshesByHandAtMostEveryThirtySeconds) {
+  frmOdds::ShowForm(RaceID());
+  Button(u"cmdRefresh"_s)->click();  // the first is always allowed
+  EXPECT_EQ(site.Requests(1), 2);
+  now = now.addSecs(20);
+  Button(u"cmdRefresh"_s)->click();
+  EXPECT_EQ(messages, QStringList{u"オッズの更新は30秒以上間隔を開けてください。"_s});
+  EXPECT_EQ(icons, QList<qint32>{48});
+  EXPECT_EQ(site.Requests(1), 2);
+  now = now.addSecs(11);
+  Button(u"cmdRefresh"_s)->click();
+  EXPECT_EQ(site.Requests(1), 3);
+  EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(OddsWindow, AWindowClosedDuringAFetchClosesWhenItEnds) {
+  frmOdds::ShowForm(RaceID());
+  Slow(3);
+  bool refused = false;
+  site.After(3, [&] {
+    refused = !Window().Unload();
+    EXPECT_NE(frmOdds::Instance(), nullptr);
+  });
+  now = now.addSecs(60);
+  Button(u"cmdRefresh"_s)->click();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(frmOdds::Instance(), nullptr);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(site.Requests(4), 1);  // the refresh stopped at page 3
+}
+
+TEST_F(OddsWindow, TheMainWindowClosedDuringAFetchClosesWhenItEnds) {
+  Slow(2);
+  site.After(2, [&] {
+    // What the main window does when it is asked to close.
+    host.endUnload = true;
+    EXPECT_FALSE(Window().Unload());
+  });
+  frmOdds::ShowForm(RaceID());
+  EXPECT_EQ(host.main.closes, 1);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(OddsWindow, ARaceAskedForDuringAFetchIsLoadedAfterIt) {
+  frmOdds::ShowForm(RaceID());
+  Slow(3);
+  site.After(3, [&] {
+    frmOdds::ShowForm(RaceID(8));
+    frmOdds::ShowForm(RaceID(9));  // replaces race 8
+  });
+  now = now.addSecs(60);
+  Button(u"cmdRefresh"_s)->click();
+  EXPECT_EQ(Window().OddsRaceID(), RaceID());
+  EXPECT_EQ(site.Requests(4), 1);
+  site.Serve();
+  QTRY_COMPARE_WITH_TIMEOUT(Window().OddsRaceID(), RaceID(9), 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!Window().StillExecuting(), 3000);
+  EXPECT_EQ(RequestsOf(9), 5);
+  EXPECT_EQ(RequestsOf(8), 0);
+}
+
+TEST_F(OddsWindow, TheStakeCalculatorOpensOnceNoFetchRuns) {
+  QList<bool> executing;
+  QStringList odds;
+  frmOdds::SetBetForm(
+      [&](qint32 lngRaceID, bool blnKakutei) {
+        executing << Window().StillExecuting();
+        EXPECT_EQ(lngRaceID, RaceID());
+        EXPECT_FALSE(blnKakutei);
+        for (const auto& t : basData::TohyoFunakenList) odds << Show(t.Odds);
+      },
+      {});
+  frmOdds::ShowForm(RaceID());
+  ASSERT_TRUE(Button(u"cmdDistribute"_s)->isEnabled());
+  odds::AddTohyoFunaken(odds::kSanrentan, 123, 1);
+  odds::AddTohyoFunaken(odds::kNirentan, 12, 2);
+  Slow(2);
+  site.After(2, [&] { Button(u"cmdDistribute"_s)->click(); });
+  now = now.addSecs(60);
+  Button(u"cmdRefresh"_s)->click();
+  // The click stopped the fetch; the calculator follows within a second.
+  EXPECT_EQ(site.Requests(3), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(executing.size(), 1, 3000);
+  EXPECT_EQ(executing, QList<bool>{false});
+  EXPECT_EQ(odds, (QStringList{u"1.2"_s, u"12.3"_s}));
+}
+
+TEST_F(OddsWindow, TimedRefreshesStopAtTheFinalOdds) {
+  basData::intOddsInterval = 3;
+  frmOdds::ShowForm(RaceID());
+  QTimer* timer = Child<QTimer>(u"tmrDownload"_s);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 120000);
+  site.pages.blnKakutei = true;
+  site.Serve();
+  timer->start(20);
+  QTRY_COMPARE_WITH_TIMEOUT(site.Requests(1), 2, 3000);
+  QTest::qWait(200);
+  EXPECT_EQ(site.Requests(1), 2);
+  // By hand it still refreshes.
+  Button(u"cmdRefresh"_s)->click();
+  EXPECT_EQ(site.Requests(1), 3);
+
+  basData::intOddsInterval = 1;
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(OddsWindow, ATimedRefreshThatFailsClosesTheCalculatorAndTheWindow) {
+  int unloads = 0;
+  frmOdds::SetBetForm([](qint32, bool) {}, [&] { ++unloads; });
+  basData::intOddsInterval = 2;
+  frmOdds::ShowForm(RaceID());
+  QTimer* timer = Child<QTimer>(u"tmrDownload"_s);
+  // A busy site: passed over.
+  site.Serve(1, OddsSite::Unavailable());
+  timer->start(20);
+  QTRY_COMPARE_WITH_TIMEOUT(site.Requests(1), 3, 3000);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(unloads, 0);
+  // An unreadable page: reported.
+  site.pages.intMissingKind = odds::kSanrentan;
+  site.Serve();
+  QTRY_VERIFY_WITH_TIMEOUT(frmOdds::Instance() == nullptr, 3000);
+  EXPECT_EQ(messages, QStringList{u"オッズ データの読み込み中にエラーが発生しました。"_s});
+  EXPECT_EQ(unloads, 1);
+}
+
+TEST_F(OddsWindow, CountsDownToTheDeadline) {
+  now = QDateTime(QDate(2024, 5, 1), QTime(14, 26));
+  frmOdds::ShowForm(RaceID());
+  vt::FlexGrid& g = Grid(u"grdTime"_s);
+  QTRY_COMPARE_WITH_TIMEOUT(g.TextMatrix(0, 3), u"4分"_s, 3000);
+  g.Select(0, 3);
+  EXPECT_EQ(g.CellForeColor(), 0x990000);
+  now = QDateTime(QDate(2024, 5, 1), QTime(14, 30, 5));
+  QTRY_COMPARE_WITH_TIMEOUT(g.TextMatrix(0, 3), u"締切"_s, 3000);
+  g.Select(0, 3);
+  EXPECT_EQ(g.CellForeColor(), 0x0000E0);
+}
+
+TEST_F(OddsWindow, ClicksOnOddsCellsPickTickets) {
+  frmOdds::ShowForm(RaceID());
+  vt::FlexGrid& g = Grid(u"grd3Rentan"_s);
+  ClickCell(g, 5, 2, Qt::LeftButton);   // 1-3-2
+  ClickCell(g, 6, 2, Qt::RightButton);  // 1-3-4
+  ClickCell(g, 7, 2, Qt::MiddleButton);
+  ClickCell(g, 5, 0, Qt::LeftButton);  // a boat number
+  EXPECT_EQ(Listed(), (QStringList{u"4:132*"_s, u"4:134"_s}));
+  g.Select(5, 2);
+  EXPECT_EQ(g.CellBackColor(), odds::kColorTarget);
+  g.Select(6, 2);
+  EXPECT_EQ(g.CellBackColor(), odds::kColorNotTarget);
+  ClickCell(g, 5, 2, Qt::LeftButton);
+  EXPECT_EQ(Listed(), QStringList{u"4:134"_s});
+  g.Select(5, 2);
+  EXPECT_EQ(g.CellBackColor(), 0);
+}
+
+TEST_F(OddsWindow, PredictedTicketsOfTheOptionsAndOfTheMenu) {
+  basData::intOddsSelect[odds::kSanrentan - 1] = 1;
+  card.yoso[odds::kSanrentan - 1] = {123, 0, 132, 0, 0, 0, 0, 0};
+  card.yoso[odds::kSanrenfuku - 1] = {123, 456, 0, 0, 0, 0, 0, 0};
+  frmOdds::ShowForm(RaceID());
+  EXPECT_EQ(Listed(), (QStringList{u"4:123*"_s, u"4:132*"_s}));
+  vt::FlexGrid& g = Grid(u"grd3Rentan"_s);
+  g.Select(5, 2);
+  EXPECT_EQ(g.CellBackColor(), odds::kColorTarget);
+
+  vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupMenu"_s);
+  emit menu.Click(menu.IndexOf(u"SelectYoso3Fuku"_s));
+  EXPECT_EQ(Listed(), (QStringList{u"4:123*"_s, u"4:132*"_s, u"5:123*"_s, u"5:456*"_s}));
+  emit menu.Click(menu.IndexOf(u"SelectClear"_s));
+  EXPECT_EQ(basData::intTohyoFunakenCount, 0);
+  g.Select(5, 2);
+  EXPECT_EQ(g.CellBackColor(), 0);
+}
+
+TEST_F(OddsWindow, TheViewDecidesTabsFramesAndHighlight) {
+  frmOdds::ShowForm(RaceID());
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
+  const auto frame = [this](int i) { return Child<QFrame>(u"fraContainer"_s + QString::number(i)); };
+  EXPECT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(3), u"拡連複・単・複"_s);
+  tabs->setCurrentIndex(2);
+  EXPECT_TRUE(frame(3)->isVisible());
+  EXPECT_FALSE(frame(1)->isVisible());
+
+  view->setCurrentIndex(3);
+  emit view->activated(3);
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), u"艇番別分析"_s);
+  EXPECT_TRUE(frame(6)->isVisible());
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(frame(i)->isVisible()) << i;
+  EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
+  EXPECT_FALSE(Child<QLabel>(u"lblHighlight"_s)->isEnabled());
+  EXPECT_EQ(Grid(u"grdAnalyze1"_s).TextMatrix(3, 0), u"1"_s);
+
+  view->setCurrentIndex(2);
+  emit view->activated(2);
+  EXPECT_EQ(tabs->tabText(5), u"６号艇"_s);
+  tabs->setCurrentIndex(2);
+  EXPECT_EQ(Grid(u"grdTeiban"_s).TextMatrix(20, 12), u"3"_s);
+
+  // A new race starts in the view of the options.
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(view->currentIndex(), 0);
+  EXPECT_EQ(tabs->tabText(0), u"３連単"_s);
+  EXPECT_TRUE(frame(1)->isVisible());
+  EXPECT_TRUE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
+}
+
+}  // namespace
+}  // namespace testing_odds

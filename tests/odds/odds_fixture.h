@@ -1,0 +1,73 @@
+#pragma once
+// What the odds tests share: a race card that a test fills in (names, bet
+// kinds on sale, predicted tickets), an empty ticket list around each test,
+// and readable odds values.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "common/tohyofunaken.h"
+#include "odds/oddsracecard.h"
+#include "odds/oddsticket.h"
+#include "platform/nullable.h"
+
+namespace testing_odds {
+
+using namespace Qt::StringLiterals;
+
+// The race card the odds code reads while it lives.
+class FakeRaceCard : public odds::OddsRaceCard {
+ public:
+  FakeRaceCard() {
+    for (size_t b = 0; b < 6; ++b) names[b] = u"選手"_s + QString::number(b + 1);
+    hatubai.fill(true);
+    odds::SetRaceCard(this);
+  }
+  ~FakeRaceCard() override { odds::SetRaceCard(nullptr); }
+  FakeRaceCard(const FakeRaceCard&) = delete;
+  FakeRaceCard& operator=(const FakeRaceCard&) = delete;
+
+  QString SenshuName(qint16 intTeiban) const override { return names[static_cast<size_t>(intTeiban - 1)]; }
+  bool FunakenHatubai(qint16 intRensho) const override { return hatubai[static_cast<size_t>(intRensho - 1)]; }
+  qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const override {
+    if (intRensho < 1 || intRensho > 5) return 0;
+    return yoso[static_cast<size_t>(intRensho - 1)][static_cast<size_t>(intIndex - 1)];
+  }
+
+  std::array<QString, 6> names;
+  std::array<bool, 7> hatubai{};
+  std::array<std::array<qint16, 8>, 5> yoso{};
+};
+
+// A test that starts and ends with an empty ticket list.
+class TicketListTest : public testing::Test {
+ protected:
+  TicketListTest() { odds::ClearTohyoFunakenList(); }
+  ~TicketListTest() override { odds::ClearTohyoFunakenList(); }
+
+  // The list as "kind:kumiban" with "*" for a distribution target.
+  static QStringList Listed() {
+    QStringList out;
+    for (const basData::TohyoFunaken& t : basData::TohyoFunakenList) {
+      out << u"%1:%2%3"_s.arg(t.Rensho).arg(t.Kumiban).arg(t.HaibunTaisho ? u"*"_s : QString());
+    }
+    return out;
+  }
+};
+
+// "empty", "null" or the number.
+inline QString Show(const vt::Nullable<double>& v) {
+  if (v.isEmpty()) return u"empty"_s;
+  if (v.isNull()) return u"null"_s;
+  return QString::number(v.value());
+}
+inline QString Show(const vt::Nullable<qint16>& v) {
+  if (v.isEmpty()) return u"empty"_s;
+  if (v.isNull()) return u"null"_s;
+  return QString::number(v.value());
+}
+
+}  // namespace testing_odds

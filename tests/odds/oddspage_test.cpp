@@ -1,0 +1,263 @@
+// The official odds pages: their addresses and request headers, the text of
+// their bytes, page 1's deadline, update time and final-odds label, and the
+// odds cells of every block, including pages that cannot be read.
+
+#include "odds/oddspage.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "common/basMenu.h"
+#include "common/basRegistry.h"
+#include "odds/odds_fixture.h"
+#include "platform/cp932.h"
+#include "platform/dayserial.h"
+#include "support/oddspages.h"
+#include "support/raised.h"
+#include "support/settings_sandbox.h"
+
+namespace testing_odds {
+namespace {
+
+using testsupport::OddsPages;
+
+const double kDay = vt::ToSerial(2024, 5, 1);
+double At(int h, int m) { return kDay + (h * 60 + m) / 1440.0; }
+// Race 7 at venue 4 on kDay.
+const qint32 kRace = static_cast<qint32>(kDay) * 10000 + 4 * 100 + 7;
+const std::array<bool, 7> kAllOnSale = {true, true, true, true, true, true, true};
+
+TEST(OddsPageRequest, AddressesTheRaceOnTheOfficialSite) {
+  SettingsSandbox sandbox;
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             basMenu::kSiteOfficial, basRegistry::REG_SZ, u"https://odds.example.jp/"_s);
+  EXPECT_EQ(odds::OddsPageUrl(1, kRace).toString(),
+            u"https://odds.example.jp/owpc/pc/race/odds3t?rno=7&jcd=04&hd=20240501"_s);
+  EXPECT_EQ(odds::OddsPageUrl(5, kRace + 5).toString(),
+            u"https://odds.example.jp/owpc/pc/race/oddstf?rno=12&jcd=04&hd=20240501"_s);
+  const QUrl url = odds::OddsPageUrl(3, kRace);
+  EXPECT_EQ(odds::OddsRequestHeaders(url),
+            u"Accept:text/html, application/xhtml+xml, image/jxr, */*\r\nAccept-Language:ja\r\n"
+            u"Connection:Keep-Alive\r\nCache-Control:max-age=0\r\n"
+            u"User-Agent:Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0)\r\n"
+            u"Referer:https://odds.example.jp/owpc/pc/race/odds2tf?rno=7&jcd=04&hd=20240501"_s);
+}
+
+TEST(OddsPageText, FollowsTheCharsetOfTheReplyOrThePage) {
+  const QString text = u"<p>更新時間 14:35 ①</p>"_s;
+  const QByteArray sjis = vt::cp932::Encode(text);
+  EXPECT_EQ(odds::DecodeOddsPage(sjis, u"text/html; charset=Shift_JIS"_s), text);
+  EXPECT_EQ(odds::DecodeOddsPage("<meta charset=\"windows-31j\">" + sjis, QString()),
+            u"<meta charset=\"windows-31j\">"_s + text);
+  const QByteArray meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">";
+  EXPECT_EQ(odds::DecodeOddsPage(meta + sjis, u"text/html"_s).mid(meta.size()), text);
+  EXPECT_EQ(odds::DecodeOddsPage(text.toUtf8(), u"text/html; charset=UTF-8"_s), text);
+  EXPECT_EQ(odds::DecodeOddsPage(text.toUtf8(), QString()), text);
+}
+
+class PageTest : public TicketListTest {
+ protected:
+  PageTest() {
+    odds::InitOddsTable(tables);
+    facts.datOddsDate = kDay;
+  }
+  void Read(int page, const std::array<bool, 7>& hatubai = kAllOnSale) {
+    odds::ReadOddsTable(page, pages.Page(page), hatubai, tables, facts);
+  }
+  OddsPages pages;
+  odds::OddsTables tables;
+  odds::OddsPageFacts facts;
+};
+
+TEST_F(PageTest, EveryCellLandsOnItsCombination) {
+  for (int p = 1; p <= 5; ++p) Read(p);
+  for (int k = 1; k <= 7; ++k) {
+    for (const odds::OddsData& d : tables.Table(k)) {
+      const double odds = d.Kumiban / 10.0;
+      EXPECT_DOUBLE_EQ(d.Odds.value(), odds) << k << ":" << d.Kumiban;
+      if (k == 3 || k == 7) {
+        EXPECT_DOUBLE_EQ(d.OddsMax.value(), odds * 2) << k << ":" << d.Kumiban;
+      } else {
+        EXPECT_TRUE(d.OddsMax.isEmpty()) << k << ":" << d.Kumiban;
+      }
+    }
+  }
+  EXPECT_EQ(facts.blnKetsujo, (std::array<bool, 6>{}));
+}
+
+TEST_F(PageTest, TriangularRowsMapByTheirOffsets) {
+  // Row 5 of ３連複 is the pair 3-4: its first cell is 1-3-4 (entry 5), its
+  // second 2-3-4 (entry 11).
+  pages.texts[4][4] = u"5.5"_s;
+  pages.texts[4][10] = u"11.1"_s;
+  Read(2);
+  EXPECT_EQ(tables.Odds3Fuku[4].Kumiban, 134);
+  EXPECT_EQ(Show(tables.Odds3Fuku[4].Odds), u"5.5"_s);
+  EXPECT_EQ(tables.Odds3Fuku[10].Kumiban, 234);
+  EXPECT_EQ(Show(tables.Odds3Fuku[10].Odds), u"11.1"_s);
+}
+
+TEST_F(PageTest, AKindNotOnSaleHasNoOddsWhateverThePageShows) {
+  std::array<bool, 7> hatubai = kAllOnSale;
+  hatubai[odds::kKakurenfuku - 1] = false;
+  hatubai[odds::kTansho - 1] = false;
+  Read(4, hatubai);
+  Read(5, hatubai);
+  EXPECT_EQ(Show(tables.OddsWide[0].Odds), u"null"_s);
+  EXPECT_EQ(Show(tables.OddsWide[0].OddsMax), u"null"_s);
+  EXPECT_EQ(Show(tables.OddsTansho[0].Odds), u"null"_s);
+  EXPECT_EQ(Show(tables.OddsFukusho[0].Odds), u"0.1"_s);
+  EXPECT_EQ(facts.blnKetsujo, (std::array<bool, 6>{}));
+}
+
+// One cell text and what it gives.
+struct CellCase {
+  int rensho;
+  int index;  // in the kind's table
+  const char16_t* text;
+  const char16_t* odds;
+  const char16_t* oddsMax;
+  bool ketsujo;
+};
+void PrintTo(const CellCase& c, std::ostream* os) {
+  *os << "kind " << c.rensho << " \"" << QString::fromUtf16(c.text).toStdString() << "\"";
+}
+
+class CellText : public PageTest, public testing::WithParamInterface<CellCase> {};
+
+TEST_P(CellText, GivesItsValue) {
+  const CellCase& c = GetParam();
+  pages.texts[static_cast<size_t>(c.rensho - 1)][c.index] = QString::fromUtf16(c.text);
+  Read(c.rensho == 4 ? 1 : c.rensho == 5 ? 2 : c.rensho <= 2 ? 3 : c.rensho == 3 ? 4 : 5);
+  const odds::OddsData& d = tables.Table(c.rensho)[static_cast<size_t>(c.index)];
+  EXPECT_EQ(Show(d.Odds), QString::fromUtf16(c.odds));
+  EXPECT_EQ(Show(d.OddsMax), QString::fromUtf16(c.oddsMax));
+  if (c.rensho == odds::kTansho) {
+    EXPECT_EQ(facts.blnKetsujo[static_cast<size_t>(c.index)], c.ketsujo);
+  } else {
+    EXPECT_EQ(facts.blnKetsujo, (std::array<bool, 6>{}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CellText,
+    testing::Values(CellCase{3, 0, u"1.2-3.4", u"1.2", u"3.4", false},
+                    CellCase{3, 1, u"120.5-1004.0", u"120.5", u"1004", false},
+                    CellCase{3, 2, u"欠場", u"null", u"null", false},
+                    CellCase{3, 3, u"-", u"0", u"0", false},
+                    CellCase{6, 2, u"欠場", u"null", u"empty", true},
+                    CellCase{6, 3, u"特払", u"null", u"empty", true},
+                    CellCase{6, 4, u"1,234.5", u"1234.5", u"empty", false},
+                    CellCase{7, 5, u"1.0-1.4", u"1", u"1.4", false},
+                    CellCase{4, 7, u"9999", u"9999", u"empty", false},
+                    CellCase{4, 8, u"12.5倍", u"null", u"empty", false},
+                    CellCase{1, 0, u"", u"null", u"empty", false}));
+
+// A page that does not have the site's shape.
+struct BadPage {
+  const char* what;
+  int page;
+  int extraKind, extraRow, missingKind;
+};
+void PrintTo(const BadPage& b, std::ostream* os) { *os << b.what; }
+
+class UnreadablePage : public PageTest, public testing::WithParamInterface<BadPage> {};
+
+TEST_P(UnreadablePage, RaisesAndLeavesTheBlockAsItWas) {
+  const BadPage& b = GetParam();
+  // What an earlier run read stays when this page cannot be read.
+  Read(b.page);
+  OddsPages changed;
+  for (QStringList& texts : changed.texts) {
+    for (QString& t : texts) t = t.contains(u'-') ? u"7.0-8.0"_s : u"7.0"_s;
+  }
+  changed.intExtraKind = b.extraKind;
+  changed.intExtraRow = b.extraRow;
+  changed.intMissingKind = b.missingKind;
+  const odds::OddsTables before = tables;
+  const auto [number, text] = testsupport::Raised(
+      [&] { odds::ReadOddsTable(b.page, changed.Page(b.page), kAllOnSale, tables, facts); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"オッズ データの読み込み中にエラーが発生しました。"_s);
+  const int bad = b.extraKind != 0 ? b.extraKind : b.missingKind;
+  const auto now = tables.Table(bad);
+  const auto then = before.Table(bad);
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(Show(now[i].Odds), Show(then[i].Odds)) << now[i].Kumiban;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, UnreadablePage,
+                         testing::Values(BadPage{"３連単 with 119 cells", 1, 0, 0, 4},
+                                         BadPage{"３連複 row 10 with five cells", 2, 5, 10, 0},
+                                         BadPage{"３連複 row 5 with a cell too many", 2, 5, 5, 0},
+                                         BadPage{"２連複 row 2 with three cells", 3, 2, 2, 0},
+                                         BadPage{"２連単 row with seven cells", 3, 1, 3, 0},
+                                         BadPage{"単勝 row without its odds cell", 5, 0, 0, 6}));
+
+TEST_F(PageTest, BlocksReadBeforeAnUnreadableOneStay) {
+  pages.intMissingKind = odds::kNirenfuku;
+  EXPECT_EQ(testsupport::Raised([&] { Read(3); }).first, vt::ErrFailure);
+  EXPECT_EQ(Show(tables.Odds2Tan[0].Odds), u"1.2"_s);
+  EXPECT_EQ(Show(tables.Odds2Fuku[0].Odds), u"empty"_s);
+  // A page without its block's marker cannot be read either.
+  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(4, pages.Page(3), kAllOnSale, tables, facts); }).first,
+            vt::ErrFailure);
+}
+
+TEST_F(PageTest, ScratchesAreStoredWithTheirBlockOnly) {
+  pages.texts[odds::kTansho - 1][1] = u"欠場"_s;
+  pages.intMissingKind = odds::kFukusho;
+  EXPECT_EQ(testsupport::Raised([&] { Read(5); }).first, vt::ErrFailure);
+  // 単勝 was complete: its scratch is kept.
+  EXPECT_TRUE(facts.blnKetsujo[1]);
+  pages.intMissingKind = odds::kTansho;
+  pages.texts[odds::kTansho - 1][1] = u"3.0"_s;
+  EXPECT_EQ(testsupport::Raised([&] { Read(5); }).first, vt::ErrFailure);
+  EXPECT_TRUE(facts.blnKetsujo[1]);
+}
+
+TEST_F(PageTest, PageOneGivesDeadlineUpdateTimeAndFinalOdds) {
+  odds::ReadOddsHeader(pages.Page(1), facts);
+  EXPECT_EQ(facts.datShimekiri.value(), At(14, 30));
+  EXPECT_EQ(facts.datOddsUpdate.value(), At(14, 35));
+  EXPECT_FALSE(facts.blnKakuteiOdds);
+  EXPECT_FALSE(odds::IsOddsPageEmpty(pages.Page(1)));
+
+  // A later page 1: the final odds stay once shown; no update time is null.
+  pages.blnKakutei = true;
+  pages.strShimekiri = u"9:05"_s;
+  odds::ReadOddsHeader(pages.Page(1), facts);
+  EXPECT_EQ(facts.datShimekiri.value(), At(9, 5));
+  EXPECT_TRUE(facts.blnKakuteiOdds);
+  pages.blnKakutei = false;
+  pages.strUpdate.clear();
+  pages.strShimekiri = u"中止"_s;
+  odds::ReadOddsHeader(pages.Page(1), facts);
+  EXPECT_TRUE(facts.blnKakuteiOdds);
+  EXPECT_TRUE(facts.datOddsUpdate.isNull());
+  EXPECT_EQ(facts.datShimekiri.value(), At(9, 5));
+}
+
+TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
+  facts.datShimekiri = vt::null;
+  // Every race heading has a class: no column.
+  pages.intRNumber = 13;
+  odds::ReadOddsHeader(pages.Page(1), facts);
+  EXPECT_TRUE(facts.datShimekiri.isNull());
+  // No deadline table at all.
+  QString page = pages.Page(1);
+  page.replace(u"is-fs13"_s, u"is-fs12"_s);
+  facts.datShimekiri = At(10, 0);
+  odds::ReadOddsHeader(page, facts);
+  EXPECT_EQ(facts.datShimekiri.value(), At(10, 0));
+  EXPECT_EQ(facts.datOddsUpdate.value(), At(14, 35));
+}
+
+TEST_F(PageTest, APageOfNoDataIsToldApart) {
+  pages.blnNoData = true;
+  EXPECT_TRUE(odds::IsOddsPageEmpty(pages.Page(1)));
+  EXPECT_TRUE(odds::IsOddsPageEmpty(u"<p>このレースは中止されました</p>"_s));
+}
+
+}  // namespace
+}  // namespace testing_odds

@@ -1,0 +1,47 @@
+#pragma once
+// The official site's five odds pages of a race, written as the site lays
+// them out, for the odds tests and benchmarks:
+//
+//   testsupport::OddsPages pages;                 // every combination with odds
+//   pages.texts[4 - 1][0] = u"欠場"_s;             // ３連単 1-2-3
+//   QByteArray page1 = pages.Page(1).toUtf8();
+//
+// Page 1 carries the deadlines of races 1..12 (the race shown without a
+// class in its heading), the update time and, when asked, the final-odds
+// label; then the ３連単 table. The tables put the first boats in columns
+// and run down the other boats in ascending order, so the n-th cell text
+// of a kind (its combinations in ascending order) lands where the site
+// puts that combination.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace testsupport {
+
+struct OddsPages {
+  OddsPages();
+
+  int intRNumber = 7;
+  QString strShimekiri = QStringLiteral("14:30");  // the race's deadline
+  QString strUpdate = QStringLiteral("14:35");     // after "更新時間 "; empty: no update time
+  bool blnKakutei = false;                         // the final-odds label
+  bool blnNoData = false;                          // page 1 says "データはありません"
+  QString strCharset = QStringLiteral("UTF-8");    // the meta element's charset; empty: none
+  // The cell texts of kinds 1..7 (index kind - 1), one per combination in
+  // ascending order (30, 15, 15, 120, 20, 6, 6); 拡連複 and 複勝 as ranges.
+  std::array<QStringList, 7> texts;
+  // One more odds cell in a row of a block (kind, row from 1): a misshapen
+  // page. 0: none.
+  int intExtraKind = 0, intExtraRow = 0;
+  // One odds cell fewer: the last cell of the block of this kind.
+  int intMissingKind = 0;
+
+  // Page 1..5 as text.
+  QString Page(int intPage) const;
+  // The default text of a combination: its odds, kumiban / 10 ("12.3" for
+  // 123), or a range "a-b" for 拡連複 and 複勝.
+  static QString DefaultText(int intRensho, int intKumiban);
+};
+
+}  // namespace testsupport
