@@ -24,7 +24,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // The database in use and the race: the last race 12 of the data, its day
-// marked as still to be raced so that the input is editable.
+// marked as still to be raced so that the input is editable, with its
+// pre-race rows.
 struct Setup {
   qint32 lngRaceID = 0;
   Setup() {
@@ -36,6 +37,15 @@ struct Setup {
                     .toInt();
     basData::RaceDatabase.Execute(u"UPDATE Ｔ登録レース情報 SET 競走成績内容 = 1 WHERE 日付 = "_s +
                                   QString::number(lngRaceID / 10000));
+    // The imported results carry no pre-race rows: the input's join needs them.
+    const QString race = QString::number(lngRaceID);
+    if (testing_db::Query(basData::RaceDatabase,
+                          u"SELECT Count(*) FROM Ｔ入力参照 WHERE レースＩＤ = "_s + race) == u"0"_s) {
+      basData::RaceDatabase.Execute(
+          u"INSERT INTO Ｔ入力参照 (レースＩＤ, 艇番, 欠場) SELECT レースＩＤ, 艇番, False "_s
+          u"FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
+          race);
+    }
   }
 };
 const Setup& TheSetup() {
