@@ -7,6 +7,7 @@
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/frmOdds.h"
+#include "prerace/frmInput.h"
 #include "printing/basPrint.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
@@ -63,6 +64,9 @@ void RegisterViewOpeners() {
                         [](const ViewOpeners::OpenArgs& a) { frmMarker::ShowForm(a.datDate.value()); });
   ViewOpeners::Register(ViewOpeners::kMarkList, [](const ViewOpeners::OpenArgs&) { frmMarkList::ShowForm(); });
   ViewOpeners::Register(ViewOpeners::kMemoList, [](const ViewOpeners::OpenArgs&) { frmMemoList::ShowForm(); });
+
+  ViewOpeners::Register(ViewOpeners::kInput,
+                        [](const ViewOpeners::OpenArgs& a) { frmInput::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

@@ -78,7 +78,7 @@ void PictureBox::Line(int x1, int y1, int x2, int y2, OleColor color) {
   const QPoint from(TwipsToPixels(x1), TwipsToPixels(y1));
   const QPoint to(TwipsToPixels(x2), TwipsToPixels(y2));
   QPainter p(&image_);
-  p.setPen(QPen(ResolveOleColor(color), drawWidth_, Qt::SolidLine, Qt::FlatCap));
+  p.setPen(QPen(ResolveOleColor(color), drawWidth_, drawStyle_, Qt::FlatCap));
   p.drawLine(from, to);
   p.end();
   update(QRect(from, to).normalized().adjusted(-drawWidth_, -drawWidth_, drawWidth_, drawWidth_));

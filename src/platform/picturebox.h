@@ -84,6 +84,10 @@ class PictureBox : public QWidget {
   // The width in pixels of the lines drawn from now on (1 at first).
   int DrawWidth() const { return drawWidth_; }
   void SetDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
+  // The style of the lines drawn from now on (solid at first; dotted for
+  // the outlines of drop targets).
+  Qt::PenStyle DrawStyle() const { return drawStyle_; }
+  void SetDrawStyle(Qt::PenStyle style) { drawStyle_ = style; }
   // A line from (x1, y1) to (x2, y2), in twips, in `color`.
   void Line(int x1, int y1, int x2, int y2, OleColor color);
 
@@ -115,6 +119,7 @@ class PictureBox : public QWidget {
   int currentX_ = 0;
   int currentY_ = 0;
   int drawWidth_ = 1;
+  Qt::PenStyle drawStyle_ = Qt::SolidLine;
   std::vector<Drawn> drawing_;
 };
 

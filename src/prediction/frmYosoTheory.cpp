@@ -67,18 +67,9 @@ frmYosoTheory::frmYosoTheory(QWidget* parent, basYosoCommon::TheoryList& list)
   grdFactor_->setObjectName(QStringLiteral("grdFactor"));
   grdFactor_->setGeometry(Px(120), Px(990), Px(8640), Px(2820));
 
-  txtEdit_ = new QLineEdit(grdFactor_);
-  txtEdit_->setObjectName(QStringLiteral("txtEdit"));
-  txtEdit_->setFrame(false);
-  txtEdit_->setMaxLength(4);
-  txtEdit_->setAlignment(Qt::AlignCenter);
+  txtEdit_ = basYosoCustomaize::NewCellEditor(grdFactor_, this);
   txtEdit_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), txtEdit_));
-  QPalette white = txtEdit_->palette();
-  white.setColor(QPalette::Base, Qt::white);
-  txtEdit_->setPalette(white);
-  txtEdit_->installEventFilter(this);
-  txtEdit_->hide();
   connect(txtEdit_, &QLineEdit::textChanged, this, [this] { txtEdit_Change(); });
 
   updUpDown_ = new vt::UpDown(grdFactor_);

@@ -1,5 +1,8 @@
 #include "prediction/yosoeditgrid.h"
 
+#include <QLineEdit>
+#include <QPalette>
+
 #include "platform/flexgrid.h"
 
 namespace basYosoCustomaize {
@@ -14,6 +17,20 @@ void BeginEditGrid(vt::FlexGrid& g, int intRows, int intCols, int intFixedRows, 
   g.SetScrollBars(intScrollBars);
   g.SetAllowSelection(false);
   g.SetEditable(true);
+}
+
+QLineEdit* NewCellEditor(QWidget* parent, QObject* filter) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(QStringLiteral("txtEdit"));
+  box->setFrame(false);
+  box->setMaxLength(4);
+  box->setAlignment(Qt::AlignCenter);
+  QPalette white = box->palette();
+  white.setColor(QPalette::Base, Qt::white);
+  box->setPalette(white);
+  box->installEventFilter(filter);
+  box->hide();
+  return box;
 }
 
 }  // namespace basYosoCustomaize

@@ -132,6 +132,22 @@ TEST_F(PictureBoxTest, LinesHaveTheirWidthAndColourAndTheDrawingIsListedUntilCls
   EXPECT_EQ(box.Image().pixelColor(60, 100), QColor(Qt::black));
 }
 
+TEST_F(PictureBoxTest, ADottedLineHasGaps) {
+  box.SetDrawStyle(Qt::DotLine);
+  box.Line(585, 465, 1080, 465, 0xFFFFFF);  // pixels 39..72 at 31
+  box.SetDrawStyle(Qt::SolidLine);
+  box.Line(585, 900, 1080, 900, 0xFFFFFF);  // at 60
+  const QImage img = box.Image();
+  int dotted = 0, solid = 0;
+  for (int x = 39; x < 72; ++x) {
+    dotted += img.pixelColor(x, 31) == Qt::white;
+    solid += img.pixelColor(x, 60) == Qt::white;
+  }
+  EXPECT_EQ(solid, 72 - 39);
+  EXPECT_GT(dotted, 8);
+  EXPECT_LT(dotted, 72 - 39 - 8);
+}
+
 TEST(ImageBoxTest, IsPlacedInTwipsAndKeepsItsTag) {
   vt::PictureBox box;
   box.resize(125, 213);

@@ -15,7 +15,7 @@
 
 #include "platform/atomicfile.h"
 #include "theoryfile_fixture.h"
-#include "yosodialog_helpers.h"
+#include "support/griddialogs.h"
 
 using namespace Qt::StringLiterals;
 using yosotest::Child;

@@ -11,7 +11,7 @@
 #include "platform/updown.h"
 #include "prediction/basYosoCommon.h"
 #include "theoryfile_fixture.h"
-#include "yosodialog_helpers.h"
+#include "support/griddialogs.h"
 
 using namespace Qt::StringLiterals;
 using yosotest::Child;

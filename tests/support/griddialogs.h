@@ -1,5 +1,5 @@
 #pragma once
-// Driving the prediction-settings dialogs as the user does: clicking grid
+// Driving the dialogs that edit a grid as the user does: clicking grid
 // cells, choosing from a cell's drop-down list, acting on a modal dialog
 // while it is shown.
 
