@@ -12,6 +12,7 @@
 #include "racer/frmRacerList.h"
 #include "racer/frmRacerSenreki.h"
 #include "results/frmSeiseki.h"
+#include "results/frmSetukan.h"
 
 namespace basModule {
 
@@ -54,6 +55,8 @@ void RegisterViewOpeners() {
                         [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kSeiseki,
                         [](const ViewOpeners::OpenArgs& a) { frmSeiseki::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kSetukan,
+                        [](const ViewOpeners::OpenArgs& a) { frmSetukan::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kOdds, [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
