@@ -6,6 +6,8 @@
 #include "platform/flexgrid.h"
 #include "platform/vbconvert.h"
 #include "platform/vbformat.h"
+#include "racecard/shusohyogrids.h"
+#include "results/seisekigrids.h"
 
 namespace setukan {
 
@@ -285,37 +287,18 @@ void ShowList(vt::FlexGrid& grd, const SetukanState& state, int intSelectedTab) 
 
 namespace {
 
-struct Column {
-  QString top, bottom;
-  int width;
-  int exportWidth;
-  int alignment = kCentre;
-};
+using shusohyo::GridColumn;
 
-void Layout(vt::FlexGrid& grd, int rows, std::span<const Column> columns) {
+// The shape, headers and export widths of a per-boat grid of `rows` rows
+// (two of them headers).
+void Layout(vt::FlexGrid& grd, int rows, std::span<const GridColumn> columns) {
+  shusohyo::LayoutHeaderGrid(grd, columns, 0);
   grd.SetRedraw(false);
-  const int cols = static_cast<int>(columns.size());
-  grd.SetCols(cols);
   grd.SetRows(rows);
-  grd.SetFixedRows(2);
-  grd.SetFixedCols(0);
-  for (int c = 0; c < cols; ++c) {
-    const Column& col = columns[static_cast<size_t>(c)];
-    grd.SetColWidth(c, col.width);
-    grd.SetColData(c, col.exportWidth);
-    grd.SetColAlignment(c, col.alignment);
-    grd.SetTextMatrix(0, c, col.top);
-    grd.SetTextMatrix(1, c, col.bottom);
-  }
-  grd.Select(0, 0, 1, cols - 1);
-  grd.SetCellAlignment(kCentre);
-  grd.Select(2, 0);
   grd.SetWordWrap(true);
-  grd.SetHighLight(vt::flexHighlightNever);
-  grd.SetFocusRect(vt::flexFocusNone);
 }
 
-Column Both(const QString& text, int width, int exportWidth, int alignment = kCentre) {
+GridColumn Both(const QString& text, int width, int exportWidth, int alignment = kCentre) {
   return {text, text, width, exportWidth, alignment};
 }
 
@@ -332,7 +315,7 @@ void SenrekiLines(vt::FlexGrid& grd) {
 
 void InitTeibanGrids(vt::FlexGrid& total, vt::FlexGrid& senreki) {
   const QString tenji = u"平均展示"_s;
-  const Column totals[] = {
+  const GridColumn totals[] = {
       Both(u"出走\r\n回数"_s, 660, 4),
       Both(u"着順成績\r\n1 - 2 - 3 - 着外"_s, 1740, 16),
       Both(u"１着率"_s, 900, 6, vt::flexAlignRightCenter),
@@ -347,13 +330,10 @@ void InitTeibanGrids(vt::FlexGrid& total, vt::FlexGrid& senreki) {
       Both(u"平均\r\n人気"_s, 780, 4),
   };
   Layout(total, 3, totals);
-  total.SetMergeCells(vt::flexMergeFixedOnly);
-  for (int r = 0; r < 3; ++r) total.SetMergeRow(r, true);
-  for (int c = 0; c < total.Cols(); ++c) total.SetMergeCol(c, true);
   total.SetRedraw(true);
 
   const QString buhin = u"部品交換"_s;
-  std::vector<Column> history = {
+  std::vector<GridColumn> history = {
       Both(u"日\r\n次"_s, 540, 3),
       Both(u"Ｒ"_s, 540, 3),
       Both(u"競走名"_s, 1360, 12, vt::flexAlignLeftCenter),
@@ -378,8 +358,7 @@ void InitTeibanGrids(vt::FlexGrid& total, vt::FlexGrid& senreki) {
   senreki.SetRowHidden(15, true);
   senreki.SetRowHidden(16, true);
   senreki.SetMergeCells(vt::flexMergeRestrictColumns);
-  senreki.SetMergeRow(0, true);
-  for (int c = 0; c < senreki.Cols(); ++c) senreki.SetMergeCol(c, true);
+  for (int r = 1; r < senreki.Rows(); ++r) senreki.SetMergeRow(r, false);
   SenrekiLines(senreki);
   senreki.SetRedraw(true);
 }
@@ -461,13 +440,8 @@ void ShowTeibanSenreki(vt::FlexGrid& grd, const SetukanState& state, int b) {
     Put(grd, r, 4, Number(race.Course));
     grd.SetCellFontBold(race.ShinnyuKotei);
     grd.SetCellForeColor(basData::GetTenjiColor(race.YosoIchi));
-    QString st;
-    if (Has(race.ST) && race.ST.toDouble() < 0) {
-      st = u"F"_s + vt::Format(-race.ST.toDouble() / 100, u".00"_s) + u"   "_s;
-    } else {
-      st = (Has(race.ST) ? vt::Format(race.ST.toDouble() / 100, u" .00"_s) : QString()) + u' ' +
-           basFunction::GetMaruNumber(race.SJuni);
-    }
+    const QString st = Has(race.ST) ? seiseki::STimingText(race.ST, race.SJuni)
+                                    : u' ' + basFunction::GetMaruNumber(race.SJuni);
     grd.SetTextMatrix(r, 5, st);
     if (HasChakujun(race)) {
       Put(grd, r, 6, ChakujunText(race));
