@@ -17,6 +17,7 @@
 #include "common/viewopeners.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
+#include "results/seiseki_fixture.h"
 #include "results/setukan_fixture.h"
 #include "support/viewhost.h"
 
@@ -215,9 +216,7 @@ TEST_F(SetukanWindow, ExportsTheListAndTheBoats) {
   EXPECT_EQ(line(6).size(), 101);
   EXPECT_EQ(line(7), QByteArray(101, '-'));
   // Boat 1: course 1, start .15, finish 2, with totals.
-  EXPECT_EQ(
-      vt::cp932::Decode(line(8)),
-      u" 1 長い名前の選  11   1"_s + QString(71, u' ') + u"  1.00 "_s);
+  EXPECT_EQ(vt::cp932::Decode(line(8)), u" 1 長い名前の選  11   1"_s + QString(71, u' ') + u"  1.00 "_s);
   EXPECT_EQ(line(8).size(), 101);
   EXPECT_EQ(vt::cp932::Decode(line(9)).mid(19, 5), u"  15 "_s);
   EXPECT_EQ(vt::cp932::Decode(line(9)).right(7), u"  .15  "_s);
@@ -228,6 +227,64 @@ TEST_F(SetukanWindow, ExportsTheListAndTheBoats) {
   EXPECT_EQ(line(15), QByteArray(101, '-'));
   EXPECT_EQ(vt::cp932::Decode(line(8 + 6 * 8)), u""_s);
   EXPECT_EQ(vt::cp932::Decode(line(8 + 6 * 8 + 1)), u"□ 1号艇 : 長い名前の選手です □"_s);
+}
+
+}  // namespace
+}  // namespace testing_results
+
+namespace testing_results {
+namespace {
+
+// The race card opens the series window, lends it its colours and makes it
+// follow or close.
+class SetukanFromRaceCard : public SeisekiWindowTest {
+ protected:
+  SetukanFromRaceCard() {
+    ViewOpeners::Register(ViewOpeners::kSetukan,
+                          [](const ViewOpeners::OpenArgs& a) { frmSetukan::ShowForm(a.lngRaceID); });
+  }
+  ~SetukanFromRaceCard() override { basData::blnChildSeries = saved_; }
+  bool saved_ = basData::blnChildSeries;
+};
+
+TEST_F(SetukanFromRaceCard, OpensFollowsAndClosesWithTheRaceCard) {
+  const qint32 first = ResultRace(7);
+  const qint32 second = ResultRace(8);
+  frmShusohyo::ShowForm(first);
+  EXPECT_EQ(frmSetukan::Instance(), nullptr);  // loading a race never opens it
+  Card().findChild<QPushButton*>(u"cmdSetukan"_s)->click();
+  ASSERT_NE(frmSetukan::Instance(), nullptr);
+  frmSetukan& f = *frmSetukan::Instance();
+  EXPECT_EQ(f.State().CurrentRaceID, first);
+  EXPECT_EQ(f.State().RaceJyo, Card().RaceJyo());
+  EXPECT_EQ(f.State().ChangeMotor, Card().ChangeMotor());
+
+  const int id = f.State().ShussoOf(1).SenshuID;
+  ASSERT_GT(id, 0);
+  Card().UpdateMarkRacer(id, 2);
+  Card().UpdateMemoRacer(id, u"memo"_s);
+  f.ShowRefresh();
+  vt::FlexGrid& g = *f.findChild<vt::FlexGrid*>(u"grdList"_s);
+  g.Select(2, 1);
+  EXPECT_EQ(g.CellBackColor(), basData::GetMarkColor(2));
+  EXPECT_EQ(g.CellForeColor(), Card().SenshuForeColor(1));
+  EXPECT_FALSE(g.CellPicture().isNull());
+
+  basData::blnChildSeries = true;
+  frmShusohyo::ShowForm(second);
+  ASSERT_NE(frmSetukan::Instance(), nullptr);
+  EXPECT_EQ(frmSetukan::Instance()->State().CurrentRaceID, second);
+  basData::blnChildSeries = false;
+  frmShusohyo::ShowForm(first);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frmSetukan::Instance(), nullptr);
+
+  Card().findChild<QPushButton*>(u"cmdSetukan"_s)->click();
+  ASSERT_NE(frmSetukan::Instance(), nullptr);
+  Card().Unload();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frmSetukan::Instance(), nullptr);
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 }  // namespace
