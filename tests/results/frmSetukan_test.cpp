@@ -44,8 +44,9 @@ class SetukanWindow : public SetukanDataTest {
     frmMsgBox::SetHook({});
   }
 
-  // A meeting of three days: boat 1 ran R3 (results) and R7 (none yet) on
-  // day 1... the shown race is R12 of day 3.
+  // A meeting of three days: boat 1 ran R3 of day 1 (with results) and R2
+  // of the race day (without), boat 2 ran R5 of day 2 on another motor; the
+  // shown race is R12 of day 3.
   qint32 Meeting() {
     Days(3);
     Start(kDay, 3, 1, {{u"Ｓタイミング"_s, 15}, {u"進入コース"_s, 1}});
