@@ -1,7 +1,9 @@
 // The results window's load of one race on the shared five-year database
 // (support/benchdatabase.h): the race, entrant and other-race queries, the
 // prediction in the soft method with the default settings, every grid, the
-// start picture and the payouts; shown offscreen.
+// start picture and the payouts; shown offscreen. Also the series
+// window's load of the same race: its three queries, the records and the
+// list.
 //
 //   build/bench/bench_results
 //
@@ -16,6 +18,7 @@
 #include "common/globals_db.h"
 #include "platform/dbengine.h"
 #include "results/frmSeiseki.h"
+#include "results/frmSetukan.h"
 #include "support/benchdatabase.h"
 #include "support/dbtesting.h"
 #include "support/viewhost.h"
@@ -57,6 +60,22 @@ void BM_ShowRace(benchmark::State& state) {
   state.counters["race"] = lngRaceID;
 }
 BENCHMARK(BM_ShowRace)->Unit(benchmark::kMillisecond);
+
+// The series window shown on the race, then loaded again and again (a load
+// of the race shown is what ShowRefresh runs).
+void BM_ShowSetukan(benchmark::State& state) {
+  const qint32 lngRaceID = TheSetup().lngRaceID;
+  testsupport::ViewHost host;
+  frmSetukan::ShowForm(lngRaceID);
+  frmSetukan* f = frmSetukan::Instance();
+  if (f == nullptr) {
+    state.SkipWithError("the race did not load");
+    return;
+  }
+  for (auto _ : state) f->ShowRefresh();
+  state.counters["races"] = f->State().SenshuOf(1).ShussoKaisu;
+}
+BENCHMARK(BM_ShowSetukan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

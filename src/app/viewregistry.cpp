@@ -16,6 +16,7 @@
 #include "racer/frmRacerList.h"
 #include "racer/frmRacerSenreki.h"
 #include "results/frmSeiseki.h"
+#include "results/frmSetukan.h"
 
 namespace basModule {
 
@@ -58,6 +59,8 @@ void RegisterViewOpeners() {
                         [](const ViewOpeners::OpenArgs& a) { frmShusohyo::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kSeiseki,
                         [](const ViewOpeners::OpenArgs& a) { frmSeiseki::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kSetukan,
+                        [](const ViewOpeners::OpenArgs& a) { frmSetukan::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kOdds, [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
 
   ViewOpeners::Register(ViewOpeners::kMarker,

@@ -386,6 +386,22 @@ QPixmap frmShusohyo::SenshuMemoIcon(qint16 intTeiban) const {
   return m.Picture(m.CellFormat(intTeiban + 1, 3).picture);
 }
 
+vt::OleColor frmShusohyo::SenshuForeColor(qint16 intTeiban) const {
+  if (intTeiban < 1 || intTeiban > 6) vt::RaiseSubscript();
+  return grdShusohyo_->Model()->CellFormat(intTeiban + 1, 3).foreColor;
+}
+
+vt::OleColor frmShusohyo::MotorBoatMarkColor(qint16 intTeiban, int intCol) const {
+  if (intTeiban < 1 || intTeiban > 6) vt::RaiseSubscript();
+  return grdMotorBoat_->Model()->CellFormat(intTeiban + 1, intCol).backColor;
+}
+
+QPixmap frmShusohyo::MotorBoatMemoIcon(qint16 intTeiban, int intCol) const {
+  if (intTeiban < 1 || intTeiban > 6) vt::RaiseSubscript();
+  const vt::FlexGridModel& m = *grdMotorBoat_->Model();
+  return m.Picture(m.CellFormat(intTeiban + 1, intCol).picture);
+}
+
 // ---------------------------------------------------------------- notices and export
 
 void frmShusohyo::UpdateMarkRacer(int intSenshuID, int intMark) {

@@ -90,6 +90,12 @@ class frmShusohyo : public ChildForm {
   // racer has no memo); another boat raises ErrSubscript.
   vt::OleColor SenshuMarkColor(qint16 intTeiban) const;
   QPixmap SenshuMemoIcon(qint16 intTeiban) const;
+  // The text colour of that name cell (the racer's gender colour).
+  vt::OleColor SenshuForeColor(qint16 intTeiban) const;
+  // The mark colour and memo icon of the motor (intCol shusohyo::kMotorCol)
+  // or boat (shusohyo::kBoatCol) cell of boat intTeiban 1..6.
+  vt::OleColor MotorBoatMarkColor(qint16 intTeiban, int intCol) const;
+  QPixmap MotorBoatMemoIcon(qint16 intTeiban, int intCol) const;
 
   // --- Members called by name
 
