@@ -24,12 +24,18 @@ declare -A allowed=(
 status=0
 for folder in "${!allowed[@]}"; do
   [ -d "$folder" ] || continue
-  while IFS= read -r hit; do
-    target=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$hit")
-    case " ${allowed[$folder]} " in
-      *" $target "*) ;;
-      *) echo "src/$hit: $folder may not include $target/"; status=1 ;;
-    esac
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$folder" 2>/dev/null)
+  # One pass over the folder: every include of another folder's file whose
+  # folder is not allowed is printed with its place.
+  hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$folder" 2>/dev/null |
+    awk -v allowed=" ${allowed[$folder]} " -v folder="$folder" '{
+      line = $0
+      sub(/^[^"]*"/, "", line)
+      sub(/\/.*/, "", line)
+      if (index(allowed, " " line " ") == 0) print "src/" $0 ": " folder " may not include " line "/"
+    }')
+  if [ -n "$hits" ]; then
+    echo "$hits"
+    status=1
+  fi
 done
 exit $status

@@ -214,6 +214,8 @@ TEST_F(SetukanWindow, ExportsTheListAndTheBoats) {
   EXPECT_EQ(
       vt::cp932::Decode(line(5)),
       u"艇              ﾓｰﾀｰ       成績 (進入, ＳＴ, Ｓ順, 展示タイム, 展示順位, タイム, 着順)          ﾄｰﾀﾙ "_s);
+  EXPECT_EQ(vt::cp932::Decode(line(6)),
+            u"番    選手名    ﾎﾞｰﾄ   １日      ２日      ３日      ４日      ５日      ６日      ７日   ８日  勝率 "_s);
   EXPECT_EQ(line(6).size(), 101);
   EXPECT_EQ(line(7), QByteArray(101, '-'));
   // Boat 1: course 1, start .15, finish 2, with totals.
