@@ -17,6 +17,7 @@
 #include "common/basDataSave.h"
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
+#include "common/commandbar.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -66,20 +67,9 @@ frmAccount::frmAccount()
   setFont(vt::DialogFont());
   resize(Px(kClientWidth), Px(kClientHeight));
 
-  // The command bar.
-  auto* picCommandBar = new QWidget(this);
-  picCommandBar->setObjectName(u"picCommandBar"_s);
-  picCommandBar->setGeometry(0, 0, Px(kClientWidth), Px(375));
-  const auto button = [picCommandBar](const QString& name, const QString& text, int left) {
-    auto* b = new QPushButton(text, picCommandBar);
-    b->setObjectName(name);
-    b->setGeometry(Px(left), 0, Px(1200), Px(375));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdExecute_ = button(u"cmdExecute"_s, u"集計実行"_s, 0);
-  cmdJoken_ = button(u"cmdJoken"_s, u"集計条件"_s, 1200);
-  cmdClose_ = button(u"cmdClose"_s, u"閉じる"_s, 2400);
+  MakeCommandBar(this, {{&cmdExecute_, u"cmdExecute", u"集計実行"},
+                        {&cmdJoken_, u"cmdJoken", u"集計条件"},
+                        {&cmdClose_, u"cmdClose", u"閉じる"}});
 
   auto* fraKikan = new QGroupBox(u"集計期間"_s, this);
   fraKikan->setObjectName(u"fraKikan"_s);

@@ -13,6 +13,7 @@
 #include "analysis/yosorun.h"
 #include "analysis/yosowindow.h"
 #include "common/basModule.h"
+#include "common/commandbar.h"
 #include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
 #include "platform/dayserial.h"
@@ -48,19 +49,9 @@ frmChoice::frmChoice()
   setFont(vt::DialogFont());
   resize(Px(kClientWidth), Px(kClientHeight));
 
-  auto* picCommandBar = new QWidget(this);
-  picCommandBar->setObjectName(u"picCommandBar"_s);
-  picCommandBar->setGeometry(0, 0, Px(kClientWidth), Px(375));
-  const auto button = [picCommandBar](const QString& name, const QString& text, int left) {
-    auto* b = new QPushButton(text, picCommandBar);
-    b->setObjectName(name);
-    b->setGeometry(Px(left), 0, Px(1200), Px(375));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdExecute_ = button(u"cmdExecute"_s, u"検索実行"_s, 0);
-  cmdJoken_ = button(u"cmdJoken"_s, u"検索条件"_s, 1200);
-  cmdClose_ = button(u"cmdClose"_s, u"閉じる"_s, 2400);
+  MakeCommandBar(this, {{&cmdExecute_, u"cmdExecute", u"検索実行"},
+                        {&cmdJoken_, u"cmdJoken", u"検索条件"},
+                        {&cmdClose_, u"cmdClose", u"閉じる"}});
 
   auto* fraChoice = new QGroupBox(u"検索指定"_s, this);
   fraChoice->setObjectName(u"fraChoice"_s);
