@@ -7,7 +7,7 @@
 //   choice::ChoiceState state{grdChoice};
 //   choice::InitChoiceGrid(state.grdChoice);
 //   state.intRensho = 4;                               // ３連単
-//   ... a run (yosorun.h) over MakeChoiceSQL with the spec of SearchSpec;
+//   ... a run (yosorun.h) over MakeChoiceSQL with what SearchSpec describes;
 //   ... each race on sale that passes the conditions: state.List.push_back(MakeChoiceRace(race, 4));
 //   choice::SortChoiceList(state);
 //   choice::ShowChoiceList(state);
