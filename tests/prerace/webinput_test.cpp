@@ -3,11 +3,14 @@
 // the grid and the page cache; failures reach the user in the message box.
 #include "prerace/webinput.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "common/basAPI.h"
 #include "common/basMenu.h"
@@ -72,6 +75,23 @@ class WebInputTest : public PreRaceTest {
     });
     frmInput::ShowForm(id);
     EXPECT_TRUE(acted);
+  }
+  // Opens race `id` and lets the automatic input run; true when the dialog
+  // closed by itself (OK saved).
+  bool OpenAutomatic(qint32 id) {
+    // The first activation runs the input inside the dialog's own loop:
+    // only a dialog still open well after it is closed from outside.
+    bool left = false;
+    QTimer::singleShot(2000, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"frmInput"_s && w->isVisible()) {
+          left = true;
+          qobject_cast<QDialog*>(w)->done(QDialog::Rejected);
+        }
+      }
+    });
+    frmInput::ShowForm(id);
+    return !left;
   }
   bool Cached(const QString& name) const {
     return QFile::exists(QDir(basAPI::GetTempFolder()).filePath(name));
@@ -193,6 +213,70 @@ TEST_F(WebInputTest, AResultPageWithoutDataLeavesTheFinishEmptyAndGoesOn) {
   EXPECT_TRUE(finish.isEmpty());
   EXPECT_FALSE(Cached(u"K202405010103.htm"_s));
   EXPECT_TRUE(Cached(u"C202405010107.htm"_s));
+}
+
+struct AutoCase {
+  const char* name;
+  int intAutoInput;
+  int intTimes, intCourses;  // boats with an exhibition time, with a course
+  bool blnFail;              // the site answers 503
+  int intRequests;
+  bool blnClosed;
+  int intMessages;
+};
+void PrintTo(const AutoCase& c, std::ostream* os) { *os << c.name; }
+class WebInputAuto : public WebInputTest, public testing::WithParamInterface<AutoCase> {};
+
+TEST_P(WebInputAuto, RunsOnOpeningAsTheOptionSays) {
+  const AutoCase& c = GetParam();
+  Meeting();
+  const qint32 id = TheRace();
+  db().Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 678 WHERE 艇番 <= "_s + QString::number(c.intTimes));
+  db().Execute(u"UPDATE Ｔ出走選手 SET Ｓ展示コース = 艇番 WHERE 艇番 <= "_s + QString::number(c.intCourses));
+  if (c.blnFail) server.setReply(kBeforePath, HttpReply{.status = 503, .reason = "Service Unavailable"});
+  basData::intAutoInput = c.intAutoInput;
+  EXPECT_EQ(OpenAutomatic(id), c.blnClosed);
+  EXPECT_EQ(server.requestCount(), c.intRequests);
+  EXPECT_EQ(messages.size(), c.intMessages) << messages.join(u'|').toStdString();
+  if (c.blnClosed && c.intRequests > 0 && !c.blnFail) {
+    EXPECT_EQ(Value(u"Ｔ入力参照"_s, u"展示タイム"_s, id, 6), u"686"_s);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, WebInputAuto,
+    testing::Values(AutoCase{"fetches then OK", 2, 3, 0, false, 1, true, 0},
+                    // the failure is reported, then OK saves what there is
+                    AutoCase{"OK after a failure", 2, 3, 0, true, 1, true, 1},
+                    AutoCase{"complete: OK without fetching", 2, 5, 5, false, 0, true, 0},
+                    AutoCase{"3 does nothing", 3, 0, 0, false, 0, false, 0}),
+    [](const testing::TestParamInfo<AutoCase>& i) { return "Case" + std::to_string(i.index); });
+
+TEST_F(WebInputTest, StopDuringTheThirdRequestKeepsTheFirstTwoPages) {
+  Meeting();
+  const qint32 id = TheRace();
+  Earlier(3, 2, 4001);  // requests: result of race 3, its pre-race page, result of race 5
+  Earlier(5, 3, 4002);
+  HttpReply slow = HttpReply::Ok(result.Page().toUtf8(), "text/html; charset=UTF-8");
+  slow.delayMs = 400;
+  server.setReply(kResultPath, slow);
+  QTimer stopper;
+  stopper.setInterval(5);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (server.requestCount() < 3) return;
+    stopper.stop();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"frmInput"_s) Child<QPushButton>(w, u"cmdStop"_s)->click();
+  });
+  stopper.start();
+  Input(id);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], u"ネット入力が中止されました。"_s);
+  EXPECT_EQ(icons[0], vbExclamation);
+  EXPECT_EQ(server.requestCount(), 3);
+  EXPECT_TRUE(Cached(u"K202405010103.htm"_s));
+  EXPECT_TRUE(Cached(u"C202405010103.htm"_s));
+  EXPECT_FALSE(Cached(u"K202405010105.htm"_s));
 }
 
 }  // namespace
