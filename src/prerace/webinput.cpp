@@ -1,9 +1,9 @@
 #include "prerace/webinput.h"
 
-#include <QApplication>
 #include <QPushButton>
 
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prerace/frmInput.h"
 #include "prerace/racehtml.h"
@@ -49,12 +49,12 @@ void RunWebInput(frmInput& dlg) {
   const QMetaObject::Connection onStop =
       stop ? QObject::connect(stop, &QPushButton::clicked, stop, [&source] { source.Stop(); })
            : QMetaObject::Connection();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  vt::SetBusyCursor();
   struct Restore {
     QMetaObject::Connection c;
     ~Restore() {
       QObject::disconnect(c);
-      QApplication::restoreOverrideCursor();
+      vt::RestoreCursor();
     }
   } restore{onStop};
 
