@@ -8,6 +8,7 @@
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/frmOdds.h"
 #include "prerace/frmInput.h"
+#include "prerace/webinput.h"
 #include "printing/basPrint.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
@@ -70,6 +71,7 @@ void RegisterViewOpeners() {
 
   ViewOpeners::Register(ViewOpeners::kInput,
                         [](const ViewOpeners::OpenArgs& a) { frmInput::ShowForm(a.lngRaceID); });
+  prerace::InstallWebInput();
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
                              static_cast<qint16>(a.intRNumber));

@@ -1,5 +1,11 @@
 #include "common/basHTML.h"
 
+#include <QRegularExpression>
+
+#include "platform/cp932.h"
+
+using namespace Qt::StringLiterals;
+
 namespace basHTML {
 
 namespace {
@@ -13,6 +19,20 @@ qsizetype earlier(qsizetype a, qsizetype b) {
   if (b == 0) return a;
   return a < b ? a : b;
 }
+bool IsShiftJisName(QString name) {
+  name = name.trimmed().toLower();
+  return name == u"shift_jis" || name == u"shift-jis" || name == u"sjis" || name == u"x-sjis" ||
+         name == u"windows-31j" || name == u"cp932" || name == u"ms932" || name == u"ms_kanji" ||
+         name == u"csshiftjis" || name == u"cswindows31j";
+}
+
+QString CharsetOf(const QString& text) {
+  static const QRegularExpression re(u"charset\\s*=\\s*[\"']?([A-Za-z0-9_\\-]+)"_s,
+                                     QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(text);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
 }  // namespace
 
 QString GetNextTag(const QString& strText, const QString& strTag, qint32& lngPos) {
@@ -80,6 +100,28 @@ QString GetTagAttribute(const QString& strText, const QString& strName) {
     value += c;
   }
   return value;
+}
+
+QString RequestHeaders(const QString& strReferer) {
+  return u"Accept:text/html, application/xhtml+xml, image/jxr, */*\r\n"
+         u"Accept-Language:ja\r\n"
+         u"Connection:Keep-Alive\r\n"
+         u"Cache-Control:max-age=0\r\n"
+         u"User-Agent:Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0)\r\n"
+         u"Referer:"_s +
+         strReferer;
+}
+
+QString DecodePage(const QByteArray& bytes, const QString& strContentType) {
+  QString charset = CharsetOf(strContentType);
+  if (charset.isEmpty()) {
+    // The page's own meta element: its head is ASCII whatever the page.
+    static const QRegularExpression meta(u"<meta[^>]*charset[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = meta.match(QString::fromLatin1(bytes.left(4096)));
+    if (m.hasMatch()) charset = CharsetOf(m.captured(0));
+  }
+  if (IsShiftJisName(charset)) return vt::cp932::Decode(bytes);
+  return QString::fromUtf8(bytes);
 }
 
 }  // namespace basHTML

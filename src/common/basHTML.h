@@ -3,6 +3,7 @@
 // site's pages apart with. Not an HTML parser: fixed character sequences,
 // letters compared without case, positions 1-based.
 
+#include <QByteArray>
 #include <QString>
 
 namespace basHTML {
@@ -16,5 +17,13 @@ QString GetNextTag(const QString& strText, const QString& strTag, qint32& lngPos
 QString GetTagText(const QString& strText);
 // The value of one attribute of the element's opening tag, or empty.
 QString GetTagAttribute(const QString& strText, const QString& strName);
+
+// The extra request lines the official site's pages are asked with, joined
+// by CR LF with none after the last: Accept, Accept-Language, Connection,
+// Cache-Control, User-Agent and "Referer:" with `strReferer`.
+QString RequestHeaders(const QString& strReferer);
+// A page's bytes as text: by the charset that Content-Type or else the
+// page's own meta element names, Shift-JIS (code page 932) or else UTF-8.
+QString DecodePage(const QByteArray& bytes, const QString& strContentType);
 
 }  // namespace basHTML

@@ -7,7 +7,6 @@
 
 #include "common/basHTML.h"
 #include "common/basMenu.h"
-#include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -140,20 +139,6 @@ void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& b
   facts.blnKetsujo = ketsujo;
 }
 
-bool IsShiftJisName(QString name) {
-  name = name.trimmed().toLower();
-  return name == u"shift_jis" || name == u"shift-jis" || name == u"sjis" || name == u"x-sjis" ||
-         name == u"windows-31j" || name == u"cp932" || name == u"ms932" || name == u"ms_kanji" ||
-         name == u"csshiftjis" || name == u"cswindows31j";
-}
-
-QString CharsetOf(const QString& text) {
-  static const QRegularExpression re(u"charset\\s*=\\s*[\"']?([A-Za-z0-9_\\-]+)"_s,
-                                     QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = re.match(text);
-  return m.hasMatch() ? m.captured(1) : QString();
-}
-
 }  // namespace
 
 QUrl OddsPageUrl(int intPage, qint32 lngRaceID) {
@@ -166,26 +151,10 @@ QUrl OddsPageUrl(int intPage, qint32 lngRaceID) {
               vt::SerialToDate(datDate).toString(u"yyyyMMdd"_s));
 }
 
-QString OddsRequestHeaders(const QUrl& url) {
-  return u"Accept:text/html, application/xhtml+xml, image/jxr, */*\r\n"
-         u"Accept-Language:ja\r\n"
-         u"Connection:Keep-Alive\r\n"
-         u"Cache-Control:max-age=0\r\n"
-         u"User-Agent:Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0)\r\n"
-         u"Referer:"_s +
-         url.toString(QUrl::FullyEncoded);
-}
+QString OddsRequestHeaders(const QUrl& url) { return basHTML::RequestHeaders(url.toString(QUrl::FullyEncoded)); }
 
 QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
-  QString charset = CharsetOf(strContentType);
-  if (charset.isEmpty()) {
-    // The page's own meta element: its head is ASCII whatever the page.
-    static const QRegularExpression meta(u"<meta[^>]*charset[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = meta.match(QString::fromLatin1(bytes.left(4096)));
-    if (m.hasMatch()) charset = CharsetOf(m.captured(0));
-  }
-  if (IsShiftJisName(charset)) return vt::cp932::Decode(bytes);
-  return QString::fromUtf8(bytes);
+  return basHTML::DecodePage(bytes, strContentType);
 }
 
 bool IsOddsPageEmpty(const QString& strPage) {

@@ -19,6 +19,7 @@ class PreRaceInputTest : public testing_racecard::RaceCardWindowTest {};
 
 TEST_F(PreRaceInputTest, OKShowsTheSavedExhibitionTimeOnTheOpenRaceCard) {
   basModule::RegisterViewOpeners();
+  frmInput::SetWebInput({});  // the automatic web input on opening would ask the official site
   meetingMore_ = {{u"Ｓ展示ルール"_s, 3}};
   const qint32 id = PredictedRace(kCardDay, kCardJyo, 7);
   // The counters that the pre-race input carries on (the dialog refuses

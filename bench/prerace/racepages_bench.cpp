@@ -1,0 +1,63 @@
+// The readers of the official site's pages on hand-written pages padded to
+// about 100 KB, as the site's pages are: the race's own pre-race page, an
+// earlier race's pre-race page and its result page. Figures per page.
+//
+//   build/bench/bench_prerace --benchmark_filter=Read
+
+#include <benchmark/benchmark.h>
+
+#include "prerace/racepages.h"
+#include "support/preracepages.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString Padding() {
+  QString pad;
+  while (pad.size() < 95000)
+    pad += u"<div class=\"menu\"><a href=\"/owpc/pc/race/index\">レース一覧</a></div>\n"_s;
+  return pad;
+}
+
+QString BeforePage() {
+  testsupport::BeforeInfoPage page;
+  page.strPad = Padding();
+  page.boats[2].parts = {u"ピストンリング×2"_s, u"キャリアボデー"_s};
+  return page.Page();
+}
+
+QString ResultPage() {
+  testsupport::RaceResultPage page;
+  page.strPad = Padding();
+  page.starts[2].strCell = u".15　まくり"_s;
+  return page.Page();
+}
+
+void BM_ReadBeforeInfo(benchmark::State& state) {
+  const QString html = BeforePage();
+  prerace::BeforeInfoTable table;
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadBeforeInfo(html, 2, table));
+  state.counters["KB"] = html.size() / 1024.0;
+}
+BENCHMARK(BM_ReadBeforeInfo)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadZenhanBeforeInfo(benchmark::State& state) {
+  const QString html = BeforePage();
+  prerace::InputZenhan zenhan;
+  zenhan.Teiban = 3;
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadZenhanBeforeInfo(html, zenhan));
+}
+BENCHMARK(BM_ReadZenhanBeforeInfo)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadRaceResult(benchmark::State& state) {
+  const QString html = ResultPage();
+  prerace::InputZenhan zenhan;
+  zenhan.Teiban = 3;
+  int chakujun = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadRaceResult(html, zenhan, chakujun));
+  state.counters["KB"] = html.size() / 1024.0;
+}
+BENCHMARK(BM_ReadRaceResult)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

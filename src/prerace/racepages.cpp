@@ -1,0 +1,351 @@
+#include "prerace/racepages.h"
+
+#include <optional>
+
+#include "common/basHTML.h"
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace prerace {
+
+namespace {
+
+const QString kBeforeError = u"'直前情報' ページの読み込みに失敗しました。"_s;
+const QString kZenhanError = u"'直前情報 (前半成績)' ページの読み込みに失敗しました。"_s;
+const QString kResultError = u"'レース結果' ページの読み込みに失敗しました。"_s;
+
+// The number a text converts to, blanks around it ignored.
+std::optional<double> Number(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+NullInt Scaled(const QString& text, int factor) {
+  const auto v = Number(text);
+  if (!v) return NullInt::Null();
+  return static_cast<qint32>(qRound(*v * factor));
+}
+
+// 1-based position of `what` from `from` on, ignoring case; 0 when missing.
+qint32 Find(const QString& text, const QString& what, qint32 from = 1) {
+  const qsizetype i = text.indexOf(what, from - 1, Qt::CaseInsensitive);
+  return i < 0 ? 0 : static_cast<qint32>(i + 1);
+}
+
+bool Has(const QString& text, const QString& what) { return text.contains(what, Qt::CaseInsensitive); }
+
+// The cell texts of an element's TD cells, trimmed, with the raw cells.
+QStringList Cells(const QString& element, QStringList* raw = nullptr) {
+  QStringList texts;
+  qint32 q = 1;
+  for (QString td = basHTML::GetNextTag(element, u"TD"_s, q); !td.isEmpty();
+       td = basHTML::GetNextTag(element, u"TD"_s, q)) {
+    texts << basHTML::GetTagText(td).trimmed();
+    if (raw) *raw << td;
+  }
+  return texts;
+}
+
+// The language's narrowing of a finish text: full-width Latin letters,
+// digits and blanks become half-width, the katakana エ becomes ｴ.
+QString Narrow(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E)
+      c = QChar(u - 0xFEE0);
+    else if (u == u'　')
+      c = u' ';
+    else if (u == u'エ')
+      c = u'ｴ';
+  }
+  return out;
+}
+
+// The boat number a text gives: a number 1..6, else the page is unusable.
+int BoatNumber(const QString& text, const QString& error) {
+  const auto v = Number(text);
+  if (!v || *v < 1 || *v > 6 || *v != static_cast<int>(*v)) vt::Raise(vt::ErrPage, error);
+  return static_cast<int>(*v);
+}
+
+int PartOf(const QString& item) {
+  static const std::array<std::pair<int, const char16_t*>, 10> keys{{{1, u"リング"},
+                                                                     {2, u"ピストン"},
+                                                                     {3, u"シリンダ"},
+                                                                     {4, u"シャフト"},
+                                                                     {5, u"ギア"},
+                                                                     {5, u"ギヤ"},
+                                                                     {6, u"キャブ"},
+                                                                     {7, u"電気"},
+                                                                     {8, u"ボデー"},
+                                                                     {8, u"キャリ"}}};
+  for (const auto& [part, key] : keys)
+    if (item.contains(QString::fromUtf16(key))) return part;
+  return 0;
+}
+
+// The six boat blocks of a pre-race page; returns the count of valid
+// exhibition times.
+int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, const QString& error) {
+  qint32 p = Find(strHtml, u"<th>調整重量</th>"_s);
+  if (p == 0) vt::Raise(vt::ErrPage, error);
+  int valid = 0, invalid = 0;
+  for (BeforeBoat& boat : boats) {
+    const QString block = basHTML::GetNextTag(strHtml, u"TBODY"_s, p);
+    boat.blnKetsujo = Has(block, u" is-miss"_s);
+    QStringList raw;
+    const QStringList cells = Cells(block, &raw);
+    const auto cell = [&cells](int n) { return n <= cells.size() ? cells[n - 1] : QString(); };
+    boat.Taiju = Scaled(cell(4).left(4), 10);
+    const QString s = cell(5);
+    if (s >= u"5.80"_s && s <= u"9.99"_s) {
+      ++valid;
+      boat.strTenji = s;
+      boat.TenjiTime = Scaled(s, 100);
+    } else if (s.compare(u"&nbsp;"_s, Qt::CaseInsensitive) != 0 && s != u"0.00"_s) {
+      ++invalid;
+    }
+    if (s != u"0.00"_s) boat.Tilt = Scaled(cell(6), 10);
+    boat.Propeller = GetPropellerCode(cell(7));
+    if (raw.size() >= 8) {
+      qint32 q = 1;
+      for (QString li = basHTML::GetNextTag(raw[7], u"LI"_s, q); !li.isEmpty();
+           li = basHTML::GetNextTag(raw[7], u"LI"_s, q)) {
+        const int part = PartOf(li);
+        if (part == 0) vt::Raise(vt::ErrPage, error);
+        int count = 1;
+        const qsizetype x = li.indexOf(u'×');
+        if (x >= 0) {
+          const auto n = Number(li.mid(x + 1, 1));
+          if (!n) vt::Raise(vt::ErrPage, error);
+          count = static_cast<int>(*n);
+        }
+        boat.Parts[part - 1] = count;
+      }
+    }
+    boat.TaijuChosei = Scaled(cell(13), 10);
+    if (!boat.TaijuChosei.hasValue() && boat.Taiju.hasValue() && boat.Taiju.value() > 0) boat.TaijuChosei = 0;
+  }
+  if (invalid > 2) vt::Raise(vt::ErrPage, error);
+  return valid;
+}
+
+// A start timing as the start exhibition shows it.
+NullInt ExhibitionTiming(const QString& t, const QString& error) {
+  if (t.compare(u"F"_s, Qt::CaseInsensitive) == 0) return -32768;
+  if (t.startsWith(u'F', Qt::CaseInsensitive)) {
+    const auto v = Number(t.mid(1));
+    if (!v) vt::Raise(vt::ErrPage, error);
+    return static_cast<qint32>(qRound(*v * -100));
+  }
+  return Scaled(t, 100);
+}
+
+void ReadStartExhibition(const QString& strHtml, std::array<BeforeBoat, 6>& boats) {
+  qint32 p = Find(strHtml, u"スタート展示"_s);
+  if (p == 0) vt::Raise(vt::ErrPage, kBeforeError);
+  qint32 e = Find(strHtml, u"</tbody>"_s, p);
+  if (e == 0) e = static_cast<qint32>(strHtml.size() + 1);
+  basHTML::GetNextTag(strHtml, u"TR"_s, p);
+  for (int k = 1; k <= 6; ++k) {
+    const QString row = basHTML::GetNextTag(strHtml, u"TR"_s, p);
+    if (e < p) break;
+    if (!Has(row, u"table1_boatImage1Number"_s)) continue;
+    qint32 q = 1;
+    const QString number = basHTML::GetTagText(basHTML::GetNextTag(row, u"SPAN"_s, q));
+    if (!Number(number)) continue;
+    BeforeBoat& boat = boats[BoatNumber(number, kBeforeError) - 1];
+    boat.intSTenjiCourse = k;
+    q = Find(row, u"table1_boatImage1Boat"_s);
+    if (q == 0) vt::Raise(vt::ErrPage, kBeforeError);
+    const QString t = basHTML::GetTagText(basHTML::GetNextTag(row, u"SPAN"_s, q)).trimmed();
+    boat.STenjiST = ExhibitionTiming(t, kBeforeError);
+  }
+}
+
+// One boat of a result page.
+struct ResultBoat {
+  int intChakujun = 0;
+  int intShosai = 0;
+  bool blnKetsujo = false;
+  NullInt RaceTime = NullInt::Null();
+  NullInt Course = NullInt::Null();
+  NullInt STiming = NullInt::Null();
+  NullInt Kimarite = NullInt::Null();
+};
+
+NullInt RaceTimeOf(const QString& t) {
+  if (t.size() != 6) return NullInt::Null();
+  const auto m = Number(t.left(1)), s = Number(t.mid(2, 2)), d = Number(t.mid(5, 1));
+  if (!m || !s || !d) return NullInt::Null();
+  return static_cast<qint32>(*m * 600 + *s * 10 + *d);
+}
+
+NullInt ResultTiming(const QString& start) {
+  if (start.startsWith(u'F', Qt::CaseInsensitive)) {
+    const auto v = Number(start.mid(1));
+    if (!v) return NullInt::Null();
+    return static_cast<qint32>(qRound(*v * -100));
+  }
+  if (start.startsWith(u'L', Qt::CaseInsensitive)) return NullInt::Null();
+  return Scaled(start, 100);
+}
+
+}  // namespace
+
+bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& table) {
+  BeforeInfoTable work;
+  work.intValid = ReadBoatBlocks(strHtml, work.boats, kBeforeError);
+  if (intSTenjiRule != 1) ReadStartExhibition(strHtml, work.boats);
+  table = work;
+  return work.intValid > 2;
+}
+
+bool ReadZenhanBeforeInfo(const QString& strHtml, InputZenhan& zenhan) {
+  std::array<BeforeBoat, 6> boats;
+  const int valid = ReadBoatBlocks(strHtml, boats, kZenhanError);
+  const int t = zenhan.Teiban.isNull() ? 0 : zenhan.Teiban.value();
+  if (t < 1 || t > 6) vt::Raise(vt::ErrPage, kZenhanError);
+  const BeforeBoat& own = boats[t - 1];
+  zenhan.Taiju = own.Taiju;
+  zenhan.TaijuChosei = own.TaijuChosei;
+  zenhan.Tilt = own.Tilt;
+  if (!own.TenjiTime.hasValue() || own.blnKetsujo) {
+    zenhan.TenjiTime = NullInt::Null();
+    zenhan.TenjiJuni = NullInt::Null();
+  } else {
+    int rank = 1;
+    for (const BeforeBoat& other : boats)
+      if (!other.blnKetsujo && other.TenjiTime.hasValue() && other.TenjiTime.value() < own.TenjiTime.value())
+        ++rank;
+    zenhan.TenjiTime = own.TenjiTime;
+    zenhan.TenjiJuni = rank;
+  }
+  zenhan.Propeller = own.Propeller;
+  zenhan.Parts = own.Parts;
+  return valid > 2;
+}
+
+bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun) {
+  if (!Has(strHtml, u"レースタイム"_s) || Has(strHtml, u"データはありません"_s) ||
+      Has(strHtml, u"レース中止"_s))
+    return false;
+  std::array<ResultBoat, 6> boats;
+  qint32 p = Find(strHtml, u"レースタイム"_s);
+  int readable = 0, unknown = 0;
+  static const QStringList kOthers{u"L"_s,  u"ｴ"_s,  u"転"_s, u"落"_s, u"沈"_s,
+                                   u"不"_s, u"失"_s, u"反"_s, u"欠"_s, u"返"_s};
+  for (int r = 0; r < 6; ++r) {
+    const QStringList cells = Cells(basHTML::GetNextTag(strHtml, u"TR"_s, p));
+    const auto cell = [&cells](int n) { return n <= cells.size() ? cells[n - 1] : QString(); };
+    const QString f = cell(1);
+    const QString n = Narrow(f);
+    int code = 0;
+    if (n >= u"1"_s && n <= u"6"_s) {
+      const auto v = Number(n);
+      if (!v) vt::Raise(vt::ErrPage, kResultError);
+      code = static_cast<int>(*v);
+      ++readable;
+    } else if (n.compare(u"F"_s, Qt::CaseInsensitive) == 0) {
+      code = 13;
+      ++readable;
+    } else if (n == u"妨"_s) {
+      code = 12;
+      ++readable;
+    } else if (kOthers.contains(n, Qt::CaseInsensitive)) {
+      ++readable;
+    } else if (n != u"_"_s) {
+      ++unknown;
+    }
+    ResultBoat& boat = boats[BoatNumber(cell(2), kResultError) - 1];
+    boat.intChakujun = code;
+    boat.intShosai = GetChakujunCode(f);
+    boat.blnKetsujo = f == u"欠"_s;
+    boat.RaceTime = RaceTimeOf(cell(4));
+  }
+  if (readable < 4 || unknown > 1) vt::Raise(vt::ErrPage, kResultError);
+
+  p = Find(strHtml, u"<th>スタート情報</th>"_s, p);
+  if (p == 0) vt::Raise(vt::ErrPage, kResultError);
+  const qint32 e = Find(strHtml, u"</tbody>"_s, p);
+  if (e == 0) vt::Raise(vt::ErrPage, kResultError);
+  for (int i = 1; i <= 6; ++i) {
+    const QString row = basHTML::GetNextTag(strHtml, u"TR"_s, p);
+    if (e < p) break;
+    if (!Has(row, u"table1_boatImage1Number"_s)) continue;
+    qint32 q = 1;
+    ResultBoat& boat =
+        boats[BoatNumber(basHTML::GetTagText(basHTML::GetNextTag(row, u"SPAN"_s, q)), kResultError) - 1];
+    boat.Course = i;
+    q = Find(row, u"table1_boatImage1Time"_s);
+    if (q == 0) vt::Raise(vt::ErrPage, kResultError);
+    QString span = basHTML::GetNextTag(row, u"SPAN"_s, q);
+    const qsizetype mark = span.indexOf(u"???"_s);
+    if (mark >= 0) {
+      span.replace(mark, 3, u'|');
+    } else {
+      const qsizetype blank = span.indexOf(u'　');
+      if (blank >= 0) span.replace(blank, 1, u'|');
+    }
+    const QString s = basHTML::GetTagText(span);
+    const qsizetype bar = s.indexOf(u'|');
+    if (bar < 0) vt::Raise(vt::ErrPage, kResultError);
+    boat.STiming = ResultTiming(s.left(bar));
+    const QString technique = s.mid(bar + 1);
+    if (!technique.isEmpty() && technique.compare(u"&nbsp;"_s, Qt::CaseInsensitive) != 0)
+      boat.Kimarite = GetKimariteCode(technique);
+  }
+
+  const int t = zenhan.Teiban.isNull() ? 0 : zenhan.Teiban.value();
+  if (t < 1 || t > 6) vt::Raise(vt::ErrPage, kResultError);
+  const ResultBoat& own = boats[t - 1];
+  intChakujun = own.intChakujun;
+  zenhan.Ketsujo = own.blnKetsujo;
+  zenhan.ChakujunShosai = own.intShosai;
+  zenhan.RaceTime = own.RaceTime;
+  zenhan.ShinnyuCourse = own.Course;
+  zenhan.STiming = own.STiming;
+  zenhan.Kimarite = own.Kimarite;
+  if (own.intChakujun == 13 || !own.STiming.hasValue()) {
+    zenhan.SJuni = NullInt::Null();
+  } else {
+    int rank = 1;
+    for (const ResultBoat& other : boats)
+      if (other.intChakujun != 13 && other.STiming.hasValue() && other.STiming.value() < own.STiming.value())
+        ++rank;
+    zenhan.SJuni = rank;
+  }
+  return true;
+}
+
+int GetChakujunCode(const QString& strText) {
+  static const QStringList kCodes{u"F"_s,  u"L"_s,  u"妨"_s, u"ｴ"_s,  u"転"_s, u"落"_s,
+                                  u"沈"_s, u"不"_s, u"失"_s, u"反"_s, u"欠"_s, u"返"_s};
+  const QString n = Narrow(strText);
+  if (n.size() == 1 && n[0] >= u'1' && n[0] <= u'6') return n[0].unicode() - u'0';
+  const qsizetype i = kCodes.indexOf(n);
+  return i < 0 ? 0 : static_cast<int>(i) + 11;
+}
+
+int GetKimariteCode(const QString& strText) {
+  static const std::array<std::pair<const char16_t*, int>, 9> kCodes{{{u"逃げ", 1},
+                                                                      {u"まくり", 2},
+                                                                      {u"捲り", 2},
+                                                                      {u"まくり差し", 3},
+                                                                      {u"捲り差し", 3},
+                                                                      {u"差し", 4},
+                                                                      {u"抜き", 5},
+                                                                      {u"恵まれ", 6},
+                                                                      {u"つけまい", 7}}};
+  for (const auto& [text, code] : kCodes)
+    if (strText == QString::fromUtf16(text)) return code;
+  return 0;
+}
+
+int GetPropellerCode(const QString& strText) { return strText.contains(u'新') ? 2 : 0; }
+
+}  // namespace prerace

@@ -1,0 +1,61 @@
+#pragma once
+// Reading the official race-information site's pages of a race: the race's
+// own pre-race page ("beforeinfo"), the pre-race page of a racer's earlier
+// race of the day and that race's result page ("raceresult").
+//
+// Each reader takes the whole page apart into a working table first and
+// only then hands its values out, so a page that raises ErrPage (vt::VbError
+// 0x8004FFFC with the reader's text) changes nothing. False means that the
+// page does not hold the data yet; no error.
+//
+// Units are the database's: weights, weight adjustments and tilts in tenths,
+// exhibition and start timings in hundredths of a second (a flying start
+// negative, a bare "F" -32768), race times in tenths of a second.
+
+#include <QString>
+#include <array>
+
+#include "prerace/inputrecords.h"
+
+namespace prerace {
+
+// One boat of a pre-race page.
+struct BeforeBoat {
+  bool blnKetsujo = false;  // the boat is scratched
+  NullInt Taiju = NullInt::Null();
+  NullInt TaijuChosei = NullInt::Null();
+  QString strTenji;  // the exhibition time as shown when it is valid, else ""
+  NullInt TenjiTime = NullInt::Null();
+  NullInt Tilt = NullInt::Null();
+  NullInt Propeller = NullInt::Null();  // PropellerCode
+  Buhin Parts{0, 0, 0, 0, 0, 0, 0, 0};
+  int intSTenjiCourse = 0;             // the start exhibition's course, 0 none
+  NullInt STenjiST = NullInt::Null();  // the start exhibition's timing
+};
+
+struct BeforeInfoTable {
+  std::array<BeforeBoat, 6> boats;  // by boat number - 1
+  int intValid = 0;                 // valid exhibition times
+};
+
+// The race's own pre-race page. The start exhibition is read unless
+// intSTenjiRule is 1. True when more than two exhibition times are valid;
+// the table is filled either way.
+bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& table);
+
+// The pre-race page of the racer's earlier race: the figures of the boat
+// `zenhan.Teiban` and its exhibition-time rank go into `zenhan`.
+bool ReadZenhanBeforeInfo(const QString& strHtml, InputZenhan& zenhan);
+
+// The result page of the racer's earlier race: the finish of the boat
+// `zenhan.Teiban` goes into `intChakujun` (ChakujunCode) and its details
+// into `zenhan`. False (nothing written) when the page has no result.
+bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun);
+
+// ChakujunShosaiCode of a finish text, KimariteCode of a technique text,
+// PropellerCode of a propeller text.
+int GetChakujunCode(const QString& strText);
+int GetKimariteCode(const QString& strText);
+int GetPropellerCode(const QString& strText);
+
+}  // namespace prerace

@@ -1,0 +1,386 @@
+#include "prerace/racepages.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "platform/vberror.h"
+#include "support/preracepages.h"
+#include "support/raised.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using prerace::BeforeInfoTable;
+using prerace::InputZenhan;
+using prerace::NullInt;
+using testsupport::BeforeInfoPage;
+using testsupport::RaceResultPage;
+using testsupport::Raised;
+
+const QString kBeforeError = u"'直前情報' ページの読み込みに失敗しました。"_s;
+const QString kResultError = u"'レース結果' ページの読み込みに失敗しました。"_s;
+
+qint32 V(const NullInt& n) { return n.value(); }
+bool Missing(const NullInt& n) { return !n.hasValue(); }
+
+// ------------------------------------------------------------ pre-race page
+
+TEST(BeforeInfo, ReadsEveryBoatsFigures) {
+  BeforeInfoPage page;
+  page.boats[2].strPropeller = u"新"_s;
+  page.boats[2].parts = {u"ピストンリング×2"_s, u"ピストン"_s, u"キャリアボデー"_s};
+  page.boats[4].blnMiss = true;
+  BeforeInfoTable t;
+  EXPECT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  EXPECT_EQ(t.intValid, 6);
+  const auto& b3 = t.boats[2];
+  EXPECT_EQ(V(b3.Taiju), 520);
+  EXPECT_EQ(V(b3.TaijuChosei), 5);
+  EXPECT_EQ(b3.strTenji, u"6.83"_s);
+  EXPECT_EQ(V(b3.TenjiTime), 683);
+  EXPECT_EQ(V(b3.Tilt), -5);
+  EXPECT_EQ(V(b3.Propeller), 2);
+  const prerace::Buhin parts{2, 1, 0, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(V(b3.Parts[i]), V(parts[i])) << "part " << i + 1;
+  EXPECT_EQ(V(t.boats[0].Propeller), 0);
+  EXPECT_TRUE(t.boats[4].blnKetsujo);
+  EXPECT_FALSE(t.boats[3].blnKetsujo);
+  EXPECT_EQ(t.boats[5].intSTenjiCourse, 6);
+  EXPECT_EQ(V(t.boats[5].STenjiST), 10);
+}
+
+TEST(BeforeInfo, AnItemWithoutAPartKeywordRaisesAndLeavesTheTable) {
+  BeforeInfoPage page;
+  page.boats[1].parts = {u"新品"_s};
+  BeforeInfoTable t;
+  t.intValid = 99;
+  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(page.Page(), 2, t); });
+  EXPECT_EQ(number, vt::ErrPage);
+  EXPECT_EQ(text, kBeforeError);
+  EXPECT_EQ(t.intValid, 99);
+}
+
+TEST(BeforeInfo, NoExhibitionYetGivesFalseAndNoTiltUnderZero) {
+  BeforeInfoPage page;
+  for (int b = 0; b < 6; ++b) page.boats[b].strTenji = b % 2 ? u"&nbsp;"_s : u"0.00"_s;
+  BeforeInfoTable t;
+  EXPECT_FALSE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  EXPECT_EQ(t.intValid, 0);
+  EXPECT_TRUE(Missing(t.boats[0].Tilt));
+  EXPECT_EQ(V(t.boats[1].Tilt), -5);
+  EXPECT_TRUE(t.boats[1].strTenji.isEmpty());
+}
+
+TEST(BeforeInfo, WithoutAWeightThereIsNoAdjustment) {
+  BeforeInfoPage page;
+  page.boats[0].strAdjust = u"&nbsp;"_s;
+  page.boats[1].strAdjust = u"&nbsp;"_s;
+  page.boats[1].strWeight = u"&nbsp;"_s;
+  BeforeInfoTable t;
+  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  EXPECT_EQ(V(t.boats[0].TaijuChosei), 0);
+  EXPECT_FALSE(Missing(t.boats[0].TaijuChosei));
+  EXPECT_TRUE(Missing(t.boats[1].Taiju));
+  EXPECT_TRUE(Missing(t.boats[1].TaijuChosei));
+}
+
+struct InvalidCase {
+  QStringList texts;  // exhibition cells of boats 1.., the rest keep theirs
+  bool blnRaises;
+};
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.texts.join(u',').toStdString(); }
+
+class BeforeInvalid : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(BeforeInvalid, MoreThanTwoInvalidTextsMakeThePageUnusable) {
+  BeforeInfoPage page;
+  for (int i = 0; i < GetParam().texts.size(); ++i) page.boats[i].strTenji = GetParam().texts[i];
+  BeforeInfoTable t;
+  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(page.Page(), 2, t); });
+  EXPECT_EQ(number, GetParam().blnRaises ? vt::ErrPage : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BeforeInvalid,
+    testing::Values(InvalidCase{{u"-"_s, u"-"_s, u"-"_s}, true}, InvalidCase{{u"-"_s, u"-"_s}, false},
+                    InvalidCase{{u"10.05"_s, u"-"_s, u"-"_s}, true},
+                    InvalidCase{{u"5.79"_s, u"10.05"_s, u"&nbsp;"_s, u"0.00"_s}, false}));
+
+TEST(BeforeInfo, TenPointZeroFiveIsNoValidTime) {
+  BeforeInfoPage page;
+  page.boats[0].strTenji = u"10.05"_s;
+  BeforeInfoTable t;
+  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  EXPECT_EQ(t.intValid, 5);
+  EXPECT_TRUE(Missing(t.boats[0].TenjiTime));
+}
+
+struct StartCase {
+  QString strTiming;
+  NullInt expected;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.strTiming.toStdString(); }
+
+class StartExhibition : public testing::TestWithParam<StartCase> {};
+
+TEST_P(StartExhibition, ReadsTheTimingOfTheBoatInItsCourse) {
+  BeforeInfoPage page;
+  page.starts = {{u"4"_s, u".10"_s}, {u"2"_s, GetParam().strTiming}};
+  BeforeInfoTable t;
+  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  EXPECT_EQ(t.boats[1].intSTenjiCourse, 2);
+  EXPECT_TRUE(t.boats[1].STenjiST.same(GetParam().expected));
+  EXPECT_EQ(t.boats[3].intSTenjiCourse, 1);
+  EXPECT_EQ(t.boats[0].intSTenjiCourse, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, StartExhibition,
+                         testing::Values(StartCase{u"F"_s, -32768}, StartCase{u"F.03"_s, -3},
+                                         StartCase{u".12"_s, 12}, StartCase{u"L"_s, NullInt::Null()},
+                                         StartCase{u"&nbsp;"_s, NullInt::Null()}));
+
+TEST(StartExhibitionRule, RuleOneDoesNotReadIt) {
+  BeforeInfoPage page;
+  page.starts = {{u"9"_s, u"x"_s}};  // would raise when read
+  BeforeInfoTable t;
+  EXPECT_TRUE(prerace::ReadBeforeInfo(page.Page(), 1, t));
+  for (const auto& b : t.boats) {
+    EXPECT_EQ(b.intSTenjiCourse, 0);
+    EXPECT_TRUE(Missing(b.STenjiST));
+  }
+}
+
+TEST(StartExhibitionRule, ARowWithoutTheMarkerStillCountsACourse) {
+  BeforeInfoPage page;
+  page.starts = {{QString(), u".10"_s}, {u"5"_s, u".20"_s}};
+  BeforeInfoTable t;
+  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  EXPECT_EQ(t.boats[4].intSTenjiCourse, 2);
+  EXPECT_EQ(V(t.boats[4].STenjiST), 20);
+}
+
+struct BadStartCase {
+  QString strPage;
+  QString strWhy;
+};
+void PrintTo(const BadStartCase& c, std::ostream* os) { *os << c.strWhy.toStdString(); }
+
+class StartExhibitionBad : public testing::TestWithParam<BadStartCase> {};
+
+TEST_P(StartExhibitionBad, Raises) {
+  BeforeInfoTable t;
+  EXPECT_EQ(Raised([&] { prerace::ReadBeforeInfo(GetParam().strPage, 2, t); }).first, vt::ErrPage);
+}
+
+BeforeInfoPage WithStart(const QString& number, const QString& timing) {
+  BeforeInfoPage page;
+  page.starts = {{number, timing}};
+  return page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, StartExhibitionBad,
+    testing::Values(BadStartCase{WithStart(u"7"_s, u".10"_s).Page(), u"boat 7"_s},
+                    BadStartCase{WithStart(u"1"_s, u"Fx"_s).Page(), u"F with no number"_s},
+                    BadStartCase{
+                        WithStart(u"1"_s, u".10"_s).Page().replace(u"table1_boatImage1Boat"_s, u"x"_s),
+                        u"no boat marker"_s},
+                    BadStartCase{BeforeInfoPage().Page().replace(u"スタート展示"_s, u"x"_s), u"no heading"_s},
+                    BadStartCase{BeforeInfoPage().Page().replace(u"調整重量"_s, u"x"_s), u"no blocks"_s}));
+
+// ----------------------------------------------- earlier race's pre-race page
+
+TEST(ZenhanBeforeInfo, TakesTheRacersBlockAndItsRank) {
+  BeforeInfoPage page;
+  page.boats[0].strTenji = u"6.70"_s;
+  page.boats[1].strTenji = u"6.60"_s;  // scratched: not ranked
+  page.boats[1].blnMiss = true;
+  page.boats[2].strTenji = u"6.75"_s;
+  page.boats[3].strTenji = u"6.70"_s;
+  page.boats[3].strWeight = u"50.5kg"_s;
+  page.boats[3].parts = {u"ギヤケース"_s};
+  InputZenhan z;
+  z.Teiban = 4;
+  EXPECT_TRUE(prerace::ReadZenhanBeforeInfo(page.Page(), z));
+  EXPECT_EQ(V(z.TenjiTime), 670);
+  EXPECT_EQ(V(z.TenjiJuni), 1);  // shares 6.70 with boat 1
+  EXPECT_EQ(V(z.Taiju), 505);
+  EXPECT_EQ(V(z.Parts[4]), 1);
+  z.Teiban = 3;
+  prerace::ReadZenhanBeforeInfo(page.Page(), z);
+  EXPECT_EQ(V(z.TenjiJuni), 3);
+}
+
+TEST(ZenhanBeforeInfo, AScratchedBoatHasNoTimeNorRank) {
+  BeforeInfoPage page;
+  page.boats[2].blnMiss = true;
+  InputZenhan z;
+  z.Teiban = 3;
+  z.TenjiJuni = 2;
+  prerace::ReadZenhanBeforeInfo(page.Page(), z);
+  EXPECT_TRUE(Missing(z.TenjiTime));
+  EXPECT_TRUE(Missing(z.TenjiJuni));
+}
+
+TEST(ZenhanBeforeInfo, RaisesItsOwnText) {
+  BeforeInfoPage page;
+  page.boats[0].parts = {u"新品"_s};
+  InputZenhan z;
+  z.Teiban = 1;
+  EXPECT_EQ(Raised([&] { prerace::ReadZenhanBeforeInfo(page.Page(), z); }).second,
+            u"'直前情報 (前半成績)' ページの読み込みに失敗しました。"_s);
+}
+
+// -------------------------------------------------------------- result page
+
+TEST(RaceResult, ReadsTheRacersFinish) {
+  RaceResultPage page;
+  page.rows[2] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
+  page.rows[0] = {u"３"_s, u"1"_s, u" "_s};
+  page.starts[0] = {u"3"_s, u".15　まくり"_s};
+  page.starts[2] = {u"1"_s, u".13　"_s};
+  InputZenhan z;
+  z.Teiban = 3;
+  int chakujun = -1;
+  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_EQ(chakujun, 1);
+  EXPECT_EQ(V(z.ChakujunShosai), 1);
+  EXPECT_EQ(V(z.RaceTime), 1095);
+  EXPECT_EQ(V(z.ShinnyuCourse), 1);
+  EXPECT_EQ(V(z.STiming), 15);
+  EXPECT_EQ(V(z.Kimarite), 2);
+  EXPECT_EQ(V(z.SJuni), 4);  // .12, .13 and .14 come before it; boat 5 shares .15
+  EXPECT_FALSE(z.Ketsujo);
+  z.Teiban = 1;
+  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  EXPECT_EQ(chakujun, 3);
+  EXPECT_TRUE(Missing(z.RaceTime));
+  EXPECT_EQ(V(z.ShinnyuCourse), 3);
+  EXPECT_TRUE(Missing(z.Kimarite));
+}
+
+TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
+  RaceResultPage page;
+  page.rows[0].strFinish = u"Ｆ"_s;
+  page.starts[0].strCell = u"F.01　"_s;
+  page.starts[3].strCell = u".12　"_s;  // equal to boat 2
+  InputZenhan z;
+  z.Teiban = 1;
+  int chakujun = 0;
+  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  EXPECT_EQ(chakujun, 13);
+  EXPECT_EQ(V(z.ChakujunShosai), 11);
+  EXPECT_EQ(V(z.STiming), -1);
+  EXPECT_TRUE(Missing(z.SJuni));
+  z.Teiban = 2;
+  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  EXPECT_EQ(V(z.SJuni), 1);
+  z.Teiban = 4;
+  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  EXPECT_EQ(V(z.SJuni), 1);
+  z.Teiban = 3;
+  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  EXPECT_EQ(V(z.SJuni), 3);
+}
+
+TEST(RaceResult, FourPlacesAndTwoBlankRowsAreRead) {
+  RaceResultPage page;
+  page.rows[4].strFinish = u"_"_s;
+  page.rows[5].strFinish = u"欠"_s;
+  InputZenhan z;
+  z.Teiban = 6;
+  int chakujun = -1;
+  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_EQ(chakujun, 0);
+  EXPECT_TRUE(z.Ketsujo);
+  EXPECT_EQ(V(z.ChakujunShosai), 21);
+  page.rows[5].strFinish = u"_"_s;
+  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  page.rows[3].strFinish = u"_"_s;
+  EXPECT_EQ(Raised([&] { prerace::ReadRaceResult(page.Page(), z, chakujun); }).second, kResultError);
+}
+
+struct NoResultCase {
+  QString strNotice;
+};
+void PrintTo(const NoResultCase& c, std::ostream* os) { *os << c.strNotice.toStdString(); }
+class RaceResultNone : public testing::TestWithParam<NoResultCase> {};
+
+TEST_P(RaceResultNone, GivesFalseAndWritesNothing) {
+  RaceResultPage page;
+  page.strNotice = GetParam().strNotice;
+  InputZenhan z;
+  z.Teiban = 1;
+  z.STiming = 7;
+  int chakujun = -1;
+  EXPECT_FALSE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_EQ(chakujun, -1);
+  EXPECT_EQ(V(z.STiming), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, RaceResultNone,
+                         testing::Values(NoResultCase{u"レース中止"_s},
+                                         NoResultCase{u"データはありません"_s}));
+
+struct BadResultCase {
+  QString strPage;
+  QString strWhy;
+};
+void PrintTo(const BadResultCase& c, std::ostream* os) { *os << c.strWhy.toStdString(); }
+class RaceResultBad : public testing::TestWithParam<BadResultCase> {};
+
+TEST_P(RaceResultBad, Raises) {
+  InputZenhan z;
+  z.Teiban = 1;
+  int chakujun = 0;
+  const auto [number, text] = Raised([&] { prerace::ReadRaceResult(GetParam().strPage, z, chakujun); });
+  EXPECT_EQ(number, vt::ErrPage);
+  EXPECT_EQ(text, kResultError);
+}
+
+RaceResultPage Changed(int which) {
+  RaceResultPage page;
+  if (which == 0) page.rows[0].strFinish = u"?"_s, page.rows[1].strFinish = u"?"_s;
+  if (which == 1) page.rows[0].strBoat = u"7"_s;
+  if (which == 2) page.starts[1].strCell = u".12"_s;
+  if (which == 3) page.starts[1].strNumber = u"x"_s;
+  return page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RaceResultBad,
+    testing::Values(BadResultCase{Changed(0).Page(), u"two unknown finishes"_s},
+                    BadResultCase{Changed(1).Page(), u"boat 7"_s},
+                    BadResultCase{Changed(2).Page(), u"no separator"_s},
+                    BadResultCase{Changed(3).Page(), u"boat number not a number"_s},
+                    BadResultCase{RaceResultPage().Page().replace(u"スタート情報"_s, u"x"_s),
+                                  u"no start table"_s},
+                    BadResultCase{RaceResultPage().Page().replace(u"table1_boatImage1Time"_s, u"x"_s),
+                                  u"no time marker"_s}));
+
+// -------------------------------------------------------------------- codes
+
+struct CodeCase {
+  QString strText;
+  int intChakujun, intKimarite;
+};
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.strText.toStdString(); }
+class Codes : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(Codes, WholeTextComparisons) {
+  EXPECT_EQ(prerace::GetChakujunCode(GetParam().strText), GetParam().intChakujun);
+  EXPECT_EQ(prerace::GetKimariteCode(GetParam().strText), GetParam().intKimarite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Codes,
+                         testing::Values(CodeCase{u"６"_s, 6, 0}, CodeCase{u"1"_s, 1, 0},
+                                         CodeCase{u"7"_s, 0, 0}, CodeCase{u"Ｌ"_s, 12, 0},
+                                         CodeCase{u"エ"_s, 14, 0}, CodeCase{u"ｴ"_s, 14, 0},
+                                         CodeCase{u"返"_s, 22, 0}, CodeCase{u"＿"_s, 0, 0},
+                                         CodeCase{QString(), 0, 0}, CodeCase{u"捲り差し"_s, 0, 3},
+                                         CodeCase{u"まくり"_s, 0, 2}, CodeCase{u"差し"_s, 0, 4},
+                                         CodeCase{u"つけまい"_s, 0, 7}, CodeCase{u"逃げ切り"_s, 0, 0}));
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The official site's pre-race page ("beforeinfo") and result page
+// ("raceresult") of a race, written as the site lays them out, for the
+// pre-race tests and benchmarks. Every cell text is set as it stands on the
+// page; the defaults give a complete page of six boats.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace testsupport {
+
+struct BeforeInfoPage {
+  struct Boat {
+    QString strWeight = QStringLiteral("52.0kg");
+    QString strTenji;  // default 6.81 .. 6.86 by boat
+    QString strTilt = QStringLiteral("-0.5");
+    QString strPropeller = QStringLiteral("&nbsp;");
+    QStringList parts;  // the LI items of the exchanged-parts cell
+    QString strAdjust = QStringLiteral("0.5");
+    bool blnMiss = false;
+  };
+  // One row of the start exhibition, in course order.
+  struct Start {
+    QString strNumber;  // the boat number; empty: a row without the number marker
+    QString strTiming;
+  };
+  BeforeInfoPage();
+  std::array<Boat, 6> boats;
+  std::vector<Start> starts;  // default: boats 1..6 in courses 1..6, ".10"
+  QString strPad;             // filler before the blocks (benchmarks)
+  QString Page() const;
+};
+
+struct RaceResultPage {
+  struct Row {
+    QString strFinish, strBoat, strTime;
+  };
+  struct Start {
+    QString strNumber;
+    QString strCell;  // the start cell, e.g. ".15　まくり"
+  };
+  RaceResultPage();
+  std::array<Row, 6> rows;    // default: boat b finishes b-th ("１".."６"), 1'49"5
+  std::vector<Start> starts;  // default: boat b in course b, ".1b　" (boat 1 ".11　逃げ")
+  QString strNotice;          // e.g. "レース中止"
+  QString strPad;
+  QString Page() const;
+};
+
+}  // namespace testsupport
