@@ -161,4 +161,16 @@ TEST_F(RaceHtmlTest, TheProxyOptionRoutesTheRequest) {
   EXPECT_TRUE(proxy.targets()[0].endsWith("/owpc/pc/race/raceresult?rno=3&jcd=04&hd=20240501"));
 }
 
+TEST_F(RaceHtmlTest, AProxyThatIsNoHostAndPortIsRefusedAndNothingIsFetched) {
+  SetOption(u"Proxy"_s, u"host:port"_s);
+  const auto [number, text] = Raised([&] {
+    source.ApplyOptions();
+    source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  });
+  EXPECT_EQ(number, vt::ErrNetwork);
+  EXPECT_TRUE(text.startsWith(u"プロキシ サーバーの指定が正しくありません。"_s)) << text.toStdString();
+  EXPECT_EQ(server.requestCount(), 0);
+  EXPECT_FALSE(QFile::exists(Cached(u"K202405010403.htm"_s)));
+}
+
 }  // namespace
