@@ -71,22 +71,9 @@ frmAccount::frmAccount()
                         {&cmdJoken_, u"cmdJoken", u"集計条件"},
                         {&cmdClose_, u"cmdClose", u"閉じる"}});
 
-  auto* fraKikan = new QGroupBox(u"集計期間"_s, this);
-  fraKikan->setObjectName(u"fraKikan"_s);
-  fraKikan->setGeometry(Px(120), Px(480), Px(2000), Px(1340));
-  const auto picker = [fraKikan](const QString& name, int top) {
-    auto* dtp = new QDateEdit(fraKikan);
-    dtp->setObjectName(name);
-    dtp->setDisplayFormat(u"yyyy/MM/dd"_s);
-    dtp->setCalendarPopup(true);
-    dtp->setGeometry(Px(190), Px(top), Px(1620), Px(345));
-    return dtp;
-  };
-  dtpKikan1_ = picker(u"dtpKikan1"_s, 290);
-  auto* arrow = new QLabel(u"↓"_s, fraKikan);
-  arrow->setAlignment(Qt::AlignCenter);
-  arrow->setGeometry(Px(190), Px(635), Px(1620), Px(195));
-  dtpKikan2_ = picker(u"dtpKikan2"_s, 830);
+  const yosowindow::KikanFrame kikan = yosowindow::MakeKikanFrame(this, 480);
+  dtpKikan1_ = kikan.dtpKikan1;
+  dtpKikan2_ = kikan.dtpKikan2;
 
   grdJoken_ = new vt::FlexGrid(this);
   grdJoken_->setObjectName(u"grdJoken"_s);

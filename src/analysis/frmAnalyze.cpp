@@ -13,6 +13,7 @@
 #include "analysis/analyzedispatch.h"
 #include "analysis/analyzesave.h"
 #include "analysis/frmAnalyzeSelect.h"
+#include "analysis/yosowindow.h"
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/frmMsgBox.h"
@@ -68,23 +69,10 @@ frmAnalyze::frmAnalyze()
   txtDataName_->setReadOnly(true);
   txtDataName_->setGeometry(Px(1210), Px(590), Px(2800), Px(330));
 
-  auto* fraKikan = new QGroupBox(u"集計期間"_s, this);
-  fraKikan->setObjectName(u"fraKikan"_s);
-  fraKikan->setGeometry(Px(120), Px(1000), Px(2000), Px(1340));
-  const auto picker = [fraKikan](const QString& name, int top) {
-    auto* dtp = new QDateEdit(fraKikan);
-    dtp->setObjectName(name);
-    dtp->setDisplayFormat(u"yyyy/MM/dd"_s);
-    dtp->setCalendarPopup(true);
-    dtp->setGeometry(Px(190), Px(top), Px(1620), Px(345));
-    return dtp;
-  };
-  dtpKikan1_ = picker(u"dtpKikan1"_s, 290);
-  auto* arrow = new QLabel(u"↓"_s, fraKikan);
-  arrow->setFont(QFont(u"MS UI Gothic"_s, 8));
-  arrow->setAlignment(Qt::AlignCenter);
-  arrow->setGeometry(Px(190), Px(290 + 345), Px(1620), Px(830 - 290 - 345));
-  dtpKikan2_ = picker(u"dtpKikan2"_s, 830);
+  const yosowindow::KikanFrame kikan = yosowindow::MakeKikanFrame(this, 1000);
+  dtpKikan1_ = kikan.dtpKikan1;
+  dtpKikan2_ = kikan.dtpKikan2;
+  kikan.lblArrow->setFont(QFont(u"MS UI Gothic"_s, 8));
 
   grdJoken_ = new vt::FlexGrid(this);
   grdJoken_->setObjectName(u"grdJoken"_s);

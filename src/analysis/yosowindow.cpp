@@ -1,7 +1,12 @@
 #include "analysis/yosowindow.h"
 
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+
 #include "common/frmMsgBox.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "prediction/YosoSettings.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +57,28 @@ void InitJokenGrid(vt::FlexGrid& grdJoken, int intWidth, const QString& strCapti
   grd.SetColAlignment(1, vt::flexAlignLeftCenter);
   grd.SetTextMatrix(0, 0, u"指定項目"_s);
   grd.SetTextMatrix(0, 1, strCaption);
+}
+
+KikanFrame MakeKikanFrame(QWidget* parent, int intTop) {
+  const auto px = [](int twips) { return vt::TwipsToPixels(twips); };
+  KikanFrame f;
+  f.fraKikan = new QGroupBox(QStringLiteral("集計期間"), parent);
+  f.fraKikan->setObjectName(QStringLiteral("fraKikan"));
+  f.fraKikan->setGeometry(px(120), px(intTop), px(2000), px(1340));
+  const auto picker = [&](const QString& name, int top) {
+    auto* dtp = new QDateEdit(f.fraKikan);
+    dtp->setObjectName(name);
+    dtp->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dtp->setCalendarPopup(true);
+    dtp->setGeometry(px(190), px(top), px(1620), px(345));
+    return dtp;
+  };
+  f.dtpKikan1 = picker(QStringLiteral("dtpKikan1"), 290);
+  f.lblArrow = new QLabel(QStringLiteral("↓"), f.fraKikan);
+  f.lblArrow->setAlignment(Qt::AlignCenter);
+  f.lblArrow->setGeometry(px(190), px(635), px(1620), px(195));
+  f.dtpKikan2 = picker(QStringLiteral("dtpKikan2"), 830);
+  return f;
 }
 
 }  // namespace yosowindow

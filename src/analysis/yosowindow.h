@@ -1,6 +1,7 @@
 #pragma once
 // What the prediction back-test (frmAccount) and the prediction search
-// (frmChoice) share as windows: the question before a run with another
+// (frmChoice) share as windows, with the period frame the race-data
+// analysis (frmAnalyze) also uses: the question before a run with another
 // method than the settings' default, the state of the conditions that
 // decides whether results went stale, and the condition grid.
 
@@ -8,6 +9,11 @@
 #include <QStringList>
 
 #include "common/clsJoken.h"
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QWidget;
 
 namespace vt {
 class FlexGrid;
@@ -38,5 +44,16 @@ int PositionOfDefaultView(int intDefaultView);
 // twips, centred), column 1 `strCaption` (left-aligned, the rest of
 // `intWidth`).
 void InitJokenGrid(vt::FlexGrid& grdJoken, int intWidth, const QString& strCaption);
+
+// The period frame "集計期間" of the analysis windows, 2000 × 1340 twips at
+// (120, `intTop`) in `parent`: the pickers dtpKikan1 and dtpKikan2
+// ("yyyy/MM/dd", calendar popup) with an arrow "↓" between them.
+struct KikanFrame {
+  QGroupBox* fraKikan = nullptr;
+  QDateEdit* dtpKikan1 = nullptr;
+  QDateEdit* dtpKikan2 = nullptr;
+  QLabel* lblArrow = nullptr;
+};
+KikanFrame MakeKikanFrame(QWidget* parent, int intTop);
 
 }  // namespace yosowindow
