@@ -24,6 +24,7 @@
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "support/benchdatabase.h"
+#include "support/benchmain.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -86,12 +87,4 @@ BENCHMARK_CAPTURE(BM_Click, item18_five_years, 18, 0)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  basData::RaceDatabase.Close();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

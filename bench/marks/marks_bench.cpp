@@ -22,6 +22,7 @@
 #include "platform/listview.h"
 #include "platform/vbformat.h"
 #include "support/benchdatabase.h"
+#include "support/benchmain.h"
 #include "support/dbtesting.h"
 
 namespace {
@@ -149,11 +150,4 @@ BENCHMARK(BM_MarkerMotorView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkListRacers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkListMotors)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

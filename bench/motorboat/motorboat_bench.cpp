@@ -23,6 +23,7 @@
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "support/benchdatabase.h"
+#include "support/benchmain.h"
 #include "support/dbtesting.h"
 
 namespace {
@@ -117,11 +118,4 @@ BENCHMARK(BM_RankingOfFiveYears)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

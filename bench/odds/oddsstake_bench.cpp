@@ -14,6 +14,7 @@
 #include "odds/oddsstake.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
+#include "support/benchmain.h"
 
 namespace {
 
@@ -62,11 +63,4 @@ BENCHMARK(BM_MokuhyoRiekiUnreachable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/flexgrid.h"
+#include "support/benchmain.h"
 
 namespace {
 
@@ -80,11 +81,4 @@ BENCHMARK(BM_ScrollAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

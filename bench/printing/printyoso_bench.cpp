@@ -19,6 +19,7 @@
 #include "platform/printer.h"
 #include "prediction/YosoSettings.h"
 #include "printing/clsPrintYoso.h"
+#include "support/benchmain.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -108,11 +109,4 @@ BENCHMARK(BM_ListSheetToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

@@ -23,6 +23,7 @@
 #include "racecard/kaisailist.h"
 #include "racecard/shusohyogrids.h"
 #include "support/benchdatabase.h"
+#include "support/benchmain.h"
 #include "support/dbtesting.h"
 #include "support/racecardgrids.h"
 #include "support/viewhost.h"
@@ -146,12 +147,4 @@ BENCHMARK(BM_RaceListQuery)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  basData::RaceDatabase.Close();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

@@ -21,6 +21,7 @@
 #include "racer/frmRacerData.h"
 #include "racer/racershukei.h"
 #include "racerbench.h"
+#include "support/benchmain.h"
 
 namespace {
 
@@ -67,11 +68,4 @@ BENCHMARK(BM_ShukeiSeiseki60Months)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }

@@ -20,6 +20,7 @@
 #include "results/frmSeiseki.h"
 #include "results/frmSetukan.h"
 #include "support/benchdatabase.h"
+#include "support/benchmain.h"
 #include "support/dbtesting.h"
 #include "support/viewhost.h"
 #include "support/yoso_race.h"
@@ -79,12 +80,4 @@ BENCHMARK(BM_ShowSetukan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  basData::RaceDatabase.Close();
-  return 0;
-}
+int main(int argc, char** argv) { return vtbench::RunWidgetBenchmarks(argc, argv); }
