@@ -401,6 +401,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   std::shared_ptr<Connection> c(new Connection());
   c->path_ = path;
   c->readOnly_ = readOnly;
+  c->exclusive_ = exclusive;
 
   // The file is locked for this handle before SQLite touches it, so that a
   // second process (or a second handle of this one) is refused at once.

@@ -153,6 +153,7 @@ class Connection {
   sqlite3* Handle() const { return db_; }
   const QString& Path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
+  bool Exclusive() const { return exclusive_; }
 
   // Statements: prepared once per text and kept.
   Stmt Prepare(const QString& sql);
@@ -209,6 +210,7 @@ class Connection {
   int lockFd_ = -1;
   QString path_;
   bool readOnly_ = false;
+  bool exclusive_ = false;
   QHash<QString, std::vector<sqlite3_stmt*>> pool_;
   int pooled_ = 0;
   std::unordered_set<sqlite3_stmt*> all_;

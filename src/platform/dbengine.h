@@ -41,11 +41,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/dbquerydef.h"
 #include "platform/dbrecordset.h"
+#include "platform/dbscan.h"
 #include "platform/dbtypes.h"
 #include "platform/variant.h"
 
@@ -99,6 +101,11 @@ class Database {
   // `type` says otherwise).
   Recordset OpenRecordset(const QString& source);
   Recordset OpenRecordset(const QString& source, RecordsetType type);
+
+  // Runs one SELECT per part, the parts at once where it can, and gives
+  // every row to `onRow` with the number of its part (see dbscan.h).
+  void ScanParts(const std::vector<QString>& selects,
+                 const std::function<void(int part, const ScanRow& row)>& onRow);
 
   // Saved queries. An empty name makes a temporary query that is not
   // saved. A name in use raises ErrDbObjectExists; a missing one

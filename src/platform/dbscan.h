@@ -1,0 +1,45 @@
+#pragma once
+// Reading a big part of the database on several threads at once: the caller
+// cuts its work into parts that read disjoint rows (for example consecutive
+// ranges of race ids), writes one SELECT (Jet text, no parameters) per part
+// and keeps one tally per part; Database::ScanParts runs the parts together
+// and gives each row to the caller's function with the number of its part.
+//
+//   std::vector<Tally> tally(texts.size());
+//   db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+//     tally[part].Add(row.Int(0), row.IsNull(1) ? 0 : row.Int(1));
+//   });
+//   // then add the tallies up, in part order
+//
+// The parts run at once, each on its own read-only handle of the file, when
+// the database is opened exclusively and all its changes can be written
+// into the file first (no transaction is pending); otherwise they run one
+// after the other on the database's own handle, seeing what it sees. The
+// function may thus be called from several threads at once, but never
+// twice at once for the same part. An exception thrown by a part (a failing
+// SELECT, or the caller's function) stops the others and is raised again
+// by ScanParts once every thread has ended; the first part's error wins.
+
+#include <QtGlobal>
+
+struct sqlite3_stmt;
+
+namespace vt {
+
+// One row of a part, read by position in the select list (0-based).
+class ScanRow {
+ public:
+  explicit ScanRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  bool IsNull(int column) const;
+  qint64 Int(int column) const;     // Null reads as 0; a real number is cut toward zero
+  double Double(int column) const;  // Null reads as 0
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// How many parts are worth making for work that reads much of the
+// database: the processor's threads, at least 1 and at most 8.
+int ScanPartCount();
+
+}  // namespace vt

@@ -1,0 +1,164 @@
+// Reading a database in parts on several threads (Database::ScanParts).
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/dbengine.h"
+#include "platform/vberror.h"
+#include "support/dbtesting.h"
+
+namespace {
+
+using testing_db::ErrorOf;
+using vt::DbType;
+
+// Ｔ数 with ＩＤ 1..rows and 値 = ＩＤ * 10 (Null for every seventh row).
+void MakeNumbers(vt::Database& db, int rows) {
+  vt::TableDef t;
+  t.name = QStringLiteral("Ｔ数");
+  t.fields = {{QStringLiteral("ＩＤ"), DbType::Long}, {QStringLiteral("値"), DbType::Long}};
+  t.indexes = {{QStringLiteral("主キー"), {QStringLiteral("ＩＤ")}, true, true}};
+  db.CreateTable(t);
+  db.BeginTrans();
+  for (int i = 1; i <= rows; ++i) {
+    db.Execute(QStringLiteral("INSERT INTO Ｔ数 (ＩＤ, 値) VALUES (%1, %2)")
+                   .arg(i)
+                   .arg(i % 7 == 0 ? QStringLiteral("Null") : QString::number(i * 10)));
+  }
+  db.CommitTrans();
+}
+
+// One SELECT per part: ＩＤ in (k * size, (k + 1) * size].
+std::vector<QString> Parts(int parts, int size) {
+  std::vector<QString> texts;
+  for (int k = 0; k < parts; ++k) {
+    texts.push_back(QStringLiteral("SELECT ＩＤ, 値, 値 / 4 FROM Ｔ数 WHERE ＩＤ Between %1 And %2")
+                        .arg(k * size + 1)
+                        .arg((k + 1) * size));
+  }
+  return texts;
+}
+
+struct Seen {
+  std::mutex lock;
+  std::multiset<qint64> ids;
+  std::set<std::thread::id> threads;
+  qint64 sum = 0, nulls = 0;
+  double quarters = 0;
+  std::vector<int> partOfId;
+};
+
+void Scan(vt::Database& db, const std::vector<QString>& texts, int rows, Seen& seen) {
+  seen.partOfId.assign(rows + 1, -1);
+  db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+    const std::lock_guard<std::mutex> hold(seen.lock);
+    const qint64 id = row.Int(0);
+    seen.ids.insert(id);
+    seen.partOfId[id] = part;
+    seen.threads.insert(std::this_thread::get_id());
+    if (row.IsNull(1)) {
+      ++seen.nulls;
+    } else {
+      seen.sum += row.Int(1);
+      seen.quarters += row.Double(2);
+    }
+  });
+}
+
+void ExpectEveryRowOnce(const Seen& seen, int rows, int size) {
+  ASSERT_EQ(seen.ids.size(), static_cast<size_t>(rows));
+  qint64 sum = 0, nulls = 0;
+  double quarters = 0;
+  for (int i = 1; i <= rows; ++i) {
+    EXPECT_EQ(seen.ids.count(i), 1u) << i;
+    EXPECT_EQ(seen.partOfId[i], (i - 1) / size) << i;
+    if (i % 7 == 0) {
+      ++nulls;
+    } else {
+      sum += i * 10;
+      quarters += i * 10 / 4.0;
+    }
+  }
+  EXPECT_EQ(seen.sum, sum);
+  EXPECT_EQ(seen.nulls, nulls);
+  EXPECT_DOUBLE_EQ(seen.quarters, quarters);
+}
+
+TEST(DbScanTest, PartsOfAnExclusiveDatabaseRunOnThreadsOfTheirOwn) {
+  // The file name needs escaping in a file address; the rows were just
+  // written and are still in the write-ahead log.
+  testing_db::TempDatabase temp(QStringLiteral("レース #1?%.mdb"));
+  MakeNumbers(temp.Db(), 4000);
+  Seen seen;
+  Scan(temp.Db(), Parts(4, 1000), 4000, seen);
+  ExpectEveryRowOnce(seen, 4000, 1000);
+  EXPECT_FALSE(seen.threads.contains(std::this_thread::get_id()));
+  EXPECT_EQ(seen.threads.size(), 4u);
+}
+
+TEST(DbScanTest, WithinATransactionThePartsSeeItsChangesOnThisThread) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 2000);
+  temp.Db().BeginTrans();
+  temp.Db().Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 1500"));
+  Seen seen;
+  Scan(temp.Db(), Parts(2, 1000), 1500, seen);
+  temp.Db().Rollback();
+  ASSERT_EQ(seen.ids.size(), 1500u);
+  EXPECT_EQ(seen.ids.count(1501), 0u);
+  EXPECT_EQ(seen.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(DbScanTest, ASharedOpeningRunsThePartsOnThisThread) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 1000);
+  temp.Db().Close();
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(temp.Path(), false);
+  Seen seen;
+  Scan(db, Parts(2, 500), 1000, seen);
+  ExpectEveryRowOnce(seen, 1000, 500);
+  EXPECT_EQ(seen.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  db.Close();
+}
+
+TEST(DbScanTest, AFailingPartStopsTheScanWithItsError) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 4000);
+  for (const int failing : {0, 3}) {
+    EXPECT_EQ(ErrorOf([&] {
+                temp.Db().ScanParts(Parts(4, 1000), [&](int part, const vt::ScanRow&) {
+                  if (part == failing) vt::Raise(vt::ErrFailure, QStringLiteral("stop"));
+                });
+              }),
+              vt::ErrFailure)
+        << failing;
+  }
+  // A failure of SQLite's side: an integer division by zero in the dialect.
+  EXPECT_EQ(ErrorOf([&] {
+              temp.Db().ScanParts(
+                  {QStringLiteral("SELECT ＩＤ \\ 0 FROM Ｔ数"), QStringLiteral("SELECT ＩＤ FROM Ｔ数")},
+                  [](int, const vt::ScanRow&) {});
+            }),
+            vt::ErrDivisionByZero);
+}
+
+TEST(DbScanTest, OnlySelectsWithoutParametersAreScanned) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 10);
+  const auto none = [](int, const vt::ScanRow&) {};
+  EXPECT_EQ(ErrorOf([&] { temp.Db().ScanParts({QStringLiteral("DELETE * FROM Ｔ数")}, none); }),
+            vt::ErrDbInvalidOperation);
+  EXPECT_EQ(ErrorOf([&] {
+              temp.Db().ScanParts({QStringLiteral("PARAMETERS n Long; SELECT ＩＤ FROM Ｔ数 WHERE ＩＤ = n")},
+                                  none);
+            }),
+            vt::ErrDbTooFewParameters);
+  EXPECT_EQ(testing_db::Query(temp.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("10"));
+}
+
+}  // namespace
