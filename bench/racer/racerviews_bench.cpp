@@ -1,7 +1,8 @@
 // The racer history, rankings and meeting entrants on the shared five-year
 // database (support/benchdatabase.h, 2019-2023):
-//  - the rankings over the five years without conditions: the grouped
-//    query, one name seek per racer, the fill and the sort;
+//  - the rankings over the five years without conditions: the totals read
+//    in parts at once (wall time counts; CPU time is the calling thread's),
+//    one name seek per racer, the fill and the sort;
 //  - one racer's history over the five years: the query and the fill;
 //  - the entrants of a venue-day: header, list, fill, sort and the motor
 //    and boat marks.
@@ -33,9 +34,8 @@ void BM_RanckingFiveYears(benchmark::State& state) {
   racerrancking::InitGrid(grid);
   size_t racers = 0;
   for (auto _ : state) {
-    const std::vector<racerrancking::RanckingRow> rows = racerrancking::ReadRancking(
-        basData::RaceDatabase,
-        racerrancking::MakeRanckingSQL(five.firstDay, five.lastDay, senshu, race, data), false);
+    const std::vector<racerrancking::RanckingRow> rows = racerrancking::ReadPeriodRancking(
+        basData::RaceDatabase, five.firstDay, five.lastDay, senshu, race, data);
     grid.SetRedraw(false);
     racerrancking::PrintRancking(grid, rows);
     racerrancking::SortGrid(grid, 10, 2);

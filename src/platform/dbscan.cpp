@@ -46,8 +46,10 @@ class SnapshotReader {
     if (sqlite3_open_v2(uri.constData(), &db_, flags, nullptr) != SQLITE_OK) return false;
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // Pages are read through a mapping of the file rather than copied in.
-    sqlite3_exec(db_, "PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=2147418112",
+    // Pages are read through a mapping of the file rather than copied in;
+    // big sorts spill to temporary files (kept in memory they take several
+    // times longer).
+    sqlite3_exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=2147418112",
                  nullptr, nullptr, nullptr);
     jetsql::RegisterFunctions(db_);
     const QByteArray utf8 = sql.toUtf8();

@@ -224,14 +224,15 @@ void frmRacerRancking::cmdShukei_Click() {
 
 int frmRacerRancking::ShukeiRancking() {
   const bool term = KibetsuMode();
-  const QString sql =
-      term ? racerrancking::MakeKibetsuRanckingSQL(lstShukeiKikan_->currentItem()->data(Qt::UserRole).toInt(),
-                                                   JokenSenshu, JokenData)
-           : racerrancking::MakeRanckingSQL(vt::ToSerial(dtpKikan_[0]->date()),
-                                            vt::ToSerial(dtpKikan_[1]->date()), JokenSenshu, JokenRace,
-                                            JokenData);
   const std::vector<racerrancking::RanckingRow> rows =
-      racerrancking::ReadRancking(basData::RaceDatabase, sql, term);
+      term ? racerrancking::ReadRancking(
+                 basData::RaceDatabase,
+                 racerrancking::MakeKibetsuRanckingSQL(
+                     lstShukeiKikan_->currentItem()->data(Qt::UserRole).toInt(), JokenSenshu, JokenData),
+                 true)
+           : racerrancking::ReadPeriodRancking(basData::RaceDatabase, vt::ToSerial(dtpKikan_[0]->date()),
+                                               vt::ToSerial(dtpKikan_[1]->date()), JokenSenshu, JokenRace,
+                                               JokenData);
   grdRancking_->SetRedraw(false);
   racerrancking::PrintRancking(*grdRancking_, rows);
   SortGrid();

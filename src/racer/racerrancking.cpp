@@ -1,6 +1,12 @@
 #include "racer/racerrancking.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
 
 #include "common/basData.h"
 #include "common/basDataSave.h"
@@ -19,7 +25,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace racergrids;
 using vt::Variant;
-
 
 const Column kColumns[kCols] = {
     {780, 4, kCenter, u"順位"},         {1560, 12, kLeft, u"選手名"},
@@ -58,20 +63,44 @@ std::vector<racerdata::KikanItem> ListShukeiKikan(vt::Database& db) {
   return items;
 }
 
-QString MakeRanckingSQL(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu,
-                        clsJokenRace& JokenRace, const clsJokenData& JokenData) {
-  QString strSQL =
-      u"SELECT Ｔ出走選手.登録番号, Count(選手着順点) AS 出走回数, "
-      u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
-      u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "
-      u"Count(iif(競走種別コード = 1 And 着順 = 1, True, Null)) AS 優勝回数, "
-      u"Count(iif(競走種別コード = 1, True, Null)) AS 優出回数, "
-      u"Avg(IIf(着順 <= 12, Ｓタイミング, Null)) AS 平均Ｓタイミング, Avg(Ｓ順位) AS 平均Ｓ順位, "
-      u"Avg(展示タイム順位) AS 平均展示順位, Avg(人気) AS 平均人気順位, Avg(選手着順点) AS 勝率, "
-      u"Avg(能力指数点) AS 能力指数, "
-      u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "
-      u"FROM "_s;
-  strSQL += u"Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
+namespace {
+
+// The figures of the period query, in the order of its select list: what
+// is counted, averaged or summed, over which expression.
+enum class Total { Count, Avg, Sum };
+struct Figure {
+  const char16_t* name;
+  Total total;
+  const char16_t* expr;
+};
+constexpr Figure kFigures[] = {
+    {u"出走回数", Total::Count, u"選手着順点"},
+    {u"一着回数", Total::Count, u"IIf(着順 = 1, True, Null)"},
+    {u"二着回数", Total::Count, u"IIf(着順 = 2, True, Null)"},
+    {u"三着回数", Total::Count, u"IIf(着順 = 3, True, Null)"},
+    {u"優勝回数", Total::Count, u"iif(競走種別コード = 1 And 着順 = 1, True, Null)"},
+    {u"優出回数", Total::Count, u"iif(競走種別コード = 1, True, Null)"},
+    {u"平均Ｓタイミング", Total::Avg, u"IIf(着順 <= 12, Ｓタイミング, Null)"},
+    {u"平均Ｓ順位", Total::Avg, u"Ｓ順位"},
+    {u"平均展示順位", Total::Avg, u"展示タイム順位"},
+    {u"平均人気順位", Total::Avg, u"人気"},
+    {u"勝率", Total::Avg, u"選手着順点"},
+    {u"能力指数", Total::Avg, u"能力指数点"},
+    {u"舟券有効数", Total::Sum, u"IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)"},
+    {u"払戻金合計", Total::Sum, u"的中払戻金"},
+};
+constexpr int kFigureCount = static_cast<int>(std::size(kFigures));
+
+// A racer's values: the registration number, then the figures.
+using RanckingValues = std::array<Variant, 1 + kFigureCount>;
+
+QString Expr(const Figure& f) { return QString::fromUtf16(f.expr); }
+
+// "FROM … WHERE …" of the period query over the races from `datFrom` to
+// `datTo`.
+QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu,
+                     clsJokenRace& JokenRace) {
+  QString strSQL = u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
   strSQL = JokenRace.AddSQLTable(strSQL);
   strSQL += u"WHERE (競走成績 = True) And "_s + basFunction::MakeRaceIDWhere(datFrom, datTo);
   if (!JokenRace.SQL.isEmpty()) {
@@ -82,7 +111,21 @@ QString MakeRanckingSQL(double datFrom, double datTo, const clsJokenSenshu& Joke
     strSQL +=
         u" And (Ｔ出走選手.登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE "_s + JokenSenshu.SQL + u"))"_s;
   }
-  strSQL += u" GROUP BY Ｔ出走選手.登録番号"_s;
+  return strSQL;
+}
+
+const QString kGroupBy = u" GROUP BY Ｔ出走選手.登録番号"_s;
+
+}  // namespace
+
+QString MakeRanckingSQL(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu,
+                        clsJokenRace& JokenRace, const clsJokenData& JokenData) {
+  QString strSQL = u"SELECT Ｔ出走選手.登録番号"_s;
+  for (const Figure& f : kFigures) {
+    const QString fn = f.total == Total::Count ? u"Count"_s : f.total == Total::Avg ? u"Avg"_s : u"Sum"_s;
+    strSQL += u", "_s + fn + u'(' + Expr(f) + u") AS "_s + QString::fromUtf16(f.name);
+  }
+  strSQL += u' ' + PeriodSource(datFrom, datTo, JokenSenshu, JokenRace) + kGroupBy;
   if (!JokenData.SQL.isEmpty()) {
     // The count of starts is an aggregate here.
     strSQL += u" HAVING "_s +
@@ -105,67 +148,164 @@ QString MakeKibetsuRanckingSQL(int intKiCode, const clsJokenSenshu& JokenSenshu,
   return strSQL + u';';
 }
 
+namespace {
+
+// A row of either query from its values (the term's averages are kept × 100).
+RanckingRow MakeRow(const RanckingValues& v, bool blnKibetsu) {
+  const double scale = blnKibetsu ? 100 : 1;
+  RanckingRow row;
+  row.intSenshuID = static_cast<int>(v[0].toInt64());
+  row.lngShusso = v[1].toInt64();
+  row.vntChaku1 = v[2];
+  row.vntChaku2 = v[3];
+  row.vntChaku3 = v[4];
+  row.vntYusho = v[5];
+  row.vntYushutu = v[6];
+  row.vntSTiming = v[7];
+  row.vntSJuni = Scaled(v[8], scale);
+  row.vntTenjiJuni = Scaled(v[9], scale);
+  row.vntNinki = Scaled(v[10], scale);
+  row.vntShoritu = Scaled(v[11], scale);
+  row.vntNouryoku = v[12];
+  row.vntKaishuBase = blnKibetsu ? Variant(10) : v[13];
+  row.vntKaishu = v[14];
+  return row;
+}
+
+// Names by the racer's key, not by a join: one seek per racer.
+void SeekNames(vt::Database& db, std::vector<RanckingRow>& rows) {
+  vt::Recordset racers = db.OpenRecordset(u"Ｔ選手情報"_s, vt::RecordsetType::Table);
+  racers.SetIndex(u"主キー"_s);
+  const int rName = racers.RequireFieldIndex(u"名前"_s);
+  const int rSeibetu = racers.RequireFieldIndex(u"性別コード"_s);
+  const int rMark = racers.RequireFieldIndex(u"マーク"_s);
+  for (RanckingRow& row : rows) {
+    racers.Seek(u"=", {row.intSenshuID});
+    if (racers.NoMatch()) continue;
+    row.blnFound = true;
+    row.strName = racers.Fields(rName).Value().toString();
+    row.intMark = static_cast<int>(racers.Fields(rMark).Value().toInt64());
+    row.intSeibetu = static_cast<int>(racers.Fields(rSeibetu).Value().toInt64());
+  }
+  racers.Close();
+}
+
+}  // namespace
+
 std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, bool blnKibetsu) {
   vt::QueryDef qdf = db.CreateQueryDef(QString(), strSQL);
   vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
-  const auto f = [&rs](const char16_t* name) { return rs.RequireFieldIndex(QString::fromUtf16(name)); };
-  const int fID = f(u"登録番号"), fShusso = f(u"出走回数"), fChaku1 = f(u"一着回数"),
-            fChaku2 = f(u"二着回数"), fChaku3 = f(u"三着回数"), fShoritu = f(u"勝率"),
-            fNouryoku = f(u"能力指数"), fYusho = f(u"優勝回数"), fYushutu = f(u"優出回数"),
-            fSTiming = f(u"平均Ｓタイミング"), fSJuni = f(u"平均Ｓ順位"),
-            fTenji = f(blnKibetsu ? u"平均展示タイム順位" : u"平均展示順位"), fNinki = f(u"平均人気順位");
-  const int fKaishu = f(blnKibetsu ? u"回収率" : u"払戻金合計");
-  const int fBase = blnKibetsu ? -1 : f(u"舟券有効数");
-  const int fName = blnKibetsu ? f(u"名前") : -1, fSeibetu = blnKibetsu ? f(u"性別コード") : -1,
-            fMark = blnKibetsu ? f(u"マーク") : -1;
-  // Names by the racer's key, not by a join.
-  vt::Recordset racers;
-  int rName = -1, rSeibetu = -1, rMark = -1;
-  if (!blnKibetsu) {
-    racers = db.OpenRecordset(u"Ｔ選手情報"_s, vt::RecordsetType::Table);
-    racers.SetIndex(u"主キー"_s);
-    rName = racers.RequireFieldIndex(u"名前"_s);
-    rSeibetu = racers.RequireFieldIndex(u"性別コード"_s);
-    rMark = racers.RequireFieldIndex(u"マーク"_s);
+  std::array<int, 1 + kFigureCount> fields{};
+  fields[0] = rs.RequireFieldIndex(u"登録番号"_s);
+  for (int i = 0; i < kFigureCount; ++i) {
+    QString name = QString::fromUtf16(kFigures[i].name);
+    if (blnKibetsu && name == u"平均展示順位"_s) name = u"平均展示タイム順位"_s;
+    if (blnKibetsu && name == u"払戻金合計"_s) name = u"回収率"_s;
+    fields[i + 1] = blnKibetsu && name == u"舟券有効数"_s ? -1 : rs.RequireFieldIndex(name);
   }
-  const double scale = blnKibetsu ? 100 : 1;  // the term's averages are kept × 100
+  const int fName = blnKibetsu ? rs.RequireFieldIndex(u"名前"_s) : -1;
+  const int fSeibetu = blnKibetsu ? rs.RequireFieldIndex(u"性別コード"_s) : -1;
+  const int fMark = blnKibetsu ? rs.RequireFieldIndex(u"マーク"_s) : -1;
   std::vector<RanckingRow> rows;
+  RanckingValues values;
   for (; !rs.Eof(); rs.MoveNext()) {
-    auto v = [&rs](int i) { return rs.Fields(i).Value(); };
-    RanckingRow& row = rows.emplace_back();
-    row.intSenshuID = static_cast<int>(v(fID).toInt64());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      values[i] = fields[i] < 0 ? Variant(vt::null) : rs.Fields(fields[i]).Value();
+    }
+    RanckingRow& row = rows.emplace_back(MakeRow(values, blnKibetsu));
     if (blnKibetsu) {
       row.blnFound = true;
-      row.strName = v(fName).toString();
-      row.intMark = static_cast<int>(v(fMark).toInt64());
-      row.intSeibetu = static_cast<int>(v(fSeibetu).toInt64());
-    } else {
-      racers.Seek(u"=", {row.intSenshuID});
-      if (!racers.NoMatch()) {
-        row.blnFound = true;
-        row.strName = racers.Fields(rName).Value().toString();
-        row.intMark = static_cast<int>(racers.Fields(rMark).Value().toInt64());
-        row.intSeibetu = static_cast<int>(racers.Fields(rSeibetu).Value().toInt64());
-      }
+      row.strName = rs.Fields(fName).Value().toString();
+      row.intMark = static_cast<int>(rs.Fields(fMark).Value().toInt64());
+      row.intSeibetu = static_cast<int>(rs.Fields(fSeibetu).Value().toInt64());
     }
-    row.lngShusso = v(fShusso).toInt64();
-    row.vntChaku1 = v(fChaku1);
-    row.vntChaku2 = v(fChaku2);
-    row.vntChaku3 = v(fChaku3);
-    row.vntShoritu = Scaled(v(fShoritu), scale);
-    row.vntNouryoku = v(fNouryoku);
-    row.vntYusho = v(fYusho);
-    row.vntYushutu = v(fYushutu);
-    row.vntSTiming = v(fSTiming);
-    row.vntSJuni = Scaled(v(fSJuni), scale);
-    row.vntTenjiJuni = Scaled(v(fTenji), scale);
-    row.vntNinki = Scaled(v(fNinki), scale);
-    row.vntKaishu = v(fKaishu);
-    row.vntKaishuBase = blnKibetsu ? Variant(10) : v(fBase);
   }
-  if (!racers.IsNothing()) racers.Close();
   rs.Close();
   qdf.Close();
+  if (!blnKibetsu) SeekNames(db, rows);
+  return rows;
+}
+
+std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
+                                            const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
+                                            const clsJokenData& JokenData, int intParts) {
+  // The start-count condition is applied to the added-up counts; a text
+  // that is not the condition's own range goes to the database as it is.
+  const bool having = !JokenData.SQL.isEmpty();
+  if (having && (JokenData.To(1).isEmpty() || JokenData.SQL != JokenData.CountSQL(u"出走回数"_s))) {
+    return ReadRancking(db, MakeRanckingSQL(datFrom, datTo, JokenSenshu, JokenRace, JokenData), false);
+  }
+  const qint64 lngMin = having ? JokenData.From(1).toLongLong() : 0;
+  const qint64 lngMax = having ? JokenData.To(1).toLongLong() : 0;
+
+  // Each part reads the races of consecutive days; an average is carried
+  // as its sum and count, a sum with its count (Null when nothing counted).
+  QString strSelect = u"SELECT Ｔ出走選手.登録番号"_s;
+  std::vector<int> firstColumn;
+  int columns = 1;
+  for (const Figure& f : kFigures) {
+    firstColumn.push_back(columns);
+    if (f.total == Total::Count) {
+      strSelect += u", Count("_s + Expr(f) + u')';
+      columns += 1;
+    } else {
+      strSelect += u", Sum("_s + Expr(f) + u"), Count("_s + Expr(f) + u')';
+      columns += 2;
+    }
+  }
+  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
+  const qint64 days = static_cast<qint64>(std::floor(datTo)) - firstDay + 1;
+  const int parts = static_cast<int>(std::clamp<qint64>(days, 1, std::max(1, intParts)));
+  std::vector<QString> texts;
+  for (int i = 0; i < parts; ++i) {
+    const double from = i == 0 ? datFrom : static_cast<double>(firstDay + days * i / parts);
+    const double to = i == parts - 1 ? datTo : static_cast<double>(firstDay + days * (i + 1) / parts - 1);
+    texts.push_back(strSelect + u' ' + PeriodSource(from, to, JokenSenshu, JokenRace) + kGroupBy + u';');
+  }
+
+  // One tally per part, keyed by the registration number (Null first).
+  constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
+  using Tally = std::map<qint64, std::vector<qint64>>;
+  std::vector<Tally> tallies(static_cast<size_t>(parts));
+  db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+    std::vector<qint64>& sums = tallies[static_cast<size_t>(part)][row.IsNull(0) ? kNoNumber : row.Int(0)];
+    sums.resize(static_cast<size_t>(columns));
+    for (int c = 1; c < columns; ++c) sums[static_cast<size_t>(c)] = row.Int(c);
+  });
+  Tally total = std::move(tallies[0]);
+  for (size_t p = 1; p < tallies.size(); ++p) {
+    for (auto& [key, sums] : tallies[p]) {
+      auto [at, added] = total.try_emplace(key, std::move(sums));
+      if (added) continue;
+      for (size_t c = 1; c < at->second.size(); ++c) at->second[c] += sums[c];
+    }
+  }
+
+  std::vector<RanckingRow> rows;
+  RanckingValues values;
+  for (const auto& [key, sums] : total) {
+    if (having && (sums[1] < lngMin || sums[1] > lngMax)) continue;
+    values[0] = key == kNoNumber ? Variant(vt::null) : Variant(key);
+    for (int i = 0; i < kFigureCount; ++i) {
+      const qint64 first = sums[static_cast<size_t>(firstColumn[i])];
+      switch (kFigures[i].total) {
+        case Total::Count: values[i + 1] = Variant(first); break;
+        case Total::Avg: {
+          const qint64 n = sums[static_cast<size_t>(firstColumn[i]) + 1];
+          values[i + 1] =
+              n == 0 ? Variant(vt::null) : Variant(static_cast<double>(first) / static_cast<double>(n));
+          break;
+        }
+        case Total::Sum: {
+          const qint64 n = sums[static_cast<size_t>(firstColumn[i]) + 1];
+          values[i + 1] = n == 0 ? Variant(vt::null) : Variant(first);
+          break;
+        }
+      }
+    }
+    rows.push_back(MakeRow(values, false));
+  }
+  SeekNames(db, rows);
   return rows;
 }
 

@@ -5,9 +5,8 @@
 // ranking grid's layout and fill, the sort by any of its 18 items with
 // shared ranks, the search by registration number, and the export.
 //
-//   const QString sql = racerrancking::MakeRanckingSQL(datFrom, datTo, JokenSenshu, JokenRace, JokenData);
-//   const std::vector<racerrancking::RanckingRow> rows =
-//       racerrancking::ReadRancking(basData::RaceDatabase, sql, false);
+//   const std::vector<racerrancking::RanckingRow> rows = racerrancking::ReadPeriodRancking(
+//       basData::RaceDatabase, datFrom, datTo, JokenSenshu, JokenRace, JokenData);
 //   racerrancking::PrintRancking(*grdRancking, rows);
 //   racerrancking::SortGrid(*grdRancking, lngSortCol, intSortOrder);
 //
@@ -72,6 +71,13 @@ struct RanckingRow {
 // from Ｔ選手情報 by one seek each (a racer missing there keeps no name);
 // a term query's rows carry them.
 std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, bool blnKibetsu);
+// The rows of the period query (MakeRanckingSQL) with the same figures,
+// read faster: the period is cut into `intParts` runs of days that are read
+// at once (Database::ScanParts) and added up per racer.
+std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
+                                            const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
+                                            const clsJokenData& JokenData,
+                                            int intParts = vt::ScanPartCount());
 
 // ------------------------------------------------------------------ grid
 

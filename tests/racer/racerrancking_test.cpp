@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "common/basData.h"
 #include "common/globals.h"
@@ -14,6 +18,7 @@
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "racerfixture.h"
+#include "support/dbtesting.h"
 
 namespace {
 
@@ -137,8 +142,7 @@ class RanckingDbTest : public racertest::RacerDbTest {
     senshu.MakeSQL();
     race.MakeSQL();
     data.MakeSQL();
-    return racerrancking::ReadRancking(
-        basData::RaceDatabase, racerrancking::MakeRanckingSQL(kMay1, kMay31, senshu, race, data), false);
+    return racerrancking::ReadPeriodRancking(basData::RaceDatabase, kMay1, kMay31, senshu, race, data);
   }
   QStringList Row(int r) const {
     QStringList out;
@@ -213,6 +217,98 @@ TEST_F(RanckingDbTest, ConditionsRunOnTheDatabase) {
   one.SetJokenText(1, 1, u"1"_s);
   one.SetJokenText(1, 2, u"1"_s);
   EXPECT_EQ(Period({}, {}, one).size(), 5u);  // 4006 has no start
+}
+
+// What a row holds, field by field, values with their types.
+std::string Dump(const std::vector<RanckingRow>& rows) {
+  std::string out;
+  const auto put = [&out](const vt::Variant& v) {
+    out += v.isNull() ? std::string("null") : v.toString().toStdString();
+    out += v.type() == vt::Variant::Type::Double ? "d " : v.type() == vt::Variant::Type::Integer ? "i " : " ";
+  };
+  for (const RanckingRow& r : rows) {
+    out += std::to_string(r.intSenshuID) + (r.blnFound ? "+" : "-") + r.strName.toStdString() + ' ' +
+           std::to_string(r.intMark) + ' ' + std::to_string(r.intSeibetu) + ' ' +
+           std::to_string(r.lngShusso) + ": ";
+    for (const vt::Variant* v :
+         {&r.vntChaku1, &r.vntChaku2, &r.vntChaku3, &r.vntShoritu, &r.vntNouryoku, &r.vntYusho, &r.vntYushutu,
+          &r.vntSTiming, &r.vntSJuni, &r.vntTenjiJuni, &r.vntNinki, &r.vntKaishu, &r.vntKaishuBase})
+      put(*v);
+    out += '\n';
+  }
+  return out;
+}
+
+TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
+  // One more meeting day with a start of 4001 and one of an entrant
+  // without a registration number, on the last day of the period.
+  testing_race::RaceRows more(basData::RaceDatabase);
+  const double jun30 = vt::ToSerial(2024, 6, 30);
+  more.Meeting(43, 5, jun30, 1);
+  const qint32 lastRace =
+      more.Race(jun30, 5, 3, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 1}, {u"有効艇数"_s, 5}});
+  more.Entrant(
+      lastRace, 1, 4001,
+      {{u"着順"_s, 2}, {u"選手着順点"_s, 8}, {u"Ｓタイミング"_s, 15}, {u"人気"_s, 3}, {u"的中払戻金"_s, -1}});
+  more.Entrant(lastRace, 2, 4007, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"的中払戻金"_s, 1200}});
+  basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 登録番号 = 4007"_s);
+
+  struct Conditions {
+    const char* name;
+    std::function<void(clsJokenSenshu&, clsJokenRace&, clsJokenData&)> set;
+  };
+  const auto starts = [](const char* from, const char* to) {
+    return [=](clsJokenSenshu&, clsJokenRace&, clsJokenData& d) {
+      d.SetJokenText(1, 1, QString::fromLatin1(from));
+      d.SetJokenText(1, 2, QString::fromLatin1(to));
+    };
+  };
+  const Conditions cases[] = {
+      {"none", [](auto&, auto&, auto&) {}},
+      {"starts 1 to 1", starts("1", "1")},
+      {"starts 0 to 2", starts("0", "2")},
+      {"starts 2 to 1", starts("2", "1")},
+      {"starts from 1 only", starts("1", "")},
+      {"first day",
+       [](auto&, clsJokenRace& r, auto&) {
+         r.SetJokenText(2, 1, u"1"_s);
+         r.SetJokenText(2, 2, u"1"_s);
+       }},
+      {"classification", [](auto&, clsJokenRace& r, auto&) { r.SetJokenList(3, 1, true); }},
+      {"women", [](clsJokenSenshu& s, auto&, auto&) { s.SetJokenList(3, 2, true); }},
+  };
+  for (const Conditions& c : cases) {
+    clsJokenSenshu senshu;
+    clsJokenRace race;
+    clsJokenData data;
+    c.set(senshu, race, data);
+    senshu.MakeSQL();
+    race.MakeSQL();
+    data.MakeSQL();
+    for (const auto& [from, to] :
+         {std::pair{kMay1, jun30}, std::pair{kMay1, kMay1}, std::pair{jun30, kMay1}}) {
+      std::optional<std::string> grouped;
+      if (c.name != std::string("starts from 1 only")) {
+        grouped = Dump(racerrancking::ReadRancking(
+            basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu, race, data), false));
+      }
+      for (const int parts : {1, 2, 3, 7, 61, 100}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
+        if (!grouped) {
+          // Not a range the parts can apply: the grouped query runs, with its error.
+          EXPECT_NE(testing_db::ErrorOf([&] {
+                      racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data,
+                                                        parts);
+                    }),
+                    0);
+          continue;
+        }
+        EXPECT_EQ(Dump(racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data,
+                                                         parts)),
+                  *grouped);
+      }
+    }
+  }
 }
 
 TEST_F(RanckingDbTest, ATermGivesItsStoredFiguresScaled) {
