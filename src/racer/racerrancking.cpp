@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "common/basData.h"
 #include "common/basDataSave.h"
@@ -114,8 +115,6 @@ QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSe
   return strSQL;
 }
 
-const QString kGroupBy = u" GROUP BY Ｔ出走選手.登録番号"_s;
-
 }  // namespace
 
 QString MakeRanckingSQL(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu,
@@ -125,7 +124,7 @@ QString MakeRanckingSQL(double datFrom, double datTo, const clsJokenSenshu& Joke
     const QString fn = f.total == Total::Count ? u"Count"_s : f.total == Total::Avg ? u"Avg"_s : u"Sum"_s;
     strSQL += u", "_s + fn + u'(' + Expr(f) + u") AS "_s + QString::fromUtf16(f.name);
   }
-  strSQL += u' ' + PeriodSource(datFrom, datTo, JokenSenshu, JokenRace) + kGroupBy;
+  strSQL += u' ' + PeriodSource(datFrom, datTo, JokenSenshu, JokenRace) + u" GROUP BY Ｔ出走選手.登録番号"_s;
   if (!JokenData.SQL.isEmpty()) {
     // The count of starts is an aggregate here.
     strSQL += u" HAVING "_s +
@@ -238,21 +237,11 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   const qint64 lngMin = having ? JokenData.From(1).toLongLong() : 0;
   const qint64 lngMax = having ? JokenData.To(1).toLongLong() : 0;
 
-  // Each part reads the races of consecutive days; an average is carried
-  // as its sum and count, a sum with its count (Null when nothing counted).
+  // Each part reads the figures' values of every start in the races of
+  // consecutive days; they are counted and summed here per racer, which is
+  // far quicker than having each part sort its starts for a grouping.
   QString strSelect = u"SELECT Ｔ出走選手.登録番号"_s;
-  std::vector<int> firstColumn;
-  int columns = 1;
-  for (const Figure& f : kFigures) {
-    firstColumn.push_back(columns);
-    if (f.total == Total::Count) {
-      strSelect += u", Count("_s + Expr(f) + u')';
-      columns += 1;
-    } else {
-      strSelect += u", Sum("_s + Expr(f) + u"), Count("_s + Expr(f) + u')';
-      columns += 2;
-    }
-  }
+  for (const Figure& f : kFigures) strSelect += u", "_s + Expr(f);
   const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
   const qint64 days = static_cast<qint64>(std::floor(datTo)) - firstDay + 1;
   const int parts = static_cast<int>(std::clamp<qint64>(days, 1, std::max(1, intParts)));
@@ -260,47 +249,48 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   for (int i = 0; i < parts; ++i) {
     const double from = i == 0 ? datFrom : static_cast<double>(firstDay + days * i / parts);
     const double to = i == parts - 1 ? datTo : static_cast<double>(firstDay + days * (i + 1) / parts - 1);
-    texts.push_back(strSelect + u' ' + PeriodSource(from, to, JokenSenshu, JokenRace) + kGroupBy + u';');
+    texts.push_back(strSelect + u' ' + PeriodSource(from, to, JokenSenshu, JokenRace) + u';');
   }
 
-  // One tally per part, keyed by the registration number (Null first).
+  // A racer's totals: per figure, how many values were not Null and their
+  // sum. One tally per part, keyed by the registration number (Null first).
+  struct Totals {
+    std::array<qint64, kFigureCount> n{}, sum{};
+  };
   constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
-  using Tally = std::map<qint64, std::vector<qint64>>;
-  std::vector<Tally> tallies(static_cast<size_t>(parts));
+  std::vector<std::unordered_map<qint64, Totals>> tallies(static_cast<size_t>(parts));
   db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
-    std::vector<qint64>& sums = tallies[static_cast<size_t>(part)][row.IsNull(0) ? kNoNumber : row.Int(0)];
-    sums.resize(static_cast<size_t>(columns));
-    for (int c = 1; c < columns; ++c) sums[static_cast<size_t>(c)] = row.Int(c);
+    Totals& t = tallies[static_cast<size_t>(part)][row.IsNull(0) ? kNoNumber : row.Int(0)];
+    for (int i = 0; i < kFigureCount; ++i) {
+      if (row.IsNull(i + 1)) continue;
+      ++t.n[static_cast<size_t>(i)];
+      if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(i + 1);
+    }
   });
-  Tally total = std::move(tallies[0]);
-  for (size_t p = 1; p < tallies.size(); ++p) {
-    for (auto& [key, sums] : tallies[p]) {
-      auto [at, added] = total.try_emplace(key, std::move(sums));
-      if (added) continue;
-      for (size_t c = 1; c < at->second.size(); ++c) at->second[c] += sums[c];
+  std::map<qint64, Totals> total;
+  for (const auto& tally : tallies) {
+    for (const auto& [key, t] : tally) {
+      Totals& sum = total[key];
+      for (size_t i = 0; i < t.n.size(); ++i) {
+        sum.n[i] += t.n[i];
+        sum.sum[i] += t.sum[i];
+      }
     }
   }
 
   std::vector<RanckingRow> rows;
   RanckingValues values;
-  for (const auto& [key, sums] : total) {
-    if (having && (sums[1] < lngMin || sums[1] > lngMax)) continue;
+  for (const auto& [key, t] : total) {
+    if (having && (t.n[0] < lngMin || t.n[0] > lngMax)) continue;  // 出走回数
     values[0] = key == kNoNumber ? Variant(vt::null) : Variant(key);
-    for (int i = 0; i < kFigureCount; ++i) {
-      const qint64 first = sums[static_cast<size_t>(firstColumn[i])];
+    for (size_t i = 0; i < t.n.size(); ++i) {
       switch (kFigures[i].total) {
-        case Total::Count: values[i + 1] = Variant(first); break;
-        case Total::Avg: {
-          const qint64 n = sums[static_cast<size_t>(firstColumn[i]) + 1];
-          values[i + 1] =
-              n == 0 ? Variant(vt::null) : Variant(static_cast<double>(first) / static_cast<double>(n));
+        case Total::Count: values[i + 1] = Variant(t.n[i]); break;
+        case Total::Avg:
+          values[i + 1] = t.n[i] == 0 ? Variant(vt::null)
+                                      : Variant(static_cast<double>(t.sum[i]) / static_cast<double>(t.n[i]));
           break;
-        }
-        case Total::Sum: {
-          const qint64 n = sums[static_cast<size_t>(firstColumn[i]) + 1];
-          values[i + 1] = n == 0 ? Variant(vt::null) : Variant(first);
-          break;
-        }
+        case Total::Sum: values[i + 1] = t.n[i] == 0 ? Variant(vt::null) : Variant(t.sum[i]); break;
       }
     }
     rows.push_back(MakeRow(values, false));
