@@ -135,16 +135,6 @@ class PartedRunTest : public AnalyzeTest {
     }
   }
 
-  void Win(qint32 lngRaceID, int intShoshiki, int intTenme, int intKumiban, qint32 lngYen, int intNinki) {
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, lngRaceID},
-                          {u"勝式コード"_s, intShoshiki},
-                          {u"点目"_s, intTenme},
-                          {u"的中舟券"_s, intKumiban},
-                          {u"払戻金"_s, lngYen},
-                          {u"人気"_s, intNinki}});
-  }
-
   // Everything the grid shows: per cell its text, bar and colours, per row
   // whether it is hidden.
   QStringList Shown() {
@@ -201,12 +191,7 @@ TEST_F(PartedRunTest, AWinningCombinationWithoutARowInSeveralPartsEndsTheRunOnce
   // ２連複 stores its boats ascending: 21 has no row. On the first and the
   // last day, so in the first and the last part.
   for (int day : {1, 31}) {
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, basFunction::MakeRaceID(Jan(day), kJyo, 1)},
-                          {u"勝式コード"_s, 22},
-                          {u"点目"_s, 2},
-                          {u"的中舟券"_s, 21},
-                          {u"払戻金"_s, 380}});
+    Win(basFunction::MakeRaceID(Jan(day), kJyo, 1), 22, 2, 21, 380, 1);
   }
   state_.DataNumber = 16;
   state_.Parts = 4;

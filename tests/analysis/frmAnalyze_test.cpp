@@ -316,12 +316,7 @@ TEST_F(AnalyzeWindowTest, AWinningCombinationWithoutARowIsReportedAndTheGridStay
   ASSERT_EQ(Result(f).TextMatrix(1, 1), u"1"_s);
 
   // ２連複 stores its boats ascending: 21 has no row.
-  testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                       {{u"レースＩＤ"_s, id},
-                        {u"勝式コード"_s, 22},
-                        {u"点目"_s, 1},
-                        {u"的中舟券"_s, 21},
-                        {u"払戻金"_s, 380}});
+  Win(id, 22, 1, 21, 380, vt::Variant(vt::null));
   Click(f, u"cmdShukei"_s);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, u"２連複の的中舟券 21 は集計表にないため、集計できません。"_s);
@@ -335,12 +330,7 @@ TEST_F(AnalyzeWindowTest, AFailureInSeveralPartsOfThePeriodIsReportedOnce) {
   for (const int day : {1, 31}) {
     const qint32 id = Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6},
                            {{u"有効艇数"_s, 6}, {u"二連複発売"_s, 1}}, vt::ToSerial(2024, 1, day));
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, id},
-                          {u"勝式コード"_s, 22},
-                          {u"点目"_s, 1},
-                          {u"的中舟券"_s, 21},
-                          {u"払戻金"_s, 380}});
+    Win(id, 22, 1, 21, 380, vt::Variant(vt::null));
   }
   frmAnalyze& f = Open();
   SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
