@@ -2,7 +2,6 @@
 
 #include "common/basData.h"
 #include "common/basFunction.h"
-#include "platform/dbrecordset.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 
@@ -22,15 +21,17 @@ const QString kEntrantFrom =
 
 bool Course(int v) { return v >= 1 && v <= 6; }
 
-// Runs the statement and stores each row's 回数 at the entry that `cell`
-// finds (0: the row is not counted).
-CrossCounts Tally(AnalyzeState& state, const std::function<int(const vt::Recordset&)>& cell) {
-  CrossCounts counts{};
-  ReadAnalyzeRows(MakeCrossSQL(state), [&](const vt::Recordset& rs) {
-    const int entry = cell(rs);
-    if (entry > 0) counts[static_cast<size_t>(entry)] = FieldInt(rs, u"回数"_s);
+// Runs the statement in parts and adds each row's 回数 (its third column)
+// at the entry that `cell` finds from its first two (0: the row is not
+// counted).
+template <class Cell>
+CrossCounts Tally(AnalyzeState& state, Cell cell) {
+  PartTallies<CrossCounts> parts(state, CrossCounts{});
+  parts.Scan(MakeCrossSQL, [cell](CrossCounts& counts, const vt::ScanRow& row) {
+    const int entry = cell(FieldInt(row, 0), FieldInt(row, 1));
+    if (entry > 0) counts[static_cast<size_t>(entry)] += FieldInt(row, 2);
   });
-  return counts;
+  return parts.Total();
 }
 
 int Entry(int r, int c) { return (r - 1) * 6 + c; }
@@ -118,17 +119,15 @@ QString MakeCrossSQL(AnalyzeState& state) {
 }
 
 void AnalyzeCourseChakujun(AnalyzeState& state) {
-  const CrossCounts counts = Tally(state, [](const vt::Recordset& rs) {
-    const int r = FieldInt(rs, u"着順"_s), c = FieldInt(rs, u"進入コース"_s);
-    return Course(r) && Course(c) ? Entry(r, c) : 0;
-  });
+  // 着順, 進入コース
+  const CrossCounts counts =
+      Tally(state, [](int r, int c) { return Course(r) && Course(c) ? Entry(r, c) : 0; });
   ShowCrossResult(state, counts);
 }
 
 void AnalyzeTeibanCourse(AnalyzeState& state) {
   const bool byTeiban = state.DataNumber == 6;
-  const CrossCounts counts = Tally(state, [byTeiban](const vt::Recordset& rs) {
-    const int teiban = FieldInt(rs, u"艇番"_s), course = FieldInt(rs, u"進入コース"_s);
+  const CrossCounts counts = Tally(state, [byTeiban](int teiban, int course) {
     if (!Course(teiban) || !Course(course)) return 0;
     return byTeiban ? Entry(teiban, course) : Entry(course, teiban);
   });
@@ -136,8 +135,7 @@ void AnalyzeTeibanCourse(AnalyzeState& state) {
 }
 
 void AnalyzeNichakuCourse(AnalyzeState& state) {
-  const CrossCounts counts = Tally(state, [](const vt::Recordset& rs) {
-    const int first = FieldInt(rs, u"一着進入コース"_s), second = FieldInt(rs, u"二着進入コース"_s);
+  const CrossCounts counts = Tally(state, [](int first, int second) {
     return Course(first) && Course(second) ? Entry(second, first) : 0;
   });
   if (state.DataNumber == 7) {
@@ -148,8 +146,7 @@ void AnalyzeNichakuCourse(AnalyzeState& state) {
 }
 
 void AnalyzeKimarite(AnalyzeState& state) {
-  const CrossCounts counts = Tally(state, [](const vt::Recordset& rs) {
-    const int code = FieldInt(rs, u"決まり手コード"_s), course = FieldInt(rs, u"進入コース"_s);
+  const CrossCounts counts = Tally(state, [](int code, int course) {
     if (!Course(course) || code < 0 || code > 7) return 0;
     return Entry(code == 0 ? 8 : code, course);
   });

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "common/basFunction.h"
-#include "platform/dbrecordset.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -166,9 +165,6 @@ constexpr vt::OleColor kFirstColor = 0x66CCFF;
 constexpr vt::OleColor kTopTwoColor = 0xFFCCCC;
 constexpr vt::OleColor kTopThreeColor = 0xCCFF99;
 
-// A whole number of a result column; Null adds nothing.
-qint64 Count(const vt::Recordset& rs, const QString& strName) { return rs.Fields(strName).Value().toInt64(); }
-
 }  // namespace
 
 bool IsDataItem(qint16 DataNumber) {
@@ -279,22 +275,22 @@ QString MakeDataSQL(AnalyzeState& state) {
 void AnalyzeData(AnalyzeState& state) {
   const int rows = state.grdResult.Rows();
   const int undefined = rows - 1, lastBucket = rows - 2;
-  std::vector<DataShukei> tally(static_cast<size_t>(rows));
-  ReadAnalyzeRows(MakeDataSQL(state), [&](const vt::Recordset& rs) {
-    const vt::Variant data = rs.Fields(u"データ"_s).Value();
+  PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(static_cast<size_t>(rows)));
+  // データ, 出走有効数, 一着回数, 二着回数, 三着回数, 舟券有効数, 舟券的中数, 払戻金合計
+  parts.Scan(MakeDataSQL, [=](std::vector<DataShukei>& tally, const vt::ScanRow& row) {
     // Beyond the table: its first or last bucket row.
     const int r =
-        data.isNull() ? undefined : static_cast<int>(std::clamp<qint64>(data.toInt64(), 1, lastBucket));
+        row.IsNull(0) ? undefined : static_cast<int>(std::clamp<qint64>(WholeOf(row, 0), 1, lastBucket));
     DataShukei& t = tally[static_cast<size_t>(r)];
-    t.Starts += static_cast<qint32>(Count(rs, u"出走有効数"_s));
-    t.First += static_cast<qint32>(Count(rs, u"一着回数"_s));
-    t.Second += static_cast<qint32>(Count(rs, u"二着回数"_s));
-    t.Third += static_cast<qint32>(Count(rs, u"三着回数"_s));
-    t.Tickets += static_cast<qint32>(Count(rs, u"舟券有効数"_s));
-    t.Hits += static_cast<qint32>(Count(rs, u"舟券的中数"_s));
-    t.Payout += Count(rs, u"払戻金合計"_s);
+    t.Starts += static_cast<qint32>(WholeOf(row, 1));
+    t.First += static_cast<qint32>(WholeOf(row, 2));
+    t.Second += static_cast<qint32>(WholeOf(row, 3));
+    t.Third += static_cast<qint32>(WholeOf(row, 4));
+    t.Tickets += static_cast<qint32>(WholeOf(row, 5));
+    t.Hits += static_cast<qint32>(WholeOf(row, 6));
+    t.Payout += WholeOf(row, 7);
   });
-  ShowDataResult(state, tally);
+  ShowDataResult(state, parts.Total());
 }
 
 void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally) {

@@ -8,7 +8,8 @@
 // the first, second and third places with their rates, and what buying
 // each boat as a total wheel (有効艇数 - 1 tickets) returned.
 //
-// One grouped query counts the buckets: a stored value v falls into bucket
+// One grouped query counts the buckets (run over the period in parts whose
+// counts add up): a stored value v falls into bucket
 // offset - Int(v / divisor) (the code itself for the code items); a bucket
 // beyond the table goes to its first or last bucket row, a Null value to
 // the last grid row "不定値". That row starts hidden for the items 2, 3, 4,
@@ -46,6 +47,17 @@ struct DataShukei {
   qint32 Tickets = 0;  // 舟券有効数
   qint32 Hits = 0;     // 舟券的中数
   qint64 Payout = 0;   // 払戻金合計, yen per 100-yen ticket
+
+  DataShukei& operator+=(const DataShukei& o) {
+    Starts += o.Starts;
+    First += o.First;
+    Second += o.Second;
+    Third += o.Third;
+    Tickets += o.Tickets;
+    Hits += o.Hits;
+    Payout += o.Payout;
+    return *this;
+  }
 };
 
 // Whether the item is a data item.

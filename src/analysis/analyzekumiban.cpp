@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/dbrecordset.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -80,16 +79,19 @@ int TicketsOfField(const Kind& kind, int n) {
             QString::fromUtf16(kind.Name) + u"の"_s + strWhat + u" は集計表にないため、集計できません。"_s);
 }
 
-// The hits and payouts of the rows the query gives; `row` finds the table
-// row of a result row, raising when it has none.
-void TallyHits(AnalyzeState& state, std::vector<KumibanShukei>& tally,
-               const std::function<int(const vt::Recordset&)>& row) {
-  ReadAnalyzeRows(MakeKumibanHitSQL(state), [&](const vt::Recordset& rs) {
+using KumibanTally = PartTallies<std::vector<KumibanShukei>>;
+
+// The hits and payouts of the rows of the hit statement (的中舟券 or 人気,
+// 的中数, 払戻金合計); `row` finds the table row of a result row, 0 when the
+// row is not counted, raising when it has none.
+template <class Row>
+void TallyHits(KumibanTally& parts, Row row) {
+  parts.Scan(MakeKumibanHitSQL, [row](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
     const int r = row(rs);
     if (r == 0) return;
     KumibanShukei& t = tally[static_cast<size_t>(r)];
-    t.Hits += rs.Fields(u"的中数"_s).Value().toInt();
-    t.Payout += rs.Fields(u"払戻金合計"_s).Value().toInt64();
+    t.Hits += static_cast<qint32>(WholeOf(rs, 1));
+    t.Payout += WholeOf(rs, 2);
   });
 }
 
@@ -200,52 +202,53 @@ QString MakeKumibanHitSQL(AnalyzeState& state) {
 
 void AnalyzeDeme(AnalyzeState& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
-  std::vector<KumibanShukei> tally(static_cast<size_t>(kind.Rows) + 1);
+  KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.Rows) + 1));
 
   // Six valid boats: every combination was a valid ticket.
-  qint32 full = 0;
-  ReadAnalyzeRows(MakeKumibanTicketSQL(state),
-                  [&](const vt::Recordset& rs) { full += rs.Fields(u"舟券有効数"_s).Value().toInt(); });
-  for (size_t r = 1; r < tally.size(); ++r) tally[r].Tickets = full;
-
-  ReadAnalyzeRows(MakeKumibanSmallSQL(state), [&](const vt::Recordset& rs) {
-    const int r = GetKumibanIndex(kind.Shoshiki, FieldInt(rs, u"組番"_s));
-    if (r != 0) tally[static_cast<size_t>(r)].Tickets += FieldInt(rs, u"舟券有効数"_s);
+  parts.Scan(MakeKumibanTicketSQL, [](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
+    const auto full = static_cast<qint32>(WholeOf(rs, 0));
+    for (size_t r = 1; r < tally.size(); ++r) tally[r].Tickets += full;
   });
 
-  TallyHits(state, tally, [&kind](const vt::Recordset& rs) {
-    const vt::Variant kumiban = rs.Fields(u"的中舟券"_s).Value();
-    if (kumiban.isNull()) {
+  // 組番, 舟券有効数
+  parts.Scan(MakeKumibanSmallSQL, [&kind](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
+    const int r = GetKumibanIndex(kind.Shoshiki, FieldInt(rs, 0));
+    if (r != 0) tally[static_cast<size_t>(r)].Tickets += FieldInt(rs, 1);
+  });
+
+  TallyHits(parts, [&kind](const vt::ScanRow& rs) {
+    if (rs.IsNull(0)) {
       vt::Raise(vt::ErrFailure, QString::fromUtf16(kind.Name) +
                                     u"の払戻金に的中舟券のないものがあるため、集計できません。"_s);
     }
-    const int r = GetKumibanIndex(kind.Shoshiki, kumiban.toInt());
-    if (r == 0) RaiseNoRow(kind, u"的中舟券 "_s + QString::number(kumiban.toInt64()));
+    const qint64 kumiban = WholeOf(rs, 0);
+    const int r = GetKumibanIndex(kind.Shoshiki, static_cast<int>(kumiban));
+    if (r == 0) RaiseNoRow(kind, u"的中舟券 "_s + QString::number(kumiban));
     return r;
   });
-  ShowKumibanResult(state, tally);
+  ShowKumibanResult(state, parts.Total());
 }
 
 void AnalyzeNinki(AnalyzeState& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
-  std::vector<KumibanShukei> tally(static_cast<size_t>(kind.Rows) + 1);
+  KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.Rows) + 1));
 
   // Each popularity rank up to the field's number of tickets existed once
-  // per race.
-  ReadAnalyzeRows(MakeKumibanTicketSQL(state), [&](const vt::Recordset& rs) {
-    const int n = FieldInt(rs, u"有効艇数"_s);
-    const int races = FieldInt(rs, u"レース数"_s);
+  // per race. 有効艇数, レース数
+  parts.Scan(MakeKumibanTicketSQL, [&kind](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
+    const int n = FieldInt(rs, 0);
+    const int races = FieldInt(rs, 1);
     const int ranks = std::min(TicketsOfField(kind, std::max(n, 0)), kind.Rows);
     for (int r = 1; r <= ranks; ++r) tally[static_cast<size_t>(r)].Tickets += races;
   });
 
-  TallyHits(state, tally, [&kind](const vt::Recordset& rs) {
-    const vt::Variant ninki = rs.Fields(u"人気"_s).Value();
-    if (ninki.isNull() || ninki.toInt64() < 1) return 0;  // a payout without a popularity rank
-    if (ninki.toInt64() > kind.Rows) RaiseNoRow(kind, u"人気 "_s + QString::number(ninki.toInt64()));
-    return ninki.toInt();
+  TallyHits(parts, [&kind](const vt::ScanRow& rs) {
+    if (rs.IsNull(0) || WholeOf(rs, 0) < 1) return 0;  // a payout without a popularity rank
+    const qint64 ninki = WholeOf(rs, 0);
+    if (ninki > kind.Rows) RaiseNoRow(kind, u"人気 "_s + QString::number(ninki));
+    return static_cast<int>(ninki);
   });
-  ShowKumibanResult(state, tally);
+  ShowKumibanResult(state, parts.Total());
 }
 
 void ShowKumibanResult(AnalyzeState& state, const std::vector<KumibanShukei>& tally) {

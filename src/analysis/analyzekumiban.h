@@ -38,6 +38,13 @@ struct KumibanShukei {
   qint32 Tickets = 0;  // valid tickets
   qint32 Hits = 0;
   qint64 Payout = 0;  // yen per 100-yen ticket, summed
+
+  KumibanShukei& operator+=(const KumibanShukei& o) {
+    Tickets += o.Tickets;
+    Hits += o.Hits;
+    Payout += o.Payout;
+    return *this;
+  }
 };
 
 // The 1-based table row of a combination number (a × 10 + b, or a × 100 +

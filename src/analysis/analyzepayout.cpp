@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/basFunction.h"
-#include "platform/dbrecordset.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -93,17 +92,17 @@ QString MakeHaraimodoshiSQL(AnalyzeState& state) {
 
 void AnalyzeHaraimodoshi(AnalyzeState& state) {
   const int bands = RequireKind(state.DataNumber).bands;
-  std::vector<HaraimodoshiShukei> tally(static_cast<size_t>(bands) + 1);
-  ReadAnalyzeRows(MakeHaraimodoshiSQL(state), [&](const vt::Recordset& rs) {
-    const vt::Variant band = rs.Fields(u"払戻金区分"_s).Value();
-    if (band.isNull()) return;  // payouts without an amount
+  PartTallies<std::vector<HaraimodoshiShukei>> parts(
+      state, std::vector<HaraimodoshiShukei>(static_cast<size_t>(bands) + 1));
+  // 払戻金区分, 回数, 払戻金合計
+  parts.Scan(MakeHaraimodoshiSQL, [bands](std::vector<HaraimodoshiShukei>& tally, const vt::ScanRow& row) {
+    if (row.IsNull(0)) return;  // payouts without an amount
     // Above the last band: the last; below the first (拡連複 under 100 yen): the first.
-    const auto b = static_cast<size_t>(std::clamp<qint64>(band.toInt64(), 1, bands));
-    tally[b].Count += FieldInt(rs, u"回数"_s);
-    const vt::Variant sum = rs.Fields(u"払戻金合計"_s).Value();
-    if (!sum.isNull()) tally[b].Sum += sum.toInt64();
+    const auto b = static_cast<size_t>(std::clamp<qint64>(WholeOf(row, 0), 1, bands));
+    tally[b].Count += FieldInt(row, 1);
+    tally[b].Sum += WholeOf(row, 2);  // Null adds nothing
   });
-  ShowHaraimodoshiResult(state, tally);
+  ShowHaraimodoshiResult(state, parts.Total());
 }
 
 void ShowHaraimodoshiResult(AnalyzeState& state, const std::vector<HaraimodoshiShukei>& bands) {

@@ -27,6 +27,12 @@ namespace analyze {
 struct HaraimodoshiShukei {
   qint32 Count = 0;  // paid combinations
   qint64 Sum = 0;    // their payouts, yen per 100-yen ticket
+
+  HaraimodoshiShukei& operator+=(const HaraimodoshiShukei& o) {
+    Count += o.Count;
+    Sum += o.Sum;
+    return *this;
+  }
 };
 
 // The number of bands of item 10..14 (0 for any other item).

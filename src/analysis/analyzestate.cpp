@@ -1,8 +1,12 @@
 #include "analysis/analyzestate.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/basFunction.h"
 #include "common/basFunctionDisplay.h"
 #include "common/globals_db.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
@@ -43,6 +47,48 @@ void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::R
 int FieldInt(const vt::Recordset& rs, const QString& strName) {
   const vt::Variant v = rs.Fields(strName).Value();
   return v.isNull() ? -1 : v.toInt();
+}
+
+std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state) {
+  // Whole days, taken as the race ids take them.
+  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
+  const qint64 days = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest) - first + 1;
+  const qint64 parts = std::min<qint64>(state.Parts > 0 ? state.Parts : vt::ScanPartCount(), days);
+  if (parts <= 1) return {{state.datFrom, state.datTo}};
+  std::vector<std::pair<double, double>> ranges;
+  ranges.reserve(static_cast<size_t>(parts));
+  for (qint64 k = 0; k < parts; ++k) {
+    ranges.emplace_back(static_cast<double>(first + days * k / parts),
+                        static_cast<double>(first + days * (k + 1) / parts - 1));
+  }
+  return ranges;
+}
+
+std::vector<QString> PartSQL(AnalyzeState& state, const std::vector<std::pair<double, double>>& parts,
+                             const std::function<QString(AnalyzeState&)>& makeSQL) {
+  std::vector<QString> texts;
+  texts.reserve(parts.size());
+  AnalyzeState part = state;
+  for (const auto& [from, to] : parts) {
+    part.datFrom = from;
+    part.datTo = to;
+    texts.push_back(makeSQL(part));
+  }
+  return texts;
+}
+
+void ScanAnalyzeParts(const std::vector<QString>& texts,
+                      const std::function<void(int part, const vt::ScanRow& row)>& row) {
+  basData::RaceDatabase.ScanParts(texts, row);
+}
+
+qint64 WholeOf(const vt::ScanRow& row, int column) {
+  // Counts and sums are whole numbers far below 2^53: exact as doubles.
+  return std::llrint(row.Double(column));
+}
+
+int FieldInt(const vt::ScanRow& row, int column) {
+  return row.IsNull(column) ? -1 : static_cast<int>(WholeOf(row, column));
 }
 
 namespace {

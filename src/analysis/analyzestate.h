@@ -5,6 +5,12 @@
 // run; and the two steps every analysis shares: building its one SQL text
 // over the period and the race conditions, and reading the grouped rows.
 //
+// The analyses whose statements only count and sum read the period in
+// parts at once: consecutive day ranges, each with its own statement over
+// its own race ids, whose rows go into one tally per part; the tallies are
+// then added up in part order (PartTallies). A period read whole is one
+// part.
+//
 //   analyze::AnalyzeState state{grdResult, JokenRace, JokenData};
 //   state.DataNumber = 13;
 //   analyze::InitResultGrid(state);            // analyzedispatch.h
@@ -16,9 +22,11 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "common/clsJoken.h"
+#include "platform/dbscan.h"
 
 namespace vt {
 class FlexGrid;
@@ -38,6 +46,9 @@ struct AnalyzeState {
   // The period of a run: first and last day.
   double datFrom = 0;
   double datTo = 0;
+  // Into how many parts a run cuts the period at most; 0: as many as are
+  // worth making on this machine (vt::ScanPartCount).
+  int Parts = 0;
 };
 
 // One analysis statement: `strSelectFrom` (SELECT .. FROM ..) with the joins
@@ -54,6 +65,64 @@ void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::R
 
 // A whole number of a row's column; -1 for null.
 int FieldInt(const vt::Recordset& rs, const QString& strName);
+
+// ---- Reading in parts ----
+
+// The period cut into consecutive day ranges (first and last day) of
+// nearly equal length: state.Parts of them (vt::ScanPartCount() when 0),
+// but no more than the period has days. A period of one part, or one whose
+// last day lies before its first, is the state's period itself.
+std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state);
+
+// The statement that `makeSQL` builds for each part of the period.
+std::vector<QString> PartSQL(AnalyzeState& state, const std::vector<std::pair<double, double>>& parts,
+                             const std::function<QString(AnalyzeState&)>& makeSQL);
+
+// Runs one SELECT per part on the race database, the parts at once where
+// it can (vt::Database::ScanParts), and hands every row to `row` with the
+// number of its part; `row` may run on several threads at once, never
+// twice at once for the same part.
+void ScanAnalyzeParts(const std::vector<QString>& texts,
+                      const std::function<void(int part, const vt::ScanRow& row)>& row);
+
+// A whole number of a part's row by its place in the select list, as the
+// record sets read it (a real number rounds half to even): Null reads as 0
+// in WholeOf and as -1 in FieldInt.
+qint64 WholeOf(const vt::ScanRow& row, int column);
+int FieldInt(const vt::ScanRow& row, int column);
+
+// One tally per part of the period. Each Scan runs a statement over every
+// part and gives its rows to the part's own tally; Total adds the tallies
+// up in part order, element by element (the elements add with +=).
+//
+//   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(rows));
+//   parts.Scan(MakeDataSQL, [](std::vector<DataShukei>& tally, const vt::ScanRow& row) { ... });
+//   ShowDataResult(state, parts.Total());
+template <class Tally>
+class PartTallies {
+ public:
+  PartTallies(AnalyzeState& state, const Tally& empty)
+      : state_(state), parts_(PeriodParts(state)), tallies_(parts_.size(), empty) {}
+
+  template <class Row>
+  void Scan(const std::function<QString(AnalyzeState&)>& makeSQL, Row row) {
+    ScanAnalyzeParts(PartSQL(state_, parts_, makeSQL),
+                     [&](int part, const vt::ScanRow& r) { row(tallies_[static_cast<size_t>(part)], r); });
+  }
+
+  Tally Total() const {
+    Tally total = tallies_.front();
+    for (size_t part = 1; part < tallies_.size(); ++part) {
+      for (size_t i = 0; i < total.size(); ++i) total[i] += tallies_[part][i];
+    }
+    return total;
+  }
+
+ private:
+  AnalyzeState& state_;
+  std::vector<std::pair<double, double>> parts_;
+  std::vector<Tally> tallies_;
+};
 
 // The hit cells of result row `r` from column `c` on: the hits, their rate
 // over the valid tickets as a bar, the average payout of a hit ("0円"

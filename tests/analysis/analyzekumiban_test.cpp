@@ -111,17 +111,6 @@ class KumibanRunTest : public AnalyzeTest {
                  {u"三連単発売"_s, sale},
                  {u"三連複発売"_s, sale}});
   }
-  // A winning combination with its payout and popularity rank.
-  void Win(qint32 lngRaceID, int intShoshiki, int intTenme, const vt::Variant& kumiban, qint32 lngYen,
-           const vt::Variant& ninki) {
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, lngRaceID},
-                          {u"勝式コード"_s, intShoshiki},
-                          {u"点目"_s, intTenme},
-                          {u"的中舟券"_s, kumiban},
-                          {u"払戻金"_s, lngYen},
-                          {u"人気"_s, ninki}});
-  }
   // Rows whose valid tickets are not 0, as "label:tickets".
   QStringList Counted() {
     QStringList rows;

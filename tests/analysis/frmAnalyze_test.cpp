@@ -316,15 +316,29 @@ TEST_F(AnalyzeWindowTest, AWinningCombinationWithoutARowIsReportedAndTheGridStay
   ASSERT_EQ(Result(f).TextMatrix(1, 1), u"1"_s);
 
   // ２連複 stores its boats ascending: 21 has no row.
-  testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                       {{u"レースＩＤ"_s, id},
-                        {u"勝式コード"_s, 22},
-                        {u"点目"_s, 1},
-                        {u"的中舟券"_s, 21},
-                        {u"払戻金"_s, 380}});
+  Win(id, 22, 1, 21, 380, vt::Variant(vt::null));
   Click(f, u"cmdShukei"_s);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, u"２連複の的中舟券 21 は集計表にないため、集計できません。"_s);
+  EXPECT_EQ(Cells(Result(f)), QStringList(16 * 5, QString()).join(u'|'));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AnalyzeWindowTest, AFailureInSeveralPartsOfThePeriodIsReportedOnce) {
+  // The period is read in parts (as many as the machine has threads for):
+  // the first and the last day lie in the first and the last part.
+  for (const int day : {1, 31}) {
+    const qint32 id = Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6},
+                           {{u"有効艇数"_s, 6}, {u"二連複発売"_s, 1}}, vt::ToSerial(2024, 1, day));
+    Win(id, 22, 1, 21, 380, vt::Variant(vt::null));
+  }
+  frmAnalyze& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
+  ChooseItem(f, 16);
+  Click(f, u"cmdShukei"_s);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, u"２連複の的中舟券 21 は集計表にないため、集計できません。"_s);
+  EXPECT_EQ(messages_[0].buttons & 240, vbCritical);
   EXPECT_EQ(Cells(Result(f)), QStringList(16 * 5, QString()).join(u'|'));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,0 +1,205 @@
+// Reading an analysis period in parts: the day ranges of the parts, the
+// same cells from one part as from many for every kind of analysis that
+// reads in parts (data buckets, combinations, popularity ranks, the cross
+// table and the payout bands), and a failure in several parts that ends
+// the run once.
+
+#include <algorithm>
+#include <ostream>
+
+#include "analysis/analyzestate.h"
+#include "analyze_fixture.h"
+#include "common/basFunction.h"
+#include "support/raised.h"
+
+namespace {
+
+using namespace testing_analyze;
+
+using Ranges = std::vector<std::pair<double, double>>;
+
+// ---- Day ranges ----
+
+struct PeriodCase {
+  const char* name;
+  double from, to;
+  int parts;
+  Ranges ranges;
+};
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
+
+double Jan(int day) { return vt::ToSerial(2024, 1, day); }
+
+class PeriodPartsTest : public AnalyzeTest, public testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(PeriodPartsTest, CutsThePeriodIntoConsecutiveDayRanges) {
+  const PeriodCase& c = GetParam();
+  state_.datFrom = c.from;
+  state_.datTo = c.to;
+  state_.Parts = c.parts;
+  EXPECT_EQ(analyze::PeriodParts(state_), c.ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, PeriodPartsTest,
+    testing::Values(
+        PeriodCase{"a month in four", Jan(1), Jan(31), 4,
+                   Ranges{{Jan(1), Jan(7)}, {Jan(8), Jan(15)}, {Jan(16), Jan(23)}, {Jan(24), Jan(31)}}},
+        PeriodCase{"fewer days than parts", Jan(1), Jan(3), 8,
+                   Ranges{{Jan(1), Jan(1)}, {Jan(2), Jan(2)}, {Jan(3), Jan(3)}}},
+        PeriodCase{"one part", Jan(1), Jan(31), 1, Ranges{{Jan(1), Jan(31)}}},
+        PeriodCase{"one day", Jan(5), Jan(5), 8, Ranges{{Jan(5), Jan(5)}}},
+        PeriodCase{"last day before the first", Jan(9), Jan(2), 4, Ranges{{Jan(9), Jan(2)}}}));
+
+TEST_F(AnalyzeTest, WithoutACountThePeriodTakesAPartPerThreadOfTheMachine) {
+  state_.datFrom = vt::ToSerial(2020, 1, 1);
+  state_.datTo = vt::ToSerial(2024, 12, 31);
+  const Ranges ranges = analyze::PeriodParts(state_);
+  ASSERT_EQ(ranges.size(), static_cast<size_t>(vt::ScanPartCount()));
+  EXPECT_EQ(ranges.front().first, state_.datFrom);
+  EXPECT_EQ(ranges.back().second, state_.datTo);
+  for (size_t k = 1; k < ranges.size(); ++k) EXPECT_EQ(ranges[k].first, ranges[k - 1].second + 1) << k;
+}
+
+// ---- One part or many ----
+
+// A race on every day of January 2024 (so on the first and last day of
+// every part, whatever their number), two a day, in fields of 6, 5 and 4
+// valid boats, with the entrants' values, wheels and the payouts of every
+// combination kind, drawn from a fixed sequence.
+class PartedRunTest : public AnalyzeTest {
+ protected:
+  PartedRunTest() {
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    for (int day = 1; day <= 31; ++day) {
+      for (int number = 1; number <= 2; ++number) {
+        const int n = (day + number) % 3 == 0 ? 5 : (day + number) % 7 == 0 ? 4 : 6;
+        // Boats 1..6 in a drawn finishing order; those beyond the field are out (13).
+        std::vector<int> order = {1, 2, 3, 4, 5, 6};
+        for (int i = 5; i > 0; --i)
+          std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(next(i + 1))]);
+        std::vector<int> place(7, 13);
+        int finished = 0;
+        for (int boat : order) {
+          if (boat <= n) place[static_cast<size_t>(boat)] = ++finished;
+        }
+        const int sale = day == 17 && number == 2 ? 2 : 1;  // one race without a plain sale
+        const qint32 id = rows_.Race(Jan(day), kJyo, number,
+                                     {{u"競走成績"_s, true},
+                                      {u"進入固定"_s, false},
+                                      {u"有効艇数"_s, n},
+                                      {u"Ｒ勝率"_s, 500 + next(200)},
+                                      {u"二連単発売"_s, sale},
+                                      {u"二連複発売"_s, sale},
+                                      {u"拡連複発売"_s, sale},
+                                      {u"三連単発売"_s, sale},
+                                      {u"三連複発売"_s, sale}});
+        for (int boat = 1; boat <= 6; ++boat) {
+          const int p = place[static_cast<size_t>(boat)];
+          Fields entrant = {{u"着順"_s, p},
+                            {u"進入コース"_s, (boat + day) % 6 + 1},
+                            {u"勝率"_s, 100 + next(900)},
+                            {u"展示タイム"_s, 570 + next(140)},
+                            {u"今期出走回数"_s, next(20)},
+                            {u"事故点合計"_s, next(30)}};
+          if (p == 1) {
+            entrant.push_back({u"的中舟券数"_s, 1});
+            // Now and then a wheel whose payout is not counted.
+            entrant.push_back({u"的中払戻金"_s, next(5) == 0 ? -1 : 100 + next(5000)});
+          } else if (p <= 12) {
+            entrant.push_back({u"的中舟券数"_s, 0});
+            entrant.push_back({u"的中払戻金"_s, 0});
+          }
+          rows_.Entrant(id, boat, 4000 + boat, entrant);
+        }
+        std::vector<int> top;
+        for (int boat : order) {
+          if (boat <= n) top.push_back(boat);
+        }
+        const int first = top[0], second = top[1], third = top[2];
+        const auto lo = [](int x, int y) { return std::min(x, y) * 10 + std::max(x, y); };
+        std::vector<int> trio = {first, second, third};
+        std::sort(trio.begin(), trio.end());
+        Win(id, 21, 1, first * 10 + second, 200 + next(3000), 1 + next(20));
+        Win(id, 22, 1, lo(first, second), 150 + next(2000), 1 + next(10));
+        Win(id, 23, 1, lo(first, second), 110 + next(500), 1 + next(10));
+        Win(id, 23, 2, lo(first, third), 110 + next(900), 1 + next(10));
+        Win(id, 23, 3, lo(second, third), 110 + next(1500), 1 + next(10));
+        Win(id, 31, 1, first * 100 + second * 10 + third, 500 + next(90000), 1 + next(60));
+        Win(id, 32, 1, trio[0] * 100 + trio[1] * 10 + trio[2], 200 + next(9000), 1 + next(10));
+      }
+    }
+  }
+
+  // Everything the grid shows: per cell its text, bar and colours, per row
+  // whether it is hidden.
+  QStringList Shown() {
+    QStringList shown;
+    for (int r = 0; r < grid_.Rows(); ++r) {
+      shown << (grid_.RowHidden(r) ? u"hidden"_s : u"shown"_s);
+      for (int c = 0; c < grid_.Cols(); ++c) {
+        const CellLook look = Look(grid_, r, c);
+        shown << u"%1|%2|%3|%4|%5"_s.arg(look.text)
+                     .arg(look.flood)
+                     .arg(look.floodColor)
+                     .arg(grid_.CellForeColor())
+                     .arg(grid_.CellFontBold());
+      }
+    }
+    return shown;
+  }
+
+  QStringList RunInParts(qint16 item, int parts) {
+    state_.Parts = parts;
+    Run(item);
+    return Shown();
+  }
+};
+
+class PartedItemTest : public PartedRunTest, public testing::WithParamInterface<qint16> {};
+
+TEST_P(PartedItemTest, ManyPartsShowWhatOnePartShows) {
+  const qint16 item = GetParam();
+  const QStringList whole = RunInParts(item, 1);
+  // Something was counted in every figure column of some row.
+  bool counted = false;
+  for (int r = 1; r < grid_.Rows() && !counted; ++r) {
+    counted = grid_.TextMatrix(r, 1) != u"0"_s && grid_.TextMatrix(r, 2) != u"0"_s &&
+              !grid_.TextMatrix(r, 2).isEmpty();
+  }
+  EXPECT_TRUE(counted);
+  for (const int parts : {2, 3, 8, 31}) {
+    EXPECT_EQ(RunInParts(item, parts), whole) << parts << " parts";
+  }
+}
+
+// Data items (a plain value, a signed difference, the exhibition time with
+// its Null, the accident rate, the course with its hidden row), the
+// combinations of two boats (拡連複 with three hits a race) and three,
+// popularity, the cross table and the payout bands.
+INSTANTIATE_TEST_SUITE_P(Items, PartedItemTest,
+                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13),
+                         [](const testing::TestParamInfo<qint16>& i) {
+                           return "item" + std::to_string(i.param);
+                         });
+
+TEST_F(PartedRunTest, AWinningCombinationWithoutARowInSeveralPartsEndsTheRunOnce) {
+  // ２連複 stores its boats ascending: 21 has no row. On the first and the
+  // last day, so in the first and the last part.
+  for (int day : {1, 31}) {
+    Win(basFunction::MakeRaceID(Jan(day), kJyo, 1), 22, 2, 21, 380, 1);
+  }
+  state_.DataNumber = 16;
+  state_.Parts = 4;
+  analyze::InitResultGrid(state_);
+  const auto [number, text] = testsupport::Raised([&] { analyze::RunAnalysis(state_); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"２連複の的中舟券 21 は集計表にないため、集計できません。"_s);
+  for (int r = 1; r < grid_.Rows(); ++r) EXPECT_EQ(grid_.TextMatrix(r, 1), QString()) << r;
+}
+
+}  // namespace
