@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 
 #include "platform/dayserial.h"
 #include "platform/jetfunctions.h"
@@ -390,6 +391,11 @@ Variant Connection::Scalar(const QString& sql, const std::vector<Variant>& args)
 
 std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive, bool readOnly,
                                              bool create) {
+  // SQLite's count of the memory it uses takes one lock of the whole
+  // process on every allocation, which makes threads reading at once
+  // (ScanParts) wait for each other; nothing reads that count.
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   const QFileInfo info(path);
   if (create) {
     if (info.exists())
