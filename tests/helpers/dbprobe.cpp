@@ -3,11 +3,16 @@
 //   vt_dbprobe PATH          tries to open the database exclusively; exit
 //                            code 0 opened, 3 refused because the file is in
 //                            use, 1 any other failure.
+//   vt_dbprobe --read PATH   reads the file with SQLite alone, past the
+//                            program's own lock: exit code 0 read, 3 refused
+//                            because SQLite's lock is held, 1 any other
+//                            failure.
 //   vt_dbprobe --crash PATH  adds 100 rows to the table Ｔ数 one by one, then
 //                            starts a transaction of many more and kills
 //                            itself in the middle of it, as a crash would.
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QString>
@@ -31,6 +36,13 @@ void AddRows(vt::Recordset& rs, int from, int to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--read") == 0) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : rc == SQLITE_BUSY ? 3 : 1;
+  }
   try {
     if (argc == 3 && std::strcmp(argv[1], "--crash") == 0) {
       vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(QString::fromLocal8Bit(argv[2]), true);

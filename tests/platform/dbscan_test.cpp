@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <mutex>
 #include <set>
@@ -99,6 +101,39 @@ TEST(DbScanTest, PartsOfAnExclusiveDatabaseRunOnThreadsOfTheirOwn) {
   ExpectEveryRowOnce(seen, 4000, 1000);
   EXPECT_FALSE(seen.threads.contains(std::this_thread::get_id()));
   EXPECT_EQ(seen.threads.size(), 4u);
+}
+
+// The exit code of a second process that reads the file with SQLite alone:
+// 0 read, 3 refused by SQLite's lock.
+int ReadInAnotherProcess(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral(VT_DBPROBE), {QStringLiteral("--read"), path});
+  if (!p.waitForFinished(30000)) return -1;
+  return p.exitCode();
+}
+
+TEST(DbScanTest, TheExclusiveLockOutlivesThePartsReaders) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 2000);
+  ASSERT_EQ(ReadInAnotherProcess(temp.Path()), 3);
+  Seen seen;
+  Scan(temp.Db(), Parts(2, 1000), 2000, seen);
+  ASSERT_EQ(seen.threads.size(), 2u);
+  EXPECT_EQ(ReadInAnotherProcess(temp.Path()), 3);
+  temp.Db().Close();
+  EXPECT_EQ(ReadInAnotherProcess(temp.Path()), 0);
+}
+
+int OpenFiles() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()); }
+
+TEST(DbScanTest, RepeatedScansKeepNoMoreFilesOpenThanOneScanHasParts) {
+  // The readers' files stay open while the database is locked (closing one
+  // would drop the lock) and are taken again by the next scan's readers.
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 400);
+  const int before = OpenFiles();
+  for (int i = 0; i < 100; ++i) temp.Db().ScanParts(Parts(4, 100), [](int, const vt::ScanRow&) {});
+  EXPECT_LE(OpenFiles(), before + 4);
 }
 
 TEST(DbScanTest, WithinATransactionThePartsSeeItsChangesOnThisThread) {
