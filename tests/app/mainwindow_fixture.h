@@ -19,6 +19,8 @@
 #include "common/clsCommonDlg.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/raceschema.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "support/settings_sandbox.h"
@@ -159,4 +161,25 @@ class MainWindowTest : public testing::Test {
   QStringList messages_;
   QList<qint32> buttons_;
   QStringList opened_;
+};
+
+// The main window with a new normal race database open.
+class MainWindowDatabaseTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+  // How many open views carry the tag.
+  static int Count(const QString& tag) {
+    int n = 0;
+    for (ChildForm* f : ChildForm::Forms()) n += f->Tag() == tag ? 1 : 0;
+    return n;
+  }
 };

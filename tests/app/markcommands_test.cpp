@@ -1,9 +1,7 @@
 // The mark commands of the main window: ToolMark opens the mark list,
 // ToolMemo the memo list, each once; the meeting list's "マーク出走" reaches
 // the marked entries through the registered opener.
-#include "common/globals_db.h"
 #include "common/viewopeners.h"
-#include "data/raceschema.h"
 #include "mainwindow_fixture.h"
 #include "platform/dayserial.h"
 
@@ -11,24 +9,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class MarkCommandsTest : public MainWindowTest {
- protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    basData::RaceDatabase.Close();
-    basData::RaceDatabase = vt::Database();
-  }
-  static int Count(const QString& tag) {
-    int n = 0;
-    for (ChildForm* f : ChildForm::Forms()) n += f->Tag() == tag ? 1 : 0;
-    return n;
-  }
-};
+using MarkCommandsTest = MainWindowDatabaseTest;
 
 TEST_F(MarkCommandsTest, TheMarkAndMemoListsAndTheMarkedEntriesOpenOnceEach) {
   OpenMain();

@@ -2,32 +2,13 @@
 // ShukeiSenshu the racer rankings, each once, brought back when minimised.
 #include <QMdiSubWindow>
 
-#include "common/globals_db.h"
-#include "data/raceschema.h"
 #include "mainwindow_fixture.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
-class RacerCommandsTest : public MainWindowTest {
- protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    basData::RaceDatabase.Close();
-    basData::RaceDatabase = vt::Database();
-  }
-  static int Count(const QString& tag) {
-    int n = 0;
-    for (ChildForm* f : ChildForm::Forms()) n += f->Tag() == tag ? 1 : 0;
-    return n;
-  }
-};
+using RacerCommandsTest = MainWindowDatabaseTest;
 
 TEST_F(RacerCommandsTest, TheRacerIndexAndTheRankingsOpenOnceEach) {
   OpenMain();
