@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -27,6 +29,8 @@
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/odds_server.h"
 #include "platform/dayserial.h"
+#include "racecard/frmShusohyo.h"
+#include "common/basFunction.h"
 #include "platform/flexgrid.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
@@ -137,6 +141,17 @@ class WalkTest : public MainWindowTest {
     QTest::mouseClick(b, Qt::LeftButton);
     QCoreApplication::processEvents();
   }
+  // Sets a window's period to the imported days, where it has one, and
+  // runs its count with `button`.
+  static void RunOverTheDays(QWidget* w, const QString& button) {
+    auto* from = w->findChild<QDateEdit*>(u"dtpKikan1"_s);
+    auto* to = w->findChild<QDateEdit*>(u"dtpKikan2"_s);
+    if (from != nullptr && to != nullptr && from->isEnabled()) {
+      from->setDate(QDate(2024, 6, 1));
+      to->setDate(QDate(2024, 6, 2));
+    }
+    Click(w, button);
+  }
   static ChildForm* View(const QString& tag) { return ChildForm::FindByTag(tag); }
   static QStringList Tags() {
     QStringList tags;
@@ -153,6 +168,14 @@ class WalkTest : public MainWindowTest {
     QTest::mouseMove(g->viewport(), at + QPoint(1, 0));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
     QCoreApplication::processEvents();
+  }
+  static bool HasText(vt::FlexGrid* g, const QString& text) {
+    for (int r = 0; r < g->Rows(); ++r) {
+      for (int c = 0; c < g->Cols(); ++c) {
+        if (g->TextMatrix(r, c).trimmed() == text) return true;
+      }
+    }
+    return false;
   }
   // The data rows of a grid that hold any text.
   static int FilledRows(vt::FlexGrid* g) {
@@ -225,6 +248,10 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   card->ShowChild();
   Click(card, u"cmdOdds"_s);
   ASSERT_NE(View(u"frmOdds"_s), nullptr);
+  // The odds of the five pages, ３連単 1-2-3 among them.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return site_.requestCount() >= 5; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return HasText(Part<vt::FlexGrid>(View(u"frmOdds"_s), u"grd3Rentan"_s), u"12.3"_s); },
+                              10000));
   EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
   EXPECT_GT(FilledRows(Part<vt::FlexGrid>(card, u"grdShusohyo"_s)), 0);
 
@@ -254,16 +281,23 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   Menu(u"ShukeiSenshu"_s);
   ChildForm* rancking = View(u"frmRacerRancking"_s);
   ASSERT_NE(rancking, nullptr);
-  Click(rancking, u"cmdShukei"_s);
+  RunOverTheDays(rancking, u"cmdShukei"_s);
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(rancking, u"grdRancking"_s)), 0);
   ChildForm* list = View(u"frmKaisaiList"_s);
   list->ShowChild();
   Click(list, u"cmdMember"_s);
   EXPECT_NE(View(u"frmMember"_s), nullptr) << Messages().toStdString();
 
   // --- A motor chosen in the selection → its data → history; the ranking.
-  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [](QWidget* w) {
-    Part<QComboBox>(w, u"cboJyo"_s)->setCurrentIndex(0);
-    Part<QLineEdit>(w, u"txtNumber"_s)->setText(u"12"_s);
+  // The motor of boat 1 of the race card.
+  const qint32 raceId = frmShusohyo::Instance()->CurrentRaceID();
+  const int jyo = basFunction::RaceIDJyo(raceId);
+  const QString motorNumber = testing_db::Query(
+      basData::RaceDatabase,
+      u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = "_s + QString::number(raceId) + u" AND 艇番 = 1"_s);
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [jyo, motorNumber](QWidget* w) {
+    Part<QComboBox>(w, u"cboJyo"_s)->setCurrentIndex(jyo - 1);
+    Part<QLineEdit>(w, u"txtNumber"_s)->setText(motorNumber);
     QTest::mouseClick(Part<QPushButton>(w, u"cmdSelect"_s), Qt::LeftButton);
   });
   Menu(u"ViewMotor"_s);
@@ -274,7 +308,10 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   EXPECT_NE(frmMotorBoatSenreki::Find(1), nullptr);
   Menu(u"ShukeiMotor"_s);
   ASSERT_NE(frmMotorBoatRancking::Find(1), nullptr);
-  Click(frmMotorBoatRancking::Find(1), u"cmdShukei"_s);
+  Part<QComboBox>(frmMotorBoatRancking::Find(1), u"cboJyo"_s)->setCurrentIndex(jyo - 1);
+  RunOverTheDays(frmMotorBoatRancking::Find(1), u"cmdShukei"_s);
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(frmMotorBoatRancking::Find(1), u"grdRancking"_s)), 0);
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
 
   // --- Mark and memo lists, marked entries.
   Menu(u"ToolMark"_s);
@@ -288,11 +325,10 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
     Menu(key);
     ChildForm* f = ChildForm::ActiveForm();
     ASSERT_NE(f, nullptr);
-    Part<QDateEdit>(f, u"dtpKikan1"_s)->setDate(QDate(2024, 6, 1));
-    Part<QDateEdit>(f, u"dtpKikan2"_s)->setDate(QDate(2024, 6, 2));
-    Click(f, key == u"ShukeiData" ? u"cmdShukei"_s : u"cmdExecute"_s);
+    RunOverTheDays(f, key == u"ShukeiData" ? u"cmdShukei"_s : u"cmdExecute"_s);
     EXPECT_GT(FilledRows(Part<vt::FlexGrid>(f, key == u"ShukeiData" ? u"grdResult"_s : u"grdKenTotal"_s)), 0)
         << key.toStdString();
+    EXPECT_TRUE(messages_.isEmpty()) << key.toStdString() << Messages().toStdString();
   }
   Menu(u"ShukeiChoice"_s);
   ChildForm* choice = ChildForm::ActiveForm();
@@ -322,9 +358,22 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
 
-  // --- Reopened, then a new day imported over them.
+  // --- Reopened: the race card with its series and odds, the motor of boat
+  // 1 with its history; then a new day imported over them.
   OpenRaceCard(race);
-  ClickLink(Part<vt::FlexGrid>(View(u"frmShusohyo"_s), u"grdMotorBoat"_s), 2, 2);
+  card = View(u"frmShusohyo"_s);
+  Click(card, u"cmdSetukan"_s);
+  card->ShowChild();
+  Click(card, u"cmdOdds"_s);
+  card->ShowChild();
+  QTabBar* tabs = Part<QTabWidget>(card, u"tabShusohyo"_s)->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  ClickLink(Part<vt::FlexGrid>(card, u"grdMotorBoat"_s), 2, 1);
+  ASSERT_NE(frmMotorBoatData::Find(1), nullptr) << Messages().toStdString();
+  Click(frmMotorBoatData::Find(1), u"cmdSenreki"_s);
+  ASSERT_NE(frmMotorBoatSenreki::Find(1), nullptr);
+  EXPECT_EQ(Tags(), (QStringList{u"frmKaisaiList"_s, u"frmMotorData"_s, u"frmMotorSenreki"_s, u"frmOdds"_s,
+                                 u"frmSetukan"_s, u"frmShusohyo"_s}));
   const double day3 = vt::ToSerial(2024, 6, 3);
   const QString more = folder_ + u"more/"_s;
   QDir().mkpath(more);
@@ -348,8 +397,10 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   EXPECT_EQ(offers.Count(), 2);
   const QStringList after = Counts();
 
-  // --- Quit through the File menu with windows open.
+  // --- Quit through the File menu with the race card and its odds open.
   OpenRaceCard(race);
+  Click(View(u"frmShusohyo"_s), u"cmdOdds"_s);
+  ASSERT_NE(View(u"frmOdds"_s), nullptr);
   QPointer<mdiMain> main = main_;
   Menu(u"FileEnd"_s);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
