@@ -255,6 +255,16 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
   EXPECT_GT(FilledRows(Part<vt::FlexGrid>(card, u"grdShusohyo"_s)), 0);
 
+  // The next race: the series and odds follow the race card, and back.
+  const qint32 first = frmShusohyo::Instance()->CurrentRaceID();
+  card->ShowChild();
+  Click(card, u"cmdNext"_s);
+  EXPECT_EQ(frmShusohyo::Instance()->CurrentRaceID(), first + 1);
+  EXPECT_NE(View(u"frmSetukan"_s), nullptr);
+  EXPECT_NE(View(u"frmOdds"_s), nullptr);
+  Click(card, u"cmdPrevios"_s);
+  EXPECT_EQ(frmShusohyo::Instance()->CurrentRaceID(), first);
+
   // Results and the pre-race input (cancelled).
   Click(card, u"cmdSeiseki"_s);
   ASSERT_NE(View(u"frmSeiseki"_s), nullptr) << Messages().toStdString();
@@ -386,6 +396,10 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   // declined).
   testsupport::WindowAnswerer offers(u"frmDownloadData"_s, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   OpenRaceCard(race);
+  Click(View(u"frmShusohyo"_s), u"cmdSetukan"_s);
+  View(u"frmShusohyo"_s)->ShowChild();
+  Click(View(u"frmShusohyo"_s), u"cmdOdds"_s);
+  Menu(u"ViewSenshu"_s);
   Menu(u"ToolDBUse"_s);
   EXPECT_EQ(basData::lngUseDatabase, 2);
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
