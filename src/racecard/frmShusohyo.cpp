@@ -326,11 +326,9 @@ void frmShusohyo::SetCommandState(shusohyo::ShusohyoData& data) {
 
 void frmShusohyo::FollowRace(qint32 lngRaceID) {
   QPointer<frmShusohyo> self(this);
-  QList<QPointer<ChildForm>> forms;
-  for (ChildForm* f : ChildForm::Forms()) forms.append(f);
-  for (const QPointer<ChildForm>& f : forms) {
-    if (self.isNull()) return;
-    if (f.isNull() || !ChildForm::Forms().contains(f.data())) continue;
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (!IsLoaded(self)) return;
+    if (!IsLoaded(f)) continue;
     if (f->Name() == ViewOpeners::kSetukan) {
       if (basData::blnChildSeries) {
         ViewOpeners::OpenSetukan(lngRaceID);
@@ -352,7 +350,8 @@ void frmShusohyo::FollowRace(qint32 lngRaceID) {
 void frmShusohyo::Form_Unload() {
   // The series and odds windows show this race card's race: they close
   // with it.
-  for (ChildForm* f : ChildForm::Forms()) {
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (!IsLoaded(f)) continue;
     if (f->Name() == ViewOpeners::kSetukan || f->Name() == ViewOpeners::kOdds) f->Unload();
   }
 }

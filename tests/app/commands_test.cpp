@@ -287,8 +287,9 @@ class SwitchTest : public MainWindowTest {
 };
 
 TEST_F(SwitchTest, SwitchingClosesTheViewsOpensTheOtherDatabaseAndAsksTheServer) {
-  TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
-  MainButton(u"ToolDBUse"_s)->trigger();
+  OpenLinkedViews();
+  QTest::mouseClick(main_->findChild<QToolBar*>(u"MainBar"_s)->widgetForAction(MainButton(u"ToolDBUse"_s)),
+                    Qt::LeftButton);
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
   EXPECT_EQ(basData::lngUseDatabase, 2);
   EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabaseSub);
