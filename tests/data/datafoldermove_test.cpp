@@ -131,6 +131,26 @@ TEST_F(DataFolderMoveTest, AnOlderFileInTheNewFolderIsReplacedANewerOneIsKept) {
   EXPECT_FALSE(QFileInfo::exists(old_ + QStringLiteral("DezaZavo.mdb")));
 }
 
+// The new folder is the old one under another name (a link to it): every
+// file is already where it belongs and stays whole.
+TEST_F(DataFolderMoveTest, ANewFolderThatIsTheOldOneKeepsEveryFile) {
+  Write(old_ + QStringLiteral("Download/R20240101.vtd"), "archive");
+  Write(old_ + QStringLiteral("Image/4012.jpg"), "photo");
+  Write(old_ + QStringLiteral("DezaZavo.mdb"), "database");
+  Write(old_ + QStringLiteral("Security.mdw"), "workgroup");
+  Write(old_ + QStringLiteral("Theory.ini"), "theory");
+  ASSERT_TRUE(QDir().rmdir(new_));
+  ASSERT_TRUE(QFile::link(old_, new_.chopped(1)));
+
+  Move();
+  EXPECT_EQ(Read(new_ + QStringLiteral("Download/R20240101.vtd")), "archive");
+  EXPECT_EQ(Read(new_ + QStringLiteral("Image/4012.jpg")), "photo");
+  EXPECT_EQ(Read(new_ + QStringLiteral("DezaZavo.mdb")), "database");
+  EXPECT_EQ(Read(new_ + QStringLiteral("Security.mdw")), "workgroup");
+  EXPECT_EQ(Read(new_ + QStringLiteral("Theory.ini")), "theory");
+  EXPECT_EQ(QDir(old_).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
 TEST_F(DataFolderMoveTest, SubfoldersAndHiddenFilesStayAndKeepTheOldFolder) {
   Write(old_ + QStringLiteral("Backup/DezaZavo.mdb"), "backup");
   Write(old_ + QStringLiteral("Image/.thumbs"), "hidden");
