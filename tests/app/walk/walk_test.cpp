@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -19,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "app/mainwindow_fixture.h"
+#include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
 #include "common/viewopeners.h"
@@ -29,11 +29,10 @@
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/odds_server.h"
 #include "platform/dayserial.h"
-#include "racecard/frmShusohyo.h"
-#include "common/basFunction.h"
 #include "platform/flexgrid.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
+#include "racecard/frmShusohyo.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
@@ -48,8 +47,8 @@ using namespace Qt::StringLiterals;
 const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
 
 // The tables the walk checks: every one the import fills.
-const QStringList kTables = {u"Ｔ登録レース情報"_s, u"Ｔ開催情報"_s,   u"Ｔレース"_s,
-                             u"Ｔ出走選手"_s,       u"Ｔ選手情報"_s,   u"Ｔ払戻金"_s};
+const QStringList kTables = {u"Ｔ登録レース情報"_s, u"Ｔ開催情報"_s, u"Ｔレース"_s,
+                             u"Ｔ出走選手"_s,       u"Ｔ選手情報"_s, u"Ｔ払戻金"_s};
 
 // SQLite's own check of a database file: "ok" when it is whole.
 QString IntegrityCheck(const QString& file) {
@@ -85,8 +84,9 @@ class WalkTest : public MainWindowTest {
     // official site serves the odds pages.
     SetOption(basContact::kServerAddressValue, server_.baseUrl());
     SetOption(basMenu::kSiteOfficial, site_.baseUrl());
-    server_.setFile(u"/data/upload.txt"_s, "2024/06/01,2024/06/03,5\n2024/06/01,2024/06/03,6\n202406,202406,3\n"
-                                           "20241,20241,2\n");
+    server_.setFile(u"/data/upload.txt"_s,
+                    "2024/06/01,2024/06/03,5\n2024/06/01,2024/06/03,6\n202406,202406,3\n"
+                    "20241,20241,2\n");
     odds::OddsSession::SetRetryPause(50);
     pages_.intRNumber = kRace;
     for (int p = 1; p <= 5; ++p) {
@@ -120,7 +120,8 @@ class WalkTest : public MainWindowTest {
       static_cast<QDialog&>(dlg).accept();
     });
   }
-  // The command through the File, View, ... menu as a click on its item.
+  // A command of the main menu as a click on its item runs it: the item is
+  // there and enabled.
   void Menu(const QString& key) {
     const int item = main_->Menu().IndexOf(key);
     ASSERT_NE(item, 0) << key.toStdString();
@@ -169,6 +170,7 @@ class WalkTest : public MainWindowTest {
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
     QCoreApplication::processEvents();
   }
+  // Whether a cell of the grid shows `text`.
   static bool HasText(vt::FlexGrid* g, const QString& text) {
     for (int r = 0; r < g->Rows(); ++r) {
       for (int c = 0; c < g->Cols(); ++c) {
@@ -239,7 +241,7 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   const QStringList imported = Counts();
   for (const QString& c : imported) EXPECT_FALSE(c.endsWith(u"=0"_s)) << c.toStdString();
 
-  // --- Meeting list → race card, which brings its series and odds windows.
+  // --- Meeting list → race card → its series and odds, the windows it leads.
   const int race = kRace;
   OpenRaceCard(race);
   auto* card = View(u"frmShusohyo"_s);
@@ -250,8 +252,8 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   ASSERT_NE(View(u"frmOdds"_s), nullptr);
   // The odds of the five pages, ３連単 1-2-3 among them.
   EXPECT_TRUE(QTest::qWaitFor([this] { return site_.requestCount() >= 5; }, 10000));
-  EXPECT_TRUE(QTest::qWaitFor([] { return HasText(Part<vt::FlexGrid>(View(u"frmOdds"_s), u"grd3Rentan"_s), u"12.3"_s); },
-                              10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return HasText(Part<vt::FlexGrid>(View(u"frmOdds"_s), u"grd3Rentan"_s), u"12.3"_s); }, 10000));
   EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
   EXPECT_GT(FilledRows(Part<vt::FlexGrid>(card, u"grdShusohyo"_s)), 0);
 
@@ -302,9 +304,9 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   // The motor of boat 1 of the race card.
   const qint32 raceId = frmShusohyo::Instance()->CurrentRaceID();
   const int jyo = basFunction::RaceIDJyo(raceId);
-  const QString motorNumber = testing_db::Query(
-      basData::RaceDatabase,
-      u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = "_s + QString::number(raceId) + u" AND 艇番 = 1"_s);
+  const QString motorNumber =
+      testing_db::Query(basData::RaceDatabase, u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
+                                                   QString::number(raceId) + u" AND 艇番 = 1"_s);
   testsupport::WhenShown(u"frmMotorBoatSelect"_s, [jyo, motorNumber](QWidget* w) {
     Part<QComboBox>(w, u"cboJyo"_s)->setCurrentIndex(jyo - 1);
     Part<QLineEdit>(w, u"txtNumber"_s)->setText(motorNumber);
@@ -394,7 +396,8 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
 
   // --- The database switched twice with windows open (the offered download
   // declined).
-  testsupport::WindowAnswerer offers(u"frmDownloadData"_s, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  testsupport::WindowAnswerer offers(u"frmDownloadData"_s,
+                                     [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   OpenRaceCard(race);
   Click(View(u"frmShusohyo"_s), u"cmdSetukan"_s);
   View(u"frmShusohyo"_s)->ShowChild();
@@ -428,7 +431,8 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
   EXPECT_EQ(Counts(), after);
   for (qsizetype i = 0; i < kTables.size(); ++i) {
-    EXPECT_GE(after[i].section(u'=', 1).toInt(), imported[i].section(u'=', 1).toInt()) << after[i].toStdString();
+    EXPECT_GE(after[i].section(u'=', 1).toInt(), imported[i].section(u'=', 1).toInt())
+        << after[i].toStdString();
   }
 }
 
