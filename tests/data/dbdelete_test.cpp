@@ -125,6 +125,20 @@ TEST_F(DBDeleteTest, RacesUpToFebruaryOfALeapYearKeepTheMeetingThatRunsIntoMarch
   EXPECT_EQ(UserData(), userData_);
 }
 
+TEST_F(DBDeleteTest, AMeetingEndingOnTheMonthsLastDayGoesAndOneEndingADayLaterStays) {
+  testing_race::RaceRows rows(tdb_.Db());
+  rows.Meeting(4, 4, Day(2000, 2, 25), 5);  // 25 to 29 February
+  rows.Meeting(5, 5, Day(2000, 2, 26), 5);  // 26 February to 1 March
+  dbdelete::Selection sel;
+  sel.blnRace = true;
+  sel.intRaceYear = 2000;
+  sel.intRaceMonth = 2;
+  dbdelete::DeleteOldData(tdb_.Db(), sel);
+
+  EXPECT_EQ(Meetings(), u"2;3;5"_s);
+  EXPECT_EQ(Query(u"SELECT DISTINCT 場コード FROM Ｔ開催日 ORDER BY 場コード"_s), u"2;3;5"_s);
+}
+
 TEST_F(DBDeleteTest, RacerTermsUpToTheSecondTermOfAYearIncludeItsFirst) {
   const QString racesBefore = RaceRows();
   dbdelete::Selection sel;
