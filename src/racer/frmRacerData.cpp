@@ -277,18 +277,12 @@ void frmRacerData::ShowForm(int intSenshuID, vt::Nullable<double> datKikanFrom,
   f.LoadRacer(intSenshuID, datKikanFrom, datKikanTo);
 }
 
-bool frmRacerData::Yield() {
-  const QPointer<frmRacerData> self(this);
-  vt::DoEvents();
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
-}
-
 void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKikanFrom,
                              const vt::Nullable<double>& datKikanTo) {
   const QPointer<frmRacerData> self(this);
   QString step = u"Load Form"_s;
   try {
-    if (blnClosing_ || blnUnloaded_) return;
+    if (!IsLoaded(self)) return;
     const bool first = SubWindow() == nullptr;
     ShowChild();
     if (first && SubWindow() != nullptr) SubWindow()->move(0, 0);
@@ -329,7 +323,7 @@ void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKik
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     basModule::ShowErrorMessage(vt::VbError(e.Number(), e.Description() + u"\r\nエラー発生場所 : "_s + step));
-    if (!self.isNull() && !blnClosing_ && !blnUnloaded_) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 
@@ -401,7 +395,7 @@ bool frmRacerData::SetInitialKikan(const vt::Nullable<double>& datKikanFrom,
 bool frmRacerData::FollowSenreki() {
   const QPointer<frmRacerData> self(this);
   for (const QPointer<ChildForm>& f : SenrekiForms()) {
-    if (f.isNull()) continue;
+    if (!IsLoaded(f)) continue;
     if (basData::blnChildRacer) {
       ViewOpeners::OpenRacerSenreki(intSenshuID_);
     } else {
@@ -606,7 +600,8 @@ bool frmRacerData::MemoChanged() const { return racerdata::TrimMemo(txtMemo_->te
 
 void frmRacerData::WriteFailed() {
   basModule::ShowErrorMessage();
-  if (!blnClosing_ && !blnUnloaded_) Unload();
+  const QPointer<frmRacerData> self(this);
+  if (IsLoaded(self)) Unload();
 }
 
 bool frmRacerData::SaveMarkRacer() {
@@ -632,7 +627,7 @@ bool frmRacerData::SaveMarkRacer() {
     return false;
   }
   // The backup lets pending events run: the window may have closed.
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
+  return IsLoaded(self);
 }
 
 bool frmRacerData::SaveMemoRacer() {
@@ -656,7 +651,7 @@ bool frmRacerData::SaveMemoRacer() {
     return false;
   }
   // The backup lets pending events run: the window may have closed.
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
+  return IsLoaded(self);
 }
 
 void frmRacerData::UpdateMarkRacer(int intSenshuID, int intMark) {
@@ -708,19 +703,12 @@ void frmRacerData::SaveFile(const QString& strFileName, int /*intSaveType*/) {
 
 // ====================================================================== closing
 
-bool frmRacerData::Form_QueryUnload() {
-  blnClosing_ = true;
-  return true;
-}
-
 void frmRacerData::Form_Unload() {
   if (intSenshuID_ != 0 && !blnMemoFailed_ && MemoChanged()) SaveMemoRacer();
   // The history follows this window: it closes with it.
   for (const QPointer<ChildForm>& f : SenrekiForms()) {
-    if (f.isNull()) continue;
+    if (!IsLoaded(f)) continue;
     f->Unload();
     vt::DoEvents();
   }
-  blnUnloaded_ = true;
-  blnClosing_ = false;
 }
