@@ -292,7 +292,7 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
         grouped = Dump(racerrancking::ReadRancking(
             basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu, race, data), false));
       }
-      for (const int parts : {1, 2, 3, 7, 61, 100}) {
+      for (const int parts : {racerrancking::kOneQuery, racerrancking::kChooseParts, 1, 2, 3, 7, 61, 100}) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
         if (!grouped) {
           // Not a range the parts can apply: the grouped query runs, with its error.
