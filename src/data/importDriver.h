@@ -65,7 +65,7 @@ class ImportDriver final : public ImportHost {
   qint32 lngUseDatabase_;
   int intAfterImport_;
   ImportView* view_ = nullptr;
-  QString current_;  // the source file being imported
+  QString current_;       // the source file being imported
   QStringList imported_;  // sources to delete once their group is committed
 };
 
