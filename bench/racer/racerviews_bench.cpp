@@ -76,8 +76,9 @@ void BM_RanckingPeriod(benchmark::State& state) {
                  .size();
   }
   state.counters["racers"] = static_cast<double>(racers);
-  state.counters["parts"] =
-      parts == racerrancking::kChooseParts ? racerrancking::PeriodRanckingParts(from, five.lastDay) : parts;
+  state.counters["parts"] = parts == racerrancking::kChooseParts
+                                ? racerrancking::PeriodRanckingParts(from, five.lastDay, senshu)
+                                : parts;
 }
 BENCHMARK(BM_RanckingPeriod)
     ->ArgNames({"days", "women5to30", "way"})

@@ -99,20 +99,12 @@ using RanckingValues = std::array<Variant, 1 + kFigureCount>;
 QString Expr(const Figure& f) { return QString::fromUtf16(f.expr); }
 
 // "FROM … WHERE …" of the period query over the races from `datFrom` to
-// `datTo`. With `blnEntrantRange` the entrants' own race ids are bounded
-// too (the same rows): with a racer condition the entrants are found by the
-// racers' index, and only this keeps a short read from going through the
-// racers' starts of every year.
-QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
-                     bool blnEntrantRange = false) {
+// `datTo`.
+QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu,
+                     clsJokenRace& JokenRace) {
   QString strSQL = u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
   strSQL = JokenRace.AddSQLTable(strSQL);
   strSQL += u"WHERE (競走成績 = True) And "_s + basFunction::MakeRaceIDWhere(datFrom, datTo);
-  if (blnEntrantRange) {
-    strSQL += u" And (Ｔ出走選手.レースＩＤ Between "_s +
-              QString::number(basFunction::GetRaceIDFrom(datFrom)) + u" And "_s +
-              QString::number(basFunction::GetRaceIDTo(datTo)) + u')';
-  }
   if (!JokenRace.SQL.isEmpty()) {
     JokenRace.MakeSQL();
     strSQL += u" And "_s + JokenRace.SQL;
@@ -234,7 +226,10 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
   return rows;
 }
 
-int PeriodRanckingParts(double datFrom, double datTo) {
+int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu) {
+  // The racers of a racer condition are found by their index, which the
+  // grouped query walks faster than parts that each tally their starts.
+  if (!JokenSenshu.SQL.isEmpty()) return kOneQuery;
   const int parts =
       basFunction::PeriodPartCount(static_cast<qint64>(std::floor(datTo) - std::floor(datFrom)) + 1);
   return parts <= 1 ? kOneQuery : parts;
@@ -243,7 +238,7 @@ int PeriodRanckingParts(double datFrom, double datTo) {
 std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
                                             const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
                                             const clsJokenData& JokenData, int intParts) {
-  if (intParts == kChooseParts) intParts = PeriodRanckingParts(datFrom, datTo);
+  if (intParts == kChooseParts) intParts = PeriodRanckingParts(datFrom, datTo, JokenSenshu);
   // The start-count condition is applied to the added-up counts; a text
   // that is not the condition's own range goes to the database as it is.
   const bool having = !JokenData.SQL.isEmpty();
@@ -266,7 +261,7 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   for (int i = 0; i < parts; ++i) {
     const double from = i == 0 ? datFrom : static_cast<double>(firstDay + days * i / parts);
     const double to = i == parts - 1 ? datTo : static_cast<double>(firstDay + days * (i + 1) / parts - 1);
-    texts.push_back(strSelect + u' ' + PeriodSource(from, to, JokenSenshu, JokenRace, true) + u';');
+    texts.push_back(strSelect + u' ' + PeriodSource(from, to, JokenSenshu, JokenRace) + u';');
   }
 
   // A racer's totals: per figure, how many values were not Null and their

@@ -76,8 +76,10 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
 inline constexpr int kOneQuery = 0;
 inline constexpr int kChooseParts = -1;
 // The parts worth reading a period from `datFrom` to `datTo` in
-// (basFunction::PeriodPartCount); kOneQuery where that is one.
-int PeriodRanckingParts(double datFrom, double datTo);
+// (basFunction::PeriodPartCount); kOneQuery where that is one, and under a
+// racer condition (`JokenSenshu`), whose racers' starts the grouped query
+// finds by their index faster than parts do.
+int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu);
 // The rows of the period query (MakeRanckingSQL) with the same figures:
 // with kOneQuery that query itself; else the period is cut into `intParts`
 // runs of days that are read at once (Database::ScanParts) and added up
