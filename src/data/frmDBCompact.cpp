@@ -7,6 +7,7 @@
 #include "common/basModule.h"
 #include "common/frmMsgBox.h"
 #include "data/dbcompact.h"
+#include "data/opendatabase.h"
 #include "platform/ui.h"
 
 using namespace Qt::StringLiterals;
@@ -82,6 +83,9 @@ void frmDBCompact::cmdExecute_Click() {
     vt::RestoreCursor();
     frmMsgBox::ShowForm(u"データベースの最適化処理が完了しました。"_s, vbInformation);
     accept();
+  } catch (const basModule::DatabaseLost& lost) {
+    reject();
+    basModule::EndWithoutDatabase(lost);
   } catch (...) {
     basModule::ShowErrorMessage();
     reject();

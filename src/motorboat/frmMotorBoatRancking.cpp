@@ -138,8 +138,7 @@ frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
   }
   for (QComboBox* cbo : {cboRanckingData_, cboRanckingOrder_}) {
     connect(cbo, &QComboBox::currentIndexChanged, this, [this] {
-      vt::DoEvents();
-      SortGrid();
+      if (Yield()) SortGrid();
     });
   }
   cboJyo_->setCurrentIndex(0);

@@ -274,18 +274,12 @@ void frmRacerData::ShowForm(int intSenshuID, vt::Nullable<double> datKikanFrom,
   f.LoadRacer(intSenshuID, datKikanFrom, datKikanTo);
 }
 
-bool frmRacerData::Yield() {
-  const QPointer<frmRacerData> self(this);
-  vt::DoEvents();
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
-}
-
 void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKikanFrom,
                              const vt::Nullable<double>& datKikanTo) {
   const QPointer<frmRacerData> self(this);
   QString step = u"Load Form"_s;
   try {
-    if (blnClosing_ || blnUnloaded_) return;
+    if (!IsLoaded(self)) return;
     const bool first = SubWindow() == nullptr;
     ShowChild();
     if (first && SubWindow() != nullptr) SubWindow()->move(0, 0);
@@ -326,7 +320,7 @@ void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKik
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     basModule::ShowErrorMessage(vt::VbError(e.Number(), e.Description() + u"\r\nエラー発生場所 : "_s + step));
-    if (!self.isNull() && !blnClosing_ && !blnUnloaded_) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 
@@ -398,7 +392,7 @@ bool frmRacerData::SetInitialKikan(const vt::Nullable<double>& datKikanFrom,
 bool frmRacerData::FollowSenreki() {
   const QPointer<frmRacerData> self(this);
   for (const QPointer<ChildForm>& f : SenrekiForms()) {
-    if (f.isNull()) continue;
+    if (!IsLoaded(f)) continue;
     if (basData::blnChildRacer) {
       ViewOpeners::OpenRacerSenreki(intSenshuID_);
     } else {
@@ -603,7 +597,8 @@ bool frmRacerData::MemoChanged() const { return racerdata::TrimMemo(txtMemo_->te
 
 void frmRacerData::WriteFailed() {
   basModule::ShowErrorMessage();
-  if (!blnClosing_ && !blnUnloaded_) Unload();
+  const QPointer<frmRacerData> self(this);
+  if (IsLoaded(self)) Unload();
 }
 
 bool frmRacerData::SaveMarkRacer() {
@@ -629,7 +624,7 @@ bool frmRacerData::SaveMarkRacer() {
     return false;
   }
   // The backup lets pending events run: the window may have closed.
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
+  return IsLoaded(self);
 }
 
 bool frmRacerData::SaveMemoRacer() {
@@ -653,7 +648,7 @@ bool frmRacerData::SaveMemoRacer() {
     return false;
   }
   // The backup lets pending events run: the window may have closed.
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
+  return IsLoaded(self);
 }
 
 void frmRacerData::UpdateMarkRacer(int intSenshuID, int intMark) {
@@ -705,19 +700,12 @@ void frmRacerData::SaveFile(const QString& strFileName, int /*intSaveType*/) {
 
 // ====================================================================== closing
 
-bool frmRacerData::Form_QueryUnload() {
-  blnClosing_ = true;
-  return true;
-}
-
 void frmRacerData::Form_Unload() {
   if (intSenshuID_ != 0 && !blnMemoFailed_ && MemoChanged()) SaveMemoRacer();
   // The history follows this window: it closes with it.
   for (const QPointer<ChildForm>& f : SenrekiForms()) {
-    if (f.isNull()) continue;
+    if (!IsLoaded(f)) continue;
     f->Unload();
     vt::DoEvents();
   }
-  blnUnloaded_ = true;
-  blnClosing_ = false;
 }

@@ -122,7 +122,7 @@ void frmRacerList::ShowForm(int intSelSenshuID, const QString& strSelInitial) {
     if (intSelSenshuID != 0) f.ShowSenshu(intSelSenshuID, strSelInitial);
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!form.isNull() && ChildForm::Forms().contains(form.data())) form->Unload();
+    if (ChildForm::IsLoaded(form)) form->Unload();
   }
 }
 
@@ -276,7 +276,7 @@ void frmRacerList::chkFilter_Click() {
     EnableSenshu();
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 

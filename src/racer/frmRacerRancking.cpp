@@ -256,9 +256,7 @@ void frmRacerRancking::SortGrid() {
 }
 
 void frmRacerRancking::cboRancking_Click() {
-  const QPointer<frmRacerRancking> self(this);
-  vt::DoEvents();
-  if (!self.isNull()) SortGrid();
+  if (Yield()) SortGrid();
 }
 
 void frmRacerRancking::SearchSenshu() {

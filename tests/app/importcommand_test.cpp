@@ -59,7 +59,8 @@ TEST_F(ImportCommandTest, ImportsTheChosenArchivesAndTheProgramKeepsAnswering) {
   for (const QString& f : set.All()) names << QFileInfo(f).fileName();
   Answer(names);
   OpenMain();
-  TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+  // Linked views close each other on the way.
+  OpenLinkedViews();
 
   // While the import runs, the program's own timers keep firing.
   int ticks = 0;
