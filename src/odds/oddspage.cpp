@@ -38,6 +38,16 @@ bool TimeOfDay(const QString& text, double* fraction) {
   return true;
 }
 
+// The clock time "h:mm" or "hh:mm" that starts at `from`: before 10:00 the
+// site writes one digit for the hour, so a fixed width would take in the
+// markup that follows. Empty when the text there is no such time.
+QString LeadingClockTime(const QString& text, qsizetype from) {
+  static const QRegularExpression re(u"\\d{1,2}:\\d{2}(?!\\d)"_s);
+  const QRegularExpressionMatch m =
+      re.match(text, from, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+  return m.hasMatch() ? m.captured() : QString();
+}
+
 // One block of odds cells on a page.
 struct Block {
   int rensho;
@@ -194,7 +204,9 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {
   const QString label = u"更新時間 "_s;
   const qsizetype u = Find(strPage, label);
   double time = 0;
-  if (u >= 0 && TimeOfDay(strPage.mid(u + label.size(), 5), &time)) facts.datOddsUpdate = facts.datOddsDate + time;
+  if (u >= 0 && TimeOfDay(LeadingClockTime(strPage, u + label.size()), &time)) {
+    facts.datOddsUpdate = facts.datOddsDate + time;
+  }
 
   if (Find(strPage, u">締切時オッズ<"_s) >= 0) facts.blnKakuteiOdds = true;
 }

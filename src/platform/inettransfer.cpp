@@ -586,7 +586,7 @@ QByteArray InetTransfer::GetChunk(qint64 maxSize) {
 }
 
 bool InetTransfer::IsStatusOK(const QString& statusLine) {
-  if (statusLine.contains(QStringLiteral("200 OK"))) return true;
+  if (statusLine.contains(QStringLiteral("200 OK"), Qt::CaseInsensitive)) return true;
   static const QRegularExpression bare(QStringLiteral("^HTTP/\\S+ 200\\s*$"));
   return bare.match(statusLine).hasMatch();
 }

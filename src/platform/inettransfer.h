@@ -98,8 +98,8 @@ class InetTransfer : public QObject {
   // Text of the last error.
   QString ResponseInfo() const { return responseInfo_; }
 
-  // Whether a status line reports success: it holds "200 OK", or it is a
-  // 200 without a reason phrase (HTTP/2 sends none).
+  // Whether a status line reports success: it holds "200 OK" (in any case),
+  // or it is a 200 without a reason phrase (HTTP/2 sends none).
   static bool IsStatusOK(const QString& statusLine);
 
   // Tests: certificates trusted besides the system's (a local test server's

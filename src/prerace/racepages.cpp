@@ -1,5 +1,6 @@
 #include "prerace/racepages.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 #include "common/basHTML.h"
@@ -288,7 +289,10 @@ bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakuju
     if (mark >= 0) {
       span.replace(mark, 3, u'|');
     } else {
-      const qsizetype blank = span.indexOf(u'　');
+      // The full-width blank, or another blank that a page decoded without
+      // loss may put there (thin, no-break or figure space): the first one.
+      static const QRegularExpression kBlank(u"[\u3000\u2009\u00A0\u2007]"_s);
+      const qsizetype blank = span.indexOf(kBlank);
       if (blank >= 0) span.replace(blank, 1, u'|');
     }
     const QString s = basHTML::GetTagText(span);

@@ -238,6 +238,34 @@ TEST_F(PageTest, PageOneGivesDeadlineUpdateTimeAndFinalOdds) {
   EXPECT_EQ(facts.datShimekiri.value(), At(9, 5));
 }
 
+struct UpdateCase {
+  const char16_t* written;  // the text after "オッズ更新時間 " up to the end of its element
+  bool found;
+  int hour, minute;
+};
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+  *os << '"' << QString::fromUtf16(c.written).toStdString() << '"';
+}
+class UpdateTimeTest : public PageTest, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateTimeTest, IsTheClockTimeThatFollowsTheLabel) {
+  pages.strUpdate = QString::fromUtf16(GetParam().written);
+  odds::ReadOddsHeader(pages.Page(1), facts);
+  if (GetParam().found) {
+    ASSERT_FALSE(facts.datOddsUpdate.isNull());
+    EXPECT_EQ(facts.datOddsUpdate.value(), At(GetParam().hour, GetParam().minute));
+  } else {
+    EXPECT_TRUE(facts.datOddsUpdate.isNull());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, UpdateTimeTest,
+                         testing::Values(UpdateCase{u"9:02", true, 9, 2}, UpdateCase{u"09:02", true, 9, 2},
+                                         UpdateCase{u"14:35", true, 14, 35},
+                                         UpdateCase{u"8:59 現在", true, 8, 59},
+                                         UpdateCase{u"--:--", false, 0, 0},
+                                         UpdateCase{u"25:00", false, 0, 0}));
+
 TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
   facts.datShimekiri = vt::null;
   // Every race heading has a class: no column.

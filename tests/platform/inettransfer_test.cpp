@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, StatusLineTest,
     testing::Values(StatusCase{"HTTP/1.1 200 OK", true}, StatusCase{"HTTP/2 200", true},
                     StatusCase{"HTTP/1.1 200", true}, StatusCase{"HTTP/1.0 200 OK", true},
+                    StatusCase{"HTTP/1.1 200 ok", true}, StatusCase{"HTTP/1.1 200 Ok", true},
                     StatusCase{"HTTP/1.1 404 Not Found", false}, StatusCase{"HTTP/1.1 2000", false},
                     StatusCase{"HTTP/1.1 304 Not Modified", false}, StatusCase{"", false}));
 

@@ -261,21 +261,22 @@ TEST(RaceResult, ReadsTheRacersFinish) {
   EXPECT_TRUE(Missing(z.Kimarite));
 }
 
-// The start cell's timing and technique are parted at "???" (where the page
-// lost a character) before a full-width blank is looked for.
+// The start cell holds the timing and the winning technique with a
+// separator between them: "???" where the page lost a character, else a
+// full-width blank, or another blank a properly decoded page may carry.
 struct StartCellCase {
   const char* name;
-  QString cell;
+  const char16_t* cell;
   int timing;
   int kimarite;  // 0: none
 };
 void PrintTo(const StartCellCase& c, std::ostream* os) { *os << c.name; }
 class StartCell : public testing::TestWithParam<StartCellCase> {};
 
-TEST_P(StartCell, PartsTimingAndTechnique) {
+TEST_P(StartCell, SplitsTheTimingFromTheTechnique) {
   RaceResultPage page;
-  page.rows[0] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
-  page.starts[0] = {u"3"_s, GetParam().cell};  // boat 3 in course 1, boat 1 in course 3
+  page.rows[2] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
+  page.starts[0] = {u"3"_s, QString::fromUtf16(GetParam().cell)};
   page.starts[2] = {u"1"_s, u".13　"_s};
   InputZenhan z;
   z.Teiban = 3;
@@ -289,10 +290,16 @@ TEST_P(StartCell, PartsTimingAndTechnique) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, StartCell,
-                         testing::Values(StartCellCase{"lost character", u".15???まくり"_s, 15, 2},
-                                         StartCellCase{"lost character, no technique", u".07???"_s, 7, 0},
-                                         StartCellCase{"full-width blank", u".15　まくり"_s, 15, 2}));
+INSTANTIATE_TEST_SUITE_P(Separators, StartCell,
+                         testing::Values(StartCellCase{"full-width blank", u".15　まくり", 15, 2},
+                                         StartCellCase{"lost character", u".15???まくり", 15, 2},
+                                         StartCellCase{"lost character, no technique", u".07???", 7, 0},
+                                         StartCellCase{"lost character before a full-width blank",
+                                                       u".15???　", 15, 0},
+                                         StartCellCase{"thin space", u".15\u2009まくり", 15, 2},
+                                         StartCellCase{"no-break space", u".15\u00A0まくり", 15, 2},
+                                         StartCellCase{"figure space", u".15\u2007まくり", 15, 2},
+                                         StartCellCase{"no-break space, no technique", u".15\u00A0", 15, 0}));
 
 TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
   RaceResultPage page;
