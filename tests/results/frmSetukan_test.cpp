@@ -67,6 +67,17 @@ class SetukanWindow : public SetukanDataTest {
   void Click(vt::FlexGrid& g, int r, int c) {
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, At(g, r, c));
   }
+  // The text export made with tab index `intTab` selected, which the window
+  // shows again afterwards: the file's bytes.
+  QByteArray Export(int intTab) {
+    Tabs().setCurrentIndex(intTab);
+    const QString path = dir_.filePath(u"s.txt"_s);
+    Window().SaveFile(path, 1);
+    EXPECT_EQ(Window().SelectedTab(), intTab + 1);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+  }
 
   testsupport::ViewHost host_;
   QStringList messages_;
@@ -200,13 +211,7 @@ TEST_F(SetukanWindow, ExportsTheListAndTheBoats) {
   rows_.Entrant(id, 1, 4001, {{u"モーター番号"_s, 11}, {u"ボート番号"_s, 21}});
   rows_.Racer(4001, u"長い名前の選手です"_s);
   frmSetukan::ShowForm(id);
-  Tabs().setCurrentIndex(1);
-  const QString path = dir_.filePath(u"s.txt"_s);
-  Window().SaveFile(path, 1);
-  EXPECT_EQ(Window().SelectedTab(), 2);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = f.readAll().split('\n');
+  const QList<QByteArray> lines = Export(1).split('\n');
   ASSERT_GT(lines.size(), 20);
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
   const auto line = [&lines](int n) { return lines[n - 1].chopped(1); };
@@ -279,13 +284,7 @@ TEST_F(SetukanWindow, ExportsEveryBoatsSectionWhole) {
   }
   frmSetukan::ShowForm(id);
   ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
-  Tabs().setCurrentIndex(4);
-  const QString path = dir_.filePath(u"s.txt"_s);
-  Window().SaveFile(path, 1);
-  EXPECT_EQ(Window().SelectedTab(), 5);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray text = f.readAll();
+  const QByteArray text = Export(4);
   QFile golden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/results/golden/setukan.txt"));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
   EXPECT_EQ(text, golden.readAll()) << vt::cp932::Decode(text).toStdString();
