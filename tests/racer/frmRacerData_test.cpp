@@ -100,6 +100,18 @@ TEST_F(RacerWindow, ShowsTheProfileOfTheRacer) {
             QColor(0xFF, 0xDD, 0xDD));
 }
 
+// The small grids without header rows show all their rows from the first,
+// though their frames leave them a little short of the last one.
+TEST_F(RacerWindow, TheProfileAndRegistrationGridsShowTheirFirstRow) {
+  AddRacers();
+  Show(4321);
+  for (const QString& name : {u"grdProfile"_s, u"grdUpdate"_s}) {
+    vt::FlexGrid& g = Grid(name);
+    EXPECT_EQ(g.TopRow(), 0) << name.toStdString();
+    EXPECT_EQ(g.CellRect(0, 0).top(), g.viewport()->geometry().top()) << name.toStdString();
+  }
+}
+
 TEST_F(RacerWindow, ListsTheTermsSinceTheTrainingClassAndColoursTheLatestFour) {
   AddRacers();
   Show(4321);
