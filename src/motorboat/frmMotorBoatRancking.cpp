@@ -268,6 +268,8 @@ void frmMotorBoatRancking::ClearSearch() {
   if (grdRancking_->Rows() > 1) {
     grdRancking_->Select(1, 0, grdRancking_->Rows() - 1, 0);
     grdRancking_->SetCellBackColor(0);
+    // The rank column selected to clear it is not left highlighted.
+    grdRancking_->Select(1, 0);
   }
   blnSearch_ = false;
 }
