@@ -112,7 +112,8 @@ class ChildForm : public QWidget {
 
   // Shows the view as a child window of the main window, in the normal
   // state (a minimised or maximised view is restored) and active. Its child
-  // window is made on the first call.
+  // window is made on the first call, at the top-left corner of the client
+  // area.
   void ShowChild();
   // Closes the view through its unload; false when it refused.
   bool Unload();
@@ -153,6 +154,9 @@ class ChildForm : public QWidget {
   // The motor/boat views set their kind from their MotorBoat property
   // before they are shown.
   void SetTag(const QString& strTag) { tag_ = strTag; }
+  // Whether the view's child window offers a maximise button (it does
+  // unless the view says otherwise before it is first shown).
+  void SetMaxButton(bool blnMaxButton) { maxButton_ = blnMaxButton; }
   // Lists the view again, so that its window-bar button's tooltip follows
   // the caption (after loading another race, racer, motor or boat).
   void ListWindow();
@@ -173,6 +177,7 @@ class ChildForm : public QWidget {
   QString name_;
   QString tag_;
   QMdiSubWindow* sub_ = nullptr;
+  bool maxButton_ = true;
   bool subClosing_ = false;  // the close came through the child window
   bool unloaded_ = false;
 };

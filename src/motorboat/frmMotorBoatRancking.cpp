@@ -59,6 +59,7 @@ frmMotorBoatRancking* frmMotorBoatRancking::Find(qint16 intMotorBoat) {
 
 frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
     : ChildForm(u"frmMotorBoatRancking"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(kInnerWidth));
   setMinimumHeight(vt::TwipsToPixels(kAboveGrid));
