@@ -152,13 +152,11 @@ void frmSetukan::InitForm() {
 void frmSetukan::ShowForm(qint32 lngRaceID) {
   const bool blnNew = Instance() == nullptr;
   frmSetukan& f = ChildForm::LoadForm<frmSetukan>(kTag, [] { return new frmSetukan; });
-  QPointer<frmSetukan> self(&f);
   // A new window, or the race shown (the race card's button), comes
   // forward; an open window that follows the race card to another race
   // loads it behind the race card, which stays active.
   if (blnNew || lngRaceID == f.state_.CurrentRaceID) f.ShowChild();
-  vt::DoEvents();
-  if (self.isNull() || lngRaceID == f.state_.CurrentRaceID) return;
+  if (!f.Yield() || lngRaceID == f.state_.CurrentRaceID) return;
   vt::BusyCursor busy;
   f.state_.CurrentRaceID = lngRaceID;
   if (const frmShusohyo* card = frmShusohyo::Instance()) {
