@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +98,7 @@ TEST_F(SetukanWindow, ShowsTheRaceOnTheFirstTab) {
   EXPECT_EQ(g.TextMatrix(2, 1), u" \r\n選手1\r\n "_s);
   EXPECT_EQ(Window().SelectedTab(), 1);
   EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_FALSE(Window().SubWindow()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   // The boat's motor of the latest race differs from today's.
   g.Select(6, 2);
   EXPECT_EQ(g.CellForeColor(), 0x0000CCu);
@@ -345,6 +349,43 @@ TEST_F(SetukanFromRaceCard, OpensFollowsAndClosesWithTheRaceCard) {
   Card().Unload();
   QCoreApplication::processEvents();
   EXPECT_EQ(frmSetukan::Instance(), nullptr);
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The button brings the series window forward; following the race card's
+// "↑" and "↓" loads the race behind the race card, which stays active.
+TEST_F(SetukanFromRaceCard, FollowingLeavesTheRaceCardActive) {
+  basData::blnChildSeries = true;
+  const qint32 first = ResultRace(7);
+  ResultRace(8);
+  frmShusohyo::ShowForm(first);
+  auto* next = Card().findChild<QPushButton*>(u"cmdNext"_s);
+  auto* previous = Card().findChild<QPushButton*>(u"cmdPrevios"_s);
+  Card().findChild<QPushButton*>(u"cmdSetukan"_s)->click();
+  ASSERT_NE(frmSetukan::Instance(), nullptr);
+  frmSetukan& f = *frmSetukan::Instance();
+  EXPECT_EQ(ChildForm::ActiveForm(), &f);
+
+  Card().ShowChild();
+  ASSERT_EQ(ChildForm::ActiveForm(), &Card());
+  ASSERT_TRUE(next->isEnabled());
+  next->setFocus();
+  next->click();
+  EXPECT_EQ(f.State().CurrentRaceID, first + 1);
+  EXPECT_EQ(ChildForm::ActiveForm(), &Card());
+  EXPECT_TRUE(Card().isAncestorOf(QApplication::focusWidget()));
+  previous->setFocus();
+  previous->click();
+  EXPECT_EQ(f.State().CurrentRaceID, first);
+  EXPECT_EQ(ChildForm::ActiveForm(), &Card());
+  EXPECT_TRUE(Card().isAncestorOf(QApplication::focusWidget()));
+
+  // Minimised, the button restores it and brings it forward again.
+  f.SubWindow()->showMinimized();
+  Card().ShowChild();
+  Card().findChild<QPushButton*>(u"cmdSetukan"_s)->click();
+  EXPECT_EQ(ChildForm::ActiveForm(), &f);
+  EXPECT_FALSE(f.SubWindow()->isMinimized());
   EXPECT_TRUE(messages_.isEmpty());
 }
 
