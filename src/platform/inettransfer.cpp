@@ -251,7 +251,7 @@ bool InetTransfer::process() {
       }
       case Phase::ChunkSize: {
         QByteArray line;
-        if (!takeChunkLine(&line)) return running_ && generation == generation_;
+        if (!takeLine(&line, true)) return running_ && generation == generation_;
         const qsizetype semi = line.indexOf(';');
         const QByteArray digits = (semi < 0 ? line : line.left(semi)).trimmed();
         bool ok = digits.size() <= 15 && !digits.isEmpty();
@@ -270,7 +270,7 @@ bool InetTransfer::process() {
       }
       case Phase::ChunkEnd: {
         QByteArray line;
-        if (!takeChunkLine(&line)) return running_ && generation == generation_;
+        if (!takeLine(&line, true)) return running_ && generation == generation_;
         if (!line.isEmpty()) {
           fail(BadReplyText(), QStringLiteral("chunk end"));
           return false;
@@ -302,58 +302,29 @@ bool InetTransfer::process() {
   return false;
 }
 
-namespace {
-
-// The position of the LF that ends the next line of `in`, -1 when it is not
-// all there yet; `bound` is the most a line may hold (its end not counted),
-// and a longer one (or as much without its end) sets `tooLong`.
-qsizetype LineEnd(const QByteArray& in, qint64 bound, bool* tooLong) {
-  const qsizetype lf = in.indexOf('\n');
-  *tooLong = lf < 0 ? in.size() > bound : lf > bound;
-  return lf;
-}
-
-// Takes the line that ends at `lf` off `in`, without its CR LF or LF.
-QByteArray TakeLineAt(QByteArray& in, qsizetype lf) {
-  QByteArray line = in.left(lf);
-  in.remove(0, lf + 1);
-  if (line.endsWith('\r')) line.chop(1);
-  return line;
-}
-
-}  // namespace
-
-// One line of the head (the status line, a header or a trailer), CR LF or
-// LF ended, within the bounds of a head; false when it is not all there yet
-// or the bounds were passed (then the request failed).
-bool InetTransfer::takeLine(QByteArray* line) {
-  bool tooLong = false;
-  const qsizetype lf = LineEnd(in_, limits::kHeaderLine, &tooLong);
-  if (tooLong) {
-    fail(BadReplyText(), QStringLiteral("header line too long"));
+// One line, CR LF or LF ended: of the head (the status line, a header or a
+// trailer) within the bounds of a head, or of a chunked body's framing
+// (`framing`) within a bound of its own that does not count against the
+// head's; false when it is not all there yet or a bound was passed (then
+// the request failed).
+bool InetTransfer::takeLine(QByteArray* line, bool framing) {
+  const qint64 bound = framing ? limits::kChunkLine : limits::kHeaderLine;
+  const qsizetype lf = in_.indexOf('\n');
+  if (lf < 0 ? in_.size() > bound : lf > bound) {
+    fail(BadReplyText(), framing ? QStringLiteral("chunk line too long") : QStringLiteral("header line too long"));
     return false;
   }
   if (lf < 0) return false;
-  headBytes_ += lf + 1;
-  if (headBytes_ > limits::kHeaderBytes) {
-    fail(BadReplyText(), QStringLiteral("header too large"));
-    return false;
+  if (!framing) {
+    headBytes_ += lf + 1;
+    if (headBytes_ > limits::kHeaderBytes) {
+      fail(BadReplyText(), QStringLiteral("header too large"));
+      return false;
+    }
   }
-  *line = TakeLineAt(in_, lf);
-  return true;
-}
-
-// One line of a chunked body's framing, within a bound of its own; false
-// when it is not all there yet or too long (then the request failed).
-bool InetTransfer::takeChunkLine(QByteArray* line) {
-  bool tooLong = false;
-  const qsizetype lf = LineEnd(in_, limits::kChunkLine, &tooLong);
-  if (tooLong) {
-    fail(BadReplyText(), QStringLiteral("chunk line too long"));
-    return false;
-  }
-  if (lf < 0) return false;
-  *line = TakeLineAt(in_, lf);
+  *line = in_.left(lf);
+  in_.remove(0, lf + 1);
+  if (line->endsWith('\r')) line->chop(1);
   return true;
 }
 

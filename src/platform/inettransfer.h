@@ -121,8 +121,7 @@ class InetTransfer : public QObject {
   void onSocketError();
   void onDisconnected();
   bool process();
-  bool takeLine(QByteArray* line);
-  bool takeChunkLine(QByteArray* line);
+  bool takeLine(QByteArray* line, bool framing = false);
   bool onStatusLine(const QByteArray& line);
   bool onHeaderLine(const QByteArray& line);
   bool onHead();
