@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -19,6 +18,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "data/opendatabase.h"
+#include "platform/atomicfile.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
 
@@ -359,6 +359,7 @@ void frmOption::BuildPage6() {
   chkPrintList3Rensho_ =
       Check(u"chkPrintList3Rensho"_s, u"３連単の予想を印刷する （チェックされていない場合は２連単を印刷）"_s,
             list, 240, 330, 5880);
+  vt::WidenToText(chkPrintList3Rensho_);
   chkPrintListMark_ = Check(u"chkPrintListMark"_s, u"マーク設定選手に印を付ける"_s, list, 240, 690, 5880);
   QGroupBox* sheet = Frame(u"予想紙の印刷"_s, p, 120, 1320, 7320, 1080);
   chkPrintDataMemo_ = Check(u"chkPrintDataMemo"_s, u"選手のメモを印刷する"_s, sheet, 240, 330, 5880);
@@ -612,14 +613,20 @@ void frmOption::ValidateOptions() {
 void frmOption::ApplyDataFolder() {
   const QString folder = FolderValue(txtFolderData_->text());
   basModule::MakeDataFolders(folder);
-  if (folder == basData::strFolderData) return;
+  // The folder in use under another spelling (a doubled "/", "dir/.", a
+  // link to it) is the same folder: its files are the ones in use.
+  if (folder == basData::strFolderData || vt::IsSameFile(folder, basData::strFolderData)) return;
   // The databases and the files in use stay where they are; a new folder
-  // gets copies of the workgroup and prediction-settings files.
+  // gets copies of the workgroup and prediction-settings files. Each copy
+  // replaces the target whole or not at all and never touches its source;
+  // a copy that fails is passed over, as the files in use still serve.
   for (const QString& name : {u"Security.mdw"_s, u"Theory.ini"_s}) {
     const QString from = basData::strFolderData + name;
-    if (!QFileInfo::exists(from)) continue;
-    QFile::remove(folder + name);
-    QFile::copy(from, folder + name);
+    if (!QFileInfo(from).isFile()) continue;
+    try {
+      vt::CopyFileAtomically(from, folder + name);
+    } catch (const vt::VbError&) {
+    }
   }
 }
 
@@ -646,6 +653,12 @@ void frmOption::cmdOK_Click() {
     stored = true;
     basModule::SaveRegistrySettings();
     if (mdiMain* main = mdiMain::Instance()) main->SetMenuDBChange();
+  } catch (const basModule::DatabaseLost& lost) {
+    // The options stay as they were; no database is open.
+    basModule::PutOptionValues(before);
+    reject();
+    basModule::EndWithoutDatabase(lost);
+    return;
   } catch (...) {
     const vt::VbError err = vt::CurrentError();
     // All or nothing: the options, their settings and the database in use
@@ -662,11 +675,8 @@ void frmOption::cmdOK_Click() {
       try {
         basModule::ReopenDatabase(previous);
       } catch (...) {
-        basModule::ShowErrorMessage(err);
-        // No database is open: the program cannot go on.
-        basModule::ShowErrorMessage();
         reject();
-        if (mdiMain* main = mdiMain::Instance()) main->close();
+        basModule::EndWithoutDatabase(basModule::DatabaseLost(err, vt::CurrentError()));
         return;
       }
     }

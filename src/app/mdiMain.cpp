@@ -842,7 +842,8 @@ void mdiMain::closeEvent(QCloseEvent* event) {
   // A view still at work defers the close: it closes the main window again
   // when it has finished.
   bool executing = false;
-  for (ChildForm* form : ChildForm::Forms()) {
+  for (const QPointer<ChildForm>& form : ChildForm::GuardedForms()) {
+    if (!ChildForm::IsLoaded(form)) continue;
     if (form->StillExecuting()) {
       executing = true;
       blnEndUnload_ = true;
@@ -863,7 +864,8 @@ void mdiMain::closeEvent(QCloseEvent* event) {
   // The help opens in the desktop's own viewer, which the program cannot
   // close.
 
-  for (ChildForm* form : ChildForm::Forms()) {
+  for (const QPointer<ChildForm>& form : ChildForm::GuardedForms()) {
+    if (!ChildForm::IsLoaded(form)) continue;  // closed by a view closed before it
     if (!form->Unload()) {
       event->ignore();
       return;

@@ -162,6 +162,9 @@ void SwitchDatabaseCommand() {
     frmMsgBox::ShowForm(mode == 2 ? QStringLiteral("'前夜版データベース' に切り換えました。")
                                   : QStringLiteral("'通常データベース' に切り換えました。"),
                         vbOKOnly | vbInformation);
+  } catch (const basModule::DatabaseLost& lost) {
+    basModule::EndWithoutDatabase(lost);
+    return;
   } catch (...) {
     basModule::ShowErrorMessage();
     return;

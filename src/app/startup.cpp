@@ -215,6 +215,10 @@ bool Startup(const QStringList& args) {
   }
 }
 
+bool LoadQtTranslation(QTranslator& translator) {
+  return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 int Main(int argc, char** argv) {
   if (!AcquireInstanceLock()) return 0;
 
@@ -225,9 +229,7 @@ int Main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // The dialogs that Qt draws itself (files, folders) speak Japanese too.
   QTranslator qtText;
-  if (qtText.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(&qtText);
-  }
+  if (LoadQtTranslation(qtText)) QCoreApplication::installTranslator(&qtText);
 
   QStringList args = QCoreApplication::arguments();
   if (!args.isEmpty()) args.removeFirst();

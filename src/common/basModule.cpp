@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "common/frmMsgBox.h"
 #include "platform/ui.h"
@@ -73,16 +74,22 @@ void CheckReadOnly(const QString& strPath) {
 }
 
 void CloseChildForms() {
+  // A view closes the views that follow it (the race card its series and
+  // odds), and each closing lets events run, which deletes the windows
+  // closed so far: every window is re-checked before its turn.
+  QList<QPointer<QMdiSubWindow>> subs;
   const auto tops = QApplication::topLevelWidgets();
   for (QWidget* top : tops) {
     const auto areas = top->findChildren<QMdiArea*>();
     for (QMdiArea* area : areas) {
-      const auto subs = area->subWindowList();
-      for (QMdiSubWindow* sub : subs) {
-        sub->close();
-        vt::DoEvents();
-      }
+      const auto list = area->subWindowList();
+      for (QMdiSubWindow* sub : list) subs.append(sub);
     }
+  }
+  for (const QPointer<QMdiSubWindow>& sub : subs) {
+    if (sub.isNull() || sub->isHidden()) continue;  // closed by a view closed before it
+    sub->close();
+    vt::DoEvents();
   }
 }
 

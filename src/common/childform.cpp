@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <array>
 
+#include "platform/ui.h"
+
 namespace {
 
 ChildFormHost* g_host = nullptr;
@@ -78,6 +80,16 @@ QList<ChildForm*> ChildForm::Forms() {
   return out;
 }
 
+QList<QPointer<ChildForm>> ChildForm::GuardedForms() {
+  QList<QPointer<ChildForm>> out;
+  for (ChildForm* f : Forms()) out.append(f);
+  return out;
+}
+
+bool ChildForm::Loaded(const ChildForm* form) {
+  return form != nullptr && !form->unloaded_ && !form->closing_;
+}
+
 ChildForm* ChildForm::FindByTag(const QString& strTag) {
   for (ChildForm* f : Forms()) {
     if (f->tag_ == strTag) return f;
@@ -126,12 +138,20 @@ void ChildForm::ShowChild() {
   setFocus(Qt::OtherFocusReason);
 }
 
+bool ChildForm::Yield() {
+  const QPointer<ChildForm> self(this);
+  vt::DoEvents();
+  return IsLoaded(self);
+}
+
 bool ChildForm::Unload() {
   if (unloaded_) return true;
   if (sub_ != nullptr) return sub_->close();
   // Made but never shown: nothing is listed.
   if (!Form_QueryUnload()) return false;
+  closing_ = true;
   Form_Unload();
+  closing_ = false;
   unloaded_ = true;
   deleteLater();
   return true;
@@ -162,11 +182,18 @@ void ChildForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  if (closing_) {
+    // Asked again while its unload lets events run: the first close goes on.
+    event->ignore();
+    return;
+  }
   if (!Form_QueryUnload()) {
     event->ignore();
     return;
   }
+  closing_ = true;
   Form_Unload();
+  closing_ = false;
   unloaded_ = true;
   if (g_host != nullptr) {
     g_host->RemoveWindowList(*this);
@@ -229,10 +256,8 @@ namespace ChildNotices {
 
 void Send(std::initializer_list<QStringView> receivers, const std::function<void(ChildForm&)>& call) {
   // A receiver may close other views: each is checked before its call.
-  QList<QPointer<ChildForm>> forms;
-  for (ChildForm* f : ChildForm::Forms()) forms.append(f);
-  for (const QPointer<ChildForm>& f : forms) {
-    if (f.isNull() || !ChildForm::Forms().contains(f.data())) continue;
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (!ChildForm::IsLoaded(f)) continue;
     if (In(receivers, f->Name())) call(*f);
   }
 }
@@ -256,10 +281,8 @@ namespace {
 // the argument-less `marker` on the marked-entries view.
 void SendMark(std::initializer_list<QStringView> receivers, const std::function<void(ChildForm&)>& call,
               void (ChildForm::*marker)()) {
-  QList<QPointer<ChildForm>> forms;
-  for (ChildForm* f : ChildForm::Forms()) forms.append(f);
-  for (const QPointer<ChildForm>& f : forms) {
-    if (f.isNull() || !ChildForm::Forms().contains(f.data())) continue;
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (!ChildForm::IsLoaded(f)) continue;
     if (In(receivers, f->Name())) {
       call(*f);
     } else if (f->Name() == u"frmMarker") {

@@ -46,6 +46,7 @@
 // implements ProgressOwner (common/frmProgress.h) instead.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -102,6 +103,17 @@ class ChildForm : public QWidget {
   static ChildForm* FindByTag(const QString& strTag);
   // The main window's active view (its current child), null when none.
   static ChildForm* ActiveForm();
+  // The loaded views held through guarded pointers, for a loop whose steps
+  // may close views (a view closes the views that follow it, and a closing
+  // lets events run, which deletes closed windows): the loop re-checks each
+  // view with IsLoaded before its turn.
+  static QList<QPointer<ChildForm>> GuardedForms();
+  // Whether a view held through a guarded pointer is still loaded: neither
+  // deleted nor unloaded, nor in the middle of its unload.
+  template <class T>
+  static bool IsLoaded(const QPointer<T>& form) {
+    return Loaded(form.data());
+  }
   // The loaded view of the kind as a T, or a new one from `make` (a
   // function returning a new T, loaded but not shown).
   template <class T, class Make>
@@ -153,6 +165,11 @@ class ChildForm : public QWidget {
   // The motor/boat views set their kind from their MotorBoat property
   // before they are shown.
   void SetTag(const QString& strTag) { tag_ = strTag; }
+  // Lets the waiting window events run in the middle of a load (a paint, a
+  // queued 閉じる or Esc). False when the view was closed meanwhile: the load
+  // then stops at once and touches no member, for the view may be deleted.
+  [[nodiscard]] bool Yield();
+
   // Lists the view again, so that its window-bar button's tooltip follows
   // the caption (after loading another race, racer, motor or boat).
   void ListWindow();
@@ -170,10 +187,13 @@ class ChildForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static bool Loaded(const ChildForm* form);
+
   QString name_;
   QString tag_;
   QMdiSubWindow* sub_ = nullptr;
   bool subClosing_ = false;  // the close came through the child window
+  bool closing_ = false;  // inside its unload
   bool unloaded_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "common/basAPI.h"
 #include "common/basModule.h"
 #include "common/globals.h"
+#include "platform/atomicfile.h"
 #include "platform/vberror.h"
 
 namespace datafoldermove {
@@ -41,6 +42,9 @@ bool SyncToDisk(const QString& path) {
 void MoveFile(const QFileInfo& src, const QString& strNewFolder, QStringList* kept) {
   const QString source = src.absoluteFilePath();
   const QString target = strNewFolder + src.fileName();
+  // The new folder is the old one under another name (a link): the file is
+  // where it belongs already, and removing the "original" would lose it.
+  if (vt::IsSameFile(source, target)) return;
   const QFileInfo dst(target);
   if (dst.exists() && dst.lastModified() > src.lastModified()) {
     if (kept != nullptr) kept->append(source);

@@ -29,7 +29,8 @@ using ShowFileFn = std::function<void(const QString& strText)>;
 // that are left empty. Ordinary files only: hidden files, links and
 // subfolders other than those two stay. Raises the first failure; the files
 // moved before it stay moved. Old files kept because of a newer file in the
-// new folder are appended to `kept`.
+// new folder are appended to `kept`. A new folder that is the old one under
+// another name (a link) keeps every file where it is.
 void MoveDataFolder(const QString& strOld, const QString& strNew, const ShowFileFn& showFile,
                     QStringList* kept);
 

@@ -1,6 +1,7 @@
 #include "data/dbcompact.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -20,14 +21,18 @@ void CompactDatabaseInUse() {
   const QString path = basData::lngUseDatabase == 2 ? basData::strDatabaseSub : basData::strDatabase;
   basData::RaceDatabase.Close();
   vt::DoEvents();
+  std::optional<vt::VbError> failure;
   try {
     vt::CompactDatabaseInPlace(path, WorkFileName(path));
   } catch (...) {
-    const vt::VbError err = vt::CurrentError();
-    basModule::ReopenDatabase(path);  // as it was
-    throw err;
+    failure = vt::CurrentError();  // the file stays as it was
   }
-  basModule::ReopenDatabase(path);
+  try {
+    basModule::ReopenDatabase(path);
+  } catch (...) {
+    throw basModule::DatabaseLost(failure, vt::CurrentError());
+  }
+  if (failure) throw *failure;
 
   vt::Recordset rs =
       basData::RaceDatabase.OpenRecordset(QStringLiteral("Ｔレース"), vt::RecordsetType::Table);

@@ -16,8 +16,9 @@ QString WorkFileName(const QString& strDatabase);
 // closed meanwhile. A work file left from before is removed first. When the
 // compaction fails, the file stays as it was, is opened again and the
 // failure raised. Afterwards the file is opened again through
-// basModule::OpenDatabase (ErrFailure when that fails) and the race count
-// recorded.
+// basModule::OpenDatabase and the race count recorded. When the file cannot
+// be opened again, basModule::DatabaseLost is raised (with the failure of the
+// compaction, if any).
 void CompactDatabaseInUse();
 
 }  // namespace dbcompact

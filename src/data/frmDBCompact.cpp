@@ -7,6 +7,7 @@
 #include "common/basModule.h"
 #include "common/frmMsgBox.h"
 #include "data/dbcompact.h"
+#include "data/opendatabase.h"
 #include "platform/ui.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,7 @@ frmDBCompact::frmDBCompact(QWidget* parent) : QDialog(parent) {
     lblInformation_[i]->setTextFormat(Qt::PlainText);
     lblInformation_[i]->setGeometry(Px(900), Px(180), Px(5160), Px(1200));
     lblInformation_[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    vt::WidenToText(lblInformation_[i]);
   }
   lblInformation_[1]->hide();
 
@@ -82,6 +84,9 @@ void frmDBCompact::cmdExecute_Click() {
     vt::RestoreCursor();
     frmMsgBox::ShowForm(u"データベースの最適化処理が完了しました。"_s, vbInformation);
     accept();
+  } catch (const basModule::DatabaseLost& lost) {
+    reject();
+    basModule::EndWithoutDatabase(lost);
   } catch (...) {
     basModule::ShowErrorMessage();
     reject();

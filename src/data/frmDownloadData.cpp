@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
@@ -115,6 +116,18 @@ frmDownloadData::frmDownloadData(QWidget* parent) : QDialog(parent) {
   cmdCancel_ = new QPushButton(u"キャンセル"_s, this);
   cmdCancel_->setObjectName(u"cmdCancel"_s);
   cmdCancel_->setGeometry(Px(5475), Px(3960), Px(1215), Px(375));
+
+  // The guidance keeps its three lines; wider with the program's font than
+  // the dialog, it widens the dialog, and the frame and the buttons at its
+  // right edge follow.
+  if (const int extra = vt::WidenToText(lblInformation_); extra > 0) {
+    const int grow = std::max(0, lblInformation_->geometry().right() + Px(120) - width());
+    setFixedSize(width() + grow, height());
+    fraFile->resize(fraFile->width() + grow, fraFile->height());
+    for (QWidget* w : {static_cast<QWidget*>(cmdExecute_), static_cast<QWidget*>(cmdCancel_)}) {
+      w->move(w->x() + grow, w->y());
+    }
+  }
 
   connect(chkRace_, &QCheckBox::toggled, this, &frmDownloadData::chkRace_Click);
   connect(chkKaisai_, &QCheckBox::toggled, this,

@@ -1,8 +1,10 @@
 #include "data/opendatabase.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "common/basModule.h"
+#include "common/childform.h"
 #include "common/clsCommonDlg.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -10,6 +12,7 @@
 #include "data/clsDBObject.h"
 #include "data/dbupgrade.h"
 #include "data/frmUpgradeDB.h"
+#include "platform/atomicfile.h"
 #include "platform/vberror.h"
 
 namespace basModule {
@@ -25,11 +28,6 @@ vt::Workspace& Workspace() {
 
 [[noreturn]] void Refuse(const QString& strPath, const QString& strReason) {
   vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("' は、\r\n") + strReason);
-}
-
-bool IsSameFile(const QString& a, const QString& b) {
-  const QFileInfo fa(a), fb(b);
-  return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
 // The path of the database in use; empty while none is open.
@@ -79,7 +77,7 @@ void CheckDatabaseFile(const QString& strPath, int intMode) {
 
 bool IsDatabaseInUse(const QString& strPath) {
   const QString open = OpenDatabaseName();
-  return !open.isEmpty() && IsSameFile(open, strPath);
+  return !open.isEmpty() && vt::IsSameFile(open, strPath);
 }
 
 bool OpenDatabase(const QString& strPath) {
@@ -100,17 +98,32 @@ bool OpenDatabase(const QString& strPath) {
   return true;
 }
 
+DatabaseLost::DatabaseLost(std::optional<vt::VbError> failure, const vt::VbError& reopening)
+    : vt::VbError(reopening), failure_(std::move(failure)) {}
+
+void EndWithoutDatabase(const DatabaseLost& lost) {
+  if (const vt::VbError* failure = lost.Failure()) ShowErrorMessage(*failure);
+  ShowErrorMessage(lost);
+  if (ChildFormHost* host = ChildFormHost::Instance()) host->MainWindow()->close();
+}
+
 bool SwitchDatabase(const QString& strPath) {
   const QString previous = OpenDatabaseName();
+  std::optional<vt::VbError> failure;
   try {
     if (OpenDatabase(strPath)) return true;
   } catch (...) {
-    const vt::VbError err = vt::CurrentError();
-    if (!previous.isEmpty()) ReopenDatabase(previous);
-    throw err;
+    failure = vt::CurrentError();
   }
-  // The data upgrade of the new file failed and was reported.
-  if (!previous.isEmpty()) ReopenDatabase(previous);
+  // The new file failed (a failed data upgrade was reported already).
+  if (!previous.isEmpty()) {
+    try {
+      ReopenDatabase(previous);
+    } catch (...) {
+      throw DatabaseLost(failure, vt::CurrentError());
+    }
+  }
+  if (failure) throw *failure;
   return false;
 }
 

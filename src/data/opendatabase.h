@@ -7,6 +7,9 @@
 // basData::RaceWorkspace (taken when start-up has not taken it yet).
 
 #include <QString>
+#include <optional>
+
+#include "platform/vberror.h"
 
 class QWidget;
 
@@ -30,12 +33,31 @@ bool IsDatabaseInUse(const QString& strPath);
 // the program.
 [[nodiscard]] bool OpenDatabase(const QString& strPath);
 
+// The database in use was closed for a change (a switch to another file, a
+// compaction) and could not be opened again after the change failed: no
+// database is open, and the program cannot go on. Its own number and text
+// are those of the reopening; Failure() is the failure of the change, null
+// when that was reported already (a failed data upgrade) or the change
+// itself went through.
+class DatabaseLost : public vt::VbError {
+ public:
+  DatabaseLost(std::optional<vt::VbError> failure, const vt::VbError& reopening);
+  const vt::VbError* Failure() const { return failure_ ? &*failure_ : nullptr; }
+
+ private:
+  std::optional<vt::VbError> failure_;
+};
+
+// Reports both failures of `lost` (the first unless it was reported
+// already) and closes the main window: nothing can go on without a database.
+void EndWithoutDatabase(const DatabaseLost& lost);
+
 // Opens `strPath` (checked before) as the database in use in place of the
 // one open now, all or nothing: when the opening, its upgrade or its saved
 // queries fail, the file that was open before is opened again and the
 // failure raised; a data upgrade that failed (reported in its window) gives
-// false with the file before open again. Raises the failure of that
-// reopening when it fails too (no database is open then).
+// false with the file before open again. Raises DatabaseLost when that
+// reopening fails too.
 [[nodiscard]] bool SwitchDatabase(const QString& strPath);
 // Opens a file that was in use before (an undone switch); ErrFailure when
 // it cannot be opened.
@@ -47,16 +69,6 @@ void ReopenDatabase(const QString& strPath);
 // "Vantorel を終了します。" when the user cancels the file dialog.
 void OpenMainDatabaseOrAsk(QWidget* frmOwner = nullptr);
 
-// Opens `strPath` (checked before) as the database in use in place of the
-// one open now, all or nothing: when the opening, its upgrade or its saved
-// queries fail, the file that was open before is opened again and the
-// failure raised; a data upgrade that failed (reported in its window) gives
-// false with the file before open again. Raises the failure of that
-// reopening when it fails too (no database is open then).
-[[nodiscard]] bool SwitchDatabase(const QString& strPath);
-// Opens a file that was in use before (an undone switch); ErrFailure when
-// it cannot be opened.
-void ReopenDatabase(const QString& strPath);
 
 // Start-up: checks basData::strDatabaseSub as the eve-edition database when
 // one is set. A refusal is reported, the setting emptied and, when the eve

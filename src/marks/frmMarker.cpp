@@ -169,7 +169,7 @@ bool frmMarker::RefreshMarker() {
     return true;
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
     return false;
   }
 }

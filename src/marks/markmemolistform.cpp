@@ -113,7 +113,7 @@ void MarkMemoListForm::cboViewMode_Click() {
     EnableCommands();
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 
@@ -172,7 +172,7 @@ void MarkMemoListForm::RunListCommand(const std::function<void()>& write) {
     } catch (...) {
       basModule::ShowErrorMessage();
     }
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
     return;
   }
   try {

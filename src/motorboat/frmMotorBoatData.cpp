@@ -147,8 +147,7 @@ void frmMotorBoatData::ShowForm(qint16 intJyo, qint16 intNumber, double datChang
   const QPointer<frmMotorBoatData> self(this);
   try {
     ShowChild();
-    vt::DoEvents();
-    if (self.isNull() || blnFailed_) return;
+    if (!Yield() || blnFailed_) return;
     if (intJyo == key_.Jyo && intNumber == key_.Number && datChange == key_.UseStart) return;
     vt::BusyCursor busy;
     if (key_.Jyo != 0 && mbmarkmemo::TrimMemo(txtMemo_->text()) != strMemo_) SaveMemo();
@@ -159,7 +158,7 @@ void frmMotorBoatData::ShowForm(qint16 intJyo, qint16 intNumber, double datChang
     ClearGrid();
     SetCaption();
     LoadMarkMemo();
-    InitKikan(datKikanFrom, datKikanTo);
+    if (!InitKikan(datKikanFrom, datKikanTo)) return;
     ListWindow();
   } catch (...) {
     if (!self.isNull()) FailAndClose();
@@ -195,12 +194,13 @@ void frmMotorBoatData::ShowMark(int intMark) {
   mbwindow::ShowMark(*lblJyo_, *lblNumber_, intMark);
 }
 
-void frmMotorBoatData::InitKikan(double datKikanFrom, double datKikanTo) {
+bool frmMotorBoatData::InitKikan(double datKikanFrom, double datKikanTo) {
   const mbdata::Kikan k = mbdata::InitialKikan(key_.UseStart, datUseEnd_, datKikanFrom, datKikanTo);
   mbwindow::SetPickerDate(*dtpKikan1_, k.From);
   mbwindow::SetPickerDate(*dtpKikan2_, k.To);
-  vt::DoEvents();
+  if (!Yield()) return false;
   ShowShukei();
+  return true;
 }
 
 void frmMotorBoatData::ShowShukei() {

@@ -79,7 +79,7 @@ class frmMotorBoatData : public ChildForm {
   void SetCaption();
   void LoadMarkMemo();
   void ShowMark(int intMark);
-  void InitKikan(double datKikanFrom, double datKikanTo);
+  bool InitKikan(double datKikanFrom, double datKikanTo);
   void ShowShukei();
   void ClearGrid();
   void FollowSenreki();

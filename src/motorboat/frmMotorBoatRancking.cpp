@@ -90,9 +90,10 @@ frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
   lstUseKikan_->setObjectName(u"lstUseKikan"_s);
   lstUseKikan_->setGeometry(Twips(190, 240, 1820, 960));
   dtpKikan1_ = mbwindow::DatePicker(fraKikan_, u"dtpKikan1"_s, Twips(2160, 290, 1620, 345));
-  mbwindow::Label(fraKikan_, u"lblKikan"_s, u"↓"_s, Twips(2820, 650, 300, 225))
+  mbwindow::Label(fraKikan_, u"lblKikan"_s, u"↓"_s, Twips(2820, 635, 300, 225))
       ->setAlignment(Qt::AlignCenter);
-  dtpKikan2_ = mbwindow::DatePicker(fraKikan_, u"dtpKikan2"_s, Twips(2160, 830, 1620, 345));
+  dtpKikan2_ = mbwindow::DatePicker(fraKikan_, u"dtpKikan2"_s, Twips(2160, 870, 1620, 345));
+  vt::KeepBelowTitle(fraKikan_);
 
   grdJoken_ = new vt::FlexGrid(this);
   grdJoken_->setObjectName(u"grdJoken"_s);
@@ -138,8 +139,7 @@ frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
   }
   for (QComboBox* cbo : {cboRanckingData_, cboRanckingOrder_}) {
     connect(cbo, &QComboBox::currentIndexChanged, this, [this] {
-      vt::DoEvents();
-      SortGrid();
+      if (Yield()) SortGrid();
     });
   }
   cboJyo_->setCurrentIndex(0);

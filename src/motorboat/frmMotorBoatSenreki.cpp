@@ -111,8 +111,7 @@ void frmMotorBoatSenreki::ShowForm(qint16 intJyo, qint16 intNumber, double datCh
       mbwindow::SetPickerDate(*dtpKikan1_, datChange);
       mbwindow::SetPickerDate(*dtpKikan2_, mbdata::UseKikanEnd(intJyo, intMotorBoat_, datChange));
     }
-    vt::DoEvents();
-    if (self.isNull()) return;
+    if (!Yield()) return;
     ClearGrid();
     SetCaption();
     LoadMark();

@@ -64,14 +64,6 @@ void SetCellBack(vt::FlexGrid& grd, int r, int c, vt::OleColor color) {
   grd.Model()->ModifyFormats({r, c, r, c}, [color](vt::FlexCellFormat& f) { f.backColor = color; });
 }
 
-// The ticket of a row of the bet list, or null for a header or a row past
-// the list.
-TohyoFunaken* TicketOfRow(int row) {
-  const int i = row - kFixedRows;
-  if (i < 0 || i >= static_cast<int>(TohyoFunakenList.size())) return nullptr;
-  return &TohyoFunakenList[static_cast<size_t>(i)];
-}
-
 // An amount box of a frame (at most 7 digits) with its up-down, "円" and
 // "実行": txt<name>, upd<name>, lbl<name>Tani, cmd<name>.
 void MakeAmountRow(QWidget* fra, const QString& name, int top, QLineEdit*& txt, vt::UpDown*& upd,
@@ -143,6 +135,7 @@ frmBet::frmBet(QWidget* parent, UpdateOdds updateOdds) : QDialog(parent), update
   fraItem_->setObjectName(u"fraItem"_s);
   fraItem_->setGeometry(Px(x), Px(3060), Px(2985), Px(840));
   MakeAmountRow(fraItem_, u"Item"_s, 330, txtItem_, updItem_, lblItemTani_, cmdItem_);
+  vt::KeepBelowTitle(fraItem_);
   connect(cmdItem_, &QPushButton::clicked, this, &frmBet::cmdItem_Click);
 
   txtPack_->installEventFilter(this);
@@ -202,6 +195,33 @@ void frmBet::UnloadForm() {
 }
 
 bool frmBet::Closing() const { return blnClosing_; }
+
+TohyoFunaken* frmBet::TicketOfRow(int row) const {
+  const int i = row - kFixedRows;
+  if (i < 0 || i >= static_cast<int>(rowTickets_.size())) return nullptr;
+  const auto& [rensho, kumiban] = rowTickets_[static_cast<size_t>(i)];
+  for (TohyoFunaken& t : TohyoFunakenList) {
+    if (t.Rensho == rensho && t.Kumiban == kumiban) return &t;
+  }
+  return nullptr;
+}
+
+bool frmBet::RowsShowTheList() const {
+  if (rowTickets_.size() != TohyoFunakenList.size()) return false;
+  for (size_t i = 0; i < rowTickets_.size(); ++i) {
+    const TohyoFunaken& t = TohyoFunakenList[i];
+    if (rowTickets_[i] != std::pair<int, qint16>(t.Rensho, t.Kumiban)) return false;
+  }
+  return true;
+}
+
+void frmBet::ShowChangedList() {
+  frmBet* dlg = Current();
+  if (dlg == nullptr || dlg->Closing() || dlg->RowsShowTheList()) return;
+  dlg->PrintTohyoList();
+  dlg->PrintTohyoSum();
+  dlg->PrintGoseiOdds();
+}
 
 void frmBet::ShowForm(qint32 lngRaceID, bool blnKakutei, UpdateOdds updateOdds, QWidget* parent) {
   Q_UNUSED(blnKakutei);
@@ -326,8 +346,10 @@ void frmBet::PrintTohyoList() {
   g.SetRedraw(false);
   g.SetRows(kFixedRows);
   g.SetRows(kFixedRows + static_cast<int>(TohyoFunakenList.size()));
+  rowTickets_.clear();
   int r = kFixedRows;
   for (const TohyoFunaken& t : TohyoFunakenList) {
+    rowTickets_.emplace_back(t.Rensho, t.Kumiban);
     g.Model()->Clear({r, 0, r, 10});
     g.SetTextMatrix(r, 0, QString::number(r - kFixedRows + 1));
     g.Select(r, 1);

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -17,6 +19,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace basData {
+struct TohyoFunaken;
+}
 
 namespace vt {
 class FlexGrid;
@@ -40,6 +46,10 @@ class frmBet : public QDialog {
   // Closes the open dialog (the odds window's failed refresh): its handlers
   // do nothing more once it is closing.
   static void UnloadForm();
+  // Redraws the open dialog when the ticket list no longer holds the
+  // tickets its rows show (a refresh of the odds window removed the tickets
+  // of scratched boats).
+  static void ShowChangedList();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +66,10 @@ class frmBet : public QDialog {
   void EnableHaibun();
   void PopupListMenu(const QPoint& globalPos);
   bool Closing() const;
+  // The listed ticket that a row shows, null for a header row or a ticket
+  // that left the list since the row was drawn.
+  basData::TohyoFunaken* TicketOfRow(int row) const;
+  bool RowsShowTheList() const;
 
   void optPack_Click(int intIndex);
   void cmdPack_Click();
@@ -69,6 +83,10 @@ class frmBet : public QDialog {
   UpdateOdds updateOdds_;
   bool blnClosing_ = false;
   int intMarkedRow_ = -1;  // the row whose number shows it is current
+  // The kind and combination of the ticket each row shows, from the first
+  // ticket row: rows find their ticket by these, never by position, as the
+  // list may change under the dialog.
+  std::vector<std::pair<int, qint16>> rowTickets_;
 
   vt::FlexGrid* grdOdds_ = nullptr;
   vt::FlexGrid* grdSum_ = nullptr;

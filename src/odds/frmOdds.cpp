@@ -203,6 +203,9 @@ void frmOdds::InitForm() {
   session_.Completed = [this] {
     SetOddsGrid();
     PrintOdds();
+    // The run may have removed tickets of scratched boats while the stake
+    // calculator is open: its rows follow the list.
+    frmBet::ShowChangedList();
   };
 
   odds::InitTimeGrid(*grids_.grdTime);

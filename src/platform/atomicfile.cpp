@@ -27,6 +27,19 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes) {
   return true;
 }
 
+void CopyFileAtomically(const QString& from, const QString& to) {
+  QByteArray bytes;
+  if (!QFileInfo(from).isFile() || !ReadWholeFile(from, &bytes)) {
+    Raise(ErrFailure, u'\'' + from + QStringLiteral("' を読み込めません。"));
+  }
+  WriteFileAtomically(to, bytes);
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+  const QFileInfo fa(a), fb(b);
+  return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureText) {
   auto fail = [&](const QString& cause) {
     const QString head = failureText.isEmpty()

@@ -18,6 +18,17 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes,
 // bytes.
 bool ReadWholeFile(const QString& path, QByteArray* bytes);
 
+// Copies a file to `to` as WriteFileAtomically writes it: the copy goes to a
+// temporary file beside `to` and is renamed over it, so the source is never
+// removed or truncated, even when `to` names the same file by another
+// spelling. Raises as WriteFileAtomically, and ErrFailure when the source
+// cannot be read.
+void CopyFileAtomically(const QString& from, const QString& to);
+
+// Whether both paths exist and name the same file or folder, whatever the
+// spelling: doubled separators, "." and "..", symbolic links.
+bool IsSameFile(const QString& a, const QString& b);
+
 // Test seam: when set, the write fails after this many bytes were written to
 // the temporary file (simulating a full disk midway). -1 turns it off.
 void SetAtomicWriteFailAfterForTest(qint64 bytes);

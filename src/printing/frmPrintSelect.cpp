@@ -76,7 +76,7 @@ frmPrintSelect::frmPrintSelect(QWidget* parent) : QDialog(parent) {
             [this, i] { optMode_Click(i + 1); });
   }
 
-  label(u"lblPrinter"_s, u"プリンタ :"_s, Twips(240, 2460, 750, 255));
+  vt::WidenToText(label(u"lblPrinter"_s, u"プリンタ :"_s, Twips(240, 2460, 750, 255)));
   cboPrinter_ = new QComboBox(this);
   cboPrinter_->setObjectName(u"cboPrinter"_s);
   cboPrinter_->setEditable(false);

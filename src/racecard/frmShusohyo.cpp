@@ -205,15 +205,13 @@ void frmShusohyo::InitFunakenMenu() {
 void frmShusohyo::ShowForm(qint32 lngRaceID) {
   const bool blnNew = Instance() == nullptr;
   frmShusohyo& f = ChildForm::LoadForm<frmShusohyo>(kTag, [] { return new frmShusohyo; });
-  QPointer<frmShusohyo> self(&f);
   // The button that the user pressed keeps the focus (the focus rule of
   // SetCommandState looks at it).
   QPointer<QWidget> focused = f.focusWidget();
   f.ShowChild();
   if (blnNew && f.SubWindow() != nullptr) f.SubWindow()->move(0, 0);
   if (focused != nullptr && focused != &f && f.isAncestorOf(focused)) focused->setFocus(Qt::OtherFocusReason);
-  vt::DoEvents();
-  if (self.isNull() || lngRaceID == f.state_.lngCurrentRaceID) return;
+  if (!f.Yield() || lngRaceID == f.state_.lngCurrentRaceID) return;
   if (!f.ShowRace(lngRaceID)) return;
   f.FollowRace(lngRaceID);
 }
@@ -326,11 +324,9 @@ void frmShusohyo::SetCommandState(shusohyo::ShusohyoData& data) {
 
 void frmShusohyo::FollowRace(qint32 lngRaceID) {
   QPointer<frmShusohyo> self(this);
-  QList<QPointer<ChildForm>> forms;
-  for (ChildForm* f : ChildForm::Forms()) forms.append(f);
-  for (const QPointer<ChildForm>& f : forms) {
-    if (self.isNull()) return;
-    if (f.isNull() || !ChildForm::Forms().contains(f.data())) continue;
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (!IsLoaded(self)) return;
+    if (!IsLoaded(f)) continue;
     if (f->Name() == ViewOpeners::kSetukan) {
       if (basData::blnChildSeries) {
         ViewOpeners::OpenSetukan(lngRaceID);
@@ -352,7 +348,8 @@ void frmShusohyo::FollowRace(qint32 lngRaceID) {
 void frmShusohyo::Form_Unload() {
   // The series and odds windows show this race card's race: they close
   // with it.
-  for (ChildForm* f : ChildForm::Forms()) {
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (!IsLoaded(f)) continue;
     if (f->Name() == ViewOpeners::kSetukan || f->Name() == ViewOpeners::kOdds) f->Unload();
   }
 }

@@ -128,7 +128,7 @@ void frmMember::LoadKaisai(double datDate, int intJyo) {
     ListWindow();
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 

@@ -209,6 +209,7 @@ void frmRacerData::BuildWindow() {
   cmdShukei_->setObjectName(u"cmdShukei"_s);
   cmdShukei_->setGeometry(Rect(3180, 300, 690, 990));
   connect(cmdShukei_, &QPushButton::clicked, this, &frmRacerData::cmdShukei_Click);
+  vt::KeepBelowTitle(frame);
 
   // Statistics.
   grdTotal_ = new vt::FlexGrid(this);
@@ -238,13 +239,15 @@ void frmRacerData::BuildWindow() {
   lblKimarite_ = new QLabel(u"集計進入コース"_s, picContainer_[1]);
   lblKimarite_->setObjectName(u"lblKimarite"_s);
   lblKimarite_->setGeometry(Rect(0, 90, 1200, 330));
+  vt::WidenToText(lblKimarite_);
   cboKimarite_ = new QComboBox(picContainer_[1]);
   cboKimarite_->setObjectName(u"cboKimarite"_s);
   cboKimarite_->setGeometry(Rect(1260, 60, 1500, 360));
   cboKimarite_->addItems({u"全コース"_s, u"１コース"_s, u"２コース"_s, u"３コース"_s, u"４コース"_s,
                           u"５コース"_s, u"６コース"_s});
   connect(cboKimarite_, &QComboBox::currentIndexChanged, this, [this] { cboKimarite_Click(); });
-  grdFactorKimarite_ = grid(picContainer_[1], u"grdFactorKimarite"_s, Rect(0, 480, 5200, 2620 - 60));
+  // Ends with its page (the design's height ran 40 twips past it).
+  grdFactorKimarite_ = grid(picContainer_[1], u"grdFactorKimarite"_s, Rect(0, 480, 5200, 2520));
   grdFactorCourse_ = grid(picContainer_[2], u"grdFactorCourse"_s, Rect(0, 60, 9180, 2620));
   grdFactorTeiban_ = grid(picContainer_[3], u"grdFactorTeiban"_s, Rect(0, 60, 9300, 2620));
   grdFactorGrade_ = grid(picContainer_[4], u"grdFactorGrade"_s, Rect(0, 60, 9450, 2620));
@@ -274,18 +277,12 @@ void frmRacerData::ShowForm(int intSenshuID, vt::Nullable<double> datKikanFrom,
   f.LoadRacer(intSenshuID, datKikanFrom, datKikanTo);
 }
 
-bool frmRacerData::Yield() {
-  const QPointer<frmRacerData> self(this);
-  vt::DoEvents();
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
-}
-
 void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKikanFrom,
                              const vt::Nullable<double>& datKikanTo) {
   const QPointer<frmRacerData> self(this);
   QString step = u"Load Form"_s;
   try {
-    if (blnClosing_ || blnUnloaded_) return;
+    if (!IsLoaded(self)) return;
     const bool first = SubWindow() == nullptr;
     ShowChild();
     if (first && SubWindow() != nullptr) SubWindow()->move(0, 0);
@@ -326,7 +323,7 @@ void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKik
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     basModule::ShowErrorMessage(vt::VbError(e.Number(), e.Description() + u"\r\nエラー発生場所 : "_s + step));
-    if (!self.isNull() && !blnClosing_ && !blnUnloaded_) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 
@@ -398,7 +395,7 @@ bool frmRacerData::SetInitialKikan(const vt::Nullable<double>& datKikanFrom,
 bool frmRacerData::FollowSenreki() {
   const QPointer<frmRacerData> self(this);
   for (const QPointer<ChildForm>& f : SenrekiForms()) {
-    if (f.isNull()) continue;
+    if (!IsLoaded(f)) continue;
     if (basData::blnChildRacer) {
       ViewOpeners::OpenRacerSenreki(intSenshuID_);
     } else {
@@ -603,7 +600,8 @@ bool frmRacerData::MemoChanged() const { return racerdata::TrimMemo(txtMemo_->te
 
 void frmRacerData::WriteFailed() {
   basModule::ShowErrorMessage();
-  if (!blnClosing_ && !blnUnloaded_) Unload();
+  const QPointer<frmRacerData> self(this);
+  if (IsLoaded(self)) Unload();
 }
 
 bool frmRacerData::SaveMarkRacer() {
@@ -629,7 +627,7 @@ bool frmRacerData::SaveMarkRacer() {
     return false;
   }
   // The backup lets pending events run: the window may have closed.
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
+  return IsLoaded(self);
 }
 
 bool frmRacerData::SaveMemoRacer() {
@@ -653,7 +651,7 @@ bool frmRacerData::SaveMemoRacer() {
     return false;
   }
   // The backup lets pending events run: the window may have closed.
-  return !self.isNull() && !blnUnloaded_ && !blnClosing_;
+  return IsLoaded(self);
 }
 
 void frmRacerData::UpdateMarkRacer(int intSenshuID, int intMark) {
@@ -705,19 +703,12 @@ void frmRacerData::SaveFile(const QString& strFileName, int /*intSaveType*/) {
 
 // ====================================================================== closing
 
-bool frmRacerData::Form_QueryUnload() {
-  blnClosing_ = true;
-  return true;
-}
-
 void frmRacerData::Form_Unload() {
   if (intSenshuID_ != 0 && !blnMemoFailed_ && MemoChanged()) SaveMemoRacer();
   // The history follows this window: it closes with it.
   for (const QPointer<ChildForm>& f : SenrekiForms()) {
-    if (f.isNull()) continue;
+    if (!IsLoaded(f)) continue;
     f->Unload();
     vt::DoEvents();
   }
-  blnUnloaded_ = true;
-  blnClosing_ = false;
 }

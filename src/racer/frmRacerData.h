@@ -57,7 +57,6 @@ class frmRacerData : public ChildForm {
   void UpdateMemoRacer(int intSenshuID, const QString& strMemo) override;
 
  protected:
-  bool Form_QueryUnload() override;
   void Form_Unload() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,9 +96,6 @@ class frmRacerData : public ChildForm {
   // already is).
   void WriteFailed();
 
-  // Lets pending window events run; false when the window closed meanwhile.
-  bool Yield();
-
   // Events.
   void cmdSelect_Click();
   void cmdSenreki_Click();
@@ -122,8 +118,6 @@ class frmRacerData : public ChildForm {
   QString strMemo_;  // as last read from or written to the database
   std::array<racerdata::Grade, 4> grades_{};
   int intLastIndex_ = -1;
-  bool blnClosing_ = false;
-  bool blnUnloaded_ = false;
   bool blnMemoFailed_ = false;
   bool blnChangingText_ = false;
   racershukei::KimariteData kimariteData_{};

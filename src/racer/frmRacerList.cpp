@@ -75,6 +75,7 @@ void frmRacerList::BuildWindow() {
   chkFilter_ = new QCheckBox(u"最新期の登録選手"_s, this);
   chkFilter_->setObjectName(u"chkFilter"_s);
   chkFilter_->setGeometry(Rect(2500, 610, 1800, 225));
+  vt::WidenToText(chkFilter_);
   connect(chkFilter_, &QCheckBox::clicked, this, &frmRacerList::chkFilter_Click);
 
   tvwTree_ = new vt::TreeView(this);
@@ -122,7 +123,7 @@ void frmRacerList::ShowForm(int intSelSenshuID, const QString& strSelInitial) {
     if (intSelSenshuID != 0) f.ShowSenshu(intSelSenshuID, strSelInitial);
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!form.isNull() && ChildForm::Forms().contains(form.data())) form->Unload();
+    if (ChildForm::IsLoaded(form)) form->Unload();
   }
 }
 
@@ -276,7 +277,7 @@ void frmRacerList::chkFilter_Click() {
     EnableSenshu();
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 

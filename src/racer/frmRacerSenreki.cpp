@@ -134,15 +134,14 @@ void frmRacerSenreki::LoadSenshu(int intSenshuID) {
     vt::BusyCursor busy;
     intSenshuID_ = intSenshuID;
     SetPickers(InitialKikan());
-    vt::DoEvents();
-    if (self.isNull() || !ChildForm::Forms().contains(this)) return;
+    if (!Yield()) return;
     ClearGrid();
     ShowSenshu();
     ShowSenreki();
     ListWindow();
   } catch (...) {
     basModule::ShowErrorMessage();
-    if (!self.isNull() && ChildForm::Forms().contains(this)) Unload();
+    if (IsLoaded(self)) Unload();
   }
 }
 

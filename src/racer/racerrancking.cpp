@@ -12,6 +12,7 @@
 #include "common/basData.h"
 #include "common/basDataSave.h"
 #include "common/basFunction.h"
+#include "common/periodparts.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbconvert.h"
@@ -225,13 +226,24 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
   return rows;
 }
 
+int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu) {
+  // The racers of a racer condition are found by their index, which the
+  // grouped query walks faster than parts that each tally their starts.
+  if (!JokenSenshu.SQL.isEmpty()) return kOneQuery;
+  const int parts =
+      basFunction::PeriodPartCount(static_cast<qint64>(std::floor(datTo) - std::floor(datFrom)) + 1);
+  return parts <= 1 ? kOneQuery : parts;
+}
+
 std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
                                             const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
                                             const clsJokenData& JokenData, int intParts) {
+  if (intParts == kChooseParts) intParts = PeriodRanckingParts(datFrom, datTo, JokenSenshu);
   // The start-count condition is applied to the added-up counts; a text
   // that is not the condition's own range goes to the database as it is.
   const bool having = !JokenData.SQL.isEmpty();
-  if (having && (JokenData.To(1).isEmpty() || JokenData.SQL != JokenData.CountSQL(u"出走回数"_s))) {
+  if (intParts == kOneQuery ||
+      (having && (JokenData.To(1).isEmpty() || JokenData.SQL != JokenData.CountSQL(u"出走回数"_s)))) {
     return ReadRancking(db, MakeRanckingSQL(datFrom, datTo, JokenSenshu, JokenRace, JokenData), false);
   }
   const qint64 lngMin = having ? JokenData.From(1).toLongLong() : 0;

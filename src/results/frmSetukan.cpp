@@ -152,11 +152,9 @@ void frmSetukan::InitForm() {
 void frmSetukan::ShowForm(qint32 lngRaceID) {
   const bool blnNew = Instance() == nullptr;
   frmSetukan& f = ChildForm::LoadForm<frmSetukan>(kTag, [] { return new frmSetukan; });
-  QPointer<frmSetukan> self(&f);
   f.ShowChild();
   if (blnNew && f.SubWindow() != nullptr) f.SubWindow()->move(0, 0);
-  vt::DoEvents();
-  if (self.isNull() || lngRaceID == f.state_.CurrentRaceID) return;
+  if (!f.Yield() || lngRaceID == f.state_.CurrentRaceID) return;
   vt::BusyCursor busy;
   f.state_.CurrentRaceID = lngRaceID;
   if (const frmShusohyo* card = frmShusohyo::Instance()) {

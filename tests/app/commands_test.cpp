@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "app/menucommands.h"
@@ -287,8 +288,9 @@ class SwitchTest : public MainWindowTest {
 };
 
 TEST_F(SwitchTest, SwitchingClosesTheViewsOpensTheOtherDatabaseAndAsksTheServer) {
-  TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
-  MainButton(u"ToolDBUse"_s)->trigger();
+  OpenLinkedViews();
+  QTest::mouseClick(main_->findChild<QToolBar*>(u"MainBar"_s)->widgetForAction(MainButton(u"ToolDBUse"_s)),
+                    Qt::LeftButton);
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
   EXPECT_EQ(basData::lngUseDatabase, 2);
   EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabaseSub);
@@ -348,6 +350,23 @@ TEST_F(SwitchTest, AFileThatFailsToOpenLeavesTheDatabaseInUseOpen) {
   EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
   EXPECT_EQ(Status(), u"通常データベース"_s);
   EXPECT_TRUE(main_->isVisible());
+  EXPECT_EQ(server_.requestCount(), 0);
+}
+
+TEST_F(SwitchTest, AFileThatFailsToOpenWhenTheDatabaseInUseIsGoneEndsTheProgram) {
+  vt::Database sub = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabaseSub, true);
+  sub.DeleteQueryDef(u"Ｑ確定前出走表"_s);
+  sub.DeleteTable(u"Ｔ入力参照"_s);
+  sub.Close();
+  // The file in use goes away while it is open: it cannot be opened again.
+  const QString inUse = basData::strDatabase;
+  ASSERT_TRUE(QFile::rename(inUse, folder_ + u"Moved.mdb"_s));
+  QPointer<mdiMain> main = main_;
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_EQ(messages_.size(), 2) << messages_.join(u'\n').toStdString();
+  EXPECT_FALSE(messages_[0].contains(inUse)) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[1].contains(inUse)) << messages_[1].toStdString();
+  EXPECT_TRUE(main.isNull() || !main->isVisible());
   EXPECT_EQ(server_.requestCount(), 0);
 }
 

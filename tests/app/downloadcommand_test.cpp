@@ -56,7 +56,7 @@ class DownloadCommandTest : public MainWindowTest {
     ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
     ServeDataSet();
     OpenMain();
-    TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+    OpenLinkedViews();
   }
   void TearDown() override {
     MainWindowTest::TearDown();
@@ -162,7 +162,7 @@ TEST_F(DownloadCommandTest, DownloadOnlyLeavesTheFilesAndImportsNothing) {
 TEST_F(DownloadCommandTest, ACancelledSelectionClosesNoViewAndFetchesNothing) {
   WhenShown(u"frmDownloadData"_s, [](QWidget* w) { w->findChild<QPushButton*>(u"cmdCancel"_s)->click(); });
   main_->ExecuteMenu(u"FileDLData"_s);
-  EXPECT_EQ(ChildForm::Forms().size(), 1);
+  EXPECT_EQ(ChildForm::Forms().size(), 5);
   EXPECT_EQ(server_.requestCount(), 1);
   EXPECT_TRUE(Downloaded().isEmpty());
 }

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <QToolBar>
+#include <utility>
 
 #include "app/mdiMain.h"
 #include "common/basMenu.h"
@@ -23,6 +24,7 @@
 #include "data/raceschema.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "platform/ui.h"
 #include "support/settings_sandbox.h"
 
 class TestView : public ChildForm {
@@ -85,6 +87,43 @@ class TestView : public ChildForm {
     return false;
   }
 };
+
+// A view that leads others, as the race card leads the series and odds
+// views and the motor/boat data view its history: its unload closes its
+// followers, one by one, letting their closing run.
+class LeadingView : public TestView {
+ public:
+  LeadingView(const QString& name, const QString& tag, QStringList followers)
+      : TestView(name, tag, tag + QStringLiteral(" caption")), followers_(std::move(followers)) {}
+
+  static void Open(const QString& name, const QString& tag, const QStringList& followers) {
+    ChildForm::LoadForm<LeadingView>(tag, [&] { return new LeadingView(name, tag, followers); }).ShowChild();
+  }
+
+ protected:
+  void Form_Unload() override {
+    for (const QString& tag : followers_) {
+      if (ChildForm* f = ChildForm::FindByTag(tag)) f->Unload();
+      vt::DoEvents();
+    }
+  }
+
+ private:
+  QStringList followers_;
+};
+
+// The linked views a user typically has open: a race card with its series
+// and odds, the motor data with its history (opened before their leaders'
+// later views, so that a list of windows taken once meets them again).
+inline void OpenLinkedViews() {
+  LeadingView::Open(QStringLiteral("frmShusohyo"), QStringLiteral("frmShusohyo"),
+                    {QStringLiteral("frmSetukan"), QStringLiteral("frmOdds")});
+  TestView::Open(QStringLiteral("frmSetukan"), QStringLiteral("frmSetukan"));
+  TestView::Open(QStringLiteral("frmOdds"), QStringLiteral("frmOdds"));
+  LeadingView::Open(QStringLiteral("frmMotorBoatData"), QStringLiteral("frmMotorData"),
+                    {QStringLiteral("frmMotorSenreki")});
+  TestView::Open(QStringLiteral("frmMotorBoatSenreki"), QStringLiteral("frmMotorSenreki"));
+}
 
 class MainWindowTest : public testing::Test {
  protected:

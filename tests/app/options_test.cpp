@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -220,6 +221,56 @@ TEST_F(OptionsTest, EveryPageComesBackAsSetAndIsStoredInTheSettings) {
   frmOption again(main_);
   EXPECT_EQ(Controls(&again), set);
 }
+
+// --- A new data folder ------------------------------------------------------------
+
+// The data folder typed in the box, relative to the sandbox; "data" is the
+// folder in use, "link" a symbolic link to it, "elsewhere" another folder.
+struct FolderCase {
+  const char* label;
+  const char* typed;
+  bool same;  // names the folder in use
+  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class DataFolderTest : public OptionsTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(DataFolderTest, TheFolderInUseKeepsItsFilesAndAnotherGetsCopies) {
+  const QByteArray theory = "[Version]\r\nVersion=2.00\r\n[Theory1]\r\nName=mine\r\n";
+  Write(folder_ + u"Security.mdw"_s, "workgroup");
+  Write(folder_ + u"Theory.ini"_s, theory);
+  ASSERT_TRUE(QFile::link(folder_, sandbox_.Path(u"link"_s)));
+  QDir().mkpath(sandbox_.Path(u"elsewhere"_s));
+  const QString typed = sandbox_.Path(QString()) + u'/' + QString::fromUtf8(GetParam().typed);
+  const QStringList files = QDir(folder_).entryList(QDir::Files);
+
+  frmOption dlg(main_);
+  dlg.show();
+  Type(&dlg, u"txtFolderData"_s, typed);
+  Click(&dlg, u"cmdOK"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+  // The files in use are whole and nothing was left beside them.
+  EXPECT_EQ(Read(folder_ + u"Theory.ini"_s), theory);
+  EXPECT_EQ(Read(folder_ + u"Security.mdw"_s), "workgroup");
+  EXPECT_EQ(QDir(folder_).entryList(QDir::Files), files);
+  EXPECT_TRUE(QFileInfo(typed + u"/Download"_s).isDir());
+  EXPECT_TRUE(QFileInfo(typed + u"/Image"_s).isDir());
+  if (!GetParam().same) {
+    const QString copies = sandbox_.Path(u"elsewhere/"_s);
+    EXPECT_EQ(Read(copies + u"Theory.ini"_s), theory);
+    EXPECT_EQ(Read(copies + u"Security.mdw"_s), "workgroup");
+    EXPECT_EQ(QDir(copies).entryList(QDir::Files), (QStringList{u"Security.mdw"_s, u"Theory.ini"_s}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, DataFolderTest,
+    testing::Values(FolderCase{"SameText", "data", true}, FolderCase{"DoubledSeparator", "/data", true},
+                    FolderCase{"ThroughALink", "link", true}, FolderCase{"DotAtTheEnd", "data/.", true},
+                    FolderCase{"AnotherFolder", "elsewhere", false}),
+    [](const testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.label); });
 
 TEST_F(OptionsTest, DefaultsPutThePartsValuesAndCancelStoresNothing) {
   basData::intCheckServer = 2;
@@ -492,6 +543,30 @@ TEST_F(OptionsTest, AFailureAfterTheSwitchOpensThePreviousDatabaseAgain) {
   EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + u"DezaZavo.mdb"_s);
   EXPECT_EQ(basModule::TakeOptionValues(), before);
   EXPECT_EQ(Status(), u"通常データベース"_s);
+  EXPECT_EQ(server_.requestCount(), 0);
+}
+
+// The new database fails to open and the one in use before cannot be
+// opened again either (its file went away meanwhile): both failures are
+// reported and the program ends, as nothing can go on without a database.
+TEST_F(OptionsTest, ADatabaseThatFailsToOpenWhenThePreviousOneIsGoneEndsTheProgram) {
+  const QString broken = Broken();
+  const QString inUse = folder_ + u"DezaZavo.mdb"_s;
+  ASSERT_TRUE(QFile::rename(inUse, folder_ + u"Moved.mdb"_s));
+  bool closed = false;
+  testsupport::WhenShown(u"frmOption"_s, [&](QWidget* w) {
+    Type(w, u"txtDatabase1"_s, broken);
+    Click(w, u"cmdOK"_s);
+    closed = !w->isVisible();
+    if (!closed) Click(w, u"cmdCancel"_s);
+  });
+  QPointer<mdiMain> main = main_;
+  main_->ExecuteMenu(u"ToolOption"_s);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(messages_.size(), 2) << messages_.join(u'\n').toStdString();
+  EXPECT_FALSE(messages_[0].contains(inUse)) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[1].contains(inUse)) << messages_[1].toStdString();
+  EXPECT_TRUE(main.isNull() || !main->isVisible());
   EXPECT_EQ(server_.requestCount(), 0);
 }
 

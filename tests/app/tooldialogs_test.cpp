@@ -100,7 +100,7 @@ TEST_P(ToolViewsTest, ExecutingClosesEveryViewAndACancelNone) {
     return messages_.size() == 1 && !c.answer ? vbCancel : vbOK;
   });
   OpenMain();
-  TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+  OpenLinkedViews();
   testsupport::WhenShown(QString::fromLatin1(c.dialog), [&](QWidget* w) {
     if (auto* box = w->findChild<QCheckBox*>(u"chkDelete0"_s)) box->click();
     if (auto* file = w->findChild<QLineEdit*>(u"txtFile"_s)) file->setText(folder_ + u"DezaZavo.mmb"_s);

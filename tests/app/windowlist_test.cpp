@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolBar>
 
 #include "mainwindow_fixture.h"
 #include "platform/popupmenu.h"
@@ -109,6 +110,22 @@ TEST_F(MainWindowTest, SavingFollowsTheClassOfTheActiveView) {
   EXPECT_FALSE(BarButton(u"WindowClose"_s)->isEnabled());
   (void)odds;
   (void)card;
+}
+
+TEST_F(MainWindowTest, CloseAllClosesLinkedViewsThatCloseEachOther) {
+  OpenMain();
+  OpenLinkedViews();
+  TestView::Open(u"frmKaisaiList"_s, u"frmKaisaiList"_s);
+  ASSERT_EQ(ChildForm::Forms().size(), 6);
+  // The toolbar's ✕, clicked as the user does: the views close from inside
+  // the click's event, where a window closed by its leader is deleted at the
+  // next pass of the events.
+  auto* bar = main_->findChild<QToolBar*>(u"WindowBar"_s);
+  QTest::mouseClick(bar->widgetForAction(BarButton(u"WindowClose"_s)), Qt::LeftButton);
+  EXPECT_TRUE(ChildForm::Forms().isEmpty());
+  EXPECT_TRUE(BarNames().isEmpty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main_->MdiArea()->subWindowList().isEmpty());
 }
 
 TEST_F(MainWindowTest, AViewClosedByItselfLeavesTheBarAndAWindowKeyOfItDoesNothing) {

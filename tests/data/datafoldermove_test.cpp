@@ -63,6 +63,19 @@ class DataFolderMoveTest : public testing::Test {
     f.flush();
     f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
   }
+  // A download, a photo and the folder's own files, and their contents.
+  static constexpr const char* kFiles[] = {"Download/R20240101.vtd", "Image/4012.jpg", "DezaZavo.mdb",
+                                           "Security.mdw", "Theory.ini"};
+  inline static const QList<QByteArray> kContents = {"archive", "photo", "database", "workgroup", "theory"};
+  void WriteOldFolder() {
+    for (int i = 0; i < 5; ++i) Write(old_ + QString::fromLatin1(kFiles[i]), kContents[i]);
+  }
+  // What those files hold in the new folder.
+  QList<QByteArray> NewFolder() const {
+    QList<QByteArray> out;
+    for (const char* name : kFiles) out << Read(new_ + QString::fromLatin1(name));
+    return out;
+  }
   static QByteArray Read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
@@ -79,19 +92,11 @@ class DataFolderMoveTest : public testing::Test {
 };
 
 TEST_F(DataFolderMoveTest, MovesDownloadsPhotosAndTheFolderItselfThenRemovesTheOldFolders) {
-  Write(old_ + QStringLiteral("Download/R20240101.vtd"), "archive");
-  Write(old_ + QStringLiteral("Image/4012.jpg"), "photo");
-  Write(old_ + QStringLiteral("DezaZavo.mdb"), "database");
-  Write(old_ + QStringLiteral("Security.mdw"), "workgroup");
-  Write(old_ + QStringLiteral("Theory.ini"), "theory");
+  WriteOldFolder();
   QFile::setPermissions(old_ + QStringLiteral("Theory.ini"), QFileDevice::ReadOwner);  // read-only
 
   Move();
-  EXPECT_EQ(Read(new_ + QStringLiteral("Download/R20240101.vtd")), "archive");
-  EXPECT_EQ(Read(new_ + QStringLiteral("Image/4012.jpg")), "photo");
-  EXPECT_EQ(Read(new_ + QStringLiteral("DezaZavo.mdb")), "database");
-  EXPECT_EQ(Read(new_ + QStringLiteral("Security.mdw")), "workgroup");
-  EXPECT_EQ(Read(new_ + QStringLiteral("Theory.ini")), "theory");
+  EXPECT_EQ(NewFolder(), kContents);
   EXPECT_FALSE(QFileInfo::exists(old_));
   // No work file is left behind.
   EXPECT_EQ(QDir(new_).entryList(QDir::Files | QDir::Hidden).size(), 3);
@@ -129,6 +134,18 @@ TEST_F(DataFolderMoveTest, AnOlderFileInTheNewFolderIsReplacedANewerOneIsKept) {
   EXPECT_EQ(kept, QStringList{old_ + QStringLiteral("Theory.ini")});
   EXPECT_TRUE(QFileInfo(old_).isDir());
   EXPECT_FALSE(QFileInfo::exists(old_ + QStringLiteral("DezaZavo.mdb")));
+}
+
+// The new folder is the old one under another name (a link to it): every
+// file is already where it belongs and stays whole.
+TEST_F(DataFolderMoveTest, ANewFolderThatIsTheOldOneKeepsEveryFile) {
+  WriteOldFolder();
+  ASSERT_TRUE(QDir().rmdir(new_));
+  ASSERT_TRUE(QFile::link(old_, new_.chopped(1)));
+
+  Move();
+  EXPECT_EQ(NewFolder(), kContents);
+  EXPECT_EQ(QDir(old_).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(DataFolderMoveTest, SubfoldersAndHiddenFilesStayAndKeepTheOldFolder) {

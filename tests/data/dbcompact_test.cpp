@@ -20,6 +20,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "support/dbtesting.h"
+#include "support/viewhost.h"
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +166,29 @@ TEST_F(DBCompactTest, DialogReportsAFailedCompactionAndCloses) {
   EXPECT_EQ(buttons_[1], vbCritical);
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
   EXPECT_EQ(OpenFile(), basData::strDatabase);
+}
+
+// The file in use went away while it was open: the compaction fails and the
+// file cannot be opened again. Both failures are reported and the program
+// ends, as nothing can go on without a database.
+TEST_F(DBCompactTest, DialogReportsBothFailuresAndEndsTheProgramWithoutADatabase) {
+  // The main window counts its closes.
+  struct Host : testsupport::ViewHost {
+    QWidget* MainWindow() override { return &main; }
+    struct Main : QWidget {
+      int closes = 0;
+      void closeEvent(QCloseEvent*) override { ++closes; }
+    } main;
+  } host;
+  const QString inUse = basData::strDatabase;
+  ASSERT_TRUE(QFile::rename(inUse, dir_.filePath(u"Moved.mdb"_s)));
+  frmDBCompact dlg(nullptr);
+  dlg.show();
+  dlg.findChild<QPushButton*>(u"cmdExecute"_s)->click();
+  ASSERT_EQ(messages_.size(), 3) << messages_.join(u'\n').toStdString();
+  EXPECT_TRUE(messages_[2].contains(inUse)) << messages_[2].toStdString();
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(host.main.closes, 1);
 }
 
 }  // namespace

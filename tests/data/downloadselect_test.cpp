@@ -227,6 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"17 calendar years", {{D(2007, 12, 31)}, {D(2024, 1, 1)}}, RaceCheck::TooManyYears},
         GapCase{"16 calendar years", {{D(2008, 1, 1)}, {D(2024, 12, 31)}}, RaceCheck::None}));
 
+// The question before a download counts calendar years from the first day
+// asked for to today: 15 asks, 14 does not, whatever the days of the year.
+struct YearsCase {
+  const char* name;
+  double from, today;
+  bool asks;
+};
+void PrintTo(const YearsCase& c, std::ostream* os) { *os << c.name; }
+class YearsQuestionTest : public testing::TestWithParam<YearsCase> {};
+
+TEST_P(YearsQuestionTest, AsksFromFifteenCalendarYears) {
+  EXPECT_EQ(basDownload::NeedYearsQuestion(GetParam().from, GetParam().today), GetParam().asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YearsQuestionTest,
+    testing::Values(YearsCase{"14 years, first to last day", D(2010, 1, 1), D(2024, 12, 31), false},
+                    YearsCase{"14 years to the day", D(2010, 5, 20), D(2024, 5, 20), false},
+                    YearsCase{"15 calendar years, a day apart", D(2009, 12, 31), D(2024, 1, 1), true},
+                    YearsCase{"16 years", D(2008, 5, 20), D(2024, 5, 20), true}));
+
 // --- Limits ----------------------------------------------------------------------------
 
 struct LimitCase {

@@ -222,10 +222,11 @@ class MotorBoatTest : public testing::Test {
 
   // The motor's mark row ("3 2024-06-15") and memo row, "none" without one.
   QString MarkRow(int intMBCode = 1, int intNumber = kNumber) {
-    return StoredRow(u"Ｔモーターボートマーク"_s, intMBCode, intNumber, [](const vt::Recordset& rs) {
-      return rs.Fields(u"マーク"_s).Value().toString() + u" "_s +
-             Ymd(rs.Fields(u"マーク設定日"_s).Value().toDouble());
-    });
+    return StoredRow(u"Ｔモーターボートマーク"_s, intMBCode, intNumber,
+                     [](const vt::Recordset& rs) -> QString {
+                       return rs.Fields(u"マーク"_s).Value().toString() + u" "_s +
+                              Ymd(rs.Fields(u"マーク設定日"_s).Value().toDouble());
+                     });
   }
   QString MemoRow(int intNumber = kNumber) {
     return StoredRow(u"Ｔモーターボートメモ"_s, 1, intNumber,

@@ -291,6 +291,57 @@ TEST_F(BetWindow, OddsUpdateAndClearsRedrawTheList) {
   });
 }
 
+// A ticket left the list without the calculator being told (as a refresh of
+// the odds window removes scratched tickets): the row that still shows it
+// acts on no other ticket.
+void ChooseItem(QDialog& d, const QString& key) {
+  vt::PopupMenu& menu = *d.findChild<vt::PopupMenu*>();
+  menu.Action(menu.IndexOf(key))->trigger();
+}
+
+struct StaleRowCase {
+  const char* label;
+  std::function<void(QDialog&)> act;
+  friend void PrintTo(const StaleRowCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class BetStaleRow : public BetWindow, public testing::WithParamInterface<StaleRowCase> {};
+
+TEST_P(BetStaleRow, ActsOnNoOtherTicket) {
+  Add(odds::kNirentan, 12, true, 5.0, 300);
+  Add(odds::kSanrentan, 456, true, 80.0, 700);
+  Run([&](QDialog& d) {
+    vt::FlexGrid& g = Bet(d);
+    g.Select(2, 1);
+    ASSERT_EQ(g.TextMatrix(2, 2), u"2連単"_s);
+    odds::RemoveTohyoFunaken(odds::kNirentan, 12);
+    GetParam().act(d);
+    ASSERT_EQ(TohyoFunakenList.size(), 1u);
+    const basData::TohyoFunaken& t = TohyoFunakenList[0];
+    EXPECT_EQ(t.Kumiban, 456);
+    EXPECT_EQ(t.Tohyogaku.value(), 700);
+    EXPECT_TRUE(t.HaibunTaisho);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, BetStaleRow,
+    testing::Values(StaleRowCase{"Stake",
+                                 [](QDialog& d) {
+                                   auto* txtItem = d.findChild<QLineEdit*>(u"txtItem"_s);
+                                   txtItem->setText(u"500"_s);
+                                   QTest::keyClick(txtItem, Qt::Key_Return);
+                                 }},
+                    StaleRowCase{"CheckBox",
+                                 [](QDialog& d) {
+                                   vt::FlexGrid& g = *d.findChild<vt::FlexGrid*>(u"grdBet"_s);
+                                   g.Select(2, 1);
+                                   g.SetCellChecked(vt::flexUnchecked);
+                                 }},
+                    StaleRowCase{"ClearStake", [](QDialog& d) { ChooseItem(d, u"MenuClear"_s); }},
+                    StaleRowCase{"Delete", [](QDialog& d) { ChooseItem(d, u"MenuDelete"_s); }}),
+    [](const testing::TestParamInfo<StaleRowCase>& i) { return std::string(i.param.label); });
+
 // The odds window closes the dialog while it reports a failure: the dialog
 // closes and its handler does nothing more.
 TEST_F(BetWindow, ClosedFromOutsideDuringAReport) {

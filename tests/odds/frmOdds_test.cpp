@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -282,6 +283,46 @@ TEST_F(OddsWindow, TheStakeCalculatorTakesOverTheWindowsOdds) {
   QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
   EXPECT_EQ(shown, (QStringList{u"12.3"_s, u"12.3"_s}));
   QTRY_VERIFY_WITH_TIMEOUT(frmBet::Instance() == nullptr, 3000);
+}
+
+// A timed refresh while the calculator is open removes a ticket of a boat
+// that was scratched: the calculator shows the list as it now is, and a
+// stake typed on a row goes to the ticket that row shows.
+TEST_F(OddsWindow, TheCalculatorFollowsATimedRefreshThatRemovesTickets) {
+  basData::intOddsInterval = 2;
+  frmOdds::ShowForm(RaceID());
+  odds::AddTohyoFunaken(odds::kNirentan, 12, 1);
+  odds::AddTohyoFunaken(odds::kSanrentan, 456, 1);
+  QTimer* timer = Child<QTimer>(u"tmrDownload"_s);
+  QStringList rows;
+  qint32 stake = 0;
+  bool done = false;
+  testsupport::WhenShown(u"frmBet"_s, [&](QWidget* w) {
+    auto* grd = w->findChild<vt::FlexGrid*>(u"grdBet"_s);
+    grd->Select(2, 1);
+    site.pages.texts[odds::kTansho - 1][1] = u"欠場"_s;  // boat 2
+    site.Serve();
+    timer->start(20);
+    QTRY_COMPARE_WITH_TIMEOUT(basData::TohyoFunakenList.size(), size_t{1}, 3000);
+    timer->stop();
+    for (int r = 2; r < grd->Rows(); ++r) {
+      rows << grd->TextMatrix(r, 2) + u' ' + grd->TextMatrix(r, 3) + grd->TextMatrix(r, 4) +
+                  grd->TextMatrix(r, 5);
+    }
+    auto* txtItem = w->findChild<QLineEdit*>(u"txtItem"_s);
+    grd->Select(2, 1);
+    txtItem->setText(u"500"_s);
+    QTest::keyClick(txtItem, Qt::Key_Return);
+    stake = static_cast<qint32>(basData::TohyoFunakenList[0].Tohyogaku.value());
+    rows << grd->TextMatrix(2, 6);
+    static_cast<QDialog*>(w)->reject();
+    done = true;
+  });
+  Button(u"cmdDistribute"_s)->click();
+  QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+  EXPECT_EQ(rows, (QStringList{u"3連単 456"_s, u"500円"_s}));
+  EXPECT_EQ(stake, 500);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(OddsWindow, TimedRefreshesStopAtTheFinalOdds) {

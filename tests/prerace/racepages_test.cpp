@@ -263,6 +263,39 @@ TEST(RaceResult, ReadsTheRacersFinish) {
   EXPECT_TRUE(Missing(z.Kimarite));
 }
 
+// The start cell's timing and technique are parted at "???" (where the page
+// lost a character) before a full-width blank is looked for.
+struct StartCellCase {
+  const char* name;
+  QString cell;
+  int timing;
+  int kimarite;  // 0: none
+};
+void PrintTo(const StartCellCase& c, std::ostream* os) { *os << c.name; }
+class StartCell : public testing::TestWithParam<StartCellCase> {};
+
+TEST_P(StartCell, PartsTimingAndTechnique) {
+  RaceResultPage page;
+  page.rows[0] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
+  page.starts[0] = {u"3"_s, GetParam().cell};  // boat 3 in course 1, boat 1 in course 3
+  page.starts[2] = {u"1"_s, u".13　"_s};
+  InputZenhan z;
+  z.Teiban = 3;
+  int chakujun = -1;
+  ASSERT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_EQ(V(z.STiming), GetParam().timing);
+  if (GetParam().kimarite == 0) {
+    EXPECT_TRUE(Missing(z.Kimarite));
+  } else {
+    EXPECT_EQ(V(z.Kimarite), GetParam().kimarite);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, StartCell,
+                         testing::Values(StartCellCase{"lost character", u".15???まくり"_s, 15, 2},
+                                         StartCellCase{"lost character, no technique", u".07???"_s, 7, 0},
+                                         StartCellCase{"full-width blank", u".15　まくり"_s, 15, 2}));
+
 TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
   RaceResultPage page;
   page.rows[0].strFinish = u"Ｆ"_s;

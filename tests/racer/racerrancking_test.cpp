@@ -16,6 +16,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/cp932.h"
+#include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "racerfixture.h"
 #include "support/dbtesting.h"
@@ -109,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(
             "racer", [](clsJokenSenshu& s, auto&, auto&) { s.SetJokenList(3, 2, true); },
             u"FROM "_s + kEntrantRace, QString(),
             u" And (Ｔ出走選手.登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE (性別コード = 2)))"_s}));
+
+// Short periods, and any under a racer condition, are read by the one
+// grouped query; long ones in a part per processor.
+TEST(RanckingSQL, TheWayOfReadingFollowsThePeriodAndTheRacerCondition) {
+  clsJokenSenshu none, women;
+  women.SetJokenList(3, 2, true);
+  women.MakeSQL();
+  const int inParts = vt::ScanPartCount() > 1 ? vt::ScanPartCount() : racerrancking::kOneQuery;
+  const struct {
+    double days;
+    const clsJokenSenshu& senshu;
+    int parts;
+  } cases[] = {{31, none, racerrancking::kOneQuery},
+               {179, none, racerrancking::kOneQuery},
+               {180, none, inParts},
+               {1826, none, inParts},
+               {31, women, racerrancking::kOneQuery},
+               {1826, women, racerrancking::kOneQuery}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(racerrancking::PeriodRanckingParts(kMay1, kMay1 + c.days - 1, c.senshu), c.parts)
+        << c.days << (&c.senshu == &women ? " women" : "");
+  }
+}
 
 TEST(RanckingSQL, TheTermQueryTakesTheRacerAndStartConditionsAsTheyStand) {
   clsJokenSenshu senshu;
@@ -292,7 +316,7 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
         grouped = Dump(racerrancking::ReadRancking(
             basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu, race, data), false));
       }
-      for (const int parts : {1, 2, 3, 7, 61, 100}) {
+      for (const int parts : {racerrancking::kOneQuery, racerrancking::kChooseParts, 1, 2, 3, 7, 61, 100}) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
         if (!grouped) {
           // Not a range the parts can apply: the grouped query runs, with its error.

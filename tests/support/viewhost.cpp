@@ -19,7 +19,10 @@ ViewHost::~ViewHost() {
 }
 
 void ViewHost::CloseViews() {
-  for (ChildForm* f : ChildForm::Forms()) f->Unload();
+  // A view closes the views that follow it: each is re-checked first.
+  for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+    if (ChildForm::IsLoaded(f)) f->Unload();
+  }
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
