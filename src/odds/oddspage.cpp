@@ -2,11 +2,13 @@
 
 #include <QRegularExpression>
 #include <QTime>
+#include <cmath>
 #include <span>
 #include <vector>
 
 #include "common/basHTML.h"
 #include "common/basMenu.h"
+#include "odds/oddsstake.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -78,20 +80,28 @@ struct Cell {
   OddsData value;
 };
 
+// The odds an odds text gives; odds beyond what a payout can hold make the
+// block unreadable.
+double CellOdds(QStringView t) {
+  const double odds = OddsNumber(t);
+  if (!(odds <= kMaxOdds)) RaiseUnreadable();
+  return odds;
+}
+
 // The value of an odds cell of kind `rensho` from its text.
 OddsData CellValue(int rensho, const QString& t, bool onSale) {
   OddsData v;
   if (rensho == kKakurenfuku || rensho == kFukusho) {
     const qsizetype dash = t.indexOf(u'-');
     if (onSale && dash >= 0) {
-      v.Odds = OddsNumber(QStringView(t).left(dash));
-      v.OddsMax = OddsNumber(QStringView(t).mid(dash + 1));
+      v.Odds = CellOdds(QStringView(t).left(dash));
+      v.OddsMax = CellOdds(QStringView(t).mid(dash + 1));
     } else {
       v.Odds = vt::null;
       v.OddsMax = vt::null;
     }
   } else if (onSale && IsOddsNumber(t)) {
-    v.Odds = OddsNumber(t);
+    v.Odds = CellOdds(t);
   } else {
     v.Odds = vt::null;
   }
@@ -256,7 +266,7 @@ double OddsNumber(QStringView strText) {
   }
   bool ok = false;
   const double v = digits.toDouble(&ok);
-  return ok ? v : 0;
+  return ok || std::isinf(v) ? v : 0;
 }
 
 }  // namespace odds
