@@ -19,6 +19,7 @@
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "platform/processors.h"
 #include "support/benchdatabase.h"
 #include "support/yoso_race.h"
 
@@ -65,7 +66,7 @@ void BM_BackTestYear(benchmark::State& state) {
   state.counters["read_ms"] = static_cast<double>(times.readNs) / 1e6 / runs;
   state.counters["predict_ms"] = static_cast<double>(times.predictNs) / 1e6 / runs;
   state.counters["tally_ms"] = static_cast<double>(times.eachNs) / 1e6 / runs;
-  state.counters["threads"] = spec.intThreads > 0 ? spec.intThreads : std::thread::hardware_concurrency();
+  state.counters["threads"] = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
 }
 BENCHMARK(BM_BackTestYear)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

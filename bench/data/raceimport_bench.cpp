@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <tuple>
 #include <utility>
@@ -79,21 +81,39 @@ qint64 Count(sqlite3* db, const char* table) {
   return n;
 }
 
-double g_user = 0, g_sys = 0;
+// The process's bytes written through system calls so far (/proc/self/io).
+double BytesWritten() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : io.readAll().split('\n')) {
+    if (line.startsWith("wchar: ")) return line.mid(7).toDouble();
+  }
+  return 0;
+}
+
+// CPU seconds (user, system), page faults and bytes written of the timed
+// parts, per iteration.
+double g_user = 0, g_sys = 0, g_faults = 0, g_written = 0;
 struct Usage {
   rusage a{};
+  double written = BytesWritten();
   Usage() { getrusage(RUSAGE_SELF, &a); }
   ~Usage() {
     rusage b{};
     getrusage(RUSAGE_SELF, &b);
     g_user += (b.ru_utime.tv_sec - a.ru_utime.tv_sec) + (b.ru_utime.tv_usec - a.ru_utime.tv_usec) / 1e6;
     g_sys += (b.ru_stime.tv_sec - a.ru_stime.tv_sec) + (b.ru_stime.tv_usec - a.ru_stime.tv_usec) / 1e6;
+    g_faults += static_cast<double>(b.ru_minflt - a.ru_minflt + b.ru_majflt - a.ru_majflt);
+    g_written += BytesWritten() - written;
   }
 };
 void SetCounters(benchmark::State& state, qint64 races, qint64 entrants) {
-  state.counters["user"] = g_user / state.iterations();
-  state.counters["sys"] = g_sys / state.iterations();
-  g_user = g_sys = 0;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["user"] = g_user / n;
+  state.counters["sys"] = g_sys / n;
+  state.counters["faults"] = g_faults / n;
+  state.counters["MB written"] = g_written / n / 1e6;
+  g_user = g_sys = g_faults = g_written = 0;
   state.counters["races/s"] =
       benchmark::Counter(static_cast<double>(races * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["entrants/s"] =
@@ -101,8 +121,31 @@ void SetCounters(benchmark::State& state, qint64 races, qint64 entrants) {
   state.counters["races"] = static_cast<double>(races);
 }
 
+// The indexes of the race tables in a database file (the primary keys'
+// included), to show that both sides of the ratio keep the same ones.
+qint64 IndexCount(const QString& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(
+      db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name NOT LIKE 'vt!_%' ESCAPE '!'",
+      -1, &s, nullptr);
+  sqlite3_step(s);
+  const qint64 n = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return n;
+}
+
+// The wall time per iteration of the last import benchmark, for the ratio
+// that the bare insert of the same rows reports (run in one process:
+// --benchmark_filter=Year or =Month).
+double g_importSeconds = 0;
+
 void ImportData(benchmark::State& state, const DataSet& data) {
-  qint64 races = 0, entrants = 0;
+  qint64 races = 0, entrants = 0, indexes = 0;
+  QElapsedTimer wall;
+  qint64 timed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const NewDatabase target;
@@ -110,9 +153,12 @@ void ImportData(benchmark::State& state, const DataSet& data) {
     state.ResumeTiming();
     {
       Usage u;
+      wall.start();
       Import(data, path, target.work);
+      timed += wall.nsecsElapsed();
     }
     state.PauseTiming();
+    indexes = IndexCount(path);
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     races = Count(db, "Tレース");
@@ -121,6 +167,8 @@ void ImportData(benchmark::State& state, const DataSet& data) {
     state.ResumeTiming();
   }
   SetCounters(state, races, entrants);
+  state.counters["indexes"] = static_cast<double>(indexes);
+  g_importSeconds = static_cast<double>(timed) / 1e9 / static_cast<double>(state.iterations());
 }
 void BM_ImportYear(benchmark::State& state) { ImportData(state, TheYear()); }
 BENCHMARK(BM_ImportYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
@@ -237,15 +285,33 @@ qint64 Count(const std::vector<TableRows>& all, QStringView table) {
 }
 
 void BareInsert(benchmark::State& state, const std::vector<TableRows>& all) {
-  qint64 races = 0, entrants = 0;
+  qint64 races = 0, entrants = 0, indexes = 0;
+  QElapsedTimer wall;
+  qint64 timed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const NewDatabase target;  // the program's file, schema and settings
+    // The program's file, schema and settings: its tables with every index
+    // the import keeps up (the keys, the racers' races, the venue-days'
+    // races), so that both sides write the same trees.
+    const NewDatabase target;
     state.ResumeTiming();
-    Usage u;
-    std::tie(races, entrants) = BareInsertRows(target.path, all, state);
+    {
+      Usage u;
+      wall.start();
+      std::tie(races, entrants) = BareInsertRows(target.path, all, state);
+      timed += wall.nsecsElapsed();
+    }
+    state.PauseTiming();
+    indexes = IndexCount(target.path);
+    state.ResumeTiming();
   }
   SetCounters(state, races, entrants);
+  state.counters["indexes"] = static_cast<double>(indexes);
+  // The import's time over this one (the import ran just before).
+  if (g_importSeconds > 0) {
+    state.counters["import/bare"] =
+        g_importSeconds / (static_cast<double>(timed) / 1e9 / static_cast<double>(state.iterations()));
+  }
 }
 void BM_BareInsertYear(benchmark::State& state) { BareInsert(state, YearRows()); }
 BENCHMARK(BM_BareInsertYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/clsJoken.h"
+#include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "racer/racermember.h"
 #include "racer/racerrancking.h"
@@ -45,6 +46,45 @@ void BM_RanckingFiveYears(benchmark::State& state) {
   state.counters["racers"] = static_cast<double>(racers);
 }
 BENCHMARK(BM_RanckingFiveYears)->Unit(benchmark::kMillisecond);
+
+// The rankings' figures over the last `days` days of the data, without
+// conditions or for women with 5 to 30 starts, read by the one grouped
+// query (way 0), in vt::ScanPartCount() parts (way 1) or as the window
+// reads them (way 2): each period's pair, and what was chosen, in one run.
+//   build/bench/bench_racer --benchmark_filter=RanckingPeriod
+void BM_RanckingPeriod(benchmark::State& state) {
+  racerbench::TheSetup();
+  const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+  const double from = five.lastDay - static_cast<double>(state.range(0)) + 1;
+  clsJokenSenshu senshu;
+  clsJokenRace race;
+  clsJokenData data;
+  if (state.range(1) != 0) {
+    senshu.SetJokenList(3, 2, true);
+    data.SetJokenText(1, 1, u"5"_s);
+    data.SetJokenText(1, 2, u"30"_s);
+  }
+  senshu.MakeSQL();
+  race.MakeSQL();
+  data.MakeSQL();
+  const int ways[] = {racerrancking::kOneQuery, vt::ScanPartCount(), racerrancking::kChooseParts};
+  const int parts = ways[state.range(2)];
+  size_t racers = 0;
+  for (auto _ : state) {
+    racers = racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, five.lastDay, senshu, race, data,
+                                               parts)
+                 .size();
+  }
+  state.counters["racers"] = static_cast<double>(racers);
+  state.counters["parts"] = parts == racerrancking::kChooseParts
+                                ? racerrancking::PeriodRanckingParts(from, five.lastDay, senshu)
+                                : parts;
+}
+BENCHMARK(BM_RanckingPeriod)
+    ->ArgNames({"days", "women5to30", "way"})
+    ->ArgsProduct({{31, 365, 1826}, {0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SenrekiFiveYears(benchmark::State& state) {
   const racerbench::Setup& s = racerbench::TheSetup();

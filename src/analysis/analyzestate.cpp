@@ -6,6 +6,7 @@
 #include "common/basFunction.h"
 #include "common/basFunctionDisplay.h"
 #include "common/globals_db.h"
+#include "common/periodparts.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
@@ -53,7 +54,8 @@ std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state) {
   // Whole days, taken as the race ids take them.
   const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
   const qint64 days = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest) - first + 1;
-  const qint64 parts = std::min<qint64>(state.Parts > 0 ? state.Parts : vt::ScanPartCount(), days);
+  const qint64 parts =
+      std::min<qint64>(state.Parts > 0 ? state.Parts : basFunction::PeriodPartCount(days), days);
   if (parts <= 1) return {{state.datFrom, state.datTo}};
   std::vector<std::pair<double, double>> ranges;
   ranges.reserve(static_cast<size_t>(parts));

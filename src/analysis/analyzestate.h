@@ -47,7 +47,7 @@ struct AnalyzeState {
   double datFrom = 0;
   double datTo = 0;
   // Into how many parts a run cuts the period at most; 0: as many as are
-  // worth making on this machine (vt::ScanPartCount).
+  // worth making for its length on this machine (basFunction::PeriodPartCount).
   int Parts = 0;
 };
 
@@ -69,7 +69,7 @@ int FieldInt(const vt::Recordset& rs, const QString& strName);
 // ---- Reading in parts ----
 
 // The period cut into consecutive day ranges (first and last day) of
-// nearly equal length: state.Parts of them (vt::ScanPartCount() when 0),
+// nearly equal length: state.Parts of them (basFunction::PeriodPartCount when 0),
 // but no more than the period has days. A period of one part, or one whose
 // last day lies before its first, is the state's period itself.
 std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <algorithm>
 
@@ -218,8 +219,13 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
                      tabHeight - tabResult_->height());
   for (QWidget* pic : {picContainer1_, picContainer2_}) pic->setGeometry(client);
   grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
-  grdKenGroup_->resize(Px(7380), std::max(0, client.height() - Px(1995)));
-  grdKenHaito_->resize(Px(4140), std::max(0, client.height() - Px(1995)));
+  // The rows are taller with the program's font than the design's, so these
+  // grids may need their vertical scroll bar: they keep room for it beside
+  // their columns.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdKenGroup_);
+  grdKenGroup_->resize(Px(7380) + bar, std::max(0, client.height() - Px(1995)));
+  grdKenHaito_->move(Px(7620) + bar, grdKenHaito_->y());
+  grdKenHaito_->resize(Px(4140) + bar, std::max(0, client.height() - Px(1995)));
 }
 
 void frmAccount::ClearResult() { account::ClearResult(state_); }

@@ -46,6 +46,7 @@ const QString& KakuritsuCaption(int intJoken) {
 frmChoice::frmChoice()
     : ChildForm(u"frmChoice"_s, u"frmChoice"_s), grdChoice_(new vt::FlexGrid(this)), state_{*grdChoice_} {
   setWindowTitle(u"予想検索"_s);
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   resize(Px(kClientWidth), Px(kClientHeight));
 
@@ -55,22 +56,24 @@ frmChoice::frmChoice()
 
   auto* fraChoice = new QGroupBox(u"検索指定"_s, this);
   fraChoice->setObjectName(u"fraChoice"_s);
-  fraChoice->setGeometry(Px(120), Px(480), Px(2400), Px(1560));
+  // Each caption stands clear of the frame's line and of its box below.
+  fraChoice->setGeometry(Px(120), Px(480), Px(2400), Px(1680));
   auto* lblDate = new QLabel(u"検索日付"_s, fraChoice);
   lblDate->setObjectName(u"lblDate"_s);
-  lblDate->move(Px(150), Px(290));
+  lblDate->move(Px(150), Px(345));
   dtpDate_ = new QDateEdit(fraChoice);
   dtpDate_->setObjectName(u"dtpDate"_s);
   dtpDate_->setDisplayFormat(u"yyyy/MM/dd"_s);
   dtpDate_->setCalendarPopup(true);
-  dtpDate_->setGeometry(Px(150), Px(500), Px(2100), Px(345));
+  dtpDate_->setGeometry(Px(150), Px(600), Px(2100), Px(345));
   auto* lblFunaken = new QLabel(u"舟券勝式"_s, fraChoice);
   lblFunaken->setObjectName(u"lblFunaken"_s);
-  lblFunaken->move(Px(150), Px(900));
+  lblFunaken->move(Px(150), Px(975));
   cboFunaken_ = new QComboBox(fraChoice);
   cboFunaken_->setObjectName(u"cboFunaken"_s);
   cboFunaken_->addItems(yosowindow::FunakenItems());
-  cboFunaken_->setGeometry(Px(150), Px(1110), Px(2100), Px(330));
+  cboFunaken_->setGeometry(Px(150), Px(1230), Px(2100), Px(330));
+  vt::KeepBelowTitle(fraChoice);
 
   grdJoken_ = new vt::FlexGrid(this);
   grdJoken_->setObjectName(u"grdJoken"_s);
@@ -79,7 +82,7 @@ frmChoice::frmChoice()
 
   auto* lblSort = new QLabel(u"表示順"_s, this);
   lblSort->setObjectName(u"lblSort"_s);
-  lblSort->move(Px(11160), Px(620));
+  lblSort->move(Px(11160), Px(580));
   cboSortData_ = new QComboBox(this);
   cboSortData_->setObjectName(u"cboSortData"_s);
   cboSortData_->addItems(choice::SortDataItems());

@@ -11,6 +11,7 @@
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "platform/dbengine.h"
+#include "platform/processors.h"
 #include "platform/jetsql.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -313,9 +314,7 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   } else {
     reader = std::make_unique<SavedQueryReader>(spec);
   }
-  const int threads = spec.intThreads > 0
-                          ? spec.intThreads
-                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int threads = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
   Block blocks[2];
   size_t read = 0;
   QElapsedTimer timer;

@@ -76,8 +76,11 @@ KikanFrame MakeKikanFrame(QWidget* parent, int intTop) {
   f.dtpKikan1 = picker(QStringLiteral("dtpKikan1"), 290);
   f.lblArrow = new QLabel(QStringLiteral("↓"), f.fraKikan);
   f.lblArrow->setAlignment(Qt::AlignCenter);
-  f.lblArrow->setGeometry(px(190), px(635), px(1620), px(195));
-  f.dtpKikan2 = picker(QStringLiteral("dtpKikan2"), 830);
+  // The arrow's glyph is taller than the design's gap: the second date
+  // stands a little lower.
+  f.lblArrow->setGeometry(px(190), px(635), px(1620), px(225));
+  f.dtpKikan2 = picker(QStringLiteral("dtpKikan2"), 870);
+  vt::KeepBelowTitle(f.fraKikan);
   return f;
 }
 

@@ -359,6 +359,7 @@ void frmOption::BuildPage6() {
   chkPrintList3Rensho_ =
       Check(u"chkPrintList3Rensho"_s, u"３連単の予想を印刷する （チェックされていない場合は２連単を印刷）"_s,
             list, 240, 330, 5880);
+  vt::WidenToText(chkPrintList3Rensho_);
   chkPrintListMark_ = Check(u"chkPrintListMark"_s, u"マーク設定選手に印を付ける"_s, list, 240, 690, 5880);
   QGroupBox* sheet = Frame(u"予想紙の印刷"_s, p, 120, 1320, 7320, 1080);
   chkPrintDataMemo_ = Check(u"chkPrintDataMemo"_s, u"選手のメモを印刷する"_s, sheet, 240, 330, 5880);

@@ -20,6 +20,7 @@
 #include "common/basRegistry.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/imagelists.h"
 #include "data/frmContact.h"
 #include "data/frmUpgrade.h"
 #include "data/opendatabase.h"
@@ -215,19 +216,23 @@ bool Startup(const QStringList& args) {
   }
 }
 
+bool LoadQtTranslation(QTranslator& translator) {
+  return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
 int Main(int argc, char** argv) {
   if (!AcquireInstanceLock()) return 0;
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
+  // The splash, the dialogs and the message boxes carry the program's icon.
+  QApplication::setWindowIcon(appimages::ProgramIcon());
   // The main window's closing ends the program; start-up may close its own
   // windows before there is one.
   QApplication::setQuitOnLastWindowClosed(false);
   // The dialogs that Qt draws itself (files, folders) speak Japanese too.
   QTranslator qtText;
-  if (qtText.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(&qtText);
-  }
+  if (LoadQtTranslation(qtText)) QCoreApplication::installTranslator(&qtText);
 
   QStringList args = QCoreApplication::arguments();
   if (!args.isEmpty()) args.removeFirst();

@@ -9,12 +9,19 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 namespace basModule {
 
 // The whole program: returns the process's exit code when the main window
 // has closed, 0 at once when another copy runs (nothing shown, read or
 // written), 1 when start-up failed (after its report).
 int Main(int argc, char** argv);
+
+// Loads into `translator` the Japanese catalogue of Qt's own texts (the file
+// and folder dialogs Qt draws itself) from Qt's translations folder; false
+// when it is not installed (the dialogs then speak English).
+bool LoadQtTranslation(QTranslator& translator);
 
 // The start-up sequence after the single-copy test, in a running
 // QApplication; `args` are the command-line arguments after the program's

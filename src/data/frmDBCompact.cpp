@@ -40,6 +40,7 @@ frmDBCompact::frmDBCompact(QWidget* parent) : QDialog(parent) {
     lblInformation_[i]->setTextFormat(Qt::PlainText);
     lblInformation_[i]->setGeometry(Px(900), Px(180), Px(5160), Px(1200));
     lblInformation_[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    vt::WidenToText(lblInformation_[i]);
   }
   lblInformation_[1]->hide();
 

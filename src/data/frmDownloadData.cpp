@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
@@ -116,6 +117,18 @@ frmDownloadData::frmDownloadData(QWidget* parent) : QDialog(parent) {
   cmdCancel_->setObjectName(u"cmdCancel"_s);
   cmdCancel_->setGeometry(Px(5475), Px(3960), Px(1215), Px(375));
 
+  // The guidance keeps its three lines; wider with the program's font than
+  // the dialog, it widens the dialog, and the frame and the buttons at its
+  // right edge follow.
+  if (const int extra = vt::WidenToText(lblInformation_); extra > 0) {
+    const int grow = std::max(0, lblInformation_->geometry().right() + Px(120) - width());
+    setFixedSize(width() + grow, height());
+    fraFile->resize(fraFile->width() + grow, fraFile->height());
+    for (QWidget* w : {static_cast<QWidget*>(cmdExecute_), static_cast<QWidget*>(cmdCancel_)}) {
+      w->move(w->x() + grow, w->y());
+    }
+  }
+
   connect(chkRace_, &QCheckBox::toggled, this, &frmDownloadData::chkRace_Click);
   connect(chkKaisai_, &QCheckBox::toggled, this,
           [this] { chkList_Click(chkKaisai_, lblKaisai_, cboKaisai_); });
@@ -156,6 +169,8 @@ void frmDownloadData::SetDownloadDefaults() {
     for (QComboBox* c : cbo) FillList(c, entries);
     const ListDefaults d = GetListDefaults(db, kind, entries, lngUploadTo, intVersion);
     if (!d.blnDue) chk->setChecked(false);
+    // Nothing announced (no status list): nothing of the kind to choose.
+    chk->setEnabled(!entries.isEmpty());
     cbo[0]->setCurrentIndex(d.intFrom);
     cbo[1]->setCurrentIndex(d.intTo);
   };

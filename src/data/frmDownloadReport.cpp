@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "data/downloadfiles.h"
 #include "platform/listview.h"
@@ -81,4 +82,12 @@ void frmDownloadReport::FillList() {
   lblInformation_->setText(u"ウェブ サイトにファイルが登録されていないため、\n'"_s +
                            QString::number(names.size()) +
                            u"' 個のファイルをダウンロードできませんでした。"_s);
+  // Wider with the program's font than the design's label, the message
+  // widens the window; the list and the button keep to its right edge.
+  if (vt::WidenToText(lblInformation_) > 0) {
+    const int grow = std::max(0, lblInformation_->geometry().right() + Px(240) - width());
+    setFixedSize(width() + grow, height());
+    lvwList_->resize(lvwList_->width() + grow, lvwList_->height());
+    cmdOK_->move(cmdOK_->x() + grow, cmdOK_->y());
+  }
 }

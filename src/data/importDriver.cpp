@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "common/basModule.h"
 #include "data/raceschema.h"
@@ -66,21 +67,57 @@ ImportDriver::ImportDriver(vt::Database db, QString strWorkFolder, qint32 lngUse
 
 void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   view_ = &view;
+  int inGroup = 0;  // files in the open transaction
   try {
     DeleteRecordFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
+      if (inGroup == 0) db_.BeginTrans();
+      ++inGroup;
       current_ = files[i];
       view.ShowImportProgress(1, QFileInfo(current_).fileName(), static_cast<int>(i + 1),
                               static_cast<int>(files.size()));
       ImportFile(current_);
       DeleteRecordFiles();
+      if (inGroup == kFilesPerCommit) {
+        inGroup = 0;
+        CommitGroup();
+      }
+    }
+    if (inGroup > 0) {
+      inGroup = 0;
+      CommitGroup();
     }
   } catch (...) {
     DeleteRecordFiles();
+    // The files before the failing one stay imported: the failing one's own
+    // transaction has been rolled back inside the group.
+    if (inGroup > 0) {
+      try {
+        CommitGroup();
+      } catch (...) {
+        // The first failure is the one reported; the group is lost and its
+        // source files are kept for a new import.
+        try {
+          db_.Rollback();
+        } catch (...) {
+        }
+        imported_.clear();
+      }
+    }
     view_ = nullptr;
     throw;
   }
   view_ = nullptr;
+}
+
+void ImportDriver::CommitGroup() {
+  db_.CommitTrans();
+  // Only now are the rows of these files safely in the database.
+  const QStringList done = std::exchange(imported_, {});
+  for (const QString& path : done) {
+    QFile f(path);
+    if (!f.remove() && f.exists()) vt::RaisePathFileAccess(path, f.errorString());
+  }
 }
 
 void ImportDriver::ImportFile(const QString& strPath) {
@@ -134,8 +171,7 @@ QString ImportDriver::CurrentFileName() const { return QFileInfo(current_).fileN
 void ImportDriver::DeleteAfterImport() {
   if (intAfterImport_ != 1) return;
   basModule::CheckReadOnly(current_);
-  QFile f(current_);
-  if (!f.remove() && f.exists()) vt::RaisePathFileAccess(current_, f.errorString());
+  imported_ << current_;  // deleted once its group is committed
 }
 
 bool NeedCompactAdvice(vt::Database& db) {

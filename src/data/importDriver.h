@@ -57,14 +57,24 @@ class ImportDriver final : public ImportHost {
  private:
   void ImportFile(const QString& strPath);
   void DeleteRecordFiles() const;
+  // Commits the open group of files and deletes the sources that wait for it.
+  void CommitGroup();
 
   vt::Database db_;
   QString work_;
   qint32 lngUseDatabase_;
   int intAfterImport_;
   ImportView* view_ = nullptr;
-  QString current_;  // the source file being imported
+  QString current_;       // the source file being imported
+  QStringList imported_;  // sources to delete once their group is committed
 };
+
+// The files imported in one transaction. Each file's rows still go in (or
+// are rolled back) as a whole; committing a group at once writes the pages
+// that many days share (the racers' index of the entrants above all) once
+// per group instead of once per day. A crash loses at most the open group,
+// whose source files are not deleted before its commit.
+inline constexpr int kFilesPerCommit = 32;
 
 // The race count after which the import advises compacting the database.
 inline constexpr qint64 kCompactAdviceRaces = 8500;

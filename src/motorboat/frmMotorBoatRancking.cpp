@@ -59,6 +59,7 @@ frmMotorBoatRancking* frmMotorBoatRancking::Find(qint16 intMotorBoat) {
 
 frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
     : ChildForm(u"frmMotorBoatRancking"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(kInnerWidth));
   setMinimumHeight(vt::TwipsToPixels(kAboveGrid));
@@ -90,9 +91,10 @@ frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
   lstUseKikan_->setObjectName(u"lstUseKikan"_s);
   lstUseKikan_->setGeometry(Twips(190, 240, 1820, 960));
   dtpKikan1_ = mbwindow::DatePicker(fraKikan_, u"dtpKikan1"_s, Twips(2160, 290, 1620, 345));
-  mbwindow::Label(fraKikan_, u"lblKikan"_s, u"↓"_s, Twips(2820, 650, 300, 225))
+  mbwindow::Label(fraKikan_, u"lblKikan"_s, u"↓"_s, Twips(2820, 635, 300, 225))
       ->setAlignment(Qt::AlignCenter);
-  dtpKikan2_ = mbwindow::DatePicker(fraKikan_, u"dtpKikan2"_s, Twips(2160, 830, 1620, 345));
+  dtpKikan2_ = mbwindow::DatePicker(fraKikan_, u"dtpKikan2"_s, Twips(2160, 870, 1620, 345));
+  vt::KeepBelowTitle(fraKikan_);
 
   grdJoken_ = new vt::FlexGrid(this);
   grdJoken_->setObjectName(u"grdJoken"_s);
@@ -267,6 +269,8 @@ void frmMotorBoatRancking::ClearSearch() {
   if (grdRancking_->Rows() > 1) {
     grdRancking_->Select(1, 0, grdRancking_->Rows() - 1, 0);
     grdRancking_->SetCellBackColor(0);
+    // The rank column selected to clear it is not left highlighted.
+    grdRancking_->Select(1, 0);
   }
   blnSearch_ = false;
 }

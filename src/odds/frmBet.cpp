@@ -135,6 +135,7 @@ frmBet::frmBet(QWidget* parent, UpdateOdds updateOdds) : QDialog(parent), update
   fraItem_->setObjectName(u"fraItem"_s);
   fraItem_->setGeometry(Px(x), Px(3060), Px(2985), Px(840));
   MakeAmountRow(fraItem_, u"Item"_s, 330, txtItem_, updItem_, lblItemTani_, cmdItem_);
+  vt::KeepBelowTitle(fraItem_);
   connect(cmdItem_, &QPushButton::clicked, this, &frmBet::cmdItem_Click);
 
   txtPack_->installEventFilter(this);

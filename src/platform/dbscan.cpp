@@ -15,6 +15,7 @@
 #include "platform/dbconnection.h"
 #include "platform/dbengine.h"
 #include "platform/jetfunctions.h"
+#include "platform/processors.h"
 
 namespace vt {
 
@@ -22,7 +23,7 @@ bool ScanRow::IsNull(int column) const { return sqlite3_column_type(stmt_, colum
 qint64 ScanRow::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 double ScanRow::Double(int column) const { return sqlite3_column_double(stmt_, column); }
 
-int ScanPartCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+int ScanPartCount() { return std::clamp(ProcessorCount(), 1, 8); }
 
 namespace {
 
@@ -49,8 +50,7 @@ class SnapshotReader {
     // Pages are read through a mapping of the file rather than copied in;
     // big sorts spill to temporary files (kept in memory they take several
     // times longer).
-    sqlite3_exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=2147418112",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr);
     jetsql::RegisterFunctions(db_);
     const QByteArray utf8 = sql.toUtf8();
     return sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) ==

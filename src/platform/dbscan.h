@@ -39,7 +39,8 @@ class ScanRow {
 };
 
 // How many parts are worth making for work that reads much of the
-// database: the processor's threads, at least 1 and at most 8.
+// database: the processors this process may run on (vt::ProcessorCount,
+// platform/processors.h), at most 8.
 int ScanPartCount();
 
 }  // namespace vt

@@ -21,6 +21,7 @@ int PictureBox::ScaleHeight() const { return PixelsToTwips(height()); }
 void PictureBox::SetBackColor(OleColor color) { backColor_ = color; }
 
 void PictureBox::Cls() {
+  GrowImage();
   image_.fill(ResolveOleColor(backColor_));
   currentX_ = 0;
   currentY_ = 0;
@@ -33,6 +34,7 @@ void PictureBox::PaintPicture(const QPixmap& picture, int x, int y, int width, i
   const QSize own = picture.deviceIndependentSize().toSize();
   const QRect target(TwipsToPixels(x), TwipsToPixels(y), width < 0 ? own.width() : TwipsToPixels(width),
                      height < 0 ? own.height() : TwipsToPixels(height));
+  GrowImage();
   QPainter p(&image_);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawPixmap(target, picture);
@@ -48,6 +50,7 @@ void PictureBox::PaintPicture(const QPixmap& picture, int x, int y, int width, i
 }
 
 void PictureBox::Print(const QString& text) {
+  GrowImage();
   QPainter p(&image_);
   p.setFont(font());
   p.setPen(ResolveOleColor(foreColor_));
@@ -77,6 +80,7 @@ void PictureBox::SetFontBold(bool bold) {
 void PictureBox::Line(int x1, int y1, int x2, int y2, OleColor color) {
   const QPoint from(TwipsToPixels(x1), TwipsToPixels(y1));
   const QPoint to(TwipsToPixels(x2), TwipsToPixels(y2));
+  GrowImage();
   QPainter p(&image_);
   p.setPen(QPen(ResolveOleColor(color), drawWidth_, drawStyle_, Qt::FlatCap));
   p.drawLine(from, to);
@@ -109,6 +113,10 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  GrowImage();
+}
+
+void PictureBox::GrowImage() {
   // A larger box keeps what was drawn and shows the back colour beyond it.
   if (width() <= image_.width() && height() <= image_.height()) return;
   QImage grown(size().expandedTo(image_.size()), QImage::Format_RGB32);

@@ -113,6 +113,10 @@ class PictureBox : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Grows the drawing to the box's size: a box placed while hidden is
+  // resized only when first shown, and a window draws on it before that.
+  void GrowImage();
+
   QImage image_;
   OleColor backColor_;
   OleColor foreColor_ = 0;

@@ -1,11 +1,16 @@
 #include "platform/ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace vt {
 
@@ -15,6 +20,39 @@ QFont DialogFont() {
                  QStringLiteral("Noto Sans JP"), QStringLiteral("sans-serif")});
   f.setPointSize(9);
   return f;
+}
+
+int WidenToText(QLabel* label) {
+  const QFontMetrics fm(label->font());
+  int need = 0;
+  for (const QString& line : label->text().split(u'\n')) need = std::max(need, fm.horizontalAdvance(line));
+  const QMargins m = label->contentsMargins();
+  need += m.left() + m.right() + 2 * label->margin();
+  const int extra = std::max(0, need - label->width());
+  if (extra > 0) label->resize(need, label->height());
+  return extra;
+}
+
+int WidenToText(QAbstractButton* button) {
+  const int extra = std::max(0, button->sizeHint().width() - button->width());
+  if (extra > 0) button->resize(button->width() + extra, button->height());
+  return extra;
+}
+
+void KeepBelowTitle(QGroupBox* frame) {
+  frame->ensurePolished();
+  const QRect inside = frame->contentsRect();
+  const QList<QWidget*> controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  int top = inside.bottom(), bottom = inside.top();
+  for (const QWidget* w : controls) {
+    top = std::min(top, w->y());
+    bottom = std::max(bottom, w->geometry().bottom());
+  }
+  const int shift = inside.top() - top;
+  if (controls.isEmpty() || shift <= 0) return;
+  for (QWidget* w : controls) w->move(w->x(), w->y() + shift);
+  const int over = bottom + shift - inside.bottom();
+  if (over > 0) frame->resize(frame->width(), frame->height() + over);
 }
 
 void SetBusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }

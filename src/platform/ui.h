@@ -7,6 +7,9 @@
 #include <Qt>
 #include <functional>
 
+class QAbstractButton;
+class QGroupBox;
+class QLabel;
 class QWidget;
 
 namespace vt {
@@ -21,6 +24,20 @@ inline QRect TwipsRect(int left, int top, int width, int height) {
 
 // "Meiryo UI" 9 pt where it exists, else the system's Japanese UI font.
 QFont DialogFont();
+
+// Widens a label that does not wrap to its longest line in its font (a
+// text given with line breaks keeps them), never narrowing it; returns the
+// pixels it grew. For the texts that are wider with the program's font than
+// the layouts expect.
+int WidenToText(QLabel* label);
+// The same for a check box or radio button: its box and its text.
+int WidenToText(QAbstractButton* button);
+
+// Moves the controls of a group box down, all alike, so that none lies on
+// its title or top line (the title of the program's font stands higher than
+// the layouts expect), and makes the box taller when its lowest control
+// would then cross the bottom line. Call it once the controls are placed.
+void KeepBelowTitle(QGroupBox* frame);
 
 // The hourglass pointer for a long operation, and back to normal (every
 // override removed, as the error reporter needs).

@@ -64,7 +64,7 @@ QPixmap BoatPicture(int b) {
   return pm;
 }
 
-// The water surface under the course boxes, headed "スタート展示進入".
+// The water surface under the course boxes.
 QPixmap CourseBackground(QSize size) {
   QPixmap pm(size);
   QPainter p(&pm);
@@ -72,11 +72,6 @@ QPixmap CourseBackground(QSize size) {
   water.setColorAt(0, QColor(0x4F, 0x9F, 0xD8));
   water.setColorAt(1, QColor(0x1F, 0x5F, 0xA0));
   p.fillRect(pm.rect(), water);
-  p.setPen(Qt::white);
-  QFont f = vt::DialogFont();
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRect(0, Px(60), size.width(), Px(300)), Qt::AlignHCenter | Qt::AlignTop, u"スタート展示進入"_s);
   return pm;
 }
 
@@ -106,6 +101,19 @@ frmInput::frmInput(QWidget* parent) : QDialog(parent) {
   picCourse_->setAcceptDrops(true);
   picCourse_->setFocusPolicy(Qt::ClickFocus);
   picCourse_->installEventFilter(this);
+  // The heading over the water, a caption of its own (under the boats) so
+  // that it is laid out, and checked, as every other text.
+  auto* lblCourse = new QLabel(u"スタート展示進入"_s, picCourse_);
+  lblCourse->setObjectName(u"lblCourse"_s);
+  QFont heading = vt::DialogFont();
+  heading.setBold(true);
+  lblCourse->setFont(heading);
+  QPalette white = lblCourse->palette();
+  white.setColor(QPalette::WindowText, Qt::white);
+  lblCourse->setPalette(white);
+  lblCourse->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  lblCourse->setAttribute(Qt::WA_TransparentForMouseEvents);
+  lblCourse->setGeometry(0, Px(60), picCourse_->width(), Px(300));
   for (int b = 1; b <= 6; ++b) {
     auto* img = new vt::ImageBox(picCourse_);
     img->setObjectName(u"imgBoat"_s + QString::number(b));
@@ -118,7 +126,9 @@ frmInput::frmInput(QWidget* parent) : QDialog(parent) {
 
   lblInfomation_ = new QLabel(this);
   lblInfomation_->setObjectName(u"lblInfomation"_s);
-  lblInfomation_->setGeometry(vt::TwipsRect(400, 2580, 4600, 500));
+  // Starts at the window's margin: with the program's font the two lines of
+  // the hint need the room up to the course picture.
+  lblInfomation_->setGeometry(vt::TwipsRect(120, 2580, 4600, 500));
   prgProgress_ = new QProgressBar(this);
   prgProgress_->setObjectName(u"prgProgress"_s);
   prgProgress_->setGeometry(vt::TwipsRect(500, 2700, 4480, 255));
@@ -222,6 +232,7 @@ void frmInput::ShowForm(qint32 lngRaceID, QWidget* parent) {
     dlg.lblInfomation_->setText(
         u"全てのデータを入力するには、[ネット入力] を行ってください。\n"_s
         u"直前情報や前半成績の詳細データも取得されます。"_s);
+    vt::WidenToText(dlg.lblInfomation_);
     dlg.blnFirstActivate_ = true;
     dlg.setWindowTitle(u"直前データ入力 : "_s + basFunction::FormatRaceID(lngRaceID));
     vt::DoEvents();

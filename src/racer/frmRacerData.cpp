@@ -81,8 +81,11 @@ frmRacerData::frmRacerData() : ChildForm(u"frmRacerData"_s, u"frmRacerData"_s) {
   racergrids::InitGridGrade(*grdFactorGrade_);
   racergrids::InitGridJyo(*grdFactorJyo_);
 
-  // The strip starts with the three tabs of a term.
+  // The strip starts with the three tabs of a term, the first one selected
+  // with its panel shown (a racer opened on a term the list lacks selects
+  // no list item and keeps it so).
   SetTabs(3);
+  tabFactor_Click();
   {
     const QSignalBlocker block(cboKimarite_);
     cboKimarite_->setCurrentIndex(0);
@@ -209,6 +212,7 @@ void frmRacerData::BuildWindow() {
   cmdShukei_->setObjectName(u"cmdShukei"_s);
   cmdShukei_->setGeometry(Rect(3180, 300, 690, 990));
   connect(cmdShukei_, &QPushButton::clicked, this, &frmRacerData::cmdShukei_Click);
+  vt::KeepBelowTitle(frame);
 
   // Statistics.
   grdTotal_ = new vt::FlexGrid(this);
@@ -238,13 +242,15 @@ void frmRacerData::BuildWindow() {
   lblKimarite_ = new QLabel(u"集計進入コース"_s, picContainer_[1]);
   lblKimarite_->setObjectName(u"lblKimarite"_s);
   lblKimarite_->setGeometry(Rect(0, 90, 1200, 330));
+  vt::WidenToText(lblKimarite_);
   cboKimarite_ = new QComboBox(picContainer_[1]);
   cboKimarite_->setObjectName(u"cboKimarite"_s);
   cboKimarite_->setGeometry(Rect(1260, 60, 1500, 360));
   cboKimarite_->addItems({u"全コース"_s, u"１コース"_s, u"２コース"_s, u"３コース"_s, u"４コース"_s,
                           u"５コース"_s, u"６コース"_s});
   connect(cboKimarite_, &QComboBox::currentIndexChanged, this, [this] { cboKimarite_Click(); });
-  grdFactorKimarite_ = grid(picContainer_[1], u"grdFactorKimarite"_s, Rect(0, 480, 5200, 2620 - 60));
+  // Ends with its page (the design's height ran 40 twips past it).
+  grdFactorKimarite_ = grid(picContainer_[1], u"grdFactorKimarite"_s, Rect(0, 480, 5200, 2520));
   grdFactorCourse_ = grid(picContainer_[2], u"grdFactorCourse"_s, Rect(0, 60, 9180, 2620));
   grdFactorTeiban_ = grid(picContainer_[3], u"grdFactorTeiban"_s, Rect(0, 60, 9300, 2620));
   grdFactorGrade_ = grid(picContainer_[4], u"grdFactorGrade"_s, Rect(0, 60, 9450, 2620));

@@ -75,6 +75,7 @@ void frmRacerList::BuildWindow() {
   chkFilter_ = new QCheckBox(u"最新期の登録選手"_s, this);
   chkFilter_->setObjectName(u"chkFilter"_s);
   chkFilter_->setGeometry(Rect(2500, 610, 1800, 225));
+  vt::WidenToText(chkFilter_);
   connect(chkFilter_, &QCheckBox::clicked, this, &frmRacerList::chkFilter_Click);
 
   tvwTree_ = new vt::TreeView(this);

@@ -78,14 +78,15 @@ void frmRacerRancking::BuildWindow() {
   lstShukeiKikan_->setGeometry(Rect(190, 240, 1550, 960));
   connect(lstShukeiKikan_, &QListWidget::currentRowChanged, this, [this] { lstShukeiKikan_Click(); });
   for (int i = 0; i < 2; ++i) {
-    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1890, i == 0 ? 290 : 830, 1620, 345));
+    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1890, i == 0 ? 290 : 870, 1620, 345));
     // Another period: the ranking no longer holds.
     connect(d, &QDateEdit::dateChanged, this, [this] { ClearGrid(); });
     dtpKikan_[static_cast<size_t>(i)] = d;
   }
   auto* arrow = new QLabel(u"↓"_s, frame);
-  arrow->setGeometry(Rect(1890, 620, 1620, 220));
+  arrow->setGeometry(Rect(1890, 635, 1620, 225));
   arrow->setAlignment(Qt::AlignCenter);
+  vt::KeepBelowTitle(frame);
 
   grdJoken_ = new vt::FlexGrid(this);
   grdJoken_->setObjectName(u"grdJoken"_s);

@@ -12,6 +12,7 @@
 #include "common/basData.h"
 #include "common/basDataSave.h"
 #include "common/basFunction.h"
+#include "common/periodparts.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbconvert.h"
@@ -154,6 +155,7 @@ RanckingRow MakeRow(const RanckingValues& v, bool blnKibetsu) {
   const double scale = blnKibetsu ? 100 : 1;
   RanckingRow row;
   row.intSenshuID = static_cast<int>(v[0].toInt64());
+  row.blnNoNumber = v[0].isNull();
   row.lngShusso = v[1].toInt64();
   row.vntChaku1 = v[2];
   row.vntChaku2 = v[3];
@@ -179,6 +181,7 @@ void SeekNames(vt::Database& db, std::vector<RanckingRow>& rows) {
   const int rSeibetu = racers.RequireFieldIndex(u"性別コード"_s);
   const int rMark = racers.RequireFieldIndex(u"マーク"_s);
   for (RanckingRow& row : rows) {
+    if (row.blnNoNumber) continue;
     racers.Seek(u"=", {row.intSenshuID});
     if (racers.NoMatch()) continue;
     row.blnFound = true;
@@ -225,13 +228,24 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
   return rows;
 }
 
+int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu) {
+  // The racers of a racer condition are found by their index, which the
+  // grouped query walks faster than parts that each tally their starts.
+  if (!JokenSenshu.SQL.isEmpty()) return kOneQuery;
+  const int parts =
+      basFunction::PeriodPartCount(static_cast<qint64>(std::floor(datTo) - std::floor(datFrom)) + 1);
+  return parts <= 1 ? kOneQuery : parts;
+}
+
 std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
                                             const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
                                             const clsJokenData& JokenData, int intParts) {
+  if (intParts == kChooseParts) intParts = PeriodRanckingParts(datFrom, datTo, JokenSenshu);
   // The start-count condition is applied to the added-up counts; a text
   // that is not the condition's own range goes to the database as it is.
   const bool having = !JokenData.SQL.isEmpty();
-  if (having && (JokenData.To(1).isEmpty() || JokenData.SQL != JokenData.CountSQL(u"出走回数"_s))) {
+  if (intParts == kOneQuery ||
+      (having && (JokenData.To(1).isEmpty() || JokenData.SQL != JokenData.CountSQL(u"出走回数"_s)))) {
     return ReadRancking(db, MakeRanckingSQL(datFrom, datTo, JokenSenshu, JokenRace, JokenData), false);
   }
   const qint64 lngMin = having ? JokenData.From(1).toLongLong() : 0;
@@ -340,7 +354,8 @@ void PrintRancking(vt::FlexGrid& g, const std::vector<RanckingRow>& rows) {
       g.SetCellBackColor(basData::GetMarkColor(row.intMark));
       g.SetCellForeColor(basData::GetSeibetuColor(row.intSeibetu));
     }
-    g.SetTextMatrix(r, 2, FixedNumber(row.intSenshuID, 4));
+    // No number shows an empty cell: it sorts last and no search finds it.
+    if (!row.blnNoNumber) g.SetTextMatrix(r, 2, FixedNumber(row.intSenshuID, 4));
     g.SetTextMatrix(r, 3, FixedNumber(row.lngShusso, 4));
     if (row.lngShusso > 0) {
       g.SetTextMatrix(r, 4, FixedNumber(row.vntChaku1, 4));

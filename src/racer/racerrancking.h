@@ -53,6 +53,7 @@ QString MakeKibetsuRanckingSQL(int intKiCode, const clsJokenSenshu& JokenSenshu,
 // One racer of the ranking, in the units the grid shows.
 struct RanckingRow {
   int intSenshuID = 0;
+  bool blnNoNumber = false;  // the starts carry no registration number (intSenshuID 0)
   bool blnFound = false;  // the racer's name, mark and sex are known
   QString strName;
   int intMark = 0;
@@ -71,13 +72,22 @@ struct RanckingRow {
 // from Ｔ選手情報 by one seek each (a racer missing there keeps no name);
 // a term query's rows carry them.
 std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, bool blnKibetsu);
-// The rows of the period query (MakeRanckingSQL) with the same figures,
-// read faster: the period is cut into `intParts` runs of days that are read
-// at once (Database::ScanParts) and added up per racer.
+// How ReadPeriodRancking reads: the one grouped query, or the parts the
+// period's length makes worth it on this machine.
+inline constexpr int kOneQuery = 0;
+inline constexpr int kChooseParts = -1;
+// The parts worth reading a period from `datFrom` to `datTo` in
+// (basFunction::PeriodPartCount); kOneQuery where that is one, and under a
+// racer condition (`JokenSenshu`), whose racers' starts the grouped query
+// finds by their index faster than parts do.
+int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu);
+// The rows of the period query (MakeRanckingSQL) with the same figures:
+// with kOneQuery that query itself; else the period is cut into `intParts`
+// runs of days that are read at once (Database::ScanParts) and added up
+// per racer; kChooseParts takes PeriodRanckingParts.
 std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
                                             const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
-                                            const clsJokenData& JokenData,
-                                            int intParts = vt::ScanPartCount());
+                                            const clsJokenData& JokenData, int intParts = kChooseParts);
 
 // ------------------------------------------------------------------ grid
 

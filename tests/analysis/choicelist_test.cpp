@@ -333,6 +333,28 @@ TEST_F(RaceSetTest, AKindIsOnSaleWithItsFlagAndEnoughStarters) {
   EXPECT_EQ(listed(2), (std::vector<int>{1, 2, 3}));     // ２連複 needs three
 }
 
+// A condition on the meeting day (日次) joins the race day to the races: the
+// search lists the day's races only on the day that meets it.
+TEST_F(RaceSetTest, ASearchWithAMeetingDayConditionListsOnlyThatDay) {
+  for (int d = 0; d < 2; ++d) {
+    testing_race::AddRow(db(), u"Ｔ登録レース情報"_s,
+                         {{u"日付"_s, vt::Variant::Date(kDay + d)}, {u"競走成績内容"_s, 2}});
+    AddRace(1, {}, {}, d);
+  }
+  clsJokenRace race;
+  race.SetJokenText(2, 1, u"2"_s);
+  race.SetJokenText(2, 2, u"2"_s);
+  race.MakeSQL();
+  const auto listed = [&](double day) {
+    int count = 0;
+    RecordingProgress progress;
+    yosorun::RunRaces(choice::SearchSpec(race, day, 1), progress, [&](yosorun::YosoRace&) { ++count; });
+    return count;
+  };
+  EXPECT_EQ(listed(kDay), 0);
+  EXPECT_EQ(listed(kDay + 1), 1);
+}
+
 // The search of a day of the generated month gives the same list read by
 // block, on several threads, as the saved queries race by race.
 TEST_F(MonthTest, TheSearchListsTheSameRacesFromBlocksAsFromTheSavedQueries) {

@@ -328,4 +328,50 @@ TEST_F(RaceSetAccountTest, ConditionsOnValuesARaceDoesNotHaveRejectIt) {
   EXPECT_EQ(counted(14), 0);  // no probabilities in the user method
 }
 
+// A condition on the meeting day (日次) joins the race day to the races: the
+// back-test counts the race of the second day only.
+TEST_F(RaceSetAccountTest, AConditionOnTheMeetingDayKeepsThatDaysRaces) {
+  AddRace(1, {}, {}, 0);
+  AddRace(1, {}, {}, 1);
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 10), QDate(2024, 1, 11));
+  f.JokenRace.SetJokenText(2, 1, u"2"_s);
+  f.JokenRace.SetJokenText(2, 2, u"2"_s);
+  f.JokenRace.MakeSQL();
+  RecordingProgress progress;
+  f.Execute(progress);
+  EXPECT_TRUE(messages_.empty()) << messages_.front().text.toStdString();
+  EXPECT_EQ(f.Tallies().KindShukei[0].RaceCount, 1);
+}
+
+// The total wheel bought on each boat follows the sale of ２連単, or of
+// ２連複 when ２連単 is not sold: 有効艇数 − 1 tickets in a normal sale, none
+// otherwise.
+struct WheelCase {
+  const char* name;
+  int nirentan, nirenpuku;
+  int wheel;
+};
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+class WheelTest : public RaceSetAccountTest, public testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, TheWheelFollowsTheSaleOfTheTwoBoatKinds) {
+  AddRace(1, {{u"二連単発売"_s, GetParam().nirentan}, {u"二連複発売"_s, GetParam().nirenpuku}});
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 10), QDate(2024, 1, 10));
+  RecordingProgress progress;
+  f.Execute(progress);
+  EXPECT_EQ(f.Tallies().RankShukei[0].StartCount, 1);
+  EXPECT_EQ(f.Tallies().RankShukei[0].WheelCount, GetParam().wheel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sales, WheelTest,
+                         testing::Values(WheelCase{"both sold", 1, 1, 5},
+                                         WheelCase{"exacta unsold, quinella sold", 0, 1, 5},
+                                         WheelCase{"exacta unsold, quinella specially sold", 0, 2, 0},
+                                         WheelCase{"neither sold", 0, 0, 0}),
+                         [](const testing::TestParamInfo<WheelCase>& p) {
+                           return "Case" + std::to_string(p.index);
+                         });
+
 }  // namespace

@@ -1,8 +1,10 @@
 // Every view whose load lets the waiting window events run stops its load
 // cleanly when one of those events closes it: a click on 閉じる, Esc or the
-// close box that the user gave while the view was still loading.
+// close box that the user gave while the view was still loading. Each view
+// loads twice: the close is queued before its second load.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <ostream>
 
 #include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "platform/flexgrid.h"
 #include "racer/frmRacerData.h"
@@ -28,6 +31,7 @@ using testing_results::kSeisekiJyo;
 
 // What a load shows: the first or the second of two races, racers, motors.
 struct LoadKey {
+  bool blnFirst;
   qint32 lngRaceID;
   int intSenshuID;
   qint16 intNumber;
@@ -70,6 +74,19 @@ const LoadingView kViews[] = {
        f.ShowChild();
        f.ShowForm(kSeisekiJyo, k.intNumber, kUseStart);
      }},
+    // The motor ranking lets events run before it sorts again in another
+    // order: its first load is a run over the venue, its second a new order.
+    {"frmMotorRancking", true,
+     [](const LoadKey& k) {
+       frmMotorBoatRancking& f = frmMotorBoatRancking::ShowForm(1);
+       if (k.blnFirst) {
+         f.findChild<QComboBox*>(u"cboJyo"_s)->setCurrentIndex(kSeisekiJyo - 1);
+         f.findChild<QPushButton*>(u"cmdShukei"_s)->click();
+         ASSERT_GT(f.findChild<vt::FlexGrid*>(u"grdRancking"_s)->Rows(), 1);
+       } else {
+         f.findChild<QComboBox*>(u"cboRanckingData"_s)->setCurrentIndex(0);
+       }
+     }},
 };
 
 void Close(CloseWay way, ChildForm& form) {
@@ -97,8 +114,8 @@ class CloseDuringLoadTest : public testing_results::SeisekiWindowTest,
                             public testing::WithParamInterface<CloseCase> {
  protected:
   void SetUp() override {
-    keys_[0] = {ResultRace(1), 4001, 11};
-    keys_[1] = {ResultRace(2), 4002, 12};
+    keys_[0] = {true, ResultRace(1), 4001, 11};
+    keys_[1] = {false, ResultRace(2), 4002, 12};
   }
   LoadKey keys_[2];
 };

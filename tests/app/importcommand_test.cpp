@@ -1,6 +1,8 @@
 // The import command: archives chosen in the file dialog are imported into
 // the database in use while the program goes on answering.
 #include <QFileDialog>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -107,5 +109,51 @@ TEST_F(ImportCommandTest, WithoutADownloadFolderTheDialogOpensInTheDataFolderAnd
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"0"_s);
 }
+
+// A full path typed (or pasted) into the dialog's name box, bare or between
+// quotes, picks that file although the dialog shows another folder.
+class FullPathTest : public ImportCommandTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FullPathTest, AFullPathTypedIntoTheNameBoxIsTaken) {
+  const QString elsewhere = sandbox_.Path(u"elsewhere/"_s);
+  QDir().mkpath(elsewhere);
+  const vtgen::VendorData data(7);
+  const vtgen::DataSetFiles set = data.WriteDataSet(elsewhere, vt::ToSerial(2024, 6, 1), vt::ToSerial(2024, 6, 1));
+  const QString file = set.racer.value(0);
+  ASSERT_TRUE(QFileInfo::exists(file));
+  const QString typed = GetParam() ? u'"' + file + u'"' : file;
+  QStringList refused;
+  clsCommonDlg::SetHook([&](QFileDialog& dlg) {
+    // The user types the path and presses Enter in the shown dialog; a
+    // refusal shows Qt's own message box, which the test notes and closes.
+    QTimer::singleShot(100, &dlg, [&] {
+      auto* edit = dlg.findChild<QLineEdit*>(u"fileNameEdit"_s);
+      edit->setFocus();
+      QTest::keyClicks(edit, typed);
+      QTest::qWait(200);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()); box != nullptr && box != &dlg) {
+        const auto* text = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+        refused << (text != nullptr ? text->text() : box->objectName());
+        box->reject();
+        dlg.reject();
+      }
+    });
+    watch.start(20);
+    QTimer::singleShot(5000, &dlg, [&] { dlg.reject(); });
+    dlg.exec();
+  });
+  OpenMain();
+  main_->ExecuteMenu(u"FileImport"_s);
+  EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_NE(Query(u"SELECT COUNT(*) FROM Ｔ選手情報"_s), u"0"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FullPathTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Quoted" : "Bare"; });
 
 }  // namespace

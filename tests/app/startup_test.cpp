@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTranslator>
 
 #include "app/mdiMain.h"
 #include "common/basAPI.h"
@@ -136,6 +137,18 @@ TEST(CheckJetVersion, RefusesALibraryOlderThanTheLayerNeeds) {
                       "コンピューターにインストールされている 'SQLite' データベース エンジン (バージョン "
                       "3.36.2) は、\r\nVantorel が必要とするバージョン 3.37.0 よりも古いバージョンです。"
                       "\r\n'SQLite' をバージョン 3.37.0 以降に更新してください。"));
+}
+
+TEST(QtTranslation, QtsOwnDialogsFindTheirJapaneseCatalogue) {
+  QTranslator translator;
+  ASSERT_TRUE(basModule::LoadQtTranslation(translator));
+  QCoreApplication::installTranslator(&translator);
+  const QString open = QCoreApplication::translate("QFileDialog", "&Open");
+  const QString notFound = QCoreApplication::translate(
+      "QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.");
+  QCoreApplication::removeTranslator(&translator);
+  EXPECT_NE(open, QStringLiteral("&Open"));
+  EXPECT_TRUE(notFound.contains(QStringLiteral("ファイル"))) << notFound.toStdString();
 }
 
 TEST(MakeDataFolders, CreatesBothSubfoldersOneLevelOnly) {
@@ -377,6 +390,18 @@ TEST_F(StartupTest, NothingDueAtStartShowsNoDialog) {
   EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
   EXPECT_TRUE(offers_.isEmpty());
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+// Without a status list from the server (here none is served) nothing is
+// announced, so nothing is offered.
+TEST_F(StartupTest, WithoutAStatusListNothingIsOffered) {
+  MakeDatabases();
+  server_.removeReply(QStringLiteral("/data/upload.txt"));
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  EXPECT_EQ(basData::datUploadRace[1], 0);
+  EXPECT_TRUE(offers_.isEmpty());
+  EXPECT_NE(mdiMain::Instance(), nullptr);
 }
 
 TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) {

@@ -100,6 +100,14 @@ class DBDeleteTest : public testing::Test {
            Query(u"SELECT * FROM Ｔモーターボートマーク"_s) + u" / "_s +
            Query(u"SELECT * FROM Ｔモーターボートメモ"_s);
   }
+  // Deletes the meetings and races up to the end of February 2000.
+  void DeleteRacesUpToFebruary2000() {
+    dbdelete::Selection sel;
+    sel.blnRace = true;
+    sel.intRaceYear = 2000;
+    sel.intRaceMonth = 2;
+    dbdelete::DeleteOldData(tdb_.Db(), sel);
+  }
   static qint32 Race(int y, int m, int d) { return basFunction::MakeRaceID(Day(y, m, d), 2, 12); }
 
   testing_db::TempDatabase tdb_;
@@ -109,11 +117,7 @@ class DBDeleteTest : public testing::Test {
 TEST_F(DBDeleteTest, RacesUpToFebruaryOfALeapYearKeepTheMeetingThatRunsIntoMarch) {
   const QString racesBefore = RaceRows();
   const QString termsBefore = Terms();
-  dbdelete::Selection sel;
-  sel.blnRace = true;
-  sel.intRaceYear = 2000;
-  sel.intRaceMonth = 2;
-  dbdelete::DeleteOldData(tdb_.Db(), sel);
+  DeleteRacesUpToFebruary2000();
 
   EXPECT_EQ(Meetings(), u"2;3"_s);
   const QString march1 = QString::number(Race(2000, 3, 1)), march2 = QString::number(Race(2000, 3, 2));
@@ -123,6 +127,16 @@ TEST_F(DBDeleteTest, RacesUpToFebruaryOfALeapYearKeepTheMeetingThatRunsIntoMarch
   EXPECT_NE(RaceRows(), racesBefore);
   EXPECT_EQ(Terms(), termsBefore);
   EXPECT_EQ(UserData(), userData_);
+}
+
+TEST_F(DBDeleteTest, AMeetingEndingOnTheMonthsLastDayGoesAndOneEndingADayLaterStays) {
+  testing_race::RaceRows rows(tdb_.Db());
+  rows.Meeting(4, 4, Day(2000, 2, 25), 5);  // 25 to 29 February
+  rows.Meeting(5, 5, Day(2000, 2, 26), 5);  // 26 February to 1 March
+  DeleteRacesUpToFebruary2000();
+
+  EXPECT_EQ(Meetings(), u"2;3;5"_s);
+  EXPECT_EQ(Query(u"SELECT DISTINCT 場コード FROM Ｔ開催日 ORDER BY 場コード"_s), u"2;3;5"_s);
 }
 
 TEST_F(DBDeleteTest, RacerTermsUpToTheSecondTermOfAYearIncludeItsFirst) {

@@ -119,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                  D(2024, 5, 19),
                  D(2024, 5, 19),
                  false},
-        RaceCase{"no list received", {{D(2024, 5, 10), 1, 5}}, 0, 0, 0, 0, false}));
+        // Nothing announced, nothing due: the days after the newest complete
+        // one up to today, to choose by hand.
+        RaceCase{"no list received", {{D(2024, 5, 10), 1, 5}}, 0, 0, D(2024, 5, 11), D(2024, 5, 20), false},
+        RaceCase{"no list received, no complete day", {}, 0, 0, D(2022, 11, 1), D(2024, 5, 20), false}));
 
 // --- Months and terms -------------------------------------------------------------
 
@@ -142,11 +145,9 @@ TEST(DownloadLists, MonthsAndTermsNewestFirstWithTheirTexts) {
   EXPECT_EQ(texts, (QStringList{u"2025年前期用"_s, u"2024年後期用"_s, u"2024年前期用"_s}));
   EXPECT_EQ(values, (QList<qint32>{20242, 20241, 20232}));
 
-  // No list received: one entry for 0.
-  const auto none = basDownload::MakeKaisaiList(0, 0);
-  ASSERT_EQ(none.size(), 1);
-  EXPECT_EQ(none[0].value, 0);
-  EXPECT_EQ(none[0].text, u"0000年 0月"_s);
+  // No list received: no month and no term to offer.
+  EXPECT_TRUE(basDownload::MakeKaisaiList(0, 0).isEmpty());
+  EXPECT_TRUE(basDownload::MakeSenshuList(0, 0).isEmpty());
 }
 
 struct ListCase {
@@ -182,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
             "imported before the list: the newest", ListKind::Kaisai, 202311, 202402, {202305}, 0, 0, true},
         ListCase{"imported after the list: done", ListKind::Kaisai, 202311, 202402, {202403}, 0, 0, false},
         ListCase{"terms imported up to the middle", ListKind::Senshu, 20222, 20241, {20231}, 1, 0, true},
-        ListCase{"terms up to date", ListKind::Senshu, 20222, 20241, {20232, 20241}, 0, 0, false}));
+        ListCase{"terms up to date", ListKind::Senshu, 20222, 20241, {20232, 20241}, 0, 0, false},
+        ListCase{"no list received: nothing", ListKind::Kaisai, 0, 0, {}, -1, -1, false},
+        ListCase{"no list received, terms imported: nothing", ListKind::Senshu, 0, 0, {20241}, -1, -1, false}));
 
 TEST_F(DownloadSelectTest, AMonthImportedInAnOlderVersionOrBrokenOffStaysDue) {
   const auto list = basDownload::MakeKaisaiList(202311, 202402);
@@ -226,6 +229,27 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"a gap before the newest day alone", {{D(2024, 5, 1)}, {D(2024, 5, 9)}}, RaceCheck::None},
         GapCase{"17 calendar years", {{D(2007, 12, 31)}, {D(2024, 1, 1)}}, RaceCheck::TooManyYears},
         GapCase{"16 calendar years", {{D(2008, 1, 1)}, {D(2024, 12, 31)}}, RaceCheck::None}));
+
+// The question before a download counts calendar years from the first day
+// asked for to today: 15 asks, 14 does not, whatever the days of the year.
+struct YearsCase {
+  const char* name;
+  double from, today;
+  bool asks;
+};
+void PrintTo(const YearsCase& c, std::ostream* os) { *os << c.name; }
+class YearsQuestionTest : public testing::TestWithParam<YearsCase> {};
+
+TEST_P(YearsQuestionTest, AsksFromFifteenCalendarYears) {
+  EXPECT_EQ(basDownload::NeedYearsQuestion(GetParam().from, GetParam().today), GetParam().asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YearsQuestionTest,
+    testing::Values(YearsCase{"14 years, first to last day", D(2010, 1, 1), D(2024, 12, 31), false},
+                    YearsCase{"14 years to the day", D(2010, 5, 20), D(2024, 5, 20), false},
+                    YearsCase{"15 calendar years, a day apart", D(2009, 12, 31), D(2024, 1, 1), true},
+                    YearsCase{"16 years", D(2008, 5, 20), D(2024, 5, 20), true}));
 
 // --- Limits ----------------------------------------------------------------------------
 

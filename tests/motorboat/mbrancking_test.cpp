@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "common/basData.h"
@@ -35,6 +36,33 @@ TEST(RanckingSqlTest, TheQueryGroupsTheVenuesEntriesByNumberInThePeriod) {
                    u"454130000 And 454439999) GROUP BY モーター番号;"_s))
       << sql.toStdString();
   EXPECT_TRUE(mbrancking::MakeRanckingSQL(2, 24, 0, 0, race, data).endsWith(u" GROUP BY ボート番号;"_s));
+}
+
+// The whole statement, piece by piece as the ranking's figures need it.
+TEST(RanckingSqlTest, TheWholeStatementOfEachKind) {
+  clsJokenRace race;
+  clsJokenData data;
+  for (const auto& [kind, name] : {std::pair{1, u"モーター"_s}, std::pair{2, u"ボート"_s}}) {
+    const QString expected =
+        u"SELECT "_s + name + u"番号 AS 番号, Count(ＭＢ着順点) AS 出走回数, "_s +
+        u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
+        u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "
+        u"Count(iif(競走種別コード = 1 And 着順 = 1, True, Null)) AS 優勝回数, "
+        u"Count(iif(競走種別コード = 1, True, Null)) AS 優出回数, "
+        u"Avg(ＭＢ着順点) AS 集計勝率, Min(IIf(距離 = 1800, レースタイム, Null)) AS 最高タイム, "
+        u"Avg(展示タイム) AS 平均展示タイム, Avg(展示タイム順位) AS 平均展示タイム順位, Avg(人気) AS 平均人気順位, "
+        u"Count(iif(選手着順点 >= 0 And 勝率 >= 0, True, Null)) AS ポイント回数, "
+        u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)) AS ポイント着順点合計, "
+        u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)) AS ポイント勝率合計, "
+        u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "
+        u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+        u"WHERE (競走成績 = True) And Ｔレース.場コード = 3 And "
+        u"(Ｔレース.レースＩＤ Between 454130000 And 454439999) GROUP BY "_s +
+        name + u"番号;"_s;
+    EXPECT_EQ(mbrancking::MakeRanckingSQL(static_cast<qint16>(kind), 3, vt::ToSerial(2024, 5, 1), kMay31, race, data),
+              expected)
+        << kind;
+  }
 }
 
 TEST(RanckingSqlTest, ConditionsJoinTheirTablesNarrowTheRacesAndRangeTheStarts) {

@@ -1,16 +1,19 @@
 // Reading a database in parts on several threads (Database::ScanParts).
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "platform/dbengine.h"
+#include "platform/processors.h"
 #include "platform/vberror.h"
 #include "support/dbtesting.h"
 
@@ -194,6 +197,29 @@ TEST(DbScanTest, OnlySelectsWithoutParametersAreScanned) {
             }),
             vt::ErrDbTooFewParameters);
   EXPECT_EQ(testing_db::Query(temp.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("10"));
+}
+
+// A process pinned to some of the processors makes as many parts as it may
+// run threads on, not as many as the machine has.
+TEST(DbScanTest, PartsFollowTheProcessorsThisProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) allowed.push_back(cpu);
+  }
+  for (const size_t pinned : {size_t{1}, size_t{2}, allowed.size()}) {
+    if (pinned > allowed.size()) continue;
+    SCOPED_TRACE(pinned);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < pinned; ++i) CPU_SET(allowed[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+    const int processors = vt::ProcessorCount(), parts = vt::ScanPartCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(processors, static_cast<int>(pinned));
+    EXPECT_EQ(parts, std::min(static_cast<int>(pinned), 8));
+  }
 }
 
 }  // namespace

@@ -31,6 +31,23 @@ class PictureBoxTest : public testing::Test {
   vt::PictureBox box;
 };
 
+// A window lays out and paints its picture box before it is first shown:
+// the drawing covers the whole box as placed, not the size it had when made.
+TEST(PictureBoxBeforeShowing, ADrawingCoversTheWholeBoxPlacedWhileHidden) {
+  QWidget window;
+  vt::PictureBox box(&window);
+  box.setGeometry(10, 10, 114, 190);
+  box.SetBackColor(0xFFFFFF);
+  box.Cls();
+  box.PaintPicture(Filled({4, 4}, Qt::blue), 0, 0, box.ScaleWidth(), box.ScaleHeight());
+  window.resize(200, 220);
+  window.show();
+  const QImage shown = box.grab().toImage();
+  for (const QPoint p : {QPoint(1, 1), QPoint(112, 1), QPoint(1, 188), QPoint(112, 188), QPoint(57, 95)}) {
+    EXPECT_EQ(shown.pixelColor(p), QColor(Qt::blue)) << p.x() << "," << p.y();
+  }
+}
+
 TEST_F(PictureBoxTest, ADrawingOutlivesHidingAndRepainting) {
   // A picture stretched over a block given in twips: 300..900 across,
   // 150..450 down.

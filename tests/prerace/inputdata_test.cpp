@@ -323,6 +323,23 @@ TEST_F(MeetingFigures, TheMeetingsRacesCountTheEarlierRaceJustWritten) {
             u"null|null|0|null|0"_s);
 }
 
+TEST_F(MeetingFigures, TheTopTwoShareIsRoundedPerMille) {
+  Meeting();
+  const qint32 id = TheRace();
+  // Three earlier races of the day: racer 4001 in the top two once (1 of 3:
+  // 333.3...), racer 4002 twice (2 of 3: 666.6...).
+  const int finish1[] = {1, 3, 4}, finish2[] = {2, 1, 5};
+  const int points[] = {0, 10, 8, 6, 5, 4};
+  for (int r = 1; r <= 3; ++r) {
+    const int a = finish1[r - 1], b = finish2[r - 1];
+    Earlier(r, 1, 4001, {{u"着順"_s, a}, {u"選手着順点"_s, points[a]}});
+    Earlier(r, 2, 4002, {{u"着順"_s, b}, {u"選手着順点"_s, points[b]}});
+  }
+  SaveWith(id, [](CellArray&) {});
+  EXPECT_EQ(Shusso(u"今節二連率, 今節出走回数"_s, id, 1), u"333|3"_s);
+  EXPECT_EQ(Shusso(u"今節二連率, 今節出走回数"_s, id, 2), u"667|3"_s);
+}
+
 // ------------------------------------------------------------------ course entry inputs
 
 class CourseInputs : public PreRaceTest {};

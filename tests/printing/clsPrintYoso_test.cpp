@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <cmath>
 
 #include "common/basFunction.h"
 #include "common/globals.h"
@@ -195,6 +196,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TicketCase{"NeitherSold", 1, 0, 0, 6, u"【２連勝複式】", "^\\d-\\d$"},
                     TicketCase{"TrifectaSoldTwoStarters", 1, 1, 1, 2, u"【３連勝単式】", ""}),
     [](const testing::TestParamInfo<TicketCase>& p) { return std::string(p.param.name); });
+
+TEST_F(PrintYosoTest, TrifectaTicketsStandFiveOnTheFirstRowAndThreeOnTheSecond) {
+  basData::intPrintListTrifecta = 1;
+  AddMeeting(kDay);
+  AddRace(kDay, 1, {{u"三連単発売"_s, 1}, {u"二連単発売"_s, 1}}, {}, 6);
+  const auto block = Block(PrintList(kDay, {1}), 1);
+  const QRegularExpression ticket(u"^\\d-\\d-\\d$"_s);
+  int first = 0, second = 0;
+  for (const BlockWord& w : block) {
+    if (!ticket.match(w.text).hasMatch()) continue;
+    EXPECT_GE(w.column, 14);
+    first += std::abs(w.row - 10.4) < 0.1 ? 1 : 0;
+    second += std::abs(w.row - 11.4) < 0.1 ? 1 : 0;
+  }
+  EXPECT_EQ(first, 5) << Texts(block).join(u' ').toStdString();
+  EXPECT_EQ(second, 3);
+}
 
 TEST_F(PrintYosoTest, TheUserMethodPrintsNoProbability) {
   AddDay(kDay, 2);

@@ -324,6 +324,32 @@ TEST_F(RaceDataTest, AMotorWithTwoRidersInAMeetingHasSeveralRiders) {
   EXPECT_EQ(m.ShoritsuKaisu, 3);
 }
 
+// The motor's tallies end with the day before the printed race's meeting,
+// and the riders' points and rates come from its latest six meetings only.
+TEST_F(RaceDataTest, TheMotorCountsUpToTheMeetingBeforeAndRatesItsLatestSixMeetings) {
+  const qint32 id = AddPrintedRace(2, 2);
+  auto ride = [](int points, int shoritsu) -> Fields {
+    return {{u"モーター番号"_s, kMotor}, {u"着順"_s, 3},       {u"選手着順点"_s, points},
+            {u"ＭＢ着順点"_s, points},  {u"勝率"_s, shoritsu}};
+  };
+  // Seven earlier meetings, newest first: 8 points and a rate of 6.00 in
+  // each of the newest six, 1 point and 1.00 in the oldest.
+  for (int k = 0; k < 7; ++k) {
+    const double day = vt::ToSerial(2014, 4, 28) - 3 * k;
+    rows_.Meeting(101 + k, kJyo, day, 1);
+    AddHistory(day, kJyo, 1, 6000 + k, k < 6 ? ride(8, 600) : ride(1, 100));
+  }
+  // The first day of the printed race's own meeting lies past the window.
+  AddHistory(kDay - 1, kJyo, 1, 6100, ride(10, 700));
+
+  const sinbun::MotorSeiseki& m = Load(id).Motor[0];
+  EXPECT_EQ(m.Shusso, 7);
+  EXPECT_EQ(m.MBTensu, 6 * 8 + 1);
+  EXPECT_EQ(m.ShoritsuKaisu, 6);
+  EXPECT_EQ(m.Tensu, 6 * 8);
+  EXPECT_EQ(m.ShoritsuGoukei, 6 * 600);
+}
+
 struct DatabaseCase {
   const char* name;
   qint32 useDatabase;

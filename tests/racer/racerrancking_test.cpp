@@ -16,6 +16,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/cp932.h"
+#include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "racerfixture.h"
 #include "support/dbtesting.h"
@@ -109,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(
             "racer", [](clsJokenSenshu& s, auto&, auto&) { s.SetJokenList(3, 2, true); },
             u"FROM "_s + kEntrantRace, QString(),
             u" And (Ｔ出走選手.登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE (性別コード = 2)))"_s}));
+
+// Short periods, and any under a racer condition, are read by the one
+// grouped query; long ones in a part per processor.
+TEST(RanckingSQL, TheWayOfReadingFollowsThePeriodAndTheRacerCondition) {
+  clsJokenSenshu none, women;
+  women.SetJokenList(3, 2, true);
+  women.MakeSQL();
+  const int inParts = vt::ScanPartCount() > 1 ? vt::ScanPartCount() : racerrancking::kOneQuery;
+  const struct {
+    double days;
+    const clsJokenSenshu& senshu;
+    int parts;
+  } cases[] = {{31, none, racerrancking::kOneQuery},
+               {179, none, racerrancking::kOneQuery},
+               {180, none, inParts},
+               {1826, none, inParts},
+               {31, women, racerrancking::kOneQuery},
+               {1826, women, racerrancking::kOneQuery}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(racerrancking::PeriodRanckingParts(kMay1, kMay1 + c.days - 1, c.senshu), c.parts)
+        << c.days << (&c.senshu == &women ? " women" : "");
+  }
+}
 
 TEST(RanckingSQL, TheTermQueryTakesTheRacerAndStartConditionsAsTheyStand) {
   clsJokenSenshu senshu;
@@ -292,7 +316,7 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
         grouped = Dump(racerrancking::ReadRancking(
             basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu, race, data), false));
       }
-      for (const int parts : {1, 2, 3, 7, 61, 100}) {
+      for (const int parts : {racerrancking::kOneQuery, racerrancking::kChooseParts, 1, 2, 3, 7, 61, 100}) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
         if (!grouped) {
           // Not a range the parts can apply: the grouped query runs, with its error.
@@ -390,6 +414,28 @@ TEST_F(RanckingDbTest, TheSearchFindsTheRowShowingTheNumber) {
   racerrancking::SortGrid(g, 10, 2);
   EXPECT_EQ(racerrancking::FindSenshuRow(g, 4004), 4);
   EXPECT_EQ(racerrancking::FindSenshuRow(g, 123), -1);
+}
+
+TEST_F(RanckingDbTest, StartsWithoutARegistrationNumberShowNoNumberSortLastAndAreNotFoundAsZero) {
+  // A start whose entrant carries no registration number makes a row of
+  // its own; its number cell is empty, not "   0".
+  testing_race::RaceRows more(basData::RaceDatabase);
+  const qint32 race = more.Race(kMay1 + 1, 4, 9, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 1}});
+  more.Entrant(race, 1, 4008, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+  basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 登録番号 = 4008"_s);
+  racerrancking::PrintRancking(g, Period());
+  ASSERT_EQ(g.Rows(), 8);
+  const int empty = static_cast<int>(Column(2).indexOf(QString()));
+  ASSERT_GE(empty, 0) << Column(2).join(u'|').toStdString();
+  EXPECT_EQ(g.TextMatrix(empty + 1, 3), u"   1"_s);
+  // Sorted by registration number it comes last in both orders, with no rank.
+  for (int order : {1, 2}) {
+    racerrancking::SortGrid(g, 2, order);
+    EXPECT_EQ(g.TextMatrix(7, 2), QString()) << order;
+    EXPECT_EQ(g.TextMatrix(7, 0), QString()) << order;
+  }
+  // A search for "0" finds no row.
+  EXPECT_EQ(racerrancking::FindSenshuRow(g, *racerrancking::SearchNumber(u"0"_s)), -1);
 }
 
 // --- Export --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "support/benchdatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,6 +25,16 @@ struct Made {
     db.firstDay = vt::ToSerial(2019, 1, 1);
     db.lastDay = vt::ToSerial(2023, 12, 31);
     db.path = dir.filePath(u"DezaZavo.mdb"_s);
+    // A copy kept by an earlier run, when asked for (the file named by
+    // VANTOREL_BENCH_DATABASE; made there when it does not exist yet). The
+    // copy stands for this build's import: remove it when the import or the
+    // generator changes.
+    const QString kept = qEnvironmentVariable("VANTOREL_BENCH_DATABASE");
+    if (!kept.isEmpty() && QFile::copy(kept, db.path)) return;
+    Make(dir);
+    if (!kept.isEmpty()) QFile::copy(db.path, kept);
+  }
+  void Make(const QTemporaryDir& dir) {
     const QString src = dir.filePath(u"src"_s), work = dir.filePath(u"work"_s);
     QDir().mkpath(work);
     QStringList files = VendorData(1).WriteDataSet(src, db.firstDay, db.lastDay).All();

@@ -6,7 +6,10 @@
 // own import (data/importDriver.h), so that its tables, indexes and saved
 // queries are those of a user's database. Made once per process, on first
 // use (about a minute), in a temporary folder that is removed when the
-// process ends.
+// process ends. With VANTOREL_BENCH_DATABASE naming a file, the database is
+// copied from it, and made there first when it does not exist (remove it
+// when the import or the generator changes):
+//   VANTOREL_BENCH_DATABASE=/tmp/five.mdb build/bench/bench_racer
 //
 //   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
 //   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
