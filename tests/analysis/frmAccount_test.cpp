@@ -356,7 +356,10 @@ void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
 class WheelTest : public RaceSetAccountTest, public testing::WithParamInterface<WheelCase> {};
 
 TEST_P(WheelTest, TheWheelFollowsTheSaleOfTheTwoBoatKinds) {
-  AddRace(1, {{u"二連単発売"_s, GetParam().nirentan}, {u"二連複発売"_s, GetParam().nirenpuku}});
+  // Boat 1 has its hit payout, so that its wheel is counted at all.
+  std::array<testing_race::Fields, 6> paid;
+  paid[0] = {{u"的中払戻金"_s, 240}};
+  AddRace(1, {{u"二連単発売"_s, GetParam().nirentan}, {u"二連複発売"_s, GetParam().nirenpuku}}, paid);
   frmAccount& f = Open();
   SetPeriod(f, QDate(2024, 1, 10), QDate(2024, 1, 10));
   RecordingProgress progress;
