@@ -425,7 +425,7 @@ TEST_F(CabTest, TheMostMembersACabinetHoldsOnOneFolderAreRefusedWithoutUnpacking
   const auto [number, text] = testsupport::Raised([&] { vt::CabExtractRecordFiles(archive, out_.path()); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_EQ(text, kUnpackFailed);
-  EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
+  if (testsupport::MemoryIsMeasurable()) EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
   EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
 }
 
