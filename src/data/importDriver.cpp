@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 #include "common/basModule.h"
@@ -18,6 +19,17 @@ namespace {
 
 // The record files in the work folder.
 const QStringList kRecordFiles = {u"*.vtx"_s};
+
+// Whether `name` is of the form `pattern`, where "?" stands for any one
+// character and letters compare without case, as the folder's listing
+// matches names.
+bool MatchesNamePattern(QStringView name, QStringView pattern) {
+  if (name.size() != pattern.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (pattern[i] != u'?' && pattern[i].toCaseFolded() != name[i].toCaseFolded()) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -144,10 +156,12 @@ void ImportDriver::ImportFile(const QString& strPath) {
       {u"K??????.vtx"_s, ImportKaisaiFile},
       {lngUseDatabase_ == 2 ? u"B????????.vtx"_s : u"R????????.vtx"_s, ImportRaceFile},
   };
-  const QDir work(work_);
+  // The folder is listed once; each kind takes the first of its names.
+  const QStringList present = QDir(work_).entryList(kRecordFiles, QDir::Files, QDir::Name);
   for (const auto& [pattern, reader] : kinds) {
-    const QStringList found = work.entryList({pattern}, QDir::Files, QDir::Name);
-    if (!found.isEmpty()) reader(db_, work_ + found.first(), *this);
+    const auto found = std::find_if(present.begin(), present.end(),
+                                    [&](const QString& f) { return MatchesNamePattern(f, pattern); });
+    if (found != present.end()) reader(db_, work_ + *found, *this);
   }
 }
 
