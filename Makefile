@@ -3,7 +3,8 @@
 #   make test   installs what is missing, builds and runs the tests
 # and for CI:
 #   make test-sanitize   the tests of the folders that read outside input
-#                        (platform, data) built with AddressSanitizer and
+#                        (platform, data) and the walk through the whole
+#                        program, built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer in their own folder
 SHELL  := /bin/bash
 BUILD  ?= build
@@ -16,10 +17,12 @@ CMAKE_FLAGS ?=
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The test executables the sanitizer build makes and runs: the layers that
-# parse files, replies and SQL from outside. The whole suite would about
-# double the time of CI; SANITIZE_TESTS="test_platform test_common ..."
-# chooses others.
-SANITIZE_TESTS ?= test_platform test_data
+# parse files, replies and SQL from outside, and the walk through the whole
+# program (its libraries are built for the test support anyway, so it adds
+# one source file and a run of seconds). The whole suite would about double
+# the time of CI; SANITIZE_TESTS="test_platform test_common ..." chooses
+# others.
+SANITIZE_TESTS ?= test_platform test_data test_walk
 
 .PHONY: all deps configure build run test test-sanitize bench clean
 

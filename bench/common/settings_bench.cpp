@@ -49,6 +49,21 @@ void BM_MarkMemoBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkMemoBackup)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// A settings file of `sections` sections of one key each (1.6 MB at
+// 100,000): read, then every section looked up by its name.
+void BM_ReadManySections(benchmark::State& state) {
+  const int sections = static_cast<int>(state.range(0));
+  QByteArray bytes;
+  for (int i = 0; i < sections; ++i) bytes += "[Racer" + QByteArray::number(i) + "]\r\nMark=3\r\n";
+  for (auto _ : state) {
+    const vt::IniDocument doc = vt::IniDocument::FromBytes(bytes);
+    for (int i = 0; i < sections; ++i)
+      benchmark::DoNotOptimize(doc.Value(QStringLiteral("Racer") + QString::number(i), QStringLiteral("Mark")));
+  }
+  state.counters["KB"] = bytes.size() / 1024.0;
+}
+BENCHMARK(BM_ReadManySections)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/paidwheel.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
 #include "common/globals.h"
@@ -36,10 +37,11 @@ void AddHit(FunakenShukei& s, qint64 lngPayout) {
 
 void AddBoat(SenshuShukei& s, int h, int d, const EntrantResult& e) {
   ++s.StartCount;
-  s.WheelCount += d;
   if (h == 1) ++s.FirstCount;
   if (h == 2) ++s.SecondCount;
   if (h == 3) ++s.ThirdCount;
+  if (!paidwheel::IsPaid(e.lngHitPayout)) return;
+  s.WheelCount += d;
   if (e.intHitCount.valueOr(0) > 0) {
     s.HitCount += e.intHitCount.value();
     s.Payout += e.lngHitPayout.valueOr(0);

@@ -107,7 +107,8 @@ class Tally {
   // A race's boats: `intHatubai` is the sale flag of ２連単 (of ２連複 when
   // ２連単 is not sold); the wheel has 有効艇数 - 1 tickets when it is 1,
   // none otherwise. A boat without an index, and a finish 0 or from 13
-  // (refunded) or missing, is not counted.
+  // (refunded) or missing, is not counted; a boat whose wheel is not paid
+  // (paidwheel.h) counts its start and place only.
   void TallySenshu(const basYosoCommon::YosoSenshuArray& senshu, const std::vector<EntrantResult>& entrants,
                    vt::Nullable<int> intYukoTeisu, qint16 intHatubai);
   // A race's tickets of kind `intRensho` (on sale): `dblRaceKakuritsu` is

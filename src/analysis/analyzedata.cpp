@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/paidwheel.h"
 #include "common/basFunction.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
@@ -250,15 +251,14 @@ QString MakeDataSQL(AnalyzeState& state) {
   if (kubun.Divisor >= 2) bucket = u"Int("_s + bucket + u" / "_s + QString::number(kubun.Divisor) + u')';
   if (kubun.Offset != 0) bucket = QString::number(kubun.Offset) + u" - "_s + bucket;
 
-  // A wheel whose payout is Null or negative is not counted: its tickets,
-  // hits and payout stay out alike.
+  // Only a paid wheel counts: its tickets, hits and payout.
+  const QString paid = u"Sum(IIf("_s + paidwheel::PaidSQL();
   const QString select =
       u"SELECT "_s + bucket + u" AS データ, Count(艇番) AS 出走有効数, "_s +
       u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
-      u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "
-      u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, "
-      u"Sum(IIf(的中払戻金 >= 0, 的中舟券数, 0)) AS 舟券的中数, "
-      u"Sum(IIf(的中払戻金 >= 0, 的中払戻金, 0)) AS 払戻金合計 "
+      u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "_s +
+      paid + u", 有効艇数 - 1, 0)) AS 舟券有効数, "_s + paid + u", 的中舟券数, 0)) AS 舟券的中数, "_s + paid +
+      u", 的中払戻金, 0)) AS 払戻金合計 "
       u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
 
   // The starts condition on the item's own count column. The window offers

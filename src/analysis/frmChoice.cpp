@@ -46,6 +46,7 @@ const QString& KakuritsuCaption(int intJoken) {
 frmChoice::frmChoice()
     : ChildForm(u"frmChoice"_s, u"frmChoice"_s), grdChoice_(new vt::FlexGrid(this)), state_{*grdChoice_} {
   setWindowTitle(u"予想検索"_s);
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   resize(Px(kClientWidth), Px(kClientHeight));
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -208,6 +209,7 @@ qint16 TheoryOfPosition(int p, int R, int builtin) {
 mdiMain::mdiMain() {
   setObjectName(QStringLiteral("mdiMain"));
   setWindowTitle(QStringLiteral("Vantorel"));
+  setWindowIcon(appimages::ProgramIcon());
   setAttribute(Qt::WA_DeleteOnClose);
 
   mdiArea_ = new QMdiArea(this);

@@ -20,6 +20,7 @@
 #include "common/basRegistry.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/imagelists.h"
 #include "data/frmContact.h"
 #include "data/frmUpgrade.h"
 #include "data/opendatabase.h"
@@ -224,6 +225,8 @@ int Main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
+  // The splash, the dialogs and the message boxes carry the program's icon.
+  QApplication::setWindowIcon(appimages::ProgramIcon());
   // The main window's closing ends the program; start-up may close its own
   // windows before there is one.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -9,16 +9,34 @@ using namespace Qt::StringLiterals;
 namespace basHTML {
 
 namespace {
-// 1-based InStr with text comparison; 0 when not found.
-qsizetype inStr(qsizetype start, const QString& text, const QString& what) {
-  const qsizetype i = text.indexOf(what, start - 1, Qt::CaseInsensitive);
-  return i < 0 ? 0 : i + 1;
+// Whether `text` holds `name` at `at`, letters compared without case.
+bool nameAt(const QString& text, qsizetype at, const QString& name) {
+  if (at + name.size() > text.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (text[at + i].toCaseFolded() != name[i].toCaseFolded()) return false;
+  }
+  return true;
 }
-qsizetype earlier(qsizetype a, qsizetype b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  return a < b ? a : b;
+
+// The first "<tag>" or "<tag " from `from` on (0-based); -1 when none.
+qsizetype nextOpening(const QString& text, qsizetype from, const QString& name) {
+  for (qsizetype i = text.indexOf(u'<', from); i >= 0; i = text.indexOf(u'<', i + 1)) {
+    const qsizetype after = i + 1 + name.size();
+    if (after < text.size() && (text[after] == u'>' || text[after] == u' ') && nameAt(text, i + 1, name)) return i;
+  }
+  return -1;
 }
+
+// Where the element opened before `from` ends: the first "</tag" or "<tag"
+// (0-based); -1 when none.
+qsizetype nextBoundary(const QString& text, qsizetype from, const QString& name) {
+  for (qsizetype i = text.indexOf(u'<', from); i >= 0; i = text.indexOf(u'<', i + 1)) {
+    if (nameAt(text, i + 1, name)) return i;
+    if (i + 1 < text.size() && text[i + 1] == u'/' && nameAt(text, i + 2, name)) return i;
+  }
+  return -1;
+}
+
 bool IsShiftJisName(QString name) {
   name = name.trimmed().toLower();
   return name == u"shift_jis" || name == u"shift-jis" || name == u"sjis" || name == u"x-sjis" ||
@@ -39,17 +57,17 @@ QString GetNextTag(const QString& strText, const QString& strTag, qint32& lngPos
   const qsizetype len = strText.size();
   if (lngPos > len) return QString();
   const qsizetype from = lngPos < 1 ? 1 : lngPos;
-  const qsizetype start = earlier(inStr(from, strText, u'<' + strTag + u'>'),
-                                  inStr(from, strText, u'<' + strTag + u' '));
-  if (start == 0) {
+  // Each search stops at the first tag that fits, so that walking a page
+  // element by element reads every character a bounded number of times.
+  const qsizetype start = nextOpening(strText, from - 1, strTag);
+  if (start < 0) {
     lngPos = static_cast<qint32>(len + 1);
     return QString();
   }
-  qsizetype end = earlier(inStr(start + 1, strText, QStringLiteral("</") + strTag),
-                          inStr(start + 1, strText, u'<' + strTag));
-  if (end == 0) end = len + 1;
-  lngPos = static_cast<qint32>(end);
-  return strText.mid(start - 1, end - start);
+  qsizetype end = nextBoundary(strText, start + 1, strTag);
+  if (end < 0) end = len;
+  lngPos = static_cast<qint32>(end + 1);
+  return strText.mid(start, end - start);
 }
 
 QString GetTagText(const QString& strText) {

@@ -60,14 +60,12 @@ QString OfficialVenuePage(int intJyo) {
   return GetSiteAddress(kSiteOfficial) + QStringLiteral("/owpc/pc/race/raceindex?jcd=") + TwoDigits(intJyo);
 }
 
-// A page of a site the user may set: the site's address and the path, or,
-// while it is not set, the official site's page of the venue.
+}  // namespace
+
 QString SitePageOrVenue(const QString& strValueName, const QString& strPath, int intJyo) {
   const QString site = SiteSetting(strValueName);
   return site.isEmpty() ? OfficialVenuePage(intJyo) : site + strPath;
 }
-
-}  // namespace
 
 QString GetSiteAddress(const QString& strValueName) {
   const QString s = SiteSetting(strValueName);

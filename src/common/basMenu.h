@@ -40,6 +40,12 @@ QString GetSiteAddress(const QString& strValueName);
 // and the broadcast site's live section its top page.
 QString DefaultSiteAddress(const QString& strValueName);
 
+// A page of a site the user may set (a venue's own, the live or the
+// broadcast site): the site's address followed by `strPath` (path and
+// query), or, while the site is not set, the official site's page of the
+// venue, since the official site has none of those pages.
+QString SitePageOrVenue(const QString& strValueName, const QString& strPath, int intJyo);
+
 // The address of a link key (the web menu's LinkOfficial, LinkBetGuide,
 // LinkCAST, LinkLiveCAST, LinkHP01..LinkHP24, LinkLive01..LinkLive24, and
 // HelpSupport); "" for any other key.

@@ -1,6 +1,7 @@
 #include "common/childform.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -108,7 +109,8 @@ ChildForm* ChildForm::ActiveForm() {
 void ChildForm::ShowChild() {
   if (g_host == nullptr) return;
   QMdiArea* area = g_host->MdiArea();
-  if (sub_ == nullptr) {
+  const bool made = sub_ == nullptr;
+  if (made) {
     // A view laid out by hand keeps the size it was given: its child window
     // is made that much larger than the view as its frame needs.
     const QSize designed = testAttribute(Qt::WA_Resized) ? size() : QSize();
@@ -118,6 +120,9 @@ void ChildForm::ShowChild() {
       if (sub_->layout() != nullptr) sub_->layout()->activate();
       sub_->resize(designed + (designed - size()));
     }
+    if (!maxButton_) sub_->setWindowFlags(sub_->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // The title bar shows the view's own icon, or else the main window's.
+    sub_->setWindowIcon(testAttribute(Qt::WA_SetWindowIcon) ? windowIcon() : g_host->MainWindow()->windowIcon());
     sub_->setAttribute(Qt::WA_DeleteOnClose);
     sub_->installEventFilter(this);
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -125,6 +130,9 @@ void ChildForm::ShowChild() {
     });
   }
   sub_->show();
+  // Every view opens at the top-left corner of the client area, not where
+  // the area would place it beside the views already open.
+  if (made) sub_->move(0, 0);
   if (area->currentSubWindow() == sub_) {
     // Already the current child: activating it again raises no signal.
     Form_Activate();

@@ -124,7 +124,8 @@ class ChildForm : public QWidget {
 
   // Shows the view as a child window of the main window, in the normal
   // state (a minimised or maximised view is restored) and active. Its child
-  // window is made on the first call.
+  // window is made on the first call, at the top-left corner of the client
+  // area.
   void ShowChild();
   // Closes the view through its unload; false when it refused.
   bool Unload();
@@ -165,6 +166,9 @@ class ChildForm : public QWidget {
   // The motor/boat views set their kind from their MotorBoat property
   // before they are shown.
   void SetTag(const QString& strTag) { tag_ = strTag; }
+  // Whether the view's child window offers a maximise button (it does
+  // unless the view says otherwise before it is first shown).
+  void SetMaxButton(bool blnMaxButton) { maxButton_ = blnMaxButton; }
   // Lets the waiting window events run in the middle of a load (a paint, a
   // queued 閉じる or Esc). False when the view was closed meanwhile: the load
   // then stops at once and touches no member, for the view may be deleted.
@@ -192,6 +196,7 @@ class ChildForm : public QWidget {
   QString name_;
   QString tag_;
   QMdiSubWindow* sub_ = nullptr;
+  bool maxButton_ = true;
   bool subClosing_ = false;  // the close came through the child window
   bool closing_ = false;  // inside its unload
   bool unloaded_ = false;

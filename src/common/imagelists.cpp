@@ -1,5 +1,7 @@
 #include "common/imagelists.h"
 
+#include <QIcon>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -166,7 +168,63 @@ QPixmap TileOf(int side, const Command& c) {
   return Tile(side, QColor::fromRgb(c.colour), QString::fromUtf16(c.text));
 }
 
+// The program's own picture: a racing boat with its wake on the water, in a
+// rounded tile, drawn on a 64-unit square scaled to `side` pixels.
+QPixmap ProgramPicture(int side) {
+  QPixmap p = Blank(side);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.scale(side / 64.0, side / 64.0);
+  // Sky over water.
+  QLinearGradient sky(0, 0, 0, 64);
+  sky.setColorAt(0.0, QColor(0x5B, 0xB8, 0xF0));
+  sky.setColorAt(0.55, QColor(0xC8, 0xEC, 0xFF));
+  sky.setColorAt(0.56, QColor(0x14, 0x6E, 0xB4));
+  sky.setColorAt(1.0, QColor(0x0A, 0x3C, 0x78));
+  g.setPen(QPen(QColor(0x0A, 0x32, 0x64), 2));
+  g.setBrush(sky);
+  g.drawRoundedRect(QRectF(1, 1, 62, 62), 12, 12);
+  // The hull: a low wedge with its bow to the right, white over red.
+  QPainterPath hull;
+  hull.moveTo(10, 30);
+  hull.lineTo(50, 30);
+  hull.quadTo(58, 31, 60, 35);
+  hull.lineTo(16, 39);
+  hull.closeSubpath();
+  g.setPen(QPen(QColor(0x22, 0x22, 0x22), 1.2));
+  g.setBrush(Qt::white);
+  g.drawPath(hull);
+  g.setBrush(QColor(0xD8, 0x1E, 0x1E));
+  g.drawPolygon(QPolygonF({QPointF(13, 35), QPointF(58, 33.2), QPointF(60, 35), QPointF(16, 39)}));
+  // The racer's helmet and the engine at the stern.
+  g.setBrush(QColor(0xFF, 0xC8, 0x00));
+  g.drawEllipse(QPointF(30, 26), 4, 4);
+  g.setBrush(QColor(0x33, 0x33, 0x33));
+  g.drawRect(QRectF(7, 27, 5, 9));
+  // The wake and the waves.
+  g.setBrush(Qt::NoBrush);
+  g.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+  for (int i = 0; i < 3; ++i) {
+    const double y = 46 + i * 6;
+    QPainterPath wave;
+    wave.moveTo(8 + i * 4, y);
+    wave.cubicTo(16 + i * 4, y - 4, 24 + i * 4, y + 4, 32 + i * 4, y);
+    wave.cubicTo(40 + i * 4, y - 4, 48 + i * 4, y + 4, 56, y);
+    g.drawPath(wave);
+  }
+  return p;
+}
+
 }  // namespace
+
+const QIcon& ProgramIcon() {
+  static const QIcon icon = [] {
+    QIcon i;
+    for (int side : {16, 20, 24, 32, 48, 64, 128, 256}) i.addPixmap(ProgramPicture(side));
+    return i;
+  }();
+  return icon;
+}
 
 const vt::ImageList& imlToolbar() {
   static const vt::ImageList list = [] {

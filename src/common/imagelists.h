@@ -20,7 +20,14 @@
 
 #include "platform/imagelist.h"
 
+class QIcon;
+
 namespace appimages {
+
+// The program's own icon (a racing boat on the water, drawn here), in the
+// sizes the title bars, the task bar and the desktop ask for: the
+// application's, the main window's and, through it, every view's.
+const QIcon& ProgramIcon();
 
 const vt::ImageList& imlToolbar();
 const vt::ImageList& imlMenu();

@@ -67,6 +67,8 @@ bool NothingDue(const StatusRow& row, double uploadTo, int intVersion) {
 template <class Step, class Text>
 QList<ListEntry> MakeList(qint32 lngFrom, qint32 lngTo, Step previous, Text text) {
   QList<ListEntry> list;
+  // Without a status list nothing is announced (the newest value is 0).
+  if (lngTo <= 0) return list;
   for (qint32 v = lngTo; v >= lngFrom; v = previous(v)) list.append({v, text(v)});
   return list;
 }
@@ -98,7 +100,14 @@ RaceDefaults GetRaceDefaults(vt::Database& db, double datToday, double datUpload
       d.blnDue = false;
     }
   }
-  d.datTo = datUploadTo;
+  if (datUploadTo == 0) {
+    // No status list: nothing is announced, so nothing is due; the days up
+    // to today stay on offer to be chosen by hand.
+    d.blnDue = false;
+    d.datTo = datToday;
+  } else {
+    d.datTo = datUploadTo;
+  }
   if (d.datFrom > d.datTo) d.datFrom = d.datTo;
   return d;
 }
@@ -131,6 +140,8 @@ ListDefaults GetListDefaults(vt::Database& db, ListKind kind, const QList<ListEn
       d.blnDue = false;
     }
   }
+  // No entry (no status list): nothing is announced, so nothing is due.
+  if (list.isEmpty()) d.blnDue = false;
   d.intTo = list.isEmpty() ? -1 : 0;
   d.intFrom = from >= 0 ? from : d.intTo;
   return d;

@@ -21,7 +21,8 @@ struct ListEntry {
 
 // Meeting months from `lngTo` down to `lngFrom`, newest first: "2024年 1月",
 // "2024年12月". Racer terms likewise: period 2 of 2024 reads "2025年前期用",
-// period 1 "2024年後期用". Both ends 0 give one entry for 0.
+// period 1 "2024年後期用". Without a status list (`lngTo` 0) the list is
+// empty.
 QList<ListEntry> MakeKaisaiList(qint32 lngFrom, qint32 lngTo);
 QList<ListEntry> MakeSenshuList(qint32 lngFrom, qint32 lngTo);
 
@@ -30,7 +31,8 @@ QList<ListEntry> MakeSenshuList(qint32 lngFrom, qint32 lngTo);
 // server's last day `datUploadTo`, the first moved back to the last when it
 // lies after it. `blnDue` is false when the database already holds the
 // server's last day done in the server's version `intVersion`, or a day
-// after it.
+// after it. Without a status list (`datUploadTo` 0) nothing is due and the
+// days proposed run up to `datToday`.
 struct RaceDefaults {
   double datFrom = 0;
   double datTo = 0;
@@ -42,7 +44,8 @@ RaceDefaults GetRaceDefaults(vt::Database& db, double datToday, double datUpload
 // entry after the newest imported one (the newest entry when nothing is
 // imported past the list's oldest, or when the newest imported is the list's
 // newest); `intTo` the newest entry. `blnDue` as for the race days, against
-// the list's newest value `lngUploadTo` and `intVersion`.
+// the list's newest value `lngUploadTo` and `intVersion`. An empty list (no
+// status list) has no positions (-1) and nothing due.
 enum class ListKind { Kaisai, Senshu };
 struct ListDefaults {
   int intFrom = 0;

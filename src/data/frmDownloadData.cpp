@@ -169,6 +169,8 @@ void frmDownloadData::SetDownloadDefaults() {
     for (QComboBox* c : cbo) FillList(c, entries);
     const ListDefaults d = GetListDefaults(db, kind, entries, lngUploadTo, intVersion);
     if (!d.blnDue) chk->setChecked(false);
+    // Nothing announced (no status list): nothing of the kind to choose.
+    chk->setEnabled(!entries.isEmpty());
     cbo[0]->setCurrentIndex(d.intFrom);
     cbo[1]->setCurrentIndex(d.intTo);
   };

@@ -155,8 +155,9 @@ class BackupReader {
                    bool required) const {
     const QString t = field.trimmed();
     if (t.isEmpty() && !required) return vt::null;
+    // A day of the years the record files hold (0100 to 9999).
     double serial = 0;
-    if (!vt::ParseDate(t, &serial)) Refuse(item, key, value);
+    if (!vt::ParseDate(t, &serial) || serial < vt::kSerialMin) Refuse(item, key, value);
     return vt::Variant::Date(serial);
   }
   // A mark 1..12, or a memo that is not empty.

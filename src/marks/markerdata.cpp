@@ -248,9 +248,9 @@ void FillMarkerGrid(vt::FlexGrid& grd, vt::Recordset& rsResult, vt::Recordset& r
           sex = rsSenshu.Fields(u"性別コード"_s).Value().toInt();
         }
       }
-      // Two racers of one name side by side stay apart in the merged column
-      // (a racer without a row keeps the empty cell).
-      if (!name.isEmpty() && name == previousName) name += u' ';
+      // Two racers of one name side by side stay apart in the merged column,
+      // and so do two racers without a row of their own (empty names).
+      if (n > 1 && name == previousName) name += u' ';
     }
     Cell(grd, n, map[kName], name, basData::GetSeibetuColor(sex), basData::GetMarkColor(mark));
     if (racerView) {

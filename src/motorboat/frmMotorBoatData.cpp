@@ -53,6 +53,7 @@ frmMotorBoatData* frmMotorBoatData::Find(qint16 intMotorBoat) {
 frmMotorBoatData::frmMotorBoatData(qint16 intMotorBoat)
     : ChildForm(u"frmMotorBoatData"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
   key_.MBCode = intMotorBoat;
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(kInnerWidth));
   setMinimumHeight(vt::TwipsToPixels(kAboveKaisai));

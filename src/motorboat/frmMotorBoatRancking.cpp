@@ -59,6 +59,7 @@ frmMotorBoatRancking* frmMotorBoatRancking::Find(qint16 intMotorBoat) {
 
 frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
     : ChildForm(u"frmMotorBoatRancking"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(kInnerWidth));
   setMinimumHeight(vt::TwipsToPixels(kAboveGrid));
@@ -268,6 +269,8 @@ void frmMotorBoatRancking::ClearSearch() {
   if (grdRancking_->Rows() > 1) {
     grdRancking_->Select(1, 0, grdRancking_->Rows() - 1, 0);
     grdRancking_->SetCellBackColor(0);
+    // The rank column selected to clear it is not left highlighted.
+    grdRancking_->Select(1, 0);
   }
   blnSearch_ = false;
 }

@@ -51,6 +51,7 @@ int frmMotorBoatSenreki::ClientWidth() const { return intMotorBoat_ == 1 ? 17210
 
 frmMotorBoatSenreki::frmMotorBoatSenreki(qint16 intMotorBoat)
     : ChildForm(u"frmMotorBoatSenreki"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+  SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(ClientWidth()));
   setMinimumHeight(vt::TwipsToPixels(kAboveGrid));

@@ -127,9 +127,10 @@ void InitKaisaiGrid(vt::FlexGrid& grdKaisai) {
   LayoutColumns(grdKaisai, 1, columns);
   grdKaisai.SetRowHeight(0, 630);
   grdKaisai.SetColHidden(0, true);
-  // The meeting's cells of its consecutive rows show as one; the hidden
-  // meeting ID keeps two meetings of equal grade or name apart.
-  grdKaisai.SetMergeCells(vt::flexMergeRestrictColumns);
+  // Equal neighbouring texts of the meeting's columns show as one cell,
+  // each column on its own: the rows of one meeting share their meeting
+  // cells, and so do neighbouring meetings of one grade.
+  grdKaisai.SetMergeCells(vt::flexMergeFree);
   for (int c = 0; c <= 2; ++c) grdKaisai.SetMergeCol(c, true);
   grdKaisai.SetRedraw(true);
 }

@@ -213,6 +213,8 @@ void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint
     // A line parts the race's columns from the propeller and the parts.
     grdSenreki.Select(0, 15, grdSenreki.Rows() - 1, 15);
     grdSenreki.CellBorder(kButtonShadow, -1, -1, 1, -1);
+    // The column selected for its line is not left highlighted.
+    grdSenreki.Select(0, 0);
   }
   grdSenreki.SetRedraw(true);
   if (grdSenreki.Rows() > kFirstDataRow) grdSenreki.SetTopRow(grdSenreki.Rows() - 1);

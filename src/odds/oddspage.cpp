@@ -2,11 +2,13 @@
 
 #include <QRegularExpression>
 #include <QTime>
+#include <cmath>
 #include <span>
 #include <vector>
 
 #include "common/basHTML.h"
 #include "common/basMenu.h"
+#include "odds/oddsstake.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -36,6 +38,16 @@ bool TimeOfDay(const QString& text, double* fraction) {
   if (!t.isValid()) return false;
   *fraction = t.msecsSinceStartOfDay() / 86400000.0;
   return true;
+}
+
+// The clock time "h:mm" or "hh:mm" that starts at `from`: before 10:00 the
+// site writes one digit for the hour, so a fixed width would take in the
+// markup that follows. Empty when the text there is no such time.
+QString LeadingClockTime(const QString& text, qsizetype from) {
+  static const QRegularExpression re(u"\\d{1,2}:\\d{2}(?!\\d)"_s);
+  const QRegularExpressionMatch m =
+      re.match(text, from, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+  return m.hasMatch() ? m.captured() : QString();
 }
 
 // One block of odds cells on a page.
@@ -68,20 +80,28 @@ struct Cell {
   OddsData value;
 };
 
+// The odds an odds text gives; odds beyond what a payout can hold make the
+// block unreadable.
+double CellOdds(QStringView t) {
+  const double odds = OddsNumber(t);
+  if (!(odds <= kMaxOdds)) RaiseUnreadable();
+  return odds;
+}
+
 // The value of an odds cell of kind `rensho` from its text.
 OddsData CellValue(int rensho, const QString& t, bool onSale) {
   OddsData v;
   if (rensho == kKakurenfuku || rensho == kFukusho) {
     const qsizetype dash = t.indexOf(u'-');
     if (onSale && dash >= 0) {
-      v.Odds = OddsNumber(QStringView(t).left(dash));
-      v.OddsMax = OddsNumber(QStringView(t).mid(dash + 1));
+      v.Odds = CellOdds(QStringView(t).left(dash));
+      v.OddsMax = CellOdds(QStringView(t).mid(dash + 1));
     } else {
       v.Odds = vt::null;
       v.OddsMax = vt::null;
     }
   } else if (onSale && IsOddsNumber(t)) {
-    v.Odds = OddsNumber(t);
+    v.Odds = CellOdds(t);
   } else {
     v.Odds = vt::null;
   }
@@ -194,7 +214,9 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {
   const QString label = u"更新時間 "_s;
   const qsizetype u = Find(strPage, label);
   double time = 0;
-  if (u >= 0 && TimeOfDay(strPage.mid(u + label.size(), 5), &time)) facts.datOddsUpdate = facts.datOddsDate + time;
+  if (u >= 0 && TimeOfDay(LeadingClockTime(strPage, u + label.size()), &time)) {
+    facts.datOddsUpdate = facts.datOddsDate + time;
+  }
 
   if (Find(strPage, u">締切時オッズ<"_s) >= 0) facts.blnKakuteiOdds = true;
 }
@@ -244,7 +266,7 @@ double OddsNumber(QStringView strText) {
   }
   bool ok = false;
   const double v = digits.toDouble(&ok);
-  return ok ? v : 0;
+  return ok || std::isinf(v) ? v : 0;
 }
 
 }  // namespace odds

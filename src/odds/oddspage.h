@@ -58,8 +58,8 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts);
 
 // Reads page p's odds blocks into their tables (each sorted by combination
 // first). A block is stored only when all of it could be read: a missing
-// marker, a row with more odds cells than the layout has, or a count other
-// than the table's raises ErrFailure "オッズ データの読み込み中にエラーが発
+// marker, a row with more odds cells than the layout has, odds beyond what
+// a payout can hold (kMaxOdds), or a count other than the table's raises ErrFailure "オッズ データの読み込み中にエラーが発
 // 生しました。" and leaves that block's table (and the scratches) as they
 // were; blocks read before it stay stored. `blnHatubai[k - 1]` tells
 // whether kind k is on sale: a kind not on sale gets null odds.
@@ -67,7 +67,8 @@ void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7
                    OddsTables& tables, OddsPageFacts& facts);
 
 // An odds text: whether it is a number, and the number at its start (digits
-// with one decimal point; "," between digits is passed over; 0 for none).
+// with one decimal point; "," between digits is passed over; 0 for none,
+// infinity for more digits than any number has).
 bool IsOddsNumber(const QString& strText);
 double OddsNumber(QStringView strText);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/basFunctionCheck.h"
+#include "platform/variant.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -27,6 +28,12 @@ double CutHundreds(double d) { return std::floor(d / kUnit) * kUnit; }
 bool Takes(const TohyoFunaken& t) { return t.HaibunTaisho && HasOdds(t); }
 
 [[noreturn]] void Fail(const QString& strMessage) { vt::Raise(vt::ErrInput, strMessage); }
+
+[[noreturn]] void RaiseOverflow() { vt::Raise(vt::ErrOverflow, u"オーバーフローしました。"_s); }
+
+// An amount in whole yen, halves to even; beyond 9.2 × 10^18 (or not a
+// number) ErrOverflow.
+qint64 Yen(double amount) { return vt::Variant(amount).toInt64(); }
 
 const QString kTooLittle = u"総投票額が少な過ぎるため配分できません。"_s;
 const QString kBeyondRange = u"投票額が指定可能な範囲を超えています。"_s;
@@ -155,7 +162,9 @@ QString FormatGoseiOdds(double dblOdds) { return dblOdds > 0 ? vt::Format(dblOdd
 
 qint64 CalcTohyoSum(const TicketList& list) {
   qint64 sum = 0;
-  for (const TohyoFunaken& t : list) sum += static_cast<qint64>(Stake(t));
+  for (const TohyoFunaken& t : list) {
+    if (__builtin_add_overflow(sum, Yen(Stake(t)), &sum)) RaiseOverflow();
+  }
   return sum;
 }
 
@@ -163,8 +172,8 @@ HitFigures CalcHitFigures(const TohyoFunaken& t, qint64 lngTohyoSum) {
   HitFigures h;
   if (!HasStake(t) || !HasOdds(t) || lngTohyoSum <= 0) return h;
   h.valid = true;
-  h.payout = static_cast<qint64>(std::nearbyint(t.Tohyogaku.value() * Odds(t)));
-  h.profit = h.payout - lngTohyoSum;
+  h.payout = Yen(t.Tohyogaku.value() * Odds(t));
+  if (__builtin_sub_overflow(h.payout, lngTohyoSum, &h.profit)) RaiseOverflow();
   h.rate = static_cast<double>(h.payout) / static_cast<double>(lngTohyoSum) * 100;
   return h;
 }

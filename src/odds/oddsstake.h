@@ -22,6 +22,9 @@ using TicketList = std::vector<basData::TohyoFunaken>;
 
 // The amount boxes' bounds ("実行" checks against the up-downs' maximum).
 inline constexpr qint32 kMaxTohyogaku = 9999900;
+// The highest odds a payout can hold: the largest stake at these odds pays
+// at most 9.2 × 10^18 yen, what a payout (a whole number of yen) holds.
+inline constexpr double kMaxOdds = static_cast<double>(9'200'000'000'000'000'000 / kMaxTohyogaku);
 
 // The methods of optPack(1..4).
 enum PackMethod : int {
@@ -45,12 +48,14 @@ GoseiOdds CalcGoseiOdds(const TicketList& list);
 // "0.00", an empty text for 0.
 QString FormatGoseiOdds(double dblOdds);
 
-// The sum of every stake above 0, targets and non-targets.
+// The sum of every stake above 0, targets and non-targets; one beyond what
+// a payout holds raises ErrOverflow.
 qint64 CalcTohyoSum(const TicketList& list);
 
 // What a ticket with a stake and odds gives if it hits: the payout (stake x
 // odds to the nearest yen, halves to even), the profit over the stake total
-// and the return rate in percent.
+// and the return rate in percent. A payout beyond 9.2 × 10^18 yen raises
+// ErrOverflow "オーバーフローしました。".
 struct HitFigures {
   bool valid = false;  // the ticket has a stake and odds
   qint64 payout = 0;

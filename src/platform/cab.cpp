@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,9 +32,9 @@ constexpr const char* kOutputToken = "output";
 
 struct IoContext {
   QString archive;
-  QFileDevice* out = nullptr;  // null: the unpacked bytes are only checked
+  QFileDevice* out = nullptr;    // null: the unpacked bytes are only checked
   QByteArray* memory = nullptr;  // or kept here
-  qint64 written = 0;          // bytes of the member unpacked so far
+  qint64 written = 0;            // bytes of the member unpacked so far
 };
 
 // The I/O table with our context behind it (standard layout: the library
@@ -132,17 +134,54 @@ class Cabinet {
   Cabinet& operator=(const Cabinet&) = delete;
 
   // The headers were read, the archive stands alone (not part of a set),
-  // the file holds every byte the headers announce, and no member declares
-  // more than a record file can hold (the size is read from the headers:
-  // nothing is unpacked to learn it).
+  // the file holds every byte the headers announce, it has no more members
+  // than a real archive, no member declares more than a record file can
+  // hold, nor all of them together more than one archive brings, and no two
+  // members share bytes of their folder, so that unpacking them in their
+  // folders' order reads each folder once (the sizes are read from the
+  // headers: nothing is unpacked to learn them).
   bool IsSound() const {
     if (!cab_ || cab_->base_offset != 0) return false;
     if (cab_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) return false;
     if (static_cast<qint64>(cab_->length) > QFileInfo(ctx_.archive).size()) return false;
+    qint64 total = 0;
+    int count = 0;
     for (const mscabd_file* f = cab_->files; f; f = f->next) {
+      if (++count > limits::kArchiveMembers) return false;
       if (!IsPlainName(NameOf(f)) || static_cast<qint64>(f->length) > limits::kRecordFile) return false;
+      total += f->length;
     }
-    return true;
+    if (total > limits::kArchiveRecordFiles) return false;
+    // Bytes of the folders unpacked to reach every member (gaps included).
+    const auto end = [](const mscabd_file* f) { return static_cast<qint64>(f->offset) + f->length; };
+    qint64 reach = 0;
+    const std::vector<const mscabd_file*> order = InFolderOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+      const mscabd_file* f = order[i];
+      const bool first = i == 0 || order[i - 1]->folder != f->folder;
+      if (!first && static_cast<qint64>(f->offset) < end(order[i - 1])) return false;
+      const bool last = i + 1 == order.size() || order[i + 1]->folder != f->folder;
+      if (last) reach += end(f);
+    }
+    return reach <= limits::kArchiveRecordFiles;
+  }
+
+  // The members by folder, in each by their place in it: the order in which
+  // the library unpacks every member without going back to a folder's start.
+  std::vector<const mscabd_file*> InFolderOrder() const {
+    std::vector<const mscabd_file*> order;
+    if (!cab_) return order;
+    std::vector<const mscabd_folder*> folders;
+    for (const mscabd_folder* d = cab_->folders; d; d = d->next) folders.push_back(d);
+    const auto folderIndex = [&](const mscabd_file* f) {
+      return std::find(folders.begin(), folders.end(), f->folder) - folders.begin();
+    };
+    for (const mscabd_file* f = cab_->files; f; f = f->next) order.push_back(f);
+    std::stable_sort(order.begin(), order.end(), [&](const mscabd_file* a, const mscabd_file* b) {
+      const auto fa = folderIndex(a), fb = folderIndex(b);
+      return fa != fb ? fa < fb : a->offset < b->offset;
+    });
+    return order;
   }
 
   const mscabd_file* Files() const { return cab_ ? cab_->files : nullptr; }
@@ -196,7 +235,7 @@ int CabCheckArchive(const QString& strFileName, int intMode) {
   Cabinet cab(strFileName);
   if (!cab.IsSound()) return 0;
   if (intMode >= 2) {
-    for (const mscabd_file* f = cab.Files(); f; f = f->next) {
+    for (const mscabd_file* f : cab.InFolderOrder()) {
       if (!cab.Extract(f, nullptr)) return 0;
     }
   }
@@ -210,12 +249,15 @@ namespace {
 // twice or declares more than the bound of an archive's record files.
 void SelectRecordMembers(const Cabinet& cab, QList<const mscabd_file*>& members, QStringList& names) {
   if (!cab.IsSound()) FailUnpack();
+  QSet<QString> folded;  // the names, letters compared without case
   qint64 total = 0;
   for (const mscabd_file* f = cab.Files(); f; f = f->next) {
     const QString name = Cabinet::NameOf(f);
     if (!name.endsWith(u".vtx"_s, Qt::CaseInsensitive)) continue;
     // Stored twice: which one is meant is unknown.
-    if (names.contains(name, Qt::CaseInsensitive)) FailUnpack();
+    const qsizetype before = folded.size();
+    folded.insert(name.toCaseFolded());
+    if (folded.size() == before) FailUnpack();
     members.append(f);
     names.append(name);
     total += f->length;
@@ -230,11 +272,15 @@ std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive) {
   QList<const mscabd_file*> members;
   QStringList names;
   SelectRecordMembers(cab, members, names);
+  // In the order the folders hold the members (each folder read once); given
+  // in the archive's order.
   std::vector<RecordFileBytes> unpacked(static_cast<size_t>(members.size()));
-  for (qsizetype i = 0; i < members.size(); ++i) {
+  for (const mscabd_file* f : cab.InFolderOrder()) {
+    const qsizetype i = members.indexOf(f);
+    if (i < 0) continue;
     RecordFileBytes& file = unpacked[static_cast<size_t>(i)];
     file.name = names[i];
-    if (!cab.ExtractToMemory(members[i], &file.bytes)) FailUnpack();
+    if (!cab.ExtractToMemory(f, &file.bytes)) FailUnpack();
   }
   return unpacked;
 }
@@ -246,27 +292,31 @@ QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strF
   SelectRecordMembers(cab, members, names);
 
   // Every member is unpacked as it comes into a temporary file of the folder
-  // (the library's buffers are all it holds in memory) and its checksums
-  // checked; only when all are sound do they take their names, so that a
-  // corrupt archive leaves nothing. The files are working copies in the
-  // program's own folder, read at once and deleted after the import:
-  // written plainly, not synced to disk.
+  // (the library's buffers are all it holds in memory), in the order the
+  // folders hold them, and its checksums checked; only when all are sound
+  // do they take their names, so that a corrupt archive leaves nothing. Each
+  // file is closed once written (it stays until renamed or removed). The
+  // files are working copies in the program's own folder, read at once and
+  // deleted after the import: written plainly, not synced to disk.
   const QDir folder(strFolder);
-  std::vector<std::unique_ptr<QTemporaryFile>> temps;
+  std::vector<std::unique_ptr<QTemporaryFile>> temps(static_cast<size_t>(members.size()));
   auto writeFailed = [&](const QString& path, const QString& cause) {
     temps.clear();  // removes the temporary files
     Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
   };
-  for (qsizetype i = 0; i < members.size(); ++i) {
+  for (const mscabd_file* f : cab.InFolderOrder()) {
+    const qsizetype i = members.indexOf(f);
+    if (i < 0) continue;
     auto out = std::make_unique<QTemporaryFile>(folder.filePath(u"unpack-XXXXXX.tmp"_s));
     if (!out->open()) writeFailed(folder.filePath(names[i]), out->errorString());
-    const bool unpacked = cab.Extract(members[i], out.get());
+    const bool unpacked = cab.Extract(f, out.get());
     const bool flushed = out->flush();
-    temps.push_back(std::move(out));
+    const QString cause = out->errorString();
+    const bool writeError = out->error() != QFileDevice::NoError || !flushed;
+    out->close();
+    temps[static_cast<size_t>(i)] = std::move(out);
     if (!unpacked) {
-      if (temps.back()->error() != QFileDevice::NoError || !flushed) {
-        writeFailed(folder.filePath(names[i]), temps.back()->errorString());
-      }
+      if (writeError) writeFailed(folder.filePath(names[i]), cause);
       temps.clear();
       FailUnpack();
     }
@@ -276,7 +326,6 @@ QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strF
   for (qsizetype i = 0; i < members.size(); ++i) {
     const QString path = folder.filePath(names[i]);
     QTemporaryFile& temp = *temps[static_cast<size_t>(i)];
-    temp.close();
     // An existing file of the name is replaced whole.
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),

@@ -16,8 +16,12 @@ namespace vt {
 // file holds every byte they announce; mode 2 (the full test) also unpacks
 // every member and checks every data block's checksum. Non-zero means the
 // archive is sound, 0 that it is not (unreadable, not a cabinet, cut short,
-// corrupt, a member name with path parts, or a member that declares more
-// than a record file can hold, vt::limits::kRecordFile). Never raises.
+// corrupt, a member name with path parts, or bounds passed: more members
+// than vt::limits::kArchiveMembers, a member that declares more than a
+// record file can hold, vt::limits::kRecordFile, all members together more
+// than vt::limits::kArchiveRecordFiles, or members that share bytes of their
+// folder). The full test unpacks the members in their folders' order, so
+// that it reads each folder once. Never raises.
 int CabCheckArchive(const QString& strFileName, int intMode);
 
 // Unpacks the record files of an archive into `strFolder`: every member
@@ -27,7 +31,8 @@ int CabCheckArchive(const QString& strFileName, int intMode);
 // written. An existing file of a member's name is replaced whole, and a
 // failed unpack leaves no partial file: every member is unpacked into a
 // temporary file of the folder as it comes (memory holds only the library's
-// buffers) and its checksums checked before the first takes its name.
+// buffers; the file is closed once written) and its checksums checked
+// before the first takes its name.
 // Returns the paths written, in the archive's order.
 //
 // Raises ErrFailure "データ ファイルの解凍に失敗しました。" when the archive
@@ -36,8 +41,9 @@ int CabCheckArchive(const QString& strFileName, int intMode);
 // archive has path parts (a "/", "\" or ":"), is "." or "..", is empty or
 // holds a control character, when a member declares or unpacks to more than
 // a record file can hold (vt::limits::kRecordFile; refused from the headers,
-// before anything is unpacked), or when the record files together declare
-// more than vt::limits::kArchiveRecordFiles. A failure to write the folder
+// before anything is unpacked), when the archive fails any other bound of
+// the archive test, or when the record files together declare more than
+// vt::limits::kArchiveRecordFiles. A failure to write the folder
 // raises ErrPathFileAccess with a text naming the file.
 QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder);
 

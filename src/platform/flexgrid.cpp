@@ -104,17 +104,22 @@ void FlexGrid::SetCols(int n) {
   relayout();
 }
 
+// The top row and the left column count from the first row and column that
+// scroll: a change of the fixed ones keeps how far the grid is scrolled, so
+// that an unscrolled grid shows its first scrolling row whatever it fixes.
 void FlexGrid::SetFixedRows(int n) {
+  const int scrolled = std::max(topRow_ - FixedRows(), 0);
   model_->SetFixedRows(n);
   SetRows(Rows());
-  topRow_ = std::max(topRow_, FixedRows());
+  topRow_ = std::clamp(FixedRows() + scrolled, FixedRows(), std::max(FixedRows(), Rows() - 1));
   relayout();
 }
 
 void FlexGrid::SetFixedCols(int n) {
+  const int scrolled = std::max(leftCol_ - FixedCols(), 0);
   model_->SetFixedCols(n);
   SetCols(Cols());
-  leftCol_ = std::max(leftCol_, FixedCols());
+  leftCol_ = std::clamp(FixedCols() + scrolled, FixedCols(), std::max(FixedCols(), Cols() - 1));
   relayout();
 }
 

@@ -251,7 +251,7 @@ bool InetTransfer::process() {
       }
       case Phase::ChunkSize: {
         QByteArray line;
-        if (!takeLine(&line)) return running_ && generation == generation_;
+        if (!takeLine(&line, true)) return running_ && generation == generation_;
         const qsizetype semi = line.indexOf(';');
         const QByteArray digits = (semi < 0 ? line : line.left(semi)).trimmed();
         bool ok = digits.size() <= 15 && !digits.isEmpty();
@@ -270,7 +270,7 @@ bool InetTransfer::process() {
       }
       case Phase::ChunkEnd: {
         QByteArray line;
-        if (!takeLine(&line)) return running_ && generation == generation_;
+        if (!takeLine(&line, true)) return running_ && generation == generation_;
         if (!line.isEmpty()) {
           fail(BadReplyText(), QStringLiteral("chunk end"));
           return false;
@@ -302,23 +302,25 @@ bool InetTransfer::process() {
   return false;
 }
 
-// One line of the head (or of a chunked body's framing), CR LF or LF
-// ended, within the bounds of a head; false when it is not all there yet or
-// the bounds were passed (then the request failed).
-bool InetTransfer::takeLine(QByteArray* line) {
+// One line, CR LF or LF ended: of the head (the status line, a header or a
+// trailer) within the bounds of a head, or of a chunked body's framing
+// (`framing`) within a bound of its own that does not count against the
+// head's; false when it is not all there yet or a bound was passed (then
+// the request failed).
+bool InetTransfer::takeLine(QByteArray* line, bool framing) {
+  const qint64 bound = framing ? limits::kChunkLine : limits::kHeaderLine;
   const qsizetype lf = in_.indexOf('\n');
-  if (lf < 0) {
-    if (in_.size() > limits::kHeaderLine) fail(BadReplyText(), QStringLiteral("header line too long"));
+  if (lf < 0 ? in_.size() > bound : lf > bound) {
+    fail(BadReplyText(), framing ? QStringLiteral("chunk line too long") : QStringLiteral("header line too long"));
     return false;
   }
-  if (lf > limits::kHeaderLine) {
-    fail(BadReplyText(), QStringLiteral("header line too long"));
-    return false;
-  }
-  headBytes_ += lf + 1;
-  if (headBytes_ > limits::kHeaderBytes) {
-    fail(BadReplyText(), QStringLiteral("header too large"));
-    return false;
+  if (lf < 0) return false;
+  if (!framing) {
+    headBytes_ += lf + 1;
+    if (headBytes_ > limits::kHeaderBytes) {
+      fail(BadReplyText(), QStringLiteral("header too large"));
+      return false;
+    }
   }
   *line = in_.left(lf);
   in_.remove(0, lf + 1);
@@ -586,7 +588,7 @@ QByteArray InetTransfer::GetChunk(qint64 maxSize) {
 }
 
 bool InetTransfer::IsStatusOK(const QString& statusLine) {
-  if (statusLine.contains(QStringLiteral("200 OK"))) return true;
+  if (statusLine.contains(QStringLiteral("200 OK"), Qt::CaseInsensitive)) return true;
   static const QRegularExpression bare(QStringLiteral("^HTTP/\\S+ 200\\s*$"));
   return bare.match(statusLine).hasMatch();
 }

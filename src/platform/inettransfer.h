@@ -12,6 +12,8 @@
 //    Content-Length above it fails the request at once, a body that grows
 //    beyond it (or beyond its announced Content-Length) as it arrives;
 //  - the response head: line length, number of lines and total size;
+//  - a line of a chunked body's framing (a chunk's size, a chunk's end): its
+//    length, on its own (it is part of the body, not of the head);
 //  - redirects: at most vt::limits::kRedirects, only to http and https, and
 //    never from https to http. The status line, headers and body reported
 //    are those of the final reply.
@@ -98,8 +100,8 @@ class InetTransfer : public QObject {
   // Text of the last error.
   QString ResponseInfo() const { return responseInfo_; }
 
-  // Whether a status line reports success: it holds "200 OK", or it is a
-  // 200 without a reason phrase (HTTP/2 sends none).
+  // Whether a status line reports success: it holds "200 OK" (in any case),
+  // or it is a 200 without a reason phrase (HTTP/2 sends none).
   static bool IsStatusOK(const QString& statusLine);
 
   // Tests: certificates trusted besides the system's (a local test server's
@@ -119,7 +121,7 @@ class InetTransfer : public QObject {
   void onSocketError();
   void onDisconnected();
   bool process();
-  bool takeLine(QByteArray* line);
+  bool takeLine(QByteArray* line, bool framing = false);
   bool onStatusLine(const QByteArray& line);
   bool onHeaderLine(const QByteArray& line);
   bool onHead();

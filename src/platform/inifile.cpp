@@ -59,6 +59,7 @@ IniDocument IniDocument::LoadForRewrite(const QString& path) {
 
 void IniDocument::parse(const QByteArray& bytes) {
   sections_.clear();
+  sectionsIndexed_ = false;
   Section* current = nullptr;
   // CR and LF never occur inside a double-byte character of code page 932,
   // so the file splits into lines before it is decoded.
@@ -100,23 +101,43 @@ void IniDocument::parse(const QByteArray& bytes) {
   }
 }
 
-IniDocument::Section* IniDocument::find(const QString& section) {
-  for (auto& s : sections_) {
-    if (!s.name.isNull() && sameName(s.name, section)) return &s;
+qsizetype IniDocument::sectionOf(const QString& section) const {
+  if (!sectionsIndexed_) {
+    sectionIndex_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i) {
+      // The first of two equal sections counts.
+      if (sections_[i].name.isNull()) continue;
+      const QString folded = sections_[i].name.toCaseFolded();
+      if (!sectionIndex_.contains(folded)) sectionIndex_.insert(folded, i);
+    }
+    sectionsIndexed_ = true;
   }
-  return nullptr;
+  const auto it = sectionIndex_.constFind(section.toCaseFolded());
+  return it == sectionIndex_.cend() ? -1 : static_cast<qsizetype>(*it);
+}
+
+IniDocument::Section* IniDocument::find(const QString& section) {
+  const qsizetype i = sectionOf(section);
+  return i < 0 ? nullptr : &sections_[static_cast<size_t>(i)];
 }
 
 const IniDocument::Section* IniDocument::find(const QString& section) const {
-  for (const auto& s : sections_) {
-    if (!s.name.isNull() && sameName(s.name, section)) return &s;
-  }
-  return nullptr;
+  const qsizetype i = sectionOf(section);
+  return i < 0 ? nullptr : &sections_[static_cast<size_t>(i)];
 }
 
 qsizetype IniDocument::Section::indexOf(const QString& key) const {
-  // Keys are looked up through their case-folded form, so that writing a
-  // large file key by key stays linear.
+  // A short section is searched as it stands (a file of many short
+  // sections would take far more memory in indexes than in lines); a longer
+  // one through the case-folded form of its keys, so that writing a large
+  // file key by key stays linear.
+  constexpr size_t kSearched = 8;
+  if (!indexed && entries.size() <= kSearched) {
+    for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i) {
+      if (!entries[i].raw && sameName(entries[i].key, key)) return i;
+    }
+    return -1;
+  }
   if (!indexed) {
     index.clear();
     for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i) {
@@ -148,6 +169,7 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
   if (s == nullptr) {
     sections_.push_back(Section{section.isNull() ? QStringLiteral("") : section, QByteArray(), {}});
     s = &sections_.back();
+    sectionIndex_.insert(s->name.toCaseFolded(), sections_.size() - 1);  // indexed by find above
   }
   const qsizetype i = s->indexOf(key);
   if (i >= 0) {
@@ -166,8 +188,7 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
   e.key = key;
   e.value = value;
   s->entries.insert(s->entries.begin() + at, std::move(e));
-  s->indexOf(key);  // builds the index when it is not built yet
-  s->index.insert(key.toCaseFolded(), at);
+  if (s->indexed) s->index.insert(key.toCaseFolded(), at);  // else built (or not needed) when next asked
 }
 
 void IniDocument::RemoveKey(const QString& section, const QString& key) {
@@ -179,6 +200,7 @@ void IniDocument::RemoveKey(const QString& section, const QString& key) {
 
 void IniDocument::RemoveSection(const QString& section) {
   std::erase_if(sections_, [&](const Section& s) { return !s.name.isNull() && sameName(s.name, section); });
+  sectionsIndexed_ = false;
 }
 
 QStringList IniDocument::Sections() const {

@@ -71,6 +71,11 @@ class IniDocument {
     qsizetype indexOf(const QString& key) const;
   };
   std::vector<Section> sections_;
+  // Case-folded section name -> the first section of the name, built when
+  // first needed, so that reading a file of many sections stays linear.
+  mutable QHash<QString, size_t> sectionIndex_;
+  mutable bool sectionsIndexed_ = false;
+  qsizetype sectionOf(const QString& section) const;
   Section* find(const QString& section);
   const Section* find(const QString& section) const;
   void parse(const QByteArray& bytes);

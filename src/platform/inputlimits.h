@@ -26,6 +26,10 @@ inline constexpr qint64 kPhotoReply = 4 * kMiB;
 inline constexpr qint64 kHeaderLine = 16 * 1024;
 inline constexpr int kHeaderLines = 200;
 inline constexpr qint64 kHeaderBytes = 256 * 1024;
+// A line of a chunked body's framing (a chunk's size with its extensions,
+// or the end of a chunk): a few bytes each. They belong to the body, not to
+// the head, and do not count against its bounds.
+inline constexpr qint64 kChunkLine = 1024;
 
 // Redirects followed for one request.
 inline constexpr int kRedirects = 5;
@@ -42,6 +46,8 @@ inline constexpr qint64 kArchiveReply = kRecordFile + 8 * kMiB;
 // All record files that one archive unpacks together: one of each kind
 // (rookies, racers, meetings, races) at most.
 inline constexpr qint64 kArchiveRecordFiles = 4 * kRecordFile;
+// Members of one archive, record files or not: a real one holds a few.
+inline constexpr int kArchiveMembers = 16;
 
 // ---------------------------------------------------------------- SQL
 

@@ -1,8 +1,11 @@
 #include "prerace/racepages.h"
 
+#include <QRegularExpression>
+#include <cmath>
 #include <optional>
 
 #include "common/basHTML.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -23,10 +26,21 @@ std::optional<double> Number(const QString& text) {
   return v;
 }
 
-NullInt Scaled(const QString& text, int factor) {
+// A figure in the units of its field (an Integer of the database), rounded
+// half away from zero; one beyond the field's range, infinite or not a
+// number makes the page unusable.
+qint32 FieldValue(double scaled, const QString& error) {
+  try {
+    return vt::CInt(std::round(scaled));
+  } catch (const vt::VbError&) {
+    vt::Raise(vt::ErrPage, error);
+  }
+}
+
+NullInt Scaled(const QString& text, int factor, const QString& error) {
   const auto v = Number(text);
   if (!v) return NullInt::Null();
-  return static_cast<qint32>(qRound(*v * factor));
+  return FieldValue(*v * factor, error);
 }
 
 // 1-based position of `what` from `from` on, ignoring case; 0 when missing.
@@ -37,12 +51,13 @@ qint32 Find(const QString& text, const QString& what, qint32 from = 1) {
 
 bool Has(const QString& text, const QString& what) { return text.contains(what, Qt::CaseInsensitive); }
 
-// The cell texts of an element's TD cells, trimmed, with the raw cells.
-QStringList Cells(const QString& element, QStringList* raw = nullptr) {
+// The cell texts of an element's first `count` TD cells (the ones a reader
+// looks at), trimmed, with the raw cells.
+QStringList Cells(const QString& element, int count, QStringList* raw = nullptr) {
   QStringList texts;
-  qint32 q = 1;
-  for (QString td = basHTML::GetNextTag(element, u"TD"_s, q); !td.isEmpty();
-       td = basHTML::GetNextTag(element, u"TD"_s, q)) {
+  for (qint32 q = 1; texts.size() < count;) {
+    const QString td = basHTML::GetNextTag(element, u"TD"_s, q);
+    if (td.isEmpty()) break;
     texts << basHTML::GetTagText(td).trimmed();
     if (raw) *raw << td;
   }
@@ -68,7 +83,7 @@ QString Narrow(const QString& text) {
 // The boat number a text gives: a number 1..6, else the page is unusable.
 int BoatNumber(const QString& text, const QString& error) {
   const auto v = Number(text);
-  if (!v || *v < 1 || *v > 6 || *v != static_cast<int>(*v)) vt::Raise(vt::ErrPage, error);
+  if (!v || !(*v >= 1 && *v <= 6) || *v != static_cast<int>(*v)) vt::Raise(vt::ErrPage, error);
   return static_cast<int>(*v);
 }
 
@@ -98,18 +113,18 @@ int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, con
     const QString block = basHTML::GetNextTag(strHtml, u"TBODY"_s, p);
     boat.blnKetsujo = Has(block, u" is-miss"_s);
     QStringList raw;
-    const QStringList cells = Cells(block, &raw);
+    const QStringList cells = Cells(block, 13, &raw);
     const auto cell = [&cells](int n) { return n <= cells.size() ? cells[n - 1] : QString(); };
-    boat.Taiju = Scaled(cell(4).left(4), 10);
+    boat.Taiju = Scaled(cell(4).left(4), 10, error);
     const QString s = cell(5);
     if (s >= u"5.80"_s && s <= u"9.99"_s) {
       ++valid;
       boat.strTenji = s;
-      boat.TenjiTime = Scaled(s, 100);
+      boat.TenjiTime = Scaled(s, 100, error);
     } else if (s.compare(u"&nbsp;"_s, Qt::CaseInsensitive) != 0 && s != u"0.00"_s) {
       ++invalid;
     }
-    if (s != u"0.00"_s) boat.Tilt = Scaled(cell(6), 10);
+    if (s != u"0.00"_s) boat.Tilt = Scaled(cell(6), 10, error);
     boat.Propeller = GetPropellerCode(cell(7));
     if (raw.size() >= 8) {
       qint32 q = 1;
@@ -127,7 +142,7 @@ int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, con
         boat.Parts[part - 1] = count;
       }
     }
-    boat.TaijuChosei = Scaled(cell(13), 10);
+    boat.TaijuChosei = Scaled(cell(13), 10, error);
     if (!boat.TaijuChosei.hasValue() && boat.Taiju.hasValue() && boat.Taiju.value() > 0) boat.TaijuChosei = 0;
   }
   if (invalid > 2) vt::Raise(vt::ErrPage, error);
@@ -140,9 +155,9 @@ NullInt ExhibitionTiming(const QString& t, const QString& error) {
   if (t.startsWith(u'F', Qt::CaseInsensitive)) {
     const auto v = Number(t.mid(1));
     if (!v) vt::Raise(vt::ErrPage, error);
-    return static_cast<qint32>(qRound(*v * -100));
+    return FieldValue(*v * -100, error);
   }
-  return Scaled(t, 100);
+  return Scaled(t, 100, error);
 }
 
 void ReadStartExhibition(const QString& strHtml, std::array<BeforeBoat, 6>& boats) {
@@ -182,17 +197,17 @@ NullInt RaceTimeOf(const QString& t) {
   if (t.size() != 6) return NullInt::Null();
   const auto m = Number(t.left(1)), s = Number(t.mid(2, 2)), d = Number(t.mid(5, 1));
   if (!m || !s || !d) return NullInt::Null();
-  return static_cast<qint32>(*m * 600 + *s * 10 + *d);
+  return FieldValue(*m * 600 + *s * 10 + *d, kResultError);
 }
 
 NullInt ResultTiming(const QString& start) {
   if (start.startsWith(u'F', Qt::CaseInsensitive)) {
     const auto v = Number(start.mid(1));
     if (!v) return NullInt::Null();
-    return static_cast<qint32>(qRound(*v * -100));
+    return FieldValue(*v * -100, kResultError);
   }
   if (start.startsWith(u'L', Qt::CaseInsensitive)) return NullInt::Null();
-  return Scaled(start, 100);
+  return Scaled(start, 100, kResultError);
 }
 
 }  // namespace
@@ -240,14 +255,15 @@ bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakuju
   static const QStringList kOthers{u"L"_s,  u"ｴ"_s,  u"転"_s, u"落"_s, u"沈"_s,
                                    u"不"_s, u"失"_s, u"反"_s, u"欠"_s, u"返"_s};
   for (int r = 0; r < 6; ++r) {
-    const QStringList cells = Cells(basHTML::GetNextTag(strHtml, u"TR"_s, p));
+    const QStringList cells = Cells(basHTML::GetNextTag(strHtml, u"TR"_s, p), 4);
     const auto cell = [&cells](int n) { return n <= cells.size() ? cells[n - 1] : QString(); };
     const QString f = cell(1);
     const QString n = Narrow(f);
     int code = 0;
     if (n >= u"1"_s && n <= u"6"_s) {
+      // Texts from "1" to "6" as text ("1e9" among them): a place is 1..6.
       const auto v = Number(n);
-      if (!v) vt::Raise(vt::ErrPage, kResultError);
+      if (!v || !(*v >= 1 && *v < 7)) vt::Raise(vt::ErrPage, kResultError);
       code = static_cast<int>(*v);
       ++readable;
     } else if (n.compare(u"F"_s, Qt::CaseInsensitive) == 0) {
@@ -288,7 +304,10 @@ bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakuju
     if (mark >= 0) {
       span.replace(mark, 3, u'|');
     } else {
-      const qsizetype blank = span.indexOf(u'　');
+      // The full-width blank, or another blank that a page decoded without
+      // loss may put there (thin, no-break or figure space): the first one.
+      static const QRegularExpression kBlank(u"[\u3000\u2009\u00A0\u2007]"_s);
+      const qsizetype blank = span.indexOf(kBlank);
       if (blank >= 0) span.replace(blank, 1, u'|');
     }
     const QString s = basHTML::GetTagText(span);

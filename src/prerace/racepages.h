@@ -10,7 +10,9 @@
 //
 // Units are the database's: weights, weight adjustments and tilts in tenths,
 // exhibition and start timings in hundredths of a second (a flying start
-// negative, a bare "F" -32768), race times in tenths of a second.
+// negative, a bare "F" -32768), race times in tenths of a second. Each fits
+// the database's Integer field: a figure beyond it (or one that reads as
+// infinity or no number) makes the page unusable (ErrPage).
 
 #include <QString>
 #include <array>

@@ -72,8 +72,11 @@ frmPrintSelect::frmPrintSelect(QWidget* parent) : QDialog(parent) {
   optMode_[1]->setGeometry(Twips(480, 1600, 3000, 375));
   for (int i = 0; i < 2; ++i) {
     optMode_[static_cast<size_t>(i)]->setObjectName(u"optMode"_s + QString::number(i + 1));
-    connect(optMode_[static_cast<size_t>(i)], &QRadioButton::clicked, this,
-            [this, i] { optMode_Click(i + 1); });
+    // Only a change of kind resets the checks: a click on the kind already
+    // selected leaves the chosen races alone.
+    connect(optMode_[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool checked) {
+      if (checked) optMode_Click(i + 1);
+    });
   }
 
   vt::WidenToText(label(u"lblPrinter"_s, u"プリンタ :"_s, Twips(240, 2460, 750, 255)));

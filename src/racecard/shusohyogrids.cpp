@@ -289,7 +289,8 @@ void InitSeisekiGrid(vt::FlexGrid& grdSeiseki) {
   const Column columns[] = {
       Both(kTeibanHeader, 420, 2),
       Sub(kinkyo, u"出走"_s, 540, 4),
-      Sub(kinkyo, u"1 - 2 - 3 - 着外"_s, 1860, 17),
+      // Exported whole: four counts of up to three digits.
+      Sub(kinkyo, u"1 - 2 - 3 - 着外"_s, 1860, 21),
       Sub(kinkyo, u"ＳＴ"_s, 540, 4),
       Sub(kinkyo, u"Ｓ順"_s, 660, 4),
       Sub(kinkyo, u"展順"_s, 660, 4),

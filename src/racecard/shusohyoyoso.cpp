@@ -126,6 +126,9 @@ void ShowYosoMark(vt::FlexGrid& grdShusohyo, const ShusohyoState& state) {
   for (int b = 1; b <= 6; ++b) {
     const basYosoCommon::YosoSenshu& s = state.YosoSenshuList[static_cast<size_t>(b - 1)];
     const int r = b + 1;
+    // The prediction counts a boat without an entrant as absent too; its
+    // row stays empty, "欠" is for an entrant that does not start.
+    if (state.intTeibanSenshuID[static_cast<size_t>(b - 1)] == 0) continue;
     if (s.Ketsujo) {
       grd.SetTextMatrix(r, 1, u"欠"_s);
       continue;

@@ -40,10 +40,11 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state);
 // The ticket array of kind 1..5; any other kind raises ErrSubscript.
 const basYosoCommon::YosoFunakenArray& FunakenOf(const ShusohyoState& state, int intRensho);
 
-// Columns 1 ("印") and 2 ("指数") of the entrant grid: "欠" for a boat that
-// does not start; otherwise, for a boat with an index, the configured mark
-// of its predicted rank (an empty mark item shows nothing) and the index as
-// a whole number over a bar in &H99CCCC filled from the right edge.
+// Columns 1 ("印") and 2 ("指数") of the entrant grid: nothing for a boat
+// without an entrant; "欠" for an entrant that does not start; otherwise,
+// for a boat with an index, the configured mark of its predicted rank (an
+// empty mark item shows nothing) and the index as a whole number over a bar
+// in &H99CCCC filled from the right edge.
 void ShowYosoMark(vt::FlexGrid& grdShusohyo, const ShusohyoState& state);
 // The mark and index cells of one boat: nothing for a boat without an
 // index; otherwise in column `col` (MS UI Gothic, 10 points) the configured

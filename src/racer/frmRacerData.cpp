@@ -81,8 +81,11 @@ frmRacerData::frmRacerData() : ChildForm(u"frmRacerData"_s, u"frmRacerData"_s) {
   racergrids::InitGridGrade(*grdFactorGrade_);
   racergrids::InitGridJyo(*grdFactorJyo_);
 
-  // The strip starts with the three tabs of a term.
+  // The strip starts with the three tabs of a term, the first one selected
+  // with its panel shown (a racer opened on a term the list lacks selects
+  // no list item and keeps it so).
   SetTabs(3);
+  tabFactor_Click();
   {
     const QSignalBlocker block(cboKimarite_);
     cboKimarite_->setCurrentIndex(0);

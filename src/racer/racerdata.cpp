@@ -103,8 +103,14 @@ QImage LoadPhoto(const QString& strFile, QSize box) {
   // A photograph is a few hundred pixels square: a file that claims more
   // than this is not read.
   reader.setAllocationLimit(kPhotoAllocationLimitMB);
-  const QImage image = reader.read();
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() > kPhotoMaxSide || size.height() > kPhotoMaxSide) return {};
+  QImage image = reader.read();
   if (image.isNull() || image.width() <= 0) return {};
+  // The rows the box shows at the box's scale (one more for the last
+  // partial row) are cut before the picture is scaled.
+  const qint64 rows = (static_cast<qint64>(box.height()) * image.width() + box.width() - 1) / box.width() + 1;
+  if (rows < image.height()) image = image.copy(0, 0, image.width(), static_cast<int>(rows));
   const QImage scaled = image.scaledToWidth(box.width(), Qt::SmoothTransformation);
   QImage out(box, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);

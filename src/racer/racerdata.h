@@ -66,10 +66,14 @@ QString FormatUpdateDate(const vt::Nullable<double>& datDate);
 QString PhotoFile(const QString& strPhotoFolder, int intSenshuID);
 // The most memory a photograph may take when it is read, in megabytes.
 inline constexpr int kPhotoAllocationLimitMB = 32;
+// The most pixels a photograph has on a side (one is a few hundred).
+inline constexpr int kPhotoMaxSide = 4096;
 // The photograph as the photo box shows it: scaled to the box's width with
 // its proportions kept and cut at the bottom (a shorter one leaves the rest
-// of the box empty). A missing or unreadable file, or one whose picture
-// would take more memory than a photograph can, gives a null image.
+// of the box empty); only the part the box shows is scaled. A missing or
+// unreadable file, or one whose picture has more than kPhotoMaxSide pixels
+// on a side (told by the file's header, before it is decoded) or would take
+// more memory than a photograph can, gives a null image.
 QImage LoadPhoto(const QString& strFile, QSize box);
 
 // The racer's page of the official race-information site ("出場予定").

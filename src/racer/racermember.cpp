@@ -379,8 +379,8 @@ QString WebItemTarget(QStringView strKey, int intJyo, double datDate, bool* blnL
                    {{u"jcd"_s, TwoDigits(intJyo)}, {u"hd"_s, vt::FormatDate(datDate, u"yyyymmdd"_s)}});
   }
   if (strKey.compare(u"WebCAST", Qt::CaseInsensitive) == 0) {
-    return PageUrl(basMenu::GetSiteAddress(basMenu::kSiteCast), QString::fromUtf16(kCastPage),
-                   {{u"jo"_s, TwoDigits(intJyo)}});
+    return basMenu::SitePageOrVenue(basMenu::kSiteCast,
+                                    QString::fromUtf16(kCastPage) + u"?jo="_s + TwoDigits(intJyo), intJyo);
   }
   *blnLinkKey = true;
   if (strKey.compare(u"WebHP", Qt::CaseInsensitive) == 0) return u"LinkHP"_s + TwoDigits(intJyo);

@@ -155,6 +155,7 @@ RanckingRow MakeRow(const RanckingValues& v, bool blnKibetsu) {
   const double scale = blnKibetsu ? 100 : 1;
   RanckingRow row;
   row.intSenshuID = static_cast<int>(v[0].toInt64());
+  row.blnNoNumber = v[0].isNull();
   row.lngShusso = v[1].toInt64();
   row.vntChaku1 = v[2];
   row.vntChaku2 = v[3];
@@ -180,6 +181,7 @@ void SeekNames(vt::Database& db, std::vector<RanckingRow>& rows) {
   const int rSeibetu = racers.RequireFieldIndex(u"性別コード"_s);
   const int rMark = racers.RequireFieldIndex(u"マーク"_s);
   for (RanckingRow& row : rows) {
+    if (row.blnNoNumber) continue;
     racers.Seek(u"=", {row.intSenshuID});
     if (racers.NoMatch()) continue;
     row.blnFound = true;
@@ -352,7 +354,8 @@ void PrintRancking(vt::FlexGrid& g, const std::vector<RanckingRow>& rows) {
       g.SetCellBackColor(basData::GetMarkColor(row.intMark));
       g.SetCellForeColor(basData::GetSeibetuColor(row.intSeibetu));
     }
-    g.SetTextMatrix(r, 2, FixedNumber(row.intSenshuID, 4));
+    // No number shows an empty cell: it sorts last and no search finds it.
+    if (!row.blnNoNumber) g.SetTextMatrix(r, 2, FixedNumber(row.intSenshuID, 4));
     g.SetTextMatrix(r, 3, FixedNumber(row.lngShusso, 4));
     if (row.lngShusso > 0) {
       g.SetTextMatrix(r, 4, FixedNumber(row.vntChaku1, 4));

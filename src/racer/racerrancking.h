@@ -53,6 +53,7 @@ QString MakeKibetsuRanckingSQL(int intKiCode, const clsJokenSenshu& JokenSenshu,
 // One racer of the ranking, in the units the grid shows.
 struct RanckingRow {
   int intSenshuID = 0;
+  bool blnNoNumber = false;  // the starts carry no registration number (intSenshuID 0)
   bool blnFound = false;  // the racer's name, mark and sex are known
   QString strName;
   int intMark = 0;

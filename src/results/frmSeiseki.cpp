@@ -48,6 +48,7 @@ frmSeiseki* frmSeiseki::Instance() { return dynamic_cast<frmSeiseki*>(ChildForm:
 
 frmSeiseki::frmSeiseki() : ChildForm(kTag, kTag) {
   setWindowTitle(u"競走成績"_s);
+  SetMaxButton(false);
   QFont f(u"MS UI Gothic"_s);
   f.setPointSize(9);
   setFont(f);

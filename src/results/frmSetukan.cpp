@@ -1,7 +1,6 @@
 #include "results/frmSetukan.h"
 
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +81,7 @@ frmSetukan* frmSetukan::Instance() { return dynamic_cast<frmSetukan*>(ChildForm:
 
 frmSetukan::frmSetukan() : ChildForm(kTag, kTag) {
   setWindowTitle(u"節間成績"_s);
+  SetMaxButton(false);
   QFont f(u"Meiryo UI"_s);
   f.setPointSize(9);
   setFont(f);
@@ -152,8 +152,10 @@ void frmSetukan::InitForm() {
 void frmSetukan::ShowForm(qint32 lngRaceID) {
   const bool blnNew = Instance() == nullptr;
   frmSetukan& f = ChildForm::LoadForm<frmSetukan>(kTag, [] { return new frmSetukan; });
-  f.ShowChild();
-  if (blnNew && f.SubWindow() != nullptr) f.SubWindow()->move(0, 0);
+  // A new window, or the race shown (the race card's button), comes
+  // forward; an open window that follows the race card to another race
+  // loads it behind the race card, which stays active.
+  if (blnNew || lngRaceID == f.state_.CurrentRaceID) f.ShowChild();
   if (!f.Yield() || lngRaceID == f.state_.CurrentRaceID) return;
   vt::BusyCursor busy;
   f.state_.CurrentRaceID = lngRaceID;

@@ -28,9 +28,11 @@ class frmSetukan : public ChildForm {
 
  public:
   static frmSetukan* Instance();
-  // Shows the window (opening it, restoring it when minimised) and loads
-  // `lngRaceID` on tab "成績" unless it is the race shown. A failed load is
-  // reported and closes the window.
+  // Loads `lngRaceID` on tab "成績" unless it is the race shown. A new
+  // window, or one asked again for the race it shows (the race card's
+  // button), is shown, restored when minimised and activated; an open one
+  // asked for another race (following the race card) loads it without
+  // coming forward. A failed load is reported and closes the window.
   static void ShowForm(qint32 lngRaceID);
 
   const setukan::SetukanState& State() const { return state_; }

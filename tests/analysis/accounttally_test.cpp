@@ -237,4 +237,39 @@ TEST(BoatTally, CountsTheIndexedBoatsThatFinishedOrStartedWithoutRefund) {
   EXPECT_EQ(unsold.RankShukei[0].StartCount, 1);
 }
 
+// A wheel is paid when its payout is known and not negative; an unpaid
+// wheel keeps its start and place but stays out of the wheel tickets, the
+// hits and the payout, as in the data-item analyses.
+struct WheelCase {
+  const char* name;
+  vt::Nullable<qint64> payout;
+  int wheels, hits;
+  qint64 paid;
+};
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+class WheelPayoutTest : public testing::TestWithParam<WheelCase> {};
+
+TEST_P(WheelPayoutTest, OnlyAPaidWheelCounts) {
+  basYosoCommon::YosoSenshuArray senshu;
+  senshu[0].Teiban = 1;
+  senshu[0].YosoShisu = 80;
+  senshu[0].YosoJuni = 1;
+  const std::vector<account::EntrantResult> entrants = {{1, 1, 2, GetParam().payout}};
+  account::Tally tally;
+  tally.TallySenshu(senshu, entrants, 5, 1);
+  const account::SenshuShukei& s = tally.RankShukei[0];
+  EXPECT_EQ(s.StartCount, 1);
+  EXPECT_EQ(s.FirstCount, 1);
+  EXPECT_EQ(s.WheelCount, GetParam().wheels);
+  EXPECT_EQ(s.HitCount, GetParam().hits);
+  EXPECT_EQ(s.Payout, GetParam().paid);
+  EXPECT_EQ(tally.ShisuShukei[101 - 80 - 1], s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Payouts, WheelPayoutTest,
+                         testing::Values(WheelCase{"paid", 780, 4, 2, 780},
+                                         WheelCase{"nothing paid", 0, 4, 2, 0},
+                                         WheelCase{"null", vt::Nullable<qint64>(vt::null), 0, 0, 0},
+                                         WheelCase{"negative", -1, 0, 0, 0}));
+
 }  // namespace

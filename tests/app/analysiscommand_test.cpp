@@ -12,6 +12,7 @@ struct CommandCase {
   const char16_t* key;
   const char16_t* tag;
   const char16_t* caption;
+  bool maxButton;
 };
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << QString::fromUtf16(c.key).toStdString(); }
 
@@ -28,6 +29,7 @@ TEST_P(AnalysisCommandTest, OpensTheOneWindowAndBringsItBack) {
   EXPECT_EQ(analysis->Name(), tag);
   EXPECT_EQ(ChildForm::ActiveForm(), analysis);
   EXPECT_EQ(BarNames(), QStringList{QString::fromUtf16(GetParam().caption)});
+  EXPECT_EQ(analysis->SubWindow()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), GetParam().maxButton);
   // A view that saves.
   EXPECT_TRUE(MainButton(u"FileSave"_s)->isEnabled());
 
@@ -45,8 +47,8 @@ TEST_P(AnalysisCommandTest, OpensTheOneWindowAndBringsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, AnalysisCommandTest,
-                         testing::Values(CommandCase{u"ShukeiData", u"frmAnalyze", u"レースデータ分析"},
-                                         CommandCase{u"ShukeiYoso", u"frmAccount", u"予想結果分析"},
-                                         CommandCase{u"ShukeiChoice", u"frmChoice", u"予想検索"}));
+                         testing::Values(CommandCase{u"ShukeiData", u"frmAnalyze", u"レースデータ分析", false},
+                                         CommandCase{u"ShukeiYoso", u"frmAccount", u"予想結果分析", true},
+                                         CommandCase{u"ShukeiChoice", u"frmChoice", u"予想検索", false}));
 
 }  // namespace

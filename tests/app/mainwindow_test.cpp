@@ -2,13 +2,17 @@
 // the menu tree, ToolDBUse, and the closing sequence.
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 
 #include "common/basRegistry.h"
+#include "common/imagelists.h"
 #include "mainwindow_fixture.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
@@ -70,6 +74,22 @@ TEST_F(MainWindowTest, FirstStartIsCentredAtEightyPercentOnThreeRows) {
   EXPECT_FALSE(MainButton(u"FileSave"_s)->isEnabled());
   EXPECT_FALSE(BarButton(u"WindowCascade"_s)->isEnabled());
   EXPECT_FALSE(BarButton(u"WindowClose"_s)->isEnabled());
+}
+
+// The program's own icon, not Qt's, on the main window and on the title bar
+// of each view.
+TEST_F(MainWindowTest, TheMainWindowAndItsViewsCarryTheProgramsIcon) {
+  OpenMain();
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+  const QImage ours = picture(main_->windowIcon());
+  ASSERT_FALSE(ours.isNull());
+  EXPECT_NE(ours, picture(main_->style()->standardIcon(QStyle::SP_TitleBarMenuButton)));
+  EXPECT_NE(ours, picture(main_->style()->standardIcon(QStyle::SP_DesktopIcon)));
+  EXPECT_EQ(ours, picture(appimages::ProgramIcon()));
+  for (const QString& tag : {u"frmShusohyo"_s, u"frmOdds"_s}) {
+    TestView& view = TestView::Open(tag, tag);
+    EXPECT_EQ(picture(view.SubWindow()->windowIcon()), ours) << tag.toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, TheStatusBarNamesTheEveEditionDatabaseWhileItIsInUse) {

@@ -3,6 +3,8 @@
 // for the motor/boat views.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,6 +88,34 @@ TEST_F(MotorBoatCommandTest, OtherViewsOpenTheDataAndHistoryWindowsThroughTheOpe
   ASSERT_TRUE(ViewOpeners::OpenMotorBoatSenreki(2, 3, 30, use));
   ASSERT_NE(frmMotorBoatSenreki::Find(2), nullptr);
   EXPECT_EQ(frmMotorBoatSenreki::Find(2)->windowTitle(), u"ボート戦歴 : 江戸川 30号艇"_s);
+}
+
+// Like every other view, each motor/boat window opens at the top-left corner
+// of the client area, whatever is open already, and has no maximise button.
+TEST_F(MotorBoatCommandTest, EachWindowOpensAtTheTopLeftWithoutAMaximiseButton) {
+  basModule::RegisterViewOpeners();
+  const double use = vt::ToSerial(2024, 5, 1);
+  TestView::Open(u"frmKaisaiList"_s, u"frmKaisaiList"_s);
+  QList<QPointer<ChildForm>> opened;
+  main_->ExecuteMenu(u"ShukeiMotor"_s);
+  opened << frmMotorBoatRancking::Find(1);
+  main_->ExecuteMenu(u"ShukeiBoat"_s);
+  opened << frmMotorBoatRancking::Find(2);
+  for (const qint16 kind : {1, 2}) {
+    ASSERT_TRUE(ViewOpeners::OpenMotorBoatData(kind, 3, kind == 1 ? 12 : 30, use, use, vt::ToSerial(2024, 5, 20)));
+    opened << frmMotorBoatData::Find(kind);
+    ASSERT_TRUE(ViewOpeners::OpenMotorBoatSenreki(kind, 3, kind == 1 ? 12 : 30, use));
+    opened << frmMotorBoatSenreki::Find(kind);
+  }
+  ASSERT_EQ(opened.size(), 6);
+  for (const QPointer<ChildForm>& f : opened) {
+    ASSERT_FALSE(f.isNull());
+    const std::string tag = f->Tag().toStdString();
+    EXPECT_EQ(f->SubWindow()->pos(), QPoint(0, 0)) << tag;
+    EXPECT_FALSE(f->SubWindow()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << tag;
+    EXPECT_TRUE(f->SubWindow()->isVisible()) << tag;
+  }
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 }  // namespace

@@ -392,6 +392,18 @@ TEST_F(StartupTest, NothingDueAtStartShowsNoDialog) {
   EXPECT_TRUE(messages_.isEmpty());
 }
 
+// Without a status list from the server (here none is served) nothing is
+// announced, so nothing is offered.
+TEST_F(StartupTest, WithoutAStatusListNothingIsOffered) {
+  MakeDatabases();
+  server_.removeReply(QStringLiteral("/data/upload.txt"));
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  EXPECT_EQ(basData::datUploadRace[1], 0);
+  EXPECT_TRUE(offers_.isEmpty());
+  EXPECT_NE(mdiMain::Instance(), nullptr);
+}
+
 TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) {
   MakeDatabases();
   const QString wrong = folder_ + QStringLiteral("Wrong.mdb");

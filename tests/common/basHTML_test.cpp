@@ -65,4 +65,29 @@ TEST(BasHtmlTest, GetTagAttribute) {
   EXPECT_EQ(basHTML::GetTagAttribute(QStringLiteral("<TD CLASS=\"A\">"), cls), QStringLiteral("A"));
 }
 
+// A page of nothing but opening cell tags (no closing tag, no "<td "
+// anywhere): every cell is found, each once, and the walk ends at the end.
+TEST(BasHtmlTest, GetNextTagWalksAPageOfBareCellsToItsEnd) {
+  constexpr qsizetype kCells = 1024 * 1024;  // 4 MiB of text
+  const QString page = QStringLiteral("<tD>").repeated(kCells);
+  qint32 pos = 1;
+  qsizetype cells = 0;
+  for (QString td = basHTML::GetNextTag(page, QStringLiteral("td"), pos); !td.isEmpty();
+       td = basHTML::GetNextTag(page, QStringLiteral("td"), pos)) {
+    ASSERT_EQ(td, QStringLiteral("<tD>"));
+    ++cells;
+  }
+  EXPECT_EQ(cells, kCells);
+  EXPECT_EQ(pos, page.size() + 1);
+}
+
+// Tags that only look like the one asked for are passed over one by one.
+TEST(BasHtmlTest, GetNextTagPassesOverTagsThatDoNotFit) {
+  qint32 pos = 1;
+  const QString page = QStringLiteral("<t><tdx><TD\t><td>a<t/><tD_>b</Td>c");
+  EXPECT_EQ(basHTML::GetNextTag(page, QStringLiteral("td"), pos), QStringLiteral("<td>a<t/>"));
+  EXPECT_EQ(pos, page.indexOf(u"<tD_") + 1);
+  EXPECT_EQ(basHTML::GetNextTag(page, QStringLiteral("td"), pos), QString());
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "data/uploadstatus.h"
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
+#include "platform/inputlimits.h"
 #include "support/httptestserver.h"
 #include "support/importfixture.h"
 #include "support/racefixture.h"
@@ -228,6 +229,16 @@ INSTANTIATE_TEST_SUITE_P(Replies, DownloadFailureTest,
                                                            Archive(u"R20240502.vtd"_s));
                                                      },
                                                      QString()},
+                                         FailureCase{"an archive of more members than a real one holds",
+                                                     [] {
+                                                       std::vector<vtgen::CabMember> m;
+                                                       for (int i = 0; i <= vt::limits::kArchiveMembers; ++i)
+                                                         m.push_back({u"R20240502_"_s + QString::number(i) +
+                                                                          u".vtx"_s,
+                                                                      "x"});
+                                                       return HttpReply::Ok(vtgen::MakeCab(m));
+                                                     },
+                                                     u"データ ファイルのCRCチェック エラー"_s},
                                          FailureCase{"something that is no archive",
                                                      [] { return HttpReply::Ok("<html>maintenance</html>"); },
                                                      u"データ ファイルのCRCチェック エラー"_s}));

@@ -119,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                  D(2024, 5, 19),
                  D(2024, 5, 19),
                  false},
-        RaceCase{"no list received", {{D(2024, 5, 10), 1, 5}}, 0, 0, 0, 0, false}));
+        // Nothing announced, nothing due: the days after the newest complete
+        // one up to today, to choose by hand.
+        RaceCase{"no list received", {{D(2024, 5, 10), 1, 5}}, 0, 0, D(2024, 5, 11), D(2024, 5, 20), false},
+        RaceCase{"no list received, no complete day", {}, 0, 0, D(2022, 11, 1), D(2024, 5, 20), false}));
 
 // --- Months and terms -------------------------------------------------------------
 
@@ -142,11 +145,9 @@ TEST(DownloadLists, MonthsAndTermsNewestFirstWithTheirTexts) {
   EXPECT_EQ(texts, (QStringList{u"2025年前期用"_s, u"2024年後期用"_s, u"2024年前期用"_s}));
   EXPECT_EQ(values, (QList<qint32>{20242, 20241, 20232}));
 
-  // No list received: one entry for 0.
-  const auto none = basDownload::MakeKaisaiList(0, 0);
-  ASSERT_EQ(none.size(), 1);
-  EXPECT_EQ(none[0].value, 0);
-  EXPECT_EQ(none[0].text, u"0000年 0月"_s);
+  // No list received: no month and no term to offer.
+  EXPECT_TRUE(basDownload::MakeKaisaiList(0, 0).isEmpty());
+  EXPECT_TRUE(basDownload::MakeSenshuList(0, 0).isEmpty());
 }
 
 struct ListCase {
@@ -182,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
             "imported before the list: the newest", ListKind::Kaisai, 202311, 202402, {202305}, 0, 0, true},
         ListCase{"imported after the list: done", ListKind::Kaisai, 202311, 202402, {202403}, 0, 0, false},
         ListCase{"terms imported up to the middle", ListKind::Senshu, 20222, 20241, {20231}, 1, 0, true},
-        ListCase{"terms up to date", ListKind::Senshu, 20222, 20241, {20232, 20241}, 0, 0, false}));
+        ListCase{"terms up to date", ListKind::Senshu, 20222, 20241, {20232, 20241}, 0, 0, false},
+        ListCase{"no list received: nothing", ListKind::Kaisai, 0, 0, {}, -1, -1, false},
+        ListCase{"no list received, terms imported: nothing", ListKind::Senshu, 0, 0, {20241}, -1, -1, false}));
 
 TEST_F(DownloadSelectTest, AMonthImportedInAnOlderVersionOrBrokenOffStaysDue) {
   const auto list = basDownload::MakeKaisaiList(202311, 202402);

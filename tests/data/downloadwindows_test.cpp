@@ -168,6 +168,72 @@ TEST_F(DownloadWindowTest, NothingDueShowsNoDialogUnlessAskedFor) {
   EXPECT_TRUE(messages_.isEmpty());
 }
 
+// Without a status list from the server nothing is announced, so nothing is
+// offered unasked. Asked for, the dialog proposes race days up to today with
+// the box clear, and offers no month and no term (their boxes clear and
+// disabled); race days ticked by hand are fetched.
+TEST_F(DownloadWindowTest, WithoutAStatusListNothingIsOfferedAndOnlyRaceDaysCanBeChosen) {
+  int shown = 0;
+  WhenShown(
+      u"frmDownloadData"_s,
+      [&](QWidget* w) {
+        ++shown;
+        Click(w, u"cmdCancel"_s);
+      },
+      0, 300);
+  {
+    frmDownloadData dlg;
+    EXPECT_FALSE(dlg.SelectFiles(false));
+  }
+  QTest::qWait(400);
+  EXPECT_EQ(shown, 0);
+
+  struct Box {
+    bool checked = true, enabled = false;
+    int entries = -1;
+  };
+  Box race, kaisai, senshu;
+  QDate from, to;
+  bool executeBefore = true, executeAfter = false;
+  WhenShown(u"frmDownloadData"_s, [&](QWidget* w) {
+    const auto box = [w](const QString& chk, const QString& cbo) {
+      Box b;
+      b.checked = Child<QCheckBox>(w, chk)->isChecked();
+      b.enabled = Child<QCheckBox>(w, chk)->isEnabled();
+      if (!cbo.isEmpty()) b.entries = Child<QComboBox>(w, cbo)->count();
+      return b;
+    };
+    race = box(u"chkRace"_s, QString());
+    kaisai = box(u"chkKaisai"_s, u"cboKaisai1"_s);
+    senshu = box(u"chkSenshu"_s, u"cboSenshu1"_s);
+    from = Child<QDateEdit>(w, u"dtpRace1"_s)->date();
+    to = Child<QDateEdit>(w, u"dtpRace2"_s)->date();
+    executeBefore = Child<QPushButton>(w, u"cmdExecute"_s)->isEnabled();
+    Child<QCheckBox>(w, u"chkRace"_s)->click();
+    executeAfter = Child<QPushButton>(w, u"cmdExecute"_s)->isEnabled();
+    Click(w, u"cmdExecute"_s);
+  });
+  frmDownloadData dlg;
+  ASSERT_TRUE(dlg.SelectFiles(true));
+  EXPECT_FALSE(race.checked);
+  EXPECT_TRUE(race.enabled);
+  EXPECT_EQ(from, Q(2022, 11, 1));
+  EXPECT_EQ(to, Q(2024, 5, 20));
+  EXPECT_FALSE(kaisai.checked);
+  EXPECT_FALSE(kaisai.enabled);
+  EXPECT_EQ(kaisai.entries, 0);
+  EXPECT_FALSE(senshu.checked);
+  EXPECT_FALSE(senshu.enabled);
+  EXPECT_EQ(senshu.entries, 0);
+  EXPECT_FALSE(executeBefore);
+  EXPECT_TRUE(executeAfter);
+  EXPECT_EQ(dlg.RaceFrom(), D(2022, 11, 1));
+  EXPECT_EQ(dlg.RaceTo(), D(2024, 5, 20));
+  EXPECT_EQ(dlg.KaisaiFrom(), 0);
+  EXPECT_EQ(dlg.SenshuTo(), 0);
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
 TEST_F(DownloadWindowTest, AnEmptyDatabaseIsOfferedEighteenMonthsAndEveryMonthAndTerm) {
   Upload(D(2022, 1, 1), D(2024, 5, 19), 202311, 202402, 20232, 20241);
   QDate from, to;

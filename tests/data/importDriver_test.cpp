@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include "platform/dayserial.h"
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "support/importfixture.h"
 #include "support/importhost.h"
@@ -192,8 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const QByteArray& vtx) {
                           return vtgen::MakeCab({{u"R20240501.vtx"_s, vtx}, {u"../R20240501.vtx"_s, vtx}});
                         }},
-                    BadArchive{"an absolute member name", [](const QByteArray& vtx) {
+                    BadArchive{"an absolute member name",
+                               [](const QByteArray& vtx) {
                                  return vtgen::MakeCab({{u"/tmp/R20240501.vtx"_s, vtx}});
+                               }},
+                    BadArchive{"more members than a real archive holds", [](const QByteArray& vtx) {
+                                 std::vector<vtgen::CabMember> m{{u"R20240501.vtx"_s, vtx}};
+                                 for (int i = 0; i < vt::limits::kArchiveMembers; ++i)
+                                   m.push_back({u"note"_s + QString::number(i) + u".txt"_s, "x"});
+                                 return vtgen::MakeCab(m);
                                }}));
 
 // A browser saves a second download under another name: the archive's

@@ -25,6 +25,7 @@
 #include "platform/inifile.h"
 #include "platform/vbformat.h"
 #include "support/dbtesting.h"
+#include "support/mutations.h"
 #include "support/racefixture.h"
 #include "support/raised.h"
 
@@ -321,6 +322,55 @@ TEST_F(MarkMemoImportTest, AnUnreadableBackupValueRefusesTheWholeImport) {
   EXPECT_TRUE(text.endsWith(u"[Mark] Racer0002=4003,9,2024/13/01"_s)) << text.toStdString();
 }
 
+// Each variant of a sound backup is read, every date within the years the
+// record files hold and every mark 1..12, or refused with the backup's own
+// errors; nothing is imported by reading.
+TEST_F(MarkMemoImportTest, MutatedBackupsReadOrAreRefused) {
+  vt::IniDocument ini;
+  ini.SetValue(u"Version"_s, u"Version"_s, u"2.00"_s);
+  ini.SetValue(u"Mark"_s, u"Racer0001"_s, u"4002,8,2024/06/01"_s);
+  ini.SetValue(u"Mark"_s, u"Racer0002"_s, u"4003,12,"_s);
+  ini.SetValue(u"Mark"_s, u"Motor0001"_s, u"1,2023/04/01,11,3,2024/05/01"_s);
+  ini.SetValue(u"Mark"_s, u"Boat0001"_s, u"24,2023/04/01,99,1,"_s);
+  ini.SetValue(u"Memo"_s, u"Racer0001"_s, u"4002,メモ,2024/06/01"_s);
+  ini.SetValue(u"Memo"_s, u"Motor0001"_s, u"2,2023/04/01,12,よい,2024/05/02"_s);
+  const QList<QByteArray> tokens = {"Racer0003=4005,3,99/1/1\r\n", "Motor0002=3,1/4/1,5,2,\r\n",
+                                    "Memo0001=", ",", "/", "=", "\r\n", "[Mark]", "[Memo]", "0099", "1e99"};
+  const QString path = Path(u"Mutated.mmb"_s);
+  int read = 0, refused = 0;
+  for (const QByteArray& variant : testsupport::Mutations(ini.ToBytes(), 2000, 19, tokens)) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(variant);
+    f.close();
+    markmemoimport::Source src;
+    const auto [number, text] =
+        testsupport::Raised([&] { src = markmemoimport::ReadSource(path, SourceKind::Backup, true, true); });
+    if (number != 0) {
+      ASSERT_TRUE(number == vt::ErrFailure || number == vt::ErrInput) << number << text.toStdString();
+      ++refused;
+      continue;
+    }
+    ++read;
+    const auto inYears = [](const vt::Variant& d) {
+      return d.isNull() || (d.toDateSerial() >= vt::kSerialMin && d.toDateSerial() <= vt::kSerialMax + 1);
+    };
+    for (const auto& set : {src.marks, src.memos}) {
+      if (!set) continue;
+      for (const auto& r : set->racers) ASSERT_TRUE(inYears(r.datSet)) << variant.toStdString();
+      for (const auto& m : set->motorBoats) {
+        ASSERT_TRUE(inYears(m.datSet) && inYears(vt::Variant::Date(m.datUse))) << variant.toStdString();
+      }
+    }
+    if (src.marks) {
+      for (const auto& r : src.marks->racers) ASSERT_TRUE(r.value.toInt64() >= 1 && r.value.toInt64() <= 12);
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(Marks(db()), kMarksBefore);
+}
+
 struct ValueCase {
   const char* name;
   const char* section;
@@ -349,7 +399,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"empty memo", "Memo", "Racer0001", "4001,,2024/05/01"},
                     ValueCase{"venue 25", "Mark", "Motor0001", "25,2023/04/01,11,3,2024/05/01"},
                     ValueCase{"no use-start date", "Memo", "Boat0001", "1,,11,x,2024/05/01"},
-                    ValueCase{"number above a byte", "Mark", "Boat0001", "1,2023/04/01,256,3,2024/05/01"}));
+                    ValueCase{"number above a byte", "Mark", "Boat0001", "1,2023/04/01,256,3,2024/05/01"},
+                    ValueCase{"a mark set in the year 99", "Mark", "Racer0001", "4001,3,0099/12/31"},
+                    ValueCase{"a memo set in the year 1", "Memo", "Racer0001", "4001,x,1/01/01"},
+                    ValueCase{"a use-start in the year 50", "Mark", "Motor0001", "1,50/04/01,11,3,2024/05/01"},
+                    ValueCase{"a boat's mark set in the year 99", "Mark", "Boat0001", "1,2023/04/01,11,3,99/1/1"}));
 
 struct PathCase {
   const char* name;

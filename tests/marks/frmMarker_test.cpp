@@ -175,6 +175,24 @@ TEST_F(MarkerTest, AMotorRacerMissingFromTheRacersGivesAnEmptyName) {
   EXPECT_EQ(g.CellBackColor(), 0u);
 }
 
+TEST_F(MarkerTest, TwoRacersMissingFromTheRacersSideBySideStayApart) {
+  rows_.Meeting(1001, 5, kDay, 1);
+  for (int r : {1, 2}) {
+    const qint32 race = rows_.Race(kDay, 5, r, {{u"Ｒグレードコード"_s, 5}});
+    rows_.Entrant(race, 1, 4000 - r, {{u"モーター番号"_s, 20}});
+  }
+  MBMark(5, 1, vt::ToSerial(1990, 1, 1), 20, 1);
+  frmMarker& f = Open();
+  View(f, 1);
+  vt::FlexGrid& g = Grid(f);
+  ASSERT_EQ(g.Rows(), 3);
+  // Two different racers: the second empty name gets its blank, so the
+  // merged name column keeps two cells.
+  EXPECT_EQ(g.TextMatrix(1, 3), QString());
+  EXPECT_EQ(g.TextMatrix(2, 3), u" "_s);
+  EXPECT_EQ(g.Model()->MergedRange(1, 3).row2, 1);
+}
+
 TEST_F(MarkerTest, TwoRacersOfOneNameSideBySideStayApart) {
   rows_.Meeting(1001, 3, kDay, 1);
   const qint32 race = rows_.Race(kDay, 3, 1, {{u"Ｒグレードコード"_s, 5}});

@@ -168,8 +168,10 @@ TEST_F(RanckingWindowTest, TheSearchedNumberIsHighlightedAtTheTopAndFollowsTheSo
   EXPECT_EQ(Look(grd, moved, 0).back, 0x66FFFFu);
   EXPECT_EQ(Look(grd, row, 0).back, 0u);
 
-  // Typing removes the highlight; letters and an unlisted number beep.
+  // Typing removes the highlight, and leaves no selection on screen;
+  // letters and an unlisted number beep.
   Child<QLineEdit>(f, u"txtSearch"_s)->setText(u"1"_s);
+  EXPECT_EQ(CellsShownSelected(grd), 0);
   EXPECT_EQ(Look(grd, moved, 0).back, 0u);
   Search(f, u"abc"_s);
   Search(f, u"99"_s);

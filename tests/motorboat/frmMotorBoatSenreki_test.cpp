@@ -69,6 +69,19 @@ TEST_F(SenrekiWindowTest, TheHistoryTakesThePeriodOfItsDataWindow) {
   EXPECT_EQ(Period(h), u"2024-05-01 ～ 2024-05-10"_s);
 }
 
+// The line after the tilt column leaves no selection behind: no cell looks
+// selected once the history is shown, for a motor or a boat.
+TEST_F(SenrekiWindowTest, NoCellLooksSelectedAfterLoading) {
+  TheRaces();
+  for (const qint16 kind : {1, 2}) {
+    frmMotorBoatSenreki* h = History(Data(kind, kind == 1 ? kNumber : 30));
+    ASSERT_NE(h, nullptr);
+    vt::FlexGrid& g = Grid(h);
+    ASSERT_GT(g.Rows(), 2);
+    EXPECT_EQ(CellsShownSelected(g), 0) << kind;
+  }
+}
+
 TEST_F(SenrekiWindowTest, WithTheOtherSettingTheWholeUsePeriodUpToTodayIsShown) {
   TheRaces();
   basData::intMBHistory = 2;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStringList>
@@ -33,6 +34,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
+#include "platform/olecolor.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "support/racefixture.h"
@@ -63,6 +65,21 @@ struct CellLook {
 inline CellLook Look(vt::FlexGrid& grd, int row, int col) {
   grd.Select(row, col);
   return {grd.Text(), grd.CellForeColor(), grd.CellBackColor(), grd.CellFontBold()};
+}
+// How many of the scrolling cells on screen the user sees in the grid's
+// selection colour.
+inline int CellsShownSelected(vt::FlexGrid& grd) {
+  const QImage img = grd.grab().toImage();
+  const QColor selected = vt::ResolveOleColor(grd.BackColorSel());
+  const QRect view = grd.viewport()->geometry();
+  int count = 0;
+  for (int r = grd.FixedRows(); r < grd.Rows(); ++r) {
+    for (int c = grd.FixedCols(); c < grd.Cols(); ++c) {
+      const QPoint corner = grd.CellRect(r, c).topLeft() + QPoint(2, 2);
+      if (view.contains(corner) && img.pixelColor(corner) == selected) ++count;
+    }
+  }
+  return count;
 }
 inline QStringList RowTexts(const vt::FlexGrid& grd, int row) {
   QStringList out;

@@ -84,6 +84,32 @@ TEST_F(DataGridTest, OneRowPerMeetingAndRacerWithTheRacersColoursAndLinks) {
   EXPECT_FALSE(mbgrids::IsKaisaiLinkCell(links, 1, 4));
 }
 
+TEST_F(DataGridTest, EachMeetingColumnMergesEqualNeighboursOnItsOwn) {
+  TheRaces();
+  // A second ＧⅢ meeting right after the first, with two racers.
+  const double meetingC = vt::ToSerial(2024, 5, 27);
+  rows_.Meeting(1003, kJyo, meetingC, 2, {{u"グレードコード"_s, 4}, {u"開催名"_s, u"三節目"_s}});
+  const testing_race::Fields g3 = {{u"Ｒグレードコード"_s, 4}};
+  Entrant(Race(meetingC, 3, g3), 4, 4012, {{u"ＭＢ着順点"_s, 7}});
+  Entrant(Race(meetingC + 1, 5, g3), 2, 3100, {{u"ＭＢ着順点"_s, 6}});
+  Show(kUseStart, vt::ToSerial(2024, 5, 31));
+  ASSERT_EQ(grdKaisai.Rows(), 5);
+  const auto merged = [&](int row, int col) {
+    const vt::FlexCellRange r = grdKaisai.Model()->MergedRange(row, col);
+    return std::pair(r.row1, r.row2);
+  };
+  // The grade of the two neighbouring ＧⅢ meetings is one cell, though the
+  // meetings differ; their names stay apart; the rows of one meeting share
+  // its three cells; the other columns never merge.
+  EXPECT_EQ(grdKaisai.TextMatrix(2, 1), grdKaisai.TextMatrix(3, 1));
+  EXPECT_EQ(merged(2, 1), std::pair(2, 4));
+  EXPECT_EQ(merged(2, 2), std::pair(2, 2));
+  EXPECT_EQ(merged(2, 0), std::pair(2, 2));
+  for (int c = 0; c <= 2; ++c) EXPECT_EQ(merged(3, c).second, 4) << c;
+  EXPECT_EQ(merged(1, 1), std::pair(1, 1));
+  EXPECT_EQ(merged(3, 4), std::pair(3, 3));
+}
+
 TEST_F(DataGridTest, APeriodWithoutRacesShowsOnlyTheTwoCounts) {
   TheRaces();
   Show(vt::ToSerial(2024, 6, 1), vt::ToSerial(2024, 5, 31));

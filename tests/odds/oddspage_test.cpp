@@ -11,8 +11,10 @@
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
 #include "odds/odds_fixture.h"
+#include "odds/oddsstake.h"
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
+#include "support/mutations.h"
 #include "support/oddspages.h"
 #include "support/raised.h"
 #include "support/settings_sandbox.h"
@@ -194,6 +196,79 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UnreadablePage,
                                          BadPage{"２連単 row with seven cells", 3, 1, 3, 0},
                                          BadPage{"単勝 row without its odds cell", 5, 0, 0, 6}));
 
+// An odds text beyond what a payout can hold makes its block unreadable:
+// nothing of the block is stored.
+struct HugeOdds {
+  const char* what;
+  int rensho;
+  int index;
+  QString text;
+};
+void PrintTo(const HugeOdds& c, std::ostream* os) { *os << c.what; }
+
+class OddsBeyondAPayout : public PageTest, public testing::WithParamInterface<HugeOdds> {};
+
+TEST_P(OddsBeyondAPayout, MakeTheBlockUnreadable) {
+  const HugeOdds& c = GetParam();
+  const int page = c.rensho == 4 ? 1 : c.rensho == 3 ? 4 : 5;
+  Read(page);
+  const odds::OddsTables before = tables;
+  pages.texts[static_cast<size_t>(c.rensho - 1)][c.index] = c.text;
+  const auto [number, text] = testsupport::Raised([&] { Read(page); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"オッズ データの読み込み中にエラーが発生しました。"_s);
+  const auto now = tables.Table(c.rensho);
+  const auto then = before.Table(c.rensho);
+  for (size_t i = 0; i < now.size(); ++i) {
+    EXPECT_EQ(Show(now[i].Odds), Show(then[i].Odds)) << now[i].Kumiban;
+    EXPECT_EQ(Show(now[i].OddsMax), Show(then[i].OddsMax)) << now[i].Kumiban;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OddsBeyondAPayout,
+    testing::Values(HugeOdds{"３連単 of twenty digits", 4, 5, u"12345678901234567890.0"_s},
+                    HugeOdds{"３連単 just above the bound", 4, 0, u"920,009,200,093"_s},
+                    HugeOdds{"拡連複 range to twenty digits", 3, 2, u"1.2-12345678901234567890"_s},
+                    HugeOdds{"複勝 range from twenty digits", 7, 1, u"12345678901234567890-1.4"_s},
+                    HugeOdds{"単勝 of four hundred digits", 6, 3, QString(400, u'9')}));
+
+TEST_F(PageTest, OddsUpToWhatAPayoutHoldsRead) {
+  pages.texts[odds::kSanrentan - 1][0] = u"920,009,200,092"_s;
+  Read(1);
+  EXPECT_EQ(tables.Odds3Tan[0].Odds.value(), odds::kMaxOdds);
+}
+
+// Each variant of a sound page is read, every odds a payout can hold, or
+// refused with the odds error; the blocks read before stay as they were.
+TEST_F(PageTest, MutatedPagesReadOrAreRefused) {
+  const QList<QByteArray> tokens = {"12345678901234567890", "9", ".", ",", "-", "<td class=\"oddsPoint\">",
+                                    "</td>", "<tr>", "</tr>", "<td>", "nan", "inf"};
+  int read = 0, refused = 0;
+  for (int page = 1; page <= odds::kOddsPages; ++page) {
+    for (const QByteArray& variant : testsupport::Mutations(pages.Page(page).toUtf8(), 400, 19 + page, tokens)) {
+      odds::InitOddsTable(tables);
+      const auto [number, text] = testsupport::Raised(
+          [&] { odds::ReadOddsTable(page, QString::fromUtf8(variant), kAllOnSale, tables, facts); });
+      if (number != 0) {
+        ASSERT_EQ(number, vt::ErrFailure) << text.toStdString();
+        ++refused;
+      } else {
+        ++read;
+      }
+      for (int k = 1; k <= 7; ++k) {
+        for (const odds::OddsData& d : tables.Table(k)) {
+          for (const auto& v : {d.Odds, d.OddsMax}) {
+            ASSERT_TRUE(!v.hasValue() || (v.value() >= 0 && v.value() <= odds::kMaxOdds)) << variant.toStdString();
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(PageTest, BlocksReadBeforeAnUnreadableOneStay) {
   pages.intMissingKind = odds::kNirenfuku;
   EXPECT_EQ(testsupport::Raised([&] { Read(3); }).first, vt::ErrFailure);
@@ -237,6 +312,34 @@ TEST_F(PageTest, PageOneGivesDeadlineUpdateTimeAndFinalOdds) {
   EXPECT_TRUE(facts.datOddsUpdate.isNull());
   EXPECT_EQ(facts.datShimekiri.value(), At(9, 5));
 }
+
+struct UpdateCase {
+  const char16_t* written;  // the text after "オッズ更新時間 " up to the end of its element
+  bool found;
+  int hour, minute;
+};
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+  *os << '"' << QString::fromUtf16(c.written).toStdString() << '"';
+}
+class UpdateTimeTest : public PageTest, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateTimeTest, IsTheClockTimeThatFollowsTheLabel) {
+  pages.strUpdate = QString::fromUtf16(GetParam().written);
+  odds::ReadOddsHeader(pages.Page(1), facts);
+  if (GetParam().found) {
+    ASSERT_FALSE(facts.datOddsUpdate.isNull());
+    EXPECT_EQ(facts.datOddsUpdate.value(), At(GetParam().hour, GetParam().minute));
+  } else {
+    EXPECT_TRUE(facts.datOddsUpdate.isNull());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, UpdateTimeTest,
+                         testing::Values(UpdateCase{u"9:02", true, 9, 2}, UpdateCase{u"09:02", true, 9, 2},
+                                         UpdateCase{u"14:35", true, 14, 35},
+                                         UpdateCase{u"8:59 現在", true, 8, 59},
+                                         UpdateCase{u"--:--", false, 0, 0},
+                                         UpdateCase{u"25:00", false, 0, 0}));
 
 TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
   facts.datShimekiri = vt::null;

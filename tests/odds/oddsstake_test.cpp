@@ -222,6 +222,25 @@ INSTANTIATE_TEST_SUITE_P(Tickets, HitFigures,
                                          HitCase{u"*0=300"_s, 300, false, 0, 0, 0},
                                          HitCase{u"*2.0"_s, 300, false, 0, 0, 0}));
 
+// The highest stake at the highest odds a page gives still pays; beyond
+// that the payout (and a stake total beyond it) is an overflow, never a
+// wrapped figure.
+TEST(HitFigures, APayoutBeyondWhatItHoldsOverflows) {
+  odds::TicketList list = Tickets(u"*2.0"_s);
+  list[0].Tohyogaku = odds::kMaxTohyogaku;
+  list[0].Odds = odds::kMaxOdds;
+  const odds::HitFigures h = odds::CalcHitFigures(list[0], 100);
+  EXPECT_GT(h.payout, 9199999999999000000);
+  EXPECT_EQ(h.profit, h.payout - 100);
+
+  list[0].Odds = 12345678901234567890.0;
+  EXPECT_EQ(testsupport::Raised([&] { odds::CalcHitFigures(list[0], 100); }).first, vt::ErrOverflow);
+  list[0].Tohyogaku = 1e300;
+  EXPECT_EQ(testsupport::Raised([&] { odds::CalcTohyoSum(list); }).first, vt::ErrOverflow);
+  list = Tickets(u"*2.0=9e18 *2.0=9e18"_s);
+  EXPECT_EQ(testsupport::Raised([&] { odds::CalcTohyoSum(list); }).first, vt::ErrOverflow);
+}
+
 TEST(TohyoSum, AddsEveryStakeAboveZero) {
   EXPECT_EQ(odds::CalcTohyoSum(Tickets(u"*2.0=600 3.0=400 *null=100 *1.0=0 5.0"_s)), 1100);
   EXPECT_EQ(odds::CalcTohyoSum({}), 0);

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "support/memorywatch.h"
 #include "support/mutations.h"
+#include "support/raised.h"
 #include "support/vtxwriter.h"
 
 using namespace Qt::StringLiterals;
@@ -235,11 +237,15 @@ quint32 CabChecksum(const QByteArray& bytes, quint32 sum) {
 
 // A cabinet of members that hold nothing but zero bytes, written by hand:
 // one MSZIP folder of 32 KB blocks, each block the same few dozen bytes, so
-// that a member of a gigabyte takes a couple of megabytes.
-QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members) {
+// that a member of a gigabyte takes a couple of megabytes. The members
+// follow each other in the folder, or start where `offsets` says.
+QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members,
+                   const std::vector<qint64>& offsets = {}) {
   constexpr qint64 kBlock = 32768;
   qint64 total = 0;
-  for (const auto& m : members) total += m.second;
+  for (size_t i = 0; i < members.size(); ++i) {
+    total = offsets.empty() ? total + members[i].second : std::max(total, offsets[i] + members[i].second);
+  }
   const qint64 blocks = (total + kBlock - 1) / kBlock;
   if (blocks > 65535) throw std::runtime_error("too large for one folder");
   // A block: "CK" and a whole raw deflate stream (qCompress gives a length,
@@ -254,7 +260,9 @@ QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members) {
 
   QByteArray files;
   qint64 offset = 0;
-  for (const auto& [name, size] : members) {
+  for (size_t i = 0; i < members.size(); ++i) {
+    const auto& [name, size] = members[i];
+    if (!offsets.empty()) offset = offsets[i];
     u32(files, static_cast<quint32>(size));
     u32(files, static_cast<quint32>(offset));
     u16(files, 0);       // folder
@@ -369,6 +377,84 @@ INSTANTIATE_TEST_SUITE_P(Archives, CabSizeTest,
                                                    {"R20240501.vtx", kMax},
                                                    {"R20240502.vtx", kMax}},
                                                   false}));
+
+// Archives whose every member passes the bound of a record file, but that
+// together would make the archive test or the unpack read far more than one
+// archive brings: refused from the headers by the test and the unpack alike,
+// with nothing written.
+struct BoundCase {
+  const char* label;
+  std::function<QByteArray()> bytes;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.label; }
+
+std::vector<std::pair<QByteArray, qint64>> Members(int count, qint64 size) {
+  std::vector<std::pair<QByteArray, qint64>> m;
+  for (int i = 0; i < count; ++i) m.emplace_back("R2024" + QByteArray::number(10000 + i) + ".vtx", size);
+  return m;
+}
+
+const BoundCase kBounds[] = {
+    {"more members than an archive holds",
+     [] { return ZeroCab(Members(vt::limits::kArchiveMembers + 1, 10)); }},
+    {"two members on the same bytes", [] { return ZeroCab(Members(2, 1000), {0, 0}); }},
+    {"a member starting inside the one before", [] { return ZeroCab(Members(2, 1000), {0, 999}); }},
+    {"four largest members on one folder's bytes",
+     [] { return ZeroCab(Members(4, kMax), {0, 0, 0, 0}); }},
+    {"a small member beyond what an archive brings",
+     [] { return ZeroCab(Members(1, 10), {vt::limits::kArchiveRecordFiles}); }},
+    {"members together beyond what an archive brings",
+     [] {
+       auto m = Members(3, kMax);
+       m.emplace_back("readme.txt", kMax);
+       m.emplace_back("notes.txt", 10);
+       return ZeroCab(m);
+     }},
+};
+
+class CabBoundTest : public CabTest, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(CabBoundTest, IsRefusedFromTheHeaders) {
+  const QString archive = Archive(u"R20240501.vtd"_s, GetParam().bytes());
+  EXPECT_EQ(vt::CabCheckArchive(archive, 1), 0);
+  EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
+  const auto [number, text] = testsupport::Raised([&] { vt::CabExtractRecordFiles(archive, out_.path()); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, kUnpackFailed);
+  EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, CabBoundTest, testing::ValuesIn(kBounds));
+
+// The largest number of members a cabinet can hold, every one the size of
+// the largest record file and all on the same bytes: a couple of megabytes
+// that would unpack to two tebibytes.
+TEST_F(CabTest, TheMostMembersACabinetHoldsOnOneFolderAreRefusedWithoutUnpacking) {
+  const QString archive = Archive(u"R20240501.vtd"_s, ZeroCab(Members(65535, kMax), std::vector<qint64>(65535, 0)));
+  ASSERT_LT(QFileInfo(archive).size(), 4 * vt::limits::kMiB);
+
+  const qint64 before = testsupport::ResidentMemory();
+  testsupport::ResetPeakMemory();
+  EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
+  const auto [number, text] = testsupport::Raised([&] { vt::CabExtractRecordFiles(archive, out_.path()); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, kUnpackFailed);
+  EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
+  EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+}
+
+// Members listed in another order than their folder holds them unpack, each
+// under its own name, and the paths come in the archive's order.
+TEST_F(CabTest, MembersListedOutOfTheirFoldersOrderUnpack) {
+  const QString archive =
+      Archive(u"R20240501.vtd"_s, ZeroCab({{"R20240501.vtx", 70000}, {"K202405.vtx", 5000}}, {5000, 0}));
+  EXPECT_NE(vt::CabCheckArchive(archive, 2), 0);
+  const QStringList paths = vt::CabExtractRecordFiles(archive, out_.path());
+  ASSERT_EQ(paths.size(), 2);
+  EXPECT_TRUE(paths[0].endsWith(u"R20240501.vtx"_s));
+  EXPECT_EQ(QFileInfo(paths[0]).size(), 70000);
+  EXPECT_EQ(QFileInfo(paths[1]).size(), 5000);
+}
 
 // ------------------------------------------------------------ mutations
 

@@ -553,6 +553,51 @@ TEST_F(ShownGridTest, FiftyThousandRowsScrollByTopRow) {
   EXPECT_LE(g.CellRect(40000, 1).bottom(), g.viewport()->geometry().bottom());
 }
 
+// A grid without fixed rows or columns, a little smaller than its cells,
+// shows its first row and column, and scrolls from there.
+TEST(ShownSmallGridTest, WithoutFixedCellsTheFirstRowAndColumnShowFirst) {
+  // Sized first, five pixels short of its cells each way, then laid out (as
+  // a window builds its grids); no scroll bars, as the small grids have.
+  const QSize shown(3 * 60 - 5, 4 * 20 - 5);
+  FlexGrid g;
+  g.SetScrollBars(vt::flexScrollBarNone);
+  g.resize(shown + 2 * QSize(g.frameWidth(), g.frameWidth()));
+  g.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  g.SetRedraw(false);
+  g.SetRows(4);
+  g.SetCols(3);
+  g.SetFixedRows(0);
+  g.SetFixedCols(0);
+  for (int r = 0; r < 4; ++r) g.SetRowHeight(r, 300);  // 20 pixels
+  for (int c = 0; c < 3; ++c) g.SetColWidth(c, 900);   // 60 pixels
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, c, QString::number(r * 10 + c));
+  }
+  g.SetRedraw(true);
+  QApplication::processEvents();
+  ASSERT_EQ(g.viewport()->size(), shown);
+
+  EXPECT_EQ(g.TopRow(), 0);
+  EXPECT_EQ(g.LeftCol(), 0);
+  EXPECT_EQ(g.CellRect(0, 0).topLeft(), g.viewport()->geometry().topLeft());
+  // The last row and column are reached by scrolling one step.
+  g.SetTopRow(3);
+  g.SetLeftCol(2);
+  EXPECT_EQ(g.TopRow(), 1);
+  EXPECT_EQ(g.LeftCol(), 1);
+  g.SetTopRow(0);
+  g.SetLeftCol(0);
+  EXPECT_EQ(g.TopRow(), 0);
+  EXPECT_EQ(g.LeftCol(), 0);
+
+  // Fixed rows given and taken away: the first row that scrolls shows first.
+  g.SetFixedRows(2);
+  EXPECT_EQ(g.TopRow(), 2);
+  g.SetFixedRows(0);
+  EXPECT_EQ(g.TopRow(), 0);
+}
+
 TEST_F(ShownGridTest, CheckBoxesToggleByClickWhenEditable) {
   g.SetRows(3);
   g.SetCols(3);

@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, StatusLineTest,
     testing::Values(StatusCase{"HTTP/1.1 200 OK", true}, StatusCase{"HTTP/2 200", true},
                     StatusCase{"HTTP/1.1 200", true}, StatusCase{"HTTP/1.0 200 OK", true},
+                    StatusCase{"HTTP/1.1 200 ok", true}, StatusCase{"HTTP/1.1 200 Ok", true},
                     StatusCase{"HTTP/1.1 404 Not Found", false}, StatusCase{"HTTP/1.1 2000", false},
                     StatusCase{"HTTP/1.1 304 Not Modified", false}, StatusCase{"", false}));
 
@@ -461,10 +462,31 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"chunks beyond the announced length",
                  Body(HttpReply::Mode::Chunked, 200).addHeader("Content-Length", "150"), vt::ErrNetwork,
                  &kBadReply},
+        BodyCase{"a chunk size with an extension of 2 KB",
+                 [] {
+                   HttpReply r = Body(HttpReply::Mode::Chunked, 200);
+                   r.chunkExtension = ";x=" + QByteArray(2048, 'e');
+                   return r;
+                 }(),
+                 vt::ErrNetwork, &kBadReply},
         BodyCase{"two lengths that differ",
                  Body(HttpReply::Mode::Complete, 20).addHeader("Content-Length", "10"), vt::ErrNetwork,
                  &kBadReply}),
     [](const testing::TestParamInfo<BodyCase>& p) { return CaseName(p.param.name); });
+
+// A reply in small chunks: the lines of the chunks' framing are no part of
+// the head, and do not count against its bound.
+TEST(InetTransferTest, ALargeReplyInSmallChunksIsTakenWhole) {
+  HttpTestServer server;
+  HttpReply reply = Body(HttpReply::Mode::Chunked, 3 * 1000 * 1000);
+  reply.chunkSize = 64;
+  server.setReply(u"/x"_s, reply);
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(30);
+  const Outcome o = Fetch(inet, server.url(u"/x"_s));
+  ASSERT_EQ(o.error, 0) << o.description.toStdString();
+  EXPECT_EQ(o.response.body, reply.body);
+}
 
 // The response head's bounds: a line, the number of lines.
 struct HeadCase {

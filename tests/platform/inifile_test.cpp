@@ -102,6 +102,30 @@ TEST_F(IniDocumentTest, RemovingASectionOrKeyKeepsTheRest) {
   EXPECT_EQ(doc.ToBytes(), QByteArray("[Version]\r\nVersion=2.00\r\n\r\n[Other]\r\nKept=1\r\n"));
 }
 
+// A backup of a hundred thousand sections: each is found by its name in
+// any case, the first of two equal sections counts, and sections added or
+// removed are found (or not) at once.
+TEST_F(IniDocumentTest, EachOfManySectionsIsFoundByItsName) {
+  constexpr int kSections = 100000;
+  QByteArray bytes;
+  for (int i = 0; i < kSections; ++i) bytes += "[Racer" + QByteArray::number(i) + "]\r\nMark=" + QByteArray::number(i) + "\r\n";
+  bytes += "[racer7]\r\nMark=second\r\n";
+  auto doc = vt::IniDocument::FromBytes(bytes);
+  for (int i = 0; i < kSections; ++i) {
+    ASSERT_EQ(doc.Value(u"RACER"_s + QString::number(i), u"mark"_s), QString::number(i)) << i;
+  }
+  EXPECT_EQ(doc.Value(u"Racer7"_s, u"Mark"_s), u"7"_s);
+  doc.SetValue(u"Added"_s, u"Key"_s, u"1"_s);
+  EXPECT_EQ(doc.Value(u"ADDED"_s, u"key"_s), u"1"_s);
+  doc.RemoveSection(u"RACER7"_s);
+  EXPECT_FALSE(doc.Contains(u"Racer7"_s, u"Mark"_s));
+  EXPECT_EQ(doc.Value(u"Racer8"_s, u"Mark"_s), u"8"_s);
+  EXPECT_EQ(doc.Value(u"Added"_s, u"Key"_s), u"1"_s);
+  doc.SetValue(u"Racer7"_s, u"Mark"_s, u"new"_s);
+  EXPECT_EQ(doc.Value(u"racer7"_s, u"mark"_s), u"new"_s);
+  EXPECT_EQ(doc.Sections().size(), kSections + 1);
+}
+
 TEST_F(IniDocumentTest, ANewKeyGoesBeforeTheBlankLinesThatEndItsSection) {
   writeAll(path_, QByteArray("[A]\r\nk=1\r\n\r\n\r\n[B]\r\nx=2\r\n"));
   auto doc = vt::IniDocument::Load(path_);

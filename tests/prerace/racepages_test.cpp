@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include "platform/vberror.h"
+#include "support/mutations.h"
 #include "support/preracepages.h"
 #include "support/raised.h"
 
@@ -261,21 +263,22 @@ TEST(RaceResult, ReadsTheRacersFinish) {
   EXPECT_TRUE(Missing(z.Kimarite));
 }
 
-// The start cell's timing and technique are parted at "???" (where the page
-// lost a character) before a full-width blank is looked for.
+// The start cell holds the timing and the winning technique with a
+// separator between them: "???" where the page lost a character, else a
+// full-width blank, or another blank a properly decoded page may carry.
 struct StartCellCase {
   const char* name;
-  QString cell;
+  const char16_t* cell;
   int timing;
   int kimarite;  // 0: none
 };
 void PrintTo(const StartCellCase& c, std::ostream* os) { *os << c.name; }
 class StartCell : public testing::TestWithParam<StartCellCase> {};
 
-TEST_P(StartCell, PartsTimingAndTechnique) {
+TEST_P(StartCell, SplitsTheTimingFromTheTechnique) {
   RaceResultPage page;
-  page.rows[0] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
-  page.starts[0] = {u"3"_s, GetParam().cell};  // boat 3 in course 1, boat 1 in course 3
+  page.rows[2] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
+  page.starts[0] = {u"3"_s, QString::fromUtf16(GetParam().cell)};
   page.starts[2] = {u"1"_s, u".13　"_s};
   InputZenhan z;
   z.Teiban = 3;
@@ -289,10 +292,16 @@ TEST_P(StartCell, PartsTimingAndTechnique) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, StartCell,
-                         testing::Values(StartCellCase{"lost character", u".15???まくり"_s, 15, 2},
-                                         StartCellCase{"lost character, no technique", u".07???"_s, 7, 0},
-                                         StartCellCase{"full-width blank", u".15　まくり"_s, 15, 2}));
+INSTANTIATE_TEST_SUITE_P(Separators, StartCell,
+                         testing::Values(StartCellCase{"full-width blank", u".15　まくり", 15, 2},
+                                         StartCellCase{"lost character", u".15???まくり", 15, 2},
+                                         StartCellCase{"lost character, no technique", u".07???", 7, 0},
+                                         StartCellCase{"lost character before a full-width blank",
+                                                       u".15???　", 15, 0},
+                                         StartCellCase{"thin space", u".15\u2009まくり", 15, 2},
+                                         StartCellCase{"no-break space", u".15\u00A0まくり", 15, 2},
+                                         StartCellCase{"figure space", u".15\u2007まくり", 15, 2},
+                                         StartCellCase{"no-break space, no technique", u".15\u00A0", 15, 0}));
 
 TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
   RaceResultPage page;
@@ -392,6 +401,187 @@ INSTANTIATE_TEST_SUITE_P(
                                   u"no start table"_s},
                     BadResultCase{RaceResultPage().Page().replace(u"table1_boatImage1Time"_s, u"x"_s),
                                   u"no time marker"_s}));
+
+// ----------------------------------------------- figures beyond their field
+
+// A figure beyond the Integer field it goes to (or a text that reads as no
+// finite number) makes the page unusable with the reader's own text, and
+// nothing is handed out.
+struct BeyondCase {
+  const char* label;
+  std::function<QString()> page;
+  int intWhere;
+};
+enum : int { kBlocks, kStart, kResult };  // the boat blocks, the start exhibition, a result page
+void PrintTo(const BeyondCase& c, std::ostream* os) { *os << c.label; }
+
+BeforeInfoPage BeforeWith(const std::function<void(BeforeInfoPage&)>& change) {
+  BeforeInfoPage page;
+  change(page);
+  return page;
+}
+RaceResultPage ResultWith(const std::function<void(RaceResultPage&)>& change) {
+  RaceResultPage page;
+  change(page);
+  return page;
+}
+
+const BeyondCase kBeyond[] = {
+    {"weight 1e99", [] { return BeforeWith([](auto& p) { p.boats[0].strWeight = u"1e99kg"_s; }).Page(); }, kBlocks},
+    {"weight nan", [] { return BeforeWith([](auto& p) { p.boats[0].strWeight = u"nan"_s; }).Page(); }, kBlocks},
+    {"weight inf", [] { return BeforeWith([](auto& p) { p.boats[0].strWeight = u"inf"_s; }).Page(); }, kBlocks},
+    {"weight -3e9", [] { return BeforeWith([](auto& p) { p.boats[0].strWeight = u"-3e9kg"_s; }).Page(); }, kBlocks},
+    {"tilt 1e300", [] { return BeforeWith([](auto& p) { p.boats[2].strTilt = u"1e300"_s; }).Page(); }, kBlocks},
+    {"tilt one tenth beyond", [] { return BeforeWith([](auto& p) { p.boats[2].strTilt = u"3276.8"_s; }).Page(); },
+     kBlocks},
+    {"exhibition time 9.98e99",
+     [] { return BeforeWith([](auto& p) { p.boats[3].strTenji = u"9.98e99"_s; }).Page(); }, kBlocks},
+    {"weight adjustment -inf",
+     [] { return BeforeWith([](auto& p) { p.boats[5].strAdjust = u"-inf"_s; }).Page(); }, kBlocks},
+    {"start exhibition 1e300",
+     [] { return BeforeWith([](auto& p) { p.starts[1].strTiming = u"1e300"_s; }).Page(); }, kStart},
+    {"start exhibition flying 1e300",
+     [] { return BeforeWith([](auto& p) { p.starts[1].strTiming = u"F1e300"_s; }).Page(); }, kStart},
+    {"start exhibition boat nan", [] { return BeforeWith([](auto& p) { p.starts[1].strNumber = u"nan"_s; }).Page(); },
+     kStart},
+    {"finish 1e9", [] { return ResultWith([](auto& p) { p.rows[1].strFinish = u"1e9"_s; }).Page(); }, kResult},
+    {"finish 5e99", [] { return ResultWith([](auto& p) { p.rows[1].strFinish = u"5e99"_s; }).Page(); }, kResult},
+    {"boat nan", [] { return ResultWith([](auto& p) { p.rows[1].strBoat = u"nan"_s; }).Page(); }, kResult},
+    {"start timing 1e300", [] { return ResultWith([](auto& p) { p.starts[2].strCell = u"1e300　"_s; }).Page(); },
+     kResult},
+    {"flying start 1e300", [] { return ResultWith([](auto& p) { p.starts[2].strCell = u"F1e300　"_s; }).Page(); },
+     kResult},
+};
+
+class FigureBeyondItsField : public testing::TestWithParam<BeyondCase> {};
+
+TEST_P(FigureBeyondItsField, MakesThePageUnusableAndHandsOutNothing) {
+  const QString html = GetParam().page();
+  InputZenhan z;
+  z.Teiban = 1;
+  z.Taiju = 123;
+  z.STiming = 45;
+  if (GetParam().intWhere == kResult) {
+    int chakujun = 77;
+    const auto [number, text] = Raised([&] { prerace::ReadRaceResult(html, z, chakujun); });
+    EXPECT_EQ(number, vt::ErrPage);
+    EXPECT_EQ(text, kResultError);
+    EXPECT_EQ(chakujun, 77);
+    EXPECT_EQ(V(z.STiming), 45);
+    return;
+  }
+  BeforeInfoTable t;
+  t.intValid = 99;
+  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(html, 2, t); });
+  EXPECT_EQ(number, vt::ErrPage);
+  EXPECT_EQ(text, kBeforeError);
+  EXPECT_EQ(t.intValid, 99);
+  if (GetParam().intWhere == kBlocks) {  // an earlier race's page is read without its start exhibition
+    EXPECT_EQ(Raised([&] { prerace::ReadZenhanBeforeInfo(html, z); }).first, vt::ErrPage);
+    EXPECT_EQ(V(z.Taiju), 123);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FigureBeyondItsField, testing::ValuesIn(kBeyond));
+
+// The edges of an Integer field read.
+TEST(BeforeInfo, FiguresAtTheEdgesOfTheirFieldRead) {
+  BeforeInfoPage page;
+  page.boats[0].strTilt = u"-3276.8"_s;
+  page.boats[1].strTilt = u"3276.7"_s;
+  page.boats[2].strWeight = u"3276kg"_s;
+  BeforeInfoTable t;
+  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  EXPECT_EQ(V(t.boats[0].Tilt), -32768);
+  EXPECT_EQ(V(t.boats[1].Tilt), 32767);
+  EXPECT_EQ(V(t.boats[2].Taiju), 32760);
+}
+
+// ----------------------------------------------------------------- mutations
+
+// Whether a figure handed out fits the Integer field it goes to.
+bool Fits(const NullInt& n) { return !n.hasValue() || (n.value() >= -32768 && n.value() <= 32767); }
+
+const QList<QByteArray> kPageTokens = {"1e99", "nan", "inf", "-3e9", "1e300", "F", "<td>", "</td>", "<tr>",
+                                       "</tr>", "<tbody>", "</tbody>", "<li>", "\xc3\x97", "<span>", "</span>"};
+
+// Each variant of a sound pre-race page is read, every figure within its
+// field, or refused with the page error and leaves the table as it was.
+TEST(BeforeInfo, MutatedPagesReadOrAreRefused) {
+  BeforeInfoPage page;
+  page.boats[2].parts = {u"ピストンリング×2"_s, u"キャリアボデー"_s};
+  int read = 0, refused = 0;
+  for (const QByteArray& variant : testsupport::Mutations(page.Page().toUtf8(), 3000, 19, kPageTokens)) {
+    const QString html = QString::fromUtf8(variant);
+    BeforeInfoTable t;
+    t.intValid = 99;
+    const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(html, 2, t); });
+    if (number != 0) {
+      ASSERT_EQ(number, vt::ErrPage) << text.toStdString();
+      ASSERT_EQ(t.intValid, 99);
+      ++refused;
+      continue;
+    }
+    ++read;
+    ASSERT_LE(t.intValid, 6);
+    for (const prerace::BeforeBoat& b : t.boats) {
+      ASSERT_TRUE(Fits(b.Taiju) && Fits(b.TaijuChosei) && Fits(b.TenjiTime) && Fits(b.Tilt) && Fits(b.STenjiST))
+          << variant.toStdString();
+      ASSERT_TRUE(b.intSTenjiCourse >= 0 && b.intSTenjiCourse <= 6);
+      for (const NullInt& n : b.Parts) ASSERT_TRUE(!n.hasValue() || (n.value() >= 0 && n.value() <= 9));
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// The same for a result page: read with every figure within its field, or
+// refused with the page error and nothing handed out.
+TEST(RaceResult, MutatedPagesReadOrAreRefused) {
+  int read = 0, refused = 0;
+  for (const QByteArray& variant :
+       testsupport::Mutations(RaceResultPage().Page().toUtf8(), 3000, 19, kPageTokens)) {
+    const QString html = QString::fromUtf8(variant);
+    InputZenhan z;
+    z.Teiban = 3;
+    z.STiming = 45;
+    int chakujun = 77;
+    bool given = false;
+    const auto [number, text] = Raised([&] { given = prerace::ReadRaceResult(html, z, chakujun); });
+    if (number != 0) {
+      ASSERT_EQ(number, vt::ErrPage) << text.toStdString();
+      ASSERT_EQ(chakujun, 77);
+      ASSERT_EQ(V(z.STiming), 45);
+      ++refused;
+      continue;
+    }
+    ++read;
+    if (!given) continue;
+    ASSERT_TRUE(chakujun >= 0 && chakujun <= 13) << chakujun;
+    ASSERT_TRUE(Fits(z.RaceTime) && Fits(z.STiming) && Fits(z.ShinnyuCourse)) << variant.toStdString();
+    ASSERT_TRUE(!z.SJuni.hasValue() || (z.SJuni.value() >= 1 && z.SJuni.value() <= 6));
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// A page of 4 MiB with a cell of bare "<td>" tags is read or refused with
+// the page error, each reader walking it once.
+TEST(PageReaders, APageOfBareCellsIsReadOrRefused) {
+  const QString cells = u"<td>"_s.repeated(1024 * 1024);
+  BeforeInfoPage before;
+  before.boats[0].strWeight = cells;
+  BeforeInfoTable t;
+  const int beforeError = Raised([&] { prerace::ReadBeforeInfo(before.Page(), 2, t); }).first;
+  EXPECT_TRUE(beforeError == 0 || beforeError == vt::ErrPage) << beforeError;
+  RaceResultPage result;
+  result.rows[0].strTime = cells;
+  InputZenhan z;
+  z.Teiban = 1;
+  int chakujun = 0;
+  const int resultError = Raised([&] { prerace::ReadRaceResult(result.Page(), z, chakujun); }).first;
+  EXPECT_TRUE(resultError == 0 || resultError == vt::ErrPage) << resultError;
+}
 
 // -------------------------------------------------------------------- codes
 

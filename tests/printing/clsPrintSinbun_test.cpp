@@ -89,6 +89,16 @@ class SinbunPageTest : public PrintTest {
     return texts.join(u' ');
   }
   const PdfWord* Word(const QString& text) const { return testsupport::FindWord(words_, text); }
+  // The recorded texts drawn with their top-left corner at that page column
+  // and row.
+  std::vector<QString> DrawnAt(double column, double row) const {
+    std::vector<QString> texts;
+    for (const vt::DrawnItem* d :
+         DrawnIn(vt::DrawnItem::Kind::Text, column - 0.01, column + 0.01, row - 0.01, row + 0.01)) {
+      texts.push_back(d->text);
+    }
+    return texts;
+  }
 
   // The recorded texts equal to `text`, and those in a region.
   std::vector<const vt::DrawnItem*> Drawn(const QString& text) const {
@@ -477,14 +487,7 @@ TEST_F(SinbunPageTest, MotorAndBoatRatesAndTheirMarks) {
   PrintForm({id});
 
   // Lane 1: the motor's own rates; the boat without a win rate.
-  auto at = [this](double column, double row) {
-    std::vector<QString> texts;
-    for (const vt::DrawnItem* d :
-         DrawnIn(vt::DrawnItem::Kind::Text, column - 0.01, column + 0.01, row - 0.01, row + 0.01)) {
-      texts.push_back(d->text);
-    }
-    return texts;
-  };
+  auto at = [this](double column, double row) { return DrawnAt(column, row); };
   EXPECT_EQ(at(118, 11 + 2.25), std::vector<QString>{u"10.00"_s});
   EXPECT_EQ(at(118, 11 + 3.25), std::vector<QString>{u" 100%"_s});
   EXPECT_EQ(at(125, 11 + 2.25), std::vector<QString>{u" --- "_s});
@@ -564,6 +567,195 @@ TEST_F(SinbunPageTest, AMotorOfSeveralRidersAndAnUnknownRider) {
   EXPECT_EQ(TextIn(65, 87, 47, 48), u"複数選手使用 0.00"_s);
   EXPECT_EQ(TextIn(65, 87, 45, 46), u"登番6003 A1 0.00"_s);
   EXPECT_EQ(TextIn(65, 87, 43, 44), QString());
+}
+
+struct IndexBarCase {
+  const char* name;
+  int colour;  // intPrintColor
+  vt::OleColor fill;
+};
+void PrintTo(const IndexBarCase& c, std::ostream* os) { *os << c.name; }
+
+class PredictionMarkTest : public SinbunPageTest, public testing::WithParamInterface<IndexBarCase> {};
+
+// Five starters and an absent boat 6: each starter's mark is the one of its
+// rank by index (the fifth item left empty prints nothing), its index stands
+// in three characters and its bar of index % of 7 columns ends at the mark
+// column's right edge; the racer's own mark letter stands in the corner.
+TEST_P(PredictionMarkTest, MarksIndicesAndBarsFollowTheRanks) {
+  basData::intPrintColor = GetParam().colour;
+  basData::strMarking = {u"本"_s, u"対"_s, u"単"_s, u"穴"_s, QString(), u"消"_s};
+  AddMeeting(kDay);
+  AddRacer(4012, u"山田　二郎"_s, {{u"マーク"_s, 3}});
+  std::array<Fields, 6> boats;
+  boats[5] = {{u"欠場"_s, true}};
+  const qint32 id = AddRace(kDay, 1, {}, boats);
+  PrintForm({id});
+
+  struct Starter {
+    int index;
+    int rank;  // by the printed mark
+  };
+  std::vector<Starter> starters;
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    const double top = 11 + 4.5 * (n - 1);
+    const auto index = DrawnIn(vt::DrawnItem::Kind::Text, 4.5 + 2.89, 4.5 + 2.91, top, top + 4.5);
+    ASSERT_EQ(index.size(), 1u);
+    ASSERT_EQ(index[0]->text.size(), 3);
+    bool number = false;
+    const int value = index[0]->text.trimmed().toInt(&number);
+    ASSERT_TRUE(number) << index[0]->text.toStdString();
+    ASSERT_TRUE(value >= 0 && value <= 100) << value;
+
+    const auto bar = DrawnIn(vt::DrawnItem::Kind::Box, 4.5, 11.5, top + 3.19, top + 3.21);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_NEAR(Col(*bar[0]), 4.5 + 7.0 * (100 - value) / 100, 0.04);
+    EXPECT_NEAR(bar[0]->x2 / cellWidth_, 11.5, 0.01);
+    EXPECT_NEAR(bar[0]->y2 / cellHeight_, top + 4.2, 0.01);
+    EXPECT_TRUE(bar[0]->filled);
+    EXPECT_EQ(bar[0]->fillColor, GetParam().fill);
+    EXPECT_EQ(bar[0]->color, 0u);
+
+    QString mark;
+    for (const vt::DrawnItem* d : DrawnIn(vt::DrawnItem::Kind::Text, 4.99, 5.01, top, top + 4.5)) mark += d->text;
+    const auto rank = std::find(basData::strMarking.begin(), basData::strMarking.begin() + 5, mark);
+    ASSERT_NE(rank, basData::strMarking.begin() + 5) << mark.toStdString();
+    starters.push_back({value, static_cast<int>(rank - basData::strMarking.begin()) + 1});
+
+    // On the page: the mark and the index.
+    const QString page = TextIn(4.5, 11.5, top, top + 4.5);
+    EXPECT_TRUE(page.contains(index[0]->text.trimmed())) << page.toStdString();
+    EXPECT_TRUE(page.contains(mark)) << page.toStdString();
+  }
+  // Five different ranks, the higher index the better rank.
+  std::vector<int> ranks;
+  for (const Starter& s : starters) ranks.push_back(s.rank);
+  std::sort(ranks.begin(), ranks.end());
+  EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3, 4, 5}));
+  for (const Starter& a : starters) {
+    for (const Starter& b : starters) {
+      if (a.index > b.index) {
+        EXPECT_LT(a.rank, b.rank) << a.index << " " << b.index;
+      }
+    }
+  }
+
+  // The absent boat.
+  EXPECT_TRUE(TextIn(4.5, 11.5, 33.5, 38).startsWith(u"欠"_s)) << TextIn(4.5, 11.5, 33.5, 38).toStdString();
+  // Lane 2's racer carries mark 3, printed bold when marks are printed.
+  const auto letter = DrawnIn(vt::DrawnItem::Kind::Text, 4.5 + 5.39, 4.5 + 5.41, 15.74, 15.76);
+  ASSERT_EQ(letter.size(), 1u);
+  EXPECT_EQ(letter[0]->text, u"C"_s);
+  EXPECT_TRUE(letter[0]->bold);
+  EXPECT_EQ(WordsIn(u"C"_s, 9.5, 11.5, 15.5, 16.5).size(), 1u);
+  EXPECT_TRUE(DrawnAt(4.5 + 5.4, 11.25).empty());
+  basData::intPrintDataMark = 0;
+  PrintForm({id});
+  EXPECT_TRUE(DrawnAt(4.5 + 5.4, 15.75).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Printing, PredictionMarkTest,
+                         testing::Values(IndexBarCase{"Colour", 1, vt::Rgb(221, 221, 170)},
+                                         IndexBarCase{"Monochrome", 0, vt::Rgb(232, 232, 232)}),
+                         [](const testing::TestParamInfo<IndexBarCase>& p) { return std::string(p.param.name); });
+
+// Lane 1 on the second day: start timings in hundredths print as ".15" or
+// "07", exhibition times in hundredths as "6.84", and the recovery rates
+// count only races with a payout of 0 or more, over the other valid boats.
+TEST_F(SinbunPageTest, TimingsExhibitionsAndRecoveryRatesInTheirUnits) {
+  AddMeeting(kDay, 2, {}, 2, 2);
+  std::array<Fields, 6> boats;
+  boats[0] = {{u"モーター番号"_s, 31}};
+  const qint32 id = AddRace(kDay, 1, {}, boats);
+  // Day 1 of this meeting: a start of .07 and a flying start.
+  AddHistory(kDay - 1, kJyo, 3, 4011,
+             {{u"艇番"_s, 2},
+              {u"進入コース"_s, 2},
+              {u"Ｓタイミング"_s, 7},
+              {u"Ｓ順位"_s, 2},
+              {u"展示タイム"_s, 678},
+              {u"展示タイム順位"_s, 4},
+              {u"着順"_s, 1},
+              {u"選手着順点"_s, 10}});
+  AddHistory(kDay - 1, kJyo, 9, 4011,
+             {{u"艇番"_s, 4},
+              {u"進入コース"_s, 4},
+              {u"Ｓタイミング"_s, -5},
+              {u"Ｓ順位"_s, 6},
+              {u"展示タイム"_s, 690},
+              {u"展示タイム順位"_s, 1},
+              {u"着順"_s, 13},
+              {u"選手着順点"_s, 0}});
+  // An earlier meeting elsewhere: payouts 1230 and 0 over two races of six
+  // valid boats; a race without a payout and one with a negative payout.
+  const double earlier = vt::ToSerial(2014, 4, 20);
+  rows_.Meeting(2, 5, earlier, 1);
+  AddHistory(earlier, 5, 1, 4011,
+             {{u"進入コース"_s, 1},
+              {u"Ｓタイミング"_s, 15},
+              {u"Ｓ順位"_s, 2},
+              {u"展示タイム順位"_s, 1},
+              {u"着順"_s, 1},
+              {u"選手着順点"_s, 10},
+              {u"的中払戻金"_s, 1230}});
+  AddHistory(earlier, 5, 2, 4011,
+             {{u"進入コース"_s, 3},
+              {u"Ｓタイミング"_s, 8},
+              {u"Ｓ順位"_s, 3},
+              {u"展示タイム順位"_s, 2},
+              {u"着順"_s, 4},
+              {u"選手着順点"_s, 4},
+              {u"的中払戻金"_s, 0}});
+  AddHistory(earlier, 5, 3, 4011, {{u"着順"_s, 2}, {u"選手着順点"_s, 8}});
+  AddHistory(earlier, 5, 4, 4011, {{u"着順"_s, 3}, {u"選手着順点"_s, 6}, {u"的中払戻金"_s, -1}},
+             {{u"有効艇数"_s, 4}});
+  // Motor 31 at the venue before the meeting: 450 over a race of five valid
+  // boats, and a race with a negative payout.
+  const double motorDay = vt::ToSerial(2014, 4, 1);
+  rows_.Meeting(1, kJyo, motorDay, 1);
+  AddHistory(motorDay, kJyo, 1, 6001,
+             {{u"モーター番号"_s, 31},
+              {u"着順"_s, 3},
+              {u"ＭＢ着順点"_s, 6},
+              {u"展示タイム順位"_s, 2},
+              {u"的中払戻金"_s, 450}},
+             {{u"有効艇数"_s, 5}});
+  AddHistory(motorDay, kJyo, 2, 6001,
+             {{u"モーター番号"_s, 31}, {u"展示タイム順位"_s, 5}, {u"的中払戻金"_s, -1}});
+  PrintForm({id});
+
+  struct Value {
+    const char* what;
+    double column, row;
+    QString text;
+  };
+  const Value values[] = {
+      {"recent start timing", 107 + 5.25, 11 + 1.25, u".12"_s},
+      {"recent start rank", 107 + 5.25, 11 + 2.25, u"2.50"_s},
+      {"recent exhibition rank", 107 + 5.25, 11 + 3.25, u"1.50"_s},
+      {"recent recovery", 66.5 + 32.75, 11 + 3.25, u" 123.0%"_s},
+      {"course 1 start timing", 4.5 + 32.25, 43 + 0.25, u".15"_s},
+      {"course 3 start timing", 4.5 + 32.25, 43 + 2.25, u".08"_s},
+      {"motor exhibition rank", 48.5 + 11.75, 43 + 3.25, u"3.50"_s},
+      {"motor recovery", 48.5 + 8.75, 43 + 4.25, u" 112.5%"_s},
+      {"meeting's first start", 87 + 5.5 + 0.25, 43 + 2.25, u"07"_s},
+      {"meeting's start timing", 87 + 34.75 + 1.5, 43 + 2.25, u".07"_s},
+      {"meeting's start rank", 87 + 34.75 + 1, 43 + 3.25, u"2.00"_s},
+      {"meeting's exhibition rank", 87 + 34.75 + 1, 43 + 4.25, u"2.50"_s},
+      {"meeting's exhibition time", 127.5 + 1.75, 43 + 3.2, u"6.84"_s},
+  };
+  for (const Value& v : values) {
+    EXPECT_EQ(DrawnAt(v.column, v.row), std::vector<QString>{v.text}) << v.what;
+  }
+  // The flying start prints no timing.
+  EXPECT_TRUE(DrawnAt(87 + 5.5 + 2.5 + 0.25, 43 + 2.25).empty());
+  // As the reader sees them.
+  EXPECT_EQ(TextIn(107, 117, 12, 13), u"ＳＴ .12"_s);
+  EXPECT_EQ(TextIn(66.5 + 26, 107, 14, 15), u"回収率 123.0%"_s);
+  EXPECT_EQ(TextIn(48.5, 65, 47, 48), u"回収率 112.5%"_s);
+  EXPECT_EQ(TextIn(87, 127.5, 45, 46), u"ＳＴ 07 .07"_s);
+  EXPECT_EQ(TextIn(127.5, 135, 46, 47), u"6.84"_s);
 }
 
 // ---- The results and motor block ----

@@ -147,6 +147,25 @@ TEST_F(PrintSelectTest, ChangingTheKindChecksEveryRaceOrNone) {
   });
 }
 
+TEST_F(PrintSelectTest, AClickOnTheKindAlreadySelectedKeepsTheChosenRaces) {
+  AddDay(kDay, 6);
+  Select(5, [](QWidget* w) {
+    Click(w, u"cmdAllSet1"_s);
+    List(w)->item(1)->setCheckState(Qt::Unchecked);
+    Click(w, u"optMode2"_s);  // already the kind
+    EXPECT_EQ(Checked(w), (std::vector<int>{1, 3, 4, 5, 6}));
+    EXPECT_TRUE(List(w)->isEnabled());
+    // The keyboard changes the kind as a click does.
+    QRadioButton* one = w->findChild<QRadioButton*>(u"optMode1"_s);
+    one->setFocus();
+    QTest::keyClick(one, Qt::Key_Space);
+    EXPECT_EQ(Checked(w), Races(1, 6));
+    Click(w, u"optMode1"_s);
+    EXPECT_EQ(Checked(w), Races(1, 6));
+    EXPECT_FALSE(List(w)->isEnabled());
+  });
+}
+
 TEST_F(PrintSelectTest, AClickOnTheTextOfALineTogglesItAsItsBoxDoes) {
   AddDay(kDay, 6);
   Select(5, [](QWidget* w) {

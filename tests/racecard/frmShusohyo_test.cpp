@@ -212,6 +212,20 @@ TEST_F(ShusohyoWindow, UserPatternsThatNoBoatFillsLeaveGapsInTheTickets) {
   EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(7, 2), QString());
 }
 
+TEST_F(ShusohyoWindow, ABoatWithoutAnEntrantShowsOnlyItsNumberWhileAnAbsentEntrantShowsKetsu) {
+  std::array<testing_race::Fields, 6> more;
+  more[1] = {{u"欠場"_s, true}};
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1, {}, more);
+  db().Execute(u"DELETE * FROM Ｔ出走選手 WHERE 艇番 = 5"_s);
+  frmShusohyo::ShowForm(id);
+  ASSERT_EQ(messages_, QStringList());
+  vt::FlexGrid& g = Grid(u"grdShusohyo"_s);
+  EXPECT_EQ(g.TextMatrix(3, 1), u"欠"_s);  // boat 2: an entrant that is absent
+  // Boat 5 has no entrant: its row keeps the number and nothing else.
+  EXPECT_EQ(g.TextMatrix(6, 0), u"5"_s);
+  for (int c = 1; c < g.Cols(); ++c) EXPECT_EQ(g.TextMatrix(6, c), QString()) << c;
+}
+
 TEST_F(ShusohyoWindow, TheBetKindButtonAndMenuSkipKindsNotOnSale) {
   frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1, {{u"三連複発売"_s, 0}}));
   QPushButton* button = Button(u"cmdFunaken"_s);

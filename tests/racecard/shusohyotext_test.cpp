@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <ostream>
 
 #include "platform/cp932.h"
@@ -79,6 +80,9 @@ class TextExport : public PredictedRaceTest {
 };
 
 TEST_F(TextExport, WritesTheWholeRaceCard) {
+  // Whole counts of a busy racer and of the busiest one possible.
+  grids_.grdSeiseki.SetTextMatrix(2, 2, u"15 - 14 - 12 - 109"_s);
+  grids_.grdSeiseki.SetTextMatrix(3, 2, u"999 - 999 - 999 - 999"_s);
   const QByteArray bytes = Write();
   EXPECT_EQ(bytes, Golden(u"shusohyo_text.txt"_s));
   const QStringList l = Lines(bytes);
@@ -86,6 +90,15 @@ TEST_F(TextExport, WritesTheWholeRaceCard) {
   EXPECT_TRUE(l[2].startsWith(u"01#   一般戦   桐生カップ"_s)) << l[2].toStdString();
   EXPECT_TRUE(l.contains(u"       ①      13"_s));
   EXPECT_TRUE(l.contains(u"   ⑥          63"_s));
+  // The statistics tab: the counts whole, the columns after them in line.
+  const qsizetype first = l.indexOf(QRegularExpression(u"^ 1 .* - .*"_s));
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(l[first].contains(u" 15 - 14 - 12 - 109 "_s)) << l[first].toStdString();
+  EXPECT_TRUE(l[first + 1].contains(u" 999 - 999 - 999 - 999 "_s)) << l[first + 1].toStdString();
+  // Every row as wide as the rule under the headers.
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(vt::cp932::ByteWidth(l[first + i]), vt::cp932::ByteWidth(l[first - 1])) << i;
+  }
 }
 
 TEST_F(TextExport, TicketColumnsStayAlignedWithoutAKindAndWithEmptySlots) {

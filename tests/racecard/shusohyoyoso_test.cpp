@@ -79,6 +79,7 @@ TEST_F(PredictedRaceTest, MarksFollowTheSettingAndAbsentBoatsShowKetsu) {
   const double shisu[6] = {0, 71, 40, 22, 55, 9};
   const int rank[6] = {0, 1, 3, 4, 2, 5};
   for (size_t i = 0; i < 6; ++i) {
+    s.intTeibanSenshuID[i] = static_cast<qint16>(4001 + i);
     s.YosoSenshuList[i].YosoShisu = shisu[i];
     s.YosoSenshuList[i].YosoJuni = rank[i];
   }

@@ -100,6 +100,18 @@ TEST_F(RacerWindow, ShowsTheProfileOfTheRacer) {
             QColor(0xFF, 0xDD, 0xDD));
 }
 
+// The small grids without header rows show all their rows from the first,
+// though their frames leave them a little short of the last one.
+TEST_F(RacerWindow, TheProfileAndRegistrationGridsShowTheirFirstRow) {
+  AddRacers();
+  Show(4321);
+  for (const QString& name : {u"grdProfile"_s, u"grdUpdate"_s}) {
+    vt::FlexGrid& g = Grid(name);
+    EXPECT_EQ(g.TopRow(), 0) << name.toStdString();
+    EXPECT_EQ(g.CellRect(0, 0).top(), g.viewport()->geometry().top()) << name.toStdString();
+  }
+}
+
 TEST_F(RacerWindow, ListsTheTermsSinceTheTrainingClassAndColoursTheLatestFour) {
   AddRacers();
   Show(4321);
@@ -160,6 +172,45 @@ TEST_F(RacerWindow, ATermLinkSelectsItsTermAndAnUnlistedOneNothing) {
   EXPECT_EQ(Child<QListWidget>(u"lstShukeiKikan"_s)->currentRow(), -1);
   EXPECT_EQ(Grid(u"grdTotal"_s).TextMatrix(1, 0), QString());
 }
+
+// Opened without a list item to select, the window still shows the first
+// tab with its panel (and the statistics empty).
+struct NoSelectionCase {
+  const char* name;
+  int intRacerLink;
+  int intRacerNormal;
+  double datKikanFrom;
+};
+void PrintTo(const NoSelectionCase& c, std::ostream* os) { *os << c.name; }
+
+class NoSelectionTest : public RacerWindowTest, public testing::WithParamInterface<NoSelectionCase> {};
+
+TEST_P(NoSelectionTest, TheFirstTabShowsItsPanel) {
+  const NoSelectionCase& c = GetParam();
+  AddRacers();
+  basData::intRacerLink = c.intRacerLink;
+  basData::intRacerNormal = c.intRacerNormal;
+  Show(4321, c.datKikanFrom > 0 ? vt::Nullable<double>(c.datKikanFrom) : vt::Nullable<double>());
+  ASSERT_EQ(Child<QListWidget>(u"lstShukeiKikan"_s)->currentRow(), -1);
+  auto* tabs = Child<QTabBar>(u"tabFactor"_s);
+  EXPECT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(Child<QWidget>(u"picContainer"_s + QString::number(i))->isVisible(), i == 1) << i;
+  }
+  EXPECT_TRUE(Grid(u"grdFactorSeiseki1"_s).isVisible());
+  EXPECT_EQ(Grid(u"grdTotal"_s).TextMatrix(1, 0), QString());
+  // A click on another tab shows that one's panel.
+  tabs->setCurrentIndex(2);
+  EXPECT_TRUE(Child<QWidget>(u"picContainer3"_s)->isVisible());
+  EXPECT_FALSE(Child<QWidget>(u"picContainer1"_s)->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoSelectionTest,
+                         testing::Values(NoSelectionCase{"a term link to a term not listed", 1, 1,
+                                                         vt::ToSerial(2005, 1, 1)},
+                                         NoSelectionCase{"no initial period", 2, 0, 0},
+                                         NoSelectionCase{"an initial period out of range", 2, 4, 0}));
 
 // --- Period -------------------------------------------------------------------------
 

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <ostream>
 
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dbtypes.h"
+#include "platform/inputlimits.h"
 #include "platform/vbformat.h"
 #include "racerfixture.h"
 #include "support/dbtesting.h"
+#include "support/memorywatch.h"
 #include "support/raised.h"
 
 namespace {
@@ -279,6 +282,38 @@ TEST_F(RacerDataTest, APhotoThatWouldTakeTooMuchMemoryIsNotRead) {
   const QString file = racerdata::PhotoFile(Folder(), 4321);
   ASSERT_TRUE(huge.save(file, "PNG"));
   EXPECT_TRUE(racerdata::LoadPhoto(file, QSize(50, 100)).isNull());
+}
+
+// Pictures of a few hundred bytes whose size tells they are no photograph:
+// not read, as an unreadable file is not.
+class PhotoSizeTest : public RacerDataTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(PhotoSizeTest, APictureBeyondAPhotographsSidesIsNotRead) {
+  QImage picture(GetParam(), QImage::Format_Mono);
+  picture.fill(0);
+  const QString file = racerdata::PhotoFile(Folder(), 4321);
+  ASSERT_TRUE(picture.save(file, "PNG"));
+  ASSERT_LT(QFileInfo(file).size(), 64 * 1024);
+  EXPECT_TRUE(racerdata::LoadPhoto(file, QSize(50, 100)).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PhotoSizeTest,
+                         testing::Values(QSize(1, 100000), QSize(100000, 1), QSize(racerdata::kPhotoMaxSide + 1, 10)));
+
+// A narrow, tall picture within the bounds: only the rows the box shows are
+// scaled, not the whole picture (which would take some hundred megabytes).
+TEST_F(RacerDataTest, ANarrowTallPhotoIsCutBeforeItIsScaled) {
+  QImage picture(2, racerdata::kPhotoMaxSide, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString file = racerdata::PhotoFile(Folder(), 4321);
+  ASSERT_TRUE(picture.save(file, "PNG"));
+  const qint64 before = testsupport::ResidentMemory();
+  testsupport::ResetPeakMemory();
+  const QImage shown = racerdata::LoadPhoto(file, QSize(200, 300));
+  EXPECT_LT(testsupport::PeakMemory() - before, 50 * vt::limits::kMiB);
+  ASSERT_EQ(shown.size(), QSize(200, 300));
+  EXPECT_GT(qRed(shown.pixel(100, 0)), 200);
+  EXPECT_GT(qRed(shown.pixel(100, 299)), 200);
 }
 
 TEST_F(RacerDataTest, TheProfilePageIsOnTheOfficialSite) {

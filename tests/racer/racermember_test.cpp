@@ -11,11 +11,13 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/basMenu.h"
+#include "common/basRegistry.h"
 #include "common/globals_db.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "racerfixture.h"
+#include "support/settings_sandbox.h"
 
 namespace {
 
@@ -261,14 +263,27 @@ TEST(MemberWeb, ItemsOpenTheVenueDaysPagesAndTheVenuesLinks) {
   EXPECT_EQ(
       racermember::WebItemTarget(u"WebTokuten", 12, kDay, &linkKey),
       basMenu::GetSiteAddress(basMenu::kSiteOfficial) + u"/owpc/pc/race/pointrank?jcd=12&hd=20140501"_s);
-  EXPECT_EQ(racermember::WebItemTarget(u"WebCAST", 3, kDay, &linkKey),
-            basMenu::GetSiteAddress(basMenu::kSiteCast) + u"/race/index.html?jo=03"_s);
   EXPECT_FALSE(linkKey);
   EXPECT_EQ(racermember::WebItemTarget(u"WebHP", 1, kDay, &linkKey), u"LinkHP01"_s);
   EXPECT_TRUE(linkKey);
   EXPECT_EQ(racermember::WebItemTarget(u"WebLive", 24, kDay, &linkKey), u"LinkLive24"_s);
   EXPECT_TRUE(linkKey);
   EXPECT_EQ(racermember::WebItemTarget(u"Web", 24, kDay, &linkKey), QString());
+}
+
+TEST(MemberWeb, TheBroadcastItemOpensTheOfficialVenuePageWhileItsSiteIsUnset) {
+  SettingsSandbox sandbox;
+  bool linkKey = true;
+  // Like the venue links: the broadcast site's race page is not one the
+  // official site has.
+  EXPECT_EQ(racermember::WebItemTarget(u"WebCAST", 3, kDay, &linkKey), basMenu::GetLinkUrl(u"LinkHP03"_s));
+  EXPECT_EQ(racermember::WebItemTarget(u"WebCAST", 3, kDay, &linkKey),
+            basMenu::GetSiteAddress(basMenu::kSiteOfficial) + u"/owpc/pc/race/raceindex?jcd=03"_s);
+  EXPECT_FALSE(linkKey);
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             basMenu::kSiteCast, basRegistry::REG_SZ, u"https://cast.example.jp/"_s);
+  EXPECT_EQ(racermember::WebItemTarget(u"WebCAST", 3, kDay, &linkKey),
+            u"https://cast.example.jp/race/index.html?jo=03"_s);
 }
 
 // --- Export ---------------------------------------------------------------------------

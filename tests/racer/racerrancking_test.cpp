@@ -416,6 +416,28 @@ TEST_F(RanckingDbTest, TheSearchFindsTheRowShowingTheNumber) {
   EXPECT_EQ(racerrancking::FindSenshuRow(g, 123), -1);
 }
 
+TEST_F(RanckingDbTest, StartsWithoutARegistrationNumberShowNoNumberSortLastAndAreNotFoundAsZero) {
+  // A start whose entrant carries no registration number makes a row of
+  // its own; its number cell is empty, not "   0".
+  testing_race::RaceRows more(basData::RaceDatabase);
+  const qint32 race = more.Race(kMay1 + 1, 4, 9, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 1}});
+  more.Entrant(race, 1, 4008, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}});
+  basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 登録番号 = 4008"_s);
+  racerrancking::PrintRancking(g, Period());
+  ASSERT_EQ(g.Rows(), 8);
+  const int empty = static_cast<int>(Column(2).indexOf(QString()));
+  ASSERT_GE(empty, 0) << Column(2).join(u'|').toStdString();
+  EXPECT_EQ(g.TextMatrix(empty + 1, 3), u"   1"_s);
+  // Sorted by registration number it comes last in both orders, with no rank.
+  for (int order : {1, 2}) {
+    racerrancking::SortGrid(g, 2, order);
+    EXPECT_EQ(g.TextMatrix(7, 2), QString()) << order;
+    EXPECT_EQ(g.TextMatrix(7, 0), QString()) << order;
+  }
+  // A search for "0" finds no row.
+  EXPECT_EQ(racerrancking::FindSenshuRow(g, *racerrancking::SearchNumber(u"0"_s)), -1);
+}
+
 // --- Export --------------------------------------------------------------------------
 
 TEST_F(RanckingDbTest, TheExportsWriteTheConditionsTheChoiceAndTheGrid) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <ostream>
@@ -49,6 +50,7 @@ TEST_F(SeisekiWindow, ShowsTheRaceUnderItsCaption) {
   frmSeiseki::ShowForm(id);
   EXPECT_EQ(Window().windowTitle(), u"競走成績 : "_s + basFunction::FormatRaceID(id));
   EXPECT_EQ(host_.listed.value(u"frmSeiseki"_s), Window().windowTitle());
+  EXPECT_FALSE(Window().SubWindow()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(Control<QLabel>(u"lblJyo"_s)->text(), u"平和島"_s);
   EXPECT_EQ(Control<QLabel>(u"lblRNumber"_s)->text(), u"7R"_s);
   EXPECT_EQ(Cell(u"grdRace"_s, 0, 3), u"15時30分"_s);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +70,17 @@ class SetukanWindow : public SetukanDataTest {
   void Click(vt::FlexGrid& g, int r, int c) {
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, At(g, r, c));
   }
+  // The text export made with tab index `intTab` selected, which the window
+  // shows again afterwards: the file's bytes.
+  QByteArray Export(int intTab) {
+    Tabs().setCurrentIndex(intTab);
+    const QString path = dir_.filePath(u"s.txt"_s);
+    Window().SaveFile(path, 1);
+    EXPECT_EQ(Window().SelectedTab(), intTab + 1);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+  }
 
   testsupport::ViewHost host_;
   QStringList messages_;
@@ -84,6 +98,7 @@ TEST_F(SetukanWindow, ShowsTheRaceOnTheFirstTab) {
   EXPECT_EQ(g.TextMatrix(2, 1), u" \r\n選手1\r\n "_s);
   EXPECT_EQ(Window().SelectedTab(), 1);
   EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_FALSE(Window().SubWindow()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   // The boat's motor of the latest race differs from today's.
   g.Select(6, 2);
   EXPECT_EQ(g.CellForeColor(), 0x0000CCu);
@@ -200,13 +215,7 @@ TEST_F(SetukanWindow, ExportsTheListAndTheBoats) {
   rows_.Entrant(id, 1, 4001, {{u"モーター番号"_s, 11}, {u"ボート番号"_s, 21}});
   rows_.Racer(4001, u"長い名前の選手です"_s);
   frmSetukan::ShowForm(id);
-  Tabs().setCurrentIndex(1);
-  const QString path = dir_.filePath(u"s.txt"_s);
-  Window().SaveFile(path, 1);
-  EXPECT_EQ(Window().SelectedTab(), 2);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = f.readAll().split('\n');
+  const QList<QByteArray> lines = Export(1).split('\n');
   ASSERT_GT(lines.size(), 20);
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
   const auto line = [&lines](int n) { return lines[n - 1].chopped(1); };
@@ -230,6 +239,59 @@ TEST_F(SetukanWindow, ExportsTheListAndTheBoats) {
   EXPECT_EQ(line(15), QByteArray(101, '-'));
   EXPECT_EQ(vt::cp932::Decode(line(8 + 6 * 8)), u""_s);
   EXPECT_EQ(vt::cp932::Decode(line(8 + 6 * 8 + 1)), u"□ 1号艇 : 長い名前の選手です □"_s);
+}
+
+// The whole file of a meeting in its third day: boat 1 with a race on each
+// earlier day (its motor changed between them), boat 2 with two races on
+// day 2 (its boat changed), boat 3 with a blank in its name and no race,
+// boat 6 without an entrant row.
+TEST_F(SetukanWindow, ExportsEveryBoatsSectionWhole) {
+  Days(3);
+  Start(kDay, 3, 1,
+        {{u"進入コース"_s, 1},     {u"Ｓタイミング"_s, 15},  {u"Ｓ順位"_s, 1},       {u"展示タイム"_s, 678},
+         {u"展示タイム順位"_s, 2}, {u"レースタイム"_s, 1085}, {u"決まり手コード"_s, 1}, {u"人気"_s, 1},
+         {u"体重"_s, 520},         {u"体重調整"_s, 5},        {u"チルト"_s, 5},       {u"プロペラ"_s, 2},
+         {u"ピストンリング"_s, 2}, {u"シリンダ"_s, 1}},
+        {{u"競走名"_s, u"一般戦"_s}});
+  Start(kDay + 1, 8, 1,
+        {{u"モーター番号"_s, 40},
+         {u"進入コース"_s, 2},
+         {u"Ｓタイミング"_s, -3},
+         {u"着順"_s, 13},
+         {u"着順詳細"_s, 11},
+         {u"選手着順点"_s, 0},
+         {u"展示タイム"_s, 702},
+         {u"展示タイム順位"_s, 6},
+         {u"人気"_s, 4},
+         {u"体重"_s, 515},
+         {u"チルト"_s, -5}});
+  Start(kDay + 1, 5, 2,
+        {{u"ボート番号"_s, 99},
+         {u"進入コース"_s, 3},
+         {u"Ｓタイミング"_s, 5},
+         {u"Ｓ順位"_s, 3},
+         {u"着順"_s, 3},
+         {u"選手着順点"_s, 6},
+         {u"レースタイム"_s, 1112},
+         {u"展示タイム"_s, 680},
+         {u"展示タイム順位"_s, 1},
+         {u"人気"_s, 2},
+         {u"体重"_s, 480},
+         {u"チルト"_s, 0}});
+  Start(kDay + 1, 11, 2,
+        {{u"進入コース"_s, 2}, {u"Ｓタイミング"_s, 12}, {u"Ｓ順位"_s, 2}, {u"着順"_s, 2}, {u"選手着順点"_s, 8}});
+  const qint32 id = rows_.Race(kDay + 2, kJyo, 12);
+  for (int b = 1; b <= 5; ++b) {
+    rows_.Entrant(id, b, RacerOf(b),
+                  {{u"モーター番号"_s, 10 + b}, {u"ボート番号"_s, 20 + b}, {u"開催参加日"_s, 1}});
+    rows_.Racer(RacerOf(b), b == 3 ? u"山田　太郎"_s : u"選手"_s + QString::number(b));
+  }
+  frmSetukan::ShowForm(id);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  const QByteArray text = Export(4);
+  QFile golden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/results/golden/setukan.txt"));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+  EXPECT_EQ(text, golden.readAll()) << vt::cp932::Decode(text).toStdString();
 }
 
 }  // namespace
@@ -287,6 +349,43 @@ TEST_F(SetukanFromRaceCard, OpensFollowsAndClosesWithTheRaceCard) {
   Card().Unload();
   QCoreApplication::processEvents();
   EXPECT_EQ(frmSetukan::Instance(), nullptr);
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The button brings the series window forward; following the race card's
+// "↑" and "↓" loads the race behind the race card, which stays active.
+TEST_F(SetukanFromRaceCard, FollowingLeavesTheRaceCardActive) {
+  basData::blnChildSeries = true;
+  const qint32 first = ResultRace(7);
+  ResultRace(8);
+  frmShusohyo::ShowForm(first);
+  auto* next = Card().findChild<QPushButton*>(u"cmdNext"_s);
+  auto* previous = Card().findChild<QPushButton*>(u"cmdPrevios"_s);
+  Card().findChild<QPushButton*>(u"cmdSetukan"_s)->click();
+  ASSERT_NE(frmSetukan::Instance(), nullptr);
+  frmSetukan& f = *frmSetukan::Instance();
+  EXPECT_EQ(ChildForm::ActiveForm(), &f);
+
+  Card().ShowChild();
+  ASSERT_EQ(ChildForm::ActiveForm(), &Card());
+  ASSERT_TRUE(next->isEnabled());
+  next->setFocus();
+  next->click();
+  EXPECT_EQ(f.State().CurrentRaceID, first + 1);
+  EXPECT_EQ(ChildForm::ActiveForm(), &Card());
+  EXPECT_TRUE(Card().isAncestorOf(QApplication::focusWidget()));
+  previous->setFocus();
+  previous->click();
+  EXPECT_EQ(f.State().CurrentRaceID, first);
+  EXPECT_EQ(ChildForm::ActiveForm(), &Card());
+  EXPECT_TRUE(Card().isAncestorOf(QApplication::focusWidget()));
+
+  // Minimised, the button restores it and brings it forward again.
+  f.SubWindow()->showMinimized();
+  Card().ShowChild();
+  Card().findChild<QPushButton*>(u"cmdSetukan"_s)->click();
+  EXPECT_EQ(ChildForm::ActiveForm(), &f);
+  EXPECT_FALSE(f.SubWindow()->isMinimized());
   EXPECT_TRUE(messages_.isEmpty());
 }
 

@@ -257,7 +257,7 @@ void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const Http
     QByteArray body;
     for (qsizetype at = 0; at < reply.body.size(); at += size) {
       const QByteArray piece = reply.body.mid(at, size);
-      body += QByteArray::number(piece.size(), 16) + ";x=1\r\n" + piece + "\r\n";
+      body += QByteArray::number(piece.size(), 16) + reply.chunkExtension + "\r\n" + piece + "\r\n";
     }
     s->write(body + "0\r\nX-Trailer: t\r\n\r\n");
     c->busy = false;

@@ -63,6 +63,7 @@ struct HttpReply {
   int delayMs = 0;       // wait before the first byte of the reply
   int chunkSize = 0;     // > 0: the body goes out in pieces of this size ...
   int chunkDelayMs = 0;  // ... with this pause between them
+  QByteArray chunkExtension = ";x=1";  // after each chunk's size (Chunked)
   qint64 generatedSize = 0;
 
   static HttpReply Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");

@@ -1,0 +1,439 @@
+// A walk through the whole program as a user takes it: the real main window
+// with the shell's view openers, over data imported from the vendor's
+// archives, every window reached through the menus and buttons, the linked
+// windows closed all at once, the database switched with windows open, and
+// the program quit through its File menu. It ends without a crash and with
+// the database whole.
+
+#include <sqlite3.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/mainwindow_fixture.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/basRegistry.h"
+#include "common/viewopeners.h"
+#include "data/basContact.h"
+#include "data/opendatabase.h"
+#include "motorboat/frmMotorBoatData.h"
+#include "motorboat/frmMotorBoatRancking.h"
+#include "motorboat/frmMotorBoatSenreki.h"
+#include "odds/odds_server.h"
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "platform/listview.h"
+#include "platform/popupmenu.h"
+#include "racecard/frmShusohyo.h"
+#include "support/dbtesting.h"
+#include "support/httptestserver.h"
+#include "support/oddspages.h"
+#include "support/pdfreading.h"
+#include "support/vendordata.h"
+#include "support/windowwatch.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
+
+// The tables the walk checks: every one the import fills.
+const QStringList kTables = {u"Ｔ登録レース情報"_s, u"Ｔ開催情報"_s, u"Ｔレース"_s,
+                             u"Ｔ出走選手"_s,       u"Ｔ選手情報"_s, u"Ｔ払戻金"_s};
+
+// SQLite's own check of a database file: "ok" when it is whole.
+QString IntegrityCheck(const QString& file) {
+  sqlite3* db = nullptr;
+  QString result;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      result += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+  } else {
+    result = QString::fromUtf8(sqlite3_errmsg(db));
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+class WalkTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    basModule::LoadRegistrySettings();  // the options at their defaults
+    basData::intAfterImport = 2;
+    basData::strDatabaseSub = folder_ + u"DezaZavoSub.mdb"_s;
+    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
+    raceschema::CreateRaceDatabase(basData::strDatabaseSub, raceschema::kModeEve);
+    basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
+    ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
+
+    // The vendor's server answers the contact after a database switch; the
+    // official site serves the odds pages.
+    SetOption(basContact::kServerAddressValue, server_.baseUrl());
+    SetOption(basMenu::kSiteOfficial, site_.baseUrl());
+    server_.setFile(u"/data/upload.txt"_s,
+                    "2024/06/01,2024/06/03,5\n2024/06/01,2024/06/03,6\n202406,202406,3\n"
+                    "20241,20241,2\n");
+    odds::OddsSession::SetRetryPause(50);
+    pages_.intRNumber = kRace;
+    for (int p = 1; p <= 5; ++p) {
+      site_.setReply(testing_odds::kPagePaths[p - 1],
+                     testsupport::HttpReply::Ok(pages_.Page(p).toUtf8(), "text/html; charset=UTF-8"));
+    }
+    vt::SetClock([this] { return QDateTime(vt::SerialToDate(day2_), QTime(10, 0)); });
+
+    QDir().mkpath(basData::strFolderDownload);
+    files_ = vendor_.WriteDataSet(basData::strFolderDownload, day1_, day2_).All();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    vt::SetClock({});
+    odds::OddsSession::SetRetryPause(2000);
+    ViewOpeners::Reset();
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+  static void SetOption(const QString& name, const QString& value) {
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+  }
+
+  // The file dialog of the next command takes these files.
+  void AnswerFiles(const QStringList& files) {
+    clsCommonDlg::SetHook([files](QFileDialog& dlg) {
+      QStringList quoted;
+      for (const QString& f : files) quoted << u'"' + QFileInfo(f).fileName() + u'"';
+      dlg.setDirectory(QFileInfo(files.value(0)).absolutePath());
+      dlg.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(quoted.join(u' '));
+      static_cast<QDialog&>(dlg).accept();
+    });
+  }
+  // A command of the main menu as a click on its item runs it: the item is
+  // there and enabled.
+  void Menu(const QString& key) {
+    const int item = main_->Menu().IndexOf(key);
+    ASSERT_NE(item, 0) << key.toStdString();
+    ASSERT_TRUE(main_->Menu().Enabled(item)) << key.toStdString();
+    main_->ExecuteMenu(key);
+    QCoreApplication::processEvents();
+  }
+  template <class T = QWidget>
+  static T* Part(QWidget* w, const QString& name) {
+    T* part = w == nullptr ? nullptr : w->findChild<T*>(name);
+    EXPECT_NE(part, nullptr) << name.toStdString();
+    return part;
+  }
+  static void Click(QWidget* w, const QString& button) {
+    auto* b = Part<QAbstractButton>(w, button);
+    if (b == nullptr) return;
+    EXPECT_TRUE(b->isEnabled()) << button.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  // Sets a window's period to the imported days, where it has one, and
+  // runs its count with `button`.
+  static void RunOverTheDays(QWidget* w, const QString& button) {
+    auto* from = w->findChild<QDateEdit*>(u"dtpKikan1"_s);
+    auto* to = w->findChild<QDateEdit*>(u"dtpKikan2"_s);
+    if (from != nullptr && to != nullptr && from->isEnabled()) {
+      from->setDate(QDate(2024, 6, 1));
+      to->setDate(QDate(2024, 6, 2));
+    }
+    Click(w, button);
+  }
+  static ChildForm* View(const QString& tag) { return ChildForm::FindByTag(tag); }
+  static QStringList Tags() {
+    QStringList tags;
+    for (ChildForm* f : ChildForm::Forms()) tags << f->Tag();
+    tags.sort();
+    return tags;
+  }
+  // A click on a link cell of a grid: the pointer first moves over it.
+  static void ClickLink(vt::FlexGrid* g, int row, int col) {
+    ASSERT_NE(g, nullptr);
+    g->ShowCell(row, col);
+    const QPoint at = g->CellRect(row, col).center() - g->viewport()->pos();
+    QTest::mouseMove(g->viewport(), at);
+    QTest::mouseMove(g->viewport(), at + QPoint(1, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
+    QCoreApplication::processEvents();
+  }
+  // Whether a cell of the grid shows `text`.
+  static bool HasText(vt::FlexGrid* g, const QString& text) {
+    for (int r = 0; r < g->Rows(); ++r) {
+      for (int c = 0; c < g->Cols(); ++c) {
+        if (g->TextMatrix(r, c).trimmed() == text) return true;
+      }
+    }
+    return false;
+  }
+  // The data rows of a grid that hold any text.
+  static int FilledRows(vt::FlexGrid* g) {
+    int n = 0;
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+      for (int c = g->FixedCols(); c < g->Cols(); ++c) {
+        if (!g->TextMatrix(r, c).trimmed().isEmpty()) {
+          ++n;
+          break;
+        }
+      }
+    }
+    return n;
+  }
+  QString Count(const QString& table) {
+    return testing_db::Query(basData::RaceDatabase, u"SELECT COUNT(*) FROM "_s + table);
+  }
+  QStringList Counts() {
+    QStringList counts;
+    for (const QString& t : kTables) counts << t + u'=' + Count(t);
+    return counts;
+  }
+  QString Messages() const { return messages_.join(u" | "_s); }
+
+  // Opens the meeting list through the View menu on today's first venue and
+  // its race `intRace`, and the race card from there.
+  void OpenRaceCard(int intRace) {
+    Menu(u"ViewRace"_s);
+    ChildForm* list = View(u"frmKaisaiList"_s);
+    ASSERT_NE(list, nullptr);
+    auto* tree = Part<QTreeWidget>(list, u"tvwTree"_s);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* venue = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(venue, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(venue).center());
+    auto* lvw = Part<vt::ListView>(list, u"lvwList"_s);
+    ASSERT_GE(lvw->ItemCount(), intRace);
+    QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {},
+                      lvw->visualRect(lvw->model()->index(intRace - 1, 0)).center());
+    Click(list, u"cmdShusohyo"_s);
+    ASSERT_NE(View(u"frmShusohyo"_s), nullptr) << Messages().toStdString();
+  }
+
+  vtgen::VendorData vendor_{7};
+  const double day1_ = vt::ToSerial(2024, 6, 1);
+  const double day2_ = vt::ToSerial(2024, 6, 2);
+  QStringList files_;
+  testsupport::HttpTestServer server_;
+  testsupport::HttpTestServer site_;
+  testsupport::OddsPages pages_;
+  static constexpr int kRace = 7;
+};
+
+TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
+  OpenMain();
+
+  // --- Import of the data set through the File menu.
+  AnswerFiles(files_);
+  Menu(u"FileImport"_s);
+  ASSERT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+  const QStringList imported = Counts();
+  for (const QString& c : imported) EXPECT_FALSE(c.endsWith(u"=0"_s)) << c.toStdString();
+
+  // --- Meeting list → race card → its series and odds, the windows it leads.
+  const int race = kRace;
+  OpenRaceCard(race);
+  auto* card = View(u"frmShusohyo"_s);
+  Click(card, u"cmdSetukan"_s);
+  EXPECT_NE(View(u"frmSetukan"_s), nullptr);
+  card->ShowChild();
+  Click(card, u"cmdOdds"_s);
+  ASSERT_NE(View(u"frmOdds"_s), nullptr);
+  // The odds of the five pages, ３連単 1-2-3 among them.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return site_.requestCount() >= 5; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return HasText(Part<vt::FlexGrid>(View(u"frmOdds"_s), u"grd3Rentan"_s), u"12.3"_s); }, 10000));
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(card, u"grdShusohyo"_s)), 0);
+
+  // The next race: the series and odds follow the race card, and back.
+  const qint32 first = frmShusohyo::Instance()->CurrentRaceID();
+  card->ShowChild();
+  Click(card, u"cmdNext"_s);
+  EXPECT_EQ(frmShusohyo::Instance()->CurrentRaceID(), first + 1);
+  EXPECT_NE(View(u"frmSetukan"_s), nullptr);
+  EXPECT_NE(View(u"frmOdds"_s), nullptr);
+  Click(card, u"cmdPrevios"_s);
+  EXPECT_EQ(frmShusohyo::Instance()->CurrentRaceID(), first);
+
+  // Results and the pre-race input (cancelled).
+  Click(card, u"cmdSeiseki"_s);
+  ASSERT_NE(View(u"frmSeiseki"_s), nullptr) << Messages().toStdString();
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(View(u"frmSeiseki"_s), u"grdSeiseki"_s)), 0);
+  bool inputShown = false;
+  testsupport::WhenShown(u"frmInput"_s, [&](QWidget* w) {
+    inputShown = true;
+    Click(w, u"cmdCancel"_s);
+  });
+  card->ShowChild();
+  Click(card, u"cmdInputData"_s);
+  EXPECT_TRUE(inputShown);
+
+  // --- The racer of boat 1 → history, index; rankings; entrants.
+  card->ShowChild();
+  ClickLink(Part<vt::FlexGrid>(card, u"grdShusohyo"_s), 2, 3);
+  ChildForm* racer = View(u"frmRacerData"_s);
+  ASSERT_NE(racer, nullptr) << Messages().toStdString();
+  Click(racer, u"cmdSenreki"_s);
+  EXPECT_NE(View(u"frmRacerSenreki"_s), nullptr);
+  racer->ShowChild();
+  Click(racer, u"cmdSelect"_s);
+  EXPECT_NE(View(u"frmRacerList"_s), nullptr);
+  Menu(u"ShukeiSenshu"_s);
+  ChildForm* rancking = View(u"frmRacerRancking"_s);
+  ASSERT_NE(rancking, nullptr);
+  RunOverTheDays(rancking, u"cmdShukei"_s);
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(rancking, u"grdRancking"_s)), 0);
+  ChildForm* list = View(u"frmKaisaiList"_s);
+  list->ShowChild();
+  Click(list, u"cmdMember"_s);
+  EXPECT_NE(View(u"frmMember"_s), nullptr) << Messages().toStdString();
+
+  // --- A motor chosen in the selection → its data → history; the ranking.
+  // The motor of boat 1 of the race card.
+  const qint32 raceId = frmShusohyo::Instance()->CurrentRaceID();
+  const int jyo = basFunction::RaceIDJyo(raceId);
+  const QString motorNumber =
+      testing_db::Query(basData::RaceDatabase, u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
+                                                   QString::number(raceId) + u" AND 艇番 = 1"_s);
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [jyo, motorNumber](QWidget* w) {
+    Part<QComboBox>(w, u"cboJyo"_s)->setCurrentIndex(jyo - 1);
+    Part<QLineEdit>(w, u"txtNumber"_s)->setText(motorNumber);
+    QTest::mouseClick(Part<QPushButton>(w, u"cmdSelect"_s), Qt::LeftButton);
+  });
+  Menu(u"ViewMotor"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+  ChildForm* motor = frmMotorBoatData::Find(1);
+  ASSERT_NE(motor, nullptr) << Messages().toStdString();
+  Click(motor, u"cmdSenreki"_s);
+  EXPECT_NE(frmMotorBoatSenreki::Find(1), nullptr);
+  Menu(u"ShukeiMotor"_s);
+  ASSERT_NE(frmMotorBoatRancking::Find(1), nullptr);
+  Part<QComboBox>(frmMotorBoatRancking::Find(1), u"cboJyo"_s)->setCurrentIndex(jyo - 1);
+  RunOverTheDays(frmMotorBoatRancking::Find(1), u"cmdShukei"_s);
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(frmMotorBoatRancking::Find(1), u"grdRancking"_s)), 0);
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+
+  // --- Mark and memo lists, marked entries.
+  Menu(u"ToolMark"_s);
+  Menu(u"ToolMemo"_s);
+  list->ShowChild();
+  Click(list, u"cmdMark"_s);
+  EXPECT_NE(View(u"frmMarker"_s), nullptr);
+
+  // --- One analysis, a back-test and a search over the two days.
+  for (const QString& key : {u"ShukeiData"_s, u"ShukeiYoso"_s}) {
+    Menu(key);
+    ChildForm* f = ChildForm::ActiveForm();
+    ASSERT_NE(f, nullptr);
+    RunOverTheDays(f, key == u"ShukeiData" ? u"cmdShukei"_s : u"cmdExecute"_s);
+    EXPECT_GT(FilledRows(Part<vt::FlexGrid>(f, key == u"ShukeiData" ? u"grdResult"_s : u"grdKenTotal"_s)), 0)
+        << key.toStdString();
+    EXPECT_TRUE(messages_.isEmpty()) << key.toStdString() << Messages().toStdString();
+  }
+  Menu(u"ShukeiChoice"_s);
+  ChildForm* choice = ChildForm::ActiveForm();
+  ASSERT_NE(choice, nullptr);
+  Part<QDateEdit>(choice, u"dtpDate"_s)->setDate(QDate(2024, 6, 2));
+  Click(choice, u"cmdExecute"_s);
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(choice, u"grdChoice"_s)), 0);
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+
+  // --- The print selection of the venue-day, printed to a PDF file.
+  const QString pdf = folder_ + u"walk.pdf"_s;
+  clsCommonDlg::SetHook([pdf](QFileDialog& dlg) {
+    dlg.selectFile(pdf);
+    static_cast<QDialog&>(dlg).accept();
+  });
+  testsupport::WhenShown(u"frmPrintSelect"_s, [](QWidget* w) { Click(w, u"cmdPrint"_s); });
+  list->ShowChild();
+  Click(list, u"cmdPrint"_s);
+  ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages().toStdString();
+  EXPECT_GT(testsupport::PdfPageCount(pdf), 0);
+
+  // --- すべて閉じる with the linked windows open.
+  const int before = static_cast<int>(ChildForm::Forms().size());
+  EXPECT_GE(before, 15) << Tags().join(u' ').toStdString();
+  QTest::mouseClick(main_->findChild<QToolBar*>(u"WindowBar"_s)->widgetForAction(BarButton(u"WindowClose"_s)),
+                    Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
+
+  // --- Reopened: the race card with its series and odds, the motor of boat
+  // 1 with its history; then a new day imported over them.
+  OpenRaceCard(race);
+  card = View(u"frmShusohyo"_s);
+  Click(card, u"cmdSetukan"_s);
+  card->ShowChild();
+  Click(card, u"cmdOdds"_s);
+  card->ShowChild();
+  QTabBar* tabs = Part<QTabWidget>(card, u"tabShusohyo"_s)->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  ClickLink(Part<vt::FlexGrid>(card, u"grdMotorBoat"_s), 2, 1);
+  ASSERT_NE(frmMotorBoatData::Find(1), nullptr) << Messages().toStdString();
+  Click(frmMotorBoatData::Find(1), u"cmdSenreki"_s);
+  ASSERT_NE(frmMotorBoatSenreki::Find(1), nullptr);
+  EXPECT_EQ(Tags(), (QStringList{u"frmKaisaiList"_s, u"frmMotorData"_s, u"frmMotorSenreki"_s, u"frmOdds"_s,
+                                 u"frmSetukan"_s, u"frmShusohyo"_s}));
+  const double day3 = vt::ToSerial(2024, 6, 3);
+  const QString more = folder_ + u"more/"_s;
+  QDir().mkpath(more);
+  AnswerFiles(vendor_.WriteDataSet(more, day3, day3).race);
+  Menu(u"FileImport"_s);
+  EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
+  EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"3"_s);
+
+  // --- The database switched twice with windows open (the offered download
+  // declined).
+  testsupport::WindowAnswerer offers(u"frmDownloadData"_s,
+                                     [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  OpenRaceCard(race);
+  Click(View(u"frmShusohyo"_s), u"cmdSetukan"_s);
+  View(u"frmShusohyo"_s)->ShowChild();
+  Click(View(u"frmShusohyo"_s), u"cmdOdds"_s);
+  Menu(u"ViewSenshu"_s);
+  Menu(u"ToolDBUse"_s);
+  EXPECT_EQ(basData::lngUseDatabase, 2);
+  EXPECT_TRUE(ChildForm::Forms().isEmpty());
+  Menu(u"ShukeiSenshu"_s);
+  Menu(u"ToolMark"_s);
+  Menu(u"ToolDBUse"_s);
+  EXPECT_EQ(basData::lngUseDatabase, 1);
+  EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
+  EXPECT_EQ(offers.Count(), 2);
+  const QStringList after = Counts();
+
+  // --- Quit through the File menu with the race card and its odds open.
+  OpenRaceCard(race);
+  Click(View(u"frmShusohyo"_s), u"cmdOdds"_s);
+  ASSERT_NE(View(u"frmOdds"_s), nullptr);
+  QPointer<mdiMain> main = main_;
+  Menu(u"FileEnd"_s);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main.isNull());
+  main_ = nullptr;
+  EXPECT_TRUE(basData::RaceDatabase.IsNothing());
+
+  // The database is whole and holds what was imported.
+  EXPECT_EQ(IntegrityCheck(basData::strDatabase), u"ok"_s);
+  EXPECT_EQ(IntegrityCheck(basData::strDatabaseSub), u"ok"_s);
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
+  EXPECT_EQ(Counts(), after);
+  for (qsizetype i = 0; i < kTables.size(); ++i) {
+    EXPECT_GE(after[i].section(u'=', 1).toInt(), imported[i].section(u'=', 1).toInt())
+        << after[i].toStdString();
+  }
+}
+
+}  // namespace
