@@ -1,5 +1,6 @@
 #include "common/basFunction.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -24,9 +25,28 @@ qint32 checked32(qint64 v) {
 }  // namespace
 
 QString FormatRaceID(qint32 lngRaceID) {
+  // Callers caption race after race of one day (the import shows every
+  // race it writes): the day's text and the race numbers' are kept from the
+  // last call instead of formatted again each time.
+  struct Texts {
+    double day = -1;
+    QString date;
+    std::array<QString, 100> races;
+  };
+  thread_local Texts texts;
   const double day = RaceIDDate(lngRaceID);
-  return vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 ")) + basData::GetJyoName(RaceIDJyo(lngRaceID)) +
-         u' ' + vt::Format(RaceIDRace(lngRaceID), QStringLiteral("0R"));
+  const int race = RaceIDRace(lngRaceID);
+  if (day < 0 || race < 0) {
+    return vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 ")) + basData::GetJyoName(RaceIDJyo(lngRaceID)) +
+           u' ' + vt::Format(race, QStringLiteral("0R"));
+  }
+  if (day != texts.day) {
+    texts.date = vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 "));
+    texts.day = day;
+  }
+  QString& number = texts.races[static_cast<size_t>(race)];
+  if (number.isNull()) number = vt::Format(race, QStringLiteral("0R"));
+  return texts.date + basData::GetJyoName(RaceIDJyo(lngRaceID)) + u' ' + number;
 }
 
 qint32 GetRaceIDFrom(double datDate) { return checked32(wholeDay(datDate) * 10000); }

@@ -69,6 +69,12 @@ void ImportKaisaiFile(vt::Database& db, const QString& strFileName, ImportHost& 
 // day's status stays 2.
 void ImportRaceFile(vt::Database& db, const QString& strFileName, ImportHost& host);
 
+// The same readers over a record file's bytes (as read or unpacked).
+void ImportRookieRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
+void ImportSenshuRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
+void ImportKaisaiRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
+void ImportRaceRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
+
 // ------------------------------------------------------------ shared routines
 
 // Runs `body` in one transaction of `db`: committed when it returns, rolled

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 #include "common/basModule.h"
 #include "data/raceschema.h"
+#include "data/vtxFormat.h"
 #include "platform/cab.h"
 #include "platform/vberror.h"
 
@@ -18,6 +20,17 @@ namespace {
 
 // The record files in the work folder.
 const QStringList kRecordFiles = {u"*.vtx"_s};
+
+// Whether `name` is of the form `pattern`, where "?" stands for any one
+// character and letters compare without case, as the folder's listing
+// matches names.
+bool MatchesNamePattern(QStringView name, QStringView pattern) {
+  if (name.size() != pattern.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (pattern[i] != u'?' && pattern[i].toCaseFolded() != name[i].toCaseFolded()) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -77,7 +90,6 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
       view.ShowImportProgress(1, QFileInfo(current_).fileName(), static_cast<int>(i + 1),
                               static_cast<int>(files.size()));
       ImportFile(current_);
-      DeleteRecordFiles();
       if (inGroup == kFilesPerCommit) {
         inGroup = 0;
         CommitGroup();
@@ -123,31 +135,38 @@ void ImportDriver::CommitGroup() {
 void ImportDriver::ImportFile(const QString& strPath) {
   const QString name = QFileInfo(strPath).fileName();
   const QString ext = name.right(3).toLower();
+  // The record files of the source, unpacked or read into memory: nothing
+  // is written on the way.
+  std::vector<vt::RecordFileBytes> present;
   if (ext == u"vtd"_s) {
     // Every record file of the archive, whatever the archive is called.
-    vt::CabExtractRecordFiles(strPath, work_);
+    present = vt::CabUnpackRecordFiles(strPath);
   } else if (ext == u"vtx"_s) {
-    const QString target = work_ + name;
-    QFile::remove(target);
     QFile source(strPath);
-    if (!source.copy(target)) vt::RaisePathFileAccess(strPath, source.errorString());
+    if (!source.open(QIODevice::ReadOnly)) vt::RaisePathFileAccess(strPath, source.errorString());
+    source.close();
+    present.push_back({name, vtx::LoadRecordFile(strPath)});
   } else {
     return;  // not a data file
   }
+  // In the order of their names, as a folder of them lists them.
+  std::stable_sort(present.begin(), present.end(),
+                   [](const vt::RecordFileBytes& a, const vt::RecordFileBytes& b) { return a.name < b.name; });
 
   // The record file of each kind, in the order of the kinds; a race file of
   // the other database's kind is left alone.
-  using Reader = void (*)(vt::Database&, const QString&, ImportHost&);
+  using Reader = void (*)(vt::Database&, const QByteArray&, ImportHost&);
   const std::pair<QString, Reader> kinds[] = {
-      {u"N?????.vtx"_s, ImportRookieFile},
-      {u"S?????.vtx"_s, ImportSenshuFile},
-      {u"K??????.vtx"_s, ImportKaisaiFile},
-      {lngUseDatabase_ == 2 ? u"B????????.vtx"_s : u"R????????.vtx"_s, ImportRaceFile},
+      {u"N?????.vtx"_s, ImportRookieRecords},
+      {u"S?????.vtx"_s, ImportSenshuRecords},
+      {u"K??????.vtx"_s, ImportKaisaiRecords},
+      {lngUseDatabase_ == 2 ? u"B????????.vtx"_s : u"R????????.vtx"_s, ImportRaceRecords},
   };
-  const QDir work(work_);
   for (const auto& [pattern, reader] : kinds) {
-    const QStringList found = work.entryList({pattern}, QDir::Files, QDir::Name);
-    if (!found.isEmpty()) reader(db_, work_ + found.first(), *this);
+    const auto found = std::find_if(present.begin(), present.end(), [&](const vt::RecordFileBytes& f) {
+      return MatchesNamePattern(f.name, pattern);
+    });
+    if (found != present.end()) reader(db_, found->bytes, *this);
   }
 }
 

@@ -2,12 +2,13 @@
 // The import of a list of the vendor's data files into the database in use,
 // without its window (frmImport shows it): the files are put in the order
 // rookies, racers by term, meetings by month, race days by date; each
-// archive (.vtd) is unpacked into the program's work folder, a record file
-// (.vtx) picked directly is copied there, and the record file found there
-// goes to the reader of its kind; the imported files are deleted when the
-// options say so. The first failure (or the user's cancel) stops the
-// import: the files before it stay imported, the failed one is rolled back
-// with its status left at 2, and the files after it are not touched.
+// archive (.vtd) is unpacked into memory, a record file (.vtx) picked
+// directly is read, and the record file of each kind goes to the reader of
+// that kind (nothing is written to disk on the way); the imported files are
+// deleted when the options say so. The first failure (or the user's cancel)
+// stops the import: the files before it stay imported, the failed one is
+// rolled back with its status left at 2, and the files after it are not
+// touched.
 
 #include <QString>
 #include <QStringList>
@@ -35,8 +36,8 @@ class ImportDriver final : public ImportHost {
   // `db`: the database in use; `lngUseDatabase` 2 (the eve-edition
   // database) imports race files of kind B, any other value those of kind
   // R; `intAfterImport` 1 deletes each imported file (rookie files are
-  // kept); `strWorkFolder`: the program's private folder where the record
-  // files are unpacked.
+  // kept); `strWorkFolder`: the program's private folder where earlier
+  // versions unpacked the record files (those left there are removed).
   ImportDriver(vt::Database db, QString strWorkFolder, qint32 lngUseDatabase, int intAfterImport);
 
   // Imports `files` (full paths, imported in this order) with the progress

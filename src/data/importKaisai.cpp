@@ -35,8 +35,12 @@ QString RecordText(const vtx::KaisaiRecord& r) {
 }  // namespace
 
 void ImportKaisaiFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
+  ImportKaisaiRecords(db, vtx::LoadRecordFile(strFileName), host);
+}
+
+void ImportKaisaiRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host) {
   host.SetCurrentText(1, u"[ 開催情報 ]  "_s + host.CurrentFileName());
-  const vtx::KaisaiFile file = vtx::ReadKaisaiFile(vtx::LoadRecordFile(strFileName));
+  const vtx::KaisaiFile file = vtx::ReadKaisaiFile(bytes);
   const vtx::KaisaiHeader& h = file.header;
   ImportWithStatus(db, host, u"Ｔ登録開催情報"_s, {h.年, h.月}, {u"年"_s, u"月"_s}, {{u"版"_s, h.版}}, [&] {
     vt::Recordset rs = db.OpenRecordset(u"Ｔ開催情報"_s);

@@ -282,8 +282,12 @@ QString RaceFileCutShortMessage() {
 }
 
 void ImportRaceFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
+  ImportRaceRecords(db, vtx::LoadRecordFile(strFileName), host);
+}
+
+void ImportRaceRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host) {
   host.SetCurrentText(1, u"[ レース情報 ]  "_s + host.CurrentFileName());
-  const vtx::RaceFile file = vtx::ReadRaceFile(vtx::LoadRecordFile(strFileName));
+  const vtx::RaceFile file = vtx::ReadRaceFile(bytes);
   const vtx::RaceFileHeader& h = file.header;
   ImportWithStatus(db, host, u"Ｔ登録レース情報"_s, {h.日付}, {u"日付"_s},
                    {{u"版"_s, h.版}, {u"番組表内容"_s, h.番組表内容}, {u"競走成績内容"_s, h.競走成績内容}},

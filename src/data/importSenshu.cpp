@@ -67,8 +67,12 @@ QString RecordText(const vtx::ShinjinRecord& r) { return u"登録番号 "_s + QS
 }  // namespace
 
 void ImportRookieFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
+  ImportRookieRecords(db, vtx::LoadRecordFile(strFileName), host);
+}
+
+void ImportRookieRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host) {
   host.SetCurrentText(1, u"[ 新人情報 ]  "_s + host.CurrentFileName());
-  const vtx::ShinjinFile file = vtx::ReadShinjinFile(vtx::LoadRecordFile(strFileName));
+  const vtx::ShinjinFile file = vtx::ReadShinjinFile(bytes);
   InTransaction(db, [&] {
     SenshuTables t(db);
     const RecordColumns<vtx::ShinjinRecord> columns(t.senshu, WalkRookie);
@@ -93,8 +97,12 @@ void ImportRookieFile(vt::Database& db, const QString& strFileName, ImportHost& 
 }
 
 void ImportSenshuFile(vt::Database& db, const QString& strFileName, ImportHost& host) {
+  ImportSenshuRecords(db, vtx::LoadRecordFile(strFileName), host);
+}
+
+void ImportSenshuRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host) {
   host.SetCurrentText(1, u"[ 選手情報 ]  "_s + host.CurrentFileName());
-  const vtx::SenshuFile file = vtx::ReadSenshuFile(vtx::LoadRecordFile(strFileName));
+  const vtx::SenshuFile file = vtx::ReadSenshuFile(bytes);
   const vtx::SenshuHeader& h = file.header;
   ImportWithStatus(db, host, u"Ｔ登録選手情報"_s, {h.年, h.期}, {u"年"_s, u"期"_s}, {{u"版"_s, h.版}}, [&] {
     SenshuTables t(db);

@@ -152,9 +152,13 @@ QByteArray LoadRecordFile(const QString& strPath) {
               u'\'' + strPath + u"' を開けません。"_s + u"\r\n"_s + f.errorString());
   }
   if (f.size() > vt::limits::kRecordFile) RaiseDamaged();
-  // At most one byte more than the bound: a file that grows while it is
-  // read is refused all the same.
-  QByteArray bytes = f.read(vt::limits::kRecordFile + 1);
+  // The file's own size is asked for (and one byte more, to see it grow):
+  // a buffer of the bound for every file would be a fresh mapping of memory
+  // each time. A file that grows while it is read is read on, to at most
+  // one byte more than the bound, and then refused all the same.
+  const qint64 size = f.size();
+  QByteArray bytes = f.read(size + 1);
+  if (bytes.size() > size) bytes += f.read(vt::limits::kRecordFile + 1 - bytes.size());
   if (bytes.size() > vt::limits::kRecordFile) RaiseDamaged();
   return bytes;
 }

@@ -32,8 +32,9 @@ constexpr const char* kOutputToken = "output";
 
 struct IoContext {
   QString archive;
-  QFileDevice* out = nullptr;  // null: the unpacked bytes are only checked
-  qint64 written = 0;          // bytes of the member unpacked so far
+  QFileDevice* out = nullptr;    // null: the unpacked bytes are only checked
+  QByteArray* memory = nullptr;  // or kept here
+  qint64 written = 0;            // bytes of the member unpacked so far
 };
 
 // The I/O table with our context behind it (standard layout: the library
@@ -80,6 +81,7 @@ int IoWrite(mspack_file* f, void* buffer, int bytes) {
   if (ctx->written + bytes > limits::kRecordFile) return -1;
   ctx->written += bytes;
   if (ctx->out && ctx->out->write(static_cast<const char*>(buffer), bytes) != bytes) return -1;
+  if (ctx->memory) ctx->memory->append(static_cast<const char*>(buffer), bytes);
   return bytes;
 }
 
@@ -193,6 +195,16 @@ class Cabinet {
     ctx_.out = nullptr;
     return err == MSPACK_ERR_OK && ctx_.written == static_cast<qint64>(f->length);
   }
+  // Unpacks one member into `out` (its declared length, checked against the
+  // bound before, is reserved at once). True on success.
+  bool ExtractToMemory(const mscabd_file* f, QByteArray* out) {
+    out->clear();
+    out->reserve(static_cast<qsizetype>(f->length));
+    ctx_.memory = out;
+    const bool unpacked = Extract(f, nullptr);
+    ctx_.memory = nullptr;
+    return unpacked;
+  }
 
   static QString NameOf(const mscabd_file* f) {
     const char* name = f->filename ? f->filename : "";
@@ -230,12 +242,13 @@ int CabCheckArchive(const QString& strFileName, int intMode) {
   return 1;
 }
 
-QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder) {
-  Cabinet cab(strArchive);
-  if (!cab.IsSound()) FailUnpack();
+namespace {
 
-  QList<const mscabd_file*> members;
-  QStringList names;
+// The record files of a sound archive, in the archive's order, and their
+// names; raises when the archive is not sound, holds none, holds one name
+// twice or declares more than the bound of an archive's record files.
+void SelectRecordMembers(const Cabinet& cab, QList<const mscabd_file*>& members, QStringList& names) {
+  if (!cab.IsSound()) FailUnpack();
   QSet<QString> folded;  // the names, letters compared without case
   qint64 total = 0;
   for (const mscabd_file* f = cab.Files(); f; f = f->next) {
@@ -250,6 +263,33 @@ QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strF
     total += f->length;
   }
   if (members.isEmpty() || total > limits::kArchiveRecordFiles) FailUnpack();
+}
+
+}  // namespace
+
+std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive) {
+  Cabinet cab(strArchive);
+  QList<const mscabd_file*> members;
+  QStringList names;
+  SelectRecordMembers(cab, members, names);
+  // In the order the folders hold the members (each folder read once); given
+  // in the archive's order.
+  std::vector<RecordFileBytes> unpacked(static_cast<size_t>(members.size()));
+  for (const mscabd_file* f : cab.InFolderOrder()) {
+    const qsizetype i = members.indexOf(f);
+    if (i < 0) continue;
+    RecordFileBytes& file = unpacked[static_cast<size_t>(i)];
+    file.name = names[i];
+    if (!cab.ExtractToMemory(f, &file.bytes)) FailUnpack();
+  }
+  return unpacked;
+}
+
+QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder) {
+  Cabinet cab(strArchive);
+  QList<const mscabd_file*> members;
+  QStringList names;
+  SelectRecordMembers(cab, members, names);
 
   // Every member is unpacked as it comes into a temporary file of the folder
   // (the library's buffers are all it holds in memory), in the order the

@@ -5,8 +5,10 @@
 // are written, under plain names in the caller's folder, so that a
 // downloaded archive cannot choose where anything lands on disk.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace vt {
 
@@ -44,5 +46,18 @@ int CabCheckArchive(const QString& strFileName, int intMode);
 // vt::limits::kArchiveRecordFiles. A failure to write the folder
 // raises ErrPathFileAccess with a text naming the file.
 QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder);
+
+// A record file unpacked into memory.
+struct RecordFileBytes {
+  QString name;  // the member's name
+  QByteArray bytes;
+};
+
+// The record files of an archive unpacked into memory, chosen, checked and
+// refused as CabExtractRecordFiles does (with the same errors, but nothing
+// is written, so no file error): every member's checksums are checked and
+// none is given unless all are sound. Memory holds at most the bound of an
+// archive's record files (vt::limits::kArchiveRecordFiles).
+std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive);
 
 }  // namespace vt

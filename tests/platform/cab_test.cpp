@@ -69,6 +69,12 @@ TEST_P(CabUnpackTest, UnpacksTheRecordFileUnderItsOwnName) {
   ASSERT_EQ(paths, QStringList{QDir(out_.path()).filePath(GetParam().memberName)});
   EXPECT_EQ(ReadAll(paths[0]), content);
   EXPECT_EQ(OutFiles(), QStringList{GetParam().memberName});
+
+  // Into memory: the same member, the same bytes.
+  const std::vector<vt::RecordFileBytes> files = vt::CabUnpackRecordFiles(archive);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, GetParam().memberName);
+  EXPECT_EQ(files[0].bytes, content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,6 +186,13 @@ TEST_P(CabRefusedTest, IsRefusedAndWritesNothing) {
     EXPECT_EQ(e.Description(), kUnpackFailed);
   }
   EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+  try {
+    vt::CabUnpackRecordFiles(archive);
+    FAIL() << "no error unpacking into memory";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_EQ(e.Description(), kUnpackFailed);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, CabRefusedTest, testing::ValuesIn(kRefused));
@@ -329,6 +342,7 @@ TEST_P(CabSizeTest, RecordFilesUpToTheBoundUnpack) {
   if (!GetParam().unpacks) {
     EXPECT_THROW(vt::CabExtractRecordFiles(archive, out_.path()), vt::VbError);
     EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+    EXPECT_THROW(vt::CabUnpackRecordFiles(archive), vt::VbError);
     return;
   }
   EXPECT_NE(vt::CabCheckArchive(archive, 2), 0);
@@ -456,17 +470,29 @@ TEST_F(CabTest, MutatedArchivesUnpackOrAreRefused) {
     QFile::remove(archive);  // written anew, not truncated: no flush of the old one
     vtgen::WriteFile(archive, variant);
     vt::CabCheckArchive(archive, 2);
+    bool onDisk = false;
     try {
       for (const QString& path : vt::CabExtractRecordFiles(archive, out_.path())) {
         EXPECT_LE(QFileInfo(path).size(), vt::limits::kRecordFile);
         QFile::remove(path);
       }
       ++unpacked;
+      onDisk = true;
     } catch (const vt::VbError& e) {
       ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
       ++refused;
     }
     ASSERT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+    // Into memory the variant is taken or refused alike.
+    try {
+      for (const vt::RecordFileBytes& f : vt::CabUnpackRecordFiles(archive)) {
+        EXPECT_LE(f.bytes.size(), vt::limits::kRecordFile);
+      }
+      EXPECT_TRUE(onDisk);
+    } catch (const vt::VbError& e) {
+      ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
+      EXPECT_FALSE(onDisk);
+    }
   }
   EXPECT_GT(unpacked, 0);
   EXPECT_GT(refused, 0);
