@@ -439,7 +439,9 @@ TEST_F(CabTest, TheMostMembersACabinetHoldsOnOneFolderAreRefusedWithoutUnpacking
   const auto [number, text] = testsupport::Raised([&] { vt::CabExtractRecordFiles(archive, out_.path()); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_EQ(text, kUnpackFailed);
-  if (testsupport::MemoryIsMeasurable()) EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
+  if (testsupport::MemoryIsMeasurable()) {
+    EXPECT_LT(testsupport::PeakMemory() - before, 100 * vt::limits::kMiB);
+  }
   EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
 }
 
