@@ -229,11 +229,12 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
 }
 
 int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu) {
+  const qint64 days = static_cast<qint64>(std::floor(datTo) - std::floor(datFrom)) + 1;
   // The racers of a racer condition are found by their index, which the
-  // grouped query walks faster than parts that each tally their starts.
-  if (!JokenSenshu.SQL.isEmpty()) return kOneQuery;
-  const int parts =
-      basFunction::PeriodPartCount(static_cast<qint64>(std::floor(datTo) - std::floor(datFrom)) + 1);
+  // grouped query walks faster than parts that each tally their starts,
+  // until the period is long enough for the parts to win again.
+  if (!JokenSenshu.SQL.isEmpty() && days < kRacerConditionPartsFromDays) return kOneQuery;
+  const int parts = basFunction::PeriodPartCount(days);
   return parts <= 1 ? kOneQuery : parts;
 }
 

@@ -76,10 +76,13 @@ std::vector<RanckingRow> ReadRancking(vt::Database& db, const QString& strSQL, b
 // period's length makes worth it on this machine.
 inline constexpr int kOneQuery = 0;
 inline constexpr int kChooseParts = -1;
+// The shortest period, in days, read in parts under a racer condition.
+inline constexpr qint64 kRacerConditionPartsFromDays = 730;
 // The parts worth reading a period from `datFrom` to `datTo` in
 // (basFunction::PeriodPartCount); kOneQuery where that is one, and under a
-// racer condition (`JokenSenshu`), whose racers' starts the grouped query
-// finds by their index faster than parts do.
+// racer condition (`JokenSenshu`) for periods shorter than
+// kRacerConditionPartsFromDays, whose racers' starts the grouped query finds
+// by their index faster than parts do.
 int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu);
 // The rows of the period query (MakeRanckingSQL) with the same figures:
 // with kOneQuery that query itself; else the period is cut into `intParts`

@@ -127,7 +127,9 @@ TEST(RanckingSQL, TheWayOfReadingFollowsThePeriodAndTheRacerCondition) {
                {180, none, inParts},
                {1826, none, inParts},
                {31, women, racerrancking::kOneQuery},
-               {1826, women, racerrancking::kOneQuery}};
+               {729, women, racerrancking::kOneQuery},
+               {730, women, inParts},
+               {1826, women, inParts}};
   for (const auto& c : cases) {
     EXPECT_EQ(racerrancking::PeriodRanckingParts(kMay1, kMay1 + c.days - 1, c.senshu), c.parts)
         << c.days << (&c.senshu == &women ? " women" : "");
