@@ -208,7 +208,14 @@ class Predictors {
       Work();
       return;
     }
-    for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    // The calling thread reads the next block meanwhile and then helps
+    // (Help), so that no more threads run than processors.
+    for (int t = 1; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+  }
+  // Predicts the block's races no other thread has taken yet (alone, the
+  // calling thread has predicted them all before it read).
+  void Help() {
+    if (!threads_.empty()) Work();
   }
   ~Predictors() {
     for (std::jthread& t : threads_) t.join();
@@ -343,6 +350,7 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
       Block& next = blocks[1 - cur];
       next.ClearRows();
       if (read < ids.size()) readBlock(next);
+      predict.Help();
     }
     for (YosoRace& r : b.yoso) {
       progress.PrintProgress(r.lngRaceID, ++count, total);
