@@ -149,11 +149,6 @@ frmAccount::~frmAccount() = default;
 void frmAccount::ShowForm() {
   frmAccount& f = ChildForm::LoadForm<frmAccount>(u"frmAccount"_s, [] { return new frmAccount; });
   f.ShowChild();
-  QMdiSubWindow* sub = f.SubWindow();
-  if (sub != nullptr && !f.placed_) {
-    f.placed_ = true;
-    sub->move(0, 0);
-  }
 }
 
 void frmAccount::Clear() {

@@ -99,5 +99,4 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   vt::FlexGrid* grdKenGroup_ = nullptr;
   vt::FlexGrid* grdKenHaito_ = nullptr;
   account::AccountState state_;
-  bool placed_ = false;  // moved to the top-left corner once shown
 };

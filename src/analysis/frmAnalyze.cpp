@@ -105,14 +105,8 @@ frmAnalyze::~frmAnalyze() = default;
 
 void frmAnalyze::ShowForm() {
   frmAnalyze& f = ChildForm::LoadForm<frmAnalyze>(u"frmAnalyze"_s, [] { return new frmAnalyze; });
+  f.SetMaxButton(false);
   f.ShowChild();
-  QMdiSubWindow* sub = f.SubWindow();
-  if (sub != nullptr && !f.placed_) {
-    f.placed_ = true;
-    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    sub->move(0, 0);
-    sub->show();
-  }
 }
 
 void frmAnalyze::SaveFile(const QString& strFileName, int intSaveType) {

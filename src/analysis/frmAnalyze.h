@@ -78,5 +78,4 @@ class frmAnalyze : public ChildForm, public JokenOwner {
   vt::FlexGrid* grdJoken_ = nullptr;
   vt::FlexGrid* grdResult_ = nullptr;
   analyze::AnalyzeState state_;
-  bool placed_ = false;  // moved to the top-left corner once shown
 };

@@ -142,11 +142,6 @@ frmChoice::~frmChoice() = default;
 void frmChoice::ShowForm() {
   frmChoice& f = ChildForm::LoadForm<frmChoice>(u"frmChoice"_s, [] { return new frmChoice; });
   f.ShowChild();
-  QMdiSubWindow* sub = f.SubWindow();
-  if (sub != nullptr && !f.placed_) {
-    f.placed_ = true;
-    sub->move(0, 0);
-  }
 }
 
 void frmChoice::Clear() { ClearChoiceList(); }

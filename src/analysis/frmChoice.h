@@ -91,5 +91,4 @@ class frmChoice : public ChildForm, public JokenOwner, public ProgressOwner {
   choice::ChoiceState state_;
   qint16 intPrevRensho_ = 0;  // the kind chosen before
   bool loaded_ = false;       // changes of the boxes before this only set the kind
-  bool placed_ = false;       // moved to the top-left corner once shown
 };

@@ -129,12 +129,8 @@ void frmMarker::InitCountGrid() {
 
 void frmMarker::ShowForm(double datDate) {
   frmMarker& f = ChildForm::LoadForm<frmMarker>(u"frmMarker"_s, [] { return new frmMarker; });
-  const bool first = f.SubWindow() == nullptr;
+  f.SetMaxButton(false);
   f.ShowChild();
-  if (first && f.SubWindow() != nullptr) {
-    f.SubWindow()->setWindowFlags(f.SubWindow()->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    f.SubWindow()->move(0, 0);
-  }
   if (datDate == f.datMarkerDate_) return;
   f.datMarkerDate_ = datDate;
   const QString day = vt::FormatDate(datDate, u"yyyy年mm月dd日"_s);

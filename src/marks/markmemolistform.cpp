@@ -83,15 +83,12 @@ MarkMemoListForm::MarkMemoListForm(const QString& strName, const QString& strTit
 
 void MarkMemoListForm::ShowList() {
   const bool first = SubWindow() == nullptr;
+  SetMaxButton(false);
   {
     vt::BusyCursor busy;
     ShowChild();
   }
-  if (first && SubWindow() != nullptr) {
-    SubWindow()->setWindowFlags(SubWindow()->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    SubWindow()->move(0, 0);
-    cboViewMode_Click();
-  }
+  if (first && SubWindow() != nullptr) cboViewMode_Click();
 }
 
 void MarkMemoListForm::ReportOpenFailure(const QString& strTag) {

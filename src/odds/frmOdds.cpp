@@ -238,11 +238,8 @@ void frmOdds::ShowForm(qint32 lngRaceID) {
     return;
   }
   frmOdds& f = ChildForm::LoadForm<frmOdds>(kTag, [] { return new frmOdds; });
+  f.SetMaxButton(false);
   f.ShowChild();
-  if (QMdiSubWindow* sub = f.SubWindow()) {
-    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    sub->move(0, 0);
-  }
   f.LoadRace(lngRaceID);
 }
 

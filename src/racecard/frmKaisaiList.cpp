@@ -136,14 +136,9 @@ void frmKaisaiList::InitWebMenu() {
 
 void frmKaisaiList::ShowForm(double datDate, int intJyo, int intRNumber) {
   vt::BusyCursor busy;
-  const bool blnNew = Instance() == nullptr;
   frmKaisaiList& f = ChildForm::LoadForm<frmKaisaiList>(kTag, [] { return new frmKaisaiList; });
+  f.SetMaxButton(false);
   f.ShowChild();
-  if (blnNew && f.SubWindow() != nullptr) {
-    QMdiSubWindow* sub = f.SubWindow();
-    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    sub->move(0, 0);
-  }
   try {
     f.Position(datDate, intJyo, intRNumber);
   } catch (...) {

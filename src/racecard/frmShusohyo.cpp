@@ -203,13 +203,11 @@ void frmShusohyo::InitFunakenMenu() {
 // ---------------------------------------------------------------- opening
 
 void frmShusohyo::ShowForm(qint32 lngRaceID) {
-  const bool blnNew = Instance() == nullptr;
   frmShusohyo& f = ChildForm::LoadForm<frmShusohyo>(kTag, [] { return new frmShusohyo; });
   // The button that the user pressed keeps the focus (the focus rule of
   // SetCommandState looks at it).
   QPointer<QWidget> focused = f.focusWidget();
   f.ShowChild();
-  if (blnNew && f.SubWindow() != nullptr) f.SubWindow()->move(0, 0);
   if (focused != nullptr && focused != &f && f.isAncestorOf(focused)) focused->setFocus(Qt::OtherFocusReason);
   if (!f.Yield() || lngRaceID == f.state_.lngCurrentRaceID) return;
   if (!f.ShowRace(lngRaceID)) return;

@@ -101,12 +101,8 @@ void frmMember::InitPopupMenu() {
 
 void frmMember::ShowForm(double datDate, int intJyo) {
   frmMember& f = ChildForm::LoadForm<frmMember>(u"frmMember"_s, [] { return new frmMember; });
-  const bool first = f.SubWindow() == nullptr;
+  f.SetMaxButton(false);
   f.ShowChild();
-  if (first && f.SubWindow() != nullptr) {
-    f.SubWindow()->setWindowFlags(f.SubWindow()->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    f.SubWindow()->move(0, 0);
-  }
   f.LoadKaisai(datDate, intJyo);
 }
 

@@ -286,9 +286,7 @@ void frmRacerData::LoadRacer(int intSenshuID, const vt::Nullable<double>& datKik
   QString step = u"Load Form"_s;
   try {
     if (!IsLoaded(self)) return;
-    const bool first = SubWindow() == nullptr;
     ShowChild();
-    if (first && SubWindow() != nullptr) SubWindow()->move(0, 0);
     if (!Yield()) return;
     if (intSenshuID == intSenshuID_) return;
 

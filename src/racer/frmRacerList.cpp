@@ -114,12 +114,8 @@ void frmRacerList::ShowForm(int intSelSenshuID, const QString& strSelInitial) {
     vt::BusyCursor busy;
     frmRacerList& f = ChildForm::LoadForm<frmRacerList>(u"frmRacerList"_s, [] { return new frmRacerList; });
     form = &f;
-    const bool first = f.SubWindow() == nullptr;
+    f.SetMaxButton(false);
     f.ShowChild();
-    if (first && f.SubWindow() != nullptr) {
-      f.SubWindow()->setWindowFlags(f.SubWindow()->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-      f.SubWindow()->move(0, 0);
-    }
     if (intSelSenshuID != 0) f.ShowSenshu(intSelSenshuID, strSelInitial);
   } catch (...) {
     basModule::ShowErrorMessage();

@@ -147,12 +147,8 @@ JokenOwner::Objects frmRacerRancking::JokenObjects() {
 void frmRacerRancking::ShowForm() {
   frmRacerRancking& f =
       ChildForm::LoadForm<frmRacerRancking>(u"frmRacerRancking"_s, [] { return new frmRacerRancking; });
-  const bool first = f.SubWindow() == nullptr;
+  f.SetMaxButton(false);
   f.ShowChild();
-  if (first && f.SubWindow() != nullptr) {
-    f.SubWindow()->setWindowFlags(f.SubWindow()->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    f.SubWindow()->move(0, 0);
-  }
 }
 
 // ====================================================================== period and conditions

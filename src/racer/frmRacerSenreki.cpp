@@ -107,11 +107,8 @@ void frmRacerSenreki::ShowForm(int intSenshuID) {
   frmRacerSenreki& f =
       ChildForm::LoadForm<frmRacerSenreki>(u"frmRacerSenreki"_s, [] { return new frmRacerSenreki; });
   if (f.SubWindow() == nullptr) {
+    f.SetMaxButton(false);
     f.ShowChild();
-    if (QMdiSubWindow* sub = f.SubWindow()) {
-      sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-      sub->move(0, 0);
-    }
   }
   f.LoadSenshu(intSenshuID);
 }

@@ -141,13 +141,11 @@ void frmSeiseki::InitWebMenu() {
 // ---------------------------------------------------------------- loading
 
 void frmSeiseki::ShowForm(qint32 lngRaceID) {
-  const bool blnNew = Instance() == nullptr;
   frmSeiseki& f = ChildForm::LoadForm<frmSeiseki>(kTag, [] { return new frmSeiseki; });
   // The button that the user pressed keeps the focus (the focus rule of
   // the arrows looks at it).
   QPointer<QWidget> focused = f.focusWidget();
   f.ShowChild();
-  if (blnNew && f.SubWindow() != nullptr) f.SubWindow()->move(0, 0);
   if (focused != nullptr && focused != &f && f.isAncestorOf(focused)) focused->setFocus(Qt::OtherFocusReason);
   if (!f.Yield() || lngRaceID == f.state_.lngRaceID) return;
   f.ShowRace(lngRaceID);
