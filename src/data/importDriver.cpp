@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <utility>
 
 #include "common/basModule.h"
 #include "data/raceschema.h"
 #include "data/vtxFormat.h"
 #include "platform/cab.h"
+#include "platform/processors.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,27 @@ bool MatchesNamePattern(QStringView name, QStringView pattern) {
     if (pattern[i] != u'?' && pattern[i].toCaseFolded() != name[i].toCaseFolded()) return false;
   }
   return true;
+}
+
+// The record files of a source: an archive (.vtd) unpacked into memory, or
+// a record file (.vtx) picked directly, read; nothing for any other file.
+// Touches nothing but the source, so it may run beside the writing.
+std::optional<std::vector<vt::RecordFileBytes>> ReadSource(const QString& strPath) {
+  const QString name = QFileInfo(strPath).fileName();
+  const QString ext = name.right(3).toLower();
+  std::vector<vt::RecordFileBytes> present;
+  if (ext == u"vtd"_s) {
+    // Every record file of the archive, whatever the archive is called.
+    present = vt::CabUnpackRecordFiles(strPath);
+  } else if (ext == u"vtx"_s) {
+    QFile source(strPath);
+    if (!source.open(QIODevice::ReadOnly)) vt::RaisePathFileAccess(strPath, source.errorString());
+    source.close();
+    present.push_back({name, vtx::LoadRecordFile(strPath)});
+  } else {
+    return std::nullopt;  // not a data file
+  }
+  return present;
 }
 
 }  // namespace
@@ -81,6 +105,15 @@ ImportDriver::ImportDriver(vt::Database db, QString strWorkFolder, qint32 lngUse
 void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   view_ = &view;
   int inGroup = 0;  // files in the open transaction
+  // Many commits in a row: each synced as it is made (the sources of a
+  // group may be deleted right after it), the log carried into the file
+  // once at the end.
+  const vt::BulkWrite bulk(db_);
+  // The next source is read (archives unpacked) while the current one is
+  // written, where a second processor can do it. Its failure is raised
+  // when its turn comes, as if it were read then.
+  const bool ahead = vt::ProcessorCount() > 1;
+  std::future<std::optional<std::vector<vt::RecordFileBytes>>> next;
   try {
     DeleteRecordFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -89,7 +122,15 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
       current_ = files[i];
       view.ShowImportProgress(1, QFileInfo(current_).fileName(), static_cast<int>(i + 1),
                               static_cast<int>(files.size()));
-      ImportFile(current_);
+      std::optional<std::vector<vt::RecordFileBytes>> present =
+          next.valid() ? next.get() : ReadSource(current_);
+      // Not ahead of a source that the group's commit may delete first
+      // (the same file picked twice).
+      if (ahead && i + 1 < files.size() &&
+          !files.mid(i + 1 - inGroup, inGroup).contains(files[i + 1])) {
+        next = std::async(std::launch::async, ReadSource, files[i + 1]);
+      }
+      if (present) ImportRecordFiles(std::move(*present));
       if (inGroup == kFilesPerCommit) {
         inGroup = 0;
         CommitGroup();
@@ -132,23 +173,7 @@ void ImportDriver::CommitGroup() {
   }
 }
 
-void ImportDriver::ImportFile(const QString& strPath) {
-  const QString name = QFileInfo(strPath).fileName();
-  const QString ext = name.right(3).toLower();
-  // The record files of the source, unpacked or read into memory: nothing
-  // is written on the way.
-  std::vector<vt::RecordFileBytes> present;
-  if (ext == u"vtd"_s) {
-    // Every record file of the archive, whatever the archive is called.
-    present = vt::CabUnpackRecordFiles(strPath);
-  } else if (ext == u"vtx"_s) {
-    QFile source(strPath);
-    if (!source.open(QIODevice::ReadOnly)) vt::RaisePathFileAccess(strPath, source.errorString());
-    source.close();
-    present.push_back({name, vtx::LoadRecordFile(strPath)});
-  } else {
-    return;  // not a data file
-  }
+void ImportDriver::ImportRecordFiles(std::vector<vt::RecordFileBytes> present) {
   // In the order of their names, as a folder of them lists them.
   std::stable_sort(present.begin(), present.end(),
                    [](const vt::RecordFileBytes& a, const vt::RecordFileBytes& b) { return a.name < b.name; });

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "data/basImport.h"
+#include "platform/cab.h"
 #include "platform/dbengine.h"
 
 namespace basImport {
@@ -56,7 +57,9 @@ class ImportDriver final : public ImportHost {
   void DeleteAfterImport() override;
 
  private:
-  void ImportFile(const QString& strPath);
+  // The record files of the current source (read into memory: nothing is
+  // written on the way), each by the reader of its kind.
+  void ImportRecordFiles(std::vector<vt::RecordFileBytes> present);
   void DeleteRecordFiles() const;
   // Commits the open group of files and deletes the sources that wait for it.
   void CommitGroup();

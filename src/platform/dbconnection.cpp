@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -505,6 +506,8 @@ void Connection::Close() {
     pooled_ = 0;
     if (transactionDepth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     transactionDepth_ = 0;
+    bulkDepth_ = 0;
+    bulkApplied_ = false;
     sqlite3_close(db_);
     db_ = nullptr;
   }
@@ -850,6 +853,41 @@ void Connection::BeginTrans() {
     Run(QStringLiteral("SAVEPOINT vt_sp%1").arg(transactionDepth_));
   }
   ++transactionDepth_;
+}
+
+namespace {
+
+// The log a bulk writer lets grow before it goes into the file, and the
+// usual point (SQLite's default) in pages.
+constexpr qint64 kBulkLogBytes = 256 * 1024 * 1024;
+constexpr int kUsualCheckpointPages = 1000;
+
+}  // namespace
+
+void Connection::BeginBulkWrite() {
+  CheckOpen();
+  if (bulkDepth_++ > 0 || readOnly_) return;
+  // Each commit's pages reach the disk before the writer goes on (it may
+  // delete the sources of what it committed), and the checkpoints that
+  // would copy the pages of every few commits into the file again wait.
+  const qint64 pageSize = Scalar(QStringLiteral("PRAGMA page_size")).toInt64();
+  const qint64 pages = kBulkLogBytes / std::max<qint64>(pageSize, 512);
+  Run(QStringLiteral("PRAGMA synchronous=FULL"));
+  Scalar(QStringLiteral("PRAGMA wal_autocheckpoint=") + QString::number(pages));
+  bulkApplied_ = true;
+}
+
+void Connection::EndBulkWrite() {
+  if (bulkDepth_ == 0 || --bulkDepth_ > 0 || !bulkApplied_ || !db_) return;
+  bulkApplied_ = false;
+  // The log goes into the file now; when something still reads (or a
+  // transaction is open) the usual checkpoints carry it later.
+  if (transactionDepth_ == 0) {
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+  const QByteArray usual = "PRAGMA wal_autocheckpoint=" + QByteArray::number(kUsualCheckpointPages) +
+                           "; PRAGMA synchronous=NORMAL";
+  sqlite3_exec(db_, usual.constData(), nullptr, nullptr, nullptr);
 }
 
 void Connection::EndTransactionLevel() {

@@ -180,6 +180,13 @@ class Connection {
   void Rollback();
   int TransactionDepth() const { return transactionDepth_; }
 
+  // A writer of many transactions in a row (the import of many files):
+  // meanwhile each commit is synced to the log, and the log goes into the
+  // file once at the end (or every kBulkLogBytes) instead of every thousand
+  // pages. Nested calls count; the outermost end restores the usual way.
+  void BeginBulkWrite();
+  void EndBulkWrite();
+
   // The layer's tables of its own (properties and saved queries).
   void EnsureSystemTables();
   bool HasSystemTables();
@@ -221,6 +228,8 @@ class Connection {
   std::unordered_set<Cursor*> cursors_;
   quint64 generation_ = 0;
   int transactionDepth_ = 0;
+  int bulkDepth_ = 0;
+  bool bulkApplied_ = false;
   int systemTables_ = -1;  // unknown / 0 / 1
 };
 

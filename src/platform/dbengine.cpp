@@ -331,6 +331,20 @@ QStringList Database::PropertyNames() const { return db::Properties(conn().get()
 void Database::BeginTrans() { conn()->BeginTrans(); }
 void Database::CommitTrans() { conn()->CommitTrans(); }
 void Database::Rollback() { conn()->Rollback(); }
+void Database::BeginBulkWrite() { conn()->BeginBulkWrite(); }
+void Database::EndBulkWrite() {
+  // Also after the database was closed: there is nothing left to restore.
+  if (conn_ && conn_->IsOpen()) conn_->EndBulkWrite();
+}
+
+BulkWrite::BulkWrite(Database db) : db_(std::move(db)) { db_.BeginBulkWrite(); }
+BulkWrite::~BulkWrite() {
+  try {
+    db_.EndBulkWrite();
+  } catch (...) {
+    // Restoring raises nothing worth more than the work it ends.
+  }
+}
 
 // ------------------------------------------------------------------ Workspace
 

@@ -146,10 +146,29 @@ class Database {
   void CommitTrans();
   void Rollback();
 
+  // Many transactions in a row (see BulkWrite).
+  void BeginBulkWrite();
+  void EndBulkWrite();
+
  private:
   friend class Workspace;
   std::shared_ptr<db::Connection> conn() const;
   std::shared_ptr<db::Connection> conn_;
+};
+
+// For the time it lives, a writer of many transactions in a row on `db`
+// (the import of many files): each commit is synced to disk as it is made,
+// and the log of the commits goes into the file once at the end rather
+// than every few commits. Afterwards the database writes as usual.
+class BulkWrite {
+ public:
+  explicit BulkWrite(Database db);
+  ~BulkWrite();
+  BulkWrite(const BulkWrite&) = delete;
+  BulkWrite& operator=(const BulkWrite&) = delete;
+
+ private:
+  Database db_;
 };
 
 class Workspace {

@@ -123,6 +123,9 @@ TEST_F(DriverTest, ImportsADataSetInItsOrderAndLeavesNoRecordFile) {
   EXPECT_NE(Query(u"SELECT COUNT(*) FROM Ｔレース"_s), u"0"_s);
   EXPECT_TRUE(WorkFiles().isEmpty()) << WorkFiles().join(u' ').toStdString();
   EXPECT_EQ(QDir(src_.path()).entryList(QDir::Files).size(), set.All().size());  // all kept
+  // The import's commits have gone from the log into the file.
+  EXPECT_EQ(testing_db::RowsInFileAlone(tdb_.Path(), u"Ｔ出走選手"_s),
+            Query(u"SELECT COUNT(*) FROM Ｔ出走選手"_s).toLongLong());
 }
 
 // Race files of the other database's kind are unpacked and passed over
@@ -173,6 +176,9 @@ TEST_P(RefusedArchiveTest, StopsTheImportWithTheUnpackMessage) {
   EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Ｔレース"_s), u"0"_s);
   EXPECT_TRUE(WorkFiles().isEmpty()) << WorkFiles().join(u' ').toStdString();
   EXPECT_FALSE(QFile::exists(QDir(work_.path()).filePath(u"../R20240501.vtx"_s)));
+  // What was imported has gone from the log into the file.
+  EXPECT_EQ(testing_db::RowsInFileAlone(tdb_.Path(), u"Ｔ登録開催情報"_s),
+            Query(u"SELECT COUNT(*) FROM Ｔ登録開催情報"_s).toLongLong());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -269,6 +269,34 @@ TEST(TransactionTest, RollbackUndoesAndNestedLevelsCommitIntoTheOuter) {
   EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
 }
 
+// Many commits in a row: while the writer runs they go to the log; once it
+// ends they are in the file itself, and later commits are written as usual.
+TEST(BulkWriteTest, TheCommitsAreInTheFileOnceItEnds) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 3);
+  vt::Database& db = t.Db();
+  const qint64 before = testing_db::RowsInFileAlone(t.Path(), QStringLiteral("Ｔ数"));
+  {
+    const vt::BulkWrite bulk(db);
+    for (int i = 1; i <= 20; ++i) {
+      db.BeginTrans();
+      db.Execute(QStringLiteral("INSERT INTO Ｔ数 (ＩＤ, 文) VALUES (%1, 'x')").arg(1000 + i));
+      db.CommitTrans();
+    }
+    EXPECT_EQ(testing_db::RowsInFileAlone(t.Path(), QStringLiteral("Ｔ数")), before);
+  }
+  EXPECT_EQ(testing_db::RowsInFileAlone(t.Path(), QStringLiteral("Ｔ数")), 23);
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 1000"));
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
+  // Ending on a database closed meanwhile does nothing.
+  {
+    const vt::BulkWrite bulk(db);
+    db.Close();
+  }
+  t.Reopen();
+  EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
+}
+
 // ------------------------------------------------------------------ tables
 
 TEST(TableDefTest, FieldsCanBeAddedAndTablesDropped) {

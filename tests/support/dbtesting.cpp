@@ -1,7 +1,12 @@
 #include "dbtesting.h"
 
-#include <QStringList>
+#include <sqlite3.h>
 
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "platform/jetsql.h"
 #include "platform/vberror.h"
 
 namespace testing_db {
@@ -13,6 +18,24 @@ qint32 ErrorOf(const std::function<void()>& fn) {
     return e.Number();
   }
   return 0;
+}
+
+qint64 RowsInFileAlone(const QString& path, const QString& table) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath(QStringLiteral("alone.mdb"));
+  if (!QFile::copy(path, copy)) return -1;
+  sqlite3* db = nullptr;
+  qint64 n = -1;
+  if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT count(*) FROM \"" + vt::jetsql::CanonicalName(table).toUtf8() + '"';
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+      n = sqlite3_column_int64(s, 0);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return n;
 }
 
 QString Rows(vt::Recordset rs) {

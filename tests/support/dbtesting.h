@@ -19,6 +19,11 @@ QString Rows(vt::Recordset rs);
 // The rows of a Jet SQL query on the database.
 QString Query(vt::Database& db, const QString& sql);
 
+// The rows of `table` that the database file at `path` holds by itself,
+// without its write-ahead log (read from a copy of the file alone): what
+// has been carried from the log into the file. -1 when it cannot be read.
+qint64 RowsInFileAlone(const QString& path, const QString& table);
+
 // A new empty database file in a temporary folder, opened exclusively.
 class TempDatabase {
  public:
