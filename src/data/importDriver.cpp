@@ -105,10 +105,8 @@ ImportDriver::ImportDriver(vt::Database db, QString strWorkFolder, qint32 lngUse
 void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   view_ = &view;
   int inGroup = 0;  // files in the open transaction
-  // Many commits in a row: each synced as it is made (the sources of a
-  // group may be deleted right after it), the log carried into the file
-  // once at the end.
-  const vt::BulkWrite bulk(db_);
+  // Many commits in a row: the log goes into the file once at the end.
+  vt::BulkWrite bulk(db_);
   // The next source is read (archives unpacked) while the current one is
   // written, where a second processor can do it. Its failure is raised
   // when its turn comes, as if it were read then.
@@ -124,12 +122,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
                               static_cast<int>(files.size()));
       std::optional<std::vector<vt::RecordFileBytes>> present =
           next.valid() ? next.get() : ReadSource(current_);
-      // Not ahead of a source that the group's commit may delete first
-      // (the same file picked twice).
-      if (ahead && i + 1 < files.size() &&
-          !files.mid(i + 1 - inGroup, inGroup).contains(files[i + 1])) {
-        next = std::async(std::launch::async, ReadSource, files[i + 1]);
-      }
+      if (ahead && i + 1 < files.size()) next = std::async(std::launch::async, ReadSource, files[i + 1]);
       if (present) ImportRecordFiles(std::move(*present));
       if (inGroup == kFilesPerCommit) {
         inGroup = 0;
@@ -157,16 +150,30 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
         imported_.clear();
       }
     }
+    try {
+      DeleteCommittedSources(bulk.End());
+    } catch (...) {
+      // The first failure is the one reported.
+    }
     view_ = nullptr;
     throw;
   }
   view_ = nullptr;
+  DeleteCommittedSources(bulk.End());
 }
 
 void ImportDriver::CommitGroup() {
   db_.CommitTrans();
-  // Only now are the rows of these files safely in the database.
-  const QStringList done = std::exchange(imported_, {});
+  // The rows of these files are in the database; their sources go once
+  // the rows are on the disk too.
+  committed_ << std::exchange(imported_, {});
+}
+
+void ImportDriver::DeleteCommittedSources(bool onDisk) {
+  // Without the rows surely on the disk the sources stay, so that nothing
+  // is lost: importing them again replaces their rows.
+  const QStringList done = std::exchange(committed_, {});
+  if (!onDisk) return;
   for (const QString& path : done) {
     QFile f(path);
     if (!f.remove() && f.exists()) vt::RaisePathFileAccess(path, f.errorString());
@@ -215,7 +222,7 @@ QString ImportDriver::CurrentFileName() const { return QFileInfo(current_).fileN
 void ImportDriver::DeleteAfterImport() {
   if (intAfterImport_ != 1) return;
   basModule::CheckReadOnly(current_);
-  imported_ << current_;  // deleted once its group is committed
+  imported_ << current_;  // deleted once its group is committed and on the disk
 }
 
 bool NeedCompactAdvice(vt::Database& db) {

@@ -61,8 +61,11 @@ class ImportDriver final : public ImportHost {
   // written on the way), each by the reader of its kind.
   void ImportRecordFiles(std::vector<vt::RecordFileBytes> present);
   void DeleteRecordFiles() const;
-  // Commits the open group of files and deletes the sources that wait for it.
+  // Commits the open group of files; their sources wait to be deleted.
   void CommitGroup();
+  // Deletes the sources of the committed groups when `onDisk` says that
+  // their rows are on the disk; else keeps them.
+  void DeleteCommittedSources(bool onDisk);
 
   vt::Database db_;
   QString work_;
@@ -70,14 +73,17 @@ class ImportDriver final : public ImportHost {
   int intAfterImport_;
   ImportView* view_ = nullptr;
   QString current_;       // the source file being imported
-  QStringList imported_;  // sources to delete once their group is committed
+  QStringList imported_;   // sources of the open group, to delete once it is committed
+  QStringList committed_;  // sources of committed groups, to delete once on the disk
 };
 
 // The files imported in one transaction. Each file's rows still go in (or
 // are rolled back) as a whole; committing a group at once writes the pages
 // that many days share (the racers' index of the entrants above all) once
-// per group instead of once per day. A crash loses at most the open group,
-// whose source files are not deleted before its commit.
+// per group instead of once per day. A crash of the program loses at most
+// the open group; a power loss at most the groups not yet on the disk. No
+// source file is deleted before the import ends with its rows carried into
+// the file and synced.
 inline constexpr int kFilesPerCommit = 32;
 
 // The race count after which the import advises compacting the database.

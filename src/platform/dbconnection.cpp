@@ -859,7 +859,7 @@ namespace {
 
 // The log a bulk writer lets grow before it goes into the file, and the
 // usual point (SQLite's default) in pages.
-constexpr qint64 kBulkLogBytes = 256 * 1024 * 1024;
+constexpr qint64 kBulkLogBytes = 512 * 1024 * 1024;
 constexpr int kUsualCheckpointPages = 1000;
 
 }  // namespace
@@ -867,27 +867,29 @@ constexpr int kUsualCheckpointPages = 1000;
 void Connection::BeginBulkWrite() {
   CheckOpen();
   if (bulkDepth_++ > 0 || readOnly_) return;
-  // Each commit's pages reach the disk before the writer goes on (it may
-  // delete the sources of what it committed), and the checkpoints that
-  // would copy the pages of every few commits into the file again wait.
+  // The checkpoints that would copy the pages of every few commits into
+  // the file, over and over for the pages many commits share, wait.
   const qint64 pageSize = Scalar(QStringLiteral("PRAGMA page_size")).toInt64();
   const qint64 pages = kBulkLogBytes / std::max<qint64>(pageSize, 512);
-  Run(QStringLiteral("PRAGMA synchronous=FULL"));
   Scalar(QStringLiteral("PRAGMA wal_autocheckpoint=") + QString::number(pages));
   bulkApplied_ = true;
 }
 
-void Connection::EndBulkWrite() {
-  if (bulkDepth_ == 0 || --bulkDepth_ > 0 || !bulkApplied_ || !db_) return;
+bool Connection::EndBulkWrite() {
+  if (bulkDepth_ == 0 || --bulkDepth_ > 0 || !bulkApplied_ || !db_) return false;
   bulkApplied_ = false;
-  // The log goes into the file now; when something still reads (or a
-  // transaction is open) the usual checkpoints carry it later.
+  // The log goes into the file now, and both are synced; when something
+  // still reads or a transaction is open the usual checkpoints carry it
+  // later.
+  bool whole = false;
   if (transactionDepth_ == 0) {
-    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    int logged = -1, written = -1;
+    whole = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &written) == SQLITE_OK &&
+            logged == written;
   }
-  const QByteArray usual = "PRAGMA wal_autocheckpoint=" + QByteArray::number(kUsualCheckpointPages) +
-                           "; PRAGMA synchronous=NORMAL";
+  const QByteArray usual = "PRAGMA wal_autocheckpoint=" + QByteArray::number(kUsualCheckpointPages);
   sqlite3_exec(db_, usual.constData(), nullptr, nullptr, nullptr);
+  return whole;
 }
 
 void Connection::EndTransactionLevel() {

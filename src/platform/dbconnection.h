@@ -72,19 +72,25 @@ Variant Coerce(const Variant& value, DbType type, int size, const QString& name)
 // (Byte, Integer and Long, range-checked): into `out`, without a Variant on
 // the way. False for the types that convert it (a Boolean reads back as
 // True or False, not as the number assigned).
-inline bool WholeNumberFor(DbType type, qint64 i, const QString& name, qint64* out) {
+// The whole numbers a column of `type` holds as they are: Byte, Integer and
+// Long; an empty range (lo > hi) for every other type.
+struct WholeRange {
+  qint64 lo = 1, hi = 0;
+  bool Holds(qint64 i) const { return i >= lo && i <= hi; }
+  bool IsWhole() const { return lo <= hi; }
+};
+inline WholeRange WholeRangeOf(DbType type) {
   switch (type) {
-    case DbType::Byte:
-      if (i < 0 || i > 255) RaiseOverflow(name);
-      break;
-    case DbType::Integer:
-      if (i < -32768 || i > 32767) RaiseOverflow(name);
-      break;
-    case DbType::Long:
-      if (i < -2147483648LL || i > 2147483647LL) RaiseOverflow(name);
-      break;
-    default: return false;
+    case DbType::Byte: return {0, 255};
+    case DbType::Integer: return {-32768, 32767};
+    case DbType::Long: return {-2147483648LL, 2147483647LL};
+    default: return {};
   }
+}
+inline bool WholeNumberFor(DbType type, qint64 i, const QString& name, qint64* out) {
+  const WholeRange range = WholeRangeOf(type);
+  if (!range.IsWhole()) return false;
+  if (!range.Holds(i)) RaiseOverflow(name);
   *out = i;
   return true;
 }
@@ -181,11 +187,13 @@ class Connection {
   int TransactionDepth() const { return transactionDepth_; }
 
   // A writer of many transactions in a row (the import of many files):
-  // meanwhile each commit is synced to the log, and the log goes into the
-  // file once at the end (or every kBulkLogBytes) instead of every thousand
-  // pages. Nested calls count; the outermost end restores the usual way.
+  // meanwhile the log goes into the file once at the end (or every
+  // kBulkLogBytes) instead of every thousand pages. Nested calls count; the
+  // outermost end carries the log into the file and onto the disk, and
+  // answers whether all of it went (false for the inner ends, or when
+  // something still reading or a transaction still open held it back).
   void BeginBulkWrite();
-  void EndBulkWrite();
+  bool EndBulkWrite();
 
   // The layer's tables of its own (properties and saved queries).
   void EnsureSystemTables();

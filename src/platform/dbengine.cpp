@@ -332,18 +332,23 @@ void Database::BeginTrans() { conn()->BeginTrans(); }
 void Database::CommitTrans() { conn()->CommitTrans(); }
 void Database::Rollback() { conn()->Rollback(); }
 void Database::BeginBulkWrite() { conn()->BeginBulkWrite(); }
-void Database::EndBulkWrite() {
-  // Also after the database was closed: there is nothing left to restore.
-  if (conn_ && conn_->IsOpen()) conn_->EndBulkWrite();
+bool Database::EndBulkWrite() {
+  // Also after the database was closed: there is nothing left to carry.
+  return conn_ && conn_->IsOpen() && conn_->EndBulkWrite();
 }
 
 BulkWrite::BulkWrite(Database db) : db_(std::move(db)) { db_.BeginBulkWrite(); }
 BulkWrite::~BulkWrite() {
   try {
-    db_.EndBulkWrite();
+    End();
   } catch (...) {
-    // Restoring raises nothing worth more than the work it ends.
+    // Ending raises nothing worth more than the work it ends.
   }
+}
+bool BulkWrite::End() {
+  if (ended_) return false;
+  ended_ = true;
+  return db_.EndBulkWrite();
 }
 
 // ------------------------------------------------------------------ Workspace

@@ -148,7 +148,7 @@ class Database {
 
   // Many transactions in a row (see BulkWrite).
   void BeginBulkWrite();
-  void EndBulkWrite();
+  bool EndBulkWrite();
 
  private:
   friend class Workspace;
@@ -157,18 +157,24 @@ class Database {
 };
 
 // For the time it lives, a writer of many transactions in a row on `db`
-// (the import of many files): each commit is synced to disk as it is made,
-// and the log of the commits goes into the file once at the end rather
-// than every few commits. Afterwards the database writes as usual.
+// (the import of many files): the log of the commits goes into the file
+// once at the end rather than every few commits. Afterwards the database
+// writes as usual.
 class BulkWrite {
  public:
   explicit BulkWrite(Database db);
-  ~BulkWrite();
+  ~BulkWrite();  // End() unless done
   BulkWrite(const BulkWrite&) = delete;
   BulkWrite& operator=(const BulkWrite&) = delete;
+  // Ends the writing: carries the log into the file and syncs both. True
+  // when every commit is then on the disk (false when something still
+  // reading or a transaction still open held the log back, or the
+  // database was closed meanwhile).
+  bool End();
 
  private:
   Database db_;
+  bool ended_ = false;
 };
 
 class Workspace {

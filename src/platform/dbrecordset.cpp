@@ -229,7 +229,10 @@ class TableCursor final : public CursorBase {
     conn_->Register(this);
     quoted_ = QuoteName(t_->name);
     SizeBuffer(t_->columns.size());
-    for (const ColumnInfo& c : t_->columns) quotedCols_ << QuoteName(c.name);
+    for (const ColumnInfo& c : t_->columns) {
+      quotedCols_ << QuoteName(c.name);
+      whole_.push_back(WholeRangeOf(c.type));
+    }
     try {
       MoveFirst();
     } catch (...) {
@@ -292,7 +295,7 @@ class TableCursor final : public CursorBase {
     // QString::fromRawData over a buffer that is then changed would defeat
     // this, and the program makes none.)
     const quintptr address = reinterpret_cast<quintptr>(name.constData());
-    FastSlot& slot = fast_[((address * 0x9E3779B97F4A7C15ull) >> 54) % fast_.size()];
+    FastSlot& slot = fast_[(address * 0x9E3779B97F4A7C15ull) >> (64 - kFastBits)];
     if (slot.data == name.constData() && slot.name.size() == name.size()) return slot.index;
     int i;
     if (auto it = spelled_.constFind(name); it != spelled_.constEnd()) {
@@ -323,6 +326,20 @@ class TableCursor final : public CursorBase {
     Assign(i, v, col(i));
   }
   void SetNumber(int i, qint64 v) override {
+    // A writer of many rows assigns whole numbers to whole-number columns
+    // of a row being edited above all: that goes straight in.
+    const size_t k = static_cast<size_t>(i);
+    if (k < whole_.size() && mode_ != EditMode::None && !closed_ && whole_[k].Holds(v)) {
+      number_[k] = v;
+      held_[k] = Held::Number;
+      dirty_[k] = 1;
+      return;
+    }
+    SetNumberChecked(i, v);
+  }
+  // The rest, with its checks and errors (apart, so that the common case
+  // above stays short).
+  [[gnu::noinline]] void SetNumberChecked(int i, qint64 v) {
     if (static_cast<size_t>(i) >= dirty_.size()) RaiseNotInCollection(QString::number(i));
     CheckOpen();
     AssignNumber(i, v, col(i));
@@ -413,6 +430,10 @@ class TableCursor final : public CursorBase {
       lastWrite_ = &q.stmt;
       lastWriteMode_ = mode_;
       lastWriteDirty_ = dirty_;
+      lastWriteFields_.clear();
+      for (size_t k = 0; k < dirty_.size(); ++k) {
+        if (dirty_[k]) lastWriteFields_.push_back(k);
+      }
     }
     {
       Stmt& s = *lastWrite_;
@@ -420,9 +441,7 @@ class TableCursor final : public CursorBase {
       Binder b(s);
       sqlite3_stmt* stmt = s.get();
       int n = 0;
-      for (size_t k = 0; k < dirty_.size(); ++k) {
-        if (dirty_[k]) BindAssigned(b, stmt, ++n, k);
-      }
+      for (const size_t k : lastWriteFields_) BindAssigned(b, stmt, ++n, k);
       if (mode_ == EditMode::Edit) b.Bind(++n, Variant(rowid_));
       while (s.Step()) {
       }
@@ -624,12 +643,17 @@ class TableCursor final : public CursorBase {
     QString name;
     int index = -1;
   };
-  std::array<FastSlot, 1024> fast_;
+  // Room for the names of a few dozen call sites; small, as an import opens
+  // cursors by the thousand.
+  static constexpr int kFastBits = 8;
+  std::array<FastSlot, 1 << kFastBits> fast_;
   std::unordered_map<quint64, Query> queries_;
   std::unordered_map<QByteArray, Query> writes_;
   Stmt* lastWrite_ = nullptr;
   EditMode lastWriteMode_ = EditMode::None;
   std::vector<char> lastWriteDirty_;
+  std::vector<size_t> lastWriteFields_;  // the fields it writes, in order
+  std::vector<WholeRange> whole_;        // of each field
   qint64 count_ = -1;
   quint64 countGen_ = 0;
 };

@@ -259,6 +259,17 @@ TEST_F(DriverTest, DeletesImportedFilesButRookieFilesWhenAsked) {
     EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
 }
 
+// Sources are deleted only once their rows are on the disk: while the
+// caller still holds a transaction open around the import they stay.
+TEST_F(DriverTest, SourcesStayWhileTheirRowsAreNotOnTheDisk) {
+  const vtgen::DataSetFiles set = DataSet(1);
+  db().BeginTrans();
+  ASSERT_EQ(Run(set.All(), 1, 1), 0) << error_.toStdString();
+  EXPECT_EQ(RaceStatus(), Day(1) + u"|1"_s);
+  for (const QString& f : set.All()) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+  db().CommitTrans();
+}
+
 // A read-only source file is imported but not deleted, and stops the files
 // after it.
 TEST_F(DriverTest, AReadOnlySourceFileStopsTheImportAfterItsImport) {

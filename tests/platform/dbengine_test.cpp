@@ -277,15 +277,24 @@ TEST(BulkWriteTest, TheCommitsAreInTheFileOnceItEnds) {
   vt::Database& db = t.Db();
   const qint64 before = testing_db::RowsInFileAlone(t.Path(), QStringLiteral("Ｔ数"));
   {
-    const vt::BulkWrite bulk(db);
+    vt::BulkWrite bulk(db);
     for (int i = 1; i <= 20; ++i) {
       db.BeginTrans();
       db.Execute(QStringLiteral("INSERT INTO Ｔ数 (ＩＤ, 文) VALUES (%1, 'x')").arg(1000 + i));
       db.CommitTrans();
     }
     EXPECT_EQ(testing_db::RowsInFileAlone(t.Path(), QStringLiteral("Ｔ数")), before);
+    EXPECT_TRUE(bulk.End());
   }
   EXPECT_EQ(testing_db::RowsInFileAlone(t.Path(), QStringLiteral("Ｔ数")), 23);
+  // A transaction left open holds the log back, and the end says so.
+  {
+    vt::BulkWrite bulk(db);
+    db.BeginTrans();
+    db.Execute(QStringLiteral("INSERT INTO Ｔ数 (ＩＤ, 文) VALUES (2000, 'x')"));
+    EXPECT_FALSE(bulk.End());
+    db.Rollback();
+  }
   db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 1000"));
   EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
   // Ending on a database closed meanwhile does nothing.
