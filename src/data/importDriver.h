@@ -84,7 +84,7 @@ class ImportDriver final : public ImportHost {
 // the open group; a power loss at most the groups not yet on the disk. No
 // source file is deleted before the import ends with its rows carried into
 // the file and synced.
-inline constexpr int kFilesPerCommit = 32;
+inline constexpr int kFilesPerCommit = 64;
 
 // The race count after which the import advises compacting the database.
 inline constexpr qint64 kCompactAdviceRaces = 8500;
