@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <array>
+#include <exception>
 #include <type_traits>
+#include <vector>
 
 #include "data/basCalcData.h"
 #include "data/vtxFormat.h"
@@ -74,6 +76,22 @@ void ImportRookieRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
 void ImportSenshuRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
 void ImportKaisaiRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
 void ImportRaceRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host);
+
+// A race file read and its derived data worked out ahead of its import, on
+// any thread: the records, each race's derived data (in the file's order:
+// venue-days, then races), or the failure of reading it, raised when it is
+// imported as if it were read then.
+struct PreparedRaceFile {
+  struct RaceCalc {
+    std::array<basCalcData::CalcDataSenshu, 6> boats{};
+    basCalcData::CalcDataRace race;
+  };
+  vtx::RaceFile file;
+  std::vector<RaceCalc> calc;
+  std::exception_ptr failure;
+};
+PreparedRaceFile PrepareRaceFile(const QByteArray& bytes);
+void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host);
 
 // ------------------------------------------------------------ shared routines
 

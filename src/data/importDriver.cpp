@@ -35,25 +35,46 @@ bool MatchesNamePattern(QStringView name, QStringView pattern) {
   return true;
 }
 
+// The first of `files` whose name is of the form `pattern`; null when none.
+const vt::RecordFileBytes* FindRecordFile(const std::vector<vt::RecordFileBytes>& files, QStringView pattern) {
+  const auto found = std::find_if(files.begin(), files.end(), [&](const vt::RecordFileBytes& f) {
+    return MatchesNamePattern(f.name, pattern);
+  });
+  return found != files.end() ? &*found : nullptr;
+}
+
+// The record file of a race day that a database imports: R for the normal
+// one, B for the eve-edition one (`lngUseDatabase` 2).
+QString RaceFilePattern(qint32 lngUseDatabase) {
+  return lngUseDatabase == 2 ? u"B????????.vtx"_s : u"R????????.vtx"_s;
+}
+
 // The record files of a source: an archive (.vtd) unpacked into memory, or
 // a record file (.vtx) picked directly, read; nothing for any other file.
+// The files are in the order of their names, as a folder of them lists
+// them; the race file the database imports is read and worked out too.
 // Touches nothing but the source, so it may run beside the writing.
-std::optional<std::vector<vt::RecordFileBytes>> ReadSource(const QString& strPath) {
+std::optional<SourceRecords> ReadSource(const QString& strPath, qint32 lngUseDatabase) {
   const QString name = QFileInfo(strPath).fileName();
   const QString ext = name.right(3).toLower();
-  std::vector<vt::RecordFileBytes> present;
+  SourceRecords source;
   if (ext == u"vtd"_s) {
     // Every record file of the archive, whatever the archive is called.
-    present = vt::CabUnpackRecordFiles(strPath);
+    source.files = vt::CabUnpackRecordFiles(strPath);
   } else if (ext == u"vtx"_s) {
-    QFile source(strPath);
-    if (!source.open(QIODevice::ReadOnly)) vt::RaisePathFileAccess(strPath, source.errorString());
-    source.close();
-    present.push_back({name, vtx::LoadRecordFile(strPath)});
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly)) vt::RaisePathFileAccess(strPath, file.errorString());
+    file.close();
+    source.files.push_back({name, vtx::LoadRecordFile(strPath)});
   } else {
     return std::nullopt;  // not a data file
   }
-  return present;
+  std::stable_sort(source.files.begin(), source.files.end(),
+                   [](const vt::RecordFileBytes& a, const vt::RecordFileBytes& b) { return a.name < b.name; });
+  if (const vt::RecordFileBytes* race = FindRecordFile(source.files, RaceFilePattern(lngUseDatabase))) {
+    source.race = PrepareRaceFile(race->bytes);
+  }
+  return source;
 }
 
 }  // namespace
@@ -111,7 +132,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   // written, where a second processor can do it. Its failure is raised
   // when its turn comes, as if it were read then.
   const bool ahead = vt::ProcessorCount() > 1;
-  std::future<std::optional<std::vector<vt::RecordFileBytes>>> next;
+  std::future<std::optional<SourceRecords>> next;
   try {
     DeleteRecordFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -120,10 +141,11 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
       current_ = files[i];
       view.ShowImportProgress(1, QFileInfo(current_).fileName(), static_cast<int>(i + 1),
                               static_cast<int>(files.size()));
-      std::optional<std::vector<vt::RecordFileBytes>> present =
-          next.valid() ? next.get() : ReadSource(current_);
-      if (ahead && i + 1 < files.size()) next = std::async(std::launch::async, ReadSource, files[i + 1]);
-      if (present) ImportRecordFiles(std::move(*present));
+      std::optional<SourceRecords> present = next.valid() ? next.get() : ReadSource(current_, lngUseDatabase_);
+      if (ahead && i + 1 < files.size()) {
+        next = std::async(std::launch::async, ReadSource, files[i + 1], lngUseDatabase_);
+      }
+      if (present) ImportRecordFiles(*present);
       if (inGroup == kFilesPerCommit) {
         inGroup = 0;
         CommitGroup();
@@ -180,11 +202,7 @@ void ImportDriver::DeleteCommittedSources(bool onDisk) {
   }
 }
 
-void ImportDriver::ImportRecordFiles(std::vector<vt::RecordFileBytes> present) {
-  // In the order of their names, as a folder of them lists them.
-  std::stable_sort(present.begin(), present.end(),
-                   [](const vt::RecordFileBytes& a, const vt::RecordFileBytes& b) { return a.name < b.name; });
-
+void ImportDriver::ImportRecordFiles(const SourceRecords& source) {
   // The record file of each kind, in the order of the kinds; a race file of
   // the other database's kind is left alone.
   using Reader = void (*)(vt::Database&, const QByteArray&, ImportHost&);
@@ -192,14 +210,13 @@ void ImportDriver::ImportRecordFiles(std::vector<vt::RecordFileBytes> present) {
       {u"N?????.vtx"_s, ImportRookieRecords},
       {u"S?????.vtx"_s, ImportSenshuRecords},
       {u"K??????.vtx"_s, ImportKaisaiRecords},
-      {lngUseDatabase_ == 2 ? u"B????????.vtx"_s : u"R????????.vtx"_s, ImportRaceRecords},
   };
   for (const auto& [pattern, reader] : kinds) {
-    const auto found = std::find_if(present.begin(), present.end(), [&](const vt::RecordFileBytes& f) {
-      return MatchesNamePattern(f.name, pattern);
-    });
-    if (found != present.end()) reader(db_, found->bytes, *this);
+    if (const vt::RecordFileBytes* found = FindRecordFile(source.files, pattern)) {
+      reader(db_, found->bytes, *this);
+    }
   }
+  if (source.race) ImportRaceRecords(db_, *source.race, *this);
 }
 
 void ImportDriver::DeleteRecordFiles() const {

@@ -12,6 +12,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 #include "data/basImport.h"
 #include "platform/cab.h"
@@ -31,6 +33,12 @@ QStringList SplitSelFiles(const QString& strSelFiles);
 QString ImportSortKey(const QString& strName);
 // Puts the files (full paths) in the order of their names' keys.
 void SortImportFiles(QStringList& files);
+
+// The record files of one source, read ahead of their import.
+struct SourceRecords {
+  std::vector<vt::RecordFileBytes> files;  // in the order of their names
+  std::optional<PreparedRaceFile> race;    // the race file the database imports
+};
 
 class ImportDriver final : public ImportHost {
  public:
@@ -59,7 +67,7 @@ class ImportDriver final : public ImportHost {
  private:
   // The record files of the current source (read into memory: nothing is
   // written on the way), each by the reader of its kind.
-  void ImportRecordFiles(std::vector<vt::RecordFileBytes> present);
+  void ImportRecordFiles(const SourceRecords& source);
   void DeleteRecordFiles() const;
   // Commits the open group of files; their sources wait to be deleted.
   void CommitGroup();

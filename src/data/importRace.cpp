@@ -74,10 +74,11 @@ bool BeginRow(vt::Recordset& rs, const std::array<int, sizeof...(Key)>& keyColum
 // One file's import: the open tables and the state of the venue-day.
 class RaceFileWriter {
  public:
-  RaceFileWriter(vt::Database& db, const vtx::RaceFile& file)
+  RaceFileWriter(vt::Database& db, const PreparedRaceFile& prepared)
       : db_(db),
-        file_(file),
-        h_(file.header),
+        file_(prepared.file),
+        calc_(prepared.calc),
+        h_(file_.header),
         kaisai_(OpenTable(db, u"Ｔ開催情報"_s)),
         kaisaibi_(OpenTable(db, u"Ｔ開催日"_s)),
         race_(OpenTable(db, u"Ｔレース"_s)),
@@ -110,12 +111,14 @@ class RaceFileWriter {
     shussoLookup_ = DayHasRows(shusso_);
     nyuryokuLookup_ = DayHasRows(nyuryoku_);
     int counter = 0;
+    size_t race = 0;  // in the file's order, for its derived data
     for (const vtx::KaisaibiGroup& g : file_.days) {
       LoadKaisaiInfo(kaisai_, g.day, h_.日付.serial, meeting_);
       const bool dayIsNew = WriteKaisaibi(g.day);
       motorNew_ = boatNew_ = true;
       for (const vtx::RaceGroup& r : g.races) {
         ++counter;
+        const PreparedRaceFile::RaceCalc& calc = calc_.at(race++);
         host.ShowImportProgress(2, basFunction::FormatRaceID(r.race.レースＩＤ), counter, h_.RecordCount);
         PollCancel(host);
         // An early-edition results file leaves the races of a day already
@@ -124,7 +127,7 @@ class RaceFileWriter {
           motorNew_ = boatNew_ = false;
           continue;
         }
-        WriteRace(g.day, r);
+        WriteRace(g.day, r, calc);
       }
       if (!g.races.empty()) {
         if (motorNew_) AddMBChangeDate(kMBMotor);
@@ -148,11 +151,8 @@ class RaceFileWriter {
     return isNew;
   }
 
-  void WriteRace(const vtx::KaisaibiRecord& day, const vtx::RaceGroup& r) {
-    SetCalcDataSenshu(r.entrants, calc_);
-    basCalcData::CalcRaceData(calcRace_, calc_);
-    basCalcData::CalcRankData(calc_);
-
+  void WriteRace(const vtx::KaisaibiRecord& day, const vtx::RaceGroup& r,
+                 const PreparedRaceFile::RaceCalc& derived) {
     const qint32 id = r.race.レースＩＤ;
     // A race the file holds twice is looked up the second time.
     const bool again = written_.contains(id);
@@ -163,14 +163,14 @@ class RaceFileWriter {
     race_.SetField(raceJyo_, day.場コード);
     raceColumns_.Assign(race_, r.race, WalkRace);
     race_.SetField(raceWeb_, false);
-    basCalcData::SaveRaceData(race_, raceAverages_, calcRace_);
+    basCalcData::SaveRaceData(race_, raceAverages_, derived.race);
     race_.Update();
 
     WritePayouts(r, prevResult || (!raceIsNew && !r.payouts.empty()));
 
     for (int b = 1; b <= 6; ++b) {
       const vtx::ShussoRecord& e = r.entrants[static_cast<size_t>(b - 1)];
-      const basCalcData::CalcDataSenshu& calc = calc_[static_cast<size_t>(b - 1)];
+      const basCalcData::CalcDataSenshu& calc = derived.boats[static_cast<size_t>(b - 1)];
       const vt::Nullable<qint16>& tenjiJuni = calc.At(basCalcData::kTenjiTime).Juni;
       BeginRow(shusso_, shussoKey_, shussoLookup_ || again, id, b);
       shussoColumns_.Assign(shusso_, e, WalkShusso);
@@ -237,6 +237,7 @@ class RaceFileWriter {
 
   vt::Database& db_;
   const vtx::RaceFile& file_;
+  const std::vector<PreparedRaceFile::RaceCalc>& calc_;
   const vtx::RaceFileHeader& h_;
   vt::Recordset kaisai_, kaisaibi_, race_, payout_, shusso_, nyuryoku_, henko_;
   const RecordColumns<vtx::KaisaibiRecord> dayColumns_;
@@ -270,8 +271,6 @@ class RaceFileWriter {
   bool motorNew_ = true, boatNew_ = true;
   bool raceLookup_ = true, shussoLookup_ = true, nyuryokuLookup_ = true;
   QSet<qint32> written_;  // races written from the file
-  std::array<basCalcData::CalcDataSenshu, 6> calc_{};
-  basCalcData::CalcDataRace calcRace_;
 };
 
 }  // namespace
@@ -285,9 +284,32 @@ void ImportRaceFile(vt::Database& db, const QString& strFileName, ImportHost& ho
   ImportRaceRecords(db, vtx::LoadRecordFile(strFileName), host);
 }
 
+PreparedRaceFile PrepareRaceFile(const QByteArray& bytes) {
+  PreparedRaceFile prepared;
+  try {
+    prepared.file = vtx::ReadRaceFile(bytes);
+    for (const vtx::KaisaibiGroup& g : prepared.file.days) {
+      for (const vtx::RaceGroup& r : g.races) {
+        PreparedRaceFile::RaceCalc& c = prepared.calc.emplace_back();
+        SetCalcDataSenshu(r.entrants, c.boats);
+        basCalcData::CalcRaceData(c.race, c.boats);
+        basCalcData::CalcRankData(c.boats);
+      }
+    }
+  } catch (...) {
+    prepared.failure = std::current_exception();
+  }
+  return prepared;
+}
+
 void ImportRaceRecords(vt::Database& db, const QByteArray& bytes, ImportHost& host) {
+  ImportRaceRecords(db, PrepareRaceFile(bytes), host);
+}
+
+void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host) {
   host.SetCurrentText(1, u"[ レース情報 ]  "_s + host.CurrentFileName());
-  const vtx::RaceFile file = vtx::ReadRaceFile(bytes);
+  if (prepared.failure) std::rethrow_exception(prepared.failure);
+  const vtx::RaceFile& file = prepared.file;
   const vtx::RaceFileHeader& h = file.header;
   ImportWithStatus(db, host, u"Ｔ登録レース情報"_s, {h.日付}, {u"日付"_s},
                    {{u"版"_s, h.版}, {u"番組表内容"_s, h.番組表内容}, {u"競走成績内容"_s, h.競走成績内容}},
@@ -295,7 +317,7 @@ void ImportRaceRecords(vt::Database& db, const QByteArray& bytes, ImportHost& ho
                      // A download cut short must not pass for a complete day.
                      if (file.incomplete) vt::Raise(vt::ErrFailure, RaceFileCutShortMessage());
                      CheckSenshuKi(db, h.日付.serial);
-                     RaceFileWriter(db, file).Write(host);
+                     RaceFileWriter(db, prepared).Write(host);
                    });
 }
 
