@@ -331,6 +331,9 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   auto readBlock = [&](Block& b) {
     timer.start();
     b.ClearRows();
+    // The races handed over before (their lookups by name) may have left
+    // the vector registers slowing the conversions of the rows.
+    vt::ClearUpperVectorState();
     const size_t n = std::min(kBlockRaces, ids.size() - read);
     reader->Read(b, ids.data() + read, n);
     read += n;

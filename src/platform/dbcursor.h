@@ -37,6 +37,8 @@ class RecordsetImpl {
   virtual DbType FieldType(int index) const = 0;
   virtual int FieldSize(int index) const = 0;
   virtual Variant Value(int index) = 0;
+  // Value of every field, appended in field order.
+  virtual void AppendValues(std::vector<Variant>& out);
   virtual void SetValue(int index, const Variant& value) = 0;
   // SetValue of a whole number, of Null; these check the index themselves
   // (ErrDbNotInCollection).

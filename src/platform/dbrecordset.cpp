@@ -856,6 +856,15 @@ class QueryCursor final : public CursorBase {
     if (std::optional<Variant> b = Buffered(k, cols_[k].defaultValue)) return *b;
     return CurrentRow()[k];
   }
+  void AppendValues(std::vector<Variant>& out) override {
+    CheckOpen();
+    if (mode_ != EditMode::None) {
+      RecordsetImpl::AppendValues(out);
+      return;
+    }
+    const std::vector<Variant>& row = CurrentRow();
+    out.insert(out.end(), row.begin(), row.begin() + visible_);
+  }
 
   void SetValue(int i, const Variant& v) override {
     CheckOpen();
@@ -1010,15 +1019,22 @@ class QueryCursor final : public CursorBase {
       stmt_.Release();
       return false;
     }
+    if (forwardOnly() && !rows_.empty()) {
+      // The row read before is dropped: the new one takes its place.
+      std::vector<Variant>& row = rows_.back();
+      for (size_t i = 0; i < cols_.size(); ++i)
+        row[i] = ReadColumn(stmt_.get(), static_cast<int>(i), cols_[i].type);
+      deleted_.assign(1, 0);
+      ++fetched_;
+      return true;
+    }
     std::vector<Variant> row;
     row.reserve(cols_.size());
     for (size_t i = 0; i < cols_.size(); ++i) {
       row.push_back(ReadColumn(stmt_.get(), static_cast<int>(i), cols_[i].type));
     }
-    if (forwardOnly()) rows_.clear();
     rows_.push_back(std::move(row));
     deleted_.push_back(0);
-    if (forwardOnly()) deleted_.resize(1);
     ++fetched_;
     return true;
   }
@@ -1040,6 +1056,11 @@ class QueryCursor final : public CursorBase {
 };
 
 }  // namespace
+
+void RecordsetImpl::AppendValues(std::vector<Variant>& out) {
+  const int n = FieldCount();
+  for (int i = 0; i < n; ++i) out.push_back(Value(i));
+}
 
 void RecordsetImpl::SetNumber(int index, qint64 value) {
   if (index < 0 || index >= FieldCount()) RaiseNotInCollection(QString::number(index));
@@ -1094,6 +1115,7 @@ void Recordset::MoveNext() { impl()->MoveNext(); }
 void Recordset::MovePrevious() { impl()->MovePrevious(); }
 qint64 Recordset::RecordCount() const { return impl()->RecordCount(); }
 int Recordset::FieldCount() const { return impl()->FieldCount(); }
+void Recordset::AppendValues(std::vector<Variant>& out) const { impl()->AppendValues(out); }
 
 db::RecordsetImpl* Recordset::FieldOf(int index) const {
   db::RecordsetImpl* rs = impl();

@@ -96,6 +96,9 @@ class Recordset {
   qint64 RecordCount() const;
 
   int FieldCount() const;
+  // Fields(i).Value() of every field of the current row, appended to `out`
+  // in field order: for readers that keep whole rows.
+  void AppendValues(std::vector<Variant>& out) const;
   Field Fields(int index) const;              // ErrDbNotInCollection when out of range
   Field Fields(const QString& name) const;    // ErrDbNotInCollection when missing
   int FieldIndex(const QString& name) const;  // -1 when missing

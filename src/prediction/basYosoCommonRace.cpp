@@ -3,6 +3,7 @@
 // bet kinds.
 #include "common/basFunction.h"
 #include "common/globals.h"
+#include "platform/processors.h"
 #include "platform/vbconvert.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
@@ -157,6 +158,9 @@ const KindBuilders& BuildersOf(int intRensho) {
 NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                     qint16 intHatubai) {
   const KindBuilders& b = BuildersOf(intRensho);
+  // The caller has just looked up the kind's sale flag by name, which may
+  // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
+  vt::ClearUpperVectorState();
   if (basData::intYosoMode != 1) {
     b.user(funaken, senshu, intHatubai);
     return vt::null;
@@ -181,6 +185,9 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
 
   rsShusohyo.MoveFirst();
   const EntrantColumns col(rsShusohyo, stenji, tenjiTime);
+  // The lookups by name may leave the vector registers slowing the
+  // conversions below (vt::ClearUpperVectorState).
+  vt::ClearUpperVectorState();
   bool loaded[6] = {};
   qint16 count = 0;
   while (!rsShusohyo.Eof()) {
@@ -206,6 +213,9 @@ void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
   datYosoDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
   intYosoJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
   intYosoGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
+  // The lookups by name above may leave the vector registers slowing the
+  // scoring, long floating-point work (vt::ClearUpperVectorState).
+  vt::ClearUpperVectorState();
   if (basData::intYosoMode == 1) {
     basYosoDefault::GetRaceLevel(senshu);
     basYosoDefault::CalcYosoDefault(senshu);

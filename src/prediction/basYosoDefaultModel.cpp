@@ -233,6 +233,10 @@ constexpr double kStrengthLimit = 1e35;
 constexpr int kFitPasses = 100;
 constexpr unsigned kAllBoats = 0x3F;
 
+// Two Doubles or two Singles in one register.
+typedef double Pair __attribute__((vector_size(16)));
+typedef float PairSingle __attribute__((vector_size(8)));
+
 // Strengths of the six boats; a boat without one takes no part.
 struct Strengths {
   double w[6] = {};
@@ -311,24 +315,24 @@ void FitPlace(const std::array<Lead, L>& leads, const std::array<unsigned, G>& g
   for (auto& row : share) std::fill(std::begin(row), std::end(row), 0.0);
 
   // The terms of each boat's marginal in the order they are added: the
-  // leads after which it is available, each with the share it then has.
-  // Every boat gets as many terms as the longest list; the extra terms are
-  // 0 and leave the sum as it is.
+  // leads after which it is available, each with the share it then has;
+  // term i of the six boats side by side. Every boat gets as many terms as
+  // the longest list; the extra terms are 0 and leave the sum as it is.
   static constexpr double kZero = 0;
-  double leadP[6][L];
-  const double* termShare[6][L];
+  alignas(16) double leadP[L][6];
+  const double* termShare[L][6];
   size_t terms = 0;
   for (int c = 0; c < 6; ++c) {
     size_t n = 0;
     for (const Lead& lead : leads) {
       if (!lead.has || !w.has[c] || (groups[static_cast<size_t>(lead.group)] >> c & 1)) continue;
-      leadP[c][n] = lead.p;
-      termShare[c][n++] = &share[lead.group][c];
+      leadP[n][c] = lead.p;
+      termShare[n++][c] = &share[lead.group][c];
     }
     terms = std::max(terms, n);
     for (; n < L; ++n) {
-      leadP[c][n] = 0;
-      termShare[c][n] = &kZero;
+      leadP[n][c] = 0;
+      termShare[n][c] = &kZero;
     }
   }
 
@@ -337,15 +341,19 @@ void FitPlace(const std::array<Lead, L>& leads, const std::array<unsigned, G>& g
   unsigned moved = kAllBoats;
   for (int pass = 1; pass <= kFitPasses; ++pass) {
     Shares(avail, w, moved, share);
-    double term[6][L];
-    for (int c = 0; c < 6; ++c) {
-      for (size_t i = 0; i < terms; ++i) term[c][i] = leadP[c][i] * *termShare[c][i];
-    }
-    // Single-precision marginals, rounded at every step.
-    float acc[6] = {0, 0, 0, 0, 0, 0};
+    // Single-precision marginals, rounded at every step: two boats at a
+    // time, each pair's running sums widened, added to and rounded together.
+    Pair sum[3] = {};
     for (size_t i = 0; i < terms; ++i) {
-      for (int c = 0; c < 6; ++c) acc[c] = static_cast<float>(acc[c] + term[c][i]);
+      const double* const* s = termShare[i];
+      for (size_t j = 0; j < 3; ++j) {
+        const Pair p = {leadP[i][2 * j], leadP[i][2 * j + 1]};
+        const Pair added = sum[j] + p * Pair{*s[2 * j], *s[2 * j + 1]};
+        sum[j] = __builtin_convertvector(__builtin_convertvector(added, PairSingle), Pair);
+      }
     }
+    float acc[6];
+    for (size_t c = 0; c < 6; ++c) acc[c] = static_cast<float>(sum[c / 2][c % 2]);
     float err;
     const int k = WorstBoat(target, acc, err);
     if (err < bestErr) {

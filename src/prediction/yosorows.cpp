@@ -51,10 +51,7 @@ int RowTable::RequireColumn(const QString& strName) const {
   return i;
 }
 
-void RowTable::AppendRow(const vt::Recordset& rs) {
-  const int n = ColumnCount();
-  for (int i = 0; i < n; ++i) values_.push_back(rs.Fields(i).Value());
-}
+void RowTable::AppendRow(const vt::Recordset& rs) { rs.AppendValues(values_); }
 
 void TableRows::MoveNext() {
   if (Eof()) RaiseNoCurrentRecord();

@@ -453,6 +453,51 @@ TEST_F(DynasetTest, SnapshotsAndForwardOnlySetsAreReadOnly) {
   EXPECT_EQ(ErrorOf([&] { fwd.MovePrevious(); }), vt::ErrDbNotSupported);
 }
 
+// Whole rows for readers that keep them: the fields of the current row in
+// order, without the hidden row ids of a join, on each kind of query set.
+class AppendValuesTest : public DynasetTest, public testing::WithParamInterface<vt::RecordsetType> {};
+
+TEST_P(AppendValuesTest, AppendsTheFieldsOfEachRow) {
+  vt::Recordset rs = Db().OpenRecordset(
+      QStringLiteral(
+          "SELECT Ｔ出走.レースＩＤ, 艇番, Ｔ出走.体重, 名, 競走成績, 体重 * 2 AS 倍 "
+          "FROM Ｔ出走 INNER JOIN Ｔレース ON Ｔ出走.レースＩＤ = Ｔレース.レースＩＤ ORDER BY 体重 DESC"),
+      GetParam());
+  std::vector<Variant> values{Variant(QStringLiteral("前"))};
+  QStringList rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const size_t before = values.size();
+    rs.AppendValues(values);
+    ASSERT_EQ(values.size(), before + 6);
+    QStringList row;
+    for (size_t i = before; i < values.size(); ++i) row << values[i].toString();
+    rows << row.join(u'|');
+  }
+  EXPECT_EQ(values.front().toString(), QStringLiteral("前"));
+  EXPECT_EQ(rows.join(u';'), QStringLiteral("102|1|520|b|-1|1040;101|2|510|a|0|1020;101|1|500|a|0|1000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AppendValuesTest,
+                         testing::Values(vt::RecordsetType::Dynaset, vt::RecordsetType::Snapshot,
+                                         vt::RecordsetType::ForwardOnly));
+
+TEST_F(DynasetTest, AppendValuesGivesTheEditedRowAsItsFieldsDo) {
+  vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT 艇番, 体重 FROM Ｔ出走 ORDER BY 体重"));
+  vt::Recordset table = Db().OpenRecordset(QStringLiteral("Ｔ出走"));
+  for (vt::Recordset* rs : {&query, &table}) {
+    rs->Edit();
+    rs->Fields(QStringLiteral("体重")) = 499;
+    std::vector<Variant> values;
+    rs->AppendValues(values);
+    ASSERT_EQ(values.size(), static_cast<size_t>(rs->FieldCount()));
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+      EXPECT_EQ(values[static_cast<size_t>(i)].toString(), rs->Fields(i).Value().toString()) << i;
+    }
+    EXPECT_EQ(values[static_cast<size_t>(rs->RequireFieldIndex(QStringLiteral("体重")))].toInt(), 499);
+    rs->CancelUpdate();
+  }
+}
+
 TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
   vt::Recordset table = Db().OpenRecordset(QStringLiteral("Ｔ出走"));
   vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"));
