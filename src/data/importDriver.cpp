@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <future>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "common/basModule.h"
@@ -143,7 +144,11 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
                               static_cast<int>(files.size()));
       std::optional<SourceRecords> present = next.valid() ? next.get() : ReadSource(current_, lngUseDatabase_);
       if (ahead && i + 1 < files.size()) {
-        next = std::async(std::launch::async, ReadSource, files[i + 1], lngUseDatabase_);
+        try {
+          next = std::async(std::launch::async, ReadSource, files[i + 1], lngUseDatabase_);
+        } catch (const std::system_error&) {
+          // No thread to be had: the next source is read in its turn.
+        }
       }
       if (present) ImportRecordFiles(*present);
       if (inGroup == kFilesPerCommit) {
