@@ -68,10 +68,6 @@ Variant Coerce(const Variant& value, DbType type, int size, const QString& name)
 // ErrDbNumericOverflow for the field `name`.
 [[noreturn]] void RaiseOverflow(const QString& name);
 
-// Coerce of the whole number `i`, when the type takes it as a whole number
-// (Byte, Integer and Long, range-checked): into `out`, without a Variant on
-// the way. False for the types that convert it (a Boolean reads back as
-// True or False, not as the number assigned).
 // The whole numbers a column of `type` holds as they are: Byte, Integer and
 // Long; an empty range (lo > hi) for every other type.
 struct WholeRange {
@@ -87,6 +83,10 @@ inline WholeRange WholeRangeOf(DbType type) {
     default: return {};
   }
 }
+// Coerce of the whole number `i`, when the type takes it as a whole number
+// (Byte, Integer and Long, range-checked): into `out`, without a Variant on
+// the way. False for the types that convert it (a Boolean reads back as
+// True or False, not as the number assigned).
 inline bool WholeNumberFor(DbType type, qint64 i, const QString& name, qint64* out) {
   const WholeRange range = WholeRangeOf(type);
   if (!range.IsWhole()) return false;

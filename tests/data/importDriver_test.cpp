@@ -210,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  return vtgen::MakeCab(m);
                                }}));
 
+// A race file is read ahead while the day before is written; damaged, it
+// stops the import in its own turn: the day before stays imported and
+// nothing of the damaged day is stored.
+TEST_F(DriverTest, ADamagedRaceFileReadAheadStopsTheImportInItsTurn) {
+  const vtgen::DataSetFiles set = DataSet(2);
+  vtx::RaceFile day2 = data_.RaceDayFile(vt::ToSerial(2024, 5, 2));
+  day2.days[0].races[0].payouts.back().勝式コード = 3;
+  vtgen::WriteFile(set.race.last(), vtgen::MakeCab({{u"R20240502.vtx"_s, vtgen::EncodeRaceFile(day2)}}));
+
+  EXPECT_EQ(Run(set.All()), vt::ErrFailure);
+  EXPECT_EQ(error_, vtx::DamagedFileMessage());
+  EXPECT_EQ(view_.current[1], u"[ レース情報 ]  R20240502.vtd"_s);
+  EXPECT_EQ(RaceStatus(), Day(1) + u"|1"_s);
+  EXPECT_EQ(Query(u"SELECT DISTINCT 日付 FROM Ｔレース"_s), Day(1));
+}
+
 // A browser saves a second download under another name: the archive's
 // record file is found by its own name, not by the archive's.
 TEST_F(DriverTest, ARenamedArchiveImportsItsRecordFile) {

@@ -291,6 +291,18 @@ TEST_F(KeyedTable, SetFieldTakesWholeNumbersAndNullablesAndChecksTheIndex) {
   EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbKeyNull);
 }
 
+// A whole number goes into a row only while one is being added or edited,
+// and not into a closed record set.
+TEST_F(KeyedTable, AWholeNumberIsRefusedOutsideAnEdit) {
+  vt::Recordset rs = OpenKeyed();
+  EXPECT_EQ(ErrorOf([&] { rs.SetField(2, 9); }), vt::ErrDbUpdateWithoutEdit);
+  rs.AddNew();
+  rs.CancelUpdate();
+  EXPECT_EQ(ErrorOf([&] { rs.SetField(2, 9); }), vt::ErrDbUpdateWithoutEdit);
+  rs.Close();
+  EXPECT_EQ(ErrorOf([&] { rs.SetField(2, 9); }), vt::ErrDbObjectInvalid);
+}
+
 const AssignCase kAssignments[] = {
     {DbType::Byte, 0, 255, "255", 0},
     {DbType::Byte, 0, 256, nullptr, vt::ErrDbNumericOverflow},
