@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,14 +92,21 @@ double BytesWritten() {
   return 0;
 }
 
-// CPU seconds (user, system), page faults and bytes written of the timed
-// parts, per iteration.
-double g_user = 0, g_sys = 0, g_faults = 0, g_written = 0;
+// CPU seconds (user and system of the process; main: of the thread that
+// writes), page faults and bytes written of the timed parts, per iteration.
+double g_user = 0, g_sys = 0, g_faults = 0, g_written = 0, g_thread = 0;
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 struct Usage {
   rusage a{};
   double written = BytesWritten();
+  double thread = ThreadSeconds();
   Usage() { getrusage(RUSAGE_SELF, &a); }
   ~Usage() {
+    g_thread += ThreadSeconds() - thread;
     rusage b{};
     getrusage(RUSAGE_SELF, &b);
     g_user += (b.ru_utime.tv_sec - a.ru_utime.tv_sec) + (b.ru_utime.tv_usec - a.ru_utime.tv_usec) / 1e6;
@@ -111,9 +119,10 @@ void SetCounters(benchmark::State& state, qint64 races, qint64 entrants) {
   const double n = static_cast<double>(state.iterations());
   state.counters["user"] = g_user / n;
   state.counters["sys"] = g_sys / n;
+  state.counters["main"] = g_thread / n;
   state.counters["faults"] = g_faults / n;
   state.counters["MB written"] = g_written / n / 1e6;
-  g_user = g_sys = g_faults = g_written = 0;
+  g_user = g_sys = g_faults = g_written = g_thread = 0;
   state.counters["races/s"] =
       benchmark::Counter(static_cast<double>(races * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["entrants/s"] =

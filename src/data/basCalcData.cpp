@@ -110,7 +110,14 @@ void SaveRaceData(vt::Recordset& rs, const IndicatorColumns& columns, const Calc
 }
 
 void SaveRankData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataSenshu& boat) {
-  for (int k = 1; k < kTenjiTime; ++k) rs.SetField(columns.Index(k), boat.At(k).Juni);
+  vt::RowBuffer buffer = rs.EditBuffer();
+  for (int k = 1; k < kTenjiTime; ++k) {
+    const vt::Nullable<qint16>& rank = boat.At(k).Juni;
+    const int column = columns.Index(k);
+    if (!(rank.hasValue() ? buffer.PutNumber(column, rank.value()) : buffer.PutNull(column))) {
+      rs.SetField(column, rank);
+    }
+  }
 }
 
 void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -93,6 +94,27 @@ struct PreparedRaceFile {
 PreparedRaceFile PrepareRaceFile(const QByteArray& bytes);
 void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host);
 
+// The race tables of an import of many race files in a row, opened with the
+// first file and kept open for the next ones (opening them costs about as
+// much as writing a small file's rows, and leaves the memory in pieces);
+// closed by Close or when they go. For one database.
+class RaceFileWriter;
+class OpenRaceTables {
+ public:
+  OpenRaceTables();
+  ~OpenRaceTables();
+  OpenRaceTables(const OpenRaceTables&) = delete;
+  OpenRaceTables& operator=(const OpenRaceTables&) = delete;
+  void Close();
+
+ private:
+  friend void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
+                                OpenRaceTables& tables);
+  std::unique_ptr<RaceFileWriter> writer_;
+};
+void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
+                       OpenRaceTables& tables);
+
 // ------------------------------------------------------------ shared routines
 
 // Runs `body` in one transaction of `db`: committed when it returns, rolled
@@ -145,39 +167,96 @@ void SetImportStatus(vt::Database& db, const QString& strTable, const std::vecto
 // once: `walk(record, visitor)` lists the fields (e.g. R::ForEachField);
 // keys and fields not stored are left out. A column the table lacks raises
 // ErrDbNotInCollection here, not at the first record.
+//
+// The fields are kept as a list (where in the record, of which type, how
+// stored), so that a row is assigned by one short loop: the walk itself,
+// expanded for a record of a hundred fields, is more code than the
+// processor keeps at hand beside the database's own, and each row would
+// push the one out with the other.
 template <class R>
 class RecordColumns {
  public:
   template <class Walk>
   RecordColumns(const vt::Recordset& rs, Walk walk) {
     R probe{};
-    walk(probe, [&](const vtx::FieldInfo& info, auto&) {
-      int ix = -1;
-      if (info.stored != vtx::StoredAs::Key && info.stored != vtx::StoredAs::NotStored) {
-        ix = rs.RequireFieldIndex(info.name.toString());
-      }
-      index_.push_back(ix);
+    const char* base = reinterpret_cast<const char*>(&probe);
+    walk(probe, [&](const vtx::FieldInfo& info, auto& m) {
+      if (info.stored == vtx::StoredAs::Key || info.stored == vtx::StoredAs::NotStored) return;
+      using T = std::remove_cvref_t<decltype(m)>;
+      const char* at = reinterpret_cast<const char*>(&m);
+      // A walk hands over the record's own members.
+      Q_ASSERT(at >= base && at + sizeof(T) <= base + sizeof(R));
+      fields_.push_back({rs.RequireFieldIndex(info.name.toString()), static_cast<int>(at - base), KindOf<T>(),
+                         info.stored});
     });
   }
   // Assigns the record's fields, converted as the field says, to the row in
   // the edit buffer.
-  template <class Walk>
-  void Assign(vt::Recordset& rs, const R& r, Walk walk) const {
-    std::size_t i = 0;
-    walk(r, [&](const vtx::FieldInfo& info, const auto& m) {
-      const int ix = index_[i++];
-      if (ix < 0) return;
-      using T = std::remove_cvref_t<decltype(m)>;
-      if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-        rs.SetField(ix, vtx::StoredNumber(info, m));
-      } else {
-        rs.SetField(ix, vtx::StoredValue(info, m));
+  void Assign(vt::Recordset& rs, const R& r) const {
+    const char* base = reinterpret_cast<const char*>(&r);
+    // The whole numbers, most of a record, straight into the edit buffer.
+    vt::RowBuffer buffer = rs.EditBuffer();
+    auto number = [&](int column, const vt::Nullable<qint64>& n) {
+      if (!(n.hasValue() ? buffer.PutNumber(column, n.value()) : buffer.PutNull(column)))
+        rs.SetField(column, n);
+    };
+    for (const Field& f : fields_) {
+      const char* at = base + f.offset;
+      const vtx::FieldInfo info{{}, f.offset, f.stored};
+      switch (f.kind) {
+        case Kind::Byte:
+          number(f.column, vtx::StoredNumber(info, *reinterpret_cast<const quint8*>(at)));
+          break;
+        case Kind::Integer:
+          number(f.column, vtx::StoredNumber(info, *reinterpret_cast<const qint16*>(at)));
+          break;
+        case Kind::Long:
+          number(f.column, vtx::StoredNumber(info, *reinterpret_cast<const qint32*>(at)));
+          break;
+        case Kind::Boolean:
+          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const bool*>(at)));
+          break;
+        case Kind::Double:
+          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const double*>(at)));
+          break;
+        case Kind::Date:
+          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const vtx::Date*>(at)));
+          break;
+        case Kind::Text:
+          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const QString*>(at)));
+          break;
       }
-    });
+    }
   }
 
  private:
-  std::vector<int> index_;
+  enum class Kind : quint8 { Byte, Integer, Long, Boolean, Double, Date, Text };
+  template <class T>
+  static constexpr Kind KindOf() {
+    if constexpr (std::is_same_v<T, quint8>)
+      return Kind::Byte;
+    else if constexpr (std::is_same_v<T, qint16>)
+      return Kind::Integer;
+    else if constexpr (std::is_same_v<T, qint32>)
+      return Kind::Long;
+    else if constexpr (std::is_same_v<T, bool>)
+      return Kind::Boolean;
+    else if constexpr (std::is_same_v<T, double>)
+      return Kind::Double;
+    else if constexpr (std::is_same_v<T, vtx::Date>)
+      return Kind::Date;
+    else {
+      static_assert(std::is_same_v<T, QString>, "a field type of the record files");
+      return Kind::Text;
+    }
+  }
+  struct Field {
+    int column;
+    int offset;  // of the member in the record
+    Kind kind;
+    vtx::StoredAs stored;
+  };
+  std::vector<Field> fields_;
 };
 
 template <class Fn>

@@ -37,7 +37,8 @@ bool MatchesNamePattern(QStringView name, QStringView pattern) {
 }
 
 // The first of `files` whose name is of the form `pattern`; null when none.
-const vt::RecordFileBytes* FindRecordFile(const std::vector<vt::RecordFileBytes>& files, QStringView pattern) {
+const vt::RecordFileBytes* FindRecordFile(const std::vector<vt::RecordFileBytes>& files,
+                                          QStringView pattern) {
   const auto found = std::find_if(files.begin(), files.end(), [&](const vt::RecordFileBytes& f) {
     return MatchesNamePattern(f.name, pattern);
   });
@@ -70,8 +71,9 @@ std::optional<SourceRecords> ReadSource(const QString& strPath, qint32 lngUseDat
   } else {
     return std::nullopt;  // not a data file
   }
-  std::stable_sort(source.files.begin(), source.files.end(),
-                   [](const vt::RecordFileBytes& a, const vt::RecordFileBytes& b) { return a.name < b.name; });
+  std::stable_sort(
+      source.files.begin(), source.files.end(),
+      [](const vt::RecordFileBytes& a, const vt::RecordFileBytes& b) { return a.name < b.name; });
   if (const vt::RecordFileBytes* race = FindRecordFile(source.files, RaceFilePattern(lngUseDatabase))) {
     source.race = PrepareRaceFile(race->bytes);
   }
@@ -142,7 +144,8 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
       current_ = files[i];
       view.ShowImportProgress(1, QFileInfo(current_).fileName(), static_cast<int>(i + 1),
                               static_cast<int>(files.size()));
-      std::optional<SourceRecords> present = next.valid() ? next.get() : ReadSource(current_, lngUseDatabase_);
+      std::optional<SourceRecords> present =
+          next.valid() ? next.get() : ReadSource(current_, lngUseDatabase_);
       if (ahead && i + 1 < files.size()) {
         try {
           next = std::async(std::launch::async, ReadSource, files[i + 1], lngUseDatabase_);
@@ -178,6 +181,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
       }
     }
     try {
+      raceTables_.Close();
       DeleteCommittedSources(bulk.End());
     } catch (...) {
       // The first failure is the one reported.
@@ -186,6 +190,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
     throw;
   }
   view_ = nullptr;
+  raceTables_.Close();
   DeleteCommittedSources(bulk.End());
 }
 
@@ -221,7 +226,7 @@ void ImportDriver::ImportRecordFiles(const SourceRecords& source) {
       reader(db_, found->bytes, *this);
     }
   }
-  if (source.race) ImportRaceRecords(db_, *source.race, *this);
+  if (source.race) ImportRaceRecords(db_, *source.race, *this, raceTables_);
 }
 
 void ImportDriver::DeleteRecordFiles() const {

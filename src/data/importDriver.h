@@ -76,11 +76,12 @@ class ImportDriver final : public ImportHost {
   void DeleteCommittedSources(bool onDisk);
 
   vt::Database db_;
+  OpenRaceTables raceTables_;  // from the first race file to the end of the import
   QString work_;
   qint32 lngUseDatabase_;
   int intAfterImport_;
   ImportView* view_ = nullptr;
-  QString current_;       // the source file being imported
+  QString current_;        // the source file being imported
   QStringList imported_;   // sources of the open group, to delete once it is committed
   QStringList committed_;  // sources of committed groups, to delete once on the disk
 };

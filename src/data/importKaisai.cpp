@@ -55,8 +55,8 @@ void ImportKaisaiRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
       } else {
         rs.Edit();
       }
-      refreshed.Assign(rs, r, WalkKaisaiRefreshed);
-      if (rs.Fields(u"日数"_s).Value().isNull()) length.Assign(rs, r, WalkKaisaiLength);
+      refreshed.Assign(rs, r);
+      if (rs.Fields(u"日数"_s).Value().isNull()) length.Assign(rs, r);
       rs.Update();
     });
     rs.Close();

@@ -71,14 +71,14 @@ bool BeginRow(vt::Recordset& rs, const std::array<int, sizeof...(Key)>& keyColum
   return true;
 }
 
-// One file's import: the open tables and the state of the venue-day.
+}  // namespace
+
+// The open race tables, and the state of the file being written and of its
+// venue-day.
 class RaceFileWriter {
  public:
-  RaceFileWriter(vt::Database& db, const PreparedRaceFile& prepared)
+  explicit RaceFileWriter(vt::Database& db)
       : db_(db),
-        file_(prepared.file),
-        calc_(prepared.calc),
-        h_(file_.header),
         kaisai_(OpenTable(db, u"Ｔ開催情報"_s)),
         kaisaibi_(OpenTable(db, u"Ｔ開催日"_s)),
         race_(OpenTable(db, u"Ｔレース"_s)),
@@ -103,7 +103,12 @@ class RaceFileWriter {
   RaceFileWriter(const RaceFileWriter&) = delete;
   RaceFileWriter& operator=(const RaceFileWriter&) = delete;
 
-  void Write(ImportHost& host) {
+  void Write(const PreparedRaceFile& prepared, ImportHost& host) {
+    file_ = &prepared.file;
+    calc_ = &prepared.calc;
+    h_ = &prepared.file.header;
+    written_.clear();
+    meeting_ = {};
     // A day imported for the first time (the common case) has no rows to
     // replace: its races, entrants and references are added without
     // looking each one up.
@@ -112,18 +117,18 @@ class RaceFileWriter {
     nyuryokuLookup_ = DayHasRows(nyuryoku_);
     int counter = 0;
     size_t race = 0;  // in the file's order, for its derived data
-    for (const vtx::KaisaibiGroup& g : file_.days) {
-      LoadKaisaiInfo(kaisai_, g.day, h_.日付.serial, meeting_);
+    for (const vtx::KaisaibiGroup& g : file_->days) {
+      LoadKaisaiInfo(kaisai_, g.day, h_->日付.serial, meeting_);
       const bool dayIsNew = WriteKaisaibi(g.day);
       motorNew_ = boatNew_ = true;
       for (const vtx::RaceGroup& r : g.races) {
         ++counter;
-        const PreparedRaceFile::RaceCalc& calc = calc_.at(race++);
-        host.ShowImportProgress(2, basFunction::FormatRaceID(r.race.レースＩＤ), counter, h_.RecordCount);
+        const PreparedRaceFile::RaceCalc& calc = calc_->at(race++);
+        host.ShowImportProgress(2, basFunction::FormatRaceID(r.race.レースＩＤ), counter, h_->RecordCount);
         PollCancel(host);
         // An early-edition results file leaves the races of a day already
         // stored alone unless it brings their start exhibition.
-        if (h_.競走成績内容 == 1 && !r.race.Ｓ展示入力 && !dayIsNew) {
+        if (h_->競走成績内容 == 1 && !r.race.Ｓ展示入力 && !dayIsNew) {
           motorNew_ = boatNew_ = false;
           continue;
         }
@@ -134,19 +139,19 @@ class RaceFileWriter {
         if (boatNew_) AddMBChangeDate(kMBBoat);
       }
     }
-    if (h_.競走成績内容 == 2) {
+    if (h_->競走成績内容 == 2) {
       // The day's results are complete: its pre-race references have served.
       vt::QueryDef q = db_.QueryDefs(u"Ｑ入力参照削除"_s);
-      q.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(h_.日付.serial);
-      q.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(h_.日付.serial);
+      q.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(h_->日付.serial);
+      q.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(h_->日付.serial);
       q.Execute();
     }
   }
 
  private:
   bool WriteKaisaibi(const vtx::KaisaibiRecord& day) {
-    const bool isNew = BeginRow(kaisaibi_, dayKey_, true, h_.日付, day.場コード);
-    dayColumns_.Assign(kaisaibi_, day, WalkKaisaibi);
+    const bool isNew = BeginRow(kaisaibi_, dayKey_, true, h_->日付, day.場コード);
+    dayColumns_.Assign(kaisaibi_, day);
     kaisaibi_.Update();
     return isNew;
   }
@@ -159,9 +164,9 @@ class RaceFileWriter {
     written_.insert(id);
     const bool raceIsNew = BeginRow(race_, raceKey_, raceLookup_ || again, id);
     const bool prevResult = !raceIsNew && race_.Fields(raceSeiseki_).Value().toBool();
-    race_.SetField(raceDate_, h_.日付);
+    race_.SetField(raceDate_, h_->日付);
     race_.SetField(raceJyo_, day.場コード);
-    raceColumns_.Assign(race_, r.race, WalkRace);
+    raceColumns_.Assign(race_, r.race);
     race_.SetField(raceWeb_, false);
     basCalcData::SaveRaceData(race_, raceAverages_, derived.race);
     race_.Update();
@@ -173,7 +178,7 @@ class RaceFileWriter {
       const basCalcData::CalcDataSenshu& calc = derived.boats[static_cast<size_t>(b - 1)];
       const vt::Nullable<qint16>& tenjiJuni = calc.At(basCalcData::kTenjiTime).Juni;
       BeginRow(shusso_, shussoKey_, shussoLookup_ || again, id, b);
-      shussoColumns_.Assign(shusso_, e, WalkShusso);
+      shussoColumns_.Assign(shusso_, e);
       shusso_.SetField(shussoKetsujo_, calc.Ketsujo);
       if (e.モーター二連率 >= 0) motorNew_ = false;
       if (e.ボート二連率 >= 0) boatNew_ = false;
@@ -181,10 +186,10 @@ class RaceFileWriter {
       shusso_.SetField(shussoTenjiJuni_, tenjiJuni);
       shusso_.Update();
 
-      if (!file_.HasNyuryokuSansho()) continue;
+      if (!file_->HasNyuryokuSansho()) continue;
       BeginRow(nyuryoku_, nyuryokuKey_, nyuryokuLookup_ || again, id, b);
-      nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)], WalkNyuryoku);
-      referenceColumns_.Assign(nyuryoku_, e, WalkShussoReference);
+      nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)]);
+      referenceColumns_.Assign(nyuryoku_, e);
       nyuryoku_.SetField(nyuryokuKetsujo_, calc.Ketsujo);
       nyuryoku_.SetField(nyuryokuTenjiJuni_, tenjiJuni);
       nyuryoku_.Update();
@@ -193,8 +198,8 @@ class RaceFileWriter {
 
   // Whether `rs` (keyed by レースＩＤ) holds a row of the file's day.
   bool DayHasRows(vt::Recordset& rs) {
-    const qint32 last = basFunction::GetRaceIDTo(h_.日付.serial);
-    rs.Seek(u">=", {basFunction::GetRaceIDFrom(h_.日付.serial)});
+    const qint32 last = basFunction::GetRaceIDTo(h_->日付.serial);
+    rs.Seek(u">=", {basFunction::GetRaceIDFrom(h_->日付.serial)});
     return !rs.NoMatch() && rs.Fields(u"レースＩＤ"_s).Value().toInt64() <= last;
   }
 
@@ -236,9 +241,10 @@ class RaceFileWriter {
   }
 
   vt::Database& db_;
-  const vtx::RaceFile& file_;
-  const std::vector<PreparedRaceFile::RaceCalc>& calc_;
-  const vtx::RaceFileHeader& h_;
+  // The file being written.
+  const vtx::RaceFile* file_ = nullptr;
+  const std::vector<PreparedRaceFile::RaceCalc>* calc_ = nullptr;
+  const vtx::RaceFileHeader* h_ = nullptr;
   vt::Recordset kaisai_, kaisaibi_, race_, payout_, shusso_, nyuryoku_, henko_;
   const RecordColumns<vtx::KaisaibiRecord> dayColumns_;
   const RecordColumns<vtx::RaceRecord> raceColumns_;
@@ -273,7 +279,9 @@ class RaceFileWriter {
   QSet<qint32> written_;  // races written from the file
 };
 
-}  // namespace
+OpenRaceTables::OpenRaceTables() = default;
+OpenRaceTables::~OpenRaceTables() = default;
+void OpenRaceTables::Close() { writer_.reset(); }
 
 QString RaceFileCutShortMessage() {
   return u"レース情報ファイルが途中で切れているため、インポートできません。"_s + u"\r\n"_s +
@@ -307,6 +315,12 @@ void ImportRaceRecords(vt::Database& db, const QByteArray& bytes, ImportHost& ho
 }
 
 void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host) {
+  OpenRaceTables tables;
+  ImportRaceRecords(db, prepared, host, tables);
+}
+
+void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
+                       OpenRaceTables& tables) {
   host.SetCurrentText(1, u"[ レース情報 ]  "_s + host.CurrentFileName());
   if (prepared.failure) std::rethrow_exception(prepared.failure);
   const vtx::RaceFile& file = prepared.file;
@@ -317,7 +331,8 @@ void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, Impor
                      // A download cut short must not pass for a complete day.
                      if (file.incomplete) vt::Raise(vt::ErrFailure, RaceFileCutShortMessage());
                      CheckSenshuKi(db, h.日付.serial);
-                     RaceFileWriter(db, prepared).Write(host);
+                     if (!tables.writer_) tables.writer_ = std::make_unique<RaceFileWriter>(db);
+                     tables.writer_->Write(prepared, host);
                    });
 }
 

@@ -89,7 +89,7 @@ void ImportRookieRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
                       return !t.kibetu.NoMatch();
                     });
                     if (!write) return;
-                    columns.Assign(t.senshu, r, WalkRookie);
+                    columns.Assign(t.senshu, r);
                     t.senshu.Fields(u"最新級コード"_s) = kRookieClass;
                     t.senshu.Update();
                   });
@@ -110,7 +110,7 @@ void ImportSenshuRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
     const RecordColumns<vtx::SenshuRecord> stats(t.kibetu, WalkRacerTerm);
     ForEachRecord(file.records, h.RecordCount, host, 21, RecordText, [&](const vtx::SenshuRecord& r) {
       if (BeginRacerRow(t.senshu, r.登録番号, [&] { return StoredKi(t.senshu) > RecordKi(r); })) {
-        profile.Assign(t.senshu, r, WalkRacerProfile);
+        profile.Assign(t.senshu, r);
         t.senshu.Fields(u"最新級コード"_s) = r.級コード;
         t.senshu.Update();
       }
@@ -124,7 +124,7 @@ void ImportSenshuRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
       } else {
         t.kibetu.Edit();
       }
-      stats.Assign(t.kibetu, r, WalkRacerTerm);
+      stats.Assign(t.kibetu, r);
       t.kibetu.Update();
     });
   });

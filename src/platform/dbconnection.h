@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -68,21 +69,6 @@ Variant Coerce(const Variant& value, DbType type, int size, const QString& name)
 // ErrDbNumericOverflow for the field `name`.
 [[noreturn]] void RaiseOverflow(const QString& name);
 
-// The whole numbers a column of `type` holds as they are: Byte, Integer and
-// Long; an empty range (lo > hi) for every other type.
-struct WholeRange {
-  qint64 lo = 1, hi = 0;
-  bool Holds(qint64 i) const { return i >= lo && i <= hi; }
-  bool IsWhole() const { return lo <= hi; }
-};
-inline WholeRange WholeRangeOf(DbType type) {
-  switch (type) {
-    case DbType::Byte: return {0, 255};
-    case DbType::Integer: return {-32768, 32767};
-    case DbType::Long: return {-2147483648LL, 2147483647LL};
-    default: return {};
-  }
-}
 // Coerce of the whole number `i`, when the type takes it as a whole number
 // (Byte, Integer and Long, range-checked): into `out`, without a Variant on
 // the way. False for the types that convert it (a Boolean reads back as
@@ -177,8 +163,13 @@ class Connection {
   // Writes: every change of data first tells the cursors.
   void BeforeWrite();
   quint64 Generation() const { return generation_; }
-  void Register(Cursor* c) { cursors_.insert(c); }
-  void Unregister(Cursor* c) { cursors_.erase(c); }
+  void Register(Cursor* c) { cursors_.push_back(c); }
+  void Unregister(Cursor* c) {
+    const auto it = std::find(cursors_.begin(), cursors_.end(), c);
+    if (it == cursors_.end()) return;
+    *it = cursors_.back();
+    cursors_.pop_back();
+  }
 
   // Transactions (nested ones as save points).
   void BeginTrans();
@@ -233,7 +224,8 @@ class Connection {
   bool tableNamesLoaded_ = false;
   QHash<QString, std::shared_ptr<const TableInfo>> tables_;
   QHash<QString, std::shared_ptr<const jetsql::Translation>> translations_[2];
-  std::unordered_set<Cursor*> cursors_;
+  // Told of every write, row after row: kept side by side.
+  std::vector<Cursor*> cursors_;
   quint64 generation_ = 0;
   int transactionDepth_ = 0;
   int bulkDepth_ = 0;

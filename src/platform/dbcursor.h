@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dbconnection.h"
+#include "platform/dbrecordset.h"
 #include "platform/dbtypes.h"
 #include "platform/jetsql.h"
 #include "platform/variant.h"
@@ -44,6 +45,8 @@ class RecordsetImpl {
   // (ErrDbNotInCollection).
   virtual void SetNumber(int index, qint64 value);
   virtual void SetNull(int index);
+  // The edit buffer lent for writing whole numbers (none by default).
+  virtual RowBuffer EditBuffer() { return {}; }
 
   virtual QString Index() const;
   virtual void SetIndex(const QString& name);

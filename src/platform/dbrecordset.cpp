@@ -349,6 +349,13 @@ class TableCursor final : public CursorBase {
     CheckOpen();
     AssignNull(i);
   }
+  RowBuffer EditBuffer() override {
+    if (mode_ == EditMode::None || closed_) return {};
+    static_assert(sizeof(Held) == 1 && static_cast<char>(Held::Number) == RowBuffer::kNumber &&
+                  static_cast<char>(Held::Null) == RowBuffer::kNull);
+    return RowBuffer(whole_.size(), whole_.data(), number_.data(), reinterpret_cast<char*>(held_.data()),
+                     dirty_.data());
+  }
 
   QString Index() const override { return index_ ? index_->name : QString(); }
 
@@ -1130,6 +1137,7 @@ void Recordset::SetFieldNumber(int index, qint64 value) {
   if (!impl_) db::RaiseNothing();
   impl_->SetNumber(index, value);
 }
+RowBuffer Recordset::EditBuffer() const { return impl_ ? impl_->EditBuffer() : RowBuffer(); }
 void Recordset::SetFieldNull(int index) {
   if (!impl_) db::RaiseNothing();
   impl_->SetNull(index);

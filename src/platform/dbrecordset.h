@@ -75,6 +75,43 @@ class Field {
   int index_;
 };
 
+// The edit buffer of a table's row being edited, for writers of many
+// whole-number fields: PutNumber and PutNull assign as SetField does, and
+// answer false where they cannot (no edit, a field of another type, a
+// number out of the field's range, an index out of range): SetField then
+// decides. Valid until the edit ends.
+class RowBuffer {
+ public:
+  bool PutNumber(int index, qint64 value) {
+    const size_t k = static_cast<size_t>(index);
+    if (k >= fields_ || !range_[k].Holds(value)) return false;
+    number_[k] = value;
+    held_[k] = kNumber;
+    dirty_[k] = 1;
+    return true;
+  }
+  bool PutNull(int index) {
+    const size_t k = static_cast<size_t>(index);
+    if (k >= fields_) return false;
+    held_[k] = kNull;
+    dirty_[k] = 1;
+    return true;
+  }
+
+  // What the record set lends (none: every Put answers false).
+  static constexpr char kNumber = 1, kNull = 2;
+  RowBuffer() = default;
+  RowBuffer(size_t fields, const db::WholeRange* range, qint64* number, char* held, char* dirty)
+      : fields_(fields), range_(range), number_(number), held_(held), dirty_(dirty) {}
+
+ private:
+  size_t fields_ = 0;
+  const db::WholeRange* range_ = nullptr;
+  qint64* number_ = nullptr;
+  char* held_ = nullptr;
+  char* dirty_ = nullptr;
+};
+
 class Recordset {
  public:
   Recordset() = default;
@@ -126,6 +163,9 @@ class Recordset {
       SetField(index, Variant(value));
     }
   }
+
+  // The edit buffer of the row being edited (see RowBuffer).
+  RowBuffer EditBuffer() const;
 
   // Table-type sets only (ErrDbNotSupported otherwise).
   QString Index() const;

@@ -80,4 +80,24 @@ inline constexpr qint32 ErrDbNumericOverflow = 3349;      // number out of the f
 inline constexpr qint32 ErrDbObjectInvalid = 3420;        // object closed or not set
 inline constexpr qint32 ErrDbConversion = 3421;           // value cannot be converted
 
+namespace db {
+
+// The whole numbers a column of `type` holds as they are: Byte, Integer and
+// Long; an empty range (lo > hi) for every other type.
+struct WholeRange {
+  qint64 lo = 1, hi = 0;
+  bool Holds(qint64 i) const { return i >= lo && i <= hi; }
+  bool IsWhole() const { return lo <= hi; }
+};
+inline WholeRange WholeRangeOf(DbType type) {
+  switch (type) {
+    case DbType::Byte: return {0, 255};
+    case DbType::Integer: return {-32768, 32767};
+    case DbType::Long: return {-2147483648LL, 2147483647LL};
+    default: return {};
+  }
+}
+
+}  // namespace db
+
 }  // namespace vt

@@ -128,6 +128,26 @@ TEST_F(DriverTest, ImportsADataSetInItsOrderAndLeavesNoRecordFile) {
             Query(u"SELECT COUNT(*) FROM Ｔ出走選手"_s).toLongLong());
 }
 
+// The race tables stay open from one race file to the next: a day that
+// comes again in the same import is found and written over, and leaves the
+// rows that an import of it alone leaves.
+TEST_F(DriverTest, ADayImportedTwiceInOneImportLeavesTheRowsOfOne) {
+  const vtgen::DataSetFiles set = DataSet(3);
+  QStringList twice = set.All();
+  twice << set.race;  // each day again, right after its first time
+  ASSERT_EQ(Run(twice), 0) << error_.toStdString();
+  const QString rows =
+      u"SELECT (SELECT COUNT(*) FROM Ｔレース) & '|' & (SELECT COUNT(*) FROM Ｔ出走選手) & '|' & "
+      u"(SELECT COUNT(*) FROM Ｔ払戻金) & '|' & (SELECT COUNT(*) FROM Ｔ開催日) & '|' & "
+      u"(SELECT SUM(体重) FROM Ｔ出走選手) & '|' & (SELECT SUM(払戻金) FROM Ｔ払戻金)"_s;
+  const QString afterTwice = Query(rows);
+  EXPECT_EQ(RaceStatus(), Day(1) + u"|1;"_s + Day(2) + u"|1;"_s + Day(3) + u"|1"_s);
+
+  ASSERT_EQ(Run(set.race), 0) << error_.toStdString();
+  EXPECT_EQ(Query(rows), afterTwice);
+  EXPECT_NE(Query(u"SELECT COUNT(*) FROM Ｔ出走選手"_s), u"0"_s);
+}
+
 // Race files of the other database's kind are unpacked and passed over
 // without a word; the next file follows.
 class DatabaseKindTest : public DriverTest, public testing::WithParamInterface<int> {};

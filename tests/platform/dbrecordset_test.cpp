@@ -303,6 +303,40 @@ TEST_F(KeyedTable, AWholeNumberIsRefusedOutsideAnEdit) {
   EXPECT_EQ(ErrorOf([&] { rs.SetField(2, 9); }), vt::ErrDbObjectInvalid);
 }
 
+// The edit buffer lent to writers of many whole numbers takes what SetField
+// would take as it is, and leaves the rest (no edit, another type, out of
+// range, no such field) to SetField, which decides.
+TEST_F(KeyedTable, TheEditBufferTakesOnlyWholeNumbersItsFieldsHold) {
+  vt::Recordset rs = OpenKeyed();
+  EXPECT_FALSE(rs.EditBuffer().PutNumber(2, 9));  // no edit
+  EXPECT_FALSE(rs.EditBuffer().PutNull(3));
+
+  rs.AddNew();
+  vt::RowBuffer b = rs.EditBuffer();
+  EXPECT_TRUE(b.PutNumber(0, 2030));
+  EXPECT_TRUE(b.PutNumber(1, 2));
+  EXPECT_FALSE(b.PutNumber(1, 256));  // 期 is a Byte
+  EXPECT_FALSE(b.PutNumber(1, -1));
+  EXPECT_FALSE(b.PutNumber(3, 12));  // 値 is a text
+  EXPECT_FALSE(b.PutNumber(4, 1));   // no such field
+  EXPECT_FALSE(b.PutNumber(-1, 1));
+  EXPECT_FALSE(b.PutNull(4));
+  EXPECT_TRUE(b.PutNumber(2, 32767));
+  EXPECT_TRUE(b.PutNull(3));
+  EXPECT_EQ(rs.Fields(QStringLiteral("期")).Value().toInt64(), 2);  // the edit buffer reads it
+  rs.Update();
+
+  rs.Seek(u"=", {2030, 2, 32767});
+  ASSERT_FALSE(rs.NoMatch());
+  EXPECT_TRUE(rs.Fields(QStringLiteral("値")).Value().isNull());
+  rs.Edit();
+  EXPECT_TRUE(rs.EditBuffer().PutNull(0));  // a Null key is refused by Update, as by SetField
+  EXPECT_EQ(ErrorOf([&] { rs.Update(); }), vt::ErrDbKeyNull);
+  rs.CancelUpdate();
+  rs.Close();
+  EXPECT_FALSE(rs.EditBuffer().PutNumber(2, 9));
+}
+
 const AssignCase kAssignments[] = {
     {DbType::Byte, 0, 255, "255", 0},
     {DbType::Byte, 0, 256, nullptr, vt::ErrDbNumericOverflow},
