@@ -114,9 +114,7 @@ void SaveRankData(vt::Recordset& rs, const IndicatorColumns& columns, const Calc
   for (int k = 1; k < kTenjiTime; ++k) {
     const vt::Nullable<qint16>& rank = boat.At(k).Juni;
     const int column = columns.Index(k);
-    if (!(rank.hasValue() ? buffer.PutNumber(column, rank.value()) : buffer.PutNull(column))) {
-      rs.SetField(column, rank);
-    }
+    if (!buffer.Put(column, rank)) rs.SetField(column, rank);
   }
 }
 

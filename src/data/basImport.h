@@ -197,8 +197,7 @@ class RecordColumns {
     // The whole numbers, most of a record, straight into the edit buffer.
     vt::RowBuffer buffer = rs.EditBuffer();
     auto number = [&](int column, const vt::Nullable<qint64>& n) {
-      if (!(n.hasValue() ? buffer.PutNumber(column, n.value()) : buffer.PutNull(column)))
-        rs.SetField(column, n);
+      if (!buffer.Put(column, n)) rs.SetField(column, n);
     };
     for (const Field& f : fields_) {
       const char* at = base + f.offset;

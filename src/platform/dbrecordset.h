@@ -97,6 +97,11 @@ class RowBuffer {
     dirty_[k] = 1;
     return true;
   }
+  // A whole number, or Null when it has none (Empty is stored as Null too).
+  template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) bool Put(int index, const Nullable<T>& value) {
+    return value.hasValue() ? PutNumber(index, static_cast<qint64>(value.value())) : PutNull(index);
+  }
 
   // What the record set lends (none: every Put answers false).
   static constexpr char kNumber = 1, kNull = 2;
