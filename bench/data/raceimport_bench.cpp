@@ -82,6 +82,15 @@ qint64 Count(sqlite3* db, const char* table) {
   return n;
 }
 
+// The numbers of races and entrants in the database at `path`.
+std::pair<qint64, qint64> RacesAndEntrants(const QString& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const std::pair<qint64, qint64> counts(Count(db, "Tレース"), Count(db, "T出走選手"));
+  sqlite3_close(db);
+  return counts;
+}
+
 // The process's bytes written through system calls so far (/proc/self/io).
 double BytesWritten() {
   QFile io(QStringLiteral("/proc/self/io"));
@@ -168,11 +177,7 @@ void ImportData(benchmark::State& state, const DataSet& data) {
     }
     state.PauseTiming();
     indexes = IndexCount(path);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    races = Count(db, "Tレース");
-    entrants = Count(db, "T出走選手");
-    sqlite3_close(db);
+    std::tie(races, entrants) = RacesAndEntrants(path);
     state.ResumeTiming();
   }
   SetCounters(state, races, entrants);
@@ -262,11 +267,8 @@ qint64 Count(const std::vector<TableRows>& all, QStringView table) {
 // The timed parts below are functions of their own, so that an instruction
 // count can be limited to them (callgrind --toggle-collect=...).
 
-// Writes the rows with SQLite alone into the database at `path`; the
-// numbers of races and entrants written.
-[[gnu::noinline]] std::pair<qint64, qint64> BareInsertRows(const QString& path,
-                                                           const std::vector<TableRows>& all,
-                                                           benchmark::State& state) {
+// Writes the rows with SQLite alone into the database at `path`.
+[[gnu::noinline]] void BareInsertRows(const QString& path, const std::vector<TableRows>& all) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_exec(db,
@@ -286,11 +288,7 @@ qint64 Count(const std::vector<TableRows>& all, QStringView table) {
     sqlite3_finalize(s);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  state.PauseTiming();
-  const std::pair<qint64, qint64> counts(Count(db, "Tレース"), Count(db, "T出走選手"));
-  state.ResumeTiming();
   sqlite3_close(db);
-  return counts;
 }
 
 void BareInsert(benchmark::State& state, const std::vector<TableRows>& all) {
@@ -307,10 +305,11 @@ void BareInsert(benchmark::State& state, const std::vector<TableRows>& all) {
     {
       Usage u;
       wall.start();
-      std::tie(races, entrants) = BareInsertRows(target.path, all, state);
+      BareInsertRows(target.path, all);
       timed += wall.nsecsElapsed();
     }
     state.PauseTiming();
+    std::tie(races, entrants) = RacesAndEntrants(target.path);
     indexes = IndexCount(target.path);
     state.ResumeTiming();
   }
@@ -324,6 +323,44 @@ void BareInsert(benchmark::State& state, const std::vector<TableRows>& all) {
 }
 void BM_BareInsertYear(benchmark::State& state) { BareInsert(state, YearRows()); }
 BENCHMARK(BM_BareInsertYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The import and the bare insert of the year taken in turns, three of
+// each, so that both meet the same load of a shared host: the fastest of
+// each and their ratio (wall time, and CPU time of the writing thread).
+// The two benchmarks above run one after the other, and a host whose load
+// changes between them moves their ratio by more than the import's own
+// cost does.
+void BM_ImportOverBareYear(benchmark::State& state) {
+  const DataSet& data = TheYear();
+  const std::vector<TableRows>& all = YearRows();
+  double importWall = 0, bareWall = 0, importMain = 0, bareMain = 0;
+  auto keepLeast = [](double& least, double seconds) {
+    if (least == 0 || seconds < least) least = seconds;
+  };
+  for (auto _ : state) {
+    for (int turn = 0; turn < 3; ++turn) {
+      state.PauseTiming();
+      const NewDatabase importTarget, bareTarget;
+      state.ResumeTiming();
+      QElapsedTimer wall;
+      double thread = ThreadSeconds();
+      wall.start();
+      Import(data, importTarget.path, importTarget.work);
+      keepLeast(importWall, static_cast<double>(wall.nsecsElapsed()) / 1e9);
+      keepLeast(importMain, ThreadSeconds() - thread);
+      thread = ThreadSeconds();
+      wall.start();
+      BareInsertRows(bareTarget.path, all);
+      keepLeast(bareWall, static_cast<double>(wall.nsecsElapsed()) / 1e9);
+      keepLeast(bareMain, ThreadSeconds() - thread);
+    }
+  }
+  state.counters["import s"] = importWall;
+  state.counters["bare s"] = bareWall;
+  state.counters["import/bare"] = importWall / bareWall;
+  state.counters["main import/bare"] = importMain / bareMain;
+}
+BENCHMARK(BM_ImportOverBareYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The same rows written through the database layer's record sets (AddNew,
 // every field by its index, Update; one transaction): what any writer

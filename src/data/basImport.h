@@ -8,8 +8,11 @@
 
 #include <QString>
 #include <array>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -168,16 +171,18 @@ void SetImportStatus(vt::Database& db, const QString& strTable, const std::vecto
 // keys and fields not stored are left out. A column the table lacks raises
 // ErrDbNotInCollection here, not at the first record.
 //
-// The fields are kept as a list (where in the record, of which type, how
-// stored), so that a row is assigned by one short loop: the walk itself,
+// The fields are kept as lists (where in the record, of which type, how
+// stored), so that a row is assigned by short loops: the walk itself,
 // expanded for a record of a hundred fields, is more code than the
 // processor keeps at hand beside the database's own, and each row would
-// push the one out with the other.
+// push the one out with the other. The whole numbers that their columns
+// always take, most of a record, have a list of their own by type.
 template <class R>
 class RecordColumns {
  public:
   template <class Walk>
   RecordColumns(const vt::Recordset& rs, Walk walk) {
+    static_assert(sizeof(R) <= std::numeric_limits<quint16>::max());
     R probe{};
     const char* base = reinterpret_cast<const char*>(&probe);
     walk(probe, [&](const vtx::FieldInfo& info, auto& m) {
@@ -186,46 +191,39 @@ class RecordColumns {
       const char* at = reinterpret_cast<const char*>(&m);
       // A walk hands over the record's own members.
       Q_ASSERT(at >= base && at + sizeof(T) <= base + sizeof(R));
-      fields_.push_back({rs.RequireFieldIndex(info.name.toString()), static_cast<int>(at - base), KindOf<T>(),
-                         info.stored});
+      const Field f{rs.RequireFieldIndex(info.name.toString()), static_cast<quint16>(at - base), KindOf<T>(),
+                    info.stored};
+      fields_.push_back(f);
+      if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // A column whose type takes every value of the member, stored as
+        // read or with the missing code as Null (as StoredNumber does).
+        const vt::db::WholeRange column = vt::db::WholeRangeOf(rs.Fields(f.column).Type());
+        const bool fits = column.IsWhole() && column.Holds(std::numeric_limits<T>::min()) &&
+                          column.Holds(std::numeric_limits<T>::max());
+        if (fits && (info.stored == vtx::StoredAs::AsRead || info.stored == vtx::StoredAs::Null)) {
+          const bool hasNull = info.stored == vtx::StoredAs::Null;
+          const T code = static_cast<T>(sizeof(T) == 1 ? 255 : -1);
+          std::get<std::vector<Number<T>>>(numbers_).push_back({f.column, f.offset, hasNull, code});
+          return;
+        }
+      }
+      rest_.push_back(f);
     });
   }
   // Assigns the record's fields, converted as the field says, to the row in
   // the edit buffer.
   void Assign(vt::Recordset& rs, const R& r) const {
     const char* base = reinterpret_cast<const char*>(&r);
-    // The whole numbers, most of a record, straight into the edit buffer.
     vt::RowBuffer buffer = rs.EditBuffer();
-    auto number = [&](int column, const vt::Nullable<qint64>& n) {
-      if (!buffer.Put(column, n)) rs.SetField(column, n);
-    };
-    for (const Field& f : fields_) {
-      const char* at = base + f.offset;
-      const vtx::FieldInfo info{{}, f.offset, f.stored};
-      switch (f.kind) {
-        case Kind::Byte:
-          number(f.column, vtx::StoredNumber(info, *reinterpret_cast<const quint8*>(at)));
-          break;
-        case Kind::Integer:
-          number(f.column, vtx::StoredNumber(info, *reinterpret_cast<const qint16*>(at)));
-          break;
-        case Kind::Long:
-          number(f.column, vtx::StoredNumber(info, *reinterpret_cast<const qint32*>(at)));
-          break;
-        case Kind::Boolean:
-          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const bool*>(at)));
-          break;
-        case Kind::Double:
-          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const double*>(at)));
-          break;
-        case Kind::Date:
-          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const vtx::Date*>(at)));
-          break;
-        case Kind::Text:
-          rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const QString*>(at)));
-          break;
-      }
+    if (!buffer.Lent()) {
+      // No edit: SetField says so, as it would of any field.
+      for (const Field& f : fields_) AssignOne(rs, buffer, f, base + f.offset);
+      return;
     }
+    PutNumbers<quint8>(buffer, base);
+    PutNumbers<qint16>(buffer, base);
+    PutNumbers<qint32>(buffer, base);
+    for (const Field& f : rest_) AssignOne(rs, buffer, f, base + f.offset);
   }
 
  private:
@@ -251,11 +249,61 @@ class RecordColumns {
   }
   struct Field {
     int column;
-    int offset;  // of the member in the record
+    quint16 offset;  // of the member in the record
     Kind kind;
     vtx::StoredAs stored;
   };
-  std::vector<Field> fields_;
+  // A whole number of type T that its column always takes: Null when
+  // hasNull and it is the missing code.
+  template <class T>
+  struct Number {
+    int column;
+    quint16 offset;
+    bool hasNull;
+    T code;
+  };
+
+  template <class T>
+  void PutNumbers(vt::RowBuffer& buffer, const char* base) const {
+    for (const Number<T>& n : std::get<std::vector<Number<T>>>(numbers_)) {
+      T v;
+      std::memcpy(&v, base + n.offset, sizeof v);
+      if (n.hasNull && v == n.code) {
+        buffer.PutNull(n.column);
+      } else {
+        buffer.PutHeld(n.column, v);
+      }
+    }
+  }
+  // Any field, with its conversion, through the buffer where it can.
+  static void AssignOne(vt::Recordset& rs, vt::RowBuffer& buffer, const Field& f, const char* at) {
+    const vtx::FieldInfo info{{}, f.offset, f.stored};
+    switch (f.kind) {
+      case Kind::Byte: return AssignNumber(rs, buffer, f, vtx::StoredNumber(info, Load<quint8>(at)));
+      case Kind::Integer: return AssignNumber(rs, buffer, f, vtx::StoredNumber(info, Load<qint16>(at)));
+      case Kind::Long: return AssignNumber(rs, buffer, f, vtx::StoredNumber(info, Load<qint32>(at)));
+      case Kind::Boolean: return rs.SetField(f.column, vtx::StoredValue(info, Load<bool>(at)));
+      case Kind::Double: return rs.SetField(f.column, vtx::StoredValue(info, Load<double>(at)));
+      case Kind::Date:
+        return rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const vtx::Date*>(at)));
+      case Kind::Text:
+        return rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const QString*>(at)));
+    }
+  }
+  static void AssignNumber(vt::Recordset& rs, vt::RowBuffer& buffer, const Field& f,
+                           const vt::Nullable<qint64>& n) {
+    if (!buffer.Put(f.column, n)) rs.SetField(f.column, n);
+  }
+  template <class T>
+  static T Load(const char* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  }
+
+  std::vector<Field> fields_;  // all, in the walk's order
+  std::tuple<std::vector<Number<quint8>>, std::vector<Number<qint16>>, std::vector<Number<qint32>>> numbers_;
+  std::vector<Field> rest_;  // the others
 };
 
 template <class Fn>

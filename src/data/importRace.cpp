@@ -105,9 +105,9 @@ class RaceFileWriter {
 
   void Write(const PreparedRaceFile& prepared, ImportHost& host) {
     file_ = &prepared.file;
-    calc_ = &prepared.calc;
     h_ = &prepared.file.header;
     written_.clear();
+    races_.clear();
     meeting_ = {};
     // A day imported for the first time (the common case) has no rows to
     // replace: its races, entrants and references are added without
@@ -115,29 +115,42 @@ class RaceFileWriter {
     raceLookup_ = DayHasRows(race_);
     shussoLookup_ = DayHasRows(shusso_);
     nyuryokuLookup_ = DayHasRows(nyuryoku_);
+    // The venue-days and the races first, then the payouts, the entrants and
+    // the references of those races, one table after the other: a table's
+    // rows written in a row keep its statement and pages at hand, where rows
+    // of four tables taken in turn would push each other's out.
     int counter = 0;
     size_t race = 0;  // in the file's order, for its derived data
     for (const vtx::KaisaibiGroup& g : file_->days) {
       LoadKaisaiInfo(kaisai_, g.day, h_->日付.serial, meeting_);
       const bool dayIsNew = WriteKaisaibi(g.day);
-      motorNew_ = boatNew_ = true;
+      bool motorNew = true, boatNew = true;
       for (const vtx::RaceGroup& r : g.races) {
         ++counter;
-        const PreparedRaceFile::RaceCalc& calc = calc_->at(race++);
+        const PreparedRaceFile::RaceCalc& calc = prepared.calc.at(race++);
         host.ShowImportProgress(2, basFunction::FormatRaceID(r.race.レースＩＤ), counter, h_->RecordCount);
         PollCancel(host);
         // An early-edition results file leaves the races of a day already
         // stored alone unless it brings their start exhibition.
         if (h_->競走成績内容 == 1 && !r.race.Ｓ展示入力 && !dayIsNew) {
-          motorNew_ = boatNew_ = false;
+          motorNew = boatNew = false;
           continue;
         }
         WriteRace(g.day, r, calc);
+        for (const vtx::ShussoRecord& e : r.entrants) {
+          if (e.モーター二連率 >= 0) motorNew = false;
+          if (e.ボート二連率 >= 0) boatNew = false;
+        }
       }
       if (!g.races.empty()) {
-        if (motorNew_) AddMBChangeDate(kMBMotor);
-        if (boatNew_) AddMBChangeDate(kMBBoat);
+        if (motorNew) AddMBChangeDate(kMBMotor);
+        if (boatNew) AddMBChangeDate(kMBBoat);
       }
+    }
+    for (const WrittenRace& w : races_) WritePayouts(*w.race, w.deletePayouts);
+    for (const WrittenRace& w : races_) WriteShusso(w);
+    if (file_->HasNyuryokuSansho()) {
+      for (const WrittenRace& w : races_) WriteNyuryoku(w);
     }
     if (h_->競走成績内容 == 2) {
       // The day's results are complete: its pre-race references have served.
@@ -149,6 +162,14 @@ class RaceFileWriter {
   }
 
  private:
+  // A race written from the file, for the rows of the other tables.
+  struct WrittenRace {
+    const vtx::RaceGroup* race;
+    const PreparedRaceFile::RaceCalc* calc;
+    bool again;          // the file held it before: its rows are looked up
+    bool deletePayouts;  // its stored payouts go first
+  };
+
   bool WriteKaisaibi(const vtx::KaisaibiRecord& day) {
     const bool isNew = BeginRow(kaisaibi_, dayKey_, true, h_->日付, day.場コード);
     dayColumns_.Assign(kaisaibi_, day);
@@ -170,28 +191,33 @@ class RaceFileWriter {
     race_.SetField(raceWeb_, false);
     basCalcData::SaveRaceData(race_, raceAverages_, derived.race);
     race_.Update();
+    races_.push_back({&r, &derived, again, prevResult || (!raceIsNew && !r.payouts.empty())});
+  }
 
-    WritePayouts(r, prevResult || (!raceIsNew && !r.payouts.empty()));
-
+  void WriteShusso(const WrittenRace& w) {
+    const qint32 id = w.race->race.レースＩＤ;
     for (int b = 1; b <= 6; ++b) {
-      const vtx::ShussoRecord& e = r.entrants[static_cast<size_t>(b - 1)];
-      const basCalcData::CalcDataSenshu& calc = derived.boats[static_cast<size_t>(b - 1)];
-      const vt::Nullable<qint16>& tenjiJuni = calc.At(basCalcData::kTenjiTime).Juni;
-      BeginRow(shusso_, shussoKey_, shussoLookup_ || again, id, b);
+      const vtx::ShussoRecord& e = w.race->entrants[static_cast<size_t>(b - 1)];
+      const basCalcData::CalcDataSenshu& calc = w.calc->boats[static_cast<size_t>(b - 1)];
+      BeginRow(shusso_, shussoKey_, shussoLookup_ || w.again, id, b);
       shussoColumns_.Assign(shusso_, e);
       shusso_.SetField(shussoKetsujo_, calc.Ketsujo);
-      if (e.モーター二連率 >= 0) motorNew_ = false;
-      if (e.ボート二連率 >= 0) boatNew_ = false;
       basCalcData::SaveRankData(shusso_, shussoRanks_, calc);
-      shusso_.SetField(shussoTenjiJuni_, tenjiJuni);
+      shusso_.SetField(shussoTenjiJuni_, calc.At(basCalcData::kTenjiTime).Juni);
       shusso_.Update();
+    }
+  }
 
-      if (!file_->HasNyuryokuSansho()) continue;
-      BeginRow(nyuryoku_, nyuryokuKey_, nyuryokuLookup_ || again, id, b);
-      nyuryokuColumns_.Assign(nyuryoku_, r.nyuryoku[static_cast<size_t>(b - 1)]);
-      referenceColumns_.Assign(nyuryoku_, e);
+  void WriteNyuryoku(const WrittenRace& w) {
+    const qint32 id = w.race->race.レースＩＤ;
+    for (int b = 1; b <= 6; ++b) {
+      const size_t i = static_cast<size_t>(b - 1);
+      const basCalcData::CalcDataSenshu& calc = w.calc->boats[i];
+      BeginRow(nyuryoku_, nyuryokuKey_, nyuryokuLookup_ || w.again, id, b);
+      nyuryokuColumns_.Assign(nyuryoku_, w.race->nyuryoku[i]);
+      referenceColumns_.Assign(nyuryoku_, w.race->entrants[i]);
       nyuryoku_.SetField(nyuryokuKetsujo_, calc.Ketsujo);
-      nyuryoku_.SetField(nyuryokuTenjiJuni_, tenjiJuni);
+      nyuryoku_.SetField(nyuryokuTenjiJuni_, calc.At(basCalcData::kTenjiTime).Juni);
       nyuryoku_.Update();
     }
   }
@@ -243,7 +269,6 @@ class RaceFileWriter {
   vt::Database& db_;
   // The file being written.
   const vtx::RaceFile* file_ = nullptr;
-  const std::vector<PreparedRaceFile::RaceCalc>* calc_ = nullptr;
   const vtx::RaceFileHeader* h_ = nullptr;
   vt::Recordset kaisai_, kaisaibi_, race_, payout_, shusso_, nyuryoku_, henko_;
   const RecordColumns<vtx::KaisaibiRecord> dayColumns_;
@@ -274,9 +299,9 @@ class RaceFileWriter {
   vt::QueryDef deletePayouts_;
 
   vtx::KaisaiRecord meeting_;  // of the current venue-day
-  bool motorNew_ = true, boatNew_ = true;
   bool raceLookup_ = true, shussoLookup_ = true, nyuryokuLookup_ = true;
-  QSet<qint32> written_;  // races written from the file
+  QSet<qint32> written_;            // races written from the file
+  std::vector<WrittenRace> races_;  // the same, in the order written
 };
 
 OpenRaceTables::OpenRaceTables() = default;

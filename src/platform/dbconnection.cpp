@@ -659,7 +659,9 @@ void Connection::BeforeWrite() {
   if (readOnly_)
     Raise(ErrDbReadOnly,
           QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
-  for (Cursor* c : cursors_) c->BeforeWrite();
+  for (Cursor* c : cursors_) {
+    if (c->HeedsWrites()) c->BeforeWrite();
+  }
   ++generation_;
 }
 

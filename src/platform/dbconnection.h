@@ -128,8 +128,15 @@ class Binder {
 class Cursor {
  public:
   virtual ~Cursor() = default;
+  // Told only while HeedsWrites(): a writer of many rows writes with
+  // several record sets open, and most of them stand on nothing a write
+  // disturbs.
   virtual void BeforeWrite() = 0;
   virtual void ConnectionClosing() = 0;
+  bool HeedsWrites() const { return heedsWrites_; }
+
+ protected:
+  bool heedsWrites_ = true;
 };
 
 class Connection {

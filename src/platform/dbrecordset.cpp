@@ -167,13 +167,22 @@ class CursorBase : public RecordsetImpl, public Cursor {
   bool AssignedNull(size_t k) const {
     return held_[k] == Held::Null || (held_[k] == Held::Value && buffer_[k].isNull());
   }
-  // Binds the value assigned to field k to parameter n of a statement.
-  void BindAssigned(Binder& b, sqlite3_stmt* stmt, int n, size_t k) const {
-    switch (held_[k]) {
-      case Held::Number: sqlite3_bind_int64(stmt, n, number_[k]); return;
-      case Held::Null: sqlite3_bind_null(stmt, n); return;
-      case Held::Value: b.Bind(n, buffer_[k]); return;
+  // Binds the values assigned to the fields `fields` to parameters 1, 2, …
+  // of a statement; the number of the last.
+  int BindAssigned(Binder& b, sqlite3_stmt* stmt, const std::vector<size_t>& fields) const {
+    // The buffer's arrays stay where they are while binding.
+    const Held* held = held_.data();
+    const qint64* number = number_.data();
+    int n = 0;
+    for (const size_t k : fields) {
+      ++n;
+      switch (held[k]) {
+        case Held::Number: sqlite3_bind_int64(stmt, n, number[k]); break;
+        case Held::Null: sqlite3_bind_null(stmt, n); break;
+        case Held::Value: b.Bind(n, buffer_[k]); break;
+      }
     }
+    return n;
   }
   void Assign(int i, const Variant& value, const ColumnInfo& field) {
     if (const qint64* n = VariantAccess::GetIf<qint64>(value)) {
@@ -226,6 +235,8 @@ class TableCursor final : public CursorBase {
  public:
   TableCursor(std::shared_ptr<Connection> conn, std::shared_ptr<const TableInfo> table)
       : conn_(std::move(conn)), t_(std::move(table)) {
+    // A write concerns the cursor only while a statement stands on its row.
+    heedsWrites_ = false;
     conn_->Register(this);
     quoted_ = QuoteName(t_->name);
     SizeBuffer(t_->columns.size());
@@ -443,12 +454,11 @@ class TableCursor final : public CursorBase {
       }
     }
     {
+      // At rest: every write ends with a reset, a failed step too.
       Stmt& s = *lastWrite_;
-      s.Reset();
       Binder b(s);
       sqlite3_stmt* stmt = s.get();
-      int n = 0;
-      for (const size_t k : lastWriteFields_) BindAssigned(b, stmt, ++n, k);
+      int n = BindAssigned(b, stmt, lastWriteFields_);
       if (mode_ == EditMode::Edit) b.Bind(++n, Variant(rowid_));
       while (s.Step()) {
       }
@@ -533,11 +543,15 @@ class TableCursor final : public CursorBase {
 
   void ResetLive() {
     if (live_) sqlite3_reset(live_);
-    live_ = nullptr;
+    SetLive(nullptr);
+  }
+  void SetLive(sqlite3_stmt* s) {
+    live_ = s;
+    heedsWrites_ = s != nullptr;
   }
 
   void DropStatements() {
-    live_ = nullptr;
+    SetLive(nullptr);
     lastWrite_ = nullptr;
     queries_.clear();
     writes_.clear();
@@ -566,7 +580,7 @@ class TableCursor final : public CursorBase {
     } else {
       key_.clear();
     }
-    live_ = s;
+    SetLive(s);
     liveGen_ = conn_->Generation();
     pos_ = Pos::Row;
     bof_ = eof_ = false;

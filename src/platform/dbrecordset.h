@@ -97,6 +97,17 @@ class RowBuffer {
     dirty_[k] = 1;
     return true;
   }
+  // Whether an edit lends its buffer: PutHeld needs one.
+  bool Lent() const { return fields_ != 0; }
+  // A whole number that field `index` (of this set) holds whatever its
+  // value, as the caller knows from the field's type: no checks.
+  void PutHeld(int index, qint64 value) {
+    const size_t k = static_cast<size_t>(index);
+    Q_ASSERT(k < fields_ && range_[k].Holds(value));
+    number_[k] = value;
+    held_[k] = kNumber;
+    dirty_[k] = 1;
+  }
   // A whole number, or Null when it has none (Empty is stored as Null too).
   template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) bool Put(int index, const Nullable<T>& value) {
