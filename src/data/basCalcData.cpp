@@ -102,6 +102,9 @@ IndicatorColumns::IndicatorColumns(const vt::Recordset& rs, Kind kind) {
     const QStringView column =
         kind == Kind::Average ? GetIndicator(k).averageColumn : GetIndicator(k).rankColumn;
     ix = rs.RequireFieldIndex(column.toString());
+    const vt::db::WholeRange range = vt::db::WholeRangeOf(rs.Fields(ix).Type());
+    holdRanks_ = holdRanks_ && range.IsWhole() && range.Holds(std::numeric_limits<qint16>::min()) &&
+                 range.Holds(std::numeric_limits<qint16>::max());
   }
 }
 
@@ -111,6 +114,18 @@ void SaveRaceData(vt::Recordset& rs, const IndicatorColumns& columns, const Calc
 
 void SaveRankData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataSenshu& boat) {
   vt::RowBuffer buffer = rs.EditBuffer();
+  if (columns.HoldRanks() && buffer.Lent()) {
+    for (int k = 1; k < kTenjiTime; ++k) {
+      const vt::Nullable<qint16>& rank = boat.Item[static_cast<std::size_t>(k - 1)].Juni;
+      const int column = columns.Index(k);
+      if (rank.hasValue()) {
+        buffer.PutHeld(column, rank.value());
+      } else {
+        buffer.PutNull(column);
+      }
+    }
+    return;
+  }
   for (int k = 1; k < kTenjiTime; ++k) {
     const vt::Nullable<qint16>& rank = boat.At(k).Juni;
     const int column = columns.Index(k);

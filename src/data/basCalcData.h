@@ -88,9 +88,12 @@ class IndicatorColumns {
   // The field index of indicator k's column (1..23; -1 for the rank of 23,
   // which SaveRankData leaves to the caller).
   int Index(int k) const { return index_.at(static_cast<std::size_t>(k - 1)); }
+  // Whether every column's type takes every rank (a 16-bit number).
+  bool HoldRanks() const { return holdRanks_; }
 
  private:
   std::array<int, kIndicatorCount> index_{};
+  bool holdRanks_ = true;
 };
 // SaveRaceData and SaveRankData by the columns found before.
 void SaveRaceData(vt::Recordset& rs, const IndicatorColumns& columns, const CalcDataRace& race);

@@ -244,12 +244,16 @@ class RaceFileWriter {
       tenme = p.勝式コード == lastKind ? tenme + 1 : 1;
       lastKind = p.勝式コード;
       payout_.AddNew();
-      payout_.SetField(payoutRaceID_, r.race.レースＩＤ);
-      payout_.SetField(payoutKind_, p.勝式コード);
-      payout_.SetField(payoutTicket_, p.的中舟券);
-      payout_.SetField(payoutAmount_, p.払戻金);
-      payout_.SetField(payoutNinki_, ToNullNumber(p.人気, kNullByte));
-      payout_.SetField(payoutTenme_, tenme);
+      vt::RowBuffer row = payout_.EditBuffer();
+      auto put = [&](int column, const vt::Nullable<qint64>& value) {
+        if (!row.Put(column, value)) payout_.SetField(column, value);
+      };
+      put(payoutRaceID_, r.race.レースＩＤ);
+      put(payoutKind_, p.勝式コード);
+      put(payoutTicket_, p.的中舟券);
+      put(payoutAmount_, p.払戻金);
+      put(payoutNinki_, ToNullNumber(p.人気, kNullByte));
+      put(payoutTenme_, tenme);
       payout_.Update();
     }
   }

@@ -146,7 +146,9 @@ class CursorBase : public RecordsetImpl, public Cursor {
     mode_ = mode;
     std::fill(dirty_.begin(), dirty_.end(), 0);
   }
-  void EndEdit() { BeginEdit(EditMode::None); }
+  // The flags stay until the next edit clears them: nothing reads them
+  // outside an edit.
+  void EndEdit() { mode_ = EditMode::None; }
   // The value a field reads during an edit: what was assigned, or for a new
   // row its default; nothing when the stored row decides.
   std::optional<Variant> Buffered(size_t k, const Variant& defaultValue) const {
