@@ -4,6 +4,7 @@
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "support/dbtesting.h"
 #include "support/importhost.h"
 #include "support/vendordata.h"
 
@@ -115,6 +116,85 @@ TEST(PollCancel, RaisesTheCancelErrorOnceTheUserAsked) {
     EXPECT_EQ(e.Description(),
               u"ファイルのインポート処理が中止されました。\r\n完了するには再実行してください。"_s);
   }
+}
+
+// A record of the kinds of whole-number field the record files have, for
+// RecordColumns over columns that take every value and one that does not.
+struct Sample {
+  quint8 byteOrNull = 0;  // 255 is missing
+  qint16 asRead = 0;
+  qint16 less16384 = 0;   // -1 is missing
+  qint32 longOrNull = 0;  // -1 is missing
+  qint16 narrow = 0;      // into a Byte column
+  quint8 key = 0;         // not written
+  template <class Self, class F>
+  static void ForEachField(Self& r, F&& f) {
+    using S = vtx::StoredAs;
+    f(vtx::FieldInfo{u"a", 0, S::Null}, r.byteOrNull);
+    f(vtx::FieldInfo{u"b", 1, S::AsRead}, r.asRead);
+    f(vtx::FieldInfo{u"c", 3, S::Less16384}, r.less16384);
+    f(vtx::FieldInfo{u"d", 5, S::Null}, r.longOrNull);
+    f(vtx::FieldInfo{u"e", 9, S::AsRead}, r.narrow);
+    f(vtx::FieldInfo{u"k", 11, S::Key}, r.key);
+  }
+};
+
+struct SampleCase {
+  Sample record;
+  const char* row;  // as stored; null when the assignment fails
+  qint32 error;
+};
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << (c.row ? c.row : "error"); }
+
+class RecordColumnsTest : public testing::TestWithParam<SampleCase> {
+ protected:
+  void SetUp() override {
+    vt::TableDef t;
+    t.name = u"Ｔ見本"_s;
+    t.fields = {{u"a"_s, vt::DbType::Integer}, {u"b"_s, vt::DbType::Integer}, {u"c"_s, vt::DbType::Long},
+                {u"d"_s, vt::DbType::Long},    {u"e"_s, vt::DbType::Byte},    {u"k"_s, vt::DbType::Long}};
+    db_.Db().CreateTable(t);
+  }
+  testing_db::TempDatabase db_;
+};
+
+// Each field is stored as StoredNumber converts it, whether its column takes
+// every value of the field (a, b, d) or has to be checked (c, e).
+TEST_P(RecordColumnsTest, StoresEachFieldAsItsConversionSays) {
+  vt::Recordset rs = db_.Db().OpenRecordset(u"Ｔ見本"_s);
+  const basImport::RecordColumns<Sample> columns(rs, [](auto& r, auto&& f) { Sample::ForEachField(r, f); });
+  rs.AddNew();
+  const qint32 error = testing_db::ErrorOf([&] {
+    columns.Assign(rs, GetParam().record);
+    rs.Update();
+  });
+  EXPECT_EQ(error, GetParam().error);
+  const QString rows = testing_db::Query(db_.Db(), u"SELECT a, b, c, d, e, k FROM Ｔ見本"_s);
+  EXPECT_EQ(rows, GetParam().row ? QString::fromUtf8(GetParam().row) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RecordColumnsTest,
+    testing::Values(SampleCase{{255, -1, -1, -1, 7, 9}, "null|-1|null|null|7|null", 0},
+                    SampleCase{{0, 32767, 16384, 2147483647, 255, 9}, "0|32767|0|2147483647|255|null", 0},
+                    SampleCase{{254, -32768, 0, 0, 0, 9}, "254|-32768|-16384|0|0|null", 0},
+                    SampleCase{{1, 2, 16385, -2, 300, 9}, nullptr, vt::ErrDbNumericOverflow},
+                    SampleCase{{1, 2, 16385, -2, -1, 9}, nullptr, vt::ErrDbNumericOverflow}));
+
+// Outside an edit the record is refused as any field would be.
+TEST(RecordColumns, AssigningWithoutAnEditIsRefused) {
+  testing_db::TempDatabase db;
+  vt::TableDef t;
+  t.name = u"Ｔ見本"_s;
+  t.fields = {{u"a"_s, vt::DbType::Integer},
+              {u"b"_s, vt::DbType::Integer},
+              {u"c"_s, vt::DbType::Long},
+              {u"d"_s, vt::DbType::Long},
+              {u"e"_s, vt::DbType::Byte}};
+  db.Db().CreateTable(t);
+  vt::Recordset rs = db.Db().OpenRecordset(u"Ｔ見本"_s);
+  const basImport::RecordColumns<Sample> columns(rs, [](auto& r, auto&& f) { Sample::ForEachField(r, f); });
+  EXPECT_EQ(testing_db::ErrorOf([&] { columns.Assign(rs, Sample{}); }), vt::ErrDbUpdateWithoutEdit);
 }
 
 }  // namespace

@@ -310,10 +310,12 @@ TEST_F(KeyedTable, TheEditBufferTakesOnlyWholeNumbersItsFieldsHold) {
   vt::Recordset rs = OpenKeyed();
   EXPECT_FALSE(rs.EditBuffer().PutNumber(2, 9));  // no edit
   EXPECT_FALSE(rs.EditBuffer().PutNull(3));
+  EXPECT_FALSE(rs.EditBuffer().Lent());
 
   rs.AddNew();
   vt::RowBuffer b = rs.EditBuffer();
-  EXPECT_TRUE(b.PutNumber(0, 2030));
+  ASSERT_TRUE(b.Lent());
+  b.PutHeld(0, 2030);  // a number the caller knows 年 holds
   EXPECT_TRUE(b.PutNumber(1, 2));
   EXPECT_FALSE(b.PutNumber(1, 256));  // 期 is a Byte
   EXPECT_FALSE(b.PutNumber(1, -1));
