@@ -119,6 +119,12 @@ void RaiseOverflow(const QString& name) {
 
 namespace {
 
+// The journal a save point keeps in memory in one piece (see
+// BeginBulkWrite): 4096 pages of 4 KB, more than an import's file changes
+// in a database of many years, and under the size from which the C library
+// maps each allocation anew.
+constexpr int kSavePointJournalBytes = 16 * 1024 * 1024;
+
 qint64 WholeNumber(const Variant& v, const QString& name) {
   try {
     return v.toInt64();
@@ -396,7 +402,12 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   // process on every allocation, which makes threads reading at once
   // (ScanParts) wait for each other; nothing reads that count.
   static std::once_flag configured;
-  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+  std::call_once(configured, [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // The journal of a save point, where temporary storage is in files,
+    // stays in memory in one piece up to this size (see BeginBulkWrite).
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavePointJournalBytes);
+  });
   const QFileInfo info(path);
   if (create) {
     if (info.exists())
@@ -874,6 +885,14 @@ void Connection::BeginBulkWrite() {
   const qint64 pageSize = Scalar(QStringLiteral("PRAGMA page_size")).toInt64();
   const qint64 pages = kBulkLogBytes / std::max<qint64>(pageSize, 512);
   Scalar(QStringLiteral("PRAGMA wal_autocheckpoint=") + QString::number(pages));
+  // A bulk writer's save points (one per file of an import) copy every
+  // page they change that was there before; with temporary storage in
+  // memory SQLite keeps those copies in pieces of 1 KB, allocated and freed
+  // page by page, which costs more than the copies. In files, they go into
+  // one piece of kSavePointJournalBytes in memory, and only a save point
+  // larger than that goes to a file. Inside a transaction that has used
+  // temporary storage the setting cannot change, and stays.
+  sqlite3_exec(db_, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
   bulkApplied_ = true;
 }
 
@@ -886,10 +905,12 @@ bool Connection::EndBulkWrite() {
   bool whole = false;
   if (transactionDepth_ == 0) {
     int logged = -1, written = -1;
-    whole = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &written) == SQLITE_OK &&
-            logged == written;
+    whole =
+        sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &written) == SQLITE_OK &&
+        logged == written;
   }
-  const QByteArray usual = "PRAGMA wal_autocheckpoint=" + QByteArray::number(kUsualCheckpointPages);
+  const QByteArray usual =
+      "PRAGMA wal_autocheckpoint=" + QByteArray::number(kUsualCheckpointPages) + "; PRAGMA temp_store=MEMORY";
   sqlite3_exec(db_, usual.constData(), nullptr, nullptr, nullptr);
   return whole;
 }

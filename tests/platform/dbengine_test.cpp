@@ -297,6 +297,22 @@ TEST(BulkWriteTest, TheCommitsAreInTheFileOnceItEnds) {
   }
   db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 1000"));
   EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
+  // A nested transaction rolled back inside a bulk write (a file of an
+  // import in its group) takes back its own changes only.
+  {
+    vt::BulkWrite bulk(db);
+    db.BeginTrans();
+    db.Execute(QStringLiteral("INSERT INTO Ｔ数 (ＩＤ, 文) VALUES (3001, 'x')"));
+    db.BeginTrans();
+    db.Execute(QStringLiteral("INSERT INTO Ｔ数 (ＩＤ, 文) VALUES (3002, 'x')"));
+    db.Execute(QStringLiteral("UPDATE Ｔ数 SET 文 = 'changed'"));
+    db.Rollback();
+    db.CommitTrans();
+    EXPECT_TRUE(bulk.End());
+  }
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT ＩＤ, 文 FROM Ｔ数 WHERE ＩＤ > 3 OR 文 = 'changed'")),
+            QStringLiteral("3001|x"));
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 1000"));
   // Ending on a database closed meanwhile does nothing.
   {
     const vt::BulkWrite bulk(db);
