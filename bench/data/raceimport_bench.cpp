@@ -7,7 +7,9 @@
 //
 // The ratio of BM_ImportYear to BM_BareInsertYear is the import's cost over
 // the rows it writes: unpacking, reading, the derived data, the keyed
-// lookups of the re-import rules and the database layer.
+// lookups of the re-import rules and the database layer. On a shared host
+// whose load changes from one moment to the next, BM_ImportOverBareYear
+// (the two taken in turns) gives the steadier ratio.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
