@@ -1,7 +1,5 @@
 #include "data/basCalcData.h"
 
-#include <limits>
-
 #include "common/basFunction.h"
 
 namespace basCalcData {
@@ -102,9 +100,7 @@ IndicatorColumns::IndicatorColumns(const vt::Recordset& rs, Kind kind) {
     const QStringView column =
         kind == Kind::Average ? GetIndicator(k).averageColumn : GetIndicator(k).rankColumn;
     ix = rs.RequireFieldIndex(column.toString());
-    const vt::db::WholeRange range = vt::db::WholeRangeOf(rs.Fields(ix).Type());
-    holdRanks_ = holdRanks_ && range.IsWhole() && range.Holds(std::numeric_limits<qint16>::min()) &&
-                 range.Holds(std::numeric_limits<qint16>::max());
+    holdRanks_ = holdRanks_ && vt::db::WholeRangeOf(rs.Fields(ix).Type()).HoldsEvery<qint16>();
   }
 }
 
@@ -126,11 +122,7 @@ void SaveRankData(vt::Recordset& rs, const IndicatorColumns& columns, const Calc
     }
     return;
   }
-  for (int k = 1; k < kTenjiTime; ++k) {
-    const vt::Nullable<qint16>& rank = boat.At(k).Juni;
-    const int column = columns.Index(k);
-    if (!buffer.Put(column, rank)) rs.SetField(column, rank);
-  }
+  for (int k = 1; k < kTenjiTime; ++k) rs.SetField(buffer, columns.Index(k), boat.At(k).Juni);
 }
 
 void SaveRaceData(vt::Recordset& rs, const CalcDataRace& race) {

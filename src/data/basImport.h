@@ -197,13 +197,11 @@ class RecordColumns {
       if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         // A column whose type takes every value of the member, stored as
         // read or with the missing code as Null (as StoredNumber does).
-        const vt::db::WholeRange column = vt::db::WholeRangeOf(rs.Fields(f.column).Type());
-        const bool fits = column.IsWhole() && column.Holds(std::numeric_limits<T>::min()) &&
-                          column.Holds(std::numeric_limits<T>::max());
+        const bool fits = vt::db::WholeRangeOf(rs.Fields(f.column).Type()).template HoldsEvery<T>();
         if (fits && (info.stored == vtx::StoredAs::AsRead || info.stored == vtx::StoredAs::Null)) {
           const bool hasNull = info.stored == vtx::StoredAs::Null;
-          const T code = static_cast<T>(sizeof(T) == 1 ? 255 : -1);
-          std::get<std::vector<Number<T>>>(numbers_).push_back({f.column, f.offset, hasNull, code});
+          std::get<std::vector<Number<T>>>(numbers_).push_back(
+              {f.column, f.offset, hasNull, vtx::MissingCode<T>()});
           return;
         }
       }
@@ -279,9 +277,9 @@ class RecordColumns {
   static void AssignOne(vt::Recordset& rs, vt::RowBuffer& buffer, const Field& f, const char* at) {
     const vtx::FieldInfo info{{}, f.offset, f.stored};
     switch (f.kind) {
-      case Kind::Byte: return AssignNumber(rs, buffer, f, vtx::StoredNumber(info, Load<quint8>(at)));
-      case Kind::Integer: return AssignNumber(rs, buffer, f, vtx::StoredNumber(info, Load<qint16>(at)));
-      case Kind::Long: return AssignNumber(rs, buffer, f, vtx::StoredNumber(info, Load<qint32>(at)));
+      case Kind::Byte: return rs.SetField(buffer, f.column, vtx::StoredNumber(info, Load<quint8>(at)));
+      case Kind::Integer: return rs.SetField(buffer, f.column, vtx::StoredNumber(info, Load<qint16>(at)));
+      case Kind::Long: return rs.SetField(buffer, f.column, vtx::StoredNumber(info, Load<qint32>(at)));
       case Kind::Boolean: return rs.SetField(f.column, vtx::StoredValue(info, Load<bool>(at)));
       case Kind::Double: return rs.SetField(f.column, vtx::StoredValue(info, Load<double>(at)));
       case Kind::Date:
@@ -289,10 +287,6 @@ class RecordColumns {
       case Kind::Text:
         return rs.SetField(f.column, vtx::StoredValue(info, *reinterpret_cast<const QString*>(at)));
     }
-  }
-  static void AssignNumber(vt::Recordset& rs, vt::RowBuffer& buffer, const Field& f,
-                           const vt::Nullable<qint64>& n) {
-    if (!buffer.Put(f.column, n)) rs.SetField(f.column, n);
   }
   template <class T>
   static T Load(const char* at) {

@@ -245,15 +245,12 @@ class RaceFileWriter {
       lastKind = p.勝式コード;
       payout_.AddNew();
       vt::RowBuffer row = payout_.EditBuffer();
-      auto put = [&](int column, const vt::Nullable<qint64>& value) {
-        if (!row.Put(column, value)) payout_.SetField(column, value);
-      };
-      put(payoutRaceID_, r.race.レースＩＤ);
-      put(payoutKind_, p.勝式コード);
-      put(payoutTicket_, p.的中舟券);
-      put(payoutAmount_, p.払戻金);
-      put(payoutNinki_, ToNullNumber(p.人気, kNullByte));
-      put(payoutTenme_, tenme);
+      payout_.SetField(row, payoutRaceID_, r.race.レースＩＤ);
+      payout_.SetField(row, payoutKind_, p.勝式コード);
+      payout_.SetField(row, payoutTicket_, p.的中舟券);
+      payout_.SetField(row, payoutAmount_, p.払戻金);
+      payout_.SetField(row, payoutNinki_, ToNullNumber(p.人気, kNullByte));
+      payout_.SetField(row, payoutTenme_, tenme);
       payout_.Update();
     }
   }

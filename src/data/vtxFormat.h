@@ -847,6 +847,12 @@ QString FixStrTrim(const QString& strText, int intLength);
 
 namespace vtx {
 
+// The missing code of a whole-number field of type T: 255 in a byte, else -1.
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) constexpr T MissingCode() {
+  return static_cast<T>(sizeof(T) == 1 ? 255 : -1);
+}
+
 // The value the import stores for a whole-number field (see StoredAs): the
 // missing codes as Null where the field says so.
 template <class T>
@@ -855,9 +861,7 @@ requires(std::is_integral_v<T> &&
   const qint64 v = value;
   switch (info.stored) {
     case StoredAs::Null:
-      return basImport::ToNullNumber(v, sizeof(T) == 1   ? basImport::kNullByte
-                                        : sizeof(T) == 2 ? basImport::kNullInteger
-                                                         : basImport::kNullLong);
+      return value == MissingCode<T>() ? vt::Nullable<qint64>(vt::null) : vt::Nullable<qint64>(v);
     case StoredAs::Less16384:
       return v == -1 ? vt::Nullable<qint64>(vt::null) : vt::Nullable<qint64>(v - 16384);
     default: return v;

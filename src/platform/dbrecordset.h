@@ -167,6 +167,17 @@ class Recordset {
     SetFieldNumber(index, static_cast<qint64>(value));
   }
   void SetField(int index, NullTag) { SetFieldNull(index); }
+  // A whole number or Null through `buffer` (this set's EditBuffer) where
+  // it can go; else SetField decides, with its rules and errors.
+  template <class T>
+  void SetField(RowBuffer& buffer, int index, const Nullable<T>& value) {
+    if (!buffer.Put(index, value)) SetField(index, value);
+  }
+  template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) void SetField(RowBuffer& buffer, int index,
+                                                                            T value) {
+    SetField(buffer, index, Nullable<qint64>(value));
+  }
   template <class T>
   void SetField(int index, const Nullable<T>& value) {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {

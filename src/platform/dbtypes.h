@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 
 namespace vt {
 
@@ -88,6 +89,11 @@ struct WholeRange {
   qint64 lo = 1, hi = 0;
   bool Holds(qint64 i) const { return i >= lo && i <= hi; }
   bool IsWhole() const { return lo <= hi; }
+  // Whether it holds every value of the whole-number type T.
+  template <class T>
+  bool HoldsEvery() const {
+    return IsWhole() && Holds(std::numeric_limits<T>::min()) && Holds(std::numeric_limits<T>::max());
+  }
 };
 inline WholeRange WholeRangeOf(DbType type) {
   switch (type) {

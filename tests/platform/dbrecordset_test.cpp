@@ -208,6 +208,21 @@ TEST_F(KeyedTable, SeesChangesMadeMeanwhile) {
   EXPECT_EQ(Current(rs), QStringLiteral("d"));
 }
 
+// A record set standing on a row lets go of it before a table is dropped
+// (SQLite refuses that while a statement reads), and reads on afterwards.
+TEST_F(KeyedTable, AStandingRecordSetLetsATableBeDropped) {
+  vt::TableDef other;
+  other.name = QStringLiteral("Ｔ他");
+  other.fields = {{QStringLiteral("番号"), DbType::Long}};
+  Db().CreateTable(other);
+  vt::Recordset rs = OpenKeyed();
+  rs.Seek(u"=", {2024, 1, 3});
+  EXPECT_EQ(ErrorOf([&] { Db().DeleteTable(QStringLiteral("Ｔ他")); }), 0);
+  EXPECT_EQ(Current(rs), QStringLiteral("b"));
+  rs.MoveNext();
+  EXPECT_EQ(Current(rs), QStringLiteral("c"));
+}
+
 TEST_F(KeyedTable, NamesAreMatchedWithoutRegardToWidth) {
   vt::Recordset rs = Db().OpenRecordset(QStringLiteral("Ｔ期"));
   EXPECT_EQ(rs.FieldIndex(QStringLiteral("値")), 3);
