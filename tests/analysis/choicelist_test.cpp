@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "yoso_fixture.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace testing_yoso;
 using choice::ChoiceRace;
 
 QByteArray Golden(const QString& name) {
-  QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/analysis/golden/") + name);
+  QFile file(testsupport::TestSourcePath(QStringLiteral("analysis/golden/")) + name);
   if (!file.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return file.readAll();
 }

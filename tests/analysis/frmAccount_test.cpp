@@ -16,6 +16,7 @@
 #include "support/testhost.h"
 #include "support/windowwatch.h"
 #include "yoso_fixture.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(MonthAccountTest, ANewDateClearsTheResultsAndClearEmptiesThemToo) {
 }
 
 QByteArray Golden(const QString& name) {
-  QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/analysis/golden/") + name);
+  QFile file(testsupport::TestSourcePath(QStringLiteral("analysis/golden/")) + name);
   if (!file.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return file.readAll();
 }
@@ -209,7 +210,7 @@ TEST_F(MonthAccountTest, TheReportHoldsEveryViewAndLeavesTheViewBoxes) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray got = file.readAll();
   if (qEnvironmentVariableIsSet("VT_WRITE_GOLDEN")) {
-    QFile out(QStringLiteral(QT_TESTCASE_SOURCEDIR "/analysis/golden/account_report.txt"));
+    QFile out(testsupport::TestSourcePath(QStringLiteral("analysis/golden/account_report.txt")));
     out.open(QIODevice::WriteOnly);
     out.write(got);
   }

@@ -24,6 +24,7 @@
 #include "platform/ui.h"
 #include "support/testhost.h"
 #include "support/windowwatch.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ TEST_F(AnalyzeWindowTest, EscClosesTheWindow) {
 // ---- Export ----
 
 QByteArray Golden(const QString& name) {
-  QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/analysis/golden/") + name);
+  QFile file(testsupport::TestSourcePath(QStringLiteral("analysis/golden/")) + name);
   if (!file.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return file.readAll();
 }

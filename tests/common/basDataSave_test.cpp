@@ -12,6 +12,7 @@
 #include "platform/listview.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using basDataSave::FormatFixWidth;
 QByteArray golden(const QString& name) {
   // The tests' source folder as the build gives it (a compiler cache may
   // make __FILE__ relative to the build folder).
-  QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/support/golden/") + name);
+  QFile f(testsupport::TestSourcePath(QStringLiteral("support/golden/")) + name);
   if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return f.readAll();
 }

@@ -23,6 +23,7 @@
 #include "mbfixture.h"
 #include "platform/inifile.h"
 #include "platform/popupmenu.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ TEST_F(DataWindowTest, TheTextExportIsTheSameWhateverTheType) {
   f.SaveFile(path, 2);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QFile golden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/motorboat/golden/motordata.txt"));
+  QFile golden(testsupport::TestSourcePath(QStringLiteral("motorboat/golden/motordata.txt")));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), golden.readAll());
 }

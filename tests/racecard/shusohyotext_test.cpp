@@ -12,12 +12,13 @@
 #include "platform/cp932.h"
 #include "platform/textfilewriter.h"
 #include "racecard/racecard_window_fixture.h"
+#include "support/testpaths.h"
 
 namespace testing_racecard {
 namespace {
 
 QByteArray Golden(const QString& name) {
-  QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/support/golden/") + name);
+  QFile f(testsupport::TestSourcePath(QStringLiteral("support/golden/")) + name);
   if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return f.readAll();
 }

@@ -13,6 +13,7 @@
 #include "common/globals_db.h"
 #include "platform/cp932.h"
 #include "racerwindow.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using namespace Qt::StringLiterals;
 QByteArray Golden(const QString& name) {
   // The tests' source folder as the build gives it (a compiler cache may
   // make __FILE__ relative to the build folder).
-  QFile f(QStringLiteral(QT_TESTCASE_SOURCEDIR "/racer/golden/") + name);
+  QFile f(testsupport::TestSourcePath(QStringLiteral("racer/golden/")) + name);
   if (!f.open(QIODevice::ReadOnly)) return "missing golden file " + name.toUtf8();
   return f.readAll();
 }

@@ -18,6 +18,7 @@
 #include "platform/vberror.h"
 #include "racerfixture.h"
 #include "support/settings_sandbox.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(MemberDbTest, TheTextExportIsTheGoldenFileAndTheCsvTheList) {
   Load();
   racermember::SortGrid(g, 9, 2);
   const QByteArray text = Written(1);
-  QFile golden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/racer/golden/member.txt"));
+  QFile golden(testsupport::TestSourcePath(QStringLiteral("racer/golden/member.txt")));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
   EXPECT_EQ(text, golden.readAll()) << vt::cp932::Decode(text).toStdString();
   const QStringList csv = vt::cp932::Decode(Written(2)).split(u"\r\n"_s);

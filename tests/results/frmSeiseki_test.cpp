@@ -24,6 +24,7 @@
 #include "platform/vbformat.h"
 #include "results/seiseki_fixture.h"
 #include "support/raised.h"
+#include "support/testpaths.h"
 
 namespace testing_results {
 namespace {
@@ -477,7 +478,7 @@ TEST_F(SeisekiWindow, ExportsTheWindowAsShiftJisText) {
   const QByteArray text = Saved(1);
   EXPECT_EQ(Saved(2), text);
 
-  QFile golden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/results/golden/seiseki.txt"));
+  QFile golden(testsupport::TestSourcePath(QStringLiteral("results/golden/seiseki.txt")));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
   EXPECT_EQ(text, golden.readAll()) << vt::cp932::Decode(text).toStdString();
 

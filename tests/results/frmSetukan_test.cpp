@@ -23,6 +23,7 @@
 #include "results/seiseki_fixture.h"
 #include "results/setukan_fixture.h"
 #include "support/viewhost.h"
+#include "support/testpaths.h"
 
 namespace testing_results {
 namespace {
@@ -289,7 +290,7 @@ TEST_F(SetukanWindow, ExportsEveryBoatsSectionWhole) {
   frmSetukan::ShowForm(id);
   ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
   const QByteArray text = Export(4);
-  QFile golden(QStringLiteral(QT_TESTCASE_SOURCEDIR "/results/golden/setukan.txt"));
+  QFile golden(testsupport::TestSourcePath(QStringLiteral("results/golden/setukan.txt")));
   ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
   EXPECT_EQ(text, golden.readAll()) << vt::cp932::Decode(text).toStdString();
 }
