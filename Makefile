@@ -3,7 +3,8 @@
 #   make test   installs what is missing, builds and runs the tests
 # and for CI:
 #   make test-sanitize   the tests of the folders that read outside input
-#                        (platform, data) and the walk through the whole
+#                        (platform, data, and the race site's pages: odds,
+#                        prerace, results) and the walk through the whole
 #                        program, built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer in their own folder
 SHELL  := /bin/bash
@@ -17,12 +18,14 @@ CMAKE_FLAGS ?=
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The test executables the sanitizer build makes and runs: the layers that
-# parse files, replies and SQL from outside, and the walk through the whole
-# program (its libraries are built for the test support anyway, so it adds
-# one source file and a run of seconds). The whole suite would about double
-# the time of CI; SANITIZE_TESTS="test_platform test_common ..." chooses
-# others.
-SANITIZE_TESTS ?= test_platform test_data test_walk
+# parse files, replies and SQL from outside (the vendor's archives and data
+# files, the mark and memo backups, settings: platform and data; the race
+# site's odds, pre-race and result pages with their crafted and mutated
+# variants: odds, prerace, results), and the walk through the whole program
+# (its libraries are built for the test support anyway, so it adds one
+# source file and a run of seconds). The whole suite would about double the
+# time of CI; SANITIZE_TESTS="test_platform test_common ..." chooses others.
+SANITIZE_TESTS ?= test_platform test_data test_odds test_prerace test_results test_walk
 
 .PHONY: all deps configure build run test test-sanitize bench clean
 

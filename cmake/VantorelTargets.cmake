@@ -14,6 +14,17 @@ function(vantorel_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC vantorel_settings ${ARG_DEPS})
+  vantorel_precompile(${name} library)
+endfunction()
+
+# vantorel_test_code(<target>)
+# The compile settings of test code (the tests and their support library):
+# optimised for a short build (-O1: the tests' own code does little work; the
+# code they test keeps the settings it ships with), with the tests'
+# precompiled header.
+function(vantorel_test_code target)
+  target_compile_options(${target} PRIVATE -O1)
+  vantorel_precompile(${target} test)
 endfunction()
 
 # vantorel_test(<name> DIR <folder> [DEPS <targets>...])
@@ -28,9 +39,42 @@ function(vantorel_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE vantorel_settings vt_testsupport ${ARG_DEPS}
     GTest::gtest GTest::gmock)
-  # Readable values of Qt types in test failures.
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
+  vantorel_test_code(${name})
+  if(NOT VANTOREL_PCH)
+    # Readable values of Qt types in test failures (otherwise part of the
+    # tests' precompiled header).
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Precompiled headers: the Qt and standard headers that nearly every source
+# includes, parsed once per build instead of once per file. Only headers from
+# outside the project, so that a change to one of ours compiles no more than
+# before. Every library shares one, every test target another (their compile
+# settings are alike within each kind).
+set(vantorel_pch_library
+  <QAbstractItemModel> <QAbstractScrollArea> <QApplication> <QByteArray> <QCheckBox> <QComboBox>
+  <QDate> <QDateTime> <QDialog> <QDir> <QFile> <QFileInfo> <QGroupBox> <QHash> <QLabel>
+  <QLineEdit> <QList> <QMdiSubWindow> <QObject> <QPainter> <QPixmap> <QPointer> <QPushButton>
+  <QRegularExpression> <QString> <QStringList> <QStyle> <QTimer> <QVariant> <QWidget>
+  <algorithm> <array> <cmath> <functional> <memory> <optional> <span> <string> <utility> <vector>)
+# The tests' also holds how GoogleTest prints Qt values in failures.
+set(vantorel_pch_test ${vantorel_pch_library} <gtest/gtest.h> <QTemporaryDir> <QTest> <ostream>
+  <support/printers.h>)
+
+# vantorel_precompile(<target> <library|test>)
+function(vantorel_precompile target kind)
+  if(NOT VANTOREL_PCH)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY vantorel_pch_owner_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${vantorel_pch_${kind}})
+    set_property(GLOBAL PROPERTY vantorel_pch_owner_${kind} ${target})
+  endif()
 endfunction()

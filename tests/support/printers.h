@@ -1,6 +1,6 @@
 #pragma once
 // How GoogleTest prints Qt values in failure messages (included into every
-// test file by the build).
+// test file by the build, with the tests' precompiled header).
 
 #include <QByteArray>
 #include <QString>
