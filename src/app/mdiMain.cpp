@@ -214,6 +214,10 @@ mdiMain::mdiMain() {
 
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+  // A view that closes gives the front back to the view the user was in
+  // before it, the one that opened it, not to the first one made; the
+  // next-window keys go through the views in that order too.
+  mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   mdiArea_->viewport()->installEventFilter(this);
   setCentralWidget(mdiArea_);
 

@@ -74,15 +74,17 @@ void CheckReadOnly(const QString& strPath) {
 }
 
 void CloseChildForms() {
-  // A view closes the views that follow it (the race card its series and
-  // odds), and each closing lets events run, which deletes the windows
-  // closed so far: every window is re-checked before its turn.
+  // The views close in the order they were made, whatever order the area
+  // activates them in. A view closes the views that follow it (the race
+  // card its series and odds), and each closing lets events run, which
+  // deletes the windows closed so far: every window is re-checked before its
+  // turn.
   QList<QPointer<QMdiSubWindow>> subs;
   const auto tops = QApplication::topLevelWidgets();
   for (QWidget* top : tops) {
     const auto areas = top->findChildren<QMdiArea*>();
     for (QMdiArea* area : areas) {
-      const auto list = area->subWindowList();
+      const auto list = area->subWindowList(QMdiArea::CreationOrder);
       for (QMdiSubWindow* sub : list) subs.append(sub);
     }
   }

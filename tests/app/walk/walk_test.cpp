@@ -1,15 +1,20 @@
 // A walk through the whole program as a user takes it: the real main window
 // with the shell's view openers, over data imported from the vendor's
 // archives, every window reached through the menus and buttons, the linked
-// windows closed all at once, the database switched with windows open, and
-// the program quit through its File menu. It ends without a crash and with
-// the database whole.
+// windows closed all at once, a day imported and the database switched with
+// windows open, and the program quit through its File menu and started
+// again. Before each of those the user gives a racer, motor or boat a mark
+// and a memo, which are kept in the database and in the mark and memo lists.
+// It ends without a crash and with the database whole.
 
 #include <sqlite3.h>
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -18,12 +23,17 @@
 #include <QTreeWidget>
 
 #include "app/mainwindow_fixture.h"
+#include "app/useractions.h"
+#include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
 #include "common/viewopeners.h"
 #include "data/basContact.h"
+#include "data/markmemowrite.h"
 #include "data/opendatabase.h"
+#include "marks/marklists.h"
+#include "marks/markmemolistform.h"
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSenreki.h"
@@ -33,6 +43,7 @@
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
 #include "racecard/frmShusohyo.h"
+#include "racer/racerdata.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
@@ -43,6 +54,9 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using useractions::Click;
+using useractions::ClickLink;
+using useractions::Part;
 
 const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
 
@@ -67,6 +81,19 @@ QString IntegrityCheck(const QString& file) {
   sqlite3_close(db);
   return result;
 }
+
+// A mark and a memo the user gave a racer, or a motor or boat.
+struct Noted {
+  int intSenshuID = 0;  // the racer's, 0 for a motor or boat
+  markmemo::MBKey key;  // the motor's or boat's
+  int intMark = 0;
+  QString strMemo;
+  std::string Name() const {
+    return intSenshuID != 0 ? "racer " + std::to_string(intSenshuID)
+                            : (key.MBCode == 1 ? "motor " : "boat ") + std::to_string(key.Jyo) + "/" +
+                                  std::to_string(key.Number);
+  }
+};
 
 class WalkTest : public MainWindowTest {
  protected:
@@ -129,19 +156,6 @@ class WalkTest : public MainWindowTest {
     main_->ExecuteMenu(key);
     QCoreApplication::processEvents();
   }
-  template <class T = QWidget>
-  static T* Part(QWidget* w, const QString& name) {
-    T* part = w == nullptr ? nullptr : w->findChild<T*>(name);
-    EXPECT_NE(part, nullptr) << name.toStdString();
-    return part;
-  }
-  static void Click(QWidget* w, const QString& button) {
-    auto* b = Part<QAbstractButton>(w, button);
-    if (b == nullptr) return;
-    EXPECT_TRUE(b->isEnabled()) << button.toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
-    QCoreApplication::processEvents();
-  }
   // Sets a window's period to the imported days, where it has one, and
   // runs its count with `button`.
   static void RunOverTheDays(QWidget* w, const QString& button) {
@@ -159,16 +173,6 @@ class WalkTest : public MainWindowTest {
     for (ChildForm* f : ChildForm::Forms()) tags << f->Tag();
     tags.sort();
     return tags;
-  }
-  // A click on a link cell of a grid: the pointer first moves over it.
-  static void ClickLink(vt::FlexGrid* g, int row, int col) {
-    ASSERT_NE(g, nullptr);
-    g->ShowCell(row, col);
-    const QPoint at = g->CellRect(row, col).center() - g->viewport()->pos();
-    QTest::mouseMove(g->viewport(), at);
-    QTest::mouseMove(g->viewport(), at + QPoint(1, 0));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
-    QCoreApplication::processEvents();
   }
   // Whether a cell of the grid shows `text`.
   static bool HasText(vt::FlexGrid* g, const QString& text) {
@@ -202,6 +206,85 @@ class WalkTest : public MainWindowTest {
   }
   QString Messages() const { return messages_.join(u" | "_s); }
 
+  // In a racer's, motor's or boat's data window: a mark chosen from the
+  // popup of "マーク設定", and a memo typed into its box through the input
+  // method and left there unconfirmed (the window stores it when it closes).
+  void NoteMarkAndMemo(ChildForm* w, int intMark, const QString& strMemo) {
+    ASSERT_NE(w, nullptr);
+    const qsizetype said = messages_.size();
+    w->ShowChild();
+    auto* pmu = Part<QWidget>(w, u"cmdMark"_s)->findChild<vt::PopupMenu*>();
+    ASSERT_NE(pmu, nullptr);
+    Click(w, u"cmdMark"_s);
+    const int head = pmu->IndexOf(u"Mark"_s);
+    ASSERT_TRUE(pmu->Menu(head)->isVisible());
+    pmu->Action(head + 1 + intMark)->trigger();
+    pmu->Menu(head)->close();
+    auto* memo = Part<QLineEdit>(w, u"txtMemo"_s);
+    QTest::mouseClick(memo, Qt::LeftButton);
+    memo->selectAll();
+    QInputMethodEvent typed;
+    typed.setCommitString(strMemo);
+    QCoreApplication::sendEvent(memo, &typed);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(memo->text(), strMemo);
+    Noted n;
+    if (auto* mb = dynamic_cast<frmMotorBoatData*>(w)) {
+      n.key = mb->Key();
+    } else {
+      n.intSenshuID = Part<QLabel>(w, u"lblID"_s)->text().toInt();
+    }
+    n.intMark = intMark;
+    n.strMemo = strMemo;
+    noted_.push_back(n);
+    EXPECT_EQ(messages_.size(), said) << Messages().toStdString();
+  }
+
+  // Every mark and memo noted so far is kept `after` a step: in the
+  // database in use, and in the mark list and the memo list, opened from the
+  // Tool menu (and closed again).
+  void ExpectMarksAndMemosKept(const char* after) {
+    SCOPED_TRACE(after);
+    const qsizetype said = messages_.size();
+    for (const Noted& n : noted_) {
+      SCOPED_TRACE(n.Name());
+      if (n.intSenshuID != 0) {
+        const racerdata::RacerProfile p = racerdata::ReadProfile(basData::RaceDatabase, n.intSenshuID);
+        EXPECT_EQ(p.intMark, n.intMark);
+        EXPECT_EQ(p.strMemo, n.strMemo);
+      } else {
+        EXPECT_EQ(markmemo::ReadMBMark(basData::RaceDatabase, n.key), n.intMark);
+        EXPECT_EQ(markmemo::ReadMBMemo(basData::RaceDatabase, n.key), n.strMemo);
+      }
+    }
+    for (const QString& tool : {u"ToolMark"_s, u"ToolMemo"_s}) {
+      Menu(tool);
+      auto* list = dynamic_cast<MarkMemoListForm*>(ChildForm::ActiveForm());
+      ASSERT_NE(list, nullptr) << tool.toStdString();
+      const bool marks = tool == u"ToolMark";
+      for (const Noted& n : noted_) {
+        Part<QComboBox>(list, u"cboViewMode"_s)->setCurrentIndex(n.intSenshuID != 0 ? 0 : n.key.MBCode);
+        EXPECT_EQ(Listed(list->List(), n, marks ? u"設定"_s : u"メモ"_s),
+                  marks ? basData::GetMarkLetter(n.intMark) : n.strMemo)
+            << n.Name() << " in " << tool.toStdString();
+      }
+      Click(list, u"cmdClose"_s);
+    }
+    EXPECT_EQ(messages_.size(), said) << Messages().toStdString();
+  }
+  // What the list shows for the item in its column `header`; "(unlisted)"
+  // when the item has no row.
+  static QString Listed(const vt::ListView& lvw, const Noted& n, const QString& header) {
+    const int row =
+        lvw.FindItem(n.intSenshuID != 0 ? marklists::RacerKey(n.intSenshuID)
+                                        : marklists::MBKeyText(n.key.Jyo, n.key.UseStart, n.key.Number));
+    if (row == 0) return u"(unlisted)"_s;
+    for (int c = 2; c <= lvw.ColumnCount(); ++c) {
+      if (lvw.ColumnText(c) == header) return lvw.SubItem(row, c - 1);
+    }
+    return u"(no column)"_s;
+  }
+
   // Opens the meeting list through the View menu on today's first venue and
   // its race `intRace`, and the race card from there.
   void OpenRaceCard(int intRace) {
@@ -221,6 +304,7 @@ class WalkTest : public MainWindowTest {
     ASSERT_NE(View(u"frmShusohyo"_s), nullptr) << Messages().toStdString();
   }
 
+  std::vector<Noted> noted_;
   vtgen::VendorData vendor_{7};
   const double day1_ = vt::ToSerial(2024, 6, 1);
   const double day2_ = vt::ToSerial(2024, 6, 2);
@@ -362,13 +446,16 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages().toStdString();
   EXPECT_GT(testsupport::PdfPageCount(pdf), 0);
 
-  // --- すべて閉じる with the linked windows open.
+  // --- すべて閉じる with the linked windows open, a mark and a memo just
+  // given to the racer of boat 1.
+  NoteMarkAndMemo(View(u"frmRacerData"_s), 1, u"出足良し"_s);
   const int before = static_cast<int>(ChildForm::Forms().size());
   EXPECT_GE(before, 15) << Tags().join(u' ').toStdString();
   QTest::mouseClick(main_->findChild<QToolBar*>(u"WindowBar"_s)->widgetForAction(BarButton(u"WindowClose"_s)),
                     Qt::LeftButton);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
+  ExpectMarksAndMemosKept("after すべて閉じる");
 
   // --- Reopened: the race card with its series and odds, the motor of boat
   // 1 with its history; then a new day imported over them.
@@ -386,6 +473,7 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   ASSERT_NE(frmMotorBoatSenreki::Find(1), nullptr);
   EXPECT_EQ(Tags(), (QStringList{u"frmKaisaiList"_s, u"frmMotorData"_s, u"frmMotorSenreki"_s, u"frmOdds"_s,
                                  u"frmSetukan"_s, u"frmShusohyo"_s}));
+  NoteMarkAndMemo(frmMotorBoatData::Find(1), 5, u"伸び型、整備後"_s);
   const double day3 = vt::ToSerial(2024, 6, 3);
   const QString more = folder_ + u"more/"_s;
   QDir().mkpath(more);
@@ -393,9 +481,10 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   Menu(u"FileImport"_s);
   EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
   EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"3"_s);
+  ExpectMarksAndMemosKept("after the import");
 
   // --- The database switched twice with windows open (the offered download
-  // declined).
+  // declined), a mark and a memo just given to the boat of boat 1.
   testsupport::WindowAnswerer offers(u"frmDownloadData"_s,
                                      [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   OpenRaceCard(race);
@@ -403,6 +492,12 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   View(u"frmShusohyo"_s)->ShowChild();
   Click(View(u"frmShusohyo"_s), u"cmdOdds"_s);
   Menu(u"ViewSenshu"_s);
+  card = View(u"frmShusohyo"_s);
+  card->ShowChild();
+  tabs = Part<QTabWidget>(card, u"tabShusohyo"_s)->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  ClickLink(Part<vt::FlexGrid>(card, u"grdMotorBoat"_s), 2, 6);
+  NoteMarkAndMemo(frmMotorBoatData::Find(2), 8, u"重い"_s);
   Menu(u"ToolDBUse"_s);
   EXPECT_EQ(basData::lngUseDatabase, 2);
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
@@ -412,12 +507,17 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   EXPECT_EQ(basData::lngUseDatabase, 1);
   EXPECT_EQ(basData::RaceDatabase.Name(), basData::strDatabase);
   EXPECT_EQ(offers.Count(), 2);
+  ExpectMarksAndMemosKept("after the database switched and back");
   const QStringList after = Counts();
 
-  // --- Quit through the File menu with the race card and its odds open.
+  // --- Quit through the File menu with the race card and its odds open, a
+  // mark and a memo just given to the racer of boat 2.
   OpenRaceCard(race);
   Click(View(u"frmShusohyo"_s), u"cmdOdds"_s);
   ASSERT_NE(View(u"frmOdds"_s), nullptr);
+  View(u"frmShusohyo"_s)->ShowChild();
+  ClickLink(Part<vt::FlexGrid>(View(u"frmShusohyo"_s), u"grdShusohyo"_s), 3, 3);
+  NoteMarkAndMemo(View(u"frmRacerData"_s), 12, u"スタート 早い"_s);
   QPointer<mdiMain> main = main_;
   Menu(u"FileEnd"_s);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -428,12 +528,16 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   // The database is whole and holds what was imported.
   EXPECT_EQ(IntegrityCheck(basData::strDatabase), u"ok"_s);
   EXPECT_EQ(IntegrityCheck(basData::strDatabaseSub), u"ok"_s);
-  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
+  ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
   EXPECT_EQ(Counts(), after);
   for (qsizetype i = 0; i < kTables.size(); ++i) {
     EXPECT_GE(after[i].section(u'=', 1).toInt(), imported[i].section(u'=', 1).toInt())
         << after[i].toStdString();
   }
+
+  // --- Started again: the marks and memos are there.
+  OpenMain();
+  ExpectMarksAndMemosKept("after a new start");
 }
 
 }  // namespace
