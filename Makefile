@@ -50,7 +50,7 @@ test: build
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \
-	  -DVANTOREL_BENCH=OFF $(CMAKE_FLAGS)
+	  -DVANTOREL_PCH=ON -DVANTOREL_BENCH=OFF $(CMAKE_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS)
 	@$(SANITIZER_ENV) scripts/run-test-executables.sh $(SANITIZE_BUILD) $(JOBS) $(SANITIZE_TESTS)
 
