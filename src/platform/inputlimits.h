@@ -46,7 +46,8 @@ inline constexpr qint64 kArchiveReply = kRecordFile + 8 * kMiB;
 // All record files that one archive unpacks together: one of each kind
 // (rookies, racers, meetings, races) at most.
 inline constexpr qint64 kArchiveRecordFiles = 4 * kRecordFile;
-// Members of one archive, record files or not: a real one holds a few.
+// Members of one archive, record files or not, and folders holding them: a
+// real one holds a few members in one folder.
 inline constexpr int kArchiveMembers = 16;
 
 // ---------------------------------------------------------------- data-status list
