@@ -4,8 +4,10 @@
 
 #include "common/basRegistry.h"
 #include "common/globals.h"
+#include "data/downloadfiles.h"
 #include "data/uploadstatus.h"
 #include "platform/cp932.h"
+#include "platform/inputlimits.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
@@ -21,6 +23,12 @@ QStringList Fields(const QString& line, int count) {
   QStringList f = line.split(u',');
   if (f.size() < count) vt::Raise(vt::ErrSubscript, QStringLiteral("インデックスが有効範囲にありません。"));
   return f;
+}
+
+// A value beyond what the status list may hold, as a number beyond its
+// type.
+[[noreturn]] void RaiseBeyondRange() {
+  vt::Raise(vt::ErrOverflow, QStringLiteral("オーバーフローしました。"));
 }
 
 }  // namespace
@@ -91,11 +99,19 @@ void ParseUploadList(const QString& text) {
     f = rangeLine();
     const std::array<qint32, 2> senshu{vt::CLng(f[0]), vt::CLng(f[1])};
     const int senshuVersion = vt::CInt(f[2]);
+    // The download dialog lists every month and term of the ranges: only
+    // real ones, within the span a list may offer, can be read.
+    if (!basDownload::IsUploadMonthRange(kaisai[0], kaisai[1]) ||
+        !basDownload::IsUploadTermRange(senshu[0], senshu[1])) {
+      RaiseBeyondRange();
+    }
 
     QList<UploadEntry> list;
     QString line;
     while (nextLine(&line)) {
       if (!line.contains(u',')) continue;
+      // Its count is a 16-bit number; each file is a request of the download.
+      if (list.size() >= vt::limits::kStatusListFiles) RaiseBeyondRange();
       f = Fields(line, 3);
       UploadEntry e;
       e.Kind = vt::CByte(f[0]);

@@ -37,7 +37,10 @@ QString RequestInfoText(vt::InetTransfer& inet, const bool& blnCancel);
 // 4 the ranges (line 2's race days when the eve-edition database is in
 // use), every further LF-ended line with a comma an entry of UploadList.
 // An empty text changes nothing; a list that cannot be read resets every
-// range, version and the list to 0 / empty. Never raises.
+// range, version and the list to 0 / empty. Never raises. A list whose
+// months or terms are not real ones, or span more than a status list may
+// offer (IsUploadMonthRange, IsUploadTermRange), or that announces more
+// files than vt::limits::kStatusListFiles, cannot be read.
 void ParseUploadList(const QString& text);
 
 // The job of the contact window: the status list when `blnData`, the

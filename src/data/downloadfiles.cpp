@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "platform/dayserial.h"
+#include "platform/inputlimits.h"
 #include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
@@ -19,12 +20,32 @@ QString KiLetter(qint32 lngKi) { return lngKi % 10 == 1 ? u"A"_s : u"B"_s; }
 
 QString Year(qint64 intYear) { return vt::Format(intYear, u"0000"_s); }
 
+bool IsYearOfDates(qint32 intYear) { return intYear >= 100 && intYear <= 9999; }
+
 }  // namespace
 
 qint32 NextMonth(qint32 lngMonth) { return lngMonth % 100 == 12 ? lngMonth + 89 : lngMonth + 1; }
 qint32 PreviousMonth(qint32 lngMonth) { return lngMonth % 100 == 1 ? lngMonth - 89 : lngMonth - 1; }
 qint32 NextTerm(qint32 lngKi) { return lngKi % 10 == 1 ? lngKi + 1 : lngKi + 9; }
 qint32 PreviousTerm(qint32 lngKi) { return lngKi % 10 == 1 ? lngKi - 9 : lngKi - 1; }
+
+bool IsMonth(qint32 lngMonth) {
+  return IsYearOfDates(lngMonth / 100) && lngMonth % 100 >= 1 && lngMonth % 100 <= 12;
+}
+
+bool IsTerm(qint32 lngKi) { return IsYearOfDates(lngKi / 10) && (lngKi % 10 == 1 || lngKi % 10 == 2); }
+
+bool IsUploadMonthRange(qint32 lngFrom, qint32 lngTo) {
+  if (lngFrom == 0 && lngTo == 0) return true;
+  return IsMonth(lngFrom) && IsMonth(lngTo) && lngFrom <= lngTo &&
+         CountMonths(lngFrom, lngTo) <= 12 * vt::limits::kStatusListYears;
+}
+
+bool IsUploadTermRange(qint32 lngFrom, qint32 lngTo) {
+  if (lngFrom == 0 && lngTo == 0) return true;
+  return IsTerm(lngFrom) && IsTerm(lngTo) && lngFrom <= lngTo &&
+         CountTerms(lngFrom, lngTo) <= 2 * vt::limits::kStatusListYears;
+}
 
 qint64 CountMonths(qint32 lngFrom, qint32 lngTo) {
   if (lngTo < lngFrom) return 0;

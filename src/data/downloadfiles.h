@@ -18,6 +18,17 @@ qint32 PreviousMonth(qint32 lngMonth);
 qint32 NextTerm(qint32 lngKi);
 qint32 PreviousTerm(qint32 lngKi);
 
+// Whether a meeting month or a racer term is a real one: month 1 to 12 or
+// period 1 or 2 of the years 0100 to 9999 that the program's dates (and the
+// record files) hold.
+bool IsMonth(qint32 lngMonth);
+bool IsTerm(qint32 lngKi);
+// Whether a range of months or terms is one a data-status list may offer:
+// nothing (both ends 0), or real ones, the first not after the last, that
+// span at most vt::limits::kStatusListYears years.
+bool IsUploadMonthRange(qint32 lngFrom, qint32 lngTo);
+bool IsUploadTermRange(qint32 lngFrom, qint32 lngTo);
+
 // Months and terms from the first to the last, both included; 0 when the
 // last lies before the first.
 qint64 CountMonths(qint32 lngFrom, qint32 lngTo);

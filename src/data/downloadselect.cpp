@@ -64,11 +64,15 @@ bool NothingDue(const StatusRow& row, double uploadTo, int intVersion) {
   return (row.check == 1 && row.version == intVersion && row.value == uploadTo) || row.value > uploadTo;
 }
 
+// The entries from `lngTo` down to `lngFrom`. Without a status list nothing
+// is announced (the newest value is 0); a range that no status list may
+// offer (`blnRange` false, see IsUploadMonthRange) offers nothing either, so
+// that the steps stay within the real months or terms and their number
+// within the bound.
 template <class Step, class Text>
-QList<ListEntry> MakeList(qint32 lngFrom, qint32 lngTo, Step previous, Text text) {
+QList<ListEntry> MakeList(qint32 lngFrom, qint32 lngTo, bool blnRange, Step previous, Text text) {
   QList<ListEntry> list;
-  // Without a status list nothing is announced (the newest value is 0).
-  if (lngTo <= 0) return list;
+  if (lngTo <= 0 || !blnRange) return list;
   for (qint32 v = lngTo; v >= lngFrom; v = previous(v)) list.append({v, text(v)});
   return list;
 }
@@ -76,13 +80,13 @@ QList<ListEntry> MakeList(qint32 lngFrom, qint32 lngTo, Step previous, Text text
 }  // namespace
 
 QList<ListEntry> MakeKaisaiList(qint32 lngFrom, qint32 lngTo) {
-  return MakeList(lngFrom, lngTo, PreviousMonth, [](qint32 v) -> QString {
+  return MakeList(lngFrom, lngTo, IsUploadMonthRange(lngFrom, lngTo), PreviousMonth, [](qint32 v) -> QString {
     return vt::Format(v / 100, u"0000年"_s) + vt::Format(v % 100, u" 0月"_s).right(3);
   });
 }
 
 QList<ListEntry> MakeSenshuList(qint32 lngFrom, qint32 lngTo) {
-  return MakeList(lngFrom, lngTo, PreviousTerm,
+  return MakeList(lngFrom, lngTo, IsUploadTermRange(lngFrom, lngTo), PreviousTerm,
                   [](qint32 v) -> QString { return KiText(v / 10, v % 10 == 1 ? 1 : 2); });
 }
 

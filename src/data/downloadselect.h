@@ -21,8 +21,9 @@ struct ListEntry {
 
 // Meeting months from `lngTo` down to `lngFrom`, newest first: "2024年 1月",
 // "2024年12月". Racer terms likewise: period 2 of 2024 reads "2025年前期用",
-// period 1 "2024年後期用". Without a status list (`lngTo` 0) the list is
-// empty.
+// period 1 "2024年後期用". Without a status list (`lngTo` 0), and for a
+// range that no status list may offer (IsUploadMonthRange,
+// IsUploadTermRange), the list is empty.
 QList<ListEntry> MakeKaisaiList(qint32 lngFrom, qint32 lngTo);
 QList<ListEntry> MakeSenshuList(qint32 lngFrom, qint32 lngTo);
 

@@ -47,6 +47,7 @@ struct IoSystem {
 struct Handle {
   IoContext* ctx = nullptr;
   std::unique_ptr<QFile> in;  // reading the archive; null for the output
+  qint64 size = 0;            // of the archive, taken once at the opening
 };
 
 Handle* AsHandle(mspack_file* f) { return reinterpret_cast<Handle*>(f); }
@@ -58,6 +59,9 @@ mspack_file* IoOpen(mspack_system* self, const char* filename, int mode) {
   if (mode == MSPACK_SYS_OPEN_READ && std::strcmp(filename, kArchiveToken) == 0) {
     h->in = std::make_unique<QFile>(ctx->archive);
     if (!h->in->open(QIODevice::ReadOnly)) return nullptr;
+    // The library seeks at every entry it reads: the size is not asked of
+    // the file system each time.
+    h->size = h->in->size();
   } else if (!(mode == MSPACK_SYS_OPEN_WRITE && std::strcmp(filename, kOutputToken) == 0)) {
     return nullptr;
   }
@@ -92,11 +96,11 @@ int IoSeek(mspack_file* f, off_t offset, int mode) {
   switch (mode) {
     case MSPACK_SYS_SEEK_START: break;
     case MSPACK_SYS_SEEK_CUR: base = h->in->pos(); break;
-    case MSPACK_SYS_SEEK_END: base = h->in->size(); break;
+    case MSPACK_SYS_SEEK_END: base = h->size; break;
     default: return -1;
   }
   const qint64 pos = base + offset;
-  if (pos < 0 || pos > h->in->size()) return -1;
+  if (pos < 0 || pos > h->size) return -1;
   return h->in->seek(pos) ? 0 : -1;
 }
 
@@ -113,10 +117,30 @@ void* IoAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
 void IoFree(void* p) { std::free(p); }
 void IoCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
 
+// Whether the cabinet header at the start of the file declares more folders
+// or members than an archive holds. The library reads every entry a header
+// declares (up to 65,535 of each, with reads and seeks of the file for
+// every one) before anything can be checked: such a file is refused from
+// its first bytes. A file too short for a header, or of another kind, is
+// left to the library, which refuses it at once.
+bool DeclaresTooManyEntries(const QString& path) {
+  // CFHEADER: "MSCF" at 0, the 16-bit counts of folders at 26 and of
+  // members at 28, little-endian.
+  constexpr qint64 kHeaderSize = 36;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+  const QByteArray h = f.read(kHeaderSize);
+  if (h.size() < kHeaderSize || !h.startsWith("MSCF")) return false;
+  const auto u16 = [&h](int at) { return static_cast<uchar>(h[at]) | static_cast<uchar>(h[at + 1]) << 8; };
+  return u16(26) > limits::kArchiveMembers || u16(28) > limits::kArchiveMembers;
+}
+
 // One opened cabinet with the library's decompressor; closes both.
 class Cabinet {
  public:
   explicit Cabinet(const QString& path) {
+    // Not opened: not sound.
+    if (DeclaresTooManyEntries(path)) return;
     ctx_.archive = path;
     io_.sys = {IoOpen, IoClose, IoRead, IoWrite, IoSeek, IoTell, IoMessage, IoAlloc, IoFree, IoCopy, nullptr};
     io_.ctx = &ctx_;

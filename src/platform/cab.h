@@ -17,11 +17,12 @@ namespace vt {
 // every member and checks every data block's checksum. Non-zero means the
 // archive is sound, 0 that it is not (unreadable, not a cabinet, cut short,
 // corrupt, a member name with path parts, or bounds passed: more members
-// than vt::limits::kArchiveMembers, a member that declares more than a
-// record file can hold, vt::limits::kRecordFile, all members together more
-// than vt::limits::kArchiveRecordFiles, or members that share bytes of their
-// folder). The full test unpacks the members in their folders' order, so
-// that it reads each folder once. Never raises.
+// or folders than vt::limits::kArchiveMembers (refused from the counts of
+// the cabinet's header, before its entries are read), a member that
+// declares more than a record file can hold, vt::limits::kRecordFile, all
+// members together more than vt::limits::kArchiveRecordFiles, or members
+// that share bytes of their folder). The full test unpacks the members in
+// their folders' order, so that it reads each folder once. Never raises.
 int CabCheckArchive(const QString& strFileName, int intMode);
 
 // Unpacks the record files of an archive into `strFolder`: every member

@@ -46,8 +46,21 @@ inline constexpr qint64 kArchiveReply = kRecordFile + 8 * kMiB;
 // All record files that one archive unpacks together: one of each kind
 // (rookies, racers, meetings, races) at most.
 inline constexpr qint64 kArchiveRecordFiles = 4 * kRecordFile;
-// Members of one archive, record files or not: a real one holds a few.
+// Members of one archive, record files or not, and folders holding them: a
+// real one holds a few members in one folder.
 inline constexpr int kArchiveMembers = 16;
+
+// ---------------------------------------------------------------- data-status list
+
+// The span of the meeting months and of the racer terms that a data-status
+// list may offer for download: a century, 1200 months or 200 terms, each
+// an entry of the download dialog's lists. The vendor's data go back to
+// 1998: some hundreds of months and some dozens of terms.
+inline constexpr int kStatusListYears = 100;
+// The files a data-status list may announce as republished, each fetched
+// by its own request: as many as its count, a 16-bit number, holds. A real
+// list names a handful.
+inline constexpr int kStatusListFiles = 32767;
 
 // ---------------------------------------------------------------- SQL
 

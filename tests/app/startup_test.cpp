@@ -404,6 +404,23 @@ TEST_F(StartupTest, WithoutAStatusListNothingIsOffered) {
   EXPECT_NE(mdiMain::Instance(), nullptr);
 }
 
+// A status list whose months run from 1 and whose terms from 1 (tens of
+// thousands of entries that no status list offers) cannot be read: like no
+// list at all it announces nothing, and start-up offers nothing.
+TEST_F(StartupTest, AStatusListOfMonthsAndTermsNoListMayOfferAnnouncesNothing) {
+  MakeDatabases();
+  server_.setFile(QStringLiteral("/data/upload.txt"),
+                  "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n1,202404,3\n1,20241,2\n");
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
+  EXPECT_EQ(basData::lngUploadKaisai, (std::array<qint32, 2>{0, 0}));
+  EXPECT_EQ(basData::lngUploadSenshu, (std::array<qint32, 2>{0, 0}));
+  EXPECT_EQ(basData::datUploadRace[1], 0);
+  EXPECT_TRUE(offers_.isEmpty());
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_NE(mdiMain::Instance(), nullptr);
+}
+
 TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) {
   MakeDatabases();
   const QString wrong = folder_ + QStringLiteral("Wrong.mdb");

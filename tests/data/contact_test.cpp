@@ -113,6 +113,19 @@ TEST_F(ContactTest, FillsTheRangesFromTheServersList) {
   EXPECT_FALSE(basData::blnInfoShown);
 }
 
+// Months from 1 to the largest Long and terms from the smallest: what the
+// download dialog would list is no status list's; the list reads as one
+// that cannot be read, without a message, as before a contact.
+TEST_F(ContactTest, AListOfMonthsAndTermsNoListMayOfferIsRefused) {
+  server_.setFile(QStringLiteral("/data/upload.txt"),
+                  "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n1,2147483647,3\n"
+                  "-2147483648,20241,2\n2,202402,4\n");
+  basData::lngUploadKaisai = {202001, 202002};
+  frmContact::Contact(true, false);
+  ExpectRangesZero();
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
 struct ReplyCase {
   const char* name;
   int status;

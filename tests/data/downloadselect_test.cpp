@@ -150,6 +150,38 @@ TEST(DownloadLists, MonthsAndTermsNewestFirstWithTheirTexts) {
   EXPECT_TRUE(basDownload::MakeSenshuList(0, 0).isEmpty());
 }
 
+// Every month or term of a range is an entry of the dialog: ranges that no
+// status list may offer (unreal months or terms, more than a century of
+// them) list nothing.
+struct ListSizeCase {
+  const char* name;
+  basDownload::ListKind kind;
+  qint32 from, to;
+  qsizetype size;
+};
+void PrintTo(const ListSizeCase& c, std::ostream* os) { *os << c.name; }
+class ListSizeTest : public testing::TestWithParam<ListSizeCase> {};
+
+TEST_P(ListSizeTest, ListsOnlyWhatAStatusListMayOffer) {
+  const ListSizeCase& c = GetParam();
+  const auto list = c.kind == basDownload::ListKind::Kaisai ? basDownload::MakeKaisaiList(c.from, c.to)
+                                                            : basDownload::MakeSenshuList(c.from, c.to);
+  EXPECT_EQ(list.size(), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListSizeTest,
+    testing::Values(ListSizeCase{"a century of months", basDownload::ListKind::Kaisai, 192405, 202404, 1200},
+                    ListSizeCase{"a century and a month", basDownload::ListKind::Kaisai, 192404, 202404, 0},
+                    ListSizeCase{"every month of the years of dates", basDownload::ListKind::Kaisai, 10001,
+                                 999912, 0},
+                    ListSizeCase{"months from 1", basDownload::ListKind::Kaisai, 1, 202404, 0},
+                    ListSizeCase{"up to month 13", basDownload::ListKind::Kaisai, 202301, 202413, 0},
+                    ListSizeCase{"a century of terms", basDownload::ListKind::Senshu, 19242, 20241, 200},
+                    ListSizeCase{"a century and a term", basDownload::ListKind::Senshu, 19241, 20241, 0},
+                    ListSizeCase{"terms from 1", basDownload::ListKind::Senshu, 1, 20241, 0},
+                    ListSizeCase{"up to period 5", basDownload::ListKind::Senshu, 20231, 20245, 0}));
+
 struct ListCase {
   const char* name;
   basDownload::ListKind kind;

@@ -6,6 +6,8 @@
 #include "data/uploadstatus.h"
 #include "platform/dayserial.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using basData::UploadEntry;
@@ -152,7 +154,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadListCase{
             "entry with a missing field",
             "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20241,2\n2,202402\n"},
-        BadListCase{"an HTML page", "<html><body>\nmaintenance\n</body>\n</html>\n"}),
+        BadListCase{"an HTML page", "<html><body>\nmaintenance\n</body>\n</html>\n"},
+        // Months and terms that are not real ones, or more of them than a
+        // list may offer: the download dialog would list every one.
+        BadListCase{"months 1 to 2147483647",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n1,2147483647,3\n20232,20241,2\n"},
+        BadListCase{"terms 1 to 2147483647",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n1,2147483647,2\n"},
+        BadListCase{
+            "oldest month -2147483648",
+            "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n-2147483648,202404,3\n20232,20241,2\n"},
+        BadListCase{
+            "oldest term -2147483648",
+            "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n-2147483648,20241,2\n"},
+        BadListCase{"month 13",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202413,3\n20232,20241,2\n"},
+        BadListCase{"month 0",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202300,202404,3\n20232,20241,2\n"},
+        BadListCase{"period 3",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20243,2\n"},
+        BadListCase{"year 10000",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,1000001,3\n20232,20241,2\n"},
+        BadListCase{"the oldest month 0 alone",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n0,202404,3\n20232,20241,2\n"},
+        BadListCase{"the newest term before the oldest",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20241,20232,2\n"},
+        BadListCase{"a century and a month",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n192404,202404,3\n20232,20241,2\n"},
+        BadListCase{"a century and a term",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n19241,20241,2\n"}),
     [](const testing::TestParamInfo<BadListCase>& p) {
       std::string s = p.param.name;
       for (char& ch : s) {
@@ -160,6 +190,59 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return s;
     });
+
+// The ranges a list may offer, up to a century of months and of terms, and
+// a kind that it offers nothing of.
+struct RangeCase {
+  const char* name;
+  const char* kaisai;  // line 3
+  const char* senshu;  // line 4
+  std::array<qint32, 2> kaisaiRange, senshuRange;
+};
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadableRangeTest : public UploadListTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(ReadableRangeTest, IsRead) {
+  const RangeCase& c = GetParam();
+  basContact::ParseUploadList(u"2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n"_s +
+                              QString::fromLatin1(c.kaisai) + u",3\n"_s + QString::fromLatin1(c.senshu) +
+                              u",2\n"_s);
+  EXPECT_EQ(basData::lngUploadKaisai, c.kaisaiRange);
+  EXPECT_EQ(basData::lngUploadSenshu, c.senshuRange);
+  EXPECT_EQ(basData::intUploadRaceVersion, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, ReadableRangeTest,
+    testing::Values(
+        RangeCase{"a century of months and of terms",
+                  "192405,202404",
+                  "19242,20241",
+                  {192405, 202404},
+                  {19242, 20241}},
+        RangeCase{"one month and one term", "202404,202404", "20241,20241", {202404, 202404}, {20241, 20241}},
+        RangeCase{"the first and the last years of dates",
+                  "999912,999912",
+                  "1001,1002",
+                  {999912, 999912},
+                  {1001, 1002}},
+        RangeCase{"no months and no terms", "0,0", "0,0", {0, 0}, {0, 0}}));
+
+// The list holds as many announced files as its count, a 16-bit number,
+// holds: one more and the list cannot be read.
+TEST_F(UploadListTest, AnnouncesAtMostTheFilesItsCountHolds) {
+  const QString ranges =
+      u"2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20241,2\n"_s;
+  QString entries;
+  for (int i = 0; i < 32767; ++i) entries += u"4,20241,1\n"_s;
+  basContact::ParseUploadList(ranges + entries);
+  EXPECT_EQ(basData::intUploadCount, 32767);
+  EXPECT_EQ(basData::UploadList.size(), 32767);
+
+  basContact::ParseUploadList(ranges + entries + u"4,20241,1\n"_s);
+  ExpectAllZero();
+}
 
 TEST(UploadStatusTest, StartUpResetClearsRangesAndVersionsButNotTheList) {
   SetMarkers();

@@ -238,9 +238,11 @@ quint32 CabChecksum(const QByteArray& bytes, quint32 sum) {
 // A cabinet of members that hold nothing but zero bytes, written by hand:
 // one MSZIP folder of 32 KB blocks, each block the same few dozen bytes, so
 // that a member of a gigabyte takes a couple of megabytes. The members
-// follow each other in the folder, or start where `offsets` says.
+// follow each other in the folder, or start where `offsets` says. The
+// header may list `folders` copies of the folder (the members are in the
+// first).
 QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members,
-                   const std::vector<qint64>& offsets = {}) {
+                   const std::vector<qint64>& offsets = {}, int folders = 1) {
   constexpr qint64 kBlock = 32768;
   qint64 total = 0;
   for (size_t i = 0; i < members.size(); ++i) {
@@ -273,7 +275,7 @@ QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members,
     files.append('\0');
     offset += size;
   }
-  const quint32 coffFiles = 36 + 8;
+  const quint32 coffFiles = 36 + 8 * static_cast<quint32>(folders);
   const quint32 coffData = coffFiles + static_cast<quint32>(files.size());
   QByteArray data;
   const QByteArray full = block(kBlock);
@@ -295,14 +297,16 @@ QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members,
   u32(cab, 0);
   cab += char(3);
   cab += char(1);
-  u16(cab, 1);  // folders
+  u16(cab, static_cast<quint16>(folders));
   u16(cab, static_cast<quint16>(members.size()));
   u16(cab, 0);  // flags
   u16(cab, 0);  // set
   u16(cab, 0);  // index in the set
-  u32(cab, coffData);
-  u16(cab, static_cast<quint16>(blocks));
-  u16(cab, 1);  // MSZIP
+  for (int i = 0; i < folders; ++i) {
+    u32(cab, coffData);
+    u16(cab, static_cast<quint16>(blocks));
+    u16(cab, 1);  // MSZIP
+  }
   return cab + files + data;
 }
 
@@ -444,6 +448,54 @@ TEST_F(CabTest, TheMostMembersACabinetHoldsOnOneFolderAreRefusedWithoutUnpacking
   }
   EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
 }
+
+// The bytes this thread has read from files so far (the kernel's count of
+// its reads); -1 where the system does not keep it.
+qint64 BytesReadByThisThread() {
+  QFile f(u"/proc/thread-self/io"_s);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  }
+  return -1;
+}
+
+// A header that declares the most entries a cabinet can hold, every one
+// written out behind it: refused from the header, without reading the
+// entries (some megabytes) through the library, by the test and the unpack
+// alike.
+struct CrowdedCase {
+  const char* label;
+  std::function<QByteArray()> bytes;
+};
+void PrintTo(const CrowdedCase& c, std::ostream* os) { *os << c.label; }
+
+const CrowdedCase kCrowded[] = {
+    {"65,535 members", [] { return ZeroCab(Members(65535, 10), std::vector<qint64>(65535, 0)); }},
+    {"65,535 folders", [] { return ZeroCab(Members(1, 10), {}, 65535); }},
+};
+
+class CabCrowdedTest : public CabTest, public testing::WithParamInterface<CrowdedCase> {};
+
+TEST_P(CabCrowdedTest, IsRefusedFromTheHeaderAlone) {
+  const QString archive = Archive(u"R20240501.vtd"_s, GetParam().bytes());
+  ASSERT_GT(QFileInfo(archive).size(), 500 * 1024);
+  const qint64 before = BytesReadByThisThread();
+  if (before < 0) GTEST_SKIP() << "the system keeps no count of a thread's reads";
+
+  EXPECT_EQ(vt::CabCheckArchive(archive, 1), 0);
+  EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
+  const auto [number, text] = testsupport::Raised([&] { vt::CabExtractRecordFiles(archive, out_.path()); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, kUnpackFailed);
+  EXPECT_THROW(vt::CabUnpackRecordFiles(archive), vt::VbError);
+
+  // Four headers, not four walks over the entries.
+  EXPECT_LT(BytesReadByThisThread() - before, 64 * 1024);
+  EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, CabCrowdedTest, testing::ValuesIn(kCrowded));
 
 // Members listed in another order than their folder holds them unpack, each
 // under its own name, and the paths come in the archive's order.
