@@ -20,11 +20,9 @@ endfunction()
 # vantorel_test_code(<target>)
 # The compile settings of test code (the tests and their support library):
 # optimised for a short build (-O1: the tests' own code does little work; the
-# code they test keeps the settings it ships with), with the tests'
-# precompiled header.
+# code they test keeps the settings it ships with).
 function(vantorel_test_code target)
   target_compile_options(${target} PRIVATE -O1)
-  vantorel_precompile(${target} test)
 endfunction()
 
 # vantorel_test(<name> DIR <folder> [DEPS <targets>...])
@@ -40,6 +38,9 @@ function(vantorel_test name)
   target_link_libraries(${name} PRIVATE vantorel_settings vt_testsupport ${ARG_DEPS}
     GTest::gtest GTest::gmock)
   vantorel_test_code(${name})
+  # The test executables share one precompiled header (the support library,
+  # compiled with glib's flags for its cabinet writer, has none).
+  vantorel_precompile(${name} test)
   if(NOT VANTOREL_PCH)
     # Readable values of Qt types in test failures (otherwise part of the
     # tests' precompiled header).
@@ -53,8 +54,8 @@ endfunction()
 # Precompiled headers: the Qt and standard headers that nearly every source
 # includes, parsed once per build instead of once per file. Only headers from
 # outside the project, so that a change to one of ours compiles no more than
-# before. Every library shares one, every test target another (their compile
-# settings are alike within each kind).
+# before. Every library shares one, every test executable another (their
+# compile settings are alike within each kind).
 set(vantorel_pch_library
   <QAbstractItemModel> <QAbstractScrollArea> <QApplication> <QByteArray> <QCheckBox> <QComboBox>
   <QDate> <QDateTime> <QDialog> <QDir> <QFile> <QFileInfo> <QGroupBox> <QHash> <QLabel>
