@@ -17,14 +17,6 @@ function(vantorel_library name)
   vantorel_precompile(${name} library)
 endfunction()
 
-# vantorel_test_code(<target>)
-# The compile settings of test code (the tests and their support library):
-# optimised for a short build (-O1: the tests' own code does little work; the
-# code they test keeps the settings it ships with).
-function(vantorel_test_code target)
-  target_compile_options(${target} PRIVATE -O1)
-endfunction()
-
 # vantorel_test(<name> DIR <folder> [DEPS <targets>...])
 # One GoogleTest executable of every .cpp file of a test folder, registered
 # with ctest test by test. Widget tests run on Qt's offscreen platform.
@@ -37,7 +29,6 @@ function(vantorel_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE vantorel_settings vt_testsupport ${ARG_DEPS}
     GTest::gtest GTest::gmock)
-  vantorel_test_code(${name})
   # The test executables share one precompiled header (the support library,
   # compiled with glib's flags for its cabinet writer, has none).
   vantorel_precompile(${name} test)
