@@ -14,6 +14,11 @@ namespace {
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 
+// The description column holds the longest description whole: the dialog,
+// its tab strip and its lists are this much wider than their 8145, 7900
+// and 7600.
+constexpr int kWider = 360;
+
 }  // namespace
 
 frmAnalyzeSelect::frmAnalyzeSelect(QWidget* parent) : QDialog(parent) {
@@ -22,7 +27,7 @@ frmAnalyzeSelect::frmAnalyzeSelect(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(vt::DialogFont());
-  setFixedSize(Px(8145), Px(5025));
+  setFixedSize(Px(8145 + kWider), Px(5025));
 
   tabData_ = new QTabBar(this);
   tabData_->setObjectName(u"tabData"_s);
@@ -30,10 +35,10 @@ frmAnalyzeSelect::frmAnalyzeSelect(QWidget* parent) : QDialog(parent) {
   tabData_->addTab(u"レース結果分析"_s);
   tabData_->addTab(u"予想データ分析"_s);
   tabData_->move(Px(120), Px(120));
-  tabData_->resize(Px(7900), tabData_->sizeHint().height());
+  tabData_->resize(Px(7900 + kWider), tabData_->sizeHint().height());
 
   // The tab strip's client area below the tabs, with the lists over it.
-  const QRect client(Px(120), Px(120) + tabData_->height(), Px(7900), Px(4160) - tabData_->height());
+  const QRect client(Px(120), Px(120) + tabData_->height(), Px(7900 + kWider), Px(4160) - tabData_->height());
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   frame->setGeometry(client);
@@ -43,18 +48,19 @@ frmAnalyzeSelect::frmAnalyzeSelect(QWidget* parent) : QDialog(parent) {
     pic->setGeometry(client.adjusted(2, 2, -2, -2));
     auto* grd = new vt::FlexGrid(pic);
     grd->setObjectName(u"grdList"_s + QString::number(k + 1));
-    grd->setGeometry((pic->width() - Px(7600)) / 2, (pic->height() - Px(3500)) / 2, Px(7600), Px(3500));
+    grd->setGeometry((pic->width() - Px(7600 + kWider)) / 2, (pic->height() - Px(3500)) / 2,
+                     Px(7600 + kWider), Px(3500));
     picContainer_[k] = pic;
     grdList_[k] = grd;
   }
 
   cmdSelect_ = new QPushButton(u"選択"_s, this);
   cmdSelect_->setObjectName(u"cmdSelect"_s);
-  cmdSelect_->setGeometry(Px(4740), Px(4480), Px(1350), Px(375));
+  cmdSelect_->setGeometry(Px(4740 + kWider), Px(4480), Px(1350), Px(375));
   cmdSelect_->setDefault(true);
   cmdCancel_ = new QPushButton(u"キャンセル"_s, this);
   cmdCancel_->setObjectName(u"cmdCancel"_s);
-  cmdCancel_->setGeometry(Px(6290), Px(4480), Px(1350), Px(375));
+  cmdCancel_->setGeometry(Px(6290 + kWider), Px(4480), Px(1350), Px(375));
   cmdCancel_->setAutoDefault(false);
 
   InitListGrid();
@@ -100,7 +106,7 @@ void frmAnalyzeSelect::InitListGrid() {
     grd.SetFixedCols(0);
     grd.SetRowHeight(0, 300);
     grd.SetColWidth(0, 2300);
-    grd.SetColWidth(1, 7600 - 2300 - 330);
+    grd.SetColWidth(1, 7600 + kWider - 2300 - 330);
     grd.SetColAlignment(0, vt::flexAlignLeftCenter);
     grd.SetColAlignment(1, vt::flexAlignLeftCenter);
     grd.SetAllowSelection(false);

@@ -36,8 +36,8 @@ frmDownloadReport::frmDownloadReport(QWidget* parent) : QDialog(parent) {
   lvwList_ = new vt::ListView(this);
   lvwList_->setObjectName(u"lvwList"_s);
   lvwList_->setGeometry(Px(240), Px(900), Px(4530), Px(2070));
-  lvwList_->AddColumn(u"種類"_s, 970);
-  lvwList_->AddColumn(u"データ"_s, 1390);
+  lvwList_->AddColumn(u"種類"_s, 990);
+  lvwList_->AddColumn(u"データ"_s, 1710);
   lvwList_->AddColumn(u"ファイル名"_s, 1390);
   lvwList_->SetFullRowSelect(true);
   // The list never keeps a selected row: a click, a key or the focus that

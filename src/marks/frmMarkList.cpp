@@ -33,7 +33,7 @@ void frmMarkList::ShowForm() {
 
 void frmMarkList::SetListColumns() {
   AddItemColumns();
-  if (ViewMode() == 0) List().AddColumn(u"支部"_s, 350, vt::lvwColumnCenter, u"4"_s);
+  if (ViewMode() == 0) List().AddColumn(u"支部"_s, 630, vt::lvwColumnCenter, u"4"_s);
   List().AddColumn(u"設定"_s, 300, vt::lvwColumnCenter, u"4"_s);
   List().AddColumn(u"設定日"_s, 1100, vt::lvwColumnCenter, u"10"_s);
 }

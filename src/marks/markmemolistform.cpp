@@ -121,11 +121,11 @@ void MarkMemoListForm::AddRow(const marklists::ListRow& row) {
 
 void MarkMemoListForm::AddItemColumns() {
   if (ViewMode() == 0) {
-    lvwList_->AddColumn(u"名前"_s, 1420, vt::lvwColumnLeft, u"12"_s);
+    lvwList_->AddColumn(u"名前"_s, 1500, vt::lvwColumnLeft, u"12"_s);
     lvwList_->AddColumn(u"ﾌﾘｶﾞﾅ"_s, 1200, vt::lvwColumnLeft, u"14"_s);
     lvwList_->AddColumn(u"登番"_s, 370, vt::lvwColumnCenter, u"4"_s);
   } else {
-    lvwList_->AddColumn(u"ﾚｰｽ場"_s, 800, vt::lvwColumnLeft, u"6"_s);
+    lvwList_->AddColumn(u"ﾚｰｽ場"_s, 960, vt::lvwColumnLeft, u"6"_s);
     lvwList_->AddColumn(u"No."_s, 300, vt::lvwColumnRight, u"3"_s);
     lvwList_->AddColumn(u"使用期間"_s, 2200, vt::lvwColumnLeft, u"22"_s);
   }

@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kClientHeight = 7890;
 constexpr int kAboveGrid = 1230;  // client height less the grid's
+// The grid's columns and its vertical scroll bar fill its width.
+constexpr int kMotorGridWidth = 17920, kBoatGridWidth = 14670;
 
 QString KindTag(qint16 intMotorBoat) {
   return intMotorBoat == 1 ? u"frmMotorSenreki"_s : u"frmBoatSenreki"_s;
@@ -47,7 +49,9 @@ frmMotorBoatSenreki* frmMotorBoatSenreki::Find(qint16 intMotorBoat) {
   return dynamic_cast<frmMotorBoatSenreki*>(ChildForm::FindByTag(KindTag(intMotorBoat)));
 }
 
-int frmMotorBoatSenreki::ClientWidth() const { return intMotorBoat_ == 1 ? 17210 : 13960; }
+int frmMotorBoatSenreki::ClientWidth() const {
+  return (intMotorBoat_ == 1 ? kMotorGridWidth : kBoatGridWidth) + 240;
+}
 
 frmMotorBoatSenreki::frmMotorBoatSenreki(qint16 intMotorBoat)
     : ChildForm(u"frmMotorBoatSenreki"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
@@ -57,7 +61,7 @@ frmMotorBoatSenreki::frmMotorBoatSenreki(qint16 intMotorBoat)
   setMinimumHeight(vt::TwipsToPixels(kAboveGrid));
   resize(vt::TwipsToPixels(ClientWidth()), vt::TwipsToPixels(kClientHeight));
 
-  picCommandBar_ = mbwindow::CommandBar(this, 17205);
+  picCommandBar_ = mbwindow::CommandBar(this, ClientWidth());
   cmdMotorBoat_ = mbwindow::BarButton(picCommandBar_, u"cmdMotorBoat"_s, QString(), 0);
   cmdClose_ = mbwindow::BarButton(picCommandBar_, u"cmdClose"_s, u"閉じる"_s, 1200);
   connect(cmdMotorBoat_, &QPushButton::clicked, this, &frmMotorBoatSenreki::cmdMotorBoat_Click);
@@ -87,7 +91,7 @@ frmMotorBoatSenreki::frmMotorBoatSenreki(qint16 intMotorBoat)
 
   grdSenreki_ = new vt::FlexGrid(this);
   grdSenreki_->setObjectName(u"grdSenreki"_s);
-  grdSenreki_->setGeometry(Twips(120, 1110, intMotorBoat_ == 1 ? 16970 : 13720, 6980));
+  grdSenreki_->setGeometry(Twips(120, 1110, intMotorBoat_ == 1 ? kMotorGridWidth : kBoatGridWidth, 6980));
   mbsenreki::InitGrid(*grdSenreki_, intMotorBoat_);
   mbwindow::UseHandPointer(*grdSenreki_);
   connect(grdSenreki_, &vt::FlexGrid::MouseMove, this, [this] { grdSenreki_MouseMove(); });

@@ -43,7 +43,7 @@ void InitGrid(vt::FlexGrid& grdSenreki, qint16 intMotorBoat) {
   using mbgrids::Both;
   std::vector<mbgrids::Column> columns = {
       Both(u"開催\r\n種別"_s, 660, 4),
-      Both(u"開催名"_s, 1850, 18, kLeft),
+      Both(u"開催名"_s, 2800, 18, kLeft),  // the longest meeting names whole
       Both(u"使用選手名"_s, 1560, 12, kLeft),
       Both(u"日付"_s, 1080, 8),
       Both(u"日\r\n次"_s, 540, 3),

@@ -724,12 +724,36 @@ void FlexGrid::paintQuadrant(QPainter& p, const std::vector<Band>& rows, const s
   p.restore();
 }
 
+int FlexGrid::gridLineWidth(bool fixed) const {
+  return (fixed ? gridLinesFixed_ : gridLines_) != flexGridNone ? 1 : 0;
+}
+
+QRect FlexGrid::textArea(const QRect& content, const FlexCellFormat& f) const {
+  QRect r = content.adjusted(kTextMargin, 0, -kTextMargin, 0);
+  if (f.checked != flexNoCheckbox) {
+    QStyleOptionButton opt;
+    opt.initFrom(this);
+    r.setLeft(r.left() + style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this) + kTextMargin);
+  }
+  return r;
+}
+
+QRect FlexGrid::CellTextRect(int row, int col) const {
+  // Blocks merge within the fixed rows or within the scrolling rows.
+  const bool fixedRow = row < FixedRows();
+  const FlexCellRange g =
+      model_->MergedRange(row, col, fixedRow ? 0 : FixedRows(), fixedRow ? FixedRows() - 1 : Rows() - 1);
+  const QRect first = CellRect(g.row1, g.col1), last = CellRect(g.row2, g.col2);
+  const int gl = gridLineWidth(model_->IsFixed(g.row1, g.col1));
+  const QRect content(first.topLeft(), QPoint(last.right() - gl, last.bottom() - gl));
+  return textArea(content, model_->CellFormat(g.row1, g.col1));
+}
+
 void FlexGrid::paintCell(QPainter& p, const FlexCellRange& g, const QRect& rect) {
   const FlexCellFormat& f = model_->CellFormat(g.row1, g.col1);
   const bool fixed = model_->IsFixed(g.row1, g.col1);
   const bool selected = !fixed && highlighted(g);
-  const int lines = fixed ? gridLinesFixed_ : gridLines_;
-  const int gl = lines != flexGridNone ? 1 : 0;
+  const int gl = gridLineWidth(fixed);
   const QRect content = rect.adjusted(0, 0, -gl, -gl);
 
   const OleColor back = selected      ? backColorSel_
@@ -747,7 +771,7 @@ void FlexGrid::paintCell(QPainter& p, const FlexCellRange& g, const QRect& rect)
     p.fillRect(bar, ResolveOleColor(f.floodColor != 0 ? f.floodColor : kSysHighlight));
   }
 
-  QRect textRect = content.adjusted(kTextMargin, 0, -kTextMargin, 0);
+  const QRect inside = textArea(content, FlexCellFormat{});  // within the text margins
   const QString text = model_->DisplayText(g.row1, g.col1);
   const int align = f.alignment >= 0 ? f.alignment : model_->ColAlignment(g.col1);
   const Qt::Alignment qa = FlexGridModel::TextAlignment(align, text);
@@ -758,16 +782,15 @@ void FlexGrid::paintCell(QPainter& p, const FlexCellRange& g, const QRect& rect)
     opt.state = QStyle::State_Enabled | (f.checked == flexChecked ? QStyle::State_On : QStyle::State_Off);
     const int w = style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this);
     const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, &opt, this);
-    int x = textRect.left();
+    int x = inside.left();
     if (text.isEmpty()) {
       if (qa & Qt::AlignHCenter)
         x = content.left() + (content.width() - w) / 2;
       else if (qa & Qt::AlignRight)
-        x = textRect.right() - w + 1;
+        x = inside.right() - w + 1;
     }
     opt.rect = QRect(x, content.top() + (content.height() - h) / 2, w, h);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, this);
-    if (!text.isEmpty()) textRect.setLeft(x + w + kTextMargin);
   }
 
   if (f.picture != 0) {
@@ -797,7 +820,7 @@ void FlexGrid::paintCell(QPainter& p, const FlexCellRange& g, const QRect& rect)
                                         : look_.foreColor;
     p.setFont(model_->FontOf(f));
     p.setPen(ResolveOleColor(fore));
-    p.drawText(textRect, static_cast<int>(qa) | (wordWrap_ ? Qt::TextWordWrap : 0), shown);
+    p.drawText(textArea(content, f), static_cast<int>(qa) | (wordWrap_ ? Qt::TextWordWrap : 0), shown);
   }
 
   if (gl != 0) {

@@ -176,6 +176,10 @@ class FlexGrid : public QAbstractScrollArea {
   int CellHeight() const;
   // The same for any cell, in pixels relative to the grid.
   QRect CellRect(int row, int col) const;
+  // Where the text of a cell (of the merged block it lies in) is drawn, in
+  // pixels relative to the grid: the block inside its grid lines, less the
+  // text margins and a check box. Text beyond it is cut off.
+  QRect CellTextRect(int row, int col) const;
 
   // --- Rows ----------------------------------------------------------------
   // Height in twips as drawn (the default height unless set, at least
@@ -339,6 +343,9 @@ class FlexGrid : public QAbstractScrollArea {
   void updateScrollBars();
   std::vector<Band> bands(bool rows, bool fixed) const;
   bool hitTest(QPoint p, int* row, int* col) const;
+  int gridLineWidth(bool fixed) const;  // pixels right and below a cell
+  // A cell's text area in `content`, its block inside the grid lines.
+  QRect textArea(const QRect& content, const FlexCellFormat& f) const;
   QRect cellRectViewport(int row, int col) const;
   bool moveCurrent(int row, int col);
   void userMove(int row, int col, bool extend);

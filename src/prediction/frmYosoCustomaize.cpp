@@ -100,7 +100,7 @@ frmYosoCustomaize::frmYosoCustomaize(QWidget* parent) : QDialog(parent) {
   tvwTree_ = new QTreeWidget(this);
   tvwTree_->setObjectName(QStringLiteral("tvwTree"));
   tvwTree_->setHeaderHidden(true);
-  Place(tvwTree_, 120, 120, 2700, 5700);
+  Place(tvwTree_, 120, 120, 2790, 5700);
 
   lblParentNode_ = new QLabel(QStringLiteral("左のツリーで下層の項目を選択してください。"), this);
   lblParentNode_->setObjectName(QStringLiteral("lblParentNode"));

@@ -198,19 +198,20 @@ void frmRacerData::BuildWindow() {
   frame->setGeometry(Rect(x1, 2250, 3970, 1440));
   lstShukeiKikan_ = new QListWidget(frame);
   lstShukeiKikan_->setObjectName(u"lstShukeiKikan"_s);
-  lstShukeiKikan_->setGeometry(Rect(120, 300, 1500, 1020));
+  // The list leaves the button the width of its caption.
+  lstShukeiKikan_->setGeometry(Rect(120, 300, 1350, 1020));
   connect(lstShukeiKikan_, &QListWidget::currentRowChanged, this, [this] { lstShukeiKikan_Click(); });
   for (int i = 0; i < 2; ++i) {
-    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1740, i == 0 ? 300 : 960, 1380, 330));
+    QDateEdit* d = racerform::DatePicker(frame, i + 1, Rect(1590, i == 0 ? 300 : 960, 1380, 330));
     connect(d, &QDateEdit::dateChanged, this, &frmRacerData::dtpKikan_Change);
     dtpKikan_[static_cast<size_t>(i)] = d;
   }
   auto* arrow = new QLabel(u"↓"_s, frame);
-  arrow->setGeometry(Rect(1740, 630, 1380, 330));
+  arrow->setGeometry(Rect(1590, 630, 1380, 330));
   arrow->setAlignment(Qt::AlignCenter);
   cmdShukei_ = new QPushButton(u"集計実行"_s, frame);
   cmdShukei_->setObjectName(u"cmdShukei"_s);
-  cmdShukei_->setGeometry(Rect(3180, 300, 690, 990));
+  cmdShukei_->setGeometry(Rect(3030, 300, 840, 990));
   connect(cmdShukei_, &QPushButton::clicked, this, &frmRacerData::cmdShukei_Click);
   vt::KeepBelowTitle(frame);
 

@@ -199,13 +199,13 @@ void frmRacerList::InitGrid(bool blnSenshu) {
   if (blnSenshu) {
     if (lvwList_->ColumnCount() == 7) return;
     lvwList_->ClearColumns();
-    lvwList_->AddColumn(u"名前"_s, 1420, vt::lvwColumnLeft);
+    lvwList_->AddColumn(u"名前"_s, 1500, vt::lvwColumnLeft);
     lvwList_->AddColumn(u"ﾌﾘｶﾞﾅ"_s, 1200, vt::lvwColumnLeft);
     lvwList_->AddColumn(u"登番"_s, 370, vt::lvwColumnCenter);
     lvwList_->AddColumn(u"養成期"_s, 540, vt::lvwColumnRight);
     lvwList_->AddColumn(u"年齢"_s, 420, vt::lvwColumnCenter);
-    lvwList_->AddColumn(u"支部"_s, 350, vt::lvwColumnCenter);
-    lvwList_->AddColumn(u"最終登録"_s, 980, vt::lvwColumnCenter);
+    lvwList_->AddColumn(u"支部"_s, 630, vt::lvwColumnCenter);
+    lvwList_->AddColumn(u"最終登録"_s, 1050, vt::lvwColumnCenter);
   } else {
     if (lvwList_->ColumnCount() == 1) return;
     lvwList_->ClearColumns();

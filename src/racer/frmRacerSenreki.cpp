@@ -28,7 +28,9 @@ using namespace Qt::StringLiterals;
 using racerform::Px;
 using racerform::Rect;
 
-constexpr int kClientWidth = 17140;
+// The grid's columns and its vertical scroll bar fill its width.
+constexpr int kClientWidth = 18090;
+constexpr int kGridWidth = 17850;
 constexpr int kGridTop = 1110;
 constexpr int kGridBelow = 1230;  // the client height the grid leaves to the rest
 
@@ -92,7 +94,7 @@ void frmRacerSenreki::BuildWindow() {
 
   grdSenreki_ = new vt::FlexGrid(this);
   grdSenreki_->setObjectName(u"grdSenreki"_s);
-  grdSenreki_->setGeometry(Rect(120, kGridTop, 16900, 7890 - kGridBelow));
+  grdSenreki_->setGeometry(Rect(120, kGridTop, kGridWidth, 7890 - kGridBelow));
   connect(grdSenreki_, &vt::FlexGrid::MouseMove, this, [this] { grdSenreki_MouseMove(); });
   connect(grdSenreki_, &vt::FlexGrid::Click, this, &frmRacerSenreki::grdSenreki_Click);
 
@@ -244,6 +246,6 @@ void frmRacerSenreki::resizeEvent(QResizeEvent* event) {
   ChildForm::resizeEvent(event);
   const int height = vt::PixelsToTwips(this->height());
   if (height > kGridBelow) {
-    grdSenreki_->setGeometry(Rect(120, kGridTop, 16900, height - kGridBelow));
+    grdSenreki_->setGeometry(Rect(120, kGridTop, kGridWidth, height - kGridBelow));
   }
 }

@@ -119,7 +119,7 @@ void FillCells(const vt::Recordset& rs, const Fields& f, qint32 lngRaceID, Senre
 const Column kColumns[kCols] = {
     {840, 6, kCenter, u"ﾚｰｽ場"},
     {660, 4, kCenter, u"開催\r\n種別"},
-    {1850, 18, kLeft, u"開催名"},
+    {2800, 18, kLeft, u"開催名"},  // the longest meeting names whole
     {1080, 8, kCenter, u"日付"},
     {540, 3, kCenter, u"日\r\n次"},
     {540, 3, kCenter, u"Ｒ"},

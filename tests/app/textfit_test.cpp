@@ -1,12 +1,17 @@
 // Every window and dialog of the program, opened as the user opens them and
 // drawn with the program's fonts, shows its texts whole: no label, check box,
-// radio button or group box title is cut at its control's width, no grid
-// header at its column's width, and no two controls placed by hand on one
-// parent overlap, nor one of them the frame line of its group.
+// radio button or group box title is cut at its control's width, no button's
+// text at its margins, no grid header at its column's width, no cell of a
+// grid or list, filled with the widest values the data holds, at its
+// column's width, and no two controls placed by hand on one parent overlap,
+// nor one of them the frame line of its group.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -16,8 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,7 +31,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "analysis/frmAccount.h"
 #include "analysis/frmAnalyze.h"
@@ -35,6 +45,7 @@
 #include "app/frmOption.h"
 #include "app/frmSplash.h"
 #include "app/mdiMain.h"
+#include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "common/basModule.h"
 #include "common/childform.h"
@@ -42,6 +53,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/tohyofunaken.h"
 #include "data/frmDBCheck.h"
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"
@@ -63,11 +75,10 @@
 #include "odds/frmOdds.h"
 #include "odds/odds_server.h"
 #include "platform/flexgrid.h"
-#include "platform/updown.h"
 #include "platform/ui.h"
+#include "platform/updown.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/frmYosoCustomaize.h"
-#include "support/windowwatch.h"
 #include "prerace/frmInput.h"
 #include "printing/frmPrint.h"
 #include "printing/frmPrintSelect.h"
@@ -81,10 +92,16 @@
 #include "racer/frmRacerSenreki.h"
 #include "results/frmSeiseki.h"
 #include "results/frmSetukan.h"
+#include "support/vendordata.h"
+#include "support/windowwatch.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// A memo of forty characters, as long as a note runs (the field holds fifty).
+const QString kMemo = u"展示気配良好、出足と回り足が力強い。伸びは並程度で調整次第では上位も十分に狙える"_s;
+
 using testing_racecard::kCardDay;
 using testing_racecard::kCardJyo;
 
@@ -132,6 +149,9 @@ class FitCheck {
 
   QStringList findings;
   QStringList checked;
+  // Per grid or list checked ("window / control"), the texts it showed in
+  // its scrolling rows.
+  std::map<QString, int> shown;
 
  private:
   void Add(QWidget* window, QWidget* w, const QString& what) {
@@ -152,7 +172,17 @@ class FitCheck {
         }
       }
       if (auto* g = qobject_cast<QGroupBox*>(w)) CheckGroupTitle(window, g);
-      if (auto* grid = qobject_cast<vt::FlexGrid*>(w)) CheckGridHeaders(window, grid);
+      if (auto* b = qobject_cast<QPushButton*>(w)) CheckButton(window, b);
+      if (auto* grid = qobject_cast<vt::FlexGrid*>(w)) {
+        shown[Name(window) + u" / "_s + Name(grid)] += 0;
+        CheckGridHeaders(window, grid);
+        CheckGridCells(window, grid);
+      }
+      if (auto* view = qobject_cast<QAbstractItemView*>(w);
+          view != nullptr && !view->inherits("QHeaderView")) {
+        shown[Name(window) + u" / "_s + Name(view)] += 0;
+        CheckItems(window, view);
+      }
     }
     CheckOverlaps(window, window);
     for (QWidget* w : all) {
@@ -278,6 +308,125 @@ class FitCheck {
     }
   }
 
+  // A push button's text (its widest line, with its icon) and the style's
+  // margin within the button's contents: inside its frame and, for a
+  // default button, its indicator.
+  void CheckButton(QWidget* window, QPushButton* b) {
+    QString text = b->text();
+    text.replace(u"&&"_s, u"\x01"_s).remove(u'&').replace(u'\x01', u'&');
+    if (text.isEmpty()) return;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = text;
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    if (b->autoDefault() || b->isDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+    if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
+    const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    const QFontMetrics fm(b->font());
+    int need = 0;
+    for (const QString& line : text.split(u'\n')) need = std::max(need, fm.horizontalAdvance(line));
+    if (!opt.icon.isNull()) need += opt.iconSize.width() + 4;
+    need += b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
+    if (need > contents.width()) {
+      Add(window, b,
+          u"\"%1\" needs %2 px with its margin, has %3"_s.arg(text).arg(need).arg(contents.width()));
+    }
+  }
+
+  // Per column of a grid or list, the text that misses its room by most.
+  struct Miss {
+    QString text;
+    int need = 0, room = 0;
+    bool high = false;  // the text needs more lines than the cell holds
+  };
+  using Misses = std::map<int, Miss>;
+  static void Note(Misses& misses, int column, const Miss& cell) {
+    if (cell.need <= cell.room) return;
+    Miss& worst = misses[column];
+    if (worst.text.isEmpty() || cell.need - cell.room > worst.need - worst.room) worst = cell;
+  }
+  void Report(QWidget* window, QWidget* control, const Misses& misses,
+              const std::function<QString(int)>& header) {
+    for (const auto& [c, m] : misses) {
+      Add(window, control,
+          u"column %1 \"%2\": \"%3\" needs %4 px%5, has %6"_s.arg(c)
+              .arg(header(c), QString(m.text).replace(u'\n', u'|'))
+              .arg(m.need)
+              .arg(m.high ? u" high"_s : QString())
+              .arg(m.room));
+    }
+  }
+
+  // The texts of a grid's scrolling rows, each in its cell's font within the
+  // area where the grid draws it (the block of merged cells it lies in); in
+  // a grid that wraps its texts, within the lines the cell's height holds.
+  void CheckGridCells(QWidget* window, vt::FlexGrid* g) {
+    const vt::FlexGridModel& m = *g->Model();
+    Misses misses;
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+      if (g->RowHidden(r)) continue;
+      for (int c = 0; c < g->Cols(); ++c) {
+        if (g->ColHidden(c) || g->ColWidth(c) <= 0) continue;
+        const vt::FlexCellRange block = m.MergedRange(r, c, g->FixedRows(), g->Rows() - 1);
+        if (block.row1 != r || block.col1 != c) continue;
+        const QString text = QString(m.DisplayText(r, c)).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+        if (text.trimmed().isEmpty()) continue;
+        ++shown[Name(window) + u" / "_s + Name(g)];
+        const QFontMetrics fm(m.FontOf(m.CellFormat(r, c)));
+        const QRect room = g->CellTextRect(r, c);
+        QSize need;
+        if (g->WordWrap()) {
+          need =
+              fm.boundingRect(QRect(0, 0, std::max(room.width(), 1), 1 << 20), Qt::TextWordWrap, text).size();
+        } else {
+          const QStringList lines = text.split(u'\n');
+          for (const QString& line : lines) need.setWidth(std::max(need.width(), fm.horizontalAdvance(line)));
+          need.setHeight((static_cast<int>(lines.size()) - 1) * fm.lineSpacing() + fm.ascent());
+        }
+        Note(misses, c, {text, need.width(), room.width()});
+        if (need.width() <= room.width()) Note(misses, c, {text, need.height(), room.height(), true});
+      }
+    }
+    Report(window, g, misses, [g](int c) {
+      return g->FixedRows() > 0 ? g->TextMatrix(g->FixedRows() - 1, c).remove(u"\r\n"_s) : QString();
+    });
+  }
+
+  // The items of a list or tree: each text with its icon and the view's
+  // margins within its column (in a view that cannot scroll sideways, within
+  // the part of its column that shows); the rows of collapsed branches are
+  // left out.
+  void CheckItems(QWidget* window, QAbstractItemView* v) {
+    QAbstractItemModel* model = v->model();
+    if (model == nullptr) return;
+    auto* tree = qobject_cast<QTreeView*>(v);
+    const bool scrolls = v->horizontalScrollBar()->maximum() > 0;
+    Misses misses;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+      for (int r = 0; r < model->rowCount(parent); ++r) {
+        if (tree != nullptr && tree->isRowHidden(r, parent)) continue;
+        for (int c = 0; c < model->columnCount(parent); ++c) {
+          if (tree != nullptr && tree->isColumnHidden(c)) continue;
+          const QModelIndex i = model->index(r, c, parent);
+          const QString text = i.data(Qt::DisplayRole).toString();
+          const QRect rect = v->visualRect(i);
+          if (text.isEmpty() || rect.isEmpty()) continue;
+          ++shown[Name(window) + u" / "_s + Name(v)];
+          const int right = scrolls ? rect.right() : std::min(rect.right(), v->viewport()->width() - 1);
+          Note(misses, c, {text, v->sizeHintForIndex(i).width(), right - rect.left() + 1});
+        }
+        const QModelIndex first = model->index(r, 0, parent);
+        if (tree != nullptr && tree->isExpanded(first)) walk(first);
+      }
+    };
+    walk(v->rootIndex());
+    Report(window, v, misses, [model, tree](int c) {
+      return tree != nullptr && tree->isHeaderHidden() ? QString()
+                                                       : model->headerData(c, Qt::Horizontal).toString();
+    });
+  }
+
   // Controls placed by hand (the parent has no layout) neither overlap one
   // another nor the title or the line of their frame, nor run past their
   // parent's edge. A control lying wholly
@@ -392,6 +541,7 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
                             {{u"競走成績"_s, true}, {u"競走種別コード"_s, 0}, {u"天候コード"_s, 1}, {u"風位コード"_s, 2}},
                             finish);
     db().Execute(u"UPDATE Ｔ選手情報 SET 性別コード = 1 WHERE 性別コード IS NULL"_s);
+    WidestData();
     // The odds come from a site on this machine.
     testing_odds::OddsSite::SetSite(server_.baseUrl());
     odds::OddsSession::SetRetryPause(50);
@@ -432,6 +582,249 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
     clsCommonDlg::SetHook({});
     vt::SetClock({});
     odds::OddsSession::SetRetryPause(2000);
+    basData::TohyoFunakenList.clear();
+    basData::intTohyoFunakenCount = 0;
+  }
+
+  // The widest values of the data in every column that shows them: racers
+  // with six-character names, long readings, a three-character branch, the
+  // term they were last registered in ("2024年後期"), three-digit term
+  // figures, marks and long memos; marks and memos on a motor and a boat of a
+  // three-character venue; meetings with the longest name of the data; race
+  // names of six characters; the payouts and odds of long shots; and, for the
+  // histories, the statistics, the rankings, the back-test and the search,
+  // 120 races with results at the card's venue over the month before the
+  // card's day (so that a racer, a motor and a boat count three-digit starts)
+  // and meetings at three-character venues.
+  void WidestData() {
+    db().BeginTrans();
+    WidestRacers();
+    WidestMotorBoatMarks();
+    WidestTerms();
+    History();
+    db().CommitTrans();
+    db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1'"_s.arg(vtgen::LongestMeetingName()));
+    db().Execute(u"UPDATE Ｔレース SET 競走名 = '予選特別選抜'"_s);
+    const char16_t* const longShots[] = {u"999.9", u"999.9", u"199.9-299.9", u"6831.9",
+                                         u"999.9", u"999.9", u"199.9-299.9"};
+    for (size_t kind = 0; kind < std::size(longShots); ++kind) {
+      pages_.texts[kind].last() = QString::fromUtf16(longShots[kind]);
+    }
+  }
+
+  static void Put(vt::Recordset& rs, const testing_race::Fields& fields) {
+    for (const auto& [name, value] : fields) rs.Fields(name) = value;
+    rs.Update();
+  }
+  static void Append(vt::Recordset& rs, const testing_race::Fields& fields) {
+    rs.AddNew();
+    Put(rs, fields);
+  }
+
+  void WidestRacers() {
+    static const char16_t* const kNames[] = {u"長谷川健太郎", u"小野寺真由美", u"佐々木由紀子",
+                                             u"宇治野太一郎", u"勅使河原昌平", u"五十嵐龍之介"};
+    static const char16_t* const kReadings[] = {u"ﾊｾｶﾞﾜ ｹﾝﾀﾛｳ", u"ｵﾉﾃﾞﾗ ﾏﾕﾐ",    u"ｻｻｷ ﾕｷｺ",
+                                                u"ｳｼﾞﾉ ﾀｲﾁﾛｳ",  u"ﾃｼｶﾞﾜﾗ ｼｮｳﾍｲ", u"ｲｶﾞﾗｼ ﾘｭｳﾉｽｹ"};
+    vt::Recordset racer = db().OpenRecordset(u"Ｔ選手情報"_s, vt::RecordsetType::Table);
+    racer.SetIndex(u"主キー"_s);
+    for (int i = 0; i < 6; ++i) {
+      racer.Seek(u"=", {4001 + i});
+      racer.Edit();
+      Put(racer, {{u"名前"_s, QString::fromUtf16(kNames[i])},
+                  {u"フリガナ"_s, QString::fromUtf16(kReadings[i])},
+                  {u"養成期"_s, 110},
+                  {u"住所コード"_s, 14},
+                  {u"支部コード"_s, 14},
+                  {u"生年月日"_s, vt::Variant::Date(vt::ToSerial(1964, 12, 31))},
+                  {u"性別コード"_s, i == 1 || i == 2 ? 2 : 1},
+                  {u"身長"_s, 175},
+                  {u"体重"_s, 55},
+                  {u"血液型コード"_s, 3},
+                  {u"最新級コード"_s, 1},
+                  {u"更新年"_s, 2024},
+                  {u"更新期"_s, 1},
+                  {u"マーク"_s, 12},
+                  {u"マーク設定日"_s, vt::Variant::Date(kCardDay - 10)},
+                  {u"メモ"_s, kMemo},
+                  {u"メモ設定日"_s, vt::Variant::Date(kCardDay - 10)}});
+    }
+    racer.Close();
+  }
+
+  void WidestMotorBoatMarks() {
+    for (const auto& [table, field, value] :
+         {std::tuple{u"Ｔモーターボートマーク"_s, u"マーク"_s, vt::Variant(12)},
+          std::tuple{u"Ｔモーターボートメモ"_s, u"メモ"_s, vt::Variant(kMemo)}}) {
+      vt::Recordset rs = db().OpenRecordset(table, vt::RecordsetType::Table);
+      for (int mb : {1, 2}) {
+        Append(rs, {{u"場コード"_s, 11},
+                    {u"ＭＢコード"_s, mb},
+                    {u"日付"_s, vt::Variant::Date(vt::ToSerial(2023, 12, 31))},
+                    {u"番号"_s, 99},
+                    {field, value},
+                    {field + u"設定日"_s, vt::Variant::Date(kCardDay - 10)}});
+      }
+      rs.Close();
+    }
+  }
+
+  // Three terms of racer 4001 with the widest figures a term gives: three-
+  // digit counts, places that make a rate of 100%, every start from course 1.
+  void WidestTerms() {
+    vt::Recordset term = db().OpenRecordset(u"Ｔ期別成績"_s, vt::RecordsetType::Table);
+    for (const auto& [year, period] : {std::pair{2023, 1}, std::pair{2023, 2}, std::pair{2024, 1}}) {
+      testing_race::Fields fields = {{u"年"_s, year},
+                                     {u"期"_s, period},
+                                     {u"登録番号"_s, 4001},
+                                     {u"級コード"_s, 1},
+                                     {u"勝率"_s, 888},
+                                     {u"能力指数"_s, 88},
+                                     {u"回収率"_s, 1288},
+                                     {u"平均進入コース"_s, 355},
+                                     {u"平均Ｓタイミング"_s, 18},
+                                     {u"平均Ｓ順位"_s, 355},
+                                     {u"平均展示タイム順位"_s, 355},
+                                     {u"平均人気順位"_s, 355},
+                                     {u"事故点合計"_s, 140},
+                                     {u"事故点出走回数"_s, 198},
+                                     {u"出走回数"_s, 198},
+                                     {u"一着回数"_s, 100},
+                                     {u"二着回数"_s, 60},
+                                     {u"三着回数"_s, 38},
+                                     {u"Ｆ回数"_s, 2},
+                                     {u"優勝回数"_s, 10},
+                                     {u"優出回数"_s, 18},
+                                     {u"記念優勝回数"_s, 3},
+                                     {u"記念優出回数"_s, 8},
+                                     {u"逃げ回数"_s, 100},
+                                     {u"一コース勝率"_s, 888},
+                                     {u"一コース平均Sタイミング"_s, 18},
+                                     {u"一コース平均S順位"_s, 355},
+                                     {u"一コース進入回数"_s, 198},
+                                     {u"一コース出走回数"_s, 198},
+                                     {u"一コース一着回数"_s, 100},
+                                     {u"一コース二着回数"_s, 60},
+                                     {u"一コース三着回数"_s, 38}};
+      for (const QString& count :
+           {u"四着回数"_s, u"五着回数"_s, u"六着回数"_s, u"S0回数"_s, u"S1回数"_s, u"S2回数"_s, u"L0回数"_s,
+            u"L1回数"_s, u"K0回数"_s, u"K1回数"_s, u"捲り回数"_s, u"捲り差し回数"_s, u"差し回数"_s,
+            u"抜き回数"_s, u"恵まれ回数"_s, u"つけまい回数"_s, u"決まり手不明回数"_s}) {
+        fields.push_back({count, 0});
+      }
+      Append(term, fields);
+    }
+    term.Close();
+  }
+
+  // Four meetings of six days at the card's venue, five races a day, and a
+  // meeting at each of two other venues: every racer in every race with his
+  // motor and boat, the places turning from race to race; the payouts of
+  // these races and of the card's race with results.
+  void History() {
+    struct HistoryMeeting {
+      int jyo;
+      double first;
+      int days, races;
+    };
+    const HistoryMeeting meetings[] = {{kCardJyo, kCardDay - 29, 6, 5}, {kCardJyo, kCardDay - 22, 6, 5},
+                                       {kCardJyo, kCardDay - 15, 6, 5}, {kCardJyo, kCardDay - 8, 6, 5},
+                                       {3, kCardDay - 40, 3, 2},        {11, kCardDay - 50, 3, 2}};
+    vt::Recordset race = db().OpenRecordset(u"Ｔレース"_s, vt::RecordsetType::Table);
+    vt::Recordset entrant = db().OpenRecordset(u"Ｔ出走選手"_s, vt::RecordsetType::Table);
+    vt::Recordset payout = db().OpenRecordset(u"Ｔ払戻金"_s, vt::RecordsetType::Table);
+    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+    int k = 0;
+    for (size_t m = 0; m < std::size(meetings); ++m) {
+      const HistoryMeeting& h = meetings[m];
+      rows_.Meeting(static_cast<qint32>(3001 + m), h.jyo, h.first, h.days, {{u"グレードコード"_s, 2}});
+      for (int d = 0; d < h.days; ++d) {
+        Status(h.first + d, 2);
+        for (int r = 1; r <= h.races; ++r, ++k) {
+          const qint32 id = basFunction::MakeRaceID(h.first + d, h.jyo, r);
+          Append(race, {{u"レースＩＤ"_s, id},      {u"日付"_s, vt::Variant::Date(h.first + d)},
+                        {u"場コード"_s, h.jyo},     {u"競走番号"_s, r},
+                        {u"Ｒグレードコード"_s, 2}, {u"競走種別コード"_s, 0},
+                        {u"距離"_s, 1800},          {u"有効艇数"_s, 6},
+                        {u"完走艇数"_s, 6},         {u"競走成績"_s, true},
+                        {u"天候コード"_s, 1},       {u"風位コード"_s, 2},
+                        {u"Ｓ展示入力"_s, false},   {u"進入固定"_s, false},
+                        {u"二連単発売"_s, 1},       {u"二連複発売"_s, 1},
+                        {u"拡連複発売"_s, 1},       {u"三連単発売"_s, 1},
+                        {u"三連複発売"_s, 1},       {u"単勝発売"_s, 1},
+                        {u"複勝発売"_s, 1}});
+          std::array<int, 3> top{};  // the boats in the first three places
+          for (int i = 0; i < 6; ++i) {
+            const int place = (i + k) % 6 + 1;
+            if (place <= 3) top[static_cast<size_t>(place - 1)] = i + 1;
+            // The figures the prediction reads, then the race's own.
+            testing_race::Fields fields = yosotest::EntrantFields(sample[static_cast<size_t>(i)]);
+            fields.insert(fields.end(), {{u"レースＩＤ"_s, id},
+                                         {u"艇番"_s, i + 1},
+                                         {u"登録番号"_s, 4001 + i},
+                                         {u"級コード"_s, 1},
+                                         {u"開催参加日"_s, d + 1},
+                                         {u"体重"_s, 525},
+                                         {u"体重調整"_s, 10},
+                                         {u"モーター番号"_s, 11 + i},
+                                         {u"ボート番号"_s, 41 + i},
+                                         {u"展示タイム"_s, 678 + place},
+                                         {u"展示タイム順位"_s, place},
+                                         {u"チルト"_s, -5},
+                                         {u"プロペラ"_s, 7},
+                                         {u"ピストンリング"_s, 3},
+                                         {u"ピストン"_s, 2},
+                                         {u"シリンダ"_s, 1},
+                                         {u"着順"_s, place},
+                                         {u"進入コース"_s, i + 1},
+                                         {u"Ｓタイミング"_s, 18},
+                                         {u"Ｓ順位"_s, place},
+                                         {u"レースタイム"_s, 1108 + place},
+                                         {u"決まり手コード"_s, place == 1 ? vt::Variant(3) : vt::Variant()},
+                                         {u"選手着順点"_s, 11 - place},
+                                         {u"ＭＢ着順点"_s, 11 - place},
+                                         {u"的中払戻金"_s, place == 1 ? vt::Variant(98760) : vt::Variant()},
+                                         {u"人気"_s, place},
+                                         {u"予想進入位置"_s, 1}});
+            Append(entrant, fields);
+          }
+          Payouts(payout, id, top);
+        }
+      }
+    }
+    Payouts(payout, result_, {1, 2, 3});
+    payout.Close();
+    entrant.Close();
+    race.Close();
+  }
+
+  // The payouts of a long shot in every bet kind, for the boats in the first
+  // three places.
+  static void Payouts(vt::Recordset& payout, qint32 lngRaceID, const std::array<int, 3>& top) {
+    const auto [a, b, c] = top;
+    std::array<int, 3> sorted = top;
+    std::sort(sorted.begin(), sorted.end());
+    const auto pair = [](int x, int y) { return std::min(x, y) * 10 + std::max(x, y); };
+    // Kind, line, winning ticket, amount, popularity.
+    const std::tuple<int, int, int, int, int> lines[] = {
+        {31, 1, a * 100 + b * 10 + c, 998760, 120},
+        {32, 1, sorted[0] * 100 + sorted[1] * 10 + sorted[2], 98760, 20},
+        {21, 1, a * 10 + b, 45670, 30},
+        {22, 1, pair(a, b), 23450, 15},
+        {23, 1, pair(a, b), 12340, 15},
+        {23, 2, pair(a, c), 12340, 15},
+        {23, 3, pair(b, c), 12340, 15},
+        {1, 1, a, 9870, 6},
+        {2, 1, a, 4560, 6},
+        {2, 2, b, 4560, 6}};
+    for (const auto& [kind, line, ticket, amount, popularity] : lines) {
+      Append(payout, {{u"レースＩＤ"_s, lngRaceID},
+                      {u"勝式コード"_s, kind},
+                      {u"点目"_s, line},
+                      {u"的中舟券"_s, ticket},
+                      {u"払戻金"_s, amount},
+                      {u"人気"_s, popularity}});
+    }
   }
 
   // The open view of a kind, checked.
@@ -444,6 +837,19 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
       }
     }
     ADD_FAILURE() << "no view " << tag.toStdString() << ": " << messages_.join(u" | "_s).toStdString();
+  }
+
+  // Does something to the open views of a kind; clicks a button of them.
+  static void ForViews(const QString& view, const std::function<void(ChildForm*)>& act) {
+    for (ChildForm* f : ChildForm::Forms()) {
+      if (f->Tag() == view) act(f);
+    }
+    QApplication::processEvents();
+  }
+  static void Click(const QString& view, const QString& button) {
+    ForViews(view, [&button](ChildForm* f) {
+      if (auto* b = f->findChild<QPushButton*>(button)) b->click();
+    });
   }
 
   // A window made without its command, shown and checked.
@@ -497,6 +903,11 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   CheckView(u"frmMember"_s);
   frmMarker::ShowForm(kCardDay);
   CheckView(u"frmMarker"_s);
+  // The racer index lists the racers of a letter, then of a run of numbers.
+  frmRacerList::ShowForm(4001, u"ﾊ"_s);
+  CheckView(u"frmRacerList"_s);
+  ForViews(u"frmRacerList"_s,
+           [](ChildForm* f) { f->findChild<QComboBox*>(u"cboViewMode"_s)->setCurrentIndex(1); });
   frmRacerList::ShowForm(4001);
   CheckView(u"frmRacerList"_s);
   frmRacerData::ShowForm(4001);
@@ -504,6 +915,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   frmRacerSenreki::ShowForm(4001);
   CheckView(u"frmRacerSenreki"_s);
   frmRacerRancking::ShowForm();
+  CheckView(u"frmRacerRancking"_s);
+  Click(u"frmRacerRancking"_s, u"cmdShukei"_s);
   CheckView(u"frmRacerRancking"_s);
   for (qint16 mb : {qint16{1}, qint16{2}}) {
     frmMotorBoatData::GetInstance(mb).ShowForm(kCardJyo, static_cast<qint16>(mb == 1 ? 11 : 41), kCardDay - 30);
@@ -514,29 +927,49 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     CheckView(s.Tag());
     frmMotorBoatRancking& r = frmMotorBoatRancking::ShowForm(mb);
     CheckView(r.Tag());
+    Click(r.Tag(), u"cmdShukei"_s);
+    CheckView(r.Tag());
   }
+  // The lists of marks and memos on racers, motors and boats.
   frmMarkList::ShowForm();
-  CheckView(u"frmMarkList"_s);
   frmMemoList::ShowForm();
-  CheckView(u"frmMemoList"_s);
+  for (const QString& list : {u"frmMarkList"_s, u"frmMemoList"_s}) {
+    for (int mode : {0, 1, 2}) {
+      ForViews(list,
+               [mode](ChildForm* f) { f->findChild<QComboBox*>(u"cboViewMode"_s)->setCurrentIndex(mode); });
+      CheckView(list);
+    }
+  }
   frmAnalyze::ShowForm();
+  CheckView(u"frmAnalyze"_s);
+  Click(u"frmAnalyze"_s, u"cmdShukei"_s);
   CheckView(u"frmAnalyze"_s);
   frmAccount::ShowForm();
   CheckView(u"frmAccount"_s);
   frmChoice::ShowForm();
   CheckView(u"frmChoice"_s);
+  // The back-test and the search run to their end in their progress dialog.
+  hold_ = [](QWidget* w) { return w->objectName() == u"frmProgress"_s; };
+  ForViews(u"frmAccount"_s, [](ChildForm* f) {
+    f->findChildren<QDateEdit*>().first()->setDate(vt::SerialToDate(kCardDay - 60));
+  });
+  for (const QString& view : {u"frmAccount"_s, u"frmChoice"_s}) {
+    Click(view, u"cmdExecute"_s);
+    CheckView(view);
+  }
+  hold_ = [](QWidget*) { return false; };
 
   // The modal dialogs, each as the user opens it.
-  auto click = [](const QString& view, const QString& button) {
-    for (ChildForm* f : ChildForm::Forms()) {
-      if (f->Tag() != view) continue;
-      if (auto* b = f->findChild<QPushButton*>(button)) b->click();
-    }
-  };
-  click(u"frmRacerRancking"_s, u"cmdJoken"_s);   // frmWhere
-  click(u"frmShusohyo"_s, u"cmdInputData"_s);   // frmInput
-  click(u"frmAccount"_s, u"cmdExecute"_s);      // frmProgress
+  Click(u"frmRacerRancking"_s, u"cmdJoken"_s);  // frmWhere
+  Click(u"frmShusohyo"_s, u"cmdInputData"_s);   // frmInput
+  Click(u"frmAccount"_s, u"cmdExecute"_s);      // frmProgress
   frmInput::ShowForm(race_);
+  // Tickets of long shots with large stakes.
+  basData::TohyoFunakenList = {{4, 654, 10000.0, 6831.9, true},
+                               {1, 65, 10000.0, 999.9, true},
+                               {6, 6, 10000.0, 999.9, false},
+                               {7, 6, 10000.0, 199.9, false}};
+  basData::intTohyoFunakenCount = static_cast<int>(basData::TohyoFunakenList.size());
   frmBet::ShowForm(race_, false, {});
   for (const QString& key : {u"FileDLData"_s, u"FileDLImage"_s, u"ViewMotor"_s, u"ViewBoat"_s, u"ShukeiData"_s,
                              u"ToolYosoCustomaize"_s, u"ToolImport"_s, u"ToolDBCompact"_s, u"ToolDBCheck"_s,
@@ -549,8 +982,17 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   ShowAndCheck<frmDownloadImage>(main_);
   ShowAndCheck<frmAnalyzeSelect>(main_);
   ShowAndCheck<frmMotorBoatSelect>(main_);
-  ShowAndCheck<frmPrintSelect>(main_);
-  ShowAndCheck<frmDownloadReport>(main_);
+  frmPrintSelect(main_).SelectPrint(kCardDay, kCardJyo);
+  {
+    // The report of a download that missed a file of every kind.
+    frmDownloadReport report(main_);
+    report.SetNotFoundFiles(QStringList{u"R20241231.vtd"_s, u"B20241231.vtd"_s, u"K202412.vtd"_s,
+                                        u"S2024A.vtd"_s, u"N2024B.vtd"_s, u"4001.jpg"_s}
+                                .join(QChar(0)));
+    report.show();
+    QApplication::processEvents();
+    fit_.Check(&report);
+  }
   ShowAndCheck<frmDownload>(main_);
   ShowAndCheck<frmPrint>(main_);
   ShowAndCheck<frmSplash>();
@@ -579,6 +1021,12 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
       u"frmContact"_s,     u"frmProgress"_s};
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
+  // Every grid and list showed the data it was filled with, but for the
+  // lists of conditions (none is set) and the headings of memo boxes.
+  for (const auto& [control, texts] : fit_.shown) {
+    if (control.endsWith(u"/ grdJoken"_s) || control.endsWith(u"/ grdMemo"_s)) continue;
+    EXPECT_GT(texts, 0) << control.toStdString() << " showed no text";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/basFunction.h"
 #include "data/basImport.h"
+#include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "vtxwriter.h"
 
@@ -237,6 +238,14 @@ const std::vector<const char16_t*> kCups = {
     u"企業杯",   u"チャンピオンカップ", u"報知新聞社杯",       u"ファン感謝祭", u"日刊スポーツ杯",
     u"お盆特選", u"開設記念",           u"ダイヤモンドカップ", u"中日杯",       u"グランプリシリーズ"};
 
+// The series of rookies, women and masters (classifications 1, 2 and 3).
+const char16_t* const kSeries[] = {u"ルーキーシリーズ", u"ヴィーナスシリーズ", u"マスターズリーグ"};
+constexpr int kLastMeetingNumber = 70;
+
+QString MeetingName(int number, const QString& cup) {
+  return u"第"_s + QString::number(number) + u"回　"_s + cup + u"競走"_s;
+}
+
 struct MeetingFacts {
   quint8 grade;           // 1 SG .. 5 一般戦
   quint8 classification;  // 1 rookie, 2 venus, 3 masters, 0 other
@@ -254,12 +263,10 @@ MeetingFacts FactsOf(quint64 seed, const Meeting& m) {
   f.classification = f.grade < 4 ? 0 : c <= 3 ? 1 : c <= 8 ? 2 : c <= 10 ? 3 : 0;
   f.women = f.classification == 2 || rng.Chance(0.03);
   f.startRule = static_cast<quint8>(vt::Year(m.firstDay) < 2006 ? 1 : vt::Year(m.firstDay) < 2010 ? 2 : 3);
-  const QString number = QString::number(rng.Uniform(1, 70));
+  const int number = rng.Uniform(1, kLastMeetingNumber);
   QString cup = QString::fromUtf16(rng.Pick(kCups));
-  if (f.classification == 1) cup = u"ルーキーシリーズ"_s;
-  if (f.classification == 2) cup = u"ヴィーナスシリーズ"_s;
-  if (f.classification == 3) cup = u"マスターズリーグ"_s;
-  f.name = u"第"_s + number + u"回　"_s + cup + u"競走"_s;
+  if (f.classification != 0) cup = QString::fromUtf16(kSeries[f.classification - 1]);
+  f.name = MeetingName(number, cup);
   return f;
 }
 
@@ -801,6 +808,17 @@ DataSetFiles VendorData::WriteDataSet(const QString& folder, double datFrom, dou
     files.schedule << write(ScheduleFileName(year, month), EncodeKaisaiFile(ScheduleFile(year, month)));
   }
   return files;
+}
+
+QString LongestMeetingName() {
+  QString longest;
+  auto consider = [&longest](const char16_t* cup) {
+    const QString name = MeetingName(kLastMeetingNumber, QString::fromUtf16(cup));
+    if (vt::cp932::ByteWidth(name) > vt::cp932::ByteWidth(longest)) longest = name;
+  };
+  for (const char16_t* cup : kCups) consider(cup);
+  for (const char16_t* cup : kSeries) consider(cup);
+  return longest;
 }
 
 }  // namespace vtgen

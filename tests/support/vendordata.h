@@ -55,6 +55,9 @@ struct DataSetOptions {
   bool packed = true;   // .vtd archives; false: bare .vtx record files
 };
 
+// The longest meeting name (Shift-JIS bytes) the data gives its meetings.
+QString LongestMeetingName();
+
 class VendorData {
  public:
   explicit VendorData(quint64 seed = 1);
