@@ -33,7 +33,12 @@ bool IsMonth(qint32 lngMonth) {
   return IsYearOfDates(lngMonth / 100) && lngMonth % 100 >= 1 && lngMonth % 100 <= 12;
 }
 
-bool IsTerm(qint32 lngKi) { return IsYearOfDates(lngKi / 10) && (lngKi % 10 == 1 || lngKi % 10 == 2); }
+bool IsTerm(qint32 lngKi) {
+  // Period 2 is the data for the first half of the next year, and named by
+  // it (KiText): the last year of dates has period 1 only.
+  const qint32 year = lngKi / 10;
+  return IsYearOfDates(year) && (lngKi % 10 == 1 || (lngKi % 10 == 2 && IsYearOfDates(year + 1)));
+}
 
 bool IsUploadMonthRange(qint32 lngFrom, qint32 lngTo) {
   if (lngFrom == 0 && lngTo == 0) return true;

@@ -20,7 +20,8 @@ qint32 PreviousTerm(qint32 lngKi);
 
 // Whether a meeting month or a racer term is a real one: month 1 to 12 or
 // period 1 or 2 of the years 0100 to 9999 that the program's dates (and the
-// record files) hold.
+// record files) hold, a term's label (KiText) naming one of them too (not
+// period 2 of 9999, "10000年前期用").
 bool IsMonth(qint32 lngMonth);
 bool IsTerm(qint32 lngKi);
 // Whether a range of months or terms is one a data-status list may offer:

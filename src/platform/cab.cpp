@@ -30,11 +30,41 @@ namespace {
 constexpr const char* kArchiveToken = "archive";
 constexpr const char* kOutputToken = "output";
 
+// Where the bytes that the library unpacks go.
 struct IoContext {
   QString archive;
-  QFileDevice* out = nullptr;    // null: the unpacked bytes are only checked
-  QByteArray* memory = nullptr;  // or kept here
-  qint64 written = 0;            // bytes of the member unpacked so far
+  QFileDevice* out = nullptr;      // written to a file
+  QByteArray* memory = nullptr;    // appended here
+  const char* expected = nullptr;  // must equal these (what the other unpack gave)
+  qint64 limit = 0;                // bytes this unpack may give
+  qint64 written = 0;              // bytes it gave so far
+};
+
+// What the memory the library asks for holds before the library writes it.
+// A damaged archive can make a decoder copy bytes of its window that it
+// never wrote (MSZIP or Quantum data that refer back past the start of
+// their folder: the library does not check how far back they reach), and
+// the block checksums cover only the packed bytes. So every archive is
+// unpacked twice side by side, the library's memory starting as all zero
+// bits in one and as all one bits in the other: a member whose bytes
+// differ took bytes nobody wrote, and the archive is corrupt; one that does
+// not is what the archive's data make, the same from one run to the next.
+// The library hands its decoders a copy of our I/O table, so the fill
+// cannot travel with it: it is the calling thread's, set for the time of
+// each call into the library.
+constexpr unsigned char kZeroBits = 0x00;
+constexpr unsigned char kOneBits = 0xFF;
+thread_local unsigned char tLibraryFill = kZeroBits;
+
+class FillScope {
+ public:
+  explicit FillScope(unsigned char fill) : before_(tLibraryFill) { tLibraryFill = fill; }
+  ~FillScope() { tLibraryFill = before_; }
+  FillScope(const FillScope&) = delete;
+  FillScope& operator=(const FillScope&) = delete;
+
+ private:
+  unsigned char before_;
 };
 
 // The I/O table with our context behind it (standard layout: the library
@@ -82,10 +112,13 @@ int IoWrite(mspack_file* f, void* buffer, int bytes) {
   IoContext* ctx = h->ctx;
   // The library unpacks what a member declares, which was checked; a member
   // that would unpack to more is a damaged archive all the same.
-  if (ctx->written + bytes > limits::kRecordFile) return -1;
+  if (ctx->written + bytes > ctx->limit) return -1;
+  const char* data = static_cast<const char*>(buffer);
+  // Bytes other than the other unpack's: taken from memory nobody wrote.
+  if (ctx->expected && std::memcmp(ctx->expected + ctx->written, data, static_cast<size_t>(bytes)) != 0) return -1;
   ctx->written += bytes;
-  if (ctx->out && ctx->out->write(static_cast<const char*>(buffer), bytes) != bytes) return -1;
-  if (ctx->memory) ctx->memory->append(static_cast<const char*>(buffer), bytes);
+  if (ctx->out && ctx->out->write(data, bytes) != bytes) return -1;
+  if (ctx->memory) ctx->memory->append(data, bytes);
   return bytes;
 }
 
@@ -113,7 +146,11 @@ off_t IoTell(mspack_file* f) {
 // the checks below decide, and the caller reports.
 void IoMessage(mspack_file*, const char*, ...) {}
 
-void* IoAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void* IoAlloc(mspack_system*, size_t bytes) {
+  void* p = std::malloc(bytes);
+  if (p) std::memset(p, tLibraryFill, bytes);
+  return p;
+}
 void IoFree(void* p) { std::free(p); }
 void IoCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
 
@@ -135,12 +172,15 @@ bool DeclaresTooManyEntries(const QString& path) {
   return u16(26) > limits::kArchiveMembers || u16(28) > limits::kArchiveMembers;
 }
 
-// One opened cabinet with the library's decompressor; closes both.
+// One opened cabinet with the library's decompressor; closes both. The
+// library's memory starts as `fill` (see FillScope). Members are named by
+// their place in the archive's order.
 class Cabinet {
  public:
-  explicit Cabinet(const QString& path) {
+  Cabinet(const QString& path, unsigned char fill) : fill_(fill) {
     // Not opened: not sound.
     if (DeclaresTooManyEntries(path)) return;
+    const FillScope scope(fill_);
     ctx_.archive = path;
     io_.sys = {IoOpen, IoClose, IoRead, IoWrite, IoSeek, IoTell, IoMessage, IoAlloc, IoFree, IoCopy, nullptr};
     io_.ctx = &ctx_;
@@ -149,8 +189,14 @@ class Cabinet {
     cabd_->set_param(cabd_, MSCABD_PARAM_FIXMSZIP, 0);
     cabd_->set_param(cabd_, MSCABD_PARAM_SALVAGE, 0);
     cab_ = cabd_->open(cabd_, kArchiveToken);
+    if (!cab_) return;
+    // A count beyond what an archive holds stops here; IsSound refuses it.
+    for (const mscabd_file* f = cab_->files; f && files_.size() <= size_t{limits::kArchiveMembers}; f = f->next) {
+      files_.push_back(f);
+    }
   }
   ~Cabinet() {
+    const FillScope scope(fill_);
     if (cab_) cabd_->close(cabd_, cab_);
     if (cabd_) mspack_destroy_cab_decompressor(cabd_);
   }
@@ -168,10 +214,9 @@ class Cabinet {
     if (!cab_ || cab_->base_offset != 0) return false;
     if (cab_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) return false;
     if (static_cast<qint64>(cab_->length) > QFileInfo(ctx_.archive).size()) return false;
+    if (files_.size() > size_t{limits::kArchiveMembers}) return false;
     qint64 total = 0;
-    int count = 0;
-    for (const mscabd_file* f = cab_->files; f; f = f->next) {
-      if (++count > limits::kArchiveMembers) return false;
+    for (const mscabd_file* f : files_) {
       if (!IsPlainName(NameOf(f)) || static_cast<qint64>(f->length) > limits::kRecordFile) return false;
       total += f->length;
     }
@@ -179,12 +224,13 @@ class Cabinet {
     // Bytes of the folders unpacked to reach every member (gaps included).
     const auto end = [](const mscabd_file* f) { return static_cast<qint64>(f->offset) + f->length; };
     qint64 reach = 0;
-    const std::vector<const mscabd_file*> order = InFolderOrder();
+    const std::vector<int> order = InFolderOrder();
     for (size_t i = 0; i < order.size(); ++i) {
-      const mscabd_file* f = order[i];
-      const bool first = i == 0 || order[i - 1]->folder != f->folder;
-      if (!first && static_cast<qint64>(f->offset) < end(order[i - 1])) return false;
-      const bool last = i + 1 == order.size() || order[i + 1]->folder != f->folder;
+      const mscabd_file* f = files_[order[i]];
+      const mscabd_file* before = i == 0 ? nullptr : files_[order[i - 1]];
+      const bool first = !before || before->folder != f->folder;
+      if (!first && static_cast<qint64>(f->offset) < end(before)) return false;
+      const bool last = i + 1 == order.size() || files_[order[i + 1]]->folder != f->folder;
       if (last) reach += end(f);
     }
     return reach <= limits::kArchiveRecordFiles;
@@ -192,42 +238,47 @@ class Cabinet {
 
   // The members by folder, in each by their place in it: the order in which
   // the library unpacks every member without going back to a folder's start.
-  std::vector<const mscabd_file*> InFolderOrder() const {
-    std::vector<const mscabd_file*> order;
-    if (!cab_) return order;
+  std::vector<int> InFolderOrder() const {
     std::vector<const mscabd_folder*> folders;
-    for (const mscabd_folder* d = cab_->folders; d; d = d->next) folders.push_back(d);
+    if (cab_) {
+      for (const mscabd_folder* d = cab_->folders; d; d = d->next) folders.push_back(d);
+    }
     const auto folderIndex = [&](const mscabd_file* f) {
       return std::find(folders.begin(), folders.end(), f->folder) - folders.begin();
     };
-    for (const mscabd_file* f = cab_->files; f; f = f->next) order.push_back(f);
-    std::stable_sort(order.begin(), order.end(), [&](const mscabd_file* a, const mscabd_file* b) {
-      const auto fa = folderIndex(a), fb = folderIndex(b);
-      return fa != fb ? fa < fb : a->offset < b->offset;
+    std::vector<int> order(files_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const auto fa = folderIndex(files_[a]), fb = folderIndex(files_[b]);
+      return fa != fb ? fa < fb : files_[a]->offset < files_[b]->offset;
     });
     return order;
   }
 
-  const mscabd_file* Files() const { return cab_ ? cab_->files : nullptr; }
+  // The members in the archive's order.
+  const std::vector<const mscabd_file*>& Files() const { return files_; }
 
-  // Unpacks one member into `out` as it comes (null: only checks it). True
-  // on success.
-  bool Extract(const mscabd_file* f, QFileDevice* out) {
-    ctx_.out = out;
+  // Unpacks `length` bytes of the member at `place` from its byte `from`
+  // on (the library goes on where the last unpack of its folder ended when
+  // that lies before them), to where `to` says. True when they all came.
+  bool Extract(int place, qint64 from, qint64 length, const IoContext& to) {
+    mscabd_file part = *files_[place];
+    part.next = nullptr;
+    part.offset = static_cast<unsigned int>(part.offset + from);
+    part.length = static_cast<unsigned int>(length);
+    ctx_.out = to.out;
+    ctx_.memory = to.memory;
+    ctx_.expected = to.expected;
+    ctx_.limit = length;
     ctx_.written = 0;
-    const int err = cabd_->extract(cabd_, const_cast<mscabd_file*>(f), kOutputToken);
-    ctx_.out = nullptr;
-    return err == MSPACK_ERR_OK && ctx_.written == static_cast<qint64>(f->length);
-  }
-  // Unpacks one member into `out` (its declared length, checked against the
-  // bound before, is reserved at once). True on success.
-  bool ExtractToMemory(const mscabd_file* f, QByteArray* out) {
-    out->clear();
-    out->reserve(static_cast<qsizetype>(f->length));
-    ctx_.memory = out;
-    const bool unpacked = Extract(f, nullptr);
-    ctx_.memory = nullptr;
-    return unpacked;
+    int err = MSPACK_ERR_OK;
+    {
+      const FillScope scope(fill_);
+      err = cabd_->extract(cabd_, &part, kOutputToken);
+    }
+    const bool whole = err == MSPACK_ERR_OK && ctx_.written == length;
+    ctx_ = IoContext{ctx_.archive};
+    return whole;
   }
 
   static QString NameOf(const mscabd_file* f) {
@@ -245,10 +296,56 @@ class Cabinet {
   }
 
  private:
+  unsigned char fill_;
   IoContext ctx_;
   IoSystem io_{};
   mscab_decompressor* cabd_ = nullptr;
   mscabd_cabinet* cab_ = nullptr;
+  std::vector<const mscabd_file*> files_;
+};
+
+// An archive opened twice, the library's memory starting as all zero bits
+// in one and as all one bits in the other (see FillScope), both unpacking
+// the same parts in turn: each part comes from the first and must come the
+// same from the second. Memory holds one part of a member (or the member
+// where the caller keeps it) beside the library's buffers.
+class CheckedCabinet {
+ public:
+  explicit CheckedCabinet(const QString& path) : zero_(path, kZeroBits), ones_(path, kOneBits) {}
+
+  bool IsSound() const { return zero_.IsSound() && ones_.IsSound() && ones_.Files().size() == Files().size(); }
+  const std::vector<const mscabd_file*>& Files() const { return zero_.Files(); }
+  std::vector<int> InFolderOrder() const { return zero_.InFolderOrder(); }
+
+  // Unpacks the member at `place` into `out` as it comes, or into `memory`
+  // (its declared length, checked against the bound before, is reserved at
+  // once), or nowhere when both are null. True when it came whole and the
+  // same both times.
+  bool Extract(int place, QFileDevice* out, QByteArray* memory) {
+    const qint64 length = Files()[place]->length;
+    if (memory) {
+      memory->clear();
+      memory->reserve(static_cast<qsizetype>(length));
+    }
+    QByteArray& kept = memory ? *memory : part_;
+    qint64 from = 0;
+    do {
+      const qint64 n = std::min(kPart, length - from);
+      if (!memory) part_.clear();
+      const qsizetype at = kept.size();
+      if (!zero_.Extract(place, from, n, {{}, out, &kept})) return false;
+      if (!ones_.Extract(place, from, n, {{}, nullptr, nullptr, kept.constData() + at})) return false;
+      from += n;
+    } while (from < length);
+    return true;
+  }
+
+ private:
+  static constexpr qint64 kPart = 256 * 1024;
+
+  Cabinet zero_;
+  Cabinet ones_;
+  QByteArray part_;
 };
 
 [[noreturn]] void FailUnpack() { Raise(ErrFailure, u"データ ファイルの解凍に失敗しました。"_s); }
@@ -256,84 +353,92 @@ class Cabinet {
 }  // namespace
 
 int CabCheckArchive(const QString& strFileName, int intMode) {
-  Cabinet cab(strFileName);
+  if (intMode < 2) return Cabinet(strFileName, kZeroBits).IsSound() ? 1 : 0;
+  CheckedCabinet cab(strFileName);
   if (!cab.IsSound()) return 0;
-  if (intMode >= 2) {
-    for (const mscabd_file* f : cab.InFolderOrder()) {
-      if (!cab.Extract(f, nullptr)) return 0;
-    }
+  for (const int place : cab.InFolderOrder()) {
+    if (!cab.Extract(place, nullptr, nullptr)) return 0;
   }
   return 1;
 }
 
 namespace {
 
-// The record files of a sound archive, in the archive's order, and their
-// names; raises when the archive is not sound, holds none, holds one name
-// twice or declares more than the bound of an archive's record files.
-void SelectRecordMembers(const Cabinet& cab, QList<const mscabd_file*>& members, QStringList& names) {
+// The record files of a sound archive: their places in the archive's order
+// and their names; raises when the archive is not sound, holds none, holds
+// one name twice or declares more than the bound of an archive's record
+// files.
+void SelectRecordMembers(const CheckedCabinet& cab, std::vector<int>& places, QStringList& names) {
   if (!cab.IsSound()) FailUnpack();
   QSet<QString> folded;  // the names, letters compared without case
   qint64 total = 0;
-  for (const mscabd_file* f = cab.Files(); f; f = f->next) {
+  for (size_t place = 0; place < cab.Files().size(); ++place) {
+    const mscabd_file* f = cab.Files()[place];
     const QString name = Cabinet::NameOf(f);
     if (!name.endsWith(u".vtx"_s, Qt::CaseInsensitive)) continue;
     // Stored twice: which one is meant is unknown.
     const qsizetype before = folded.size();
     folded.insert(name.toCaseFolded());
     if (folded.size() == before) FailUnpack();
-    members.append(f);
+    places.push_back(static_cast<int>(place));
     names.append(name);
     total += f->length;
   }
-  if (members.isEmpty() || total > limits::kArchiveRecordFiles) FailUnpack();
+  if (places.empty() || total > limits::kArchiveRecordFiles) FailUnpack();
+}
+
+// The index of `place` in `places`; -1 when it is not there.
+qsizetype IndexOf(const std::vector<int>& places, int place) {
+  const auto it = std::find(places.begin(), places.end(), place);
+  return it == places.end() ? -1 : it - places.begin();
 }
 
 }  // namespace
 
 std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive) {
-  Cabinet cab(strArchive);
-  QList<const mscabd_file*> members;
+  CheckedCabinet cab(strArchive);
+  std::vector<int> places;
   QStringList names;
-  SelectRecordMembers(cab, members, names);
+  SelectRecordMembers(cab, places, names);
   // In the order the folders hold the members (each folder read once); given
   // in the archive's order.
-  std::vector<RecordFileBytes> unpacked(static_cast<size_t>(members.size()));
-  for (const mscabd_file* f : cab.InFolderOrder()) {
-    const qsizetype i = members.indexOf(f);
+  std::vector<RecordFileBytes> unpacked(places.size());
+  for (const int place : cab.InFolderOrder()) {
+    const qsizetype i = IndexOf(places, place);
     if (i < 0) continue;
     RecordFileBytes& file = unpacked[static_cast<size_t>(i)];
     file.name = names[i];
-    if (!cab.ExtractToMemory(f, &file.bytes)) FailUnpack();
+    if (!cab.Extract(place, nullptr, &file.bytes)) FailUnpack();
   }
   return unpacked;
 }
 
 QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strFolder) {
-  Cabinet cab(strArchive);
-  QList<const mscabd_file*> members;
+  CheckedCabinet cab(strArchive);
+  std::vector<int> places;
   QStringList names;
-  SelectRecordMembers(cab, members, names);
+  SelectRecordMembers(cab, places, names);
 
   // Every member is unpacked as it comes into a temporary file of the folder
-  // (the library's buffers are all it holds in memory), in the order the
-  // folders hold them, and its checksums checked; only when all are sound
-  // do they take their names, so that a corrupt archive leaves nothing. Each
-  // file is closed once written (it stays until renamed or removed). The
-  // files are working copies in the program's own folder, read at once and
-  // deleted after the import: written plainly, not synced to disk.
+  // (the library's buffers and a part of the member are all it holds in
+  // memory), in the order the folders hold them, and its checksums checked;
+  // only when all are sound do they take their names, so that a corrupt
+  // archive leaves nothing. Each file is closed once written (it stays until
+  // renamed or removed). The files are working copies in the program's own
+  // folder, read at once and deleted after the import: written plainly, not
+  // synced to disk.
   const QDir folder(strFolder);
-  std::vector<std::unique_ptr<QTemporaryFile>> temps(static_cast<size_t>(members.size()));
+  std::vector<std::unique_ptr<QTemporaryFile>> temps(places.size());
   auto writeFailed = [&](const QString& path, const QString& cause) {
     temps.clear();  // removes the temporary files
     Raise(ErrPathFileAccess, u'\'' + path + u"' に書き込めません。"_s + u"\r\n"_s + cause);
   };
-  for (const mscabd_file* f : cab.InFolderOrder()) {
-    const qsizetype i = members.indexOf(f);
+  for (const int place : cab.InFolderOrder()) {
+    const qsizetype i = IndexOf(places, place);
     if (i < 0) continue;
     auto out = std::make_unique<QTemporaryFile>(folder.filePath(u"unpack-XXXXXX.tmp"_s));
     if (!out->open()) writeFailed(folder.filePath(names[i]), out->errorString());
-    const bool unpacked = cab.Extract(f, out.get());
+    const bool unpacked = cab.Extract(place, out.get(), nullptr);
     const bool flushed = out->flush();
     const QString cause = out->errorString();
     const bool writeError = out->error() != QFileDevice::NoError || !flushed;
@@ -347,9 +452,9 @@ QStringList CabExtractRecordFiles(const QString& strArchive, const QString& strF
   }
 
   QStringList written;
-  for (qsizetype i = 0; i < members.size(); ++i) {
-    const QString path = folder.filePath(names[i]);
-    QTemporaryFile& temp = *temps[static_cast<size_t>(i)];
+  for (size_t i = 0; i < places.size(); ++i) {
+    const QString path = folder.filePath(names[static_cast<qsizetype>(i)]);
+    QTemporaryFile& temp = *temps[i];
     // An existing file of the name is replaced whole.
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),

@@ -22,7 +22,10 @@ namespace vt {
 // declares more than a record file can hold, vt::limits::kRecordFile, all
 // members together more than vt::limits::kArchiveRecordFiles, or members
 // that share bytes of their folder). The full test unpacks the members in
-// their folders' order, so that it reads each folder once. Never raises.
+// their folders' order, so that it reads each folder once, and does so
+// twice: a member that does not unpack to the same bytes both times took
+// bytes that the unpacking never wrote (packed data that refer back past
+// the start of their folder), and the archive is corrupt. Never raises.
 int CabCheckArchive(const QString& strFileName, int intMode);
 
 // Unpacks the record files of an archive into `strFolder`: every member
@@ -32,8 +35,11 @@ int CabCheckArchive(const QString& strFileName, int intMode);
 // written. An existing file of a member's name is replaced whole, and a
 // failed unpack leaves no partial file: every member is unpacked into a
 // temporary file of the folder as it comes (memory holds only the library's
-// buffers; the file is closed once written) and its checksums checked
-// before the first takes its name.
+// buffers; the file is closed once written) and its checksums checked, and
+// unpacked a second time to check that it gives the same bytes (as the full
+// archive test does), before the first takes its name. Whatever memory held
+// before, one archive always unpacks to the same bytes, and every byte
+// written is one the archive's data made.
 // Returns the paths written, in the archive's order.
 //
 // Raises ErrFailure "データ ファイルの解凍に失敗しました。" when the archive

@@ -1,5 +1,7 @@
 #include "racer/racerdata.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -97,9 +99,65 @@ QString PhotoFile(const QString& strPhotoFolder, int intSenshuID) {
   return strPhotoFolder + vt::Format(intSenshuID, u"0000"_s) + u".jpg"_s;
 }
 
+namespace {
+
+// Whether a JPEG file holds its picture to the end-of-image mark: its
+// segments, each as long as its length says (an APP1 segment may carry a
+// whole thumbnail with an end mark of its own), and the coded data after
+// each start of scan, in which a 0xFF followed by 0x00 or a restart mark
+// belongs to the data. The decoder takes a file cut short without a word
+// and makes up what is missing.
+bool ReachesEndOfImage(const QByteArray& b) {
+  const auto at = [&b](qsizetype i) { return static_cast<uchar>(b[i]); };
+  if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;
+  qsizetype pos = 2;
+  for (;;) {
+    // The next mark (fill bytes 0xFF before it).
+    while (pos + 1 < b.size() &&
+           !(at(pos) == 0xFF && at(pos + 1) != 0x00 && at(pos + 1) != 0xFF && (at(pos + 1) & 0xF8) != 0xD0)) {
+      ++pos;
+    }
+    if (pos + 1 >= b.size()) return false;
+    const uchar mark = at(pos + 1);
+    pos += 2;
+    if (mark == 0xD9) return true;
+    if (mark == 0x01) continue;  // no length
+    if (pos + 2 > b.size()) return false;
+    const qsizetype length = at(pos) << 8 | at(pos + 1);
+    if (length < 2 || pos + length > b.size()) return false;
+    pos += length;
+  }
+}
+
+// The format a photograph is read in, told by the file's first bytes: the
+// site's photographs are JPEG, and PNG is read too. Each is read only
+// whole: a PNG decoder fails on a file cut short, and a JPEG is checked to
+// the end of its picture first. Other formats are not read: the BMP
+// decoder answers success for a file cut short or run-length data that end
+// early, and leaves the rows it never reached as memory held them.
+QByteArray PhotoFormat(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xD8\xFF")) return ReachesEndOfImage(bytes) ? "jpeg" : QByteArray();
+  if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return "png";
+  return {};
+}
+
+}  // namespace
+
 QImage LoadPhoto(const QString& strFile, QSize box) {
   if (box.isEmpty() || !QFileInfo(strFile).isFile()) return {};
-  QImageReader reader(strFile);
+  // A file larger than the memory its picture may take is no photograph.
+  constexpr qint64 kMaxFile = qint64{kPhotoAllocationLimitMB} * 1024 * 1024;
+  QFile file(strFile);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) return {};
+  QByteArray bytes = file.read(kMaxFile + 1);
+  file.close();
+  if (bytes.size() > kMaxFile) return {};
+  const QByteArray format = PhotoFormat(bytes);
+  if (format.isEmpty()) return {};
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
   // A photograph is a few hundred pixels square: a file that claims more
   // than this is not read.
   reader.setAllocationLimit(kPhotoAllocationLimitMB);

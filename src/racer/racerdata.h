@@ -71,9 +71,12 @@ inline constexpr int kPhotoMaxSide = 4096;
 // The photograph as the photo box shows it: scaled to the box's width with
 // its proportions kept and cut at the bottom (a shorter one leaves the rest
 // of the box empty); only the part the box shows is scaled. A missing or
-// unreadable file, or one whose picture has more than kPhotoMaxSide pixels
-// on a side (told by the file's header, before it is decoded) or would take
-// more memory than a photograph can, gives a null image.
+// unreadable file, one that is neither a JPEG nor a PNG (told by its
+// content, whatever its name), a JPEG that does not reach its end-of-image
+// mark (cut short), a PNG its decoder refuses, or one whose picture has more
+// than kPhotoMaxSide pixels on a side (told by the file's header, before it
+// is decoded) or would take more memory than a photograph can, gives a null
+// image: every pixel shown is one the decoder read from the file.
 QImage LoadPhoto(const QString& strFile, QSize box);
 
 // The racer's page of the official race-information site ("出場予定").

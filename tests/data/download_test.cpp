@@ -239,6 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, DownloadFailureTest,
                                                        return HttpReply::Ok(vtgen::MakeCab(m));
                                                      },
                                                      u"データ ファイルのCRCチェック エラー"_s},
+                                         FailureCase{"an archive whose data reach back before their folder",
+                                                     [] { return HttpReply::Ok(vtgen::CabReachingBeforeItsFolder()); },
+                                                     u"データ ファイルのCRCチェック エラー"_s},
                                          FailureCase{"something that is no archive",
                                                      [] { return HttpReply::Ok("<html>maintenance</html>"); },
                                                      u"データ ファイルのCRCチェック エラー"_s}));

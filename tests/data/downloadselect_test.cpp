@@ -180,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ListSizeCase{"a century of terms", basDownload::ListKind::Senshu, 19242, 20241, 200},
                     ListSizeCase{"a century and a term", basDownload::ListKind::Senshu, 19241, 20241, 0},
                     ListSizeCase{"terms from 1", basDownload::ListKind::Senshu, 1, 20241, 0},
-                    ListSizeCase{"up to period 5", basDownload::ListKind::Senshu, 20231, 20245, 0}));
+                    ListSizeCase{"up to period 5", basDownload::ListKind::Senshu, 20231, 20245, 0},
+                    ListSizeCase{"up to the last term of dates", basDownload::ListKind::Senshu, 99982, 99991, 2},
+                    ListSizeCase{"up to a term for year 10000", basDownload::ListKind::Senshu, 99991, 99992, 0}));
 
 struct ListCase {
   const char* name;

@@ -228,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  for (int i = 0; i < vt::limits::kArchiveMembers; ++i)
                                    m.push_back({u"note"_s + QString::number(i) + u".txt"_s, "x"});
                                  return vtgen::MakeCab(m);
-                               }}));
+                               }},
+                    // Sound checksums; the data make the unpacking copy
+                    // bytes it never wrote.
+                    BadArchive{"data reaching back before their folder",
+                               [](const QByteArray&) { return vtgen::CabReachingBeforeItsFolder(); }}));
 
 // A race file is read ahead while the day before is written; damaged, it
 // stops the import in its own turn: the day before stays imported and

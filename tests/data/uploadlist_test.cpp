@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20243,2\n"},
         BadListCase{"year 10000",
                     "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,1000001,3\n20232,20241,2\n"},
+        // Period 2 of a year is the data for the next year's first half:
+        // "10000年前期用".
+        BadListCase{"period 2 of the last year of dates",
+                    "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n99991,99992,2\n"},
         BadListCase{"the oldest month 0 alone",
                     "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n0,202404,3\n20232,20241,2\n"},
         BadListCase{"the newest term before the oldest",
@@ -227,6 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "1001,1002",
                   {999912, 999912},
                   {1001, 1002}},
+        RangeCase{"the last terms whose labels are years of dates",
+                  "202404,202404",
+                  "99982,99991",
+                  {202404, 202404},
+                  {99982, 99991}},
         RangeCase{"no months and no terms", "0,0", "0,0", {0, 0}, {0, 0}}));
 
 // The list holds as many announced files as its count, a 16-bit number,

@@ -223,17 +223,69 @@ TEST_F(CabTest, UnwritableFolderIsAFileError) {
   }
 }
 
-// ------------------------------------------------------------ sizes
+// ------------------------------------------------------------ unwritten bytes
 
-// The checksum of a cabinet's data block: the bytes XOR-ed as
-// little-endian 32-bit words, a short tail taken big-end first.
-quint32 CabChecksum(const QByteArray& bytes, quint32 sum) {
-  const qsizetype words = bytes.size() / 4;
-  for (qsizetype i = 0; i < words; ++i) sum ^= qFromLittleEndian<quint32>(bytes.constData() + 4 * i);
-  quint32 tail = 0;
-  for (qsizetype i = 4 * words; i < bytes.size(); ++i) tail = (tail << 8) | static_cast<uchar>(bytes[i]);
-  return sum ^ tail;
+// Bytes as good as random, the same in every run.
+QByteArray Noise(int size) {
+  QByteArray b(size, '\0');
+  quint32 x = 1;
+  for (int i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = static_cast<char>(x >> 16);
+  }
+  return b;
 }
+
+// R20240501.vtx as the bytes of one stored data block, the folder labelled
+// with another compression type: the decoder reads them as its own data.
+QByteArray Relabelled(quint16 compression, const QByteArray& bytes) {
+  return vtgen::MakeRawCab({{compression, {{bytes, bytes.size()}}}}, {{"R20240501.vtx", bytes.size(), 0}});
+}
+
+// Archives with sound headers and block checksums whose packed data make
+// the unpacking copy bytes of its window that nothing wrote: what memory
+// held before (the checksums cover only the packed bytes). The full test
+// and both unpacks refuse them, and nothing is written.
+struct UnwrittenCase {
+  const char* label;
+  std::function<QByteArray()> bytes;
+};
+void PrintTo(const UnwrittenCase& c, std::ostream* os) { *os << c.label; }
+
+const UnwrittenCase kUnwritten[] = {
+    {"MSZIP data reaching back before their folder", [] { return vtgen::CabReachingBeforeItsFolder(); }},
+    {"MSZIP data of the second folder reaching back into the first's",
+     [] {
+       // The first folder a sound one: its decoder's memory, given back,
+       // holds what it unpacked.
+       const QByteArray z = qCompress(SampleContent(1032), 9);
+       const vtgen::CabBlock sound{"CK" + z.mid(6, z.size() - 10), 1032};
+       return vtgen::MakeRawCab({{1, {sound}}, {1, {vtgen::MszipBlockReachingBeforeItsFolder()}}},
+                                {{"K202405.vtx", 1032, 0, 0}, {"R20240501.vtx", 1032, 0, 1}});
+     }},
+    {"stored bytes read as Quantum data", [] { return Relabelled(0x0F02, Noise(160)); }},
+    // The library's LZX decoder checks how far back its matches reach.
+    {"stored bytes read as LZX data", [] { return Relabelled(0x0F03, Noise(160)); }},
+};
+
+class CabUnwrittenTest : public CabTest, public testing::WithParamInterface<UnwrittenCase> {};
+
+TEST_P(CabUnwrittenTest, IsRefusedAndWritesNothing) {
+  const QString archive = Archive(u"R20240501.vtd"_s, GetParam().bytes());
+  EXPECT_NE(vt::CabCheckArchive(archive, 1), 0);
+  EXPECT_EQ(vt::CabCheckArchive(archive, 2), 0);
+  const auto [number, text] = testsupport::Raised([&] { vt::CabExtractRecordFiles(archive, out_.path()); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, kUnpackFailed);
+  EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
+  const auto [inMemory, inMemoryText] = testsupport::Raised([&] { vt::CabUnpackRecordFiles(archive); });
+  EXPECT_EQ(inMemory, vt::ErrFailure);
+  EXPECT_EQ(inMemoryText, kUnpackFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, CabUnwrittenTest, testing::ValuesIn(kUnwritten));
+
+// ------------------------------------------------------------ sizes
 
 // A cabinet of members that hold nothing but zero bytes, written by hand:
 // one MSZIP folder of 32 KB blocks, each block the same few dozen bytes, so
@@ -244,9 +296,14 @@ quint32 CabChecksum(const QByteArray& bytes, quint32 sum) {
 QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members,
                    const std::vector<qint64>& offsets = {}, int folders = 1) {
   constexpr qint64 kBlock = 32768;
-  qint64 total = 0;
+  std::vector<vtgen::CabEntry> entries;
+  qint64 offset = 0, total = 0;
   for (size_t i = 0; i < members.size(); ++i) {
-    total = offsets.empty() ? total + members[i].second : std::max(total, offsets[i] + members[i].second);
+    const auto& [name, size] = members[i];
+    if (!offsets.empty()) offset = offsets[i];
+    entries.push_back({name, size, offset});
+    total = std::max(total, offset + size);
+    offset += size;
   }
   const qint64 blocks = (total + kBlock - 1) / kBlock;
   if (blocks > 65535) throw std::runtime_error("too large for one folder");
@@ -256,58 +313,13 @@ QByteArray ZeroCab(const std::vector<std::pair<QByteArray, qint64>>& members,
     const QByteArray z = qCompress(QByteArray(size, '\0'), 9);
     return QByteArray("CK") + z.mid(6, z.size() - 10);
   };
-  auto u16 = [](QByteArray& b, quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
-  auto u32 = [](QByteArray& b, quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
-  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-
-  QByteArray files;
-  qint64 offset = 0;
-  for (size_t i = 0; i < members.size(); ++i) {
-    const auto& [name, size] = members[i];
-    if (!offsets.empty()) offset = offsets[i];
-    u32(files, static_cast<quint32>(size));
-    u32(files, static_cast<quint32>(offset));
-    u16(files, 0);       // folder
-    u16(files, 0x5821);  // 2024-01-01
-    u16(files, 0);
-    u16(files, 0x20);  // archive
-    files.append(name);
-    files.append('\0');
-    offset += size;
-  }
-  const quint32 coffFiles = 36 + 8 * static_cast<quint32>(folders);
-  const quint32 coffData = coffFiles + static_cast<quint32>(files.size());
-  QByteArray data;
+  vtgen::CabFolder folder;
   const QByteArray full = block(kBlock);
   for (qint64 i = 0; i < blocks; ++i) {
     const qint64 size = std::min(kBlock, total - i * kBlock);
-    const QByteArray b = size == kBlock ? full : block(size);
-    QByteArray sizes;
-    u16(sizes, static_cast<quint16>(b.size()));
-    u16(sizes, static_cast<quint16>(size));
-    u32(data, CabChecksum(sizes, CabChecksum(b, 0)));
-    data.append(sizes);
-    data.append(b);
+    folder.blocks.push_back({size == kBlock ? full : block(size), size});
   }
-  QByteArray cab("MSCF");
-  u32(cab, 0);
-  u32(cab, coffData + static_cast<quint32>(data.size()));
-  u32(cab, 0);
-  u32(cab, coffFiles);
-  u32(cab, 0);
-  cab += char(3);
-  cab += char(1);
-  u16(cab, static_cast<quint16>(folders));
-  u16(cab, static_cast<quint16>(members.size()));
-  u16(cab, 0);  // flags
-  u16(cab, 0);  // set
-  u16(cab, 0);  // index in the set
-  for (int i = 0; i < folders; ++i) {
-    u32(cab, coffData);
-    u16(cab, static_cast<quint16>(blocks));
-    u16(cab, 1);  // MSZIP
-  }
-  return cab + files + data;
+  return vtgen::MakeRawCab({folder}, entries, folders);
 }
 
 TEST_F(CabTest, AMemberDeclaringAGigabyteIsRefusedWithoutUnpackingIt) {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "common/globals_db.h"
 #include "common/viewopeners.h"
 #include "platform/popupmenu.h"
+#include "photofiles.h"
 #include "racerwindow.h"
 
 namespace {
@@ -572,6 +574,51 @@ TEST_F(RacerWindow, ThePhotoBoxShowsTheRacersPictureOrHides) {
   EXPECT_FALSE(box->isVisible());
   EXPECT_TRUE(messages_.isEmpty());
 }
+
+// A picture that cannot be read whole leaves the box shown and empty,
+// without a message: neither the rows its decoder wrote, nor what memory
+// held before, such as the photo of the racer shown before.
+struct UnreadablePhoto {
+  const char* label;
+  QByteArray (*bytes)();
+};
+void PrintTo(const UnreadablePhoto& c, std::ostream* os) { *os << c.label; }
+class UnreadablePhotoTest : public RacerWindow, public testing::WithParamInterface<UnreadablePhoto> {};
+
+TEST_P(UnreadablePhotoTest, LeavesThePhotoBoxEmpty) {
+  AddRacers();
+  basData::strPhotoFolder = Folder();
+  QImage red(120, 160, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(Folder() + u"4321.jpg"_s, "JPG"));
+  QFile f(Folder() + u"4322.jpg"_s);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(GetParam().bytes()), GetParam().bytes().size());
+  f.close();
+  Show(4321);
+  auto* box = Child<QLabel>(u"picPhoto"_s);
+  ASSERT_FALSE(box->pixmap().isNull());
+
+  Show(4322);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->pixmap().isNull());
+  // What the user sees inside the frame: the box's own background, all of
+  // one colour.
+  const QImage seen = box->grab(box->contentsRect()).toImage();
+  const QRgb background = seen.pixel(seen.width() / 2, seen.height() / 2);
+  qsizetype others = 0;
+  for (int y = 0; y < seen.height(); ++y) {
+    for (int x = 0; x < seen.width(); ++x) others += seen.pixel(x, y) != background;
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_NE(background, qRgb(255, 0, 0));
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, UnreadablePhotoTest,
+                         testing::Values(UnreadablePhoto{"a BMP cut at half", racertest::BmpCutAtHalf},
+                                         UnreadablePhoto{"an RLE8 BMP ending early", racertest::Rle8EndingEarly},
+                                         UnreadablePhoto{"a JPEG cut at half", racertest::JpegCutAtHalf}));
 
 TEST_F(RacerWindow, TheTabsShowTheirOwnPanels) {
   AddRacers();

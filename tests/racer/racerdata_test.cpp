@@ -14,6 +14,7 @@
 #include "platform/dbtypes.h"
 #include "platform/inputlimits.h"
 #include "platform/vbformat.h"
+#include "photofiles.h"
 #include "racerfixture.h"
 #include "support/dbtesting.h"
 #include "support/memorywatch.h"
@@ -315,6 +316,37 @@ TEST_F(RacerDataTest, ANarrowTallPhotoIsCutBeforeItIsScaled) {
   EXPECT_GT(qRed(shown.pixel(100, 0)), 200);
   EXPECT_GT(qRed(shown.pixel(100, 299)), 200);
 }
+
+// Whole photographs are shown; a picture that cannot be read whole is no
+// picture at all: not the rows its decoder wrote, nor whatever memory held
+// before (here a red picture read just before it).
+class PhotoFileTest : public RacerDataTest, public testing::WithParamInterface<racertest::PhotoFileCase> {};
+
+TEST_P(PhotoFileTest, IsShownOnlyWhenItIsReadWhole) {
+  const QString file = racerdata::PhotoFile(Folder(), 123);
+  QImage red(120, 160, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(file, "JPG"));
+  ASSERT_FALSE(racerdata::LoadPhoto(file, QSize(120, 160)).isNull());
+
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(GetParam().bytes()), GetParam().bytes().size());
+  f.close();
+  const QImage shown = racerdata::LoadPhoto(file, QSize(120, 160));
+  if (!GetParam().shown) {
+    EXPECT_TRUE(shown.isNull());
+    return;
+  }
+  ASSERT_EQ(shown.size(), QSize(120, 160));
+  // The picture's own colours (red 2x, green y, blue 255 - x), not the red one.
+  const QRgb middle = shown.pixel(60, 80);
+  EXPECT_NEAR(qRed(middle), 120, 24);
+  EXPECT_NEAR(qGreen(middle), 80, 24);
+  EXPECT_NEAR(qBlue(middle), 195, 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PhotoFileTest, testing::ValuesIn(racertest::PhotoFileCases()));
 
 TEST_F(RacerDataTest, TheProfilePageIsOnTheOfficialSite) {
   EXPECT_EQ(racerdata::ProfilePageUrl(4321),

@@ -154,6 +154,109 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   }
 }
 
+namespace {
+
+// The checksum of a cabinet's data block: the bytes XOR-ed as
+// little-endian 32-bit words, a short tail taken big-end first.
+quint32 CabChecksum(const QByteArray& bytes, quint32 sum) {
+  const qsizetype words = bytes.size() / 4;
+  for (qsizetype i = 0; i < words; ++i) sum ^= qFromLittleEndian<quint32>(bytes.constData() + 4 * i);
+  quint32 tail = 0;
+  for (qsizetype i = 4 * words; i < bytes.size(); ++i) tail = (tail << 8) | static_cast<uchar>(bytes[i]);
+  return sum ^ tail;
+}
+
+void AppendU16(QByteArray& b, quint64 v) {
+  const quint16 le = qToLittleEndian(static_cast<quint16>(v));
+  b.append(reinterpret_cast<const char*>(&le), 2);
+}
+
+void AppendU32(QByteArray& b, quint64 v) {
+  const quint32 le = qToLittleEndian(static_cast<quint32>(v));
+  b.append(reinterpret_cast<const char*>(&le), 4);
+}
+
+}  // namespace
+
+QByteArray MakeRawCab(const std::vector<CabFolder>& folders, const std::vector<CabEntry>& members,
+                      int firstListed) {
+  QByteArray files;
+  for (const CabEntry& m : members) {
+    AppendU32(files, static_cast<quint64>(m.size));
+    AppendU32(files, static_cast<quint64>(m.offset));
+    AppendU16(files, m.folder);
+    AppendU16(files, 0x5821);  // 2024-01-01
+    AppendU16(files, 0);
+    AppendU16(files, 0x20);  // archive
+    files.append(m.name);
+    files.append('\0');
+  }
+  const qsizetype listed = firstListed + static_cast<qsizetype>(folders.size()) - 1;
+  const qint64 coffFiles = 36 + 8 * listed;
+  const qint64 coffData = coffFiles + files.size();
+  QByteArray entries;  // of the folders
+  QByteArray data;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    for (int copy = 0; copy < (i == 0 ? firstListed : 1); ++copy) {
+      AppendU32(entries, static_cast<quint64>(coffData + data.size()));
+      AppendU16(entries, folders[i].blocks.size());
+      AppendU16(entries, folders[i].compression);
+    }
+    for (const CabBlock& b : folders[i].blocks) {
+      QByteArray sizes;
+      AppendU16(sizes, static_cast<quint64>(b.packed.size()));
+      AppendU16(sizes, static_cast<quint64>(b.size));
+      AppendU32(data, CabChecksum(sizes, CabChecksum(b.packed, 0)));
+      data.append(sizes);
+      data.append(b.packed);
+    }
+  }
+  QByteArray cab("MSCF");
+  AppendU32(cab, 0);
+  AppendU32(cab, static_cast<quint64>(coffData + data.size()));
+  AppendU32(cab, 0);
+  AppendU32(cab, static_cast<quint64>(coffFiles));
+  AppendU32(cab, 0);
+  cab += char(3);  // version 1.3
+  cab += char(1);
+  AppendU16(cab, static_cast<quint64>(listed));
+  AppendU16(cab, members.size());
+  AppendU16(cab, 0);  // flags
+  AppendU16(cab, 0);  // set
+  AppendU16(cab, 0);  // index in the set
+  return cab + entries + files + data;
+}
+
+CabBlock MszipBlockReachingBeforeItsFolder() {
+  // One deflate block of fixed codes. Bits fill each byte from its low end;
+  // Huffman codes go in from their high bit, other fields from their low.
+  QByteArray deflate;
+  quint32 pending = 0;
+  int count = 0;
+  const auto bits = [&](quint32 value, int n) {
+    pending |= value << count;
+    count += n;
+    for (; count >= 8; count -= 8, pending >>= 8) deflate.append(static_cast<char>(pending & 0xFF));
+  };
+  const auto code = [&](quint32 c, int n) {
+    for (int i = n - 1; i >= 0; --i) bits((c >> i) & 1, 1);
+  };
+  bits(1, 1);  // the last block
+  bits(1, 2);  // of fixed codes
+  for (int i = 0; i < 4; ++i) {
+    code(0xC5, 8);   // length 258 (symbol 285)
+    code(29, 5);     // distance code 29: from 24,577 ...
+    bits(8191, 13);  // ... plus 8,191: 32,768
+  }
+  code(0, 7);  // end of block
+  if (count > 0) deflate.append(static_cast<char>(pending & 0xFF));
+  return {"CK" + deflate, 4 * 258};
+}
+
+QByteArray CabReachingBeforeItsFolder() {
+  return MakeRawCab({{1, {MszipBlockReachingBeforeItsFolder()}}}, {{"R20240501.vtx", 4 * 258, 0}});
+}
+
 QString RookieFileName(int intYear, int intKi) { return TermName(u'N', intYear, intKi); }
 QString RacerFileName(int intYear, int intKi) { return TermName(u'S', intYear, intKi); }
 

@@ -76,6 +76,38 @@ struct CabMember {
 QByteArray MakeCab(const std::vector<CabMember>& members);
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+// Cabinets written by hand, for archives that no packer makes. A data
+// block: its bytes as the folder's compression packs them and the size they
+// unpack to (its checksum is computed).
+struct CabBlock {
+  QByteArray packed;
+  qint64 size = 0;
+};
+// A folder: its compression type (0 stored, 1 MSZIP, 2 Quantum and 3 LZX
+// with the window size in bits 8-12) and its data blocks.
+struct CabFolder {
+  quint16 compression = 1;
+  std::vector<CabBlock> blocks;
+};
+// A member: its stored name, size, offset in its folder and folder.
+struct CabEntry {
+  QByteArray name;
+  qint64 size = 0;
+  qint64 offset = 0;
+  quint16 folder = 0;
+};
+// The folders' data one after another, the header listing the first folder
+// `firstListed` times (each over the same blocks) and every other once.
+QByteArray MakeRawCab(const std::vector<CabFolder>& folders, const std::vector<CabEntry>& members,
+                      int firstListed = 1);
+// One MSZIP data block (a raw deflate stream after "CK") whose four matches
+// copy 258 bytes each from 32,768 bytes back, where nothing was unpacked
+// before it: 1,032 bytes that its folder's data never gave.
+CabBlock MszipBlockReachingBeforeItsFolder();
+// A cabinet of 99 bytes holding R20240501.vtx in one MSZIP folder made of
+// that block alone; its headers and checksums are sound.
+QByteArray CabReachingBeforeItsFolder();
+
 // The vendor's names, without extension: "N2024A" / "S2024B" (period 1 A,
 // period 2 B), "K202405", "R20240501" / "B20240501".
 QString RookieFileName(int intYear, int intKi);
