@@ -15,6 +15,7 @@
 #include "common/basMenu.h"
 #include "data/markmemowrite.h"
 #include "platform/dayserial.h"
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -146,7 +147,7 @@ QByteArray PhotoFormat(const QByteArray& bytes) {
 QImage LoadPhoto(const QString& strFile, QSize box) {
   if (box.isEmpty() || !QFileInfo(strFile).isFile()) return {};
   // A file larger than the memory its picture may take is no photograph.
-  constexpr qint64 kMaxFile = qint64{kPhotoAllocationLimitMB} * 1024 * 1024;
+  constexpr qint64 kMaxFile = kPhotoAllocationLimitMB * vt::limits::kMiB;
   QFile file(strFile);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) return {};
   QByteArray bytes = file.read(kMaxFile + 1);
