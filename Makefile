@@ -25,7 +25,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 # (its libraries are built for the test support anyway, so it adds one
 # source file and a run of seconds). The whole suite would about double the
 # time of CI; SANITIZE_TESTS="test_platform test_common ..." chooses others.
-SANITIZE_TESTS ?= test_platform test_data test_odds test_prerace test_results test_walk
+SANITIZE_TESTS ?= test_platform test_data test_pubdata test_odds test_prerace test_results test_walk
 
 .PHONY: all deps configure build run test test-sanitize bench clean
 

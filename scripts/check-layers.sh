@@ -19,6 +19,7 @@ declare -A allowed=(
   [marks]="$below_views marks"
   [analysis]="$below_views analysis"
   [printing]="$below_views printing"
+  [pubdata]="$below_views prerace pubdata"
 )
 
 status=0

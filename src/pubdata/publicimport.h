@@ -1,0 +1,96 @@
+#pragma once
+// The import of the racing association's public files (programs, results
+// and racer handbooks; see publicfiles.h) into the race database in use,
+// without a window: the dialog frmPublicImport and the command-line program
+// vantorel-import drive it.
+//
+//   pubdata::PublicImporter importer(basData::RaceDatabase, progress);
+//   importer.Import(pubdata::FindPublicFiles({folder}));
+//   for (const QString& line : pubdata::SummaryLines(importer.Summary())) ...
+//
+// Archives (.lzh) are unpacked into memory, texts (.txt) read as they are;
+// letters of names compare without case. The handbooks go in first, then the
+// race days in date order, whatever order the files come in; a day's program
+// and results go in together. Each day is written in one transaction (whole
+// or not at all); a file that cannot be read, or a line of it that does not
+// parse, is refused whole with its reason, and the other files still go in.
+// The user may cancel between days: what went in stays.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/dbengine.h"
+
+namespace pubdata {
+
+// What became of one file.
+struct FileOutcome {
+  enum class Result {
+    Imported,  // its data went in (or were already held and are unchanged)
+    Skipped,   // not a public file, or nothing of it could be used (e.g. a day held from the
+               // vendor's data, or a file of placeholders only)
+    Refused,   // unreadable: a damaged archive, a line that does not parse
+  };
+  QString path;
+  Result result = Result::Imported;
+  QString text;  // what went in ("2026/08/06 番組表 10場 120レース"), or why not
+};
+
+// What an import did, for its report.
+struct ImportSummary {
+  int days = 0;          // race days written
+  qint64 races = 0;      // races written (rewritten ones included)
+  qint64 entrants = 0;
+  qint64 payouts = 0;
+  int racers = 0;        // racer rows added or updated
+  bool cancelled = false;
+  std::vector<FileOutcome> files;  // in the order given
+  // True when some file was refused.
+  bool AnyRefused() const;
+};
+
+// What the import shows the user and asks of them.
+class ImportProgress {
+ public:
+  virtual ~ImportProgress() = default;
+  // The current step ("2026/08/06 大村 …"), with the count of steps done and
+  // their total (days and handbooks).
+  virtual void ShowProgress(const QString& strText, int intDone, int intTotal) = 0;
+  // Lets pending window messages run; true when the user asked to stop.
+  virtual bool CancelRequested() = 0;
+};
+
+// The public files of `paths`: each path is a file, or a folder searched
+// (with its subfolders) for files ending in ".lzh" or ".txt" (any case).
+// Files named directly are kept whatever their extension (the import
+// reports what it cannot use). Sorted by name within each folder.
+QStringList FindPublicFiles(const QStringList& paths);
+
+class PublicImporter {
+ public:
+  PublicImporter(vt::Database db, ImportProgress& progress);
+  ~PublicImporter();
+  PublicImporter(const PublicImporter&) = delete;
+  PublicImporter& operator=(const PublicImporter&) = delete;
+
+  // Imports `files` (full paths). May be called again with more files (as a
+  // download brings them); the summary adds up. Raises only what keeps the
+  // database from being written at all (its errors, as vt::VbError): a file
+  // that cannot be used is reported in its outcome instead.
+  void Import(const QStringList& files);
+
+  const ImportSummary& Summary() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+// The summary as lines of text: the counts, then each file skipped or
+// refused with its reason (for the command line's output and the dialog's
+// report).
+QStringList SummaryLines(const ImportSummary& summary);
+
+}  // namespace pubdata
