@@ -93,6 +93,14 @@ struct PreparedRaceFile {
   vtx::RaceFile file;
   std::vector<RaceCalc> calc;
   std::exception_ptr failure;
+  // Whether each venue-day (in the file's order) renews the venue's motors
+  // and boats, for a caller that tells it; empty: the writer's own rule (a
+  // venue-day none of whose entrants has a motor or boat 二連率).
+  struct Renewal {
+    bool motor = false;
+    bool boat = false;
+  };
+  std::vector<Renewal> renewals;
 };
 PreparedRaceFile PrepareRaceFile(const QByteArray& bytes);
 void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host);
@@ -111,12 +119,21 @@ class OpenRaceTables {
   void Close();
 
  private:
-  friend void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
-                                OpenRaceTables& tables);
+  friend void WriteRaceRows(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
+                            OpenRaceTables& tables);
   std::unique_ptr<RaceFileWriter> writer_;
 };
 void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
                        OpenRaceTables& tables);
+
+// The rows of a prepared race file, written as ImportRaceRecords writes
+// them (venue-days, races with their averages, payouts, entrants with their
+// ranks, pre-race references, renewal dates, the meetings' length), but
+// without the day's import status and without the check of the racer term:
+// for a caller that keeps its own status in the transaction it holds. The
+// meetings of the day must be in `Ｔ開催情報`.
+void WriteRaceRows(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
+                   OpenRaceTables& tables);
 
 // ------------------------------------------------------------ shared routines
 

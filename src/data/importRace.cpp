@@ -121,7 +121,11 @@ class RaceFileWriter {
     // of four tables taken in turn would push each other's out.
     int counter = 0;
     size_t race = 0;  // in the file's order, for its derived data
+    size_t group = 0;
     for (const vtx::KaisaibiGroup& g : file_->days) {
+      const PreparedRaceFile::Renewal* told =
+          prepared.renewals.empty() ? nullptr : &prepared.renewals.at(group);
+      ++group;
       LoadKaisaiInfo(kaisai_, g.day, h_->日付.serial, meeting_);
       const bool dayIsNew = WriteKaisaibi(g.day);
       bool motorNew = true, boatNew = true;
@@ -141,6 +145,10 @@ class RaceFileWriter {
           if (e.モーター二連率 >= 0) motorNew = false;
           if (e.ボート二連率 >= 0) boatNew = false;
         }
+      }
+      if (told) {
+        motorNew = told->motor;
+        boatNew = told->boat;
       }
       if (!g.races.empty()) {
         if (motorNew) AddMBChangeDate(kMBMotor);
@@ -357,9 +365,14 @@ void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, Impor
                      // A download cut short must not pass for a complete day.
                      if (file.incomplete) vt::Raise(vt::ErrFailure, RaceFileCutShortMessage());
                      CheckSenshuKi(db, h.日付.serial);
-                     if (!tables.writer_) tables.writer_ = std::make_unique<RaceFileWriter>(db);
-                     tables.writer_->Write(prepared, host);
+                     WriteRaceRows(db, prepared, host, tables);
                    });
+}
+
+void WriteRaceRows(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
+                   OpenRaceTables& tables) {
+  if (!tables.writer_) tables.writer_ = std::make_unique<RaceFileWriter>(db);
+  tables.writer_->Write(prepared, host);
 }
 
 }  // namespace basImport

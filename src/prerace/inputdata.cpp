@@ -11,6 +11,7 @@
 #include "platform/vbformat.h"
 #include "prediction/basYosoCourse.h"
 #include "prerace/inputpoints.h"
+#include "prerace/konsetu.h"
 
 using namespace Qt::StringLiterals;
 
@@ -353,33 +354,14 @@ void InputData::SaveZenhanData() {
 }
 
 void InputData::CalcKonsetuData() {
-  // This race's exhibition ranks: equal times share a rank; absent boats
-  // and times below 5.80 s have none and push nobody down.
-  std::array<NullInt, 6> rank{};
-  auto ranks = [](const InputSenshu& s) { return !s.Ketsujo && s.TenjiTime >= basCalcData::kMinTenjiTime; };
+  std::array<NullInt, 6> times{};
+  std::array<bool, 6> absent{};
   for (int i = 1; i <= 6; ++i) {
-    const InputSenshu& si = At(i).senshu;
-    rank[static_cast<size_t>(i - 1)] = vt::null;
-    if (!ranks(si)) continue;
-    int r = 1;
-    for (int j = 1; j <= 6; ++j) {
-      const InputSenshu& sj = At(j).senshu;
-      if (ranks(sj) && sj.TenjiTime < si.TenjiTime) ++r;
-    }
-    rank[static_cast<size_t>(i - 1)] = r;
+    times[static_cast<size_t>(i - 1)] = At(i).senshu.TenjiTime;
+    absent[static_cast<size_t>(i - 1)] = At(i).senshu.Ketsujo;
   }
-  for (int i = 1; i <= 6; ++i) {
-    InputSenshu& s = At(i).senshu;
-    const NullInt& r = rank[static_cast<size_t>(i - 1)];
-    s.KonsetuShoritsu = vt::null;
-    s.KonsetuNirenritsu = vt::null;
-    s.KonsetuST = vt::null;
-    s.KonsetuSJuni = vt::null;
-    s.KonsetuShusso = 0;
-    s.KonsetuSKaisu = 0;
-    s.KonsetuTenjiJuni = r.isNull() ? NullInt(vt::null) : r * 100;
-    s.KonsetuTenjiKaisu = r.isNull() ? 0 : 1;
-  }
+  const std::array<NullInt, 6> rank = TenjiRanks(times, absent);
+  for (int i = 1; i <= 6; ++i) SetKonsetuStart(At(i).senshu, rank[static_cast<size_t>(i - 1)]);
 
   vt::QueryDef q = db_.QueryDefs(u"Ｑ今節成績集計"_s);
   for (int i = 1; i <= 6; ++i) q.Parameters(u"SenshuID"_s + QString::number(i)) = At(i).SenshuID;
@@ -401,25 +383,16 @@ void InputData::CalcKonsetuData() {
     int i = 1;
     while (i <= 6 && At(i).SenshuID != id) ++i;
     if (i <= 6) {
-      InputSenshu& s = At(i).senshu;
-      const NullInt& r = rank[static_cast<size_t>(i - 1)];
-      vt::Nullable<double> sum = rs.Fields(iTenjiSum).Value().toNullableDouble();
-      qint64 n = rs.Fields(iTenjiKaisu).Value().toInt64();
-      if (!r.isNull()) {
-        sum = sum.valueOr(0) + r.value();
-        ++n;
-      }
-      const qint64 shusso = rs.Fields(iShusso).Value().toInt64();
-      s.KonsetuShoritsu = Whole(rs.Fields(iShoritsu).Value().toNullableDouble() * 100);
-      s.KonsetuNirenritsu =
-          shusso == 0 ? NullInt(vt::null)
-                      : Whole(1000.0 * static_cast<double>(rs.Fields(iNiren).Value().toInt64()) / shusso);
-      s.KonsetuShusso = vt::CByte(vt::Variant(shusso));
-      s.KonsetuST = Whole(rs.Fields(iST).Value().toNullableDouble());
-      s.KonsetuSJuni = Whole(rs.Fields(iSJuni).Value().toNullableDouble() * 100);
-      s.KonsetuSKaisu = vt::CByte(rs.Fields(iSKaisu).Value());
-      s.KonsetuTenjiJuni = n == 0 ? NullInt(vt::null) : Whole(sum / static_cast<double>(n) * 100);
-      s.KonsetuTenjiKaisu = vt::CByte(vt::Variant(n));
+      KonsetuRow row;
+      row.Niren = rs.Fields(iNiren).Value().toInt64();
+      row.Shoritsu = rs.Fields(iShoritsu).Value().toNullableDouble();
+      row.Shusso = rs.Fields(iShusso).Value().toInt64();
+      row.ST = rs.Fields(iST).Value().toNullableDouble();
+      row.SJuni = rs.Fields(iSJuni).Value().toNullableDouble();
+      row.SKaisu = rs.Fields(iSKaisu).Value().toInt64();
+      row.TenjiSum = rs.Fields(iTenjiSum).Value().toNullableDouble();
+      row.TenjiKaisu = rs.Fields(iTenjiKaisu).Value().toInt64();
+      SetKonsetuFigures(At(i).senshu, row, rank[static_cast<size_t>(i - 1)]);
     }
     rs.MoveNext();
   }

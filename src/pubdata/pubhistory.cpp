@@ -1,0 +1,321 @@
+#include "pubdata/pubhistory.h"
+
+#include <QString>
+#include <algorithm>
+
+#include "common/basFunction.h"
+#include "platform/dbscan.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pubdata {
+
+namespace {
+
+bool Has(int v) { return v != kNone; }
+
+// A rounded whole number of a quotient; null without a divisor.
+NullInt Ratio(double dividend, qint64 divisor, double scale) {
+  if (divisor == 0) return vt::null;
+  return static_cast<qint32>(basFunction::RoundOff(dividend * scale / static_cast<double>(divisor)));
+}
+
+int Capped(qint64 n) { return static_cast<int>(std::min<qint64>(n, 255)); }
+
+// The meetings whose last row is this many days old leave the meeting tallies.
+constexpr int kMeetingDays = 30;
+
+}  // namespace
+
+std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
+  std::vector<HistoryRow> rows;
+  if (from >= to) return rows;
+  const QString sql =
+      u"SELECT Ｔ出走選手.レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, "
+      u"ＭＢ着順点, 事故点, 能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, "
+      u"Ｔ開催日.開催ＩＤ, 日次 FROM (Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = "
+      u"Ｔレース.レースＩＤ) INNER JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = "
+      u"Ｔ開催日.場コード) WHERE Ｔ出走選手.レースＩＤ Between "_s +
+      QString::number(basFunction::GetRaceIDFrom(from)) + u" And "_s +
+      QString::number(basFunction::GetRaceIDTo(to - 1)) + u" ORDER BY Ｔ出走選手.レースＩＤ, 艇番;"_s;
+  auto value = [](const vt::ScanRow& row, int c) { return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c)); };
+  qint32 race = 0;
+  size_t raceStart = 0;
+  // The frames of a race's boats: their places among the boats that took part.
+  auto frames = [&rows](size_t begin, const std::vector<bool>& absent) {
+    int frame = 0;
+    for (size_t i = begin; i < rows.size(); ++i) rows[i].frame = absent[i - begin] ? 0 : ++frame;
+  };
+  std::vector<bool> absent;
+  db.ScanParts({sql}, [&](int, const vt::ScanRow& row) {
+    const auto id = static_cast<qint32>(row.Int(0));
+    if (id != race) {
+      if (!absent.empty()) frames(raceStart, absent);
+      race = id;
+      raceStart = rows.size();
+      absent.clear();
+    }
+    HistoryRow& r = rows.emplace_back();
+    r.day = static_cast<int>(basFunction::RaceIDDate(id));
+    r.jyo = basFunction::RaceIDJyo(id);
+    r.toban = static_cast<int>(row.Int(2));
+    r.motor = static_cast<int>(row.Int(3));
+    r.boat = static_cast<int>(row.Int(4));
+    r.chakujun = value(row, 5);
+    r.senshuTen = value(row, 6);
+    r.mbTen = value(row, 7);
+    r.jikoTen = value(row, 8);
+    r.noryokuTen = value(row, 9);
+    r.st = value(row, 10);
+    r.sJuni = value(row, 11);
+    r.course = value(row, 12);
+    r.tenjiJuni = value(row, 13);
+    r.shoritsu = value(row, 14);
+    absent.push_back(!row.IsNull(15) && row.Int(15) != 0);
+    r.kaisaiId = static_cast<qint32>(row.Int(16));
+    r.nichiji = static_cast<int>(row.Int(17));
+  });
+  if (!absent.empty()) frames(raceStart, absent);
+  return rows;
+}
+
+void History::Load(vt::Database& db, int firstDay) {
+  renewals_.clear();
+  vt::Recordset rs = db.OpenRecordset(
+      u"SELECT 場コード, ＭＢコード, 日付 FROM Ｔモーターボート変更日 ORDER BY 日付;"_s, vt::RecordsetType::ForwardOnly);
+  while (!rs.Eof()) {
+    const int jyo = static_cast<int>(rs.Fields(0).Value().toInt64());
+    const int kind = static_cast<int>(rs.Fields(1).Value().toInt64());
+    const int day = static_cast<int>(rs.Fields(2).Value().toDateSerial());
+    renewals_[jyo * 10 + kind].push_back(day);
+    rs.MoveNext();
+  }
+  rs.Close();
+  const int kiStart = static_cast<int>(basFunction::GetKiStartDate(firstDay));
+  const int from = std::min({firstDay - kRecentDays, firstDay - kMotorDays, kiStart, firstDay - kMeetingDays});
+  Absorb(db, from, firstDay);
+}
+
+void History::Absorb(vt::Database& db, int from, int to) {
+  const std::vector<HistoryRow> rows = ReadRows(db, from, to);
+  size_t begin = 0;
+  while (begin < rows.size()) {
+    size_t end = begin;
+    while (end < rows.size() && rows[end].day == rows[begin].day) ++end;
+    Add(std::vector<HistoryRow>(rows.begin() + static_cast<qsizetype>(begin),
+                                rows.begin() + static_cast<qsizetype>(end)));
+    begin = end;
+  }
+}
+
+void History::Add(const std::vector<HistoryRow>& rows) {
+  for (const HistoryRow& r : rows) AddRow(r);
+}
+
+void History::AddRenewal(int jyo, int kind, int day) {
+  std::vector<int>& days = renewals_[jyo * 10 + kind];
+  const auto at = std::lower_bound(days.begin(), days.end(), day);
+  if (at == days.end() || *at != day) days.insert(at, day);
+}
+
+int History::UseStart(int jyo, int kind, int day) const {
+  const auto found = renewals_.constFind(jyo * 10 + kind);
+  if (found == renewals_.cend()) return kNone;
+  const std::vector<int>& days = *found;
+  const auto after = std::upper_bound(days.begin(), days.end(), day);
+  if (after == days.begin()) return kNone;
+  return *(after - 1);
+}
+
+void History::Recent(RacerState& s, const HistoryRow& r, int sign) {
+  if (Has(r.senshuTen)) {
+    s.starts += sign;
+    if (r.chakujun == 1) s.firsts += sign;
+    if (Has(r.chakujun) && r.chakujun >= 1 && r.chakujun <= 3) s.top3 += sign;
+  }
+  if (Has(r.sJuni)) {
+    s.sCount += sign;
+    s.sJuniSum += sign * r.sJuni;
+  }
+  if (Has(r.st) && Has(r.chakujun) && r.chakujun <= 12) {
+    s.stSum += sign * r.st;
+    s.stCount += sign;
+  }
+  if (Has(r.course) && r.course >= 1 && r.course <= 6) {
+    s.courseSum += sign * r.course;
+    s.courseCount += sign;
+    if (Has(r.mbTen)) {
+      s.courseStarts[static_cast<size_t>(r.course - 1)] += sign;
+      s.coursePoints[static_cast<size_t>(r.course - 1)] += sign * r.mbTen;
+    }
+    if (r.frame >= 1 && r.frame <= 6) {
+      s.frameCourseSum[static_cast<size_t>(r.frame - 1)] += sign * r.course;
+      s.frameCount[static_cast<size_t>(r.frame - 1)] += sign;
+    }
+  }
+  if (Has(r.tenjiJuni)) {
+    s.tenjiSum += sign * r.tenjiJuni;
+    s.tenjiCount += sign;
+  }
+  if (Has(r.noryokuTen)) {
+    s.abilitySum += sign * r.noryokuTen;
+    s.abilityCount += sign;
+  }
+}
+
+void History::AddRow(const HistoryRow& r) {
+  RacerState& s = racers_[r.toban];
+  s.recent.push_back(r);
+  Recent(s, r, 1);
+  const int term = static_cast<int>(basFunction::GetKiStartDate(r.day));
+  if (s.termStart != term) {
+    s.termStart = term;
+    s.konki = s.f = s.l = s.jiko = s.jikoCount = 0;
+  }
+  if (Has(r.senshuTen)) ++s.konki;
+  if (r.chakujun == 13) ++s.f;
+  if (r.chakujun == 15) ++s.l;
+  if (Has(r.jikoTen)) {
+    s.jiko += r.jikoTen;
+    ++s.jikoCount;
+  }
+
+  MeetingState& meeting = meetings_[r.kaisaiId];
+  meeting.lastDay = std::max(meeting.lastDay, r.day);
+  MeetingTally& m = meeting.racers[r.toban];
+  if (m.firstNichiji == 0 || r.nichiji < m.firstNichiji) m.firstNichiji = r.nichiji;
+  if (r.chakujun == 1 || r.chakujun == 2) ++m.niren;
+  if (Has(r.senshuTen)) {
+    m.points += r.senshuTen;
+    ++m.pointCount;
+  }
+  if (Has(r.st) && Has(r.chakujun) && r.chakujun <= 12) {
+    m.stSum += r.st;
+    ++m.stCount;
+  }
+  if (Has(r.sJuni)) {
+    m.sJuniSum += r.sJuni;
+    ++m.sJuniCount;
+  }
+  if (Has(r.tenjiJuni)) {
+    m.tenjiSum += r.tenjiJuni;
+    ++m.tenjiCount;
+  }
+  AddMachine(motors_, kMBMotor, r.motor, r);
+  AddMachine(boats_, kMBBoat, r.boat, r);
+}
+
+void History::AddMachine(QHash<int, MachineState>& machines, int kind, int number, const HistoryRow& r) {
+  const bool mb = Has(r.mbTen);
+  const bool eval = Has(r.senshuTen) && r.senshuTen >= 0 && Has(r.shoritsu);
+  if (!mb && !eval) return;
+  MachineState& m = machines[r.jyo * 1000 + number];
+  const int start = UseStart(r.jyo, kind, r.day);
+  if (m.useStart != start) {
+    // A new use period: the machine of that number is another one.
+    m.useStart = start;
+    m.meetings.clear();
+  }
+  if (m.meetings.empty() || m.meetings.back().kaisaiId != r.kaisaiId) {
+    MachineMeeting& added = m.meetings.emplace_back();
+    added.kaisaiId = r.kaisaiId;
+  }
+  MachineMeeting& mm = m.meetings.back();
+  mm.lastDay = std::max(mm.lastDay, r.day);
+  if (mb) {
+    mm.mbSum += r.mbTen;
+    ++mm.mbCount;
+  }
+  if (eval) {
+    mm.evalPoints += r.senshuTen;
+    mm.evalShoritsu += r.shoritsu;
+    ++mm.evalCount;
+  }
+}
+
+void History::BeginDay(int day) {
+  for (auto it = meetings_.begin(); it != meetings_.end();) {
+    if (it->lastDay < day - kMeetingDays) {
+      it = meetings_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+RacerFigures History::Racer(int toban, int day) {
+  RacerFigures f;
+  const auto found = racers_.find(toban);
+  if (found == racers_.end()) return f;
+  RacerState& s = *found;
+  while (!s.recent.empty() && s.recent.front().day < day - kRecentDays) {
+    Recent(s, s.recent.front(), -1);
+    s.recent.pop_front();
+  }
+  f.kinkyoShusso = Capped(s.starts);
+  f.kinkyoSKaisu = Capped(s.sCount);
+  f.ichakuritsu = Ratio(static_cast<double>(s.firsts), s.starts, 1000);
+  f.sanrenritsu = Ratio(static_cast<double>(s.top3), s.starts, 1000);
+  f.heikinST = Ratio(static_cast<double>(s.stSum), s.stCount, 1);
+  f.heikinSJuni = Ratio(static_cast<double>(s.sJuniSum), s.sCount, 100);
+  f.heikinShinnyu = Ratio(static_cast<double>(s.courseSum), s.courseCount, 100);
+  f.heikinTenjiJuni = Ratio(static_cast<double>(s.tenjiSum), s.tenjiCount, 100);
+  f.noryokuShisu = Ratio(static_cast<double>(s.abilitySum), s.abilityCount, 1);
+  for (size_t c = 0; c < 6; ++c) {
+    f.courseShoritsu[c] = Ratio(static_cast<double>(s.coursePoints[c]), s.courseStarts[c], 100);
+    f.courseShusso[c] = Capped(s.courseStarts[c]);
+    f.wakuShinnyu[c] = Ratio(static_cast<double>(s.frameCourseSum[c]), s.frameCount[c], 100);
+  }
+  if (s.termStart == static_cast<int>(basFunction::GetKiStartDate(day))) {
+    f.konkiShusso = Capped(s.konki);
+    f.fKaisu = Capped(s.f);
+    f.lKaisu = Capped(s.l);
+    f.jikoTenGokei = Capped(s.jiko);
+    f.jikoTenShusso = Capped(s.jikoCount);
+  }
+  return f;
+}
+
+MachineFigures History::Machine(int jyo, int kind, int number, int day) {
+  MachineFigures f;
+  QHash<int, MachineState>& machines = kind == kMBMotor ? motors_ : boats_;
+  const auto found = machines.find(jyo * 1000 + number);
+  if (found == machines.end()) return f;
+  MachineState& m = *found;
+  if (m.useStart != UseStart(jyo, kind, day)) {
+    // Renewed since its last race: none of its rows are of this machine.
+    m.meetings.clear();
+    return f;
+  }
+  while (!m.meetings.empty() && m.meetings.front().lastDay < day - kMotorDays) m.meetings.pop_front();
+  qint64 mbSum = 0, mbCount = 0;
+  for (const MachineMeeting& mm : m.meetings) {
+    mbSum += mm.mbSum;
+    mbCount += mm.mbCount;
+  }
+  f.shoritsu = Ratio(static_cast<double>(mbSum), mbCount, 100);
+  f.shusso = static_cast<int>(std::min<qint64>(mbCount, 32767));
+  qint64 points = 0, shoritsu = 0, count = 0;
+  int meetings = 0;
+  for (auto it = m.meetings.rbegin(); it != m.meetings.rend() && meetings < 6; ++it, ++meetings) {
+    points += it->evalPoints;
+    shoritsu += it->evalShoritsu;
+    count += it->evalCount;
+  }
+  if (count > 0) {
+    const double a = basFunction::RoundOff(static_cast<double>(points) / static_cast<double>(count) * 100);
+    const double b = basFunction::RoundOff(static_cast<double>(shoritsu) / static_cast<double>(count));
+    f.point = static_cast<qint32>(a - b);
+  }
+  f.pointKaisu = Capped(count);
+  return f;
+}
+
+const MeetingTally* History::Meeting(qint32 kaisaiId, int toban) const {
+  const auto meeting = meetings_.constFind(kaisaiId);
+  if (meeting == meetings_.cend()) return nullptr;
+  const auto found = meeting->racers.constFind(toban);
+  return found == meeting->racers.cend() ? nullptr : &*found;
+}
+
+}  // namespace pubdata

@@ -1,0 +1,586 @@
+#include "pubdata/publicimport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+#include <future>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "common/basData.h"
+#include "common/basFunction.h"
+#include "platform/dayserial.h"
+#include "platform/processors.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+#include "pubdata/pubbuild.h"
+#include "pubdata/pubhandbook.h"
+#include "pubdata/pubsource.h"
+#include "pubdata/pubstore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pubdata {
+
+namespace {
+
+// A day's results change the figures of the days after it: of every venue
+// for as long as the longest period of a racer's figures reaches, of its
+// own venues for as long as a motor's or boat's.
+constexpr int kDependentDays = 184;
+
+// Days written in one transaction (each in its own nested one).
+constexpr int kDaysPerCommit = 32;
+
+QString KindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Program: return u"番組表"_s;
+    case FileKind::Results: return u"競走成績"_s;
+    case FileKind::Handbook: return u"期別成績"_s;
+  }
+  return {};
+}
+
+QString DateText(double day) { return vt::FormatDate(day, u"yyyy/mm/dd"_s); }
+
+QString Count(qint64 n) { return QLocale::c().toString(n); }
+
+// A file of the import.
+struct Entry {
+  QString path;
+  std::optional<FileKind> kind;
+  double date = 0;   // a program's or results' race day
+  int outcome = -1;  // its place in the summary
+};
+
+// A file of a day read and parsed (off the writing thread).
+struct ReadDayFile {
+  size_t entry = 0;
+  FileKind kind = FileKind::Program;
+  std::optional<ProgramFile> program;
+  std::optional<ResultFile> results;
+  std::exception_ptr failure;
+};
+
+ReadDayFile ReadDay(const Entry& e, size_t index) {
+  ReadDayFile out;
+  out.entry = index;
+  out.kind = *e.kind;
+  try {
+    QString member;
+    const QByteArray text = ReadPublicText(e.path, &member);
+    const QString name = QFileInfo(e.path).fileName();
+    if (*e.kind == FileKind::Program) {
+      out.program = ParseProgramFile(text, name, e.date);
+    } else {
+      out.results = ParseResultFile(text, name, e.date);
+    }
+  } catch (...) {
+    out.failure = std::current_exception();
+  }
+  return out;
+}
+
+std::vector<ReadDayFile> ReadDayFiles(const std::vector<Entry>& entries, std::vector<size_t> which) {
+  std::vector<ReadDayFile> out;
+  for (size_t i : which) out.push_back(ReadDay(entries[i], i));
+  return out;
+}
+
+// The host the race import's writer reports to: the import's progress.
+class WriterHost final : public basImport::ImportHost {
+ public:
+  explicit WriterHost(ImportProgress& progress) : progress_(progress) {}
+  void ShowImportProgress(int, const QString&, int, int) override {}
+  void SetCurrentText(int, const QString&) override {}
+  bool ProcessEventsAndCheckCancel() override { return progress_.CancelRequested(); }
+  QString CurrentFileName() const override { return {}; }
+  void DeleteAfterImport() override {}
+
+ private:
+  ImportProgress& progress_;
+};
+
+// Merges what a file gives of a day into the venues' sources: a venue's
+// program or results replace those held; a placeholder replaces nothing.
+void Merge(std::map<int, VenueSource>& venues, const ProgramFile& file) {
+  for (const ProgramVenue& v : file.venues) {
+    VenueSource& s = venues[v.jyo];
+    s.jyo = v.jyo;
+    if (v.placeholder) {
+      s.pending = true;
+    } else {
+      s.program = v;
+    }
+  }
+}
+void Merge(std::map<int, VenueSource>& venues, const ResultFile& file) {
+  for (const ResultVenue& v : file.venues) {
+    VenueSource& s = venues[v.jyo];
+    s.jyo = v.jyo;
+    if (v.placeholder) {
+      s.pending = true;
+    } else {
+      s.results = v;
+    }
+  }
+}
+
+// The public days held that a handbook changes: those with racers it made
+// known (whose sex the rows leave unknown), and those with venues that have
+// results but no program in the term the handbook is in force (their
+// classes and rates are the handbook's).
+std::set<int> HandbookDays(vt::Database& db, const std::vector<std::pair<HandbookTerm, QSet<int>>>& known) {
+  std::set<int> days;
+  if (known.empty()) return days;
+  const std::vector<int> publicDays = PublicDays(db);
+  const std::set<int> isPublic(publicDays.begin(), publicDays.end());
+  QSet<int> racers;
+  for (const auto& [term, set] : known) {
+    racers.unite(set);
+    const double from = term.ki == 1 ? vt::ToSerial(term.year, 7, 1) : vt::ToSerial(term.year + 1, 1, 1);
+    const double to = term.ki == 1 ? vt::ToSerial(term.year, 12, 31) : vt::ToSerial(term.year + 1, 6, 30);
+    db.ScanParts({u"SELECT DISTINCT 日付 FROM "_s + kBookTable + u" WHERE 番組表 = False And 競走成績 = True And "_s +
+                  u"日付 Between #"_s + vt::FormatDate(from, u"yyyy/mm/dd"_s) + u"# And #"_s +
+                  vt::FormatDate(to, u"yyyy/mm/dd"_s) + u"#;"_s},
+                 [&](int, const vt::ScanRow& row) { days.insert(static_cast<int>(row.Double(0))); });
+  }
+  if (!racers.isEmpty() && !isPublic.empty()) {
+    db.ScanParts({u"SELECT DISTINCT Ｔ出走選手.レースＩＤ \\ 10000, 登録番号 FROM Ｔ出走選手 WHERE 性別コード Is Null;"_s},
+                 [&](int, const vt::ScanRow& row) {
+                   const int day = static_cast<int>(row.Int(0));
+                   if (racers.contains(static_cast<int>(row.Int(1))) && isPublic.count(day)) days.insert(day);
+                 });
+  }
+  return days;
+}
+
+}  // namespace
+
+bool ImportSummary::AnyRefused() const {
+  return std::any_of(files.begin(), files.end(),
+                     [](const FileOutcome& f) { return f.result == FileOutcome::Result::Refused; });
+}
+
+QStringList FindPublicFiles(const QStringList& paths) {
+  QStringList files;
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (!info.isDir()) {
+      files << path;
+      continue;
+    }
+    QStringList found;
+    QDirIterator it(path, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString f = it.next();
+      const QString suffix = QFileInfo(f).suffix().toLower();
+      if (suffix == u"lzh"_s || suffix == u"txt"_s) found << f;
+    }
+    std::sort(found.begin(), found.end());
+    files << found;
+  }
+  return files;
+}
+
+QStringList SummaryLines(const ImportSummary& s) {
+  QStringList lines;
+  lines << u"取り込み: 日数 "_s + Count(s.days) + u", レース "_s + Count(s.races) + u", 出走 "_s +
+               Count(s.entrants) + u", 払戻金 "_s + Count(s.payouts) + u", 選手 "_s + Count(s.racers);
+  if (s.cancelled) lines << u"取り込みは中止されました。"_s;
+  for (const FileOutcome& f : s.files) {
+    if (f.result == FileOutcome::Result::Imported) continue;
+    const QString what = f.result == FileOutcome::Result::Refused ? u"取り込めません"_s : u"取り込みません"_s;
+    lines << QFileInfo(f.path).fileName() + u": "_s + what + u": "_s + QString(f.text).replace(u"\r\n"_s, u" "_s);
+  }
+  return lines;
+}
+
+struct PublicImporter::Impl {
+  Impl(vt::Database d, ImportProgress& p) : db(std::move(d)), progress(p), host(p) {}
+
+  vt::Database db;
+  ImportProgress& progress;
+  WriterHost host;
+  ImportSummary summary;
+  basImport::OpenRaceTables tables;
+  // Racers the handbooks of the current run made known, by term.
+  std::vector<std::pair<HandbookTerm, QSet<int>>> known;
+  // What the runs know, kept while the days come in forward.
+  std::unique_ptr<BuildContext> ctx;
+  int lastDone = 0;                           // the last day in the history
+  std::map<int, std::set<int>> publicVenues;  // the public venue-days held, by day
+
+  void Outcome(const Entry& e, FileOutcome::Result result, const QString& text) {
+    FileOutcome& f = summary.files[static_cast<size_t>(e.outcome)];
+    f.result = result;
+    f.text = text;
+  }
+  void Refuse(const Entry& e, const vt::VbError& error) {
+    Outcome(e, FileOutcome::Result::Refused, error.Description());
+  }
+
+  void Run(const QStringList& files);
+  void Identify(std::vector<Entry>& entries);
+  bool Handbooks(std::vector<Entry>& entries, int& done, int total);
+  void Days(std::vector<Entry>& entries, int& done, int total);
+  // Builds and writes one day from what the files give of it (none for a
+  // day built again from its rows).
+  enum class DayResult { Written, Unchanged, Failed, Cancelled };
+  DayResult WriteDayOf(int day, const std::vector<ReadDayFile>& read, std::vector<Entry>& entries);
+};
+
+PublicImporter::PublicImporter(vt::Database db, ImportProgress& progress)
+    : d_(std::make_unique<Impl>(std::move(db), progress)) {}
+PublicImporter::~PublicImporter() = default;
+
+const ImportSummary& PublicImporter::Summary() const { return d_->summary; }
+
+void PublicImporter::Import(const QStringList& files) { d_->Run(files); }
+
+void PublicImporter::Impl::Identify(std::vector<Entry>& entries) {
+  for (Entry& e : entries) {
+    const QString name = QFileInfo(e.path).fileName();
+    NameInfo info = InfoOfName(name);
+    if (!info.kind) {
+      // A name of our own: the archive's member or the text's first bytes
+      // tell.
+      try {
+        QString member;
+        const QByteArray text = ReadPublicText(e.path, &member);
+        if (!member.isEmpty()) info = InfoOfName(member);
+        if (!info.kind) {
+          if (const std::optional<FileKind> kind = SniffKind(text)) {
+            info.kind = kind;
+            if (*kind == FileKind::Program) info.date = ParseProgramFile(text, name).date;
+            if (*kind == FileKind::Results) info.date = ParseResultFile(text, name).date;
+          }
+        }
+      } catch (...) {
+        Refuse(e, vt::CurrentError());
+        continue;
+      }
+    }
+    if (!info.kind) {
+      Outcome(e, FileOutcome::Result::Skipped, u"公式データのファイルではありません。"_s);
+      continue;
+    }
+    e.kind = info.kind;
+    e.date = info.date;
+  }
+}
+
+bool PublicImporter::Impl::Handbooks(std::vector<Entry>& entries, int& done, int total) {
+  struct Read {
+    size_t entry;
+    HandbookFile file;
+    HandbookTerm term;
+  };
+  std::vector<Read> books;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    if (e.kind != FileKind::Handbook || summary.files[static_cast<size_t>(e.outcome)].result != FileOutcome::Result::Imported) {
+      continue;
+    }
+    try {
+      const QString name = QFileInfo(e.path).fileName();
+      Read r{i, ParseHandbookFile(ReadPublicText(e.path), name), {}};
+      r.term = TermOfHandbook(r.file, name);
+      books.push_back(std::move(r));
+    } catch (...) {
+      Refuse(e, vt::CurrentError());
+    }
+  }
+  std::stable_sort(books.begin(), books.end(), [](const Read& a, const Read& b) {
+    return a.term.year * 10 + a.term.ki < b.term.year * 10 + b.term.ki;
+  });
+  for (const Read& r : books) {
+    const Entry& e = entries[r.entry];
+    const QString termText = QString::number(r.term.year) + (r.term.ki == 1 ? u"年前期"_s : u"年後期"_s);
+    progress.ShowProgress(termText + u" "_s + KindName(FileKind::Handbook), done, total);
+    if (progress.CancelRequested()) return false;
+    try {
+      db.BeginTrans();
+      HandbookWritten written;
+      try {
+        written = WriteHandbook(db, *ctx, r.file, r.term);
+        db.CommitTrans();
+      } catch (...) {
+        db.Rollback();
+        throw;
+      }
+      summary.racers += written.racers;
+      known.emplace_back(written.term, written.newlyKnown);
+      Outcome(e, FileOutcome::Result::Imported,
+              termText + u" "_s + KindName(FileKind::Handbook) + u" "_s + Count(static_cast<qint64>(r.file.records.size())) + u"人"_s);
+    } catch (...) {
+      Refuse(e, vt::CurrentError());
+    }
+    ++done;
+  }
+  return true;
+}
+
+void PublicImporter::Impl::Run(const QStringList& files) {
+  std::vector<Entry> entries;
+  for (const QString& f : files) {
+    Entry& e = entries.emplace_back();
+    e.path = f;
+    e.outcome = static_cast<int>(summary.files.size());
+    FileOutcome& o = summary.files.emplace_back();
+    o.path = f;
+  }
+  Identify(entries);
+  EnsureBookTable(db);
+  if (!ctx) {
+    ctx = std::make_unique<BuildContext>();
+    ctx->db = db;
+    ctx->racers.Load(db);
+  }
+  int total = 0;
+  for (const Entry& e : entries) {
+    if (e.kind == FileKind::Handbook) ++total;
+  }
+  std::set<double> dates;
+  for (const Entry& e : entries) {
+    if (e.kind && e.kind != FileKind::Handbook) dates.insert(e.date);
+  }
+  total += static_cast<int>(dates.size());
+  int done = 0;
+  vt::BulkWrite bulk(db);
+  if (!Handbooks(entries, done, total)) {
+    summary.cancelled = true;
+  } else {
+    Days(entries, done, total);
+  }
+  tables.Close();
+  bulk.End();
+  // What the cancel left out.
+  for (const Entry& e : entries) {
+    FileOutcome& f = summary.files[static_cast<size_t>(e.outcome)];
+    if (summary.cancelled && f.result == FileOutcome::Result::Imported && f.text.isEmpty()) {
+      f.result = FileOutcome::Result::Skipped;
+      f.text = u"取り込みが中止されました。"_s;
+    }
+  }
+}
+
+void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int total) {
+  // The files of each day.
+  std::map<int, std::vector<size_t>> byDay;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (!e.kind || e.kind == FileKind::Handbook) continue;
+    if (summary.files[static_cast<size_t>(e.outcome)].result != FileOutcome::Result::Imported) continue;
+    byDay[static_cast<int>(e.date)].push_back(i);
+  }
+  // The days to write: the files' days, the public days held whose racers a
+  // handbook made known (or whose programs are missing, in the term the
+  // handbook is in force), and the public days held after a day written
+  // whose figures depend on it.
+  std::set<int> queue;
+  for (const auto& [day, list] : byDay) queue.insert(day);
+  const std::set<int> handbookDays = HandbookDays(db, known);
+  queue.insert(handbookDays.begin(), handbookDays.end());
+  known.clear();
+  if (queue.empty()) return;
+  total += static_cast<int>(queue.size()) - static_cast<int>(byDay.size());
+  const int first = *queue.begin();
+  // The history and the meetings as the database holds them before the
+  // first day, unless the last run left them there.
+  if (!(lastDone > 0 && first > lastDone)) {
+    ctx->history = History();
+    ctx->history.Load(db, first);
+    ctx->book.Load(db, first - 40);
+    publicVenues.clear();
+    for (const auto& [day, jyos] : PublicVenueDays(db)) publicVenues[day].insert(jyos.begin(), jyos.end());
+    lastDone = first - 1;
+  }
+  auto dependents = [&](int day) {
+    const std::set<int>& jyos = publicVenues[day];
+    for (auto it = publicVenues.upper_bound(day); it != publicVenues.end(); ++it) {
+      if (it->first > day + kDependentDays) {
+        // Beyond the racers' periods, only the motors and boats of its venues.
+        if (it->first > day + kMotorDays + 1) break;
+        bool same = false;
+        for (int j : it->second) same = same || jyos.count(j) > 0;
+        if (!same) continue;
+      }
+      if (queue.insert(it->first).second) ++total;
+    }
+  };
+
+  // The next file day's files are read while a day is written.
+  const bool ahead = vt::ProcessorCount() > 1;
+  int aheadDay = 0;
+  std::future<std::vector<ReadDayFile>> next;
+  auto readAhead = [&](int after) {
+    const auto it = byDay.upper_bound(after);
+    if (!ahead || it == byDay.end() || next.valid()) return;
+    try {
+      next = std::async(std::launch::async, ReadDayFiles, std::cref(entries), it->second);
+      aheadDay = it->first;
+    } catch (const std::system_error&) {
+      // No thread to be had: the files are read in their turn.
+    }
+  };
+  int inGroup = 0;
+  bool cancelled = false;
+  try {
+    while (!queue.empty()) {
+      const int day = *queue.begin();
+      queue.erase(queue.begin());
+      std::vector<ReadDayFile> read;
+      if (next.valid() && aheadDay == day) {
+        read = next.get();
+      } else if (const auto files = byDay.find(day); files != byDay.end()) {
+        read = ReadDayFiles(entries, files->second);
+      }
+      readAhead(day);
+      progress.ShowProgress(DateText(day), done, total);
+      if (progress.CancelRequested()) {
+        cancelled = true;
+        break;
+      }
+      // The days held between the last one and this one.
+      if (lastDone + 1 < day) ctx->history.Absorb(db, lastDone + 1, day);
+      lastDone = day - 1;
+      ctx->history.BeginDay(day);
+      if (inGroup == 0) db.BeginTrans();
+      ++inGroup;
+      const DayResult result = WriteDayOf(day, read, entries);
+      if (result == DayResult::Cancelled) {
+        cancelled = true;
+        break;
+      }
+      if (result == DayResult::Failed) {
+        // Its rows stay as they were: the history takes them as they are.
+        ctx->history.Absorb(db, day, day + 1);
+      }
+      lastDone = day;
+      ++done;
+      // The days a file or handbook changed change the days after them;
+      // a day only built again with them does not change them further.
+      if (result == DayResult::Written && (byDay.count(day) || handbookDays.count(day))) dependents(day);
+      if (inGroup == kDaysPerCommit) {
+        db.CommitTrans();
+        inGroup = 0;
+      }
+    }
+    if (inGroup > 0) {
+      db.CommitTrans();
+      inGroup = 0;
+    }
+  } catch (...) {
+    if (next.valid()) next.wait();
+    if (inGroup > 0) {
+      try {
+        db.CommitTrans();
+      } catch (...) {
+        try {
+          db.Rollback();
+        } catch (...) {
+        }
+      }
+    }
+    // The history may be ahead of the database: read it again next time.
+    lastDone = 0;
+    throw;
+  }
+  if (next.valid()) next.wait();
+  if (cancelled) {
+    summary.cancelled = true;
+    lastDone = 0;
+  }
+}
+
+PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(int day, const std::vector<ReadDayFile>& read, std::vector<Entry>& entries) {
+  // The files that could be read.
+  std::vector<const ReadDayFile*> usable;
+  for (const ReadDayFile& f : read) {
+    if (f.failure) {
+      try {
+        std::rethrow_exception(f.failure);
+      } catch (...) {
+        Refuse(entries[f.entry], vt::CurrentError());
+      }
+    } else {
+      usable.push_back(&f);
+    }
+  }
+  db.BeginTrans();
+  try {
+    const StoredDay stored = LoadStoredDay(db, *ctx, day);
+    if (stored.vendor) {
+      db.Rollback();
+      for (const ReadDayFile* f : usable) {
+        Outcome(entries[f->entry], FileOutcome::Result::Skipped,
+                DateText(day) + u" は業者のデータで取り込み済みのため、取り込みません。"_s);
+      }
+      return DayResult::Unchanged;
+    }
+    std::map<int, VenueSource> venues;
+    for (const VenueSource& v : stored.venues) venues[v.jyo] = v;
+    // The files in the order given: a later one's venues over an earlier one's.
+    std::vector<const ReadDayFile*> ordered = usable;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ReadDayFile* a, const ReadDayFile* b) { return a->entry < b->entry; });
+    for (const ReadDayFile* f : ordered) {
+      if (f->program) Merge(venues, *f->program);
+      if (f->results) Merge(venues, *f->results);
+    }
+    std::vector<VenueSource> list;
+    for (auto& [jyo, v] : venues) list.push_back(std::move(v));
+    const BuiltDay built = BuildDay(*ctx, day, list, stored.kept);
+    WriteDay(db, *ctx, built, list, stored, host, tables);
+    db.CommitTrans();
+    ctx->history.Add(built.history);
+    for (const auto& [jyo, held] : built.held) ctx->book.Put(jyo, day, held);
+    for (int jyo : built.removedVenues) ctx->book.Remove(jyo, day);
+    std::set<int>& held = publicVenues[day];
+    held.clear();
+    for (const VenueSource& v : list) held.insert(v.jyo);
+    ++summary.days;
+    summary.races += built.races;
+    summary.entrants += built.entrants;
+    summary.payouts += built.payouts;
+    for (const ReadDayFile* f : usable) {
+      int venueCount = 0, races = 0, pending = 0;
+      if (f->program) {
+        for (const ProgramVenue& v : f->program->venues) {
+          if (v.placeholder) {
+            ++pending;
+          } else {
+            ++venueCount;
+            races += static_cast<int>(v.races.size());
+          }
+        }
+      } else {
+        for (const ResultVenue& v : f->results->venues) {
+          if (v.placeholder) {
+            ++pending;
+          } else {
+            ++venueCount;
+            races += static_cast<int>(v.races.size());
+          }
+        }
+      }
+      QString text = DateText(day) + u" "_s + KindName(f->kind) + u" "_s + Count(venueCount) + u"場 "_s +
+                     Count(races) + u"レース"_s;
+      if (pending > 0) text += u"（未登録 "_s + Count(pending) + u"場）"_s;
+      Outcome(entries[f->entry], FileOutcome::Result::Imported, text);
+    }
+    return DayResult::Written;
+  } catch (...) {
+    const vt::VbError error = vt::CurrentError();
+    db.Rollback();
+    if (error.Number() == vt::ErrCancel) return DayResult::Cancelled;
+    for (const ReadDayFile* f : usable) Refuse(entries[f->entry], error);
+    return DayResult::Failed;
+  }
+}
+
+}  // namespace pubdata
