@@ -20,15 +20,17 @@ using namespace Qt::StringLiterals;
 // each member it fills the window's last 8 KiB (the -lh5- window, 1 << 13
 // bytes) with spaces, 0x20, as LHa itself does (lzh_decode_init), and it
 // starts writing at the window's first byte. A copy's distance is at most
-// 8,192 bytes: the table of distance codes holds 14 codes at most (a table
-// that declares more is refused), the largest code 13 meaning 4,096 plus 12
-// more bits. So a copy taken while fewer than 8,192 bytes were unpacked
-// reads those spaces, and every later one reads bytes the member's data
-// wrote. Stored members (-lh0-) are the archive's bytes. Nothing the
-// library hands on is memory it did not write, and one archive always
-// unpacks to the same bytes; the test "a copy reaching back before the
-// start takes spaces" (tests/platform/lzh_test.cpp) keeps this true, also
-// under the sanitizers.
+// 8,192 bytes: the table of distance codes holds 14 codes at most (the
+// library refuses a table that declares more), and the largest, 13, stands
+// for 4,096 to 8,191 (twelve more bits), the distance less one. So a copy
+// taken while fewer than 8,192 bytes were unpacked reads those spaces, and
+// every later one reads bytes the member's data wrote. Stored members
+// (-lh0-) are the archive's bytes. Nothing the library hands on is memory
+// it did not write, and one archive always unpacks to the same bytes:
+// LzhTest.ACopyReachingBackBeforeTheStartTakesSpaces (lzh_test.cpp) keeps
+// this true, also under the sanitizers and valgrind. (Without the spaces,
+// the member's CRC would not match either, short of a packer that computed
+// it over the bytes that memory happens to hold.)
 
 namespace vt {
 

@@ -49,7 +49,7 @@ struct LzhRawMember {
   QByteArray packed;
   qint64 originalSize = 0;
   quint16 crc = 0;
-  bool withCrc = true;  // false: a header too short to hold the CRC
+  bool withCrc = true;   // false: a header too short to hold the CRC
   QByteArray extension;  // bytes after the CRC, counted in the header's size
   quint8 attribute = 0x20;
   quint32 dosTime = 0x5D066A00;  // 2026-08-06 13:16:00
