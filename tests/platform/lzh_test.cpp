@@ -35,26 +35,26 @@ QString Damaged(const QString& reason) { return kDamaged + reason; }
 // Lines shaped like a day's race text (code page 932, CR LF), the same in
 // every run for a seed.
 QByteArray TextLike(qsizetype size, quint32 seed = 1) {
-  static const char* const kPieces[] = {"STARTB\r\n",
-                                        "24BBGN\r\n",
-                                        "\x91\xe5\x81\x40\x91\xba",
-                                        "\x81\x6d\x94\xd4\x91\x67\x81\x6e",
-                                        " 1R ",
-                                        "  4321",
-                                        " 52.31",
-                                        " 6.45",
-                                        "\x82\x50\x82\x52\x81\x46\x82\x51\x82\x4f",
-                                        "\r\n",
-                                        "    ",
-                                        "-------",
-                                        "\xd3\xb0\xc0\xb0 ",
-                                        "FINALB\r\n"};
+  static const char* const kFragments[] = {"STARTB\r\n",
+                                           "24BBGN\r\n",
+                                           "\x91\xe5\x81\x40\x91\xba",
+                                           "\x81\x6d\x94\xd4\x91\x67\x81\x6e",
+                                           " 1R ",
+                                           "  4321",
+                                           " 52.31",
+                                           " 6.45",
+                                           "\x82\x50\x82\x52\x81\x46\x82\x51\x82\x4f",
+                                           "\r\n",
+                                           "    ",
+                                           "-------",
+                                           "\xd3\xb0\xc0\xb0 ",
+                                           "FINALB\r\n"};
   QByteArray b;
   b.reserve(size + 16);
   quint32 x = seed;
   while (b.size() < size) {
     x = x * 1103515245u + 12345u;
-    b += kPieces[(x >> 16) % (sizeof(kPieces) / sizeof(kPieces[0]))];
+    b += kFragments[(x >> 16) % (sizeof(kFragments) / sizeof(kFragments[0]))];
   }
   b.truncate(size);
   return b;
