@@ -1,7 +1,7 @@
 #pragma once
 // The bounds on input from outside, written down once: what the program
-// takes of a server's reply, of an archive, of a record file and of an SQL
-// text. Each lies far above anything the vendor's server, its files or the
+// takes of a server's reply, of an archive, of a record file, of a public
+// race file and of an SQL text. Each lies far above anything the vendor's server, its files or the
 // program's own queries reach, and low enough that a broken or hostile
 // source cannot take the machine's memory, disk or stack.
 
@@ -49,6 +49,15 @@ inline constexpr qint64 kArchiveRecordFiles = 4 * kRecordFile;
 // Members of one archive, record files or not, and folders holding them: a
 // real one holds a few members in one folder.
 inline constexpr int kArchiveMembers = 16;
+
+// ---------------------------------------------------------------- public race files
+
+// An LZH archive of the racing association (a day's programme or results,
+// a term's racer handbook): some 15 to 180 KB packed.
+inline constexpr qint64 kPublicArchive = 4 * kMiB;
+// The text that such an archive holds, as its header declares it and as it
+// unpacks: a day's results run to some 260 KB, a handbook to some 673 KB.
+inline constexpr qint64 kPublicText = 8 * kMiB;
 
 // ---------------------------------------------------------------- data-status list
 

@@ -461,17 +461,6 @@ TEST_F(CabTest, TheMostMembersACabinetHoldsOnOneFolderAreRefusedWithoutUnpacking
   EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
 }
 
-// The bytes this thread has read from files so far (the kernel's count of
-// its reads); -1 where the system does not keep it.
-qint64 BytesReadByThisThread() {
-  QFile f(u"/proc/thread-self/io"_s);
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
-  }
-  return -1;
-}
-
 // A header that declares the most entries a cabinet can hold, every one
 // written out behind it: refused from the header, without reading the
 // entries (some megabytes) through the library, by the test and the unpack
@@ -492,7 +481,7 @@ class CabCrowdedTest : public CabTest, public testing::WithParamInterface<Crowde
 TEST_P(CabCrowdedTest, IsRefusedFromTheHeaderAlone) {
   const QString archive = Archive(u"R20240501.vtd"_s, GetParam().bytes());
   ASSERT_GT(QFileInfo(archive).size(), 500 * 1024);
-  const qint64 before = BytesReadByThisThread();
+  const qint64 before = testsupport::BytesReadByThisThread();
   if (before < 0) GTEST_SKIP() << "the system keeps no count of a thread's reads";
 
   EXPECT_EQ(vt::CabCheckArchive(archive, 1), 0);
@@ -503,7 +492,7 @@ TEST_P(CabCrowdedTest, IsRefusedFromTheHeaderAlone) {
   EXPECT_THROW(vt::CabUnpackRecordFiles(archive), vt::VbError);
 
   // Four headers, not four walks over the entries.
-  EXPECT_LT(BytesReadByThisThread() - before, 64 * 1024);
+  EXPECT_LT(testsupport::BytesReadByThisThread() - before, 64 * 1024);
   EXPECT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
 }
 

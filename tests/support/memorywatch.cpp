@@ -37,4 +37,13 @@ void ResetPeakMemory() {
 
 qint64 PeakMemory() { return StatusValue("VmHWM"); }
 
+qint64 BytesReadByThisThread() {
+  QFile f(QStringLiteral("/proc/thread-self/io"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  }
+  return -1;
+}
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
-// The resident memory of the test process, from /proc/self/status: for tests
-// that show that a job on hostile input does not take the machine's memory.
+// The resident memory of the test process, from /proc/self/status, and the
+// bytes its thread read: for tests that show that a job on hostile input
+// does not take the machine's memory, nor read what it need not.
 //
 //   const qint64 before = testsupport::ResidentMemory();
 //   testsupport::ResetPeakMemory();
@@ -20,5 +21,9 @@ qint64 ResidentMemory();
 void ResetPeakMemory();
 // The most bytes resident since the last reset (VmHWM).
 qint64 PeakMemory();
+
+// The bytes this thread has read from files so far (the kernel's count of
+// its reads, /proc/thread-self/io); -1 where the system does not keep it.
+qint64 BytesReadByThisThread();
 
 }  // namespace testsupport
