@@ -304,7 +304,8 @@ KibetsuSeiseki ReadKibetsuSeiseki(vt::Database& db, int intSenshuID, int intKiCo
     vt::Raise(vt::ErrFailure, FormatKiCode(intKiCode) + u" の期別成績が見つかりません。"_s);
   }
   // Counts are never null: a null one is an error, as reading it as a
-  // number would be.
+  // number would be. Those of the big-race finals and of the techniques
+  // may be missing and stay null.
   auto count = [&](const QString& name) {
     const vt::Variant v = rs.Fields(name).Value();
     if (v.isNull()) vt::RaiseInvalidNull();
@@ -321,12 +322,13 @@ KibetsuSeiseki ReadKibetsuSeiseki(vt::Database& db, int intSenshuID, int intKiCo
   for (size_t i = 0; i < 8; ++i) s.intJiko[i] = count(QString::fromUtf16(kJiko[i]));
   s.intYusho = count(u"優勝回数"_s);
   s.intYushutu = count(u"優出回数"_s);
-  s.intKinenYusho = count(u"記念優勝回数"_s);
-  s.intKinenYushutu = count(u"記念優出回数"_s);
+  auto maybe = [&](const QString& name) { return NullableInt(rs.Fields(name).Value()); };
+  s.intKinenYusho = maybe(u"記念優勝回数"_s);
+  s.intKinenYushutu = maybe(u"記念優出回数"_s);
   static const char16_t* const kKimarite[] = {u"逃げ回数",     u"捲り回数",        u"捲り差し回数",
                                               u"差し回数",     u"抜き回数",        u"恵まれ回数",
                                               u"つけまい回数", u"決まり手不明回数"};
-  for (size_t i = 0; i < 8; ++i) s.intKimarite[i] = count(QString::fromUtf16(kKimarite[i]));
+  for (size_t i = 0; i < 8; ++i) s.intKimarite[i] = maybe(QString::fromUtf16(kKimarite[i]));
   s.intKyu = NullableInt(rs.Fields(u"級コード"_s).Value()).valueOr(0);
   s.intShoritu = value(u"勝率"_s);
   s.intNouryoku = value(u"能力指数"_s);

@@ -140,8 +140,10 @@ InitialKikan SetInitialKikan(const vt::Nullable<double>& datKikanFrom, const vt:
 
 // ------------------------------------------------------------------ one term
 
-// A racer's row of Ｔ期別成績, as stored: counts never null, rates and
-// averages scaled (× 100, 回収率 per mille) and possibly null.
+// A racer's row of Ｔ期別成績, as stored: counts never null but those of
+// the big-race finals and of the winning techniques (a term may come
+// without them), rates and averages scaled (× 100, 回収率 per mille) and
+// possibly null.
 struct KibetsuCourse {
   int intShinnyu = 0, intShusso = 0;
   std::array<int, 3> intChaku{};  // first, second, third places
@@ -152,8 +154,9 @@ struct KibetsuSeiseki {
   int intShusso = 0;
   std::array<int, 6> intChaku{};  // places 1..6
   std::array<int, 8> intJiko{};   // S0, S1, S2, F, L0, L1, K0, K1
-  int intYusho = 0, intYushutu = 0, intKinenYusho = 0, intKinenYushutu = 0;
-  std::array<int, 8> intKimarite{};  // 逃げ .. つけまい, then 不明
+  int intYusho = 0, intYushutu = 0;
+  vt::Nullable<int> intKinenYusho, intKinenYushutu;
+  std::array<vt::Nullable<int>, 8> intKimarite{};  // 逃げ .. つけまい, then 不明
   int intKyu = 0;
   vt::Nullable<double> intShoritu, intNouryoku, intSTiming, intSJuni, intTenjiJuni, intShinnyu, intNinki,
       intKaishu, intJikoten;
@@ -161,8 +164,8 @@ struct KibetsuSeiseki {
 };
 
 // The racer's row of a term, found by its key. A row that is gone raises
-// ErrFailure naming the term; a null count raises the invalid-use-of-null
-// error.
+// ErrFailure naming the term; a null count (other than those that may be
+// missing) raises the invalid-use-of-null error.
 KibetsuSeiseki ReadKibetsuSeiseki(vt::Database& db, int intSenshuID, int intKiCode);
 
 // ------------------------------------------------------------------ mark and memo

@@ -1,6 +1,7 @@
 #include "racer/racergrids.h"
 
 #include <Qt>
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -115,8 +116,33 @@ void AccidentColour(FlexGrid& g, double datTo) {
   g.SetCellForeColor(kAccidentGrey);
 }
 
-QString CountWithKinen(qint32 count, qint32 kinen) {
-  return QString::number(count) + u" ("_s + QString::number(kinen) + u')';
+// A count with its big-race part in brackets; the count alone when that
+// part is not known.
+QString CountWithKinen(qint32 count, const vt::Nullable<qint32>& kinen) {
+  if (!kinen.hasValue()) return QString::number(count);
+  return QString::number(count) + u" ("_s + QString::number(kinen.value()) + u')';
+}
+
+// The technique cells (逃げ .. つけまい, then 不明), each a count with its
+// share of the wins; a count that is not known leaves its cell empty.
+void PrintKimariteCounts(FlexGrid& g, qint32 win, const std::array<vt::Nullable<qint32>, 8>& counts) {
+  g.SetRedraw(false);
+  for (int t = 0; t < 8; ++t) {
+    if (t < 6) {
+      Cell(g, t + 1, 1);
+    } else {
+      Cell(g, t - 5, 3);
+    }
+    const vt::Nullable<qint32>& n = counts[static_cast<size_t>(t)];
+    if (n.hasValue()) {
+      basFunction::SetCountPercentCell(g, kBarShare, n.value(), win);
+    } else {
+      g.SetText(QString());
+      g.SetCellFloodPercent(0);
+    }
+  }
+  g.Select(0, 0);
+  g.SetRedraw(true);
 }
 
 // A scaled figure of the term table divided by `scale`, "" when null.
@@ -398,17 +424,9 @@ void ClearStatistics(const StatGrids& g) {
 }
 
 void PrintKimarite(FlexGrid& g, const racershukei::SeisekiKimarite& k) {
-  g.SetRedraw(false);
-  for (int t = 0; t < 8; ++t) {
-    if (t < 6) {
-      Cell(g, t + 1, 1);
-    } else {
-      Cell(g, t - 5, 3);
-    }
-    basFunction::SetCountPercentCell(g, kBarShare, k.lngKimarite[static_cast<size_t>(t)], k.lngWin);
-  }
-  g.Select(0, 0);
-  g.SetRedraw(true);
+  std::array<vt::Nullable<qint32>, 8> counts;
+  std::copy(k.lngKimarite.begin(), k.lngKimarite.end(), counts.begin());
+  PrintKimariteCounts(g, k.lngWin, counts);
 }
 
 void PrintShukei(const StatGrids& g, const racershukei::SeisekiShukei& s, int intKimariteCourse,
@@ -548,10 +566,7 @@ void PrintKibetsu(const StatGrids& g, const racerdata::KibetsuSeiseki& k, double
   d2.Select(0, 0);
   d2.SetRedraw(true);
 
-  racershukei::SeisekiKimarite tech;
-  tech.lngWin = k.intChaku[0];
-  for (size_t i = 0; i < 8; ++i) tech.lngKimarite[i] = k.intKimarite[i];
-  PrintKimarite(*g.grdKimarite, tech);
+  PrintKimariteCounts(*g.grdKimarite, k.intChaku[0], k.intKimarite);
 
   FlexGrid& course = *g.grdCourse;
   course.SetRedraw(false);

@@ -205,7 +205,8 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
       s.SenshuID = vt::CInt(id);
       Put(grd, r, kNameCol, name.toString());
       grd.SetCellBackColor(basData::GetMarkColor(vt::CInt(Value(rs, u"マーク"_s))));
-      grd.SetCellForeColor(basData::GetSeibetuColor(vt::CInt(Value(rs, u"性別コード"_s))));
+      // A racer whose sex is not known is written as a man.
+      grd.SetCellForeColor(basData::GetSeibetuColor(Value(rs, u"性別コード"_s).toNullableInt().valueOr(0)));
       shusohyo::SetMemoIcon(grd, r, kNameCol, !Value(rs, u"メモ"_s).toString().isEmpty());
       grd.SetTextMatrix(r, 6, Right(Value(rs, u"養成期"_s), 3));
     }

@@ -418,6 +418,32 @@ TEST_F(TermWindow, ATermShowsItsOfficialFiguresAndItsResultWindow) {
   EXPECT_TRUE(Child<QDateEdit>(u"dtpKikan2"_s)->isEnabled());
 }
 
+// A term without the big-race finals and the techniques shows the rest and
+// leaves those cells empty.
+TEST_F(TermWindow, ATermWithoutItsBigRaceAndTechniqueCountsLeavesThemEmpty) {
+  AddRacers();
+  racertest::Fields missing;
+  for (const char* c : {"記念優勝回数", "記念優出回数", "逃げ回数", "捲り回数", "捲り差し回数", "差し回数",
+                        "抜き回数", "恵まれ回数", "つけまい回数", "決まり手不明回数"}) {
+    missing.push_back({QString::fromUtf8(c), vt::Variant(vt::null)});
+  }
+  AddTerm20051(missing);
+  Show(4322);
+  ChooseTerm();
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(Grid(u"grdTotal"_s).TextMatrix(1, 0), u"20"_s);
+  EXPECT_EQ(Row(Grid(u"grdFactorSeiseki2"_s), 2), (QStringList{u"1"_s, u"2"_s, {}, {}, u"A2"_s}));
+  vt::FlexGrid& k = Grid(u"grdFactorKimarite"_s);
+  for (const auto& [row, col] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 1}, std::pair{4, 1},
+                                 std::pair{5, 1}, std::pair{6, 1}, std::pair{1, 3}, std::pair{2, 3}}) {
+    k.Select(row, col);
+    EXPECT_EQ(k.Text(), QString()) << row << "," << col;
+    EXPECT_EQ(k.CellFloodPercent(), 0) << row << "," << col;
+  }
+  // The labels stay.
+  EXPECT_EQ(k.TextMatrix(2, 2), u"不明"_s);
+}
+
 struct RecoveryCase {
   vt::Variant perMille;
   const char* text;

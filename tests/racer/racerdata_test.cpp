@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <ostream>
+#include <string_view>
 
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -196,6 +197,55 @@ TEST_F(RacerDataTest, ANullCountOfATermRowIsAnError) {
       testsupport::Raised([] { racerdata::ReadKibetsuSeiseki(basData::RaceDatabase, 4322, 20051); }).first,
       vt::ErrInvalidUseOfNull);
 }
+
+// The counts a term row may come without: each one missing reads as null,
+// and the others keep their values.
+struct MayLackCase {
+  const char* column;
+  vt::Nullable<int> (*get)(const racerdata::KibetsuSeiseki&);
+};
+void PrintTo(const MayLackCase& c, std::ostream* os) { *os << c.column; }
+
+const std::vector<MayLackCase> kMayLack = {
+    {"記念優勝回数", [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKinenYusho; }},
+    {"記念優出回数",
+     [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKinenYushutu; }},
+    {"逃げ回数", [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[0]; }},
+    {"捲り回数", [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[1]; }},
+    {"捲り差し回数",
+     [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[2]; }},
+    {"差し回数", [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[3]; }},
+    {"抜き回数", [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[4]; }},
+    {"恵まれ回数", [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[5]; }},
+    {"つけまい回数",
+     [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[6]; }},
+    {"決まり手不明回数",
+     [](const racerdata::KibetsuSeiseki& k) -> vt::Nullable<int> { return k.intKimarite[7]; }},
+};
+
+class TermMayLackTest : public RacerDataTest, public testing::WithParamInterface<MayLackCase> {};
+
+TEST_P(TermMayLackTest, AMissingCountReadsAsNullAndTheOthersKeepTheirValues) {
+  AddRacers();
+  racertest::Fields f = {{u"出走回数"_s, 20}, {u"優勝回数"_s, 2}};
+  for (const MayLackCase& c : kMayLack) f.push_back({QString::fromUtf8(c.column), 1});
+  f.push_back({QString::fromUtf8(GetParam().column), vt::Variant(vt::null)});
+  AddTerm(4322, 20051, f);
+  const racerdata::KibetsuSeiseki k = racerdata::ReadKibetsuSeiseki(basData::RaceDatabase, 4322, 20051);
+  EXPECT_EQ(k.intShusso, 20);
+  EXPECT_EQ(k.intYusho, 2);
+  for (const MayLackCase& c : kMayLack) {
+    const vt::Nullable<int> v = c.get(k);
+    if (std::string_view(c.column) == GetParam().column) {
+      EXPECT_TRUE(v.isNull()) << c.column;
+    } else {
+      EXPECT_TRUE(v.hasValue()) << c.column;
+      EXPECT_EQ(v.valueOr(-1), 1) << c.column;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TermMayLackTest, testing::ValuesIn(kMayLack));
 
 // --- Mark and memo -----------------------------------------------------------------
 

@@ -141,6 +141,24 @@ TEST_F(SeisekiWindow, ARacerWithoutHisRowShowsOnlyTheNumber) {
   EXPECT_EQ(g.MousePointer(), vt::flexDefault);
 }
 
+// A racer whose sex is not known yet: his row is written, his name in the
+// colour of the men; a woman's keeps hers.
+TEST_F(SeisekiWindow, ARacerOfUnknownSexIsWrittenAsAMan) {
+  const qint32 id = ResultRace(7);
+  db().Execute(u"UPDATE Ｔ選手情報 SET 性別コード = Null WHERE 登録番号 = 4001"_s);
+  db().Execute(u"UPDATE Ｔ選手情報 SET 性別コード = 2 WHERE 登録番号 = 4002"_s);
+  frmSeiseki::ShowForm(id);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  vt::FlexGrid& g = Grid(u"grdSeiseki"_s);
+  g.Select(RowOf(1), 4);
+  EXPECT_EQ(g.Text(), u"選手1"_s);
+  EXPECT_EQ(g.CellForeColor(), 0x660000u);
+  EXPECT_EQ(g.TextMatrix(RowOf(1), 5), u"4001"_s);
+  EXPECT_EQ(g.TextMatrix(RowOf(1), 9), u" 11"_s);
+  g.Select(RowOf(2), 4);
+  EXPECT_EQ(g.CellForeColor(), 0x0000CCu);
+}
+
 TEST_F(SeisekiWindow, TheWeatherLine) {
   meetingMore_.push_back({u"女子限定"_s, true});
   frmSeiseki::ShowForm(ResultRace(7, {{u"天候コード"_s, 1},
