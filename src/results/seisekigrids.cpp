@@ -142,7 +142,7 @@ shusohyo::KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid&
   const vt::Recordset& rs = data.race.rsKaisaiRace;
   for (const char16_t* field :
        {u"場コード", u"Ｒグレードコード", u"競走種別コード", u"天候コード", u"風位コード", u"グレードコード",
-        u"女子限定", u"進入固定", u"初日", u"電話投票締切時刻", u"Ｓ展示入力"}) {
+        u"女子限定", u"進入固定", u"初日", u"Ｓ展示入力"}) {
     Required(rs, QString::fromUtf16(field));
   }
   const shusohyo::KaisaiRaceLabels labels = shusohyo::ShowKaisaiRace(grdKaisai, grdRace, rs, state.kaisai);

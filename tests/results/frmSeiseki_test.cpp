@@ -191,6 +191,14 @@ TEST_F(SeisekiWindow, NullFiguresLeaveTheirCellsEmpty) {
   for (int c : {5, 7, 9, 11}) EXPECT_EQ(Cell(u"grdCondition"_s, 0, c), QString()) << c;
 }
 
+// A race known from its results alone has no betting deadline.
+TEST_F(SeisekiWindow, ARaceWithoutItsDeadlineLeavesItEmpty) {
+  frmSeiseki::ShowForm(ResultRace(7, {{u"電話投票締切時刻"_s, vt::null}}));
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  ASSERT_NE(frmSeiseki::Instance(), nullptr);
+  EXPECT_EQ(Cell(u"grdRace"_s, 0, 3), QString());
+}
+
 TEST_F(SeisekiWindow, ARaceWithoutEntrantsShowsItsHeaderAndPayouts) {
   const qint32 id = rows_.Race(kSeisekiDay, kSeisekiJyo, 7,
                                {{u"競走成績"_s, true},

@@ -59,6 +59,17 @@ QString Query(vt::Database& db, const QString& sql) {
   return out;
 }
 
+QString TableContents(vt::Database& db, const QString& table) {
+  QStringList names;
+  for (const vt::FieldDef& f : db.TableDefs(table).fields) names << u'[' + f.name + u']';
+  vt::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM ") +
+                                          table + QStringLiteral(" ORDER BY ") + names.join(u',') + u';',
+                                      vt::RecordsetType::Snapshot);
+  const QString rows = Rows(rs);
+  rs.Close();
+  return names.join(u'|') + u'\n' + QString(rows).replace(u';', u'\n');
+}
+
 TempDatabase::TempDatabase(const QString& fileName) : path_(dir_.filePath(fileName)) {
   db_ = vt::DBEngine::Workspaces(0).CreateDatabase(path_);
 }

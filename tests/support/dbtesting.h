@@ -19,6 +19,11 @@ QString Rows(vt::Recordset rs);
 // The rows of a Jet SQL query on the database.
 QString Query(vt::Database& db, const QString& sql);
 
+// Every row of `table`, ordered by all its columns, each as Rows writes
+// it, one a line after the line of the column names: for comparing whole
+// tables of two databases.
+QString TableContents(vt::Database& db, const QString& table);
+
 // The rows of `table` that the database file at `path` holds by itself,
 // without its write-ahead log (read from a copy of the file alone): what
 // has been carried from the log into the file. -1 when it cannot be read.
