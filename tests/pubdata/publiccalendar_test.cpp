@@ -414,7 +414,7 @@ TEST(PublicCalendar, HandbooksCountTheirTermsCoherently) {
     EXPECT_EQ(r.periodTo, vt::ToSerial(2024, 4, 30));
     EXPECT_EQ(std::pair(r.labelYear, r.labelTerm), std::pair(2024, 2));
     EXPECT_EQ(r.name.count(u'　'), 1);
-    EXPECT_GE(r.birthplace.size(), 3);
+    EXPECT_TRUE(r.birthplace.size() >= 2 && !r.birthplace.contains(u'　')) << r.birthplace.toStdString();
     EXPECT_EQ(r.shibu.size(), 2);
     int entries = 0, firsts = 0, seconds = 0, points = 0;
     for (const pubdata::HandbookCourse& c : r.courses) {

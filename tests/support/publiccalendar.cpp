@@ -146,13 +146,11 @@ const Branch& BranchOf(quint64 seed, int id) {
   return kBranches[0];
 }
 
-// 出身地 as the handbook prints it: three characters, a blank inside a
-// two-character name ("静　岡", "神奈川").
+// 出身地: mostly the prefecture of the branch ("静岡", "神奈川"; the
+// handbook prints "静　岡").
 QString Birthplace(quint64 seed, int id) {
   Rng rng(Hash(seed, {id, kTagBirthplace}));
-  const int ken = rng.Chance(0.75) ? BranchOf(seed, id).ken : rng.Uniform(1, 47);
-  const QString name = basData::GetShibuName(ken);
-  return name.size() == 2 ? name.left(1) + u'　' + name.right(1) : name;
+  return basData::GetShibuName(rng.Chance(0.75) ? BranchOf(seed, id).ken : rng.Uniform(1, 47));
 }
 
 // A number in full-width digits, as titles print it.
