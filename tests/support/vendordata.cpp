@@ -11,6 +11,7 @@
 #include "data/basImport.h"
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
+#include "seededrandom.h"
 #include "vtxwriter.h"
 
 using namespace Qt::StringLiterals;
@@ -18,43 +19,6 @@ using namespace Qt::StringLiterals;
 namespace vtgen {
 
 namespace {
-
-// ------------------------------------------------------------ randomness
-
-quint64 Mix(quint64 x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-quint64 Hash(quint64 seed, std::initializer_list<qint64> parts) {
-  quint64 h = Mix(seed);
-  for (qint64 p : parts) h = Mix(h ^ static_cast<quint64>(p));
-  return h;
-}
-
-class Rng {
- public:
-  explicit Rng(quint64 seed) : s_(seed) {}
-  quint64 Next() { return Mix(s_ += 0x9E3779B97F4A7C15ull); }
-  // lo..hi inclusive.
-  int Uniform(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<quint64>(hi - lo + 1)); }
-  double Real() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-  bool Chance(double p) { return Real() < p; }
-  template <class T>
-  const T& Pick(const std::vector<T>& v) {
-    return v[Next() % v.size()];
-  }
-
- private:
-  quint64 s_;
-};
-
-template <class T>
-T Clamp(double v, double lo, double hi) {
-  return static_cast<T>(std::lround(std::clamp(v, lo, hi)));
-}
 
 // ------------------------------------------------------------ calendar
 
@@ -246,14 +210,6 @@ QString MeetingName(int number, const QString& cup) {
   return u"第"_s + QString::number(number) + u"回　"_s + cup + u"競走"_s;
 }
 
-struct MeetingFacts {
-  quint8 grade;           // 1 SG .. 5 一般戦
-  quint8 classification;  // 1 rookie, 2 venus, 3 masters, 0 other
-  bool women;
-  quint8 startRule;
-  QString name;
-};
-
 MeetingFacts FactsOf(quint64 seed, const Meeting& m) {
   Rng rng(Hash(seed, {m.開催ＩＤ, 7}));
   MeetingFacts f{};
@@ -263,10 +219,10 @@ MeetingFacts FactsOf(quint64 seed, const Meeting& m) {
   f.classification = f.grade < 4 ? 0 : c <= 3 ? 1 : c <= 8 ? 2 : c <= 10 ? 3 : 0;
   f.women = f.classification == 2 || rng.Chance(0.03);
   f.startRule = static_cast<quint8>(vt::Year(m.firstDay) < 2006 ? 1 : vt::Year(m.firstDay) < 2010 ? 2 : 3);
-  const int number = rng.Uniform(1, kLastMeetingNumber);
-  QString cup = QString::fromUtf16(rng.Pick(kCups));
-  if (f.classification != 0) cup = QString::fromUtf16(kSeries[f.classification - 1]);
-  f.name = MeetingName(number, cup);
+  f.number = rng.Uniform(1, kLastMeetingNumber);
+  f.cup = QString::fromUtf16(rng.Pick(kCups));
+  if (f.classification != 0) f.cup = QString::fromUtf16(kSeries[f.classification - 1]);
+  f.name = MeetingName(f.number, f.cup);
   return f;
 }
 
@@ -808,6 +764,22 @@ DataSetFiles VendorData::WriteDataSet(const QString& folder, double datFrom, dou
     files.schedule << write(ScheduleFileName(year, month), EncodeKaisaiFile(ScheduleFile(year, month)));
   }
   return files;
+}
+
+MeetingFacts VendorData::Facts(const Meeting& meeting) const { return FactsOf(seed_, meeting); }
+
+const std::vector<Meeting>& VendorData::Meetings(int intJyo) const { return venues_.at(intJyo - 1); }
+
+double VendorData::MotorRenewal(int intJyo, double datDate) const {
+  return RenewalOnOrBefore(seed_, intJyo, 1, datDate);
+}
+
+std::vector<int> VendorData::RacerIds(int intYear, int intKi) const {
+  return Roster(seed_, TermIndex(intYear, intKi));
+}
+
+vtx::SenshuRecord VendorData::Racer(int intToban, int intYear, int intKi) const {
+  return MakeRacer(seed_, intToban, TermIndex(intYear, intKi));
 }
 
 QString LongestMeetingName() {

@@ -42,6 +42,17 @@ struct Meeting {
   std::vector<double> RaceDays() const;
 };
 
+// What the generator makes of a meeting besides its days.
+struct MeetingFacts {
+  quint8 grade = 5;           // 1 SG .. 5 一般戦
+  quint8 classification = 0;  // 1 rookie, 2 venus, 3 masters, 0 other
+  bool women = false;
+  quint8 startRule = 3;
+  int number = 1;  // the meeting's edition (第N回)
+  QString cup;     // its cup or series
+  QString name;    // 開催名: "第N回　<cup>競走"
+};
+
 // The archives of a data set, by kind, each in date (term, month) order.
 struct DataSetFiles {
   QStringList rookie, racer, schedule, race;
@@ -77,6 +88,20 @@ class VendorData {
   std::vector<Meeting> MeetingsRacing(double datFrom, double datTo) const;
   // The meeting a venue races on a day, or null.
   const Meeting* MeetingOn(int intJyo, double datDate) const;
+
+  // The parts that the generator of the association's public files shares
+  // (publiccalendar.h), so that both race the same calendar and racers:
+  // the facts of a meeting; the meetings of a venue by first day (from
+  // 2000 to 2060); the first day of the motors (and, in the public files,
+  // boats) in use at a venue on a day (renewed once a year: the first
+  // meeting starting on or after it races new ones); the racers of a term
+  // (the racer file's, by registration number) and one of them with the
+  // statistics of the term.
+  MeetingFacts Facts(const Meeting& meeting) const;
+  const std::vector<Meeting>& Meetings(int intJyo) const;
+  double MotorRenewal(int intJyo, double datDate) const;
+  std::vector<int> RacerIds(int intYear, int intKi) const;
+  vtx::SenshuRecord Racer(int intToban, int intYear, int intKi) const;
 
   // Writes the files of [datFrom, datTo] into `folder`: a race file per day
   // with races, the schedule files of the months in which their meetings
