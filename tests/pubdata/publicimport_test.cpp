@@ -1,0 +1,228 @@
+// The import of the association's public files into the race database: the
+// same files give the same database whatever their order and however often
+// they come, a later file completes or replaces what an earlier one gave,
+// and what cannot be read is refused whole while the rest goes in.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+
+#include "data/clsDBObject.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "platform/vbformat.h"
+#include "pubdata/publicimport.h"
+#include "pubdata/pubstore.h"
+#include "support/importfixture.h"
+#include "support/lzhwriter.h"
+#include "support/publiccalendar.h"
+#include "support/publicimportfixture.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using pubdata::FileOutcome;
+
+// A few days across a change of the term in force, at two venues.
+const std::vector<vtgen::PublicDay>& Days() {
+  static const std::vector<vtgen::PublicDay> days = [] {
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2024, 6, 27);
+    o.days = 8;
+    o.racers = 140;
+    std::vector<vtgen::PublicDay> out;
+    vtgen::PublicCalendar(5, o).ForEachDay([&](const vtgen::PublicDay& d) {
+      if (!d.program.venues.empty()) out.push_back(d);
+    });
+    return out;
+  }();
+  return days;
+}
+const vtgen::PublicCalendar& Calendar() {
+  static const vtgen::PublicCalendar calendar = [] {
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2024, 6, 27);
+    o.days = 8;
+    o.racers = 140;
+    return vtgen::PublicCalendar(5, o);
+  }();
+  return calendar;
+}
+
+class PublicImportTest : public ImportTest {
+ protected:
+  pubdata::ImportSummary Import(const QStringList& files, vt::Database* target = nullptr) {
+    vtgen::SilentPublicProgress progress;
+    pubdata::PublicImporter importer(target ? *target : db(), progress);
+    importer.Import(files);
+    return importer.Summary();
+  }
+  QString Folder() const { return src_.path(); }
+  QString Program(size_t i, vtgen::PublicForm form = vtgen::PublicForm::Archive) {
+    return vtgen::WritePublicProgram(Folder(), Days().at(i).program, form);
+  }
+  QString Results(size_t i, vtgen::PublicForm form = vtgen::PublicForm::Archive) {
+    return vtgen::WritePublicResults(Folder(), Days().at(i).results, form);
+  }
+  QStringList Handbooks() {
+    QStringList files;
+    for (const auto& [year, ki] : Calendar().Terms()) {
+      files << vtgen::WritePublicHandbook(Folder(), year, ki, Calendar().Handbook(year, ki));
+    }
+    return files;
+  }
+  QStringList AllFiles() {
+    QStringList files = Handbooks();
+    for (size_t i = 0; i < Days().size(); ++i) files << Program(i) << Results(i);
+    return files;
+  }
+  QString Contents() { return vtgen::RaceDatabaseContents(db()); }
+
+  // A second database with the same tables, for comparing two imports.
+  struct Other {
+    Other() : test(), db(test.Db()) {}
+    testing_db::TempDatabase test;
+    vt::Database& db;
+  };
+};
+
+void ExpectAllImported(const pubdata::ImportSummary& s) {
+  for (const FileOutcome& f : s.files) {
+    EXPECT_EQ(f.result, FileOutcome::Result::Imported) << f.path.toStdString() << ": " << f.text.toStdString();
+  }
+}
+
+// Compares two contents line by line, so that a failure shows where.
+void ExpectSameContents(const QString& a, const QString& b) {
+  const QStringList la = a.split(u'\n'), lb = b.split(u'\n');
+  ASSERT_EQ(la.size(), lb.size());
+  for (qsizetype i = 0; i < la.size(); ++i) {
+    if (la[i] != lb[i]) {
+      ADD_FAILURE() << "line " << i << ":\n" << la[i].toStdString() << "\n" << lb[i].toStdString();
+      return;
+    }
+  }
+}
+
+TEST_F(PublicImportTest, TheFilesFillEveryTableTheVendorsFilesFill) {
+  const pubdata::ImportSummary s = Import(AllFiles());
+  ExpectAllImported(s);
+  EXPECT_FALSE(s.cancelled);
+  qint64 races = 0, entrants = 0;
+  for (const vtgen::PublicDay& d : Days()) {
+    for (const pubdata::ResultVenue& v : d.results.venues) {
+      races += static_cast<qint64>(v.races.size());
+      entrants += 6 * static_cast<qint64>(v.races.size());
+    }
+  }
+  EXPECT_EQ(s.days, static_cast<int>(Days().size()));
+  EXPECT_EQ(s.races, races);
+  EXPECT_EQ(s.entrants, entrants);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔレース"_s), QString::number(races));
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ出走選手"_s), QString::number(entrants));
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔレース WHERE 競走成績 = False"_s), u"0"_s);
+  EXPECT_NE(Query(u"SELECT Count(*) FROM Ｔ払戻金"_s), u"0"_s);
+  // Every day complete; its pre-race references have served.
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ登録レース情報 WHERE 競走成績内容 <> 2 Or 版 <> 0"_s), u"0"_s);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ入力参照"_s), u"0"_s);
+  // Every meeting is a public one, and every venue-day has its meeting.
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ開催情報 WHERE 開催ＩＤ >= 0"_s), u"0"_s);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ開催日 LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ "
+                  u"WHERE Ｔ開催情報.開催ＩＤ Is Null"_s),
+            u"0"_s);
+  // The handbooks: both terms, and every racer who raced has a profile.
+  EXPECT_EQ(Query(u"SELECT 年, 期, チェックコード FROM Ｔ登録選手情報 ORDER BY 年, 期"_s), u"2023|2|1;2024|1|1"_s);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ出走選手 LEFT JOIN Ｔ選手情報 ON Ｔ出走選手.登録番号 = "
+                  u"Ｔ選手情報.登録番号 WHERE Ｔ選手情報.登録番号 Is Null"_s),
+            u"0"_s);
+}
+
+TEST_F(PublicImportTest, ImportingTheSameFilesTwiceChangesNothing) {
+  const QStringList files = AllFiles();
+  ExpectAllImported(Import(files));
+  const QString once = Contents();
+  const pubdata::ImportSummary again = Import(files);
+  ExpectAllImported(again);
+  ExpectSameContents(Contents(), once);
+}
+
+TEST_F(PublicImportTest, ResultsBeforeTheProgramGiveWhatTheProgramBeforeTheResultsGives) {
+  QStringList programs, results;
+  for (size_t i = 0; i < Days().size(); ++i) {
+    programs << Program(i);
+    results << Results(i);
+  }
+  const QStringList handbooks = Handbooks();
+  Import(handbooks);
+  Import(programs);
+  Import(results);
+  const QString programFirst = Contents();
+
+  Other other;
+  raceschema::CreateTables(other.db);
+  clsDBObject(other.db).UpdateDBVersion();
+  Import(handbooks, &other.db);
+  Import(results, &other.db);
+  Import(programs, &other.db);
+  ExpectSameContents(vtgen::RaceDatabaseContents(other.db), programFirst);
+}
+
+TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
+  QStringList files = AllFiles();
+  Import(files);
+  const QString inOrder = Contents();
+
+  // All at once in the reverse order.
+  Other reversed;
+  raceschema::CreateTables(reversed.db);
+  clsDBObject(reversed.db).UpdateDBVersion();
+  std::reverse(files.begin(), files.end());
+  ExpectAllImported(Import(files, &reversed.db));
+  ExpectSameContents(vtgen::RaceDatabaseContents(reversed.db), inOrder);
+
+  // One day after the other, the latest first: each earlier day's results
+  // bring the days held after it up to date.
+  Other backwards;
+  raceschema::CreateTables(backwards.db);
+  clsDBObject(backwards.db).UpdateDBVersion();
+  Import(Handbooks(), &backwards.db);
+  for (size_t i = Days().size(); i-- > 0;) Import({Program(i), Results(i)}, &backwards.db);
+  ExpectSameContents(vtgen::RaceDatabaseContents(backwards.db), inOrder);
+}
+
+TEST_F(PublicImportTest, ADamagedArchiveIsRefusedWholeWithItsNameAndTheOthersGoIn) {
+  QStringList files = AllFiles();
+  // The results of the third day, with one bit of their packed text flipped.
+  const QString broken = Results(2);
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray damaged = vtgen::FlipBitInBody(f.readAll(), 0.9);
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(damaged);
+  f.close();
+
+  const pubdata::ImportSummary s = Import(files);
+  for (const FileOutcome& o : s.files) {
+    if (o.path == broken) {
+      EXPECT_EQ(o.result, FileOutcome::Result::Refused);
+      EXPECT_TRUE(o.text.contains(u"壊れている"_s)) << o.text.toStdString();
+    } else {
+      EXPECT_EQ(o.result, FileOutcome::Result::Imported) << o.path.toStdString();
+    }
+  }
+  EXPECT_TRUE(s.AnyRefused());
+  const QString line = pubdata::SummaryLines(s).join(u'\n');
+  EXPECT_TRUE(line.contains(QFileInfo(broken).fileName())) << line.toStdString();
+  // That day has its program only; the others their results.
+  const double day = Days().at(2).date;
+  EXPECT_EQ(Query(u"SELECT 番組表内容, 競走成績内容 FROM Ｔ登録レース情報 WHERE 日付 = #"_s +
+                  vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s),
+            u"2|0"_s);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ登録レース情報 WHERE 競走成績内容 = 2"_s),
+            QString::number(Days().size() - 1));
+}
+
+}  // namespace

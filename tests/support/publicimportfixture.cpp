@@ -1,0 +1,65 @@
+#include "support/publicimportfixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "data/raceschema.h"
+#include "pubdata/pubstore.h"
+#include "support/dbtesting.h"
+#include "support/lzhwriter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vtgen {
+
+namespace {
+
+QString Write(const QString& folder, const QString& member, const QByteArray& text, PublicForm form) {
+  QDir().mkpath(folder);
+  QString path;
+  QByteArray bytes;
+  if (form == PublicForm::Archive) {
+    path = folder + u'/' + member.left(member.lastIndexOf(u'.')).toLower() + u".lzh"_s;
+    bytes = MakeLzh(member.toLatin1(), text);
+  } else {
+    path = folder + u'/' + member;
+    bytes = text;
+  }
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+  return path;
+}
+
+}  // namespace
+
+QString WritePublicProgram(const QString& folder, const pubdata::ProgramFile& file, PublicForm form,
+                           const PublicTextStyle& style) {
+  return Write(folder, ProgramFileName(file.date), ProgramText(file, style), form);
+}
+
+QString WritePublicResults(const QString& folder, const pubdata::ResultFile& file, PublicForm form,
+                           const PublicTextStyle& style) {
+  return Write(folder, ResultFileName(file.date), ResultText(file, style), form);
+}
+
+QString WritePublicHandbook(const QString& folder, int intYear, int intKi, const pubdata::HandbookFile& file,
+                            PublicForm form) {
+  // Term 1 of Y is counted up to April of Y, term 2 up to October.
+  return Write(folder, HandbookFileName(intYear, intKi == 1 ? 4 : 10), HandbookText(file), form);
+}
+
+void SilentPublicProgress::ShowProgress(const QString& strText, int, int) {
+  ++steps;
+  texts << strText;
+}
+
+QString RaceDatabaseContents(vt::Database& db) {
+  QString out;
+  QStringList tables;
+  for (const vt::TableDef& t : raceschema::Tables()) tables << t.name;
+  if (db.HasTable(pubdata::kBookTable)) tables << pubdata::kBookTable;
+  for (const QString& t : tables) out += u"== "_s + t + u'\n' + testing_db::TableContents(db, t) + u'\n';
+  return out;
+}
+
+}  // namespace vtgen
