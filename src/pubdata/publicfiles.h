@@ -198,7 +198,8 @@ struct HandbookRecord {
   double periodTo = 0;
   int yoseiki = 0;          // 養成期
   int noCourseL0 = 0, noCourseL1 = 0, noCourseK0 = 0, noCourseK1 = 0;
-  QString birthplace;       // 出身地 (416-byte records only; else empty)
+  QString birthplace;       // 出身地 (416-byte records only; else empty), full-width blanks
+                            // removed ("静　岡" → "静岡", "神奈川")
   bool operator==(const HandbookRecord&) const = default;
 };
 
@@ -210,6 +211,10 @@ struct HandbookFile {
 
 // ---------------------------------------------------------------- reading
 
+// A K file's payout summary must list the races whose sections follow (and
+// the cancelled ones, which have none); its amounts are not kept, the
+// sections carry them.
+//
 // `strFileName` names the file in failure texts. `datHint` is the race day
 // that the file's name gives (0 when it gives none): a file whose venues are
 // all placeholders takes it as its date. A file whose venues print
