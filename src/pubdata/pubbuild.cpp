@@ -129,6 +129,15 @@ bool Renews(const VenueSource& v, bool motor) {
   return entrants >= kRenewalEntrants;
 }
 
+// The first meeting day before `nichiji` on which the program's 今節成績
+// shows a race (two bytes a day); `nichiji` when none.
+int FirstKonsetuDay(const QByteArray& konsetu, int nichiji) {
+  for (int d = 1; d < nichiji && 2 * d <= konsetu.size(); ++d) {
+    if (konsetu[2 * d - 2] != ' ' || konsetu[2 * d - 1] != ' ') return d;
+  }
+  return nichiji;
+}
+
 // Competition ranks of the start timings of the boats that started in
 // time (no F, L or K): equal timings share a rank.
 std::array<NullInt, 6> STRanks(const std::array<vtx::ShussoRecord, 6>& e) {
@@ -514,7 +523,11 @@ void VenueBuilder::BuildRace(int number, bool& allFemale, bool& sexKnown) {
     const RacerFigures& f = figures[i] = ctx_.history.Racer(toban, day_);
     const MeetingTally* meeting = ctx_.history.Meeting(kaisaiId_, toban);
     const int nichiji = group_.day.日次;
-    e.開催参加日 = static_cast<quint8>(meeting && meeting->firstNichiji < nichiji ? meeting->firstNichiji : nichiji);
+    // The first day the racer raced in the meeting: of the days held, or
+    // as the program's results so far show it.
+    int sanka = meeting && meeting->firstNichiji < nichiji ? meeting->firstNichiji : nichiji;
+    if (pe[i]) sanka = std::min(sanka, FirstKonsetuDay(pe[i]->konsetu, nichiji));
+    e.開催参加日 = static_cast<quint8>(sanka);
     e.Ｆ回数 = Count(f.fKaisu);
     e.Ｌ回数 = Count(f.lKaisu);
     e.事故点合計 = Count(f.jikoTenGokei);

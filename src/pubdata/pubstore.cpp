@@ -32,7 +32,8 @@ const QString kEntrantColumns =
     u"番組表モーター番号, モーター番号, モーター二連率, 番組表ボート番号, ボート番号, ボート二連率, 展示タイム, 着順, "
     u"着順詳細, 進入コース, Ｓタイミング, Ｓ順位, レースタイム, 決まり手コード, 選手着順点, ＭＢ着順点, 事故点, "
     u"能力指数点, 体重, 体重調整, チルト, プロペラ, ピストンリング, ピストン, シリンダ, クランクシャフト, "
-    u"ギアケース, キャブレター, 電気一式, キャリアボデー, Ｓ展示コース, Ｓ展示Ｓタイミング, 欠場"_s;
+    u"ギアケース, キャブレター, 電気一式, キャリアボデー, Ｓ展示コース, Ｓ展示Ｓタイミング, 欠場, 開催参加日"_s;
+constexpr int kSanka = 43;  // the column of 開催参加日
 
 // A stored venue-day, as its rows say.
 struct StoredVenue {
@@ -240,6 +241,11 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
           p.boat = static_cast<int>(row.Int(13));
           p.boatTwoRate = static_cast<int>(row.Int(15)) * 10;
           if (const RacerInfo* info = ctx.racers.Find(toban)) p.name = info->name;
+          // The meeting day the racer joined, as the program's results so
+          // far would show it.
+          p.konsetu = QByteArray(12, ' ');
+          const int sanka = static_cast<int>(row.Int(kSanka));
+          if (sanka >= 1 && sanka < v.nichiji && sanka <= 6) p.konsetu[2 * sanka - 2] = '1';
         }
         if (auto r = v.resultRaces.find(number); r != v.resultRaces.end()) {
           ResultRace& rr = r->second;
