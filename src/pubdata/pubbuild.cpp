@@ -26,7 +26,7 @@ constexpr int kRookieClass = 4;
 // 2-rate printed 0.00, over at least this many entrants.
 constexpr int kRenewalEntrants = 30;
 
-constexpr int kF = 13, kL0 = 14, kL1 = 15, kK0 = 16, kK1 = 17;
+constexpr int kF = 13, kL0 = 14, kL1 = 15, kK0 = 16, kK1 = 17;  // 着順 codes
 
 template <class T>
 constexpr T Missing() {
@@ -139,13 +139,13 @@ int FirstKonsetuDay(const QByteArray& konsetu, int nichiji) {
 }
 
 // Competition ranks of the start timings of the boats that started in
-// time (no F, L or K): equal timings share a rank.
+// time and finished or were disqualified (places, S0..S2; no F, L, K, nor
+// the boat left in a race not established): equal timings share a rank.
 std::array<NullInt, 6> STRanks(const std::array<vtx::ShussoRecord, 6>& e) {
   std::array<NullInt, 6> rank;
   auto counts = [&](size_t i) {
     const int c = e[i].着順;
-    return e[i].Ｓタイミング != -1 && e[i].進入コース != 255 && c != kF && c != kL0 && c != kL1 && c != kK0 &&
-           c != kK1 && e[i].Ｓタイミング >= 16384;
+    return c >= 1 && c <= 12 && e[i].Ｓタイミング != -1 && e[i].Ｓタイミング >= 16384 && e[i].進入コース != 255;
   };
   for (size_t i = 0; i < 6; ++i) {
     rank[i] = vt::null;

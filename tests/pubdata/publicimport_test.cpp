@@ -19,92 +19,11 @@
 #include "support/lzhwriter.h"
 #include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
+#include "publicimport_fixture.h"
 
 namespace {
 
-using namespace Qt::StringLiterals;
-using pubdata::FileOutcome;
-
-// A few days across a change of the term in force, at two venues.
-const std::vector<vtgen::PublicDay>& Days() {
-  static const std::vector<vtgen::PublicDay> days = [] {
-    vtgen::PublicCalendarOptions o;
-    o.firstDay = vt::ToSerial(2024, 6, 27);
-    o.days = 8;
-    o.racers = 140;
-    std::vector<vtgen::PublicDay> out;
-    vtgen::PublicCalendar(5, o).ForEachDay([&](const vtgen::PublicDay& d) {
-      if (!d.program.venues.empty()) out.push_back(d);
-    });
-    return out;
-  }();
-  return days;
-}
-const vtgen::PublicCalendar& Calendar() {
-  static const vtgen::PublicCalendar calendar = [] {
-    vtgen::PublicCalendarOptions o;
-    o.firstDay = vt::ToSerial(2024, 6, 27);
-    o.days = 8;
-    o.racers = 140;
-    return vtgen::PublicCalendar(5, o);
-  }();
-  return calendar;
-}
-
-class PublicImportTest : public ImportTest {
- protected:
-  pubdata::ImportSummary Import(const QStringList& files, vt::Database* target = nullptr) {
-    vtgen::SilentPublicProgress progress;
-    pubdata::PublicImporter importer(target ? *target : db(), progress);
-    importer.Import(files);
-    return importer.Summary();
-  }
-  QString Folder() const { return src_.path(); }
-  QString Program(size_t i, vtgen::PublicForm form = vtgen::PublicForm::Archive) {
-    return vtgen::WritePublicProgram(Folder(), Days().at(i).program, form);
-  }
-  QString Results(size_t i, vtgen::PublicForm form = vtgen::PublicForm::Archive) {
-    return vtgen::WritePublicResults(Folder(), Days().at(i).results, form);
-  }
-  QStringList Handbooks() {
-    QStringList files;
-    for (const auto& [year, ki] : Calendar().Terms()) {
-      files << vtgen::WritePublicHandbook(Folder(), year, ki, Calendar().Handbook(year, ki));
-    }
-    return files;
-  }
-  QStringList AllFiles() {
-    QStringList files = Handbooks();
-    for (size_t i = 0; i < Days().size(); ++i) files << Program(i) << Results(i);
-    return files;
-  }
-  QString Contents() { return vtgen::RaceDatabaseContents(db()); }
-
-  // A second database with the same tables, for comparing two imports.
-  struct Other {
-    Other() : test(), db(test.Db()) {}
-    testing_db::TempDatabase test;
-    vt::Database& db;
-  };
-};
-
-void ExpectAllImported(const pubdata::ImportSummary& s) {
-  for (const FileOutcome& f : s.files) {
-    EXPECT_EQ(f.result, FileOutcome::Result::Imported) << f.path.toStdString() << ": " << f.text.toStdString();
-  }
-}
-
-// Compares two contents line by line, so that a failure shows where.
-void ExpectSameContents(const QString& a, const QString& b) {
-  const QStringList la = a.split(u'\n'), lb = b.split(u'\n');
-  ASSERT_EQ(la.size(), lb.size());
-  for (qsizetype i = 0; i < la.size(); ++i) {
-    if (la[i] != lb[i]) {
-      ADD_FAILURE() << "line " << i << ":\n" << la[i].toStdString() << "\n" << lb[i].toStdString();
-      return;
-    }
-  }
-}
+using namespace testing_public;
 
 TEST_F(PublicImportTest, TheFilesFillEveryTableTheVendorsFilesFill) {
   const pubdata::ImportSummary s = Import(AllFiles());
@@ -161,8 +80,6 @@ TEST_F(PublicImportTest, ResultsBeforeTheProgramGiveWhatTheProgramBeforeTheResul
   const QString programFirst = Contents();
 
   Other other;
-  raceschema::CreateTables(other.db);
-  clsDBObject(other.db).UpdateDBVersion();
   Import(handbooks, &other.db);
   Import(results, &other.db);
   Import(programs, &other.db);
@@ -176,8 +93,6 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
 
   // All at once in the reverse order.
   Other reversed;
-  raceschema::CreateTables(reversed.db);
-  clsDBObject(reversed.db).UpdateDBVersion();
   std::reverse(files.begin(), files.end());
   ExpectAllImported(Import(files, &reversed.db));
   ExpectSameContents(vtgen::RaceDatabaseContents(reversed.db), inOrder);
@@ -185,8 +100,6 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
   // One day after the other, the latest first: each earlier day's results
   // bring the days held after it up to date.
   Other backwards;
-  raceschema::CreateTables(backwards.db);
-  clsDBObject(backwards.db).UpdateDBVersion();
   Import(Handbooks(), &backwards.db);
   for (size_t i = Days().size(); i-- > 0;) Import({Program(i), Results(i)}, &backwards.db);
   ExpectSameContents(vtgen::RaceDatabaseContents(backwards.db), inOrder);
