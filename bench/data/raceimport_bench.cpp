@@ -5,6 +5,9 @@
 //
 //   build/bench/bench_data --benchmark_filter=Year
 //
+// BM_ImportPublicYear and BM_ImportPublicOverVendorYear import the
+// association's public files of the same calendar (publicdata.h).
+//
 // The ratio of BM_ImportYear to BM_BareInsertYear is the import's cost over
 // the rows it writes: unpacking, reading, the derived data, the keyed
 // lookups of the re-import rules and the database layer. On a shared host
@@ -26,11 +29,19 @@
 #include <vector>
 
 #include "data/importDriver.h"
+#include "publicdata.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/jetsql.h"
 #include "support/importhost.h"
+#include "support/memorywatch.h"
 #include "support/vendordata.h"
+
+// The wall time per iteration of the last import benchmark, for the ratio
+// that the bare insert of the same rows reports (run in one process:
+// --benchmark_filter=Year or =Month), and the public import's
+// (publicimport_bench.cpp).
+double g_importSeconds = 0;
 
 namespace {
 
@@ -157,10 +168,6 @@ qint64 IndexCount(const QString& path) {
   return n;
 }
 
-// The wall time per iteration of the last import benchmark, for the ratio
-// that the bare insert of the same rows reports (run in one process:
-// --benchmark_filter=Year or =Month).
-double g_importSeconds = 0;
 
 void ImportData(benchmark::State& state, const DataSet& data) {
   qint64 races = 0, entrants = 0, indexes = 0;
@@ -188,6 +195,73 @@ void ImportData(benchmark::State& state, const DataSet& data) {
 }
 void BM_ImportYear(benchmark::State& state) { ImportData(state, TheYear()); }
 BENCHMARK(BM_ImportYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The association's public files of the same calendar (publicdata.h)
+// through reading, building and writing into an empty database: its time
+// over BM_ImportYear's (run just before), and the peak of the resident
+// memory over the import, which one day and the rolling history bound, not
+// the year.
+void BM_ImportPublicYear(benchmark::State& state) {
+  const QStringList& files = benchpublic::YearFiles();
+  pubdata::ImportSummary summary;
+  qint64 timed = 0, peak = 0;
+  QElapsedTimer wall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const NewDatabase target;
+    const qint64 before = testsupport::ResidentMemory();
+    testsupport::ResetPeakMemory();
+    state.ResumeTiming();
+    {
+      Usage u;
+      wall.start();
+      summary = benchpublic::Import(target.path, files);
+      timed += wall.nsecsElapsed();
+    }
+    state.PauseTiming();
+    peak = std::max(peak, testsupport::PeakMemory() - before);
+    state.ResumeTiming();
+  }
+  SetCounters(state, summary.races, summary.entrants);
+  state.counters["payouts"] = static_cast<double>(summary.payouts);
+  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["refused"] = summary.AnyRefused() ? 1 : 0;
+  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  if (g_importSeconds > 0) {
+    state.counters["public/vendor"] =
+        static_cast<double>(timed) / 1e9 / static_cast<double>(state.iterations()) / g_importSeconds;
+  }
+}
+BENCHMARK(BM_ImportPublicYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The two imports of the year taken in turns, three of each, so that both
+// meet the same load of a shared host: the fastest of each and their ratio.
+void BM_ImportPublicOverVendorYear(benchmark::State& state) {
+  const DataSet& data = TheYear();
+  const QStringList& files = benchpublic::YearFiles();
+  double publicWall = 0, vendorWall = 0;
+  auto keepLeast = [](double& least, double seconds) {
+    if (least == 0 || seconds < least) least = seconds;
+  };
+  for (auto _ : state) {
+    for (int turn = 0; turn < 3; ++turn) {
+      state.PauseTiming();
+      const NewDatabase publicTarget, vendorTarget;
+      state.ResumeTiming();
+      QElapsedTimer wall;
+      wall.start();
+      benchpublic::Import(publicTarget.path, files);
+      keepLeast(publicWall, static_cast<double>(wall.nsecsElapsed()) / 1e9);
+      wall.start();
+      Import(data, vendorTarget.path, vendorTarget.work);
+      keepLeast(vendorWall, static_cast<double>(wall.nsecsElapsed()) / 1e9);
+    }
+  }
+  state.counters["public s"] = publicWall;
+  state.counters["vendor s"] = vendorWall;
+  state.counters["public/vendor"] = publicWall / vendorWall;
+}
+BENCHMARK(BM_ImportPublicOverVendorYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Every row of every table of an imported year, as SQLite holds them.
 using Value = std::variant<std::monostate, qint64, double, QByteArray>;

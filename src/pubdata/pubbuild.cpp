@@ -1,11 +1,13 @@
 #include "pubdata/pubbuild.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/basFunction.h"
 #include "data/vtxFormat.h"
 #include "platform/dayserial.h"
 #include "platform/dbscan.h"
+#include "platform/vbformat.h"
 #include "prediction/basYosoCourse.h"
 #include "prerace/inputpoints.h"
 #include "prerace/konsetu.h"
@@ -221,45 +223,23 @@ qint32 PublicKaisaiId(int shonichi, int jyo) { return -(shonichi * 100 + jyo); }
 
 void MeetingBook::Load(vt::Database& db, int fromDay) {
   venues_.clear();
-  const QString from = QString::number(fromDay);
-  db.ScanParts(
-      {u"SELECT Ｔ開催日.日付, Ｔ開催日.場コード, Ｔ開催日.開催ＩＤ, 日次, 日次種別コード, 初日, 開催名 FROM Ｔ開催日 "
-       u"INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE Ｔ開催日.日付 >= "_s +
-       from + u";"_s},
-      [&](int, const vt::ScanRow& row) {
-        HeldVenueDay h;
-        h.kaisaiId = static_cast<qint32>(row.Int(2));
-        h.nichiji = static_cast<int>(row.Int(3));
-        h.shubetsu = static_cast<int>(row.Int(4));
-        h.shonichi = static_cast<int>(row.Double(5));
-        venues_[static_cast<int>(row.Int(1))][static_cast<int>(row.Double(0))] = h;
-      });
-  // Titles and whether every entrant is a woman, by venue-day.
+  // Whether every entrant of a venue-day is a woman is read when a meeting
+  // needs it.
   vt::Recordset rs = db.OpenRecordset(
-      u"SELECT Ｔ開催日.日付, Ｔ開催日.場コード, 開催名 FROM Ｔ開催日 INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = "
-      u"Ｔ開催情報.開催ＩＤ WHERE Ｔ開催日.日付 >= "_s +
-          from + u";"_s,
+      u"SELECT Ｔ開催日.日付, Ｔ開催日.場コード, Ｔ開催日.開催ＩＤ, 日次, 日次種別コード, 初日, 開催名 FROM Ｔ開催日 "
+      u"INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE Ｔ開催日.日付 >= #"_s +
+          vt::FormatDate(fromDay, u"yyyy/mm/dd"_s) + u"#;"_s,
       vt::RecordsetType::ForwardOnly);
-  while (!rs.Eof()) {
-    const int day = static_cast<int>(rs.Fields(0).Value().toDateSerial());
-    const int jyo = static_cast<int>(rs.Fields(1).Value().toInt64());
-    venues_[jyo][day].title = rs.Fields(2).Value().toString();
-    rs.MoveNext();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    HeldVenueDay h;
+    h.kaisaiId = static_cast<qint32>(rs.Fields(2).Value().toInt64());
+    h.nichiji = rs.Fields(3).Value().toNullableInt().valueOr(0);
+    h.shubetsu = rs.Fields(4).Value().toNullableInt().valueOr(0);
+    h.shonichi = static_cast<int>(rs.Fields(5).Value().toDateSerial());
+    h.title = rs.Fields(6).Value().toString();
+    venues_[static_cast<int>(rs.Fields(1).Value().toInt64())][static_cast<int>(rs.Fields(0).Value().toDateSerial())] = h;
   }
   rs.Close();
-  db.ScanParts({u"SELECT Ｔレース.日付, Ｔレース.場コード, Sum(IIf(Ｔ出走選手.性別コード = 2, 0, 1)), "
-                u"Sum(IIf(Ｔ出走選手.性別コード Is Null, 1, 0)) FROM Ｔ出走選手 INNER JOIN Ｔレース ON "
-                u"Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ WHERE Ｔ出走選手.レースＩＤ >= "_s +
-                QString::number(basFunction::GetRaceIDFrom(fromDay)) +
-                u" GROUP BY Ｔレース.日付, Ｔレース.場コード;"_s},
-               [&](int, const vt::ScanRow& row) {
-                 const auto v = venues_.find(static_cast<int>(row.Int(1)));
-                 if (v == venues_.end()) return;
-                 const auto d = v->find(static_cast<int>(row.Double(0)));
-                 if (d == v->end()) return;
-                 d->second.allFemale = row.Int(2) == 0;
-                 d->second.sexKnown = row.Int(3) == 0;
-               });
 }
 
 void MeetingBook::Put(int jyo, int day, const HeldVenueDay& held) { venues_[jyo][day] = held; }
@@ -325,7 +305,7 @@ void Racers::Put(int toban, const RacerInfo& info) { racers_.insert(toban, info)
 
 void Racers::ForgetTerm(int year, int ki) { terms_.remove(year * 10 + ki); }
 
-const TermFigures* Racers::Term(vt::Database& db, int day, int toban) {
+const QHash<int, TermFigures>& Racers::Term(vt::Database& db, int day) {
   int year = 0, ki = 0;
   basImport::GetKiFromDate(day, year, ki);
   const int key = year * 10 + ki;
@@ -347,8 +327,7 @@ const TermFigures* Racers::Term(vt::Database& db, int day, int toban) {
                  });
     term = terms_.insert(key, figures);
   }
-  const auto found = term->constFind(toban);
-  return found == term->cend() ? nullptr : &*found;
+  return *term;
 }
 
 // ---------------------------------------------------------------- building
@@ -360,7 +339,7 @@ class VenueBuilder {
  public:
   VenueBuilder(BuildContext& ctx, BuiltDay& out, int day, const VenueSource& v,
                const std::map<qint32, KeptRace>& kept)
-      : ctx_(ctx), out_(out), day_(day), v_(v), kept_(kept) {}
+      : ctx_(ctx), out_(out), day_(day), v_(v), kept_(kept), term_(ctx.racers.Term(ctx.db, day)) {}
 
   // False when the venue has nothing to write.
   bool Build(const std::vector<int>& numbers) {
@@ -382,15 +361,14 @@ class VenueBuilder {
     renewal_.boat = Renews(v_, false);
     if (renewal_.motor) ctx_.history.AddRenewal(v_.jyo, kMBMotor, shonichi_);
     if (renewal_.boat) ctx_.history.AddRenewal(v_.jyo, kMBBoat, shonichi_);
-    bool allFemale = true, sexKnown = true;
-    for (int n : numbers) BuildRace(n, allFemale, sexKnown);
+    bool allFemale = true;
+    for (int n : numbers) BuildRace(n, allFemale);
     held_.kaisaiId = kaisaiId_;
     held_.nichiji = nichiji;
     held_.shubetsu = group_.day.日次種別コード;
     held_.shonichi = shonichi_;
     held_.title = title;
-    held_.allFemale = allFemale;
-    held_.sexKnown = sexKnown;
+    allFemale_ = allFemale;
     return true;
   }
 
@@ -398,6 +376,7 @@ class VenueBuilder {
   std::vector<basImport::PreparedRaceFile::RaceCalc>& Calcs() { return calcs_; }
   basImport::PreparedRaceFile::Renewal Renewal() const { return renewal_; }
   const HeldVenueDay& Held() const { return held_; }
+  bool AllFemale() const { return allFemale_; }
   int Grade() const { return grade_; }
 
  private:
@@ -419,13 +398,14 @@ class VenueBuilder {
     kaisaiId_ = PublicKaisaiId(shonichi_, v_.jyo);
   }
 
-  void BuildRace(int number, bool& allFemale, bool& sexKnown);
+  void BuildRace(int number, bool& allFemale);
 
   BuildContext& ctx_;
   BuiltDay& out_;
   const int day_;
   const VenueSource& v_;
   const std::map<qint32, KeptRace>& kept_;
+  const QHash<int, TermFigures>& term_;  // the handbook in force
   int shonichi_ = 0;
   qint32 kaisaiId_ = 0;
   int grade_ = 5;
@@ -433,9 +413,10 @@ class VenueBuilder {
   std::vector<basImport::PreparedRaceFile::RaceCalc> calcs_;
   basImport::PreparedRaceFile::Renewal renewal_;
   HeldVenueDay held_;
+  bool allFemale_ = false;
 };
 
-void VenueBuilder::BuildRace(int number, bool& allFemale, bool& sexKnown) {
+void VenueBuilder::BuildRace(int number, bool& allFemale) {
   const ProgramRace* pr = FindProgramRace(v_, number);
   const ResultRace* rr = FindResultRace(v_, number);
   const qint32 raceId = basFunction::MakeRaceID(day_, v_.jyo, number);
@@ -453,7 +434,9 @@ void VenueBuilder::BuildRace(int number, bool& allFemale, bool& sexKnown) {
     race.電話投票締切時刻 = {static_cast<double>(day_)};
     out_.noDeadline.push_back(raceId);
   }
-  race.競走名 = basImport::FixStrTrim(pr ? pr->name : rr->name, 12);
+  // A name of the files' six characters fits the column's twelve bytes.
+  const QString& name = pr ? pr->name : rr->name;
+  race.競走名 = name.size() <= 6 ? name : basImport::FixStrTrim(name, 12);
   race.競走種別コード = static_cast<quint8>(ShubetsuOfRace(race.競走名));
   race.進入固定 = pr ? pr->fixedEntry : rr->fixedEntry;
   race.ボート種別コード = kBoatRunabout;
@@ -508,7 +491,8 @@ void VenueBuilder::BuildRace(int number, bool& allFemale, bool& sexKnown) {
     vtx::NyuryokuSanshoRecord& n = g.nyuryoku[i];
     e.登録番号 = static_cast<qint16>(toban);
     const RacerInfo* info = ctx_.racers.Find(toban);
-    const TermFigures* term = ctx_.racers.Term(ctx_.db, day_, toban);
+    const auto termFound = term_.constFind(toban);
+    const TermFigures* term = termFound == term_.cend() ? nullptr : &*termFound;
     sex[i] = info ? info->sex : 0;
     e.性別コード = static_cast<quint8>(sex[i] ? sex[i] : 1);
     if (!sex[i]) out_.unknownSex.emplace_back(raceId, b);
@@ -641,14 +625,19 @@ void VenueBuilder::BuildRace(int number, bool& allFemale, bool& sexKnown) {
     }
 
     if (sex[i] != 2) allFemale = false;
-    if (!sex[i]) sexKnown = false;
     if (!info || info->fromFiles) {
-      FileRacer fr;
-      fr.toban = toban;
-      fr.name = re[i] ? re[i]->name : pe[i] ? pe[i]->name : QString();
-      fr.kyu = pe[i] ? pe[i]->kyu : 0;
-      fr.shibu = pe[i] ? KenCodeOf(pe[i]->shibu) : 0;
-      out_.racers.push_back(fr);
+      // A racer in no handbook yet: the row the day's files make, the
+      // results' full name over the program's cut one.
+      RacerInfo known = info ? *info : RacerInfo{};
+      known.fromFiles = true;
+      const QString& racerName = re[i] ? re[i]->name : pe[i] ? pe[i]->name : QString();
+      if (!racerName.isEmpty() && racerName.size() >= known.name.size()) {
+        known.name = basImport::FixStrTrim(racerName, 18);
+      }
+      if (pe[i] && pe[i]->kyu) known.kyu = pe[i]->kyu;
+      if (ken && pe[i]) known.shibu = ken;
+      ctx_.racers.Put(toban, known);
+      out_.racers[toban] = FileRacer{toban, known.name, known.kyu, known.shibu, !info};
     }
   }
   race.Ｒ女子限定 = std::all_of(sex.begin(), sex.end(), [](int s) { return s == 2; });
@@ -836,23 +825,35 @@ BuiltDay BuildDay(BuildContext& ctx, int day, const std::vector<VenueSource>& ve
     std::vector<std::pair<int, HeldVenueDay>> days = ctx.book.Days(v.jyo, held.kaisaiId);
     std::erase_if(days, [&](const auto& d) { return d.first == day; });
     days.emplace_back(day, held);
-    bool allFemale = true, sexKnown = true;
     int last = day;
     for (const auto& [d, hd] : days) {
       last = std::max(last, d);
       if (hd.shubetsu == 1) m.nissu = hd.nichiji;
       if (hd.shubetsu == 2) m.junyu = true;
-      allFemale = allFemale && hd.allFemale;
-      sexKnown = sexKnown && hd.sexKnown;
     }
     m.kikan = last - held.shonichi + 1;
-    m.joshi = sexKnown ? allFemale : JoshiOfTitle(held.title);
+    // Women only: as the title says, or as every racer of the day is a
+    // woman known from the handbooks.
+    m.joshi = JoshiOfTitle(held.title) || b.AllFemale();
     out.meetings.push_back(m);
   }
   h.番組表内容 = static_cast<quint8>(!anyProgram ? 0 : allProgram ? 2 : 1);
   h.競走成績内容 = static_cast<quint8>(complete && !prepared.file.days.empty() ? 2 : 0);
   h.RecordCount = static_cast<qint16>(races);
   return out;
+}
+
+void TakeBuiltDay(BuildContext& ctx, BuiltDay& built, const std::map<int, qint32>& storedIds) {
+  ctx.history.Add(built.history);
+  std::set<qint32> old;
+  for (const auto& [jyo, id] : storedIds) old.insert(id);
+  for (const auto& [jyo, held] : built.held) old.erase(held.kaisaiId);
+  for (const auto& [jyo, id] : storedIds) ctx.book.Remove(jyo, built.day);
+  for (int jyo : built.removedVenues) ctx.book.Remove(jyo, built.day);
+  for (const auto& [jyo, held] : built.held) ctx.book.Put(jyo, built.day, held);
+  for (qint32 id : old) {
+    if (ctx.book.Days(-id % 100, id).empty()) built.orphanMeetings.push_back(id);
+  }
 }
 
 }  // namespace pubdata

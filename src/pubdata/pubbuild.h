@@ -56,8 +56,6 @@ struct HeldVenueDay {
   int shubetsu = 0;  // 日次種別コード
   int shonichi = 0;
   QString title;
-  bool allFemale = false;   // every entrant is a woman
-  bool sexKnown = false;    // the sex of every entrant is known
 };
 
 // The venue-days held, by venue and day.
@@ -98,8 +96,9 @@ class Racers {
   void Load(vt::Database& db);
   const RacerInfo* Find(int toban) const;
   void Put(int toban, const RacerInfo& info);
-  // The term (year, term) of `day` from Ｔ期別成績, read once per term.
-  const TermFigures* Term(vt::Database& db, int day, int toban);
+  // The figures of the term in force on `day` from Ｔ期別成績, read once
+  // per term.
+  const QHash<int, TermFigures>& Term(vt::Database& db, int day);
   void ForgetTerm(int year, int ki);
 
  private:
@@ -121,12 +120,13 @@ struct MeetingRow {
   bool junyu = false;
 };
 
-// A racer row to add (a racer not yet in any handbook) or to complete.
+// The row of a racer not yet in any handbook, as the day's files make it.
 struct FileRacer {
   int toban = 0;
   QString name;
-  int kyu = 0;
-  int shibu = 0;
+  int kyu = 0;    // 0 unknown
+  int shibu = 0;  // 0 unknown
+  bool added = false;  // not held before
 };
 
 // What the import writes for one day.
@@ -136,7 +136,8 @@ struct BuiltDay {
   std::vector<MeetingRow> meetings;      // of the venue-days written
   std::vector<int> removedVenues;        // stored venue-days that are no more (cancelled)
   std::vector<qint32> removedRaces;      // stored races that are no more
-  std::vector<FileRacer> racers;         // racers known from the day's files
+  std::map<int, FileRacer> racers;       // racers known from the day's files, by number
+  std::vector<qint32> orphanMeetings;    // meetings the day's venue-days no more belong to
   std::vector<HistoryRow> history;       // the rows as history takes them
   // Entrants whose sex or home prefecture is unknown, races without a
   // deadline (results without a program): null in their rows.
@@ -148,8 +149,8 @@ struct BuiltDay {
 
 // The meeting grade, series and women-only rule of a title (see the
 // README): grade 1 ＳＧ .. 5 一般戦, series 1 ルーキー, 2 ヴィーナス, 3
-// マスターズ, 0 other; women-only from the title when the entrants' sexes
-// are not all known.
+// マスターズ, 0 other; women-only as the title says (a meeting is also
+// women-only on a day whose racers are all women).
 int GradeOfTitle(const QString& strTitle);
 int BunruiOfTitle(const QString& strTitle);
 bool JoshiOfTitle(const QString& strTitle);
@@ -169,8 +170,15 @@ struct BuildContext {
 
 // Builds the day `day` from its venues' sources (ordered by venue) and the
 // user's input on its stored races (by race id). The day's history must be
-// in ctx.history (BeginDay called); the day's own rows are not.
+// in ctx.history (BeginDay called); the day's own rows are not. The racers
+// known from its files go into ctx.racers.
 BuiltDay BuildDay(BuildContext& ctx, int day, const std::vector<VenueSource>& venues,
                   const std::map<qint32, KeptRace>& kept);
+
+// Takes a built day into the context, as if it were written: its rows into
+// the history, its venue-days into the meetings held (`storedIds`: the
+// meetings of the venue-days the day held before); sets the meetings that
+// no venue-day belongs to any more in built.orphanMeetings.
+void TakeBuiltDay(BuildContext& ctx, BuiltDay& built, const std::map<int, qint32>& storedIds);
 
 }  // namespace pubdata

@@ -5,6 +5,7 @@
 
 #include "common/basFunction.h"
 #include "platform/dbscan.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,32 +31,66 @@ constexpr int kMeetingDays = 30;
 std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   std::vector<HistoryRow> rows;
   if (from >= to) return rows;
-  const QString sql =
-      u"SELECT Ｔ出走選手.レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, "
-      u"ＭＢ着順点, 事故点, 能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, "
-      u"Ｔ開催日.開催ＩＤ, 日次 FROM (Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = "
-      u"Ｔレース.レースＩＤ) INNER JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = "
-      u"Ｔ開催日.場コード) WHERE Ｔ出走選手.レースＩＤ Between "_s +
-      QString::number(basFunction::GetRaceIDFrom(from)) + u" And "_s +
-      QString::number(basFunction::GetRaceIDTo(to - 1)) + u" ORDER BY Ｔ出走選手.レースＩＤ, 艇番;"_s;
-  auto value = [](const vt::ScanRow& row, int c) { return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c)); };
-  qint32 race = 0;
-  size_t raceStart = 0;
-  // The frames of a race's boats: their places among the boats that took part.
-  auto frames = [&rows](size_t begin, const std::vector<bool>& absent) {
-    int frame = 0;
-    for (size_t i = begin; i < rows.size(); ++i) rows[i].frame = absent[i - begin] ? 0 : ++frame;
+  // The meeting and day number of each venue-day, then the entrant rows
+  // alone by their key's range (a join would cost more than the rows).
+  QHash<qint64, std::pair<qint32, int>> days;  // by day * 100 + venue
+  const QString dayRange = u" Between #"_s + vt::FormatDate(from, u"yyyy/mm/dd"_s) + u"# And #"_s +
+                           vt::FormatDate(to - 1, u"yyyy/mm/dd"_s) + u"#"_s;
+  db.ScanParts({u"SELECT 日付, 場コード, 開催ＩＤ, 日次 FROM Ｔ開催日 WHERE 日付"_s + dayRange + u";"_s},
+               [&](int, const vt::ScanRow& row) {
+                 days.insert(static_cast<qint64>(row.Double(0)) * 100 + row.Int(1),
+                             {static_cast<qint32>(row.Int(2)), static_cast<int>(row.Int(3))});
+               });
+  // Many rows (of some years of venue-days) in parts of consecutive days,
+  // read at once where the database lets them; a few in one part, as the
+  // handles of the parts cost more than they save.
+  constexpr qsizetype kVenueDaysAPart = 1500;  // about 100,000 rows
+  const int parts =
+      std::clamp(static_cast<int>(days.size() / kVenueDaysAPart), 1, std::min(vt::ScanPartCount(), (to - from) / 8 + 1));
+  std::vector<QString> selects;
+  std::vector<std::vector<HistoryRow>> partRows(static_cast<size_t>(parts));
+  for (int p = 0; p < parts; ++p) {
+    const int a = from + static_cast<int>(static_cast<qint64>(to - from) * p / parts);
+    const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
+    selects.push_back(
+        u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
+        u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場 FROM Ｔ出走選手 WHERE レースＩＤ "
+        u"Between "_s +
+        QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s + QString::number(basFunction::GetRaceIDTo(b - 1)) +
+        u" ORDER BY レースＩＤ, 艇番;"_s);
+  }
+  // What each part is in the middle of: its race, where the race's rows
+  // start, whether its venue-day is held, its meeting, its boats' absence.
+  struct Cursor {
+    qint32 race = 0;
+    size_t raceStart = 0;
+    bool known = false;
+    std::pair<qint32, int> meeting{0, 0};
+    std::vector<bool> absent;
   };
-  std::vector<bool> absent;
-  db.ScanParts({sql}, [&](int, const vt::ScanRow& row) {
+  std::vector<Cursor> cursors(static_cast<size_t>(parts));
+  // The frames of a race's boats: their places among the boats that took part.
+  auto frames = [](std::vector<HistoryRow>& out, Cursor& c) {
+    int frame = 0;
+    for (size_t i = c.raceStart; i < out.size(); ++i) out[i].frame = c.absent[i - c.raceStart] ? 0 : ++frame;
+  };
+  auto value = [](const vt::ScanRow& row, int c) { return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c)); };
+  db.ScanParts(selects, [&](int part, const vt::ScanRow& row) {
+    std::vector<HistoryRow>& out = partRows[static_cast<size_t>(part)];
+    Cursor& c = cursors[static_cast<size_t>(part)];
     const auto id = static_cast<qint32>(row.Int(0));
-    if (id != race) {
-      if (!absent.empty()) frames(raceStart, absent);
-      race = id;
-      raceStart = rows.size();
-      absent.clear();
+    if (id != c.race) {
+      if (!c.absent.empty()) frames(out, c);
+      c.race = id;
+      c.raceStart = out.size();
+      c.absent.clear();
+      const auto found = days.constFind(static_cast<qint64>(basFunction::RaceIDDate(id)) * 100 +
+                                        basFunction::RaceIDJyo(id));
+      c.known = found != days.cend();
+      if (c.known) c.meeting = *found;
     }
-    HistoryRow& r = rows.emplace_back();
+    if (!c.known) return;  // a race without its venue-day: no meeting, as the views leave it out
+    HistoryRow& r = out.emplace_back();
     r.day = static_cast<int>(basFunction::RaceIDDate(id));
     r.jyo = basFunction::RaceIDJyo(id);
     r.toban = static_cast<int>(row.Int(2));
@@ -71,11 +106,17 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     r.course = value(row, 12);
     r.tenjiJuni = value(row, 13);
     r.shoritsu = value(row, 14);
-    absent.push_back(!row.IsNull(15) && row.Int(15) != 0);
-    r.kaisaiId = static_cast<qint32>(row.Int(16));
-    r.nichiji = static_cast<int>(row.Int(17));
+    c.absent.push_back(!row.IsNull(15) && row.Int(15) != 0);
+    r.kaisaiId = c.meeting.first;
+    r.nichiji = c.meeting.second;
   });
-  if (!absent.empty()) frames(raceStart, absent);
+  size_t total = 0;
+  for (size_t p = 0; p < partRows.size(); ++p) {
+    if (!cursors[p].absent.empty()) frames(partRows[p], cursors[p]);
+    total += partRows[p].size();
+  }
+  rows.reserve(total);
+  for (std::vector<HistoryRow>& part : partRows) rows.insert(rows.end(), part.begin(), part.end());
   return rows;
 }
 
@@ -167,7 +208,7 @@ void History::AddRow(const HistoryRow& r) {
   RacerState& s = racers_[r.toban];
   s.recent.push_back(r);
   Recent(s, r, 1);
-  const int term = static_cast<int>(basFunction::GetKiStartDate(r.day));
+  const int term = TermStart(r.day);
   if (s.termStart != term) {
     s.termStart = term;
     s.konki = s.f = s.l = s.jiko = s.jikoCount = 0;
@@ -215,6 +256,7 @@ void History::AddMachine(QHash<int, MachineState>& machines, int kind, int numbe
     // A new use period: the machine of that number is another one.
     m.useStart = start;
     m.meetings.clear();
+    m.mbSum = m.mbCount = 0;
   }
   if (m.meetings.empty() || m.meetings.back().kaisaiId != r.kaisaiId) {
     MachineMeeting& added = m.meetings.emplace_back();
@@ -225,12 +267,22 @@ void History::AddMachine(QHash<int, MachineState>& machines, int kind, int numbe
   if (mb) {
     mm.mbSum += r.mbTen;
     ++mm.mbCount;
+    m.mbSum += r.mbTen;
+    ++m.mbCount;
   }
   if (eval) {
     mm.evalPoints += r.senshuTen;
     mm.evalShoritsu += r.shoritsu;
     ++mm.evalCount;
   }
+}
+
+int History::TermStart(int day) {
+  if (day != termDay_) {
+    termDay_ = day;
+    termStart_ = static_cast<int>(basFunction::GetKiStartDate(day));
+  }
+  return termStart_;
 }
 
 void History::BeginDay(int day) {
@@ -266,7 +318,7 @@ RacerFigures History::Racer(int toban, int day) {
     f.courseShusso[c] = Capped(s.courseStarts[c]);
     f.wakuShinnyu[c] = Ratio(static_cast<double>(s.frameCourseSum[c]), s.frameCount[c], 100);
   }
-  if (s.termStart == static_cast<int>(basFunction::GetKiStartDate(day))) {
+  if (s.termStart == TermStart(day)) {
     f.konkiShusso = Capped(s.konki);
     f.fKaisu = Capped(s.f);
     f.lKaisu = Capped(s.l);
@@ -285,16 +337,16 @@ MachineFigures History::Machine(int jyo, int kind, int number, int day) {
   if (m.useStart != UseStart(jyo, kind, day)) {
     // Renewed since its last race: none of its rows are of this machine.
     m.meetings.clear();
+    m.mbSum = m.mbCount = 0;
     return f;
   }
-  while (!m.meetings.empty() && m.meetings.front().lastDay < day - kMotorDays) m.meetings.pop_front();
-  qint64 mbSum = 0, mbCount = 0;
-  for (const MachineMeeting& mm : m.meetings) {
-    mbSum += mm.mbSum;
-    mbCount += mm.mbCount;
+  while (!m.meetings.empty() && m.meetings.front().lastDay < day - kMotorDays) {
+    m.mbSum -= m.meetings.front().mbSum;
+    m.mbCount -= m.meetings.front().mbCount;
+    m.meetings.pop_front();
   }
-  f.shoritsu = Ratio(static_cast<double>(mbSum), mbCount, 100);
-  f.shusso = static_cast<int>(std::min<qint64>(mbCount, 32767));
+  f.shoritsu = Ratio(static_cast<double>(m.mbSum), m.mbCount, 100);
+  f.shusso = static_cast<int>(std::min<qint64>(m.mbCount, 32767));
   qint64 points = 0, shoritsu = 0, count = 0;
   int meetings = 0;
   for (auto it = m.meetings.rbegin(); it != m.meetings.rend() && meetings < 6; ++it, ++meetings) {

@@ -153,6 +153,7 @@ class History {
   struct MachineState {
     int useStart = kNone;
     std::deque<MachineMeeting> meetings;  // oldest first
+    qint64 mbSum = 0, mbCount = 0;        // over `meetings`
   };
   static void Recent(RacerState& s, const HistoryRow& r, int sign);
   void AddRow(const HistoryRow& r);
@@ -166,6 +167,9 @@ class History {
   };
   QHash<qint32, MeetingState> meetings_;   // by meeting id
   QHash<int, std::vector<int>> renewals_;  // by venue * 10 + kind: days, ascending
+  // The counting period of the last day asked for (days come in order).
+  int TermStart(int day);
+  int termDay_ = kNone, termStart_ = kNone;
 };
 
 }  // namespace pubdata

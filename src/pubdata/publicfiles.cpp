@@ -1,5 +1,7 @@
 #include "pubdata/publicfiles.h"
 
+#include <QHash>
+
 #include <QDate>
 #include <algorithm>
 #include <cstring>
@@ -1033,17 +1035,20 @@ QString ParseFailureMessage(const QString& strFileName, int intLine, const QStri
 }
 
 int KenCodeOf(const QString& strName) {
+  // The code tables' names, looked up once: a race day asks for every
+  // entrant's branch.
+  static const QHash<QString, int> codes = [] {
+    QHash<QString, int> h;
+    for (int code = 1; code <= 47; ++code) h.insert(basData::GetShibuName(vt::Variant(code)), code);
+    return h;
+  }();
   QString name = strName;
   name.removeIf([](QChar ch) { return ch == QChar(0x3000) || ch == QLatin1Char(' '); });
   if (name.isEmpty()) return 0;
-  for (int code = 1; code <= 47; ++code) {
-    const QString ken = basData::GetShibuName(vt::Variant(code));
-    if (name == ken) return code;
-    // "東京都", "大阪府", "静岡県" as well as the short names.
-    if (name.size() == ken.size() + 1 && name.startsWith(ken) &&
-        (name.endsWith(QChar(u'都')) || name.endsWith(QChar(u'府')) || name.endsWith(QChar(u'県')))) {
-      return code;
-    }
+  if (const auto found = codes.constFind(name); found != codes.cend()) return *found;
+  // "東京都", "大阪府", "静岡県" as well as the short names.
+  if (name.endsWith(QChar(u'都')) || name.endsWith(QChar(u'府')) || name.endsWith(QChar(u'県'))) {
+    if (const auto found = codes.constFind(name.chopped(1)); found != codes.cend()) return *found;
   }
   return 0;
 }

@@ -33,7 +33,7 @@ namespace {
 constexpr int kDependentDays = 184;
 
 // Days written in one transaction (each in its own nested one).
-constexpr int kDaysPerCommit = 32;
+constexpr int kDaysPerCommit = 64;
 
 QString KindName(FileKind kind) {
   switch (kind) {
@@ -158,6 +158,42 @@ std::set<int> HandbookDays(vt::Database& db, const std::vector<std::pair<Handboo
   return days;
 }
 
+// A day read from its files, merged with what it held and built, ready to
+// be written: made on a second thread while the day before is written. It
+// takes the day into the context as if it were written (the history, the
+// meetings, the racers), so that the next day can be built; a day that then
+// fails to be written makes the context read again.
+struct PreparedDay {
+  int day = 0;
+  std::vector<ReadDayFile> read;  // the day's files (their failures refused)
+  StoredDay stored;               // what the day held
+  std::vector<VenueSource> venues;
+  BuiltDay built;
+  std::exception_ptr failure;  // the building failed: the files are refused
+};
+
+void Prepare(PreparedDay& work, BuildContext& ctx, const std::vector<Entry>& entries,
+             const std::vector<size_t>& files) {
+  work.read = ReadDayFiles(entries, files);
+  if (work.stored.vendor) return;
+  try {
+    std::map<int, VenueSource> venues;
+    for (const VenueSource& v : work.stored.venues) venues[v.jyo] = v;
+    // The files in the order given: a later one's venues over an earlier one's.
+    for (const ReadDayFile& f : work.read) {
+      if (f.failure) continue;
+      if (f.program) Merge(venues, *f.program);
+      if (f.results) Merge(venues, *f.results);
+    }
+    for (auto& [jyo, v] : venues) work.venues.push_back(std::move(v));
+    ctx.history.BeginDay(work.day);
+    work.built = BuildDay(ctx, work.day, work.venues, work.stored.kept);
+    TakeBuiltDay(ctx, work.built, work.stored.kaisaiIds);
+  } catch (...) {
+    work.failure = std::current_exception();
+  }
+}
+
 }  // namespace
 
 bool ImportSummary::AnyRefused() const {
@@ -227,10 +263,12 @@ struct PublicImporter::Impl {
   void Identify(std::vector<Entry>& entries);
   bool Handbooks(std::vector<Entry>& entries, int& done, int total);
   void Days(std::vector<Entry>& entries, int& done, int total);
-  // Builds and writes one day from what the files give of it (none for a
-  // day built again from its rows).
-  enum class DayResult { Written, Unchanged, Failed, Cancelled };
-  DayResult WriteDayOf(int day, const std::vector<ReadDayFile>& read, std::vector<Entry>& entries);
+  // What the import knows, read again from the database from `day` on.
+  void Reload(int day);
+  // Writes a prepared day in its own transaction. Failed: its files were
+  // refused and nothing of it written.
+  enum class DayResult { Written, Skipped, Failed, Cancelled };
+  DayResult WriteDayOf(PreparedDay& work, std::vector<Entry>& entries);
 };
 
 PublicImporter::PublicImporter(vt::Database db, ImportProgress& progress)
@@ -368,6 +406,17 @@ void PublicImporter::Impl::Run(const QStringList& files) {
   }
 }
 
+void PublicImporter::Impl::Reload(int day) {
+  ctx->racers.Load(db);
+  ctx->history = History();
+  ctx->history.Load(db, day);
+  // The meetings the days from `day` on may belong to.
+  ctx->book.Load(db, day - 40);
+  publicVenues.clear();
+  for (const auto& [d, jyos] : PublicVenueDays(db)) publicVenues[d].insert(jyos.begin(), jyos.end());
+  lastDone = day - 1;
+}
+
 void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int total) {
   // The files of each day.
   std::map<int, std::vector<size_t>> byDay;
@@ -388,18 +437,14 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
   known.clear();
   if (queue.empty()) return;
   total += static_cast<int>(queue.size()) - static_cast<int>(byDay.size());
-  const int first = *queue.begin();
   // The history and the meetings as the database holds them before the
   // first day, unless the last run left them there.
-  if (!(lastDone > 0 && first > lastDone)) {
-    ctx->history = History();
-    ctx->history.Load(db, first);
-    ctx->book.Load(db, first - 40);
-    publicVenues.clear();
-    for (const auto& [day, jyos] : PublicVenueDays(db)) publicVenues[day].insert(jyos.begin(), jyos.end());
-    lastDone = first - 1;
-  }
+  if (!(lastDone > 0 && *queue.begin() > lastDone)) Reload(*queue.begin());
+
+  // A day a file or handbook changed changes the public days held after it;
+  // a day only built again with them does not change them further.
   auto dependents = [&](int day) {
+    if (!byDay.count(day) && !handbookDays.count(day)) return;
     const std::set<int>& jyos = publicVenues[day];
     for (auto it = publicVenues.upper_bound(day); it != publicVenues.end(); ++it) {
       if (it->first > day + kDependentDays) {
@@ -413,69 +458,88 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
     }
   };
 
-  // The next file day's files are read while a day is written.
+  // The next day: what it holds is read here, then its files are read and
+  // it is built on a second thread (where a second processor can do it)
+  // while the day before is written.
   const bool ahead = vt::ProcessorCount() > 1;
-  int aheadDay = 0;
-  std::future<std::vector<ReadDayFile>> next;
-  auto readAhead = [&](int after) {
-    const auto it = byDay.upper_bound(after);
-    if (!ahead || it == byDay.end() || next.valid()) return;
-    try {
-      next = std::async(std::launch::async, ReadDayFiles, std::cref(entries), it->second);
-      aheadDay = it->first;
-    } catch (const std::system_error&) {
-      // No thread to be had: the files are read in their turn.
+  std::unique_ptr<PreparedDay> next;
+  std::future<void> building;
+  auto start = [&]() {
+    const int day = *queue.begin();
+    queue.erase(queue.begin());
+    // The days held between the last one and this one.
+    if (lastDone + 1 < day) ctx->history.Absorb(db, lastDone + 1, day);
+    lastDone = day;
+    next = std::make_unique<PreparedDay>();
+    next->day = day;
+    next->stored = LoadStoredDay(db, *ctx, day);
+    // A day held from the vendor's files stays as it is, for the history too.
+    if (next->stored.vendor) ctx->history.Absorb(db, day, day + 1);
+    ctx->racers.Term(db, day);  // read here, not on the second thread
+    std::vector<size_t> files;
+    if (const auto found = byDay.find(day); found != byDay.end()) files = found->second;
+    PreparedDay* work = next.get();
+    if (ahead) {
+      try {
+        building = std::async(std::launch::async, Prepare, std::ref(*work), std::ref(*ctx), std::cref(entries), files);
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the day is built here.
+      }
     }
+    Prepare(*work, *ctx, entries, files);
   };
+  auto finish = [&]() -> std::unique_ptr<PreparedDay> {
+    if (building.valid()) building.get();
+    return std::move(next);
+  };
+
   int inGroup = 0;
   bool cancelled = false;
   try {
-    while (!queue.empty()) {
-      const int day = *queue.begin();
-      queue.erase(queue.begin());
-      std::vector<ReadDayFile> read;
-      if (next.valid() && aheadDay == day) {
-        read = next.get();
-      } else if (const auto files = byDay.find(day); files != byDay.end()) {
-        read = ReadDayFiles(entries, files->second);
-      }
-      readAhead(day);
-      progress.ShowProgress(DateText(day), done, total);
+    start();
+    while (next) {
+      std::unique_ptr<PreparedDay> work = finish();
+      dependents(work->day);
+      for (const VenueSource& v : work->venues) publicVenues[work->day].insert(v.jyo);
+      if (!queue.empty()) start();
+      progress.ShowProgress(DateText(work->day), done, total);
       if (progress.CancelRequested()) {
         cancelled = true;
         break;
       }
-      // The days held between the last one and this one.
-      if (lastDone + 1 < day) ctx->history.Absorb(db, lastDone + 1, day);
-      lastDone = day - 1;
-      ctx->history.BeginDay(day);
       if (inGroup == 0) db.BeginTrans();
       ++inGroup;
-      const DayResult result = WriteDayOf(day, read, entries);
+      const DayResult result = WriteDayOf(*work, entries);
       if (result == DayResult::Cancelled) {
         cancelled = true;
         break;
       }
       if (result == DayResult::Failed) {
-        // Its rows stay as they were: the history takes them as they are.
-        ctx->history.Absorb(db, day, day + 1);
+        // The context took the day as written: read it again from the
+        // database, where the day's rows stay as they were.
+        const int again = next ? next->day : work->day + 1;
+        if (next) queue.insert(finish()->day);
+        if (inGroup > 0) {
+          db.CommitTrans();
+          inGroup = 0;
+        }
+        Reload(again);
+        if (!next && !queue.empty()) start();
       }
-      lastDone = day;
       ++done;
-      // The days a file or handbook changed change the days after them;
-      // a day only built again with them does not change them further.
-      if (result == DayResult::Written && (byDay.count(day) || handbookDays.count(day))) dependents(day);
       if (inGroup == kDaysPerCommit) {
         db.CommitTrans();
         inGroup = 0;
       }
     }
+    if (next) finish();
     if (inGroup > 0) {
       db.CommitTrans();
       inGroup = 0;
     }
   } catch (...) {
-    if (next.valid()) next.wait();
+    if (building.valid()) building.wait();
     if (inGroup > 0) {
       try {
         db.CommitTrans();
@@ -486,21 +550,21 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
         }
       }
     }
-    // The history may be ahead of the database: read it again next time.
+    // The context may be ahead of the database: read it again next time.
     lastDone = 0;
     throw;
   }
-  if (next.valid()) next.wait();
   if (cancelled) {
     summary.cancelled = true;
     lastDone = 0;
   }
 }
 
-PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(int day, const std::vector<ReadDayFile>& read, std::vector<Entry>& entries) {
+PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& work, std::vector<Entry>& entries) {
+  const int day = work.day;
   // The files that could be read.
   std::vector<const ReadDayFile*> usable;
-  for (const ReadDayFile& f : read) {
+  for (const ReadDayFile& f : work.read) {
     if (f.failure) {
       try {
         std::rethrow_exception(f.failure);
@@ -511,46 +575,27 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(int day, const 
       usable.push_back(&f);
     }
   }
+  if (work.stored.vendor) {
+    for (const ReadDayFile* f : usable) {
+      Outcome(entries[f->entry], FileOutcome::Result::Skipped,
+              DateText(day) + u" は業者のデータで取り込み済みのため、取り込みません。"_s);
+    }
+    return DayResult::Skipped;
+  }
   db.BeginTrans();
   try {
-    const StoredDay stored = LoadStoredDay(db, *ctx, day);
-    if (stored.vendor) {
-      db.Rollback();
-      for (const ReadDayFile* f : usable) {
-        Outcome(entries[f->entry], FileOutcome::Result::Skipped,
-                DateText(day) + u" は業者のデータで取り込み済みのため、取り込みません。"_s);
-      }
-      return DayResult::Unchanged;
-    }
-    std::map<int, VenueSource> venues;
-    for (const VenueSource& v : stored.venues) venues[v.jyo] = v;
-    // The files in the order given: a later one's venues over an earlier one's.
-    std::vector<const ReadDayFile*> ordered = usable;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const ReadDayFile* a, const ReadDayFile* b) { return a->entry < b->entry; });
-    for (const ReadDayFile* f : ordered) {
-      if (f->program) Merge(venues, *f->program);
-      if (f->results) Merge(venues, *f->results);
-    }
-    std::vector<VenueSource> list;
-    for (auto& [jyo, v] : venues) list.push_back(std::move(v));
-    const BuiltDay built = BuildDay(*ctx, day, list, stored.kept);
-    WriteDay(db, *ctx, built, list, stored, host, tables);
+    if (work.failure) std::rethrow_exception(work.failure);
+    const BuiltDay& built = work.built;
+    WriteDay(db, built, work.venues, host, tables);
     db.CommitTrans();
-    ctx->history.Add(built.history);
-    for (const auto& [jyo, held] : built.held) ctx->book.Put(jyo, day, held);
-    for (int jyo : built.removedVenues) ctx->book.Remove(jyo, day);
-    std::set<int>& held = publicVenues[day];
-    held.clear();
-    for (const VenueSource& v : list) held.insert(v.jyo);
     ++summary.days;
     summary.races += built.races;
     summary.entrants += built.entrants;
     summary.payouts += built.payouts;
     for (const ReadDayFile* f : usable) {
       int venueCount = 0, races = 0, pending = 0;
-      if (f->program) {
-        for (const ProgramVenue& v : f->program->venues) {
+      auto count = [&](const auto& venues) {
+        for (const auto& v : venues) {
           if (v.placeholder) {
             ++pending;
           } else {
@@ -558,16 +603,9 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(int day, const 
             races += static_cast<int>(v.races.size());
           }
         }
-      } else {
-        for (const ResultVenue& v : f->results->venues) {
-          if (v.placeholder) {
-            ++pending;
-          } else {
-            ++venueCount;
-            races += static_cast<int>(v.races.size());
-          }
-        }
-      }
+      };
+      if (f->program) count(f->program->venues);
+      if (f->results) count(f->results->venues);
       QString text = DateText(day) + u" "_s + KindName(f->kind) + u" "_s + Count(venueCount) + u"場 "_s +
                      Count(races) + u"レース"_s;
       if (pending > 0) text += u"（未登録 "_s + Count(pending) + u"場）"_s;

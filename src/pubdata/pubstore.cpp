@@ -330,8 +330,8 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
   return out;
 }
 
-void WriteDay(vt::Database& db, BuildContext& ctx, const BuiltDay& built, const std::vector<VenueSource>& venues,
-              const StoredDay& stored, basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
+void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
+              basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
   const int day = built.day;
   const QString date = u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s;
 
@@ -379,30 +379,19 @@ void WriteDay(vt::Database& db, BuildContext& ctx, const BuiltDay& built, const 
   if (!built.racers.empty()) {
     vt::Recordset rs = db.OpenRecordset(u"Ｔ選手情報"_s);
     rs.SetIndex(u"主キー"_s);
-    QSet<int> done;
-    for (const FileRacer& r : built.racers) {
-      if (done.contains(r.toban)) continue;
-      done.insert(r.toban);
-      rs.Seek(u"=", {r.toban});
-      RacerInfo info;
-      if (rs.NoMatch()) {
+    for (const auto& [toban, r] : built.racers) {
+      if (r.added) {
         rs.AddNew();
-        rs.Fields(u"登録番号"_s) = r.toban;
-        info.fromFiles = true;
+        rs.Fields(u"登録番号"_s) = toban;
       } else {
-        if (!rs.Fields(u"更新年"_s).Value().isNull()) continue;  // a handbook's row
+        rs.Seek(u"=", {toban});
+        if (rs.NoMatch()) continue;
         rs.Edit();
-        if (const RacerInfo* known = ctx.racers.Find(r.toban)) info = *known;
       }
-      // The results' full name over the program's cut one.
-      if (!r.name.isEmpty() && r.name.size() >= info.name.size()) info.name = basImport::FixStrTrim(r.name, 18);
-      if (r.kyu) info.kyu = r.kyu;
-      if (r.shibu) info.shibu = r.shibu;
-      rs.Fields(u"名前"_s) = info.name;
-      rs.Fields(u"最新級コード"_s) = info.kyu ? vt::Variant(info.kyu) : vt::Variant(vt::null);
-      rs.Fields(u"支部コード"_s) = info.shibu ? vt::Variant(info.shibu) : vt::Variant(vt::null);
+      rs.Fields(u"名前"_s) = r.name;
+      rs.Fields(u"最新級コード"_s) = r.kyu ? vt::Variant(r.kyu) : vt::Variant(vt::null);
+      rs.Fields(u"支部コード"_s) = r.shibu ? vt::Variant(r.shibu) : vt::Variant(vt::null);
       rs.Update();
-      ctx.racers.Put(r.toban, info);
     }
     rs.Close();
   }
@@ -458,14 +447,7 @@ void WriteDay(vt::Database& db, BuildContext& ctx, const BuiltDay& built, const 
                              {{u"版"_s, 0}, {u"番組表内容"_s, h.番組表内容}, {u"競走成績内容"_s, h.競走成績内容}});
 
   // The meetings that lost their last venue-day.
-  QSet<qint32> old;
-  for (const auto& [jyo, id] : stored.kaisaiIds) old.insert(id);
-  for (const auto& [jyo, held] : built.held) old.remove(held.kaisaiId);
-  for (qint32 id : old) {
-    std::vector<std::pair<int, HeldVenueDay>> days = ctx.book.Days(-id % 100, id);
-    std::erase_if(days, [day](const auto& d) { return d.first == day; });
-    if (days.empty()) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
-  }
+  for (qint32 id : built.orphanMeetings) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
 }
 
 }  // namespace pubdata

@@ -40,11 +40,12 @@ std::vector<int> PublicDays(vt::Database& db);
 // The venues of each public day.
 std::map<int, std::vector<int>> PublicVenueDays(vt::Database& db);
 
-// Writes a built day: deletes what is no more, writes the meetings, the
-// racers known only from files, the rows (through the race import's
-// writer), the record of the files and the day's import status. Runs in
-// the caller's transaction.
-void WriteDay(vt::Database& db, BuildContext& ctx, const BuiltDay& built, const std::vector<VenueSource>& venues,
-              const StoredDay& stored, basImport::ImportHost& host, basImport::OpenRaceTables& tables);
+// Writes a built day: deletes what is no more (its orphaned meetings
+// included), writes the meetings, the racers known only from files, the
+// rows (through the race import's writer), the record of the files and the
+// day's import status. Runs in the caller's transaction; touches nothing
+// but the database, so that the next day may be built meanwhile.
+void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
+              basImport::ImportHost& host, basImport::OpenRaceTables& tables);
 
 }  // namespace pubdata

@@ -1,0 +1,140 @@
+// The import of the association's public files: one day of B and K into a
+// database that holds the month before it (the daily import of a user who
+// keeps up), and the files of the year that raceimport_bench.cpp imports
+// beside the vendor's year.
+//
+//   build/bench/bench_data --benchmark_filter=PublicDay
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "pubdata/publicimport.h"
+#include "support/publiccalendar.h"
+#include "support/publicimportfixture.h"
+
+#include "publicdata.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The files of a calendar, written once: the handbooks, then each day's B
+// and K archives.
+struct PublicDataSet {
+  QTemporaryDir dir;
+  QStringList handbooks;
+  std::vector<QStringList> days;  // a day's B and K
+  QStringList All() const {
+    QStringList all = handbooks;
+    for (const QStringList& d : days) all << d;
+    return all;
+  }
+  PublicDataSet(double first, int count) {
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = first;
+    o.days = count;
+    const vtgen::PublicCalendar calendar(1, o);
+    const QString src = dir.filePath(u"src"_s);
+    for (const auto& [year, ki] : calendar.Terms()) {
+      handbooks << vtgen::WritePublicHandbook(src, year, ki, calendar.Handbook(year, ki));
+    }
+    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+      if (d.program.venues.empty()) return;
+      days.push_back({vtgen::WritePublicProgram(src, d.program), vtgen::WritePublicResults(src, d.results)});
+    });
+  }
+};
+struct NewDatabase {
+  QTemporaryDir dir;
+  QString path = dir.filePath(u"public.mdb"_s);
+  NewDatabase() { raceschema::CreateRaceDatabase(path, raceschema::kModeNormal); }
+};
+
+// The month of May 2024 and the first of June, written once; a database
+// holding the month, made once.
+const PublicDataSet& Month() {
+  static const PublicDataSet month(vt::ToSerial(2024, 5, 1), 32);
+  return month;
+}
+QStringList MonthBeforeLastDay() {
+  QStringList before = Month().handbooks;
+  for (size_t i = 0; i + 1 < Month().days.size(); ++i) before << Month().days[i];
+  return before;
+}
+const QString& HeldMonth() {
+  static const NewDatabase held;
+  static const bool filled = (benchpublic::Import(held.path, MonthBeforeLastDay()), true);
+  Q_UNUSED(filled);
+  return held.path;
+}
+
+// One day of B and K into a database holding the month before it, as a
+// user who keeps up imports the day's files: the database opened, what the
+// figures need of the month read, the day built and written, the database
+// closed.
+void BM_ImportPublicDay(benchmark::State& state) {
+  const QStringList day = Month().days.back();
+  pubdata::ImportSummary summary;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"day.mdb"_s);
+    QFile::copy(HeldMonth(), path);
+    state.ResumeTiming();
+    summary = benchpublic::Import(path, day);
+  }
+  state.counters["races"] = static_cast<double>(summary.races);
+  state.counters["entrants"] = static_cast<double>(summary.entrants);
+}
+BENCHMARK(BM_ImportPublicDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same day added to an import that wrote the month before it (a
+// download's import, which takes the days in as they come): the day's own
+// cost, the month's figures already at hand.
+void BM_ImportPublicNextDay(benchmark::State& state) {
+  const QStringList day = Month().days.back();
+  pubdata::ImportSummary summary;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const NewDatabase target;
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(target.path, true);
+    vtgen::SilentPublicProgress progress;
+    pubdata::PublicImporter importer(db, progress);
+    importer.Import(MonthBeforeLastDay());
+    state.ResumeTiming();
+    importer.Import(day);
+    state.PauseTiming();
+    summary = importer.Summary();
+    db.Close();
+    state.ResumeTiming();
+  }
+  state.counters["races"] = static_cast<double>(summary.races);
+}
+BENCHMARK(BM_ImportPublicNextDay)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+namespace benchpublic {
+
+const QStringList& YearFiles() {
+  static const PublicDataSet year(vt::ToSerial(2024, 1, 1), 366);
+  static const QStringList files = year.All();
+  return files;
+}
+
+pubdata::ImportSummary Import(const QString& path, const QStringList& files) {
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  vtgen::SilentPublicProgress progress;
+  pubdata::PublicImporter importer(db, progress);
+  importer.Import(files);
+  pubdata::ImportSummary summary = importer.Summary();
+  db.Close();
+  return summary;
+}
+
+}  // namespace benchpublic
