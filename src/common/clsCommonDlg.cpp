@@ -156,8 +156,9 @@ QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& 
   return dlg.CancelButton() ? QString() : dlg.Filename();
 }
 
-QString clsBrowseDlg::ShowFolder(QWidget* hwnd) {
-  QFileDialog dlg(hwnd, QStringLiteral("フォルダーを指定してください。"), QDir::homePath());
+QString clsBrowseDlg::ShowFolder(QWidget* hwnd, const QString& strInitDir) {
+  QFileDialog dlg(hwnd, QStringLiteral("フォルダーを指定してください。"),
+                  strInitDir.isEmpty() ? QDir::homePath() : strInitDir);
   dlg.setObjectName(QStringLiteral("clsBrowseDlg"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setOption(QFileDialog::ShowDirsOnly);

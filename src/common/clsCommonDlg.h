@@ -124,6 +124,7 @@ QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& 
 class clsBrowseDlg {
  public:
   // The chosen folder's path as the dialog gives it (no "/" added at the
-  // end), or an empty text when the user cancelled.
-  QString ShowFolder(QWidget* hwnd);
+  // end), or an empty text when the user cancelled. The dialog opens in
+  // `strInitDir`, by default in the user's home folder.
+  QString ShowFolder(QWidget* hwnd, const QString& strInitDir = QString());
 };
