@@ -196,7 +196,9 @@ std::vector<SummaryRow> SummaryRows(const ImportSummary& s) {
   for (const FileOutcome& f : s.files) {
     if (f.result == FileOutcome::Result::Imported) continue;
     const QString what = f.result == FileOutcome::Result::Refused ? u"取り込めません"_s : u"取り込みません"_s;
-    rows.push_back({QFileInfo(f.path).fileName(), what, QString(f.text).replace(u"\r\n"_s, u" "_s)});
+    // A reason on one line (a parser's reason has its own line break).
+    QString reason = QString(f.text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+    rows.push_back({QFileInfo(f.path).fileName(), what, reason});
   }
   return rows;
 }
