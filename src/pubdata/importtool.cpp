@@ -78,7 +78,7 @@ vt::Database OpenImportDatabase(const QString& path) {
 }
 
 // A failure's text on one line.
-QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s); }
+QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
 
 }  // namespace
 
@@ -88,7 +88,7 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
   bool options = true;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments[i];
-    if (!options || !arg.startsWith(u'-') || arg == u"-") {
+    if (!options || !arg.startsWith(u'-')) {
       parsed.args.paths << arg;
       continue;
     }
@@ -181,8 +181,9 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     out << Qt::flush;
     return summary.AnyRefused() ? kToolFailed : kToolOk;
   } catch (...) {
-    const vt::VbError error = vt::CurrentError();
-    err << u"vantorel-import: "_s << path << u": "_s << OneLine(error.Description()) << Qt::endl;
+    // The database's path before a text that does not name it already.
+    const QString text = OneLine(vt::CurrentError().Description());
+    err << u"vantorel-import: "_s << (text.contains(path) ? QString() : path + u": "_s) << text << Qt::endl;
     return kToolFailed;
   }
 }
