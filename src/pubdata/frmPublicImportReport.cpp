@@ -1,8 +1,9 @@
 #include "pubdata/frmPublicImportReport.h"
 
-#include <QHeaderView>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
@@ -73,9 +74,17 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Imp
   connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
 
   // Wider with the program's font than the layout, the message widens the
-  // window; the list and the button keep to its right edge.
+  // window, and so do the list's columns, as far as the screen allows; the
+  // list and the button keep to its right edge.
   vt::WidenToText(lblInformation_);
-  const int grow = std::max(0, lblInformation_->geometry().right() + Px(240) - width());
+  int columns =
+      2 * lvwList_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvwList_);
+  for (int c = 0; c < 3; ++c) columns += lvwList_->columnWidth(c);
+  int listGrow = columns - lvwList_->width();
+  if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+    listGrow = std::min(listGrow, screen->availableGeometry().width() * 9 / 10 - width());
+  }
+  const int grow = std::max(lblInformation_->geometry().right() + Px(240) - width(), listGrow);
   if (grow > 0) {
     setFixedSize(width() + grow, height());
     lvwList_->resize(lvwList_->width() + grow, lvwList_->height());
