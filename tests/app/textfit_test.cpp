@@ -974,9 +974,10 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
                                {7, 6, 10000.0, 199.9, false}};
   basData::intTohyoFunakenCount = static_cast<int>(basData::TohyoFunakenList.size());
   frmBet::ShowForm(race_, false, {});
-  for (const QString& key : {u"FileDLData"_s, u"FileDLImage"_s, u"ViewMotor"_s, u"ViewBoat"_s, u"ShukeiData"_s,
-                             u"ToolYosoCustomaize"_s, u"ToolImport"_s, u"ToolDBCompact"_s, u"ToolDBCheck"_s,
-                             u"ToolDBDelete"_s, u"ToolOption"_s, u"HelpAbout"_s, u"FilePublicImport"_s}) {
+  for (const QString& key :
+       {u"FileDLData"_s, u"FileDLImage"_s, u"ViewMotor"_s, u"ViewBoat"_s, u"ShukeiData"_s,
+        u"ToolYosoCustomaize"_s, u"ToolImport"_s, u"ToolDBCompact"_s, u"ToolDBCheck"_s, u"ToolDBDelete"_s,
+        u"ToolOption"_s, u"HelpAbout"_s, u"FilePublicImport"_s}) {
     main_->ExecuteMenu(key);
     QApplication::processEvents();
   }
@@ -1008,11 +1009,14 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     summary.cancelled = true;
     using Result = pubdata::FileOutcome::Result;
     summary.files = {
-        {u"/x/k241231.lzh"_s, Result::Refused, u"圧縮ファイルが壊れているため、読み取れません。\r\n終端の後に余分なデータがあります。"_s},
+        {u"/x/k241231.lzh"_s, Result::Refused,
+         u"圧縮ファイルが壊れているため、読み取れません。\r\n終端の後に余分なデータがあります。"_s},
         {u"/x/B241230.TXT"_s, Result::Refused,
          pubdata::ParseFailureMessage(u"B241230.TXT"_s, 12345, u"選手の登録番号が数字ではありません。"_s)},
-        {u"/x/b241229.lzh"_s, Result::Skipped, u"2024/12/29 は業者のデータで取り込み済みのため、取り込みません。"_s},
-        {u"/x/番組表と競走成績のメモ（十二月分）.txt"_s, Result::Skipped, u"公式データのファイルではありません。"_s},
+        {u"/x/b241229.lzh"_s, Result::Skipped,
+         u"2024/12/29 は業者のデータで取り込み済みのため、取り込みません。"_s},
+        {u"/x/番組表と競走成績のメモ（十二月分）.txt"_s, Result::Skipped,
+         u"公式データのファイルではありません。"_s},
         {u"/x/fan2410.lzh"_s, Result::Skipped, u"取り込みが中止されました。"_s}};
     frmPublicImportReport report(main_, summary);
     report.show();
@@ -1045,8 +1049,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
       u"frmDBCompact"_s,   u"frmDBCheck"_s,      u"frmDBDelete"_s,      u"frmOption"_s,      u"frmAbout"_s,
       u"frmPrintSelect"_s, u"frmDownloadReport"_s, u"frmDownload"_s,     u"frmPrint"_s,       u"frmSplash"_s,
       u"frmInformation"_s, u"frmYosoTheory"_s,   u"frmMsgBox"_s,        u"frmImport"_s,
-      u"frmContact"_s,     u"frmProgress"_s,     u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s,
-      u"frmPublicImport"_s};
+      u"frmContact"_s,     u"frmProgress"_s,
+      u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s, u"frmPublicImport"_s};
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the
