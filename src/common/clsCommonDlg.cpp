@@ -156,6 +156,21 @@ QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& 
   return dlg.CancelButton() ? QString() : dlg.Filename();
 }
 
+QString ShowOpenFiles(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                      const QString& strFilter, qint32 lngMaxFileSize) {
+  clsCommonDlg dlg;
+  dlg.SetForm(frmOwner);
+  dlg.SetDialogTitle(strTitle);
+  dlg.SetInitDir(strInitDir);
+  dlg.SetFilter(strFilter);
+  dlg.SetFilterIndex(1);
+  dlg.SetMaxFileSize(lngMaxFileSize);
+  dlg.SetFlags(OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES);
+  dlg.SetCancelError(true);
+  dlg.ShowOpen();
+  return dlg.CancelButton() ? QString() : dlg.Filename();
+}
+
 QString clsBrowseDlg::ShowFolder(QWidget* hwnd, const QString& strInitDir) {
   QFileDialog dlg(hwnd, QStringLiteral("フォルダーを指定してください。"),
                   strInitDir.isEmpty() ? QDir::homePath() : strInitDir);

@@ -82,18 +82,11 @@ QString frmPublicImportSelect::StartFolder() {
 
 void frmPublicImportSelect::cmdFiles_Click() {
   try {
-    clsCommonDlg dlg;
-    dlg.SetForm(this);
-    dlg.SetDialogTitle(u"公式データ ファイルの指定"_s);
-    dlg.SetInitDir(StartFolder());
-    dlg.SetFilter(u"公式データ ファイル (*.lzh, *.txt)|*.lzh;*.LZH;*.txt;*.TXT|すべてのファイル (*.*)|*.*"_s);
-    dlg.SetFilterIndex(1);
-    dlg.SetMaxFileSize(15000);
-    dlg.SetFlags(OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES);
-    dlg.SetCancelError(true);
-    dlg.ShowOpen();
-    if (dlg.CancelButton()) return;
-    paths_ = basImport::SplitSelFiles(dlg.Filename());
+    const QString selection = ShowOpenFiles(
+        this, u"公式データ ファイルの指定"_s, StartFolder(),
+        u"公式データ ファイル (*.lzh, *.txt)|*.lzh;*.LZH;*.txt;*.TXT|すべてのファイル (*.*)|*.*"_s, 15000);
+    if (selection.isEmpty()) return;
+    paths_ = basImport::SplitSelFiles(selection);
     accept();
   } catch (...) {
     basModule::ShowErrorMessage();

@@ -8,8 +8,6 @@
 
 #include "common/basData.h"
 #include "common/globals_db.h"
-#include "data/opendatabase.h"
-#include "data/raceschema.h"
 #include "mainwindow_fixture.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
@@ -22,19 +20,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class PublicImportCommandTest : public MainWindowTest {
+class PublicImportCommandTest : public MainWindowDatabaseTest {
  protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
-    basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
-    ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    basData::RaceDatabase.Close();
-    basData::RaceDatabase = vt::Database();
-  }
   // The venues the meeting list shows for the day.
   static QStringList Venues(double day) {
     frmKaisaiList::ShowForm(day);

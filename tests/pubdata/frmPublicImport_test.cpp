@@ -75,14 +75,6 @@ class PublicImportWindowTest : public ImportTest {
   QString Results(size_t i, const QString& folder, vtgen::PublicForm form = vtgen::PublicForm::Archive) {
     return vtgen::WritePublicResults(folder, SmallPublicDays().at(i).results, form);
   }
-  static void Damage(const QString& archive) {
-    QFile f(archive);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray damaged = vtgen::FlipBitInBody(f.readAll(), 0.9);
-    f.close();
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(damaged);
-  }
   static QString Date(size_t i) { return vt::FormatDate(SmallPublicDays().at(i).date, u"yyyy/mm/dd"_s); }
 
   // The user answers the selection with "フォルダーを指定" and the folder
@@ -140,7 +132,7 @@ TEST_F(PublicImportWindowTest, AFolderGoesInWithItsSubfoldersAndTheReportNamesTh
     Results(i, results, i == 2 ? vtgen::PublicForm::Text : vtgen::PublicForm::Archive);
   }
   const QString damaged = QFileInfo(Results(3, results)).fileName();
-  Damage(results + u'/' + damaged);
+  ASSERT_TRUE(vtgen::FlipBitInBodyOfFile(results + u'/' + damaged, 0.9));
   QFile note(Folder() + u"/メモ.txt"_s);
   ASSERT_TRUE(note.open(QIODevice::WriteOnly));
   note.write("b and k files of June\n");

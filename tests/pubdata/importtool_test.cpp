@@ -173,13 +173,7 @@ TEST_F(ImportToolTest, ARefusedFileIsNamedWithItsReasonAndTheOthersGoIn) {
   const QString folder = Path(u"public"_s);
   Day(0, folder);
   const QStringList day1 = Day(1, folder);
-  QFile f(day1[1]);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray damaged = vtgen::FlipBitInBody(f.readAll(), 0.9);
-  f.close();
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(damaged);
-  f.close();
+  ASSERT_TRUE(vtgen::FlipBitInBodyOfFile(day1[1], 0.9));
   const QString db = Path(u"race.mdb"_s);
 
   const Outcome r = Start({folder, u"--db"_s, db});
