@@ -142,22 +142,12 @@ void clsCommonDlg::Show(int intAction) {
   if (chosen >= 0) intFilterIndex_ = static_cast<int>(chosen) + 1;
 }
 
-QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
-                     const QString& strFilter) {
-  clsCommonDlg dlg;
-  dlg.SetForm(frmOwner);
-  dlg.SetDialogTitle(strTitle);
-  dlg.SetInitDir(strInitDir);
-  dlg.SetFilter(strFilter);
-  dlg.SetFilterIndex(1);
-  dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
-  dlg.SetCancelError(true);
-  dlg.ShowOpen();
-  return dlg.CancelButton() ? QString() : dlg.Filename();
-}
+namespace {
 
-QString ShowOpenFiles(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
-                      const QString& strFilter, qint32 lngMaxFileSize) {
+// The open dialog set up as both callers below want it; the selection, or
+// an empty text after a cancel.
+QString ShowOpenDialog(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                       const QString& strFilter, qint32 lngFlags, qint32 lngMaxFileSize) {
   clsCommonDlg dlg;
   dlg.SetForm(frmOwner);
   dlg.SetDialogTitle(strTitle);
@@ -165,10 +155,25 @@ QString ShowOpenFiles(QWidget* frmOwner, const QString& strTitle, const QString&
   dlg.SetFilter(strFilter);
   dlg.SetFilterIndex(1);
   dlg.SetMaxFileSize(lngMaxFileSize);
-  dlg.SetFlags(OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES);
+  dlg.SetFlags(lngFlags);
   dlg.SetCancelError(true);
   dlg.ShowOpen();
   return dlg.CancelButton() ? QString() : dlg.Filename();
+}
+
+}  // namespace
+
+QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                     const QString& strFilter) {
+  return ShowOpenDialog(frmOwner, strTitle, strInitDir, strFilter, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, 255);
+}
+
+QString ShowOpenFiles(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                      const QString& strFilter, qint32 lngMaxFileSize) {
+  return ShowOpenDialog(
+      frmOwner, strTitle, strInitDir, strFilter,
+      OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES,
+      lngMaxFileSize);
 }
 
 QString clsBrowseDlg::ShowFolder(QWidget* hwnd, const QString& strInitDir) {
