@@ -41,7 +41,8 @@ frmPublicImport::frmPublicImport(QWidget* parent, QStringList files)
   picture->setObjectName(u"picImport"_s);
   picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
   picture->setGeometry(Px(240), Px(240), Px(480), Px(480));
-  lblCurrent_ = new QLabel(this);
+  // Until the first step: the files are looked at and the races held read.
+  lblCurrent_ = new QLabel(u"公式データのファイルを確認しています . . ."_s, this);
   lblCurrent_->setObjectName(u"lblCurrent"_s);
   lblCurrent_->setTextFormat(Qt::PlainText);
   lblCurrent_->setGeometry(Px(960), Px(240), Px(5160), Px(300));

@@ -25,7 +25,9 @@ inline constexpr int kToolOk = 0;
 inline constexpr int kToolFailed = 1;
 inline constexpr int kToolUsage = 2;
 
-// What the command line asks for.
+// What the command line asks for. Another mode (a download of the files
+// before their import, say) is another value of Mode with the option that
+// selects it in the parser's table of options.
 struct ImportToolArguments {
   enum class Mode {
     Import,  // import the files of `paths`
