@@ -57,20 +57,13 @@ void DownloadImageCommand() {
 
 void ImportDataCommand() {
   try {
-    clsCommonDlg dlg;
-    dlg.SetForm(mdiMain::Instance());
-    dlg.SetDialogTitle(QStringLiteral("データ ファイルのインポート"));
-    dlg.SetInitDir(QFileInfo(basData::strFolderDownload).isDir() ? basData::strFolderDownload
-                                                                 : basData::strFolderData);
-    dlg.SetFilter(QStringLiteral("Vantorel Data ファイル (*.vtd)|*.vtd|すべてのファイル (*.*)|*.*"));
-    dlg.SetFilterIndex(1);
-    dlg.SetMaxFileSize(15000);
-    dlg.SetFlags(OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES);
-    dlg.SetCancelError(true);
-    dlg.ShowOpen();
-    if (dlg.CancelButton()) return;
+    const QString selection = ShowOpenFiles(
+        mdiMain::Instance(), QStringLiteral("データ ファイルのインポート"),
+        QFileInfo(basData::strFolderDownload).isDir() ? basData::strFolderDownload : basData::strFolderData,
+        QStringLiteral("Vantorel Data ファイル (*.vtd)|*.vtd|すべてのファイル (*.*)|*.*"), 15000);
+    if (selection.isEmpty()) return;
     basModule::CloseChildForms();
-    frmImport::ShowForm(dlg.Filename());
+    frmImport::ShowForm(selection);
   } catch (...) {
     basModule::ShowErrorMessage();
   }

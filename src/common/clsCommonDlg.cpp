@@ -142,22 +142,43 @@ void clsCommonDlg::Show(int intAction) {
   if (chosen >= 0) intFilterIndex_ = static_cast<int>(chosen) + 1;
 }
 
-QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
-                     const QString& strFilter) {
+namespace {
+
+// The open dialog set up as both callers below want it; the selection, or
+// an empty text after a cancel.
+QString ShowOpenDialog(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                       const QString& strFilter, qint32 lngFlags, qint32 lngMaxFileSize) {
   clsCommonDlg dlg;
   dlg.SetForm(frmOwner);
   dlg.SetDialogTitle(strTitle);
   dlg.SetInitDir(strInitDir);
   dlg.SetFilter(strFilter);
   dlg.SetFilterIndex(1);
-  dlg.SetFlags(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
+  dlg.SetMaxFileSize(lngMaxFileSize);
+  dlg.SetFlags(lngFlags);
   dlg.SetCancelError(true);
   dlg.ShowOpen();
   return dlg.CancelButton() ? QString() : dlg.Filename();
 }
 
-QString clsBrowseDlg::ShowFolder(QWidget* hwnd) {
-  QFileDialog dlg(hwnd, QStringLiteral("フォルダーを指定してください。"), QDir::homePath());
+}  // namespace
+
+QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                     const QString& strFilter) {
+  return ShowOpenDialog(frmOwner, strTitle, strInitDir, strFilter, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, 255);
+}
+
+QString ShowOpenFiles(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                      const QString& strFilter, qint32 lngMaxFileSize) {
+  return ShowOpenDialog(
+      frmOwner, strTitle, strInitDir, strFilter,
+      OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES,
+      lngMaxFileSize);
+}
+
+QString clsBrowseDlg::ShowFolder(QWidget* hwnd, const QString& strInitDir) {
+  QFileDialog dlg(hwnd, QStringLiteral("フォルダーを指定してください。"),
+                  strInitDir.isEmpty() ? QDir::homePath() : strInitDir);
   dlg.setObjectName(QStringLiteral("clsBrowseDlg"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setOption(QFileDialog::ShowDirsOnly);

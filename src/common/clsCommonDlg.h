@@ -121,9 +121,18 @@ class clsCommonDlg {
 QString ShowOpenFile(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
                      const QString& strFilter);
 
+// The open dialog for one or several existing files (owned by `frmOwner`,
+// starting in `strInitDir` on the first entry of `strFilter`, with room for
+// `lngMaxFileSize` characters of names): the selection as Filename gives it
+// (one path, or the folder and the names after NULs), or an empty text when
+// the user cancelled. Raises the dialog's failure (too many files).
+QString ShowOpenFiles(QWidget* frmOwner, const QString& strTitle, const QString& strInitDir,
+                      const QString& strFilter, qint32 lngMaxFileSize);
+
 class clsBrowseDlg {
  public:
   // The chosen folder's path as the dialog gives it (no "/" added at the
-  // end), or an empty text when the user cancelled.
-  QString ShowFolder(QWidget* hwnd);
+  // end), or an empty text when the user cancelled. The dialog opens in
+  // `strInitDir`, by default in the user's home folder.
+  QString ShowFolder(QWidget* hwnd, const QString& strInitDir = QString());
 };

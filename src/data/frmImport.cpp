@@ -139,8 +139,12 @@ void frmImport::ShowForm(const QStringList& files) {
     basModule::ShowErrorMessage();
   }
   vt::RestoreCursor();
+  // Also after a failed or cancelled import: what was imported counts.
+  AdviseCompaction();
+}
+
+void frmImport::AdviseCompaction() {
   try {
-    // Also after a failed or cancelled import: what was imported counts.
     if (basImport::NeedCompactAdvice(basData::RaceDatabase)) {
       frmMsgBox::ShowForm(basImport::CompactAdviceMessage(), vbOKOnly + vbInformation);
     }

@@ -31,6 +31,10 @@ class frmImport : public vt::JobDialog, private basImport::ImportView {
   static void ShowForm(const QString& strSelFiles);
   // The same for a list of full paths (as the file dialog gives them).
   static void ShowForm(const QStringList& files);
+  // The advice to compact the database in use when it has grown by 8500
+  // races since the last compaction (basImport::NeedCompactAdvice), for the
+  // imports of other files too. Failures are reported here; never raises.
+  static void AdviseCompaction();
 
  private:
   frmImport(QWidget* parent, QStringList files, QString strWorkFolder);

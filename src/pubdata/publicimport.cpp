@@ -222,16 +222,28 @@ QStringList FindPublicFiles(const QStringList& paths) {
   return files;
 }
 
-QStringList SummaryLines(const ImportSummary& s) {
-  QStringList lines;
-  lines << u"取り込み: 日数 "_s + Count(s.days) + u", レース "_s + Count(s.races) + u", 出走 "_s +
-               Count(s.entrants) + u", 払戻金 "_s + Count(s.payouts) + u", 選手 "_s + Count(s.racers);
-  if (s.cancelled) lines << u"取り込みは中止されました。"_s;
+QString SummaryCounts(const ImportSummary& s) {
+  return u"取り込み: 日数 "_s + Count(s.days) + u", レース "_s + Count(s.races) + u", 出走 "_s +
+         Count(s.entrants) + u", 払戻金 "_s + Count(s.payouts) + u", 選手 "_s + Count(s.racers);
+}
+
+std::vector<SummaryRow> SummaryRows(const ImportSummary& s) {
+  std::vector<SummaryRow> rows;
   for (const FileOutcome& f : s.files) {
     if (f.result == FileOutcome::Result::Imported) continue;
     const QString what = f.result == FileOutcome::Result::Refused ? u"取り込めません"_s : u"取り込みません"_s;
-    lines << QFileInfo(f.path).fileName() + u": "_s + what + u": "_s + QString(f.text).replace(u"\r\n"_s, u" "_s);
+    // A reason on one line (a parser's reason has its own line break).
+    QString reason = QString(f.text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+    rows.push_back({QFileInfo(f.path).fileName(), what, reason});
   }
+  return rows;
+}
+
+QStringList SummaryLines(const ImportSummary& s) {
+  QStringList lines;
+  lines << SummaryCounts(s);
+  if (s.cancelled) lines << u"取り込みは中止されました。"_s;
+  for (const SummaryRow& r : SummaryRows(s)) lines << r.file + u": "_s + r.result + u": "_s + r.reason;
   return lines;
 }
 

@@ -93,4 +93,16 @@ class PublicImporter {
 // report).
 QStringList SummaryLines(const ImportSummary& summary);
 
+// The parts of those lines, for a report that shows them in columns: the
+// counts ("取り込み: 日数 3, レース 36, ..."), and per file skipped or
+// refused its name, what became of it ("取り込めません" refused,
+// "取り込みません" skipped) and why, on one line.
+QString SummaryCounts(const ImportSummary& summary);
+struct SummaryRow {
+  QString file;
+  QString result;
+  QString reason;
+};
+std::vector<SummaryRow> SummaryRows(const ImportSummary& summary);
+
 }  // namespace pubdata

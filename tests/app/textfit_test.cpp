@@ -82,6 +82,9 @@
 #include "prerace/frmInput.h"
 #include "printing/frmPrint.h"
 #include "printing/frmPrintSelect.h"
+#include "pubdata/frmPublicImport.h"
+#include "pubdata/frmPublicImportReport.h"
+#include "pubdata/publicfiles.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
 #include "racecard/racecard_window_fixture.h"
@@ -971,9 +974,10 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
                                {7, 6, 10000.0, 199.9, false}};
   basData::intTohyoFunakenCount = static_cast<int>(basData::TohyoFunakenList.size());
   frmBet::ShowForm(race_, false, {});
-  for (const QString& key : {u"FileDLData"_s, u"FileDLImage"_s, u"ViewMotor"_s, u"ViewBoat"_s, u"ShukeiData"_s,
-                             u"ToolYosoCustomaize"_s, u"ToolImport"_s, u"ToolDBCompact"_s, u"ToolDBCheck"_s,
-                             u"ToolDBDelete"_s, u"ToolOption"_s, u"HelpAbout"_s}) {
+  for (const QString& key :
+       {u"FileDLData"_s, u"FileDLImage"_s, u"ViewMotor"_s, u"ViewBoat"_s, u"ShukeiData"_s,
+        u"ToolYosoCustomaize"_s, u"ToolImport"_s, u"ToolDBCompact"_s, u"ToolDBCheck"_s, u"ToolDBDelete"_s,
+        u"ToolOption"_s, u"HelpAbout"_s, u"FilePublicImport"_s}) {
     main_->ExecuteMenu(key);
     QApplication::processEvents();
   }
@@ -993,6 +997,32 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     QApplication::processEvents();
     fit_.Check(&report);
   }
+  {
+    // The report of a public import of a year stopped near its end, with a
+    // file left out for every reason.
+    pubdata::ImportSummary summary;
+    summary.days = 366;
+    summary.races = 52632;
+    summary.entrants = 315792;
+    summary.payouts = 526320;
+    summary.racers = 1650;
+    summary.cancelled = true;
+    using Result = pubdata::FileOutcome::Result;
+    summary.files = {
+        {u"/x/k241231.lzh"_s, Result::Refused,
+         u"圧縮ファイルが壊れているため、読み取れません。\r\n終端の後に余分なデータがあります。"_s},
+        {u"/x/B241230.TXT"_s, Result::Refused,
+         pubdata::ParseFailureMessage(u"B241230.TXT"_s, 12345, u"選手の登録番号が数字ではありません。"_s)},
+        {u"/x/b241229.lzh"_s, Result::Skipped,
+         u"2024/12/29 は業者のデータで取り込み済みのため、取り込みません。"_s},
+        {u"/x/番組表と競走成績のメモ（十二月分）.txt"_s, Result::Skipped,
+         u"公式データのファイルではありません。"_s},
+        {u"/x/fan2410.lzh"_s, Result::Skipped, u"取り込みが中止されました。"_s}};
+    frmPublicImportReport report(main_, summary);
+    report.show();
+    QApplication::processEvents();
+    fit_.Check(&report);
+  }
   ShowAndCheck<frmDownload>(main_);
   ShowAndCheck<frmPrint>(main_);
   ShowAndCheck<frmSplash>();
@@ -1005,6 +1035,7 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   });
   frmYosoCustomaize::ShowForm(main_);
   frmImport::ShowForm(QStringList{});
+  frmPublicImport::ShowForm(QStringList{});
   frmMsgBox::SetHook({});
   frmMsgBox::ShowForm(u"データベースを最適化しますか？"_s, vbYesNo | vbExclamation);
   frmMsgBox::SetHook([this](const QString& m, qint32, const QString&) {
@@ -1018,7 +1049,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
       u"frmDBCompact"_s,   u"frmDBCheck"_s,      u"frmDBDelete"_s,      u"frmOption"_s,      u"frmAbout"_s,
       u"frmPrintSelect"_s, u"frmDownloadReport"_s, u"frmDownload"_s,     u"frmPrint"_s,       u"frmSplash"_s,
       u"frmInformation"_s, u"frmYosoTheory"_s,   u"frmMsgBox"_s,        u"frmImport"_s,
-      u"frmContact"_s,     u"frmProgress"_s};
+      u"frmContact"_s,     u"frmProgress"_s,
+      u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s, u"frmPublicImport"_s};
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the

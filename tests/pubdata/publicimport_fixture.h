@@ -25,27 +25,8 @@ using namespace Qt::StringLiterals;
 using pubdata::FileOutcome;
 
 // A few days across a change of the term in force, at two venues.
-inline const vtgen::PublicCalendar& Calendar() {
-  static const vtgen::PublicCalendar calendar = [] {
-    vtgen::PublicCalendarOptions o;
-    o.firstDay = vt::ToSerial(2024, 6, 27);
-    o.days = 8;
-    o.racers = 140;
-    return vtgen::PublicCalendar(5, o);
-  }();
-  return calendar;
-}
-// Its days on which some venue races.
-inline const std::vector<vtgen::PublicDay>& Days() {
-  static const std::vector<vtgen::PublicDay> days = [] {
-    std::vector<vtgen::PublicDay> out;
-    Calendar().ForEachDay([&](const vtgen::PublicDay& d) {
-      if (!d.program.venues.empty()) out.push_back(d);
-    });
-    return out;
-  }();
-  return days;
-}
+inline const vtgen::PublicCalendar& Calendar() { return vtgen::SmallPublicCalendar(); }
+inline const std::vector<vtgen::PublicDay>& Days() { return vtgen::SmallPublicDays(); }
 
 class PublicImportTest : public ImportTest {
  protected:
@@ -62,13 +43,7 @@ class PublicImportTest : public ImportTest {
   QString Results(size_t i, vtgen::PublicForm form = vtgen::PublicForm::Archive) {
     return vtgen::WritePublicResults(Folder(), Days().at(i).results, form);
   }
-  QStringList Handbooks() {
-    QStringList files;
-    for (const auto& [year, ki] : Calendar().Terms()) {
-      files << vtgen::WritePublicHandbook(Folder(), year, ki, Calendar().Handbook(year, ki));
-    }
-    return files;
-  }
+  QStringList Handbooks() { return vtgen::WritePublicHandbooks(Folder(), Calendar()); }
   QStringList AllFiles() {
     QStringList files = Handbooks();
     for (size_t i = 0; i < Days().size(); ++i) files << Program(i) << Results(i);

@@ -109,13 +109,7 @@ TEST_F(PublicImportTest, ADamagedArchiveIsRefusedWholeWithItsNameAndTheOthersGoI
   QStringList files = AllFiles();
   // The results of the third day, with one bit of their packed text flipped.
   const QString broken = Results(2);
-  QFile f(broken);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray damaged = vtgen::FlipBitInBody(f.readAll(), 0.9);
-  f.close();
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(damaged);
-  f.close();
+  ASSERT_TRUE(vtgen::FlipBitInBodyOfFile(broken, 0.9));
 
   const pubdata::ImportSummary s = Import(files);
   for (const FileOutcome& o : s.files) {

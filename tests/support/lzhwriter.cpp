@@ -1,5 +1,6 @@
 #include "support/lzhwriter.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -420,6 +421,14 @@ QByteArray FlipBitInBody(const QByteArray& archive, double fraction) {
   QByteArray b = archive;
   b[at] = static_cast<char>(b[at] ^ 0x01);
   return b;
+}
+
+bool FlipBitInBodyOfFile(const QString& path, double fraction) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray damaged = FlipBitInBody(f.readAll(), fraction);
+  f.close();
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(damaged) == damaged.size();
 }
 
 QByteArray Http404Page() {

@@ -12,6 +12,7 @@
 //   const QByteArray broken = vtgen::FlipBitInBody(archive, 0.9);
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <vector>
 
@@ -76,6 +77,9 @@ qsizetype LzhBodyStart(const QByteArray& archive);
 // One bit (the lowest) flipped in the first member's packed data, at the
 // given fraction of their length.
 QByteArray FlipBitInBody(const QByteArray& archive, double fraction);
+// The same done to an archive file in place; false when it cannot be read
+// or written.
+bool FlipBitInBodyOfFile(const QString& path, double fraction);
 // A page a server sends for a file it does not have (HTTP 404).
 QByteArray Http404Page();
 

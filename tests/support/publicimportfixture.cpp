@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "data/raceschema.h"
+#include "platform/dayserial.h"
 #include "pubdata/pubstore.h"
 #include "support/dbtesting.h"
 #include "support/lzhwriter.h"
@@ -46,6 +47,36 @@ QString WritePublicHandbook(const QString& folder, int intYear, int intKi, const
                             PublicForm form) {
   // Term 1 of Y is counted up to April of Y, term 2 up to October.
   return Write(folder, HandbookFileName(intYear, intKi == 1 ? 4 : 10), HandbookText(file), form);
+}
+
+QStringList WritePublicHandbooks(const QString& folder, const PublicCalendar& calendar) {
+  QStringList files;
+  for (const auto& [year, ki] : calendar.Terms()) {
+    files << WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
+  }
+  return files;
+}
+
+const PublicCalendar& SmallPublicCalendar() {
+  static const PublicCalendar calendar = [] {
+    PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2024, 6, 27);
+    o.days = 8;
+    o.racers = 140;
+    return PublicCalendar(5, o);
+  }();
+  return calendar;
+}
+
+const std::vector<PublicDay>& SmallPublicDays() {
+  static const std::vector<PublicDay> days = [] {
+    std::vector<PublicDay> out;
+    SmallPublicCalendar().ForEachDay([&](const PublicDay& d) {
+      if (!d.program.venues.empty()) out.push_back(d);
+    });
+    return out;
+  }();
+  return days;
 }
 
 void SilentPublicProgress::ShowProgress(const QString& strText, int, int) {

@@ -7,10 +7,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/dbengine.h"
 #include "pubdata/publicfiles.h"
 #include "pubdata/publicimport.h"
+#include "support/publiccalendar.h"
 #include "support/publictexts.h"
 
 namespace vtgen {
@@ -28,6 +30,16 @@ QString WritePublicResults(const QString& folder, const pubdata::ResultFile& fil
 // name: term 1 of Y is "fanYY04", term 2 of Y "fanYY10".
 QString WritePublicHandbook(const QString& folder, int intYear, int intKi, const pubdata::HandbookFile& file,
                             PublicForm form = PublicForm::Archive);
+
+// The handbooks of every term in force on the calendar's days, written into
+// `folder` as archives; their paths.
+QStringList WritePublicHandbooks(const QString& folder, const PublicCalendar& calendar);
+
+// A small calendar for the import's tests: eight days from 2024-06-27 (across
+// the change of the term in force on 1 July), 140 racers at two venues; and
+// its days on which some venue races.
+const PublicCalendar& SmallPublicCalendar();
+const std::vector<PublicDay>& SmallPublicDays();
 
 // An import's progress that shows nothing; it asks to stop at its
 // `cancelAt`-th step (0: never).

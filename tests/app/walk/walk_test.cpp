@@ -1,7 +1,8 @@
 // A walk through the whole program as a user takes it: the real main window
 // with the shell's view openers, over data imported from the vendor's
 // archives, every window reached through the menus and buttons, the linked
-// windows closed all at once, a day imported and the database switched with
+// windows closed all at once, a day imported (from the vendor's files and
+// from the association's public files) and the database switched with
 // windows open, and the program quit through its File menu and started
 // again. Before each of those the user gives a racer, motor or boat a mark
 // and a memo, which are kept in the database and in the mark and memo lists.
@@ -48,6 +49,7 @@
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
 #include "support/pdfreading.h"
+#include "support/publicimportfixture.h"
 #include "support/vendordata.h"
 #include "support/windowwatch.h"
 
@@ -482,6 +484,35 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
   EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"3"_s);
   ExpectMarksAndMemosKept("after the import");
+
+  // --- The association's public files of the next day imported through the
+  // File menu over the race card and a racer's data, a mark and a memo just
+  // given to the racer of boat 3.
+  OpenRaceCard(race);
+  ClickLink(Part<vt::FlexGrid>(View(u"frmShusohyo"_s), u"grdShusohyo"_s), 4, 3);
+  NoteMarkAndMemo(View(u"frmRacerData"_s), 3, u"ターン鋭い"_s);
+  const double day4 = vt::ToSerial(2024, 6, 4);
+  vtgen::PublicCalendarOptions options;
+  options.firstDay = day4;
+  options.days = 1;
+  const QString pub = folder_ + u"public"_s;
+  vtgen::PublicCalendar(7, options).ForEachDay([&pub](const vtgen::PublicDay& d) {
+    vtgen::WritePublicProgram(pub, d.program);
+    vtgen::WritePublicResults(pub, d.results);
+  });
+  testsupport::WhenShown(u"frmPublicImportSelect"_s, [](QWidget* w) { Click(w, u"cmdFolder"_s); });
+  clsCommonDlg::SetHook([pub](QFileDialog& dlg) {
+    dlg.selectFile(pub);
+    static_cast<QDialog&>(dlg).accept();
+  });
+  const qsizetype saidBefore = messages_.size();
+  Menu(u"FilePublicImport"_s);
+  EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
+  ASSERT_EQ(messages_.size(), saidBefore + 1) << Messages().toStdString();
+  EXPECT_TRUE(messages_.last().startsWith(u"公式データを取り込みました。\r\n取り込み: 日数 1, "_s))
+      << messages_.last().toStdString();
+  EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"4"_s);
+  ExpectMarksAndMemosKept("after the public import");
 
   // --- The database switched twice with windows open (the offered download
   // declined), a mark and a memo just given to the boat of boat 1.

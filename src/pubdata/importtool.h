@@ -1,0 +1,61 @@
+#pragma once
+// The command-line program vantorel-import: the association's public files
+// into a race database, without a window.
+//
+//   vantorel-import [--db FILE] PATH...
+//
+// Each PATH is a file (.lzh or .txt, any case) or a folder searched with
+// its subfolders (FindPublicFiles). The database is FILE, else the one the
+// program opens (the settings' `Database`, else DezaZavo.mdb in the default
+// data folder); a missing file is created empty. The progress goes to the
+// error stream, a step a line; the summary (SummaryLines) to the output.
+// Exit status: 0 every file went in (or was skipped); 1 some file was
+// refused (the others went in), or the database could not be opened or
+// written; 2 a usage error.
+
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace pubdata {
+
+// The exit statuses.
+inline constexpr int kToolOk = 0;
+inline constexpr int kToolFailed = 1;
+inline constexpr int kToolUsage = 2;
+
+// What the command line asks for. Another mode (a download of the files
+// before their import, say) is another value of Mode with the option that
+// selects it in the parser's table of options.
+struct ImportToolArguments {
+  enum class Mode {
+    Import,  // import the files of `paths`
+    Help,    // print the usage
+  };
+  Mode mode = Mode::Import;
+  QString database;  // --db; empty: the program's normal database
+  QStringList paths;
+};
+
+// The arguments read, or the usage error that stops the program.
+struct ParsedImportArguments {
+  ImportToolArguments args;
+  QString error;  // empty when the arguments are usable
+};
+
+// Reads the arguments (without the program's name). Options may come
+// anywhere among the paths, "--db FILE" or "--db=FILE"; "--" ends the
+// options (a path that begins with "-" follows it). Errors: an unknown
+// option, an option's value missing or empty, an option given twice, no
+// PATH in import mode.
+ParsedImportArguments ParseImportArguments(const QStringList& arguments);
+
+// The usage text, ending in a newline.
+QString ImportToolUsage();
+
+// The whole program: reads `arguments` (without the program's name),
+// imports, writes to `out` and `err`, and returns the exit status.
+int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+}  // namespace pubdata

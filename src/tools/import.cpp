@@ -1,0 +1,18 @@
+// vantorel-import [--db FILE] PATH...: the association's public files into
+// a race database (see pubdata/importtool.h).
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "pubdata/importtool.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
+  QStringList args = QCoreApplication::arguments();
+  args.removeFirst();
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  return pubdata::RunImportTool(args, out, err);
+}
