@@ -3,9 +3,10 @@
 #   make test   installs what is missing, builds and runs the tests
 # and for CI:
 #   make test-sanitize   the tests of the folders that read outside input
-#                        (platform, data, and the race site's pages: odds,
-#                        prerace, results) and the walk through the whole
-#                        program, built with AddressSanitizer and
+#                        (platform, data, the association's public files:
+#                        pubdata, and the race site's pages: odds, prerace,
+#                        results) and the walk through the whole program,
+#                        built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer in their own folder
 SHELL  := /bin/bash
 BUILD  ?= build
@@ -19,7 +20,8 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The test executables the sanitizer build makes and runs: the layers that
 # parse files, replies and SQL from outside (the vendor's archives and data
-# files, the mark and memo backups, settings: platform and data; the race
+# files, the mark and memo backups, settings: platform and data; the
+# association's public archives and texts: pubdata; the race
 # site's odds, pre-race and result pages with their crafted and mutated
 # variants: odds, prerace, results), and the walk through the whole program
 # (its libraries are built for the test support anyway, so it adds one
