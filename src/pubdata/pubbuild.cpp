@@ -785,11 +785,12 @@ BuiltDay BuildDay(BuildContext& ctx, int day, const std::vector<VenueSource>& ve
   vtx::RaceFileHeader& h = prepared.file.header;
   h.日付 = {static_cast<double>(day)};
   h.版 = 0;
-  bool anyProgram = false, allProgram = true, complete = true;
+  bool anyProgram = false, allProgram = true, complete = true, anyData = false;
   int races = 0;
   for (const VenueSource& v : venues) {
     const std::vector<int> numbers = v.program || v.results ? RaceNumbers(v) : std::vector<int>{};
     if (v.pending && !v.program && !v.results) complete = false;
+    if (v.program || v.results) anyData = true;
     if (numbers.empty()) {
       if (v.program || v.results) out.removedVenues.push_back(v.jyo);
       continue;
@@ -838,7 +839,9 @@ BuiltDay BuildDay(BuildContext& ctx, int day, const std::vector<VenueSource>& ve
     out.meetings.push_back(m);
   }
   h.番組表内容 = static_cast<quint8>(!anyProgram ? 0 : allProgram ? 2 : 1);
-  h.競走成績内容 = static_cast<quint8>(complete && !prepared.file.days.empty() ? 2 : 0);
+  // Complete: every venue's results are in (a venue-day cancelled whole
+  // too), no placeholder waits.
+  h.競走成績内容 = static_cast<quint8>(complete && anyData ? 2 : 0);
   h.RecordCount = static_cast<qint16>(races);
   return out;
 }

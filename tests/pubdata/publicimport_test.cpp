@@ -105,6 +105,23 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
   ExpectSameContents(vtgen::RaceDatabaseContents(backwards.db), inOrder);
 }
 
+TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
+  const QStringList handbooks = Handbooks();
+  QStringList days;
+  for (size_t i = 0; i < Days().size(); ++i) days << Program(i) << Results(i);
+  Import(handbooks);
+  Import(days);
+  const QString handbooksFirst = Contents();
+
+  // The days alone first: racers of unknown sex, rookie rows from the files.
+  Other late;
+  ExpectAllImported(Import(days, &late.db));
+  EXPECT_NE(testing_db::Query(late.db, u"SELECT Count(*) FROM Ｔ選手情報 WHERE 更新年 Is Null"_s), u"0"_s);
+  EXPECT_NE(testing_db::Query(late.db, u"SELECT Count(*) FROM Ｔ出走選手 WHERE 性別コード Is Null"_s), u"0"_s);
+  ExpectAllImported(Import(handbooks, &late.db));
+  ExpectSameContents(vtgen::RaceDatabaseContents(late.db), handbooksFirst);
+}
+
 TEST_F(PublicImportTest, ADamagedArchiveIsRefusedWholeWithItsNameAndTheOthersGoIn) {
   QStringList files = AllFiles();
   // The results of the third day, with one bit of their packed text flipped.

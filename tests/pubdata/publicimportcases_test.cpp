@@ -171,6 +171,20 @@ TEST_F(PublicCaseTest, AVenueDayCancelledAfterItsProgramDisappearsAndItsMeetingG
             QString::number(cancelledDay));
 }
 
+TEST_F(PublicCaseTest, ADayCancelledAtEveryVenueHoldsNoRaceAndIsComplete) {
+  ResultFile k = Days().at(kDay).results;
+  for (ResultVenue& v : k.venues) {
+    v.races.clear();
+    v.cancelled = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  }
+  ExpectAllImported(Import({Program(kDay), Write(k)}));
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ開催日"_s), u"0"_s);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔレース"_s), u"0"_s);
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ開催情報"_s), u"0"_s);
+  // Its results are all there: nothing is to be asked for again.
+  EXPECT_EQ(Query(u"SELECT 競走成績内容 FROM Ｔ登録レース情報"_s), u"2"_s);
+}
+
 TEST_F(PublicCaseTest, APlaceholderStoresNothingAndALaterFileCompletesTheDay) {
   ResultFile k = Days().at(kDay).results;
   ResultVenue& v = VenueOf(k, JyoA());
