@@ -138,15 +138,8 @@ void History::Load(vt::Database& db, int firstDay) {
 }
 
 void History::Absorb(vt::Database& db, int from, int to) {
-  const std::vector<HistoryRow> rows = ReadRows(db, from, to);
-  size_t begin = 0;
-  while (begin < rows.size()) {
-    size_t end = begin;
-    while (end < rows.size() && rows[end].day == rows[begin].day) ++end;
-    Add(std::vector<HistoryRow>(rows.begin() + static_cast<qsizetype>(begin),
-                                rows.begin() + static_cast<qsizetype>(end)));
-    begin = end;
-  }
+  // The rows come in the order of their days.
+  for (const HistoryRow& r : ReadRows(db, from, to)) AddRow(r);
 }
 
 void History::Add(const std::vector<HistoryRow>& rows) {
