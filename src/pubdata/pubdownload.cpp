@@ -639,7 +639,13 @@ PublicDownloader::Impl::Got PublicDownloader::Impl::Fetch(const PlannedFile& f, 
     // the bytes, tell whether the file is newer.
     if (dated && stamp > 0 && Seconds(modified) <= Seconds(stamp)) return Got::Same;
     QFile old(path);
-    if (old.open(QIODevice::ReadOnly) && old.read(vt::limits::kPublicArchive + 1) == bytes) return Got::Same;
+    if (old.open(QIODevice::ReadOnly) && old.read(vt::limits::kPublicArchive + 1) == bytes) {
+      old.close();
+      // The same bytes again: the cached file takes the newer time, so
+      // that the next request is answered 304.
+      if (dated) basFileTimeStamp::SetFileTimeStamp(path, modified, 2);
+      return Got::Same;
+    }
   }
   if (dated) basFileTimeStamp::SetFileTimeStamp(part, modified, 2);
   std::error_code ec;

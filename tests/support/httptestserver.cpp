@@ -277,7 +277,8 @@ void HttpTestServer::serveNext(Conn* c) {
 
 void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const HttpReply& reply) {
   QTcpSocket* s = c->socket;
-  if (s == nullptr) return;
+  // A client gone while a reply waited gets none.
+  if (s == nullptr || s->state() != QAbstractSocket::ConnectedState) return;
   switch (reply.mode) {
     case HttpReply::Mode::NeverAnswer: return;
     case HttpReply::Mode::Drop: s->abort(); return;

@@ -81,7 +81,7 @@ int PublicSite::Served(const QString& name) const {
   const QByteArray path = PathOf(name).toUtf8();
   int n = 0;
   for (const HttpRequestRecord& r : server_.requests()) {
-    if (r.path == path && r.status == 200) ++n;
+    if (r.path == path && r.status == 200 && r.repliedMs >= 0) ++n;
   }
   return n;
 }
@@ -90,7 +90,7 @@ QStringList PublicSite::ServedTwice() const {
   QHash<QByteArray, int> counts;
   QStringList twice;
   for (const HttpRequestRecord& r : server_.requests()) {
-    if (r.status == 200 && ++counts[r.path] == 2) twice << QString::fromUtf8(r.path);
+    if (r.status == 200 && r.repliedMs >= 0 && ++counts[r.path] == 2) twice << QString::fromUtf8(r.path);
   }
   return twice;
 }

@@ -56,7 +56,8 @@ class PublicSite {
   // same files); their paths.
   QStringList WriteAll(const QString& folder) const;
 
-  // The requests of a name, and those answered with the whole file (200).
+  // The requests of a name, and those answered with the whole file (200,
+  // all of it written).
   int Asked(const QString& name) const;
   int Served(const QString& name) const;
   // The names served whole more than once.
