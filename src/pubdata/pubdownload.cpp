@@ -584,7 +584,7 @@ PublicDownloader::Impl::Got PublicDownloader::Impl::Fetch(const PlannedFile& f, 
   for (int attempt = 0;; ++attempt) {
     WaitForTurn();
     try {
-      r = vt::RunRequestToFile(inet, f.url, part, cancel, vt::limits::kPublicArchive, headers);
+      r = vt::RunRequest(inet, f.url, cancel, u"GET"_s, headers, vt::limits::kPublicArchive);
     } catch (const vt::VbError& e) {
       lastEnd.start();
       if (e.Number() != vt::ErrNetwork) throw;
@@ -617,12 +617,7 @@ PublicDownloader::Impl::Got PublicDownloader::Impl::Fetch(const PlannedFile& f, 
     break;
   }
 
-  QByteArray bytes;
-  {
-    QFile file(part);
-    if (!file.open(QIODevice::ReadOnly)) vt::RaisePathFileAccess(part, file.errorString());
-    bytes = file.read(vt::limits::kPublicArchive + 1);
-  }
+  const QByteArray& bytes = r.body;
   if (LooksLikeHtml(bytes, r.header(u"Content-Type"_s))) {
     *reason = u"圧縮ファイルの代わりに HTML のページが届きました。"_s;
     return Got::Refused;
@@ -645,6 +640,13 @@ PublicDownloader::Impl::Got PublicDownloader::Impl::Fetch(const PlannedFile& f, 
       // that the next request is answered 304.
       if (dated) basFileTimeStamp::SetFileTimeStamp(path, modified, 2);
       return Got::Same;
+    }
+  }
+  // Written beside it, stamped with the server's time, renamed.
+  {
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+      vt::RaisePathFileAccess(part, file.errorString());
     }
   }
   if (dated) basFileTimeStamp::SetFileTimeStamp(part, modified, 2);

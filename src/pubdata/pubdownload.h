@@ -27,11 +27,12 @@
 // success halves the wait again, never below the interval.
 //
 // Kept: each archive goes to the cache folder under its official name. It
-// is received into "<name>.part", checked (an archive, not an HTML page,
-// that vt::LzhIsSound reads whole), given the server's Last-Modified as its
-// time stamp and renamed: the cache holds whole files only, and what a
-// conditional request needs survives a restart. Leftover ".part" files of
-// an earlier run that stopped are removed first.
+// is received whole (within the bound of a public archive), checked (an
+// archive, not an HTML page, that vt::LzhIsSound reads whole), written to
+// "<name>.part", given the server's Last-Modified as its time stamp and
+// renamed: the cache holds whole files only, and what a conditional request
+// needs survives a restart. Leftover ".part" files of an earlier run that
+// stopped are removed first.
 //
 // Not fetched again: a file in the cache, except today's files and the
 // results of a day whose results the database does not hold complete (a K
