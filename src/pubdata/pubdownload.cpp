@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "common/appversion.h"
@@ -36,6 +41,9 @@ const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
 // Failures in a row (no reply, or server errors after every retry) after
 // which the site is taken as down and the download ends.
 constexpr int kFailuresInARow = 5;
+
+// Files handed to the import at most in one go (their texts are held).
+constexpr qsizetype kHandOverFiles = 64;
 
 // A site as kept: trimmed, without a closing "/"; the default when empty.
 QString CleanSite(const QString& site, const QString& fallback) {
@@ -290,15 +298,312 @@ bool AnyRefused(const DownloadSummary& download, const ImportSummary& import) {
 
 // ------------------------------------------------------------ the engine
 
+namespace {
+
+enum class Action { Held, ImportCached, Fetch, Conditional };
+enum class Got { New, Same, Missing, Refused, Cached };
+
+struct WorkItem {
+  const PlannedFile* file = nullptr;
+  Action action = Action::Fetch;
+};
+
+// What became of one file on the fetching thread, or a step of it.
+struct Settled {
+  size_t item = 0;            // in the work list
+  bool starting = false;      // only: its request begins
+  Got got = Got::Refused;
+  QString reason;             // Refused: why
+  QByteArray text;            // the archive's text: of what came (New), else of the cached file
+  bool cached = false;        // the cache holds the file, whole
+  bool asked = false;         // a request was made for it
+  QString stopped;            // the site failing: the fetching ends here
+  std::exception_ptr failure;  // what keeps the cache from being written
+};
+
+// The fetching, on a thread of its own so that the import of what came
+// runs meanwhile: one request at a time, with the interval, the back-off
+// and the conditional requests; each file checked, written and renamed into
+// the cache. What comes is queued for the import's thread in order; the
+// fetching waits when it is far ahead.
+class Fetcher final : public QThread {
+ public:
+  Fetcher(const std::vector<WorkItem>& work, const DownloadSettings& settings, const QString& cache)
+      : work_(work), settings_(settings), cache_(cache), pace_(settings.intervalMs) {}
+
+  // What was settled since the last call; waits (serving this thread's
+  // events) for something when nothing was, unless the fetching ended.
+  std::deque<Settled> Next() {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (queue_.empty() && !ended_) {
+      QEventLoop loop;
+      waiting_ = &loop;
+      lock.unlock();
+      // The fetching wakes it; the timer is a fallback.
+      QTimer::singleShot(200, &loop, &QEventLoop::quit);
+      loop.exec();
+      lock.lock();
+      waiting_ = nullptr;
+    }
+    std::deque<Settled> out = std::exchange(queue_, {});
+    room_.notify_all();
+    return out;
+  }
+  bool Ended() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return ended_ && queue_.empty();
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+    }
+    room_.notify_all();
+  }
+
+ protected:
+  void run() override;
+
+ private:
+  void Post(Settled s);
+  Settled Settle(size_t item);
+  Got Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text);
+  void WaitForTurn();
+  void SlowDown(const vt::InetResponse& r);
+
+  const std::vector<WorkItem>& work_;
+  const DownloadSettings settings_;
+  const QString cache_;
+  std::atomic<bool> stop_{false};
+
+  // Shared with the import's thread.
+  std::mutex mu_;
+  std::condition_variable room_;
+  std::deque<Settled> queue_;
+  QEventLoop* waiting_ = nullptr;
+  bool ended_ = false;
+
+  // The fetching thread's own.
+  vt::InetTransfer* inet_ = nullptr;
+  bool cancel_ = false;  // the request's cancel flag, set from stop_
+  qint64 pace_ = 0;      // the wait from the end of a request to the start of the next
+  qint64 nextWait_ = -1;  // a server's Retry-After for the next request, -1 none
+  QElapsedTimer lastEnd_;  // since the last request ended
+  int failuresInARow_ = 0;
+  QString stopped_;
+};
+
+// Files the fetching may be ahead of the import.
+constexpr size_t kAhead = 128;
+
+void Fetcher::Post(Settled s) {
+  std::unique_lock<std::mutex> lock(mu_);
+  room_.wait(lock, [this] { return queue_.size() < kAhead || stop_; });
+  queue_.push_back(std::move(s));
+  if (waiting_ != nullptr) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
+}
+
+void Fetcher::run() {
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(settings_.timeoutSeconds);
+  if (!settings_.proxy.trimmed().isEmpty()) inet.setProxy(settings_.proxy);
+  inet.setSameServerRedirects(true);
+  inet_ = &inet;
+  // The request under way notices a stop.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &inet, [this] { cancel_ = stop_; });
+  watch.start(20);
+  try {
+    for (size_t i = 0; i < work_.size() && !stop_; ++i) {
+      Settled s = Settle(i);
+      Post(std::move(s));
+      if (!stopped_.isEmpty()) {
+        Settled end;
+        end.stopped = stopped_;
+        Post(std::move(end));
+        break;
+      }
+    }
+  } catch (const vt::VbError& e) {
+    if (e.Number() != vt::ErrCancel) {
+      Settled failed;
+      failed.failure = std::current_exception();
+      Post(std::move(failed));
+    }
+  } catch (...) {
+    Settled failed;
+    failed.failure = std::current_exception();
+    Post(std::move(failed));
+  }
+  inet_ = nullptr;
+  std::lock_guard<std::mutex> lock(mu_);
+  ended_ = true;
+  if (waiting_ != nullptr) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
+}
+
+// The text of a cached archive; false when it is not sound.
+bool CachedText(const QString& path, QByteArray* text) {
+  try {
+    *text = vt::LzhUnpackFile(path).bytes;
+    return true;
+  } catch (const vt::VbError&) {
+    return false;
+  }
+}
+
+Settled Fetcher::Settle(size_t item) {
+  const PlannedFile& f = *work_[item].file;
+  Action action = work_[item].action;
+  Settled s;
+  s.item = item;
+  const QString path = cache_ + f.name;
+  QByteArray cached;
+  if (action != Action::Fetch && !CachedText(path, &cached)) {
+    // A cached file spoilt since: fetched anew.
+    QFile::remove(path);
+    action = Action::Fetch;
+  }
+  if (action == Action::ImportCached) {
+    s.got = Got::Cached;
+    s.text = cached;
+    s.cached = true;
+    return s;
+  }
+  Settled start;
+  start.item = item;
+  start.starting = true;
+  Post(std::move(start));
+  s.asked = true;
+  QByteArray text;
+  s.got = Fetch(f, action == Action::Conditional, &s.reason, &text);
+  s.cached = QFileInfo::exists(path);
+  s.text = s.got == Got::New ? text : cached;
+  return s;
+}
+
+void Fetcher::WaitForTurn() {
+  if (!lastEnd_.isValid()) return;
+  qint64 wait = std::max<qint64>(pace_, settings_.intervalMs);
+  if (nextWait_ >= 0) wait = std::max(wait, nextWait_);
+  nextWait_ = -1;
+  for (;;) {
+    if (stop_) vt::Raise(vt::ErrCancel, u"処理が中止されました。"_s);
+    const qint64 left = wait - lastEnd_.elapsed();
+    if (left <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(std::min<qint64>(left, 50), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
+void Fetcher::SlowDown(const vt::InetResponse& r) {
+  const qint64 most = std::max(settings_.maxBackoffMs, settings_.intervalMs);
+  pace_ = std::min<qint64>(std::max<qint64>({pace_ * 2, settings_.backoffMs, settings_.intervalMs}), most);
+  bool ok = false;
+  const qint64 after = r.header(u"Retry-After"_s).trimmed().toLongLong(&ok);
+  if (ok && after > 0) nextWait_ = std::min<qint64>(after * 1000, most);
+}
+
+Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text) {
+  const QString path = cache_ + f.name;
+  const QString part = path + u".part"_s;
+  QString headers = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' + QString::number(App::Minor) +
+                    u'.' + QString::number(App::Revision);
+  const double stamp = conditional ? basFileTimeStamp::GetFileTimeStamp(path, 2, false) : 0;
+  if (stamp > 0) headers += u"\r\nIf-Modified-Since: "_s + HttpDate(stamp);
+
+  vt::InetResponse r;
+  for (int attempt = 0;; ++attempt) {
+    WaitForTurn();
+    try {
+      r = vt::RunRequest(*inet_, f.url, cancel_, u"GET"_s, headers, vt::limits::kPublicArchive);
+    } catch (const vt::VbError& e) {
+      lastEnd_.start();
+      if (e.Number() != vt::ErrNetwork) throw;
+      *reason = OneLine(e.Description());
+      if (++failuresInARow_ >= kFailuresInARow) {
+        stopped_ = u"公式サイトとの通信に続けて失敗したため、ダウンロードを中止しました。"_s;
+      }
+      return Got::Refused;
+    }
+    lastEnd_.start();
+    const int code = StatusCode(r.statusLine);
+    if (code == 429 || code >= 500) {
+      SlowDown(r);
+      if (attempt < settings_.retries) continue;
+      *reason = u"サーバーがエラーを返し続けたため、受信できません ("_s + r.statusLine.section(u' ', 1) + u")。"_s;
+      if (++failuresInARow_ >= kFailuresInARow) {
+        stopped_ = u"公式サイトがエラーを返し続けたため、ダウンロードを中止しました。"_s;
+      }
+      return Got::Refused;
+    }
+    failuresInARow_ = 0;
+    pace_ = std::max<qint64>(settings_.intervalMs, pace_ / 2);
+    if (code == 304) return Got::Same;
+    if (code == 404 || code == 410) return Got::Missing;
+    if (!r.ok()) {
+      *reason = u"サーバーが受信を拒みました ("_s + (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) +
+                u")。"_s;
+      return Got::Refused;
+    }
+    break;
+  }
+
+  const QByteArray& bytes = r.body;
+  if (LooksLikeHtml(bytes, r.header(u"Content-Type"_s))) {
+    *reason = u"圧縮ファイルの代わりに HTML のページが届きました。"_s;
+    return Got::Refused;
+  }
+  try {
+    *text = vt::LzhUnpack(bytes).bytes;
+  } catch (const vt::VbError& e) {
+    // The reason is the text's second line.
+    *reason = u"届いた圧縮ファイルが壊れています: "_s + OneLine(e.Description().section(u"\r\n"_s, 1));
+    return Got::Refused;
+  }
+  double modified = 0;
+  const bool dated = basDownload::ParseLastModified(r.header(u"Last-Modified"_s), &modified);
+  if (conditional && QFileInfo::exists(path)) {
+    // A server that answers a conditional request in full: its time, or
+    // the bytes, tell whether the file is newer.
+    if (dated && stamp > 0 && Seconds(modified) <= Seconds(stamp)) return Got::Same;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.read(vt::limits::kPublicArchive + 1) == bytes) {
+      old.close();
+      // The same bytes again: the cached file takes the newer time, so
+      // that the next request is answered 304.
+      if (dated) basFileTimeStamp::SetFileTimeStamp(path, modified, 2);
+      return Got::Same;
+    }
+  }
+  // Written beside it, stamped with the server's time, renamed: the cache
+  // holds whole files only.
+  struct Discard {
+    QString path;
+    ~Discard() { QFile::remove(path); }
+  } discard{part};
+  {
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+      vt::RaisePathFileAccess(part, file.errorString());
+    }
+  }
+  if (dated) basFileTimeStamp::SetFileTimeStamp(part, modified, 2);
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(path).toStdString(), ec);
+  if (ec) vt::RaisePathFileAccess(path, QString::fromStdString(ec.message()));
+  return Got::New;
+}
+
+}  // namespace
+
 struct PublicDownloader::Impl final : ImportProgress {
   Impl(vt::Database d, DownloadSettings s, QString c, DownloadProgress& p)
       : db(std::move(d)), settings(std::move(s)), cache(std::move(c)), progress(p) {
     if (!cache.endsWith(u'/')) cache += u'/';
     settings.intervalMs = std::max(0, settings.intervalMs);
-    pace = settings.intervalMs;
-    inet.setRequestTimeout(settings.timeoutSeconds);
-    if (!settings.proxy.trimmed().isEmpty()) inet.setProxy(settings.proxy);
-    inet.setSameServerRedirects(true);
+    // A wrong proxy name is told before anything starts.
+    if (!settings.proxy.trimmed().isEmpty()) vt::InetTransfer().setProxy(settings.proxy);
   }
 
   vt::Database db;
@@ -308,53 +613,41 @@ struct PublicDownloader::Impl final : ImportProgress {
   DownloadSummary summary;
   std::unique_ptr<PublicImporter> importer;
   ImportSummary emptyImport;
-  vt::InetTransfer inet;
-  bool cancel = false;
-
-  // The pace: the wait from the end of a request to the start of the next.
-  qint64 pace = 0;
-  qint64 nextWait = -1;  // a server's Retry-After for the next request, -1 none
-  QElapsedTimer lastEnd;  // since the last request ended
-  int failuresInARow = 0;
+  std::atomic<bool> cancel{false};
+  Fetcher* fetcher = nullptr;  // while a run fetches
 
   // The progress.
   int done = 0, total = 0, requestsLeft = 0, requestsDone = 0;
   QElapsedTimer started;
-  QString current;
 
-  // Files fetched or cached, waiting for the import.
+  // Files fetched or cached, waiting for the import, with their texts;
+  // those of the days settled whole come first.
   QStringList batch;
-  QElapsedTimer batchAge;
+  QHash<QString, QByteArray> batchTexts;
+  qsizetype wholeDays = 0;  // files of `batch` whose days are settled
 
   // What the database held when the run began.
   std::map<int, HeldDay> heldDays;
   std::set<int> heldTerms, vendorTerms;
 
-  enum class Action { Held, ImportCached, Fetch, Conditional };
-  enum class Got { New, Same, Missing, Refused };
-
   void Run(double from, double to, const DownloadKinds& kinds);
   Action Decide(const PlannedFile& f, double today) const;
   bool DatabaseHolds(const PlannedFile& f) const;
-  void Settle(const PlannedFile& f, Action action);
-  Got Fetch(const PlannedFile& f, bool conditional, QString* reason);
-  void WaitForTurn();
-  void SlowDown(const vt::InetResponse& r);
-  void HandOver(bool force);
-  bool CachedIsSound(const QString& path);
+  // Takes in what became of a file.
+  void Record(const WorkItem& w, Settled& s);
+  // Hands the files of the days settled to the import.
+  void HandOver();
+  void Take(const QString& path, const QByteArray& text);
   void Show(const QString& text);
   void Outcome(const PlannedFile& f, DownloadOutcome::Result result, const QString& text = QString());
-  void CheckCancel() {
+  bool Cancelled() {
     if (!cancel && progress.CancelRequested()) cancel = true;
-    if (cancel) vt::Raise(vt::ErrCancel, u"処理が中止されました。"_s);
+    return cancel;
   }
 
   // ImportProgress: the import's steps in the download's window.
   void ShowProgress(const QString& strText, int, int) override { Show(u"取り込み中: "_s + strText); }
-  bool CancelRequested() override {
-    if (!cancel && progress.CancelRequested()) cancel = true;
-    return cancel;
-  }
+  bool CancelRequested() override { return Cancelled(); }
 };
 
 PublicDownloader::PublicDownloader(vt::Database db, DownloadSettings settings, QString cacheFolder,
@@ -366,7 +659,7 @@ void PublicDownloader::Run(double from, double to, const DownloadKinds& kinds) {
 
 void PublicDownloader::Stop() {
   d_->cancel = true;
-  d_->inet.Cancel();
+  if (d_->fetcher != nullptr) d_->fetcher->Stop();
 }
 
 const DownloadSummary& PublicDownloader::Summary() const { return d_->summary; }
@@ -375,12 +668,12 @@ const ImportSummary& PublicDownloader::Imported() const {
 }
 
 void PublicDownloader::Impl::Show(const QString& text) {
-  current = text;
   int left = -1;
   if (requestsLeft == 0) {
     left = 0;
   } else if (requestsDone > 0) {
-    const double each = std::max<double>(static_cast<double>(started.elapsed()) / requestsDone, pace);
+    const double each =
+        std::max<double>(static_cast<double>(started.elapsed()) / requestsDone, settings.intervalMs);
     left = static_cast<int>(std::ceil(each * requestsLeft / 1000.0));
   } else {
     left = static_cast<int>(std::ceil((settings.intervalMs + 500.0) * requestsLeft / 1000.0));
@@ -398,7 +691,7 @@ void PublicDownloader::Impl::Outcome(const PlannedFile& f, DownloadOutcome::Resu
   }
 }
 
-PublicDownloader::Impl::Action PublicDownloader::Impl::Decide(const PlannedFile& f, double today) const {
+Action PublicDownloader::Impl::Decide(const PlannedFile& f, double today) const {
   const bool cached = QFileInfo::exists(cache + f.name);
   if (f.kind == FileKind::Handbook) {
     const int term = TermOfName(f.name);
@@ -426,11 +719,9 @@ bool PublicDownloader::Impl::DatabaseHolds(const PlannedFile& f) const {
   return found->second.program > 0 || found->second.results == 2;
 }
 
-bool PublicDownloader::Impl::CachedIsSound(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  if (file.size() > vt::limits::kPublicArchive) return false;
-  return vt::LzhIsSound(file.readAll());
+void PublicDownloader::Impl::Take(const QString& path, const QByteArray& text) {
+  batch << path;
+  if (!text.isNull()) batchTexts.insert(path, text);
 }
 
 void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& kinds) {
@@ -450,67 +741,97 @@ void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& ki
   vendorTerms.clear();
   ReadHeldTerms(db, &heldTerms, &vendorTerms);
 
-  std::vector<std::pair<const PlannedFile*, Action>> work;
+  std::vector<WorkItem> work;
   for (const PlannedFile& f : plan) {
     const Action a = Decide(f, today);
     if (a == Action::Held) {
       ++summary.held;
       continue;
     }
-    work.emplace_back(&f, a);
+    work.push_back({&f, a});
     if (a != Action::ImportCached) ++requestsLeft;
   }
   total = static_cast<int>(work.size());
   done = 0;
   started.start();
   if (!importer) importer = std::make_unique<PublicImporter>(db, *this);
+  if (work.empty()) return;
 
-  try {
-    for (size_t i = 0; i < work.size(); ++i) {
-      const PlannedFile& f = *work[i].first;
-      CheckCancel();
-      if (!summary.stopped.isEmpty()) break;
-      Settle(f, work[i].second);
-      ++done;
-      // After a day (never between its B and K; the handbooks come first
-      // and go in with the first day), what came goes in when it has
-      // waited long enough.
-      const bool dayEnds = i + 1 == work.size() || work[i + 1].first->date != f.date;
-      if (f.kind != FileKind::Handbook && dayEnds) HandOver(false);
-      if (importer->Summary().cancelled) cancel = true;
+  Fetcher fetch(work, settings, cache);
+  // The fetching ends with the run, whatever ends it.
+  struct Join {
+    Fetcher& f;
+    Impl& d;
+    ~Join() {
+      f.Stop();
+      f.wait();
+      d.fetcher = nullptr;
     }
-    CheckCancel();
-    HandOver(true);
-    if (importer->Summary().cancelled) summary.cancelled = true;
-    Show(u"終了"_s);
-  } catch (const vt::VbError& e) {
-    if (e.Number() != vt::ErrCancel) throw;
-    // What came stays in the cache; the next run imports it.
+  } join{fetch, *this};
+  fetcher = &fetch;
+  if (cancel) fetch.Stop();
+  fetch.start();
+
+  std::exception_ptr failure;
+  while (!Cancelled() && !fetch.Ended()) {
+    for (Settled& s : fetch.Next()) {
+      if (s.failure) {
+        failure = s.failure;
+        break;
+      }
+      if (!s.stopped.isEmpty()) {
+        summary.stopped = s.stopped;
+        continue;
+      }
+      const WorkItem& w = work[s.item];
+      if (s.starting) {
+        Show(u"ダウンロード中: "_s + w.file->name);
+        continue;
+      }
+      Record(w, s);
+      ++done;
+      // A day settled (never between its B and K; the handbooks come first
+      // and go in with the first day).
+      const bool dayEnds = s.item + 1 == work.size() || work[s.item + 1].file->date != w.file->date;
+      if (w.file->kind != FileKind::Handbook && dayEnds) {
+        wholeDays = batch.size();
+        if (wholeDays >= kHandOverFiles) HandOver();
+      }
+      if (Cancelled()) break;
+    }
+    if (failure || Cancelled()) break;
+    // What came meanwhile goes in while the fetching goes on.
+    HandOver();
+  }
+  fetch.Stop();
+  if (failure) std::rethrow_exception(failure);
+  if (!Cancelled()) {
+    wholeDays = batch.size();
+    HandOver();
+  }
+  if (Cancelled() || importer->Summary().cancelled) {
+    // What came whole stays in the cache; the next run imports it.
     summary.cancelled = true;
+  } else {
+    Show(u"終了"_s);
   }
 }
 
-void PublicDownloader::Impl::Settle(const PlannedFile& f, Action action) {
+void PublicDownloader::Impl::Record(const WorkItem& w, Settled& s) {
+  const PlannedFile& f = *w.file;
   const QString path = cache + f.name;
-  if (action != Action::Fetch && !CachedIsSound(path)) {
-    // A cached file spoilt since: fetched anew.
-    QFile::remove(path);
-    if (action == Action::ImportCached) ++requestsLeft;
-    action = Action::Fetch;
+  if (s.asked) {
+    --requestsLeft;
+    ++requestsDone;
   }
-  if (action == Action::ImportCached) {
-    ++summary.fromCache;
-    batch << path;
-    if (batch.size() == 1) batchAge.start();
-    return;
-  }
-  Show(u"ダウンロード中: "_s + f.name);
-  QString reason;
-  const Got got = Fetch(f, action == Action::Conditional, &reason);
-  --requestsLeft;
-  ++requestsDone;
+  // A cached file spoilt since was asked for after all.
+  if (w.action == Action::ImportCached && s.asked) ++requestsLeft;
   bool take = false;
-  switch (got) {
+  switch (s.got) {
+    case Got::Cached:
+      ++summary.fromCache;
+      take = true;
+      break;
     case Got::New:
       Outcome(f, DownloadOutcome::Result::Fetched);
       take = true;
@@ -523,137 +844,27 @@ void PublicDownloader::Impl::Settle(const PlannedFile& f, Action action) {
       Outcome(f, DownloadOutcome::Result::Missing,
               f.kind == FileKind::Handbook ? u"公式サイトにありません (まだ公開されていません)。"_s
                                            : u"公式サイトにありません (レースのない日か、まだ公開されていません)。"_s);
-      take = QFileInfo::exists(path) && !DatabaseHolds(f);
+      take = s.cached && !DatabaseHolds(f);
       break;
     case Got::Refused:
-      Outcome(f, DownloadOutcome::Result::Refused, reason);
-      take = QFileInfo::exists(path) && !DatabaseHolds(f);
+      Outcome(f, DownloadOutcome::Result::Refused, s.reason);
+      take = s.cached && !DatabaseHolds(f);
       break;
   }
-  if (take) {
-    batch << path;
-    if (batch.size() == 1) batchAge.start();
-  }
+  if (take) Take(path, s.text);
 }
 
-void PublicDownloader::Impl::HandOver(bool force) {
-  if (batch.isEmpty()) return;
-  if (!force && batchAge.elapsed() < settings.handOverMs) return;
-  const QStringList files = std::exchange(batch, {});
-  importer->Import(files);
-}
-
-void PublicDownloader::Impl::WaitForTurn() {
-  if (!lastEnd.isValid()) return;
-  qint64 wait = std::max<qint64>(pace, settings.intervalMs);
-  if (nextWait >= 0) wait = std::max(wait, nextWait);
-  nextWait = -1;
-  for (;;) {
-    CheckCancel();
-    const qint64 left = wait - lastEnd.elapsed();
-    if (left <= 0) return;
-    QEventLoop loop;
-    QTimer::singleShot(std::min<qint64>(left, 50), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+void PublicDownloader::Impl::HandOver() {
+  if (wholeDays == 0) return;
+  const QStringList files = batch.mid(0, wholeDays);
+  batch.remove(0, wholeDays);
+  wholeDays = 0;
+  QHash<QString, QByteArray> texts;
+  for (const QString& f : files) {
+    if (const auto found = batchTexts.constFind(f); found != batchTexts.constEnd()) texts.insert(f, *found);
+    batchTexts.remove(f);
   }
-}
-
-void PublicDownloader::Impl::SlowDown(const vt::InetResponse& r) {
-  pace = std::min<qint64>(std::max<qint64>({pace * 2, settings.backoffMs, settings.intervalMs}),
-                          std::max(settings.maxBackoffMs, settings.intervalMs));
-  bool ok = false;
-  const qint64 after = r.header(u"Retry-After"_s).trimmed().toLongLong(&ok);
-  if (ok && after > 0) nextWait = std::min<qint64>(after * 1000, std::max(settings.maxBackoffMs, settings.intervalMs));
-}
-
-PublicDownloader::Impl::Got PublicDownloader::Impl::Fetch(const PlannedFile& f, bool conditional, QString* reason) {
-  const QString path = cache + f.name;
-  const QString part = path + u".part"_s;
-  QString headers = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' + QString::number(App::Minor) +
-                    u'.' + QString::number(App::Revision);
-  const double stamp = conditional ? basFileTimeStamp::GetFileTimeStamp(path, 2, false) : 0;
-  if (stamp > 0) headers += u"\r\nIf-Modified-Since: "_s + HttpDate(stamp);
-
-  // Until it takes its name, what came goes again.
-  struct Discard {
-    QString path;
-    ~Discard() { QFile::remove(path); }
-  } discard{part};
-
-  vt::InetResponse r;
-  for (int attempt = 0;; ++attempt) {
-    WaitForTurn();
-    try {
-      r = vt::RunRequest(inet, f.url, cancel, u"GET"_s, headers, vt::limits::kPublicArchive);
-    } catch (const vt::VbError& e) {
-      lastEnd.start();
-      if (e.Number() != vt::ErrNetwork) throw;
-      *reason = OneLine(e.Description());
-      if (++failuresInARow >= kFailuresInARow) {
-        summary.stopped = u"公式サイトとの通信に続けて失敗したため、ダウンロードを中止しました。"_s;
-      }
-      return Got::Refused;
-    }
-    lastEnd.start();
-    const int code = StatusCode(r.statusLine);
-    if (code == 429 || code >= 500) {
-      SlowDown(r);
-      if (attempt < settings.retries) continue;
-      *reason = u"サーバーがエラーを返し続けたため、受信できません ("_s + r.statusLine.section(u' ', 1) + u")。"_s;
-      if (++failuresInARow >= kFailuresInARow) {
-        summary.stopped = u"公式サイトがエラーを返し続けたため、ダウンロードを中止しました。"_s;
-      }
-      return Got::Refused;
-    }
-    failuresInARow = 0;
-    pace = std::max<qint64>(settings.intervalMs, pace / 2);
-    if (code == 304) return Got::Same;
-    if (code == 404 || code == 410) return Got::Missing;
-    if (!r.ok()) {
-      *reason = u"サーバーが受信を拒みました ("_s + (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) +
-                u")。"_s;
-      return Got::Refused;
-    }
-    break;
-  }
-
-  const QByteArray& bytes = r.body;
-  if (LooksLikeHtml(bytes, r.header(u"Content-Type"_s))) {
-    *reason = u"圧縮ファイルの代わりに HTML のページが届きました。"_s;
-    return Got::Refused;
-  }
-  QString why;
-  if (!vt::LzhIsSound(bytes, &why)) {
-    *reason = u"届いた圧縮ファイルが壊れています: "_s + OneLine(why);
-    return Got::Refused;
-  }
-  double modified = 0;
-  const bool dated = basDownload::ParseLastModified(r.header(u"Last-Modified"_s), &modified);
-  if (conditional && QFileInfo::exists(path)) {
-    // A server that answers a conditional request in full: its time, or
-    // the bytes, tell whether the file is newer.
-    if (dated && stamp > 0 && Seconds(modified) <= Seconds(stamp)) return Got::Same;
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly) && old.read(vt::limits::kPublicArchive + 1) == bytes) {
-      old.close();
-      // The same bytes again: the cached file takes the newer time, so
-      // that the next request is answered 304.
-      if (dated) basFileTimeStamp::SetFileTimeStamp(path, modified, 2);
-      return Got::Same;
-    }
-  }
-  // Written beside it, stamped with the server's time, renamed.
-  {
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-      vt::RaisePathFileAccess(part, file.errorString());
-    }
-  }
-  if (dated) basFileTimeStamp::SetFileTimeStamp(part, modified, 2);
-  std::error_code ec;
-  std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(path).toStdString(), ec);
-  if (ec) vt::RaisePathFileAccess(path, QString::fromStdString(ec.message()));
-  return Got::New;
+  importer->Import(files, texts);
 }
 
 }  // namespace pubdata

@@ -24,11 +24,14 @@
 // most five; a server error (5xx) or 429 doubles the wait (at least the
 // settings' back-off, at most a couple of minutes, longer when the server's
 // Retry-After asks for it) and the file is asked again a few times; each
-// success halves the wait again, never below the interval.
+// success halves the wait again, never below the interval. The requests run
+// on a thread of their own, so that the import of what came goes on
+// meanwhile; a stop gives up the request under way.
 //
 // Kept: each archive goes to the cache folder under its official name. It
 // is received whole (within the bound of a public archive), checked (an
-// archive, not an HTML page, that vt::LzhIsSound reads whole), written to
+// archive, not an HTML page, that unpacks whole: vt::LzhUnpack, whose text
+// the import then takes without reading the file again), written to
 // "<name>.part", given the server's Last-Modified as its time stamp and
 // renamed: the cache holds whole files only, and what a conditional request
 // needs survives a restart. Leftover ".part" files of an earlier run that
@@ -42,7 +45,8 @@
 // in the database and whose K is in the cache (or that the vendor's data
 // hold). The files that came are handed to one PublicImporter session as
 // they come (the handbooks first, then the days in date order, a day's B
-// and K together, batched for about a second), so that a long range shows
+// and K together: whatever days came whole while the import before ran, 64
+// files at most, with the texts their check unpacked), so that a long range shows
 // races before it ends; a cached file whose data the database does not hold
 // yet (a run stopped between the fetch and the import) is imported without
 // being fetched. A stopped or killed run, started again, goes on where it
@@ -83,7 +87,6 @@ struct DownloadSettings {
   int backoffMs = 5000;     // the least wait after a server error or 429
   int maxBackoffMs = 120000;
   int retries = 3;          // asks again after a server error or 429
-  int handOverMs = 1000;    // files fetched are imported at least this often
 };
 // The settings store's values (the sites, the interval, the time-out, the
 // proxy `Option` `Proxy` that the vendor's download uses too).

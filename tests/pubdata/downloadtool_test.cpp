@@ -235,10 +235,15 @@ TEST_F(DownloadToolTest, AKilledDownloadStartedAgainEndsAsOneUninterruptedRun) {
   EXPECT_EQ(server_.requestCount(), 7);
   EXPECT_EQ(site_.Served(late), 0);
 
+  // The files the cache held whole are not fetched again.
+  const QStringList kept = CacheOf(Path(u"cache"_s)).keys();
+  EXPECT_FALSE(kept.isEmpty());
+  EXPECT_FALSE(kept.contains(late));
   site_.Publish(late, site_.Bytes(late));
   const Outcome again = Start(args);
   EXPECT_EQ(again.status, 0) << again.err.toStdString();
 
+  for (const QString& name : kept) EXPECT_EQ(site_.Served(name), 1) << name.toStdString();
   EXPECT_EQ(site_.ServedTwice(), QStringList());
   EXPECT_EQ(CacheOf(Path(u"cache"_s)), CacheOf(Path(u"whole"_s)));
   const QString a = Contents(Path(u"race.mdb"_s)), b = Contents(Path(u"whole.mdb"_s));

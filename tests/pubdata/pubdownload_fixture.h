@@ -63,7 +63,6 @@ class PublicDownloadTest : public PublicImportTest {
     s.timeoutSeconds = 2;
     s.backoffMs = 5;
     s.maxBackoffMs = 200;
-    s.handOverMs = 0;
     return s;
   }
   QString Cache() const { return cache_.path() + u"/Public/"_s; }

@@ -490,13 +490,17 @@ TEST_F(PublicDownloadTest, AStoppedDownloadGoesOnWhereItStopped) {
     dl.Run(First(), Last(), {});
   }
 
+  QStringList kept;
   for (int cancelAt : {4, 11}) {
     const testing_public::DownloadResult stopped = DownloadAll(nullptr, cancelAt);
     EXPECT_TRUE(stopped.download.cancelled) << cancelAt;
+    // No file the cache held whole was fetched again.
+    for (const QString& name : kept) EXPECT_EQ(site_.Served(name), 1) << name.toStdString();
+    kept = CacheNames();
   }
   const testing_public::DownloadResult rest = DownloadAll();
   EXPECT_FALSE(rest.download.cancelled);
-  EXPECT_EQ(site_.ServedTwice(), QStringList());
+  for (const QString& name : kept) EXPECT_EQ(site_.Served(name), 1) << name.toStdString();
   EXPECT_EQ(CacheNames(), site_.Names());
   testing_public::ExpectSameContents(Contents(), vtgen::RaceDatabaseContents(whole.db));
 }
