@@ -55,7 +55,8 @@ struct Month {
     files = vtgen::WritePublicHandbooks(dir.path(), calendar);
     calendar.ForEachDay([&](const vtgen::PublicDay& d) {
       if (d.program.venues.empty()) return;
-      files << vtgen::WritePublicProgram(dir.path(), d.program) << vtgen::WritePublicResults(dir.path(), d.results);
+      files << vtgen::WritePublicProgram(dir.path(), d.program)
+            << vtgen::WritePublicResults(dir.path(), d.results);
     });
   }
 };

@@ -93,7 +93,8 @@ void frmPublicDownload::DownloadCommand(QWidget* owner) {
   try {
     if (RefuseEveEdition()) return;
     const double today = vt::Today();
-    frmPublicDownloadSelect selection(owner, pubdata::DefaultDownloadRange(basData::RaceDatabase, today), today);
+    frmPublicDownloadSelect selection(owner, pubdata::DefaultDownloadRange(basData::RaceDatabase, today),
+                                      today);
     if (selection.exec() != QDialog::Accepted) return;
     // The views show what the import changes: they close first.
     basModule::CloseChildForms();
@@ -117,11 +118,13 @@ void frmPublicDownload::ShowForm(double from, double to, const pubdata::Download
   }
   vt::RestoreCursor();
   if (download && import) {
-    const bool whole = !download->cancelled && !import->cancelled && pubdata::DownloadRows(*download).empty() &&
-                       download->stopped.isEmpty() && pubdata::SummaryRows(*import).empty();
+    const bool whole = !download->cancelled && !import->cancelled &&
+                       pubdata::DownloadRows(*download).empty() && download->stopped.isEmpty() &&
+                       pubdata::SummaryRows(*import).empty();
     if (whole) {
-      frmMsgBox::ShowForm(u"公式データをダウンロードして取り込みました。\r\n"_s + pubdata::DownloadCounts(*download) +
-                              u"\r\n"_s + pubdata::SummaryCounts(*import),
+      frmMsgBox::ShowForm(u"公式データをダウンロードして取り込みました。\r\n"_s +
+                              pubdata::DownloadCounts(*download) + u"\r\n"_s +
+                              pubdata::SummaryCounts(*import),
                           vbOKOnly | vbInformation);
     } else {
       frmPublicImportReport::ShowForm(QApplication::activeWindow(), *download, *import);
@@ -134,7 +137,8 @@ void frmPublicDownload::ShowForm(double from, double to, const pubdata::Download
 void frmPublicDownload::OfferAtStart(QWidget* owner) {
   try {
     if (basData::lngUseDatabase == 2 || basData::RaceDatabase.IsNothing()) return;
-    if (basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, pubdata::kOfferValue, 1).toInt64() == 0) {
+    if (basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, pubdata::kOfferValue, 1)
+            .toInt64() == 0) {
       return;
     }
     if (!pubdata::HoldsNoRace(basData::RaceDatabase)) return;

@@ -20,7 +20,8 @@ namespace {
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 }  // namespace
 
-frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata::DateRange& range, double today)
+frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata::DateRange& range,
+                                                 double today)
     : QDialog(parent) {
   setObjectName(u"frmPublicDownloadSelect"_s);
   setWindowTitle(u"公式データのダウンロード"_s);

@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -110,9 +110,10 @@ struct HeldDay {
 
 std::map<int, HeldDay> ReadHeldDays(vt::Database& db, double from, double to) {
   std::map<int, HeldDay> days;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT 日付, 版, 番組表内容, 競走成績内容 FROM Ｔ登録レース情報 WHERE 日付 Between "_s +
-                                          Sql(from) + u" And "_s + Sql(to) + u";"_s,
-                                      vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs = db.OpenRecordset(
+      u"SELECT 日付, 版, 番組表内容, 競走成績内容 FROM Ｔ登録レース情報 WHERE 日付 Between "_s + Sql(from) +
+          u" And "_s + Sql(to) + u";"_s,
+      vt::RecordsetType::ForwardOnly);
   while (!rs.Eof()) {
     HeldDay& d = days[static_cast<int>(std::floor(rs.Fields(0).Value().toDateSerial()))];
     d.ban = rs.Fields(1).Value().toNullableInt().valueOr(0);
@@ -126,9 +127,11 @@ std::map<int, HeldDay> ReadHeldDays(vt::Database& db, double from, double to) {
 
 // The racer terms held (year * 10 + term), and those of the vendor's data.
 void ReadHeldTerms(vt::Database& db, std::set<int>* held, std::set<int>* vendor) {
-  vt::Recordset rs = db.OpenRecordset(u"SELECT 年, 期, 版 FROM Ｔ登録選手情報;"_s, vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT 年, 期, 版 FROM Ｔ登録選手情報;"_s, vt::RecordsetType::ForwardOnly);
   while (!rs.Eof()) {
-    const int term = rs.Fields(0).Value().toNullableInt().valueOr(0) * 10 + rs.Fields(1).Value().toNullableInt().valueOr(0);
+    const int term = rs.Fields(0).Value().toNullableInt().valueOr(0) * 10 +
+                     rs.Fields(1).Value().toNullableInt().valueOr(0);
     held->insert(term);
     if (rs.Fields(2).Value().toNullableInt().valueOr(0) > 0) vendor->insert(term);
     rs.MoveNext();
@@ -217,19 +220,22 @@ std::vector<PlannedFile> PlanDownload(double from, double to, const DownloadKind
       const QString name = HandbookNameOfDay(day);
       if (name == last) continue;
       last = name;
-      plan.push_back({FileKind::Handbook, day, name,
-                      QUrl(settings.handbookSite + u"/static_extra/pc_static/download/data/kibetsu/"_s + name)});
+      plan.push_back(
+          {FileKind::Handbook, day, name,
+           QUrl(settings.handbookSite + u"/static_extra/pc_static/download/data/kibetsu/"_s + name)});
     }
   }
   for (double day = from; day <= to; ++day) {
     const QString month = vt::FormatDate(day, u"yyyymm"_s);
     if (kinds.program) {
       const QString name = DayName(u'b', day);
-      plan.push_back({FileKind::Program, day, name, QUrl(settings.programSite + u"/od2/B/"_s + month + u'/' + name)});
+      plan.push_back(
+          {FileKind::Program, day, name, QUrl(settings.programSite + u"/od2/B/"_s + month + u'/' + name)});
     }
     if (kinds.results) {
       const QString name = DayName(u'k', day);
-      plan.push_back({FileKind::Results, day, name, QUrl(settings.programSite + u"/od2/K/"_s + month + u'/' + name)});
+      plan.push_back(
+          {FileKind::Results, day, name, QUrl(settings.programSite + u"/od2/K/"_s + month + u'/' + name)});
     }
   }
   return plan;
@@ -249,9 +255,10 @@ DateRange UpdateRange(vt::Database& db, double today) {
   double from = complete + 1;
   // A day of public files held without its whole results (a venue still a
   // placeholder) is asked again for a week.
-  const double open = DayOf(db, u"SELECT Min(日付) FROM Ｔ登録レース情報 WHERE 版 = 0 And "_s
-                                u"(競走成績内容 Is Null Or 競走成績内容 <> 2) And 日付 Between "_s +
-                                    Sql(complete - 6) + u" And "_s + Sql(complete) + u";"_s);
+  const double open = DayOf(db,
+                            u"SELECT Min(日付) FROM Ｔ登録レース情報 WHERE 版 = 0 And "_s
+                            u"(競走成績内容 Is Null Or 競走成績内容 <> 2) And 日付 Between "_s +
+                                Sql(complete - 6) + u" And "_s + Sql(complete) + u";"_s);
   if (open != 0) from = std::min(from, open);
   return {std::min(from, today), today};
 }
@@ -266,8 +273,9 @@ bool HoldsNoRace(vt::Database& db) {
 // ------------------------------------------------------------ the outcome
 
 QString DownloadCounts(const DownloadSummary& s) {
-  return u"ダウンロード: 取得 "_s + Count(s.fetched) + u", 更新なし "_s + Count(s.unchanged) + u", 取得済み "_s +
-         Count(s.held + s.fromCache) + u", なし "_s + Count(s.missing) + u", 取得できず "_s + Count(s.refused);
+  return u"ダウンロード: 取得 "_s + Count(s.fetched) + u", 更新なし "_s + Count(s.unchanged) +
+         u", 取得済み "_s + Count(s.held + s.fromCache) + u", なし "_s + Count(s.missing) +
+         u", 取得できず "_s + Count(s.refused);
 }
 
 std::vector<SummaryRow> DownloadRows(const DownloadSummary& s) {
@@ -287,7 +295,8 @@ QStringList DownloadSummaryLines(const DownloadSummary& download, const ImportSu
   lines << DownloadCounts(download);
   if (download.cancelled) lines << u"ダウンロードは中止されました。"_s;
   if (!download.stopped.isEmpty()) lines << download.stopped;
-  for (const SummaryRow& r : DownloadRows(download)) lines << r.file + u": "_s + r.result + u": "_s + r.reason;
+  for (const SummaryRow& r : DownloadRows(download))
+    lines << r.file + u": "_s + r.result + u": "_s + r.reason;
   lines << SummaryLines(import);
   return lines;
 }
@@ -310,14 +319,14 @@ struct WorkItem {
 
 // What became of one file on the fetching thread, or a step of it.
 struct Settled {
-  size_t item = 0;            // in the work list
-  bool starting = false;      // only: its request begins
+  size_t item = 0;        // in the work list
+  bool starting = false;  // only: its request begins
   Got got = Got::Refused;
-  QString reason;             // Refused: why
-  QByteArray text;            // the archive's text: of what came (New), else of the cached file
-  bool cached = false;        // the cache holds the file, whole
-  bool asked = false;         // a request was made for it
-  QString stopped;            // the site failing: the fetching ends here
+  QString reason;              // Refused: why
+  QByteArray text;             // the archive's text: of what came (New), else of the cached file
+  bool cached = false;         // the cache holds the file, whole
+  bool asked = false;          // a request was made for it
+  QString stopped;             // the site failing: the fetching ends here
   std::exception_ptr failure;  // what keeps the cache from being written
 };
 
@@ -385,9 +394,9 @@ class Fetcher final : public QThread {
 
   // The fetching thread's own.
   vt::InetTransfer* inet_ = nullptr;
-  bool cancel_ = false;  // the request's cancel flag, set from stop_
-  qint64 pace_ = 0;      // the wait from the end of a request to the start of the next
-  qint64 nextWait_ = -1;  // a server's Retry-After for the next request, -1 none
+  bool cancel_ = false;    // the request's cancel flag, set from stop_
+  qint64 pace_ = 0;        // the wait from the end of a request to the start of the next
+  qint64 nextWait_ = -1;   // a server's Retry-After for the next request, -1 none
   QElapsedTimer lastEnd_;  // since the last request ended
   int failuresInARow_ = 0;
   QString stopped_;
@@ -507,8 +516,8 @@ void Fetcher::SlowDown(const vt::InetResponse& r) {
 Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text) {
   const QString path = cache_ + f.name;
   const QString part = path + u".part"_s;
-  QString headers = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' + QString::number(App::Minor) +
-                    u'.' + QString::number(App::Revision);
+  QString headers = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' +
+                    QString::number(App::Minor) + u'.' + QString::number(App::Revision);
   const double stamp = conditional ? basFileTimeStamp::GetFileTimeStamp(path, 2, false) : 0;
   if (stamp > 0) headers += u"\r\nIf-Modified-Since: "_s + HttpDate(stamp);
 
@@ -531,7 +540,8 @@ Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByt
     if (code == 429 || code >= 500) {
       SlowDown(r);
       if (attempt < settings_.retries) continue;
-      *reason = u"サーバーがエラーを返し続けたため、受信できません ("_s + r.statusLine.section(u' ', 1) + u")。"_s;
+      *reason =
+          u"サーバーがエラーを返し続けたため、受信できません ("_s + r.statusLine.section(u' ', 1) + u")。"_s;
       if (++failuresInARow_ >= kFailuresInARow) {
         stopped_ = u"公式サイトがエラーを返し続けたため、ダウンロードを中止しました。"_s;
       }
@@ -542,8 +552,8 @@ Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByt
     if (code == 304) return Got::Same;
     if (code == 404 || code == 410) return Got::Missing;
     if (!r.ok()) {
-      *reason = u"サーバーが受信を拒みました ("_s + (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) +
-                u")。"_s;
+      *reason = u"サーバーが受信を拒みました ("_s +
+                (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) + u")。"_s;
       return Got::Refused;
     }
     break;
@@ -681,7 +691,8 @@ void PublicDownloader::Impl::Show(const QString& text) {
   progress.ShowDownload(text, done, total, left);
 }
 
-void PublicDownloader::Impl::Outcome(const PlannedFile& f, DownloadOutcome::Result result, const QString& text) {
+void PublicDownloader::Impl::Outcome(const PlannedFile& f, DownloadOutcome::Result result,
+                                     const QString& text) {
   summary.files.push_back({f.name, result, text});
   switch (result) {
     case DownloadOutcome::Result::Fetched: ++summary.fetched; break;
@@ -842,8 +853,9 @@ void PublicDownloader::Impl::Record(const WorkItem& w, Settled& s) {
       break;
     case Got::Missing:
       Outcome(f, DownloadOutcome::Result::Missing,
-              f.kind == FileKind::Handbook ? u"公式サイトにありません (まだ公開されていません)。"_s
-                                           : u"公式サイトにありません (レースのない日か、まだ公開されていません)。"_s);
+              f.kind == FileKind::Handbook
+                  ? u"公式サイトにありません (まだ公開されていません)。"_s
+                  : u"公式サイトにありません (レースのない日か、まだ公開されていません)。"_s);
       take = s.cached && !DatabaseHolds(f);
       break;
     case Got::Refused:

@@ -81,12 +81,12 @@ inline const QString kHandbookSiteDefault = QStringLiteral("https://www.boatrace
 struct DownloadSettings {
   QString programSite = kProgramSiteDefault;    // B and K
   QString handbookSite = kHandbookSiteDefault;  // fan
-  int intervalMs = 2000;   // from the end of a request to the start of the next
-  int timeoutSeconds = 30;  // a request without a byte for so long fails
-  QString proxy;            // the program's named proxy; empty: the system's
-  int backoffMs = 5000;     // the least wait after a server error or 429
+  int intervalMs = 2000;                        // from the end of a request to the start of the next
+  int timeoutSeconds = 30;                      // a request without a byte for so long fails
+  QString proxy;                                // the program's named proxy; empty: the system's
+  int backoffMs = 5000;                         // the least wait after a server error or 429
   int maxBackoffMs = 120000;
-  int retries = 3;          // asks again after a server error or 429
+  int retries = 3;  // asks again after a server error or 429
 };
 // The settings store's values (the sites, the interval, the time-out, the
 // proxy `Option` `Proxy` that the vendor's download uses too).
@@ -158,15 +158,15 @@ struct DownloadOutcome {
 };
 
 struct DownloadSummary {
-  int planned = 0;    // files of the range and kinds
-  int held = 0;       // not asked for: in the cache and the database already
+  int planned = 0;  // files of the range and kinds
+  int held = 0;     // not asked for: in the cache and the database already
   int fetched = 0;
   int unchanged = 0;
   int missing = 0;
   int refused = 0;
   int fromCache = 0;  // cached files imported without being fetched
   bool cancelled = false;
-  QString stopped;    // why the download ended before its end (the site failing), else empty
+  QString stopped;                     // why the download ended before its end (the site failing), else empty
   std::vector<DownloadOutcome> files;  // every file asked for, in order
   bool AnyRefused() const { return refused > 0 || !stopped.isEmpty(); }
 };
@@ -196,7 +196,8 @@ class DownloadProgress {
 
 class PublicDownloader {
  public:
-  PublicDownloader(vt::Database db, DownloadSettings settings, QString cacheFolder, DownloadProgress& progress);
+  PublicDownloader(vt::Database db, DownloadSettings settings, QString cacheFolder,
+                   DownloadProgress& progress);
   ~PublicDownloader();
   PublicDownloader(const PublicDownloader&) = delete;
   PublicDownloader& operator=(const PublicDownloader&) = delete;

@@ -82,24 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
                           Mode::Download,
                           u"K,fan"_s,
                           0},
-        DownloadParseCase{"Update", {u"--update"_s, u"--interval=250"_s}, {}, Mode::Update, u"B,K,fan"_s, 250},
-        DownloadParseCase{"NotADate", {u"--download"_s, u"2024/06/27"_s, kTo},
+        DownloadParseCase{
+            "Update", {u"--update"_s, u"--interval=250"_s}, {}, Mode::Update, u"B,K,fan"_s, 250},
+        DownloadParseCase{"NotADate",
+                          {u"--download"_s, u"2024/06/27"_s, kTo},
                           u"--download needs FROM and TO as YYYY-MM-DD"_s},
-        DownloadParseCase{"NoSuchDay", {u"--download"_s, u"2024-02-30"_s, kTo},
+        DownloadParseCase{"NoSuchDay",
+                          {u"--download"_s, u"2024-02-30"_s, kTo},
                           u"--download needs FROM and TO as YYYY-MM-DD"_s},
         DownloadParseCase{"FromAfterTo", {u"--download"_s, kTo, kFrom}, u"--download: FROM is after TO"_s},
         DownloadParseCase{"OneDay", {u"--download"_s, kFrom}, u"--download needs 2 values"_s},
-        DownloadParseCase{"BothModes", {u"--update"_s, u"--download"_s, kFrom, kTo},
+        DownloadParseCase{"BothModes",
+                          {u"--update"_s, u"--download"_s, kFrom, kTo},
                           u"--download and --update exclude each other"_s},
-        DownloadParseCase{"PathWithADownload", {u"--download"_s, kFrom, kTo, u"data"_s},
+        DownloadParseCase{"PathWithADownload",
+                          {u"--download"_s, kFrom, kTo, u"data"_s},
                           u"no PATH is taken with --download or --update"_s},
-        DownloadParseCase{"KindsWithoutADownload", {u"--kinds"_s, u"B"_s, u"data"_s},
+        DownloadParseCase{"KindsWithoutADownload",
+                          {u"--kinds"_s, u"B"_s, u"data"_s},
                           u"--kinds needs --download or --update"_s},
-        DownloadParseCase{"UnknownKind", {u"--update"_s, u"--kinds"_s, u"B,X"_s},
+        DownloadParseCase{"UnknownKind",
+                          {u"--update"_s, u"--kinds"_s, u"B,X"_s},
                           u"--kinds takes B, K and fan, comma-separated"_s},
-        DownloadParseCase{"NegativeInterval", {u"--update"_s, u"--interval"_s, u"-5"_s},
+        DownloadParseCase{"NegativeInterval",
+                          {u"--update"_s, u"--interval"_s, u"-5"_s},
                           u"--interval needs milliseconds (0 or more)"_s},
-        DownloadParseCase{"SiteWithoutScheme", {u"--update"_s, u"--site"_s, u"127.0.0.1"_s},
+        DownloadParseCase{"SiteWithoutScheme",
+                          {u"--update"_s, u"--site"_s, u"127.0.0.1"_s},
                           u"--site needs an http or https address"_s}),
     [](const testing::TestParamInfo<DownloadParseCase>& p) { return p.param.label; });
 
@@ -118,8 +127,9 @@ class DownloadToolTest : public testing::Test {
   QString Path(const QString& name) const { return dir_.filePath(name); }
   static QString Day(size_t i) { return vt::FormatDate(SmallPublicDays().at(i).date, u"yyyy-mm-dd"_s); }
   QStringList Range(testsupport::PublicSite& site, const QString& db, const QString& cache) const {
-    return {u"--db"_s, db, u"--download"_s, Day(0), Day(SmallPublicDays().size() - 1), u"--site"_s, site.Url(),
-            u"--interval"_s, u"0"_s, u"--cache"_s, cache};
+    return {u"--db"_s,   db,         u"--download"_s, Day(0), Day(SmallPublicDays().size() - 1),
+            u"--site"_s, site.Url(), u"--interval"_s, u"0"_s, u"--cache"_s,
+            cache};
   }
 
   // The tool in this process (the test server is served while it waits).
@@ -190,7 +200,8 @@ TEST_F(DownloadToolTest, TheProgramDownloadsARangeAndPrintsTheSummary) {
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   const QStringList out = r.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(out.size(), 2) << r.out.toStdString();
-  EXPECT_EQ(out[0], u"ダウンロード: 取得 "_s + QString::number(site_.Names().size()) + u", 更新なし 0, 取得済み 0, なし 0, 取得できず 0"_s);
+  EXPECT_EQ(out[0], u"ダウンロード: 取得 "_s + QString::number(site_.Names().size()) +
+                        u", 更新なし 0, 取得済み 0, なし 0, 取得できず 0"_s);
   EXPECT_TRUE(out[1].startsWith(u"取り込み: 日数 "_s + QString::number(SmallPublicDays().size()) + u", "_s))
       << out[1].toStdString();
   EXPECT_EQ(CacheOf(Path(u"cache"_s)).keys(), site_.Names());
@@ -208,7 +219,8 @@ TEST_F(DownloadToolTest, AMissingDayAloneKeepsStatus0AndARefusedFileMakesIt1) {
   site_.Serve(k, testsupport::HttpReply::Ok("<html>busy</html>", "text/html"));
   const Outcome refused = Start(Range(site_, Path(u"b.mdb"_s), Path(u"b"_s)));
   EXPECT_EQ(refused.status, 1) << refused.err.toStdString();
-  EXPECT_TRUE(refused.out.contains(k + u": 取得できません: 圧縮ファイルの代わりに HTML のページが届きました。"_s))
+  EXPECT_TRUE(
+      refused.out.contains(k + u": 取得できません: 圧縮ファイルの代わりに HTML のページが届きました。"_s))
       << refused.out.toStdString();
 }
 
@@ -256,14 +268,16 @@ TEST_F(DownloadToolTest, ASecondUpdateOnTheSameDayFetchesOnlyWhatIsNewer) {
   const double today = SmallPublicDays().back().date;
   const QDateTime evening(vt::SerialToDate(today), QTime(22, 30));
   vt::SetClock([evening] { return evening; });
-  const QStringList args = {u"--db"_s,    Path(u"race.mdb"_s), u"--update"_s,       u"--site"_s,
-                            site_.Url(), u"--interval"_s,       u"0"_s, u"--cache"_s, Path(u"cache"_s)};
+  const QStringList args = {u"--db"_s,   Path(u"race.mdb"_s), u"--update"_s,
+                            u"--site"_s, site_.Url(),         u"--interval"_s,
+                            u"0"_s,      u"--cache"_s,        Path(u"cache"_s)};
 
   const Outcome first = Run(args);
   // The last 30 days: those before the calendar's have no files (404),
   // which is no failure.
   EXPECT_EQ(first.status, 0) << first.err.toStdString() << first.out.toStdString();
-  EXPECT_TRUE(first.out.startsWith(u"ダウンロード: 取得 "_s + QString::number(site_.Names().size()) + u", "_s))
+  EXPECT_TRUE(
+      first.out.startsWith(u"ダウンロード: 取得 "_s + QString::number(site_.Names().size()) + u", "_s))
       << first.out.toStdString();
 
   server_.clearRequests();

@@ -112,8 +112,9 @@ TEST_F(PublicDownloadWindowTest, ARangeChosenComesInAndAMessageBoxSaysWhat) {
   EXPECT_EQ(kindsOffered_, (QList<bool>{true, true, true}));
   EXPECT_EQ(reports_, 0) << reportText_.toStdString();
   ASSERT_EQ(messages_.size(), 1) << messages_.join(u'\n').toStdString();
-  EXPECT_TRUE(messages_[0].startsWith(u"公式データをダウンロードして取り込みました。\r\nダウンロード: 取得 "_s +
-                                      QString::number(site_.Names().size()) + u", "_s))
+  EXPECT_TRUE(
+      messages_[0].startsWith(u"公式データをダウンロードして取り込みました。\r\nダウンロード: 取得 "_s +
+                              QString::number(site_.Names().size()) + u", "_s))
       << messages_[0].toStdString();
   EXPECT_EQ(buttons_[0], vbOKOnly | vbInformation);
   EXPECT_EQ(CacheNames(), site_.Names());
@@ -159,7 +160,8 @@ TEST_F(PublicDownloadWindowTest, TheWindowShowsItsProgressAndTheReportNamesWhatD
   EXPECT_EQ(shown[1], u"ダウンロード中: "_s + B(Days()[2].date));
   // Two days of two files settled, of all the days' files.
   const int total = 2 * static_cast<int>(Days().size());
-  EXPECT_EQ(shown[2], u"4/"_s + QString::number(total) + u"　("_s + QString::number(4 * 100 / total) + u"%)"_s);
+  EXPECT_EQ(shown[2],
+            u"4/"_s + QString::number(total) + u"　("_s + QString::number(4 * 100 / total) + u"%)"_s);
   EXPECT_TRUE(shown[3].startsWith(u"残り "_s + QString::number(total - 4) + u" ファイル　あと約 "_s))
       << shown[3].toStdString();
 
@@ -189,7 +191,8 @@ TEST_F(PublicDownloadWindowTest, StopMidwayKeepsWhatCameAndTheNextDownloadGoesOn
   RunCommand();
 
   ASSERT_EQ(reports_, 1);
-  EXPECT_TRUE(reportText_.startsWith(u"公式データのダウンロードは中止されました。"_s)) << reportText_.toStdString();
+  EXPECT_TRUE(reportText_.startsWith(u"公式データのダウンロードは中止されました。"_s))
+      << reportText_.toStdString();
   EXPECT_FALSE(CacheNames().contains(late));
   for (const QString& name : CacheNames()) EXPECT_FALSE(name.contains(u".part"_s)) << name.toStdString();
 

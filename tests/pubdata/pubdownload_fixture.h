@@ -71,7 +71,8 @@ class PublicDownloadTest : public PublicImportTest {
                           const pubdata::DownloadSettings* settings = nullptr, vt::Database* target = nullptr,
                           int cancelAt = 0) {
     SilentDownloadProgress progress(cancelAt);
-    pubdata::PublicDownloader dl(target ? *target : db(), settings ? *settings : Settings(), Cache(), progress);
+    pubdata::PublicDownloader dl(target ? *target : db(), settings ? *settings : Settings(), Cache(),
+                                 progress);
     dl.Run(from, to, kinds);
     return {dl.Summary(), dl.Imported()};
   }

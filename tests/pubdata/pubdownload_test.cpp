@@ -19,9 +19,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using pubdata::DownloadOutcome;
-using testing_public::PublicDownloadTest;
 using testing_public::Calendar;
 using testing_public::Days;
+using testing_public::PublicDownloadTest;
 using testsupport::HttpReply;
 
 // --- The plan ---------------------------------------------------------------
@@ -38,13 +38,11 @@ TEST_P(HandbookNameTest, IsTheHandbookInForceOnTheDay) {
   EXPECT_EQ(pubdata::HandbookNameOfDay(vt::ToSerial(c.y, c.m, c.d)), QString::fromLatin1(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, HandbookNameTest,
-                         testing::Values(HandbookCase{2024, 7, 1, "fan2404.lzh"},
-                                         HandbookCase{2024, 12, 31, "fan2404.lzh"},
-                                         HandbookCase{2025, 1, 1, "fan2410.lzh"},
-                                         HandbookCase{2025, 6, 30, "fan2410.lzh"},
-                                         HandbookCase{2005, 1, 1, "fan0410.lzh"},
-                                         HandbookCase{2010, 3, 5, "fan0910.lzh"}));
+INSTANTIATE_TEST_SUITE_P(
+    Days, HandbookNameTest,
+    testing::Values(HandbookCase{2024, 7, 1, "fan2404.lzh"}, HandbookCase{2024, 12, 31, "fan2404.lzh"},
+                    HandbookCase{2025, 1, 1, "fan2410.lzh"}, HandbookCase{2025, 6, 30, "fan2410.lzh"},
+                    HandbookCase{2005, 1, 1, "fan0410.lzh"}, HandbookCase{2010, 3, 5, "fan0910.lzh"}));
 
 QStringList Names(const std::vector<pubdata::PlannedFile>& plan) {
   QStringList names;
@@ -54,8 +52,8 @@ QStringList Names(const std::vector<pubdata::PlannedFile>& plan) {
 
 TEST(PlanDownload, HandbooksFirstThenEachDaysProgramAndResultsAtTheOfficialAddresses) {
   pubdata::DownloadSettings s;
-  const auto plan =
-      pubdata::PlanDownload(vt::ToSerial(2024, 6, 30), vt::ToSerial(2024, 7, 1), {}, s, vt::ToSerial(2024, 8, 1));
+  const auto plan = pubdata::PlanDownload(vt::ToSerial(2024, 6, 30), vt::ToSerial(2024, 7, 1), {}, s,
+                                          vt::ToSerial(2024, 8, 1));
   EXPECT_EQ(Names(plan), (QStringList{u"fan2310.lzh"_s, u"fan2404.lzh"_s, u"b240630.lzh"_s, u"k240630.lzh"_s,
                                       u"b240701.lzh"_s, u"k240701.lzh"_s}));
   EXPECT_EQ(plan[0].url.toString(),
@@ -69,10 +67,12 @@ TEST(PlanDownload, NothingBefore2005NorAfterTodayAndOnlyTheKindsAsked) {
   const double today = vt::ToSerial(2005, 1, 2);
   pubdata::DownloadKinds kinds;
   kinds.program = false;
-  EXPECT_EQ(Names(pubdata::PlanDownload(vt::ToSerial(2004, 12, 30), vt::ToSerial(2005, 1, 9), kinds, s, today)),
-            (QStringList{u"fan0410.lzh"_s, u"k050101.lzh"_s, u"k050102.lzh"_s}));
+  EXPECT_EQ(
+      Names(pubdata::PlanDownload(vt::ToSerial(2004, 12, 30), vt::ToSerial(2005, 1, 9), kinds, s, today)),
+      (QStringList{u"fan0410.lzh"_s, u"k050101.lzh"_s, u"k050102.lzh"_s}));
   EXPECT_TRUE(pubdata::PlanDownload(today + 1, today + 5, {}, s, today).empty());
-  EXPECT_TRUE(pubdata::PlanDownload(vt::ToSerial(2001, 1, 1), vt::ToSerial(2004, 12, 31), {}, s, today).empty());
+  EXPECT_TRUE(
+      pubdata::PlanDownload(vt::ToSerial(2001, 1, 1), vt::ToSerial(2004, 12, 31), {}, s, today).empty());
 }
 
 TEST(ReplaceSites, TakesSchemeHostAndPortAndKeepsThePaths) {
@@ -189,67 +189,72 @@ QByteArray Cut(const QByteArray& a) { return a.left(a.size() * 2 / 3); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadFaultTest,
-    testing::Values(
-        FaultCase{"HtmlPage",
-                  [](const QByteArray&, const QString&) {
-                    return HttpReply::Ok("<!DOCTYPE html><html><body>メンテナンス中</body></html>", "text/html");
-                  },
-                  u"HTML のページ"},
-        FaultCase{"HtmlPageWithoutItsType",
-                  [](const QByteArray&, const QString&) {
-                    return HttpReply::Ok("\r\n<html><body>error</body></html>", "application/octet-stream");
-                  },
-                  u"HTML のページ"},
-        FaultCase{"TruncatedArchive",
-                  [](const QByteArray& a, const QString&) { return HttpReply::Ok(Cut(a), "application/x-lzh"); },
-                  u"届いた圧縮ファイルが壊れています: ファイルが途中で切れています。"},
-        FaultCase{"DamagedArchive",
-                  [](const QByteArray& a, const QString&) {
-                    return HttpReply::Ok(vtgen::FlipBitInBody(a, 0.9), "application/x-lzh");
-                  },
-                  u"届いた圧縮ファイルが壊れています"},
-        FaultCase{"RedirectToAnotherServer",
-                  [](const QByteArray&, const QString& other) {
-                    HttpReply r;
-                    r.status = 302;
-                    r.reason = "Found";
-                    r.addHeader("Location", other.toLatin1());
-                    return r;
-                  },
-                  u"別のサーバーへのリダイレクトには従いません。"},
-        FaultCase{"LargerThanAnyRealFile",
-                  [](const QByteArray&, const QString&) {
-                    HttpReply r = HttpReply::WithMode(HttpReply::Mode::Generated);
-                    r.generatedSize = 5 * 1024 * 1024;
-                    return r;
-                  },
-                  u"応答が大きすぎる"},
-        FaultCase{"BodyThatNeverEnds",
-                  [](const QByteArray&, const QString&) { return HttpReply::WithMode(HttpReply::Mode::Endless); },
-                  u"応答が大きすぎる"},
-        FaultCase{"ServerThatStopsAnswering",
-                  [](const QByteArray& a, const QString&) {
-                    return HttpReply::WithMode(HttpReply::Mode::NeverEnds, a);
-                  },
-                  u"タイムアウト"},
-        FaultCase{"ServerThatNeverAnswers",
-                  [](const QByteArray&, const QString&) {
-                    return HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
-                  },
-                  u"タイムアウト"},
-        FaultCase{"ConnectionClosedMidBody",
-                  [](const QByteArray& a, const QString&) {
-                    return HttpReply::WithMode(HttpReply::Mode::DropMidBody, a);
-                  },
-                  u"接続が切断されました"},
-        FaultCase{"Forbidden",
-                  [](const QByteArray&, const QString&) {
-                    HttpReply r = HttpReply::Ok("no");
-                    r.status = 403;
-                    r.reason = "Forbidden";
-                    return r;
-                  },
-                  u"サーバーが受信を拒みました (403 Forbidden)"}),
+    testing::Values(FaultCase{"HtmlPage",
+                              [](const QByteArray&, const QString&) {
+                                return HttpReply::Ok(
+                                    "<!DOCTYPE html><html><body>メンテナンス中</body></html>", "text/html");
+                              },
+                              u"HTML のページ"},
+                    FaultCase{"HtmlPageWithoutItsType",
+                              [](const QByteArray&, const QString&) {
+                                return HttpReply::Ok("\r\n<html><body>error</body></html>",
+                                                     "application/octet-stream");
+                              },
+                              u"HTML のページ"},
+                    FaultCase{"TruncatedArchive",
+                              [](const QByteArray& a, const QString&) {
+                                return HttpReply::Ok(Cut(a), "application/x-lzh");
+                              },
+                              u"届いた圧縮ファイルが壊れています: ファイルが途中で切れています。"},
+                    FaultCase{"DamagedArchive",
+                              [](const QByteArray& a, const QString&) {
+                                return HttpReply::Ok(vtgen::FlipBitInBody(a, 0.9), "application/x-lzh");
+                              },
+                              u"届いた圧縮ファイルが壊れています"},
+                    FaultCase{"RedirectToAnotherServer",
+                              [](const QByteArray&, const QString& other) {
+                                HttpReply r;
+                                r.status = 302;
+                                r.reason = "Found";
+                                r.addHeader("Location", other.toLatin1());
+                                return r;
+                              },
+                              u"別のサーバーへのリダイレクトには従いません。"},
+                    FaultCase{"LargerThanAnyRealFile",
+                              [](const QByteArray&, const QString&) {
+                                HttpReply r = HttpReply::WithMode(HttpReply::Mode::Generated);
+                                r.generatedSize = 5 * 1024 * 1024;
+                                return r;
+                              },
+                              u"応答が大きすぎる"},
+                    FaultCase{"BodyThatNeverEnds",
+                              [](const QByteArray&, const QString&) {
+                                return HttpReply::WithMode(HttpReply::Mode::Endless);
+                              },
+                              u"応答が大きすぎる"},
+                    FaultCase{"ServerThatStopsAnswering",
+                              [](const QByteArray& a, const QString&) {
+                                return HttpReply::WithMode(HttpReply::Mode::NeverEnds, a);
+                              },
+                              u"タイムアウト"},
+                    FaultCase{"ServerThatNeverAnswers",
+                              [](const QByteArray&, const QString&) {
+                                return HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
+                              },
+                              u"タイムアウト"},
+                    FaultCase{"ConnectionClosedMidBody",
+                              [](const QByteArray& a, const QString&) {
+                                return HttpReply::WithMode(HttpReply::Mode::DropMidBody, a);
+                              },
+                              u"接続が切断されました"},
+                    FaultCase{"Forbidden",
+                              [](const QByteArray&, const QString&) {
+                                HttpReply r = HttpReply::Ok("no");
+                                r.status = 403;
+                                r.reason = "Forbidden";
+                                return r;
+                              },
+                              u"サーバーが受信を拒みました (403 Forbidden)"}),
     [](const testing::TestParamInfo<FaultCase>& p) { return p.param.label; });
 
 // --- Politeness ---------------------------------------------------------------
@@ -373,12 +378,14 @@ TEST_P(RedirectTest, AreFollowedOnTheSameServerFiveAtMost) {
   EXPECT_EQ(CacheNames().contains(B(day)), GetParam().fetched);
   if (!GetParam().fetched) {
     ASSERT_EQ(pubdata::DownloadRows(r.download).size(), 1u);
-    EXPECT_TRUE(pubdata::DownloadRows(r.download)[0].reason.startsWith(u"サーバーからのリダイレクトに従えませんでした。"_s));
+    EXPECT_TRUE(pubdata::DownloadRows(r.download)[0].reason.startsWith(
+        u"サーバーからのリダイレクトに従えませんでした。"_s));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hops, RedirectTest, testing::Values(RedirectCase{1, true}, RedirectCase{5, true},
-                                                             RedirectCase{6, false}));
+INSTANTIATE_TEST_SUITE_P(Hops, RedirectTest,
+                         testing::Values(RedirectCase{1, true}, RedirectCase{5, true},
+                                         RedirectCase{6, false}));
 
 // --- Conditional requests -------------------------------------------------------
 

@@ -27,7 +27,8 @@ QString PublicSite::PathOf(const QString& name) {
   return u"/od2/"_s + name.left(1).toUpper() + u"/20"_s + name.mid(1, 4) + u'/' + name;
 }
 
-void PublicSite::PublishCalendar(const vtgen::PublicCalendar& calendar, const std::vector<vtgen::PublicDay>& days) {
+void PublicSite::PublishCalendar(const vtgen::PublicCalendar& calendar,
+                                 const std::vector<vtgen::PublicDay>& days) {
   for (const auto& [year, ki] : calendar.Terms()) PublishHandbook(year, ki, calendar.Handbook(year, ki));
   for (const vtgen::PublicDay& d : days) PublishDay(d);
 }
