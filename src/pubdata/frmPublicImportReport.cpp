@@ -39,9 +39,11 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Dow
   if (!download.stopped.isEmpty()) text += u'\n' + download.stopped;
   text += u'\n' + pubdata::DownloadCounts(download) + u'\n' + pubdata::SummaryCounts(import);
   if (!rows.empty()) {
-    text += u"\n次の '"_s + QString::number(rows.size()) + u"' 個のファイルは取得または取り込みができませんでした。"_s;
+    text += u"\n次の '"_s + QString::number(rows.size()) +
+            u"' 個のファイルは取得または取り込みができませんでした。"_s;
   }
-  Build(parent, u"公式データのダウンロード結果"_s, text, rows, pubdata::AnyRefused(download, import) || cancelled);
+  Build(parent, u"公式データのダウンロード結果"_s, text, rows,
+        pubdata::AnyRefused(download, import) || cancelled);
 }
 
 void frmPublicImportReport::Build(QWidget* parent, const QString& title, const QString& text,
@@ -58,7 +60,9 @@ void frmPublicImportReport::Build(QWidget* parent, const QString& title, const Q
   auto* picture = new QLabel(this);
   picture->setObjectName(u"picInformation"_s);
   picture->setPixmap(
-      style()->standardIcon(warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+      style()
+          ->standardIcon(warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation)
+          .pixmap(32, 32));
   picture->setGeometry(Px(240), Px(240), Px(480), Px(480));
   lblInformation_ = new QLabel(text, this);
   lblInformation_->setObjectName(u"lblInformation"_s);

@@ -34,8 +34,8 @@ class frmPublicImportReport : public QDialog {
  private:
   // The window: its title, the text above the list, the rows, and a warning
   // icon (else the information's).
-  void Build(QWidget* parent, const QString& title, const QString& text, const std::vector<pubdata::SummaryRow>& rows,
-             bool warning);
+  void Build(QWidget* parent, const QString& title, const QString& text,
+             const std::vector<pubdata::SummaryRow>& rows, bool warning);
 
   QLabel* lblInformation_ = nullptr;
   vt::ListView* lvwList_ = nullptr;

@@ -43,7 +43,8 @@ bool ParseDay(const QString& text, double* day) {
 
 // The mode an option selects; another already selected is an error.
 QString Select(ImportToolArguments& a, Mode mode) {
-  if (a.mode == Mode::Download || a.mode == Mode::Update) return u"--download and --update exclude each other"_s;
+  if (a.mode == Mode::Download || a.mode == Mode::Update)
+    return u"--download and --update exclude each other"_s;
   if (a.mode != Mode::Help) a.mode = mode;
   return {};
 }
@@ -57,14 +58,16 @@ const std::vector<ToolOption>& Options() {
        }},
       {u"--download"_s, 2,
        [](ImportToolArguments& a, const QStringList& v) {
-         if (!ParseDay(v[0], &a.from) || !ParseDay(v[1], &a.to)) return u"--download needs FROM and TO as YYYY-MM-DD"_s;
+         if (!ParseDay(v[0], &a.from) || !ParseDay(v[1], &a.to))
+           return u"--download needs FROM and TO as YYYY-MM-DD"_s;
          if (a.from > a.to) return u"--download: FROM is after TO"_s;
          return Select(a, Mode::Download);
        }},
       {u"--update"_s, 0, [](ImportToolArguments& a, const QStringList&) { return Select(a, Mode::Update); }},
       {u"--kinds"_s, 1,
        [](ImportToolArguments& a, const QStringList& v) {
-         return ParseDownloadKinds(v[0], &a.kinds) ? QString() : u"--kinds takes B, K and fan, comma-separated"_s;
+         return ParseDownloadKinds(v[0], &a.kinds) ? QString()
+                                                   : u"--kinds takes B, K and fan, comma-separated"_s;
        }},
       {u"--cache"_s, 1,
        [](ImportToolArguments& a, const QStringList& v) {
@@ -198,8 +201,9 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
     }
     while (values.size() < option->values && i + 1 < arguments.size()) values << arguments[++i];
     if (values.size() < option->values || values.contains(QString())) {
-      parsed.error = option->name + (option->values > 1 ? u" needs "_s + QString::number(option->values) + u" values"_s
-                                                        : u" needs a value"_s);
+      parsed.error =
+          option->name + (option->values > 1 ? u" needs "_s + QString::number(option->values) + u" values"_s
+                                             : u" needs a value"_s);
       return parsed;
     }
     const QString error = option->apply(parsed.args, values);
@@ -284,7 +288,8 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
         if (args.intervalMs >= 0) settings.intervalMs = args.intervalMs;
         if (args.cache.isEmpty() && basData::strFolderData.isEmpty()) basModule::LoadRegistrySettings();
         const QString cache = args.cache.isEmpty() ? DefaultCacheFolder() : args.cache;
-        const DateRange range = args.mode == Mode::Update ? UpdateRange(db, vt::Today()) : DateRange{args.from, args.to};
+        const DateRange range =
+            args.mode == Mode::Update ? UpdateRange(db, vt::Today()) : DateRange{args.from, args.to};
         StreamDownloadProgress progress(err);
         PublicDownloader download(db, settings, cache, progress);
         download.Run(range.from, range.to, args.kinds);

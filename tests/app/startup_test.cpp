@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -17,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTranslator>
+#include <memory>
 
 #include "app/mdiMain.h"
 #include "common/basAPI.h"
@@ -459,10 +458,10 @@ TEST_F(StartupTest, AVendorOfferOrADatabaseWithRacesGetsNoOfferOfThePublicFiles)
 
   CloseMainWindow();
   server_.removeReply(QStringLiteral("/data/upload.txt"));
-  vt::Database db =
-      vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true);
-  testing_race::AddRow(db, QStringLiteral("Ｔレース"),
-                       {{QStringLiteral("レースＩＤ"), basFunction::MakeRaceID(vt::ToSerial(2024, 6, 27), 1, 1)}});
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true);
+  testing_race::AddRow(
+      db, QStringLiteral("Ｔレース"),
+      {{QStringLiteral("レースＩＤ"), basFunction::MakeRaceID(vt::ToSerial(2024, 6, 27), 1, 1)}});
   db.Close();
   ASSERT_TRUE(basModule::Startup({}));
   QCoreApplication::processEvents();

@@ -1034,10 +1034,12 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     download.refused = 2;
     download.stopped = u"公式サイトとの通信に続けて失敗したため、ダウンロードを中止しました。"_s;
     using Got = pubdata::DownloadOutcome::Result;
-    download.files = {{u"b050101.lzh"_s, Got::Missing, u"公式サイトにありません (レースのない日か、まだ公開されていません)。"_s},
+    download.files = {{u"b050101.lzh"_s, Got::Missing,
+                       u"公式サイトにありません (レースのない日か、まだ公開されていません)。"_s},
                       {u"k241231.lzh"_s, Got::Refused,
                        u"サーバーがエラーを返し続けたため、受信できません (503 Service Unavailable)。"_s},
-                      {u"fan2410.lzh"_s, Got::Refused, u"別のサーバーへのリダイレクトには従いません。 (https://example.invalid/x)"_s}};
+                      {u"fan2410.lzh"_s, Got::Refused,
+                       u"別のサーバーへのリダイレクトには従いません。 (https://example.invalid/x)"_s}};
     frmPublicImportReport downloaded(main_, download, summary);
     downloaded.show();
     QApplication::processEvents();
