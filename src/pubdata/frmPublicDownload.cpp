@@ -24,9 +24,6 @@ namespace {
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 
-// Pending window events run at most this often while the import works.
-constexpr int kEventIntervalMs = 20;
-
 const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
 
 // "あと約 1 時間 5 分", "あと約 3 分 20 秒", "あと約 40 秒".
@@ -38,55 +35,20 @@ QString TimeLeft(int seconds) {
   return u"あと約 "_s + QString::number(s) + u" 秒"_s;
 }
 
-bool RefuseEveEdition() {
-  if (basData::lngUseDatabase != 2) return false;
-  frmMsgBox::ShowForm(
-      u"'前夜版データベース' の使用中は、公式データを取り込めません。\r\n"
-      u"'通常データベース' に切り換えてから実行してください。"_s,
-      vbOKOnly | vbExclamation);
-  return true;
-}
-
 }  // namespace
 
 frmPublicDownload::frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds)
-    : vt::JobDialog(parent), from_(from), to_(to), kinds_(kinds) {
-  setObjectName(u"frmPublicDownload"_s);
-  setWindowTitle(u"公式データのダウンロード中 . . ."_s);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFont(vt::DialogFont());
-  setFixedSize(Px(6360), Px(2160));
-
-  auto* picture = new QLabel(this);
-  picture->setObjectName(u"picDownload"_s);
-  picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
-  picture->setGeometry(Px(240), Px(240), Px(480), Px(480));
-  // Until the first file: the cache and the database are looked at.
-  lblCurrent_ = new QLabel(u"ダウンロードするファイルを確認しています . . ."_s, this);
-  lblCurrent_->setObjectName(u"lblCurrent"_s);
-  lblCurrent_->setTextFormat(Qt::PlainText);
-  lblCurrent_->setGeometry(Px(960), Px(240), Px(5160), Px(300));
-  prgProgress_ = new QProgressBar(this);
-  prgProgress_->setObjectName(u"prgProgress"_s);
-  prgProgress_->setRange(0, 100);
-  prgProgress_->setValue(0);
-  prgProgress_->setTextVisible(false);
-  prgProgress_->setGeometry(Px(960), Px(570), Px(3480), Px(255));
-  lblPercent_ = new QLabel(this);
-  lblPercent_->setObjectName(u"lblPercent"_s);
-  lblPercent_->setTextFormat(Qt::PlainText);
-  lblPercent_->setGeometry(Px(4560), Px(540), Px(1560), Px(300));
+    : frmPublicJob(parent, u"frmPublicDownload"_s, u"公式データのダウンロード中 . . ."_s,
+                   QStyle::SP_DriveNetIcon,
+                   // Until the first file: the cache and the database are looked at.
+                   u"ダウンロードするファイルを確認しています . . ."_s, 2160),
+      from_(from),
+      to_(to),
+      kinds_(kinds) {
   lblLeft_ = new QLabel(this);
   lblLeft_->setObjectName(u"lblLeft"_s);
   lblLeft_->setTextFormat(Qt::PlainText);
   lblLeft_->setGeometry(Px(960), Px(900), Px(5160), Px(300));
-
-  cmdStop_ = new QPushButton(u"中止"_s, this);
-  cmdStop_->setObjectName(u"cmdStop"_s);
-  cmdStop_->setAutoDefault(false);
-  cmdStop_->setGeometry(Px(4905), Px(1560), Px(1215), Px(375));
-  connect(cmdStop_, &QPushButton::clicked, this, &frmPublicDownload::cmdStop_Click);
 }
 
 void frmPublicDownload::DownloadCommand(QWidget* owner) {
@@ -169,7 +131,7 @@ void frmPublicDownload::RunJob() {
       pubdata::PublicDownloader*& p;
       ~Forget() { p = nullptr; }
     } forget{running_};
-    if (blnCancel_) downloader.Stop();
+    if (StopAsked()) downloader.Stop();
     downloader.Run(from_, to_, kinds_);
     download_ = downloader.Summary();
     import_ = downloader.Imported();
@@ -179,33 +141,14 @@ void frmPublicDownload::RunJob() {
   EndJob(QDialog::Accepted);
 }
 
-void frmPublicDownload::cmdStop_Click() {
-  blnCancel_ = true;
-  cmdStop_->setEnabled(false);
-  // The request under way is given up at once.
+void frmPublicDownload::Stopping() {
   if (running_ != nullptr) running_->Stop();
 }
 
-void frmPublicDownload::StopRequested() {
-  if (cmdStop_->isEnabled()) cmdStop_Click();
-}
-
 void frmPublicDownload::ShowDownload(const QString& strText, int intDone, int intTotal, int intSecondsLeft) {
-  lblCurrent_->setText(strText);
-  lblCurrent_->repaint();
-  basFunction::ShowProgress(*lblPercent_, *prgProgress_, intDone, intTotal);
   const int left = std::max(0, intTotal - intDone);
   QString text = u"残り "_s + QString::number(left) + u" ファイル"_s;
   if (left > 0 && intSecondsLeft >= 0) text += u"　"_s + TimeLeft(intSecondsLeft);
   lblLeft_->setText(text);
-  vt::DoEvents();
-  events_.start();
-}
-
-bool frmPublicDownload::CancelRequested() {
-  if (!events_.isValid() || events_.elapsed() >= kEventIntervalMs) {
-    vt::DoEvents();
-    events_.start();
-  }
-  return blnCancel_;
+  ShowStep(strText, intDone, intTotal);
 }

@@ -16,17 +16,12 @@
 // refused or left out and why; then the compaction advice. A failure that
 // stops the download is reported once, in the window.
 
-#include <QElapsedTimer>
 #include <optional>
 
-#include "platform/jobdialog.h"
+#include "pubdata/frmPublicJob.h"
 #include "pubdata/pubdownload.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-class frmPublicDownload : public vt::JobDialog, private pubdata::DownloadProgress {
+class frmPublicDownload : public frmPublicJob, private pubdata::DownloadProgress {
   Q_OBJECT
 
  public:
@@ -46,23 +41,17 @@ class frmPublicDownload : public vt::JobDialog, private pubdata::DownloadProgres
  private:
   frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds);
   void RunJob() override;
-  void StopRequested() override;
-  void cmdStop_Click();
+  // The request under way is given up at once.
+  void Stopping() override;
 
   // pubdata::DownloadProgress
   void ShowDownload(const QString& strText, int intDone, int intTotal, int intSecondsLeft) override;
-  bool CancelRequested() override;
+  bool CancelRequested() override { return StopAsked(); }
 
   double from_, to_;
   pubdata::DownloadKinds kinds_;
-  QLabel* lblCurrent_ = nullptr;
-  QProgressBar* prgProgress_ = nullptr;
-  QLabel* lblPercent_ = nullptr;
   QLabel* lblLeft_ = nullptr;
-  QPushButton* cmdStop_ = nullptr;
-  bool blnCancel_ = false;
   pubdata::PublicDownloader* running_ = nullptr;
-  QElapsedTimer events_;  // since pending window events last ran
   // What the download and its import did; none after a failure.
   std::optional<pubdata::DownloadSummary> download_;
   std::optional<pubdata::ImportSummary> import_;

@@ -13,6 +13,7 @@
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "pubdata/frmPublicJob.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,21 +30,13 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(vt::DialogFont());
 
-  auto* picInformation = new QLabel(this);
-  picInformation->setObjectName(u"picInformation"_s);
-  picInformation->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  picInformation->setGeometry(Px(240), Px(240), Px(480), Px(480));
-  lblInformation_ = new QLabel(this);
-  lblInformation_->setObjectName(u"lblInformation"_s);
-  lblInformation_->setTextFormat(Qt::PlainText);
-  lblInformation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblInformation_->setText(
+  lblInformation_ = frmPublicJob::AddInformation(
+      this,
       u"公式サイトで公開されている番組表、競走成績、期別成績のファイルを\n"
       u"ダウンロードして、データベースに取り込みます。\n"
       u"公式サイトに負担をかけないよう、ファイルは間隔をあけて 1 つずつ受信します。\n"
-      u"受信済みのファイルは、もう一度受信しません。"_s);
-  lblInformation_->setGeometry(Px(900), Px(240), Px(6000), Px(1200));
-  vt::WidenToText(lblInformation_);
+      u"受信済みのファイルは、もう一度受信しません。"_s,
+      1200);
 
   const int left = Px(900);
   int top = lblInformation_->geometry().bottom() + 1 + Px(240);
