@@ -784,6 +784,7 @@ void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& ki
   fetch.start();
 
   std::exception_ptr failure;
+  QString fetching;  // the file whose request runs
   while (!Cancelled() && !fetch.Ended()) {
     for (Settled& s : fetch.Next()) {
       if (s.failure) {
@@ -796,9 +797,11 @@ void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& ki
       }
       const WorkItem& w = work[s.item];
       if (s.starting) {
-        Show(u"ダウンロード中: "_s + w.file->name);
+        fetching = w.file->name;
+        Show(u"ダウンロード中: "_s + fetching);
         continue;
       }
+      if (fetching == w.file->name) fetching.clear();
       Record(w, s);
       ++done;
       // A day settled (never between its B and K; the handbooks come first
@@ -811,8 +814,12 @@ void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& ki
       if (Cancelled()) break;
     }
     if (failure || Cancelled()) break;
-    // What came meanwhile goes in while the fetching goes on.
-    HandOver();
+    // What came meanwhile goes in while the fetching goes on; then the
+    // window shows again the file under way.
+    if (wholeDays > 0) {
+      HandOver();
+      if (!fetching.isEmpty()) Show(u"ダウンロード中: "_s + fetching);
+    }
   }
   fetch.Stop();
   if (failure) std::rethrow_exception(failure);
