@@ -49,6 +49,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "pubdata/frmPublicDownload.h"
 #include "pubdata/frmPublicImport.h"
 #include "racecard/frmKaisaiList.h"
 #include "racer/frmRacerList.h"
@@ -76,6 +77,7 @@ constexpr MenuEntry kMainMenu[] = {
     {u"File", u"データ ファイルのダウンロード(&D)...", u"FileDLData", u"Ctrl+D", 0},
     {u"File", u"データ ファイルのインポート(&O)...", u"FileImport", u"Ctrl+O", 1},
     {u"File", u"公式データの取り込み(&K)...", u"FilePublicImport", nullptr, -1},
+    {u"File", u"公式データのダウンロード(&P)...", u"FilePublicDownload", nullptr, -1},
     {u"File", u"-", u"FileBar1", nullptr, -1},
     {u"File", u"選手画像のダウンロード(&G)...", u"FileDLImage", nullptr, -1},
     {u"File", u"-", u"FileBar2", nullptr, -1},
@@ -735,6 +737,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ImportDataCommand();
     } else if (key == u"FilePublicImport") {
       frmPublicImport::ImportCommand(this);
+    } else if (key == u"FilePublicDownload") {
+      frmPublicDownload::DownloadCommand(this);
     } else if (key == u"FileSave") {
       basMenu::SaveDataCommand();
     } else if (key == u"FileEnd") {

@@ -26,14 +26,17 @@
 
 namespace basMenu {
 
-void DownloadDataCommand(bool blnContact, bool blnOpen) {
+bool DownloadDataCommand(bool blnContact, bool blnOpen) {
+  bool shown = false;
   try {
     if (blnContact) frmContact::Contact(true, false);
     frmDownloadData selection(mdiMain::Instance());
-    if (!selection.SelectFiles(blnOpen)) return;
+    const bool chosen = selection.SelectFiles(blnOpen);
+    shown = selection.Shown();
+    if (!chosen) return shown;
     basModule::CloseChildForms();
     frmDownload download(mdiMain::Instance());
-    if (!download.DownloadData(selection.Ranges())) return;
+    if (!download.DownloadData(selection.Ranges())) return shown;
     // Nothing saved (nothing was due on the server): nothing to import.
     if (selection.Transaction() == 1 && !download.DownloadFiles().isEmpty()) {
       frmImport::ShowForm(download.DownloadFiles());
@@ -41,6 +44,7 @@ void DownloadDataCommand(bool blnContact, bool blnOpen) {
   } catch (...) {
     basModule::ShowErrorMessage();
   }
+  return shown;
 }
 
 void DownloadImageCommand() {

@@ -12,8 +12,8 @@ namespace basMenu {
 // `blnOpen` or something is due; a confirmed choice closes every view,
 // fetches the archives (frmDownload) and, when the choice asks for it,
 // imports those saved (frmImport). A cancelled, stopped or failed download
-// imports nothing.
-void DownloadDataCommand(bool blnContact, bool blnOpen);
+// imports nothing. True when the selection was shown (a download offered).
+bool DownloadDataCommand(bool blnContact, bool blnOpen);
 
 // "選手画像のダウンロード": the racers' photographs of a range the user
 // chooses (frmDownloadImage), fetched after every view was closed.

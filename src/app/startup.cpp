@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -31,6 +32,7 @@
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "pubdata/frmPublicDownload.h"
 
 namespace basModule {
 
@@ -201,7 +203,12 @@ bool Startup(const QStringList& args) {
 
     StartupContact();
     // The data the server announces and the database lacks is offered.
-    if (basData::intCheckServer == 1) basMenu::DownloadDataCommand(false, false);
+    const bool offered = basData::intCheckServer == 1 && basMenu::DownloadDataCommand(false, false);
+    // Else a database without races is offered the association's public
+    // files, once start-up is over.
+    if (!offered) {
+      QTimer::singleShot(0, main.data(), [w = main.data()] { frmPublicDownload::OfferAtStart(w); });
+    }
     return true;
   } catch (...) {
     ShowErrorMessage();

@@ -3,8 +3,11 @@
 // once per process: one copy per user, the engine check, the splash window,
 // the move of a data folder of a version before 3.00, the settings, the
 // prediction-settings file named on the command line, the database checked
-// and opened, the main window, the prediction method, the server contact.
-// Any failure on the way is reported once and ends the process.
+// and opened, the main window, the prediction method, the server contact;
+// then, when no download of the vendor's data was offered, the download of
+// the association's public files is offered to a database without races
+// (after start-up, from the event loop). Any failure on the way is reported
+// once and ends the process.
 
 #include <QString>
 #include <QStringList>

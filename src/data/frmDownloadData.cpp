@@ -142,6 +142,7 @@ bool frmDownloadData::SelectFiles(bool blnOpen) {
   ranges_ = {};
   intTransaction_ = 0;
   blnResult_ = false;
+  blnShown_ = false;
   try {
     vt::BusyCursor busy;
     SetDownloadDefaults();
@@ -150,7 +151,10 @@ bool frmDownloadData::SelectFiles(bool blnOpen) {
     basModule::ShowErrorMessage();
     return false;
   }
-  if (blnOpen || chkRace_->isChecked() || chkKaisai_->isChecked() || chkSenshu_->isChecked()) exec();
+  if (blnOpen || chkRace_->isChecked() || chkKaisai_->isChecked() || chkSenshu_->isChecked()) {
+    blnShown_ = true;
+    exec();
+  }
   return blnResult_;
 }
 

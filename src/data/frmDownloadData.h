@@ -28,6 +28,8 @@ class frmDownloadData : public QDialog {
   // is due; true when the user confirmed with "実行". Without showing it (and
   // after a failure, which is reported here) false. Never raises.
   bool SelectFiles(bool blnOpen);
+  // Whether the last SelectFiles showed the dialog (offered a download).
+  bool Shown() const { return blnShown_; }
 
   // The choice after a true result; 0 at both ends of a kind not chosen.
   double RaceFrom() const { return ranges_.RaceFrom; }
@@ -73,5 +75,6 @@ class frmDownloadData : public QDialog {
   basDownload::DownloadRanges ranges_;
   int intTransaction_ = 0;
   bool blnResult_ = false;
+  bool blnShown_ = false;
   bool blnFirstActivate_ = true;
 };

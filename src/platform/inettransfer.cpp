@@ -25,6 +25,14 @@ QList<QSslCertificate>& ExtraCaCertificates() {
 QString TimeoutText() { return QStringLiteral("操作はタイムアウトしました。"); }
 QString ClosedText() { return QStringLiteral("サーバーとの接続が切断されました。"); }
 QString RedirectText() { return QStringLiteral("サーバーからのリダイレクトに従えませんでした。"); }
+QString OtherServerText() { return QStringLiteral("別のサーバーへのリダイレクトには従いません。"); }
+
+// The server of a URL: scheme, host and port (the scheme's own when none).
+bool SameServer(const QUrl& a, const QUrl& b) {
+  const QString sa = a.scheme().toLower(), sb = b.scheme().toLower();
+  return sa == sb && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(sa == u"https" ? 443 : 80) == b.port(sb == u"https" ? 443 : 80);
+}
 QString BadReplyText() { return QStringLiteral("サーバーからの応答が正しくないため、受信を中止しました。"); }
 QString TooLargeText() { return QStringLiteral("サーバーからの応答が大きすぎるため、受信を中止しました。"); }
 
@@ -439,6 +447,10 @@ bool InetTransfer::followRedirect(const QString& location) {
   }
   if (!target.isValid() || !IsWebScheme(to) || (from == u"https" && to != u"https")) {
     fail(RedirectText(), target.toString());
+    return false;
+  }
+  if (sameServer_ && !SameServer(url_, target)) {
+    fail(OtherServerText(), target.toString());
     return false;
   }
   // A 303 asks for the target with GET; the others repeat the request.

@@ -15,8 +15,9 @@
 //  - a line of a chunked body's framing (a chunk's size, a chunk's end): its
 //    length, on its own (it is part of the body, not of the head);
 //  - redirects: at most vt::limits::kRedirects, only to http and https, and
-//    never from https to http. The status line, headers and body reported
-//    are those of the final reply.
+//    never from https to http; with setSameServerRedirects only to the
+//    request's own server (scheme, host and port). The status line, headers
+//    and body reported are those of the final reply.
 // A failed request frees what it held and ends in the error state.
 //
 // The body is kept in memory for GetChunk, or written as it arrives to the
@@ -75,6 +76,11 @@ class InetTransfer : public QObject {
   // keeps it for GetChunk. A failed write fails the request. The owner
   // keeps the device and decides what becomes of what was written.
   void setBodyDevice(QIODevice* device) { bodyDevice_ = device; }
+  // Whether a redirect is followed only to the server of the request (the
+  // same scheme, host and port); another server fails the request. Off by
+  // default.
+  void setSameServerRedirects(bool on) { sameServer_ = on; }
+  bool SameServerRedirects() const { return sameServer_; }
 
   // Starts one request: `operation` "GET" or "HEAD"; `headers` empty or
   // "Name: value" lines joined by CR LF. Raises ErrNetwork while a request
@@ -142,6 +148,7 @@ class InetTransfer : public QObject {
   QNetworkProxy namedProxy_{QNetworkProxy::NoProxy};
   qint64 maxBody_ = limits::kTextReply;
   QIODevice* bodyDevice_ = nullptr;
+  bool sameServer_ = false;
 
   // The request.
   bool running_ = false;

@@ -14,18 +14,13 @@
 // each file skipped or refused and why; then the compaction advice. A
 // failure that stops the import is reported once, in the window.
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <optional>
 
-#include "platform/jobdialog.h"
+#include "pubdata/frmPublicJob.h"
 #include "pubdata/publicimport.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-class frmPublicImport : public vt::JobDialog, private pubdata::ImportProgress {
+class frmPublicImport : public frmPublicJob, private pubdata::ImportProgress {
   Q_OBJECT
 
  public:
@@ -42,21 +37,14 @@ class frmPublicImport : public vt::JobDialog, private pubdata::ImportProgress {
   frmPublicImport(QWidget* parent, QStringList files);
   // Runs the import (on the first activation).
   void RunJob() override;
-  // "中止", Esc and the close box.
-  void StopRequested() override;
-  void cmdStop_Click();
 
   // pubdata::ImportProgress
-  void ShowProgress(const QString& strText, int intDone, int intTotal) override;
-  bool CancelRequested() override;
+  void ShowProgress(const QString& strText, int intDone, int intTotal) override {
+    ShowStep(strText, intDone, intTotal);
+  }
+  bool CancelRequested() override { return StopAsked(); }
 
   QStringList files_;
-  QLabel* lblCurrent_ = nullptr;
-  QProgressBar* prgProgress_ = nullptr;
-  QLabel* lblPercent_ = nullptr;
-  QPushButton* cmdStop_ = nullptr;
-  bool blnCancel_ = false;
-  QElapsedTimer events_;  // since pending window events last ran
   // The summary of an import that ended (cancelled or not); none after a
   // failure.
   std::optional<pubdata::ImportSummary> summary_;

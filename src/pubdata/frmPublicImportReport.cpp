@@ -18,37 +18,61 @@ int Px(int twips) { return vt::TwipsToPixels(twips); }
 
 frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::ImportSummary& summary)
     : QDialog(parent) {
-  setObjectName(u"frmPublicImportReport"_s);
-  setWindowTitle(u"公式データの取り込み結果"_s);
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFont(vt::DialogFont());
-  setFixedSize(Px(8460), Px(4560));
-
   const std::vector<pubdata::SummaryRow> rows = pubdata::SummaryRows(summary);
-  auto* picture = new QLabel(this);
-  picture->setObjectName(u"picInformation"_s);
-  picture->setPixmap(style()
-                         ->standardIcon(summary.AnyRefused() || summary.cancelled
-                                            ? QStyle::SP_MessageBoxWarning
-                                            : QStyle::SP_MessageBoxInformation)
-                         .pixmap(32, 32));
-  picture->setGeometry(Px(240), Px(240), Px(480), Px(480));
   QString text =
       summary.cancelled ? u"公式データの取り込みは中止されました。"_s : u"公式データを取り込みました。"_s;
   text += u'\n' + pubdata::SummaryCounts(summary);
   if (!rows.empty()) {
     text += u"\n次の '"_s + QString::number(rows.size()) + u"' 個のファイルは取り込みませんでした。"_s;
   }
+  Build(parent, u"公式データの取り込み結果"_s, text, rows, summary.AnyRefused() || summary.cancelled);
+}
+
+frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::DownloadSummary& download,
+                                             const pubdata::ImportSummary& import)
+    : QDialog(parent) {
+  std::vector<pubdata::SummaryRow> rows = pubdata::DownloadRows(download);
+  for (pubdata::SummaryRow& r : pubdata::SummaryRows(import)) rows.push_back(std::move(r));
+  const bool cancelled = download.cancelled || import.cancelled;
+  QString text =
+      cancelled ? u"公式データのダウンロードは中止されました。"_s : u"公式データをダウンロードしました。"_s;
+  if (!download.stopped.isEmpty()) text += u'\n' + download.stopped;
+  text += u'\n' + pubdata::DownloadCounts(download) + u'\n' + pubdata::SummaryCounts(import);
+  if (!rows.empty()) {
+    text += u"\n次の '"_s + QString::number(rows.size()) +
+            u"' 個のファイルは取得または取り込みができませんでした。"_s;
+  }
+  Build(parent, u"公式データのダウンロード結果"_s, text, rows,
+        pubdata::AnyRefused(download, import) || cancelled);
+}
+
+void frmPublicImportReport::Build(QWidget* parent, const QString& title, const QString& text,
+                                  const std::vector<pubdata::SummaryRow>& rows, bool warning) {
+  setObjectName(u"frmPublicImportReport"_s);
+  setWindowTitle(title);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFont(vt::DialogFont());
+  // Room for a text of more than three lines (a download's).
+  const int extra = std::max<int>(0, static_cast<int>(text.count(u'\n')) + 1 - 3) * Px(240);
+  setFixedSize(Px(8460), Px(4560) + extra);
+
+  auto* picture = new QLabel(this);
+  picture->setObjectName(u"picInformation"_s);
+  picture->setPixmap(
+      style()
+          ->standardIcon(warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation)
+          .pixmap(32, 32));
+  picture->setGeometry(Px(240), Px(240), Px(480), Px(480));
   lblInformation_ = new QLabel(text, this);
   lblInformation_->setObjectName(u"lblInformation"_s);
   lblInformation_->setTextFormat(Qt::PlainText);
   lblInformation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblInformation_->setGeometry(Px(900), Px(240), Px(7320), Px(840));
+  lblInformation_->setGeometry(Px(900), Px(240), Px(7320), Px(840) + extra);
 
   lvwList_ = new vt::ListView(this);
   lvwList_->setObjectName(u"lvwList"_s);
-  lvwList_->setGeometry(Px(240), Px(1260), Px(7980), Px(2550));
+  lvwList_->setGeometry(Px(240), Px(1260) + extra, Px(7980), Px(2550));
   lvwList_->AddColumn(u"ファイル名"_s, 1500);
   lvwList_->AddColumn(u"結果"_s, 1300);
   lvwList_->AddColumn(u"理由"_s, 5000);
@@ -70,7 +94,7 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Imp
   cmdOK_ = new QPushButton(u"OK"_s, this);
   cmdOK_->setObjectName(u"cmdOK"_s);
   cmdOK_->setDefault(true);
-  cmdOK_->setGeometry(Px(7005), Px(3990), Px(1215), Px(375));
+  cmdOK_->setGeometry(Px(7005), Px(3990) + extra, Px(1215), Px(375));
   connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
 
   // Wider with the program's font than the layout, the message widens the
@@ -94,5 +118,11 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Imp
 
 void frmPublicImportReport::ShowForm(QWidget* parent, const pubdata::ImportSummary& summary) {
   frmPublicImportReport dlg(parent, summary);
+  dlg.exec();
+}
+
+void frmPublicImportReport::ShowForm(QWidget* parent, const pubdata::DownloadSummary& download,
+                                     const pubdata::ImportSummary& import) {
+  frmPublicImportReport dlg(parent, download, import);
   dlg.exec();
 }

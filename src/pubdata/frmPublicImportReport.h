@@ -3,10 +3,13 @@
 // after an import of public files that was cancelled or left files out: what
 // went in (the summary's counts), whether it was cancelled, and one row per
 // file skipped or refused with its name, what became of it and why. It only
-// informs.
+// informs. After a download ("公式データのダウンロード結果") it tells the
+// download's counts too, and lists first each file missing or refused by
+// the download.
 
 #include <QDialog>
 
+#include "pubdata/pubdownload.h"
 #include "pubdata/publicimport.h"
 
 class QLabel;
@@ -20,11 +23,20 @@ class frmPublicImportReport : public QDialog {
 
  public:
   frmPublicImportReport(QWidget* parent, const pubdata::ImportSummary& summary);
+  frmPublicImportReport(QWidget* parent, const pubdata::DownloadSummary& download,
+                        const pubdata::ImportSummary& import);
 
   // Shows the report of `summary` modally.
   static void ShowForm(QWidget* parent, const pubdata::ImportSummary& summary);
+  static void ShowForm(QWidget* parent, const pubdata::DownloadSummary& download,
+                       const pubdata::ImportSummary& import);
 
  private:
+  // The window: its title, the text above the list, the rows, and a warning
+  // icon (else the information's).
+  void Build(QWidget* parent, const QString& title, const QString& text,
+             const std::vector<pubdata::SummaryRow>& rows, bool warning);
+
   QLabel* lblInformation_ = nullptr;
   vt::ListView* lvwList_ = nullptr;
   QPushButton* cmdOK_ = nullptr;

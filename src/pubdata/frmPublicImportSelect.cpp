@@ -12,6 +12,7 @@
 #include "common/clsCommonDlg.h"
 #include "data/importDriver.h"
 #include "platform/ui.h"
+#include "pubdata/frmPublicJob.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,21 +28,14 @@ frmPublicImportSelect::frmPublicImportSelect(QWidget* parent) : QDialog(parent) 
   setFont(vt::DialogFont());
   setFixedSize(Px(7140), Px(2640));
 
-  auto* picInformation = new QLabel(this);
-  picInformation->setObjectName(u"picInformation"_s);
-  picInformation->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  picInformation->setGeometry(Px(240), Px(240), Px(480), Px(480));
-  lblInformation_ = new QLabel(this);
-  lblInformation_->setObjectName(u"lblInformation"_s);
-  lblInformation_->setTextFormat(Qt::PlainText);
-  lblInformation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblInformation_->setText(
+  lblInformation_ = frmPublicJob::AddInformation(
+      this,
       u"公式サイトで公開されている番組表 (bYYMMDD.lzh)、競走成績 (kYYMMDD.lzh)、\n"
       u"期別成績 (fanYYMM.lzh) のファイルとそれを解凍したテキスト ファイル (.txt) を\n"
       u"データベースに取り込みます。\n"
       u"取り込むファイルか、ファイルを収めたフォルダー (その中のフォルダーも探します)\n"
-      u"を指定してください。"_s);
-  lblInformation_->setGeometry(Px(900), Px(240), Px(6000), Px(1500));
+      u"を指定してください。"_s,
+      1500);
 
   cmdFiles_ = new QPushButton(u"ファイルを指定(&F)..."_s, this);
   cmdFiles_->setObjectName(u"cmdFiles"_s);
@@ -54,9 +48,7 @@ frmPublicImportSelect::frmPublicImportSelect(QWidget* parent) : QDialog(parent) 
   connect(cmdFolder_, &QPushButton::clicked, this, &frmPublicImportSelect::cmdFolder_Click);
   connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-  // The text as wide as the program's font draws it; the buttons keep to
-  // the window's right edge, below it.
-  vt::WidenToText(lblInformation_);
+  // The buttons keep to the window's right edge, below the text.
   const int width = std::max(this->width(), lblInformation_->geometry().right() + 1 + Px(240));
   const int top = lblInformation_->geometry().bottom() + 1 + Px(240);
   const int button = Px(375);

@@ -1,5 +1,6 @@
 #include "pubdata/importtool.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -10,6 +11,7 @@
 #include "data/dbupgrade.h"
 #include "data/opendatabase.h"
 #include "data/raceschema.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "pubdata/publicimport.h"
@@ -20,23 +22,91 @@ namespace pubdata {
 
 namespace {
 
-// An option of the command line: its name, whether a value follows it, and
-// what it sets. A new option is a new line here.
+// An option of the command line: its name, how many values follow it, and
+// what it sets (the usage error of a value not of its form, else empty). A
+// new option is a new line here.
 struct ToolOption {
   QString name;
-  bool takesValue = false;
-  void (*apply)(ImportToolArguments& args, const QString& value);
+  int values = 0;
+  QString (*apply)(ImportToolArguments& args, const QStringList& values);
 };
+
+using Mode = ImportToolArguments::Mode;
+
+// A day as YYYY-MM-DD.
+bool ParseDay(const QString& text, double* day) {
+  const QDate d = QDate::fromString(text, u"yyyy-MM-dd"_s);
+  if (!d.isValid()) return false;
+  *day = vt::ToSerial(d);
+  return true;
+}
+
+// The mode an option selects; another already selected is an error.
+QString Select(ImportToolArguments& a, Mode mode) {
+  if (a.mode == Mode::Download || a.mode == Mode::Update)
+    return u"--download and --update exclude each other"_s;
+  if (a.mode != Mode::Help) a.mode = mode;
+  return {};
+}
 
 const std::vector<ToolOption>& Options() {
   static const std::vector<ToolOption> options = {
-      {u"--db"_s, true, [](ImportToolArguments& a, const QString& v) { a.database = v; }},
-      {u"--help"_s, false,
-       [](ImportToolArguments& a, const QString&) { a.mode = ImportToolArguments::Mode::Help; }},
-      {u"-h"_s, false,
-       [](ImportToolArguments& a, const QString&) { a.mode = ImportToolArguments::Mode::Help; }},
+      {u"--db"_s, 1,
+       [](ImportToolArguments& a, const QStringList& v) {
+         a.database = v[0];
+         return QString();
+       }},
+      {u"--download"_s, 2,
+       [](ImportToolArguments& a, const QStringList& v) {
+         if (!ParseDay(v[0], &a.from) || !ParseDay(v[1], &a.to))
+           return u"--download needs FROM and TO as YYYY-MM-DD"_s;
+         if (a.from > a.to) return u"--download: FROM is after TO"_s;
+         return Select(a, Mode::Download);
+       }},
+      {u"--update"_s, 0, [](ImportToolArguments& a, const QStringList&) { return Select(a, Mode::Update); }},
+      {u"--kinds"_s, 1,
+       [](ImportToolArguments& a, const QStringList& v) {
+         return ParseDownloadKinds(v[0], &a.kinds) ? QString()
+                                                   : u"--kinds takes B, K and fan, comma-separated"_s;
+       }},
+      {u"--cache"_s, 1,
+       [](ImportToolArguments& a, const QStringList& v) {
+         a.cache = v[0];
+         return QString();
+       }},
+      {u"--site"_s, 1,
+       [](ImportToolArguments& a, const QStringList& v) {
+         DownloadSettings check;
+         if (!ReplaceSites(check, v[0])) return u"--site needs an http or https address"_s;
+         a.site = v[0];
+         return QString();
+       }},
+      {u"--interval"_s, 1,
+       [](ImportToolArguments& a, const QStringList& v) {
+         bool ok = false;
+         const int ms = v[0].toInt(&ok);
+         if (!ok || ms < 0) return u"--interval needs milliseconds (0 or more)"_s;
+         a.intervalMs = ms;
+         return QString();
+       }},
+      {u"--help"_s, 0,
+       [](ImportToolArguments& a, const QStringList&) {
+         a.mode = Mode::Help;
+         return QString();
+       }},
+      {u"-h"_s, 0,
+       [](ImportToolArguments& a, const QStringList&) {
+         a.mode = Mode::Help;
+         return QString();
+       }},
   };
   return options;
+}
+
+// The options that only a download takes.
+const QStringList& DownloadOptions() {
+  static const QStringList names = {u"--kinds"_s, u"--cache"_s, u"--site"_s, u"--interval"_s};
+  return names;
 }
 
 const ToolOption* FindOption(const QString& name) {
@@ -52,6 +122,19 @@ class StreamProgress final : public ImportProgress {
   explicit StreamProgress(QTextStream& err) : err_(err) {}
   void ShowProgress(const QString& strText, int intDone, int intTotal) override {
     err_ << u"["_s << (intDone + 1) << u'/' << intTotal << u"] "_s << strText << Qt::endl;
+  }
+  bool CancelRequested() override { return false; }
+
+ private:
+  QTextStream& err_;
+};
+
+// The download's progress on the error stream: a line per step.
+class StreamDownloadProgress final : public DownloadProgress {
+ public:
+  explicit StreamDownloadProgress(QTextStream& err) : err_(err) {}
+  void ShowDownload(const QString& strText, int intDone, int intTotal, int) override {
+    err_ << u"["_s << std::min(intDone + 1, intTotal) << u'/' << intTotal << u"] "_s << strText << Qt::endl;
   }
   bool CancelRequested() override { return false; }
 
@@ -108,24 +191,41 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
       return parsed;
     }
     seen << option->name;
-    QString value;
-    if (option->takesValue) {
-      if (eq >= 0) {
-        value = arg.mid(eq + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      }
-      if (value.isEmpty()) {
-        parsed.error = option->name + u" needs a value"_s;
+    QStringList values;
+    if (eq >= 0) {
+      if (option->values == 0) {
+        parsed.error = option->name + u" takes no value"_s;
         return parsed;
       }
-    } else if (eq >= 0) {
-      parsed.error = option->name + u" takes no value"_s;
+      values << arg.mid(eq + 1);
+    }
+    while (values.size() < option->values && i + 1 < arguments.size()) values << arguments[++i];
+    if (values.size() < option->values || values.contains(QString())) {
+      parsed.error =
+          option->name + (option->values > 1 ? u" needs "_s + QString::number(option->values) + u" values"_s
+                                             : u" needs a value"_s);
       return parsed;
     }
-    option->apply(parsed.args, value);
+    const QString error = option->apply(parsed.args, values);
+    if (!error.isEmpty()) {
+      parsed.error = error;
+      return parsed;
+    }
   }
-  if (parsed.args.mode == ImportToolArguments::Mode::Import && parsed.args.paths.isEmpty()) {
+  const Mode mode = parsed.args.mode;
+  if (mode == Mode::Download || mode == Mode::Update) {
+    if (!parsed.args.paths.isEmpty()) parsed.error = u"no PATH is taken with --download or --update"_s;
+    return parsed;
+  }
+  if (mode == Mode::Import) {
+    for (const QString& name : DownloadOptions()) {
+      if (seen.contains(name)) {
+        parsed.error = name + u" needs --download or --update"_s;
+        return parsed;
+      }
+    }
+  }
+  if (mode == Mode::Import && parsed.args.paths.isEmpty()) {
     parsed.error = u"no PATH given"_s;
   }
   return parsed;
@@ -133,15 +233,31 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
 
 QString ImportToolUsage() {
   return u"usage: vantorel-import [--db FILE] PATH...\n"
+         u"       vantorel-import [--db FILE] --download FROM TO [--kinds B,K,fan] [--cache DIR]\n"
+         u"                       [--site URL] [--interval MS]\n"
+         u"       vantorel-import [--db FILE] --update [--kinds B,K,fan] [--cache DIR] [--site URL]\n"
+         u"                       [--interval MS]\n"
          u"Imports the racing association's public files (programs bYYMMDD.lzh, results\n"
          u"kYYMMDD.lzh, racer handbooks fanYYMM.lzh, or their unpacked .txt) into a race\n"
          u"database. A PATH that is a folder is searched with its subfolders.\n"
-         u"  --db FILE   the race database (created empty when missing); by default the\n"
-         u"              one the program opens (its settings, else DezaZavo.mdb in the\n"
-         u"              data folder)\n"
+         u"  --db FILE        the race database (created empty when missing); by default\n"
+         u"                   the one the program opens (its settings, else DezaZavo.mdb\n"
+         u"                   in the data folder)\n"
+         u"  --download FROM TO  downloads the files of the days FROM..TO (YYYY-MM-DD, from\n"
+         u"                   2005-01-01 to today) from the association's sites and imports\n"
+         u"                   them as they come\n"
+         u"  --update         the same from the day after the newest complete day held\n"
+         u"                   through today (the last 30 days when none is held)\n"
+         u"  --kinds LIST     what to download: B programs, K results, fan handbooks\n"
+         u"                   (default B,K,fan)\n"
+         u"  --cache DIR      where the archives are kept (default: Public/ in the data\n"
+         u"                   folder); a file kept whole is not fetched again\n"
+         u"  --site URL       the scheme, host and port of both sites (a mirror)\n"
+         u"  --interval MS    the wait between two requests (default: the settings', 2000)\n"
          u"Exit status: 0 every file went in; 1 a file was refused (the others went in),\n"
-         u"or the database could not be opened (in use, not a race database) or written;\n"
-         u"2 a usage error.\n"_s;
+         u"a download was refused or stopped, or the database could not be opened (in\n"
+         u"use, not a race database) or written; 2 a usage error. A day the site has no\n"
+         u"file for is listed and is no failure.\n"_s;
 }
 
 int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -163,6 +279,31 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
       path = basData::strDatabase;
     }
     vt::Database db = OpenImportDatabase(path);
+    if (args.mode == Mode::Download || args.mode == Mode::Update) {
+      QStringList lines;
+      bool refused = false;
+      try {
+        DownloadSettings settings = ReadDownloadSettings();
+        if (!args.site.isEmpty()) ReplaceSites(settings, args.site);
+        if (args.intervalMs >= 0) settings.intervalMs = args.intervalMs;
+        if (args.cache.isEmpty() && basData::strFolderData.isEmpty()) basModule::LoadRegistrySettings();
+        const QString cache = args.cache.isEmpty() ? DefaultCacheFolder() : args.cache;
+        const DateRange range =
+            args.mode == Mode::Update ? UpdateRange(db, vt::Today()) : DateRange{args.from, args.to};
+        StreamDownloadProgress progress(err);
+        PublicDownloader download(db, settings, cache, progress);
+        download.Run(range.from, range.to, args.kinds);
+        lines = DownloadSummaryLines(download.Summary(), download.Imported());
+        refused = AnyRefused(download.Summary(), download.Imported());
+      } catch (...) {
+        db.Close();
+        throw;
+      }
+      db.Close();
+      for (const QString& line : lines) out << line << u'\n';
+      out << Qt::flush;
+      return refused ? kToolFailed : kToolOk;
+    }
     StreamProgress progress(err);
     ImportSummary summary;
     try {

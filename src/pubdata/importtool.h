@@ -1,20 +1,31 @@
 #pragma once
 // The command-line program vantorel-import: the association's public files
-// into a race database, without a window.
+// into a race database, without a window, from disk or downloaded from the
+// association's sites (pubdata/pubdownload.h).
 //
 //   vantorel-import [--db FILE] PATH...
+//   vantorel-import [--db FILE] --download FROM TO [--kinds B,K,fan] [--cache DIR]
+//                   [--site URL] [--interval MS]
+//   vantorel-import [--db FILE] --update [--kinds ...] [--cache DIR] [--site URL] [--interval MS]
 //
 // Each PATH is a file (.lzh or .txt, any case) or a folder searched with
 // its subfolders (FindPublicFiles). The database is FILE, else the one the
 // program opens (the settings' `Database`, else DezaZavo.mdb in the default
 // data folder); a missing file is created empty. The progress goes to the
 // error stream, a step a line; the summary (SummaryLines) to the output.
+// --download fetches the files of the days FROM..TO (YYYY-MM-DD), --update
+// those from the day after the newest complete day held through today (a
+// daily job), and imports them as they come; the summary has the download's
+// lines first. A file the site does not have (404) is listed, and alone
+// changes nothing of the exit status.
 // Exit status: 0 every file went in (or was skipped); 1 some file was
-// refused (the others went in), or the database could not be opened or
-// written; 2 a usage error.
+// refused (the others went in), a download was refused or stopped, or the
+// database could not be opened or written; 2 a usage error.
 
 #include <QString>
 #include <QStringList>
+
+#include "pubdata/pubdownload.h"
 
 class QTextStream;
 
@@ -30,12 +41,22 @@ inline constexpr int kToolUsage = 2;
 // selects it in the parser's table of options.
 struct ImportToolArguments {
   enum class Mode {
-    Import,  // import the files of `paths`
-    Help,    // print the usage
+    Import,    // import the files of `paths`
+    Download,  // download the days from..to and import them
+    Update,    // download from the newest complete day held through today
+    Help,      // print the usage
   };
   Mode mode = Mode::Import;
   QString database;  // --db; empty: the program's normal database
   QStringList paths;
+  // The download's: the days (--download), the kinds (--kinds), the cache
+  // folder (--cache; empty: the data folder's), the sites' server (--site;
+  // empty: the settings'), the interval (--interval; -1: the settings').
+  double from = 0, to = 0;
+  DownloadKinds kinds;
+  QString cache;
+  QString site;
+  int intervalMs = -1;
 };
 
 // The arguments read, or the usage error that stops the program.
@@ -45,10 +66,12 @@ struct ParsedImportArguments {
 };
 
 // Reads the arguments (without the program's name). Options may come
-// anywhere among the paths, "--db FILE" or "--db=FILE"; "--" ends the
-// options (a path that begins with "-" follows it). Errors: an unknown
-// option, an option's value missing or empty, an option given twice, no
-// PATH in import mode.
+// anywhere among the paths, "--db FILE" or "--db=FILE" ("--download FROM
+// TO" takes two values); "--" ends the options (a path that begins with "-"
+// follows it). Errors: an unknown option, an option's value missing, empty
+// or not of its form, an option given twice, no PATH in import mode, a PATH
+// with --download or --update, both of them, a download's option without
+// either.
 ParsedImportArguments ParseImportArguments(const QStringList& arguments);
 
 // The usage text, ending in a newline.

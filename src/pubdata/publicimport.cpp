@@ -54,7 +54,14 @@ struct Entry {
   std::optional<FileKind> kind;
   double date = 0;   // a program's or results' race day
   int outcome = -1;  // its place in the summary
+  std::optional<QByteArray> text;  // its text when the caller had it at hand
 };
+
+// The text of a file of the import: the one at hand, else the file's.
+QByteArray TextOf(const Entry& e, QString* memberName = nullptr) {
+  if (e.text) return *e.text;
+  return ReadPublicText(e.path, memberName);
+}
 
 // A file of a day read and parsed (off the writing thread).
 struct ReadDayFile {
@@ -70,8 +77,7 @@ ReadDayFile ReadDay(const Entry& e, size_t index) {
   out.entry = index;
   out.kind = *e.kind;
   try {
-    QString member;
-    const QByteArray text = ReadPublicText(e.path, &member);
+    const QByteArray text = TextOf(e);
     const QString name = QFileInfo(e.path).fileName();
     if (*e.kind == FileKind::Program) {
       out.program = ParseProgramFile(text, name, e.date);
@@ -271,7 +277,7 @@ struct PublicImporter::Impl {
     Outcome(e, FileOutcome::Result::Refused, error.Description());
   }
 
-  void Run(const QStringList& files);
+  void Run(const QStringList& files, const QHash<QString, QByteArray>& texts);
   void Identify(std::vector<Entry>& entries);
   bool Handbooks(std::vector<Entry>& entries, int& done, int total);
   void Days(std::vector<Entry>& entries, int& done, int total);
@@ -289,7 +295,10 @@ PublicImporter::~PublicImporter() = default;
 
 const ImportSummary& PublicImporter::Summary() const { return d_->summary; }
 
-void PublicImporter::Import(const QStringList& files) { d_->Run(files); }
+void PublicImporter::Import(const QStringList& files) { d_->Run(files, {}); }
+void PublicImporter::Import(const QStringList& files, const QHash<QString, QByteArray>& texts) {
+  d_->Run(files, texts);
+}
 
 void PublicImporter::Impl::Identify(std::vector<Entry>& entries) {
   for (Entry& e : entries) {
@@ -337,7 +346,7 @@ bool PublicImporter::Impl::Handbooks(std::vector<Entry>& entries, int& done, int
     }
     try {
       const QString name = QFileInfo(e.path).fileName();
-      Read r{i, ParseHandbookFile(ReadPublicText(e.path), name), {}};
+      Read r{i, ParseHandbookFile(TextOf(e), name), {}};
       r.term = TermOfHandbook(r.file, name);
       books.push_back(std::move(r));
     } catch (...) {
@@ -374,11 +383,12 @@ bool PublicImporter::Impl::Handbooks(std::vector<Entry>& entries, int& done, int
   return true;
 }
 
-void PublicImporter::Impl::Run(const QStringList& files) {
+void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QByteArray>& texts) {
   std::vector<Entry> entries;
   for (const QString& f : files) {
     Entry& e = entries.emplace_back();
     e.path = f;
+    if (const auto found = texts.constFind(f); found != texts.constEnd()) e.text = *found;
     e.outcome = static_cast<int>(summary.files.size());
     FileOutcome& o = summary.files.emplace_back();
     o.path = f;

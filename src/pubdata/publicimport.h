@@ -16,6 +16,8 @@
 // parse, is refused whole with its reason, and the other files still go in.
 // The user may cancel between days: what went in stays.
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -80,6 +82,10 @@ class PublicImporter {
   // database from being written at all (its errors, as vt::VbError): a file
   // that cannot be used is reported in its outcome instead.
   void Import(const QStringList& files);
+  // The same, with the texts of some of the files at hand, by path (an
+  // archive that a download has just unpacked to check it): those are not
+  // read again.
+  void Import(const QStringList& files, const QHash<QString, QByteArray>& texts);
 
   const ImportSummary& Summary() const;
 

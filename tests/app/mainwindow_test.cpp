@@ -274,6 +274,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"  データ ファイルのダウンロード(&D)...|FileDLData|Ctrl+D|0|on"_s,
                           u"  データ ファイルのインポート(&O)...|FileImport|Ctrl+O|1|on"_s,
                           u"  公式データの取り込み(&K)...|FilePublicImport|||on"_s,
+                          u"  公式データのダウンロード(&P)...|FilePublicDownload|||on"_s,
                           u"  -|FileBar1|||on"_s,
                           u"  選手画像のダウンロード(&G)...|FileDLImage|||on"_s,
                           u"  -|FileBar2|||on"_s,

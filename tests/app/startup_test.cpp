@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -17,9 +15,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTranslator>
+#include <memory>
 
 #include "app/mdiMain.h"
 #include "common/basAPI.h"
+#include "common/basFunction.h"
 #include "common/basRegistry.h"
 #include "common/clsCommonDlg.h"
 #include "common/frmMsgBox.h"
@@ -419,6 +419,53 @@ TEST_F(StartupTest, AStatusListOfMonthsAndTermsNoListMayOfferAnnouncesNothing) {
   EXPECT_TRUE(offers_.isEmpty());
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_NE(mdiMain::Instance(), nullptr);
+}
+
+// A database without races, when the vendor's server offered nothing: the
+// association's public files are offered once start-up is over, until the
+// user declines for good.
+TEST_F(StartupTest, WithoutAVendorOfferAnEmptyDatabaseIsOfferedThePublicFiles) {
+  MakeDatabases();
+  server_.removeReply(QStringLiteral("/data/upload.txt"));
+  QList<qint32> answers = {vbNo, vbNo};
+  frmMsgBox::SetHook([&](const QString& m, qint32 b, const QString&) {
+    messages_.append({m, b});
+    return answers.isEmpty() ? vbOK : answers.takeFirst();
+  });
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_TRUE(messages_.isEmpty());  // not during start-up
+  QCoreApplication::processEvents();
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("データベースにレースのデータがありません。")));
+  EXPECT_EQ(messages_[0].buttons, vbYesNo | vbInformation);
+  EXPECT_EQ(Stored(kOption, QStringLiteral("PublicOffer")).toInt64(), 0);
+
+  // Declined for good: the next start asks nothing.
+  CloseMainWindow();
+  messages_.clear();
+  ASSERT_TRUE(basModule::Startup({}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(StartupTest, AVendorOfferOrADatabaseWithRacesGetsNoOfferOfThePublicFiles) {
+  MakeDatabases();
+  // The vendor's download is offered (and declined): nothing more.
+  ASSERT_TRUE(basModule::Startup({}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(offers_.size(), 1);
+  EXPECT_TRUE(messages_.isEmpty());
+
+  CloseMainWindow();
+  server_.removeReply(QStringLiteral("/data/upload.txt"));
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true);
+  testing_race::AddRow(
+      db, QStringLiteral("Ｔレース"),
+      {{QStringLiteral("レースＩＤ"), basFunction::MakeRaceID(vt::ToSerial(2024, 6, 27), 1, 1)}});
+  db.Close();
+  ASSERT_TRUE(basModule::Startup({}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) {

@@ -82,6 +82,7 @@
 #include "prerace/frmInput.h"
 #include "printing/frmPrint.h"
 #include "printing/frmPrintSelect.h"
+#include "pubdata/frmPublicDownload.h"
 #include "pubdata/frmPublicImport.h"
 #include "pubdata/frmPublicImportReport.h"
 #include "pubdata/publicfiles.h"
@@ -977,7 +978,7 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   for (const QString& key :
        {u"FileDLData"_s, u"FileDLImage"_s, u"ViewMotor"_s, u"ViewBoat"_s, u"ShukeiData"_s,
         u"ToolYosoCustomaize"_s, u"ToolImport"_s, u"ToolDBCompact"_s, u"ToolDBCheck"_s, u"ToolDBDelete"_s,
-        u"ToolOption"_s, u"HelpAbout"_s, u"FilePublicImport"_s}) {
+        u"ToolOption"_s, u"HelpAbout"_s, u"FilePublicImport"_s, u"FilePublicDownload"_s}) {
     main_->ExecuteMenu(key);
     QApplication::processEvents();
   }
@@ -1022,6 +1023,27 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     report.show();
     QApplication::processEvents();
     fit_.Check(&report);
+
+    // The same after a download stopped with the site down, with a file
+    // missing and one refused.
+    pubdata::DownloadSummary download;
+    download.planned = 16000;
+    download.fetched = 15987;
+    download.held = 9;
+    download.missing = 1;
+    download.refused = 2;
+    download.stopped = u"公式サイトとの通信に続けて失敗したため、ダウンロードを中止しました。"_s;
+    using Got = pubdata::DownloadOutcome::Result;
+    download.files = {{u"b050101.lzh"_s, Got::Missing,
+                       u"公式サイトにありません (レースのない日か、まだ公開されていません)。"_s},
+                      {u"k241231.lzh"_s, Got::Refused,
+                       u"サーバーがエラーを返し続けたため、受信できません (503 Service Unavailable)。"_s},
+                      {u"fan2410.lzh"_s, Got::Refused,
+                       u"別のサーバーへのリダイレクトには従いません。 (https://example.invalid/x)"_s}};
+    frmPublicImportReport downloaded(main_, download, summary);
+    downloaded.show();
+    QApplication::processEvents();
+    fit_.Check(&downloaded);
   }
   ShowAndCheck<frmDownload>(main_);
   ShowAndCheck<frmPrint>(main_);
@@ -1036,6 +1058,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   frmYosoCustomaize::ShowForm(main_);
   frmImport::ShowForm(QStringList{});
   frmPublicImport::ShowForm(QStringList{});
+  // An empty range: the window shows and closes at once.
+  frmPublicDownload::ShowForm(1, 0, {});
   frmMsgBox::SetHook({});
   frmMsgBox::ShowForm(u"データベースを最適化しますか？"_s, vbYesNo | vbExclamation);
   frmMsgBox::SetHook([this](const QString& m, qint32, const QString&) {
@@ -1050,7 +1074,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
       u"frmPrintSelect"_s, u"frmDownloadReport"_s, u"frmDownload"_s,     u"frmPrint"_s,       u"frmSplash"_s,
       u"frmInformation"_s, u"frmYosoTheory"_s,   u"frmMsgBox"_s,        u"frmImport"_s,
       u"frmContact"_s,     u"frmProgress"_s,
-      u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s, u"frmPublicImport"_s};
+      u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s, u"frmPublicImport"_s,
+      u"frmPublicDownloadSelect"_s, u"frmPublicDownload"_s};
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the

@@ -627,6 +627,36 @@ TEST(InetTransferRedirectTest, OtherSchemesAreRefused) {
   }
 }
 
+// Kept to the request's own server on request: another port or host is
+// refused before it is asked; without the setting it is followed.
+TEST(InetTransferRedirectTest, SameServerOnlyWhenAsked) {
+  HttpTestServer server, other;
+  other.setFile(u"/b"_s, "other");
+  server.setFile(u"/c"_s, "same");
+  server.setReply(u"/away"_s, MovedTo(other.url(u"/b"_s).toEncoded()));
+  server.setReply(u"/along"_s, MovedTo(server.url(u"/c"_s).toEncoded()));
+  server.setReply(u"/byname"_s, MovedTo("http://localhost:" + QByteArray::number(server.port()) + "/c"));
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(10);
+  inet.setSameServerRedirects(true);
+
+  const Outcome away = Fetch(inet, server.url(u"/away"_s));
+  EXPECT_EQ(away.error, vt::ErrNetwork);
+  EXPECT_TRUE(away.description.startsWith(u"別のサーバーへのリダイレクトには従いません。"_s))
+      << away.description.toStdString();
+  const Outcome byName = Fetch(inet, server.url(u"/byname"_s));
+  EXPECT_EQ(byName.error, vt::ErrNetwork);
+  EXPECT_EQ(other.requestCount(), 0);
+  const Outcome along = Fetch(inet, server.url(u"/along"_s));
+  ASSERT_EQ(along.error, 0) << along.description.toStdString();
+  EXPECT_EQ(along.response.body, QByteArray("same"));
+
+  inet.setSameServerRedirects(false);
+  const Outcome followed = Fetch(inet, server.url(u"/away"_s));
+  ASSERT_EQ(followed.error, 0) << followed.description.toStdString();
+  EXPECT_EQ(followed.response.body, QByteArray("other"));
+}
+
 // ------------------------------------------------------------------ to a file
 
 class InetFileTest : public testing::Test {

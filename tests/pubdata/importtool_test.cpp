@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"DatabaseEmpty", {u"--db="_s, u"data"_s}, u"--db needs a value"_s},
         ParseCase{
             "DatabaseTwice", {u"--db"_s, u"x.mdb"_s, u"--db=y.mdb"_s, u"data"_s}, u"--db given twice"_s},
-        ParseCase{"UnknownOption", {u"--download"_s, u"data"_s}, u"unknown option --download"_s},
+        ParseCase{"UnknownOption", {u"--fetch"_s, u"data"_s}, u"unknown option --fetch"_s},
         ParseCase{"UnknownShortOption", {u"-x"_s, u"data"_s}, u"unknown option -x"_s},
         ParseCase{"ValueOfAFlag", {u"--help=yes"_s}, u"--help takes no value"_s}),
     [](const testing::TestParamInfo<ParseCase>& p) { return p.param.label; });
@@ -211,7 +211,7 @@ TEST_P(ImportToolUsageTest, AUsageErrorPrintsTheUsageAndEndsWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportToolUsageTest,
     testing::Values(UsageCase{"NoPath", {}, u"no PATH given"},
-                    UsageCase{"UnknownOption", {u"--update"_s, u"x"_s}, u"unknown option --update"},
+                    UsageCase{"UnknownOption", {u"--fetch"_s, u"x"_s}, u"unknown option --fetch"},
                     UsageCase{"DatabaseWithoutValue", {u"x"_s, u"--db"_s}, u"--db needs a value"}),
     [](const testing::TestParamInfo<UsageCase>& p) { return p.param.label; });
 

@@ -1,6 +1,9 @@
 #include "httptestserver.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLocale>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -89,7 +92,23 @@ bool ParseHead(const QByteArray& head, HttpRequestRecord* r) {
   return true;
 }
 
+// An HTTP date ("Wed, 01 May 2024 09:30:00 GMT"); invalid when it is none.
+QDateTime HttpDate(const QByteArray& text) {
+  const QDateTime t = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()),
+                                              QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+  return t.isValid() ? QDateTime(t.date(), t.time(), Qt::UTC) : QDateTime();
+}
+
 }  // namespace
+
+qint64 MonotonicMs() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
 
 QByteArray HttpRequestRecord::header(const QByteArray& name) const {
   for (const auto& [n, v] : headers) {
@@ -155,8 +174,18 @@ QString HttpTestServer::baseUrl() const {
 }
 QUrl HttpTestServer::url(const QString& path) const { return QUrl(baseUrl() + path); }
 
-void HttpTestServer::setReply(const QString& path, const HttpReply& reply) { replies_.insert(path, reply); }
-void HttpTestServer::removeReply(const QString& path) { replies_.remove(path); }
+void HttpTestServer::setReply(const QString& path, const HttpReply& reply) {
+  sequences_.remove(path);
+  replies_.insert(path, reply);
+}
+void HttpTestServer::setReplies(const QString& path, const QList<HttpReply>& replies) {
+  replies_.remove(path);
+  sequences_.insert(path, replies);
+}
+void HttpTestServer::removeReply(const QString& path) {
+  replies_.remove(path);
+  sequences_.remove(path);
+}
 
 int HttpTestServer::requestCount(const QString& path) const {
   int n = 0;
@@ -204,17 +233,40 @@ void HttpTestServer::serveNext(Conn* c) {
     c->socket->disconnectFromHost();
     return;
   }
-  requests_.append(req);
+  req.index = requests_.size();
+  req.receivedMs = MonotonicMs();
   HttpReply reply;
-  const auto it = replies_.constFind(QString::fromUtf8(req.path));
+  const QString path = QString::fromUtf8(req.path);
+  const auto it = replies_.constFind(path);
+  const auto seq = sequences_.find(path);
   if (it != replies_.constEnd()) {
     reply = *it;
+  } else if (seq != sequences_.end() && !seq->isEmpty()) {
+    reply = seq->size() > 1 ? seq->takeFirst() : seq->first();
   } else {
     reply.status = 404;
     reply.reason = "Not Found";
     reply.body = "<html><body>Not Found</body></html>";
     reply.addHeader("Content-Type", "text/html");
   }
+  // A conditional request for what has not changed since.
+  if (reply.status == 200 && reply.mode == HttpReply::Mode::Complete && reply.conditional) {
+    QByteArray modified;
+    for (const auto& [n, v] : reply.headers) {
+      if (n.compare("Last-Modified", Qt::CaseInsensitive) == 0) modified = v;
+    }
+    const QDateTime since = HttpDate(req.header("If-Modified-Since"));
+    const QDateTime last = HttpDate(modified);
+    if (since.isValid() && last.isValid() && since >= last) {
+      HttpReply notModified;
+      notModified.status = 304;
+      notModified.reason = "Not Modified";
+      notModified.addHeader("Last-Modified", modified);
+      reply = notModified;
+    }
+  }
+  req.status = reply.status;
+  requests_.append(req);
   c->busy = true;
   if (reply.delayMs > 0) {
     QTimer::singleShot(reply.delayMs, this, [this, c, req, reply] { sendReply(c, req, reply); });
@@ -225,7 +277,8 @@ void HttpTestServer::serveNext(Conn* c) {
 
 void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const HttpReply& reply) {
   QTcpSocket* s = c->socket;
-  if (s == nullptr) return;
+  // A client gone while a reply waited gets none.
+  if (s == nullptr || s->state() != QAbstractSocket::ConnectedState) return;
   switch (reply.mode) {
     case HttpReply::Mode::NeverAnswer: return;
     case HttpReply::Mode::Drop: s->abort(); return;
@@ -295,6 +348,7 @@ void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const Http
     return;
   }
   s->write(reply.body);
+  if (req.index >= 0 && req.index < requests_.size()) requests_[req.index].repliedMs = MonotonicMs();
   c->busy = false;
   serveNext(c);
 }

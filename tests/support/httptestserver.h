@@ -11,7 +11,10 @@
 //   server.requestCount("/data/upload.txt");               // what was asked
 //
 // A path without a reply answers "404 Not Found". GET and HEAD are served
-// (HEAD without the body); connections are kept alive between requests.
+// (HEAD without the body); connections are kept alive between requests. A
+// reply of 200 with a Last-Modified header is answered "304 Not Modified"
+// to a request whose If-Modified-Since is not older (see
+// HttpReply::conditional).
 // The TLS variant serves HTTPS with a self-signed certificate that no client
 // trusts, to show that certificates are verified (a test may make the
 // transfer component trust it, see Certificate()).
@@ -39,9 +42,16 @@ struct HttpRequestRecord {
   QByteArray target;  // as sent: "/a?b" or, through a proxy, "http://host:port/a?b"
   QByteArray path;    // the target's path without query: "/a"
   HeaderList headers;
+  qsizetype index = -1;   // its place in requests()
+  qint64 receivedMs = 0;  // when its head was in (MonotonicMs)
+  int status = 0;         // the status of the reply sent
+  qint64 repliedMs = -1;  // when the whole reply was written (a whole one only)
   // One header's value (name without regard to case), empty when absent.
   QByteArray header(const QByteArray& name) const;
 };
+
+// Milliseconds on one monotonic clock of the test process.
+qint64 MonotonicMs();
 
 struct HttpReply {
   enum class Mode {
@@ -65,6 +75,10 @@ struct HttpReply {
   int chunkDelayMs = 0;  // ... with this pause between them
   QByteArray chunkExtension = ";x=1";  // after each chunk's size (Chunked)
   qint64 generatedSize = 0;
+  // A 200 with a Last-Modified header answers a request whose
+  // If-Modified-Since is not older with "304 Not Modified" (false: always
+  // in full).
+  bool conditional = true;
 
   static HttpReply Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");
   // A reply that misbehaves as `mode` says (with `body` where one is sent).
@@ -97,6 +111,9 @@ class HttpTestServer : public QObject {
   // The reply to GET and HEAD of `path` (matched without the query).
   void setReply(const QString& path, const HttpReply& reply);
   void setFile(const QString& path, const QByteArray& body) { setReply(path, HttpReply::Ok(body)); }
+  // Replies given in turn to the requests of `path`, the last one to every
+  // request after it.
+  void setReplies(const QString& path, const QList<HttpReply>& replies);
   void removeReply(const QString& path);
 
   const QList<HttpRequestRecord>& requests() const { return requests_; }
@@ -120,6 +137,7 @@ class HttpTestServer : public QObject {
   QTcpServer* server_ = nullptr;
   Transport transport_;
   QHash<QString, HttpReply> replies_;
+  QHash<QString, QList<HttpReply>> sequences_;
   QList<HttpRequestRecord> requests_;
   QList<Conn*> conns_;
 };

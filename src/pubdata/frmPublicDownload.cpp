@@ -1,0 +1,154 @@
+#include "pubdata/frmPublicDownload.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+#include "common/basFunctionDisplay.h"
+#include "common/basModule.h"
+#include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/frmImport.h"
+#include "platform/dayserial.h"
+#include "platform/ui.h"
+#include "pubdata/frmPublicDownloadSelect.h"
+#include "pubdata/frmPublicImportReport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int Px(int twips) { return vt::TwipsToPixels(twips); }
+
+const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
+
+// "あと約 1 時間 5 分", "あと約 3 分 20 秒", "あと約 40 秒".
+QString TimeLeft(int seconds) {
+  if (seconds < 0) return {};
+  const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+  if (h > 0) return u"あと約 "_s + QString::number(h) + u" 時間 "_s + QString::number(m) + u" 分"_s;
+  if (m > 0) return u"あと約 "_s + QString::number(m) + u" 分 "_s + QString::number(s) + u" 秒"_s;
+  return u"あと約 "_s + QString::number(s) + u" 秒"_s;
+}
+
+}  // namespace
+
+frmPublicDownload::frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds)
+    : frmPublicJob(parent, u"frmPublicDownload"_s, u"公式データのダウンロード中 . . ."_s,
+                   QStyle::SP_DriveNetIcon,
+                   // Until the first file: the cache and the database are looked at.
+                   u"ダウンロードするファイルを確認しています . . ."_s, 2160),
+      from_(from),
+      to_(to),
+      kinds_(kinds) {
+  lblLeft_ = new QLabel(this);
+  lblLeft_->setObjectName(u"lblLeft"_s);
+  lblLeft_->setTextFormat(Qt::PlainText);
+  lblLeft_->setGeometry(Px(960), Px(900), Px(5160), Px(300));
+}
+
+void frmPublicDownload::DownloadCommand(QWidget* owner) {
+  try {
+    if (RefuseEveEdition()) return;
+    const double today = vt::Today();
+    frmPublicDownloadSelect selection(owner, pubdata::DefaultDownloadRange(basData::RaceDatabase, today),
+                                      today);
+    if (selection.exec() != QDialog::Accepted) return;
+    // The views show what the import changes: they close first.
+    basModule::CloseChildForms();
+    ShowForm(selection.From(), selection.To(), selection.Kinds());
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void frmPublicDownload::ShowForm(double from, double to, const pubdata::DownloadKinds& kinds) {
+  vt::SetBusyCursor();
+  std::optional<pubdata::DownloadSummary> download;
+  std::optional<pubdata::ImportSummary> import;
+  try {
+    frmPublicDownload dlg(QApplication::activeWindow(), from, to, kinds);
+    dlg.exec();
+    download = std::move(dlg.download_);
+    import = std::move(dlg.import_);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+  vt::RestoreCursor();
+  if (download && import) {
+    const bool whole = !download->cancelled && !import->cancelled &&
+                       pubdata::DownloadRows(*download).empty() && download->stopped.isEmpty() &&
+                       pubdata::SummaryRows(*import).empty();
+    if (whole) {
+      frmMsgBox::ShowForm(u"公式データをダウンロードして取り込みました。\r\n"_s +
+                              pubdata::DownloadCounts(*download) + u"\r\n"_s +
+                              pubdata::SummaryCounts(*import),
+                          vbOKOnly | vbInformation);
+    } else {
+      frmPublicImportReport::ShowForm(QApplication::activeWindow(), *download, *import);
+    }
+  }
+  // Also after a failed or stopped download: what was imported counts.
+  frmImport::AdviseCompaction();
+}
+
+void frmPublicDownload::OfferAtStart(QWidget* owner) {
+  try {
+    if (basData::lngUseDatabase == 2 || basData::RaceDatabase.IsNothing()) return;
+    if (basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, pubdata::kOfferValue, 1)
+            .toInt64() == 0) {
+      return;
+    }
+    if (!pubdata::HoldsNoRace(basData::RaceDatabase)) return;
+    const qint32 answer = frmMsgBox::ShowForm(
+        u"データベースにレースのデータがありません。\r\n"
+        u"公式サイトで公開されている番組表、競走成績、期別成績をダウンロードして取り込みますか？"_s,
+        vbYesNo | vbInformation);
+    if (answer == vbYes) {
+      DownloadCommand(owner);
+      return;
+    }
+    if (frmMsgBox::ShowForm(u"次回の起動時にも、公式データのダウンロードを確認しますか？"_s,
+                            vbYesNo | vbInformation) == vbNo) {
+      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, pubdata::kOfferValue,
+                                 basRegistry::REG_DWORD, 0);
+    }
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void frmPublicDownload::RunJob() {
+  try {
+    pubdata::PublicDownloader downloader(basData::RaceDatabase, pubdata::ReadDownloadSettings(),
+                                         pubdata::DefaultCacheFolder(), *this);
+    running_ = &downloader;
+    struct Forget {
+      pubdata::PublicDownloader*& p;
+      ~Forget() { p = nullptr; }
+    } forget{running_};
+    if (StopAsked()) downloader.Stop();
+    downloader.Run(from_, to_, kinds_);
+    download_ = downloader.Summary();
+    import_ = downloader.Imported();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+  EndJob(QDialog::Accepted);
+}
+
+void frmPublicDownload::Stopping() {
+  if (running_ != nullptr) running_->Stop();
+}
+
+void frmPublicDownload::ShowDownload(const QString& strText, int intDone, int intTotal, int intSecondsLeft) {
+  const int left = std::max(0, intTotal - intDone);
+  QString text = u"残り "_s + QString::number(left) + u" ファイル"_s;
+  if (left > 0 && intSecondsLeft >= 0) text += u"　"_s + TimeLeft(intSecondsLeft);
+  lblLeft_->setText(text);
+  ShowStep(strText, intDone, intTotal);
+}
