@@ -765,7 +765,10 @@ void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& ki
   total = static_cast<int>(work.size());
   done = 0;
   started.start();
-  if (!importer) importer = std::make_unique<PublicImporter>(db, *this);
+  if (!importer) {
+    importer = std::make_unique<PublicImporter>(db, *this);
+    importer->KeepWriting(true);
+  }
   if (work.empty()) return;
 
   Fetcher fetch(work, settings, cache);
@@ -827,6 +830,7 @@ void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& ki
     wholeDays = batch.size();
     HandOver();
   }
+  importer->Finish();
   if (Cancelled() || importer->Summary().cancelled) {
     // What came whole stays in the cache; the next run imports it.
     summary.cancelled = true;

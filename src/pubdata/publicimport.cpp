@@ -259,8 +259,28 @@ struct PublicImporter::Impl {
   vt::Database db;
   ImportProgress& progress;
   WriterHost host;
+  ~Impl() {
+    try {
+      EndWriting();
+    } catch (...) {
+      // Nothing to report it to: the rows are committed, only not yet synced.
+    }
+  }
+
   ImportSummary summary;
   basImport::OpenRaceTables tables;
+  // The writing of many transactions: ended with each import, or kept
+  // between the imports of a session that asked for it (KeepWriting) until
+  // a group of days is written or the session ends.
+  std::unique_ptr<vt::BulkWrite> bulk;
+  bool keepWriting = false;
+  int daysInBulk = 0;
+  void EndWriting() {
+    tables.Close();
+    if (bulk) bulk->End();
+    bulk.reset();
+    daysInBulk = 0;
+  }
   // Racers the handbooks of the current run made known, by term.
   std::vector<std::pair<HandbookTerm, QSet<int>>> known;
   // What the runs know, kept while the days come in forward.
@@ -294,6 +314,10 @@ PublicImporter::PublicImporter(vt::Database db, ImportProgress& progress)
 PublicImporter::~PublicImporter() = default;
 
 const ImportSummary& PublicImporter::Summary() const { return d_->summary; }
+
+void PublicImporter::KeepWriting(bool blnKeep) { d_->keepWriting = blnKeep; }
+
+void PublicImporter::Finish() { d_->EndWriting(); }
 
 void PublicImporter::Import(const QStringList& files) { d_->Run(files, {}); }
 void PublicImporter::Import(const QStringList& files, const QHash<QString, QByteArray>& texts) {
@@ -410,14 +434,24 @@ void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QB
   }
   total += static_cast<int>(dates.size());
   int done = 0;
-  vt::BulkWrite bulk(db);
-  if (!Handbooks(entries, done, total)) {
-    summary.cancelled = true;
-  } else {
-    Days(entries, done, total);
+  const int daysBefore = summary.days;
+  if (!bulk) bulk = std::make_unique<vt::BulkWrite>(db);
+  try {
+    if (!Handbooks(entries, done, total)) {
+      summary.cancelled = true;
+    } else {
+      Days(entries, done, total);
+    }
+  } catch (...) {
+    try {
+      EndWriting();
+    } catch (...) {
+      // The first failure is the one reported.
+    }
+    throw;
   }
-  tables.Close();
-  bulk.End();
+  daysInBulk += summary.days - daysBefore;
+  if (!keepWriting || daysInBulk >= kDaysPerCommit || summary.cancelled) EndWriting();
   // What the cancel left out.
   for (const Entry& e : entries) {
     FileOutcome& f = summary.files[static_cast<size_t>(e.outcome)];

@@ -89,6 +89,15 @@ class PublicImporter {
 
   const ImportSummary& Summary() const;
 
+  // For a session that imports many small groups of files in a row (a
+  // download, day by day): the log of their commits goes into the database
+  // file once every 64 days written and at Finish (or when the session
+  // ends), not at the end of every Import. Every day is still committed
+  // whole as it is written.
+  void KeepWriting(bool blnKeep);
+  // Ends the writing kept open: the log into the file, synced.
+  void Finish();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> d_;

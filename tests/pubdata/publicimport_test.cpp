@@ -122,6 +122,24 @@ TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
   ExpectSameContents(vtgen::RaceDatabaseContents(late.db), handbooksFirst);
 }
 
+// A session that imports day after day (a download) keeps writing between
+// its imports; when it finishes, every row is in the database file itself.
+TEST_F(PublicImportTest, ASessionThatKeepsWritingLeavesEveryRowInTheFileWhenItFinishes) {
+  Import(Handbooks());
+  vtgen::SilentPublicProgress progress;
+  pubdata::PublicImporter importer(db(), progress);
+  importer.KeepWriting(true);
+  for (size_t i = 0; i < Days().size(); ++i) importer.Import({Program(i), Results(i)});
+  ExpectAllImported(importer.Summary());
+  const QString races = Query(u"SELECT Count(*) FROM Ｔレース"_s);
+  importer.Finish();
+  EXPECT_EQ(QString::number(testing_db::RowsInFileAlone(tdb_.Path(), u"Ｔレース"_s)), races);
+  // The same database as the days imported at once.
+  Other once;
+  Import(AllFiles(), &once.db);
+  ExpectSameContents(Contents(), vtgen::RaceDatabaseContents(once.db));
+}
+
 TEST_F(PublicImportTest, ADamagedArchiveIsRefusedWholeWithItsNameAndTheOthersGoIn) {
   QStringList files = AllFiles();
   // The results of the third day, with one bit of their packed text flipped.
