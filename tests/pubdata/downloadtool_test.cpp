@@ -256,7 +256,9 @@ TEST_F(DownloadToolTest, AKilledDownloadStartedAgainEndsAsOneUninterruptedRun) {
   EXPECT_EQ(again.status, 0) << again.err.toStdString();
 
   for (const QString& name : kept) EXPECT_EQ(site_.Served(name), 1) << name.toStdString();
-  EXPECT_EQ(site_.ServedTwice(), QStringList());
+  // Twice at most the file whose reply the killed run waited for (the
+  // server may have answered it all the same, into a connection gone).
+  for (const QString& path : site_.ServedTwice()) EXPECT_EQ(path, site_.PathOf(late));
   EXPECT_EQ(CacheOf(Path(u"cache"_s)), CacheOf(Path(u"whole"_s)));
   const QString a = Contents(Path(u"race.mdb"_s)), b = Contents(Path(u"whole.mdb"_s));
   EXPECT_TRUE(a == b);

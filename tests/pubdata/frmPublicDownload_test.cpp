@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -196,11 +198,19 @@ TEST_F(PublicDownloadWindowTest, StopMidwayKeepsWhatCameAndTheNextDownloadGoesOn
   EXPECT_FALSE(CacheNames().contains(late));
   for (const QString& name : CacheNames()) EXPECT_FALSE(name.contains(u".part"_s)) << name.toStdString();
 
+  // The files kept whole are not fetched again. (The request the stop gave
+  // up may have been answered all the same: the counts are taken once the
+  // server has answered it.)
+  QTest::qWait(200);
+  QHash<QString, int> kept;
+  for (const QString& name : CacheNames()) kept.insert(name, site_.Served(name));
   site_.Publish(late, site_.Bytes(late));
   Choose(First(), Last());
   messages_.clear();
   RunCommand();
-  EXPECT_EQ(site_.ServedTwice(), QStringList());
+  for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+    EXPECT_EQ(site_.Served(it.key()), it.value()) << it.key().toStdString();
+  }
   EXPECT_EQ(CacheNames(), site_.Names());
   testing_public::ExpectSameContents(Contents(), ImportedFromDisk());
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -497,17 +499,28 @@ TEST_F(PublicDownloadTest, AStoppedDownloadGoesOnWhereItStopped) {
     dl.Run(First(), Last(), {});
   }
 
-  QStringList kept;
+  // No file the cache held whole is fetched again. (The request a stop
+  // gave up may have been answered all the same: the server's count of a
+  // file kept is taken when the stopped run's requests are all answered.)
+  QHash<QString, int> kept;
+  auto keep = [&] {
+    QTest::qWait(200);
+    kept.clear();
+    for (const QString& name : CacheNames()) kept.insert(name, site_.Served(name));
+  };
   for (int cancelAt : {4, 11}) {
     const testing_public::DownloadResult stopped = DownloadAll(nullptr, cancelAt);
     EXPECT_TRUE(stopped.download.cancelled) << cancelAt;
-    // No file the cache held whole was fetched again.
-    for (const QString& name : kept) EXPECT_EQ(site_.Served(name), 1) << name.toStdString();
-    kept = CacheNames();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+      EXPECT_EQ(site_.Served(it.key()), it.value()) << it.key().toStdString();
+    }
+    keep();
   }
   const testing_public::DownloadResult rest = DownloadAll();
   EXPECT_FALSE(rest.download.cancelled);
-  for (const QString& name : kept) EXPECT_EQ(site_.Served(name), 1) << name.toStdString();
+  for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+    EXPECT_EQ(site_.Served(it.key()), it.value()) << it.key().toStdString();
+  }
   EXPECT_EQ(CacheNames(), site_.Names());
   testing_public::ExpectSameContents(Contents(), vtgen::RaceDatabaseContents(whole.db));
 }
