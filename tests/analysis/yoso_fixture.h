@@ -62,15 +62,10 @@ class MonthTest : public testing::Test {
   MonthTest() {
     path_ = dir_.filePath(u"DezaZavo.mdb"_s);
     QFile::copy(MonthDatabase(), path_);
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
-    yosotest::UseDefaultSoftSettings();
-    basData::lngUseDatabase = 1;
-    basData::intDefaultMode = 1;
-    basData::intDefaultView = 4;
+    yosotest::UseRaceDatabase(path_);
   }
   ~MonthTest() override {
-    basData::RaceDatabase.Close();
-    basData::RaceDatabase = vt::Database();
+    yosotest::CloseRaceDatabase();
   }
 
   vt::Database& db() { return basData::RaceDatabase; }
@@ -87,16 +82,11 @@ class RaceSetTest : public testing::Test {
   RaceSetTest() {
     const QString path = dir_.filePath(u"DezaZavo.mdb"_s);
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    yosotest::UseDefaultSoftSettings();
-    basData::lngUseDatabase = 1;
-    basData::intDefaultMode = 1;
-    basData::intDefaultView = 4;
+    yosotest::UseRaceDatabase(path);
     rows_.Meeting(1001, kJyo, kDay, 3, {{u"グレードコード"_s, 5}, {u"Ｓ展示ルール"_s, 3}});
   }
   ~RaceSetTest() override {
-    basData::RaceDatabase.Close();
-    basData::RaceDatabase = vt::Database();
+    yosotest::CloseRaceDatabase();
   }
 
   vt::Database& db() { return basData::RaceDatabase; }

@@ -128,15 +128,10 @@ class PublicMonthTest : public testing::Test {
   PublicMonthTest() {
     path_ = dir_.filePath(u"DezaZavo.mdb"_s);
     QFile::copy(MonthDatabase(), path_);
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
-    yosotest::UseDefaultSoftSettings();
-    basData::lngUseDatabase = 1;
-    basData::intDefaultMode = 1;
-    basData::intDefaultView = 4;
+    yosotest::UseRaceDatabase(path_);
   }
   ~PublicMonthTest() override {
-    basData::RaceDatabase.Close();
-    basData::RaceDatabase = vt::Database();
+    yosotest::CloseRaceDatabase();
   }
   QTemporaryDir dir_;
   QString path_;

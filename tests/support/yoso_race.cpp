@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "common/basFunction.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
@@ -15,6 +17,19 @@ namespace yosotest {
 using basYosoCommon::NullInt;
 using basYosoCommon::YosoSenshu;
 using basYosoCommon::YosoSenshuArray;
+
+void UseRaceDatabase(const QString& path) {
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  basData::intDefaultMode = 1;
+  basData::intDefaultView = 4;
+}
+
+void CloseRaceDatabase() {
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::Database();
+}
 
 void UseDefaultSoftSettings() {
   basData::intInvalidPercent = 40;

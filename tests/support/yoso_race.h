@@ -68,6 +68,12 @@ testing_race::Fields EntrantFields(const basYosoCommon::YosoSenshu& senshu);
 // positions as "-", separated by blanks.
 std::string ShowKumiban(const basYosoCommon::YosoFunakenArray& funaken);
 
+// The race database at `path` as the database in use, normal edition, with
+// the default prediction settings and mode (the soft method, view 4);
+// CloseRaceDatabase closes it again.
+void UseRaceDatabase(const QString& path);
+void CloseRaceDatabase();
+
 // A saved query of the race database run for one race (parameter RaceID).
 vt::Recordset OpenRaceQuery(vt::Database& db, const QString& strQuery, qint32 lngRaceID);
 
