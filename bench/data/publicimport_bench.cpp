@@ -1,7 +1,7 @@
 // The import of the association's public files: one day of B and K into a
 // database that holds the month before it (the daily import of a user who
-// keeps up), and the files of the year that raceimport_bench.cpp imports
-// beside the vendor's year.
+// keeps up) or the year before it, and the files of the year that
+// raceimport_bench.cpp imports beside the vendor's year.
 //
 //   build/bench/bench_data --benchmark_filter=PublicDay
 
@@ -92,6 +92,28 @@ void BM_ImportPublicDay(benchmark::State& state) {
   state.counters["entrants"] = static_cast<double>(summary.entrants);
 }
 BENCHMARK(BM_ImportPublicDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The last day of the year alone into a database that holds the year
+// before it: as BM_ImportPublicDay, with the rows of the 365 days the
+// motors' and boats' periods may reach to read first (about 314,000).
+void BM_ImportPublicDayAfterYear(benchmark::State& state) {
+  const QStringList& files = benchpublic::YearFiles();
+  const QStringList day = files.mid(files.size() - 2);
+  static const NewDatabase held;
+  static const bool filled = (benchpublic::Import(held.path, files.mid(0, files.size() - 2)), true);
+  Q_UNUSED(filled);
+  pubdata::ImportSummary summary;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"day.mdb"_s);
+    QFile::copy(held.path, path);
+    state.ResumeTiming();
+    summary = benchpublic::Import(path, day);
+  }
+  state.counters["races"] = static_cast<double>(summary.races);
+}
+BENCHMARK(BM_ImportPublicDayAfterYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same day added to an import that wrote the month before it (a
 // download's import, which takes the days in as they come): the day's own
