@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
@@ -44,6 +45,18 @@ class ChangeDates {
 
 QString FormatSlashDate(double datDate) { return vt::FormatDate(datDate, QStringLiteral("yyyy/mm/dd")); }
 
+// Whether the venue holds a race before the day.
+bool HasRaceBefore(qint16 intJyo, double datDate) {
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+      QStringLiteral("SELECT TOP 1 レースＩＤ FROM Ｔレース WHERE レースＩＤ < ") +
+          QString::number(basFunction::GetRaceIDFrom(datDate)) + QStringLiteral(" And 場コード = ") +
+          QString::number(intJyo) + u';',
+      vt::RecordsetType::ForwardOnly);
+  const bool found = !rs.Eof();
+  rs.Close();
+  return found;
+}
+
 }  // namespace
 
 double GetMBChangeDate(qint16 intJyo, qint32 lngMBCode, double datDate) {
@@ -68,7 +81,11 @@ void FillUseKikanList(QListWidget& lstUseKikan, qint16 intJyo, qint32 lngMBCode)
       found = !t.rs().Bof() && t.Matches(intJyo, lngMBCode);
     }
   }
-  if (dates.empty()) dates.push_back(vt::kSerialUnknownUseStart);
+  // The races before the first renewal recorded belong to a period whose
+  // start is not known (the data begin within it): it is listed last.
+  if (dates.empty() || (dates.back() != vt::kSerialUnknownUseStart && HasRaceBefore(intJyo, dates.back()))) {
+    dates.push_back(vt::kSerialUnknownUseStart);
+  }
 
   const bool blnWide = vt::PixelsToTwips(lstUseKikan.width()) > 2000;
   lstUseKikan.clear();

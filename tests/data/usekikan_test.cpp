@@ -108,4 +108,72 @@ TEST_F(UseKikan, ListShowsThePeriodsNewestFirst) {
   EXPECT_EQ(Items(lstUseKikan), QStringList{u"不明       ～ =32874"_s});
 }
 
+// The period before the first renewal recorded holds the venue's earlier
+// races (the data begin within it): it is listed last, with its end, as
+// long as the venue and kind hold a race in it.
+struct FirstPeriodCase {
+  const char* what;
+  int raceJyo;
+  double raceDay;
+  int jyo, mb;
+  bool wide;
+  QStringList items;
+};
+void PrintTo(const FirstPeriodCase& c, std::ostream* os) { *os << c.what; }
+
+class FirstPeriod : public UseKikan, public testing::WithParamInterface<FirstPeriodCase> {};
+
+TEST_P(FirstPeriod, IsListedWhenItHoldsRaces) {
+  const FirstPeriodCase& c = GetParam();
+  testing_race::RaceRows(tdb_.Db()).Race(c.raceDay, c.raceJyo, 1);
+  QListWidget lstUseKikan;
+  lstUseKikan.resize(c.wide ? 200 : 133, 100);
+  basFunction::FillUseKikanList(lstUseKikan, static_cast<qint16>(c.jyo), c.mb);
+  EXPECT_EQ(Items(lstUseKikan), c.items);
+  // Its start is the one its days are given.
+  if (Items(lstUseKikan).constLast().startsWith(u"不明"_s)) {
+    EXPECT_EQ(basFunction::GetMBChangeDate(static_cast<qint16>(c.jyo), c.mb, c.raceDay), kUnknown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, FirstPeriod,
+    testing::Values(FirstPeriodCase{"motors raced before the first renewal",
+                                    4,
+                                    D(2022, 8, 3),
+                                    4,
+                                    1,
+                                    true,
+                                    {u"2024/03/01 ～ =45352"_s, u"2023/03/01 ～ 2024/02/29=44986"_s,
+                                     u"不明       ～ 2023/02/28=32874"_s}},
+                    FirstPeriodCase{
+                        "the day before it, in a narrow list",
+                        4,
+                        D(2023, 2, 28),
+                        4,
+                        1,
+                        false,
+                        {u"2024/03/01 ～ =45352"_s, u"2023/03/01 ～ =44986"_s, u"不明       ～ =32874"_s}},
+                    FirstPeriodCase{"boats, whose first renewal is later",
+                                    4,
+                                    D(2023, 4, 1),
+                                    4,
+                                    2,
+                                    true,
+                                    {u"2023/06/01 ～ =45078"_s, u"不明       ～ 2023/05/31=32874"_s}},
+                    FirstPeriodCase{"a race on the renewal day belongs to it",
+                                    4,
+                                    D(2023, 3, 1),
+                                    4,
+                                    1,
+                                    true,
+                                    {u"2024/03/01 ～ =45352"_s, u"2023/03/01 ～ 2024/02/29=44986"_s}},
+                    FirstPeriodCase{"another venue's earlier race",
+                                    5,
+                                    D(2021, 1, 5),
+                                    4,
+                                    1,
+                                    true,
+                                    {u"2024/03/01 ～ =45352"_s, u"2023/03/01 ～ 2024/02/29=44986"_s}}));
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "platform/inifile.h"
 #include "platform/popupmenu.h"
 #include "support/testpaths.h"
+#include "support/windowwatch.h"
 
 namespace {
 
@@ -91,6 +93,39 @@ TEST_F(DataWindowTest, OpeningShowsTheMotorItsWholeUsePeriodAndItsStatistics) {
   Open(vt::ToSerial(2024, 5, 10), vt::ToSerial(2024, 5, 20));
   EXPECT_EQ(From(f), u"2024-05-01"_s);
   EXPECT_EQ(&frmMotorBoatData::GetInstance(1), &f);
+}
+
+TEST_F(DataWindowTest, ThePeriodBeforeTheFirstRenewalRecordedIsChosenInTheSelectionAndShown) {
+  // The data begin within a period: the venue's first renewal recorded
+  // falls between the two meetings.
+  TheRaces();
+  Renewal(kJyo, 1, kMeetingB);
+  frmMotorBoatData& f = frmMotorBoatData::GetInstance(1);
+  f.ShowForm(kJyo, kNumber, kMeetingB);
+  EXPECT_EQ(Grid(f, u"grdTotal"_s).TextMatrix(2, 1), u"1"_s);
+
+  QStringList lines;
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [&lines](QWidget* w) {
+    auto* periods = w->findChild<QListWidget*>(u"lstUseKikan"_s);
+    for (int i = 0; i < periods->count(); ++i) lines << periods->item(i)->text();
+    periods->setCurrentRow(periods->count() - 1);
+    QTest::mouseClick(w->findChild<QPushButton*>(u"cmdSelect"_s), Qt::LeftButton);
+  });
+  QTest::mouseClick(Child<QPushButton>(f, u"cmdSelect"_s), Qt::LeftButton);
+  EXPECT_EQ(lines, (QStringList{u"2024/05/20 ～ "_s, u"不明       ～ 2024/05/19"_s}));
+  EXPECT_EQ(From(f), u"1990-01-01"_s);
+  EXPECT_EQ(To(f), u"2024-05-19"_s);
+  EXPECT_EQ(RowTexts(Grid(f, u"grdTotal"_s), 2).mid(0, 3), (QStringList{u"1"_s, u"2"_s, u"1 - 0 - 0 - 1"_s}));
+  EXPECT_EQ(Grid(f, u"grdKaisai"_s).Rows(), 2);
+
+  // Selected again, the dialog proposes that period.
+  int current = -1;
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [&current](QWidget* w) {
+    current = w->findChild<QListWidget*>(u"lstUseKikan"_s)->currentRow();
+    QTest::mouseClick(w->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
+  });
+  QTest::mouseClick(Child<QPushButton>(f, u"cmdSelect"_s), Qt::LeftButton);
+  EXPECT_EQ(current, 1);
 }
 
 TEST_F(DataWindowTest, TheBoatKindHasItsOwnCaptionColourAndWindow) {

@@ -125,6 +125,38 @@ TEST_F(RanckingWindowTest, AUsePeriodSetsTheDatesAndTheRunKeepsWithinIt) {
   EXPECT_EQ(Grid(f).Rows(), 1);
 }
 
+TEST_F(RanckingWindowTest, ThePeriodBeforeTheFirstRenewalRecordedIsChosenAndRanked) {
+  // The data begin within a period: the venue's first renewal recorded
+  // falls between the two meetings.
+  TheRaces();
+  Renewal(kJyo, 1, kMeetingB);
+  Entrant(race1, 2, 3200, {{u"モーター番号"_s, 7}, {u"ＭＢ着順点"_s, 8}, {u"着順"_s, 2}});
+  frmMotorBoatRancking& f = frmMotorBoatRancking::ShowForm(1);
+  Combo(f, u"cboJyo"_s)->setCurrentIndex(kJyo - 1);
+  auto* periods = Child<QListWidget>(f, u"lstUseKikan"_s);
+  ASSERT_EQ(periods->count(), 2);
+  EXPECT_EQ(periods->item(0)->text(), u"2024/05/20 ～ "_s);
+  EXPECT_EQ(periods->item(1)->text(), u"不明       ～ "_s);
+  EXPECT_EQ(periods->currentRow(), 0);
+
+  periods->setCurrentRow(1);
+  EXPECT_EQ(Period(f), u"1990-01-01 ～ 2024-05-19"_s);
+  Click(f, u"cmdShukei"_s);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'/').toStdString();
+  // 勝率 descending: motor 7 8.00 (one start), motor 12 7.50 (two).
+  vt::FlexGrid& grd = Grid(f);
+  ASSERT_EQ(Numbers(grd), (QList<qint64>{7, 12}));
+  EXPECT_EQ(grd.TextMatrix(1, 2).trimmed(), u"1"_s);
+  EXPECT_EQ(grd.TextMatrix(2, 2).trimmed(), u"2"_s);
+
+  // A number's link opens its data on that period.
+  ClickCell(grd, 2, 1);
+  frmMotorBoatData* data = frmMotorBoatData::Find(1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->Key().UseStart, vt::kSerialUnknownUseStart);
+  EXPECT_EQ(data->findChild<vt::FlexGrid*>(u"grdTotal"_s)->TextMatrix(2, 1), u"2"_s);
+}
+
 TEST_F(RanckingWindowTest, HeadersSortTheirColumnOrTurnTheOrder) {
   frmMotorBoatRancking& f = Open();
   Click(f, u"cmdShukei"_s);
