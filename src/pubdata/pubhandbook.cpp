@@ -19,6 +19,16 @@ int Byte(int n) { return std::clamp(n, 0, 255); }
 // Finish points of places 1..6 without a grade's bonus.
 constexpr int kPlacePoints[6] = {10, 8, 6, 4, 2, 1};
 
+// Whether the term's status row records an edition of the vendor's files.
+bool IsVendorTerm(vt::Database& db, const HandbookTerm& term) {
+  vt::Recordset rs = db.OpenRecordset(u"Ｔ登録選手情報"_s, vt::RecordsetType::Table);
+  rs.SetIndex(u"主キー"_s);
+  rs.Seek(u"=", {term.year, term.ki});
+  const bool vendor = !rs.NoMatch() && rs.Fields(u"版"_s).Value().toNullableInt().valueOr(0) > 0;
+  rs.Close();
+  return vendor;
+}
+
 }  // namespace
 
 HandbookTerm TermOfHandbook(const HandbookFile& file, const QString& strFileName) {
@@ -48,6 +58,10 @@ HandbookWritten WriteHandbook(vt::Database& db, BuildContext& ctx, const Handboo
                               const HandbookTerm& term) {
   HandbookWritten out;
   out.term = term;
+  if (IsVendorTerm(db, term)) {
+    out.vendor = true;
+    return out;
+  }
   const int termCode = term.year * 10 + term.ki;
   vt::Recordset senshu = db.OpenRecordset(u"Ｔ選手情報"_s);
   senshu.SetIndex(u"主キー"_s);

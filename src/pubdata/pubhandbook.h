@@ -32,11 +32,15 @@ HandbookTerm TermOfHandbook(const HandbookFile& file, const QString& strFileName
 
 struct HandbookWritten {
   HandbookTerm term;
+  bool vendor = false;   // the term came from the vendor's files: nothing was written
   int racers = 0;        // profiles written
   QSet<int> newlyKnown;  // racers whose sex or class the import did not know before
 };
 // Writes the handbook in the caller's transaction and brings ctx.racers up
-// to date.
+// to date. A term held from the vendor's racer file (its status row has a
+// 版 above 0) stays as it is, profiles included: the vendor's term carries
+// what a handbook lacks (the winning techniques, 記念優勝回数, ...), and its
+// edition must not become a public one.
 HandbookWritten WriteHandbook(vt::Database& db, BuildContext& ctx, const HandbookFile& file,
                               const HandbookTerm& term);
 

@@ -395,10 +395,15 @@ bool PublicImporter::Impl::Handbooks(std::vector<Entry>& entries, int& done, int
         db.Rollback();
         throw;
       }
-      summary.racers += written.racers;
-      known.emplace_back(written.term, written.newlyKnown);
-      Outcome(e, FileOutcome::Result::Imported,
-              termText + u" "_s + KindName(FileKind::Handbook) + u" "_s + Count(static_cast<qint64>(r.file.records.size())) + u"人"_s);
+      if (written.vendor) {
+        Outcome(e, FileOutcome::Result::Skipped,
+                termText + u" は業者のデータで取り込み済みのため、取り込みません。"_s);
+      } else {
+        summary.racers += written.racers;
+        known.emplace_back(written.term, written.newlyKnown);
+        Outcome(e, FileOutcome::Result::Imported,
+                termText + u" "_s + KindName(FileKind::Handbook) + u" "_s + Count(static_cast<qint64>(r.file.records.size())) + u"人"_s);
+      }
     } catch (...) {
       Refuse(e, vt::CurrentError());
     }

@@ -9,8 +9,12 @@
 #include <QFile>
 #include <algorithm>
 
+#include "data/basImport.h"
 #include "publicimport_fixture.h"
 #include "pubdata/pubstore.h"
+#include "support/importhost.h"
+#include "support/vendordata.h"
+#include "support/vtxwriter.h"
 
 namespace {
 
@@ -320,6 +324,40 @@ TEST_F(PublicCaseTest, ADayHeldFromTheVendorsFilesIsLeftAlone) {
   }
   EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔレース"_s), u"0"_s);
   EXPECT_EQ(Query(u"SELECT 版 FROM Ｔ登録レース情報"_s), u"3"_s);
+}
+
+TEST_F(PublicCaseTest, AHandbookLeavesATermHeldFromTheVendorsRacerFileAsItWas) {
+  // The vendor's racer file of the term: its rows carry what a handbook
+  // lacks (the winning techniques, 記念優勝回数) and the vendor's edition.
+  vtx::SenshuFile vendor = vtgen::VendorData(42).RacerFile(2024, 1);
+  vendor.records.resize(4);
+  vendor.header.RecordCount = 4;
+  const QString name = vtgen::RacerFileName(2024, 1);
+  RecordingImportHost host(name + u".vtd"_s);
+  basImport::ImportSenshuFile(db(), Deliver(name, vtgen::EncodeSenshuFile(vendor)), host);
+  ASSERT_EQ(Query(u"SELECT 版 FROM Ｔ登録選手情報 WHERE 年 = 2024 And 期 = 1"_s), u"1"_s);
+  // The public handbook of the same term, about the same racers.
+  pubdata::HandbookFile book = Calendar().Handbook(2024, 1);
+  ASSERT_GE(book.records.size(), vendor.records.size());
+  book.records.resize(vendor.records.size());
+  for (size_t i = 0; i < book.records.size(); ++i) book.records[i].toban = vendor.records[i].登録番号;
+  const auto rows = [this]() -> QString {
+    return Query(u"SELECT * FROM Ｔ期別成績 ORDER BY 登録番号"_s) + u"\n"_s +
+           Query(u"SELECT * FROM Ｔ選手情報 ORDER BY 登録番号"_s) + u"\n"_s +
+           Query(u"SELECT * FROM Ｔ登録選手情報"_s);
+  };
+  const QString before = rows();
+
+  const pubdata::ImportSummary s = Import({vtgen::WritePublicHandbook(Folder(), 2024, 1, book)});
+  ASSERT_EQ(s.files.size(), 1u);
+  EXPECT_EQ(s.files[0].result, FileOutcome::Result::Skipped);
+  EXPECT_TRUE(s.files[0].text.contains(u"業者"_s)) << s.files[0].text.toStdString();
+  EXPECT_EQ(s.racers, 0);
+  EXPECT_EQ(rows(), before);
+
+  // The handbook of a term the vendor did not give still goes in.
+  ExpectAllImported(Import({vtgen::WritePublicHandbook(Folder(), 2023, 2, Calendar().Handbook(2023, 2))}));
+  EXPECT_EQ(Query(u"SELECT 版 FROM Ｔ登録選手情報 WHERE 年 = 2023 And 期 = 2"_s), u"0"_s);
 }
 
 TEST_F(PublicCaseTest, ACancelledImportLeavesEveryDayWholeOrAbsent) {
