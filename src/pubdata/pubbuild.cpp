@@ -29,6 +29,7 @@ constexpr int kRookieClass = 4;
 constexpr int kRenewalEntrants = 30;
 
 constexpr int kF = 13, kL0 = 14, kL1 = 15, kK0 = 16, kK1 = 17;  // 着順 codes
+constexpr int kNirentan = 21;  // 勝式コード of 2連単
 
 template <class T>
 constexpr T Missing() {
@@ -159,6 +160,36 @@ std::array<NullInt, 6> STRanks(const std::array<vtx::ShussoRecord, 6>& e) {
     rank[i] = r;
   }
   return rank;
+}
+
+// Each boat's total wheel of 2連単 tickets, itself first and every other
+// boat that took part second: the winning ones (的中舟券数: two at a dead
+// heat for second) and the sum of their payouts (的中払戻金, yen per
+// 100-yen ticket). Unknown for a boat that did not take part (absent,
+// flying, late: its tickets are refunded), and for every boat when the
+// kind was not sold as usual (not on sale, 不成立, 特払い; a race not
+// established).
+void SetWheels(const ResultRace& rr, std::array<vtx::ShussoRecord, 6>& entrants) {
+  const bool sold = rr.established && rr.sale[static_cast<size_t>(BetKindIndex(kNirentan))] == kSaleNormal;
+  for (size_t i = 0; i < 6; ++i) {
+    vtx::ShussoRecord& e = entrants[i];
+    const bool tookPart = e.着順 != Missing<quint8>() && e.着順 >= 1 && e.着順 <= 12;
+    if (!sold || !tookPart) {
+      e.的中舟券数 = Missing<quint8>();
+      e.的中払戻金 = Missing<qint32>();
+      continue;
+    }
+    int hits = 0;
+    qint64 sum = 0;
+    for (const ResultPayout& p : rr.payouts) {
+      if (p.shoshiki == kNirentan && p.ticket / 10 == static_cast<int>(i) + 1) {
+        ++hits;
+        sum += p.amount;
+      }
+    }
+    e.的中舟券数 = Count(hits);
+    e.的中払戻金 = sum < std::numeric_limits<qint32>::max() ? static_cast<qint32>(sum) : Missing<qint32>();
+  }
 }
 
 }  // namespace
@@ -524,7 +555,7 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     e.一着率 = Field<qint16>(f.ichakuritsu);
     e.二連率 = Field<qint16>(pe[i] ? PerMille(pe[i]->twoRate) : term ? term->twoRate : NullInt(vt::null));
     e.三連率 = Field<qint16>(f.sanrenritsu);
-    e.回収率 = Missing<qint16>();
+    e.回収率 = Field<qint16>(f.kaishuritsu);
     e.近況出走回数 = Count(f.kinkyoShusso);
     e.平均Ｓタイミング = Field<quint8>(f.heikinST);
     e.平均Ｓ順位 = Field<qint16>(f.heikinSJuni);
@@ -568,10 +599,13 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
       const ResultEntrant& r = *re[i];
       e.展示タイム = Field<qint16>(Opt(r.tenji));
       e.着順 = r.finish == 0 ? Missing<quint8>() : static_cast<quint8>(r.finish);
-      e.着順詳細 = r.finish == kF                       ? 11
-                   : r.finish == kL0 || r.finish == kL1 ? 12
-                   : r.finish == kK0 || r.finish == kK1 ? 21
-                                                        : Missing<quint8>();
+      // The place of a boat placed; F, L and 欠. A disqualification's
+      // reason is not printed.
+      e.着順詳細 = r.finish >= 1 && r.finish <= 6          ? static_cast<quint8>(r.finish)
+                   : r.finish == kF                       ? 11
+                   : r.finish == kL0 || r.finish == kL1   ? 12
+                   : r.finish == kK0 || r.finish == kK1   ? 21
+                                                          : Missing<quint8>();
       e.進入コース = Field<quint8>(Opt(r.course));
       e.Ｓタイミング = Less16384(Opt(r.st));
       e.レースタイム = Field<qint16>(Opt(r.raceTime));
@@ -730,6 +764,7 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     }
     race.有効艇数 = static_cast<quint8>(valid);
     race.完走艇数 = static_cast<quint8>(finished);
+    SetWheels(*rr, g.entrants);
   } else {
     for (size_t i = 0; i < 6; ++i) {
       g.entrants[i].Ｓ順位 = ke[i] ? Field<quint8>(ke[i]->sJuni) : Missing<quint8>();
@@ -769,6 +804,8 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     const auto& juni = calc.boats[i].At(basCalcData::kTenjiTime).Juni;
     h.tenjiJuni = juni.hasValue() ? juni.value() : kNone;
     h.shoritsu = e.勝率 == -1 ? kNone : e.勝率;
+    h.payout = e.的中払戻金 == Missing<qint32>() ? kNone : e.的中払戻金;
+    h.tickets = race.有効艇数 == Missing<quint8>() ? kNone : race.有効艇数 - 1;
   }
   ++out_.races;
   out_.entrants += 6;

@@ -41,6 +41,15 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
                  days.insert(static_cast<qint64>(row.Double(0)) * 100 + row.Int(1),
                              {static_cast<qint32>(row.Int(2)), static_cast<int>(row.Int(3))});
                });
+  // The boats that took part in each race, for its wheels' tickets.
+  QHash<qint32, int> valid;
+  const QString raceRange = u" Between "_s + QString::number(basFunction::GetRaceIDFrom(from)) + u" And "_s +
+                            QString::number(basFunction::GetRaceIDTo(to - 1));
+  db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s + raceRange +
+                u";"_s},
+               [&](int, const vt::ScanRow& row) {
+                 valid.insert(static_cast<qint32>(row.Int(0)), static_cast<int>(row.Int(1)));
+               });
   // Many rows (of some years of venue-days) in parts of consecutive days,
   // read at once where the database lets them; a few in one part, as the
   // handles of the parts cost more than they save.
@@ -54,7 +63,8 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
     selects.push_back(
         u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
-        u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場 FROM Ｔ出走選手 WHERE レースＩＤ "
+        u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, 的中払戻金 FROM Ｔ出走選手 WHERE "
+        u"レースＩＤ "
         u"Between "_s +
         QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s + QString::number(basFunction::GetRaceIDTo(b - 1)) +
         u" ORDER BY レースＩＤ, 艇番;"_s);
@@ -65,6 +75,7 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     qint32 race = 0;
     size_t raceStart = 0;
     bool known = false;
+    int tickets = kNone;
     std::pair<qint32, int> meeting{0, 0};
     std::vector<bool> absent;
   };
@@ -88,6 +99,8 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
                                         basFunction::RaceIDJyo(id));
       c.known = found != days.cend();
       if (c.known) c.meeting = *found;
+      const auto boats = valid.constFind(id);
+      c.tickets = boats == valid.cend() ? kNone : *boats - 1;
     }
     if (!c.known) return;  // a race without its venue-day: no meeting, as the views leave it out
     HistoryRow& r = out.emplace_back();
@@ -106,6 +119,8 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     r.course = value(row, 12);
     r.tenjiJuni = value(row, 13);
     r.shoritsu = value(row, 14);
+    r.payout = value(row, 16);
+    r.tickets = c.tickets;
     c.absent.push_back(!row.IsNull(15) && row.Int(15) != 0);
     r.kaisaiId = c.meeting.first;
     r.nichiji = c.meeting.second;
@@ -194,6 +209,11 @@ void History::Recent(RacerState& s, const HistoryRow& r, int sign) {
   if (Has(r.noryokuTen)) {
     s.abilitySum += sign * r.noryokuTen;
     s.abilityCount += sign;
+  }
+  // A wheel counts once its payout is known (as the views count it).
+  if (Has(r.payout) && r.payout >= 0 && Has(r.tickets)) {
+    s.paid += sign * r.payout;
+    s.tickets += sign * r.tickets;
   }
 }
 
@@ -306,6 +326,8 @@ RacerFigures History::Racer(int toban, int day) {
   f.heikinShinnyu = Ratio(static_cast<double>(s.courseSum), s.courseCount, 100);
   f.heikinTenjiJuni = Ratio(static_cast<double>(s.tenjiSum), s.tenjiCount, 100);
   f.noryokuShisu = Ratio(static_cast<double>(s.abilitySum), s.abilityCount, 1);
+  // Yen per 100-yen ticket over the tickets is the return in percent.
+  f.kaishuritsu = Ratio(static_cast<double>(s.paid), s.tickets, 10);
   for (size_t c = 0; c < 6; ++c) {
     f.courseShoritsu[c] = Ratio(static_cast<double>(s.coursePoints[c]), s.courseStarts[c], 100);
     f.courseShusso[c] = Capped(s.courseStarts[c]);

@@ -58,6 +58,8 @@ struct HistoryRow {
   int course = kNone;       // 進入コース
   int tenjiJuni = kNone;    // 展示タイム順位
   int shoritsu = kNone;     // the entrant's 勝率 (x 100), for the motor's evaluation
+  int payout = kNone;       // 的中払戻金 of the boat's wheel (yen per 100-yen ticket); kNone: not paid
+  int tickets = kNone;      // the wheel's tickets: the race's 有効艇数 - 1
 };
 
 using NullInt = vt::Nullable<qint32>;
@@ -74,6 +76,7 @@ struct RacerFigures {
   NullInt heikinShinnyu;             // 平均進入コース (x 100)
   NullInt heikinTenjiJuni;           // 平均展示順位 (x 100)
   NullInt noryokuShisu;              // 能力指数 (average 能力指数点)
+  NullInt kaishuritsu;               // 回収率 (per mille: the paid wheels' payouts over their tickets)
   std::array<NullInt, 6> courseShoritsu{};  // 一..六コース勝率 (average ＭＢ着順点 x 100)
   std::array<int, 6> courseShusso{};        // 一..六コース出走回数
   std::array<NullInt, 6> wakuShinnyu{};     // 一..六号艇平均進入コース (x 100)
@@ -139,6 +142,7 @@ class History {
     qint64 stSum = 0, stCount = 0, sJuniSum = 0;
     qint64 courseSum = 0, courseCount = 0, tenjiSum = 0, tenjiCount = 0;
     qint64 abilitySum = 0, abilityCount = 0;
+    qint64 paid = 0, tickets = 0;
     std::array<qint64, 6> courseStarts{}, coursePoints{};
     std::array<qint64, 6> frameCourseSum{}, frameCount{};
     int termStart = kNone;  // the counting period the term sums are of

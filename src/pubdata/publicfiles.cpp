@@ -19,6 +19,13 @@ namespace {
 
 using Bytes = std::string_view;
 
+// The race tables keep a motor or boat number in a byte, as read (up to
+// 255), and a wave height or a popularity in a byte whose 255 reads as
+// unknown (up to 254): a larger number does not parse, never stored as
+// another.
+constexpr int kLargestNumber = 255;
+constexpr int kLargestFigure = 254;
+
 std::string Cp932(const QString& text) {
   const QByteArray b = vt::cp932::Encode(text);
   return std::string(b.constData(), static_cast<size_t>(b.size()));
@@ -182,6 +189,12 @@ class Row {
     if (k == end) notNumber(what);
     int v = 0;
     for (; k < end; ++k) v = addDigit(v, c(k), what);
+    return v;
+  }
+  // As number(), refused above `most`: the largest the race tables hold.
+  int numberUpTo(int off, int w, int most, const char* what) const {
+    const int v = number(off, w, what);
+    if (v > most) fail(Q("%1 %2 は記録できません（%3 まで）。").arg(Q(what)).arg(v).arg(most));
     return v;
   }
   // As number(), none when the slot is blank.
@@ -414,9 +427,9 @@ void ParseProgramEntrant(const Row& e, int boat, ProgramEntrant& p) {
   p.twoRate = e.decimal(29, 6, 2, "全国2連率");
   p.localWinRate = e.decimal(35, 5, 2, "当地勝率");
   p.localTwoRate = e.decimal(40, 6, 2, "当地2連率");
-  p.motor = e.number(46, 3, "モーター番号");
+  p.motor = e.numberUpTo(46, 3, kLargestNumber, "モーター番号");
   p.motorTwoRate = e.decimal(49, 6, 2, "モーター2連率");
-  p.boat = e.number(55, 3, "ボート番号");
+  p.boat = e.numberUpTo(55, 3, kLargestNumber, "ボート番号");
   p.boatTwoRate = e.decimal(58, 6, 2, "ボート2連率");
   e.expectBlank(64, 1);
   const Bytes k = e.at(65, 12);
@@ -554,8 +567,8 @@ void ParseResultEntrant(const Row& e, ResultEntrant& p) {
   if (p.teiban < 1 || p.teiban > 6) e.fail(Q("艇番 %1 は 1〜6 にありません。").arg(p.teiban));
   p.toban = e.number(8, 4, "登番");
   p.name = e.name(13, 16);
-  p.motor = e.number(29, 3, "モーター番号");
-  p.boat = e.number(32, 5, "ボート番号");
+  p.motor = e.numberUpTo(29, 3, kLargestNumber, "モーター番号");
+  p.boat = e.numberUpTo(32, 5, kLargestNumber, "ボート番号");
   if (e.at(37, 6) == " K .  ") {
     p.tenji.reset();
   } else {
@@ -691,7 +704,7 @@ int ParsePayouts(const Text& t, int i, int end, ResultRace& r) {
     pay.amount = p.number(17 + 2 * boats - 1, 31 - (17 + 2 * boats - 1), "払戻金");
     p.expectBlank(31, 2);
     p.expect(33, w.ninki);
-    pay.popularity = p.number(37, 6, "人気");
+    pay.popularity = p.numberUpTo(37, 6, kLargestFigure, "人気");
     p.expectBlank(43, 1);
   }
   if (r.established && kind != kBetKinds - 1) {
@@ -723,7 +736,7 @@ int ParseResultRace(const Text& t, int i, int end, ResultRace& r) {
   h.expect(67, "m");
   h.expect(70, w.nami);
   h.expect(72, w.fwSpace);
-  r.wave = h.number(74, 3, "波高");
+  r.wave = h.numberUpTo(74, 3, kLargestFigure, "波高");
   h.expect(77, "cm");
 
   if (i + 2 >= end) t.fail(i + 1, Q("出走表の見出しがありません。"));

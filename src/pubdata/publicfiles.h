@@ -13,7 +13,8 @@
 //
 // A line that cannot be what the layout says raises vt::ErrFailure with a
 // text naming the file and the line (ParseFailureMessage), so that nothing of
-// the file is stored.
+// the file is stored; so does a number larger than the race tables hold: a
+// motor or boat number above 255, a wave height or a popularity above 254.
 
 #include <QByteArray>
 #include <QString>

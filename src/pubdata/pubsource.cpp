@@ -39,7 +39,11 @@ NameInfo InfoOfName(const QString& strName) {
 
 QByteArray ReadPublicText(const QString& strPath, QString* memberName) {
   if (memberName) memberName->clear();
-  if (QFileInfo(strPath).suffix().compare(u"lzh"_s, Qt::CaseInsensitive) == 0) {
+  // Only a regular file (or a link to one): opening a pipe or a device
+  // waits for a writer, or reads for ever.
+  const QFileInfo info(strPath);
+  if (info.exists() && !info.isFile()) vt::RaisePathFileAccess(strPath, u"通常のファイルではありません。"_s);
+  if (info.suffix().compare(u"lzh"_s, Qt::CaseInsensitive) == 0) {
     vt::LzhMember member = vt::LzhUnpackFile(strPath);
     if (memberName) *memberName = member.name;
     return std::move(member.bytes);

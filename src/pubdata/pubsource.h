@@ -26,8 +26,8 @@ NameInfo InfoOfName(const QString& strName);
 // The text of a file: an archive (".lzh") unpacked, anything else read as
 // it is, each within the bound of a public text. `memberName` receives the
 // archive member's name (empty for a text). A damaged archive or a file
-// larger than the bound raises ErrFailure; a file that cannot be read
-// ErrPathFileAccess.
+// larger than the bound raises ErrFailure; a file that cannot be read, or
+// that is not a regular file (a pipe, a device), ErrPathFileAccess.
 QByteArray ReadPublicText(const QString& strPath, QString* memberName = nullptr);
 
 }  // namespace pubdata
