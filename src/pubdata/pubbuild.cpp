@@ -514,6 +514,7 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     }
     // The program's racer of a boat that another racer took does not count.
     if (pe[i] && re[i] && pe[i]->toban != re[i]->toban) pe[i] = nullptr;
+    // A stored row without the program's part reads back without a racer.
     if (pe[i] && pe[i]->toban == 0) pe[i] = nullptr;
     const int toban = re[i] ? re[i]->toban : pe[i] ? pe[i]->toban : 0;
     if (kept && kept->boats[i] && kept->boats[i]->toban == toban) ke[i] = &*kept->boats[i];
@@ -661,17 +662,24 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     if (sex[i] != 2) allFemale = false;
     if (!info || info->fromFiles) {
       // A racer in no handbook yet: the row the day's files make, the
-      // results' full name over the program's cut one.
+      // results' full name over the program's cut one (spelt alike, so
+      // that the longer is the fuller whichever came first). Written with
+      // every race of the day, the row is there however often the racer
+      // races.
       RacerInfo known = info ? *info : RacerInfo{};
       known.fromFiles = true;
-      const QString& racerName = re[i] ? re[i]->name : pe[i] ? pe[i]->name : QString();
+      const QString racerName = re[i] && !re[i]->name.isEmpty() ? re[i]->name
+                                : pe[i]                         ? RacerName(pe[i]->name)
+                                                                : QString();
       if (!racerName.isEmpty() && racerName.size() >= known.name.size()) {
         known.name = basImport::FixStrTrim(racerName, 18);
       }
       if (pe[i] && pe[i]->kyu) known.kyu = pe[i]->kyu;
       if (ken && pe[i]) known.shibu = ken;
-      ctx_.racers.Put(toban, known);
-      out_.racers[toban] = FileRacer{toban, known.name, known.kyu, known.shibu, !info};
+      if (!known.name.isEmpty()) {
+        ctx_.racers.Put(toban, known);
+        out_.racers[toban] = FileRacer{toban, known.name, known.kyu, known.shibu};
+      }
     }
   }
   race.Ｒ女子限定 = std::all_of(sex.begin(), sex.end(), [](int s) { return s == 2; });

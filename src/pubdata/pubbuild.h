@@ -120,13 +120,13 @@ struct MeetingRow {
   bool junyu = false;
 };
 
-// The row of a racer not yet in any handbook, as the day's files make it.
+// The row of a racer not yet in any handbook, as the day's files make it
+// (never without a name: a racer whose name no file gave has none).
 struct FileRacer {
   int toban = 0;
   QString name;
   int kyu = 0;    // 0 unknown
   int shibu = 0;  // 0 unknown
-  bool added = false;  // not held before
 };
 
 // What the import writes for one day.

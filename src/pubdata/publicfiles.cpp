@@ -208,6 +208,13 @@ class Row {
     for (int k = off; k < off + w; ++k) v = addDigit(v, c(k), what);
     return v;
   }
+  // A racer's registration number (登番), right-aligned or zero-padded:
+  // every racer has one above 0.
+  int toban(int off, bool zeroPadded) const {
+    const int v = zeroPadded ? digits(off, 4, "登番") : number(off, 4, "登番");
+    if (v == 0) fail(Q("登番 0 は選手の登録番号ではありません。"));
+    return v;
+  }
   // A decimal right-aligned in its slot ("d.dd", " 10.00") as a whole
   // number of its last unit (hundredths for two decimals).
   int decimal(int off, int w, int decimals, const char* what) const {
@@ -246,38 +253,8 @@ class Row {
     s.removeIf([](QChar ch) { return ch == QChar(0x3000) || ch == QLatin1Char(' '); });
     return s;
   }
-  // A racer's full name of eight full-width characters: surname, one
-  // full-width blank, given name, split at the widest inner run of blanks.
-  QString name(int off, int w) const {
-    const QString s = Decoded(at(off, w));
-    auto isBlank = [](QChar ch) { return ch == QChar(0x3000) || ch == QLatin1Char(' '); };
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && isBlank(s.at(first))) ++first;
-    while (last > first && isBlank(s.at(last - 1))) --last;
-    qsizetype splitAt = -1;
-    qsizetype widest = 0;
-    for (qsizetype k = first; k < last;) {
-      if (!isBlank(s.at(k))) {
-        ++k;
-        continue;
-      }
-      qsizetype run = k;
-      while (run < last && isBlank(s.at(run))) ++run;
-      if (run - k > widest) {
-        widest = run - k;
-        splitAt = k;
-      }
-      k = run;
-    }
-    QString out;
-    out.reserve(last - first + 1);
-    for (qsizetype k = first; k < last; ++k) {
-      if (k == splitAt) out.append(QChar(0x3000));
-      if (!isBlank(s.at(k))) out.append(s.at(k));
-    }
-    return out;
-  }
+  // A racer's full name of eight full-width characters (RacerName).
+  QString name(int off, int w) const { return RacerName(Decoded(at(off, w))); }
   // One of a fixed list of words filling the slot.
   int word(int off, int w, const std::vector<Word>& words, const char* what) const {
     const Bytes field = at(off, w);
@@ -417,8 +394,9 @@ void ParseProgramEntrant(const Row& e, int boat, ProgramEntrant& p) {
   p.teiban = e.number(0, 1, "艇番");
   if (p.teiban != boat) e.fail(Q("艇番 %1 が %2 号艇の行にあります。").arg(p.teiban).arg(boat));
   e.expectBlank(1, 1);
-  p.toban = e.number(2, 4, "登番");
+  p.toban = e.toban(2, false);
   p.name = e.text(6, 8);
+  if (p.name.isEmpty()) e.fail(Q("選手名がありません。"));
   p.age = e.number(14, 2, "年齢");
   p.shibu = e.text(16, 4);
   p.weight = e.number(20, 2, "体重");
@@ -565,8 +543,9 @@ void ParseResultEntrant(const Row& e, ResultEntrant& p) {
   p.finish = FinishCode(e);
   p.teiban = e.number(6, 1, "艇番");
   if (p.teiban < 1 || p.teiban > 6) e.fail(Q("艇番 %1 は 1〜6 にありません。").arg(p.teiban));
-  p.toban = e.number(8, 4, "登番");
+  p.toban = e.toban(8, false);
   p.name = e.name(13, 16);
+  if (p.name.isEmpty()) e.fail(Q("選手名がありません。"));
   p.motor = e.numberUpTo(29, 3, kLargestNumber, "モーター番号");
   p.boat = e.numberUpTo(32, 5, kLargestNumber, "ボート番号");
   if (e.at(37, 6) == " K .  ") {
@@ -895,8 +874,9 @@ double YmdDate(const Row& r, int off, const char* what) {
 }
 
 void ParseHandbookRecord(const Row& r, HandbookRecord& h) {
-  h.toban = r.digits(0, 4, "登番");
+  h.toban = r.toban(0, true);
   h.name = r.name(4, 16);
+  if (h.name.isEmpty()) r.fail(Q("選手名がありません。"));
   h.kana = r.text(20, 15);
   h.shibu = r.text(35, 4);
   h.kyu = r.kyu(39, false);
@@ -990,6 +970,36 @@ File ParseDayFile(const Text& t, char kind, double datHint,
 }  // namespace
 
 // ---------------------------------------------------------------- public
+
+QString RacerName(const QString& s) {
+  auto isBlank = [](QChar ch) { return ch == QChar(0x3000) || ch == QLatin1Char(' '); };
+  qsizetype first = 0;
+  qsizetype last = s.size();
+  while (first < last && isBlank(s.at(first))) ++first;
+  while (last > first && isBlank(s.at(last - 1))) --last;
+  qsizetype splitAt = -1;
+  qsizetype widest = 0;
+  for (qsizetype k = first; k < last;) {
+    if (!isBlank(s.at(k))) {
+      ++k;
+      continue;
+    }
+    qsizetype run = k;
+    while (run < last && isBlank(s.at(run))) ++run;
+    if (run - k > widest) {
+      widest = run - k;
+      splitAt = k;
+    }
+    k = run;
+  }
+  QString out;
+  out.reserve(last - first + 1);
+  for (qsizetype k = first; k < last; ++k) {
+    if (k == splitAt) out.append(QChar(0x3000));
+    if (!isBlank(s.at(k))) out.append(s.at(k));
+  }
+  return out;
+}
 
 int BetKindIndex(int intShoshiki) {
   for (int k = 0; k < kBetKinds; ++k) {

@@ -232,6 +232,12 @@ std::optional<FileKind> SniffKind(const QByteArray& bytes);
 // and the reason on a second line.
 QString ParseFailureMessage(const QString& strFileName, int intLine, const QString& strReason);
 
+// A racer's name as the results and handbooks spell it: the blanks around
+// it removed, the widest inner run of blanks (the first of equal ones) made
+// one full-width blank between surname and given name, the others removed
+// ("桑　原　　　　悠" → "桑原　悠", a program's "林　　彩" → "林　彩").
+QString RacerName(const QString& strPrinted);
+
 // The prefecture code (1..47, the code tables' order) of a branch or
 // birthplace as the files print it ("長崎", "神奈川", "静　岡"), 0 when none.
 int KenCodeOf(const QString& strName);

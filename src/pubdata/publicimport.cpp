@@ -141,7 +141,7 @@ void Merge(std::map<int, VenueSource>& venues, const ResultFile& file) {
 // classes and rates are the handbook's).
 std::set<int> HandbookDays(vt::Database& db, const std::vector<std::pair<HandbookTerm, QSet<int>>>& known) {
   std::set<int> days;
-  if (known.empty()) return days;
+  if (known.empty() || !db.HasTable(kBookTable)) return days;
   const std::vector<int> publicDays = PublicDays(db);
   const std::set<int> isPublic(publicDays.begin(), publicDays.end());
   QSet<int> racers;
@@ -304,9 +304,11 @@ struct PublicImporter::Impl {
   // What the import knows, read again from the database from `day` on.
   void Reload(int day);
   // Writes a prepared day in its own transaction. Failed: its files were
-  // refused and nothing of it written.
-  enum class DayResult { Written, Skipped, Failed, Cancelled };
-  DayResult WriteDayOf(PreparedDay& work, std::vector<Entry>& entries);
+  // refused and nothing of it written. With `filesOnly` (nothing but its
+  // files asks for the day), a day whose every file was refused is left as
+  // it was: Refused.
+  enum class DayResult { Written, Skipped, Failed, Refused, Cancelled };
+  DayResult WriteDayOf(PreparedDay& work, std::vector<Entry>& entries, bool filesOnly);
 };
 
 PublicImporter::PublicImporter(vt::Database db, ImportProgress& progress)
@@ -349,6 +351,12 @@ void PublicImporter::Impl::Identify(std::vector<Entry>& entries) {
     }
     if (!info.kind) {
       Outcome(e, FileOutcome::Result::Skipped, u"公式データのファイルではありません。"_s);
+      continue;
+    }
+    if (info.kind != FileKind::Handbook && info.date == 0) {
+      // Neither its name nor a venue of it prints the race day.
+      Outcome(e, FileOutcome::Result::Refused,
+              u"レース日がわかりません（ファイル名に日付がなく、どの場もデータ準備中です）。"_s);
       continue;
     }
     e.kind = info.kind;
@@ -423,7 +431,6 @@ void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QB
     o.path = f;
   }
   Identify(entries);
-  EnsureBookTable(db);
   if (!ctx) {
     ctx = std::make_unique<BuildContext>();
     ctx->db = db;
@@ -495,6 +502,8 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
   for (const auto& [day, list] : byDay) queue.insert(day);
   const std::set<int> handbookDays = HandbookDays(db, known);
   queue.insert(handbookDays.begin(), handbookDays.end());
+  // The days to build again whatever becomes of their files.
+  std::set<int> asked = handbookDays;
   known.clear();
   if (queue.empty()) return;
   total += static_cast<int>(queue.size()) - static_cast<int>(byDay.size());
@@ -515,6 +524,7 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
         for (int j : it->second) same = same || jyos.count(j) > 0;
         if (!same) continue;
       }
+      asked.insert(it->first);
       if (queue.insert(it->first).second) ++total;
     }
   };
@@ -561,8 +571,16 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
     start();
     while (next) {
       std::unique_ptr<PreparedDay> work = finish();
-      dependents(work->day);
-      for (const VenueSource& v : work->venues) publicVenues[work->day].insert(v.jyo);
+      // A day that only its files ask for changes nothing when they were
+      // all refused, nor do the days after it.
+      const bool filesOnly = !asked.count(work->day);
+      const bool refused = filesOnly && !work->read.empty() &&
+                           std::all_of(work->read.begin(), work->read.end(),
+                                       [](const ReadDayFile& f) { return f.failure != nullptr; });
+      if (!refused) {
+        dependents(work->day);
+        for (const VenueSource& v : work->venues) publicVenues[work->day].insert(v.jyo);
+      }
       if (!queue.empty()) start();
       progress.ShowProgress(DateText(work->day), done, total);
       if (progress.CancelRequested()) {
@@ -571,12 +589,12 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
       }
       if (inGroup == 0) db.BeginTrans();
       ++inGroup;
-      const DayResult result = WriteDayOf(*work, entries);
+      const DayResult result = WriteDayOf(*work, entries, filesOnly);
       if (result == DayResult::Cancelled) {
         cancelled = true;
         break;
       }
-      if (result == DayResult::Failed) {
+      if (result == DayResult::Failed || (result == DayResult::Refused && work->stored.any)) {
         // The context took the day as written: read it again from the
         // database, where the day's rows stay as they were.
         const int again = next ? next->day : work->day + 1;
@@ -621,7 +639,8 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
   }
 }
 
-PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& work, std::vector<Entry>& entries) {
+PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& work, std::vector<Entry>& entries,
+                                                                  bool filesOnly) {
   const int day = work.day;
   // The files that could be read.
   std::vector<const ReadDayFile*> usable;
@@ -636,6 +655,7 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& wo
       usable.push_back(&f);
     }
   }
+  if (filesOnly && usable.empty()) return DayResult::Refused;
   if (work.stored.vendor) {
     for (const ReadDayFile* f : usable) {
       Outcome(entries[f->entry], FileOutcome::Result::Skipped,
@@ -643,13 +663,15 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& wo
     }
     return DayResult::Skipped;
   }
+  EnsureBookTable(db);
   db.BeginTrans();
   try {
     if (work.failure) std::rethrow_exception(work.failure);
     const BuiltDay& built = work.built;
-    WriteDay(db, built, work.venues, host, tables);
+    const int racers = WriteDay(db, built, work.venues, host, tables);
     db.CommitTrans();
     ++summary.days;
+    summary.racers += racers;
     summary.races += built.races;
     summary.entrants += built.entrants;
     summary.payouts += built.payouts;

@@ -13,7 +13,10 @@
 // race days in date order, whatever order the files come in; a day's program
 // and results go in together. Each day is written in one transaction (whole
 // or not at all); a file that cannot be read, or a line of it that does not
-// parse, is refused whole with its reason, and the other files still go in.
+// parse, or a program or results whose race day neither its name nor its
+// text tells, is refused whole with its reason and changes nothing (a day
+// whose files were all refused stays as it was), and the other files still
+// go in.
 // The user may cancel between days: what went in stays.
 
 #include <QByteArray>
@@ -46,7 +49,7 @@ struct ImportSummary {
   qint64 races = 0;      // races written (rewritten ones included)
   qint64 entrants = 0;
   qint64 payouts = 0;
-  int racers = 0;        // racer rows added or updated
+  int racers = 0;        // racer rows added or updated (by handbooks and race days)
   bool cancelled = false;
   std::vector<FileOutcome> files;  // in the order given
   // True when some file was refused.

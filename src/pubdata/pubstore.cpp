@@ -330,8 +330,8 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
   return out;
 }
 
-void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
-              basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
+int WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
+             basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
   const int day = built.day;
   const QString date = u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s;
 
@@ -375,23 +375,37 @@ void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSo
     rs.Close();
   }
 
-  // The racers known only from race days.
+  // The racers known only from race days: their rows made, or brought up
+  // to date where the files tell more; a handbook's row stays as it is.
+  int racers = 0;
   if (!built.racers.empty()) {
     vt::Recordset rs = db.OpenRecordset(u"Ｔ選手情報"_s);
     rs.SetIndex(u"主キー"_s);
     for (const auto& [toban, r] : built.racers) {
-      if (r.added) {
+      const vt::Variant kyu = r.kyu ? vt::Variant(r.kyu) : vt::Variant(vt::null);
+      const vt::Variant shibu = r.shibu ? vt::Variant(r.shibu) : vt::Variant(vt::null);
+      rs.Seek(u"=", {toban});
+      if (rs.NoMatch()) {
         rs.AddNew();
         rs.Fields(u"登録番号"_s) = toban;
       } else {
-        rs.Seek(u"=", {toban});
-        if (rs.NoMatch()) continue;
+        if (!rs.Fields(u"更新年"_s).Value().isNull()) continue;
+        // A code held as it is (0: null).
+        auto holds = [&rs](const QString& field, int code) {
+          const vt::Variant v = rs.Fields(field).Value();
+          return code ? !v.isNull() && v.toInt64() == code : v.isNull();
+        };
+        if (rs.Fields(u"名前"_s).Value().toString() == r.name && holds(u"最新級コード"_s, r.kyu) &&
+            holds(u"支部コード"_s, r.shibu)) {
+          continue;
+        }
         rs.Edit();
       }
       rs.Fields(u"名前"_s) = r.name;
-      rs.Fields(u"最新級コード"_s) = r.kyu ? vt::Variant(r.kyu) : vt::Variant(vt::null);
-      rs.Fields(u"支部コード"_s) = r.shibu ? vt::Variant(r.shibu) : vt::Variant(vt::null);
+      rs.Fields(u"最新級コード"_s) = kyu;
+      rs.Fields(u"支部コード"_s) = shibu;
       rs.Update();
+      ++racers;
     }
     rs.Close();
   }
@@ -448,6 +462,7 @@ void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSo
 
   // The meetings that lost their last venue-day.
   for (qint32 id : built.orphanMeetings) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
+  return racers;
 }
 
 }  // namespace pubdata

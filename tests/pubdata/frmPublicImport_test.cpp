@@ -188,7 +188,9 @@ TEST_F(PublicImportWindowTest, FilesChosenInTheFileDialogGoInAndAMessageBoxSaysW
   EXPECT_EQ(mode, QFileDialog::ExistingFiles);
   EXPECT_EQ(report_.shown, 0);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, u"公式データを取り込みました。\r\n"_s + CountsOfTables() + u", 選手 0"_s);
+  // No handbook: the racers' rows are those the day's files made.
+  EXPECT_EQ(messages_[0].text, u"公式データを取り込みました。\r\n"_s + CountsOfTables() + u", 選手 "_s +
+                                   Query(u"SELECT Count(*) FROM Ｔ選手情報"_s));
   EXPECT_EQ(messages_[0].buttons, vbOKOnly | vbInformation);
   EXPECT_EQ(Held(0), u"2|2"_s);
 }

@@ -196,6 +196,9 @@ const ErrorCase kCases[] = {
      "人気 255"},
     {"RaceTimeNotANumber", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 62, "5x"); }, "レースタイム"},
     {"CourseOutOfRange", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 46, "7"); }, "進入コース"},
+    {"RacerNumberZero", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 8, "0000"); }, "登番 0"},
+    {"RacerWithoutAName", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 13, "                "); },
+     "選手名"},
     {"EntrantLineLength", 'K',
      [](Text& t) {
        const int i = Find(t, "  04  4");
@@ -272,6 +275,8 @@ const ErrorCase kCases[] = {
     {"ProgramBoatBeyondAByte", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 55, "300"); },
      "ボート番号 300 は記録できません"},
     {"ProgramUnknownClass", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 22, "C1"); }, "級「C1」"},
+    {"ProgramRacerNumberZero", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 2, "0000"); }, "登番 0"},
+    {"ProgramRacerWithoutAName", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 6, "        "); }, "選手名"},
     {"ProgramKonsetu", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 66, "X"); }, "今節成績"},
     {"ProgramHayami", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 77, "13"); }, "早見"},
     {"ProgramFiveEntrants", 'B',
@@ -311,6 +316,8 @@ const ErrorCase kCases[] = {
     {"HandbookEra", 'F', [](Text& t) { return Put(t, 2, 41, "X"); }, "年号"},
     {"HandbookNoSuchBirthDate", 'F', [](Text& t) { return Put(t, 1, 44, "13"); }, "日付"},
     {"HandbookCountNotANumber", 'F', [](Text& t) { return Put(t, 1, 67, " "); }, "1着回数"},
+    {"HandbookRacerNumberZero", 'F', [](Text& t) { return Put(t, 1, 0, "0000"); }, "登番 0"},
+    {"HandbookRacerWithoutAName", 'F', [](Text& t) { return Put(t, 1, 4, "                "); }, "選手名"},
     {"HandbookSex", 'F', [](Text& t) { return Put(t, 0, 48, "3"); }, "性別"},
     {"HandbookBlood", 'F', [](Text& t) { return Put(t, 0, 56, "C "); }, "血液型"},
     {"HandbookClass", 'F', [](Text& t) { return Put(t, 2, 39, "  "); }, "級"},
