@@ -556,8 +556,11 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
     start();
     while (next) {
       std::unique_ptr<PreparedDay> work = finish();
-      dependents(work->day);
+      // The day's venues, those it held and those it brings, before the
+      // days that depend on them are looked for: a day not held before
+      // changes the motors and boats of its venues for a whole period.
       for (const VenueSource& v : work->venues) publicVenues[work->day].insert(v.jyo);
+      dependents(work->day);
       if (!queue.empty()) start();
       progress.ShowProgress(DateText(work->day), done, total);
       if (progress.CancelRequested()) {
