@@ -107,8 +107,10 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
   ExpectSameContents(vtgen::RaceDatabaseContents(backwards.db), inOrder);
 }
 
-// Most of a year at one venue, a few meeting days a month: an early day's
-// motors and boats still count more than half a year later.
+// Ten months at one venue, a few meeting days a month, in two parts: the
+// first two months, and the rest, whose last days lie more than half a year
+// after the last of the first ones (the motors and boats of the first ones
+// still count there).
 struct SpanFiles {
   QTemporaryDir dir;
   QStringList handbooks, early, late;
@@ -129,7 +131,7 @@ const SpanFiles& YearAtOneVenue() {
     calendar.ForEachDay([&](const vtgen::PublicDay& d) {
       if (d.program.venues.empty()) return;
       if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 3) return;
-      QStringList& part = d.date < o.firstDay + 150 ? f->early : f->late;
+      QStringList& part = d.date < o.firstDay + 60 ? f->early : f->late;
       part << vtgen::WritePublicProgram(folder, d.program) << vtgen::WritePublicResults(folder, d.results);
     });
     return f;
@@ -139,7 +141,7 @@ const SpanFiles& YearAtOneVenue() {
 
 TEST_F(PublicImportTest, EarlyDaysThatComeLastBringEveryLaterDayOfTheirVenueUpToDate) {
   const SpanFiles& f = YearAtOneVenue();
-  ASSERT_GE(f.early.size(), 8);
+  ASSERT_GE(f.early.size(), 4);
   ASSERT_GE(f.late.size(), 8);
   Import(f.handbooks);
   ExpectAllImported(Import(f.early + f.late));
