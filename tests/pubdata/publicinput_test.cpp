@@ -31,7 +31,7 @@ struct AgainCase {
   Again again;
 };
 
-class PublicInputTest : public PublicImportTest, public testing::WithParamInterface<AgainCase> {
+class PreRaceInputTest : public PublicImportTest {
  protected:
   int Jyo() const { return Days().at(kDay).program.venues.at(0).jyo; }
   qint32 Id() const { return static_cast<qint32>(Days().at(kDay).date) * 10000 + Jyo() * 100 + kRace; }
@@ -95,6 +95,8 @@ class PublicInputTest : public PublicImportTest, public testing::WithParamInterf
   }
 };
 
+class PublicInputTest : public PreRaceInputTest, public testing::WithParamInterface<AgainCase> {};
+
 const QString kEntered = u"521|5|-5|1|1|6.78|欠"_s;
 
 TEST_P(PublicInputTest, TheInputSurvivesAFileOfTheDayThatComesAgain) {
@@ -122,49 +124,42 @@ INSTANTIATE_TEST_SUITE_P(Files, PublicInputTest,
                                          AgainCase{"ResultsWithThePlaceholder", Again::ResultsWithThePlaceholder}),
                          [](const testing::TestParamInfo<AgainCase>& p) { return std::string(p.param.name); });
 
-TEST_F(PublicImportTest, TheDaysResultsWinOverTheInputWhereTheyTellAndKeepTheRest) {
-  const int jyo = Days().at(kDay).program.venues.at(0).jyo;
-  const qint32 id = static_cast<qint32>(Days().at(kDay).date) * 10000 + jyo * 100 + kRace;
-  const QString entrant = u" WHERE レースＩＤ = "_s + QString::number(id) + u" And 艇番 = "_s + QString::number(kBoat);
+TEST_F(PreRaceInputTest, TheDaysResultsWinOverTheInputWhereTheyTellAndTheRestStays) {
+  const QString entrant = u" WHERE レースＩＤ = "_s + QString::number(Id()) + u" And 艇番 = "_s;
   Import(Handbooks());
   ExpectAllImported(Import({Program(kDay)}));
-  {
-    prerace::InputData data(db());
-    data.OpenInputData(id);
-    data.LoadInputData();
-    prerace::InputSenshu& s = data.Senshu(kBoat);
-    s.Taiju = 521;
-    s.TaijuChosei = 5;
-    s.Tilt = -5;
-    std::array<prerace::InputCells, 6> cells;
-    for (int b = 1; b <= 6; ++b) cells[static_cast<size_t>(b - 1)] = data.Row(b).cells;
-    cells[kBoat - 1].TenjiTime = 6.78;
-    data.Save(cells);
-  }
+  EnterInput();
   ExpectAllImported(Import({Results(kDay)}));
 
   // The day is complete: its references have served, the input the
-  // results do not print stays on the entrant row, the exhibition time is
-  // the results'.
+  // results do not print stays on the entrant row, the exhibition time and
+  // the absence are the results'.
   Other plain;
   Import(Handbooks(), &plain.db);
   Import({Program(kDay), Results(kDay)}, &plain.db);
-  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ入力参照"_s), u"0"_s);
-  EXPECT_EQ(Query(u"SELECT 体重, 体重調整, チルト FROM Ｔ出走選手"_s + entrant), u"521|5|-5"_s);
-  const QString tenji = u"SELECT 展示タイム, 着順 FROM Ｔ出走選手"_s + entrant;
-  EXPECT_EQ(Query(tenji), testing_db::Query(plain.db, tenji));
-  EXPECT_NE(Query(tenji).section(u'|', 0, 0), u"678"_s);
+  const QString input = u"SELECT 体重, 体重調整, チルト, プロペラ, ピストン FROM Ｔ出走選手"_s + entrant;
+  const QString told = u"SELECT 展示タイム, 着順, 欠場 FROM Ｔ出走選手"_s + entrant;
+  auto expectResultsWin = [&] {
+    EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ入力参照"_s), u"0"_s);
+    EXPECT_EQ(Query(input + QString::number(kBoat)), u"521|5|-5|1|1"_s);
+    for (int b : {kBoat, kAbsent}) {
+      EXPECT_EQ(Query(told + QString::number(b)), testing_db::Query(plain.db, told + QString::number(b))) << b;
+    }
+  };
+  expectResultsWin();
+  EXPECT_NE(Query(told + QString::number(kBoat)).section(u'|', 0, 0), u"678"_s);
 
   // The dialog shows the day as it stands, and a program again changes
   // nothing.
-  prerace::InputData data(db());
-  data.OpenInputData(id);
-  data.LoadInputData();
-  EXPECT_TRUE(data.ReadOnly());
-  EXPECT_EQ(Text(data.Senshu(kBoat).Taiju), u"521"_s);
+  {
+    prerace::InputData data(db());
+    data.OpenInputData(Id());
+    data.LoadInputData();
+    EXPECT_TRUE(data.ReadOnly());
+    EXPECT_EQ(Text(data.Senshu(kBoat).Taiju), u"521"_s);
+  }
   ExpectAllImported(Import({Program(kDay)}));
-  EXPECT_EQ(Query(u"SELECT 体重, 体重調整, チルト FROM Ｔ出走選手"_s + entrant), u"521|5|-5"_s);
-  EXPECT_EQ(Query(tenji), testing_db::Query(plain.db, tenji));
+  expectResultsWin();
 }
 
 }  // namespace
