@@ -31,8 +31,9 @@ struct VenueSource {
   bool pending = false;  // a placeholder of the venue was read and nothing else yet
 };
 
-// What the user entered on a stored entrant row before the day is built
-// again (the pre-race input): kept.
+// What the user entered on a stored race before the day is built again
+// (the pre-race input, from the entrant row and, while the day is not
+// complete, the pre-race reference the input dialog saves into): kept.
 struct KeptEntrant {
   int toban = 0;
   NullInt taiju, taijuChosei, tilt, propeller;

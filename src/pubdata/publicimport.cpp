@@ -572,14 +572,17 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
     while (next) {
       std::unique_ptr<PreparedDay> work = finish();
       // A day that only its files ask for changes nothing when they were
-      // all refused, nor do the days after it.
+      // all refused, nor do the days after it. Otherwise the day's venues,
+      // those it held and those it brings, go in before the days that depend
+      // on them are looked for: a day not held before changes the motors and
+      // boats of its venues for a whole period.
       const bool filesOnly = !asked.count(work->day);
       const bool refused = filesOnly && !work->read.empty() &&
                            std::all_of(work->read.begin(), work->read.end(),
                                        [](const ReadDayFile& f) { return f.failure != nullptr; });
       if (!refused) {
-        dependents(work->day);
         for (const VenueSource& v : work->venues) publicVenues[work->day].insert(v.jyo);
+        dependents(work->day);
       }
       if (!queue.empty()) start();
       progress.ShowProgress(DateText(work->day), done, total);

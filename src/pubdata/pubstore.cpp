@@ -289,6 +289,32 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
         k.ketsujo = !row.IsNull(42) && row.Int(42) != 0;
         out.kept[id].boats[i] = k;
       });
+  // The pre-race input of the races whose day is not complete yet: what the
+  // input dialog saved stands in the pre-race reference, beside the entrant
+  // row (which keeps what the results and earlier races gave). The
+  // reference's values go first; where it has none, the entrant row's stay.
+  db.ScanParts({u"SELECT レースＩＤ, 艇番, 体重, 体重調整, 展示タイム, チルト, プロペラ, ピストンリング, ピストン, "
+                u"シリンダ, クランクシャフト, ギアケース, キャブレター, 電気一式, キャリアボデー, 欠場 FROM Ｔ入力参照 "
+                u"WHERE レースＩＤ Between "_s +
+                range + u";"_s},
+               [&](int, const vt::ScanRow& row) {
+                 const auto found = out.kept.find(static_cast<qint32>(row.Int(0)));
+                 const int b = static_cast<int>(row.Int(1));
+                 if (found == out.kept.end() || b < 1 || b > 6) return;
+                 std::optional<KeptEntrant>& k = found->second.boats[static_cast<size_t>(b - 1)];
+                 if (!k) return;
+                 auto take = [&row](NullInt& value, int c) {
+                   if (!row.IsNull(c)) value = static_cast<qint32>(row.Int(c));
+                 };
+                 take(k->taiju, 2);
+                 take(k->taijuChosei, 3);
+                 take(k->tenjiTime, 4);
+                 take(k->tilt, 5);
+                 take(k->propeller, 6);
+                 for (int part = 0; part < 8; ++part) take(k->parts[static_cast<size_t>(part)], 7 + part);
+                 // Absence is the dialog's own: its row says it either way.
+                 k->ketsujo = !row.IsNull(15) && row.Int(15) != 0;
+               });
   // The payouts.
   db.ScanParts({u"SELECT レースＩＤ, 勝式コード, 的中舟券, 払戻金, 人気 FROM Ｔ払戻金 WHERE レースＩＤ Between "_s +
                 range + u" ORDER BY レースＩＤ, 勝式コード, 点目;"_s},

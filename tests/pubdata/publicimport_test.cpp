@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
 #include <map>
 
 #include "data/clsDBObject.h"
@@ -103,6 +105,55 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
   Import(Handbooks(), &backwards.db);
   for (size_t i = Days().size(); i-- > 0;) Import({Program(i), Results(i)}, &backwards.db);
   ExpectSameContents(vtgen::RaceDatabaseContents(backwards.db), inOrder);
+}
+
+// Ten months at one venue, a few meeting days a month, in two parts: the
+// first two months, and the rest, whose last days lie more than half a year
+// after the last of the first ones (the motors and boats of the first ones
+// still count there).
+struct SpanFiles {
+  QTemporaryDir dir;
+  QStringList handbooks, early, late;
+};
+const SpanFiles& YearAtOneVenue() {
+  static const std::unique_ptr<SpanFiles> made = [] {
+    auto f = std::make_unique<SpanFiles>();
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2024, 1, 1);
+    o.days = 300;
+    o.racers = 120;
+    const vtgen::PublicCalendar calendar(5, o);
+    const QString folder = f->dir.filePath(u"src"_s);
+    for (const auto& [year, ki] : calendar.Terms()) {
+      f->handbooks << vtgen::WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
+    }
+    std::map<int, int> perMonth;
+    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+      if (d.program.venues.empty()) return;
+      if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 3) return;
+      QStringList& part = d.date < o.firstDay + 60 ? f->early : f->late;
+      part << vtgen::WritePublicProgram(folder, d.program) << vtgen::WritePublicResults(folder, d.results);
+    });
+    return f;
+  }();
+  return *made;
+}
+
+TEST_F(PublicImportTest, EarlyDaysThatComeLastBringEveryLaterDayOfTheirVenueUpToDate) {
+  const SpanFiles& f = YearAtOneVenue();
+  ASSERT_GE(f.early.size(), 4);
+  ASSERT_GE(f.late.size(), 8);
+  Import(f.handbooks);
+  ExpectAllImported(Import(f.early + f.late));
+  const QString inOrder = Contents();
+  const QString motors = u"SELECT Sum(モーター出走回数), Count(モーター勝率) FROM Ｔ出走選手"_s;
+
+  Other lateFirst;
+  Import(f.handbooks, &lateFirst.db);
+  ExpectAllImported(Import(f.late, &lateFirst.db));
+  ExpectAllImported(Import(f.early, &lateFirst.db));
+  EXPECT_EQ(testing_db::Query(lateFirst.db, motors), Query(motors));
+  ExpectSameContents(vtgen::RaceDatabaseContents(lateFirst.db), inOrder);
 }
 
 TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
