@@ -153,11 +153,17 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
       s.jyo = jyo;
       s.pending = v.pending;
       if (v.results && !v.cancelled.empty()) {
-        // A venue-day cancelled whole: nothing but the record of it.
+        // A venue-day cancelled whole: nothing but the record of it, and
+        // of its program when that came.
         s.results.emplace();
         s.results->jyo = jyo;
         s.results->date = day;
         s.results->cancelled = v.cancelled;
+        if (v.program) {
+          s.program.emplace();
+          s.program->jyo = jyo;
+          s.program->date = day;
+        }
       }
     }
     return out;
@@ -309,7 +315,10 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
     VenueSource& s = out.venues.emplace_back();
     s.jyo = jyo;
     s.pending = v.pending;
-    if (v.program && v.rows) {
+    // A venue-day cancelled whole has no rows: a program without races
+    // keeps the record that its program came.
+    const bool cancelledWhole = !v.rows && v.results && !v.cancelled.empty();
+    if (v.program && (v.rows || cancelledWhole)) {
       ProgramVenue& p = s.program.emplace();
       p.jyo = jyo;
       p.title = v.title;

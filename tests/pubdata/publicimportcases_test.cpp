@@ -171,6 +171,26 @@ TEST_F(PublicCaseTest, AVenueDayCancelledAfterItsProgramDisappearsAndItsMeetingG
             QString::number(cancelledDay));
 }
 
+TEST_F(PublicCaseTest, AVenueDayCancelledWholeKeepsTheRecordOfItsProgramWhenItsDayIsBuiltAgain) {
+  ResultFile k = Days().at(kDay).results;
+  ResultVenue& v = VenueOf(k, JyoA());
+  v.races.clear();
+  v.cancelled = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const QString results = Write(k);
+  // The day, then the day before it, whose races change the day's figures:
+  // the day is built again from what it holds.
+  ExpectAllImported(Import({Program(kDay), results}));
+  ExpectAllImported(Import({Program(0), Results(0)}));
+  EXPECT_EQ(Query(u"SELECT 番組表, 競走成績, 中止レース FROM "_s + pubdata::kBookTable + u" WHERE 日付 = "_s +
+                  Date(Day()) + u" And 場コード = "_s + QString::number(JyoA())),
+            u"-1|-1|8190"_s);
+  // The record of the files as when the days come in date order.
+  Other inOrder;
+  ExpectAllImported(Import({Program(0), Results(0), Program(kDay), results}, &inOrder.db));
+  EXPECT_EQ(testing_db::TableContents(db(), pubdata::kBookTable),
+            testing_db::TableContents(inOrder.db, pubdata::kBookTable));
+}
+
 TEST_F(PublicCaseTest, ADayCancelledAtEveryVenueHoldsNoRaceAndIsComplete) {
   ResultFile k = Days().at(kDay).results;
   for (ResultVenue& v : k.venues) {

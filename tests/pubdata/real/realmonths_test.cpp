@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <bit>
 #include <memory>
+#include <optional>
 
 #include "common/basFunction.h"
 #include "data/clsDBObject.h"
@@ -69,6 +70,26 @@ QString UnpackTexts(const QString& path, const QString& folder) {
   return {};
 }
 
+// The tables an import writes, its own record of the files included.
+QStringList RaceTables(vt::Database& db) {
+  QStringList tables;
+  for (const vt::TableDef& t : raceschema::Tables()) tables << t.name;
+  if (db.HasTable(pubdata::kBookTable)) tables << pubdata::kBookTable;
+  return tables;
+}
+
+// The rows of every table an import writes, table by table.
+struct Contents {
+  QStringList tables;
+  QStringList rows;  // of each table, as testing_db::TableContents gives them
+};
+Contents ContentsOf(vt::Database& db) {
+  Contents c;
+  c.tables = RaceTables(db);
+  for (const QString& t : c.tables) c.rows << testing_db::TableContents(db, t);
+  return c;
+}
+
 // What the tests of one process share: the texts unpacked once, and the
 // months imported in one run, in date order, as the database to compare with.
 struct Shared {
@@ -76,6 +97,7 @@ struct Shared {
   QString unpackFailure;
   std::unique_ptr<testing_db::TempDatabase> oneRun;
   pubdata::ImportSummary oneRunSummary;
+  std::optional<Contents> oneRunContents;
 };
 std::unique_ptr<Shared>& TheShared() {
   static std::unique_ptr<Shared> shared;
@@ -106,26 +128,6 @@ void ExpectAllImported(const pubdata::ImportSummary& s) {
   for (const FileOutcome& f : s.files) {
     EXPECT_EQ(f.result, FileOutcome::Result::Imported) << f.path.toStdString() << ": " << f.text.toStdString();
   }
-}
-
-// The tables an import writes, its own record of the files included.
-QStringList RaceTables(vt::Database& db) {
-  QStringList tables;
-  for (const vt::TableDef& t : raceschema::Tables()) tables << t.name;
-  if (db.HasTable(pubdata::kBookTable)) tables << pubdata::kBookTable;
-  return tables;
-}
-
-// The rows of every table an import writes, table by table.
-struct Contents {
-  QStringList tables;
-  QStringList rows;  // of each table, as testing_db::TableContents gives them
-};
-Contents ContentsOf(vt::Database& db) {
-  Contents c;
-  c.tables = RaceTables(db);
-  for (const QString& t : c.tables) c.rows << testing_db::TableContents(db, t);
-  return c;
 }
 
 // Compares two databases table by table: the first row that differs in
@@ -177,6 +179,11 @@ class RealMonths : public testing::Test {
       shared.oneRunSummary = Import(shared.oneRun->Db(), Texts());
     }
     return shared.oneRun->Db();
+  }
+  static const Contents& OneRunContents() {
+    Shared& shared = *TheShared();
+    if (!shared.oneRunContents) shared.oneRunContents = ContentsOf(OneRun());
+    return *shared.oneRunContents;
   }
   static QString Query(vt::Database& db, const QString& sql) { return testing_db::Query(db, sql); }
   static qint32 RaceId(int y, int m, int d, int jyo, int r) {
@@ -348,6 +355,8 @@ struct Order {
   std::vector<QStringList> runs;  // the prefixes of each run's texts
 };
 
+void PrintTo(const Order& order, std::ostream* os) { *os << order.name; }
+
 class RealMonthsOrder : public RealMonths, public testing::WithParamInterface<Order> {};
 
 TEST_P(RealMonthsOrder, GivesTheDatabaseOfOneRun) {
@@ -358,7 +367,7 @@ TEST_P(RealMonthsOrder, GivesTheDatabaseOfOneRun) {
     ASSERT_FALSE(files.isEmpty());
     ExpectAllImported(Import(other->Db(), files));
   }
-  ExpectSameContents(ContentsOf(other->Db()), ContentsOf(OneRun()));
+  ExpectSameContents(ContentsOf(other->Db()), OneRunContents());
 }
 
 INSTANTIATE_TEST_SUITE_P(
