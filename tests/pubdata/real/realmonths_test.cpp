@@ -333,7 +333,7 @@ TEST_F(RealMonths, ARefusedFileLeavesTheDatabaseAsItWas) {
       {"an empty copy of a day held", write(u"B240315.TXT"_s, {})},
       {"a day held whose results have a line that does not parse", write(u"K240320.TXT"_s, garbled)},
       {"a damaged archive of a day not held", write(u"b240401.lzh"_s, "-lh5-")},
-      {"an empty text of a day not held", write(u"K240401.TXT"_s, {})},
+      {"an empty text of another day not held", write(u"K240402.TXT"_s, {})},
   };
   for (const auto& r : kRefused) {
     SCOPED_TRACE(r.what);
