@@ -212,7 +212,7 @@ TEST_F(RealMonths, TheCountsAreThoseOfTheTexts) {
   ExpectAllImported(TheShared()->oneRunSummary);
   const QString sales[] = {u"単勝発売"_s, u"複勝発売"_s, u"二連単発売"_s, u"二連複発売"_s,
                            u"拡連複発売"_s, u"三連単発売"_s, u"三連複発売"_s};
-  auto salesAt = [&](int status) {
+  auto salesAt = [&](int status) -> QString {
     QStringList terms;
     for (const QString& s : sales) terms << u"(SELECT Count(*) FROM Ｔレース WHERE "_s + s + u" = "_s + QString::number(status) + u')';
     return u"SELECT "_s + terms.join(u" + "_s);
