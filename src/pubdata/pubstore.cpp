@@ -2,6 +2,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -217,6 +219,15 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
     }
     rs.Close();
   }
+  // The meeting days held before this one, by venue: their races tell on
+  // which of them a racer raced.
+  std::map<int, std::set<int>> heldNichiji;
+  for (auto& [jyo, v] : venues) {
+    if (!v.rows) continue;
+    for (const auto& [d, held] : ctx.book.Days(jyo, v.kaisaiId)) {
+      if (d < day) heldNichiji[jyo].insert(held.nichiji);
+    }
+  }
   // The entrants.
   db.ScanParts(
       {u"SELECT "_s + kEntrantColumns + u" FROM Ｔ出走選手 WHERE レースＩＤ Between "_s + range +
@@ -248,10 +259,16 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
           p.boatTwoRate = static_cast<int>(row.Int(15)) * 10;
           if (const RacerInfo* info = ctx.racers.Find(toban)) p.name = info->name;
           // The meeting day the racer joined, as the program's results so
-          // far would show it.
+          // far would show it: for a day not held only, as the races of a
+          // day held tell it themselves (a race cancelled since no longer
+          // counts).
           p.konsetu = QByteArray(12, ' ');
           const int sanka = static_cast<int>(row.Int(kSanka));
-          if (sanka >= 1 && sanka < v.nichiji && sanka <= 6) p.konsetu[2 * sanka - 2] = '1';
+          const auto held = heldNichiji.find(basFunction::RaceIDJyo(id));
+          if (sanka >= 1 && sanka < v.nichiji && sanka <= 6 &&
+              !(held != heldNichiji.end() && held->second.count(sanka))) {
+            p.konsetu[2 * sanka - 2] = '1';
+          }
         }
         if (auto r = v.resultRaces.find(number); r != v.resultRaces.end()) {
           ResultRace& rr = r->second;
@@ -455,6 +472,12 @@ void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSo
   basImport::SetImportStatus(db, u"Ｔ登録レース情報"_s, {vt::Variant::Date(day)}, {u"日付"_s}, 1,
                              {{u"版"_s, 0}, {u"番組表内容"_s, h.番組表内容}, {u"競走成績内容"_s, h.競走成績内容}});
 
+  // The meetings that lost a venue-day and hold others.
+  for (const MeetingRow& m : built.recountedMeetings) {
+    db.Execute(u"UPDATE Ｔ開催情報 SET 日数 = "_s + (m.nissu ? Num(*m.nissu) : u"Null"_s) + u", 期間 = "_s +
+               Num(std::clamp(m.kikan, 1, 255)) + u", 準優制 = "_s + (m.junyu ? u"True"_s : u"False"_s) +
+               u" WHERE 開催ＩＤ = "_s + Num(m.kaisaiId) + u";"_s);
+  }
   // The meetings that lost their last venue-day.
   for (qint32 id : built.orphanMeetings) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
 }
