@@ -25,8 +25,11 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 # site's odds, pre-race and result pages with their crafted and mutated
 # variants: odds, prerace, results), and the walk through the whole program
 # (its libraries are built for the test support anyway, so it adds one
-# source file and a run of seconds). The whole suite would about double the
-# time of CI; SANITIZE_TESTS="test_platform test_common ..." chooses others.
+# source file and a run of seconds). Not test_pubdata_real: it imports five
+# real months several times over, seconds each in the optimised build of make
+# test and many times that under the sanitizers. The whole suite would about
+# double the time of CI; SANITIZE_TESTS="test_platform test_common ..."
+# chooses others.
 SANITIZE_TESTS ?= test_platform test_data test_pubdata test_odds test_prerace test_results test_walk
 
 .PHONY: all deps configure build run test test-sanitize bench clean

@@ -900,7 +900,24 @@ void TakeBuiltDay(BuildContext& ctx, BuiltDay& built, const std::map<int, qint32
   for (int jyo : built.removedVenues) ctx.book.Remove(jyo, built.day);
   for (const auto& [jyo, held] : built.held) ctx.book.Put(jyo, built.day, held);
   for (qint32 id : old) {
-    if (ctx.book.Days(-id % 100, id).empty()) built.orphanMeetings.push_back(id);
+    const std::vector<std::pair<int, HeldVenueDay>> days = ctx.book.Days(-id % 100, id);
+    if (days.empty()) {
+      built.orphanMeetings.push_back(id);
+      continue;
+    }
+    // As the meeting's row is written with a day of it.
+    MeetingRow m;
+    m.kaisaiId = id;
+    m.jyo = -id % 100;
+    m.shonichi = days.front().second.shonichi;
+    int last = 0;
+    for (const auto& [d, hd] : days) {
+      last = std::max(last, d);
+      if (hd.shubetsu == 1) m.nissu = hd.nichiji;
+      if (hd.shubetsu == 2) m.junyu = true;
+    }
+    m.kikan = last - m.shonichi + 1;
+    built.recountedMeetings.push_back(m);
   }
 }
 

@@ -139,6 +139,10 @@ struct BuiltDay {
   std::vector<qint32> removedRaces;      // stored races that are no more
   std::map<int, FileRacer> racers;       // racers known from the day's files, by number
   std::vector<qint32> orphanMeetings;    // meetings the day's venue-days no more belong to
+  // Meetings that lost a venue-day of this day but hold others: their
+  // 日数, 期間 and 準優制 counted again from the days they hold (the other
+  // fields of the row stay).
+  std::vector<MeetingRow> recountedMeetings;
   std::vector<HistoryRow> history;       // the rows as history takes them
   // Entrants whose sex or home prefecture is unknown, races without a
   // deadline (results without a program): null in their rows.

@@ -2,6 +2,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -153,11 +155,17 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
       s.jyo = jyo;
       s.pending = v.pending;
       if (v.results && !v.cancelled.empty()) {
-        // A venue-day cancelled whole: nothing but the record of it.
+        // A venue-day cancelled whole: nothing but the record of it, and
+        // of its program when that came.
         s.results.emplace();
         s.results->jyo = jyo;
         s.results->date = day;
         s.results->cancelled = v.cancelled;
+        if (v.program) {
+          s.program.emplace();
+          s.program->jyo = jyo;
+          s.program->date = day;
+        }
       }
     }
     return out;
@@ -211,6 +219,15 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
     }
     rs.Close();
   }
+  // The meeting days held before this one, by venue: their races tell on
+  // which of them a racer raced.
+  std::map<int, std::set<int>> heldNichiji;
+  for (auto& [jyo, v] : venues) {
+    if (!v.rows) continue;
+    for (const auto& [d, held] : ctx.book.Days(jyo, v.kaisaiId)) {
+      if (d < day) heldNichiji[jyo].insert(held.nichiji);
+    }
+  }
   // The entrants.
   db.ScanParts(
       {u"SELECT "_s + kEntrantColumns + u" FROM Ｔ出走選手 WHERE レースＩＤ Between "_s + range +
@@ -242,10 +259,16 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
           p.boatTwoRate = static_cast<int>(row.Int(15)) * 10;
           if (const RacerInfo* info = ctx.racers.Find(toban)) p.name = info->name;
           // The meeting day the racer joined, as the program's results so
-          // far would show it.
+          // far would show it: for a day not held only, as the races of a
+          // day held tell it themselves (a race cancelled since no longer
+          // counts).
           p.konsetu = QByteArray(12, ' ');
           const int sanka = static_cast<int>(row.Int(kSanka));
-          if (sanka >= 1 && sanka < v.nichiji && sanka <= 6) p.konsetu[2 * sanka - 2] = '1';
+          const auto held = heldNichiji.find(basFunction::RaceIDJyo(id));
+          if (sanka >= 1 && sanka < v.nichiji && sanka <= 6 &&
+              !(held != heldNichiji.end() && held->second.count(sanka))) {
+            p.konsetu[2 * sanka - 2] = '1';
+          }
         }
         if (auto r = v.resultRaces.find(number); r != v.resultRaces.end()) {
           ResultRace& rr = r->second;
@@ -335,7 +358,10 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
     VenueSource& s = out.venues.emplace_back();
     s.jyo = jyo;
     s.pending = v.pending;
-    if (v.program && v.rows) {
+    // A venue-day cancelled whole has no rows: a program without races
+    // keeps the record that its program came.
+    const bool cancelledWhole = !v.rows && v.results && !v.cancelled.empty();
+    if (v.program && (v.rows || cancelledWhole)) {
       ProgramVenue& p = s.program.emplace();
       p.jyo = jyo;
       p.title = v.title;
@@ -486,6 +512,12 @@ int WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSou
   basImport::SetImportStatus(db, u"Ｔ登録レース情報"_s, {vt::Variant::Date(day)}, {u"日付"_s}, 1,
                              {{u"版"_s, 0}, {u"番組表内容"_s, h.番組表内容}, {u"競走成績内容"_s, h.競走成績内容}});
 
+  // The meetings that lost a venue-day and hold others.
+  for (const MeetingRow& m : built.recountedMeetings) {
+    db.Execute(u"UPDATE Ｔ開催情報 SET 日数 = "_s + (m.nissu ? Num(*m.nissu) : u"Null"_s) + u", 期間 = "_s +
+               Num(std::clamp(m.kikan, 1, 255)) + u", 準優制 = "_s + (m.junyu ? u"True"_s : u"False"_s) +
+               u" WHERE 開催ＩＤ = "_s + Num(m.kaisaiId) + u";"_s);
+  }
   // The meetings that lost their last venue-day.
   for (qint32 id : built.orphanMeetings) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
   return racers;

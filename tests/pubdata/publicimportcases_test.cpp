@@ -175,6 +175,99 @@ TEST_F(PublicCaseTest, AVenueDayCancelledAfterItsProgramDisappearsAndItsMeetingG
             QString::number(cancelledDay));
 }
 
+TEST_F(PublicCaseTest, AVenueDayCancelledWholeKeepsTheRecordOfItsProgramWhenItsDayIsBuiltAgain) {
+  ResultFile k = Days().at(kDay).results;
+  ResultVenue& v = VenueOf(k, JyoA());
+  v.races.clear();
+  v.cancelled = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const QString results = Write(k);
+  // The day, then the day before it, whose races change the day's figures:
+  // the day is built again from what it holds.
+  ExpectAllImported(Import({Program(kDay), results}));
+  ExpectAllImported(Import({Program(0), Results(0)}));
+  EXPECT_EQ(Query(u"SELECT 番組表, 競走成績, 中止レース FROM "_s + pubdata::kBookTable + u" WHERE 日付 = "_s +
+                  Date(Day()) + u" And 場コード = "_s + QString::number(JyoA())),
+            u"-1|-1|8190"_s);
+  // The record of the files as when the days come in date order.
+  Other inOrder;
+  ExpectAllImported(Import({Program(0), Results(0), Program(kDay), results}, &inOrder.db));
+  EXPECT_EQ(testing_db::TableContents(db(), pubdata::kBookTable),
+            testing_db::TableContents(inOrder.db, pubdata::kBookTable));
+}
+
+TEST_F(PublicCaseTest, ARacerWhoseOnlyRaceOfADayWasCancelledJoinsTheMeetingOnTheNextWhateverTheOrder) {
+  // A racer with one race on the day and one on the next at the same
+  // venue, its first of the meeting (the programs print no earlier result):
+  // the day's race is cancelled.
+  const int jyo = JyoA();
+  ProgramFile current = Days().at(kDay).program;
+  const ProgramVenue& today = VenueOf(current, jyo);
+  ProgramFile next = Days().at(kDay + 1).program;
+  ProgramVenue& tomorrow = VenueOf(next, jyo);
+  ASSERT_EQ(tomorrow.day, today.day + 1);
+  auto racesOf = [](const ProgramVenue& v, int toban) {
+    std::vector<int> races;
+    for (const ProgramRace& r : v.races) {
+      for (const pubdata::ProgramEntrant& e : r.entrants) {
+        if (e.toban == toban) races.push_back(r.number);
+      }
+    }
+    return races;
+  };
+  int toban = 0, cancelled = 0;
+  for (const ProgramRace& r : today.races) {
+    for (const pubdata::ProgramEntrant& e : r.entrants) {
+      if (!toban && racesOf(today, e.toban).size() == 1 && !racesOf(tomorrow, e.toban).empty()) {
+        toban = e.toban;
+        cancelled = r.number;
+      }
+    }
+  }
+  ASSERT_NE(toban, 0);
+  for (ProgramRace& r : tomorrow.races) {
+    for (pubdata::ProgramEntrant& e : r.entrants) {
+      if (e.toban == toban) e.konsetu = QByteArray(12, ' ');
+    }
+  }
+  ResultFile k = Days().at(kDay).results;
+  ResultVenue& v = VenueOf(k, jyo);
+  v.cancelled = {cancelled};
+  std::erase_if(v.races, [&](const ResultRace& r) { return r.number == cancelled; });
+  const QString program = Program(kDay), nextProgram = Write(next), results = Write(k), nextResults = Results(kDay + 1);
+  // The programs first, the results in a second run.
+  ExpectAllImported(Import({program, nextProgram}));
+  ExpectAllImported(Import({results, nextResults}));
+  const QString sanka = u"SELECT 開催参加日 FROM Ｔ出走選手 WHERE 登録番号 = "_s + QString::number(toban) +
+                        u" And レースＩＤ Between "_s + Ids(jyo, 1, 12, kDay + 1);
+  EXPECT_EQ(Query(sanka).split(u';').first(), QString::number(tomorrow.day));
+  // Each day's files together, in date order.
+  Other together;
+  ExpectAllImported(Import({program, results, nextProgram, nextResults}, &together.db));
+  EXPECT_EQ(Query(sanka), testing_db::Query(together.db, sanka));
+}
+
+TEST_F(PublicCaseTest, AMeetingWhoseLastDayHeldIsCancelledAfterItsProgramLastsAsTheDaysItHolds) {
+  // Two days of a meeting; the second day's results cancel it whole.
+  const int jyo = JyoB();
+  ResultFile nextK = Days().at(kDay + 1).results;
+  ResultVenue& v = VenueOf(nextK, jyo);
+  v.races.clear();
+  v.cancelled = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const QString program = Program(kDay), nextProgram = Program(kDay + 1), results = Results(kDay),
+                nextResults = Write(nextK);
+  // The programs first, the results in a second run.
+  ExpectAllImported(Import({program, nextProgram}));
+  ExpectAllImported(Import({results, nextResults}));
+  const QString meetings = u"SELECT 開催ＩＤ, 場コード, 初日, 日数, 期間, 準優制 FROM Ｔ開催情報 ORDER BY 開催ＩＤ"_s;
+  const QString first = Query(u"SELECT 初日 FROM Ｔ開催情報 WHERE 場コード = "_s + QString::number(jyo));
+  EXPECT_EQ(Query(u"SELECT 期間 FROM Ｔ開催情報 WHERE 場コード = "_s + QString::number(jyo)),
+            QString::number(static_cast<int>(Day()) - first.toInt() + 1));
+  // Each day's files together, in date order.
+  Other together;
+  ExpectAllImported(Import({program, results, nextProgram, nextResults}, &together.db));
+  EXPECT_EQ(Query(meetings), testing_db::Query(together.db, meetings));
+}
+
 TEST_F(PublicCaseTest, ADayCancelledAtEveryVenueHoldsNoRaceAndIsComplete) {
   ResultFile k = Days().at(kDay).results;
   for (ResultVenue& v : k.venues) {
