@@ -177,6 +177,7 @@ TEST_P(WomanTest, SoftMethodLowersHerRates) {
 INSTANTIATE_TEST_SUITE_P(Cases, WomanTest,
                          testing::Values(WomanCase{"woman, soft method", 1, 2, 557, 53},
                                          WomanCase{"woman, user method", 2, 2, 600, 55},
+                                         WomanCase{"woman, learned mode without a model (scored soft)", 3, 2, 557, 53},
                                          WomanCase{"woman, no method chosen yet", 0, 2, 600, 55},
                                          WomanCase{"man, soft method", 1, 1, 600, 55},
                                          WomanCase{"no racer row, soft method", 1, 0, 600, 55}));
