@@ -168,7 +168,7 @@ struct CalibrationRow {
   int races = 0;         // boats in the tenth
 };
 struct FitReport {
-  int races = 0;  // races fitted
+  int races = 0;  // races the model returned was fitted on
   HoldoutFigures learned, soft;
   std::vector<CalibrationRow> calibration;  // ten rows, lowest tenth first
 };
@@ -182,10 +182,13 @@ class FitProgress {
 // The fewest races with results a fit takes.
 inline constexpr int kMinFitRaces = 3000;
 
-// Fits on the races with results of the period in the race database in use;
-// the last month of the period is kept out for the hold-out figures. Raises
-// with the reason when too few races (under kMinFitRaces with results) or
-// when cancelled. Returns the fitted model without putting it in force.
+// Fits on the races with results of the period in the race database in use:
+// first without the last month of the period, on which the hold-out figures
+// (and the soft prediction's, when its theories are built) and the
+// calibration are measured, then again on every race of the period for the
+// model returned. Raises with the reason when too few races (under
+// kMinFitRaces with results before the last month) or when cancelled.
+// Returns the fitted model without putting it in force.
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report);
 
 }  // namespace basYosoLearn

@@ -313,10 +313,10 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report) {
   report = FitReport{};
-  const int stepTotal = 20 + 6 * kMaxIterations + 10;
+  const int stepTotal = 20 + 12 * kMaxIterations;
   const double datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
   Loaded data = ReadRaces(spec, datHoldout, progress, stepTotal);
-  std::vector<const FitRace*> fit, fitTenji;
+  std::vector<const FitRace*> fit;
   std::vector<size_t> holdout;
   for (size_t i = 0; i < data.races.size(); ++i) {
     if (data.races[i].date >= datHoldout) {
@@ -333,41 +333,42 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
                   .arg(kMinFitRaces));
   }
   // The first model on every race, from its pre-exhibition features.
-  std::vector<FitRace> pre;
-  pre.reserve(fit.size());
-  for (const FitRace* r : fit) {
-    if (r->features.tenji) fitTenji.push_back(r);
-    pre.push_back(FitRace{PreFeatures(r->features), r->place, r->date});
-  }
-  std::vector<const FitRace*> prePtr;
-  for (const FitRace& r : pre) prePtr.push_back(&r);
-
+  const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
+  int base = 20;
+  // Fits the six stages on `races` into `m`.
+  const auto fitAll = [&](const std::vector<const FitRace*>& races, LearnModel& m) {
+    std::vector<FitRace> pre;
+    std::vector<const FitRace*> prePtr, tenji;
+    pre.reserve(races.size());
+    for (const FitRace* r : races) {
+      if (r->features.tenji) tenji.push_back(r);
+      pre.push_back(FitRace{PreFeatures(r->features), r->place, r->date});
+    }
+    for (const FitRace& r : pre) prePtr.push_back(&r);
+    for (int model = 0; model < 2; ++model) {
+      const std::vector<const FitRace*>& set = model == 0 ? prePtr : tenji;
+      const int p = static_cast<int>(FeatureNames(model == 1).size());
+      for (int st = 0; st < 3; ++st, base += kMaxIterations) {
+        LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
+        const auto step = [&](int it) {
+          progress.Step(base + it, stepTotal);
+          return !progress.Cancelled();
+        };
+        if (set.empty()) {
+          out.coef.assign(static_cast<size_t>(p), 0.0);
+          continue;
+        }
+        if (!FitStage(set, st, p, kPenalty, threads, step, out)) Cancelled();
+      }
+    }
+  };
   LearnModel m;
   m.datFrom = spec.datFrom;
   m.datTo = spec.datTo;
-  m.races = static_cast<int>(fit.size());
   m.penalty = kPenalty;
-  const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
-  int base = 20;
-  for (int model = 0; model < 2; ++model) {
-    const std::vector<const FitRace*>& set = model == 0 ? prePtr : fitTenji;
-    const int p = static_cast<int>(FeatureNames(model == 1).size());
-    for (int st = 0; st < 3; ++st, base += kMaxIterations) {
-      LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
-      const auto step = [&](int it) {
-        progress.Step(base + it, stepTotal);
-        return !progress.Cancelled();
-      };
-      if (set.empty()) {
-        out.coef.assign(static_cast<size_t>(p), 0.0);
-        continue;
-      }
-      if (!FitStage(set, st, p, kPenalty, threads, step, out)) Cancelled();
-    }
-  }
+  fitAll(fit, m);
 
   // The month kept out.
-  report.races = m.races;
   std::vector<std::pair<double, bool>> calib;
   for (size_t i : holdout) {
     const FitRace& r = data.races[i];
@@ -426,6 +427,15 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
     }
     report.calibration.push_back(row);
   }
+  // The model kept is fitted again on every race of the period, the month
+  // kept out included.
+  if (!holdout.empty()) {
+    std::vector<const FitRace*> all;
+    for (const FitRace& r : data.races) all.push_back(&r);
+    fitAll(all, m);
+  }
+  m.races = static_cast<int>(data.races.size());
+  report.races = m.races;
   m.holdoutRaces = report.learned.races;
   m.holdoutWinHit = report.learned.winHit;
   m.holdoutFirstTrifectaHit = report.learned.firstTrifectaHit;

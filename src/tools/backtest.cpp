@@ -140,6 +140,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   basModule::LoadTheoryIni();
   basData::intYosoIndicator = basData::intDefaultIndicator;
   basData::intYosoTheory = 1;
+  if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(a.db, false, true);
 
   if (a.mode == u"user"_s) {
@@ -212,7 +213,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
       const account::FunakenShukei& s = tally.KindShukei[k];
       kinds.insert(QString::fromUtf16(kKindNames[k]),
                    QJsonObject{{u"races"_s, s.ValidRaceCount},
-                               {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitRaceCount, s.ValidRaceCount)},
+                               {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
                                {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
                                {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))}});
     }
@@ -235,7 +236,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     const account::FunakenShukei& s = tally.KindShukei[k];
     out << QString::fromUtf16(kKindNames[k]).leftJustified(6) << QString::number(s.ValidRaceCount).rightJustified(8)
         << pct(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
-        << pct(Share(tally.SlotShukei[k][0].HitRaceCount, s.ValidRaceCount)).rightJustified(8)
+        << pct(Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
         << pct(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9) << Qt::endl;
   }
   return 0;
