@@ -28,7 +28,7 @@ struct Outcome {
   QString out, err;
 };
 
-Outcome Run(const QString& program, const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
+Outcome RunProgram(const QString& program, const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
   QProcess p;
   p.setWorkingDirectory(folder);
   p.start(program, arguments);
@@ -46,7 +46,7 @@ Outcome Run(const QString& program, const QStringList& arguments, const QString&
 }
 
 Outcome Backtest(const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
-  return Run(QStringLiteral(VT_VANTOREL_BACKTEST), arguments, folder, timeoutMs);
+  return RunProgram(QStringLiteral(VT_VANTOREL_BACKTEST), arguments, folder, timeoutMs);
 }
 
 struct UsageCase {
@@ -158,13 +158,13 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   QTemporaryDir dir;
   const QString files = dir.filePath(u"texts"_s);
   QDir().mkpath(files);
-  const Outcome tar = Run(u"tar"_s, {u"-xJf"_s, archive, u"-C"_s, files}, dir.path());
+  const Outcome tar = RunProgram(u"tar"_s, {u"-xJf"_s, archive, u"-C"_s, files}, dir.path());
   ASSERT_EQ(tar.status, 0) << tar.err.toStdString();
   QStringList texts;
   for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name)) texts << f.filePath();
   ASSERT_EQ(texts.size(), 302);
   const QString db = dir.filePath(u"Race.mdb"_s);
-  const Outcome import = Run(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts, dir.path(), 280000);
+  const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts, dir.path(), 280000);
   ASSERT_EQ(import.status, 0) << import.err.right(2000).toStdString();
 
   const QStringList test = {u"--db"_s, db, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s, u"--json"_s};
