@@ -1,5 +1,6 @@
 // The learned prediction: the fit of its six stages over half a year of
-// generated races (about 27,000) on two threads, and what it adds to the
+// generated races (about 27,000) on two threads, as FitModel fits them (the
+// reading of the races from the database is not in it), and what it adds to the
 // prediction of one race (features, the chain of probabilities, the records
 // and tables).
 #include <benchmark/benchmark.h>
@@ -57,13 +58,19 @@ void BM_LearnFitHalfAYear(benchmark::State& state) {
   std::vector<const FitRace*> prePtr, tenjiPtr;
   for (const FitRace& r : pre) prePtr.push_back(&r);
   for (const FitRace& r : tenji) tenjiPtr.push_back(&r);
+  // As FitModel: without the last month (a sixth of the races), then again
+  // on all of them from where that fit ended.
+  const auto head = [](const std::vector<const FitRace*>& v) {
+    return std::vector<const FitRace*>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() * 5 / 6));
+  };
+  const std::vector<const FitRace*> preHead = head(prePtr), tenjiHead = head(tenjiPtr);
   for (auto _ : state) {
     for (int model = 0; model < 2; ++model) {
       for (int st = 0; st < 3; ++st) {
+        const int p = static_cast<int>(basYosoLearn::FeatureNames(model == 1).size());
         basYosoLearn::LearnStage out;
-        basYosoLearn::FitStage(model == 0 ? prePtr : tenjiPtr, st,
-                               static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()), 1.0, 2,
-                               [](int) { return true; }, out);
+        basYosoLearn::FitStage(model == 0 ? preHead : tenjiHead, st, p, 1.0, 2, [](int) { return true; }, out);
+        basYosoLearn::FitStage(model == 0 ? prePtr : tenjiPtr, st, p, 1.0, 2, [](int) { return true; }, out);
         benchmark::DoNotOptimize(out.coef.data());
       }
     }

@@ -148,7 +148,8 @@ struct FitRace {
 // method on the penalised log-likelihood (penalty / 2 x |coef|^2), on
 // `threads` threads; `step(iteration)` is told each iteration and stops the
 // fit (returning false) when it returns false. `features` is the length of
-// the coefficients.
+// the coefficients; the fit starts from those `out` holds when they have that
+// length, else from zero.
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
               const std::function<bool(int)>& step, LearnStage& out);
 

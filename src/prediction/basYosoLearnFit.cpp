@@ -280,7 +280,10 @@ int ArgMax(const std::array<double, 6>& v, int n) {
 
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
               const std::function<bool(int)>& step, LearnStage& out) {
+  // From the coefficients `out` holds when they fit (a fit again on more
+  // races starts where the last one ended), else from zero.
   Eigen::VectorXd beta = Eigen::VectorXd::Zero(features);
+  if (static_cast<int>(out.coef.size()) == features) beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
   const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) { return s.loss + 0.5 * penalty * b.squaredNorm(); };
   Sums s = Evaluate(races, stage, beta, true, threads);
   double f = objective(s, beta);
