@@ -168,6 +168,11 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
         << u", first 3連単 "_s << report.soft.firstTrifectaHit << u", log-likelihood "_s
         << report.soft.logLikelihood << u")"_s << Qt::endl;
+    err << u"calibration (predicted / observed win share per tenth):"_s;
+    for (const basYosoLearn::CalibrationRow& c : report.calibration) {
+      err << u' ' << QString::number(c.predicted, 'f', 3) << u'/' << QString::number(c.observed, 'f', 3);
+    }
+    err << Qt::endl;
     if (a.save) {
       basYosoLearn::SaveModel(model);
     } else {

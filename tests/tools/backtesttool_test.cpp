@@ -190,7 +190,9 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const auto kind = [](const QJsonObject& o, const QString& name, const QString& key) {
     return o.value(u"kinds"_s).toObject().value(name).toObject().value(key).toDouble();
   };
-  std::printf("fit: %s\n", learned.err.trimmed().split(u'\n').last().toUtf8().constData());
+  for (const QString& line : learned.err.trimmed().split(u'\n')) {
+    if (!line.startsWith(u"fit "_s)) std::printf("%s\n", line.toUtf8().constData());
+  }
   std::printf("%-8s %7s %8s %8s %9s %8s %8s\n", "mode", "races", "win", "loglik", "3t first", "3t 8", "3t ret");
   for (const auto& [name, o] : {std::pair{"learned", l}, std::pair{"soft", s}}) {
     std::printf("%-8s %7d %8.4f %8.4f %9.4f %8.4f %8.4f\n", name, o.value(u"races"_s).toInt(),
