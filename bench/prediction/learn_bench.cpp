@@ -69,8 +69,10 @@ void BM_LearnFitHalfAYear(benchmark::State& state) {
       for (int st = 0; st < 3; ++st) {
         const int p = static_cast<int>(basYosoLearn::FeatureNames(model == 1).size());
         basYosoLearn::LearnStage out;
-        basYosoLearn::FitStage(model == 0 ? preHead : tenjiHead, st, p, 1.0, 2, [](int) { return true; }, out);
-        basYosoLearn::FitStage(model == 0 ? prePtr : tenjiPtr, st, p, 1.0, 2, [](int) { return true; }, out);
+        basYosoLearn::FitStage(
+            model == 0 ? preHead : tenjiHead, st, p, 1.0, 2, [](int) { return true; }, out);
+        basYosoLearn::FitStage(
+            model == 0 ? prePtr : tenjiPtr, st, p, 1.0, 2, [](int) { return true; }, out);
         benchmark::DoNotOptimize(out.coef.data());
       }
     }
@@ -85,8 +87,10 @@ void BM_LearnPredictionOfARace(benchmark::State& state) {
   std::normal_distribution<double> normal(0.0, 0.3);
   basYosoLearn::LearnModel model;
   for (int st = 0; st < 3; ++st) {
-    for (double& c : model.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size())) c = normal(rng);
-    for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size())) c = normal(rng);
+    for (double& c : model.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+      c = normal(rng);
+    for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+      c = normal(rng);
   }
   std::vector<yosotest::GeneratedRace> races;
   for (int i = 0; i < 1000; ++i) races.push_back(yosotest::GenerateRace(rng));

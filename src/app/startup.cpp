@@ -30,9 +30,9 @@
 #include "platform/dbversion.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "pubdata/frmPublicDownload.h"
 
 namespace basModule {

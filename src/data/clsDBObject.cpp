@@ -1,9 +1,8 @@
 #include "data/clsDBObject.h"
 
-#include "common/globals_db.h"
-
 #include <QRegularExpression>
 
+#include "common/globals_db.h"
 #include "platform/jetsql.h"
 #include "platform/vberror.h"
 

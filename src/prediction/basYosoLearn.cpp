@@ -58,7 +58,8 @@ constexpr Figure kFigures[] = {
     {u"平均Sタイミング", [](const YosoSenshu& s) { return When(s.KinkyoSKaisu > 0, s.HeikinST, 10); }},
     {u"平均S順位", [](const YosoSenshu& s) { return When(s.KinkyoSKaisu > 0, s.HeikinSJuni, 100); }},
     {u"平均展示順位", [](const YosoSenshu& s) { return Of(s.HeikinTenjiJuni, 100); }},
-    {u"コース勝率", [](const YosoSenshu& s) { return When(s.CourseShusso.value() > 0, s.CourseShoritsu, 100); }},
+    {u"コース勝率",
+     [](const YosoSenshu& s) { return When(s.CourseShusso.value() > 0, s.CourseShoritsu, 100); }},
     {u"当地勝率", [](const YosoSenshu& s) { return Of(s.TochiShoritsu, 100); }},
     {u"当地二連率", [](const YosoSenshu& s) { return Of(s.TochiNirenritsu, 100); }},
     {u"モーター勝率", [](const YosoSenshu& s) { return When(s.MotorShusso > 0, s.MotorShoritsu, 100); }},
@@ -81,7 +82,7 @@ constexpr Figure kTenjiFigures[] = {
 // Figures whose effect differs in the first courses (index into kFigures,
 // or into kTenjiFigures after kFigureCount).
 constexpr int kInnerFigures[] = {0, 1, 2, 5, 8, 12};
-constexpr int kInnerCourses = 2;  // courses 1 and 2
+constexpr int kInnerCourses = 2;           // courses 1 and 2
 constexpr int kTenjiInner = kFigureCount;  // 展示タイム
 
 std::vector<QString> MakeNames(bool tenji) {
@@ -121,7 +122,9 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
   std::array<std::array<double, 32>, 6> rel{};  // relative figures, for the course terms
   int col = 0;
   const auto at = [&](int r, int c) -> double& { return race.x[static_cast<size_t>(r * p + c)]; };
-  const auto rec = [&](int r) -> const YosoSenshu& { return senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])]; };
+  const auto rec = [&](int r) -> const YosoSenshu& {
+    return senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+  };
 
   for (int r = 0; r < n; ++r) {
     const YosoSenshu& s = rec(r);
@@ -166,7 +169,8 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
   for (int c = 1; c <= kInnerCourses; ++c) {
     for (int f : kInnerFigures) {
       for (int r = 0; r < n; ++r) {
-        if (course[static_cast<size_t>(r)] == c) at(r, col) = rel[static_cast<size_t>(r)][static_cast<size_t>(f)];
+        if (course[static_cast<size_t>(r)] == c)
+          at(r, col) = rel[static_cast<size_t>(r)][static_cast<size_t>(f)];
       }
       ++col;
     }
@@ -207,7 +211,10 @@ void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std
 QString Number(double v) { return QString::number(v, 'g', 17); }
 
 [[noreturn]] void Refuse(const QString& why) {
-  vt::Raise(vt::ErrFailure, u"学習予想のモデルファイルを読めません（%1）。ソフト予想で予想します。学習し直してください。"_s.arg(why));
+  vt::Raise(
+      vt::ErrFailure,
+      u"学習予想のモデルファイルを読めません（%1）。ソフト予想で予想します。学習し直してください。"_s.arg(
+          why));
 }
 
 }  // namespace
@@ -252,7 +259,8 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
       Softmax(stages[2], race, (1u << i) | (1u << j), s3);
       for (int k = 0; k < n; ++k) {
         if (k == i || k == j) continue;
-        p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)] = pij * s3[static_cast<size_t>(k)];
+        p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)] =
+            pij * s3[static_cast<size_t>(k)];
       }
     }
   }
@@ -264,7 +272,9 @@ bool HasModel() { return CurrentModel() != nullptr; }
 
 QString ModelFilePath() { return basData::strFolderData + u"YosoLearn.txt"_s; }
 
-void InstallModel(std::shared_ptr<const LearnModel> model) { std::atomic_store(&ModelSlot(), std::move(model)); }
+void InstallModel(std::shared_ptr<const LearnModel> model) {
+  std::atomic_store(&ModelSlot(), std::move(model));
+}
 
 void LoadModel() {
   InstallModel(nullptr);
@@ -282,8 +292,8 @@ QByteArray FormatModel(const LearnModel& m) {
   t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
   t += u"penalty\t"_s + Number(m.penalty) + u'\n';
-  t += u"holdout\t%1\t"_s.arg(m.holdoutRaces) + Number(m.holdoutWinHit) + u'\t' + Number(m.holdoutFirstTrifectaHit) +
-       u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
+  t += u"holdout\t%1\t"_s.arg(m.holdoutRaces) + Number(m.holdoutWinHit) + u'\t' +
+       Number(m.holdoutFirstTrifectaHit) + u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
   t += u"soft\t"_s + Number(m.softWinHit) + u'\t' + Number(m.softFirstTrifectaHit) + u'\t' +
        Number(m.softLogLikelihood) + u'\n';
   for (int tenji = 0; tenji < 2; ++tenji) {
@@ -402,7 +412,9 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
     k1[static_cast<size_t>(i)] = p.first[static_cast<size_t>(i)];
     for (int j = 0; j < n; ++j) {
       k2[static_cast<size_t>(j)] += p.second[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      for (int k = 0; k < n; ++k) k3[static_cast<size_t>(k)] += p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)];
+      for (int k = 0; k < n; ++k)
+        k3[static_cast<size_t>(k)] +=
+            p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)];
     }
   }
   for (YosoSenshu& s : senshu) {

@@ -57,10 +57,10 @@ struct LearnModel {
   int version = kModelVersion;
   double datFrom = 0;  // the period fitted (day serials, inclusive)
   double datTo = 0;
-  int races = 0;            // races fitted
-  double penalty = 0;       // L2 weight per race
-  LearnStage pre[3];        // without the exhibition
-  LearnStage tenji[3];      // with it
+  int races = 0;        // races fitted
+  double penalty = 0;   // L2 weight per race
+  LearnStage pre[3];    // without the exhibition
+  LearnStage tenji[3];  // with it
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
@@ -106,10 +106,10 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
 
 // The starters of a race with their features, as the model reads them.
 struct RaceFeatures {
-  int starters = 0;                   // boats that start, 0..6
-  std::array<int, 6> boat{};          // their record index (boat number - 1), in boat order
-  bool tenji = false;                 // the exhibition is known (the second model applies)
-  std::vector<double> x;              // starters x features of that model, row by row
+  int starters = 0;           // boats that start, 0..6
+  std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
+  bool tenji = false;         // the exhibition is known (the second model applies)
+  std::vector<double> x;      // starters x features of that model, row by row
 };
 
 // Whether the race's exhibition is known: every starter has an exhibition

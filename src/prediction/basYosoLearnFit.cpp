@@ -93,8 +93,8 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
 }
 
 // Accumulate over the races on `threads` threads.
-Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::VectorXd& beta, bool derivatives,
-              int threads) {
+Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::VectorXd& beta,
+              bool derivatives, int threads) {
   const size_t t = static_cast<size_t>(std::max(1, threads));
   std::vector<Sums> parts(t);
   const size_t chunk = (races.size() + t - 1) / t;
@@ -124,8 +124,8 @@ Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::
 // The soft prediction of a hold-out race, as the back-test would count it.
 struct SoftResult {
   bool scored = false;
-  bool winHit = false;         // its ◎ won
-  bool trifectaHit = false;    // its most probable 3連単 came in
+  bool winHit = false;       // its ◎ won
+  bool trifectaHit = false;  // its most probable 3連単 came in
   double winnerProbability = 0;
 };
 
@@ -136,7 +136,8 @@ struct Loaded {
 
 void Place(const basYosoCommon::YosoSenshuArray& senshu, FitRace& r) {
   for (int k = 0; k < r.features.starters; ++k) {
-    const int chakujun = senshu[static_cast<size_t>(r.features.boat[static_cast<size_t>(k)])].Chakujun.valueOr(0);
+    const int chakujun =
+        senshu[static_cast<size_t>(r.features.boat[static_cast<size_t>(k)])].Chakujun.valueOr(0);
     if (chakujun >= 1 && chakujun <= 3 && r.place[static_cast<size_t>(chakujun - 1)] < 0) {
       r.place[static_cast<size_t>(chakujun - 1)] = k;
     }
@@ -178,7 +179,8 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r
       for (int c = 0; c < 6; ++c) {
         if (a == b || a == c || b == c) continue;
         const basYosoCommon::NullDouble& v =
-            basYosoDefault::SanrentanRate[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
+            basYosoDefault::SanrentanRate[static_cast<size_t>(a)][static_cast<size_t>(b)]
+                                         [static_cast<size_t>(c)];
         if (v.hasValue() && v.value() > top) {
           top = v.value();
           ta = a, tb = b, tc = c;
@@ -203,8 +205,8 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   }
   vt::Recordset races =
       db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ開催＆レース"_s, list), vt::RecordsetType::ForwardOnly);
-  vt::Recordset entrants =
-      db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ予想集計用出走表"_s, list), vt::RecordsetType::ForwardOnly);
+  vt::Recordset entrants = db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ予想集計用出走表"_s, list),
+                                            vt::RecordsetType::ForwardOnly);
   RowTable raceTable = RowTable::Columns(races);
   RowTable entrantTable = RowTable::Columns(entrants);
   const bool softReady = !basData::SoftTheoryList.empty();
@@ -255,7 +257,8 @@ RaceFeatures PreFeatures(const RaceFeatures& f) {
   const std::vector<QString>& all = FeatureNames(true);
   static const std::vector<int> map = [&] {
     std::vector<int> m;
-    for (const QString& name : pre) m.push_back(static_cast<int>(std::find(all.begin(), all.end(), name) - all.begin()));
+    for (const QString& name : pre)
+      m.push_back(static_cast<int>(std::find(all.begin(), all.end(), name) - all.begin()));
     return m;
   }();
   RaceFeatures out = f;
@@ -263,7 +266,8 @@ RaceFeatures PreFeatures(const RaceFeatures& f) {
   const size_t p = pre.size(), q = all.size();
   out.x.assign(static_cast<size_t>(f.starters) * p, 0.0);
   for (int r = 0; r < f.starters; ++r) {
-    for (size_t k = 0; k < p; ++k) out.x[static_cast<size_t>(r) * p + k] = f.x[static_cast<size_t>(r) * q + static_cast<size_t>(map[k])];
+    for (size_t k = 0; k < p; ++k)
+      out.x[static_cast<size_t>(r) * p + k] = f.x[static_cast<size_t>(r) * q + static_cast<size_t>(map[k])];
   }
   return out;
 }
@@ -283,8 +287,11 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   // From the coefficients `out` holds when they fit (a fit again on more
   // races starts where the last one ended), else from zero.
   Eigen::VectorXd beta = Eigen::VectorXd::Zero(features);
-  if (static_cast<int>(out.coef.size()) == features) beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
-  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) { return s.loss + 0.5 * penalty * b.squaredNorm(); };
+  if (static_cast<int>(out.coef.size()) == features)
+    beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
+  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) {
+    return s.loss + 0.5 * penalty * b.squaredNorm();
+  };
   Sums s = Evaluate(races, stage, beta, true, threads);
   double f = objective(s, beta);
   for (int it = 0; it < kMaxIterations; ++it) {
@@ -329,11 +336,12 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
     }
   }
   if (static_cast<int>(fit.size()) < kMinFitRaces) {
-    vt::Raise(vt::ErrFailure,
-              u"結果のあるレースが期間に %1 レース、最後の１か月を除くと %2 レースしかありません。学習には最後の１か月を除いて %3 レース以上が必要です。期間を広げてください。"_s
-                  .arg(data.races.size())
-                  .arg(fit.size())
-                  .arg(kMinFitRaces));
+    vt::Raise(
+        vt::ErrFailure,
+        u"結果のあるレースが期間に %1 レース、最後の１か月を除くと %2 レースしかありません。学習には最後の１か月を除いて %3 レース以上が必要です。期間を広げてください。"_s
+            .arg(data.races.size())
+            .arg(fit.size())
+            .arg(kMinFitRaces));
   }
   // The first model on every race, from its pre-exhibition features.
   const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
@@ -417,7 +425,8 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
   mean(report.soft);
   std::sort(calib.begin(), calib.end());
   for (int t = 0; t < 10 && !calib.empty(); ++t) {
-    const size_t from = calib.size() * static_cast<size_t>(t) / 10, to = calib.size() * static_cast<size_t>(t + 1) / 10;
+    const size_t from = calib.size() * static_cast<size_t>(t) / 10,
+                 to = calib.size() * static_cast<size_t>(t + 1) / 10;
     CalibrationRow row;
     for (size_t k = from; k < to; ++k) {
       row.predicted += calib[k].first;

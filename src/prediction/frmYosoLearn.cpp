@@ -223,7 +223,8 @@ void frmYosoLearn::Poll() {
 
 void frmYosoLearn::ShowReport() {
   const basYosoLearn::FitReport& r = job_->report;
-  lblStatus_->setText(u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
+  lblStatus_->setText(
+      u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
   const auto row = [this](int at, const basYosoLearn::HoldoutFigures& h) {
     if (h.races == 0) {
       for (int c = 1; c < 4; ++c) grdHoldout_->SetTextMatrix(at, c, QString());
@@ -237,7 +238,8 @@ void frmYosoLearn::ShowReport() {
   row(2, r.soft);
   for (int i = 0; i < 10; ++i) {
     const bool has = static_cast<size_t>(i) < r.calibration.size();
-    const basYosoLearn::CalibrationRow c = has ? r.calibration[static_cast<size_t>(i)] : basYosoLearn::CalibrationRow{};
+    const basYosoLearn::CalibrationRow c =
+        has ? r.calibration[static_cast<size_t>(i)] : basYosoLearn::CalibrationRow{};
     grdCalibration_->SetTextMatrix(i + 1, 1, has ? QString::number(c.predicted, 'f', 3) : QString());
     grdCalibration_->SetTextMatrix(i + 1, 2, has ? QString::number(c.observed, 'f', 3) : QString());
     grdCalibration_->SetTextMatrix(i + 1, 3, has ? QString::number(c.races) : QString());

@@ -57,7 +57,9 @@ bool Day(const QString& text, double* day) {
 QString Parse(const QStringList& args, Arguments& a) {
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& o = args[i];
-    const auto value = [&](qsizetype k) -> const QString* { return i + k < args.size() ? &args[i + k] : nullptr; };
+    const auto value = [&](qsizetype k) -> const QString* {
+      return i + k < args.size() ? &args[i + k] : nullptr;
+    };
     if (o == u"--db"_s) {
       if (!value(1)) return u"--db needs a FILE"_s;
       a.db = *value(1);
@@ -127,7 +129,9 @@ QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u
 
 const char16_t* const kKindNames[5] = {u"2連単", u"2連複", u"拡連複", u"3連単", u"3連複"};
 
-double Share(qint64 part, qint64 whole) { return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
+double Share(qint64 part, qint64 whole) {
+  return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
 
 int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (!QFileInfo(a.db).isFile()) {
@@ -151,7 +155,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
       if (list[static_cast<size_t>(i)].Name == a.theory) found = i;
     }
     if (found < 0) {
-      err << u"vantorel-backtest: no theory named '"_s << a.theory << u"'"_s << Qt::endl << kUsage << Qt::endl;
+      err << u"vantorel-backtest: no theory named '"_s << a.theory << u"'"_s << Qt::endl
+          << kUsage << Qt::endl;
       return 2;
     }
     basData::intYosoTheory = static_cast<qint16>(found + 2);
@@ -163,8 +168,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     FitLines progress(err);
     basYosoLearn::FitReport report;
     const basYosoLearn::LearnModel model = basYosoLearn::FitModel({a.fitFrom, a.fitTo}, progress, report);
-    err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races
-        << u": win "_s << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
+    err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races << u": win "_s
+        << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
         << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
         << u", first 3連単 "_s << report.soft.firstTrifectaHit << u", log-likelihood "_s
         << report.soft.logLikelihood << u")"_s << Qt::endl;
@@ -208,7 +213,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     ++races;
     const basYosoCommon::YosoSenshu& w = race.Senshu[static_cast<size_t>(winner)];
     if (w.YosoJuni == 1) ++winHit;
-    if (probabilities) logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
+    if (probabilities)
+      logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
   });
 
   const QString modeName = a.mode == u"user"_s ? u"user "_s + a.theory : a.mode;
@@ -216,30 +222,34 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     QJsonObject kinds;
     for (size_t k = 0; k < 5; ++k) {
       const account::FunakenShukei& s = tally.KindShukei[k];
-      kinds.insert(QString::fromUtf16(kKindNames[k]),
-                   QJsonObject{{u"races"_s, s.ValidRaceCount},
-                               {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
-                               {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
-                               {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))}});
+      kinds.insert(
+          QString::fromUtf16(kKindNames[k]),
+          QJsonObject{{u"races"_s, s.ValidRaceCount},
+                      {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
+                      {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
+                      {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))}});
     }
-    QJsonObject o{{u"mode"_s, modeName},
-                  {u"races"_s, static_cast<qint64>(races)},
-                  {u"win_hit"_s, Share(winHit, races)},
-                  {u"log_likelihood"_s, probabilities && races > 0 ? QJsonValue(logSum / static_cast<double>(races))
-                                                                   : QJsonValue(QJsonValue::Null)},
-                  {u"kinds"_s, kinds}};
+    QJsonObject o{
+        {u"mode"_s, modeName},
+        {u"races"_s, static_cast<qint64>(races)},
+        {u"win_hit"_s, Share(winHit, races)},
+        {u"log_likelihood"_s, probabilities && races > 0 ? QJsonValue(logSum / static_cast<double>(races))
+                                                         : QJsonValue(QJsonValue::Null)},
+        {u"kinds"_s, kinds}};
     out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << Qt::endl;
     return 0;
   }
   const auto pct = [](double r) -> QString { return QString::number(100 * r, 'f', 1) + u'%'; };
   out << u"mode: "_s << modeName << Qt::endl;
   out << u"races: "_s << races << u"  ◎ won: "_s << pct(Share(winHit, races));
-  if (probabilities && races > 0) out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);
+  if (probabilities && races > 0)
+    out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);
   out << Qt::endl;
   out << u"kind      races   hit    first   return"_s << Qt::endl;
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = tally.KindShukei[k];
-    out << QString::fromUtf16(kKindNames[k]).leftJustified(6) << QString::number(s.ValidRaceCount).rightJustified(8)
+    out << QString::fromUtf16(kKindNames[k]).leftJustified(6)
+        << QString::number(s.ValidRaceCount).rightJustified(8)
         << pct(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << pct(Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
         << pct(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9) << Qt::endl;

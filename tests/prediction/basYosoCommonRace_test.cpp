@@ -178,7 +178,8 @@ TEST_P(WomanTest, SoftMethodLowersHerRates) {
 INSTANTIATE_TEST_SUITE_P(Cases, WomanTest,
                          testing::Values(WomanCase{"woman, soft method", 1, 2, 557, 53},
                                          WomanCase{"woman, user method", 2, 2, 600, 55},
-                                         WomanCase{"woman, learned mode without a model (scored soft)", 3, 2, 557, 53},
+                                         WomanCase{"woman, learned mode without a model (scored soft)", 3, 2,
+                                                   557, 53},
                                          WomanCase{"woman, no method chosen yet", 0, 2, 600, 55},
                                          WomanCase{"man, soft method", 1, 1, 600, 55},
                                          WomanCase{"no racer row, soft method", 1, 0, 600, 55}));
@@ -579,7 +580,6 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
   }
 }
 
-
 // The learned mode: without a model in force the race is scored, and its
 // women's rates adjusted, as in the soft method; with one, by the model on
 // the figures as they stand, and the soft method's builders take its tables.
@@ -606,7 +606,8 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   auto model = std::make_shared<basYosoLearn::LearnModel>();
   for (const bool tenji : {false, true}) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
-    const auto rate = static_cast<size_t>(std::find(names.begin(), names.end(), QStringLiteral("勝率")) - names.begin());
+    const auto rate =
+        static_cast<size_t>(std::find(names.begin(), names.end(), QStringLiteral("勝率")) - names.begin());
     for (basYosoLearn::LearnStage& st : tenji ? model->tenji : model->pre) {
       st.coef.assign(names.size(), 0.0);
       st.coef[rate] = 3.0;

@@ -1,5 +1,7 @@
 // The learned prediction: the fit of the three stages, the probabilities of
 // a race by the chain of its stages, the model file and the model in force.
+#include "prediction/basYosoLearn.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,9 +17,8 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearn.h"
-#include "support/raised.h"
 #include "support/racefixture.h"
+#include "support/raised.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -38,7 +39,9 @@ void DrawPlaces(FitRace& r, const std::vector<std::vector<double>>& beta, int p,
     for (int k = 0; k < r.features.starters; ++k) {
       if (taken & (1u << k)) continue;
       double u = 0;
-      for (int j = 0; j < p; ++j) u += r.features.x[static_cast<size_t>(k * p + j)] * beta[static_cast<size_t>(st)][static_cast<size_t>(j)];
+      for (int j = 0; j < p; ++j)
+        u += r.features.x[static_cast<size_t>(k * p + j)] *
+             beta[static_cast<size_t>(st)][static_cast<size_t>(j)];
       w[static_cast<size_t>(k)] = std::exp(u);
     }
     std::discrete_distribution<int> pick(w.begin(), w.end());
@@ -50,7 +53,8 @@ void DrawPlaces(FitRace& r, const std::vector<std::vector<double>>& beta, int p,
 
 TEST(LearnFitTest, RecoversTheCoefficientsOfGeneratedRaces) {
   constexpr int p = 4;
-  const std::vector<std::vector<double>> beta = {{1.2, -0.8, 0.5, 0.0}, {0.6, 0.4, -1.0, 0.3}, {0.2, -0.5, 0.0, 0.9}};
+  const std::vector<std::vector<double>> beta = {
+      {1.2, -0.8, 0.5, 0.0}, {0.6, 0.4, -1.0, 0.3}, {0.2, -0.5, 0.0, 0.9}};
   std::mt19937 rng(66);
   std::normal_distribution<double> normal;
   std::vector<FitRace> races(20000);
@@ -66,14 +70,19 @@ TEST(LearnFitTest, RecoversTheCoefficientsOfGeneratedRaces) {
     SCOPED_TRACE(st + 1);
     LearnStage out;
     int iterations = 0;
-    ASSERT_TRUE(basYosoLearn::FitStage(set, st, p, 1.0, 2, [&](int) { return ++iterations, true; }, out));
+    ASSERT_TRUE(basYosoLearn::FitStage(
+        set, st, p, 1.0, 2, [&](int) { return ++iterations, true; }, out));
     ASSERT_EQ(out.coef.size(), static_cast<size_t>(p));
-    for (int j = 0; j < p; ++j) EXPECT_NEAR(out.coef[static_cast<size_t>(j)], beta[static_cast<size_t>(st)][static_cast<size_t>(j)], 0.06) << j;
+    for (int j = 0; j < p; ++j)
+      EXPECT_NEAR(out.coef[static_cast<size_t>(j)], beta[static_cast<size_t>(st)][static_cast<size_t>(j)],
+                  0.06)
+          << j;
     EXPECT_LT(iterations, 15);
   }
   // A cancelled fit says so.
   LearnStage out;
-  EXPECT_FALSE(basYosoLearn::FitStage(set, 0, p, 1.0, 2, [](int it) { return it < 1; }, out));
+  EXPECT_FALSE(basYosoLearn::FitStage(
+      set, 0, p, 1.0, 2, [](int it) { return it < 1; }, out));
 }
 
 // A model whose every coefficient is drawn at random.
@@ -82,8 +91,10 @@ LearnModel RandomModel(unsigned seed) {
   std::normal_distribution<double> normal(0.0, 0.3);
   LearnModel m;
   for (int st = 0; st < 3; ++st) {
-    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size())) c = normal(rng);
-    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size())) c = normal(rng);
+    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+      c = normal(rng);
+    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+      c = normal(rng);
   }
   m.datFrom = vt::ToSerial(2024, 2, 1);
   m.datTo = vt::ToSerial(2024, 4, 30);
@@ -122,8 +133,10 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
   YosoSenshuArray senshu = g.senshu;
   for (size_t i = 0; i < 6; ++i) {
     senshu[i].Teiban = static_cast<quint8>(i + 1);
-    senshu[i].Ketsujo = std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
-    senshu[i].TenjiTime = c.tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3) : basYosoCommon::NullInt(vt::null);
+    senshu[i].Ketsujo =
+        std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
+    senshu[i].TenjiTime =
+        c.tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3) : basYosoCommon::NullInt(vt::null);
   }
   const LearnModel model = RandomModel(c.seed);
   basData::intYosoIndicator = 1;
@@ -155,16 +168,20 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
     k1 += sa.Kakuritsu1.value();
     k2 += sa.Kakuritsu2.value();
     k3 += sa.Kakuritsu3.value();
-    EXPECT_NEAR(sa.Rentai3.value(), sa.Kakuritsu1.value() + sa.Kakuritsu2.value() + sa.Kakuritsu3.value(), 1e-12);
+    EXPECT_NEAR(sa.Rentai3.value(), sa.Kakuritsu1.value() + sa.Kakuritsu2.value() + sa.Kakuritsu3.value(),
+                1e-12);
     for (int b = 0; b < n; ++b) {
       if (b == a) continue;
-      const size_t ba = static_cast<size_t>(f.boat[static_cast<size_t>(a)]), bb = static_cast<size_t>(f.boat[static_cast<size_t>(b)]);
+      const size_t ba = static_cast<size_t>(f.boat[static_cast<size_t>(a)]),
+                   bb = static_cast<size_t>(f.boat[static_cast<size_t>(b)]);
       const double pab = basYosoDefault::NirentanRate[ba][bb].value();
       EXPECT_NEAR(pab, share(0, a, 0) * share(1, b, 1u << a), 1e-12);
       double sumC = 0;
       for (int cc = 0; cc < n; ++cc) {
         if (cc == a || cc == b) continue;
-        const double pabc = basYosoDefault::SanrentanRate[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])].value();
+        const double pabc =
+            basYosoDefault::SanrentanRate[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])]
+                .value();
         EXPECT_NEAR(pabc, pab * share(2, cc, (1u << a) | (1u << b)), 1e-12);
         sumC += pabc;
         all += pabc;
@@ -278,11 +295,14 @@ TEST_P(LearnBrokenFileTest, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LearnBrokenFileTest,
     testing::Values(
-        BrokenCase{"another version", [](QByteArray b) { return b.replace("YosoLearn\t1\n", "YosoLearn\t2\n"); }, u"版 2"},
+        BrokenCase{"another version",
+                   [](QByteArray b) { return b.replace("YosoLearn\t1\n", "YosoLearn\t2\n"); }, u"版 2"},
         BrokenCase{"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
         BrokenCase{"no end", [](QByteArray b) { return b.replace("end\n", ""); }, u"途中で切れて"},
-        BrokenCase{"a coefficient that is no number",
-                   [](QByteArray b) { return b.replace(b.indexOf("pre.1\t"), 0, QByteArray("pre.1\t勝率\tabc\n")); }, u"数値でない"},
+        BrokenCase{
+            "a coefficient that is no number",
+            [](QByteArray b) { return b.replace(b.indexOf("pre.1\t"), 0, QByteArray("pre.1\t勝率\tabc\n")); },
+            u"数値でない"},
         BrokenCase{"a coefficient missing",
                    [](QByteArray b) {
                      const qsizetype at = b.indexOf("tenji.3\t");
@@ -290,8 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    u"欠けて"},
         BrokenCase{"an unknown feature",
-                   [](QByteArray b) { return b.replace("pre.2\t勝率\t", "pre.2\t体重\t"); }, u"知らない特徴量"},
-        BrokenCase{"not a model", [](QByteArray) { return QByteArray("[Theory]\nName=x\n"); }, u"学習予想のモデルではありません"},
+                   [](QByteArray b) { return b.replace("pre.2\t勝率\t", "pre.2\t体重\t"); },
+                   u"知らない特徴量"},
+        BrokenCase{"not a model", [](QByteArray) { return QByteArray("[Theory]\nName=x\n"); },
+                   u"学習予想のモデルではありません"},
         BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::to_string(i.index); });
 

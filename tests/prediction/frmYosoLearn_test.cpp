@@ -1,5 +1,7 @@
 // The dialog "学習" offscreen: the period it offers, and a fit it refuses
 // with the reason shown, the dialog ready for another period.
+#include "prediction/frmYosoLearn.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -15,7 +17,6 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "prediction/basYosoLearn.h"
-#include "prediction/frmYosoLearn.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -66,13 +67,13 @@ TEST_F(YosoLearnWindowTest, OffersTheYearUpToTheNewestResultsAndShowsWhyItCannot
   QTest::qWait(150);
   ASSERT_FALSE(dlg.Fitting());
   const QString status = dlg.lblStatus()->text();
-  EXPECT_TRUE(status.contains(u"期間に 5 レース、最後の１か月を除くと 0 レースしか"_s)) << status.toStdString();
+  EXPECT_TRUE(status.contains(u"期間に 5 レース、最後の１か月を除くと 0 レースしか"_s))
+      << status.toStdString();
   EXPECT_TRUE(status.contains(u"3000 レース以上"_s)) << status.toStdString();
   EXPECT_TRUE(dlg.cmdFit()->isEnabled());
   EXPECT_FALSE(dlg.cmdSave()->isEnabled());
   EXPECT_TRUE(dlg.dtpFrom()->isEnabled());
 }
-
 
 // A period with enough races: the fit runs on its thread, the window shows
 // what it learned beside the soft prediction, and 保存 puts the model in
@@ -94,19 +95,22 @@ class YosoLearnFitWindowTest : public testing::Test {
       rows.Meeting(kaisai, jyo, first, days, {{u"グレードコード"_s, 5}});
       for (int d = 0; d < days; ++d) {
         for (int race = 1; race <= 12; ++race) {
-          const qint32 id = rows.Race(first + d, jyo, race, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+          const qint32 id =
+              rows.Race(first + d, jyo, race, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
           yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
           // The boat with the best win rate wins, the next ones follow.
           std::array<int, 6> order = {0, 1, 2, 3, 4, 5};
           std::stable_sort(order.begin(), order.end(), [&g](int a, int b) {
-            return g.senshu[static_cast<size_t>(a)].Shoritsu.valueOr(0) > g.senshu[static_cast<size_t>(b)].Shoritsu.valueOr(0);
+            return g.senshu[static_cast<size_t>(a)].Shoritsu.valueOr(0) >
+                   g.senshu[static_cast<size_t>(b)].Shoritsu.valueOr(0);
           });
           for (int place = 0; place < 6; ++place) {
             basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(order[static_cast<size_t>(place)])];
             s.Ketsujo = false;
             s.Chakujun = place + 1;
           }
-          for (int b = 1; b <= 6; ++b) rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(g.senshu[static_cast<size_t>(b - 1)]));
+          for (int b = 1; b <= 6; ++b)
+            rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(g.senshu[static_cast<size_t>(b - 1)]));
         }
       }
     };
@@ -135,7 +139,8 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   QTest::qWait(150);
   ASSERT_FALSE(dlg.Fitting());
   const QString status = dlg.lblStatus()->text();
-  EXPECT_TRUE(status.contains(u"学習レース数 3456 レース（最後の１か月 288 レースで確認）"_s)) << status.toStdString();
+  EXPECT_TRUE(status.contains(u"学習レース数 3456 レース（最後の１か月 288 レースで確認）"_s))
+      << status.toStdString();
   // The winner is the best win rate: the learned prediction finds it nearly
   // always, the soft one, which weighs much else, less often.
   const auto percent = [&dlg](int row) { return dlg.grdHoldout()->TextMatrix(row, 1).chopped(1).toDouble(); };

@@ -28,7 +28,8 @@ struct Outcome {
   QString out, err;
 };
 
-Outcome RunProgram(const QString& program, const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
+Outcome RunProgram(const QString& program, const QStringList& arguments, const QString& folder,
+                   int timeoutMs = 120000) {
   QProcess p;
   p.setWorkingDirectory(folder);
   p.start(program, arguments);
@@ -62,7 +63,8 @@ TEST_P(BacktestUsageTest, ExitsWithTwoAndSaysWhatIsWrong) {
   QTemporaryDir dir;
   const Outcome r = Backtest(GetParam().arguments, dir.path());
   EXPECT_EQ(r.status, 2) << r.err.toStdString();
-  EXPECT_TRUE(r.err.startsWith(u"vantorel-backtest: "_s + QString::fromUtf16(GetParam().says))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith(u"vantorel-backtest: "_s + QString::fromUtf16(GetParam().says)))
+      << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(u"usage: vantorel-backtest --db FILE"_s)) << r.err.toStdString();
   EXPECT_TRUE(r.out.isEmpty());
 }
@@ -72,29 +74,46 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{"nothing", {}, u"--db FILE is required"},
         UsageCase{"no period", {u"--db"_s, u"x.mdb"_s}, u"--from and --to are required"},
-        UsageCase{"a day not a day", {u"--db"_s, u"x.mdb"_s, u"--from"_s, u"2024-13-01"_s, u"--to"_s, u"2024-06-30"_s}, u"--from needs a day"},
-        UsageCase{"from after to", {u"--db"_s, u"x.mdb"_s, u"--from"_s, u"2024-07-01"_s, u"--to"_s, u"2024-06-30"_s}, u"--from is after --to"},
-        UsageCase{"an unknown mode", {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"market"_s}, u"--mode takes soft, learned or user NAME"},
-        UsageCase{"user without a name", {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"user"_s}, u"--mode user needs the NAME"},
-        UsageCase{"fit with one day", {u"--db"_s, u"x.mdb"_s, u"--fit"_s, u"2024-02-01"_s}, u"--fit needs FROM and TO"},
-        UsageCase{"save without a fit", {u"--db"_s, u"x.mdb"_s, u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s}, u"--save needs --fit"},
+        UsageCase{"a day not a day",
+                  {u"--db"_s, u"x.mdb"_s, u"--from"_s, u"2024-13-01"_s, u"--to"_s, u"2024-06-30"_s},
+                  u"--from needs a day"},
+        UsageCase{"from after to",
+                  {u"--db"_s, u"x.mdb"_s, u"--from"_s, u"2024-07-01"_s, u"--to"_s, u"2024-06-30"_s},
+                  u"--from is after --to"},
+        UsageCase{"an unknown mode",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"market"_s},
+                  u"--mode takes soft, learned or user NAME"},
+        UsageCase{"user without a name",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"user"_s},
+                  u"--mode user needs the NAME"},
+        UsageCase{"fit with one day",
+                  {u"--db"_s, u"x.mdb"_s, u"--fit"_s, u"2024-02-01"_s},
+                  u"--fit needs FROM and TO"},
+        UsageCase{
+            "save without a fit",
+            {u"--db"_s, u"x.mdb"_s, u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--save needs --fit"},
         UsageCase{"an unknown argument", {u"--db"_s, u"x.mdb"_s, u"--fast"_s}, u"unknown argument '--fast'"}),
     [](const testing::TestParamInfo<UsageCase>& i) { return std::to_string(i.index); });
 
 TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
   QTemporaryDir dir;
-  Outcome r = Backtest({u"--db"_s, dir.filePath(u"none.mdb"_s), u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s}, dir.path());
+  Outcome r = Backtest(
+      {u"--db"_s, dir.filePath(u"none.mdb"_s), u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"no database"_s)) << r.err.toStdString();
 
   const QString db = dir.filePath(u"Race.mdb"_s);
   raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
-  r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s}, dir.path());
+  r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"no learned model"_s)) << r.err.toStdString();
   // Too few races to fit: the reason, and the stored model untouched.
-  r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-04-30"_s, u"--save"_s,
-                u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+  r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-04-30"_s,
+                u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
                dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"0 レースしかありません"_s)) << r.err.toStdString();
@@ -115,9 +134,14 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
     const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
     for (int race = 1; race <= 2; ++race) {
       const qint32 id = rows.Race(day, 4, race,
-                                  {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}, {u"Ｓ展示入力"_s, false},
-                                   {u"二連単発売"_s, 1}, {u"二連複発売"_s, 1}, {u"拡連複発売"_s, 1},
-                                   {u"三連単発売"_s, 1}, {u"三連複発売"_s, 1}});
+                                  {{u"競走成績"_s, true},
+                                   {u"Ｒグレードコード"_s, 5},
+                                   {u"Ｓ展示入力"_s, false},
+                                   {u"二連単発売"_s, 1},
+                                   {u"二連複発売"_s, 1},
+                                   {u"拡連複発売"_s, 1},
+                                   {u"三連単発売"_s, 1},
+                                   {u"三連複発売"_s, 1}});
       for (int b = 1; b <= 6; ++b) {
         basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
         s.Chakujun = race == 1 ? b : (b == 1 ? 2 : b == 2 ? 1 : b);
@@ -126,7 +150,8 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
     }
     db.Close();
   }
-  const Outcome r = Backtest({u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s, u"--json"_s}, dir.path());
+  const Outcome r = Backtest(
+      {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s, u"--json"_s}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   QJsonParseError error;
   const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
@@ -147,7 +172,8 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
 // ---- Real months ----
 
 QString RealArchive() {
-  return QDir::cleanPath(testsupport::TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
+  return QDir::cleanPath(
+      testsupport::TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
 }
 
 QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
@@ -161,14 +187,19 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const Outcome tar = RunProgram(u"tar"_s, {u"-xJf"_s, archive, u"-C"_s, files}, dir.path());
   ASSERT_EQ(tar.status, 0) << tar.err.toStdString();
   QStringList texts;
-  for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name)) texts << f.filePath();
+  for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
+    texts << f.filePath();
   ASSERT_EQ(texts.size(), 302);
   const QString db = dir.filePath(u"Race.mdb"_s);
-  const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts, dir.path(), 280000);
+  const Outcome import =
+      RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts, dir.path(), 280000);
   ASSERT_EQ(import.status, 0) << import.err.right(2000).toStdString();
 
-  const QStringList test = {u"--db"_s, db, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s, u"--json"_s};
-  const Outcome learned = Backtest(QStringList{u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-02-01"_s, u"2024-04-30"_s} + test, dir.path(), 280000);
+  const QStringList test = {u"--db"_s,       db,         u"--from"_s, u"2024-05-01"_s, u"--to"_s,
+                            u"2024-06-30"_s, u"--json"_s};
+  const Outcome learned =
+      Backtest(QStringList{u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-02-01"_s, u"2024-04-30"_s} + test,
+               dir.path(), 280000);
   ASSERT_EQ(learned.status, 0) << learned.err.toStdString();
   const Outcome soft = Backtest(test, dir.path(), 280000);
   ASSERT_EQ(soft.status, 0) << soft.err.toStdString();
@@ -193,7 +224,8 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   for (const QString& line : learned.err.trimmed().split(u'\n')) {
     if (!line.startsWith(u"fit "_s)) std::printf("%s\n", line.toUtf8().constData());
   }
-  std::printf("%-8s %7s %8s %8s %9s %8s %8s\n", "mode", "races", "win", "loglik", "3t first", "3t 8", "3t ret");
+  std::printf("%-8s %7s %8s %8s %9s %8s %8s\n", "mode", "races", "win", "loglik", "3t first", "3t 8",
+              "3t ret");
   for (const auto& [name, o] : {std::pair{"learned", l}, std::pair{"soft", s}}) {
     std::printf("%-8s %7d %8.4f %8.4f %9.4f %8.4f %8.4f\n", name, o.value(u"races"_s).toInt(),
                 o.value(u"win_hit"_s).toDouble(), o.value(u"log_likelihood"_s).toDouble(),
