@@ -41,6 +41,7 @@ struct YosoSenshu {
   NullInt HeikinTenjiJuni;       // in: average exhibition rank x 100
   NullInt Shoritsu;              // in: win rate x 100
   NullInt NoryokuShisu;          // in: ability index
+  NullInt Seibetu;               // in: sex code (2: woman)
   NullInt Ichakuritsu;           // in: share of firsts, per mille
   NullInt Nirenritsu;            // in: share of top two, per mille
   NullInt Sanrenritsu;           // in: share of top three, per mille

@@ -59,8 +59,10 @@ namespace basYosoCommon {
 // S展示コース出走回数 when start-exhibition courses are in force
 // (basData::intStartExhibition is 1, `blnSTenjiInput` is true and the
 // normal database is in use), else 予想進入コース, 予想コース勝率 and
-// 予想コース出走回数. In the soft method (basData::intYosoMode 1) a woman
-// (性別コード 2) has 43 taken off her 勝率 and 2 off her 能力指数. JikoRitsu
+// 予想コース出走回数. When the soft method scores the race (ScoresSoft) a
+// woman (性別コード 2) has 43 taken off her 勝率 and 2 off her 能力指数; the
+// learned mode reads the figures as they stand, with 性別コード (Seibetu)
+// as a feature of its own, in its fit as in its prediction. JikoRitsu
 // is 事故点合計 per start of the term to two decimals (0 without starts).
 // TenjiTime is null with the eve-edition database; a null 着順 is 0. A
 // boat for which the rows hold no row does not start: its record is
@@ -72,6 +74,12 @@ namespace basYosoCommon {
 // starts); overflow for a count beyond its type; the layer's
 // not-in-collection error for a missing column.
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
+// The same with the women's adjustment said outright (the learned fit).
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
+                      bool blnWomanAdjust);
+// Whether CalcRaceYoso scores with the soft method: in the soft mode, and in
+// the learned mode while no model is in force.
+bool ScoresSoft();
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
@@ -79,10 +87,12 @@ inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo,
 
 // Takes the race's 日付, 場コード and Rグレードコード from its row of
 // Ｑ開催＆レース into datYosoDate, intYosoJyo and intYosoGrade, then scores
-// the six records in the method in force: the soft method
+// the six records in the method in force: the learned model
+// (basYosoLearn::CalcYosoLearn) when basData::intYosoMode is
+// basYosoLearn::kLearnMode and a model is in force, the soft method
 // (basYosoDefault::GetRaceLevel, CalcYosoDefault, CalcFunakenRate) when
-// basData::intYosoMode is 1, the user method (basYosoUser::
-// SelectUserTheory, CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
+// ScoresSoft(), the user method (basYosoUser::SelectUserTheory,
+// CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
 // and the five probabilities of all six records. A null date, venue or
 // grade raises invalid use of null; the scorings raise as they document.
 void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
@@ -91,7 +101,8 @@ inline void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
 }
 
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
-// ３連複 (RenshoCode 1..5), for the race scored last: in the soft method the
+// ３連複 (RenshoCode 1..5), for the race scored last: in the soft and the
+// learned method (whose tables have the soft method's shape) the
 // builder by probability (basData::intChoice 1 or 2) or by the user's rank
 // patterns (intChoice 3) of basYosoDefault, whose race hit probability of
 // the kind they return; in the user method the builder of basYosoUser, and

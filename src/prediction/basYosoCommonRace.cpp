@@ -8,6 +8,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
 
 namespace basYosoCommon {
@@ -79,7 +80,7 @@ float JikoRitsu(quint8 konkiShusso, const vt::Variant& jikoTen) {
   return static_cast<float>(basFunction::RoundOff(perStart) / 100);
 }
 
-void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint8 teiban) {
+void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint8 teiban, bool womanAdjust) {
   auto value = [&rs](int i) { return rs.Value(i); };
   auto nullable = [&value](int i) { return value(i).toNullableInt(); };
   auto byte = [&value](int i) { return vt::CByte(value(i)); };
@@ -95,7 +96,8 @@ void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint
   s.KonkiShusso = konkiShusso;
   s.HeikinShinnyu = nullable(col.heikinShinnyu);
   s.HeikinTenjiJuni = nullable(col.heikinTenjiJuni);
-  const bool woman = basData::intYosoMode == 1 && nullable(col.seibetu) == 2;
+  s.Seibetu = nullable(col.seibetu);
+  const bool woman = womanAdjust && s.Seibetu == 2;
   s.Shoritsu = nullable(col.shoritsu);
   s.NoryokuShisu = nullable(col.noryokuShisu);
   if (woman) {
@@ -161,7 +163,7 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
   // The caller has just looked up the kind's sale flag by name, which may
   // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
-  if (basData::intYosoMode != 1) {
+  if (!basYosoLearn::UsesProbabilities()) {
     b.user(funaken, senshu, intHatubai);
     return vt::null;
   }
@@ -178,7 +180,17 @@ const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発�
 
 }  // namespace
 
+bool ScoresSoft() {
+  return basData::intYosoMode == 1 ||
+         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
+}
+
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
+  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
+}
+
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
+                      bool blnWomanAdjust) {
   senshu.fill(YosoSenshu{});
   const bool stenji = basData::intStartExhibition == 1 && blnSTenjiInput && basData::lngUseDatabase == 1;
   const bool tenjiTime = basData::lngUseDatabase != 2;
@@ -194,7 +206,7 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
     const qint32 teiban = vt::CLng(rsShusohyo.Value(col.teiban));
     if (teiban < 1 || teiban > 6) vt::RaiseSubscript();
     YosoSenshu& s = senshu[static_cast<size_t>(teiban - 1)];
-    LoadRow(s, rsShusohyo, col, static_cast<quint8>(teiban));
+    LoadRow(s, rsShusohyo, col, static_cast<quint8>(teiban), blnWomanAdjust);
     loaded[teiban - 1] = true;
     if (!s.Ketsujo) ++count;
     rsShusohyo.MoveNext();
@@ -216,7 +228,9 @@ void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
   // The lookups by name above may leave the vector registers slowing the
   // scoring, long floating-point work (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
-  if (basData::intYosoMode == 1) {
+  if (basData::intYosoMode == basYosoLearn::kLearnMode && basYosoLearn::HasModel()) {
+    basYosoLearn::CalcYosoLearn(senshu, rsKaisaiRace);
+  } else if (ScoresSoft()) {
     basYosoDefault::GetRaceLevel(senshu);
     basYosoDefault::CalcYosoDefault(senshu);
     basYosoDefault::CalcFunakenRate(senshu);

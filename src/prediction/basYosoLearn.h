@@ -1,0 +1,195 @@
+#pragma once
+// basYosoLearn: the learned prediction ("学習予想"), a model fitted on the
+// races held in the user's own database.
+//
+// Per race a conditional logit over the boats that start gives the winner;
+// two more, fitted apart, give second place over the boats left and third
+// over the boats left after that (a Plackett–Luce chain). Their product is
+// the probability of every finishing order, from which the records get the
+// probabilities the soft method writes, and the exacta and trifecta tables
+// of basYosoDefault get filled, so that the soft method's ticket builders
+// serve the learned mode unchanged.
+//
+// The features are what is known before the race, read from the entrant
+// rows LoadYosoSenshu reads. A second set of models, used once the race's
+// exhibition is known (an exhibition time for every starter), also reads
+// the exhibition figures; the first never does.
+//
+// The model in force is shared read-only by every predicting thread: a
+// thread takes it with CurrentModel() once per race; putting a new one in
+// force never changes the one a thread holds.
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "prediction/YosoRecords.h"
+#include "prediction/yosorows.h"
+
+namespace basYosoLearn {
+
+using basYosoCommon::YosoRows;
+using basYosoCommon::YosoSenshuArray;
+
+// The learned prediction's number in basData::intYosoMode (1 soft, 2 user).
+inline constexpr qint16 kLearnMode = 3;
+
+// The version written in the model file and the only one read back.
+inline constexpr int kModelVersion = 1;
+
+// True when the mode in force predicts with probabilities: the soft mode,
+// and the learned mode (with its model, or falling back to the soft one
+// without).
+bool UsesProbabilities();
+
+// One softmax stage: a coefficient per feature.
+struct LearnStage {
+  std::vector<double> coef;
+};
+
+// A fitted model: the stages of the first (before the exhibition) and of
+// the second (with the exhibition) model, for first, second and third
+// place, over the features FeatureNames(false) / FeatureNames(true).
+struct LearnModel {
+  int version = kModelVersion;
+  double datFrom = 0;  // the period fitted (day serials, inclusive)
+  double datTo = 0;
+  int races = 0;        // races fitted
+  double penalty = 0;   // L2 weight per race
+  LearnStage pre[3];    // without the exhibition
+  LearnStage tenji[3];  // with it
+  // The fit's figures, as the dialog showed them (kept in the file).
+  int holdoutRaces = 0;
+  double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
+  double softWinHit = 0, softFirstTrifectaHit = 0, softLogLikelihood = 0;
+};
+
+// The names of the features, in the order of the coefficients.
+const std::vector<QString>& FeatureNames(bool blnTenji);
+
+// The model in force, or null.
+std::shared_ptr<const LearnModel> CurrentModel();
+bool HasModel();
+// The model file in the data folder: "<data folder>/YosoLearn.txt".
+QString ModelFilePath();
+// Reads the model file into force. A missing file: no model, no error. A
+// file that does not parse or belongs to another version: no model, and
+// raises vt::VbError with a clear message (the caller reports it once).
+void LoadModel();
+// Puts a model in force without a file (null: none).
+void InstallModel(std::shared_ptr<const LearnModel> model);
+
+// The model as the text of its file, and back. ParseModel raises
+// vt::VbError naming what is wrong.
+QByteArray FormatModel(const LearnModel& model);
+LearnModel ParseModel(const QByteArray& text);
+
+// Writes the model to ModelFilePath() atomically, then puts it in force.
+void SaveModel(const LearnModel& model);
+
+// Scores the six records of a race with the model in force: Kakuritsu1..3,
+// Rentai2/3, YosoShisu (by basData::intYosoIndicator as the soft method
+// does) and YosoJuni, and fills basYosoDefault::NirentanRate and
+// SanrentanRate. Called by basYosoCommon::CalcRaceYoso in the learned mode
+// when HasModel().
+void CalcYosoLearn(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+// The same with a given model (the fit's hold-out, tests);
+// `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei);
+// The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
+bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
+
+// ---- Features and probabilities ----
+
+// The starters of a race with their features, as the model reads them.
+struct RaceFeatures {
+  int starters = 0;           // boats that start, 0..6
+  std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
+  bool tenji = false;         // the exhibition is known (the second model applies)
+  std::vector<double> x;      // starters x features of that model, row by row
+};
+
+// Whether the race's exhibition is known: every starter has an exhibition
+// time.
+bool TenjiKnown(const YosoSenshuArray& senshu);
+// The features of the starters of a race (the records as LoadYosoSenshu
+// fills them without the women's adjustment; `blnShinnyuKotei`: a
+// fixed-entry race) for the first model, or for the second when
+// `blnTenji`.
+void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race);
+
+// The finishing orders of a race by the chain of the three stages:
+// first[i] the winner's probability of starter i, second[i][j] that i wins
+// and j comes second, third[i][j][k] that i, j, k finish in that order
+// (indices are starters of RaceFeatures; entries with a repeated starter
+// are 0). With fewer than three starters the missing places are 0.
+struct RaceProbabilities {
+  int starters = 0;
+  std::array<double, 6> first{};
+  std::array<std::array<double, 6>, 6> second{};
+  std::array<std::array<std::array<double, 6>, 6>, 6> third{};
+};
+void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+
+// ---- The fit ----
+
+// One race of the fit: its starters' features and the starters (indices in
+// `features`) that came first, second and third (-1 unknown: the stages
+// after it are not fitted on the race).
+struct FitRace {
+  RaceFeatures features;
+  std::array<int, 3> place{-1, -1, -1};
+  double date = 0;
+};
+// Fits one stage (0 first, 1 second, 2 third) over the races by Newton's
+// method on the penalised log-likelihood (penalty / 2 x |coef|^2), on
+// `threads` threads; `step(iteration)` is told each iteration and stops the
+// fit (returning false) when it returns false. `features` is the length of
+// the coefficients; the fit starts from those `out` holds when they have that
+// length, else from zero.
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
+              const std::function<bool(int)>& step, LearnStage& out);
+
+struct FitSpec {
+  double datFrom = 0;  // day serials, inclusive
+  double datTo = 0;
+};
+struct HoldoutFigures {
+  int races = 0;
+  double winHit = 0;            // share of races whose ◎ won
+  double firstTrifectaHit = 0;  // share whose most probable 3連単 came in
+  double logLikelihood = 0;     // mean log-probability given to the winner
+};
+struct CalibrationRow {
+  double predicted = 0;  // mean predicted win probability of the tenth
+  double observed = 0;   // share of its boats that won
+  int races = 0;         // boats in the tenth
+};
+struct FitReport {
+  int races = 0;  // races the model returned was fitted on
+  HoldoutFigures learned, soft;
+  std::vector<CalibrationRow> calibration;  // ten rows, lowest tenth first
+};
+class FitProgress {
+ public:
+  virtual ~FitProgress() = default;
+  virtual void Step(int done, int total) = 0;
+  virtual bool Cancelled() = 0;
+};
+
+// The fewest races with results a fit takes.
+inline constexpr int kMinFitRaces = 3000;
+
+// Fits on the races with results of the period in the race database in use:
+// first without the last month of the period, on which the hold-out figures
+// (and the soft prediction's, when its theories are built) and the
+// calibration are measured, then again on every race of the period for the
+// model returned. Raises with the reason when too few races (under
+// kMinFitRaces with results before the last month) or when cancelled.
+// Returns the fitted model without putting it in force.
+LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report);
+
+}  // namespace basYosoLearn
