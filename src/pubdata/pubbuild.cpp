@@ -325,6 +325,21 @@ void Racers::Load(vt::Database& db) {
     rs.MoveNext();
   }
   rs.Close();
+  // The latest race day of each racer known from race days only: an earlier
+  // day imported later does not rename the racer (a name changed on
+  // marriage stays the newer one).
+  vt::Recordset latest = db.OpenRecordset(
+      u"SELECT 登録番号, Max(レースＩＤ) FROM Ｔ出走選手 WHERE 登録番号 In "
+      u"(SELECT 登録番号 FROM Ｔ選手情報 WHERE 更新年 Is Null) GROUP BY 登録番号;"_s,
+      vt::RecordsetType::ForwardOnly);
+  while (!latest.Eof()) {
+    const auto found = racers_.find(static_cast<int>(latest.Fields(0).Value().toInt64()));
+    if (found != racers_.end()) {
+      found->day = static_cast<int>(latest.Fields(1).Value().toNullableInt().valueOr(0) / 10000);
+    }
+    latest.MoveNext();
+  }
+  latest.Close();
 }
 
 const RacerInfo* Racers::Find(int toban) const {
@@ -666,16 +681,32 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
       // that the longer is the fuller whichever came first). Written with
       // every race of the day, the row is there however often the racer
       // races.
+      //
+      // The latest day's files stand: a day before the latest known only
+      // fills what is unknown, a later one replaces the name unless it is
+      // the program's cut of it.
       RacerInfo known = info ? *info : RacerInfo{};
       known.fromFiles = true;
       const QString racerName = re[i] && !re[i]->name.isEmpty() ? re[i]->name
                                 : pe[i]                         ? RacerName(pe[i]->name)
                                                                 : QString();
-      if (!racerName.isEmpty() && racerName.size() >= known.name.size()) {
-        known.name = basImport::FixStrTrim(racerName, 18);
+      const QString fixedName = basImport::FixStrTrim(racerName, 18);
+      const bool later = day_ > known.day;
+      const bool current = day_ >= known.day;
+      if (!fixedName.isEmpty()) {
+        // The same name, spaced or cut otherwise: the fuller stands. Another
+        // name: the later day's, or on the same day the results'.
+        auto bare = [](QString spelt) { return spelt.remove(u'　').remove(u' '); };
+        const QString fresh = bare(fixedName), held = bare(known.name);
+        const bool sameName = fresh.startsWith(held) || held.startsWith(fresh);
+        if (known.name.isEmpty() || (sameName && fixedName.size() >= known.name.size()) ||
+            (!sameName && (later || (current && re[i] && !re[i]->name.isEmpty())))) {
+          known.name = fixedName;
+        }
       }
-      if (pe[i] && pe[i]->kyu) known.kyu = pe[i]->kyu;
-      if (ken && pe[i]) known.shibu = ken;
+      if (pe[i] && pe[i]->kyu && (current || !known.kyu)) known.kyu = pe[i]->kyu;
+      if (ken && pe[i] && (current || !known.shibu)) known.shibu = ken;
+      if (current) known.day = day_;
       if (!known.name.isEmpty()) {
         ctx_.racers.Put(toban, known);
         out_.racers[toban] = FileRacer{toban, known.name, known.kyu, known.shibu};

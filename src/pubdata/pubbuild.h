@@ -83,6 +83,9 @@ struct RacerInfo {
   int shibu = 0;  // 支部コード; 0 unknown
   bool fromFiles = false;  // the row was made from race days (no handbook yet)
   QString name;
+  // For a row made from race days: the latest race day known of the racer
+  // (day serial; 0 none), whose files' name, class and branch stand.
+  int day = 0;
 };
 
 // A racer's figures of the handbook term in force on a day.

@@ -130,4 +130,45 @@ TEST_F(PublicImportTest, ADayBuiltAgainMakesNoRowWithoutAName) {
   EXPECT_EQ(Unnamed(db()), QString());
 }
 
+// A racer renamed between two days (a marriage): the later day's name
+// stands, whichever day came first and in however many runs.
+struct RenameCase {
+  const char* name;
+  std::vector<std::vector<int>> runs;  // the days (0, 1) of each run
+};
+void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
+
+const RenameCase kRenames[] = {
+    {"OneRun", {{0, 1}}},
+    {"InDateOrder", {{0}, {1}}},
+    {"LaterDayFirst", {{1}, {0}}},
+    {"LaterDayFirstInOneRun", {{1, 0}}},
+};
+
+class RacerRenameTest : public PublicImportTest, public testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RacerRenameTest, TheLaterDaysNameStands) {
+  using namespace pubshapes;
+  const pubdata::ResultFile first = KFile({KVenue(24, {PlainRace(1)})});
+  pubdata::ResultVenue v = KVenue(24, {PlainRace(1)});
+  v.date = Day() + 1;
+  v.races.front().entrants.front().name = u"乙川　一郎"_s;
+  const pubdata::ResultFile second = KFile({v}, Day() + 1);
+  const QString files[2] = {Write(first), Write(second)};
+  ASSERT_EQ(first.venues.front().races.front().entrants.front().toban,
+            second.venues.front().races.front().entrants.front().toban);
+  const int toban = first.venues.front().races.front().entrants.front().toban;
+  ASSERT_NE(first.venues.front().races.front().entrants.front().name, u"乙川　一郎"_s);
+
+  for (const std::vector<int>& run : GetParam().runs) {
+    QStringList names;
+    for (int d : run) names << files[d];
+    ExpectAllImported(Import(names));
+  }
+  EXPECT_EQ(Query(u"SELECT 名前 FROM Ｔ選手情報 WHERE 登録番号 = "_s + QString::number(toban)), u"乙川　一郎"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RacerRenameTest, testing::ValuesIn(kRenames),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 }  // namespace

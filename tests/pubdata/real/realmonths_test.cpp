@@ -292,8 +292,10 @@ TEST_F(RealMonths, WheelPayoutsOfRacesCountedByHand) {
        u"1|1|1400;2|0|0;3|0|0;4|1|2040;5|0|0;6|0|0"_s},
       {"住之江 4/5 1R: 単勝 特払い, 6-3 247,720", RaceId(2024, 4, 5, 12, 1),
        u"1|0|0;2|0|0;3|0|0;4|0|0;5|0|0;6|1|247720"_s},
+      // A boat that flew took no part: its tickets were refunded, so its
+      // wheel counts for nothing (null), as it does not in the return rate.
       {"びわこ 2/22 5R: four boats flew, 複勝 to 3連複 不成立, 5-6 110", RaceId(2024, 2, 22, 11, 5),
-       u"1|0|0;2|0|0;3|0|0;4|0|0;5|1|110;6|0|0"_s},
+       u"1|null|null;2|null|null;3|null|null;4|null|null;5|1|110;6|0|0"_s},
       {"下関 3/17 2R: レース不成立", RaceId(2024, 3, 17, 19, 2),
        u"1|null|null;2|null|null;3|null|null;4|null|null;5|null|null;6|null|null"_s},
   };
