@@ -330,8 +330,9 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
   return out;
 }
 
-void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
-              basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
+std::vector<int> WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
+                          basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
+  std::vector<int> racers;
   const int day = built.day;
   const QString date = u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s;
 
@@ -392,6 +393,7 @@ void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSo
       rs.Fields(u"最新級コード"_s) = r.kyu ? vt::Variant(r.kyu) : vt::Variant(vt::null);
       rs.Fields(u"支部コード"_s) = r.shibu ? vt::Variant(r.shibu) : vt::Variant(vt::null);
       rs.Update();
+      racers.push_back(toban);
     }
     rs.Close();
   }
@@ -448,6 +450,7 @@ void WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSo
 
   // The meetings that lost their last venue-day.
   for (qint32 id : built.orphanMeetings) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
+  return racers;
 }
 
 }  // namespace pubdata
