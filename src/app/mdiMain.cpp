@@ -870,7 +870,9 @@ void mdiMain::closeEvent(QCloseEvent* event) {
   }
 
   // Each step runs even when the one before failed; a file that cannot be
-  // written keeps what it held.
+  // written keeps what it held. The settings of all of them, and of the
+  // views closing, go into the settings file in one write.
+  basRegistry::WriteBatch settings;
   CloseStep([] { basModule::SaveTheoryIni(); });
   CloseStep([] { basModule::SaveRegistrySettings(); });
   CloseStep([this] { SaveToolbarLayout(); });
@@ -881,10 +883,12 @@ void mdiMain::closeEvent(QCloseEvent* event) {
   for (const QPointer<ChildForm>& form : ChildForm::GuardedForms()) {
     if (!ChildForm::IsLoaded(form)) continue;  // closed by a view closed before it
     if (!form->Unload()) {
+      CloseStep([&settings] { settings.Commit(); });
       event->ignore();
       return;
     }
   }
+  CloseStep([&settings] { settings.Commit(); });
 
   BrowserBet.reset();
   CloseStep([] { basData::RaceDatabase.Close(); });

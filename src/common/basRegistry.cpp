@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -302,7 +303,60 @@ struct Scrambler {
   }
 };
 
+// The user's store held while a WriteBatch lives: the writes change it here
+// and the reads read it here, until it is written whole.
+struct Batch {
+  std::mutex mu;
+  int depth = 0;
+  QString file;  // the store loaded, empty until the first write
+  Store store;
+  bool dirty = false;
+};
+Batch& batch() {
+  static Batch b;
+  return b;
+}
+
+void saveStore(const QString& file, const Store& store) {
+  const QFileInfo fi(file);
+  if (!QDir().mkpath(fi.absolutePath())) writeFailed();
+  vt::WriteFileAtomically(file, formatStore(store), QStringLiteral("レジストリへの書き込みに失敗しました。"));
+}
+
+// Writes what the batch holds unwritten (the caller holds its lock).
+void flushBatch(Batch& b) {
+  if (!b.dirty) return;
+  b.dirty = false;
+  saveStore(b.file, b.store);
+}
+
 }  // namespace
+
+WriteBatch::WriteBatch() {
+  Batch& b = batch();
+  std::lock_guard<std::mutex> lock(b.mu);
+  ++b.depth;
+}
+
+WriteBatch::~WriteBatch() {
+  Batch& b = batch();
+  std::lock_guard<std::mutex> lock(b.mu);
+  if (--b.depth > 0) return;
+  try {
+    flushBatch(b);
+  } catch (...) {
+    // Left by a failure: the one raised first is the one reported.
+  }
+  b.file.clear();
+  b.store = Store();
+  b.dirty = false;
+}
+
+void WriteBatch::Commit() {
+  Batch& b = batch();
+  std::lock_guard<std::mutex> lock(b.mu);
+  if (b.depth == 1) flushBatch(b);
+}
 
 void SetStoreLocations(const QString& userStoreFile, const QString& machineStoreFile) {
   g_userStore = userStoreFile;
@@ -334,10 +388,22 @@ bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strVal
 
   const QString file = storeFile(hKey);
   if (file.isEmpty()) writeFailed();
-  bool readable = true;
-  Store store = loadStore(file, &readable);
-  // A store that exists but cannot be read must not be replaced by one value.
-  if (!readable) writeFailed(QStringLiteral("'") + file + QStringLiteral("' を読み込めません。"));
+  Batch& b = batch();
+  std::unique_lock<std::mutex> lock(b.mu);
+  const bool batched = b.depth > 0 && (b.file.isEmpty() || b.file == file);
+  if (!batched) lock.unlock();
+  Store loaded;
+  if (!batched || b.file.isEmpty()) {
+    bool readable = true;
+    loaded = loadStore(file, &readable);
+    // A store that exists but cannot be read must not be replaced by one value.
+    if (!readable) writeFailed(QStringLiteral("'") + file + QStringLiteral("' を読み込めません。"));
+    if (batched) {
+      b.file = file;
+      b.store = std::move(loaded);
+    }
+  }
+  Store& store = batched ? b.store : loaded;
   RegKey* key = store.find(path);
   if (key == nullptr) {
     store.keys.push_back(RegKey{path, {}});
@@ -354,9 +420,11 @@ bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strVal
   }
   if (!replaced) key->values.push_back(v);
 
-  const QFileInfo fi(file);
-  if (!QDir().mkpath(fi.absolutePath())) writeFailed();
-  vt::WriteFileAtomically(file, formatStore(store), QStringLiteral("レジストリへの書き込みに失敗しました。"));
+  if (batched) {
+    b.dirty = true;
+    return true;
+  }
+  saveStore(file, store);
   return true;
 }
 
@@ -364,8 +432,17 @@ vt::Variant RegReadValue(quint32 hKey, const QString& strSubKey, const QString& 
                          const vt::Variant& varDefault) {
   const QString file = storeFile(hKey);
   if (file.isEmpty()) return varDefault;
-  bool readable = true;
-  Store store = loadStore(file, &readable);
+  Store store;
+  {
+    // What a batch holds unwritten is what the store holds.
+    Batch& b = batch();
+    std::lock_guard<std::mutex> lock(b.mu);
+    if (b.depth > 0 && b.file == file) store = b.store;
+  }
+  if (store.keys.empty()) {
+    bool readable = true;
+    store = loadStore(file, &readable);
+  }
   const RegKey* key = store.find(normalPath(strSubKey));
   if (key == nullptr) return varDefault;
   for (const auto& v : key->values) {

@@ -18,7 +18,8 @@
 //   "Data"=hex:01,ff                                   bytes (REG_BINARY)
 //   "Path"=hex(2):25,00                                another type's bytes
 // Every write loads the file, changes the one value and writes the whole file
-// again through vt::WriteFileAtomically.
+// again through vt::WriteFileAtomically; within a WriteBatch the file is
+// loaded once and written once, as atomically.
 //
 // INI files: Shift-JIS (code page 932) profile files, sections and keys
 // compared without case. Whole files are written through vt::IniDocument
@@ -49,6 +50,21 @@ bool RegWriteValue(quint32 hKey, const QString& strSubKey, const QString& strVal
 // binary value reads as the empty text), or `varDefault`.
 vt::Variant RegReadValue(quint32 hKey, const QString& strSubKey, const QString& strValueName,
                          const vt::Variant& varDefault);
+
+// A batch of changes to the user's store (the settings written on quitting,
+// say): while one lives, RegWriteValue changes the store held in memory and
+// RegReadValue reads it there; the file is written whole, once, through
+// vt::WriteFileAtomically, by Commit (which raises as RegWriteValue) or when
+// the outermost batch ends (a failure then is not reported: call Commit).
+// Batches nest: only the outermost writes.
+class WriteBatch {
+ public:
+  WriteBatch();
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  void Commit();
+};
 
 // One INI value; IniWrite raises ErrFailure "INI ファイルへの書き込みに失敗しました。".
 // IniWrite rewrites the whole file (load, change, vt::WriteFileAtomically),

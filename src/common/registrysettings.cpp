@@ -145,6 +145,8 @@ void LoadRegistrySettings() {
 
 void SaveRegistrySettings() {
   using namespace basData;
+  // All of them in one write of the settings file.
+  basRegistry::WriteBatch batch;
   writeDword(basRegistry::kAppKey, QStringLiteral("Version"), 300);
   writeText(QStringLiteral("FolderData"), strFolderData);
   writeText(QStringLiteral("Database"), strDatabase);
@@ -157,6 +159,7 @@ void SaveRegistrySettings() {
   // No betting account, PIN or key is written (see LoadRegistrySettings).
   writeDword(optionKey(), QStringLiteral("UseDatabase"), lngUseDatabase);
   writeDword(startKey(), QStringLiteral("RunCount"), lngRunCount);
+  batch.Commit();
 }
 
 OptionValues TakeOptionValues() {

@@ -26,6 +26,9 @@ QString TimeoutText() { return QStringLiteral("操作はタイムアウトしま
 QString ClosedText() { return QStringLiteral("サーバーとの接続が切断されました。"); }
 QString RedirectText() { return QStringLiteral("サーバーからのリダイレクトに従えませんでした。"); }
 QString OtherServerText() { return QStringLiteral("別のサーバーへのリダイレクトには従いません。"); }
+QString DeadlineText() {
+  return QStringLiteral("サーバーからの応答に時間がかかりすぎるため、受信を中止しました。");
+}
 
 // The server of a URL: scheme, host and port (the scheme's own when none).
 bool SameServer(const QUrl& a, const QUrl& b) {
@@ -80,12 +83,16 @@ bool HasField(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteAr
 
 }  // namespace
 
-InetTransfer::InetTransfer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
-  timer_->setSingleShot(true);
+InetTransfer::InetTransfer(QObject* parent)
+    : QObject(parent), timer_(new QTimer(this)), deadline_(new QTimer(this)) {
   // A coarse timer may fire up to 5% early; a time-out never ends a
   // transfer before its configured time.
-  timer_->setTimerType(Qt::PreciseTimer);
+  for (QTimer* t : {timer_, deadline_}) {
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+  }
   connect(timer_, &QTimer::timeout, this, &InetTransfer::onTimeout);
+  connect(deadline_, &QTimer::timeout, this, &InetTransfer::onDeadline);
 }
 
 InetTransfer::~InetTransfer() { Cancel(); }
@@ -139,6 +146,8 @@ void InetTransfer::Execute(const QUrl& url, const QString& operation, const QStr
   device_ = bodyDevice_;
   limit_ = maxBody_;
   running_ = true;
+  // At most about 24 days, QTimer's limit.
+  if (deadlineMs_ > 0) deadline_->start(static_cast<int>(std::min<qint64>(deadlineMs_, 2000000000)));
   connectTo(url);
 }
 
@@ -438,20 +447,27 @@ bool InetTransfer::onHead() {
   return true;
 }
 
+InetTransfer::Redirect InetTransfer::RedirectAllowed(const QUrl& from, const QUrl& to, bool sameServer) {
+  const QString a = from.scheme().toLower(), b = to.scheme().toLower();
+  if (!to.isValid() || !IsWebScheme(b) || (a == u"https" && b != u"https")) {
+    return Redirect::Refused;
+  }
+  if (!sameServer || SameServer(from, to)) return Redirect::Follow;
+  // The same host over https, on whatever port it serves it.
+  const bool secured = a == u"http" && b == u"https" && from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+  return secured ? Redirect::Follow : Redirect::OtherServer;
+}
+
 bool InetTransfer::followRedirect(const QString& location) {
   const QUrl target = url_.resolved(QUrl(location));
-  const QString from = url_.scheme().toLower(), to = target.scheme().toLower();
   if (++redirects_ > limits::kRedirects) {
     fail(RedirectText(), QStringLiteral("more than %1 redirects").arg(limits::kRedirects));
     return false;
   }
-  if (!target.isValid() || !IsWebScheme(to) || (from == u"https" && to != u"https")) {
-    fail(RedirectText(), target.toString());
-    return false;
-  }
-  if (sameServer_ && !SameServer(url_, target)) {
-    fail(OtherServerText(), target.toString());
-    return false;
+  switch (RedirectAllowed(url_, target, sameServer_)) {
+    case Redirect::Follow: break;
+    case Redirect::Refused: fail(RedirectText(), target.toString()); return false;
+    case Redirect::OtherServer: fail(OtherServerText(), target.toString()); return false;
   }
   // A 303 asks for the target with GET; the others repeat the request.
   if (statusCode_ == 303 && method_ != "HEAD") method_ = "GET";
@@ -513,6 +529,7 @@ void InetTransfer::onDisconnected() {
 }
 
 void InetTransfer::complete() {
+  deadline_->stop();
   closeSocket();
   running_ = false;
   phase_ = Phase::Idle;
@@ -532,6 +549,7 @@ void InetTransfer::Cancel() {
 
 void InetTransfer::stop() {
   ++generation_;
+  deadline_->stop();
   closeSocket();
   running_ = false;
   phase_ = Phase::Idle;
@@ -561,6 +579,11 @@ void InetTransfer::restartTimer() {
 void InetTransfer::onTimeout() {
   if (!running_) return;
   fail(TimeoutText());
+}
+
+void InetTransfer::onDeadline() {
+  if (!running_) return;
+  fail(DeadlineText(), QStringLiteral("not ended within %1 ms").arg(deadlineMs_));
 }
 
 void InetTransfer::fail(const QString& text, const QString& detail) {

@@ -16,8 +16,8 @@
 //    length, on its own (it is part of the body, not of the head);
 //  - redirects: at most vt::limits::kRedirects, only to http and https, and
 //    never from https to http; with setSameServerRedirects only to the
-//    request's own server (scheme, host and port). The status line, headers
-//    and body reported are those of the final reply.
+//    request's own host (see RedirectAllowed). The status line, headers and
+//    body reported are those of the final reply.
 // A failed request frees what it held and ends in the error state.
 //
 // The body is kept in memory for GetChunk, or written as it arrives to the
@@ -25,7 +25,9 @@
 //
 // RequestTimeout: a request that makes no progress (no connection, no header,
 // no body byte) for that many seconds ends in the error state; 0 waits for
-// ever. Proxy: a named HTTP proxy "host[:port]" (also "http://host:port");
+// ever. RequestDeadline: a request (its redirects included) that has not
+// ended that many milliseconds after Execute ends in the error state, however
+// steadily its bytes trickle in; 0 sets no such bound. Proxy: a named HTTP proxy "host[:port]" (also "http://host:port");
 // empty uses the system's proxy configuration.
 //
 // RunRequest below is the one request cycle the owners share: it waits with
@@ -65,6 +67,9 @@ class InetTransfer : public QObject {
 
   void setRequestTimeout(int seconds) { timeoutSeconds_ = seconds; }
   int RequestTimeout() const { return timeoutSeconds_; }
+  // Taken by the next Execute.
+  void setRequestDeadline(qint64 milliseconds) { deadlineMs_ = milliseconds; }
+  qint64 RequestDeadline() const { return deadlineMs_; }
   // The named proxy; an empty name returns to the system's configuration.
   // Raises ErrNetwork when the name is not "host[:port]".
   void setProxy(const QString& strProxy);
@@ -76,11 +81,19 @@ class InetTransfer : public QObject {
   // keeps it for GetChunk. A failed write fails the request. The owner
   // keeps the device and decides what becomes of what was written.
   void setBodyDevice(QIODevice* device) { bodyDevice_ = device; }
-  // Whether a redirect is followed only to the server of the request (the
-  // same scheme, host and port); another server fails the request. Off by
+  // Whether a redirect is followed only to the host of the request: the
+  // same scheme, host and port, or the same host over https (a site that
+  // moves to its secure address); another host fails the request. Off by
   // default.
   void setSameServerRedirects(bool on) { sameServer_ = on; }
   bool SameServerRedirects() const { return sameServer_; }
+
+  // Whether a redirect from `from` to `to` is followed (the count of
+  // redirects apart): http or https only, never from https to http, and with
+  // `sameServer` only to the same scheme, host and port or to https on the
+  // same host.
+  enum class Redirect { Follow, Refused, OtherServer };
+  static Redirect RedirectAllowed(const QUrl& from, const QUrl& to, bool sameServer);
 
   // Starts one request: `operation` "GET" or "HEAD"; `headers` empty or
   // "Name: value" lines joined by CR LF. Raises ErrNetwork while a request
@@ -136,6 +149,7 @@ class InetTransfer : public QObject {
   void complete();
   void restartTimer();
   void onTimeout();
+  void onDeadline();
   // Ends the request and frees what it held (the reply reported stays).
   void stop();
   void fail(const QString& text, const QString& detail = QString());
@@ -143,7 +157,9 @@ class InetTransfer : public QObject {
   void closeSocket();
 
   QTimer* timer_ = nullptr;
+  QTimer* deadline_ = nullptr;
   int timeoutSeconds_ = 0;
+  qint64 deadlineMs_ = 0;
   QString proxy_;
   QNetworkProxy namedProxy_{QNetworkProxy::NoProxy};
   qint64 maxBody_ = limits::kTextReply;

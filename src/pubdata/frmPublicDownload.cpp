@@ -84,9 +84,9 @@ void frmPublicDownload::ShowForm(double from, double to, const pubdata::Download
                        pubdata::DownloadRows(*download).empty() && download->stopped.isEmpty() &&
                        pubdata::SummaryRows(*import).empty();
     if (whole) {
-      frmMsgBox::ShowForm(u"公式データをダウンロードして取り込みました。\r\n"_s +
-                              pubdata::DownloadCounts(*download) + u"\r\n"_s +
-                              pubdata::SummaryCounts(*import),
+      QString text = u"公式データをダウンロードして取り込みました。\r\n"_s;
+      for (const QString& line : download->cut) text += line + u"\r\n"_s;
+      frmMsgBox::ShowForm(text + pubdata::DownloadCounts(*download) + u"\r\n"_s + pubdata::SummaryCounts(*import),
                           vbOKOnly | vbInformation);
     } else {
       frmPublicImportReport::ShowForm(QApplication::activeWindow(), *download, *import);

@@ -56,15 +56,8 @@ void frmPublicImport::ShowForm(const QStringList& files) {
     basModule::ShowErrorMessage();
   }
   vt::RestoreCursor();
-  if (summary) {
-    const bool whole = !summary->cancelled && pubdata::SummaryRows(*summary).empty();
-    if (whole) {
-      frmMsgBox::ShowForm(u"公式データを取り込みました。\r\n"_s + pubdata::SummaryCounts(*summary),
-                          vbOKOnly | vbInformation);
-    } else {
-      frmPublicImportReport::ShowForm(QApplication::activeWindow(), *summary);
-    }
-  }
+  // Whole or not, the report tells what each file gave.
+  if (summary) frmPublicImportReport::ShowForm(QApplication::activeWindow(), *summary);
   // Also after a failed or cancelled import: what was imported counts.
   frmImport::AdviseCompaction();
 }

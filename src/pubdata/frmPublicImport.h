@@ -9,9 +9,9 @@
 // progress window starts the import on its first activation and shows each
 // step (a handbook, a race day) as "n/N　(p%)"; "中止", Esc and the close
 // box ask it to stop between days, and the window never closes before the
-// import has ended. Afterwards the user sees what went in: a message box
-// when every file went in, else the report (frmPublicImportReport) with
-// each file skipped or refused and why; then the compaction advice. A
+// import has ended. Afterwards the user sees what went in: the report
+// (frmPublicImportReport) with each file skipped or refused and why, and
+// what each file that went in gave; then the compaction advice. A
 // failure that stops the import is reported once, in the window.
 
 #include <QStringList>

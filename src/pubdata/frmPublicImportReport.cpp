@@ -18,13 +18,15 @@ int Px(int twips) { return vt::TwipsToPixels(twips); }
 
 frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::ImportSummary& summary)
     : QDialog(parent) {
-  const std::vector<pubdata::SummaryRow> rows = pubdata::SummaryRows(summary);
+  // The files left out first, then what each file that went in gave.
+  std::vector<pubdata::SummaryRow> rows = pubdata::SummaryRows(summary);
   QString text =
       summary.cancelled ? u"公式データの取り込みは中止されました。"_s : u"公式データを取り込みました。"_s;
   text += u'\n' + pubdata::SummaryCounts(summary);
   if (!rows.empty()) {
     text += u"\n次の '"_s + QString::number(rows.size()) + u"' 個のファイルは取り込みませんでした。"_s;
   }
+  for (pubdata::SummaryRow& r : pubdata::ImportedRows(summary)) rows.push_back(std::move(r));
   Build(parent, u"公式データの取り込み結果"_s, text, rows, summary.AnyRefused() || summary.cancelled);
 }
 
@@ -36,6 +38,7 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Dow
   const bool cancelled = download.cancelled || import.cancelled;
   QString text =
       cancelled ? u"公式データのダウンロードは中止されました。"_s : u"公式データをダウンロードしました。"_s;
+  for (const QString& line : download.cut) text += u'\n' + line;
   if (!download.stopped.isEmpty()) text += u'\n' + download.stopped;
   text += u'\n' + pubdata::DownloadCounts(download) + u'\n' + pubdata::SummaryCounts(import);
   if (!rows.empty()) {

@@ -1,9 +1,9 @@
 #pragma once
 // frmPublicImportReport: the modal dialog "公式データの取り込み結果" shown
-// after an import of public files that was cancelled or left files out: what
-// went in (the summary's counts), whether it was cancelled, and one row per
-// file skipped or refused with its name, what became of it and why. It only
-// informs. After a download ("公式データのダウンロード結果") it tells the
+// after an import of public files: what went in (the summary's counts),
+// whether it was cancelled, one row per file skipped or refused with its
+// name, what became of it and why, then one row per file that went in with
+// what it gave. It only informs. After a download ("公式データのダウンロード結果") it tells the
 // download's counts too, and lists first each file missing or refused by
 // the download.
 

@@ -1,6 +1,7 @@
 #include "pubdata/importtool.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -14,6 +15,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 #include "pubdata/publicimport.h"
 
 using namespace Qt::StringLiterals;
@@ -160,6 +162,35 @@ vt::Database OpenImportDatabase(const QString& path) {
   return db;
 }
 
+// The paths the user gave, checked before anything is made: the database
+// is a file or goes into a folder that exists; the cache is a folder or can
+// be made as one. The failure's text names the path as given, else empty.
+QString CheckPaths(const ImportToolArguments& args) {
+  if (!args.database.isEmpty()) {
+    const QFileInfo db(args.database);
+    if (db.isDir()) return args.database + u": フォルダーです。データベースのファイルを指定してください。"_s;
+    if (!db.exists() && !QFileInfo(db.absolutePath()).isDir()) {
+      return args.database + u": フォルダー '"_s + QDir::toNativeSeparators(db.absolutePath()) +
+             u"' がありません。"_s;
+    }
+  }
+  if (!args.cache.isEmpty() && (args.mode == Mode::Download || args.mode == Mode::Update)) {
+    // The nearest part of the path that exists must be a folder.
+    QFileInfo at(args.cache);
+    while (!at.exists() && !at.isRoot() && at.absoluteFilePath() != at.absolutePath()) {
+      at = QFileInfo(at.absolutePath());
+    }
+    if (at.exists() && !at.isDir()) {
+      if (at.absoluteFilePath() == QFileInfo(args.cache).absoluteFilePath()) {
+        return args.cache + u": フォルダーではありません。"_s;
+      }
+      return args.cache + u": フォルダーを作成できません ('"_s + QDir::toNativeSeparators(at.absoluteFilePath()) +
+             u"' はファイルです)。"_s;
+    }
+  }
+  return {};
+}
+
 // A failure's text on one line.
 QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
 
@@ -271,6 +302,23 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     out << ImportToolUsage() << Qt::flush;
     return kToolOk;
   }
+  if (args.mode == Mode::Download) {
+    // The days never asked for are told; a range with none left is a
+    // usage error.
+    DateRange left;
+    for (const QString& line : RangeCutLines(args.from, args.to, vt::Today(), &left))
+      err << u"vantorel-import: "_s << line << Qt::endl;
+    if (left.from > left.to) {
+      err << u"vantorel-import: --download: no day of the range has public files (from "_s
+          << vt::FormatDate(FirstPublicDay(), u"yyyy-mm-dd"_s) << u" through today, "_s
+          << vt::FormatDate(vt::Today(), u"yyyy-mm-dd"_s) << u")\n"_s << ImportToolUsage() << Qt::flush;
+      return kToolUsage;
+    }
+  }
+  if (const QString bad = CheckPaths(args); !bad.isEmpty()) {
+    err << u"vantorel-import: "_s << bad << Qt::endl;
+    return kToolFailed;
+  }
   QString path = args.database;
   try {
     if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
@@ -322,9 +370,10 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     out << Qt::flush;
     return summary.AnyRefused() ? kToolFailed : kToolOk;
   } catch (...) {
-    // The database's path before a text that does not name it already.
+    // The database's path before a text that names no path given.
     const QString text = OneLine(vt::CurrentError().Description());
-    err << u"vantorel-import: "_s << (text.contains(path) ? QString() : path + u": "_s) << text << Qt::endl;
+    const bool named = text.contains(path) || (!args.cache.isEmpty() && text.contains(args.cache));
+    err << u"vantorel-import: "_s << (named ? QString() : path + u": "_s) << text << Qt::endl;
     return kToolFailed;
   }
 }

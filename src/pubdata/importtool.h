@@ -17,7 +17,11 @@
 // those from the day after the newest complete day held through today (a
 // daily job), and imports them as they come; the summary has the download's
 // lines first. A file the site does not have (404) is listed, and alone
-// changes nothing of the exit status.
+// changes nothing of the exit status. The days of --download before the
+// first public day or after today are told on the error stream (what and
+// why); a range with no day left is a usage error. The paths given (--db,
+// --cache) are checked before anything is made, and a failure names them
+// as given.
 // Exit status: 0 every file went in (or was skipped); 1 some file was
 // refused (the others went in), a download was refused or stopped, or the
 // database could not be opened or written; 2 a usage error.

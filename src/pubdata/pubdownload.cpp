@@ -158,6 +158,7 @@ DownloadSettings ReadDownloadSettings() {
   s.handbookSite = CleanSite(Text(kHandbookSiteValue, kHandbookSiteDefault), kHandbookSiteDefault);
   s.intervalMs = std::max(0, Number(kIntervalValue, s.intervalMs));
   s.timeoutSeconds = std::max(0, Number(kTimeoutValue, s.timeoutSeconds));
+  s.deadlineMs = std::max(0, Number(kTotalTimeoutValue, static_cast<int>(s.deadlineMs / 1000))) * qint64{1000};
   s.proxy = Text(u"Proxy"_s, QString()).trimmed();
   return s;
 }
@@ -174,6 +175,25 @@ bool ReplaceSites(DownloadSettings& settings, const QString& site) {
     *s = CleanSite(t.toString(), *s);
   }
   return true;
+}
+
+qint64 RetryAfterMs(const QString& value, const QDateTime& now, qint64 ceilingMs) {
+  const QString v = value.trimmed();
+  ceilingMs = std::max<qint64>(0, ceilingMs);
+  if (v.isEmpty()) return -1;
+  if (std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    // Compared as seconds first: a huge value never overflows.
+    bool ok = false;
+    const qint64 seconds = v.size() <= 18 ? v.toLongLong(&ok) : 0;
+    if (!ok || seconds > ceilingMs / 1000) return ceilingMs;
+    return seconds * 1000;
+  }
+  double serial = 0;
+  if (!basDownload::ParseLastModified(v, &serial)) return -1;
+  const QDateTime at = vt::SerialToDateTime(serial);
+  const QDateTime utc(at.date(), at.time(), Qt::UTC);
+  if (!utc.isValid()) return -1;
+  return std::clamp<qint64>(now.toUTC().msecsTo(utc), 0, ceilingMs);
 }
 
 QString DefaultCacheFolder() { return basData::strFolderData + u"Public/"_s; }
@@ -239,6 +259,25 @@ std::vector<PlannedFile> PlanDownload(double from, double to, const DownloadKind
     }
   }
   return plan;
+}
+
+QStringList RangeCutLines(double from, double to, double today, DateRange* left) {
+  from = std::floor(from);
+  to = std::floor(to);
+  today = std::floor(today);
+  const double first = FirstPublicDay();
+  QStringList lines;
+  auto span = [](double a, double b) -> QString { return DateText(a) + u"～"_s + DateText(b); };
+  if (from < first && from <= to) {
+    lines << span(from, std::min(to, first - 1)) + u" は、公式データの公開 ("_s + DateText(first) +
+                 u"～) より前のため取得しません。"_s;
+  }
+  if (to > today && from <= to) {
+    lines << span(std::max(from, today + 1), to) + u" は、今日 ("_s + DateText(today) +
+                 u") より後のため取得しません。"_s;
+  }
+  if (left != nullptr) *left = {std::max(from, first), std::min(to, today)};
+  return lines;
 }
 
 DateRange DefaultDownloadRange(vt::Database& db, double today) {
@@ -415,6 +454,7 @@ void Fetcher::Post(Settled s) {
 void Fetcher::run() {
   vt::InetTransfer inet;
   inet.setRequestTimeout(settings_.timeoutSeconds);
+  inet.setRequestDeadline(settings_.deadlineMs);
   if (!settings_.proxy.trimmed().isEmpty()) inet.setProxy(settings_.proxy);
   inet.setSameServerRedirects(true);
   inet_ = &inet;
@@ -508,9 +548,8 @@ void Fetcher::WaitForTurn() {
 void Fetcher::SlowDown(const vt::InetResponse& r) {
   const qint64 most = std::max(settings_.maxBackoffMs, settings_.intervalMs);
   pace_ = std::min<qint64>(std::max<qint64>({pace_ * 2, settings_.backoffMs, settings_.intervalMs}), most);
-  bool ok = false;
-  const qint64 after = r.header(u"Retry-After"_s).trimmed().toLongLong(&ok);
-  if (ok && after > 0) nextWait_ = std::min<qint64>(after * 1000, most);
+  const qint64 after = RetryAfterMs(r.header(u"Retry-After"_s), vt::CurrentDateTime(), most);
+  if (after > 0) nextWait_ = after;
 }
 
 Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text) {
@@ -716,7 +755,9 @@ Action PublicDownloader::Impl::Decide(const PlannedFile& f, double today) const 
   // The vendor's days stay as they are: the import leaves them alone.
   if (held.ban > 0) return Action::Held;
   const bool past = f.date < std::floor(today);
-  if (past && held.results == 2 && QFileInfo::exists(cache + DayName(u'k', f.date))) return Action::Held;
+  // A past day the database holds complete: its record is enough, whatever
+  // the cache holds (the files may have come from disk).
+  if (past && held.results == 2) return Action::Held;
   if (!cached) return Action::Fetch;
   if (!past || f.kind == FileKind::Results) return Action::Conditional;
   return DatabaseHolds(f) ? Action::Held : Action::ImportCached;
@@ -738,6 +779,7 @@ void PublicDownloader::Impl::Take(const QString& path, const QByteArray& text) {
 void PublicDownloader::Impl::Run(double from, double to, const DownloadKinds& kinds) {
   const double today = std::floor(vt::Today());
   const std::vector<PlannedFile> plan = PlanDownload(from, to, kinds, settings, today);
+  summary.cut << RangeCutLines(from, to, today);
   summary.planned += static_cast<int>(plan.size());
   if (plan.empty()) return;
 

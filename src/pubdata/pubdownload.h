@@ -18,12 +18,15 @@
 // day, which is the association's (JST) for a user in Japan.
 //
 // Polite: one request at a time, through the program's transfer component
-// (its proxy and time-out of the settings), with at least the interval from
+// (its proxy and time-outs of the settings: a request without progress for
+// the one, or not ended after the other, however it trickles, fails and is
+// reported like any file that cannot be had), with at least the interval from
 // the end of one request to the start of the next, failures included; a
-// User-Agent "Vantorel/<version>"; redirects only to the same server, at
-// most five; a server error (5xx) or 429 doubles the wait (at least the
-// settings' back-off, at most a couple of minutes, longer when the server's
-// Retry-After asks for it) and the file is asked again a few times; each
+// User-Agent "Vantorel/<version>"; redirects only to the same server (or to
+// the same host over https), at most five; a server error (5xx) or 429
+// doubles the wait (at least the settings' back-off, at most a couple of
+// minutes, longer when the server's Retry-After asks for it, up to that
+// ceiling) and the file is asked again a few times; each
 // success halves the wait again, never below the interval. The requests run
 // on a thread of their own, so that the import of what came goes on
 // meanwhile; a stop gives up the request under way.
@@ -41,9 +44,8 @@
 // results of a day whose results the database does not hold complete (a K
 // whose venues were placeholders), which are asked again with
 // If-Modified-Since (a 304, or a 200 no newer than the cached one, leaves
-// the cached file); nothing at all of a past day whose results are complete
-// in the database and whose K is in the cache (or that the vendor's data
-// hold). The files that came are handed to one PublicImporter session as
+// the cached file); nothing at all of a past day whose results the database
+// holds complete (or that the vendor's data hold), whatever the cache holds. The files that came are handed to one PublicImporter session as
 // they come (the handbooks first, then the days in date order, a day's B
 // and K together: whatever days came whole while the import before ran, 64
 // files at most, with the texts their check unpacked), so that a long range shows
@@ -52,6 +54,7 @@
 // being fetched. A stopped or killed run, started again, goes on where it
 // stopped.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -71,6 +74,7 @@ inline const QString kProgramSiteValue = QStringLiteral("PublicProgramSite");
 inline const QString kHandbookSiteValue = QStringLiteral("PublicHandbookSite");
 inline const QString kIntervalValue = QStringLiteral("PublicInterval");  // milliseconds
 inline const QString kTimeoutValue = QStringLiteral("TimeoutPublic");    // seconds without progress
+inline const QString kTotalTimeoutValue = QStringLiteral("TimeoutPublicTotal");  // seconds for a whole request
 // 0: the program does not offer the download when it starts on an empty
 // race database.
 inline const QString kOfferValue = QStringLiteral("PublicOffer");
@@ -83,18 +87,27 @@ struct DownloadSettings {
   QString handbookSite = kHandbookSiteDefault;  // fan
   int intervalMs = 2000;                        // from the end of a request to the start of the next
   int timeoutSeconds = 30;                      // a request without a byte for so long fails
+  // A request not ended so long after it began fails, however steadily its
+  // bytes come: ten minutes, enough for a public archive (4 MiB at most) at
+  // 64 kbit/s.
+  qint64 deadlineMs = 600000;
   QString proxy;                                // the program's named proxy; empty: the system's
   int backoffMs = 5000;                         // the least wait after a server error or 429
   int maxBackoffMs = 120000;
   int retries = 3;  // asks again after a server error or 429
 };
-// The settings store's values (the sites, the interval, the time-out, the
+// The settings store's values (the sites, the interval, the time-outs, the
 // proxy `Option` `Proxy` that the vendor's download uses too).
 DownloadSettings ReadDownloadSettings();
 // Replaces the scheme, host and port of both sites by those of `site`
 // ("http://127.0.0.1:8080", for mirrors and tests), keeping their paths.
 // False when `site` is no http(s) address with a host.
 bool ReplaceSites(DownloadSettings& settings, const QString& site);
+
+// The wait a server's Retry-After value asks for, in milliseconds: seconds
+// ("120") or an HTTP date ("Wed, 21 Oct 2026 07:28:00 GMT", from `now`),
+// at most `ceilingMs` (a date past: 0); -1 when the value is neither.
+qint64 RetryAfterMs(const QString& value, const QDateTime& now, qint64 ceilingMs);
 
 // The cache: "Public/" in the data folder.
 QString DefaultCacheFolder();
@@ -133,6 +146,12 @@ struct DateRange {
   double from = 0;
   double to = 0;
 };
+// What of the days from..to is never asked for, and why, a line each: the
+// days before FirstPublicDay() and those after today
+// ("2027/01/01～2027/01/05 は、今日 (2026/12/14) より後のため取得しません。");
+// empty when nothing is cut. `left`, when given, becomes the days that stay
+// (from > to when none does).
+QStringList RangeCutLines(double from, double to, double today, DateRange* left = nullptr);
 // The dialog's range: from the day after the newest day held (today at the
 // latest) through today; the last 30 days when nothing is held.
 DateRange DefaultDownloadRange(vt::Database& db, double today);
@@ -166,6 +185,7 @@ struct DownloadSummary {
   int refused = 0;
   int fromCache = 0;  // cached files imported without being fetched
   bool cancelled = false;
+  QStringList cut;                     // the days of the range never asked for, and why (RangeCutLines)
   QString stopped;                     // why the download ended before its end (the site failing), else empty
   std::vector<DownloadOutcome> files;  // every file asked for, in order
   bool AnyRefused() const { return refused > 0 || !stopped.isEmpty(); }

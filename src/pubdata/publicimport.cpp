@@ -245,6 +245,15 @@ std::vector<SummaryRow> SummaryRows(const ImportSummary& s) {
   return rows;
 }
 
+std::vector<SummaryRow> ImportedRows(const ImportSummary& s) {
+  std::vector<SummaryRow> rows;
+  for (const FileOutcome& f : s.files) {
+    if (f.result != FileOutcome::Result::Imported) continue;
+    rows.push_back({QFileInfo(f.path).fileName(), u"取り込みました"_s, f.text});
+  }
+  return rows;
+}
+
 QStringList SummaryLines(const ImportSummary& s) {
   QStringList lines;
   lines << SummaryCounts(s);
@@ -281,6 +290,8 @@ struct PublicImporter::Impl {
     bulk.reset();
     daysInBulk = 0;
   }
+  // The racers whose rows the days' files made, counted once each.
+  QSet<int> racersFromDays;
   // Racers the handbooks of the current run made known, by term.
   std::vector<std::pair<HandbookTerm, QSet<int>>> known;
   // What the runs know, kept while the days come in forward.
@@ -671,10 +682,15 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& wo
   try {
     if (work.failure) std::rethrow_exception(work.failure);
     const BuiltDay& built = work.built;
-    const int racers = WriteDay(db, built, work.venues, host, tables);
+    const std::vector<int> racersWritten = WriteDay(db, built, work.venues, host, tables);
     db.CommitTrans();
+    // The racer rows the day's files made, each racer once.
+    for (int toban : racersWritten) {
+      if (racersFromDays.contains(toban)) continue;
+      racersFromDays.insert(toban);
+      ++summary.racers;
+    }
     ++summary.days;
-    summary.racers += racers;
     summary.races += built.races;
     summary.entrants += built.entrants;
     summary.payouts += built.payouts;

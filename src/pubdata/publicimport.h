@@ -49,7 +49,7 @@ struct ImportSummary {
   qint64 races = 0;      // races written (rewritten ones included)
   qint64 entrants = 0;
   qint64 payouts = 0;
-  int racers = 0;        // racer rows added or updated (by handbooks and race days)
+  int racers = 0;        // racer rows stored: a handbook's, and those the days' files made (each racer once)
   bool cancelled = false;
   std::vector<FileOutcome> files;  // in the order given
   // True when some file was refused.
@@ -122,5 +122,8 @@ struct SummaryRow {
   QString reason;
 };
 std::vector<SummaryRow> SummaryRows(const ImportSummary& summary);
+// Per file that went in: its name, "取り込みました" and what it gave
+// ("2026/08/06 番組表 10場 120レース").
+std::vector<SummaryRow> ImportedRows(const ImportSummary& summary);
 
 }  // namespace pubdata

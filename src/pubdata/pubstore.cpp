@@ -382,8 +382,9 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
   return out;
 }
 
-int WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
-             basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
+std::vector<int> WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
+                          basImport::ImportHost& host, basImport::OpenRaceTables& tables) {
+  std::vector<int> racers;
   const int day = built.day;
   const QString date = u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s;
 
@@ -429,7 +430,6 @@ int WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSou
 
   // The racers known only from race days: their rows made, or brought up
   // to date where the files tell more; a handbook's row stays as it is.
-  int racers = 0;
   if (!built.racers.empty()) {
     vt::Recordset rs = db.OpenRecordset(u"Ｔ選手情報"_s);
     rs.SetIndex(u"主キー"_s);
@@ -457,7 +457,7 @@ int WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSou
       rs.Fields(u"最新級コード"_s) = kyu;
       rs.Fields(u"支部コード"_s) = shibu;
       rs.Update();
-      ++racers;
+      racers.push_back(toban);
     }
     rs.Close();
   }

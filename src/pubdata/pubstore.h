@@ -44,9 +44,9 @@ std::map<int, std::vector<int>> PublicVenueDays(vt::Database& db);
 // included), writes the meetings, the racers known only from files, the
 // rows (through the race import's writer), the record of the files and the
 // day's import status. Runs in the caller's transaction; touches nothing
-// but the database, so that the next day may be built meanwhile. Returns
-// the racer rows it added or changed.
-int WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
-             basImport::ImportHost& host, basImport::OpenRaceTables& tables);
+// but the database, so that the next day may be built meanwhile. Returns the
+// numbers of the racers whose rows it wrote.
+std::vector<int> WriteDay(vt::Database& db, const BuiltDay& built, const std::vector<VenueSource>& venues,
+              basImport::ImportHost& host, basImport::OpenRaceTables& tables);
 
 }  // namespace pubdata

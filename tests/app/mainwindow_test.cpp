@@ -1,5 +1,6 @@
 // The main window's frame: first start, placement, bar layout, status bar,
 // the menu tree, ToolDBUse, and the closing sequence.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -17,6 +18,7 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "support/filewrites.h"
 
 namespace {
 
@@ -428,6 +430,20 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsFileTheOptionsTheBarsAndThePlacem
   EXPECT_EQ(WindowValue(u"Width"_s), vt::PixelsToTwips(640));
   EXPECT_EQ(WindowValue(u"WindowState"_s), 0);
   EXPECT_EQ(mdiMain::Instance(), nullptr);
+}
+
+// A plain quit writes the settings file once: the options, the bars and the
+// placement together.
+TEST_F(MainWindowTest, AQuitWritesTheSettingsFileOnce) {
+  OpenMain();
+  QDir().mkpath(QFileInfo(sandbox_.UserStore()).absolutePath());
+  testsupport::FileWrites writes(sandbox_.UserStore());
+  CloseMain();
+  EXPECT_EQ(mdiMain::Instance(), nullptr);
+  EXPECT_EQ(writes.Count(), 1);
+  EXPECT_EQ(WindowValue(u"ChildMotorBoat"_s), 0);
+  EXPECT_EQ(basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey, u"Version"_s, 0),
+            vt::Variant(300));
 }
 
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenStopsNothingElse) {

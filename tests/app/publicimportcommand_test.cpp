@@ -3,6 +3,7 @@
 // vendor's files, and show the imported day when they are opened again.
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <set>
 
@@ -59,13 +60,17 @@ TEST_F(PublicImportCommandTest, TheViewsCloseAndTheMeetingListShowsTheImportedDa
   vt::PopupMenu& menu = main_->Menu();
   const int item = menu.IndexOf(u"FilePublicImport"_s);
   ASSERT_NE(item, 0);
+  QString report;
+  testsupport::WindowAnswerer answer(u"frmPublicImportReport"_s, [&report](QWidget* w) {
+    report = w->findChild<QLabel*>(u"lblInformation"_s)->text();
+    w->findChild<QPushButton*>(u"cmdOK"_s)->click();
+  });
   menu.Action(item)->trigger();
   QCoreApplication::processEvents();
 
   EXPECT_TRUE(ChildForm::Forms().isEmpty());
-  ASSERT_EQ(messages_.size(), 1) << messages_.join(u'\n').toStdString();
-  EXPECT_TRUE(messages_[0].startsWith(u"公式データを取り込みました。\r\n取り込み: 日数 1, "_s))
-      << messages_[0].toStdString();
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_TRUE(report.startsWith(u"公式データを取り込みました。\n取り込み: 日数 1, "_s)) << report.toStdString();
   EXPECT_EQ(Venues(day.date), venues);
 }
 

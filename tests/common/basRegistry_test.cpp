@@ -9,6 +9,7 @@
 #include "platform/atomicfile.h"
 #include "platform/cp932.h"
 #include "platform/vberror.h"
+#include "support/filewrites.h"
 #include "support/mutations.h"
 #include "support/settings_sandbox.h"
 
@@ -218,6 +219,71 @@ TEST_F(RegistryTest, AWriteThatFailsMidwayLeavesThePreviousStore) {
   EXPECT_EQ(readAll(sandbox_.UserStore()), before);
   EXPECT_EQ(basRegistry::RegReadValue(HKEY_CURRENT_USER, kOption, QStringLiteral("CheckServer"), 0),
             Variant(2));
+}
+
+// A batch of changes: the store is read where it is held and written once,
+// whole and atomically, by the outermost batch; the other stores stay as
+// they were written.
+TEST_F(RegistryTest, ABatchWritesTheStoreOnceAndReadsWhatItHolds) {
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Kept"), basRegistry::REG_SZ,
+                             QStringLiteral("before"));
+  const QByteArray before = readAll(sandbox_.UserStore());
+  testsupport::FileWrites writes(sandbox_.UserStore());
+  {
+    basRegistry::WriteBatch batch;
+    for (int i = 0; i < 30; ++i) {
+      basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Value%1").arg(i),
+                                 basRegistry::REG_DWORD, i);
+    }
+    EXPECT_EQ(basRegistry::RegReadValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Value29"), -1),
+              Variant(29));
+    EXPECT_EQ(basRegistry::RegReadValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Kept"), QString()),
+              Variant(QStringLiteral("before")));
+    {
+      basRegistry::WriteBatch inner;
+      basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Kept"), basRegistry::REG_SZ,
+                                 QStringLiteral("after"));
+      inner.Commit();
+    }
+    EXPECT_EQ(writes.Count(), 0);
+    EXPECT_EQ(readAll(sandbox_.UserStore()), before);
+    batch.Commit();
+    EXPECT_EQ(writes.Count(), 1);
+  }
+  EXPECT_EQ(writes.Count(), 1);
+  EXPECT_EQ(basRegistry::RegReadValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Kept"), QString()),
+            Variant(QStringLiteral("after")));
+  EXPECT_EQ(basRegistry::RegReadValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Value17"), -1), Variant(17));
+
+  // Ended without a commit, the batch writes what it holds all the same.
+  {
+    basRegistry::WriteBatch batch;
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("Kept"), basRegistry::REG_SZ,
+                               QStringLiteral("last"));
+  }
+  EXPECT_EQ(writes.Count(), 2);
+  EXPECT_TRUE(readAll(sandbox_.UserStore()).contains("\"Kept\"=sz:\"last\""));
+}
+
+// A commit that fails raises and leaves the previous store whole.
+TEST_F(RegistryTest, ABatchWhoseWriteFailsRaisesAndLeavesThePreviousStore) {
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("CheckServer"),
+                             basRegistry::REG_DWORD, 2);
+  const QByteArray before = readAll(sandbox_.UserStore());
+  basRegistry::WriteBatch batch;
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("CheckServer"),
+                             basRegistry::REG_DWORD, 1);
+  vt::SetAtomicWriteFailAfterForTest(20);
+  try {
+    batch.Commit();
+    vt::SetAtomicWriteFailAfterForTest(-1);
+    FAIL() << "the write did not fail";
+  } catch (const vt::VbError& e) {
+    vt::SetAtomicWriteFailAfterForTest(-1);
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_TRUE(e.Description().startsWith(QStringLiteral("レジストリへの書き込みに失敗しました。\r\n")));
+  }
+  EXPECT_EQ(readAll(sandbox_.UserStore()), before);
 }
 
 TEST_F(RegistryTest, TheSystemWideStoreIsReadOnly) {

@@ -8,6 +8,7 @@
 #include "common/basRegistry.h"
 #include "common/globals.h"
 #include "platform/vberror.h"
+#include "support/filewrites.h"
 #include "support/settings_sandbox.h"
 
 namespace {
@@ -126,6 +127,17 @@ TEST_F(RegistrySettingsTest, SaveThenLoadGivesBackEveryValue) {
   EXPECT_EQ(basData::lngUseDatabase, 2);
   EXPECT_EQ(basData::lngRunCount, 42);
   EXPECT_EQ(get(kRoot, QStringLiteral("Version")), vt::Variant(300));
+}
+
+// Every option in one write of the settings file.
+TEST_F(RegistrySettingsTest, ASaveWritesTheSettingsFileOnce) {
+  basModule::LoadRegistrySettings();
+  QDir().mkpath(QFileInfo(sandbox_.UserStore()).absolutePath());
+  testsupport::FileWrites writes(sandbox_.UserStore());
+  basModule::SaveRegistrySettings();
+  EXPECT_EQ(writes.Count(), 1);
+  EXPECT_EQ(get(kRoot, QStringLiteral("Version")), vt::Variant(300));
+  EXPECT_EQ(get(kStart, QStringLiteral("RunCount")), vt::Variant(1));
 }
 
 TEST_F(RegistrySettingsTest, NoBettingSecretIsEverStored) {

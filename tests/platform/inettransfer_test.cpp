@@ -185,6 +185,39 @@ TEST(InetTransferTest, TimeoutCountsSilenceNotTheWholeTransfer) {
   EXPECT_EQ(o.response.body.size(), 12000);
 }
 
+// A body that trickles in never trips the time-out without progress; the
+// deadline of the whole request ends it, and what came is not kept. A
+// request that ends within its deadline is untouched, and the deadline of
+// one request does not reach into the next.
+TEST(InetTransferTest, TheDeadlineEndsARequestThatTricklesAndNoOther) {
+  HttpTestServer server;
+  HttpReply trickle = HttpReply::Ok(QByteArray(1000, 'q'));
+  trickle.chunkSize = 1;
+  trickle.chunkDelayMs = 50;
+  server.setReply(u"/trickle"_s, trickle);
+  server.setFile(u"/quick"_s, "quick");
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(5);
+  inet.setRequestDeadline(600);
+  QElapsedTimer t;
+  t.start();
+  const Outcome slow = Fetch(inet, server.url(u"/trickle"_s));
+  EXPECT_EQ(slow.error, vt::ErrNetwork);
+  EXPECT_TRUE(slow.description.startsWith(u"サーバーからの応答に時間がかかりすぎるため、受信を中止しました。"_s))
+      << slow.description.toStdString();
+  EXPECT_GE(t.elapsed(), 600 - 50);
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_FALSE(inet.StillExecuting());
+  EXPECT_TRUE(slow.response.body.isEmpty());
+
+  const Outcome quick = Fetch(inet, server.url(u"/quick"_s));
+  ASSERT_EQ(quick.error, 0) << quick.description.toStdString();
+  EXPECT_EQ(quick.response.body, QByteArray("quick"));
+  // Idle past the deadline of the request before: nothing fires.
+  QTest::qWait(700);
+  EXPECT_EQ(inet.ResponseInfo(), QString());
+}
+
 TEST(InetTransferTest, TimeoutEndsAHangingRequestAfterTheConfiguredTime) {
   HttpTestServer server;
   server.setReply(QStringLiteral("/hang"), HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
@@ -655,6 +688,68 @@ TEST(InetTransferRedirectTest, SameServerOnlyWhenAsked) {
   const Outcome followed = Fetch(inet, server.url(u"/away"_s));
   ASSERT_EQ(followed.error, 0) << followed.description.toStdString();
   EXPECT_EQ(followed.response.body, QByteArray("other"));
+}
+
+// The redirect policy, each pair of addresses: never from https to http nor
+// to another scheme; with the same-server rule only to the same scheme, host
+// and port, or to https on the same host.
+struct RedirectRuleCase {
+  const char* label;
+  const char* from;
+  const char* to;
+  bool sameServer;
+  vt::InetTransfer::Redirect expected;
+};
+void PrintTo(const RedirectRuleCase& c, std::ostream* os) { *os << c.label; }
+class RedirectRuleTest : public testing::TestWithParam<RedirectRuleCase> {};
+
+TEST_P(RedirectRuleTest, DecidesWhereARedirectMayGo) {
+  const RedirectRuleCase& c = GetParam();
+  EXPECT_EQ(vt::InetTransfer::RedirectAllowed(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to)),
+                                              c.sameServer),
+            c.expected);
+}
+
+using Rd = vt::InetTransfer::Redirect;
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RedirectRuleTest,
+    testing::Values(
+        RedirectRuleCase{"SamePlace", "http://a.jp/x", "http://a.jp/y", true, Rd::Follow},
+        RedirectRuleCase{"DefaultPortSpelledOut", "http://a.jp/x", "http://A.JP:80/y", true, Rd::Follow},
+        RedirectRuleCase{"UpToHttps", "http://a.jp/x", "https://a.jp/x", true, Rd::Follow},
+        RedirectRuleCase{"UpToHttpsOnItsOwnPort", "http://127.0.0.1:8080/x", "https://127.0.0.1:8443/x", true,
+                         Rd::Follow},
+        RedirectRuleCase{"UpToHttpsElsewhere", "http://a.jp/x", "https://b.jp/x", true, Rd::OtherServer},
+        RedirectRuleCase{"OtherPort", "http://a.jp/x", "http://a.jp:81/x", true, Rd::OtherServer},
+        RedirectRuleCase{"HttpsOtherPort", "https://a.jp/x", "https://a.jp:8443/x", true, Rd::OtherServer},
+        RedirectRuleCase{"OtherHost", "http://a.jp/x", "http://b.jp/x", true, Rd::OtherServer},
+        RedirectRuleCase{"OtherHostWithoutTheRule", "http://a.jp/x", "http://b.jp/x", false, Rd::Follow},
+        RedirectRuleCase{"DownToHttp", "https://a.jp/x", "http://a.jp/x", true, Rd::Refused},
+        RedirectRuleCase{"DownToHttpWithoutTheRule", "https://a.jp/x", "http://a.jp/x", false, Rd::Refused},
+        RedirectRuleCase{"OtherScheme", "http://a.jp/x", "ftp://a.jp/x", true, Rd::Refused}),
+    [](const testing::TestParamInfo<RedirectRuleCase>& p) { return p.param.label; });
+
+// With the same-server rule, a real move to https on the same host (and
+// its own port) is followed, and a move from it back to http is not.
+TEST(InetTransferRedirectTest, SameServerFollowsTheSameHostOverHttps) {
+  const TrustTestCertificate trust;
+  HttpTestServer plain;
+  HttpTestServer secure(HttpTestServer::Transport::Https);
+  secure.setFile(u"/c"_s, "secure");
+  plain.setFile(u"/b"_s, "plain");
+  plain.setReply(u"/up"_s, MovedTo(secure.url(u"/c"_s).toEncoded()));
+  secure.setReply(u"/down"_s, MovedTo(plain.url(u"/b"_s).toEncoded()));
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(10);
+  inet.setSameServerRedirects(true);
+
+  const Outcome up = Fetch(inet, plain.url(u"/up"_s));
+  ASSERT_EQ(up.error, 0) << up.description.toStdString();
+  EXPECT_EQ(up.response.body, QByteArray("secure"));
+  const Outcome down = Fetch(inet, secure.url(u"/down"_s));
+  EXPECT_EQ(down.error, vt::ErrNetwork);
+  EXPECT_TRUE(down.description.startsWith(kRedirect)) << down.description.toStdString();
+  EXPECT_EQ(plain.requestCount(u"/b"_s), 0);
 }
 
 // ------------------------------------------------------------------ to a file

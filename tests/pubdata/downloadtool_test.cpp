@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -306,5 +307,121 @@ TEST_F(DownloadToolTest, ASecondUpdateOnTheSameDayFetchesOnlyWhatIsNewer) {
   EXPECT_EQ(site_.Served(k), 1);
   EXPECT_TRUE(third.out.startsWith(u"ダウンロード: 取得 1, 更新なし 1, "_s)) << third.out.toStdString();
 }
+
+
+// --- The range and the paths, told before anything is made -------------------
+
+// The days cut from a range are told on the error stream, with why; a range
+// with nothing left is a usage error that makes nothing and asks nothing.
+struct RangeCase {
+  const char* label;
+  int fromOffset, toOffset;  // days from today, or ...
+  const char* from = nullptr;  // ... these dates
+  const char* to = nullptr;
+  int status = 0;
+  const char16_t* told = nullptr;  // a line on the error stream
+};
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.label; }
+
+class DownloadRangeTest : public DownloadToolTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(DownloadRangeTest, WhatIsCutIsToldAndNothingLeftIsAUsageError) {
+  const RangeCase& c = GetParam();
+  const double today = SmallPublicDays().back().date + 6;
+  const QDateTime noon(vt::SerialToDate(today), QTime(12, 0));
+  vt::SetClock([noon] { return noon; });
+  auto day = [&](const char* text, int offset) {
+    return text != nullptr ? QString::fromLatin1(text) : vt::FormatDate(today + offset, u"yyyy-mm-dd"_s);
+  };
+  const QString db = Path(u"race.mdb"_s);
+  const Outcome r = Run({u"--db"_s, db, u"--download"_s, day(c.from, c.fromOffset), day(c.to, c.toOffset),
+                         u"--kinds"_s, u"B,K"_s, u"--site"_s, site_.Url(), u"--interval"_s, u"0"_s,
+                         u"--cache"_s, Path(u"cache"_s)});
+
+  EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+  const QString told = QString::fromUtf16(c.told)
+                           .replace(u"TODAY"_s, vt::FormatDate(today, u"yyyy/mm/dd"_s))
+                           .replace(u"NEXT"_s, vt::FormatDate(today + 1, u"yyyy/mm/dd"_s))
+                           .replace(u"LAST"_s, vt::FormatDate(today + 3, u"yyyy/mm/dd"_s));
+  EXPECT_TRUE(r.err.contains(u"vantorel-import: "_s + told)) << r.err.toStdString();
+  if (c.status == pubdata::kToolUsage) {
+    EXPECT_TRUE(r.err.contains(u"vantorel-import: --download: no day of the range has public files"_s))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_FALSE(QFileInfo::exists(Path(u"cache"_s)));
+    EXPECT_EQ(server_.requestCount(), 0);
+  } else {
+    EXPECT_TRUE(r.out.startsWith(u"ダウンロード: "_s)) << r.out.toStdString();
+    // Only the days left were asked for.
+    for (const testsupport::HttpRequestRecord& q : server_.requests()) {
+      EXPECT_FALSE(q.path.contains("/2004")) << q.path.toStdString();
+      EXPECT_FALSE(q.path.endsWith(QByteArray(vt::FormatDate(today + 1, u"yymmdd"_s).toLatin1() + ".lzh")))
+          << q.path.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, DownloadRangeTest,
+    testing::Values(
+        RangeCase{"Before2005", 0, 0, "2004-01-01", "2004-12-31", pubdata::kToolUsage,
+                  u"2004/01/01～2004/12/31 は、公式データの公開 (2005/01/01～) より前のため取得しません。"},
+        RangeCase{"AfterToday", 1, 3, nullptr, nullptr, pubdata::kToolUsage,
+                  u"NEXT～LAST は、今日 (TODAY) より後のため取得しません。"},
+        RangeCase{"Across2005", 0, 0, "2004-12-30", "2005-01-01", pubdata::kToolOk,
+                  u"2004/12/30～2004/12/31 は、公式データの公開 (2005/01/01～) より前のため取得しません。"},
+        RangeCase{"AcrossToday", -1, 3, nullptr, nullptr, pubdata::kToolOk,
+                  u"NEXT～LAST は、今日 (TODAY) より後のため取得しません。"}),
+    [](const testing::TestParamInfo<RangeCase>& p) { return p.param.label; });
+
+// A path that cannot serve is named as the user gave it, before anything is
+// made: no database created, no half file, nothing asked of the site.
+struct PathCase {
+  const char* label;
+  const char* database;  // under the test's folder
+  const char* cache;     // under the test's folder
+  const char* named;     // the path the message begins with
+  const char16_t* why;
+};
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.label; }
+
+class DownloadPathTest : public DownloadToolTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(DownloadPathTest, IsNamedAsGivenBeforeAnythingIsMade) {
+  const PathCase& c = GetParam();
+  QFile file(Path(u"afile"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a folder");
+  file.close();
+  QDir().mkpath(Path(u"afolder"_s));
+  const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+  const QString db = Path(QString::fromLatin1(c.database));
+  const QString cache = Path(QString::fromLatin1(c.cache));
+  const Outcome r = Run({u"--db"_s, db, u"--download"_s, Day(0), Day(0), u"--site"_s, site_.Url(),
+                         u"--interval"_s, u"0"_s, u"--cache"_s, cache});
+
+  EXPECT_EQ(r.status, pubdata::kToolFailed);
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(err.size(), 1) << r.err.toStdString();
+  EXPECT_TRUE(err[0].startsWith(u"vantorel-import: "_s + Path(QString::fromLatin1(c.named)) + u": "_s))
+      << err[0].toStdString();
+  EXPECT_TRUE(err[0].contains(QString::fromUtf16(c.why))) << err[0].toStdString();
+  EXPECT_FALSE(err[0].contains(u".part"_s)) << err[0].toStdString();
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+  EXPECT_TRUE(QDir(Path(u"afolder"_s)).isEmpty());
+  EXPECT_EQ(server_.requestCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DownloadPathTest,
+    testing::Values(PathCase{"DatabaseInAMissingFolder", "missing/x.db", "cache", "missing/x.db", u"がありません"},
+                    PathCase{"DatabaseThatIsAFolder", "afolder", "cache", "afolder", u"フォルダーです"},
+                    PathCase{"CacheThatIsAFile", "race.mdb", "afile", "afile", u"フォルダーではありません"},
+                    PathCase{"CacheUnderAFile", "race.mdb", "afile/sub", "afile/sub",
+                             u"フォルダーを作成できません"}),
+    [](const testing::TestParamInfo<PathCase>& p) { return p.param.label; });
 
 }  // namespace

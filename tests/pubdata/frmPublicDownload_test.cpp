@@ -80,6 +80,11 @@ class PublicDownloadWindowTest : public testing_public::PublicDownloadTest {
   }
   // The command, with the report read and closed whenever it shows.
   void RunCommand() {
+    WithReport([] { frmPublicDownload::DownloadCommand(nullptr); });
+  }
+  // `run`, with the report read and closed whenever it shows.
+  template <class Run>
+  void WithReport(Run run) {
     testsupport::WindowAnswerer answer(u"frmPublicImportReport"_s, [this](QWidget* w) {
       ++reports_;
       reportTitle_ = w->windowTitle();
@@ -90,7 +95,7 @@ class PublicDownloadWindowTest : public testing_public::PublicDownloadTest {
       }
       w->findChild<QPushButton*>(u"cmdOK"_s)->click();
     });
-    frmPublicDownload::DownloadCommand(nullptr);
+    run();
   }
 
   SettingsSandbox sandbox_;
@@ -127,6 +132,23 @@ TEST_F(PublicDownloadWindowTest, ARangeChosenComesInAndAMessageBoxSaysWhat) {
   messages_.clear();
   RunCommand();
   EXPECT_EQ(offered_.from, Last() + 1);
+}
+
+// The days of a range after today are never asked for, and the report
+// says so and why.
+TEST_F(PublicDownloadWindowTest, TheDaysCutFromTheRangeAreToldWithWhy) {
+  const double today = Last() + 6;
+  pubdata::DownloadKinds kinds;
+  kinds.results = kinds.handbook = false;
+  WithReport([&] { frmPublicDownload::ShowForm(today, today + 2, kinds); });
+
+  EXPECT_EQ(server_.requestCount(), 1);
+  EXPECT_EQ(site_.Asked(B(today)), 1);
+  ASSERT_EQ(reports_, 1) << messages_.join(u'\n').toStdString();
+  const QString cut = vt::FormatDate(today + 1, u"yyyy/mm/dd"_s) + u"～"_s +
+                      vt::FormatDate(today + 2, u"yyyy/mm/dd"_s) + u" は、今日 ("_s +
+                      vt::FormatDate(today, u"yyyy/mm/dd"_s) + u") より後のため取得しません。"_s;
+  EXPECT_TRUE(reportText_.split(u'\n').contains(cut)) << reportText_.toStdString();
 }
 
 // While it works the window shows the file, "n/N　(p%)", the files left and

@@ -127,8 +127,10 @@ TEST_F(PublicImportWindowTest, AFolderGoesInWithItsSubfoldersAndTheReportNamesTh
   // archive; and a note that is no public file.
   const QString results = Folder() + u"/K"_s;
   vtgen::WritePublicHandbooks(Folder(), vtgen::SmallPublicCalendar());
+  QString firstProgram;
   for (size_t i = 0; i < 4; ++i) {
-    Program(i, Folder());
+    const QString program = Program(i, Folder());
+    if (i == 0) firstProgram = QFileInfo(program).fileName();
     Results(i, results, i == 2 ? vtgen::PublicForm::Text : vtgen::PublicForm::Archive);
   }
   const QString damaged = QFileInfo(Results(3, results)).fileName();
@@ -150,11 +152,20 @@ TEST_F(PublicImportWindowTest, AFolderGoesInWithItsSubfoldersAndTheReportNamesTh
   EXPECT_EQ(lines[0], u"公式データを取り込みました。"_s);
   EXPECT_TRUE(lines[1].startsWith(CountsOfTables() + u", 選手 "_s)) << lines[1].toStdString();
   EXPECT_EQ(lines[2], u"次の '2' 個のファイルは取り込みませんでした。"_s);
-  ASSERT_EQ(report_.rows.size(), 2);
+  // The two left out first, then each file that went in with what it gave:
+  // two handbooks, four programs, three results.
+  ASSERT_EQ(report_.rows.size(), 2 + 2 + 4 + 3) << report_.rows.join(u'\n').toStdString();
   EXPECT_TRUE(report_.rows[0].startsWith(
       damaged + u"|取り込めません|圧縮ファイルが壊れているため、読み取れません。 "_s))
       << report_.rows[0].toStdString();
   EXPECT_EQ(report_.rows[1], u"メモ.txt|取り込みません|公式データのファイルではありません。"_s);
+  EXPECT_TRUE(std::any_of(report_.rows.begin(), report_.rows.end(), [&](const QString& row) {
+    return row.startsWith(firstProgram + u"|取り込みました|"_s + Date(0) + u" 番組表 "_s);
+  }))
+      << report_.rows.join(u'\n').toStdString();
+  for (qsizetype i = 2; i < report_.rows.size(); ++i) {
+    EXPECT_TRUE(report_.rows[i].contains(u"|取り込みました|"_s)) << report_.rows[i].toStdString();
+  }
 
   // Four days: the first three whole, the fourth with its program alone.
   EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ登録レース情報"_s), u"4"_s);
@@ -165,7 +176,7 @@ TEST_F(PublicImportWindowTest, AFolderGoesInWithItsSubfoldersAndTheReportNamesTh
   EXPECT_EQ(Query(u"SELECT 年, 期 FROM Ｔ登録選手情報 ORDER BY 年, 期"_s), u"2023|2;2024|1"_s);
 }
 
-TEST_F(PublicImportWindowTest, FilesChosenInTheFileDialogGoInAndAMessageBoxSaysWhat) {
+TEST_F(PublicImportWindowTest, FilesChosenInTheFileDialogGoInAndTheReportSaysWhatEachGave) {
   const QStringList files = {Program(0, Folder()), Results(0, Folder())};
   testsupport::WhenShown(u"frmPublicImportSelect"_s,
                          [](QWidget* w) { w->findChild<QPushButton*>(u"cmdFiles"_s)->click(); });
@@ -186,12 +197,21 @@ TEST_F(PublicImportWindowTest, FilesChosenInTheFileDialogGoInAndAMessageBoxSaysW
   EXPECT_EQ(title, u"公式データ ファイルの指定"_s);
   EXPECT_EQ(filters.value(0), u"公式データ ファイル (*.lzh, *.txt) (*.lzh *.LZH *.txt *.TXT)"_s);
   EXPECT_EQ(mode, QFileDialog::ExistingFiles);
-  EXPECT_EQ(report_.shown, 0);
-  ASSERT_EQ(messages_.size(), 1u);
-  // No handbook: the racers' rows are those the day's files made.
-  EXPECT_EQ(messages_[0].text, u"公式データを取り込みました。\r\n"_s + CountsOfTables() + u", 選手 "_s +
-                                   Query(u"SELECT Count(*) FROM Ｔ選手情報"_s));
-  EXPECT_EQ(messages_[0].buttons, vbOKOnly | vbInformation);
+  EXPECT_TRUE(messages_.empty()) << messages_.front().text.toStdString();
+  ASSERT_EQ(report_.shown, 1);
+  // Without a handbook, every racer of the day is a row the day's files
+  // made: the count is of the rows stored.
+  const QString racers = Query(u"SELECT Count(*) FROM Ｔ選手情報"_s);
+  ASSERT_NE(racers, u"0"_s);
+  EXPECT_EQ(report_.text, u"公式データを取り込みました。\n"_s + CountsOfTables() + u", 選手 "_s + racers);
+  const QString date = Date(0);
+  const QStringList expected = {QFileInfo(files[0]).fileName() + u"|取り込みました|"_s + date + u" 番組表 "_s,
+                                QFileInfo(files[1]).fileName() + u"|取り込みました|"_s + date + u" 競走成績 "_s};
+  ASSERT_EQ(report_.rows.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(report_.rows[i].startsWith(expected[i])) << report_.rows[i].toStdString();
+    EXPECT_TRUE(report_.rows[i].contains(u"レース"_s)) << report_.rows[i].toStdString();
+  }
   EXPECT_EQ(Held(0), u"2|2"_s);
 }
 
@@ -286,9 +306,15 @@ TEST_P(StopPublicImportTest, StopsBetweenDaysLeavingEveryDayWholeOrAbsent) {
   QStringList expectedRows;
   for (const QString& name : later) expectedRows << name + u"|取り込みません|取り込みが中止されました。"_s;
   expectedRows.sort();
-  QStringList rows = report_.rows;
+  // The files left out first, then what the first day's files gave.
+  QStringList rows = report_.rows.mid(0, expectedRows.size());
   rows.sort();
   EXPECT_EQ(rows, expectedRows);
+  const QStringList gave = report_.rows.mid(expectedRows.size());
+  EXPECT_EQ(gave.size(), 2) << report_.rows.join(u'\n').toStdString();
+  for (const QString& row : gave) {
+    EXPECT_TRUE(row.contains(u"|取り込みました|"_s + Date(0) + u" "_s)) << row.toStdString();
+  }
 
   // The first day as an import of its files alone writes it.
   testing_db::TempDatabase alone;

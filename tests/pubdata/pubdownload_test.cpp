@@ -12,8 +12,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include "common/basFileTimeStamp.h"
+#include "platform/inettransfer.h"
 #include "pubdownload_fixture.h"
 #include "support/lzhwriter.h"
 
@@ -133,6 +135,23 @@ TEST_F(PublicDownloadTest, AgainLaterAPastRangeHeldCompleteAsksNothing) {
                                                      u", なし 0, 取得できず 0"_s);
 }
 
+// The database's own record of a complete past day is enough: with the
+// days imported from files on disk and an empty cache, nothing is asked.
+TEST_F(PublicDownloadTest, APastDayHeldCompleteIsNotAskedForEvenWithAnEmptyCache) {
+  testing_public::ExpectAllImported(Import(site_.WriteAll(NewFolder())));
+  ASSERT_EQ(Held(First()), u"2|2"_s);
+  const QString before = Contents();
+  pubdata::DownloadKinds kinds;
+  kinds.handbook = false;
+
+  const testing_public::DownloadResult r = Download(First(), Last(), kinds);
+
+  EXPECT_EQ(server_.requestCount(), 0);
+  EXPECT_EQ(r.download.held, 2 * static_cast<int>(Days().size()));
+  EXPECT_TRUE(CacheNames().isEmpty());
+  EXPECT_EQ(Contents(), before);
+}
+
 TEST_F(PublicDownloadTest, ADayWithoutFilesIsListedAsMissingAndIsNoFailure) {
   const double day = Days()[2].date;
   server_.removeReply(testsupport::PublicSite::PathOf(B(day)));
@@ -157,6 +176,7 @@ struct FaultCase {
   const char* label;
   HttpReply (*reply)(const QByteArray& archive, const QString& otherServer);
   const char16_t* reason;  // part of the reason reported
+  qint64 deadlineMs = 0;   // > 0: the bound of a whole request, else the fixture's
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
@@ -169,8 +189,10 @@ TEST_P(DownloadFaultTest, IsReportedWithItsReasonAndNothingOfItIsKept) {
   const double day = Days()[1].date;
   other_.setFile(u"/elsewhere.lzh"_s, site_.Bytes(K(day)));
   site_.Serve(K(day), GetParam().reply(site_.Bytes(K(day)), other_.url(u"/elsewhere.lzh"_s).toString()));
+  pubdata::DownloadSettings s = Settings();
+  if (GetParam().deadlineMs > 0) s.deadlineMs = GetParam().deadlineMs;
 
-  const testing_public::DownloadResult r = DownloadAll();
+  const testing_public::DownloadResult r = Download(First(), Last(), {}, &s);
 
   ASSERT_EQ(r.download.refused, 1);
   const std::vector<pubdata::SummaryRow> rows = pubdata::DownloadRows(r.download);
@@ -179,7 +201,8 @@ TEST_P(DownloadFaultTest, IsReportedWithItsReasonAndNothingOfItIsKept) {
   EXPECT_EQ(rows[0].result, u"取得できません"_s);
   EXPECT_TRUE(rows[0].reason.contains(QString::fromUtf16(GetParam().reason))) << rows[0].reason.toStdString();
   EXPECT_TRUE(pubdata::AnyRefused(r.download, r.import));
-  // Nothing of it in the cache, no half file; the day holds its program only.
+  // Nothing of it in the cache, no half file; the day holds its program only,
+  // and the files after it came.
   EXPECT_FALSE(CacheNames().contains(K(day)));
   EXPECT_EQ(CacheNames().size(), site_.Names().size() - 1);
   EXPECT_EQ(Held(day), u"2|0"_s);
@@ -239,6 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 return HttpReply::WithMode(HttpReply::Mode::NeverEnds, a);
                               },
                               u"タイムアウト"},
+                    // A byte at a time, each well within the time-out without
+                    // progress: only the bound of the whole request ends it.
+                    FaultCase{"ServerThatTrickles",
+                              [](const QByteArray& a, const QString&) {
+                                HttpReply r = HttpReply::Ok(a, "application/x-lzh");
+                                r.chunkSize = 1;
+                                r.chunkDelayMs = 100;
+                                return r;
+                              },
+                              u"応答に時間がかかりすぎる", 700},
                     FaultCase{"ServerThatNeverAnswers",
                               [](const QByteArray&, const QString&) {
                                 return HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
@@ -275,10 +308,21 @@ TEST_F(PublicDownloadTest, TheIntervalSeparatesTheEndOfEachRequestFromTheNextSta
   }
 }
 
+// The HTTP date of the program's clock, `seconds` on.
+QByteArray HttpDateFromNow(int seconds) {
+  return QLocale::c()
+             .toString(vt::CurrentDateTime().toUTC().addSecs(seconds), u"ddd, dd MMM yyyy HH:mm:ss"_s)
+             .toLatin1() +
+         " GMT";
+}
+
 struct BackoffCase {
   const char* label;
   int status;
   QByteArray reason;
+  QByteArray (*retryAfter)() = nullptr;  // the server's Retry-After, none when null
+  int ceilingMs = 200;                   // the back-off's ceiling
+  qint64 firstWait = 60, secondWait = 120;  // the least waits before the two requests again
 };
 void PrintTo(const BackoffCase& c, std::ostream* os) { *os << c.label; }
 class BackoffTest : public PublicDownloadTest, public testing::WithParamInterface<BackoffCase> {};
@@ -287,10 +331,12 @@ TEST_P(BackoffTest, AServerErrorSlowsTheRequestsDownAndTheFileIsAskedAgain) {
   pubdata::DownloadSettings s = Settings();
   s.intervalMs = 20;
   s.backoffMs = 60;
+  s.maxBackoffMs = GetParam().ceilingMs;
   const double day = First();
   HttpReply busy = HttpReply::Ok("busy");
   busy.status = GetParam().status;
   busy.reason = GetParam().reason;
+  if (GetParam().retryAfter != nullptr) busy.addHeader("Retry-After", GetParam().retryAfter());
   HttpReply good = HttpReply::Ok(site_.Bytes(B(day)), "application/x-lzh");
   good.addHeader("Last-Modified", testsupport::kPublishedAt);
   server_.setReplies(testsupport::PublicSite::PathOf(B(day)), {busy, busy, good});
@@ -306,16 +352,55 @@ TEST_P(BackoffTest, AServerErrorSlowsTheRequestsDownAndTheFileIsAskedAgain) {
   std::vector<qint64> gaps;
   for (qsizetype i = 1; i < q.size(); ++i) gaps.push_back(q[i].receivedMs - q[i - 1].repliedMs);
   ASSERT_EQ(gaps.size(), 4u);  // fan2310, b x3, k
-  EXPECT_GE(gaps[1], 60);
-  EXPECT_GE(gaps[2], 120);
+  EXPECT_GE(gaps[1], GetParam().firstWait);
+  EXPECT_GE(gaps[2], GetParam().secondWait);
   EXPECT_GE(gaps[3], 60);
   for (qint64 g : gaps) EXPECT_GE(g, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackoffTest,
-                         testing::Values(BackoffCase{"ServiceUnavailable", 503, "Service Unavailable"},
-                                         BackoffCase{"TooManyRequests", 429, "Too Many Requests"}),
-                         [](const testing::TestParamInfo<BackoffCase>& p) { return p.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackoffTest,
+    testing::Values(BackoffCase{"ServiceUnavailable", 503, "Service Unavailable"},
+                    BackoffCase{"TooManyRequests", 429, "Too Many Requests"},
+                    // Far beyond any wait, and beyond a 64-bit count of
+                    // milliseconds: the ceiling.
+                    BackoffCase{"RetryAfterHuge", 503, "Service Unavailable",
+                                [] { return QByteArray("99999999999999999999999999"); }, 300, 300, 300},
+                    BackoffCase{"RetryAfterOverflowingMilliseconds", 503, "Service Unavailable",
+                                [] { return QByteArray("92233720368547760"); }, 300, 300, 300},
+                    // A second after the program's clock, in the date form.
+                    BackoffCase{"RetryAfterDate", 429, "Too Many Requests", [] { return HttpDateFromNow(1); },
+                                5000, 1000, 1000},
+                    BackoffCase{"RetryAfterGarbage", 503, "Service Unavailable",
+                                [] { return QByteArray("-7 or so"); }}),
+    [](const testing::TestParamInfo<BackoffCase>& p) { return p.param.label; });
+
+struct RetryAfterCase {
+  const char* label;
+  const char* value;
+  qint64 ms;
+};
+void PrintTo(const RetryAfterCase& c, std::ostream* os) { *os << c.label; }
+class RetryAfterTest : public testing::TestWithParam<RetryAfterCase> {};
+
+TEST_P(RetryAfterTest, IsReadInBothFormsAndHeldToTheCeiling) {
+  const QDateTime now(QDate(2026, 10, 21), QTime(7, 27, 0), Qt::UTC);
+  EXPECT_EQ(pubdata::RetryAfterMs(QString::fromLatin1(GetParam().value), now, 120000), GetParam().ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RetryAfterTest,
+    testing::Values(RetryAfterCase{"Seconds", " 90 ", 90000}, RetryAfterCase{"Zero", "0", 0},
+                    RetryAfterCase{"BeyondTheCeiling", "121", 120000},
+                    RetryAfterCase{"LargestSigned", "9223372036854775807", 120000},
+                    RetryAfterCase{"Huge", "184467440737095516160000", 120000},
+                    RetryAfterCase{"Date", "Wed, 21 Oct 2026 07:28:00 GMT", 60000},
+                    RetryAfterCase{"DateBeyondTheCeiling", "Thu, 22 Oct 2026 07:28:00 GMT", 120000},
+                    RetryAfterCase{"DatePast", "Wed, 21 Oct 2026 07:00:00 GMT", 0},
+                    RetryAfterCase{"Negative", "-5", -1}, RetryAfterCase{"Fraction", "1.5", -1},
+                    RetryAfterCase{"Words", "soon", -1}, RetryAfterCase{"Empty", "", -1},
+                    RetryAfterCase{"BrokenDate", "Wed, 32 Oct 2026 07:28:00 GMT", -1}),
+    [](const testing::TestParamInfo<RetryAfterCase>& p) { return p.param.label; });
 
 TEST_F(PublicDownloadTest, AServerErrorThatLastsRefusesTheFileAfterTheRetries) {
   pubdata::DownloadSettings s = Settings();
@@ -388,6 +473,43 @@ TEST_P(RedirectTest, AreFollowedOnTheSameServerFiveAtMost) {
 INSTANTIATE_TEST_SUITE_P(Hops, RedirectTest,
                          testing::Values(RedirectCase{1, true}, RedirectCase{5, true},
                                          RedirectCase{6, false}));
+
+// A site that moves to its secure address on the same host is followed
+// there (another port with it); from https back to http is not.
+TEST_F(PublicDownloadTest, ARedirectToHttpsOnTheSameHostIsFollowedAndNeverBackToHttp) {
+  struct Trust {
+    Trust() { vt::InetTransfer::SetExtraCaCertificatesForTest({testsupport::HttpTestServer::Certificate()}); }
+    ~Trust() { vt::InetTransfer::SetExtraCaCertificatesForTest({}); }
+  } trust;
+  testsupport::HttpTestServer secure(testsupport::HttpTestServer::Transport::Https);
+  const double day = First();
+  auto moved = [](const QUrl& to) {
+    HttpReply r;
+    r.status = 301;
+    r.reason = "Moved Permanently";
+    return r.addHeader("Location", to.toEncoded());
+  };
+  secure.setFile(u"/b.lzh"_s, site_.Bytes(B(day)));
+  site_.Serve(B(day), moved(secure.url(u"/b.lzh"_s)));
+  secure.setReply(u"/k.lzh"_s, moved(server_.url(u"/plain.lzh"_s)));
+  server_.setFile(u"/plain.lzh"_s, site_.Bytes(K(day)));
+  site_.Serve(K(day), moved(secure.url(u"/k.lzh"_s)));
+
+  pubdata::DownloadKinds kinds;
+  kinds.handbook = false;
+  const testing_public::DownloadResult r = Download(day, day, kinds);
+
+  EXPECT_EQ(secure.requestCount(u"/b.lzh"_s), 1);
+  EXPECT_EQ(r.download.fetched, 1);
+  EXPECT_TRUE(CacheNames().contains(B(day)));
+  EXPECT_EQ(secure.requestCount(u"/k.lzh"_s), 1);
+  EXPECT_EQ(server_.requestCount(u"/plain.lzh"_s), 0);
+  ASSERT_EQ(pubdata::DownloadRows(r.download).size(), 1u);
+  EXPECT_EQ(pubdata::DownloadRows(r.download)[0].file, K(day));
+  EXPECT_TRUE(pubdata::DownloadRows(r.download)[0].reason.startsWith(
+      u"サーバーからのリダイレクトに従えませんでした。"_s));
+  EXPECT_EQ(Held(day), u"2|0"_s);
+}
 
 // --- Conditional requests -------------------------------------------------------
 

@@ -218,4 +218,22 @@ TEST_F(PublicImportTest, ADamagedArchiveIsRefusedWholeWithItsNameAndTheOthersGoI
             QString::number(Days().size() - 1));
 }
 
+
+// Without the handbooks every racer who raced is a row the days' files
+// made: the summary counts those rows, each racer once however many days he
+// raced.
+TEST_F(PublicImportTest, TheRacerCountIsOfTheRowsTheDaysFilesStoredEachRacerOnce) {
+  QStringList files;
+  for (size_t i = 0; i < Days().size(); ++i) files << Program(i) << Results(i);
+  ASSERT_EQ(Query(u"SELECT Count(*) FROM Ｔ選手情報"_s), u"0"_s);
+
+  const pubdata::ImportSummary s = Import(files);
+
+  ExpectAllImported(s);
+  const QString stored = Query(u"SELECT Count(*) FROM Ｔ選手情報"_s);
+  ASSERT_NE(stored, u"0"_s);
+  EXPECT_EQ(QString::number(s.racers), stored);
+  EXPECT_TRUE(pubdata::SummaryCounts(s).endsWith(u", 選手 "_s + stored)) << pubdata::SummaryCounts(s).toStdString();
+}
+
 }  // namespace
