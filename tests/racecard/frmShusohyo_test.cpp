@@ -20,6 +20,7 @@
 #include "platform/picturebox.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
+#include "prediction/basYosoLearn.h"
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"
 #include "support/raised.h"
@@ -75,6 +76,30 @@ TEST_F(ShusohyoWindow, ShowsTheRaceUnderItsCaption) {
   EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(2, 1), u"1"_s);
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The learned method without a model in force predicts as the soft one:
+// the same marks and indices, the race's and the tickets' probabilities.
+TEST_F(ShusohyoWindow, TheLearnedMethodWithoutAModelShowsTheSoftPrediction) {
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  const auto texts = [this] {
+    QStringList t;
+    for (const QString& name : {u"grdShusohyo"_s, u"grdFunaken"_s}) {
+      vt::FlexGrid& g = Grid(name);
+      for (int r = 0; r < g.Rows(); ++r) {
+        for (int c = 0; c < g.Cols(); ++c) t << g.TextMatrix(r, c);
+      }
+    }
+    return t;
+  };
+  const QStringList soft = texts();
+  basYosoLearn::InstallModel(nullptr);
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  Card().ShowRefresh();
+  EXPECT_EQ(texts(), soft);
+  EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(1, 1), u"的中確率"_s);
+  EXPECT_FALSE(Grid(u"grdFunaken"_s).TextMatrix(2, 6).isEmpty());
+  EXPECT_EQ(messages_, QStringList());
 }
 
 TEST_F(ShusohyoWindow, ArrowsStepBetweenTheRaceNumbersInTheDatabase) {
