@@ -32,6 +32,7 @@
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "pubdata/frmPublicDownload.h"
 
 namespace basModule {
@@ -181,6 +182,13 @@ bool Startup(const QStringList& args) {
     MakeDataFolders(basData::strFolderData);
     CleanTempHtml();
     LoadTheoryIni();
+    // A learned model that cannot be read is reported once; the learned mode
+    // then predicts as the soft one until it is fitted again.
+    try {
+      basYosoLearn::LoadModel();
+    } catch (...) {
+      ShowErrorMessage();
+    }
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
 
     OpenMainDatabaseOrAsk(splash.get());

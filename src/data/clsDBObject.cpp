@@ -1,6 +1,10 @@
 #include "data/clsDBObject.h"
 
+#include <QRegularExpression>
+
 #include "common/globals_db.h"
+#include "platform/jetsql.h"
+#include "platform/vberror.h"
 
 namespace {
 
@@ -311,6 +315,27 @@ clsDBObject::clsDBObject() : db_(basData::RaceDatabase) {}
 clsDBObject::clsDBObject(vt::Database db) : db_(std::move(db)) {}
 
 std::span<const SavedQuery> clsDBObject::Queries() { return kQueries; }
+
+QString clsDBObject::SetQuerySQL(const QString& strName, const QString& strList) {
+  using namespace Qt::StringLiterals;
+  QString sql;
+  for (const SavedQuery& q : Queries()) {
+    if (vt::jetsql::SameName(QString::fromUtf16(q.name), strName)) sql = QString::fromUtf16(q.sql);
+  }
+  static const QRegularExpression kCondition(uR"(([^\s(]+) = \[RaceID\])"_s);
+  const QRegularExpressionMatch m = kCondition.match(sql);
+  const auto refuse = [&strName] {
+    vt::Raise(vt::ErrFailure, u"保存クエリ '%1' をレースの一覧で開けません。"_s.arg(strName));
+  };
+  if (!sql.startsWith(u"PARAMETERS "_s) || !m.hasMatch()) refuse();
+  const QString key = m.captured(1);
+  sql.replace(m.capturedStart(), m.capturedLength(), key + u" In ("_s + strList + u')');
+  sql = sql.mid(sql.indexOf(u';') + 1).trimmed();
+  if (sql.endsWith(u';')) sql.chop(1);
+  const QString select = u"SELECT "_s;
+  if (!sql.startsWith(select)) refuse();
+  return select + key + u", "_s + sql.mid(select.size()) + u" ORDER BY "_s + key;
+}
 
 void clsDBObject::CreateQuery(const QString& strName, const QString& strSQL, float sngVersion,
                               bool& blnInTrans) {

@@ -41,6 +41,13 @@ class clsDBObject {
   // The 41 queries in creation order.
   static std::span<const SavedQuery> Queries();
 
+  // The saved query `strName` (of the catalogue above) as one query over
+  // every race that `strList` (a SELECT of レースＩＤ without ORDER BY)
+  // selects: without its PARAMETERS declaration, its "X = [RaceID]" made
+  // "X In (strList)", X added as its first column and its rows ordered by X.
+  // Raises ErrFailure for a query that is not of that shape.
+  static QString SetQuerySQL(const QString& strName, const QString& strList);
+
  private:
   // One query: stands when its tag agrees, else is (re)created; the first
   // change begins the transaction (`blnInTrans`).

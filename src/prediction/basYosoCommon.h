@@ -75,7 +75,8 @@ namespace basYosoCommon {
 // not-in-collection error for a missing column.
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
 // The same with the women's adjustment said outright (the learned fit).
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust);
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
+                      bool blnWomanAdjust);
 // Whether CalcRaceYoso scores with the soft method: in the soft mode, and in
 // the learned mode while no model is in force.
 bool ScoresSoft();

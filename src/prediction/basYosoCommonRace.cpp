@@ -181,14 +181,16 @@ const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発�
 }  // namespace
 
 bool ScoresSoft() {
-  return basData::intYosoMode == 1 || (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
+  return basData::intYosoMode == 1 ||
+         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
 }
 
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
   return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
 }
 
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust) {
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
+                      bool blnWomanAdjust) {
   senshu.fill(YosoSenshu{});
   const bool stenji = basData::intStartExhibition == 1 && blnSTenjiInput && basData::lngUseDatabase == 1;
   const bool tenjiTime = basData::lngUseDatabase != 2;

@@ -1,52 +1,472 @@
 #include "prediction/basYosoLearn.h"
 
+#include <QFileInfo>
+#include <QStringList>
 #include <atomic>
+#include <cmath>
+#include <optional>
 
 #include "common/globals.h"
+#include "platform/atomicfile.h"
+#include "platform/processors.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoDefault.h"
+
+using namespace Qt::StringLiterals;
 
 namespace basYosoLearn {
 
 namespace {
+
+using basYosoCommon::NullDouble;
+using basYosoCommon::NullInt;
+using basYosoCommon::YosoSenshu;
 
 std::shared_ptr<const LearnModel>& ModelSlot() {
   static std::shared_ptr<const LearnModel> slot;
   return slot;
 }
 
+// ---- Features ----
+//
+// Every figure is taken relative to the mean of the race's starters that
+// have it (a softmax only sees differences between boats), on a scale near
+// one; a starter without the figure gets the mean and its "不明" indicator.
+
+std::optional<double> Of(const NullInt& v, double scale) {
+  if (!v.hasValue()) return std::nullopt;
+  return v.value() / scale;
+}
+std::optional<double> When(bool known, const NullInt& v, double scale) {
+  return known ? Of(v, scale) : std::nullopt;
+}
+
+struct Figure {
+  const char16_t* name;
+  std::optional<double> (*get)(const YosoSenshu&);
+};
+
+constexpr Figure kFigures[] = {
+    {u"勝率", [](const YosoSenshu& s) { return Of(s.Shoritsu, 100); }},
+    {u"能力指数", [](const YosoSenshu& s) { return Of(s.NoryokuShisu, 10); }},
+    {u"一着率", [](const YosoSenshu& s) { return Of(s.Ichakuritsu, 100); }},
+    {u"二連率", [](const YosoSenshu& s) { return Of(s.Nirenritsu, 100); }},
+    {u"三連率", [](const YosoSenshu& s) { return Of(s.Sanrenritsu, 100); }},
+    {u"平均Sタイミング", [](const YosoSenshu& s) { return When(s.KinkyoSKaisu > 0, s.HeikinST, 10); }},
+    {u"平均S順位", [](const YosoSenshu& s) { return When(s.KinkyoSKaisu > 0, s.HeikinSJuni, 100); }},
+    {u"平均展示順位", [](const YosoSenshu& s) { return Of(s.HeikinTenjiJuni, 100); }},
+    {u"コース勝率",
+     [](const YosoSenshu& s) { return When(s.CourseShusso.value() > 0, s.CourseShoritsu, 100); }},
+    {u"当地勝率", [](const YosoSenshu& s) { return Of(s.TochiShoritsu, 100); }},
+    {u"当地二連率", [](const YosoSenshu& s) { return Of(s.TochiNirenritsu, 100); }},
+    {u"モーター勝率", [](const YosoSenshu& s) { return When(s.MotorShusso > 0, s.MotorShoritsu, 100); }},
+    {u"モーター二連率", [](const YosoSenshu& s) { return When(s.MotorShusso > 0, s.MotorNirenritsu, 100); }},
+    {u"ボート二連率", [](const YosoSenshu& s) { return When(s.BoatShusso > 0, s.BoatNirenritsu, 100); }},
+    {u"今節勝率", [](const YosoSenshu& s) { return When(s.KonsetuShusso > 0, s.KonsetuShoritsu, 100); }},
+    {u"今節二連率", [](const YosoSenshu& s) { return When(s.KonsetuShusso > 0, s.KonsetuNirenritsu, 100); }},
+    {u"今節平均Sタイミング", [](const YosoSenshu& s) { return When(s.KonsetuSKaisu > 0, s.KonsetuST, 10); }},
+    {u"事故率", [](const YosoSenshu& s) { return std::optional<double>(s.JikoRitsu); }},
+    {u"F回数", [](const YosoSenshu& s) { return std::optional<double>(s.FKaisu); }},
+};
+constexpr int kFigureCount = static_cast<int>(std::size(kFigures));
+
+constexpr Figure kTenjiFigures[] = {
+    {u"展示タイム", [](const YosoSenshu& s) { return Of(s.TenjiTime, 10); }},
+    {u"今節平均展示順位",
+     [](const YosoSenshu& s) { return When(s.KonsetuTenjiKaisu > 0, s.KonsetuTenjiJuni, 100); }},
+};
+
+// Figures whose effect differs in the first courses (index into kFigures,
+// or into kTenjiFigures after kFigureCount).
+constexpr int kInnerFigures[] = {0, 1, 2, 5, 8, 12};
+constexpr int kInnerCourses = 2;           // courses 1 and 2
+constexpr int kTenjiInner = kFigureCount;  // 展示タイム
+
+std::vector<QString> MakeNames(bool tenji) {
+  std::vector<QString> names;
+  for (int c = 2; c <= 6; ++c) names.push_back(u"コース%1"_s.arg(c));
+  for (int c = 2; c <= 6; ++c) names.push_back(u"固定コース%1"_s.arg(c));
+  names.push_back(u"コース不明"_s);
+  names.push_back(u"女子"_s);
+  names.push_back(u"平均進入コース差"_s);
+  names.push_back(u"平均進入コース不明"_s);
+  const auto figures = [&](const Figure* f, int n) {
+    for (int i = 0; i < n; ++i) {
+      names.push_back(QString::fromUtf16(f[i].name));
+      names.push_back(QString::fromUtf16(f[i].name) + u"不明"_s);
+    }
+  };
+  figures(kFigures, kFigureCount);
+  if (tenji) figures(kTenjiFigures, static_cast<int>(std::size(kTenjiFigures)));
+  for (int c = 1; c <= kInnerCourses; ++c) {
+    for (int f : kInnerFigures) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kFigures[f].name));
+    if (tenji) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kTenjiFigures[0].name));
+  }
+  return names;
+}
+
+// The features of the starters, row by row.
+void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& race) {
+  const int p = static_cast<int>(FeatureNames(tenji).size());
+  race.tenji = tenji;
+  race.starters = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (!senshu[static_cast<size_t>(i)].Ketsujo) race.boat[static_cast<size_t>(race.starters++)] = i;
+  }
+  const int n = race.starters;
+  race.x.assign(static_cast<size_t>(n * p), 0.0);
+  std::array<int, 6> course{};
+  std::array<std::array<double, 32>, 6> rel{};  // relative figures, for the course terms
+  int col = 0;
+  const auto at = [&](int r, int c) -> double& { return race.x[static_cast<size_t>(r * p + c)]; };
+  const auto rec = [&](int r) -> const YosoSenshu& {
+    return senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+  };
+
+  for (int r = 0; r < n; ++r) {
+    const YosoSenshu& s = rec(r);
+    const int c = s.Course.hasValue() ? s.Course.value() : 0;
+    course[static_cast<size_t>(r)] = c >= 1 && c <= 6 ? c : 0;
+    const int cc = course[static_cast<size_t>(r)];
+    if (cc >= 2) at(r, col + cc - 2) = 1;
+    if (cc >= 2 && kotei) at(r, col + 5 + cc - 2) = 1;
+    if (cc == 0) at(r, col + 10) = 1;
+    if (s.Seibetu == 2) at(r, col + 11) = 1;
+    if (s.HeikinShinnyu.hasValue() && cc != 0) {
+      at(r, col + 12) = s.HeikinShinnyu.value() / 100.0 - cc;
+    } else {
+      at(r, col + 13) = 1;
+    }
+  }
+  col += 14;
+  int figureIndex = 0;
+  const auto figures = [&](const Figure* f, int count) {
+    for (int k = 0; k < count; ++k, ++figureIndex, col += 2) {
+      std::array<std::optional<double>, 6> v;
+      double sum = 0;
+      int known = 0;
+      for (int r = 0; r < n; ++r) {
+        v[static_cast<size_t>(r)] = f[k].get(rec(r));
+        if (v[static_cast<size_t>(r)]) {
+          sum += *v[static_cast<size_t>(r)];
+          ++known;
+        }
+      }
+      const double mean = known > 0 ? sum / known : 0;
+      for (int r = 0; r < n; ++r) {
+        const double d = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
+        at(r, col) = d;
+        at(r, col + 1) = v[static_cast<size_t>(r)] ? 0 : 1;
+        rel[static_cast<size_t>(r)][static_cast<size_t>(figureIndex)] = d;
+      }
+    }
+  };
+  figures(kFigures, kFigureCount);
+  if (tenji) figures(kTenjiFigures, static_cast<int>(std::size(kTenjiFigures)));
+  for (int c = 1; c <= kInnerCourses; ++c) {
+    for (int f : kInnerFigures) {
+      for (int r = 0; r < n; ++r) {
+        if (course[static_cast<size_t>(r)] == c)
+          at(r, col) = rel[static_cast<size_t>(r)][static_cast<size_t>(f)];
+      }
+      ++col;
+    }
+    if (tenji) {
+      for (int r = 0; r < n; ++r) {
+        if (course[static_cast<size_t>(r)] == c) at(r, col) = rel[static_cast<size_t>(r)][kTenjiInner];
+      }
+      ++col;
+    }
+  }
+  if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+}
+
+// Softmax of the stage over the starters not in `taken`.
+void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std::array<double, 6>& out) {
+  const int p = static_cast<int>(st.coef.size());
+  double top = -1e300;
+  std::array<double, 6> u{};
+  for (int r = 0; r < race.starters; ++r) {
+    if (taken & (1u << r)) continue;
+    const double* x = race.x.data() + static_cast<size_t>(r * p);
+    double v = 0;
+    for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
+    u[static_cast<size_t>(r)] = v;
+    top = std::max(top, v);
+  }
+  double sum = 0;
+  for (int r = 0; r < 6; ++r) {
+    const bool in = r < race.starters && !(taken & (1u << r));
+    out[static_cast<size_t>(r)] = in ? std::exp(u[static_cast<size_t>(r)] - top) : 0;
+    sum += out[static_cast<size_t>(r)];
+  }
+  if (sum > 0) {
+    for (double& v : out) v /= sum;
+  }
+}
+
+QString Number(double v) { return QString::number(v, 'g', 17); }
+
+[[noreturn]] void Refuse(const QString& why) {
+  vt::Raise(
+      vt::ErrFailure,
+      u"学習予想のモデルファイルを読めません（%1）。ソフト予想で予想します。学習し直してください。"_s.arg(
+          why));
+}
+
 }  // namespace
 
 bool UsesProbabilities() { return basData::intYosoMode == 1 || basData::intYosoMode == kLearnMode; }
 
-const std::vector<QString>& FeatureNames(bool) {
-  static const std::vector<QString> none;
-  return none;
+const std::vector<QString>& FeatureNames(bool blnTenji) {
+  static const std::vector<QString> pre = MakeNames(false);
+  static const std::vector<QString> tenji = MakeNames(true);
+  return blnTenji ? tenji : pre;
+}
+
+bool TenjiKnown(const YosoSenshuArray& senshu) {
+  bool any = false;
+  for (const YosoSenshu& s : senshu) {
+    if (s.Ketsujo) continue;
+    if (!s.TenjiTime.hasValue() || s.TenjiTime.value() <= 0) return false;
+    any = true;
+  }
+  return any;
+}
+
+void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race) {
+  Fill(senshu, blnShinnyuKotei, blnTenji, race);
+}
+
+void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
+  p = RaceProbabilities{};
+  p.starters = race.starters;
+  const int n = race.starters;
+  if (n == 0) return;
+  Softmax(stages[0], race, 0, p.first);
+  std::array<double, 6> s2{}, s3{};
+  for (int i = 0; i < n; ++i) {
+    if (n < 2) break;
+    Softmax(stages[1], race, 1u << i, s2);
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const double pij = p.first[static_cast<size_t>(i)] * s2[static_cast<size_t>(j)];
+      p.second[static_cast<size_t>(i)][static_cast<size_t>(j)] = pij;
+      if (n < 3) continue;
+      Softmax(stages[2], race, (1u << i) | (1u << j), s3);
+      for (int k = 0; k < n; ++k) {
+        if (k == i || k == j) continue;
+        p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)] =
+            pij * s3[static_cast<size_t>(k)];
+      }
+    }
+  }
 }
 
 std::shared_ptr<const LearnModel> CurrentModel() { return std::atomic_load(&ModelSlot()); }
 
 bool HasModel() { return CurrentModel() != nullptr; }
 
-QString ModelFilePath() { return basData::strFolderData + QStringLiteral("YosoLearn.txt"); }
+QString ModelFilePath() { return basData::strFolderData + u"YosoLearn.txt"_s; }
 
-void LoadModel() { InstallModel(nullptr); }
-
-void InstallModel(std::shared_ptr<const LearnModel> model) { std::atomic_store(&ModelSlot(), std::move(model)); }
-
-QByteArray FormatModel(const LearnModel&) { return QByteArray(); }
-
-LearnModel ParseModel(const QByteArray&) {
-  vt::Raise(vt::ErrFailure, QStringLiteral("学習予想のモデルを読めません。"));
+void InstallModel(std::shared_ptr<const LearnModel> model) {
+  std::atomic_store(&ModelSlot(), std::move(model));
 }
 
-void SaveModel(const LearnModel&) {}
+void LoadModel() {
+  InstallModel(nullptr);
+  QByteArray bytes;
+  const QString path = ModelFilePath();
+  if (!QFileInfo::exists(path)) return;
+  if (!vt::ReadWholeFile(path, &bytes)) Refuse(u"読み込めません"_s);
+  InstallModel(std::make_shared<const LearnModel>(ParseModel(bytes)));
+}
 
-void CalcYosoLearn(YosoSenshuArray&, const YosoRows&) {}
-void CalcYosoLearn(const LearnModel&, YosoSenshuArray&) {}
+// The file: "YosoLearn <version>" on its first line, then one "key<TAB>value"
+// a line; the coefficients as "<model>.<stage><TAB><feature><TAB><value>".
+QByteArray FormatModel(const LearnModel& m) {
+  QString t = u"YosoLearn\t%1\n"_s.arg(m.version);
+  t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
+  t += u"races\t%1\n"_s.arg(m.races);
+  t += u"penalty\t"_s + Number(m.penalty) + u'\n';
+  t += u"holdout\t%1\t"_s.arg(m.holdoutRaces) + Number(m.holdoutWinHit) + u'\t' +
+       Number(m.holdoutFirstTrifectaHit) + u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
+  t += u"soft\t"_s + Number(m.softWinHit) + u'\t' + Number(m.softFirstTrifectaHit) + u'\t' +
+       Number(m.softLogLikelihood) + u'\n';
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    const std::vector<QString>& names = FeatureNames(tenji != 0);
+    t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
+    for (int st = 0; st < 3; ++st) {
+      const LearnStage& s = tenji ? m.tenji[st] : m.pre[st];
+      for (size_t k = 0; k < names.size(); ++k) {
+        t += (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1) + u'\t' + names[k] + u'\t' +
+             Number(k < s.coef.size() ? s.coef[k] : 0.0) + u'\n';
+      }
+    }
+  }
+  t += u"end\n"_s;
+  return t.toUtf8();
+}
 
-LearnModel FitModel(const FitSpec&, FitProgress&, FitReport&) {
-  vt::Raise(vt::ErrFailure, QStringLiteral("学習できません。"));
+LearnModel ParseModel(const QByteArray& text) {
+  const QString all = QString::fromUtf8(text);
+  const QStringList lines = all.split(u'\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty()) Refuse(u"空のファイルです"_s);
+  const QStringList head = lines[0].split(u'\t');
+  if (head.size() != 2 || head[0] != u"YosoLearn"_s) Refuse(u"学習予想のモデルではありません"_s);
+  bool ok = false;
+  const int version = head[1].toInt(&ok);
+  if (!ok || version != kModelVersion) {
+    Refuse(u"版 %1 のモデルです。この版で読めるのは版 %2 です"_s.arg(head[1].left(20)).arg(kModelVersion));
+  }
+  LearnModel m;
+  m.version = version;
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    for (int st = 0; st < 3; ++st) {
+      (tenji ? m.tenji[st] : m.pre[st]).coef.assign(FeatureNames(tenji != 0).size(), 0.0);
+    }
+  }
+  std::array<std::vector<bool>, 6> seen;
+  for (int i = 0; i < 6; ++i) seen[static_cast<size_t>(i)].assign(FeatureNames(i >= 3).size(), false);
+  bool ended = false;
+  const auto num = [](const QString& s) {
+    bool good = false;
+    const double v = s.toDouble(&good);
+    if (!good || !std::isfinite(v)) Refuse(u"数値でない値 '%1'"_s.arg(s.left(40)));
+    return v;
+  };
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QStringList f = lines[i].split(u'\t');
+    const QString& key = f[0];
+    const auto need = [&](qsizetype count) {
+      if (f.size() != count) Refuse(u"%1 行目の形が違います"_s.arg(i + 1));
+    };
+    if (ended) Refuse(u"end の後に行があります"_s);
+    if (key == u"end"_s) {
+      ended = true;
+    } else if (key == u"period"_s) {
+      need(3);
+      m.datFrom = num(f[1]);
+      m.datTo = num(f[2]);
+    } else if (key == u"races"_s) {
+      need(2);
+      m.races = static_cast<int>(num(f[1]));
+    } else if (key == u"penalty"_s) {
+      need(2);
+      m.penalty = num(f[1]);
+    } else if (key == u"holdout"_s) {
+      need(5);
+      m.holdoutRaces = static_cast<int>(num(f[1]));
+      m.holdoutWinHit = num(f[2]);
+      m.holdoutFirstTrifectaHit = num(f[3]);
+      m.holdoutLogLikelihood = num(f[4]);
+    } else if (key == u"soft"_s) {
+      need(4);
+      m.softWinHit = num(f[1]);
+      m.softFirstTrifectaHit = num(f[2]);
+      m.softLogLikelihood = num(f[3]);
+    } else if (key == u"features"_s) {
+      need(3);
+      const bool tenji = f[1] == u"tenji"_s;
+      if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(i + 1));
+      if (num(f[2]) != static_cast<double>(FeatureNames(tenji).size())) Refuse(u"特徴量の数が違います"_s);
+    } else if (key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s)) {
+      need(3);
+      const bool tenji = key.startsWith(u"tenji."_s);
+      const int st = key.mid(key.indexOf(u'.') + 1).toInt() - 1;
+      if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(i + 1));
+      const std::vector<QString>& names = FeatureNames(tenji);
+      const auto it = std::find(names.begin(), names.end(), f[1]);
+      if (it == names.end()) Refuse(u"知らない特徴量 '%1'"_s.arg(f[1].left(40)));
+      const auto k = static_cast<size_t>(it - names.begin());
+      (tenji ? m.tenji[st] : m.pre[st]).coef[k] = num(f[2]);
+      seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k] = true;
+    } else {
+      Refuse(u"%1 行目が読めません"_s.arg(i + 1));
+    }
+  }
+  if (!ended) Refuse(u"ファイルが途中で切れています"_s);
+  for (const std::vector<bool>& s : seen) {
+    if (std::find(s.begin(), s.end(), false) != s.end()) Refuse(u"係数が欠けています"_s);
+  }
+  return m;
+}
+
+void SaveModel(const LearnModel& model) {
+  vt::WriteFileAtomically(ModelFilePath(), FormatModel(model), u"学習予想のモデルを保存できません。"_s);
+  InstallModel(std::make_shared<const LearnModel>(model));
+}
+
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei) {
+  const bool tenji = TenjiKnown(senshu);
+  RaceFeatures race;
+  Fill(senshu, blnShinnyuKotei, tenji, race);
+  RaceProbabilities p;
+  ChainProbabilities(tenji ? model.tenji : model.pre, race, p);
+  const int n = race.starters;
+  std::array<double, 6> k1{}, k2{}, k3{};
+  for (int i = 0; i < n; ++i) {
+    k1[static_cast<size_t>(i)] = p.first[static_cast<size_t>(i)];
+    for (int j = 0; j < n; ++j) {
+      k2[static_cast<size_t>(j)] += p.second[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      for (int k = 0; k < n; ++k)
+        k3[static_cast<size_t>(k)] +=
+            p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)];
+    }
+  }
+  for (YosoSenshu& s : senshu) {
+    s.Kakuritsu1 = s.Kakuritsu2 = s.Kakuritsu3 = s.Rentai2 = s.Rentai3 = s.YosoShisu = vt::null;
+  }
+  for (auto& row : basYosoDefault::NirentanRate) row.fill(vt::null);
+  for (auto& table : basYosoDefault::SanrentanRate) {
+    for (auto& row : table) row.fill(vt::null);
+  }
+  for (int r = 0; r < n; ++r) {
+    YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    const auto i = static_cast<size_t>(r);
+    s.Kakuritsu1 = k1[i];
+    s.Kakuritsu2 = k2[i];
+    s.Kakuritsu3 = k3[i];
+    s.Rentai2 = k1[i] + k2[i];
+    s.Rentai3 = k1[i] + k2[i] + k3[i];
+    switch (basData::intYosoIndicator) {
+      case 1: s.YosoShisu = s.Kakuritsu1; break;
+      case 2: s.YosoShisu = s.Rentai2; break;
+      case 3: s.YosoShisu = s.Rentai3; break;
+      default: s.YosoShisu = vt::null; break;
+    }
+    for (int c = 0; c < n; ++c) {
+      if (c == r) continue;
+      const auto b = static_cast<size_t>(race.boat[static_cast<size_t>(c)]);
+      const auto a = static_cast<size_t>(race.boat[i]);
+      basYosoDefault::NirentanRate[a][b] = p.second[i][static_cast<size_t>(c)];
+      for (int d = 0; d < n; ++d) {
+        if (d == r || d == c) continue;
+        basYosoDefault::SanrentanRate[a][b][static_cast<size_t>(race.boat[static_cast<size_t>(d)])] =
+            p.third[i][static_cast<size_t>(c)][static_cast<size_t>(d)];
+      }
+    }
+  }
+  basYosoCommon::RankYosoShisu(senshu);
+  for (YosoSenshu& s : senshu) {
+    if (!s.YosoShisu.isNull()) s.YosoShisu = basYosoCommon::LimitShisu(100 * s.YosoShisu.value());
+  }
+}
+
+bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
+  const vt::Variant v = rsKaisaiRace.Value(u"進入固定"_s);
+  return !v.isNull() && vt::CBool(v);
+}
+
+void CalcYosoLearn(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
+  const std::shared_ptr<const LearnModel> model = CurrentModel();
+  const bool kotei = ShinnyuKotei(rsKaisaiRace);
+  vt::ClearUpperVectorState();
+  if (model == nullptr) return;
+  CalcYosoLearn(*model, senshu, kotei);
 }
 
 }  // namespace basYosoLearn

@@ -19,7 +19,10 @@
 // thread takes it with CurrentModel() once per race; putting a new one in
 // force never changes the one a thread holds.
 
+#include <QByteArray>
 #include <QString>
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,10 +57,10 @@ struct LearnModel {
   int version = kModelVersion;
   double datFrom = 0;  // the period fitted (day serials, inclusive)
   double datTo = 0;
-  int races = 0;            // races fitted
-  double penalty = 0;       // L2 weight per race
-  LearnStage pre[3];        // without the exhibition
-  LearnStage tenji[3];      // with it
+  int races = 0;        // races fitted
+  double penalty = 0;   // L2 weight per race
+  LearnStage pre[3];    // without the exhibition
+  LearnStage tenji[3];  // with it
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
@@ -93,10 +96,62 @@ void SaveModel(const LearnModel& model);
 // SanrentanRate. Called by basYosoCommon::CalcRaceYoso in the learned mode
 // when HasModel().
 void CalcYosoLearn(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
-// The same with a given model (the fit's hold-out, tests).
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu);
+// The same with a given model (the fit's hold-out, tests);
+// `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei);
+// The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
+bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
+
+// ---- Features and probabilities ----
+
+// The starters of a race with their features, as the model reads them.
+struct RaceFeatures {
+  int starters = 0;           // boats that start, 0..6
+  std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
+  bool tenji = false;         // the exhibition is known (the second model applies)
+  std::vector<double> x;      // starters x features of that model, row by row
+};
+
+// Whether the race's exhibition is known: every starter has an exhibition
+// time.
+bool TenjiKnown(const YosoSenshuArray& senshu);
+// The features of the starters of a race (the records as LoadYosoSenshu
+// fills them without the women's adjustment; `blnShinnyuKotei`: a
+// fixed-entry race) for the first model, or for the second when
+// `blnTenji`.
+void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race);
+
+// The finishing orders of a race by the chain of the three stages:
+// first[i] the winner's probability of starter i, second[i][j] that i wins
+// and j comes second, third[i][j][k] that i, j, k finish in that order
+// (indices are starters of RaceFeatures; entries with a repeated starter
+// are 0). With fewer than three starters the missing places are 0.
+struct RaceProbabilities {
+  int starters = 0;
+  std::array<double, 6> first{};
+  std::array<std::array<double, 6>, 6> second{};
+  std::array<std::array<std::array<double, 6>, 6>, 6> third{};
+};
+void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
 
 // ---- The fit ----
+
+// One race of the fit: its starters' features and the starters (indices in
+// `features`) that came first, second and third (-1 unknown: the stages
+// after it are not fitted on the race).
+struct FitRace {
+  RaceFeatures features;
+  std::array<int, 3> place{-1, -1, -1};
+  double date = 0;
+};
+// Fits one stage (0 first, 1 second, 2 third) over the races by Newton's
+// method on the penalised log-likelihood (penalty / 2 x |coef|^2), on
+// `threads` threads; `step(iteration)` is told each iteration and stops the
+// fit (returning false) when it returns false. `features` is the length of
+// the coefficients; the fit starts from those `out` holds when they have that
+// length, else from zero.
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
+              const std::function<bool(int)>& step, LearnStage& out);
 
 struct FitSpec {
   double datFrom = 0;  // day serials, inclusive
@@ -114,7 +169,7 @@ struct CalibrationRow {
   int races = 0;         // boats in the tenth
 };
 struct FitReport {
-  int races = 0;  // races fitted
+  int races = 0;  // races the model returned was fitted on
   HoldoutFigures learned, soft;
   std::vector<CalibrationRow> calibration;  // ten rows, lowest tenth first
 };
@@ -128,10 +183,13 @@ class FitProgress {
 // The fewest races with results a fit takes.
 inline constexpr int kMinFitRaces = 3000;
 
-// Fits on the races with results of the period in the race database in use;
-// the last month of the period is kept out for the hold-out figures. Raises
-// with the reason when too few races (under kMinFitRaces with results) or
-// when cancelled. Returns the fitted model without putting it in force.
+// Fits on the races with results of the period in the race database in use:
+// first without the last month of the period, on which the hold-out figures
+// (and the soft prediction's, when its theories are built) and the
+// calibration are measured, then again on every race of the period for the
+// model returned. Raises with the reason when too few races (under
+// kMinFitRaces with results before the last month) or when cancelled.
+// Returns the fitted model without putting it in force.
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report);
 
 }  // namespace basYosoLearn

@@ -24,6 +24,8 @@
 #include "platform/updown.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/frmYosoLearn.h"
 #include "prediction/frmYosoTheory.h"
 #include "prediction/yosoeditgrid.h"
 
@@ -201,6 +203,11 @@ void frmYosoCustomaize::BuildPage1(QWidget* page) {
     optYosoMode_[i]->setObjectName(QStringLiteral("optYosoMode%1").arg(i + 1));
     Place(optYosoMode_[i], kModeLeft[i], 390, kModeWidth[i], 330);
   }
+  cmdLearn_ = new QPushButton(QStringLiteral("学習..."), f);
+  cmdLearn_->setObjectName(QStringLiteral("cmdLearn"));
+  cmdLearn_->setAutoDefault(false);
+  Place(cmdLearn_, 5160, 360, 1140, 375);
+  connect(cmdLearn_, &QPushButton::clicked, this, [this] { cmdLearn_Click(); });
 
   f = Frame(page, QStringLiteral("fraYosoRensho"), QStringLiteral("舟券勝式の表示（初期値）"), 1020, 900);
   cboYosoRensho_ =
@@ -724,6 +731,17 @@ void frmYosoCustomaize::cmdOK_Click() {
     basModule::ShowErrorMessage();
   }
   done(QDialog::Accepted);
+}
+
+void frmYosoCustomaize::cmdLearn_Click() {
+  try {
+    if (!frmYosoLearn::ShowDialog(this) || basData::intYosoMode != basYosoLearn::kLearnMode) return;
+    // The open views predicted with the model before.
+    ChildNotices::RefreshPredictionWindows();
+    ChildNotices::ClearPredictionResults();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void frmYosoCustomaize::reject() {

@@ -2,7 +2,8 @@
 // frmYosoCustomaize: the modal dialog "予想のカスタマイズ" in which the user
 // edits every prediction setting of the settings file except the marks. A
 // tree on the left chooses one of six pages:
-//   1 予想全般: the default method (soft, user or learned) and bet kind,
+//   1 予想全般: the default method (soft, user or learned, with the
+//     command "学習..." that fits the learned method's model) and bet kind,
 //     the exclusion threshold, the start-exhibition course;
 //   2 予想ファクター: the minimum starts of five factor groups, the weight
 //     correction, the course and venue data period;
@@ -87,6 +88,10 @@ class frmYosoCustomaize : public QDialog {
   void CheckUseTheory();
 
   void cboChoice_Click();
+  // "学習...": the learned method's dialog (frmYosoLearn). A model it saves
+  // while the learned method is chosen refreshes the open prediction views
+  // and clears the back-test and search results made with the model before.
+  void cmdLearn_Click();
   void UpdateTheoryButtons();
   void cmdTheoryAdd_Click(bool blnCopy);
   void cmdTheorySetting_Click();
@@ -106,6 +111,7 @@ class frmYosoCustomaize : public QDialog {
   QLabel* lblParentNode_ = nullptr;
   // Page 1.
   std::array<QRadioButton*, 3> optYosoMode_{};
+  QPushButton* cmdLearn_ = nullptr;
   QComboBox* cboYosoRensho_ = nullptr;
   QLineEdit* txtYosoJyogai_ = nullptr;
   vt::UpDown* updYosoJyogai_ = nullptr;

@@ -14,6 +14,7 @@
 #include "common/frmMsgBox.h"
 #include "platform/flexgrid.h"
 #include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "support/windowwatch.h"
 #include "yoso_fixture.h"
@@ -194,6 +195,32 @@ TEST_F(MonthAccountTest, TheLearnedMethodWithoutAModelTalliesAsTheSoftOne) {
     races += group.TextMatrix(r, 1).section(u'(', 1).chopped(1).trimmed().toInt();
   EXPECT_GT(races, 0);
   EXPECT_EQ(races, soft.KindShukei[1].RaceCount);
+}
+
+// With a model in force the learned method tallies the model's prediction:
+// a model that favours the weaker racers puts ◎ on other boats than the
+// soft method and wins less with it; its tickets still fill the
+// probability bands.
+TEST_F(MonthAccountTest, TheLearnedMethodTalliesItsModelsPrediction) {
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 10));
+  Run(f);
+  ASSERT_TRUE(f.ResultValid());
+  const account::Tally soft = f.Tallies();
+
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  Run(f);
+  basYosoLearn::InstallModel(nullptr);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_TRUE(f.ResultValid());
+  const account::Tally& learned = f.Tallies();
+  EXPECT_NE(learned, soft);
+  EXPECT_LT(learned.RankShukei[0].FirstCount, soft.RankShukei[0].FirstCount);
+  int races = 0;
+  for (const account::FunakenShukei& band : learned.RaceBandShukei[1]) races += band.RaceCount;
+  EXPECT_GT(races, 0);
+  EXPECT_EQ(races, learned.KindShukei[1].RaceCount);
 }
 
 TEST_F(MonthAccountTest, ANewDateClearsTheResultsAndClearEmptiesThemToo) {

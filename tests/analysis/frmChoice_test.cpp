@@ -15,6 +15,7 @@
 #include "common/viewopeners.h"
 #include "platform/flexgrid.h"
 #include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -203,6 +204,28 @@ TEST_F(ChoiceWindowTest, TheLearnedMethodWithoutAModelListsAsTheSoftOne) {
   basData::intYosoMode = 2;
   Child<QComboBox>(f, u"cboSortOrder"_s).setCurrentIndex(1);
   EXPECT_FALSE(Grid(f).TextMatrix(3, 33).trimmed().isEmpty());
+  EXPECT_TRUE(messages_.empty());
+}
+
+// With a model in force the learned method lists the model's prediction: a
+// model that favours the weaker racers ranks the sample field from boat 6
+// down, where the soft method ranks it from boat 1, with the probabilities
+// of its tickets.
+TEST_F(ChoiceWindowTest, TheLearnedMethodListsItsModelsPrediction) {
+  AddRace(1);
+  frmChoice& f = Open();
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  Run(f);
+  basYosoLearn::InstallModel(nullptr);
+  ASSERT_EQ(f.List().size(), 1u);
+  vt::FlexGrid& g = Grid(f);
+  QStringList ranks;
+  for (int c = 4; c <= 9; ++c) ranks << g.TextMatrix(2, c);
+  EXPECT_EQ(ranks, (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
+  EXPECT_TRUE(g.TextMatrix(2, 25).startsWith(u"6-"_s)) << g.TextMatrix(2, 25).toStdString();
+  EXPECT_FALSE(g.TextMatrix(2, 33).trimmed().isEmpty());
+  EXPECT_FALSE(g.TextMatrix(2, 41).trimmed().isEmpty());
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
@@ -177,6 +178,8 @@ TEST_P(WomanTest, SoftMethodLowersHerRates) {
 INSTANTIATE_TEST_SUITE_P(Cases, WomanTest,
                          testing::Values(WomanCase{"woman, soft method", 1, 2, 557, 53},
                                          WomanCase{"woman, user method", 2, 2, 600, 55},
+                                         WomanCase{"woman, learned mode without a model (scored soft)", 3, 2,
+                                                   557, 53},
                                          WomanCase{"woman, no method chosen yet", 0, 2, 600, 55},
                                          WomanCase{"man, soft method", 1, 1, 600, 55},
                                          WomanCase{"no racer row, soft method", 1, 0, 600, 55}));
@@ -575,6 +578,57 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
     EXPECT_EQ(got[0].Kakuritsu, 0.0f);
     basData::intYosoMode = 1;
   }
+}
+
+// The learned mode: without a model in force the race is scored, and its
+// women's rates adjusted, as in the soft method; with one, by the model on
+// the figures as they stand, and the soft method's builders take its tables.
+TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
+  YosoSenshuArray sample = yosotest::MakeSampleRace();
+  sample[1].Shoritsu = 800;
+  const qint32 id = AddRace(sample);
+  rows_.Racer(4002, QStringLiteral("女子一"), {{QStringLiteral("性別コード"), 2}});
+  basYosoLearn::InstallModel(nullptr);
+  YosoSenshuArray soft, learned;
+  RaceFunaken softTickets, learnedTickets;
+  Predict(id, soft, softTickets);
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  Predict(id, learned, learnedTickets);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(learned[i].Kakuritsu1.same(soft[i].Kakuritsu1)) << i;
+    EXPECT_TRUE(learned[i].YosoJuni.same(soft[i].YosoJuni)) << i;
+  }
+  EXPECT_EQ(learned[1].Shoritsu, 757);
+  EXPECT_EQ(yosotest::ShowKumiban(learnedTickets.Funaken[3]), yosotest::ShowKumiban(softTickets.Funaken[3]));
+
+  // A model that knows only the win rate: boat 2's 8.00 as it stands (7.57
+  // adjusted) makes her the likeliest winner, ahead of boat 1's 7.20.
+  auto model = std::make_shared<basYosoLearn::LearnModel>();
+  for (const bool tenji : {false, true}) {
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
+    const auto rate =
+        static_cast<size_t>(std::find(names.begin(), names.end(), QStringLiteral("勝率")) - names.begin());
+    for (basYosoLearn::LearnStage& st : tenji ? model->tenji : model->pre) {
+      st.coef.assign(names.size(), 0.0);
+      st.coef[rate] = 3.0;
+    }
+  }
+  basYosoLearn::InstallModel(model);
+  Predict(id, learned, learnedTickets);
+  basYosoLearn::InstallModel(nullptr);
+  EXPECT_EQ(learned[1].Shoritsu, 800);
+  YosoSenshuArray expected = learned;
+  basYosoLearn::CalcYosoLearn(*model, expected, false);
+  double sum = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_DOUBLE_EQ(learned[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value()) << i;
+    sum += learned[i].Kakuritsu1.value();
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-12);
+  EXPECT_EQ(learned[1].YosoJuni, 1);
+  EXPECT_FALSE(learnedTickets.Kakuritsu[3].isNull());
+  EXPECT_EQ(learnedTickets.Funaken[3][0].Kumiban / 100, 2);
+  basData::intYosoMode = 1;
 }
 
 }  // namespace

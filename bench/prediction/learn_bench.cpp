@@ -1,0 +1,107 @@
+// The learned prediction: the fit of its six stages over half a year of
+// generated races (about 27,000) on two threads, as FitModel fits them (the
+// reading of the races from the database is not in it), and what it adds to the
+// prediction of one race (features, the chain of probabilities, the records
+// and tables).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
+#include "support/yoso_race.h"
+
+namespace {
+
+using basYosoLearn::FitRace;
+
+// Generated races with a finish drawn from a model of the same shape.
+std::vector<FitRace> MakeRaces(int count, bool tenji) {
+  std::mt19937 rng(66);
+  const size_t p = basYosoLearn::FeatureNames(tenji).size();
+  std::normal_distribution<double> normal(0.0, 0.2);
+  std::vector<double> beta(p);
+  for (double& b : beta) b = normal(rng);
+  std::vector<FitRace> races;
+  races.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+    for (size_t b = 0; b < 6; ++b) {
+      g.senshu[b].Teiban = static_cast<quint8>(b + 1);
+      if (tenji) g.senshu[b].TenjiTime = 660 + static_cast<int>(rng() % 20);
+    }
+    FitRace r;
+    basYosoLearn::MakeFeatures(g.senshu, i % 7 == 0, tenji && basYosoLearn::TenjiKnown(g.senshu), r.features);
+    if (r.features.starters < 3 || r.features.tenji != tenji) continue;
+    unsigned taken = 0;
+    for (int st = 0; st < 3; ++st) {
+      std::vector<double> w(static_cast<size_t>(r.features.starters));
+      for (int k = 0; k < r.features.starters; ++k) {
+        double u = 0;
+        for (size_t j = 0; j < p; ++j) u += r.features.x[static_cast<size_t>(k) * p + j] * beta[j];
+        w[static_cast<size_t>(k)] = (taken & (1u << k)) ? 0 : std::exp(u);
+      }
+      const int k = std::discrete_distribution<int>(w.begin(), w.end())(rng);
+      r.place[static_cast<size_t>(st)] = k;
+      taken |= 1u << k;
+    }
+    races.push_back(std::move(r));
+  }
+  return races;
+}
+
+void BM_LearnFitHalfAYear(benchmark::State& state) {
+  const std::vector<FitRace> pre = MakeRaces(27000, false);
+  const std::vector<FitRace> tenji = MakeRaces(27000, true);
+  std::vector<const FitRace*> prePtr, tenjiPtr;
+  for (const FitRace& r : pre) prePtr.push_back(&r);
+  for (const FitRace& r : tenji) tenjiPtr.push_back(&r);
+  // As FitModel: without the last month (a sixth of the races), then again
+  // on all of them from where that fit ended.
+  const auto head = [](const std::vector<const FitRace*>& v) {
+    return std::vector<const FitRace*>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() * 5 / 6));
+  };
+  const std::vector<const FitRace*> preHead = head(prePtr), tenjiHead = head(tenjiPtr);
+  for (auto _ : state) {
+    for (int model = 0; model < 2; ++model) {
+      for (int st = 0; st < 3; ++st) {
+        const int p = static_cast<int>(basYosoLearn::FeatureNames(model == 1).size());
+        basYosoLearn::LearnStage out;
+        basYosoLearn::FitStage(
+            model == 0 ? preHead : tenjiHead, st, p, 1.0, 2, [](int) { return true; }, out);
+        basYosoLearn::FitStage(
+            model == 0 ? prePtr : tenjiPtr, st, p, 1.0, 2, [](int) { return true; }, out);
+        benchmark::DoNotOptimize(out.coef.data());
+      }
+    }
+  }
+  state.counters["races"] = static_cast<double>(pre.size());
+}
+BENCHMARK(BM_LearnFitHalfAYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LearnPredictionOfARace(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  std::mt19937 rng(20240601);
+  std::normal_distribution<double> normal(0.0, 0.3);
+  basYosoLearn::LearnModel model;
+  for (int st = 0; st < 3; ++st) {
+    for (double& c : model.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+      c = normal(rng);
+    for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+      c = normal(rng);
+  }
+  std::vector<yosotest::GeneratedRace> races;
+  for (int i = 0; i < 1000; ++i) races.push_back(yosotest::GenerateRace(rng));
+  size_t next = 0;
+  for (auto _ : state) {
+    yosotest::GeneratedRace& race = races[next];
+    next = (next + 1) % races.size();
+    basYosoLearn::CalcYosoLearn(model, race.senshu, false);
+    benchmark::DoNotOptimize(race.senshu[0].Kakuritsu1);
+  }
+}
+BENCHMARK(BM_LearnPredictionOfARace)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,462 @@
+// The learned prediction's fit: the races with results of a period read
+// from the race database, the three stages fitted by Newton's method, and
+// the figures of the month kept out beside the soft prediction's.
+#include <Eigen/Dense>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "common/basFunction.h"
+#include "common/globals_db.h"
+#include "data/clsDBObject.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "platform/processors.h"
+#include "platform/vbconvert.h"
+#include "platform/vberror.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearn.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basYosoLearn {
+
+namespace {
+
+using basYosoCommon::RowTable;
+using basYosoCommon::TableRows;
+using basYosoCommon::YosoSenshu;
+
+using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+constexpr int kMaxIterations = 30;
+constexpr double kPenalty = 1.0;
+
+// The starters already placed before `stage`, as a bit set; false when a
+// place the stage needs is unknown.
+bool StageSet(const FitRace& r, int stage, unsigned& taken) {
+  taken = 0;
+  for (int s = 0; s < stage; ++s) {
+    if (r.place[static_cast<size_t>(s)] < 0) return false;
+    taken |= 1u << r.place[static_cast<size_t>(s)];
+  }
+  return r.place[static_cast<size_t>(stage)] >= 0 && r.features.starters - stage >= 2;
+}
+
+struct Sums {
+  double loss = 0;
+  Eigen::VectorXd g;
+  Eigen::MatrixXd H;
+};
+
+// The negative log-likelihood of the races [begin, end), with its gradient
+// and Hessian when `derivatives`.
+void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage,
+                const Eigen::VectorXd& beta, bool derivatives, Sums& out) {
+  const int p = static_cast<int>(beta.size());
+  out.loss = 0;
+  if (derivatives) {
+    out.g = Eigen::VectorXd::Zero(p);
+    out.H = Eigen::MatrixXd::Zero(p, p);
+  }
+  Eigen::VectorXd xbar(p);
+  for (size_t i = begin; i < end; ++i) {
+    const FitRace& r = *races[i];
+    unsigned taken = 0;
+    if (!StageSet(r, stage, taken)) continue;
+    const int n = r.features.starters;
+    const Eigen::Map<const RowMatrix> X(r.features.x.data(), n, p);
+    Eigen::VectorXd u = X * beta;
+    double top = -1e300;
+    for (int k = 0; k < n; ++k) {
+      if (!(taken & (1u << k))) top = std::max(top, u[k]);
+    }
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+      u[k] = (taken & (1u << k)) ? 0 : std::exp(u[k] - top);
+      sum += u[k];
+    }
+    const int chosen = r.place[static_cast<size_t>(stage)];
+    out.loss -= std::log(u[chosen] / sum);
+    if (!derivatives) continue;
+    u /= sum;
+    xbar.noalias() = X.transpose() * u;
+    out.g += xbar - X.row(chosen).transpose();
+    for (int k = 0; k < n; ++k) {
+      if (u[k] > 0) out.H.selfadjointView<Eigen::Lower>().rankUpdate(X.row(k).transpose(), u[k]);
+    }
+    out.H.selfadjointView<Eigen::Lower>().rankUpdate(xbar, -1.0);
+  }
+}
+
+// Accumulate over the races on `threads` threads.
+Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::VectorXd& beta,
+              bool derivatives, int threads) {
+  const size_t t = static_cast<size_t>(std::max(1, threads));
+  std::vector<Sums> parts(t);
+  const size_t chunk = (races.size() + t - 1) / t;
+  {
+    std::vector<std::jthread> workers;
+    for (size_t k = 1; k < t; ++k) {
+      workers.emplace_back([&, k] {
+        Accumulate(races, std::min(races.size(), k * chunk), std::min(races.size(), (k + 1) * chunk), stage,
+                   beta, derivatives, parts[k]);
+      });
+    }
+    Accumulate(races, 0, std::min(races.size(), chunk), stage, beta, derivatives, parts[0]);
+  }
+  Sums total = std::move(parts[0]);
+  for (size_t k = 1; k < t; ++k) {
+    total.loss += parts[k].loss;
+    if (derivatives) {
+      total.g += parts[k].g;
+      total.H += parts[k].H;
+    }
+  }
+  return total;
+}
+
+// ---- Reading the races ----
+
+// The soft prediction of a hold-out race, as the back-test would count it.
+struct SoftResult {
+  bool scored = false;
+  bool winHit = false;       // its ◎ won
+  bool trifectaHit = false;  // its most probable 3連単 came in
+  double winnerProbability = 0;
+};
+
+struct Loaded {
+  std::vector<FitRace> races;
+  std::vector<SoftResult> soft;  // filled for the hold-out races
+};
+
+void Place(const basYosoCommon::YosoSenshuArray& senshu, FitRace& r) {
+  for (int k = 0; k < r.features.starters; ++k) {
+    const int chakujun =
+        senshu[static_cast<size_t>(r.features.boat[static_cast<size_t>(k)])].Chakujun.valueOr(0);
+    if (chakujun >= 1 && chakujun <= 3 && r.place[static_cast<size_t>(chakujun - 1)] < 0) {
+      r.place[static_cast<size_t>(chakujun - 1)] = k;
+    }
+  }
+  // A place after one missing (a dead heat, a disqualification) is not used.
+  for (int s = 1; s < 3; ++s) {
+    if (r.place[static_cast<size_t>(s - 1)] < 0) r.place[static_cast<size_t>(s)] = -1;
+  }
+}
+
+[[noreturn]] void Cancelled() { vt::Raise(vt::ErrFailure, u"学習を中止しました。"_s); }
+
+qint32 Id(const vt::Recordset& rs) { return rs.Fields(0).Value().toInt(); }
+
+void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race) {
+  basYosoCommon::datYosoDate = vt::CDate(race.Value(u"日付"_s));
+  basYosoCommon::intYosoJyo = vt::CInt(race.Value(u"場コード"_s));
+  basYosoCommon::intYosoGrade = vt::CInt(race.Value(u"Rグレードコード"_s));
+  vt::ClearUpperVectorState();
+  basYosoDefault::GetRaceLevel(senshu);
+  basYosoDefault::CalcYosoDefault(senshu);
+  basYosoDefault::CalcFunakenRate(senshu);
+}
+
+// The soft method's figures of a race it has just scored (its tables are
+// those of the race scored last on the thread).
+SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r) {
+  SoftResult out;
+  out.scored = true;
+  const auto boat = [&r](int k) { return k < 0 ? -1 : r.features.boat[static_cast<size_t>(k)]; };
+  const int winner = boat(r.place[0]);
+  out.winHit = s[static_cast<size_t>(winner)].YosoJuni == 1;
+  const basYosoCommon::NullDouble& k1 = s[static_cast<size_t>(winner)].Kakuritsu1;
+  out.winnerProbability = k1.hasValue() ? k1.value() : 0.0;
+  double top = -1;
+  int ta = -1, tb = -1, tc = -1;
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      for (int c = 0; c < 6; ++c) {
+        if (a == b || a == c || b == c) continue;
+        const basYosoCommon::NullDouble& v =
+            basYosoDefault::SanrentanRate[static_cast<size_t>(a)][static_cast<size_t>(b)]
+                                         [static_cast<size_t>(c)];
+        if (v.hasValue() && v.value() > top) {
+          top = v.value();
+          ta = a, tb = b, tc = c;
+        }
+      }
+    }
+  }
+  out.trifectaHit = ta >= 0 && ta == winner && tb == boat(r.place[1]) && tc == boat(r.place[2]);
+  return out;
+}
+
+Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal) {
+  const QString list = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
+                       basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo);
+  vt::Database& db = basData::RaceDatabase;
+  qint32 total = 0;
+  {
+    vt::Recordset rs = db.OpenRecordset(u"SELECT Count(*) FROM Ｔレース WHERE (競走成績 = True) And "_s +
+                                            basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo),
+                                        vt::RecordsetType::ForwardOnly);
+    if (!rs.Eof()) total = rs.Fields(0).Value().toInt();
+  }
+  vt::Recordset races =
+      db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ開催＆レース"_s, list), vt::RecordsetType::ForwardOnly);
+  vt::Recordset entrants = db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ予想集計用出走表"_s, list),
+                                            vt::RecordsetType::ForwardOnly);
+  RowTable raceTable = RowTable::Columns(races);
+  RowTable entrantTable = RowTable::Columns(entrants);
+  const bool softReady = !basData::SoftTheoryList.empty();
+  Loaded out;
+  out.races.reserve(static_cast<size_t>(total));
+  int done = 0;
+  for (; !races.Eof(); races.MoveNext()) {
+    const qint32 id = Id(races);
+    raceTable.ClearRows();
+    entrantTable.ClearRows();
+    raceTable.AppendRow(races);
+    while (!entrants.Eof() && Id(entrants) < id) entrants.MoveNext();
+    for (; !entrants.Eof() && Id(entrants) == id; entrants.MoveNext()) entrantTable.AppendRow(entrants);
+    TableRows raceRow(raceTable, 0, 1);
+    TableRows entrantRows(entrantTable, 0, entrantTable.RowCount());
+    const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
+    basYosoCommon::YosoSenshuArray senshu;
+    basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false);
+    FitRace r;
+    r.date = basFunction::RaceIDDate(id);
+    MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features);
+    Place(senshu, r);
+    if (r.place[0] < 0) continue;
+    const bool holdout = r.date >= datHoldout;
+    out.races.push_back(std::move(r));
+    out.soft.emplace_back();
+    if (holdout && softReady) {
+      basYosoCommon::YosoSenshuArray soft;
+      basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true);
+      SoftScore(soft, raceRow);
+      out.soft.back() = SoftOutcome(soft, out.races.back());
+    }
+    if (++done % 500 == 0) {
+      if (progress.Cancelled()) Cancelled();
+      progress.Step(static_cast<int>(20.0 * done / std::max(1, total)), stepTotal);
+    }
+  }
+  return out;
+}
+
+// The pre-exhibition features of a race whose exhibition is known (the
+// first model is fitted on every race).
+RaceFeatures PreFeatures(const RaceFeatures& f) {
+  if (!f.tenji) return f;
+  // The second model's features begin with all of the first's but the
+  // exhibition figures and their course terms: rebuild by name.
+  const std::vector<QString>& pre = FeatureNames(false);
+  const std::vector<QString>& all = FeatureNames(true);
+  static const std::vector<int> map = [&] {
+    std::vector<int> m;
+    for (const QString& name : pre)
+      m.push_back(static_cast<int>(std::find(all.begin(), all.end(), name) - all.begin()));
+    return m;
+  }();
+  RaceFeatures out = f;
+  out.tenji = false;
+  const size_t p = pre.size(), q = all.size();
+  out.x.assign(static_cast<size_t>(f.starters) * p, 0.0);
+  for (int r = 0; r < f.starters; ++r) {
+    for (size_t k = 0; k < p; ++k)
+      out.x[static_cast<size_t>(r) * p + k] = f.x[static_cast<size_t>(r) * q + static_cast<size_t>(map[k])];
+  }
+  return out;
+}
+
+int ArgMax(const std::array<double, 6>& v, int n) {
+  int best = 0;
+  for (int k = 1; k < n; ++k) {
+    if (v[static_cast<size_t>(k)] > v[static_cast<size_t>(best)]) best = k;
+  }
+  return best;
+}
+
+}  // namespace
+
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
+              const std::function<bool(int)>& step, LearnStage& out) {
+  // From the coefficients `out` holds when they fit (a fit again on more
+  // races starts where the last one ended), else from zero.
+  Eigen::VectorXd beta = Eigen::VectorXd::Zero(features);
+  if (static_cast<int>(out.coef.size()) == features)
+    beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
+  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) {
+    return s.loss + 0.5 * penalty * b.squaredNorm();
+  };
+  Sums s = Evaluate(races, stage, beta, true, threads);
+  double f = objective(s, beta);
+  for (int it = 0; it < kMaxIterations; ++it) {
+    if (!step(it)) return false;
+    Eigen::MatrixXd H = s.H.selfadjointView<Eigen::Lower>();
+    H.diagonal().array() += penalty;
+    const Eigen::VectorXd g = s.g + penalty * beta;
+    const Eigen::VectorXd d = -H.ldlt().solve(g);
+    const double slope = g.dot(d);
+    if (!(slope < 0) || -slope < 1e-9 * std::max<double>(1.0, static_cast<double>(races.size()))) break;
+    double t = 1;
+    Eigen::VectorXd next;
+    double fNext = 0;
+    for (int k = 0; k < 30; ++k, t *= 0.5) {
+      next = beta + t * d;
+      fNext = objective(Evaluate(races, stage, next, false, threads), next);
+      if (fNext <= f + 1e-4 * t * slope) break;
+    }
+    if (!(fNext < f)) break;
+    beta = next;
+    const bool small = f - fNext < 1e-10 * std::max(1.0, std::abs(f));
+    f = fNext;
+    if (small) break;
+    s = Evaluate(races, stage, beta, true, threads);
+  }
+  out.coef.assign(beta.data(), beta.data() + beta.size());
+  return true;
+}
+
+LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report) {
+  report = FitReport{};
+  const int stepTotal = 20 + 12 * kMaxIterations;
+  const double datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
+  Loaded data = ReadRaces(spec, datHoldout, progress, stepTotal);
+  std::vector<const FitRace*> fit;
+  std::vector<size_t> holdout;
+  for (size_t i = 0; i < data.races.size(); ++i) {
+    if (data.races[i].date >= datHoldout) {
+      holdout.push_back(i);
+    } else {
+      fit.push_back(&data.races[i]);
+    }
+  }
+  if (static_cast<int>(fit.size()) < kMinFitRaces) {
+    vt::Raise(
+        vt::ErrFailure,
+        u"結果のあるレースが期間に %1 レース、最後の１か月を除くと %2 レースしかありません。学習には最後の１か月を除いて %3 レース以上が必要です。期間を広げてください。"_s
+            .arg(data.races.size())
+            .arg(fit.size())
+            .arg(kMinFitRaces));
+  }
+  // The first model on every race, from its pre-exhibition features.
+  const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
+  int base = 20;
+  // Fits the six stages on `races` into `m`.
+  const auto fitAll = [&](const std::vector<const FitRace*>& races, LearnModel& m) {
+    std::vector<FitRace> pre;
+    std::vector<const FitRace*> prePtr, tenji;
+    pre.reserve(races.size());
+    for (const FitRace* r : races) {
+      if (r->features.tenji) tenji.push_back(r);
+      pre.push_back(FitRace{PreFeatures(r->features), r->place, r->date});
+    }
+    for (const FitRace& r : pre) prePtr.push_back(&r);
+    for (int model = 0; model < 2; ++model) {
+      const std::vector<const FitRace*>& set = model == 0 ? prePtr : tenji;
+      const int p = static_cast<int>(FeatureNames(model == 1).size());
+      for (int st = 0; st < 3; ++st, base += kMaxIterations) {
+        LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
+        const auto step = [&](int it) {
+          progress.Step(base + it, stepTotal);
+          return !progress.Cancelled();
+        };
+        if (set.empty()) {
+          out.coef.assign(static_cast<size_t>(p), 0.0);
+          continue;
+        }
+        if (!FitStage(set, st, p, kPenalty, threads, step, out)) Cancelled();
+      }
+    }
+  };
+  LearnModel m;
+  m.datFrom = spec.datFrom;
+  m.datTo = spec.datTo;
+  m.penalty = kPenalty;
+  fitAll(fit, m);
+
+  // The month kept out.
+  std::vector<std::pair<double, bool>> calib;
+  for (size_t i : holdout) {
+    const FitRace& r = data.races[i];
+    RaceProbabilities p;
+    ChainProbabilities(r.features.tenji ? m.tenji : m.pre, r.features, p);
+    const int n = r.features.starters;
+    HoldoutFigures& L = report.learned;
+    ++L.races;
+    if (ArgMax(p.first, n) == r.place[0]) ++L.winHit;
+    L.logLikelihood += std::log(std::max(1e-12, p.first[static_cast<size_t>(r.place[0])]));
+    int bi = -1, bj = -1, bk = -1;
+    double best = -1;
+    for (int a = 0; a < n; ++a) {
+      for (int b = 0; b < n; ++b) {
+        for (int c = 0; c < n; ++c) {
+          if (a == b || a == c || b == c) continue;
+          const double v = p.third[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
+          if (v > best) {
+            best = v;
+            bi = a, bj = b, bk = c;
+          }
+        }
+      }
+    }
+    if (bi == r.place[0] && bj == r.place[1] && bk == r.place[2] && bk >= 0) ++L.firstTrifectaHit;
+    for (int k = 0; k < n; ++k) calib.emplace_back(p.first[static_cast<size_t>(k)], k == r.place[0]);
+
+    const SoftResult& soft = data.soft[i];
+    if (!soft.scored) continue;
+    HoldoutFigures& S = report.soft;
+    ++S.races;
+    if (soft.winHit) ++S.winHit;
+    if (soft.trifectaHit) ++S.firstTrifectaHit;
+    S.logLikelihood += std::log(std::max(1e-12, soft.winnerProbability));
+  }
+  const auto mean = [](HoldoutFigures& h) {
+    if (h.races == 0) return;
+    h.winHit /= h.races;
+    h.firstTrifectaHit /= h.races;
+    h.logLikelihood /= h.races;
+  };
+  mean(report.learned);
+  mean(report.soft);
+  std::sort(calib.begin(), calib.end());
+  for (int t = 0; t < 10 && !calib.empty(); ++t) {
+    const size_t from = calib.size() * static_cast<size_t>(t) / 10,
+                 to = calib.size() * static_cast<size_t>(t + 1) / 10;
+    CalibrationRow row;
+    for (size_t k = from; k < to; ++k) {
+      row.predicted += calib[k].first;
+      row.observed += calib[k].second ? 1 : 0;
+    }
+    row.races = static_cast<int>(to - from);
+    if (row.races > 0) {
+      row.predicted /= row.races;
+      row.observed /= row.races;
+    }
+    report.calibration.push_back(row);
+  }
+  // The model kept is fitted again on every race of the period, the month
+  // kept out included.
+  if (!holdout.empty()) {
+    std::vector<const FitRace*> all;
+    for (const FitRace& r : data.races) all.push_back(&r);
+    fitAll(all, m);
+  }
+  m.races = static_cast<int>(data.races.size());
+  report.races = m.races;
+  m.holdoutRaces = report.learned.races;
+  m.holdoutWinHit = report.learned.winHit;
+  m.holdoutFirstTrifectaHit = report.learned.firstTrifectaHit;
+  m.holdoutLogLikelihood = report.learned.logLikelihood;
+  m.softWinHit = report.soft.winHit;
+  m.softFirstTrifectaHit = report.soft.firstTrifectaHit;
+  m.softLogLikelihood = report.soft.logLikelihood;
+  progress.Step(stepTotal, stepTotal);
+  return m;
+}
+
+}  // namespace basYosoLearn

@@ -1,0 +1,259 @@
+#include "prediction/frmYosoLearn.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <mutex>
+#include <optional>
+
+#include "common/basModule.h"
+#include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "platform/flexgrid.h"
+#include "platform/vbconvert.h"
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+// What the worker thread shares with the window.
+struct frmYosoLearn::Job : basYosoLearn::FitProgress {
+  std::atomic<int> done{0}, total{1};
+  std::atomic<bool> cancel{false}, finished{false};
+  std::mutex mutex;
+  std::exception_ptr error;
+  std::optional<basYosoLearn::LearnModel> model;
+  basYosoLearn::FitReport report;
+
+  void Step(int d, int t) override {
+    total = std::max(1, t);
+    done = d;
+  }
+  bool Cancelled() override { return cancel; }
+};
+
+namespace {
+
+// The newest day with race results, or today without one.
+QDate NewestDay() {
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+      u"SELECT Max(日付) FROM Ｔレース WHERE 競走成績 = True"_s, vt::RecordsetType::ForwardOnly);
+  const vt::Variant v = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
+  return v.isNull() || v.isEmpty() ? vt::SerialToDate(vt::Today()) : vt::SerialToDate(vt::CDate(v));
+}
+
+QString Percent(double r) { return QString::number(100 * r, 'f', 1) + u'%'; }
+
+}  // namespace
+
+bool frmYosoLearn::ShowDialog(QWidget* parent) {
+  frmYosoLearn dlg(parent);
+  dlg.exec();
+  return dlg.saved_;
+}
+
+frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(u"学習"_s);
+  auto* layout = new QVBoxLayout(this);
+  auto* period = new QHBoxLayout;
+  period->addWidget(new QLabel(u"期間"_s, this));
+  dtpFrom_ = new QDateEdit(this);
+  dtpTo_ = new QDateEdit(this);
+  for (QDateEdit* d : {dtpFrom_, dtpTo_}) {
+    d->setDisplayFormat(u"yyyy/MM/dd"_s);
+    d->setCalendarPopup(true);
+  }
+  period->addWidget(dtpFrom_);
+  period->addWidget(new QLabel(u"～"_s, this));
+  period->addWidget(dtpTo_);
+  period->addStretch();
+  layout->addLayout(period);
+
+  auto* buttons = new QHBoxLayout;
+  cmdFit_ = new QPushButton(u"学習開始"_s, this);
+  cmdStop_ = new QPushButton(u"中止"_s, this);
+  cmdSave_ = new QPushButton(u"保存"_s, this);
+  cmdClose_ = new QPushButton(u"閉じる"_s, this);
+  cmdStop_->setEnabled(false);
+  cmdSave_->setEnabled(false);
+  for (QPushButton* b : {cmdFit_, cmdStop_, cmdSave_, cmdClose_}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+
+  prgFit_ = new QProgressBar(this);
+  prgFit_->setTextVisible(false);
+  layout->addWidget(prgFit_);
+  lblStatus_ = new QLabel(this);
+  lblStatus_->setWordWrap(true);
+  layout->addWidget(lblStatus_);
+
+  grdHoldout_ = new vt::FlexGrid(this);
+  grdHoldout_->SetRows(3);
+  grdHoldout_->SetCols(4);
+  grdHoldout_->SetFixedRows(1);
+  grdHoldout_->SetFixedCols(1);
+  const QString holdoutHead[4] = {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s};
+  for (int c = 0; c < 4; ++c) {
+    grdHoldout_->SetTextMatrix(0, c, holdoutHead[c]);
+    grdHoldout_->SetColWidth(c, c == 0 ? 1500 : 1900);
+  }
+  grdHoldout_->SetTextMatrix(1, 0, u"学習予想"_s);
+  grdHoldout_->SetTextMatrix(2, 0, u"ソフト予想"_s);
+  grdHoldout_->setMinimumHeight(90);
+  layout->addWidget(grdHoldout_);
+
+  grdCalibration_ = new vt::FlexGrid(this);
+  grdCalibration_->SetRows(11);
+  grdCalibration_->SetCols(4);
+  grdCalibration_->SetFixedRows(1);
+  grdCalibration_->SetFixedCols(1);
+  const QString calibrationHead[4] = {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s};
+  for (int c = 0; c < 4; ++c) {
+    grdCalibration_->SetTextMatrix(0, c, calibrationHead[c]);
+    grdCalibration_->SetColWidth(c, 1500);
+  }
+  for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
+  grdCalibration_->setMinimumHeight(260);
+  layout->addWidget(grdCalibration_);
+  resize(620, 560);
+
+  const QDate newest = NewestDay();
+  dtpTo_->setDate(newest);
+  dtpFrom_->setDate(newest.addMonths(-12).addDays(1));
+
+  tmrPoll_ = new QTimer(this);
+  tmrPoll_->setInterval(100);
+  connect(tmrPoll_, &QTimer::timeout, this, [this] { Poll(); });
+  connect(cmdFit_, &QPushButton::clicked, this, [this] { cmdFit_Click(); });
+  connect(cmdStop_, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+  connect(cmdSave_, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+  connect(cmdClose_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+frmYosoLearn::~frmYosoLearn() {
+  if (job_) job_->cancel = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+void frmYosoLearn::reject() {
+  // A fit in progress is stopped first; the window closes once it has.
+  if (worker_.joinable()) {
+    job_->cancel = true;
+    worker_.join();
+  }
+  QDialog::reject();
+}
+
+void frmYosoLearn::cmdFit_Click() {
+  if (worker_.joinable()) return;
+  const basYosoLearn::FitSpec spec{vt::ToSerial(dtpFrom_->date()), vt::ToSerial(dtpTo_->date())};
+  if (spec.datFrom > spec.datTo) {
+    lblStatus_->setText(u"期間の始めが終わりより後です。"_s);
+    return;
+  }
+  job_ = std::make_shared<Job>();
+  cmdFit_->setEnabled(false);
+  cmdSave_->setEnabled(false);
+  cmdStop_->setEnabled(true);
+  dtpFrom_->setEnabled(false);
+  dtpTo_->setEnabled(false);
+  prgFit_->setValue(0);
+  lblStatus_->setText(u"学習中 . . ."_s);
+  std::shared_ptr<Job> job = job_;
+  worker_ = std::thread([job, spec] {
+    try {
+      basYosoLearn::LearnModel m = basYosoLearn::FitModel(spec, *job, job->report);
+      std::lock_guard lock(job->mutex);
+      job->model = std::move(m);
+    } catch (...) {
+      std::lock_guard lock(job->mutex);
+      job->error = std::current_exception();
+    }
+    job->finished = true;
+  });
+  tmrPoll_->start();
+}
+
+void frmYosoLearn::cmdStop_Click() {
+  if (job_) job_->cancel = true;
+  cmdStop_->setEnabled(false);
+}
+
+void frmYosoLearn::Poll() {
+  if (!job_) return;
+  const int total = job_->total, done = job_->done;
+  prgFit_->setMaximum(total);
+  prgFit_->setValue(std::min(done, total));
+  if (!job_->finished) {
+    lblStatus_->setText(u"学習中 . . .　%1/%2　(%3%)"_s.arg(done).arg(total).arg(100 * done / total));
+    return;
+  }
+  tmrPoll_->stop();
+  worker_.join();
+  cmdFit_->setEnabled(true);
+  cmdStop_->setEnabled(false);
+  dtpFrom_->setEnabled(true);
+  dtpTo_->setEnabled(true);
+  std::exception_ptr error;
+  {
+    std::lock_guard lock(job_->mutex);
+    error = job_->error;
+  }
+  if (error) {
+    if (job_->cancel) {
+      lblStatus_->setText(u"学習を中止しました。"_s);
+      return;
+    }
+    try {
+      std::rethrow_exception(error);
+    } catch (const vt::VbError& e) {
+      lblStatus_->setText(e.Description());
+    } catch (...) {
+      lblStatus_->setText(u"学習できませんでした。"_s);
+    }
+    return;
+  }
+  ShowReport();
+  cmdSave_->setEnabled(true);
+}
+
+void frmYosoLearn::ShowReport() {
+  const basYosoLearn::FitReport& r = job_->report;
+  lblStatus_->setText(
+      u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
+  const auto row = [this](int at, const basYosoLearn::HoldoutFigures& h) {
+    if (h.races == 0) {
+      for (int c = 1; c < 4; ++c) grdHoldout_->SetTextMatrix(at, c, QString());
+      return;
+    }
+    grdHoldout_->SetTextMatrix(at, 1, Percent(h.winHit));
+    grdHoldout_->SetTextMatrix(at, 2, Percent(h.firstTrifectaHit));
+    grdHoldout_->SetTextMatrix(at, 3, QString::number(h.logLikelihood, 'f', 3));
+  };
+  row(1, r.learned);
+  row(2, r.soft);
+  for (int i = 0; i < 10; ++i) {
+    const bool has = static_cast<size_t>(i) < r.calibration.size();
+    const basYosoLearn::CalibrationRow c =
+        has ? r.calibration[static_cast<size_t>(i)] : basYosoLearn::CalibrationRow{};
+    grdCalibration_->SetTextMatrix(i + 1, 1, has ? QString::number(c.predicted, 'f', 3) : QString());
+    grdCalibration_->SetTextMatrix(i + 1, 2, has ? QString::number(c.observed, 'f', 3) : QString());
+    grdCalibration_->SetTextMatrix(i + 1, 3, has ? QString::number(c.races) : QString());
+  }
+}
+
+void frmYosoLearn::cmdSave_Click() {
+  if (!job_ || !job_->model) return;
+  try {
+    basYosoLearn::SaveModel(*job_->model);
+    saved_ = true;
+    cmdSave_->setEnabled(false);
+    lblStatus_->setText(lblStatus_->text() + u"\n保存しました。"_s);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// frmYosoLearn: the modal dialog "学習" of the learned prediction: the
+// period of races to learn from (by default the twelve months up to the
+// newest day with results), the fit on a worker thread with its progress and
+// 中止, then what was learned: the races used, the figures of the month kept
+// out beside the soft prediction's on the same races, and the calibration
+// (predicted against observed win share per tenth of the boats); 保存 writes
+// the model to the data folder and puts it in force.
+//
+// Opened from the prediction settings' command button "学習...":
+//   frmYosoLearn::ShowDialog(this);
+
+#include <QDialog>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "prediction/basYosoLearn.h"
+
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+namespace vt {
+class FlexGrid;
+}
+
+class frmYosoLearn : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Shows the dialog modally; true when a model was saved.
+  static bool ShowDialog(QWidget* parent = nullptr);
+
+  explicit frmYosoLearn(QWidget* parent = nullptr);
+  ~frmYosoLearn() override;
+
+  // For tests: the widgets as the user sees them.
+  QDateEdit* dtpFrom() const { return dtpFrom_; }
+  QDateEdit* dtpTo() const { return dtpTo_; }
+  QPushButton* cmdFit() const { return cmdFit_; }
+  QPushButton* cmdStop() const { return cmdStop_; }
+  QPushButton* cmdSave() const { return cmdSave_; }
+  QLabel* lblStatus() const { return lblStatus_; }
+  vt::FlexGrid* grdHoldout() const { return grdHoldout_; }
+  vt::FlexGrid* grdCalibration() const { return grdCalibration_; }
+  bool Fitting() const { return worker_.joinable(); }
+
+ protected:
+  void reject() override;
+
+ private:
+  void cmdFit_Click();
+  void cmdStop_Click();
+  void cmdSave_Click();
+  void Poll();
+  void ShowReport();
+
+  struct Job;
+  std::shared_ptr<Job> job_;
+  std::thread worker_;
+  bool saved_ = false;
+
+  QDateEdit* dtpFrom_ = nullptr;
+  QDateEdit* dtpTo_ = nullptr;
+  QPushButton* cmdFit_ = nullptr;
+  QPushButton* cmdStop_ = nullptr;
+  QPushButton* cmdSave_ = nullptr;
+  QPushButton* cmdClose_ = nullptr;
+  QProgressBar* prgFit_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
+  vt::FlexGrid* grdHoldout_ = nullptr;
+  vt::FlexGrid* grdCalibration_ = nullptr;
+  QTimer* tmrPoll_ = nullptr;
+};

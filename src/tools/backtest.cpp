@@ -1,0 +1,284 @@
+// vantorel-backtest: the prediction back-test of a period from the command
+// line, for scripts and for comparing the prediction methods, through the
+// same run and tallies as the back-test window. With --fit the learned
+// prediction is fitted first (and kept only with --save).
+//
+//   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
+//                     --from FROM --to TO [--json]
+//
+// Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <cmath>
+
+#include "analysis/accounttally.h"
+#include "analysis/yosorun.h"
+#include "common/clsJoken.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "platform/vberror.h"
+#include "prediction/TheoryIni.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kUsage =
+    u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
+    "--from FROM --to TO [--json]"_s;
+
+struct Arguments {
+  QString db;
+  QString mode = u"soft"_s;
+  QString theory;
+  bool fit = false, save = false, json = false;
+  double fitFrom = 0, fitTo = 0, from = 0, to = 0;
+  bool hasFrom = false, hasTo = false;
+};
+
+bool Day(const QString& text, double* day) {
+  const QDate d = QDate::fromString(text, u"yyyy-MM-dd"_s);
+  if (!d.isValid()) return false;
+  *day = vt::ToSerial(d);
+  return true;
+}
+
+// The usage error, or empty.
+QString Parse(const QStringList& args, Arguments& a) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& o = args[i];
+    const auto value = [&](qsizetype k) -> const QString* {
+      return i + k < args.size() ? &args[i + k] : nullptr;
+    };
+    if (o == u"--db"_s) {
+      if (!value(1)) return u"--db needs a FILE"_s;
+      a.db = *value(1);
+      i += 1;
+    } else if (o == u"--mode"_s) {
+      if (!value(1)) return u"--mode needs soft, learned or user NAME"_s;
+      a.mode = *value(1);
+      i += 1;
+      if (a.mode == u"user"_s) {
+        if (!value(1)) return u"--mode user needs the NAME of a theory"_s;
+        a.theory = *value(1);
+        i += 1;
+      } else if (a.mode != u"soft"_s && a.mode != u"learned"_s) {
+        return u"--mode takes soft, learned or user NAME"_s;
+      }
+    } else if (o == u"--fit"_s) {
+      if (!value(2) || !Day(*value(1), &a.fitFrom) || !Day(*value(2), &a.fitTo))
+        return u"--fit needs FROM and TO as YYYY-MM-DD"_s;
+      if (a.fitFrom > a.fitTo) return u"--fit: FROM is after TO"_s;
+      a.fit = true;
+      i += 2;
+    } else if (o == u"--from"_s || o == u"--to"_s) {
+      double* day = o == u"--from"_s ? &a.from : &a.to;
+      if (!value(1) || !Day(*value(1), day)) return o + u" needs a day as YYYY-MM-DD"_s;
+      (o == u"--from"_s ? a.hasFrom : a.hasTo) = true;
+      i += 1;
+    } else if (o == u"--save"_s) {
+      a.save = true;
+    } else if (o == u"--json"_s) {
+      a.json = true;
+    } else {
+      return u"unknown argument '%1'"_s.arg(o);
+    }
+  }
+  if (a.db.isEmpty()) return u"--db FILE is required"_s;
+  if (!a.hasFrom || !a.hasTo) return u"--from and --to are required"_s;
+  if (a.from > a.to) return u"--from is after --to"_s;
+  if (a.save && !a.fit) return u"--save needs --fit"_s;
+  return {};
+}
+
+class QuietRun final : public yosorun::RunProgress {
+ public:
+  void ShowStep(const QString&) override {}
+  void ShowCounter() override {}
+  void PrintProgress(qint32, qint32, qint32) override {}
+  void DoEvents() override {}
+  bool Cancel() const override { return false; }
+};
+
+class FitLines final : public basYosoLearn::FitProgress {
+ public:
+  explicit FitLines(QTextStream& err) : err_(err) {}
+  void Step(int done, int total) override {
+    const int tenth = total > 0 ? 10 * done / total : 0;
+    if (tenth != shown_) err_ << u"fit "_s << tenth * 10 << u"%"_s << Qt::endl;
+    shown_ = tenth;
+  }
+  bool Cancelled() override { return false; }
+
+ private:
+  QTextStream& err_;
+  int shown_ = -1;
+};
+
+QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
+
+const char16_t* const kKindNames[5] = {u"2連単", u"2連複", u"拡連複", u"3連単", u"3連複"};
+
+double Share(qint64 part, qint64 whole) {
+  return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
+  if (!QFileInfo(a.db).isFile()) {
+    err << u"vantorel-backtest: no database at "_s << a.db << Qt::endl;
+    return 1;
+  }
+  basData::strFolderData = QFileInfo(a.db).absolutePath() + u'/';
+  basData::strTheoryFile = basData::strFolderData + u"Theory.ini"_s;
+  basData::lngUseDatabase = 1;
+  basModule::LoadTheoryIni();
+  basData::intYosoIndicator = basData::intDefaultIndicator;
+  basData::intYosoTheory = 1;
+  if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
+  basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(a.db, false, true);
+
+  if (a.mode == u"user"_s) {
+    basData::intYosoMode = 2;
+    const basYosoCommon::TheoryList& list = basData::UserTheoryList;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(list.size()); ++i) {
+      if (list[static_cast<size_t>(i)].Name == a.theory) found = i;
+    }
+    if (found < 0) {
+      err << u"vantorel-backtest: no theory named '"_s << a.theory << u"'"_s << Qt::endl
+          << kUsage << Qt::endl;
+      return 2;
+    }
+    basData::intYosoTheory = static_cast<qint16>(found + 2);
+  } else {
+    basData::intYosoMode = a.mode == u"learned"_s ? basYosoLearn::kLearnMode : qint16(1);
+  }
+
+  if (a.fit) {
+    FitLines progress(err);
+    basYosoLearn::FitReport report;
+    const basYosoLearn::LearnModel model = basYosoLearn::FitModel({a.fitFrom, a.fitTo}, progress, report);
+    err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races << u": win "_s
+        << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
+        << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
+        << u", first 3連単 "_s << report.soft.firstTrifectaHit << u", log-likelihood "_s
+        << report.soft.logLikelihood << u")"_s << Qt::endl;
+    err << u"calibration (predicted / observed win share per tenth):"_s;
+    for (const basYosoLearn::CalibrationRow& c : report.calibration) {
+      err << u' ' << QString::number(c.predicted, 'f', 3) << u'/' << QString::number(c.observed, 'f', 3);
+    }
+    err << Qt::endl;
+    if (a.save) {
+      basYosoLearn::SaveModel(model);
+    } else {
+      basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(model));
+    }
+  } else if (basData::intYosoMode == basYosoLearn::kLearnMode) {
+    basYosoLearn::LoadModel();
+    if (!basYosoLearn::HasModel()) {
+      err << u"vantorel-backtest: no learned model in "_s << basYosoLearn::ModelFilePath()
+          << u" (fit one with --fit)"_s << Qt::endl;
+      return 1;
+    }
+  }
+
+  clsJokenRace JokenRace;
+  yosorun::RunSpec spec;
+  spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
+  spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+  spec.blnPayouts = true;
+  spec.caller = basYosoCommon::FunakenCaller::AfterRace;
+  account::Tally tally;
+  qint64 races = 0, winHit = 0;
+  double logSum = 0;
+  const bool probabilities = basYosoLearn::UsesProbabilities();
+  QuietRun progress;
+  yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+    tally.TallyRace(race);
+    int winner = -1;
+    for (size_t i = 0; i < 6; ++i) {
+      if (!race.Senshu[i].Ketsujo && race.Senshu[i].Chakujun == 1) winner = static_cast<int>(i);
+    }
+    if (winner < 0) return;
+    ++races;
+    const basYosoCommon::YosoSenshu& w = race.Senshu[static_cast<size_t>(winner)];
+    if (w.YosoJuni == 1) ++winHit;
+    if (probabilities)
+      logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
+  });
+
+  const QString modeName = a.mode == u"user"_s ? u"user "_s + a.theory : a.mode;
+  if (a.json) {
+    QJsonObject kinds;
+    for (size_t k = 0; k < 5; ++k) {
+      const account::FunakenShukei& s = tally.KindShukei[k];
+      kinds.insert(
+          QString::fromUtf16(kKindNames[k]),
+          QJsonObject{{u"races"_s, s.ValidRaceCount},
+                      {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
+                      {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
+                      {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))}});
+    }
+    QJsonObject o{
+        {u"mode"_s, modeName},
+        {u"races"_s, static_cast<qint64>(races)},
+        {u"win_hit"_s, Share(winHit, races)},
+        {u"log_likelihood"_s, probabilities && races > 0 ? QJsonValue(logSum / static_cast<double>(races))
+                                                         : QJsonValue(QJsonValue::Null)},
+        {u"kinds"_s, kinds}};
+    out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << Qt::endl;
+    return 0;
+  }
+  const auto pct = [](double r) -> QString { return QString::number(100 * r, 'f', 1) + u'%'; };
+  out << u"mode: "_s << modeName << Qt::endl;
+  out << u"races: "_s << races << u"  ◎ won: "_s << pct(Share(winHit, races));
+  if (probabilities && races > 0)
+    out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);
+  out << Qt::endl;
+  out << u"kind      races   hit    first   return"_s << Qt::endl;
+  for (size_t k = 0; k < 5; ++k) {
+    const account::FunakenShukei& s = tally.KindShukei[k];
+    out << QString::fromUtf16(kKindNames[k]).leftJustified(6)
+        << QString::number(s.ValidRaceCount).rightJustified(8)
+        << pct(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
+        << pct(Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
+        << pct(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9) << Qt::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(u"Vantorel"_s);
+  QStringList args = QCoreApplication::arguments();
+  args.removeFirst();
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  Arguments a;
+  const QString usage = Parse(args, a);
+  if (!usage.isEmpty()) {
+    err << u"vantorel-backtest: "_s << usage << Qt::endl << kUsage << Qt::endl;
+    return 2;
+  }
+  try {
+    return Run(a, out, err);
+  } catch (const vt::VbError& e) {
+    err << u"vantorel-backtest: "_s << OneLine(e.Description()) << Qt::endl;
+    return 1;
+  } catch (const std::exception& e) {
+    err << u"vantorel-backtest: "_s << QString::fromLocal8Bit(e.what()) << Qt::endl;
+    return 1;
+  }
+}

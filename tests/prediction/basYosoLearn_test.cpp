@@ -1,0 +1,358 @@
+// The learned prediction: the fit of the three stages, the probabilities of
+// a race by the chain of its stages, the model file and the model in force.
+#include "prediction/basYosoLearn.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <random>
+
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "platform/vberror.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoDefault.h"
+#include "support/racefixture.h"
+#include "support/raised.h"
+#include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using basYosoCommon::YosoSenshuArray;
+using basYosoLearn::FitRace;
+using basYosoLearn::LearnModel;
+using basYosoLearn::LearnStage;
+
+// Draws a finishing order from the chain of softmaxes with the given
+// coefficients.
+void DrawPlaces(FitRace& r, const std::vector<std::vector<double>>& beta, int p, std::mt19937& rng) {
+  unsigned taken = 0;
+  for (int st = 0; st < 3; ++st) {
+    std::vector<double> w(static_cast<size_t>(r.features.starters), 0.0);
+    for (int k = 0; k < r.features.starters; ++k) {
+      if (taken & (1u << k)) continue;
+      double u = 0;
+      for (int j = 0; j < p; ++j)
+        u += r.features.x[static_cast<size_t>(k * p + j)] *
+             beta[static_cast<size_t>(st)][static_cast<size_t>(j)];
+      w[static_cast<size_t>(k)] = std::exp(u);
+    }
+    std::discrete_distribution<int> pick(w.begin(), w.end());
+    const int k = pick(rng);
+    r.place[static_cast<size_t>(st)] = k;
+    taken |= 1u << k;
+  }
+}
+
+TEST(LearnFitTest, RecoversTheCoefficientsOfGeneratedRaces) {
+  constexpr int p = 4;
+  const std::vector<std::vector<double>> beta = {
+      {1.2, -0.8, 0.5, 0.0}, {0.6, 0.4, -1.0, 0.3}, {0.2, -0.5, 0.0, 0.9}};
+  std::mt19937 rng(66);
+  std::normal_distribution<double> normal;
+  std::vector<FitRace> races(20000);
+  for (FitRace& r : races) {
+    r.features.starters = std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 5 : 6;
+    r.features.x.resize(static_cast<size_t>(r.features.starters * p));
+    for (double& v : r.features.x) v = normal(rng);
+    DrawPlaces(r, beta, p, rng);
+  }
+  std::vector<const FitRace*> set;
+  for (const FitRace& r : races) set.push_back(&r);
+  for (int st = 0; st < 3; ++st) {
+    SCOPED_TRACE(st + 1);
+    LearnStage out;
+    int iterations = 0;
+    ASSERT_TRUE(basYosoLearn::FitStage(
+        set, st, p, 1.0, 2, [&](int) { return ++iterations, true; }, out));
+    ASSERT_EQ(out.coef.size(), static_cast<size_t>(p));
+    for (int j = 0; j < p; ++j)
+      EXPECT_NEAR(out.coef[static_cast<size_t>(j)], beta[static_cast<size_t>(st)][static_cast<size_t>(j)],
+                  0.06)
+          << j;
+    EXPECT_LT(iterations, 15);
+  }
+  // A cancelled fit says so.
+  LearnStage out;
+  EXPECT_FALSE(basYosoLearn::FitStage(
+      set, 0, p, 1.0, 2, [](int it) { return it < 1; }, out));
+}
+
+// A model whose every coefficient is drawn at random.
+LearnModel RandomModel(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> normal(0.0, 0.3);
+  LearnModel m;
+  for (int st = 0; st < 3; ++st) {
+    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+      c = normal(rng);
+    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+      c = normal(rng);
+  }
+  m.datFrom = vt::ToSerial(2024, 2, 1);
+  m.datTo = vt::ToSerial(2024, 4, 30);
+  m.races = 12345;
+  m.penalty = 1;
+  m.holdoutRaces = 4000;
+  m.holdoutWinHit = 0.56;
+  m.holdoutFirstTrifectaHit = 0.093;
+  m.holdoutLogLikelihood = -1.21;
+  m.softWinHit = 0.5;
+  m.softFirstTrifectaHit = 0.076;
+  m.softLogLikelihood = -1.3;
+  return m;
+}
+
+struct ChainCase {
+  const char* name;
+  unsigned seed;
+  std::vector<int> absent;  // boat numbers
+  bool tenji;
+};
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class LearnChainTest : public testing::TestWithParam<ChainCase> {
+ protected:
+  void SetUp() override { yosotest::UseDefaultSoftSettings(); }
+};
+
+// The probabilities of every finishing order sum to 1, each place's
+// probabilities too, and every step of the chain is the stage's softmax over
+// the boats left, computed here from the features and the coefficients.
+TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
+  const ChainCase& c = GetParam();
+  std::mt19937 rng(c.seed);
+  yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+  YosoSenshuArray senshu = g.senshu;
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo =
+        std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
+    senshu[i].TenjiTime =
+        c.tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3) : basYosoCommon::NullInt(vt::null);
+  }
+  const LearnModel model = RandomModel(c.seed);
+  basData::intYosoIndicator = 1;
+  basYosoLearn::CalcYosoLearn(model, senshu, false);
+
+  basYosoLearn::RaceFeatures f;
+  basYosoLearn::MakeFeatures(senshu, false, c.tenji, f);
+  ASSERT_EQ(basYosoLearn::TenjiKnown(senshu), c.tenji);
+  const LearnStage* stages = c.tenji ? model.tenji : model.pre;
+  const size_t p = stages[0].coef.size();
+  const auto utility = [&](int st, int r) {
+    double u = 0;
+    for (size_t k = 0; k < p; ++k) u += f.x[static_cast<size_t>(r) * p + k] * stages[st].coef[k];
+    return std::exp(u);
+  };
+  const auto share = [&](int st, int r, unsigned taken) {
+    double sum = 0;
+    for (int k = 0; k < f.starters; ++k) {
+      if (!(taken & (1u << k))) sum += utility(st, k);
+    }
+    return utility(st, r) / sum;
+  };
+  const int n = f.starters;
+  ASSERT_EQ(n, 6 - static_cast<int>(c.absent.size()));
+  double k1 = 0, k2 = 0, k3 = 0, all = 0;
+  for (int a = 0; a < n; ++a) {
+    const auto& sa = senshu[static_cast<size_t>(f.boat[static_cast<size_t>(a)])];
+    EXPECT_NEAR(sa.Kakuritsu1.value(), share(0, a, 0), 1e-12);
+    k1 += sa.Kakuritsu1.value();
+    k2 += sa.Kakuritsu2.value();
+    k3 += sa.Kakuritsu3.value();
+    EXPECT_NEAR(sa.Rentai3.value(), sa.Kakuritsu1.value() + sa.Kakuritsu2.value() + sa.Kakuritsu3.value(),
+                1e-12);
+    for (int b = 0; b < n; ++b) {
+      if (b == a) continue;
+      const size_t ba = static_cast<size_t>(f.boat[static_cast<size_t>(a)]),
+                   bb = static_cast<size_t>(f.boat[static_cast<size_t>(b)]);
+      const double pab = basYosoDefault::NirentanRate[ba][bb].value();
+      EXPECT_NEAR(pab, share(0, a, 0) * share(1, b, 1u << a), 1e-12);
+      double sumC = 0;
+      for (int cc = 0; cc < n; ++cc) {
+        if (cc == a || cc == b) continue;
+        const double pabc =
+            basYosoDefault::SanrentanRate[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])]
+                .value();
+        EXPECT_NEAR(pabc, pab * share(2, cc, (1u << a) | (1u << b)), 1e-12);
+        sumC += pabc;
+        all += pabc;
+      }
+      EXPECT_NEAR(sumC, pab, 1e-12);
+    }
+  }
+  EXPECT_NEAR(k1, 1, 1e-12);
+  EXPECT_NEAR(k2, 1, 1e-12);
+  EXPECT_NEAR(k3, 1, 1e-12);
+  EXPECT_NEAR(all, 1, 1e-12);
+  for (int b : c.absent) {
+    const auto& s = senshu[static_cast<size_t>(b - 1)];
+    EXPECT_TRUE(s.Kakuritsu1.isNull());
+    EXPECT_TRUE(s.YosoJuni.isNull());
+    EXPECT_TRUE(basYosoDefault::NirentanRate[0][static_cast<size_t>(b - 1)].isNull() || b == 1);
+  }
+  // ◎ is the likeliest winner, and the soft method's builders take the tables.
+  for (const auto& s : senshu) {
+    if (s.Ketsujo) continue;
+    for (const auto& o : senshu) {
+      if (!o.Ketsujo && o.Kakuritsu1.value() > s.Kakuritsu1.value()) {
+        EXPECT_GT(s.YosoJuni.value(), o.YosoJuni.value());
+      }
+    }
+  }
+  basYosoCommon::YosoFunakenArray tickets;
+  basYosoDefault::YosoSanrentan(tickets, senshu, 1);
+  EXPECT_NE(tickets[0].Kumiban, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LearnChainTest,
+                         testing::Values(ChainCase{"six boats before the exhibition", 1, {}, false},
+                                         ChainCase{"six boats with the exhibition", 2, {}, true},
+                                         ChainCase{"boat 3 absent", 3, {3}, true},
+                                         ChainCase{"three boats left", 4, {2, 4, 6}, false}),
+                         [](const testing::TestParamInfo<ChainCase>& i) { return std::to_string(i.index); });
+
+// ---- The model file ----
+
+class LearnFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    saved_ = basData::strFolderData;
+    basData::strFolderData = dir_.path() + u'/';
+    basYosoLearn::InstallModel(nullptr);
+  }
+  void TearDown() override {
+    basYosoLearn::InstallModel(nullptr);
+    basData::strFolderData = saved_;
+  }
+  void Write(const QByteArray& bytes) {
+    QFile f(basYosoLearn::ModelFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QTemporaryDir dir_;
+  QString saved_;
+};
+
+TEST_F(LearnFileTest, ASavedModelIsReadBackAsItWas) {
+  const LearnModel m = RandomModel(7);
+  basYosoLearn::SaveModel(m);
+  EXPECT_TRUE(basYosoLearn::HasModel());
+  basYosoLearn::InstallModel(nullptr);
+  ASSERT_FALSE(basYosoLearn::HasModel());
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  const LearnModel& r = *basYosoLearn::CurrentModel();
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_EQ(r.pre[st].coef, m.pre[st].coef);
+    EXPECT_EQ(r.tenji[st].coef, m.tenji[st].coef);
+  }
+  EXPECT_EQ(r.datFrom, m.datFrom);
+  EXPECT_EQ(r.datTo, m.datTo);
+  EXPECT_EQ(r.races, m.races);
+  EXPECT_EQ(r.holdoutRaces, m.holdoutRaces);
+  EXPECT_EQ(r.holdoutWinHit, m.holdoutWinHit);
+  EXPECT_EQ(r.softLogLikelihood, m.softLogLikelihood);
+}
+
+TEST_F(LearnFileTest, NoFileIsNoModelAndNoError) {
+  basYosoLearn::InstallModel(std::make_shared<const LearnModel>(RandomModel(1)));
+  EXPECT_EQ(testsupport::Raised([] { basYosoLearn::LoadModel(); }).first, 0);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
+struct BrokenCase {
+  const char* name;
+  QByteArray (*edit)(QByteArray);
+  const char16_t* says;
+};
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class LearnBrokenFileTest : public LearnFileTest, public testing::WithParamInterface<BrokenCase> {};
+
+// A file that does not parse or belongs to another version is refused with
+// its reason, and no model is in force (the mode predicts as the soft one).
+TEST_P(LearnBrokenFileTest, IsRefusedWithItsReason) {
+  const BrokenCase& c = GetParam();
+  Write(c.edit(basYosoLearn::FormatModel(RandomModel(3))));
+  basYosoLearn::InstallModel(std::make_shared<const LearnModel>(RandomModel(1)));
+  const auto [number, text] = testsupport::Raised([] { basYosoLearn::LoadModel(); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_TRUE(text.contains(QString::fromUtf16(c.says))) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"ソフト予想"_s)) << text.toStdString();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearnBrokenFileTest,
+    testing::Values(
+        BrokenCase{"another version",
+                   [](QByteArray b) { return b.replace("YosoLearn\t1\n", "YosoLearn\t2\n"); }, u"版 2"},
+        BrokenCase{"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
+        BrokenCase{"no end", [](QByteArray b) { return b.replace("end\n", ""); }, u"途中で切れて"},
+        BrokenCase{
+            "a coefficient that is no number",
+            [](QByteArray b) { return b.replace(b.indexOf("pre.1\t"), 0, QByteArray("pre.1\t勝率\tabc\n")); },
+            u"数値でない"},
+        BrokenCase{"a coefficient missing",
+                   [](QByteArray b) {
+                     const qsizetype at = b.indexOf("tenji.3\t");
+                     return b.remove(at, b.indexOf('\n', at) - at + 1);
+                   },
+                   u"欠けて"},
+        BrokenCase{"an unknown feature",
+                   [](QByteArray b) { return b.replace("pre.2\t勝率\t", "pre.2\t体重\t"); },
+                   u"知らない特徴量"},
+        BrokenCase{"not a model", [](QByteArray) { return QByteArray("[Theory]\nName=x\n"); },
+                   u"学習予想のモデルではありません"},
+        BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"}),
+    [](const testing::TestParamInfo<BrokenCase>& i) { return std::to_string(i.index); });
+
+// ---- The fit on a race database ----
+
+TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  yosotest::UseRaceDatabase(path);
+  {
+    testing_race::RaceRows rows(basData::RaceDatabase);
+    const double day = vt::ToSerial(2024, 3, 1);
+    rows.Meeting(1, 4, day, 1, {{u"グレードコード"_s, 5}});
+    for (int race = 1; race <= 12; ++race) {
+      const qint32 id = rows.Race(day, 4, race, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+      std::mt19937 rng(static_cast<unsigned>(race));
+      yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+      for (int b = 1; b <= 6; ++b) {
+        basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(b - 1)];
+        s.Teiban = static_cast<quint8>(b);
+        s.Ketsujo = false;
+        s.Chakujun = b;
+        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+      }
+    }
+  }
+  struct Quiet : basYosoLearn::FitProgress {
+    void Step(int, int) override {}
+    bool Cancelled() override { return false; }
+  } progress;
+  basYosoLearn::FitReport report;
+  const auto [number, text] = testsupport::Raised([&] {
+    basYosoLearn::FitModel({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 6, 30)}, progress, report);
+  });
+  yosotest::CloseRaceDatabase();
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_TRUE(text.contains(u"期間に 12 レース、最後の１か月を除くと 12 レースしか"_s)) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"3000"_s)) << text.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The dialog "学習" offscreen: the period it offers, and a fit it refuses
+// with the reason shown, the dialog ready for another period.
+#include "prediction/frmYosoLearn.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <random>
+
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "prediction/basYosoLearn.h"
+#include "support/racefixture.h"
+#include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class YosoLearnWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QString path = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+    testing_race::RaceRows rows(basData::RaceDatabase);
+    const double day = vt::ToSerial(2024, 3, 9);
+    rows.Meeting(1, 4, day - 1, 2, {{u"グレードコード"_s, 5}});
+    for (int race = 1; race <= 5; ++race) {
+      // The newest race day is the second; a race of the day after has no results yet.
+      const qint32 id = rows.Race(day, 4, race, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+      std::mt19937 rng(static_cast<unsigned>(race));
+      yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+      for (int b = 1; b <= 6; ++b) {
+        basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(b - 1)];
+        s.Ketsujo = false;
+        s.Chakujun = b;
+        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+      }
+    }
+    rows.Meeting(2, 5, day + 1, 1, {{u"グレードコード"_s, 5}});
+    rows.Race(day + 1, 5, 1, {{u"競走成績"_s, false}, {u"Ｒグレードコード"_s, 5}});
+  }
+  void TearDown() override { yosotest::CloseRaceDatabase(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(YosoLearnWindowTest, OffersTheYearUpToTheNewestResultsAndShowsWhyItCannotFit) {
+  frmYosoLearn dlg;
+  dlg.show();
+  EXPECT_EQ(dlg.dtpTo()->date(), QDate(2024, 3, 9));
+  EXPECT_EQ(dlg.dtpFrom()->date(), QDate(2023, 3, 10));
+  EXPECT_FALSE(dlg.cmdSave()->isEnabled());
+  EXPECT_FALSE(dlg.cmdStop()->isEnabled());
+
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  EXPECT_FALSE(dlg.cmdFit()->isEnabled());
+  for (int i = 0; i < 200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_FALSE(dlg.Fitting());
+  const QString status = dlg.lblStatus()->text();
+  EXPECT_TRUE(status.contains(u"期間に 5 レース、最後の１か月を除くと 0 レースしか"_s))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains(u"3000 レース以上"_s)) << status.toStdString();
+  EXPECT_TRUE(dlg.cmdFit()->isEnabled());
+  EXPECT_FALSE(dlg.cmdSave()->isEnabled());
+  EXPECT_TRUE(dlg.dtpFrom()->isEnabled());
+}
+
+// A period with enough races: the fit runs on its thread, the window shows
+// what it learned beside the soft prediction, and 保存 puts the model in
+// force through its file.
+class YosoLearnFitWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QString path = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+    saved_ = basData::strFolderData;
+    basData::strFolderData = dir_.path() + u'/';
+    basYosoLearn::InstallModel(nullptr);
+    testing_race::RaceRows rows(basData::RaceDatabase);
+    std::mt19937 rng(66);
+    basData::RaceDatabase.BeginTrans();
+    // Eleven days of twelve races at 24 venues in January, one day in March.
+    const auto meeting = [&](qint32 kaisai, int jyo, double first, int days) {
+      rows.Meeting(kaisai, jyo, first, days, {{u"グレードコード"_s, 5}});
+      for (int d = 0; d < days; ++d) {
+        for (int race = 1; race <= 12; ++race) {
+          const qint32 id =
+              rows.Race(first + d, jyo, race, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+          yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+          // The boat with the best win rate wins, the next ones follow.
+          std::array<int, 6> order = {0, 1, 2, 3, 4, 5};
+          std::stable_sort(order.begin(), order.end(), [&g](int a, int b) {
+            return g.senshu[static_cast<size_t>(a)].Shoritsu.valueOr(0) >
+                   g.senshu[static_cast<size_t>(b)].Shoritsu.valueOr(0);
+          });
+          for (int place = 0; place < 6; ++place) {
+            basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(order[static_cast<size_t>(place)])];
+            s.Ketsujo = false;
+            s.Chakujun = place + 1;
+          }
+          for (int b = 1; b <= 6; ++b)
+            rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(g.senshu[static_cast<size_t>(b - 1)]));
+        }
+      }
+    };
+    for (int jyo = 1; jyo <= 24; ++jyo) {
+      meeting(jyo, jyo, vt::ToSerial(2024, 1, 10), 11);
+      meeting(100 + jyo, jyo, vt::ToSerial(2024, 3, 1), 1);
+    }
+    basData::RaceDatabase.CommitTrans();
+  }
+  void TearDown() override {
+    basYosoLearn::InstallModel(nullptr);
+    basData::strFolderData = saved_;
+    yosotest::CloseRaceDatabase();
+  }
+
+  QTemporaryDir dir_;
+  QString saved_;
+};
+
+TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
+  frmYosoLearn dlg;
+  dlg.show();
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  EXPECT_TRUE(dlg.cmdStop()->isEnabled());
+  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_FALSE(dlg.Fitting());
+  const QString status = dlg.lblStatus()->text();
+  EXPECT_TRUE(status.contains(u"学習レース数 3456 レース（最後の１か月 288 レースで確認）"_s))
+      << status.toStdString();
+  // The winner is the best win rate: the learned prediction finds it nearly
+  // always, the soft one, which weighs much else, less often.
+  const auto percent = [&dlg](int row) { return dlg.grdHoldout()->TextMatrix(row, 1).chopped(1).toDouble(); };
+  EXPECT_GT(percent(1), 90.0) << dlg.grdHoldout()->TextMatrix(1, 1).toStdString();
+  EXPECT_GT(percent(1), percent(2)) << dlg.grdHoldout()->TextMatrix(2, 1).toStdString();
+  EXPECT_FALSE(dlg.grdCalibration()->TextMatrix(10, 1).isEmpty());
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  ASSERT_TRUE(dlg.cmdSave()->isEnabled());
+  QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  EXPECT_TRUE(basYosoLearn::HasModel());
+  basYosoLearn::InstallModel(nullptr);
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
+}
+
+}  // namespace

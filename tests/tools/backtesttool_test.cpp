@@ -1,0 +1,244 @@
+// vantorel-backtest run as a process: its usage errors, its JSON on a small
+// race database, and the learned prediction measured on real months (fitted
+// on February to April 2024, tested on May and June) against the soft
+// prediction and against always backing boat 1.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "support/racefixture.h"
+#include "support/testpaths.h"
+#include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  QString out, err;
+};
+
+Outcome RunProgram(const QString& program, const QStringList& arguments, const QString& folder,
+                   int timeoutMs = 120000) {
+  QProcess p;
+  p.setWorkingDirectory(folder);
+  p.start(program, arguments);
+  Outcome r;
+  if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
+    ADD_FAILURE() << program.toStdString() << " did not run: " << p.errorString().toStdString();
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+Outcome Backtest(const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
+  return RunProgram(QStringLiteral(VT_VANTOREL_BACKTEST), arguments, folder, timeoutMs);
+}
+
+struct UsageCase {
+  const char* label;
+  QStringList arguments;
+  const char16_t* says;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.label; }
+
+class BacktestUsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(BacktestUsageTest, ExitsWithTwoAndSaysWhatIsWrong) {
+  QTemporaryDir dir;
+  const Outcome r = Backtest(GetParam().arguments, dir.path());
+  EXPECT_EQ(r.status, 2) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith(u"vantorel-backtest: "_s + QString::fromUtf16(GetParam().says)))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"usage: vantorel-backtest --db FILE"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BacktestUsageTest,
+    testing::Values(
+        UsageCase{"nothing", {}, u"--db FILE is required"},
+        UsageCase{"no period", {u"--db"_s, u"x.mdb"_s}, u"--from and --to are required"},
+        UsageCase{"a day not a day",
+                  {u"--db"_s, u"x.mdb"_s, u"--from"_s, u"2024-13-01"_s, u"--to"_s, u"2024-06-30"_s},
+                  u"--from needs a day"},
+        UsageCase{"from after to",
+                  {u"--db"_s, u"x.mdb"_s, u"--from"_s, u"2024-07-01"_s, u"--to"_s, u"2024-06-30"_s},
+                  u"--from is after --to"},
+        UsageCase{"an unknown mode",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"market"_s},
+                  u"--mode takes soft, learned or user NAME"},
+        UsageCase{"user without a name",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"user"_s},
+                  u"--mode user needs the NAME"},
+        UsageCase{"fit with one day",
+                  {u"--db"_s, u"x.mdb"_s, u"--fit"_s, u"2024-02-01"_s},
+                  u"--fit needs FROM and TO"},
+        UsageCase{
+            "save without a fit",
+            {u"--db"_s, u"x.mdb"_s, u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--save needs --fit"},
+        UsageCase{"an unknown argument", {u"--db"_s, u"x.mdb"_s, u"--fast"_s}, u"unknown argument '--fast'"}),
+    [](const testing::TestParamInfo<UsageCase>& i) { return std::to_string(i.index); });
+
+TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
+  QTemporaryDir dir;
+  Outcome r = Backtest(
+      {u"--db"_s, dir.filePath(u"none.mdb"_s), u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(u"no database"_s)) << r.err.toStdString();
+
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
+  r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(u"no learned model"_s)) << r.err.toStdString();
+  // Too few races to fit: the reason, and the stored model untouched.
+  r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-04-30"_s,
+                u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+               dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(u"0 レースしかありません"_s)) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"YosoLearn.txt"_s)));
+}
+
+// Two races of which boat 1 wins the first and boat 2 the second, boat 1
+// being the stronger in both: ◎ (boat 1) wins half of them.
+TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    testing_race::RaceRows rows(db);
+    const double day = vt::ToSerial(2024, 5, 10);
+    rows.Meeting(1, 4, day, 1, {{u"グレードコード"_s, 5}});
+    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+    for (int race = 1; race <= 2; ++race) {
+      const qint32 id = rows.Race(day, 4, race,
+                                  {{u"競走成績"_s, true},
+                                   {u"Ｒグレードコード"_s, 5},
+                                   {u"Ｓ展示入力"_s, false},
+                                   {u"二連単発売"_s, 1},
+                                   {u"二連複発売"_s, 1},
+                                   {u"拡連複発売"_s, 1},
+                                   {u"三連単発売"_s, 1},
+                                   {u"三連複発売"_s, 1}});
+      for (int b = 1; b <= 6; ++b) {
+        basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
+        s.Chakujun = race == 1 ? b : (b == 1 ? 2 : b == 2 ? 1 : b);
+        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+      }
+    }
+    db.Close();
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s, u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QJsonParseError error;
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+  EXPECT_EQ(o.value(u"mode"_s).toString(), u"soft"_s);
+  EXPECT_EQ(o.value(u"races"_s).toInt(), 2);
+  EXPECT_DOUBLE_EQ(o.value(u"win_hit"_s).toDouble(), 0.5);
+  EXPECT_LT(o.value(u"log_likelihood"_s).toDouble(), 0);
+  const QJsonObject kinds = o.value(u"kinds"_s).toObject();
+  EXPECT_EQ(kinds.keys(), (QStringList{u"2連単"_s, u"2連複"_s, u"3連単"_s, u"3連複"_s, u"拡連複"_s}));
+  const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
+  EXPECT_EQ(trifecta.value(u"races"_s).toInt(), 2);
+  for (const char16_t* key : {u"first_ticket_hit", u"tickets_hit", u"return"}) {
+    EXPECT_TRUE(trifecta.value(QString::fromUtf16(key)).isDouble()) << QString::fromUtf16(key).toStdString();
+  }
+}
+
+// ---- Real months ----
+
+QString RealArchive() {
+  return QDir::cleanPath(
+      testsupport::TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
+}
+
+QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
+
+TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
+  const QString archive = RealArchive();
+  if (!QFileInfo::exists(archive)) GTEST_SKIP() << "the real months are not there: " << archive.toStdString();
+  QTemporaryDir dir;
+  const QString files = dir.filePath(u"texts"_s);
+  QDir().mkpath(files);
+  const Outcome tar = RunProgram(u"tar"_s, {u"-xJf"_s, archive, u"-C"_s, files}, dir.path());
+  ASSERT_EQ(tar.status, 0) << tar.err.toStdString();
+  QStringList texts;
+  for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
+    texts << f.filePath();
+  ASSERT_EQ(texts.size(), 302);
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  const Outcome import =
+      RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts, dir.path(), 280000);
+  ASSERT_EQ(import.status, 0) << import.err.right(2000).toStdString();
+
+  const QStringList test = {u"--db"_s,       db,         u"--from"_s, u"2024-05-01"_s, u"--to"_s,
+                            u"2024-06-30"_s, u"--json"_s};
+  const Outcome learned =
+      Backtest(QStringList{u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-02-01"_s, u"2024-04-30"_s} + test,
+               dir.path(), 280000);
+  ASSERT_EQ(learned.status, 0) << learned.err.toStdString();
+  const Outcome soft = Backtest(test, dir.path(), 280000);
+  ASSERT_EQ(soft.status, 0) << soft.err.toStdString();
+  const QJsonObject l = Json(learned), s = Json(soft);
+
+  // Always boat 1.
+  double boat1 = 0;
+  {
+    vt::Database d = vt::DBEngine::Workspaces(0).OpenDatabase(db, false, true);
+    vt::Recordset rs = d.OpenRecordset(
+        u"SELECT Count(*), Sum(IIf(艇番 = 1, 1, 0)) FROM Ｔ出走選手 WHERE 着順 = 1 And レースＩＤ Between "_s +
+            QString::number(static_cast<qint64>(vt::ToSerial(2024, 5, 1)) * 10000) + u" And "_s +
+            QString::number(static_cast<qint64>(vt::ToSerial(2024, 6, 30)) * 10000 + 9999),
+        vt::RecordsetType::ForwardOnly);
+    boat1 = rs.Fields(1).Value().toDouble() / std::max(1.0, rs.Fields(0).Value().toDouble());
+    rs.Close();
+    d.Close();
+  }
+  const auto kind = [](const QJsonObject& o, const QString& name, const QString& key) {
+    return o.value(u"kinds"_s).toObject().value(name).toObject().value(key).toDouble();
+  };
+  for (const QString& line : learned.err.trimmed().split(u'\n')) {
+    if (!line.startsWith(u"fit "_s)) std::printf("%s\n", line.toUtf8().constData());
+  }
+  std::printf("%-8s %7s %8s %8s %9s %8s %8s\n", "mode", "races", "win", "loglik", "3t first", "3t 8",
+              "3t ret");
+  for (const auto& [name, o] : {std::pair{"learned", l}, std::pair{"soft", s}}) {
+    std::printf("%-8s %7d %8.4f %8.4f %9.4f %8.4f %8.4f\n", name, o.value(u"races"_s).toInt(),
+                o.value(u"win_hit"_s).toDouble(), o.value(u"log_likelihood"_s).toDouble(),
+                kind(o, u"3連単"_s, u"first_ticket_hit"_s), kind(o, u"3連単"_s, u"tickets_hit"_s),
+                kind(o, u"3連単"_s, u"return"_s));
+  }
+  std::printf("boat 1   win %.4f\n", boat1);
+
+  EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
+  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.50);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.40);
+  EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.06);
+  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
+}
+
+}  // namespace
