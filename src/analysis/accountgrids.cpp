@@ -11,6 +11,7 @@
 #include "platform/textfilewriter.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -128,7 +129,7 @@ const basData::RankPatterns& UserPatterns(int intRensho) {
 
 QStringList SlotLabels(int intRensho) {
   QStringList labels;
-  if (basData::intYosoMode == 1) {
+  if (basYosoLearn::UsesProbabilities()) {
     int rows = 0;
     if (basData::intChoice == 1 || basData::intChoice == 3) {
       rows = basData::intChoiceValue[static_cast<size_t>(intRensho - 1)];

@@ -10,6 +10,7 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -124,7 +125,7 @@ void Tally::TallyFunaken(const basYosoCommon::YosoFunakenArray& funaken, int int
                          const basYosoCommon::NullDouble& dblRaceKakuritsu, const PayoutLookup& lookup) {
   const BandTable& b = Bands(intRensho);
   const auto k = static_cast<size_t>(intRensho - 1);
-  const bool soft = basData::intYosoMode == 1;
+  const bool soft = basYosoLearn::UsesProbabilities();
   FunakenShukei& kind = KindShukei[k];
   ++kind.RaceCount;
 

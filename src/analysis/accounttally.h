@@ -11,9 +11,10 @@
 //
 // Bet kinds are RenshoCode 1 ２連単, 2 ２連複, 3 拡連複, 4 ３連単, 5 ３連複;
 // slots, bands and ranks count from 1. The probability bands are filled in
-// the soft method only (basData::intYosoMode 1, read when a race is
-// tallied). Payouts are yen per 100-yen ticket; every ticket that is not
-// refunded is a 100-yen stake.
+// the methods with probabilities only (the soft and the learned method:
+// basYosoLearn::UsesProbabilities(), read when a race is tallied). Payouts
+// are yen per 100-yen ticket; every ticket that is not refunded is a
+// 100-yen stake.
 
 #include <QString>
 #include <array>

@@ -279,7 +279,7 @@ void InitChoiceGrid(vt::FlexGrid& grdChoice) {
 void ShowChoiceList(ChoiceState& state) {
   vt::FlexGrid& grd = state.grdChoice;
   const bool three = ThreeBoats(state.intRensho);
-  const bool soft = state.intListMode == 1;
+  const bool soft = state.blnListKakuritsu;
   grd.SetRedraw(false);
   grd.SetRows(kHeaderRows);
   grd.SetRows(kHeaderRows + static_cast<int>(state.List.size()));

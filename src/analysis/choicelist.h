@@ -63,9 +63,10 @@ struct ChoiceState {
   vt::FlexGrid& grdChoice;
   qint16 intRensho = 0;  // the chosen kind, RenshoCode 1..5; 0 none
   std::vector<ChoiceRace> List;
-  // The method of the run that made the list: its ticket probabilities are
-  // drawn by it, whatever the toolbar says later.
-  qint16 intListMode = 1;
+  // Whether the method of the run that made the list predicted with
+  // probabilities (the soft and the learned method): its ticket
+  // probabilities are drawn by it, whatever the toolbar says later.
+  bool blnListKakuritsu = true;
   int intSortData = 0;
   bool blnDescending = false;
   int intTab = 0;  // 0 "レース予想", 1 "舟券予想"

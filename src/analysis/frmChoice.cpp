@@ -20,6 +20,7 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -166,7 +167,7 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
   const bool blnJoken = JokenYoso.JokenSetting();
   const int rensho = state_.intRensho;
   ClearChoiceList();
-  state_.intListMode = basData::intYosoMode;
+  state_.blnListKakuritsu = basYosoLearn::UsesProbabilities();
   bool done = false;
   try {
     done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {

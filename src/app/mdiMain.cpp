@@ -33,6 +33,7 @@
 #include "common/basMenu.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
@@ -48,6 +49,7 @@
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/frmYosoCustomaize.h"
 #include "pubdata/frmPublicDownload.h"
 #include "pubdata/frmPublicImport.h"
@@ -250,6 +252,7 @@ mdiMain::mdiMain() {
   AddTheoryList();
   PrintStatusBar();
   SetMenuToolBar();
+  blnBuilt_ = true;
 }
 
 mdiMain::~mdiMain() {
@@ -471,7 +474,7 @@ void mdiMain::BuildToolbars() {
     return cbo;
   };
   cboYosoMode_ = selector(QStringLiteral("cboYosoMode"), QStringLiteral("予想方法の選択"), 1550);
-  cboYosoMode_->addItems({QStringLiteral("ソフト予想"), QStringLiteral("ユーザー予想")});
+  cboYosoMode_->addItems({QStringLiteral("ソフト予想"), QStringLiteral("ユーザー予想"), QStringLiteral("学習予想")});
   cboYosoMode_->setCurrentIndex(-1);
   cboYosoIndicator_ =
       selector(QStringLiteral("cboYosoIndicator"), QStringLiteral("予想印と指数の選択"), 1550);
@@ -679,7 +682,7 @@ void mdiMain::cboYosoMode_Click() {
   const qint16 old = intYosoMode;
   intYosoMode = static_cast<qint16>(cboYosoMode_->currentIndex() + 1);
   if (intYosoMode == old) return;
-  if (intYosoMode == 1) {
+  if (intYosoMode == 1 || intYosoMode == basYosoLearn::kLearnMode) {
     btnIndicator_->setVisible(true);
     btnTheory_->setVisible(false);
     cboYosoIndicator_->setCurrentIndex(intDefaultIndicator - 1);
@@ -690,8 +693,24 @@ void mdiMain::cboYosoMode_Click() {
     cboYosoIndicator_->setCurrentIndex(-1);
     cboYosoTheory_->setCurrentIndex(0);
   }
+  if (intYosoMode == basYosoLearn::kLearnMode) CheckLearnModel();
   if (intYosoMode != 0 && old != 0 && cboYosoMode_->isVisible()) cboYosoMode_->setFocus();
   if (intYosoMode != 0) RefreshPredictionWindows();
+}
+
+void mdiMain::CheckLearnModel() {
+  // A model file that could not be read was reported when it was read. The
+  // window being built says nothing yet: start-up chooses the method again
+  // once the splash has gone.
+  if (!blnBuilt_ || blnLearnNoticeShown_ || basYosoLearn::HasModel() ||
+      QFileInfo::exists(basYosoLearn::ModelFilePath())) {
+    return;
+  }
+  blnLearnNoticeShown_ = true;
+  frmMsgBox::ShowForm(QStringLiteral("学習予想のモデルがまだありません。\r\n"
+                                     "[予想のカスタマイズ] の [学習...] で学習するまで、\r\n"
+                                     "ソフト予想で予想します。"),
+                      vbExclamation);
 }
 
 void mdiMain::cboYosoIndicator_Click() {

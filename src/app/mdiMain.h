@@ -75,7 +75,8 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   // built-in ones) and resets the three selectors to the defaults of the
   // prediction-settings file; the open prediction views refresh once.
   void AddTheoryList();
-  // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user).
+  // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user,
+  // 2 learned).
   void SelectYosoMode(int intPosition);
 
   // The betting site's link: made by the first LinkBet, released when the
@@ -104,6 +105,10 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   bool InvertCheck(const QString& strKey, bool blnState);
 
   void cboYosoMode_Click();
+  // The learned method chosen without a model in force predicts as the
+  // soft one. Without a model file a message says so, the first time only;
+  // a file that could not be read was reported when it was read.
+  void CheckLearnModel();
   void cboYosoIndicator_Click();
   void cboYosoTheory_Click();
 
@@ -123,6 +128,8 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   QAction* btnIndicator_ = nullptr;
   QAction* btnTheory_ = nullptr;
   QComboBox* cboYosoMode_ = nullptr;
+  bool blnBuilt_ = false;             // the constructor has finished
+  bool blnLearnNoticeShown_ = false;  // the learned method's notice of no model
   QComboBox* cboYosoIndicator_ = nullptr;
   QComboBox* cboYosoTheory_ = nullptr;
   QLabel* lblPanel1_ = nullptr;

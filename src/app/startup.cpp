@@ -203,11 +203,11 @@ bool Startup(const QStringList& args) {
 
     main = new mdiMain;
     main->show();
-    main->SelectYosoMode(-1);
-    main->SelectYosoMode(basData::intDefaultMode - 1);
-
     splash.reset();
     vt::RestoreCursor();
+    // After the splash: the learned method without a model says so.
+    main->SelectYosoMode(-1);
+    main->SelectYosoMode(basData::intDefaultMode - 1);
 
     StartupContact();
     // The data the server announces and the database lacks is offered.

@@ -229,7 +229,7 @@ void frmWhere::BuildPages() {
     lblYoso->setTextFormat(Qt::PlainText);
     lblYoso->setText(
         u"レースの予想を行い、指定した条件に全て当てはまるレースだけを\n集計の対象とします。\n"
-        u"[３単確率] … [拡複確率] は、各舟券のレース的中確率。\n(ソフト予想の場合に条件指定が有効です)"_s);
+        u"[３単確率] … [拡複確率] は、各舟券のレース的中確率。\n(ソフト予想・学習予想の場合に条件指定が有効です)"_s);
     static_cast<QVBoxLayout*>(picContainer_[kPageYoso]->layout())->insertWidget(0, lblYoso);
   }
   for (int r = 1; r <= 6; ++r) {

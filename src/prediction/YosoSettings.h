@@ -13,7 +13,7 @@
 namespace basData {
 
 // Section Common.
-extern qint16 intDefaultMode;                   // method at start: 1 soft, 2 user
+extern qint16 intDefaultMode;                   // method at start: 1 soft, 2 user, 3 learned
 extern qint16 intDefaultView;                   // bet kind shown first, 1..5
 extern qint16 intInvalidPercent;                // exclusion threshold in percent
 extern qint16 intStartExhibition;               // 1: start-exhibition course for the course factors
@@ -80,7 +80,7 @@ void SetPredictionSettings(const PredictionSettings& s);
 RankPatterns& UserPatterns(int intRensho);
 
 // The main window's live selectors.
-extern qint16 intYosoMode;       // 1 soft prediction; any other value the user prediction
+extern qint16 intYosoMode;       // 1 soft, 3 learned (basYosoLearn); any other value the user prediction
 extern qint16 intYosoIndicator;  // soft indicator 1..3
 extern qint16 intYosoTheory;     // 1 automatic choice; n: UserTheoryList position n - 1
 

@@ -24,6 +24,8 @@
 #include "platform/updown.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/frmYosoLearn.h"
 #include "prediction/frmYosoTheory.h"
 #include "prediction/yosoeditgrid.h"
 
@@ -191,12 +193,21 @@ void frmYosoCustomaize::BuildTree() {
 void frmYosoCustomaize::BuildPage1(QWidget* page) {
   QGroupBox* f =
       Frame(page, QStringLiteral("fraYosoMode"), QStringLiteral("予想方法の選択（初期値）"), 0, 900);
+  // The radios in the order of the method numbers (1 soft, 2 user, 3 learned).
   optYosoMode_[0] = new QRadioButton(QStringLiteral("ソフト予想"), f);
   optYosoMode_[1] = new QRadioButton(QStringLiteral("ユーザー予想"), f);
-  for (int i = 0; i < 2; ++i) {
-    optYosoMode_[static_cast<size_t>(i)]->setObjectName(QStringLiteral("optYosoMode%1").arg(i + 1));
-    Place(optYosoMode_[static_cast<size_t>(i)], 240 + 2160 * i, 390, 2000, 330);
+  optYosoMode_[2] = new QRadioButton(QStringLiteral("学習予想"), f);
+  static constexpr int kModeLeft[3] = {240, 1860, 3660};
+  static constexpr int kModeWidth[3] = {1500, 1680, 1380};
+  for (size_t i = 0; i < optYosoMode_.size(); ++i) {
+    optYosoMode_[i]->setObjectName(QStringLiteral("optYosoMode%1").arg(i + 1));
+    Place(optYosoMode_[i], kModeLeft[i], 390, kModeWidth[i], 330);
   }
+  cmdLearn_ = new QPushButton(QStringLiteral("学習..."), f);
+  cmdLearn_->setObjectName(QStringLiteral("cmdLearn"));
+  cmdLearn_->setAutoDefault(false);
+  Place(cmdLearn_, 5160, 360, 1140, 375);
+  connect(cmdLearn_, &QPushButton::clicked, this, [this] { cmdLearn_Click(); });
 
   f = Frame(page, QStringLiteral("fraYosoRensho"), QStringLiteral("舟券勝式の表示（初期値）"), 1020, 900);
   cboYosoRensho_ =
@@ -425,7 +436,12 @@ void frmYosoCustomaize::InitRenshoGrid() {
 // ============================================================== settings
 
 void frmYosoCustomaize::ShowSettings(const basData::PredictionSettings& s) {
-  optYosoMode_[s.intDefaultMode == 2 ? 1 : 0]->setChecked(true);
+  // A method the program does not have (a settings file edited by hand)
+  // shows the soft one.
+  const int mode = s.intDefaultMode >= 1 && s.intDefaultMode <= static_cast<int>(optYosoMode_.size())
+                       ? s.intDefaultMode
+                       : 1;
+  optYosoMode_[static_cast<size_t>(mode - 1)]->setChecked(true);
   SetListIndex(cboYosoRensho_, s.intDefaultView, basData::PredictionSettings{}.intDefaultView);
   txtYosoJyogai_->setText(QString::number(s.intInvalidPercent));
   chkYosoSTenji_->setChecked(s.intStartExhibition == 1);
@@ -451,7 +467,9 @@ void frmYosoCustomaize::ShowSettings(const basData::PredictionSettings& s) {
 
 basData::PredictionSettings frmYosoCustomaize::ReadSettings() const {
   basData::PredictionSettings s = basData::GetPredictionSettings();
-  s.intDefaultMode = optYosoMode_[0]->isChecked() ? 1 : 2;
+  for (size_t i = 0; i < optYosoMode_.size(); ++i) {
+    if (optYosoMode_[i]->isChecked()) s.intDefaultMode = static_cast<qint16>(i + 1);
+  }
   s.intDefaultView = static_cast<qint16>(cboYosoRensho_->currentIndex() + 1);
   s.intInvalidPercent = static_cast<qint16>(txtYosoJyogai_->text().toInt());
   s.intStartExhibition = chkYosoSTenji_->isChecked() ? 1 : 0;
@@ -713,6 +731,17 @@ void frmYosoCustomaize::cmdOK_Click() {
     basModule::ShowErrorMessage();
   }
   done(QDialog::Accepted);
+}
+
+void frmYosoCustomaize::cmdLearn_Click() {
+  try {
+    if (!frmYosoLearn::ShowDialog(this) || basData::intYosoMode != basYosoLearn::kLearnMode) return;
+    // The open views predicted with the model before.
+    ChildNotices::RefreshPredictionWindows();
+    ChildNotices::ClearPredictionResults();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void frmYosoCustomaize::reject() {

@@ -2,8 +2,9 @@
 // frmYosoCustomaize: the modal dialog "予想のカスタマイズ" in which the user
 // edits every prediction setting of the settings file except the marks. A
 // tree on the left chooses one of six pages:
-//   1 予想全般: the default method and bet kind, the exclusion threshold,
-//     the start-exhibition course;
+//   1 予想全般: the default method (soft, user or learned, with the
+//     command "学習..." that fits the learned method's model) and bet kind,
+//     the exclusion threshold, the start-exhibition course;
 //   2 予想ファクター: the minimum starts of five factor groups, the weight
 //     correction, the course and venue data period;
 //   3 予想方法: the soft method's indicator and ticket rule with its values;
@@ -87,6 +88,10 @@ class frmYosoCustomaize : public QDialog {
   void CheckUseTheory();
 
   void cboChoice_Click();
+  // "学習...": the learned method's dialog (frmYosoLearn). A model it saves
+  // while the learned method is chosen refreshes the open prediction views
+  // and clears the back-test and search results made with the model before.
+  void cmdLearn_Click();
   void UpdateTheoryButtons();
   void cmdTheoryAdd_Click(bool blnCopy);
   void cmdTheorySetting_Click();
@@ -105,7 +110,8 @@ class frmYosoCustomaize : public QDialog {
   std::array<QWidget*, 6> picContainer_{};
   QLabel* lblParentNode_ = nullptr;
   // Page 1.
-  std::array<QRadioButton*, 2> optYosoMode_{};
+  std::array<QRadioButton*, 3> optYosoMode_{};
+  QPushButton* cmdLearn_ = nullptr;
   QComboBox* cboYosoRensho_ = nullptr;
   QLineEdit* txtYosoJyogai_ = nullptr;
   vt::UpDown* updYosoJyogai_ = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "printing/basPrint.h"
 #include "printing/clsPrintSinbun.h"
 
@@ -70,7 +71,7 @@ void clsPrintSinbun::PrintYosoFunaken(float sngOriginColumn, const basYosoCommon
                                       const basYosoCommon::NullDouble& kakuritsu, bool blnSanren) {
   SetOrigin(sngOriginColumn, kBlockRow);
   prn().SetFontName(strFontMincho_);
-  const bool blnSoft = basData::intYosoMode == 1;
+  const bool blnSoft = basYosoLearn::UsesProbabilities();
   if (blnSoft) {
     prn().SetFontSize(sngFontSize_);
     PrintTextAt(blnSanren ? 3.5f : 1.5f, 0.75f, u"的中確率"_s + vt::Format(kakuritsu, u"  0.0"_s).right(5));

@@ -10,6 +10,7 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/basYosoLearn.h"
 #include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -227,7 +228,7 @@ void clsPrintYoso::PrintYosoFunaken() {
                              : ticket_ == Ticket::Nirentan ? u"【２連勝単式】"_s
                                                            : u"【２連勝複式】"_s;
   PrintTextAt(0, 10.4f, strHeading);
-  if (basData::intYosoMode == 1) {
+  if (basYosoLearn::UsesProbabilities()) {
     QString strKakuritsu = u"確率"_s;
     if (kakuritsu_.hasValue()) strKakuritsu += Right(vt::Format(kakuritsu_, u"  0.0"_s), 5);
     PrintTextAt(2.5f, 11.4f, strKakuritsu);

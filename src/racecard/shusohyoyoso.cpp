@@ -8,6 +8,7 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/basYosoLearn.h"
 
 namespace shusohyo {
 
@@ -234,7 +235,7 @@ QString ShowFunaken(vt::FlexGrid& grdFunaken, ShusohyoState& state) {
     state.intFunakenRensho = OnSale(state, 1) ? 1 : 2;
   }
   const int k = state.intFunakenRensho;
-  const bool blnSoft = basData::intYosoMode == 1;
+  const bool blnSoft = basYosoLearn::UsesProbabilities();
   // A kind not on sale has no probability of the race shown: its cell
   // stays empty.
   const basYosoCommon::NullDouble kakuritsu = OnSale(state, k)

@@ -12,6 +12,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearn.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -199,6 +200,19 @@ TEST_F(TicketTallyTest, TheUserMethodCountsTicketsButFillsNoProbabilityBand) {
 }
 
 // ---- The boat tally ----
+
+// The learned method predicts with probabilities: its tickets fill the
+// probability bands as the soft method's do.
+TEST_F(TicketTallyTest, TheLearnedMethodFillsTheProbabilityBandsAsTheSoftOne) {
+  account::Tally soft;
+  soft.TallyFunaken(Tickets({{12, 40.0f}, {13, 20.0f}}), 3, 60.5, lookup_);
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  tally_.TallyFunaken(Tickets({{12, 40.0f}, {13, 20.0f}}), 3, 60.5, lookup_);
+  EXPECT_NE(soft.RaceBandShukei, account::Tally().RaceBandShukei);
+  EXPECT_EQ(tally_.RaceBandShukei, soft.RaceBandShukei);
+  EXPECT_EQ(tally_.TicketBandShukei, soft.TicketBandShukei);
+  EXPECT_EQ(tally_.KindShukei, soft.KindShukei);
+}
 
 TEST(BoatTally, CountsTheIndexedBoatsThatFinishedOrStartedWithoutRefund) {
   basYosoCommon::YosoSenshuArray senshu;

@@ -112,11 +112,11 @@ TEST_F(ChoiceListTest, ARowShowsTheRaceAndItsTicketsByTheRunsMethod) {
 
   // A list made in the user method shows no ticket probabilities, whatever
   // the toolbar says when it is drawn again.
-  state_.intListMode = 2;
+  state_.blnListKakuritsu = false;
   basData::intYosoMode = 1;
   choice::ShowChoiceList(state_);
   EXPECT_EQ(Row(2).mid(33, 3), QStringList(3, QString()));
-  state_.intListMode = 1;
+  state_.blnListKakuritsu = true;
   basData::intYosoMode = 2;
   choice::ShowChoiceList(state_);
   EXPECT_EQ(Row(2)[33], u" 12.3"_s);

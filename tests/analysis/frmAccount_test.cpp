@@ -13,6 +13,8 @@
 
 #include "common/frmMsgBox.h"
 #include "platform/flexgrid.h"
+#include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "support/windowwatch.h"
 #include "yoso_fixture.h"
@@ -169,6 +171,58 @@ TEST_F(MonthAccountTest, TheViewBoxesRedrawFromTheKeptTallies) {
   EXPECT_TRUE(f.ResultValid());
 }
 
+// The learned method as the default: without a model in force it tallies
+// as the soft method, the probability bands included.
+TEST_F(MonthAccountTest, TheLearnedMethodWithoutAModelTalliesAsTheSoftOne) {
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 10));
+  Run(f);
+  ASSERT_TRUE(f.ResultValid());
+  const account::Tally soft = f.Tallies();
+
+  basYosoLearn::InstallModel(nullptr);
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  Run(f);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_TRUE(f.ResultValid());
+  EXPECT_EQ(f.Tallies(), soft);
+  // ２連複 by the race's probability: every race in a band.
+  Child<QComboBox>(f, u"cboFunaken"_s).setCurrentIndex(3);
+  Child<QComboBox>(f, u"cboKenGroup"_s).setCurrentIndex(2);
+  vt::FlexGrid& group = Grid(f, u"grdKenGroup"_s);
+  int races = 0;
+  for (int r = 1; r < group.Rows(); ++r)
+    races += group.TextMatrix(r, 1).section(u'(', 1).chopped(1).trimmed().toInt();
+  EXPECT_GT(races, 0);
+  EXPECT_EQ(races, soft.KindShukei[1].RaceCount);
+}
+
+// With a model in force the learned method tallies the model's prediction:
+// a model that favours the weaker racers puts ◎ on other boats than the
+// soft method and wins less with it; its tickets still fill the
+// probability bands.
+TEST_F(MonthAccountTest, TheLearnedMethodTalliesItsModelsPrediction) {
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 10));
+  Run(f);
+  ASSERT_TRUE(f.ResultValid());
+  const account::Tally soft = f.Tallies();
+
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  Run(f);
+  basYosoLearn::InstallModel(nullptr);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_TRUE(f.ResultValid());
+  const account::Tally& learned = f.Tallies();
+  EXPECT_NE(learned, soft);
+  EXPECT_LT(learned.RankShukei[0].FirstCount, soft.RankShukei[0].FirstCount);
+  int races = 0;
+  for (const account::FunakenShukei& band : learned.RaceBandShukei[1]) races += band.RaceCount;
+  EXPECT_GT(races, 0);
+  EXPECT_EQ(races, learned.KindShukei[1].RaceCount);
+}
+
 TEST_F(MonthAccountTest, ANewDateClearsTheResultsAndClearEmptiesThemToo) {
   frmAccount& f = Open();
   SetPeriod(f, QDate(2024, 1, 10), QDate(2024, 1, 10));
@@ -296,7 +350,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AskTest,
                                          AskCase{"user, automatic theory, the default", 2, 2, 1, false},
                                          AskCase{"user, a chosen theory", 2, 2, 3, true},
                                          AskCase{"soft, the default is user", 1, 2, 1, true},
-                                         AskCase{"user, the default is soft", 2, 1, 1, true}));
+                                         AskCase{"user, the default is soft", 2, 1, 1, true},
+                                         AskCase{"learned, the default", 3, 3, 0, false},
+                                         AskCase{"learned, the default is soft", 3, 1, 0, true},
+                                         AskCase{"soft, the default is learned", 1, 3, 1, true}));
 
 // The prediction conditions on races of which the second does not sell
 // ３連単 and the third has one starter: a condition on ３連単's probability

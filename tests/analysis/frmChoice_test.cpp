@@ -14,6 +14,8 @@
 #include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
 #include "platform/flexgrid.h"
+#include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -178,6 +180,52 @@ TEST_F(ChoiceWindowTest, TheSortBoxesReorderTheListDrawnByTheRunsMethod) {
   Child<QComboBox>(f, u"cboSortOrder"_s).setCurrentIndex(1);  // 降順
   EXPECT_EQ(Column(Grid(f), 1), (QStringList{u" 3R"_s, u" 2R"_s, u" 1R"_s}));
   EXPECT_EQ(Grid(f).TextMatrix(4, 33), probability);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// The learned method without a model in force lists as the soft method,
+// ticket probabilities included, and keeps them when the toolbar changes.
+TEST_F(ChoiceWindowTest, TheLearnedMethodWithoutAModelListsAsTheSoftOne) {
+  for (int r = 1; r <= 2; ++r) AddRace(r);
+  frmChoice& f = Open();
+  Run(f);
+  ASSERT_EQ(f.List().size(), 2u);
+  QStringList soft;
+  for (int c = 0; c < Grid(f).Cols(); ++c) soft << Grid(f).TextMatrix(2, c);
+
+  basYosoLearn::InstallModel(nullptr);
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  Run(f);
+  ASSERT_EQ(f.List().size(), 2u);
+  QStringList learned;
+  for (int c = 0; c < Grid(f).Cols(); ++c) learned << Grid(f).TextMatrix(2, c);
+  EXPECT_EQ(learned, soft);
+  EXPECT_FALSE(Grid(f).TextMatrix(2, 33).trimmed().isEmpty());
+  basData::intYosoMode = 2;
+  Child<QComboBox>(f, u"cboSortOrder"_s).setCurrentIndex(1);
+  EXPECT_FALSE(Grid(f).TextMatrix(3, 33).trimmed().isEmpty());
+  EXPECT_TRUE(messages_.empty());
+}
+
+// With a model in force the learned method lists the model's prediction: a
+// model that favours the weaker racers ranks the sample field from boat 6
+// down, where the soft method ranks it from boat 1, with the probabilities
+// of its tickets.
+TEST_F(ChoiceWindowTest, TheLearnedMethodListsItsModelsPrediction) {
+  AddRace(1);
+  frmChoice& f = Open();
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  Run(f);
+  basYosoLearn::InstallModel(nullptr);
+  ASSERT_EQ(f.List().size(), 1u);
+  vt::FlexGrid& g = Grid(f);
+  QStringList ranks;
+  for (int c = 4; c <= 9; ++c) ranks << g.TextMatrix(2, c);
+  EXPECT_EQ(ranks, (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
+  EXPECT_TRUE(g.TextMatrix(2, 25).startsWith(u"6-"_s)) << g.TextMatrix(2, 25).toStdString();
+  EXPECT_FALSE(g.TextMatrix(2, 33).trimmed().isEmpty());
+  EXPECT_FALSE(g.TextMatrix(2, 41).trimmed().isEmpty());
   EXPECT_TRUE(messages_.empty());
 }
 

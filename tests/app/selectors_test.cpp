@@ -1,7 +1,10 @@
 // The three prediction selectors of the main toolbar.
 #include <QComboBox>
+#include <QFile>
+#include <memory>
 
 #include "mainwindow_fixture.h"
+#include "prediction/basYosoLearn.h"
 
 namespace {
 
@@ -11,6 +14,7 @@ class SelectorTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    basYosoLearn::InstallModel(nullptr);
     // Two registered theories behind the 14 built-in ones.
     for (const QString& name : {u"私のセオリー１"_s, u"私のセオリー２"_s}) {
       basYosoCommon::YosoTheory t = basData::UserTheoryList.front();
@@ -23,6 +27,10 @@ class SelectorTest : public MainWindowTest {
   }
   QComboBox* Combo(const char* name) { return main_->findChild<QComboBox*>(QString::fromLatin1(name)); }
   int Refreshes() const { return static_cast<int>(card_->calls.count(u"ShowRefresh"_s)); }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    basYosoLearn::InstallModel(nullptr);
+  }
 
   TestView* card_ = nullptr;
 };
@@ -57,6 +65,78 @@ TEST_F(SelectorTest, ChoosingTheUserMethodShowsTheTheoryListAtTheAutomaticChoice
   EXPECT_TRUE(MainButton(u"Indicator"_s)->isVisible());
   EXPECT_FALSE(MainButton(u"Theory"_s)->isVisible());
   EXPECT_EQ(Refreshes(), 2);
+}
+
+TEST_F(SelectorTest, TheLearnedMethodShowsTheIndicatorListAsTheSoftOneAndRefreshesTheViews) {
+  QComboBox* mode = Combo("cboYosoMode");
+  ASSERT_EQ(mode->count(), 3);
+  EXPECT_EQ(mode->itemText(0), u"ソフト予想"_s);
+  EXPECT_EQ(mode->itemText(1), u"ユーザー予想"_s);
+  EXPECT_EQ(mode->itemText(2), u"学習予想"_s);
+  basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>());
+
+  // From the user method: the theory list gives way to the indicators.
+  mode->setCurrentIndex(1);
+  card_->calls.clear();
+  mode->setCurrentIndex(2);
+  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_TRUE(basYosoLearn::UsesProbabilities());
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  EXPECT_EQ(basData::intYosoTheory, 0);
+  EXPECT_TRUE(MainButton(u"Indicator"_s)->isVisible());
+  EXPECT_FALSE(MainButton(u"Theory"_s)->isVisible());
+  EXPECT_EQ(Refreshes(), 1);
+  EXPECT_EQ(messages_, QStringList());
+
+  // An indicator chosen in it refreshes as in the soft method.
+  Combo("cboYosoIndicator")->setCurrentIndex(0);
+  EXPECT_EQ(basData::intYosoIndicator, 1);
+  EXPECT_EQ(Refreshes(), 2);
+
+  // Back to the soft method: the indicator starts again from the default.
+  mode->setCurrentIndex(0);
+  EXPECT_EQ(basData::intYosoMode, 1);
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  EXPECT_EQ(Refreshes(), 3);
+}
+
+// Without a model in force the learned method predicts as the soft one:
+// without a model file the first choice says why, the views still refresh,
+// and no later choice says it again.
+TEST_F(SelectorTest, TheLearnedMethodWithoutAModelSaysOnceThatItPredictsAsTheSoftOne) {
+  QComboBox* mode = Combo("cboYosoMode");
+  mode->setCurrentIndex(2);
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(u"学習予想のモデルがまだありません。\r\n"_s)) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].endsWith(u"ソフト予想で予想します。"_s));
+  EXPECT_EQ(buttons_[0], vbExclamation);
+  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_TRUE(basYosoLearn::UsesProbabilities());
+  EXPECT_EQ(Refreshes(), 1);
+
+  // The indicator does not ask again.
+  Combo("cboYosoIndicator")->setCurrentIndex(2);
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_EQ(Refreshes(), 2);
+  mode->setCurrentIndex(0);
+  mode->setCurrentIndex(2);
+  EXPECT_EQ(messages_.size(), 1);
+  EXPECT_EQ(Refreshes(), 4);
+}
+
+// A model file that could not be read was reported when it was read: the
+// choice of the method says nothing more.
+TEST_F(SelectorTest, TheLearnedMethodWithARefusedModelFileSaysNothingMore) {
+  {
+    QFile file(basYosoLearn::ModelFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a model\n");
+  }
+  Combo("cboYosoMode")->setCurrentIndex(2);
+  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  EXPECT_EQ(messages_, QStringList());
+  EXPECT_EQ(Refreshes(), 1);
 }
 
 struct TheoryCase {
@@ -113,6 +193,18 @@ TEST_F(SelectorTest, AddTheoryListResetsTheSelectorsToTheDefaults) {
   EXPECT_EQ(basData::intYosoIndicator, 0);
   EXPECT_EQ(basData::intYosoTheory, 1);
   EXPECT_EQ(Refreshes(), 1);
+}
+
+TEST_F(SelectorTest, AddTheoryListStartsInTheLearnedMethodWhenItIsTheDefault) {
+  basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>());
+  basData::intDefaultMode = basYosoLearn::kLearnMode;
+  main_->AddTheoryList();
+  EXPECT_EQ(Combo("cboYosoMode")->currentText(), u"学習予想"_s);
+  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_EQ(Combo("cboYosoIndicator")->currentText(), u"２連対確率"_s);
+  EXPECT_FALSE(MainButton(u"Theory"_s)->isVisible());
+  EXPECT_EQ(Refreshes(), 1);
+  EXPECT_EQ(messages_, QStringList());
 }
 
 TEST_F(SelectorTest, StartUpSelectsTheDefaultMethodAfterNoSelection) {

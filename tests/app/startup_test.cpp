@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include "platform/inifile.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
 #include "support/racefixture.h"
@@ -368,6 +370,35 @@ TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
         vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true).Close();
       }),
       0);
+}
+
+// The learned method as the method at start, without a model file: the
+// method box shows it, and one message, once the splash has gone, says
+// that it predicts as the soft method.
+TEST_F(StartupTest, TheLearnedMethodAtStartWithoutAModelSaysSoAfterTheSplash) {
+  MakeDatabases();
+  ImportedUpTo(vt::ToSerial(2024, 3, 31));
+  {
+    QFile file(folder_ + QStringLiteral("Theory.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Common]\r\nMode=3\r\n");
+  }
+  basYosoLearn::InstallModel(nullptr);
+  bool splashShown = true;
+  frmMsgBox::SetHook([&](const QString& m, qint32 b, const QString&) {
+    splashShown = testsupport::FindShownWindow(QStringLiteral("frmSplash")) != nullptr;
+    messages_.append({m, b});
+    return vbOK;
+  });
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_EQ(mdiMain::Instance()->findChild<QComboBox*>(QStringLiteral("cboYosoMode"))->currentText(),
+            QStringLiteral("学習予想"));
+  EXPECT_EQ(basData::intYosoIndicator, 2);
+  ASSERT_EQ(messages_.size(), 1) << messages_.back().text.toStdString();
+  EXPECT_TRUE(messages_[0].text.endsWith(QStringLiteral("ソフト予想で予想します。")));
+  EXPECT_EQ(messages_[0].buttons, vbExclamation);
+  EXPECT_FALSE(splashShown);
 }
 
 TEST_F(StartupTest, RaceDaysTheServerAnnouncesAndTheDatabaseLacksAreOffered) {

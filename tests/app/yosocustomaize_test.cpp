@@ -1,12 +1,15 @@
 // The prediction-settings command of the main window: confirming the dialog
 // saves the settings, resets the prediction selectors to the new defaults
 // and tells the open views.
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "mainwindow_fixture.h"
+#include "prediction/basYosoLearn.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -71,6 +74,42 @@ TEST_F(MainWindowTest, CancelledPredictionSettingsLeaveTheSelectorsAlone) {
   EXPECT_TRUE(card.calls.isEmpty());
   EXPECT_TRUE(backTest.calls.isEmpty());
   EXPECT_FALSE(QFile::exists(basData::strTheoryFile));
+}
+
+// "学習..." on the first page opens the learning dialog over the settings;
+// closed without a model saved, it changes nothing in force nor in the
+// open views.
+TEST_F(MainWindowDatabaseTest, TheLearnCommandOfThePredictionSettingsOpensTheLearningDialog) {
+  OpenMain();
+  basYosoLearn::InstallModel(nullptr);
+  main_->findChild<QComboBox*>(u"cboYosoMode"_s)->setCurrentIndex(2);
+  messages_.clear();
+  TestView& card = TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
+  TestView& backTest = TestView::Open(u"frmAccount"_s, u"frmAccount"_s);
+  card.calls.clear();
+  backTest.calls.clear();
+
+  QString learnTitle;
+  testsupport::WhenShown(u"frmYosoCustomaize"_s, [&](QWidget* w) {
+    auto* learn = w->findChild<QPushButton*>(u"cmdLearn"_s);
+    ASSERT_NE(learn, nullptr);
+    EXPECT_EQ(learn->text(), u"学習..."_s);
+    EXPECT_TRUE(learn->isVisible());
+    QTimer::singleShot(100, [&learnTitle, w] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dlg == nullptr || dlg == w) return;
+      learnTitle = dlg->windowTitle();
+      dlg->reject();
+    });
+    learn->click();
+    static_cast<QDialog*>(w)->reject();
+  });
+  main_->ExecuteMenu(u"ToolYosoCustomaize"_s);
+  EXPECT_EQ(learnTitle, u"学習"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  EXPECT_TRUE(card.calls.isEmpty());
+  EXPECT_TRUE(backTest.calls.isEmpty());
 }
 
 }  // namespace

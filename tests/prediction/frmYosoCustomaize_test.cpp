@@ -324,6 +324,53 @@ TEST_F(SettingsDialogTest, ATheoryAddedThroughTheEditorCanBeSetForEveryVenue) {
   EXPECT_EQ(Use(4, 2, 1), 1);
 }
 
+// ---- The default method ----
+
+struct ModeCase {
+  const char* name;
+  int mode;  // 1 soft, 2 user, 3 learned: also the radio's number
+};
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultModeTest : public SettingsDialogTest, public testing::WithParamInterface<ModeCase> {};
+
+// The radio chosen goes into the settings file as the method at start and
+// comes back checked, alone, when the dialog opens again.
+TEST_P(DefaultModeTest, TheRadioChosenIsStoredAndShownAgain) {
+  const int mode = GetParam().mode;
+  ASSERT_TRUE(Run([&](QDialog* d) {
+    Child<QRadioButton>(d, u"optYosoMode%1"_s.arg(mode))->setChecked(true);
+    Click(d, u"cmdOK"_s);
+  }));
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  basData::intDefaultMode = 0;
+  basModule::LoadTheoryIni();
+  EXPECT_EQ(basData::intDefaultMode, mode);
+
+  QList<bool> checked;
+  Run([&](QDialog* d) {
+    for (int i = 1; i <= 3; ++i) checked << Child<QRadioButton>(d, u"optYosoMode%1"_s.arg(i))->isChecked();
+    Click(d, u"cmdCancel"_s);
+  });
+  EXPECT_EQ(checked, (QList<bool>{mode == 1, mode == 2, mode == 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultModeTest,
+                         testing::Values(ModeCase{"soft", 1}, ModeCase{"user", 2}, ModeCase{"learned", 3}));
+
+// A method the program does not know (a settings file edited by hand)
+// shows the soft one, which OK then stores.
+TEST_F(SettingsDialogTest, AnUnknownDefaultMethodShowsTheSoftOne) {
+  basData::intDefaultMode = 7;
+  QList<bool> checked;
+  ASSERT_TRUE(Run([&](QDialog* d) {
+    for (int i = 1; i <= 3; ++i) checked << Child<QRadioButton>(d, u"optYosoMode%1"_s.arg(i))->isChecked();
+    Click(d, u"cmdOK"_s);
+  }));
+  EXPECT_EQ(checked, (QList<bool>{true, false, false}));
+  EXPECT_EQ(basData::intDefaultMode, 1);
+}
+
 // ---- Defaults, cancel, a failed save ----
 
 TEST_F(SettingsDialogTest, InitialSettingsResetThePagesAndTheTableButNotTheTheoryList) {

@@ -944,7 +944,8 @@ TEST_P(TicketCellTest, TheMethodShapesTheTicketCells) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, TicketCellTest,
                          testing::Values(MethodCase{"Probability", 1, true, 2.35, 1.4, 2.2, 1.1},
-                                         MethodCase{"UserTheory", 2, false, 1, 1.55, 2.5, 1.15}),
+                                         MethodCase{"UserTheory", 2, false, 1, 1.55, 2.5, 1.15},
+                                         MethodCase{"Learned", 3, true, 2.35, 1.4, 2.2, 1.1}),
                          [](const testing::TestParamInfo<MethodCase>& p) {
                            return std::string(p.param.name);
                          });

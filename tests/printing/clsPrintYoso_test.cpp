@@ -218,6 +218,10 @@ TEST_F(PrintYosoTest, TheUserMethodPrintsNoProbability) {
   AddDay(kDay, 2);
   const auto soft = Block(PrintList(kDay, {1}), 1);
   EXPECT_NE(Find(soft, u"確率"_s), nullptr);
+  // The learned method predicts with probabilities as the soft one.
+  basData::intYosoMode = 3;
+  const auto learned = Block(PrintList(kDay, {1}), 1);
+  EXPECT_NE(Find(learned, u"確率"_s), nullptr);
 
   basData::intYosoMode = 2;
   const auto user = Block(PrintList(kDay, {2}), 2);

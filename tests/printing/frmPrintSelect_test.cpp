@@ -279,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Methods, CautionTest,
                                          CautionCase{"SoftNotDefault", 1, 2, 1, true},
                                          CautionCase{"UserAutomaticAsDefault", 2, 2, 1, false},
                                          CautionCase{"UserParticularTheory", 2, 2, 3, true},
-                                         CautionCase{"UserNotDefault", 2, 1, 1, true}),
+                                         CautionCase{"UserNotDefault", 2, 1, 1, true},
+                                         CautionCase{"LearnedAsDefault", 3, 3, 0, false},
+                                         CautionCase{"LearnedNotDefault", 3, 1, 0, true}),
                          [](const testing::TestParamInfo<CautionCase>& p) {
                            return std::string(p.param.name);
                          });

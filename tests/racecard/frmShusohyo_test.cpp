@@ -20,8 +20,10 @@
 #include "platform/picturebox.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
+#include "prediction/basYosoLearn.h"
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"
+#include "support/learnmodels.h"
 #include "support/raised.h"
 
 namespace testing_racecard {
@@ -75,6 +77,54 @@ TEST_F(ShusohyoWindow, ShowsTheRaceUnderItsCaption) {
   EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(2, 1), u"1"_s);
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The learned method without a model in force predicts as the soft one:
+// the same marks and indices, the race's and the tickets' probabilities.
+TEST_F(ShusohyoWindow, TheLearnedMethodWithoutAModelShowsTheSoftPrediction) {
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  const auto texts = [this] {
+    QStringList t;
+    for (const QString& name : {u"grdShusohyo"_s, u"grdFunaken"_s}) {
+      vt::FlexGrid& g = Grid(name);
+      for (int r = 0; r < g.Rows(); ++r) {
+        for (int c = 0; c < g.Cols(); ++c) t << g.TextMatrix(r, c);
+      }
+    }
+    return t;
+  };
+  const QStringList soft = texts();
+  basYosoLearn::InstallModel(nullptr);
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  Card().ShowRefresh();
+  EXPECT_EQ(texts(), soft);
+  EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(1, 1), u"的中確率"_s);
+  EXPECT_FALSE(Grid(u"grdFunaken"_s).TextMatrix(2, 6).isEmpty());
+  EXPECT_EQ(messages_, QStringList());
+}
+
+// With a model in force the learned method shows the model's prediction as
+// the soft method shows its own: a model that favours the weaker racers
+// puts ◎ on boat 6, and its tickets and probabilities fill the ticket grid.
+// Without the model the same race is the soft method's again.
+TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  vt::FlexGrid& card = Grid(u"grdShusohyo"_s);
+  vt::FlexGrid& tickets = Grid(u"grdFunaken"_s);
+  EXPECT_EQ(card.TextMatrix(7, 1), u"◎"_s);
+  EXPECT_EQ(card.TextMatrix(2, 1), QString());
+  EXPECT_EQ(tickets.TextMatrix(1, 1), u"的中確率"_s);
+  EXPECT_FALSE(tickets.TextMatrix(1, 6).isEmpty());
+  EXPECT_EQ(tickets.TextMatrix(2, 1), u"6"_s);  // the first ３連単 ticket starts with boat 6
+  EXPECT_FALSE(tickets.TextMatrix(2, 6).isEmpty());
+  EXPECT_EQ(messages_, QStringList());
+
+  basYosoLearn::InstallModel(nullptr);
+  Card().ShowRefresh();
+  EXPECT_EQ(card.TextMatrix(2, 1), u"◎"_s);
+  EXPECT_EQ(tickets.TextMatrix(2, 1), u"1"_s);
 }
 
 TEST_F(ShusohyoWindow, ArrowsStepBetweenTheRaceNumbersInTheDatabase) {

@@ -210,9 +210,10 @@ TEST_P(TicketLayout, DependsOnTheKindAndTheMethod) {
   EXPECT_EQ(grd.RowHeight(1), c.row1);
   for (int col = 0; col < 7; ++col) EXPECT_EQ(grd.ColWidth(col), c.cols[static_cast<size_t>(col)]) << col;
 
-  const bool soft = c.mode == 1;
+  const bool soft = c.mode != 2;  // the soft or the learned method
   const bool two = c.rensho <= 3;
-  // Row 1: the race's probability in yellow under a merged label (soft only).
+  // Row 1: the race's probability in yellow under a merged label (not in
+  // the user method).
   EXPECT_EQ(grd.TextMatrix(1, 1), soft ? u"的中確率"_s : QString());
   EXPECT_EQ(grd.TextMatrix(1, 5), soft ? u"的中確率"_s : QString());
   EXPECT_EQ(grd.TextMatrix(1, 6), soft ? u"42.3"_s : QString());
@@ -241,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LayoutCase{"２連単 soft", 1, 1, 350, 360, {300, 0, 360, 200, 360, 0, 600}},
                     LayoutCase{"拡連複 user", 3, 2, 300, 160, {560, 0, 360, 200, 360, 0, 0}},
                     LayoutCase{"３連単 soft", 4, 1, 350, 360, {220, 360, 0, 360, 0, 360, 600}},
-                    LayoutCase{"３連複 user", 5, 2, 330, 160, {280, 360, 200, 360, 200, 360, 0}}));
+                    LayoutCase{"３連複 user", 5, 2, 330, 160, {280, 360, 200, 360, 200, 360, 0}},
+                    LayoutCase{"拡連複 learned", 3, 3, 350, 360, {300, 0, 360, 200, 360, 0, 600}},
+                    LayoutCase{"３連複 learned", 5, 3, 350, 360, {220, 360, 0, 360, 0, 360, 600}}));
 
 TEST(TicketGrid, AKindNotOnSaleFallsBackToTheExactaThenTheQuinella) {
   vt::FlexGrid grd;

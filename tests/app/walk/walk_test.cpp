@@ -436,6 +436,25 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   EXPECT_GT(FilledRows(Part<vt::FlexGrid>(choice, u"grdChoice"_s)), 0);
   EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
 
+  // --- The learned method chosen in the toolbar. Without a model it says
+  // once that it predicts as the soft method; the race card shows the soft
+  // marks and probabilities, and a back-test runs in it after the question
+  // about a method other than the default. Then the soft method again.
+  auto* yosoMode = main_->findChild<QComboBox*>(u"cboYosoMode"_s);
+  yosoMode->setCurrentIndex(2);
+  ASSERT_EQ(messages_.size(), 1) << Messages().toStdString();
+  EXPECT_TRUE(messages_[0].endsWith(u"ソフト予想で予想します。"_s)) << Messages().toStdString();
+  messages_.clear();
+  EXPECT_TRUE(HasText(Part<vt::FlexGrid>(card, u"grdShusohyo"_s), u"◎"_s));
+  EXPECT_TRUE(HasText(Part<vt::FlexGrid>(card, u"grdFunaken"_s), u"的中確率"_s));
+  Menu(u"ShukeiYoso"_s);
+  RunOverTheDays(View(u"frmAccount"_s), u"cmdExecute"_s);
+  EXPECT_EQ(messages_, QStringList{u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s});
+  messages_.clear();
+  EXPECT_GT(FilledRows(Part<vt::FlexGrid>(View(u"frmAccount"_s), u"grdKenTotal"_s)), 0);
+  yosoMode->setCurrentIndex(0);
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+
   // --- The print selection of the venue-day, printed to a PDF file.
   const QString pdf = folder_ + u"walk.pdf"_s;
   clsCommonDlg::SetHook([pdf](QFileDialog& dlg) {
