@@ -27,15 +27,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class Silent final : public yosorun::RunProgress {
- public:
-  void ShowStep(const QString&) override {}
-  void ShowCounter() override {}
-  void PrintProgress(qint32, qint32, qint32) override {}
-  void DoEvents() override {}
-  bool Cancel() const override { return false; }
-};
-
 void BM_BackTestYear(benchmark::State& state) {
   if (basData::RaceDatabase.IsNothing()) {
     basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
@@ -50,7 +41,7 @@ void BM_BackTestYear(benchmark::State& state) {
   spec.intThreads = static_cast<int>(state.range(0));
   yosorun::RunTimes times;
   spec.times = &times;
-  Silent progress;
+  yosorun::SilentProgress progress;
   qint64 races = 0;
   for (auto _ : state) {
     account::Tally tally;

@@ -58,6 +58,17 @@ class RunProgress {
   virtual bool Cancel() const = 0;
 };
 
+// A run that shows nothing and is never stopped (the command line, the
+// benchmarks).
+class SilentProgress final : public RunProgress {
+ public:
+  void ShowStep(const QString&) override {}
+  void ShowCounter() override {}
+  void PrintProgress(qint32, qint32, qint32) override {}
+  void DoEvents() override {}
+  bool Cancel() const override { return false; }
+};
+
 // The progress dialog as a RunProgress.
 class DialogProgress final : public RunProgress {
  public:

@@ -192,4 +192,13 @@ inline constexpr int kMinFitRaces = 3000;
 // Returns the fitted model without putting it in force.
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report);
 
+// The same in two steps, so that a window reads the races on its own thread
+// (the race database is not to be used from two threads at once) and fits
+// them on a worker: ReadFitData reads the races of the period from the race
+// database in use (the first steps of the progress); FitModel fits what it
+// read and reads nothing more.
+struct FitData;
+std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress);
+LearnModel FitModel(const FitData& data, FitProgress& progress, FitReport& report);
+
 }  // namespace basYosoLearn

@@ -321,11 +321,36 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   return true;
 }
 
+struct FitData {
+  FitSpec spec;
+  double datHoldout = 0;
+  Loaded loaded;
+};
+
+namespace {
+// Reading takes the first 20 steps, each stage of the fit kMaxIterations.
+constexpr int kFitSteps = 20 + 12 * kMaxIterations;
+}  // namespace
+
+std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress) {
+  auto out = std::make_shared<FitData>();
+  out->spec = spec;
+  out->datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
+  out->loaded = ReadRaces(spec, out->datHoldout, progress, kFitSteps);
+  return out;
+}
+
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report) {
+  const std::shared_ptr<const FitData> data = ReadFitData(spec, progress);
+  return FitModel(*data, progress, report);
+}
+
+LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& report) {
   report = FitReport{};
-  const int stepTotal = 20 + 12 * kMaxIterations;
-  const double datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
-  Loaded data = ReadRaces(spec, datHoldout, progress, stepTotal);
+  const int stepTotal = kFitSteps;
+  const FitSpec& spec = fitData.spec;
+  const double datHoldout = fitData.datHoldout;
+  const Loaded& data = fitData.loaded;
   std::vector<const FitRace*> fit;
   std::vector<size_t> holdout;
   for (size_t i = 0; i < data.races.size(); ++i) {

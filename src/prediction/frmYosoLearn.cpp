@@ -1,13 +1,17 @@
 #include "prediction/frmYosoLearn.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -38,6 +42,28 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
 };
 
 namespace {
+
+// The progress of the reading, on the window's thread: the job's counts,
+// the window shown again and its events let run every 50 ms.
+class ReadProgress final : public basYosoLearn::FitProgress {
+ public:
+  ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show) : job_(job), show_(std::move(show)) {
+    clock_.start();
+  }
+  void Step(int done, int total) override {
+    job_.Step(done, total);
+    if (clock_.elapsed() < 50) return;
+    clock_.restart();
+    show_();
+    QCoreApplication::processEvents();
+  }
+  bool Cancelled() override { return job_.Cancelled(); }
+
+ private:
+  basYosoLearn::FitProgress& job_;
+  std::function<void()> show_;
+  QElapsedTimer clock_;
+};
 
 // The newest day with race results, or today without one.
 QDate NewestDay() {
@@ -164,9 +190,30 @@ void frmYosoLearn::cmdFit_Click() {
   prgFit_->setValue(0);
   lblStatus_->setText(u"学習中 . . ."_s);
   std::shared_ptr<Job> job = job_;
-  worker_ = std::thread([job, spec] {
+  // The races are read here, on the window's thread, which alone uses the
+  // race database; the window's events run meanwhile (the bar, 中止).
+  std::shared_ptr<const basYosoLearn::FitData> data;
+  {
+    QPointer<frmYosoLearn> self(this);
+    ReadProgress reading(*job, [self] {
+      if (self) self->Poll();
+    });
     try {
-      basYosoLearn::LearnModel m = basYosoLearn::FitModel(spec, *job, job->report);
+      data = basYosoLearn::ReadFitData(spec, reading);
+    } catch (...) {
+      std::lock_guard lock(job->mutex);
+      job->error = std::current_exception();
+      job->finished = true;
+    }
+    if (!self) return;
+  }
+  if (!data) {
+    Poll();
+    return;
+  }
+  worker_ = std::thread([job, data] {
+    try {
+      basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, *job, job->report);
       std::lock_guard lock(job->mutex);
       job->model = std::move(m);
     } catch (...) {
@@ -193,7 +240,7 @@ void frmYosoLearn::Poll() {
     return;
   }
   tmrPoll_->stop();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
   cmdFit_->setEnabled(true);
   cmdStop_->setEnabled(false);
   dtpFrom_->setEnabled(true);

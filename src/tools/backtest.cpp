@@ -101,15 +101,6 @@ QString Parse(const QStringList& args, Arguments& a) {
   return {};
 }
 
-class QuietRun final : public yosorun::RunProgress {
- public:
-  void ShowStep(const QString&) override {}
-  void ShowCounter() override {}
-  void PrintProgress(qint32, qint32, qint32) override {}
-  void DoEvents() override {}
-  bool Cancel() const override { return false; }
-};
-
 class FitLines final : public basYosoLearn::FitProgress {
  public:
   explicit FitLines(QTextStream& err) : err_(err) {}
@@ -202,7 +193,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   qint64 races = 0, winHit = 0;
   double logSum = 0;
   const bool probabilities = basYosoLearn::UsesProbabilities();
-  QuietRun progress;
+  yosorun::SilentProgress progress;
   yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
     tally.TallyRace(race);
     int winner = -1;

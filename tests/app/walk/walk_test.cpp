@@ -525,11 +525,19 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
     static_cast<QDialog&>(dlg).accept();
   });
   const qsizetype saidBefore = messages_.size();
-  Menu(u"FilePublicImport"_s);
+  QString report;
+  {
+    // The import tells what went in, and what each file gave, in its report.
+    testsupport::WindowAnswerer answer(u"frmPublicImportReport"_s, [&report](QWidget* w) {
+      report = w->findChild<QLabel*>(u"lblInformation"_s)->text();
+      w->findChild<QPushButton*>(u"cmdOK"_s)->click();
+    });
+    Menu(u"FilePublicImport"_s);
+    QCoreApplication::processEvents();
+  }
   EXPECT_TRUE(ChildForm::Forms().isEmpty()) << Tags().join(u' ').toStdString();
-  ASSERT_EQ(messages_.size(), saidBefore + 1) << Messages().toStdString();
-  EXPECT_TRUE(messages_.last().startsWith(u"公式データを取り込みました。\r\n取り込み: 日数 1, "_s))
-      << messages_.last().toStdString();
+  EXPECT_EQ(messages_.size(), saidBefore) << Messages().toStdString();
+  EXPECT_TRUE(report.startsWith(u"公式データを取り込みました。\n取り込み: 日数 1, "_s)) << report.toStdString();
   EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT COUNT(*) FROM Ｔ登録レース情報"_s), u"4"_s);
   ExpectMarksAndMemosKept("after the public import");
 
