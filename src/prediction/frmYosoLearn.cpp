@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -117,31 +118,27 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   lblStatus_->setWordWrap(true);
   layout->addWidget(lblStatus_);
 
-  grdHoldout_ = new vt::FlexGrid(this);
-  grdHoldout_->SetRows(3);
-  grdHoldout_->SetCols(4);
-  grdHoldout_->SetFixedRows(1);
-  grdHoldout_->SetFixedCols(1);
-  const QString holdoutHead[4] = {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s};
-  for (int c = 0; c < 4; ++c) {
-    grdHoldout_->SetTextMatrix(0, c, holdoutHead[c]);
-    grdHoldout_->SetColWidth(c, c == 0 ? 1500 : 1900);
-  }
+  // A grid with a heading row and a column of row names.
+  const auto table = [this](int rows, const std::array<QString, 4>& head, const std::array<int, 4>& widths) {
+    auto* grid = new vt::FlexGrid(this);
+    grid->SetRows(rows);
+    grid->SetCols(4);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(1);
+    for (int c = 0; c < 4; ++c) {
+      grid->SetTextMatrix(0, c, head[static_cast<size_t>(c)]);
+      grid->SetColWidth(c, widths[static_cast<size_t>(c)]);
+    }
+    return grid;
+  };
+  grdHoldout_ = table(3, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s},
+                      {1500, 1900, 1900, 1900});
   grdHoldout_->SetTextMatrix(1, 0, u"学習予想"_s);
   grdHoldout_->SetTextMatrix(2, 0, u"ソフト予想"_s);
   grdHoldout_->setMinimumHeight(90);
   layout->addWidget(grdHoldout_);
 
-  grdCalibration_ = new vt::FlexGrid(this);
-  grdCalibration_->SetRows(11);
-  grdCalibration_->SetCols(4);
-  grdCalibration_->SetFixedRows(1);
-  grdCalibration_->SetFixedCols(1);
-  const QString calibrationHead[4] = {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s};
-  for (int c = 0; c < 4; ++c) {
-    grdCalibration_->SetTextMatrix(0, c, calibrationHead[c]);
-    grdCalibration_->SetColWidth(c, 1500);
-  }
+  grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s}, {1500, 1500, 1500, 1500});
   for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
   grdCalibration_->setMinimumHeight(260);
   layout->addWidget(grdCalibration_);

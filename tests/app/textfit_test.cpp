@@ -83,6 +83,7 @@
 #include "printing/frmPrint.h"
 #include "printing/frmPrintSelect.h"
 #include "pubdata/frmPublicDownload.h"
+#include "prediction/frmYosoLearn.h"
 #include "pubdata/frmPublicImport.h"
 #include "pubdata/frmPublicImportReport.h"
 #include "pubdata/publicfiles.h"
@@ -1056,6 +1057,7 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     w->findChild<QPushButton*>(u"cmdTheoryAdd"_s)->click();
   });
   frmYosoCustomaize::ShowForm(main_);
+  frmYosoLearn::ShowDialog(main_);
   frmImport::ShowForm(QStringList{});
   frmPublicImport::ShowForm(QStringList{});
   // An empty range: the window shows and closes at once.
@@ -1075,7 +1077,7 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
       u"frmInformation"_s, u"frmYosoTheory"_s,   u"frmMsgBox"_s,        u"frmImport"_s,
       u"frmContact"_s,     u"frmProgress"_s,
       u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s, u"frmPublicImport"_s,
-      u"frmPublicDownloadSelect"_s, u"frmPublicDownload"_s};
+      u"frmPublicDownloadSelect"_s, u"frmPublicDownload"_s, u"frmYosoLearn"_s};
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the
