@@ -105,4 +105,11 @@ bool ParseDate(const QString& text, double* serial) {
   return true;
 }
 
+bool ParseIsoDay(const QString& text, double* serial) {
+  const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+  if (!d.isValid()) return false;
+  *serial = ToSerial(d);
+  return true;
+}
+
 }  // namespace vt

@@ -76,4 +76,8 @@ void SetClock(std::function<QDateTime()> clock);
 // returns false when the text is not such a date.
 bool ParseDate(const QString& text, double* serial);
 
+// Parses a day given on a command line, exactly "yyyy-MM-dd"; returns false
+// for any other text.
+bool ParseIsoDay(const QString& text, double* serial);
+
 }  // namespace vt

@@ -48,7 +48,8 @@ namespace {
 // the window shown again and its events let run every 50 ms.
 class ReadProgress final : public basYosoLearn::FitProgress {
  public:
-  ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show) : job_(job), show_(std::move(show)) {
+  ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show)
+      : job_(job), show_(std::move(show)) {
     clock_.start();
   }
   void Step(int done, int total) override {

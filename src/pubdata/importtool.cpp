@@ -35,14 +35,6 @@ struct ToolOption {
 
 using Mode = ImportToolArguments::Mode;
 
-// A day as YYYY-MM-DD.
-bool ParseDay(const QString& text, double* day) {
-  const QDate d = QDate::fromString(text, u"yyyy-MM-dd"_s);
-  if (!d.isValid()) return false;
-  *day = vt::ToSerial(d);
-  return true;
-}
-
 // The mode an option selects; another already selected is an error.
 QString Select(ImportToolArguments& a, Mode mode) {
   if (a.mode == Mode::Download || a.mode == Mode::Update)
@@ -60,7 +52,7 @@ const std::vector<ToolOption>& Options() {
        }},
       {u"--download"_s, 2,
        [](ImportToolArguments& a, const QStringList& v) {
-         if (!ParseDay(v[0], &a.from) || !ParseDay(v[1], &a.to))
+         if (!vt::ParseIsoDay(v[0], &a.from) || !vt::ParseIsoDay(v[1], &a.to))
            return u"--download needs FROM and TO as YYYY-MM-DD"_s;
          if (a.from > a.to) return u"--download: FROM is after TO"_s;
          return Select(a, Mode::Download);

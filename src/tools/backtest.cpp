@@ -46,13 +46,6 @@ struct Arguments {
   bool hasFrom = false, hasTo = false;
 };
 
-bool Day(const QString& text, double* day) {
-  const QDate d = QDate::fromString(text, u"yyyy-MM-dd"_s);
-  if (!d.isValid()) return false;
-  *day = vt::ToSerial(d);
-  return true;
-}
-
 // The usage error, or empty.
 QString Parse(const QStringList& args, Arguments& a) {
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -76,14 +69,14 @@ QString Parse(const QStringList& args, Arguments& a) {
         return u"--mode takes soft, learned or user NAME"_s;
       }
     } else if (o == u"--fit"_s) {
-      if (!value(2) || !Day(*value(1), &a.fitFrom) || !Day(*value(2), &a.fitTo))
+      if (!value(2) || !vt::ParseIsoDay(*value(1), &a.fitFrom) || !vt::ParseIsoDay(*value(2), &a.fitTo))
         return u"--fit needs FROM and TO as YYYY-MM-DD"_s;
       if (a.fitFrom > a.fitTo) return u"--fit: FROM is after TO"_s;
       a.fit = true;
       i += 2;
     } else if (o == u"--from"_s || o == u"--to"_s) {
       double* day = o == u"--from"_s ? &a.from : &a.to;
-      if (!value(1) || !Day(*value(1), day)) return o + u" needs a day as YYYY-MM-DD"_s;
+      if (!value(1) || !vt::ParseIsoDay(*value(1), day)) return o + u" needs a day as YYYY-MM-DD"_s;
       (o == u"--from"_s ? a.hasFrom : a.hasTo) = true;
       i += 1;
     } else if (o == u"--save"_s) {
