@@ -3,8 +3,6 @@
 // racer's recent return rate over those wheels, and the finish details; and
 // the numbers the race tables cannot hold, which refuse the file instead of
 // going in as other numbers.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +14,7 @@
 
 #include "publicimport_fixture.h"
 #include "publicshapes.h"
+#include "support/realmonths.h"
 #include "support/testpaths.h"
 
 #ifdef Q_OS_UNIX
@@ -253,36 +252,6 @@ TEST_F(PublicImportTest, NumbersBeyondWhatTheTablesHoldRefuseTheFile) {
 
 // ---------------------------------------------------------------- real texts
 
-// The members `names` of the real months' archive beside the checkout,
-// written into `folder`; the reason when they cannot be.
-QString UnpackReal(const QStringList& names, const QString& folder) {
-  const QString path =
-      QDir::cleanPath(testsupport::TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
-  if (!QFile::exists(path)) {
-    return u"the real months are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
-  }
-  std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
-  archive_read_support_format_tar(a.get());
-  archive_read_support_filter_xz(a.get());
-  if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 1 << 16) != ARCHIVE_OK) {
-    return QString::fromUtf8(archive_error_string(a.get()));
-  }
-  int found = 0;
-  archive_entry* entry = nullptr;
-  while (found < names.size() && archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
-    const QString name = QString::fromUtf8(archive_entry_pathname(entry));
-    if (!names.contains(name)) continue;
-    QByteArray bytes;
-    char buf[1 << 16];
-    la_ssize_t n = 0;
-    while ((n = archive_read_data(a.get(), buf, sizeof buf)) > 0) bytes.append(buf, n);
-    QFile out(folder + u'/' + name);
-    if (n < 0 || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return name + u" cannot be read"_s;
-    ++found;
-  }
-  return found == names.size() ? QString() : u"the archive lacks "_s + names.join(u", "_s);
-}
-
 // 2024-02-06 as the association printed it, counted by hand from K:
 //  - 21芦屋 1R: 3-1 won, 2連単 1,320 yen;
 //  - 16児島 11R: boats 2 and 3 flew, 1-5 paid 320 yen;
@@ -291,7 +260,7 @@ TEST_F(PublicImportTest, TheWheelsOfRealRaces) {
   const QString folder = NewFolder();
   ASSERT_TRUE(QDir().mkpath(folder));
   const QStringList names{u"B240206.TXT"_s, u"K240206.TXT"_s};
-  if (const QString why = UnpackReal(names, folder); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  if (const QString why = testsupport::UnpackRealMonths(folder, names); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   ExpectAllImported(Import({folder + u"/B240206.TXT"_s, folder + u"/K240206.TXT"_s}));
   const double day = vt::ToSerial(2024, 2, 6);
   auto race = [&](int jyo, int number) {

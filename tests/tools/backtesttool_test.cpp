@@ -16,6 +16,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "support/racefixture.h"
+#include "support/realmonths.h"
 #include "support/testpaths.h"
 #include "support/yoso_race.h"
 
@@ -171,21 +172,16 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
 
 // ---- Real months ----
 
-QString RealArchive() {
-  return QDir::cleanPath(
-      testsupport::TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
-}
-
 QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
 
 TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
-  const QString archive = RealArchive();
-  if (!QFileInfo::exists(archive)) GTEST_SKIP() << "the real months are not there: " << archive.toStdString();
   QTemporaryDir dir;
   const QString files = dir.filePath(u"texts"_s);
   QDir().mkpath(files);
-  const Outcome tar = RunProgram(u"tar"_s, {u"-xJf"_s, archive, u"-C"_s, files}, dir.path());
-  ASSERT_EQ(tar.status, 0) << tar.err.toStdString();
+  if (const QString why = testsupport::UnpackRealMonths(files); !why.isEmpty()) {
+    if (!QFileInfo::exists(testsupport::RealMonthsArchive())) GTEST_SKIP() << why.toStdString();
+    FAIL() << why.toStdString();
+  }
   QStringList texts;
   for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
     texts << f.filePath();

@@ -10,8 +10,6 @@
 // so, when it is not there. An import of the five months takes seconds in
 // an optimised build, many times that under the sanitizers: these tests have
 // an executable of their own, which the sanitizer run leaves out.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -31,44 +29,13 @@
 #include "pubdata/pubstore.h"
 #include "support/dbtesting.h"
 #include "support/publicimportfixture.h"
+#include "support/realmonths.h"
 #include "support/testpaths.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using pubdata::FileOutcome;
-
-QString RealArchive() {
-  return QDir::cleanPath(testsupport::TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
-}
-
-// Unpacks the texts of the archive into `folder`: only plain files whose
-// names are those of the association's texts ("B240201.TXT"), written under
-// that name alone. Empty when all went well, else why not.
-QString UnpackTexts(const QString& path, const QString& folder) {
-  std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
-  archive_read_support_filter_xz(a.get());
-  archive_read_support_format_tar(a.get());
-  if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 1 << 16) != ARCHIVE_OK) {
-    return u"cannot open "_s + path + u": "_s + QString::fromLocal8Bit(archive_error_string(a.get()));
-  }
-  static const QRegularExpression kName(u"^[BK]\\d{6}\\.TXT$"_s);
-  archive_entry* entry = nullptr;
-  int status = ARCHIVE_OK;
-  while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
-    const QString name = QString::fromUtf8(archive_entry_pathname(entry));
-    if (archive_entry_filetype(entry) != AE_IFREG || !kName.match(name).hasMatch()) continue;
-    QByteArray bytes;
-    char buffer[1 << 16];
-    la_ssize_t n = 0;
-    while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    if (n < 0) return name + u": "_s + QString::fromLocal8Bit(archive_error_string(a.get()));
-    QFile out(folder + u'/' + name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return u"cannot write "_s + name;
-  }
-  if (status != ARCHIVE_EOF) return QString::fromLocal8Bit(archive_error_string(a.get()));
-  return {};
-}
 
 // The tables an import writes, its own record of the files included.
 QStringList RaceTables(vt::Database& db) {
@@ -149,14 +116,14 @@ void ExpectSameContents(const Contents& got, const Contents& want) {
 class RealMonths : public testing::Test {
  protected:
   void SetUp() override {
-    if (!QFile::exists(RealArchive())) {
-      GTEST_SKIP() << "the five real months are not beside the checkout (" << RealArchive().toStdString()
+    if (!QFile::exists(testsupport::RealMonthsArchive())) {
+      GTEST_SKIP() << "the five real months are not beside the checkout (" << testsupport::RealMonthsArchive().toStdString()
                    << "): they are not part of the project";
     }
     std::unique_ptr<Shared>& shared = TheShared();
     if (!shared) {
       shared = std::make_unique<Shared>();
-      shared->unpackFailure = UnpackTexts(RealArchive(), shared->texts.path());
+      shared->unpackFailure = testsupport::UnpackRealMonths(shared->texts.path());
     }
     ASSERT_TRUE(shared->unpackFailure.isEmpty()) << shared->unpackFailure.toStdString();
   }
