@@ -21,7 +21,8 @@ QString RealMonthsArchive() {
 QString UnpackRealMonths(const QString& folder, const QStringList& names) {
   const QString path = RealMonthsArchive();
   if (!QFile::exists(path)) {
-    return u"the real months are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
+    return u"the real months are not beside the checkout ("_s + path +
+           u"): they are not part of the project"_s;
   }
   std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
   archive_read_support_filter_xz(a.get());
@@ -47,7 +48,8 @@ QString UnpackRealMonths(const QString& folder, const QStringList& names) {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return u"cannot write "_s + name;
     ++found;
   }
-  if (!names.isEmpty()) return found == names.size() ? QString() : u"the archive lacks "_s + names.join(u", "_s);
+  if (!names.isEmpty())
+    return found == names.size() ? QString() : u"the archive lacks "_s + names.join(u", "_s);
   if (status != ARCHIVE_EOF) return QString::fromLocal8Bit(archive_error_string(a.get()));
   return {};
 }
