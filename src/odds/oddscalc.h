@@ -8,7 +8,7 @@
 #include <QtGlobal>
 #include <array>
 
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 #include "platform/nullable.h"
 
 namespace odds {

@@ -24,8 +24,8 @@
 #include <functional>
 
 #include "odds/oddscalc.h"
-#include "odds/oddspage.h"
-#include "odds/oddstables.h"
+#include "data/oddspage.h"
+#include "data/oddstables.h"
 #include "platform/inettransfer.h"
 
 namespace odds {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/tohyofunaken.h"
+#include "data/oddstables.h"
 
 class QLineEdit;
 
@@ -20,11 +21,6 @@ namespace odds {
 
 using TicketList = std::vector<basData::TohyoFunaken>;
 
-// The amount boxes' bounds ("実行" checks against the up-downs' maximum).
-inline constexpr qint32 kMaxTohyogaku = 9999900;
-// The highest odds a payout can hold: the largest stake at these odds pays
-// at most 9.2 × 10^18 yen, what a payout (a whole number of yen) holds.
-inline constexpr double kMaxOdds = static_cast<double>(9'200'000'000'000'000'000 / kMaxTohyogaku);
 
 // The methods of optPack(1..4).
 enum PackMethod : int {

@@ -11,7 +11,7 @@
 #include <QtGlobal>
 #include <array>
 
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 #include "platform/olecolor.h"
 #include "platform/vberror.h"
 

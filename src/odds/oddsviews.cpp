@@ -5,7 +5,7 @@
 #include "common/basFunctionDisplay.h"
 #include "odds/oddscalc.h"
 #include "odds/oddslayouts.h"
-#include "odds/oddspage.h"
+#include "data/oddspage.h"
 #include "odds/oddsracecard.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"

@@ -20,7 +20,7 @@
 #include "common/basData.h"
 #include "common/frmMsgBox.h"
 #include "odds/odds_fixture.h"
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
 #include "platform/updown.h"

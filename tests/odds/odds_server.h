@@ -8,7 +8,7 @@
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
-#include "odds/oddspage.h"
+#include "data/oddspage.h"
 #include "odds/oddssession.h"
 #include "platform/dayserial.h"
 #include "support/httptestserver.h"

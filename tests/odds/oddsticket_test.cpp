@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "odds/odds_fixture.h"
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 
 namespace testing_odds {
 namespace {

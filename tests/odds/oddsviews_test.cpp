@@ -13,7 +13,7 @@
 #include "odds/odds_fixture.h"
 #include "odds/oddscalc.h"
 #include "odds/oddslayouts.h"
-#include "odds/oddspage.h"
+#include "data/oddspage.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"

@@ -16,8 +16,8 @@
 #include <array>
 
 #include "odds/oddscalc.h"
-#include "odds/oddspage.h"
-#include "odds/oddstables.h"
+#include "data/oddspage.h"
+#include "data/oddstables.h"
 #include "support/oddspages.h"
 
 namespace {

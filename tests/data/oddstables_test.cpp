@@ -1,6 +1,6 @@
 // The odds tables: their combinations, popularity ranks and the two sorts.
 
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,12 @@
 
 namespace odds {
 
+// The amount boxes' bounds ("実行" checks against the up-downs' maximum).
+inline constexpr qint32 kMaxTohyogaku = 9999900;
+// The highest odds a payout can hold: the largest stake at these odds pays
+// at most 9.2 × 10^18 yen, what a payout (a whole number of yen) holds.
+inline constexpr double kMaxOdds = static_cast<double>(9'200'000'000'000'000'000 / kMaxTohyogaku);
+
 // Bet kinds (RenshoCode).
 inline constexpr int kNirentan = 1;     // ２連単
 inline constexpr int kNirenfuku = 2;    // ２連複

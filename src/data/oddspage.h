@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <array>
 
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 #include "platform/nullable.h"
 
 namespace odds {

@@ -1,4 +1,4 @@
-#include "odds/oddspage.h"
+#include "data/oddspage.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -8,7 +8,6 @@
 
 #include "common/basHTML.h"
 #include "common/basMenu.h"
-#include "odds/oddsstake.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"

@@ -2,7 +2,7 @@
 // their bytes, page 1's deadline, update time and final-odds label, and the
 // odds cells of every block, including pages that cannot be read.
 
-#include "odds/oddspage.h"
+#include "data/oddspage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "odds/oddstables.h"
+#include "data/oddstables.h"
 
 #include <utility>
 

@@ -1,0 +1,70 @@
+#pragma once
+// The chance of every ticket of a race, by the market and by a prediction,
+// and the value of a ticket: its chance times its odds.
+//
+// Chances are kept per bet kind (RenshoCode 1..7) in the order of
+// odds::InitOddsTable (ascending combination). A kind pays on one
+// combination a race, except 拡連複 (three: any two of the first three) and
+// 複勝 (two: the first two boats): their chances add up to that number.
+//
+//   market::Chances mine, theirs;
+//   market::ChancesFromPrediction(mine);          // the race scored last
+//   market::MarketChances(oddsTables, theirs);
+//   vt::Nullable<double> ev = market::ExpectedValue(mine, oddsTables, odds::kSanrentan, i);
+
+#include <array>
+#include <span>
+
+#include "data/oddstables.h"
+#include "platform/nullable.h"
+#include "prediction/basYosoDefault.h"
+
+namespace market {
+
+// How many combinations of a kind pay in a race with six starters: 1, but 3
+// for 拡連複 and 2 for 複勝.
+int WinningCombinations(int intRensho);
+
+struct Chances {
+  std::array<double, 30> Nirentan{};
+  std::array<double, 15> Nirenfuku{};
+  std::array<double, 15> Kakurenfuku{};
+  std::array<double, 120> Sanrentan{};
+  std::array<double, 20> Sanrenfuku{};
+  std::array<double, 6> Tansho{};
+  std::array<double, 6> Fukusho{};
+  // Whether a kind has chances at all (its odds, or a prediction of it).
+  std::array<bool, 7> blnKnown{};
+
+  // The chances of a kind 1..7 (an empty span for any other kind).
+  std::span<double> Table(int intRensho);
+  std::span<const double> Table(int intRensho) const;
+};
+
+// The market's chance of each combination: 1 / odds, scaled so that the
+// kind's chances add up to WinningCombinations (拡連複 and 複勝 by the lower
+// bound of their range). A combination without odds above 0 (scratched, not
+// on sale, not read) has chance 0; a kind with no such odds is not known.
+void MarketChances(const odds::OddsTables& tables, Chances& out);
+
+// Every kind's chances from a prediction's finishing orders: `sanrentan`
+// (first, second, third by boat number - 1) and `nirentan` (first, second),
+// a null entry counting as 0. 単勝, 複勝, ２連複, 拡連複 and ３連複 are sums
+// of them. A kind whose entries are all null is not known.
+void ChancesFromOrders(const basYosoDefault::SanrentanTable& sanrentan,
+                       const basYosoDefault::NirentanTable& nirentan, Chances& out);
+// The same from the tables of the race scored last on this thread
+// (basYosoDefault::SanrentanRate, NirentanRate).
+void ChancesFromPrediction(Chances& out);
+
+// A ticket's expected return per yen staked: chance × odds (拡連複 and 複勝 by
+// the lower bound). Null when the kind is not known or the combination has
+// no odds above 0.
+vt::Nullable<double> ExpectedValue(const Chances& chances, const odds::OddsTables& tables, int intRensho,
+                                   size_t index);
+
+// The entry of the smallest odds above 0 of a kind (the market's favourite;
+// the first by combination at equal odds); -1 when none.
+int FavouriteIndex(const odds::OddsTables& tables, int intRensho);
+
+}  // namespace market
