@@ -13,7 +13,9 @@ const QString kUserVersion = QStringLiteral("UserVersion");
 // Each SQL text is one literal of the catalogue, split only for the width
 // of the source. The motor and boat queries order by the race's key, which
 // the join makes the entrant's: so the engine reads the venue's races of the
-// period first instead of every entrant of the period (tag 2.3).
+// period first instead of every entrant of the period (tag 2.3). Ｑ今節成績
+// reads the six racers' races from the meeting's first day on (FirstRaceID):
+// without that bound the engine walks each racer's whole history (tag 2.4).
 const SavedQuery kQueries[] = {
     {u"Ｑ開催", 2.0f,  // 1
      u"PARAMETERS KaisaiDate DateTime, Jyo Byte; SELECT 日付, Ｔ開催日.場コード, Ｔ開催日.開催ＩＤ, "
@@ -94,9 +96,9 @@ const SavedQuery kQueries[] = {
      u" FROM (Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ)"
      u" LEFT JOIN Ｔ選手情報 ON Ｔ出走選手.登録番号 = Ｔ選手情報.登録番号 WHERE (日付 = [KaisaiDate])"
      u" And (場コード = [Jyo]) ORDER BY Ｔ出走選手.登録番号, 競走番号;"},
-    {u"Ｑ今節成績", 2.1f,  // 9
+    {u"Ｑ今節成績", 2.4f,  // 9
      u"PARAMETERS SenshuID1 Short, SenshuID2 Short, SenshuID3 Short, SenshuID4 Short, SenshuID5 Short, "
-     u"SenshuID6 Short, KaisaiID Long, RaceID Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, 登録番号, "
+     u"SenshuID6 Short, KaisaiID Long, FirstRaceID Long, RaceID Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, 登録番号, "
      u"体重, 体重調整, 開催参加日, モーター番号, ボート番号, 展示タイム, 展示タイム順位, チルト, 着順, "
      u"着順詳細, 進入コース, Ｓタイミング, Ｓ順位, レースタイム, 選手着順点, 決まり手コード, "
      u"予想進入位置, 人気, Ｔレース.日付, 競走番号, 競走名, 競走種別コード, 進入固定, 距離, 競走成績, "
@@ -104,9 +106,9 @@ const SavedQuery kQueries[] = {
      u"キャブレター, 電気一式, キャリアボデー FROM (Ｔ出走選手 INNER JOIN Ｔレース"
      u" ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ) INNER JOIN Ｔ開催日"
      u" ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = Ｔ開催日.場コード)"
-     u" WHERE (Ｔ出走選手.レースＩＤ < [RaceID]) And (登録番号 In ([SenshuID1], [SenshuID2], "
-     u"[SenshuID3], [SenshuID4], [SenshuID5], [SenshuID6])) And (開催ＩＤ = [KaisaiID])"
-     u" ORDER BY 登録番号, Ｔ出走選手.レースＩＤ DESC;"},
+     u" WHERE (Ｔ出走選手.レースＩＤ >= [FirstRaceID]) And (Ｔ出走選手.レースＩＤ < [RaceID]) And (登録番号 In"
+     u" ([SenshuID1], [SenshuID2], [SenshuID3], [SenshuID4], [SenshuID5], [SenshuID6])) And"
+     u" (開催ＩＤ = [KaisaiID]) ORDER BY 登録番号, Ｔ出走選手.レースＩＤ DESC;"},
     {u"Ｑ選手戦歴", 2.2f,  // 10
      u"PARAMETERS SenshuID Short, RaceIDFrom Long, RaceIDTo Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, "
      u"体重, 体重調整, 展示タイム, 展示タイム順位, チルト, プロペラ, ピストンリング, ピストン, "

@@ -178,6 +178,7 @@ void LoadSetukanData(SetukanState& state, qint32 lngUseDatabase) {
   q.qdf = basData::RaceDatabase.QueryDefs(u"Ｑ今節成績"_s);
   q.qdf.Parameters(u"RaceID"_s) = state.CurrentRaceID;
   q.qdf.Parameters(u"KaisaiID"_s) = k(u"開催ＩＤ"_s);
+  q.qdf.Parameters(u"FirstRaceID"_s) = basFunction::GetRaceIDFrom(state.Shonichi);
   for (size_t i = 0; i < 6; ++i) {
     q.qdf.Parameters(u"SenshuID"_s + QString::number(i + 1)) = state.TorokuBango[i];
   }

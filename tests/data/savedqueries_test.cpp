@@ -292,8 +292,15 @@ std::vector<QueryCase> Cases() {
        u"登録番号 競走番号 名前"_s,
        u"4001|1|山田太郎;4001|5|山田太郎;4002|1|鈴木一郎;4003|1|佐藤花子;4004|1|田中次郎;4004|5|田中次郎;"
        u"4005|1|高橋三郎;4007|5|渡辺五郎;4009|1|null"_s},
-      {u"Ｑ今節成績"_s, With(SixRacers(4001, 4002), P{u"KaisaiID"_s, 1001}, P{u"RaceID"_s, kRaceC}),
+      {u"Ｑ今節成績"_s,
+       With(SixRacers(4001, 4002), P{u"KaisaiID"_s, 1001}, P{u"FirstRaceID"_s, basFunction::GetRaceIDFrom(kDay)},
+            P{u"RaceID"_s, kRaceC}),
        u"レースＩＤ 登録番号 着順 日次"_s, u"454220405|4001|1|1;454220401|4001|3|1;454220401|4002|1|1"_s},
+      // Nothing before the first day given is read, even of the meeting.
+      {u"Ｑ今節成績"_s,
+       With(SixRacers(4001, 4002), P{u"KaisaiID"_s, 1001},
+            P{u"FirstRaceID"_s, basFunction::GetRaceIDFrom(kDay + 1)}, P{u"RaceID"_s, kRaceC}),
+       u"レースＩＤ 登録番号 着順 日次"_s, u""_s},
       {u"Ｑ選手戦歴"_s,
        {{u"SenshuID"_s, 4001}, from, to},
        u"レースＩＤ 艇番 着順 開催名"_s,
