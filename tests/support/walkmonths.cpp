@@ -1,0 +1,59 @@
+#include "support/walkmonths.h"
+
+#include <algorithm>
+#include <array>
+#include <random>
+
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "support/racefixture.h"
+#include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
+
+namespace walktest {
+
+void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& months, int days, int racesPerDay,
+                       unsigned seed) {
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  testing_race::RaceRows rows(db);
+  std::mt19937 rng(seed);
+  db.BeginTrans();
+  qint32 meeting = 1;
+  for (const WinnerMonth& m : months) {
+    const double first = vt::ToSerial(m.year, m.month, 1);
+    rows.Meeting(meeting++, 4, first, days, {{u"グレードコード"_s, 5}});
+    for (int d = 0; d < days; ++d) {
+      for (int race = 1; race <= racesPerDay; ++race) {
+        const qint32 id = rows.Race(first + d, 4, race,
+                                    {{u"競走成績"_s, true},
+                                     {u"Ｒグレードコード"_s, 5},
+                                     {u"Ｓ展示入力"_s, false},
+                                     {u"二連単発売"_s, 1},
+                                     {u"二連複発売"_s, 1},
+                                     {u"拡連複発売"_s, 1},
+                                     {u"三連単発売"_s, 1},
+                                     {u"三連複発売"_s, 1}});
+        yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+        // The others in a random order.
+        std::array<int, 5> others{2, 3, 4, 5, 6};
+        std::shuffle(others.begin(), others.end(), rng);
+        size_t place = 0;
+        for (int b = 1; b <= 6; ++b) {
+          basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(b - 1)];
+          s.Teiban = static_cast<quint8>(b);
+          s.Ketsujo = false;
+          s.Course = b;
+          s.Chakujun = b == m.winner ? 1 : others[place++];
+          rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+        }
+      }
+    }
+  }
+  db.CommitTrans();
+  db.Close();
+}
+
+}  // namespace walktest
