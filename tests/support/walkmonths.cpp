@@ -24,10 +24,11 @@ void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& mont
   qint32 meeting = 1;
   for (const WinnerMonth& m : months) {
     const double first = vt::ToSerial(m.year, m.month, 1);
-    rows.Meeting(meeting++, 4, first, days, {{u"グレードコード"_s, 5}});
+    for (int venue = 1; venue <= m.venues; ++venue) {
+    rows.Meeting(meeting++, venue, first, days, {{u"グレードコード"_s, 5}});
     for (int d = 0; d < days; ++d) {
       for (int race = 1; race <= racesPerDay; ++race) {
-        const qint32 id = rows.Race(first + d, 4, race,
+        const qint32 id = rows.Race(first + d, venue, race,
                                     {{u"競走成績"_s, true},
                                      {u"Ｒグレードコード"_s, 5},
                                      {u"Ｓ展示入力"_s, false},
@@ -50,6 +51,7 @@ void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& mont
           rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
         }
       }
+    }
     }
   }
   db.CommitTrans();

@@ -14,9 +14,10 @@ struct WinnerMonth {
   int year = 0;
   int month = 0;
   int winner = 1;  // the boat (and course) that wins every race of the month
+  int venues = 1;  // meetings at venues 1, 2, ... on the same days
 };
 
-// Writes `racesPerDay` finished races a day (venue 4, grade 一般戦, every
+// Writes `racesPerDay` finished races a day and venue (grade 一般戦, every
 // kind on sale) on days 1..`days` of each month into the race database at
 // `path` (made, normal edition), the racers' figures drawn from `seed`.
 void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& months, int days, int racesPerDay,
