@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSpinBox>
-#include <optional>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,9 +9,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <algorithm>
+#include <optional>
 
 #include "analysis/accounttally.h"
 #include "analysis/walkforward.h"
@@ -188,8 +188,8 @@ void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
   if (!lblLearn_->text().isEmpty()) {
     file.Print(u"学習予想："_s + lblLearn_->text());
     for (int r = 1; r < grdLearn_->Rows(); ++r) {
-      file.Print(u"　"_s + grdLearn_->TextMatrix(r, 0) + u"　学習期間 "_s + grdLearn_->TextMatrix(r, 1) + u"　"_s +
-                 grdLearn_->TextMatrix(r, 2) + u" レース　"_s + grdLearn_->TextMatrix(r, 3));
+      file.Print(u"　"_s + grdLearn_->TextMatrix(r, 0) + u"　学習期間 "_s + grdLearn_->TextMatrix(r, 1) +
+                 u"　"_s + grdLearn_->TextMatrix(r, 2) + u" レース　"_s + grdLearn_->TextMatrix(r, 3));
     }
     file.Print();
   }
@@ -241,8 +241,8 @@ void frmAccount::ShowLearn(const walkforward::Plan* plan, double datFrom, double
   bool warning = false;
   const QString text = walkforward::LearnSummary(plan, datFrom, datTo, warning);
   yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
-  yosowindow::FillLearnGrid(*grdLearn_,
-                            plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(datFrom, datTo));
+  yosowindow::FillLearnGrid(
+      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(datFrom, datTo));
 }
 
 void frmAccount::resizeEvent(QResizeEvent* event) {

@@ -120,7 +120,7 @@ struct RunSpec {
   RunTimes* times = nullptr;
   // When set, each race is predicted with the learned model it gives (null:
   // none) in place of the model in force, which stays as it is (a test
-  // that walks forward, walkforward.h).
+  // that walks forward, walkforward.h). Called on the predicting threads.
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
 };
 

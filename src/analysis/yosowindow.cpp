@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSpinBox>
 
 #include "common/frmMsgBox.h"
 #include "platform/flexgrid.h"

@@ -232,9 +232,9 @@ bool FittedWithin(const LearnModel& model, double datFrom, double datTo);
 // One month of a test that walks forward: each calendar month of the period
 // tested is predicted by a model fitted on the months just before it.
 struct WalkMonth {
-  double datFrom = 0, datTo = 0;  // the part of the month tested (day serials, inclusive)
-  double fitFrom = 0, fitTo = 0;  // the months fitted: the whole months just before it
-  int races = 0;                  // races with results in them
+  double datFrom = 0, datTo = 0;            // the part of the month tested (day serials, inclusive)
+  double fitFrom = 0, fitTo = 0;            // the months fitted: the whole months just before it
+  int races = 0;                            // races with results in them
   std::shared_ptr<const LearnModel> model;  // null: too few races, not fitted
 };
 // The months of [datFrom, datTo], each with the `intFitMonths` months before

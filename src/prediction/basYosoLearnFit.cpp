@@ -4,9 +4,9 @@
 #include <Eigen/Dense>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <thread>
 
@@ -405,7 +405,8 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
       progress.Step(base + it, stepTotal);
       return !progress.Cancelled();
     };
-    if (!FitStages(prePtr, tenji, threads, step, [&] { base += kMaxIterations; }, m)) Cancelled();
+    const auto staged = [&] { base += kMaxIterations; };
+    if (!FitStages(prePtr, tenji, threads, step, staged, m)) Cancelled();
   };
   LearnModel m;
   m.datFrom = spec.datFrom;
@@ -536,56 +537,60 @@ void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int m
     progress.Step(kTotalSteps, kTotalSteps);
     return;
   }
-  // Months fitted side by side, each on its share of the threads: on two
-  // cores two months at once.
+  // Months fitted side by side, a round of as many as there are threads,
+  // each on its share of them: a month's fit on one thread wastes nothing
+  // on handing work out, and the last round's months share the threads the
+  // others leave (on two cores three months fit as two, then one on both).
   const int cores = std::clamp(vt::ProcessorCount(), 1, 4);
-  const int workers = std::min(cores, static_cast<int>(todo.size()));
-  const int threadsEach = std::max(1, cores / workers);
-  std::atomic<size_t> next{0};
   std::atomic<int> iterations{0}, finished{0};
   std::atomic<bool> stop{false};
-  std::vector<std::exception_ptr> errors(static_cast<size_t>(workers));
+  std::vector<std::exception_ptr> errors(months.size());
   std::vector<std::shared_ptr<const LearnModel>> fitted(months.size());
-  const auto work = [&](size_t w) {
+  const auto fitOne = [&](size_t i, int threads) {
     try {
-      for (size_t i; !stop && (i = next.fetch_add(1)) < todo.size();) {
-        const WalkMonth& month = months[todo[i]];
-        std::vector<const FitRace*> prePtr, tenji;
-        for (size_t k = 0; k < data.races.size(); ++k) {
-          const FitRace& r = data.races[k];
-          if (r.date < month.fitFrom || r.date > month.fitTo) continue;
-          prePtr.push_back(&pre[k]);
-          if (r.features.tenji) tenji.push_back(&r);
-        }
-        auto m = std::make_shared<LearnModel>();
-        m->datFrom = month.fitFrom;
-        m->datTo = month.fitTo;
-        m->penalty = kPenalty;
-        m->races = static_cast<int>(prePtr.size());
-        const auto step = [&](int) {
-          ++iterations;
-          return !stop;
-        };
-        if (!FitStages(prePtr, tenji, threadsEach, step, [] {}, *m)) return;
-        fitted[todo[i]] = std::move(m);
-        ++finished;
+      const WalkMonth& month = months[i];
+      std::vector<const FitRace*> prePtr, tenji;
+      for (size_t k = 0; k < data.races.size(); ++k) {
+        const FitRace& r = data.races[k];
+        if (r.date < month.fitFrom || r.date > month.fitTo) continue;
+        prePtr.push_back(&pre[k]);
+        if (r.features.tenji) tenji.push_back(&r);
       }
+      auto m = std::make_shared<LearnModel>();
+      m->datFrom = month.fitFrom;
+      m->datTo = month.fitTo;
+      m->penalty = kPenalty;
+      m->races = static_cast<int>(prePtr.size());
+      const auto step = [&](int) {
+        ++iterations;
+        return !stop;
+      };
+      const auto staged = [] {};
+      if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
+      fitted[i] = std::move(m);
+      ++finished;
     } catch (...) {
-      errors[w] = std::current_exception();
+      errors[i] = std::current_exception();
       stop = true;
     }
   };
-  {
-    std::vector<std::jthread> pool;
-    for (int w = 0; w < workers; ++w) pool.emplace_back(work, static_cast<size_t>(w));
-    // The progress from here: a stage takes at most kMaxIterations.
-    const double most = static_cast<double>(todo.size()) * 6 * kMaxIterations;
-    while (finished < static_cast<int>(todo.size()) && !stop) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      progress.Step(kReadSteps + static_cast<int>((kTotalSteps - kReadSteps) * std::min(1.0, iterations / most)),
-                    kTotalSteps);
-      if (progress.Cancelled()) stop = true;
+  // The progress from here: a stage takes at most kMaxIterations.
+  const double most = static_cast<double>(todo.size()) * 6 * kMaxIterations;
+  for (size_t first = 0; first < todo.size() && !stop;) {
+    const size_t count = std::min(static_cast<size_t>(cores), todo.size() - first);
+    const int threads = std::max(1, cores / static_cast<int>(count));
+    {
+      std::vector<std::jthread> round;
+      for (size_t k = 0; k < count; ++k) round.emplace_back(fitOne, todo[first + k], threads);
+      while (finished < static_cast<int>(first + count) && !stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        progress.Step(
+            kReadSteps + static_cast<int>((kTotalSteps - kReadSteps) * std::min(1.0, iterations / most)),
+            kTotalSteps);
+        if (progress.Cancelled()) stop = true;
+      }
     }
+    first += count;
   }
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);

@@ -113,9 +113,9 @@ QString Parse(const QStringList& args, Arguments& a) {
   }
   if (a.fit && a.fitFrom <= a.to && a.from <= a.fitTo && !a.inSample) {
     return u"--fit %1 %2 overlaps the period tested (%3 to %4): its figures would include races the model "
-           "was fitted on. Fit on days before --from, use --walk-forward MONTHS, or add --in-sample"_s
-        .arg(vt::FormatDate(a.fitFrom, u"yyyy-mm-dd"_s), vt::FormatDate(a.fitTo, u"yyyy-mm-dd"_s),
-             vt::FormatDate(a.from, u"yyyy-mm-dd"_s), vt::FormatDate(a.to, u"yyyy-mm-dd"_s));
+           "was fitted on. Fit on days before --from, use --walk-forward MONTHS, or add --in-sample"_s.arg(
+               vt::FormatDate(a.fitFrom, u"yyyy-mm-dd"_s), vt::FormatDate(a.fitTo, u"yyyy-mm-dd"_s),
+               vt::FormatDate(a.from, u"yyyy-mm-dd"_s), vt::FormatDate(a.to, u"yyyy-mm-dd"_s));
   }
   return {};
 }
@@ -209,7 +209,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (basData::intYosoMode == basYosoLearn::kLearnMode && a.walkForward == 0 && basYosoLearn::HasModel()) {
     const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
     inSample = basYosoLearn::FittedWithin(*model, a.from, a.to);
-    if (inSample) err << u"vantorel-backtest: "_s << walkforward::InSampleNote(*model, a.from, a.to) << Qt::endl;
+    if (inSample)
+      err << u"vantorel-backtest: "_s << walkforward::InSampleNote(*model, a.from, a.to) << Qt::endl;
   }
   walkforward::Plan plan;
   if (a.walkForward > 0) {
@@ -293,9 +294,11 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   }
   const auto pct = [](double r) -> QString { return QString::number(100 * r, 'f', 1) + u'%'; };
   out << u"mode: "_s << modeName;
-  if (a.walkForward > 0) out << u" (walk forward, "_s << a.walkForward << u" months fitted before each month)"_s;
+  if (a.walkForward > 0)
+    out << u" (walk forward, "_s << a.walkForward << u" months fitted before each month)"_s;
   out << Qt::endl;
-  if (inSample) out << u"IN-SAMPLE: the model was fitted on races tested; the figures flatter it"_s << Qt::endl;
+  if (inSample)
+    out << u"IN-SAMPLE: the model was fitted on races tested; the figures flatter it"_s << Qt::endl;
   out << u"races: "_s << races << u"  ◎ won: "_s << pct(Share(winHit, races));
   if (probabilities && races > 0)
     out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);

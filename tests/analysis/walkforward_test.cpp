@@ -161,8 +161,9 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
             u"学習期間（2023/02/01～2024/01/31）のモデルで予想（学習期間と重なりません）"_s);
   EXPECT_FALSE(warning);
   // Its last day: in-sample.
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 1, 31), Day(2024, 2, 29), warning),
-            u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
+  EXPECT_EQ(
+      walkforward::LearnSummary(nullptr, Day(2024, 1, 31), Day(2024, 2, 29), warning),
+      u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
   EXPECT_TRUE(warning);
   const std::vector<walkforward::LearnRow> rows = walkforward::ModelRows(Day(2024, 1, 31), Day(2024, 2, 29));
   ASSERT_EQ(rows.size(), 1u);
@@ -173,12 +174,15 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   // Walking forward with a month not fitted.
   RecordingProgress fitting;
   const walkforward::Plan plan = walkforward::Fit(Day(2024, 1, 1), Day(2024, 2, 29), 1, fitting, 100);
-  EXPECT_EQ(walkforward::LearnSummary(&plan, Day(2024, 1, 1), Day(2024, 2, 29), warning),
-            u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
+  EXPECT_EQ(
+      walkforward::LearnSummary(&plan, Day(2024, 1, 1), Day(2024, 2, 29), warning),
+      u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
   EXPECT_TRUE(warning);
-  EXPECT_EQ(walkforward::MonthLines(plan, 100),
-            (QStringList{u"2024年1月：　2023/12/01～2023/12/31 は 0 レースで学習に足りず（100 レース以上が必要）、ソフト予想で予想"_s,
-                         u"2024年2月：　2024/01/01～2024/01/31 の 336 レースで学習したモデルで予想"_s}));
+  EXPECT_EQ(
+      walkforward::MonthLines(plan, 100),
+      (QStringList{
+          u"2024年1月：　2023/12/01～2023/12/31 は 0 レースで学習に足りず（100 レース以上が必要）、ソフト予想で予想"_s,
+          u"2024年2月：　2024/01/01～2024/01/31 の 336 レースで学習したモデルで予想"_s}));
   const std::vector<walkforward::LearnRow> walked = walkforward::PlanRows(plan, 100);
   ASSERT_EQ(walked.size(), 2u);
   EXPECT_EQ(walked[0].how, u"ソフト予想（100 レース未満で学習せず）"_s);

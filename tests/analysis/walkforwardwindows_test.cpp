@@ -102,8 +102,9 @@ TEST_F(LearnWindowTest, TheBackTestSaysInRedWhenTheModelWasFittedOnThePeriod) {
   Run(f);
   ASSERT_TRUE(f.ResultValid());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(line.text(),
-            u"学習期間（2023/01/01～2024/01/05）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
+  EXPECT_EQ(
+      line.text(),
+      u"学習期間（2023/01/01～2024/01/05）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
   EXPECT_TRUE(Red(line));
   EXPECT_TRUE(line.isVisible());
   ASSERT_EQ(grid.Rows(), 2);
@@ -141,8 +142,9 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardAndSaysHowEachMonthWasPredicted) 
   const account::Tally walked = f.Tallies();
 
   QLabel& line = Child<QLabel>(f, u"lblLearn"_s);
-  EXPECT_EQ(line.text(),
-            u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
+  EXPECT_EQ(
+      line.text(),
+      u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
   EXPECT_TRUE(Red(line));
   vt::FlexGrid& grid = Child<vt::FlexGrid>(f, u"grdLearn"_s);
   ASSERT_EQ(grid.Rows(), 3);
@@ -166,8 +168,9 @@ TEST_F(LearnWindowTest, TheSearchSaysInRedWhenTheModelWasFittedOnTheDayAndWalksF
   QLabel& line = Child<QLabel>(f, u"lblLearn"_s);
   Run(f);
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(line.text(),
-            u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
+  EXPECT_EQ(
+      line.text(),
+      u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
   EXPECT_TRUE(Red(line));
   const QStringList inForce = [&] {
     QStringList cells;
@@ -182,8 +185,9 @@ TEST_F(LearnWindowTest, TheSearchSaysInRedWhenTheModelWasFittedOnTheDayAndWalksF
   WalkForward(f, 1);
   EXPECT_TRUE(line.text().isEmpty());
   Run(f);
-  EXPECT_EQ(line.text(),
-            u"ウォークフォワード：2024年1月：　2023/12/01～2023/12/31 は 0 レースで学習に足りず（3,000 レース以上が必要）、ソフト予想で予想"_s);
+  EXPECT_EQ(
+      line.text(),
+      u"ウォークフォワード：2024年1月：　2023/12/01～2023/12/31 は 0 レースで学習に足りず（3,000 レース以上が必要）、ソフト予想で予想"_s);
   EXPECT_TRUE(Red(line));
   vt::FlexGrid& g = Child<vt::FlexGrid>(f, u"grdChoice"_s);
   QStringList walked;

@@ -57,24 +57,23 @@ TEST_P(WalkMonthsTest, EachMonthIsFittedOnTheWholeMonthsJustBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WalkMonthsTest,
-    testing::Values(
-        MonthsCase{"parts of three months",
-                   Day(2024, 5, 10),
-                   Day(2024, 7, 5),
-                   3,
-                   {{Day(2024, 5, 10), Day(2024, 5, 31), Day(2024, 2, 1), Day(2024, 4, 30)},
-                    {Day(2024, 6, 1), Day(2024, 6, 30), Day(2024, 3, 1), Day(2024, 5, 31)},
-                    {Day(2024, 7, 1), Day(2024, 7, 5), Day(2024, 4, 1), Day(2024, 6, 30)}}},
-        MonthsCase{"one day, a year of fit across the new year",
-                   Day(2024, 1, 20),
-                   Day(2024, 1, 20),
-                   12,
-                   {{Day(2024, 1, 20), Day(2024, 1, 20), Day(2023, 1, 1), Day(2023, 12, 31)}}},
-        MonthsCase{"a leap February",
-                   Day(2024, 3, 1),
-                   Day(2024, 3, 31),
-                   1,
-                   {{Day(2024, 3, 1), Day(2024, 3, 31), Day(2024, 2, 1), Day(2024, 2, 29)}}}),
+    testing::Values(MonthsCase{"parts of three months",
+                               Day(2024, 5, 10),
+                               Day(2024, 7, 5),
+                               3,
+                               {{Day(2024, 5, 10), Day(2024, 5, 31), Day(2024, 2, 1), Day(2024, 4, 30)},
+                                {Day(2024, 6, 1), Day(2024, 6, 30), Day(2024, 3, 1), Day(2024, 5, 31)},
+                                {Day(2024, 7, 1), Day(2024, 7, 5), Day(2024, 4, 1), Day(2024, 6, 30)}}},
+                    MonthsCase{"one day, a year of fit across the new year",
+                               Day(2024, 1, 20),
+                               Day(2024, 1, 20),
+                               12,
+                               {{Day(2024, 1, 20), Day(2024, 1, 20), Day(2023, 1, 1), Day(2023, 12, 31)}}},
+                    MonthsCase{"a leap February",
+                               Day(2024, 3, 1),
+                               Day(2024, 3, 31),
+                               1,
+                               {{Day(2024, 3, 1), Day(2024, 3, 31), Day(2024, 2, 1), Day(2024, 2, 29)}}}),
     [](const testing::TestParamInfo<MonthsCase>& i) { return std::to_string(i.index); });
 
 // Another model on one thread: the model in force stays for the others,
@@ -128,7 +127,8 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
         if (s[static_cast<size_t>(f.boat[static_cast<size_t>(k)])].YosoJuni == 1) honmei = k;
       }
       marked[static_cast<size_t>(indicator)] = basYosoLearn::MarkedStarter(p);
-      EXPECT_EQ(marked[static_cast<size_t>(indicator)], honmei) << "race " << race << " indicator " << indicator;
+      EXPECT_EQ(marked[static_cast<size_t>(indicator)], honmei)
+          << "race " << race << " indicator " << indicator;
     }
     if (marked[1] != marked[3]) ++differ;
   }
@@ -221,7 +221,8 @@ TEST_F(FitWalkForwardTest, AStopEndsTheFitWithItsReason) {
   std::vector<WalkMonth> months = basYosoLearn::WalkForwardMonths(Day(2024, 2, 1), Day(2024, 4, 30), 1);
   Quiet progress;
   progress.cancel = true;
-  const auto [number, text] = testsupport::Raised([&] { basYosoLearn::FitWalkForward(months, progress, 100); });
+  const auto [number, text] =
+      testsupport::Raised([&] { basYosoLearn::FitWalkForward(months, progress, 100); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_EQ(text, u"学習を中止しました。"_s);
 }

@@ -25,33 +25,33 @@ void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& mont
   for (const WinnerMonth& m : months) {
     const double first = vt::ToSerial(m.year, m.month, 1);
     for (int venue = 1; venue <= m.venues; ++venue) {
-    rows.Meeting(meeting++, venue, first, days, {{u"グレードコード"_s, 5}});
-    for (int d = 0; d < days; ++d) {
-      for (int race = 1; race <= racesPerDay; ++race) {
-        const qint32 id = rows.Race(first + d, venue, race,
-                                    {{u"競走成績"_s, true},
-                                     {u"Ｒグレードコード"_s, 5},
-                                     {u"Ｓ展示入力"_s, false},
-                                     {u"二連単発売"_s, 1},
-                                     {u"二連複発売"_s, 1},
-                                     {u"拡連複発売"_s, 1},
-                                     {u"三連単発売"_s, 1},
-                                     {u"三連複発売"_s, 1}});
-        yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
-        // The others in a random order.
-        std::array<int, 5> others{2, 3, 4, 5, 6};
-        std::shuffle(others.begin(), others.end(), rng);
-        size_t place = 0;
-        for (int b = 1; b <= 6; ++b) {
-          basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(b - 1)];
-          s.Teiban = static_cast<quint8>(b);
-          s.Ketsujo = false;
-          s.Course = b;
-          s.Chakujun = b == m.winner ? 1 : others[place++];
-          rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+      rows.Meeting(meeting++, venue, first, days, {{u"グレードコード"_s, 5}});
+      for (int d = 0; d < days; ++d) {
+        for (int race = 1; race <= racesPerDay; ++race) {
+          const qint32 id = rows.Race(first + d, venue, race,
+                                      {{u"競走成績"_s, true},
+                                       {u"Ｒグレードコード"_s, 5},
+                                       {u"Ｓ展示入力"_s, false},
+                                       {u"二連単発売"_s, 1},
+                                       {u"二連複発売"_s, 1},
+                                       {u"拡連複発売"_s, 1},
+                                       {u"三連単発売"_s, 1},
+                                       {u"三連複発売"_s, 1}});
+          yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+          // The others in a random order.
+          std::array<int, 5> others{2, 3, 4, 5, 6};
+          std::shuffle(others.begin(), others.end(), rng);
+          size_t place = 0;
+          for (int b = 1; b <= 6; ++b) {
+            basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(b - 1)];
+            s.Teiban = static_cast<quint8>(b);
+            s.Ketsujo = false;
+            s.Course = b;
+            s.Chakujun = b == m.winner ? 1 : others[place++];
+            rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+          }
         }
       }
-    }
     }
   }
   db.CommitTrans();

@@ -14,9 +14,9 @@
 #include <cstdio>
 
 #include "data/raceschema.h"
-#include "prediction/basYosoLearn.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "prediction/basYosoLearn.h"
 #include "support/racefixture.h"
 #include "support/realmonths.h"
 #include "support/testpaths.h"
@@ -98,22 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
             {u"--db"_s, u"x.mdb"_s, u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
             u"--save needs --fit"},
         UsageCase{"an unknown argument", {u"--db"_s, u"x.mdb"_s, u"--fast"_s}, u"unknown argument '--fast'"},
-        UsageCase{"a fit overlapping the test",
-                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-05-01"_s,
-                   u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
-                  u"--fit 2024-01-01 2024-05-01 overlaps the period tested (2024-05-01 to 2024-06-30): its figures "
-                  u"would include races the model was fitted on"},
+        UsageCase{
+            "a fit overlapping the test",
+            {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-05-01"_s,
+             u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--fit 2024-01-01 2024-05-01 overlaps the period tested (2024-05-01 to 2024-06-30): its figures "
+            u"would include races the model was fitted on"},
         UsageCase{"no months to walk forward",
                   {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"0"_s},
                   u"--walk-forward needs MONTHS from 1 to 120"},
         UsageCase{"walking forward another mode",
-                  {u"--db"_s, u"x.mdb"_s, u"--walk-forward"_s, u"3"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s,
-                   u"2024-06-30"_s},
+                  {u"--db"_s, u"x.mdb"_s, u"--walk-forward"_s, u"3"_s, u"--from"_s, u"2024-05-01"_s,
+                   u"--to"_s, u"2024-06-30"_s},
                   u"--walk-forward needs --mode learned"},
-        UsageCase{"walking forward with a fit",
-                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s, u"--fit"_s,
-                   u"2024-01-01"_s, u"2024-04-30"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
-                  u"--walk-forward fits a model per month: leave out --fit"}),
+        UsageCase{
+            "walking forward with a fit",
+            {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s, u"--fit"_s,
+             u"2024-01-01"_s, u"2024-04-30"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--walk-forward fits a model per month: leave out --fit"}),
     [](const testing::TestParamInfo<UsageCase>& i) { return std::to_string(i.index); });
 
 TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
@@ -282,8 +284,8 @@ TEST_F(BacktestLearnTest, WalkingForwardFitsEachMonthOnTheMonthsBeforeIt) {
 // the error stream, in the text and in the JSON.
 TEST_F(BacktestLearnTest, TheStoredModelFittedOnTheRacesTestedIsCalledInSample) {
   StoreJanuaryModel();
-  Outcome r = Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s,
-                   u"--json"_s});
+  Outcome r =
+      Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(Json(r).value(u"in_sample"_s), QJsonValue(false));
   EXPECT_FALSE(Json(r).contains(u"walk_forward"_s));
@@ -292,8 +294,9 @@ TEST_F(BacktestLearnTest, TheStoredModelFittedOnTheRacesTestedIsCalledInSample) 
   r = Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-01-31"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(Json(r).value(u"in_sample"_s), QJsonValue(true));
-  EXPECT_TRUE(r.err.contains(u"in-sample: the model was fitted on 2024-01-01 to 2024-01-31, which overlaps the "
-                             u"races tested (2024-01-31 to 2024-02-29)"_s))
+  EXPECT_TRUE(
+      r.err.contains(u"in-sample: the model was fitted on 2024-01-01 to 2024-01-31, which overlaps the "
+                     u"races tested (2024-01-31 to 2024-02-29)"_s))
       << r.err.toStdString();
 
   r = Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-01-31"_s, u"--to"_s, u"2024-02-29"_s});
@@ -306,8 +309,8 @@ TEST_F(BacktestLearnTest, TheStoredModelFittedOnTheRacesTestedIsCalledInSample) 
 
 // An overlapping fit is refused (see the usage cases) unless asked for.
 TEST_F(BacktestLearnTest, AnOverlappingFitRunsWithInSample) {
-  const QStringList fit = {u"--mode"_s, u"learned"_s, u"--fit"_s,      u"2024-01-01"_s, u"2024-02-29"_s,
-                           u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s};
+  const QStringList fit = {u"--mode"_s, u"learned"_s,    u"--fit"_s, u"2024-01-01"_s, u"2024-02-29"_s,
+                           u"--from"_s, u"2024-02-01"_s, u"--to"_s,  u"2024-02-29"_s, u"--json"_s};
   Outcome r = Run(fit);
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.out.isEmpty());
