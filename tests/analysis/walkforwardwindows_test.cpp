@@ -162,6 +162,27 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardAndSaysHowEachMonthWasPredicted) 
   EXPECT_TRUE(Child<QLabel>(f, u"lblLearn"_s).text().isEmpty());
 }
 
+// "中止" while the months are fitted: the run ends as a stopped run does,
+// without a message, without figures.
+TEST_F(LearnWindowTest, AStopWhileFittingLeavesNoResult) {
+  frmAccount& f = OpenAccount(QDate(2024, 1, 1), QDate(2024, 2, 29));
+  WalkForward(f, 1);
+  struct Stopped final : yosorun::RunProgress {
+    void ShowStep(const QString& text) override { steps << text; }
+    void ShowCounter() override { ++counters; }
+    void PrintProgress(qint32, qint32, qint32) override {}
+    void DoEvents() override {}
+    bool Cancel() const override { return true; }
+    QStringList steps;
+    int counters = 0;
+  } stopped;
+  EXPECT_NO_THROW(f.Execute(stopped));
+  EXPECT_FALSE(f.ResultValid());
+  EXPECT_EQ(stopped.counters, 0);
+  EXPECT_TRUE(Child<QLabel>(f, u"lblLearn"_s).text().isEmpty());
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
 TEST_F(LearnWindowTest, TheSearchSaysInRedWhenTheModelWasFittedOnTheDayAndWalksForward) {
   basYosoLearn::InstallModel(ModelOf(QDate(2023, 2, 1), QDate(2024, 1, 31)));
   frmChoice& f = OpenChoice(QDate(2024, 1, 20));
