@@ -137,6 +137,35 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
   EXPECT_GT(differ, 10);
 }
 
+// The fit's ◎ figure on the month kept out is the race card's: boat 1 wins
+// 40 % of the races (boat 2 second), boat 2 30 % (boat 3 second), boat 3
+// 30 % (boat 2 second): ◎ by the chance to win is boat 1 (wins 40 %), by
+// the chance to come in the first two boat 2 (wins 30 %).
+TEST(LearnFitModelTest, TheWinFigureOfTheMonthKeptOutFollowsThePredictionIndex) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  const std::vector<std::array<int, 3>> firstTwo = {{40, 1, 2}, {30, 2, 3}, {30, 3, 2}};
+  walktest::WriteWinnerMonths(path, {{2024, 1, 0, 9, firstTwo}, {2024, 2, 0, 3, firstTwo}}, 28, 12);
+  yosotest::UseRaceDatabase(path);
+  struct Quiet : basYosoLearn::FitProgress {
+    void Step(int, int) override {}
+    bool Cancelled() override { return false; }
+  } progress;
+  const qint16 saved = basData::intYosoIndicator;
+  double winHit[3] = {};
+  for (const qint16 indicator : {1, 2}) {
+    basData::intYosoIndicator = indicator;
+    basYosoLearn::FitReport report;
+    basYosoLearn::FitModel({Day(2024, 1, 1), Day(2024, 2, 29)}, progress, report);
+    EXPECT_EQ(report.learned.races, 3 * 28 * 12);
+    winHit[indicator] = report.learned.winHit;
+  }
+  basData::intYosoIndicator = saved;
+  yosotest::CloseRaceDatabase();
+  EXPECT_NEAR(winHit[1], 0.40, 0.05);
+  EXPECT_NEAR(winHit[2], 0.30, 0.05);
+}
+
 // ---- Fitting every month from one reading ----
 
 class FitWalkForwardTest : public testing::Test {

@@ -38,16 +38,26 @@ void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& mont
                                        {u"三連単発売"_s, 1},
                                        {u"三連複発売"_s, 1}});
           yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
-          // The others in a random order.
-          std::array<int, 5> others{2, 3, 4, 5, 6};
+          // The first two, then the others in a random order.
+          int firstBoat = m.winner, secondBoat = 0;
+          if (!m.firstTwo.empty()) {
+            std::vector<int> weights;
+            for (const std::array<int, 3>& w : m.firstTwo) weights.push_back(w[0]);
+            const std::array<int, 3>& pick = m.firstTwo[static_cast<size_t>(
+                std::discrete_distribution<int>(weights.begin(), weights.end())(rng))];
+            firstBoat = pick[1];
+            secondBoat = pick[2];
+          }
+          std::vector<int> others;
+          for (int place = secondBoat > 0 ? 3 : 2; place <= 6; ++place) others.push_back(place);
           std::shuffle(others.begin(), others.end(), rng);
-          size_t place = 0;
+          size_t next = 0;
           for (int b = 1; b <= 6; ++b) {
             basYosoCommon::YosoSenshu& s = g.senshu[static_cast<size_t>(b - 1)];
             s.Teiban = static_cast<quint8>(b);
             s.Ketsujo = false;
             s.Course = b;
-            s.Chakujun = b == m.winner ? 1 : others[place++];
+            s.Chakujun = b == firstBoat ? 1 : b == secondBoat ? 2 : others[next++];
             rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
           }
         }

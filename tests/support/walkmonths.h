@@ -6,6 +6,7 @@
 // and one fitted on the month before picks the wrong one.
 
 #include <QString>
+#include <array>
 #include <vector>
 
 namespace walktest {
@@ -15,6 +16,9 @@ struct WinnerMonth {
   int month = 0;
   int winner = 1;  // the boat (and course) that wins every race of the month
   int venues = 1;  // meetings at venues 1, 2, ... on the same days
+  // When given, each race's first two boats drawn from these (weight,
+  // first, second) in place of `winner`.
+  std::vector<std::array<int, 3>> firstTwo = {};
 };
 
 // Writes `racesPerDay` finished races a day and venue (grade 一般戦, every
