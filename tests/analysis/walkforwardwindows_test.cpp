@@ -5,15 +5,18 @@
 // predicted, the model in force left as it was.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include "analysis/frmAccount.h"
 #include "analysis/frmChoice.h"
 #include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
+#include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "prediction/basYosoLearn.h"
 #include "support/learnmodels.h"
@@ -153,6 +156,19 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardAndSaysHowEachMonthWasPredicted) 
   EXPECT_EQ(Row(grid, 2).mid(0, 2), (QStringList{u"2024/02"_s, u"2024/01/01～2024/01/31"_s}));
   EXPECT_GE(Row(grid, 2)[2].remove(u',').toInt(), 3000);
   EXPECT_EQ(Row(grid, 2)[3], u"学習予想（この期間で学習）"_s);
+
+  // The text report says so too.
+  QTemporaryDir dir;
+  f.SaveFile(dir.filePath(u"BoatData.txt"_s), 1);
+  QFile file(dir.filePath(u"BoatData.txt"_s));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString report = vt::cp932::Decode(file.readAll());
+  EXPECT_TRUE(report.contains(u"学習予想：ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想"_s))
+      << report.toStdString();
+  EXPECT_TRUE(
+      report.contains(u"　2024/01　学習期間 2023/12/01～2023/12/31　0 レース　ソフト予想（3,000 "
+                      u"レース未満で学習せず）\r\n"_s))
+      << report.toStdString();
 
   // January's figures are the soft prediction's, not the model in force's.
   basData::intYosoMode = basData::intDefaultMode = 1;
