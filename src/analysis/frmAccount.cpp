@@ -1,6 +1,7 @@
 #include "analysis/frmAccount.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,11 +9,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <algorithm>
+#include <optional>
 
 #include "analysis/accounttally.h"
+#include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "analysis/yosowindow.h"
 #include "common/basDataSave.h"
@@ -33,10 +37,12 @@ int Px(int twips) { return vt::TwipsToPixels(twips); }
 
 // The client area at load; the width stays, the height does not go below.
 constexpr int kClientWidth = 13380;
-constexpr int kClientHeight = 7750;
-// The tab strip's top and the margin below it.
-constexpr int kTabTop = 1960;
-constexpr int kAboveTabBottom = 2140;
+constexpr int kClientHeight = 8410;
+// The band of the learned mode's choice and line, the tab strip's top and
+// the margin below it.
+constexpr int kLearnTop = 1920;
+constexpr int kTabTop = 2620;
+constexpr int kAboveTabBottom = 2800;
 
 double Serial(const QDateEdit& dtp) { return vt::ToSerial(dtp.date()); }
 
@@ -86,11 +92,23 @@ frmAccount::frmAccount()
   tabResult_->setExpanding(false);
   tabResult_->addTab(u"レース予想"_s);
   tabResult_->addTab(u"舟券予想"_s);
+  tabResult_->addTab(u"学習の内訳"_s);
   tabResult_->move(Px(120), Px(kTabTop));
   picContainer1_ = new QWidget(this);
   picContainer1_->setObjectName(u"picContainer1"_s);
   picContainer2_ = new QWidget(this);
   picContainer2_->setObjectName(u"picContainer2"_s);
+  picContainer3_ = new QWidget(this);
+  picContainer3_->setObjectName(u"picContainer3"_s);
+
+  walk_ = yosowindow::MakeWalkForwardChoice(this, 180, kLearnTop + 100);
+  lblLearn_ = yosowindow::MakeLearnLabel(this, 4700, kLearnTop, 8560);
+  lblLearn_->setWordWrap(true);
+  lblLearn_->resize(lblLearn_->width(), Px(620));
+  grdLearn_ = new vt::FlexGrid(picContainer3_);
+  grdLearn_->setObjectName(u"grdLearn"_s);
+  grdLearn_->move(Px(120), Px(120));
+  yosowindow::InitLearnGrid(*grdLearn_);
 
   Caption(picContainer1_, u"lblSenshu"_s, u"集計データ選択"_s, 120);
   cboSenshu_ = ViewBox(picContainer1_, u"cboSenshu"_s, account::SenshuViews(), 1500);
@@ -137,6 +155,9 @@ frmAccount::frmAccount()
   for (QDateEdit* dtp : {dtpKikan1_, dtpKikan2_}) {
     connect(dtp, &QDateEdit::dateChanged, this, [this] { ClearResult(); });
   }
+  // Results of the other choice no longer stand.
+  connect(walk_.chkWalkForward, &QCheckBox::toggled, this, [this] { ClearResult(); });
+  connect(walk_.spnFitMonths, &QSpinBox::valueChanged, this, [this] { ClearResult(); });
   connect(tabResult_, &QTabBar::currentChanged, this, &frmAccount::tabResult_Click);
   connect(cboSenshu_, &QComboBox::currentIndexChanged, this, &frmAccount::cboSenshu_Click);
   connect(cboFunaken_, &QComboBox::currentIndexChanged, this, &frmAccount::cboFunaken_Click);
@@ -163,6 +184,15 @@ void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
   file.Print();
   basDataSave::WriteJokenHeader(file, Serial(*dtpKikan1_), Serial(*dtpKikan2_), *grdJoken_);
   file.Print();
+  // What predicted the figures, in the learned mode.
+  if (!lblLearn_->text().isEmpty()) {
+    file.Print(u"学習予想："_s + lblLearn_->text());
+    for (int r = 1; r < grdLearn_->Rows(); ++r) {
+      file.Print(u"　"_s + grdLearn_->TextMatrix(r, 0) + u"　学習期間 "_s + grdLearn_->TextMatrix(r, 1) +
+                 u"　"_s + grdLearn_->TextMatrix(r, 2) + u" レース　"_s + grdLearn_->TextMatrix(r, 3));
+    }
+    file.Print();
+  }
   account::WriteAccountResults(file, state_);
   file.Close();
 }
@@ -175,27 +205,44 @@ void frmAccount::Execute(frmProgress& progress) {
 }
 
 void frmAccount::Execute(yosorun::RunProgress& progress) {
+  const double datFrom = Serial(*dtpKikan1_), datTo = Serial(*dtpKikan2_);
   yosorun::RunSpec spec;
   spec.strStep = u"集計レースの選択処理中 . . ."_s;
-  spec.strListSQL = account::MakeResultSQL(JokenRace, Serial(*dtpKikan1_), Serial(*dtpKikan2_));
+  spec.strListSQL = account::MakeResultSQL(JokenRace, datFrom, datTo);
   spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
   spec.blnPayouts = true;
   spec.caller = basYosoCommon::FunakenCaller::AfterRace;
   const bool blnJoken = JokenYoso.JokenSetting();
+  std::optional<walkforward::Plan> plan;
   bool done = false;
   try {
+    if (yosowindow::WalksForward(walk_)) {
+      plan = walkforward::Fit(datFrom, datTo, walk_.spnFitMonths->value(), progress);
+      spec.modelOf = plan->ModelOf();
+    }
     done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
       if (!blnJoken || yosorun::PassesJokenYoso(JokenYoso, race)) state_.tally.TallyRace(race);
     });
   } catch (...) {
     ClearResult();
+    // Stopped while fitting: as stopped while predicting.
+    if (progress.Cancel()) return;
     throw;
   }
   if (done) {
     account::ShowResults(state_);
+    ShowLearn(plan ? &*plan : nullptr, datFrom, datTo);
   } else {
     ClearResult();
   }
+}
+
+void frmAccount::ShowLearn(const walkforward::Plan* plan, double datFrom, double datTo) {
+  bool warning = false;
+  const QString text = walkforward::LearnSummary(plan, datFrom, datTo, warning);
+  yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
+  yosowindow::FillLearnGrid(
+      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(datFrom, datTo));
 }
 
 void frmAccount::resizeEvent(QResizeEvent* event) {
@@ -212,7 +259,8 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   tabResult_->resize(Px(13140), tabResult_->sizeHint().height());
   const QRect client(Px(120), Px(kTabTop) + tabResult_->height(), Px(13140),
                      tabHeight - tabResult_->height());
-  for (QWidget* pic : {picContainer1_, picContainer2_}) pic->setGeometry(client);
+  for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_}) pic->setGeometry(client);
+  grdLearn_->resize(Px(12900), std::max(0, client.height() - Px(240)));
   grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
   // The rows are taller with the program's font than the design's, so these
   // grids may need their vertical scroll bar: they keep room for it beside
@@ -223,7 +271,11 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   grdKenHaito_->resize(Px(4140) + bar, std::max(0, client.height() - Px(1995)));
 }
 
-void frmAccount::ClearResult() { account::ClearResult(state_); }
+void frmAccount::ClearResult() {
+  account::ClearResult(state_);
+  yosowindow::ShowLearnLabel(*lblLearn_, QString(), false);
+  yosowindow::FillLearnGrid(*grdLearn_, {});
+}
 
 void frmAccount::cmdExecute_Click() {
   try {
@@ -269,4 +321,5 @@ void frmAccount::cboKenGroup_Click() {
 void frmAccount::tabResult_Click() {
   picContainer1_->setVisible(tabResult_->currentIndex() == 0);
   picContainer2_->setVisible(tabResult_->currentIndex() == 1);
+  picContainer3_->setVisible(tabResult_->currentIndex() == 2);
 }

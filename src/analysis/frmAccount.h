@@ -16,7 +16,15 @@
 //
 // Tab "レース予想" shows the boat tallies by rank or index (cboSenshu), tab
 // "舟券予想" the tickets of one bet kind (cboFunaken): the summary, the
-// breakdown chosen in cboKenGroup and the payout bands. The view boxes
+// breakdown chosen in cboKenGroup and the payout bands.
+//
+// In the learned mode, "ウォークフォワード" (with the months fitted)
+// predicts each month of the period by a model fitted on the months just
+// before it (walkforward.h); without it the model in force predicts. The
+// line lblLearn above the tabs says which, in red when the figures are
+// in-sample (the model's period overlaps the period tested) or months had
+// too few races to fit; tab "学習の内訳" has a row per month (or the model in
+// force). The view boxes
 // redraw from the kept tallies without a new run. A change of either date,
 // and Clear (the prediction settings changed), clear the results.
 // "データをファイルに保存" writes the text report.
@@ -24,12 +32,14 @@
 #include <QDateEdit>
 
 #include "analysis/accountgrids.h"
+#include "analysis/yosowindow.h"
 #include "common/childform.h"
 #include "common/clsJoken.h"
 #include "common/frmProgress.h"
 #include "common/frmWhere.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabBar;
 
@@ -81,6 +91,8 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   void cboFunaken_Click();
   void cboKenGroup_Click();
   void tabResult_Click();
+  // lblLearn and grdLearn after a run (`plan`: walked forward).
+  void ShowLearn(const walkforward::Plan* plan, double datFrom, double datTo);
 
   QPushButton* cmdExecute_ = nullptr;
   QPushButton* cmdJoken_ = nullptr;
@@ -91,6 +103,10 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   QTabBar* tabResult_ = nullptr;
   QWidget* picContainer1_ = nullptr;
   QWidget* picContainer2_ = nullptr;
+  QWidget* picContainer3_ = nullptr;
+  yosowindow::WalkForwardChoice walk_;
+  QLabel* lblLearn_ = nullptr;
+  vt::FlexGrid* grdLearn_ = nullptr;
   QComboBox* cboSenshu_ = nullptr;
   QComboBox* cboFunaken_ = nullptr;
   QComboBox* cboKenGroup_ = nullptr;

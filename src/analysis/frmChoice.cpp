@@ -1,5 +1,6 @@
 #include "analysis/frmChoice.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -7,9 +8,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTabBar>
 #include <algorithm>
+#include <optional>
 
+#include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "analysis/yosowindow.h"
 #include "common/basModule.h"
@@ -30,10 +34,12 @@ int Px(int twips) { return vt::TwipsToPixels(twips); }
 
 // The client area at load; the width stays.
 constexpr int kClientWidth = 15460;
-constexpr int kClientHeight = 7770;
-// The tab strip's top, and the height above its bottom that stays.
-constexpr int kTabTop = 2180;
-constexpr int kAboveTabBottom = 2635;
+constexpr int kClientHeight = 8150;
+// The line of the learned mode, the tab strip's top, and the height above
+// its bottom that stays.
+constexpr int kLearnTop = 2220;
+constexpr int kTabTop = 2560;
+constexpr int kAboveTabBottom = 3015;
 
 // The captions of the race probability conditions 12..16.
 const QString& KakuritsuCaption(int intJoken) {
@@ -95,6 +101,8 @@ frmChoice::frmChoice()
   auto* lblCaution = new QLabel(u"※予想の転載・転用・二次利用を固く禁じます"_s, this);
   lblCaution->setObjectName(u"lblCaution"_s);
   lblCaution->move(Px(11160), Px(1700));
+  walk_ = yosowindow::MakeWalkForwardChoice(this, 11160, 1340);
+  lblLearn_ = yosowindow::MakeLearnLabel(this, 120, kLearnTop, 15220);
 
   tabChoice_ = new QTabBar(this);
   tabChoice_->setObjectName(u"tabChoice"_s);
@@ -128,6 +136,8 @@ frmChoice::frmChoice()
   esc->setContext(Qt::WidgetWithChildrenShortcut);
   connect(esc, &QShortcut::activated, cmdClose_, &QPushButton::click);
   connect(dtpDate_, &QDateEdit::dateChanged, this, [this] { ClearChoiceList(); });
+  connect(walk_.chkWalkForward, &QCheckBox::toggled, this, [this] { ClearChoiceList(); });
+  connect(walk_.spnFitMonths, &QSpinBox::valueChanged, this, [this] { ClearChoiceList(); });
   connect(cboFunaken_, &QComboBox::currentIndexChanged, this, &frmChoice::cboFunaken_Click);
   connect(cboSortData_, &QComboBox::currentIndexChanged, this, &frmChoice::cboSort_Click);
   connect(cboSortOrder_, &QComboBox::currentIndexChanged, this, &frmChoice::cboSort_Click);
@@ -162,14 +172,19 @@ void frmChoice::Execute(frmProgress& progress) {
 }
 
 void frmChoice::Execute(yosorun::RunProgress& progress) {
-  const yosorun::RunSpec spec =
-      choice::SearchSpec(JokenRace, vt::ToSerial(dtpDate_->date()), state_.intRensho);
+  const double datDate = vt::ToSerial(dtpDate_->date());
+  yosorun::RunSpec spec = choice::SearchSpec(JokenRace, datDate, state_.intRensho);
   const bool blnJoken = JokenYoso.JokenSetting();
   const int rensho = state_.intRensho;
   ClearChoiceList();
   state_.blnListKakuritsu = basYosoLearn::UsesProbabilities();
+  std::optional<walkforward::Plan> plan;
   bool done = false;
   try {
+    if (yosowindow::WalksForward(walk_)) {
+      plan = walkforward::Fit(datDate, datDate, walk_.spnFitMonths->value(), progress);
+      spec.modelOf = plan->ModelOf();
+    }
     done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
       if (!choice::OnSale(race, rensho)) return;
       if (blnJoken && !yosorun::PassesJokenYoso(JokenYoso, race)) return;
@@ -178,11 +193,16 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
   } catch (...) {
     // A failed search keeps no partial list.
     ClearChoiceList();
+    // Stopped while fitting: as stopped while predicting.
+    if (progress.Cancel()) return;
     throw;
   }
   if (done) {
     choice::SortChoiceList(state_);
     choice::ShowChoiceList(state_);
+    bool warning = false;
+    const QString text = walkforward::LearnSummary(plan ? &*plan : nullptr, datDate, datDate, warning);
+    yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
   } else {
     ClearChoiceList();
   }
@@ -204,7 +224,10 @@ void frmChoice::resizeEvent(QResizeEvent* event) {
   grdChoice_->resize(Px(14980), std::max(0, client.height() - Px(250)));
 }
 
-void frmChoice::ClearChoiceList() { choice::ClearChoiceList(state_); }
+void frmChoice::ClearChoiceList() {
+  choice::ClearChoiceList(state_);
+  yosowindow::ShowLearnLabel(*lblLearn_, QString(), false);
+}
 
 void frmChoice::cmdExecute_Click() {
   try {

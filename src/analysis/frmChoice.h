@@ -19,16 +19,24 @@
 // number, name or hit probability opens its results when it has them, else
 // its race card. "データをファイルに保存" writes the text report, CSV or the
 // ticket list.
+//
+// In the learned mode, "ウォークフォワード" (with the months fitted)
+// predicts the date's races by a model fitted on the months just before the
+// date's month (walkforward.h); without it the model in force predicts. The
+// line lblLearn above the tabs says which, in red when the model in force
+// was fitted on the date (in-sample) or the months had too few races.
 
 #include <QDateEdit>
 
 #include "analysis/choicelist.h"
+#include "analysis/yosowindow.h"
 #include "common/childform.h"
 #include "common/clsJoken.h"
 #include "common/frmProgress.h"
 #include "common/frmWhere.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabBar;
 
@@ -88,6 +96,8 @@ class frmChoice : public ChildForm, public JokenOwner, public ProgressOwner {
   QTabBar* tabChoice_ = nullptr;
   QWidget* picContainer_ = nullptr;
   vt::FlexGrid* grdChoice_ = nullptr;
+  yosowindow::WalkForwardChoice walk_;
+  QLabel* lblLearn_ = nullptr;
   choice::ChoiceState state_;
   qint16 intPrevRensho_ = 0;  // the kind chosen before
   bool loaded_ = false;       // changes of the boxes before this only set the kind

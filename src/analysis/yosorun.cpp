@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "common/frmProgress.h"
@@ -189,6 +190,8 @@ class SavedQueryReader final : public Reader {
 // One race's prediction, as every window predicts a race.
 void Predict(YosoRace& r, const RunSpec& spec) {
   try {
+    std::optional<basYosoLearn::ScopedModel> model;
+    if (spec.modelOf) model.emplace(spec.modelOf(r.lngRaceID));
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
     r.intStarters = basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput);
     basYosoCommon::CalcRaceYoso(r.Senshu, r.Race);

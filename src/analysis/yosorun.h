@@ -34,10 +34,12 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/clsJoken.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/yosorows.h"
 
 class frmProgress;
@@ -116,6 +118,10 @@ struct RunSpec {
   Source source = Source::SetQueries;
   // When set, the times are added to it.
   RunTimes* times = nullptr;
+  // When set, each race is predicted with the learned model it gives (null:
+  // none) in place of the model in force, which stays as it is (a test
+  // that walks forward, walkforward.h). Called on the predicting threads.
+  std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
 };
 
 // One winning combination of a race (a row of Ｔ払戻金).

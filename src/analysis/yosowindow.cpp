@@ -1,13 +1,16 @@
 #include "analysis/yosowindow.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSpinBox>
 
 #include "common/frmMsgBox.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +85,75 @@ KikanFrame MakeKikanFrame(QWidget* parent, int intTop) {
   f.dtpKikan2 = picker(QStringLiteral("dtpKikan2"), 870);
   vt::KeepBelowTitle(f.fraKikan);
   return f;
+}
+
+WalkForwardChoice MakeWalkForwardChoice(QWidget* parent, int intLeft, int intTop) {
+  const auto px = [](int twips) { return vt::TwipsToPixels(twips); };
+  WalkForwardChoice c;
+  c.chkWalkForward = new QCheckBox(u"ウォークフォワード"_s, parent);
+  c.chkWalkForward->setObjectName(u"chkWalkForward"_s);
+  c.chkWalkForward->setToolTip(
+      u"学習予想で、各月をその直前の月数で学習したモデルで予想します（保存したモデルは変えません）"_s);
+  c.chkWalkForward->move(px(intLeft), px(intTop));
+  c.chkWalkForward->adjustSize();
+  c.spnFitMonths = new QSpinBox(parent);
+  c.spnFitMonths->setObjectName(u"spnFitMonths"_s);
+  c.spnFitMonths->setRange(1, walkforward::kMaxFitMonths);
+  c.spnFitMonths->setValue(walkforward::kDefaultFitMonths);
+  c.spnFitMonths->setEnabled(false);
+  const int spinLeft = c.chkWalkForward->x() + c.chkWalkForward->width() + px(60);
+  c.spnFitMonths->setGeometry(spinLeft, px(intTop) - px(30), px(800), px(330));
+  c.lblFitMonths = new QLabel(u"か月で学習"_s, parent);
+  c.lblFitMonths->setObjectName(u"lblFitMonths"_s);
+  c.lblFitMonths->adjustSize();
+  c.lblFitMonths->move(c.spnFitMonths->x() + c.spnFitMonths->width() + px(60),
+                       c.spnFitMonths->y() + (c.spnFitMonths->height() - c.lblFitMonths->height()) / 2);
+  QObject::connect(c.chkWalkForward, &QCheckBox::toggled, c.spnFitMonths, &QSpinBox::setEnabled);
+  return c;
+}
+
+bool WalksForward(const WalkForwardChoice& choice) {
+  return basData::intYosoMode == basYosoLearn::kLearnMode && choice.chkWalkForward->isChecked();
+}
+
+QLabel* MakeLearnLabel(QWidget* parent, int intLeft, int intTop, int intWidth) {
+  auto* lbl = new QLabel(parent);
+  lbl->setObjectName(u"lblLearn"_s);
+  lbl->setGeometry(vt::TwipsToPixels(intLeft), vt::TwipsToPixels(intTop), vt::TwipsToPixels(intWidth),
+                   vt::TwipsToPixels(300));
+  return lbl;
+}
+
+void ShowLearnLabel(QLabel& lblLearn, const QString& strText, bool blnWarning) {
+  lblLearn.setText(strText);
+  lblLearn.setToolTip(strText);
+  lblLearn.setStyleSheet(blnWarning ? u"color: #c00000; font-weight: bold;"_s : QString());
+}
+
+void InitLearnGrid(vt::FlexGrid& grdLearn) {
+  vt::FlexGrid& grd = grdLearn;
+  grd.SetCols(4);
+  grd.SetRows(1);
+  grd.SetFixedRows(1);
+  grd.SetFixedCols(0);
+  const int widths[4] = {2200, 3200, 1500, 5400};
+  const QString captions[4] = {u"予想した月"_s, u"学習期間"_s, u"学習レース数"_s, u"予想方法"_s};
+  for (int c = 0; c < 4; ++c) {
+    grd.SetColWidth(c, widths[c]);
+    grd.SetTextMatrix(0, c, captions[c]);
+    grd.SetColAlignment(c, c == 2 ? vt::flexAlignRightCenter : vt::flexAlignLeftCenter);
+  }
+}
+
+void FillLearnGrid(vt::FlexGrid& grdLearn, const std::vector<walkforward::LearnRow>& rows) {
+  grdLearn.SetRows(1 + static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    grdLearn.SetTextMatrix(r, 0, rows[i].month);
+    grdLearn.SetTextMatrix(r, 1, rows[i].period);
+    grdLearn.SetTextMatrix(r, 2, rows[i].races);
+    grdLearn.SetTextMatrix(r, 3, rows[i].how);
+  }
 }
 
 }  // namespace yosowindow

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "analysis/walkforward.h"
 #include "common/clsJoken.h"
 
+class QCheckBox;
 class QDateEdit;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -55,5 +58,28 @@ struct KikanFrame {
   QLabel* lblArrow = nullptr;
 };
 KikanFrame MakeKikanFrame(QWidget* parent, int intTop);
+
+// The choice of the learned mode's test in the back-test and the search:
+// the check box chkWalkForward "ウォークフォワード" and the months fitted
+// before each month, spnFitMonths (1..120, 12) with its caption, in a row
+// at (`intLeft`, `intTop`) twips of `parent`.
+struct WalkForwardChoice {
+  QCheckBox* chkWalkForward = nullptr;
+  QSpinBox* spnFitMonths = nullptr;
+  QLabel* lblFitMonths = nullptr;
+};
+WalkForwardChoice MakeWalkForwardChoice(QWidget* parent, int intLeft, int intTop);
+// Whether a run walks forward: the box checked in the learned mode.
+bool WalksForward(const WalkForwardChoice& choice);
+
+// The line lblLearn beside the figures, `intWidth` twips wide at (`intLeft`,
+// `intTop`): what predicted them, in red when they are in-sample or months
+// were not fitted.
+QLabel* MakeLearnLabel(QWidget* parent, int intLeft, int intTop, int intWidth);
+void ShowLearnLabel(QLabel& lblLearn, const QString& strText, bool blnWarning);
+
+// The grid grdLearn "学習の内訳": 予想した月, 学習期間, 学習レース数, 予想方法.
+void InitLearnGrid(vt::FlexGrid& grdLearn);
+void FillLearnGrid(vt::FlexGrid& grdLearn, const std::vector<walkforward::LearnRow>& rows);
 
 }  // namespace yosowindow

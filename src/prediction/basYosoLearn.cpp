@@ -30,6 +30,13 @@ std::shared_ptr<const LearnModel>& ModelSlot() {
   return slot;
 }
 
+// The model of the thread's ScopedModel, when one lives.
+struct ThreadModel {
+  bool set = false;
+  std::shared_ptr<const LearnModel> model;
+};
+thread_local ThreadModel tlsModel;
+
 // ---- Features ----
 //
 // Every figure is taken relative to the mean of the race's starters that
@@ -266,7 +273,51 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
   }
 }
 
-std::shared_ptr<const LearnModel> CurrentModel() { return std::atomic_load(&ModelSlot()); }
+std::shared_ptr<const LearnModel> CurrentModel() {
+  if (tlsModel.set) return tlsModel.model;
+  return std::atomic_load(&ModelSlot());
+}
+
+ScopedModel::ScopedModel(std::shared_ptr<const LearnModel> model)
+    : hadBefore_(tlsModel.set), before_(std::move(tlsModel.model)) {
+  tlsModel.set = true;
+  tlsModel.model = std::move(model);
+}
+
+ScopedModel::~ScopedModel() {
+  tlsModel.set = hadBefore_;
+  tlsModel.model = std::move(before_);
+}
+
+bool FittedWithin(const LearnModel& model, double datFrom, double datTo) {
+  return model.datFrom <= datTo && datFrom <= model.datTo;
+}
+
+int MarkedStarter(const RaceProbabilities& p) {
+  const int n = p.starters;
+  int best = -1;
+  double bestShisu = 0;
+  for (int i = 0; i < n; ++i) {
+    const auto a = static_cast<size_t>(i);
+    double k2 = 0, k3 = 0;
+    for (int j = 0; j < n; ++j) {
+      k2 += p.second[static_cast<size_t>(j)][a];
+      for (int k = 0; k < n; ++k) k3 += p.third[static_cast<size_t>(j)][static_cast<size_t>(k)][a];
+    }
+    double v = 0;
+    switch (basData::intYosoIndicator) {
+      case 1: v = p.first[a]; break;
+      case 2: v = p.first[a] + k2; break;
+      case 3: v = p.first[a] + k2 + k3; break;
+      default: return -1;
+    }
+    if (best < 0 || v > bestShisu) {
+      best = i;
+      bestShisu = v;
+    }
+  }
+  return best;
+}
 
 bool HasModel() { return CurrentModel() != nullptr; }
 

@@ -133,6 +133,10 @@ struct RaceProbabilities {
   std::array<std::array<std::array<double, 6>, 6>, 6> third{};
 };
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+// The starter the race card marks ◎ for these probabilities: the highest
+// prediction index of basData::intYosoIndicator (1 first place, 2 the first
+// two, 3 the first three), the lower boat on a tie.
+int MarkedStarter(const RaceProbabilities& p);
 
 // ---- The fit ----
 
@@ -200,5 +204,47 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
 struct FitData;
 std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress);
 LearnModel FitModel(const FitData& data, FitProgress& progress, FitReport& report);
+
+// ---- Another model for one thread ----
+
+// While it lives, CurrentModel() on the thread that made it gives `model`
+// (null: none, the learned mode then predicting as without a model) in
+// place of the model in force; other threads, and the model in force, are
+// not touched. Scopes nest.
+class ScopedModel {
+ public:
+  explicit ScopedModel(std::shared_ptr<const LearnModel> model);
+  ~ScopedModel();
+  ScopedModel(const ScopedModel&) = delete;
+  ScopedModel& operator=(const ScopedModel&) = delete;
+
+ private:
+  bool hadBefore_;
+  std::shared_ptr<const LearnModel> before_;
+};
+
+// ---- Walking forward ----
+
+// Whether the period a model was fitted on shares a day with [datFrom,
+// datTo] (its figures there are then in-sample).
+bool FittedWithin(const LearnModel& model, double datFrom, double datTo);
+
+// One month of a test that walks forward: each calendar month of the period
+// tested is predicted by a model fitted on the months just before it.
+struct WalkMonth {
+  double datFrom = 0, datTo = 0;            // the part of the month tested (day serials, inclusive)
+  double fitFrom = 0, fitTo = 0;            // the months fitted: the whole months just before it
+  int races = 0;                            // races with results in them
+  std::shared_ptr<const LearnModel> model;  // null: too few races, not fitted
+};
+// The months of [datFrom, datTo], each with the `intFitMonths` months before
+// its first day.
+std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFitMonths);
+// Reads the races with results of every month's fit period from the race
+// database in use, once and on the calling thread, then fits each month's
+// model (as FitModel's, without a month kept out) on worker threads; the
+// progress is told on the calling thread only. A month with fewer than
+// `minRaces` races is left without a model. Raises when cancelled.
+void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces);
 
 }  // namespace basYosoLearn

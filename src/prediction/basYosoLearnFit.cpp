@@ -4,7 +4,10 @@
 #include <Eigen/Dense>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 #include "common/basFunction.h"
@@ -272,14 +275,6 @@ RaceFeatures PreFeatures(const RaceFeatures& f) {
   return out;
 }
 
-int ArgMax(const std::array<double, 6>& v, int n) {
-  int best = 0;
-  for (int k = 1; k < n; ++k) {
-    if (v[static_cast<size_t>(k)] > v[static_cast<size_t>(best)]) best = k;
-  }
-  return best;
-}
-
 }  // namespace
 
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
@@ -320,6 +315,31 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   out.coef.assign(beta.data(), beta.data() + beta.size());
   return true;
 }
+
+namespace {
+
+// Fits the six stages of `m`: the first model on `pre` (the pre-exhibition
+// features of every race), the second on `tenji` (the races whose
+// exhibition is known). `step(iteration)` as FitStage's; `staged()` after
+// each stage. False when a step stopped the fit.
+bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const FitRace*>& tenji, int threads,
+               const std::function<bool(int)>& step, const std::function<void()>& staged, LearnModel& m) {
+  for (int model = 0; model < 2; ++model) {
+    const std::vector<const FitRace*>& set = model == 0 ? pre : tenji;
+    const int p = static_cast<int>(FeatureNames(model == 1).size());
+    for (int st = 0; st < 3; ++st, staged()) {
+      LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
+      if (set.empty()) {
+        out.coef.assign(static_cast<size_t>(p), 0.0);
+        continue;
+      }
+      if (!FitStage(set, st, p, kPenalty, threads, step, out)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 struct FitData {
   FitSpec spec;
@@ -381,22 +401,12 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
       pre.push_back(FitRace{PreFeatures(r->features), r->place, r->date});
     }
     for (const FitRace& r : pre) prePtr.push_back(&r);
-    for (int model = 0; model < 2; ++model) {
-      const std::vector<const FitRace*>& set = model == 0 ? prePtr : tenji;
-      const int p = static_cast<int>(FeatureNames(model == 1).size());
-      for (int st = 0; st < 3; ++st, base += kMaxIterations) {
-        LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
-        const auto step = [&](int it) {
-          progress.Step(base + it, stepTotal);
-          return !progress.Cancelled();
-        };
-        if (set.empty()) {
-          out.coef.assign(static_cast<size_t>(p), 0.0);
-          continue;
-        }
-        if (!FitStage(set, st, p, kPenalty, threads, step, out)) Cancelled();
-      }
-    }
+    const auto step = [&](int it) {
+      progress.Step(base + it, stepTotal);
+      return !progress.Cancelled();
+    };
+    const auto staged = [&] { base += kMaxIterations; };
+    if (!FitStages(prePtr, tenji, threads, step, staged, m)) Cancelled();
   };
   LearnModel m;
   m.datFrom = spec.datFrom;
@@ -413,7 +423,8 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
     const int n = r.features.starters;
     HoldoutFigures& L = report.learned;
     ++L.races;
-    if (ArgMax(p.first, n) == r.place[0]) ++L.winHit;
+    // ◎ as the race card marks it.
+    if (MarkedStarter(p) == r.place[0]) ++L.winHit;
     L.logLikelihood += std::log(std::max(1e-12, p.first[static_cast<size_t>(r.place[0])]));
     int bi = -1, bj = -1, bk = -1;
     double best = -1;
@@ -482,6 +493,111 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
   m.softLogLikelihood = report.soft.logLikelihood;
   progress.Step(stepTotal, stepTotal);
   return m;
+}
+
+std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFitMonths) {
+  std::vector<WalkMonth> months;
+  for (double first = vt::DateSerial(vt::Year(datFrom), vt::Month(datFrom), 1); first <= datTo;
+       first = vt::AddMonths(first, 1)) {
+    WalkMonth m;
+    m.datFrom = std::max(first, datFrom);
+    m.datTo = std::min(vt::AddMonths(first, 1) - 1, datTo);
+    m.fitFrom = vt::AddMonths(first, -intFitMonths);
+    m.fitTo = first - 1;
+    months.push_back(m);
+  }
+  return months;
+}
+
+void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces) {
+  if (months.empty()) return;
+  constexpr int kReadSteps = 20, kTotalSteps = 100;
+  FitSpec spec{months.front().fitFrom, months.front().fitTo};
+  for (const WalkMonth& m : months) {
+    spec.datFrom = std::min(spec.datFrom, m.fitFrom);
+    spec.datTo = std::max(spec.datTo, m.fitTo);
+  }
+  // Read once (no month kept out: nothing scored by the soft method); the
+  // first model's features of every race made once and shared by the fits.
+  const Loaded data = ReadRaces(spec, spec.datTo + 1, progress, kTotalSteps);
+  std::vector<FitRace> pre;
+  pre.reserve(data.races.size());
+  for (const FitRace& r : data.races) pre.push_back(FitRace{PreFeatures(r.features), r.place, r.date});
+
+  std::vector<size_t> todo;  // the months fitted
+  for (size_t k = 0; k < months.size(); ++k) {
+    WalkMonth& m = months[k];
+    m.model = nullptr;
+    m.races = static_cast<int>(std::count_if(data.races.begin(), data.races.end(), [&m](const FitRace& r) {
+      return r.date >= m.fitFrom && r.date <= m.fitTo;
+    }));
+    if (m.races >= minRaces) todo.push_back(k);
+  }
+  if (todo.empty()) {
+    progress.Step(kTotalSteps, kTotalSteps);
+    return;
+  }
+  // Months fitted side by side, a round of as many as there are threads,
+  // each on its share of them: a month's fit on one thread wastes nothing
+  // on handing work out, and the last round's months share the threads the
+  // others leave (on two cores three months fit as two, then one on both).
+  const int cores = std::clamp(vt::ProcessorCount(), 1, 4);
+  std::atomic<int> iterations{0}, finished{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::exception_ptr> errors(months.size());
+  std::vector<std::shared_ptr<const LearnModel>> fitted(months.size());
+  const auto fitOne = [&](size_t i, int threads) {
+    try {
+      const WalkMonth& month = months[i];
+      std::vector<const FitRace*> prePtr, tenji;
+      for (size_t k = 0; k < data.races.size(); ++k) {
+        const FitRace& r = data.races[k];
+        if (r.date < month.fitFrom || r.date > month.fitTo) continue;
+        prePtr.push_back(&pre[k]);
+        if (r.features.tenji) tenji.push_back(&r);
+      }
+      auto m = std::make_shared<LearnModel>();
+      m->datFrom = month.fitFrom;
+      m->datTo = month.fitTo;
+      m->penalty = kPenalty;
+      m->races = static_cast<int>(prePtr.size());
+      const auto step = [&](int) {
+        ++iterations;
+        return !stop;
+      };
+      const auto staged = [] {};
+      if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
+      fitted[i] = std::move(m);
+      ++finished;
+    } catch (...) {
+      errors[i] = std::current_exception();
+      stop = true;
+    }
+  };
+  // The progress from here: a stage takes at most kMaxIterations.
+  const double most = static_cast<double>(todo.size()) * 6 * kMaxIterations;
+  for (size_t first = 0; first < todo.size() && !stop;) {
+    const size_t count = std::min(static_cast<size_t>(cores), todo.size() - first);
+    const int threads = std::max(1, cores / static_cast<int>(count));
+    {
+      std::vector<std::jthread> round;
+      for (size_t k = 0; k < count; ++k) round.emplace_back(fitOne, todo[first + k], threads);
+      while (finished < static_cast<int>(first + count) && !stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        progress.Step(
+            kReadSteps + static_cast<int>((kTotalSteps - kReadSteps) * std::min(1.0, iterations / most)),
+            kTotalSteps);
+        if (progress.Cancelled()) stop = true;
+      }
+    }
+    first += count;
+  }
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  if (finished < static_cast<int>(todo.size())) Cancelled();
+  for (size_t k = 0; k < months.size(); ++k) months[k].model = std::move(fitted[k]);
+  progress.Step(kTotalSteps, kTotalSteps);
 }
 
 }  // namespace basYosoLearn

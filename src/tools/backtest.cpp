@@ -1,10 +1,13 @@
 // vantorel-backtest: the prediction back-test of a period from the command
 // line, for scripts and for comparing the prediction methods, through the
 // same run and tallies as the back-test window. With --fit the learned
-// prediction is fitted first (and kept only with --save).
+// prediction is fitted first (and kept only with --save); a fit period that
+// overlaps the period tested is refused unless --in-sample says the user
+// wants in-sample figures. With --walk-forward MONTHS each month tested is
+// predicted by a model fitted on the MONTHS months before it (in memory).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
-//                     --from FROM --to TO [--json]
+//                     [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]
 //
 // Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
 
@@ -12,12 +15,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 #include <cmath>
 
 #include "analysis/accounttally.h"
+#include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/clsJoken.h"
 #include "common/globals.h"
@@ -25,6 +30,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
@@ -35,13 +41,14 @@ namespace {
 
 const QString kUsage =
     u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
-    "--from FROM --to TO [--json]"_s;
+    "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]"_s;
 
 struct Arguments {
   QString db;
   QString mode = u"soft"_s;
   QString theory;
-  bool fit = false, save = false, json = false;
+  bool fit = false, save = false, json = false, inSample = false;
+  int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
   double fitFrom = 0, fitTo = 0, from = 0, to = 0;
   bool hasFrom = false, hasTo = false;
 };
@@ -79,6 +86,15 @@ QString Parse(const QStringList& args, Arguments& a) {
       if (!value(1) || !vt::ParseIsoDay(*value(1), day)) return o + u" needs a day as YYYY-MM-DD"_s;
       (o == u"--from"_s ? a.hasFrom : a.hasTo) = true;
       i += 1;
+    } else if (o == u"--walk-forward"_s) {
+      bool ok = false;
+      const int months = value(1) ? value(1)->toInt(&ok) : 0;
+      if (!ok || months < 1 || months > walkforward::kMaxFitMonths)
+        return u"--walk-forward needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
+      a.walkForward = months;
+      i += 1;
+    } else if (o == u"--in-sample"_s) {
+      a.inSample = true;
     } else if (o == u"--save"_s) {
       a.save = true;
     } else if (o == u"--json"_s) {
@@ -91,6 +107,16 @@ QString Parse(const QStringList& args, Arguments& a) {
   if (!a.hasFrom || !a.hasTo) return u"--from and --to are required"_s;
   if (a.from > a.to) return u"--from is after --to"_s;
   if (a.save && !a.fit) return u"--save needs --fit"_s;
+  if (a.walkForward > 0) {
+    if (a.mode != u"learned"_s) return u"--walk-forward needs --mode learned"_s;
+    if (a.fit) return u"--walk-forward fits a model per month: leave out --fit"_s;
+  }
+  if (a.fit && a.fitFrom <= a.to && a.from <= a.fitTo && !a.inSample) {
+    return u"--fit %1 %2 overlaps the period tested (%3 to %4): its figures would include races the model "
+           "was fitted on. Fit on days before --from, use --walk-forward MONTHS, or add --in-sample"_s.arg(
+               vt::FormatDate(a.fitFrom, u"yyyy-mm-dd"_s), vt::FormatDate(a.fitTo, u"yyyy-mm-dd"_s),
+               vt::FormatDate(a.from, u"yyyy-mm-dd"_s), vt::FormatDate(a.to, u"yyyy-mm-dd"_s));
+  }
   return {};
 }
 
@@ -167,6 +193,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     } else {
       basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(model));
     }
+  } else if (a.walkForward > 0) {
+    // Walks forward below: the stored model is not read.
   } else if (basData::intYosoMode == basYosoLearn::kLearnMode) {
     basYosoLearn::LoadModel();
     if (!basYosoLearn::HasModel()) {
@@ -176,12 +204,38 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     }
   }
 
+  // In-sample: the model in force fitted on days tested.
+  bool inSample = false;
+  if (basData::intYosoMode == basYosoLearn::kLearnMode && a.walkForward == 0 && basYosoLearn::HasModel()) {
+    const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+    inSample = basYosoLearn::FittedWithin(*model, a.from, a.to);
+    if (inSample)
+      err << u"vantorel-backtest: "_s << walkforward::InSampleNote(*model, a.from, a.to) << Qt::endl;
+  }
+  walkforward::Plan plan;
+  if (a.walkForward > 0) {
+    yosorun::SilentProgress fitting;
+    plan = walkforward::Fit(a.from, a.to, a.walkForward, fitting);
+    for (const basYosoLearn::WalkMonth& m : plan.months) {
+      err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
+      if (m.model != nullptr) {
+        err << u"fitted on "_s << vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s) << u" to "_s
+            << vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s) << u", "_s << m.races << u" races"_s << Qt::endl;
+      } else {
+        err << u"not fitted, "_s << m.races << u" races in "_s << vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s)
+            << u" to "_s << vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s) << u" (fewer than "_s
+            << basYosoLearn::kMinFitRaces << u"): predicted by the soft prediction"_s << Qt::endl;
+      }
+    }
+  }
+
   clsJokenRace JokenRace;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
   spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
   spec.blnPayouts = true;
   spec.caller = basYosoCommon::FunakenCaller::AfterRace;
+  if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
   account::Tally tally;
   qint64 races = 0, winHit = 0;
   double logSum = 0;
@@ -220,11 +274,31 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         {u"log_likelihood"_s, probabilities && races > 0 ? QJsonValue(logSum / static_cast<double>(races))
                                                          : QJsonValue(QJsonValue::Null)},
         {u"kinds"_s, kinds}};
+    o.insert(u"in_sample"_s, inSample);
+    if (a.walkForward > 0) {
+      QJsonArray months;
+      for (const basYosoLearn::WalkMonth& m : plan.months) {
+        months.append(QJsonObject{{u"month"_s, vt::FormatDate(m.datFrom, u"yyyy-mm"_s)},
+                                  {u"from"_s, vt::FormatDate(m.datFrom, u"yyyy-mm-dd"_s)},
+                                  {u"to"_s, vt::FormatDate(m.datTo, u"yyyy-mm-dd"_s)},
+                                  {u"fit_from"_s, vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s)},
+                                  {u"fit_to"_s, vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s)},
+                                  {u"fit_races"_s, m.races},
+                                  {u"fitted"_s, m.model != nullptr},
+                                  {u"predicted_by"_s, m.model != nullptr ? u"learned"_s : u"soft"_s}});
+      }
+      o.insert(u"walk_forward"_s, months);
+    }
     out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << Qt::endl;
     return 0;
   }
   const auto pct = [](double r) -> QString { return QString::number(100 * r, 'f', 1) + u'%'; };
-  out << u"mode: "_s << modeName << Qt::endl;
+  out << u"mode: "_s << modeName;
+  if (a.walkForward > 0)
+    out << u" (walk forward, "_s << a.walkForward << u" months fitted before each month)"_s;
+  out << Qt::endl;
+  if (inSample)
+    out << u"IN-SAMPLE: the model was fitted on races tested; the figures flatter it"_s << Qt::endl;
   out << u"races: "_s << races << u"  ◎ won: "_s << pct(Share(winHit, races));
   if (probabilities && races > 0)
     out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,9 +16,11 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "prediction/basYosoLearn.h"
 #include "support/racefixture.h"
 #include "support/realmonths.h"
 #include "support/testpaths.h"
+#include "support/walkmonths.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -94,7 +97,25 @@ INSTANTIATE_TEST_SUITE_P(
             "save without a fit",
             {u"--db"_s, u"x.mdb"_s, u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
             u"--save needs --fit"},
-        UsageCase{"an unknown argument", {u"--db"_s, u"x.mdb"_s, u"--fast"_s}, u"unknown argument '--fast'"}),
+        UsageCase{"an unknown argument", {u"--db"_s, u"x.mdb"_s, u"--fast"_s}, u"unknown argument '--fast'"},
+        UsageCase{
+            "a fit overlapping the test",
+            {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-05-01"_s,
+             u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--fit 2024-01-01 2024-05-01 overlaps the period tested (2024-05-01 to 2024-06-30): its figures "
+            u"would include races the model was fitted on"},
+        UsageCase{"no months to walk forward",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"0"_s},
+                  u"--walk-forward needs MONTHS from 1 to 120"},
+        UsageCase{"walking forward another mode",
+                  {u"--db"_s, u"x.mdb"_s, u"--walk-forward"_s, u"3"_s, u"--from"_s, u"2024-05-01"_s,
+                   u"--to"_s, u"2024-06-30"_s},
+                  u"--walk-forward needs --mode learned"},
+        UsageCase{
+            "walking forward with a fit",
+            {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s, u"--fit"_s,
+             u"2024-01-01"_s, u"2024-04-30"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--walk-forward fits a model per month: leave out --fit"}),
     [](const testing::TestParamInfo<UsageCase>& i) { return std::to_string(i.index); });
 
 TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
@@ -170,9 +191,136 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   }
 }
 
-// ---- Real months ----
-
 QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
+
+// ---- Honest figures of the learned prediction ----
+
+// January (3,024 races at nine venues) won by boat 1, February (336 races)
+// by boat 4.
+class BacktestLearnTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    walktest::WriteWinnerMonths(dir_->filePath(u"Race.mdb"_s), {{2024, 1, 1, 9}, {2024, 2, 4, 1}}, 28, 12);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void TearDown() override { QFile::remove(dir_->filePath(u"YosoLearn.txt"_s)); }
+
+  static QString Db() { return dir_->filePath(u"Race.mdb"_s); }
+  static Outcome Run(const QStringList& arguments) {
+    return Backtest(QStringList{u"--db"_s, Db()} + arguments, dir_->path(), 280000);
+  }
+  // A stored model (of the racers' win rate) fitted, so it says, on January.
+  static void StoreJanuaryModel() {
+    basYosoLearn::LearnModel m;
+    for (const bool tenji : {false, true}) {
+      for (basYosoLearn::LearnStage& st : tenji ? m.tenji : m.pre)
+        st.coef.assign(basYosoLearn::FeatureNames(tenji).size(), 0.0);
+    }
+    m.datFrom = vt::ToSerial(2024, 1, 1);
+    m.datTo = vt::ToSerial(2024, 1, 31);
+    m.races = 3024;
+    m.penalty = 1;
+    QFile f(dir_->filePath(u"YosoLearn.txt"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(basYosoLearn::FormatModel(m));
+  }
+
+  static QTemporaryDir* dir_;
+};
+QTemporaryDir* BacktestLearnTest::dir_ = nullptr;
+
+// Each month by the months before it, in memory: January has none and is
+// predicted by the soft prediction; February by January's model, which
+// backs January's winner and so loses every race of February.
+TEST_F(BacktestLearnTest, WalkingForwardFitsEachMonthOnTheMonthsBeforeIt) {
+  Outcome r = Run({u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"1"_s, u"--from"_s, u"2024-01-01"_s,
+                   u"--to"_s, u"2024-02-29"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QJsonObject o = Json(r);
+  EXPECT_EQ(o.value(u"in_sample"_s), QJsonValue(false));
+  const QJsonArray months = o.value(u"walk_forward"_s).toArray();
+  ASSERT_EQ(months.size(), 2);
+  EXPECT_EQ(months[0].toObject(), (QJsonObject{{u"month"_s, u"2024-01"_s},
+                                               {u"from"_s, u"2024-01-01"_s},
+                                               {u"to"_s, u"2024-01-31"_s},
+                                               {u"fit_from"_s, u"2023-12-01"_s},
+                                               {u"fit_to"_s, u"2023-12-31"_s},
+                                               {u"fit_races"_s, 0},
+                                               {u"fitted"_s, false},
+                                               {u"predicted_by"_s, u"soft"_s}}));
+  EXPECT_EQ(months[1].toObject(), (QJsonObject{{u"month"_s, u"2024-02"_s},
+                                               {u"from"_s, u"2024-02-01"_s},
+                                               {u"to"_s, u"2024-02-29"_s},
+                                               {u"fit_from"_s, u"2024-01-01"_s},
+                                               {u"fit_to"_s, u"2024-01-31"_s},
+                                               {u"fit_races"_s, 3024},
+                                               {u"fitted"_s, true},
+                                               {u"predicted_by"_s, u"learned"_s}}));
+  EXPECT_TRUE(r.err.contains(u"walk forward 2024-02: fitted on 2024-01-01 to 2024-01-31, 3024 races"_s))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"walk forward 2024-01: not fitted, 0 races"_s)) << r.err.toStdString();
+
+  r = Run({u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"1"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s,
+           u"2024-02-29"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  o = Json(r);
+  EXPECT_EQ(o.value(u"races"_s).toInt(), 336);
+  EXPECT_LT(o.value(u"win_hit"_s).toDouble(), 0.05);
+  // Nothing stored.
+  EXPECT_FALSE(QFileInfo::exists(dir_->filePath(u"YosoLearn.txt"_s)));
+
+  r = Run({u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"1"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s,
+           u"2024-02-29"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(u"mode: learned (walk forward, 1 months fitted before each month)\n"_s))
+      << r.out.toStdString();
+}
+
+// The stored model's period against the period tested: in-sample said on
+// the error stream, in the text and in the JSON.
+TEST_F(BacktestLearnTest, TheStoredModelFittedOnTheRacesTestedIsCalledInSample) {
+  StoreJanuaryModel();
+  Outcome r =
+      Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Json(r).value(u"in_sample"_s), QJsonValue(false));
+  EXPECT_FALSE(Json(r).contains(u"walk_forward"_s));
+  EXPECT_FALSE(r.err.contains(u"in-sample"_s)) << r.err.toStdString();
+
+  r = Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-01-31"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Json(r).value(u"in_sample"_s), QJsonValue(true));
+  EXPECT_TRUE(
+      r.err.contains(u"in-sample: the model was fitted on 2024-01-01 to 2024-01-31, which overlaps the "
+                     u"races tested (2024-01-31 to 2024-02-29)"_s))
+      << r.err.toStdString();
+
+  r = Run({u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-01-31"_s, u"--to"_s, u"2024-02-29"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(u"\nIN-SAMPLE: the model was fitted on races tested"_s)) << r.out.toStdString();
+  // Soft figures are never in-sample.
+  r = Run({u"--from"_s, u"2024-01-31"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s});
+  EXPECT_EQ(Json(r).value(u"in_sample"_s), QJsonValue(false));
+}
+
+// An overlapping fit is refused (see the usage cases) unless asked for.
+TEST_F(BacktestLearnTest, AnOverlappingFitRunsWithInSample) {
+  const QStringList fit = {u"--mode"_s, u"learned"_s,    u"--fit"_s, u"2024-01-01"_s, u"2024-02-29"_s,
+                           u"--from"_s, u"2024-02-01"_s, u"--to"_s,  u"2024-02-29"_s, u"--json"_s};
+  Outcome r = Run(fit);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.isEmpty());
+  r = Run(fit + QStringList{u"--in-sample"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Json(r).value(u"in_sample"_s), QJsonValue(true));
+  EXPECT_TRUE(r.err.contains(u"in-sample"_s)) << r.err.toStdString();
+}
+
+// ---- Real months ----
 
 TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   QTemporaryDir dir;
