@@ -85,6 +85,7 @@ inline const QString kHandbookSiteDefault = QStringLiteral("https://www.boatrace
 struct DownloadSettings {
   QString programSite = kProgramSiteDefault;    // B and K
   QString handbookSite = kHandbookSiteDefault;  // fan
+  QString officialSite;                         // the odds pages; empty: the `SiteOfficial` setting's
   int intervalMs = 2000;                        // from the end of a request to the start of the next
   int timeoutSeconds = 30;                      // a request without a byte for so long fails
   // A request not ended so long after it began fails, however steadily its
@@ -96,11 +97,13 @@ struct DownloadSettings {
   int maxBackoffMs = 120000;
   int retries = 3;  // asks again after a server error or 429
 };
-// The settings store's values (the sites, the interval, the time-outs, the
-// proxy `Option` `Proxy` that the vendor's download uses too).
+// The settings store's values (the sites, the official race site of the
+// odds window, the interval, the time-outs, the proxy `Option` `Proxy` that
+// the vendor's download uses too).
 DownloadSettings ReadDownloadSettings();
-// Replaces the scheme, host and port of both sites by those of `site`
-// ("http://127.0.0.1:8080", for mirrors and tests), keeping their paths.
+// Replaces the scheme, host and port of the sites (the association's two
+// and the official race site) by those of `site` ("http://127.0.0.1:8080",
+// for mirrors and tests), keeping their paths.
 // False when `site` is no http(s) address with a host.
 bool ReplaceSites(DownloadSettings& settings, const QString& site);
 
