@@ -111,6 +111,8 @@ QString OddsPages::Page(int intPage) const {
   s += u"<div class=\"tab3\"><ul class=\"tab3_tabs\">"_s;
   for (const char16_t* t : kTitles) s += u"<li><a class=\"tab3_tab\">"_s + QString::fromUtf16(t) + u"</a></li>"_s;
   s += u"</ul></div>\n"_s;
+  // The site labels every page of a closed race; page 1 below its times.
+  if (blnKakutei && intPage != 1) s += u"<span class=\"label2 is-type1\">締切時オッズ</span>\n"_s;
 
   switch (intPage) {
     case 1: {

@@ -25,7 +25,7 @@ struct OddsPages {
   int intRNumber = 7;
   QString strShimekiri = QStringLiteral("14:30");  // the race's deadline
   QString strUpdate = QStringLiteral("14:35");     // after "更新時間 "; empty: no update time
-  bool blnKakutei = false;                         // the final-odds label
+  bool blnKakutei = false;                         // the final-odds label (on every page)
   bool blnNoData = false;                          // page 1 says "データはありません"
   QString strCharset = QStringLiteral("UTF-8");    // the meta element's charset; empty: none
   // The cell texts of kinds 1..7 (index kind - 1), one per combination in
