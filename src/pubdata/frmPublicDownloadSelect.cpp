@@ -38,7 +38,7 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
       u"公式サイトに負担をかけないよう、ファイルは間隔をあけて 1 つずつ受信します。\n"
       u"受信済みのファイルは、もう一度受信しません。\n"
       u"最終オッズは、競走成績のあるレースの締切時オッズを受信して保存します。"_s,
-      1200);
+      1320);
 
   const int left = Px(900);
   int top = lblInformation_->geometry().bottom() + 1 + Px(240);
@@ -77,6 +77,7 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
 
   top += Px(420);
   chkOdds_ = makeCheck(u"chkOdds"_s, u"最終オッズ(&O)"_s, left);
+  chkOdds_->resize(std::max(chkOdds_->width(), chkOdds_->sizeHint().width()), chkOdds_->height());
   chkOdds_->setChecked(false);
   top += Px(360);
   // The kinds in the pages' order, each as wide as its text.
