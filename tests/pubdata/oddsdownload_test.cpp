@@ -11,6 +11,7 @@
 #include "common/basRegistry.h"
 #include "oddsdownload_fixture.h"
 #include "platform/vberror.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -396,3 +397,59 @@ TEST(OddsKindsTest, SiteReplacesSchemeHostAndPortKeepingPathAndQuery) {
 }
 
 }  // namespace
+
+// --- Real pages ---------------------------------------------------------------
+
+// Two final pages as the official site served them (not part of the
+// project: the test is skipped without them).
+struct RealPageCase {
+  const char* file;
+  int page;
+  int year, month, day, jyo, race;
+  int scratched;  // the boat whose combinations have no odds, 0 none
+};
+void PrintTo(const RealPageCase& c, std::ostream* os) { *os << c.file; }
+
+class RealOddsPageTest : public OddsDownloadTest, public testing::WithParamInterface<RealPageCase> {};
+
+TEST_P(RealOddsPageTest, IsStoredWholeWithTheScratchedBoatsCombinationsWithoutOdds) {
+  const RealPageCase& c = GetParam();
+  QFile file(testsupport::TestSourcePath(u"../../shared/official-pages/"_s + QString::fromLatin1(c.file)));
+  if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no real pages at " << file.fileName().toStdString();
+  const QByteArray bytes = file.readAll();
+  const double day = vt::ToSerial(c.year, c.month, c.day);
+  const QDateTime now(vt::SerialToDate(day + 1), QTime(12, 0));
+  vt::SetClock([now] { return now; });
+  const qint32 race = AddRace(day, c.jyo, c.race);
+  server_.setReply(testing_odds_download::OddsSite::Target(c.page, race),
+                   HttpReply::Ok(bytes, "text/html; charset=UTF-8"));
+  pubdata::OddsKinds kinds;
+  kinds.kinds.fill(false);
+  for (int k : pubdata::OddsKindsOfPage(c.page)) kinds.kinds[static_cast<size_t>(k - 1)] = true;
+
+  const pubdata::OddsSummary s = Download(day, day, kinds);
+  EXPECT_EQ(s.stored, 1) << pubdata::OddsSummaryLines(s).join(u'\n').toStdString();
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, race, stored));
+  for (int k : pubdata::OddsKindsOfPage(c.page)) {
+    ASSERT_TRUE(stored.blnHeld[static_cast<size_t>(k - 1)]) << k;
+    double market = 0;
+    for (const odds::OddsData& d : stored.tables.Table(k)) {
+      const bool scratched = c.scratched > 0 && odds::KumibanHas(d.Kumiban, c.scratched);
+      EXPECT_EQ(d.Odds.isNull(), scratched) << k << " " << d.Kumiban;
+      if (!d.Odds.isNull() && d.Odds.value() > 0) market += 1 / d.Odds.value();
+    }
+    // The takeout and the odds cut to a tenth: a whole kind's 1/odds sum to
+    // about 1.3 (a single-winner kind), never below 1.
+    if (k == odds::kNirentan || k == odds::kSanrentan) {
+      EXPECT_GT(market, 1.2) << k;
+      EXPECT_LT(market, 1.45) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Site, RealOddsPageTest,
+    testing::Values(RealPageCase{"odds2tf-final-20260405-04-01.html", 3, 2026, 4, 5, 4, 1, 0},
+                    RealPageCase{"odds3t-final-20170919-19-11-boat6-scratched.html", 1, 2017, 9, 19, 19, 11, 6}),
+    [](const testing::TestParamInfo<RealPageCase>& p) { return p.param.page == 1 ? "Sanrentan" : "Nirentan"; });
