@@ -94,8 +94,9 @@ struct Outcome {
 
 class OddsToolTest : public testing_odds_download::OddsDownloadTest {
  protected:
-  // The built program as a process, on the database closed meanwhile.
-  Outcome Start(const QStringList& arguments) {
+  // The built program as a process, on the database closed meanwhile;
+  // `kill` (when given) is asked as it runs and kills it when it says so.
+  Outcome Start(const QStringList& arguments, const std::function<bool()>& kill = {}) {
     db_.Close();
     QProcess p;
     p.start(QStringLiteral(VT_VANTOREL_IMPORT), arguments);
@@ -106,6 +107,11 @@ class OddsToolTest : public testing_odds_download::OddsDownloadTest {
       // The server lives on this thread: events are served while it runs.
       QEventLoop loop;
       QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (kill && p.state() == QProcess::Running && kill()) p.kill();
+      });
+      poll.start(5);
       QTimer::singleShot(120000, &loop, &QEventLoop::quit);
       if (p.state() == QProcess::Running) loop.exec();
       if (p.state() != QProcess::NotRunning) {
@@ -170,6 +176,49 @@ TEST_F(OddsToolTest, ARefusedPageMakesStatus1WithItsLineAndALivePageAloneKeeps0)
       << refused.out.toStdString();
   finalodds::StoredOdds none;
   EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+}
+
+// Killed while it waits for a page, then started again: the same odds as a
+// run that was not killed, and only the races not stored asked again.
+TEST_F(OddsToolTest, AKilledDownloadStartedAgainEndsAsOneUninterruptedRun) {
+  std::vector<qint32> races;
+  for (int r = 1; r <= 3; ++r) {
+    races.push_back(AddRace(kDay1, 4, r));
+    site_.Publish(races.back(), FinalPages(r, r == 3));
+  }
+  const QString otherPath = dir_.filePath(u"whole.mdb"_s);
+  raceschema::CreateRaceDatabase(otherPath, raceschema::kModeNormal);
+  {
+    vt::Database other = vt::DBEngine::Workspaces(0).OpenDatabase(otherPath, true);
+    for (int r = 1; r <= 3; ++r) AddRace(kDay1, 4, r, true, {1, 1, 1, 1, 1, 1, 1}, &other);
+    Download(kDay1, kDay1, {}, nullptr, 0, &other);
+    other.Close();
+  }
+  const QString whole = [&] {
+    vt::Database other = vt::DBEngine::Workspaces(0).OpenDatabase(otherPath, false, true);
+    const QString rows = testing_db::TableContents(other, finalodds::kTable);
+    other.Close();
+    return rows;
+  }();
+  server_.clearRequests();
+
+  // Race 2's third page keeps it waiting.
+  testsupport::HttpReply slow = site_.Page(3, races[1]);
+  slow.delayMs = 5000;
+  site_.Serve(3, races[1], {slow});
+  const Outcome killed = Start(Range(Iso(kDay1), Iso(kDay1)), [this] { return server_.requestCount() >= 8; });
+  EXPECT_EQ(killed.status, -1);
+  finalodds::StoredOdds stored;
+  EXPECT_TRUE(finalodds::LoadRace(db_, races[0], stored));
+  EXPECT_FALSE(finalodds::LoadRace(db_, races[1], stored));
+
+  site_.Publish(races[1], FinalPages(2));
+  server_.clearRequests();
+  const Outcome again = Start(Range(Iso(kDay1), Iso(kDay1)));
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(site_.Asked(races[0]), 0);
+  EXPECT_EQ(site_.Asked(races[1]), 5);
+  EXPECT_EQ(testing_db::TableContents(db_, finalodds::kTable), whole);
 }
 
 TEST_F(OddsToolTest, UsageErrorsExitWith2) {
