@@ -141,7 +141,6 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
   const qint32 idFrom = basFunction::GetRaceIDFrom(from);
   const qint32 idTo = basFunction::GetRaceIDTo(to);
 
-  finalodds::EnsureTable(db);
   std::map<qint32, quint8> held;
   for (const auto& [id, bits] : finalodds::HeldKinds(db, idFrom, idTo)) held[id] = bits;
 
@@ -370,14 +369,16 @@ SettledRace OddsFetcher::Settle(size_t item) {
       s.pages.clear();
       return s;
     }
-    odds::OddsPageFacts pageFacts;
-    pageFacts.datOddsDate = facts.datOddsDate;
-    odds::ReadOddsHeader(text, pageFacts);
-    if (!pageFacts.blnKakuteiOdds) {
+    if (!odds::IsFinalOddsPage(text)) {
       refuse(OddsPageOutcome::Result::NotFinal, u"レースの締切前のオッズです。後でもう一度取得します。"_s);
       break;
     }
-    if (page == 1) s.update = pageFacts.datOddsUpdate;
+    if (page == 1) {
+      odds::OddsPageFacts header;
+      header.datOddsDate = facts.datOddsDate;
+      odds::ReadOddsHeader(text, header);
+      s.update = header.datOddsUpdate;
+    }
     try {
       odds::ReadOddsTable(page, text, race.blnHatubai, s.tables, facts);
     } catch (const vt::VbError& e) {
