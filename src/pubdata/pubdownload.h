@@ -17,7 +17,8 @@
 // after today are never asked for. "Today" is vt::Today(): the user's local
 // day, which is the association's (JST) for a user in Japan.
 //
-// Polite: one request at a time, through the program's transfer component
+// Polite (pubdata/pubfetch.h, which the final odds' download shares): one
+// request at a time, through the program's transfer component
 // (its proxy and time-outs of the settings: a request without progress for
 // the one, or not ended after the other, however it trickles, fails and is
 // reported like any file that cannot be had), with at least the interval from
