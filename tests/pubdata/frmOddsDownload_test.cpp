@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
@@ -155,8 +156,17 @@ TEST_F(OddsDownloadWindowTest, StopMidwayStoresNoRaceInPartAndTheNextDownloadGoe
   HttpReply slow = site_.Page(3, b_);
   slow.delayMs = 2000;
   site_.Serve(3, b_, {slow});
-  testsupport::WhenShown(
-      u"frmPublicDownload"_s, [](QWidget* w) { w->findChild<QPushButton*>(u"cmdStop"_s)->click(); }, 400);
+  // Stopped once the window shows that page under way (the race before it
+  // has been stored by then).
+  testsupport::WhenShown(u"frmPublicDownload"_s, [](QWidget* w) {
+    auto* poll = new QTimer(w);
+    QObject::connect(poll, &QTimer::timeout, w, [w, poll] {
+      if (!w->findChild<QLabel*>(u"lblCurrent"_s)->text().contains(u"平和島 2R 2連単・2連複 を受信中"_s)) return;
+      poll->stop();
+      w->findChild<QPushButton*>(u"cmdStop"_s)->click();
+    });
+    poll->start(10);
+  });
   Choose({odds::kSanrentan, odds::kNirentan});
   RunCommand();
   ASSERT_EQ(reports_, 1);

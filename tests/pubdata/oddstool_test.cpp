@@ -206,7 +206,13 @@ TEST_F(OddsToolTest, AKilledDownloadStartedAgainEndsAsOneUninterruptedRun) {
   testsupport::HttpReply slow = site_.Page(3, races[1]);
   slow.delayMs = 5000;
   site_.Serve(3, races[1], {slow});
-  const Outcome killed = Start(Range(Iso(kDay1), Iso(kDay1)), [this] { return server_.requestCount() >= 8; });
+  // Killed a while after that page was asked (race 1 has been stored by
+  // then).
+  qint64 asked = -1;
+  const Outcome killed = Start(Range(Iso(kDay1), Iso(kDay1)), [this, &asked] {
+    if (asked < 0 && server_.requestCount() >= 8) asked = testsupport::MonotonicMs();
+    return asked >= 0 && testsupport::MonotonicMs() - asked >= 500;
+  });
   EXPECT_EQ(killed.status, -1);
   finalodds::StoredOdds stored;
   EXPECT_TRUE(finalodds::LoadRace(db_, races[0], stored));
