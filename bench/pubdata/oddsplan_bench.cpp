@@ -39,7 +39,8 @@ void HoldHalf(vt::Database& db) {
   for (odds::OddsData& d : tables.Odds3Tan) d.Odds = 12.3;
   std::array<bool, 7> kinds{};
   kinds[odds::kSanrentan - 1] = true;
-  const std::vector<pubdata::PlannedOddsRace> plan = pubdata::PlanOddsDownload(db, kFirst, kLast, {}, kLast + 1);
+  const std::vector<pubdata::PlannedOddsRace> plan =
+      pubdata::PlanOddsDownload(db, kFirst, kLast, {}, kLast + 1);
   db.BeginTrans();
   for (size_t i = 0; i < plan.size(); i += 2) {
     finalodds::StoreRace(db, plan[i].lngRaceID, tables, kinds, vt::null);

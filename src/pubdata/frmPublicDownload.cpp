@@ -67,7 +67,8 @@ void frmPublicDownload::DownloadCommand(QWidget* owner) {
           pubdata::PlanOddsDownload(basData::RaceDatabase, selection.From(), selection.To(), *odds, today),
           pubdata::ReadDownloadSettings().intervalMs);
       if (selection.Kinds().any()) text += u"\r\n(今回取り込むレースの分は、これに加わります。)"_s;
-      if (frmMsgBox::ShowForm(text + u"\r\nダウンロードしますか？"_s, vbOKCancel | vbInformation) != vbOK) return;
+      if (frmMsgBox::ShowForm(text + u"\r\nダウンロードしますか？"_s, vbOKCancel | vbInformation) != vbOK)
+        return;
     }
     // The views show what the import changes: they close first.
     basModule::CloseChildForms();
@@ -104,7 +105,8 @@ void frmPublicDownload::ShowForm(double from, double to, const pubdata::Download
       QString text = kinds.any() ? u"公式データをダウンロードして取り込みました。\r\n"_s
                                  : u"最終オッズをダウンロードして保存しました。\r\n"_s;
       for (const QString& line : download->cut) text += line + u"\r\n"_s;
-      if (kinds.any()) text += pubdata::DownloadCounts(*download) + u"\r\n"_s + pubdata::SummaryCounts(*import);
+      if (kinds.any())
+        text += pubdata::DownloadCounts(*download) + u"\r\n"_s + pubdata::SummaryCounts(*import);
       if (odds) text += (kinds.any() ? u"\r\n"_s : QString()) + pubdata::OddsCounts(*oddsSummary);
       frmMsgBox::ShowForm(text, vbOKOnly | vbInformation);
     } else {
@@ -148,7 +150,8 @@ void frmPublicDownload::RunJob() {
     pubdata::DownloadSummary download;
     pubdata::ImportSummary import;
     if (kinds_.any()) {
-      pubdata::PublicDownloader downloader(basData::RaceDatabase, settings, pubdata::DefaultCacheFolder(), *this);
+      pubdata::PublicDownloader downloader(basData::RaceDatabase, settings, pubdata::DefaultCacheFolder(),
+                                           *this);
       running_ = &downloader;
       struct Forget {
         pubdata::PublicDownloader*& p;
@@ -164,7 +167,8 @@ void frmPublicDownload::RunJob() {
     if (odds_) {
       // The odds of the races held now, those the files brought included.
       unit_ = u"レース"_s;
-      pubdata::OddsDownloader downloader(basData::RaceDatabase, settings, pubdata::DefaultCacheFolder(), *this);
+      pubdata::OddsDownloader downloader(basData::RaceDatabase, settings, pubdata::DefaultCacheFolder(),
+                                         *this);
       runningOdds_ = &downloader;
       struct Forget {
         pubdata::OddsDownloader*& p;

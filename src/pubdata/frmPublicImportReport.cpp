@@ -31,7 +31,8 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Imp
 }
 
 frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::DownloadSummary& download,
-                                             const pubdata::ImportSummary& import, const pubdata::OddsSummary* odds)
+                                             const pubdata::ImportSummary& import,
+                                             const pubdata::OddsSummary* odds)
     : QDialog(parent) {
   // Only the final odds were asked for: no file's lines.
   const bool files = odds == nullptr || download.planned > 0;

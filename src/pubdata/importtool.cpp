@@ -38,7 +38,8 @@ using Mode = ImportToolArguments::Mode;
 
 // The mode an option selects; another already selected is an error.
 QString Select(ImportToolArguments& a, Mode mode) {
-  if (a.mode == Mode::DownloadOdds || (mode == Mode::DownloadOdds && (a.mode == Mode::Download || a.mode == Mode::Update)))
+  if (a.mode == Mode::DownloadOdds ||
+      (mode == Mode::DownloadOdds && (a.mode == Mode::Download || a.mode == Mode::Update)))
     return u"--download-odds excludes --download and --update"_s;
   if (a.mode == Mode::Download || a.mode == Mode::Update)
     return u"--download and --update exclude each other"_s;
@@ -120,8 +121,8 @@ const std::vector<ToolOption>& Options() {
 
 // The options that only a download takes.
 const QStringList& DownloadOptions() {
-  static const QStringList names = {u"--kinds"_s, u"--cache"_s, u"--site"_s, u"--interval"_s, u"--odds"_s,
-                                    u"--odds-kinds"_s};
+  static const QStringList names = {u"--kinds"_s,    u"--cache"_s, u"--site"_s,
+                                    u"--interval"_s, u"--odds"_s,  u"--odds-kinds"_s};
   return names;
 }
 
@@ -275,9 +276,10 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
   if (mode == Mode::Import) {
     for (const QString& name : DownloadOptions()) {
       if (seen.contains(name)) {
-        parsed.error = name == u"--odds"_s        ? u"--odds needs --update"_s
-                       : name == u"--odds-kinds"_s ? u"--odds-kinds needs --download-odds or --update --odds"_s
-                                                   : name + u" needs --download or --update"_s;
+        parsed.error = name == u"--odds"_s ? u"--odds needs --update"_s
+                       : name == u"--odds-kinds"_s
+                           ? u"--odds-kinds needs --download-odds or --update --odds"_s
+                           : name + u" needs --download or --update"_s;
         return parsed;
       }
     }

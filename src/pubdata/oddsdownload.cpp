@@ -29,13 +29,14 @@ namespace {
 
 // The kinds by bet kind 1..7, as the user names them.
 constexpr std::array<const char16_t*, 7> kKindNames = {u"2連単", u"2連複", u"拡連複", u"3連単",
-                                                      u"3連複", u"単勝",  u"複勝"};
+                                                       u"3連複", u"単勝",  u"複勝"};
 // The order of the kinds in texts: the pages' order.
-constexpr std::array<int, 7> kKindOrder = {odds::kSanrentan, odds::kSanrenfuku, odds::kNirentan, odds::kNirenfuku,
-                                           odds::kKakurenfuku, odds::kTansho, odds::kFukusho};
+constexpr std::array<int, 7> kKindOrder = {odds::kSanrentan, odds::kSanrenfuku,  odds::kNirentan,
+                                           odds::kNirenfuku, odds::kKakurenfuku, odds::kTansho,
+                                           odds::kFukusho};
 // The race row's sale flag of each bet kind 1..7.
-constexpr std::array<const char16_t*, 7> kSaleColumns = {u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売",
-                                                        u"三連複発売", u"単勝発売",   u"複勝発売"};
+constexpr std::array<const char16_t*, 7> kSaleColumns = {
+    u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売", u"三連複発売", u"単勝発売", u"複勝発売"};
 
 // The bit of HeldKinds that records a race without odds.
 constexpr quint8 kNoOddsBit = 0x80;
@@ -64,7 +65,9 @@ bool KeepPages() {
 
 // ------------------------------------------------------------ the kinds
 
-bool OddsKinds::any() const { return std::any_of(kinds.begin(), kinds.end(), [](bool b) { return b; }); }
+bool OddsKinds::any() const {
+  return std::any_of(kinds.begin(), kinds.end(), [](bool b) { return b; });
+}
 
 bool ParseOddsKinds(const QString& text, OddsKinds* kinds) {
   OddsKinds k;
@@ -132,8 +135,8 @@ QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& setting
 
 // ------------------------------------------------------------ the plan
 
-std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to, const OddsKinds& kinds,
-                                              double today) {
+std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to,
+                                              const OddsKinds& kinds, double today) {
   std::vector<PlannedOddsRace> plan;
   from = std::floor(from);
   to = std::min(std::floor(to), std::floor(today));
@@ -154,7 +157,9 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
     race.lngRaceID = rs.Fields(0).Value().toNullableInt().valueOr(0);
     bool anySale = false;
     for (int r = 1; r <= 7; ++r) {
-      race.blnHatubai[K(r)] = rs.Fields(r).Value().toNullableInt().valueOr(0) != 0;
+      // A flag not known is taken as on sale: the page tells.
+      const vt::Variant flag = rs.Fields(r).Value();
+      race.blnHatubai[K(r)] = flag.isNull() || flag.toNullableInt().valueOr(0) != 0;
       anySale = anySale || race.blnHatubai[K(r)];
     }
     rs.MoveNext();
@@ -197,7 +202,8 @@ int OddsRequests(const std::vector<PlannedOddsRace>& plan) {
 QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs) {
   int races = 0;
   for (const PlannedOddsRace& r : plan) {
-    if (!r.pages.empty() || r.blnNoSales || std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; }))
+    if (!r.pages.empty() || r.blnNoSales ||
+        std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; }))
       ++races;
   }
   const int requests = OddsRequests(plan);
@@ -207,8 +213,8 @@ QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs
   const QString about = seconds < 120 ? Count(seconds) + u" 秒"_s : Count((seconds + 59) / 60) + u" 分"_s;
   const QString interval = intIntervalMs % 1000 == 0 ? Count(intIntervalMs / 1000) + u" 秒"_s
                                                      : Count(intIntervalMs) + u" ミリ秒"_s;
-  return u"最終オッズ: "_s + Count(races) + u" レース、"_s + Count(requests) + u" ページを受信します (間隔 "_s +
-         interval + u"で約 "_s + about + u")。"_s;
+  return u"最終オッズ: "_s + Count(races) + u" レース、"_s + Count(requests) +
+         u" ページを受信します (間隔 "_s + interval + u"で約 "_s + about + u")。"_s;
 }
 
 DateRange OddsUpdateRange(vt::Database& db, const DateRange& files, double today) {

@@ -83,8 +83,8 @@ struct PlannedOddsRace {
 };
 // The races of the days from..to (cut to today) whose results are held,
 // with what of them is still to get.
-std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to, const OddsKinds& kinds,
-                                              double today);
+std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to,
+                                              const OddsKinds& kinds, double today);
 // The requests a plan makes.
 int OddsRequests(const std::vector<PlannedOddsRace>& plan);
 // What a plan asks before it starts: "最終オッズ: 152 レース、912 ページを
@@ -124,10 +124,10 @@ struct OddsSummary {
   int notFinal = 0;  // pages without the final-odds marker
   int requests = 0;
   bool cancelled = false;
-  QStringList cut;                      // the days after today, never asked for
-  QString stopped;                      // why the download ended before its end (the site failing)
-  std::vector<OddsPageOutcome> pages;   // every page refused or not final, in order
-  std::vector<OddsDaySummary> days;     // the days with races asked for, in order
+  QStringList cut;                     // the days after today, never asked for
+  QString stopped;                     // why the download ended before its end (the site failing)
+  std::vector<OddsPageOutcome> pages;  // every page refused or not final, in order
+  std::vector<OddsDaySummary> days;    // the days with races asked for, in order
   bool AnyRefused() const { return refused > 0 || cancelled || !stopped.isEmpty(); }
 };
 

@@ -150,7 +150,8 @@ bool ReplaceSites(DownloadSettings& settings, const QString& site) {
   const QUrl u(site.trimmed());
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || (scheme != u"http" && scheme != u"https") || u.host().isEmpty()) return false;
-  if (settings.officialSite.isEmpty()) settings.officialSite = basMenu::GetSiteAddress(basMenu::kSiteOfficial);
+  if (settings.officialSite.isEmpty())
+    settings.officialSite = basMenu::GetSiteAddress(basMenu::kSiteOfficial);
   for (QString* s : {&settings.programSite, &settings.handbookSite, &settings.officialSite}) {
     QUrl t(*s);
     t.setScheme(scheme);

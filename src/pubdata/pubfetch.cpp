@@ -84,8 +84,8 @@ void PoliteFetcher::SlowDown(const vt::InetResponse& r) {
 
 bool PoliteFetcher::Get(const QUrl& url, const QString& headers, qint64 maxBody, vt::InetResponse* reply,
                         QString* reason) {
-  QString all = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' + QString::number(App::Minor) +
-                u'.' + QString::number(App::Revision);
+  QString all = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' +
+                QString::number(App::Minor) + u'.' + QString::number(App::Revision);
   if (!headers.isEmpty()) all += u"\r\n"_s + headers;
   for (int attempt = 0;; ++attempt) {
     WaitForTurn();

@@ -37,7 +37,8 @@ class OddsDownloadWindowTest : public testing_odds_download::OddsDownloadTest {
     basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, basMenu::kSiteOfficial,
                                basRegistry::REG_SZ, server_.baseUrl());
     for (const auto& [name, value] : {std::pair{pubdata::kIntervalValue, 1}, {pubdata::kTimeoutValue, 2}}) {
-      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_DWORD, value);
+      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_DWORD,
+                                 value);
     }
     basData::strFolderData = dir_.path() + u'/';
     basData::RaceDatabase = db_;
@@ -110,13 +111,17 @@ TEST_F(OddsDownloadWindowTest, TheOddsChosenAreToldBeforehandThenStoredAndTheCou
 
   EXPECT_FALSE(oddsOffered_);
   EXPECT_FALSE(kindEnabledBefore_);
-  EXPECT_EQ(kindTexts_, (QStringList{u"2連単"_s, u"2連複"_s, u"拡連複"_s, u"3連単"_s, u"3連複"_s, u"単勝"_s, u"複勝"_s}));
+  EXPECT_EQ(kindTexts_,
+            (QStringList{u"2連単"_s, u"2連複"_s, u"拡連複"_s, u"3連単"_s, u"3連複"_s, u"単勝"_s, u"複勝"_s}));
   ASSERT_EQ(messages_.size(), 2) << messages_.join(u'\n').toStdString();
-  EXPECT_EQ(messages_[0], u"最終オッズ: 2 レース、4 ページを受信します (間隔 1 ミリ秒で約 2 秒)。\r\nダウンロードしますか？"_s);
+  EXPECT_EQ(
+      messages_[0],
+      u"最終オッズ: 2 レース、4 ページを受信します (間隔 1 ミリ秒で約 2 秒)。\r\nダウンロードしますか？"_s);
   EXPECT_EQ(buttons_[0], vbOKCancel | vbInformation);
-  EXPECT_EQ(messages_[1],
-            u"最終オッズをダウンロードして保存しました。\r\n"
-            u"最終オッズ: 保存 2 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
+  EXPECT_EQ(
+      messages_[1],
+      u"最終オッズをダウンロードして保存しました。\r\n"
+      u"最終オッズ: 保存 2 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
   EXPECT_EQ(reports_, 0);
   EXPECT_EQ(server_.requestCount(), 4);
   for (qint32 race : {a_, b_}) {
@@ -143,11 +148,15 @@ TEST_F(OddsDownloadWindowTest, APageRefusedIsInTheReport) {
   Choose({odds::kSanrentan});
   RunCommand();
   ASSERT_EQ(reports_, 1) << messages_.join(u'\n').toStdString();
-  EXPECT_EQ(reportText_, u"公式データをダウンロードしました。\n"
-                         u"最終オッズ: 保存 1 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, 締切前 0 ページ\n"
-                         u"次の '1' ページは取得または保存ができませんでした。"_s);
-  EXPECT_EQ(rows_, (QStringList{
-                       u"2024年06月28日 平和島 2R 3連単|取得できません|オッズ データの読み込み中にエラーが発生しました。"_s}));
+  EXPECT_EQ(reportText_,
+            u"公式データをダウンロードしました。\n"
+            u"最終オッズ: 保存 1 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, 締切前 0 "
+            u"ページ\n"
+            u"次の '1' ページは取得または保存ができませんでした。"_s);
+  EXPECT_EQ(
+      rows_,
+      (QStringList{
+          u"2024年06月28日 平和島 2R 3連単|取得できません|オッズ データの読み込み中にエラーが発生しました。"_s}));
 }
 
 // "中止" while a page is under way: the race of that page is not stored,
@@ -161,7 +170,8 @@ TEST_F(OddsDownloadWindowTest, StopMidwayStoresNoRaceInPartAndTheNextDownloadGoe
   testsupport::WhenShown(u"frmPublicDownload"_s, [](QWidget* w) {
     auto* poll = new QTimer(w);
     QObject::connect(poll, &QTimer::timeout, w, [w, poll] {
-      if (!w->findChild<QLabel*>(u"lblCurrent"_s)->text().contains(u"平和島 2R 2連単・2連複 を受信中"_s)) return;
+      if (!w->findChild<QLabel*>(u"lblCurrent"_s)->text().contains(u"平和島 2R 2連単・2連複 を受信中"_s))
+        return;
       poll->stop();
       w->findChild<QPushButton*>(u"cmdStop"_s)->click();
     });
@@ -170,7 +180,8 @@ TEST_F(OddsDownloadWindowTest, StopMidwayStoresNoRaceInPartAndTheNextDownloadGoe
   Choose({odds::kSanrentan, odds::kNirentan});
   RunCommand();
   ASSERT_EQ(reports_, 1);
-  EXPECT_TRUE(reportText_.startsWith(u"公式データのダウンロードは中止されました。"_s)) << reportText_.toStdString();
+  EXPECT_TRUE(reportText_.startsWith(u"公式データのダウンロードは中止されました。"_s))
+      << reportText_.toStdString();
   finalodds::StoredOdds stored;
   EXPECT_TRUE(finalodds::LoadRace(db_, a_, stored));
   EXPECT_FALSE(finalodds::LoadRace(db_, b_, stored));

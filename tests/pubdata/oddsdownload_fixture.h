@@ -67,7 +67,8 @@ class OddsSite {
     server_.setReplies(Target(intPage, lngRaceID), replies);
   }
   testsupport::HttpReply Page(int intPage, qint32 lngRaceID) const {
-    return testsupport::HttpReply::Ok(pages_.at(lngRaceID).Page(intPage).toUtf8(), "text/html; charset=UTF-8");
+    return testsupport::HttpReply::Ok(pages_.at(lngRaceID).Page(intPage).toUtf8(),
+                                      "text/html; charset=UTF-8");
   }
   const testsupport::OddsPages& Pages(qint32 lngRaceID) const { return pages_.at(lngRaceID); }
 
@@ -115,7 +116,8 @@ inline testsupport::OddsPages FinalPages(int intRNumber, bool blnScratched6 = fa
     for (int k = 1; k <= 7; ++k) {
       const std::span<const odds::OddsData> table = std::as_const(order).Table(k);
       for (size_t i = 0; i < table.size(); ++i) {
-        if (odds::KumibanHas(table[i].Kumiban, 6)) p.texts[static_cast<size_t>(k - 1)][static_cast<qsizetype>(i)] = u"欠場"_s;
+        if (odds::KumibanHas(table[i].Kumiban, 6))
+          p.texts[static_cast<size_t>(k - 1)][static_cast<qsizetype>(i)] = u"欠場"_s;
       }
     }
   }

@@ -75,7 +75,8 @@ TEST_F(OddsDownloadTest, ARangeIsStoredCellForCellAsThePagesSayAndOnlyFinishedRa
   const std::vector<pubdata::PlannedOddsRace> plan =
       pubdata::PlanOddsDownload(db_, kDay1, kDay2, {}, vt::Today());
   EXPECT_EQ(pubdata::OddsRequests(plan), 15);
-  EXPECT_EQ(pubdata::OddsPlanText(plan, 2000), u"最終オッズ: 3 レース、15 ページを受信します (間隔 2 秒で約 38 秒)。"_s);
+  EXPECT_EQ(pubdata::OddsPlanText(plan, 2000),
+            u"最終オッズ: 3 レース、15 ページを受信します (間隔 2 秒で約 38 秒)。"_s);
 
   const pubdata::OddsSummary s = Download(kDay1, kDay2);
   EXPECT_EQ(s.stored, 3);
@@ -88,8 +89,9 @@ TEST_F(OddsDownloadTest, ARangeIsStoredCellForCellAsThePagesSayAndOnlyFinishedRa
   }
   finalodds::StoredOdds none;
   EXPECT_FALSE(finalodds::LoadRace(db_, open, none));
-  EXPECT_EQ(pubdata::OddsSummaryLines(s).front(),
-            u"最終オッズ: 保存 3 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
+  EXPECT_EQ(
+      pubdata::OddsSummaryLines(s).front(),
+      u"最終オッズ: 保存 3 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
 }
 
 // Each request of a page carries the program's name, ends before the next
@@ -103,7 +105,8 @@ TEST_F(OddsDownloadTest, RequestsAreOneAtATimeWithTheIntervalBetweenThem) {
   const auto& req = server_.requests();
   ASSERT_EQ(req.size(), 5);
   for (qsizetype i = 0; i < req.size(); ++i) {
-    EXPECT_TRUE(req[i].header("User-Agent").startsWith("Vantorel/")) << req[i].header("User-Agent").constData();
+    EXPECT_TRUE(req[i].header("User-Agent").startsWith("Vantorel/"))
+        << req[i].header("User-Agent").constData();
     if (i > 0) {
       EXPECT_GE(req[i].receivedMs - req[i - 1].repliedMs, 110) << i;
     }
@@ -448,8 +451,11 @@ TEST_P(RealOddsPageTest, IsStoredWholeWithTheScratchedBoatsCombinationsWithoutOd
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Site, RealOddsPageTest,
-    testing::Values(RealPageCase{"odds2tf-final-20260405-04-01.html", 3, 2026, 4, 5, 4, 1, 0},
-                    RealPageCase{"odds3t-final-20170919-19-11-boat6-scratched.html", 1, 2017, 9, 19, 19, 11, 6}),
-    [](const testing::TestParamInfo<RealPageCase>& p) { return p.param.page == 1 ? "Sanrentan" : "Nirentan"; });
+INSTANTIATE_TEST_SUITE_P(Site, RealOddsPageTest,
+                         testing::Values(RealPageCase{"odds2tf-final-20260405-04-01.html", 3, 2026, 4, 5, 4,
+                                                      1, 0},
+                                         RealPageCase{"odds3t-final-20170919-19-11-boat6-scratched.html", 1,
+                                                      2017, 9, 19, 19, 11, 6}),
+                         [](const testing::TestParamInfo<RealPageCase>& p) {
+                           return p.param.page == 1 ? "Sanrentan" : "Nirentan";
+                         });

@@ -67,22 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Mode::Update,
                       u"2連複"_s,
                       true},
-        OddsParseCase{"OddsWithoutUpdate", {u"--download-odds"_s, kFrom, kTo, u"--odds"_s}, u"--odds needs --update"_s},
+        OddsParseCase{
+            "OddsWithoutUpdate", {u"--download-odds"_s, kFrom, kTo, u"--odds"_s}, u"--odds needs --update"_s},
         OddsParseCase{"OddsAlone", {u"--odds"_s, u"data"_s}, u"--odds needs --update"_s},
         OddsParseCase{"OddsKindsWithUpdateAlone",
                       {u"--update"_s, u"--odds-kinds"_s, u"単勝"_s},
                       u"--odds-kinds needs --download-odds or --update --odds"_s},
-        OddsParseCase{"UnknownOddsKind",
-                      {u"--download-odds"_s, kFrom, kTo, u"--odds-kinds"_s, u"3連単,4連単"_s},
-                      u"--odds-kinds takes 3連単, 3連複, 2連単, 2連複, 拡連複, 単勝 and 複勝, comma-separated"_s},
-        OddsParseCase{"FileKinds", {u"--download-odds"_s, kFrom, kTo, u"--kinds"_s, u"B"_s},
+        OddsParseCase{
+            "UnknownOddsKind",
+            {u"--download-odds"_s, kFrom, kTo, u"--odds-kinds"_s, u"3連単,4連単"_s},
+            u"--odds-kinds takes 3連単, 3連複, 2連単, 2連複, 拡連複, 単勝 and 複勝, comma-separated"_s},
+        OddsParseCase{"FileKinds",
+                      {u"--download-odds"_s, kFrom, kTo, u"--kinds"_s, u"B"_s},
                       u"--kinds is not taken with --download-odds (see --odds-kinds)"_s},
         OddsParseCase{"WithADownload",
                       {u"--download"_s, kFrom, kTo, u"--download-odds"_s, kFrom, kTo},
                       u"--download-odds excludes --download and --update"_s},
-        OddsParseCase{"PathWithIt", {u"--download-odds"_s, kFrom, kTo, u"data"_s},
+        OddsParseCase{"PathWithIt",
+                      {u"--download-odds"_s, kFrom, kTo, u"data"_s},
                       u"no PATH is taken with --download-odds"_s},
-        OddsParseCase{"FromAfterTo", {u"--download-odds"_s, kTo, kFrom}, u"--download-odds: FROM is after TO"_s}),
+        OddsParseCase{
+            "FromAfterTo", {u"--download-odds"_s, kTo, kFrom}, u"--download-odds: FROM is after TO"_s}),
     [](const testing::TestParamInfo<OddsParseCase>& p) { return p.param.label; });
 
 // --- The program --------------------------------------------------------------
@@ -127,8 +132,8 @@ class OddsToolTest : public testing_odds_download::OddsDownloadTest {
     return r;
   }
   QStringList Range(const QString& from, const QString& to) const {
-    return {u"--db"_s, path_, u"--download-odds"_s, from, to, u"--site"_s, server_.baseUrl(), u"--interval"_s,
-            u"0"_s};
+    return {u"--db"_s,       path_, u"--download-odds"_s, from, to, u"--site"_s, server_.baseUrl(),
+            u"--interval"_s, u"0"_s};
   }
   static QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
 };
@@ -146,8 +151,9 @@ TEST_F(OddsToolTest, TheProgramSaysHowMuchItAsksThenStoresAndPrintsTheSummary) {
       << r.err.toStdString();
   const QStringList out = r.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(out.size(), 3) << r.out.toStdString();
-  EXPECT_EQ(out[0],
-            u"最終オッズ: 保存 2 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
+  EXPECT_EQ(
+      out[0],
+      u"最終オッズ: 保存 2 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
   EXPECT_EQ(out[1], u"2024/06/27: 保存 1, 発売なし 0, 未取得 0"_s);
   EXPECT_EQ(server_.requestCount(), 4);
   finalodds::StoredOdds stored;
@@ -164,7 +170,8 @@ TEST_F(OddsToolTest, ARefusedPageMakesStatus1WithItsLineAndALivePageAloneKeeps0)
   site_.Publish(a, live);
   const Outcome notFinal = Start(Range(Iso(kDay1), Iso(kDay1)));
   EXPECT_EQ(notFinal.status, 0) << notFinal.err.toStdString();
-  EXPECT_TRUE(notFinal.out.contains(u"平和島 1R 3連単: 締切時オッズではありません: "_s)) << notFinal.out.toStdString();
+  EXPECT_TRUE(notFinal.out.contains(u"平和島 1R 3連単: 締切時オッズではありません: "_s))
+      << notFinal.out.toStdString();
 
   testsupport::OddsPages misshapen = FinalPages(1);
   misshapen.intMissingKind = odds::kFukusho;
@@ -246,10 +253,10 @@ TEST_F(OddsToolTest, UpdateWithOddsTakesTheFinalOddsOfItsDays) {
   QString out, err;
   QTextStream o(&out), e(&err);
   db_.Close();
-  const int status = pubdata::RunImportTool({u"--db"_s, path_, u"--update"_s, u"--kinds"_s, u"K"_s, u"--odds"_s,
-                                             u"--odds-kinds"_s, u"3連単"_s, u"--site"_s, server_.baseUrl(),
-                                             u"--interval"_s, u"0"_s, u"--cache"_s, dir_.filePath(u"c"_s)},
-                                            o, e);
+  const int status = pubdata::RunImportTool(
+      {u"--db"_s, path_, u"--update"_s, u"--kinds"_s, u"K"_s, u"--odds"_s, u"--odds-kinds"_s, u"3連単"_s,
+       u"--site"_s, server_.baseUrl(), u"--interval"_s, u"0"_s, u"--cache"_s, dir_.filePath(u"c"_s)},
+      o, e);
   db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
   EXPECT_EQ(status, 0) << err.toStdString();
   EXPECT_TRUE(out.contains(u"最終オッズ: 保存 1 レース"_s)) << out.toStdString();

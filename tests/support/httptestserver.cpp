@@ -239,7 +239,8 @@ void HttpTestServer::serveNext(Conn* c) {
   HttpReply reply;
   // A reply set for the target with its query comes before the path's.
   QByteArray target = req.target;
-  if (!target.startsWith('/')) target = target.mid(std::max<qsizetype>(0, target.indexOf('/', target.indexOf("//") + 2)));
+  if (!target.startsWith('/'))
+    target = target.mid(std::max<qsizetype>(0, target.indexOf('/', target.indexOf("//") + 2)));
   QString path = QString::fromUtf8(target);
   if (!path.contains(u'?') || (!replies_.contains(path) && !sequences_.contains(path)))
     path = QString::fromUtf8(req.path);
