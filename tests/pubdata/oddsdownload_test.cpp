@@ -156,6 +156,16 @@ TEST_F(OddsDownloadTest, KindsNotOnSaleAreStoredWithoutOddsAndAskNothing) {
   EXPECT_TRUE(stored.blnNoOdds);
 }
 
+// A race whose sale flags are not known (null) is asked for: the page,
+// not a missing flag, says whether the race had sales.
+TEST_F(OddsDownloadTest, SaleFlagsNotKnownAreAskedNotRecordedAsNoSales) {
+  const qint32 a = testing_race::RaceRows(db_).Race(kDay1, 4, 1, {{u"競走成績"_s, true}});
+  site_.Publish(a, FinalPages(1));
+  EXPECT_EQ(Download(kDay1, kDay1).stored, 1);
+  EXPECT_EQ(site_.Asked(a), 5);
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+}
+
 TEST_F(OddsDownloadTest, ALivePageIsNeverStoredAsFinalAndIsAskedAgainLater) {
   const qint32 a = AddRace(kDay1, 4, 1);
   testsupport::OddsPages live = FinalPages(1);
