@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "platform/flexgrid.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +90,9 @@ bool frmYosoLearn::ShowDialog(QWidget* parent) {
 frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   setWindowTitle(u"学習"_s);
   auto* layout = new QVBoxLayout(this);
+  lblModel_ = new QLabel(this);
+  lblModel_->setWordWrap(true);
+  layout->addWidget(lblModel_);
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(u"期間"_s, this));
   dtpFrom_ = new QDateEdit(this);
@@ -145,6 +150,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   layout->addWidget(grdCalibration_);
   resize(620, 560);
 
+  ShowModelInForce();
   const QDate newest = NewestDay();
   dtpTo_->setDate(newest);
   dtpFrom_->setDate(newest.addMonths(-12).addDays(1));
@@ -164,6 +170,15 @@ frmYosoLearn::~frmYosoLearn() {
 }
 
 void frmYosoLearn::reject() {
+  // The reading runs below this call (its steps let the events run): it is
+  // told to stop, and the window closes once it has, still modal meanwhile.
+  if (reading_) {
+    if (job_) job_->cancel = true;
+    closeWanted_ = true;
+    cmdStop_->setEnabled(false);
+    lblStatus_->setText(u"中止しています . . ."_s);
+    return;
+  }
   // A fit in progress is stopped first; the window closes once it has.
   if (worker_.joinable()) {
     job_->cancel = true;
@@ -196,6 +211,7 @@ void frmYosoLearn::cmdFit_Click() {
     ReadProgress reading(*job, [self] {
       if (self) self->Poll();
     });
+    reading_ = true;
     try {
       data = basYosoLearn::ReadFitData(spec, reading);
     } catch (...) {
@@ -204,6 +220,14 @@ void frmYosoLearn::cmdFit_Click() {
       job->finished = true;
     }
     if (!self) return;
+    reading_ = false;
+  }
+  if (closeWanted_) {
+    // Closed while reading: no fit, nothing saved.
+    job->cancel = true;
+    Poll();
+    QDialog::reject();
+    return;
   }
   if (!data) {
     Poll();
@@ -266,6 +290,21 @@ void frmYosoLearn::Poll() {
   cmdSave_->setEnabled(true);
 }
 
+void frmYosoLearn::ShowModelInForce() {
+  const QString database = QFileInfo(basData::RaceDatabase.Name()).fileName();
+  const std::shared_ptr<const basYosoLearn::LearnModel> m = basYosoLearn::CurrentModel();
+  if (m == nullptr) {
+    lblModel_->setText(u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
+    return;
+  }
+  const QString period =
+      vt::FormatDate(m->datFrom, u"yyyy/mm/dd"_s) + u"～"_s + vt::FormatDate(m->datTo, u"yyyy/mm/dd"_s);
+  lblModel_->setText(u"使用中のモデル: データベース %1 の %2 の %3 レースで学習"_s
+                         .arg(m->database.isEmpty() ? database : m->database, period)
+                         .arg(m->races) +
+                     (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
+}
+
 void frmYosoLearn::ShowReport() {
   const basYosoLearn::FitReport& r = job_->report;
   lblStatus_->setText(
@@ -297,6 +336,7 @@ void frmYosoLearn::cmdSave_Click() {
     basYosoLearn::SaveModel(*job_->model);
     saved_ = true;
     cmdSave_->setEnabled(false);
+    ShowModelInForce();
     lblStatus_->setText(lblStatus_->text() + u"\n保存しました。"_s);
   } catch (...) {
     basModule::ShowErrorMessage();
