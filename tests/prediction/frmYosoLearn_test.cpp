@@ -197,6 +197,22 @@ TEST_P(YosoLearnCloseTest, ClosingWhileReadingStopsTheReadAndSavesNothing) {
   EXPECT_FALSE(QFileInfo::exists(basYosoLearn::ModelFilePath()));
 }
 
+// Closed while the fit runs on its thread: the fit stops, the window closes
+// once it has, and nothing is saved.
+TEST_P(YosoLearnCloseTest, ClosingWhileFittingStopsTheFitAndSavesNothing) {
+  frmYosoLearn dlg;
+  dlg.setModal(true);
+  dlg.show();
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  ASSERT_TRUE(dlg.Fitting());
+  GetParam().close(dlg);
+  EXPECT_FALSE(dlg.Fitting());
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  EXPECT_FALSE(QFileInfo::exists(basYosoLearn::ModelFilePath()));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, YosoLearnCloseTest,
     testing::Values(CloseCase{"Esc", [](frmYosoLearn& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
