@@ -47,7 +47,8 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
 namespace {
 
 // The progress of the reading, on the window's thread: the job's counts,
-// the window shown again and its events let run every 50 ms.
+// the window shown again and its events let run at the first step, then
+// every 50 ms.
 class ReadProgress final : public basYosoLearn::FitProgress {
  public:
   ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show)
@@ -56,7 +57,9 @@ class ReadProgress final : public basYosoLearn::FitProgress {
   }
   void Step(int done, int total) override {
     job_.Step(done, total);
-    if (clock_.elapsed() < 50) return;
+    // The first step, then every 50 ms.
+    if (!first_ && clock_.elapsed() < 50) return;
+    first_ = false;
     clock_.restart();
     show_();
     QCoreApplication::processEvents();
@@ -67,6 +70,7 @@ class ReadProgress final : public basYosoLearn::FitProgress {
   basYosoLearn::FitProgress& job_;
   std::function<void()> show_;
   QElapsedTimer clock_;
+  bool first_ = true;
 };
 
 // The newest day with race results, or today without one.
