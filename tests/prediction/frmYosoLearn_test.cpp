@@ -171,9 +171,9 @@ void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 class YosoLearnCloseTest : public YosoLearnFitWindowTest, public testing::WithParamInterface<CloseCase> {};
 
 // Closing the window while the races are read (its events run at the
-// reading's first step) stops the reading: the
-// window stays (modal, the settings beneath out of reach) until it has
-// stopped, then closes; no fit follows and nothing is saved.
+// reading's first step) stops the reading: the window stays (modal, the
+// settings beneath out of reach) until it has stopped, then closes; no fit
+// follows and nothing is saved.
 TEST_P(YosoLearnCloseTest, ClosingWhileReadingStopsTheReadAndSavesNothing) {
   frmYosoLearn dlg;
   dlg.setModal(true);
