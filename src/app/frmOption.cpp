@@ -21,6 +21,7 @@
 #include "platform/atomicfile.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -683,5 +684,7 @@ void frmOption::cmdOK_Click() {
     basModule::ShowErrorMessage(err);
     return;
   }
+  // The learned model of the database now in use.
+  if (switched) basYosoLearn::LoadModelReported();
   accept();
 }

@@ -703,7 +703,8 @@ void mdiMain::CheckLearnModel() {
   // window being built says nothing yet: start-up chooses the method again
   // once the splash has gone.
   if (!blnBuilt_ || blnLearnNoticeShown_ || basYosoLearn::HasModel() ||
-      QFileInfo::exists(basYosoLearn::ModelFilePath())) {
+      QFileInfo::exists(basYosoLearn::ModelFilePath()) ||
+      (basData::lngUseDatabase == 1 && QFileInfo::exists(basYosoLearn::SharedModelFilePath()))) {
     return;
   }
   blnLearnNoticeShown_ = true;

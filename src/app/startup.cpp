@@ -182,13 +182,6 @@ bool Startup(const QStringList& args) {
     MakeDataFolders(basData::strFolderData);
     CleanTempHtml();
     LoadTheoryIni();
-    // A learned model that cannot be read is reported once; the learned mode
-    // then predicts as the soft one until it is fitted again.
-    try {
-      basYosoLearn::LoadModel();
-    } catch (...) {
-      ShowErrorMessage();
-    }
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
 
     OpenMainDatabaseOrAsk(splash.get());
@@ -198,6 +191,10 @@ bool Startup(const QStringList& args) {
       vt::RestoreCursor();
       return false;
     }
+    // The database's learned model. One that cannot be read is reported
+    // once; the learned mode then predicts as the soft one until it is
+    // fitted again.
+    basYosoLearn::LoadModelReported();
     // The splash stays a moment on screen.
     QThread::msleep(1000);
 

@@ -140,6 +140,7 @@ TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"0 レースしかありません"_s)) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"YosoLearn.txt"_s)));
+  EXPECT_FALSE(QFileInfo::exists(db + u".YosoLearn.txt"_s));
 }
 
 // Two races of which boat 1 wins the first and boat 2 the second, boat 1
@@ -383,6 +384,13 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.40);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.06);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
+  // And ceilings: figures far above what is known before a race (the
+  // market's favourite wins about 56 %, its first 3連単 about 10 %) mean the
+  // model reads the result it predicts.
+  EXPECT_LT(l.value(u"win_hit"_s).toDouble(), 0.65);
+  EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.05);
+  EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.16);
+  EXPECT_LT(kind(l, u"3連単"_s, u"tickets_hit"_s), 0.65);
 }
 
 }  // namespace
