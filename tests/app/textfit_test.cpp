@@ -1081,9 +1081,12 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the
-  // lists of conditions (none is set) and the headings of memo boxes.
+  // lists of conditions (none is set), the headings of memo boxes and the
+  // back-test's list of learned models (the soft method fits none).
   for (const auto& [control, texts] : fit_.shown) {
-    if (control.endsWith(u"/ grdJoken"_s) || control.endsWith(u"/ grdMemo"_s)) continue;
+    if (control.endsWith(u"/ grdJoken"_s) || control.endsWith(u"/ grdMemo"_s) ||
+        control.endsWith(u"frmAccount / grdLearn"_s))
+      continue;
     EXPECT_GT(texts, 0) << control.toStdString() << " showed no text";
   }
 }
