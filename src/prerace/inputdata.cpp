@@ -365,9 +365,8 @@ void InputData::CalcKonsetuData() {
 
   vt::QueryDef q = db_.QueryDefs(u"Ｑ今節成績集計"_s);
   for (int i = 1; i <= 6; ++i) q.Parameters(u"SenshuID"_s + QString::number(i)) = At(i).SenshuID;
-  const KonsetuRange range = KonsetuRaceIDs(race_.Shonichi, race_.Hizuke);
-  q.Parameters(u"RaceIDFrom"_s) = range.from;
-  q.Parameters(u"RaceIDTo"_s) = range.to;
+  q.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(race_.Shonichi);
+  q.Parameters(u"RaceIDTo"_s) = lngRaceID_ - 1;
   q.Parameters(u"Jyo"_s) = race_.Jyo;
   vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
   const int iSenshu = rs.RequireFieldIndex(u"登録番号"_s);

@@ -13,8 +13,8 @@
 //
 // The save computes, in this order, the earlier races' points and the term
 // figures (CalcZenhanData), writes the earlier races (SaveZenhanData),
-// computes the meeting figures from the database as it now stands, over
-// the meeting's days before the race's (CalcKonsetuData, konsetu.h), the inputs of the predicted course entry
+// computes the meeting figures from the database as it now stands
+// (CalcKonsetuData), the inputs of the predicted course entry
 // (SetShinnyuData), the prediction itself (basYosoCourse::YosoCourse), the
 // course statistics (SetCourseSeiseki), the derived data (SetCalcData,
 // basCalcData) and writes the race row (SaveRaceInput) and the entrant rows

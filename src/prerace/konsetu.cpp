@@ -16,10 +16,6 @@ NullInt Whole(const vt::Nullable<double>& value) {
 
 }  // namespace
 
-KonsetuRange KonsetuRaceIDs(double datShonichi, double datRace) {
-  return {basFunction::GetRaceIDFrom(datShonichi), basFunction::GetRaceIDFrom(datRace) - 1};
-}
-
 std::array<NullInt, 6> TenjiRanks(const std::array<NullInt, 6>& times, const std::array<bool, 6>& absent) {
   std::array<NullInt, 6> rank{};
   auto ranks = [&](size_t i) { return !absent[i] && times[i] >= basCalcData::kMinTenjiTime; };

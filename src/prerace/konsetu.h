@@ -1,10 +1,9 @@
 #pragma once
 // The meeting figures of a racer (今節勝率 .. 今節展示回数): from what the
-// racer's races of the meeting at the venue on the days before the race's
-// add up to, and this race's exhibition rank. Used by the pre-race input,
-// which sums the races through Ｑ今節成績集計 (KonsetuRaceIDs), and by the
-// import of the association's public files, which sums them as it goes;
-// both give the same figures, those the learned prediction is fitted on.
+// racer's earlier races of the meeting at the venue add up to, and this
+// race's exhibition rank. Used by the pre-race input, which sums the races
+// through Ｑ今節成績集計, and by the import of the association's public
+// files, which sums them as it goes; both give the same figures.
 
 #include <array>
 
@@ -24,18 +23,6 @@ struct KonsetuRow {
   vt::Nullable<double> TenjiSum;     // 展示順位合計 (null: none)
   qint64 TenjiKaisu = 0;             // 展示回数
 };
-
-// The race ids whose rows make the meeting figures of a race on `datRace`
-// of the meeting that began on `datShonichi` (at the race's venue): from
-// the meeting's first race to the last race of the day before the race's.
-// Races earlier the same day never count: the association's files print
-// the meeting's results up to the day before, their import sums them so,
-// and the learned prediction is fitted on those figures.
-struct KonsetuRange {
-  qint32 from = 0;
-  qint32 to = 0;
-};
-KonsetuRange KonsetuRaceIDs(double datShonichi, double datRace);
 
 // This race's exhibition ranks of boats 1..6 (index 0..5): equal times
 // share a rank; absent boats and times below 5.80 s have none and push

@@ -723,7 +723,20 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     vtx::ShussoRecord& e = g.entrants[i];
     prerace::InputSenshu s;
     if (const MeetingTally* m = ctx_.history.Meeting(kaisaiId_, e.登録番号)) {
-      prerace::SetKonsetuFigures(s, KonsetuRowOf(*m), tenjiRank[i]);
+      prerace::KonsetuRow row;
+      row.Niren = m->niren;
+      if (m->pointCount) row.Shoritsu = static_cast<double>(m->points) / static_cast<double>(m->pointCount);
+      else row.Shoritsu = vt::null;
+      row.Shusso = m->pointCount;
+      if (m->stCount) row.ST = static_cast<double>(m->stSum) / static_cast<double>(m->stCount);
+      else row.ST = vt::null;
+      if (m->sJuniCount) row.SJuni = static_cast<double>(m->sJuniSum) / static_cast<double>(m->sJuniCount);
+      else row.SJuni = vt::null;
+      row.SKaisu = m->sJuniCount;
+      if (m->tenjiCount) row.TenjiSum = static_cast<double>(m->tenjiSum);
+      else row.TenjiSum = vt::null;
+      row.TenjiKaisu = m->tenjiCount;
+      prerace::SetKonsetuFigures(s, row, tenjiRank[i]);
     } else {
       prerace::SetKonsetuStart(s, tenjiRank[i]);
     }

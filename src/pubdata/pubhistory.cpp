@@ -28,23 +28,6 @@ constexpr int kMeetingDays = 30;
 
 }  // namespace
 
-prerace::KonsetuRow KonsetuRowOf(const MeetingTally& m) {
-  prerace::KonsetuRow row;
-  row.Niren = m.niren;
-  if (m.pointCount) row.Shoritsu = static_cast<double>(m.points) / static_cast<double>(m.pointCount);
-  else row.Shoritsu = vt::null;
-  row.Shusso = m.pointCount;
-  if (m.stCount) row.ST = static_cast<double>(m.stSum) / static_cast<double>(m.stCount);
-  else row.ST = vt::null;
-  if (m.sJuniCount) row.SJuni = static_cast<double>(m.sJuniSum) / static_cast<double>(m.sJuniCount);
-  else row.SJuni = vt::null;
-  row.SKaisu = m.sJuniCount;
-  if (m.tenjiCount) row.TenjiSum = static_cast<double>(m.tenjiSum);
-  else row.TenjiSum = vt::null;
-  row.TenjiKaisu = m.tenjiCount;
-  return row;
-}
-
 std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   std::vector<HistoryRow> rows;
   if (from >= to) return rows;

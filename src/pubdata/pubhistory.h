@@ -26,7 +26,6 @@
 
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
-#include "prerace/konsetu.h"
 
 namespace pubdata {
 
@@ -106,10 +105,6 @@ struct MeetingTally {
   qint64 sJuniSum = 0, sJuniCount = 0;
   qint64 tenjiSum = 0, tenjiCount = 0;
 };
-
-// The tally as the pre-race input's query gives it (prerace::KonsetuRow),
-// for prerace::SetKonsetuFigures.
-prerace::KonsetuRow KonsetuRowOf(const MeetingTally& m);
 
 class History {
  public:

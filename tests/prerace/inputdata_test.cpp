@@ -279,7 +279,7 @@ TEST_F(MeetingFigures, AnAbsentBoatHasNoRankAndPushesNobodyDown) {
   EXPECT_EQ(Input(u"展示タイム順位"_s, id, 6), u"5"_s);
 }
 
-TEST_F(MeetingFigures, TheMeetingsEarlierDaysCountButNotTheEarlierRacesOfTheDay) {
+TEST_F(MeetingFigures, TheMeetingsRacesCountTheEarlierRaceJustWritten) {
   // A meeting from the day before; the day before that is another
   // meeting's.
   Meeting(3, 1, kDay - 1);
@@ -291,9 +291,7 @@ TEST_F(MeetingFigures, TheMeetingsEarlierDaysCountButNotTheEarlierRacesOfTheDay)
   };
   // Racer 4001: 2nd the day before (counted), 1st at another venue and
   // the day before the meeting (not counted), and race 4 of today, the
-  // earlier race now entered as 1st (not counted: the figures are those
-  // of the meeting's days before the race's, as the association's files
-  // print them and the learned prediction is fitted on).
+  // earlier race now entered as 1st.
   entrant(kDay - 1, kJyo, 5, 3, 4001,
           {{u"着順"_s, 2},
            {u"選手着順点"_s, 8},
@@ -303,25 +301,22 @@ TEST_F(MeetingFigures, TheMeetingsEarlierDaysCountButNotTheEarlierRacesOfTheDay)
   entrant(kDay - 1, kJyo + 1, 5, 1, 4001, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"展示タイム順位"_s, 6}});
   entrant(kDay - 2, kJyo, 5, 1, 4001, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"展示タイム順位"_s, 6}});
   Earlier(4, 1, 4001, {{u"Ｓタイミング"_s, 17}, {u"Ｓ順位"_s, 1}, {u"展示タイム順位"_s, 1}});
-  // Racer 4002 flew the day before: 0 points that count, no start timing;
-  // her race 1 of today does not count.
-  entrant(kDay - 1, kJyo, 1, 2, 4002,
-          {{u"着順"_s, 13}, {u"選手着順点"_s, 0}, {u"Ｓタイミング"_s, -3}, {u"Ｓ順位"_s, 1}});
-  Earlier(1, 2, 4002, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"Ｓタイミング"_s, 15}, {u"Ｓ順位"_s, 1}});
-  // Racer 4003 finished race 2 of the day before L0: no points, the race
-  // does not count.
-  entrant(kDay - 1, kJyo, 2, 4, 4003, {{u"着順"_s, 14}});
+  // Racer 4002 flew in race 1: 0 points that count, no start timing.
+  Earlier(1, 2, 4002, {{u"着順"_s, 13}, {u"選手着順点"_s, 0}, {u"Ｓタイミング"_s, -3}, {u"Ｓ順位"_s, 1}});
+  // Racer 4003 finished race 2 L0: no points, the race does not count.
+  Earlier(2, 4, 4003, {{u"着順"_s, 14}});
 
   SaveWith(id, [](CellArray& cells) {
     cells[0].Zenhan = 1;
     cells[0].TenjiTime = 6.50;
   });
-  // Over the day before: rate 8, in the top two; start timing 12; start
-  // rank 2; exhibition ranks 3 and this race's 1.
+  // Over the day before and race 4: rate (8 + 10) / 2, both in the top
+  // two; start timing (12 + 17) / 2 rounded up; start rank (2 + 1) / 2;
+  // exhibition ranks 3, 1 and this race's 1.
   EXPECT_EQ(Shusso(u"今節勝率, 今節二連率, 今節出走回数, 今節平均Ｓタイミング, 今節平均Ｓ順位, 今節Ｓ回数, "
                    u"今節平均展示順位, 今節展示回数"_s,
                    id, 1),
-            u"800|1000|1|12|200|1|200|2"_s);
+            u"900|1000|2|15|150|2|167|3"_s);
   EXPECT_EQ(Shusso(u"今節勝率, 今節二連率, 今節出走回数, 今節平均Ｓタイミング, 今節Ｓ回数"_s, id, 2),
             u"0|0|1|null|1"_s);
   EXPECT_EQ(Shusso(u"今節勝率, 今節二連率, 今節出走回数, 今節平均展示順位, 今節展示回数"_s, id, 3),
@@ -329,20 +324,16 @@ TEST_F(MeetingFigures, TheMeetingsEarlierDaysCountButNotTheEarlierRacesOfTheDay)
 }
 
 TEST_F(MeetingFigures, TheTopTwoShareIsRoundedPerMille) {
-  Meeting(3, 1, kDay - 1);
+  Meeting();
   const qint32 id = TheRace();
-  // Three races of the day before: racer 4001 in the top two once (1 of 3:
+  // Three earlier races of the day: racer 4001 in the top two once (1 of 3:
   // 333.3...), racer 4002 twice (2 of 3: 666.6...).
   const int finish1[] = {1, 3, 4}, finish2[] = {2, 1, 5};
   const int points[] = {0, 10, 8, 6, 5, 4};
   for (int r = 1; r <= 3; ++r) {
     const int a = finish1[r - 1], b = finish2[r - 1];
-    rows_.Race(kDay - 1, kJyo, r);
-    const qint32 earlier = basFunction::MakeRaceID(kDay - 1, kJyo, r);
-    rows_.Entrant(earlier, 1, 4001,
-                  {{u"Ｆ回数"_s, 0}, {u"欠場"_s, false}, {u"着順"_s, a}, {u"選手着順点"_s, points[a]}});
-    rows_.Entrant(earlier, 2, 4002,
-                  {{u"Ｆ回数"_s, 0}, {u"欠場"_s, false}, {u"着順"_s, b}, {u"選手着順点"_s, points[b]}});
+    Earlier(r, 1, 4001, {{u"着順"_s, a}, {u"選手着順点"_s, points[a]}});
+    Earlier(r, 2, 4002, {{u"着順"_s, b}, {u"選手着順点"_s, points[b]}});
   }
   SaveWith(id, [](CellArray&) {});
   EXPECT_EQ(Shusso(u"今節二連率, 今節出走回数"_s, id, 1), u"333|3"_s);
