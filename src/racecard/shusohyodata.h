@@ -30,6 +30,7 @@
 #include <array>
 
 #include "platform/dbengine.h"
+#include "platform/nullable.h"
 #include "prediction/YosoRecords.h"
 
 namespace shusohyo {
@@ -91,6 +92,10 @@ struct ShusohyoState {
   std::array<basYosoCommon::NullDouble, 5> FunakenKakuritsu{};
   std::array<bool, 7> blnHatubai{};
   qint16 intFunakenRensho = 0;
+
+  // The race's final 単勝 odds per boat (FinalTanshoOdds); null where none
+  // are stored.
+  std::array<vt::Nullable<double>, 6> TanshoOdds{vt::null, vt::null, vt::null, vt::null, vt::null, vt::null};
 };
 
 // The record sets and queries of one load of the race card, on
@@ -156,6 +161,12 @@ QString HayamiText(qint32 lngHayamiRaceID);
 // day's results are complete (競走成績内容 2), otherwise (another value,
 // null, or no row for the day) "Ｑ確定前出走表".
 QString ShusohyoQueryName(vt::Database& db, double datRace);
+
+// The final 単勝 odds of each boat of race `lngRaceID` as stored
+// (finalodds.h): null for every boat when the race's 単勝 odds are not
+// stored (or the database has no table of them), and for a boat without
+// odds (scratched).
+std::array<vt::Nullable<double>, 6> FinalTanshoOdds(vt::Database& db, qint32 lngRaceID);
 
 // Sets state.RaceJyo from state.lngCurrentRaceID and ChangeMotor /
 // ChangeBoat to the starts of the venue's motor and boat use periods on the
