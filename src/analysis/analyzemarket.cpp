@@ -89,7 +89,6 @@ void TallyPart(AnalyzeState& part, MarketTable& table) {
   std::stable_sort(payouts.begin(), payouts.end(),
                    [](const PayoutRow& a, const PayoutRow& b) { return a.lngRaceID < b.lngRaceID; });
 
-  odds::OddsTables ranked;
   finalodds::ScanRaces(
       basData::RaceDatabase, basFunction::GetRaceIDFrom(part.datFrom), basFunction::GetRaceIDTo(part.datTo),
       [&](const finalodds::StoredOdds& stored) {
@@ -99,13 +98,12 @@ void TallyPart(AnalyzeState& part, MarketTable& table) {
         if (race == races.end() || race->lngRaceID != stored.lngRaceID) return;
         const auto first = std::lower_bound(payouts.begin(), payouts.end(), stored.lngRaceID,
                                             [](const PayoutRow& p, qint32 id) { return p.lngRaceID < id; });
-        ranked = stored.tables;
         for (size_t i = 0; i < 7; ++i) {
           const Kind& kind = kKinds[i];
           if (!stored.blnHeld[static_cast<size_t>(kind.Rensho - 1)] || (race->sale & (1u << i)) == 0)
             continue;
-          const std::span<odds::OddsData> t = ranked.Table(kind.Rensho);
-          odds::SetNinki(t);
+          // In combination order, ranked by the store (odds::SetNinki).
+          const std::span<const odds::OddsData> t = stored.tables.Table(kind.Rensho);
           std::array<MarketShukei, kNinkiBands + 1>& row = table[i];
           std::array<bool, kNinkiBands> seen{};
           for (const odds::OddsData& d : t) {

@@ -29,11 +29,9 @@ SeisekiOdds ReadFinalOdds(vt::Database& db, qint32 lngRaceID) {
   if (!finalodds::HasTable(db)) return out;
   finalodds::StoredOdds stored;
   if (!finalodds::LoadRace(db, lngRaceID, stored) || stored.blnNoOdds) return out;
+  // The store gives each kind held in combination order with its ranks.
   out.blnHeld = stored.blnHeld;
   out.tables = stored.tables;
-  for (int k = 1; k <= 7; ++k) {
-    if (out.blnHeld[static_cast<size_t>(k - 1)]) odds::SetNinki(out.tables.Table(k));
-  }
   return out;
 }
 
