@@ -23,6 +23,7 @@
 #include "analysis/analyzemarket.h"
 #include "analyze_fixture.h"
 #include "common/frmMsgBox.h"
+#include "platform/cp932.h"
 #include "platform/ui.h"
 #include "support/storedodds.h"
 #include "support/testhost.h"
@@ -348,6 +349,21 @@ TEST_F(AnalyzeWindowTest, TheMarketAnalysisCountsTheRacesWithStoredOdds) {
   EXPECT_LE(fm.horizontalAdvance(u"21～50人気"_s) + 8, Px(g.ColWidth(1)));
   EXPECT_LE(fm.horizontalAdvance(u"３連単"_s) + 8, Px(g.ColWidth(0)));
   EXPECT_LE(fm.horizontalAdvance(u"レース数"_s) + 8, Px(g.ColWidth(2)));
+
+  // The text export writes the table in its columns.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"market.txt"_s);
+  f.SaveFile(path, 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = vt::cp932::Decode(file.readAll()).split(u"\r\n"_s);
+  const auto line =
+      std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(u"単勝"_s); });
+  ASSERT_NE(line, lines.end());
+  EXPECT_EQ(line->split(u' ', Qt::SkipEmptyParts),
+            (QStringList{u"単勝"_s, u"1人気"_s, u"1"_s, u"1"_s, u"0"_s, u"0.0%"_s, u"0円"_s, u"0.0%"_s}));
+  EXPECT_EQ((line + 3)->split(u' ', Qt::SkipEmptyParts),
+            (QStringList{u"合計"_s, u"1"_s, u"5"_s, u"1"_s, u"20.0%"_s, u"300円"_s, u"60.0%"_s}));
 }
 
 TEST_F(AnalyzeWindowTest, AWinningCombinationWithoutARowIsReportedAndTheGridStaysCleared) {
