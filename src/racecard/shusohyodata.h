@@ -30,7 +30,6 @@
 #include <array>
 
 #include "platform/dbengine.h"
-#include "platform/nullable.h"
 #include "prediction/YosoRecords.h"
 
 namespace shusohyo {
@@ -73,6 +72,10 @@ struct ShusohyoState {
   // Filled by ShusohyoData::CalcCourseData.
   std::array<CourseShukeiData, 6> CourseShukei{};
 
+  // The race's final 単勝 odds per boat (FinalTanshoOdds); null where none
+  // are stored.
+  std::array<vt::Nullable<double>, 6> TanshoOdds{vt::null, vt::null, vt::null, vt::null, vt::null, vt::null};
+
   // Filled by ShowKaisaiRace.
   double datShonichi = 0;  // the meeting's first day
   qint16 intGradeCode = 0;
@@ -92,10 +95,6 @@ struct ShusohyoState {
   std::array<basYosoCommon::NullDouble, 5> FunakenKakuritsu{};
   std::array<bool, 7> blnHatubai{};
   qint16 intFunakenRensho = 0;
-
-  // The race's final 単勝 odds per boat (FinalTanshoOdds); null where none
-  // are stored.
-  std::array<vt::Nullable<double>, 6> TanshoOdds{vt::null, vt::null, vt::null, vt::null, vt::null, vt::null};
 };
 
 // The record sets and queries of one load of the race card, on
