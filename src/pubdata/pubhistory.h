@@ -69,8 +69,17 @@ struct HistoryRow {
 using NullInt = vt::Nullable<qint32>;
 
 // The figures of one racer on a race day, in the units of the entrant row
-// (rates x 100, shares per mille, timings in hundredths); null: unknown.
+// (rates x 100, shares per mille, timings in hundredths); null: unknown, as
+// every figure is of a racer without an earlier race held.
 struct RacerFigures {
+  RacerFigures() {
+    for (NullInt* n : {&ichakuritsu, &sanrenritsu, &heikinST, &heikinSJuni, &heikinShinnyu, &heikinTenjiJuni,
+                       &noryokuShisu, &kaishuritsu}) {
+      *n = vt::null;
+    }
+    courseShoritsu.fill(vt::null);
+    wakuShinnyu.fill(vt::null);
+  }
   // Recent form.
   int kinkyoShusso = 0;  // 近況出走回数 (starts: races with a 選手着順点)
   int kinkyoSKaisu = 0;  // 近況Ｓ回数 (races with an Ｓ順位)
@@ -94,9 +103,9 @@ struct RacerFigures {
 
 // The figures of a motor or boat on a race day.
 struct MachineFigures {
-  NullInt shoritsu;    // 勝率 (average ＭＢ着順点 x 100)
-  int shusso = 0;      // 出走回数 (races with a ＭＢ着順点)
-  NullInt point;       // モーター評価ポイント (hundredths)
+  NullInt shoritsu{vt::null};  // 勝率 (average ＭＢ着順点 x 100)
+  int shusso = 0;              // 出走回数 (races with a ＭＢ着順点)
+  NullInt point{vt::null};     // モーター評価ポイント (hundredths)
   int pointKaisu = 0;  // モーター評価回数
 };
 
