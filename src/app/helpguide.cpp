@@ -1,0 +1,61 @@
+#include "app/helpguide.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "common/basMenu.h"
+#include "common/frmMsgBox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace helpguide {
+
+namespace {
+
+QString g_folder;
+
+}  // namespace
+
+QString HelpFolder() {
+  if (!g_folder.isEmpty()) return g_folder;
+  return QCoreApplication::applicationDirPath() + u"/help"_s;
+}
+
+void SetHelpFolder(const QString& strFolder) { g_folder = strFolder; }
+
+const std::vector<std::pair<QString, QString>>& WindowPages() {
+  static const std::vector<std::pair<QString, QString>> pages = {
+      {u"frmKaisaiList"_s, u"racecard.html"_s},       {u"frmShusohyo"_s, u"racecard.html"_s},
+      {u"frmSetukan"_s, u"results.html"_s},           {u"frmSeiseki"_s, u"results.html"_s},
+      {u"frmOdds"_s, u"odds.html"_s},                 {u"frmMember"_s, u"racer.html"_s},
+      {u"frmRacerList"_s, u"racer.html"_s},           {u"frmRacerData"_s, u"racer.html"_s},
+      {u"frmRacerSenreki"_s, u"racer.html"_s},        {u"frmRacerRancking"_s, u"racer.html"_s},
+      {u"frmMotorBoatData"_s, u"motorboat.html"_s},   {u"frmMotorBoatSenreki"_s, u"motorboat.html"_s},
+      {u"frmMotorBoatRancking"_s, u"motorboat.html"_s}, {u"frmMarker"_s, u"marks.html"_s},
+      {u"frmMarkList"_s, u"marks.html"_s},            {u"frmMemoList"_s, u"marks.html"_s},
+      {u"frmAnalyze"_s, u"analysis.html"_s},          {u"frmAccount"_s, u"backtest.html"_s},
+      {u"frmChoice"_s, u"backtest.html"_s},
+  };
+  return pages;
+}
+
+QString PageOf(const QString& strWindow) {
+  for (const auto& [window, page] : WindowPages()) {
+    if (window == strWindow) return page;
+  }
+  return QString::fromUtf16(kIndexPage);
+}
+
+QString PagePath(const QString& strPage) { return HelpFolder() + u'/' + strPage; }
+
+void OpenHelp(const QString& strWindow) {
+  const QString path = PagePath(PageOf(strWindow));
+  if (!QFileInfo(path).isFile()) {
+    frmMsgBox::ShowForm(u"ユーザー マニュアルが見つかりません。\r\n"_s + QFileInfo(path).absolutePath(), vbExclamation,
+                        u"ユーザー マニュアル"_s);
+    return;
+  }
+  basMenu::OpenUrl(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace helpguide
