@@ -1,7 +1,9 @@
 #include "app/helpguide.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include "common/basMenu.h"
 #include "common/frmMsgBox.h"
@@ -35,6 +37,12 @@ const std::vector<std::pair<QString, QString>>& WindowPages() {
       {u"frmMarkList"_s, u"marks.html"_s},            {u"frmMemoList"_s, u"marks.html"_s},
       {u"frmAnalyze"_s, u"analysis.html"_s},          {u"frmAccount"_s, u"backtest.html"_s},
       {u"frmChoice"_s, u"backtest.html"_s},
+      // Dialogs.
+      {u"frmYosoCustomaize"_s, u"prediction.html"_s}, {u"frmYosoLearn"_s, u"prediction.html"_s},
+      {u"frmPrintSelect"_s, u"printing.html"_s},      {u"frmOption"_s, u"datafolder.html"_s},
+      {u"frmDBCompact"_s, u"datafolder.html"_s},      {u"frmDBCheck"_s, u"datafolder.html"_s},
+      {u"frmDBDelete"_s, u"datafolder.html"_s},       {u"frmToolImport"_s, u"marks.html"_s},
+      {u"frmPublicDownloadSelect"_s, u"publicdata.html"_s}, {u"frmPublicImportSelect"_s, u"publicdata.html"_s},
   };
   return pages;
 }
@@ -57,5 +65,26 @@ void OpenHelp(const QString& strWindow) {
   }
   basMenu::OpenUrl(QFileInfo(path).absoluteFilePath());
 }
+
+namespace {
+
+class DialogHelpKey : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (modal == nullptr || w == nullptr || (w != modal && !modal->isAncestorOf(w))) return false;
+    OpenHelp(QString::fromLatin1(modal->metaObject()->className()));
+    return true;
+  }
+};
+
+}  // namespace
+
+void WatchDialogHelpKey(QObject* owner) { qApp->installEventFilter(new DialogHelpKey(owner)); }
 
 }  // namespace helpguide

@@ -5,6 +5,7 @@
 // The help key (F1) opens the page of the active window where the guide has
 // one, the menu's "ユーザー マニュアル" the table of contents.
 
+#include <QObject>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ QString HelpFolder();
 void SetHelpFolder(const QString& strFolder);
 
 // The page of each window that has one, by the window's class name
-// (ChildForm::Name).
+// (ChildForm::Name of a view, the class of a dialog).
 const std::vector<std::pair<QString, QString>>& WindowPages();
 
 // The page of a window: its own, else the table of contents.
@@ -33,5 +34,10 @@ QString PagePath(const QString& strPage);
 // window without one). A page that is not there (the guide not installed)
 // is said in a message instead. Never raises.
 void OpenHelp(const QString& strWindow = QString());
+
+// Lets the help key open the page of the modal dialog in front, where the
+// main window's key cannot reach: filters the application's key presses
+// while `owner` lives.
+void WatchDialogHelpKey(QObject* owner);
 
 }  // namespace helpguide

@@ -238,7 +238,9 @@ mdiMain::mdiMain() {
 
   // The help key, as the status bar says.
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  // The page of the active window; the menu's item opens the table of contents.
+  // The page of the active window (or of the dialog in front); the menu's
+  // item opens the table of contents.
+  helpguide::WatchDialogHelpKey(this);
   connect(help, &QShortcut::activated, this, [] {
     const ChildForm* active = ChildForm::ActiveForm();
     helpguide::OpenHelp(active != nullptr ? active->Name() : QString());

@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/startup.h"
+#include "common/basModule.h"
 #include "mainwindow_fixture.h"
 #include "support/testpaths.h"
 
@@ -63,6 +67,31 @@ INSTANTIATE_TEST_SUITE_P(Windows, HelpKeyTest,
                                          F1Case{"frmMember", "racer.html"},
                                          // A window without a page of its own, and none.
                                          F1Case{"frmTestOnly", "index.html"}, F1Case{"", "index.html"}));
+
+// In a modal dialog, where the main window's key does not reach, F1 opens
+// the dialog's page.
+TEST_F(HelpGuideTest, F1InADialogOpensTheDialogsPage) {
+  basModule::LoadRegistrySettings();  // the settings of a first run
+  OpenMain();
+  QString dialog;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&dialog, &poll] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr || !d->isVisible()) return;
+    poll.stop();
+    dialog = QString::fromLatin1(d->metaObject()->className());
+    QWidget* focus = d->focusWidget() != nullptr ? d->focusWidget() : d;
+    QTest::keyClick(focus, Qt::Key_F1);
+    d->reject();
+  });
+  poll.start();
+  main_->ExecuteMenu(u"ToolOption"_s);
+  poll.stop();
+  EXPECT_EQ(messages_, QStringList());
+  EXPECT_EQ(dialog, u"frmOption"_s);
+  EXPECT_EQ(opened_, QStringList{Page(u"datafolder.html"_s)});
+}
 
 TEST_F(HelpGuideTest, TheManualItemOpensTheTableOfContents) {
   OpenMain();

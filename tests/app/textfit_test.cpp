@@ -416,9 +416,10 @@ class FitCheck {
           for (const QString& line : lines) need.setWidth(std::max(need.width(), fm.horizontalAdvance(line)));
           need.setHeight((static_cast<int>(lines.size()) - 1) * fm.lineSpacing() + fm.ascent());
         }
-        // A text its column cuts that shows whole when the mouse rests on
-        // it is read whole.
-        const bool hover = need.width() > room.width() && g->ToolTipText().isEmpty() && g->CutText(r, c) == text;
+        // The columns of meeting titles (up to 25 characters) show a title
+        // they cut whole where the mouse rests on it.
+        const bool hover = need.width() > room.width() && HoverColumn(g, c) && g->ToolTipText().isEmpty() &&
+                           g->CutText(r, c) == text;
         if (!hover) Note(misses, c, {text, need.width(), room.width()});
         if (need.width() <= room.width()) Note(misses, c, {text, need.height(), room.height(), true});
       }
@@ -426,6 +427,10 @@ class FitCheck {
     Report(window, g, misses, [g](int c) {
       return g->FixedRows() > 0 ? g->TextMatrix(g->FixedRows() - 1, c).remove(u"\r\n"_s) : QString();
     });
+  }
+
+  static bool HoverColumn(vt::FlexGrid* g, int c) {
+    return g->FixedRows() > 0 && g->TextMatrix(g->FixedRows() - 1, c).remove(u"\r\n"_s) == u"開催名"_s;
   }
 
   // The items of a list or tree: each text with its icon and the view's
