@@ -40,7 +40,6 @@ namespace basModule {
 
 namespace {
 
-
 // The engine's user of the original workgroup file; the layer keeps it for
 // those who read it.
 const QString kDefaultUser = QStringLiteral("NrjiwmiiKzrnjbvm");

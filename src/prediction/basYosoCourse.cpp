@@ -63,7 +63,8 @@ void PlaceUnknownFrames(ShinnyuSenshuArray& senshu) {
   std::array<ShinnyuSenshu*, 7> byRank{};
   for (size_t i = 0; i < 6; ++i) {
     const int rank = senshu[i].YosoCourse.valueOr(0);
-    if (!senshu[i].Ketsujo && !placed[i] && rank >= 1 && rank <= 6) byRank[static_cast<size_t>(rank)] = &senshu[i];
+    if (!senshu[i].Ketsujo && !placed[i] && rank >= 1 && rank <= 6)
+      byRank[static_cast<size_t>(rank)] = &senshu[i];
   }
   int course = 1;
   for (ShinnyuSenshu* s : byRank) {

@@ -125,7 +125,8 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
       }
       bool excluded = false;
       const float value =
-          basYosoCommon::GetTheoryScore(senshu[j], avg, theory, invalid, excluded, fieldMissing) + theory.ConstRatio;
+          basYosoCommon::GetTheoryScore(senshu[j], avg, theory, invalid, excluded, fieldMissing) +
+          theory.ConstRatio;
       if (excluded && i + 1 == basData::intYosoIndicator) {
         score[j][i] = vt::null;
       } else {

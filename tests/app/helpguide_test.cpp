@@ -13,8 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -39,7 +39,9 @@ class HelpGuideTest : public MainWindowTest {
     helpguide::SetHelpFolder(QString());
     MainWindowTest::TearDown();
   }
-  static QString Page(const QString& page) { return QFileInfo(GuideFolder() + u'/' + page).absoluteFilePath(); }
+  static QString Page(const QString& page) {
+    return QFileInfo(GuideFolder() + u'/' + page).absoluteFilePath();
+  }
 };
 
 struct F1Case {
@@ -113,7 +115,8 @@ TEST_F(HelpGuideTest, AGuideNotInstalledIsSaidNotOpened) {
 
 TEST(HelpPages, EveryWindowsPageIsThere) {
   for (const auto& [window, page] : helpguide::WindowPages()) {
-    EXPECT_TRUE(QFileInfo(GuideFolder() + u'/' + page).isFile()) << window.toStdString() << ": " << page.toStdString();
+    EXPECT_TRUE(QFileInfo(GuideFolder() + u'/' + page).isFile())
+        << window.toStdString() << ": " << page.toStdString();
   }
   EXPECT_TRUE(QFileInfo(GuideFolder() + u"/index.html"_s).isFile());
 }

@@ -355,7 +355,8 @@ TEST_F(SoftModelTest, FiguresTheFieldLacksLeaveNoStarterUnscored) {
     Predict(boats);
     std::set<int> ranks;
     for (size_t b = 0; b < 6; ++b) {
-      const bool expected = std::find(c.scored.begin(), c.scored.end(), static_cast<int>(b)) != c.scored.end();
+      const bool expected =
+          std::find(c.scored.begin(), c.scored.end(), static_cast<int>(b)) != c.scored.end();
       EXPECT_EQ(boats[b].YosoShisu.hasValue(), expected) << "boat " << b + 1;
       if (boats[b].YosoJuni.hasValue()) ranks.insert(boats[b].YosoJuni.value());
     }

@@ -75,11 +75,13 @@ TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
         u"FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
         QString::number(static_cast<qint32>(last.date) * 10000 + venue.jyo * 100 + race.number) +
         u" And 艇番 = "_s + QString::number(me.teiban));
-    auto perMille = [starts](int n) { return starts ? QString::number(qRound(1000.0 * n / starts)) : u"null"_s; };
+    auto perMille = [starts](int n) {
+      return starts ? QString::number(qRound(1000.0 * n / starts)) : u"null"_s;
+    };
     EXPECT_EQ(row, QString::number(starts) + u'|' + perMille(firsts) + u'|' + perMille(top3) + u'|' +
-                       QString::number(term) + u'|' +
-                       QString::number(flying) + u'|' + QString::number(meeting) + u'|' +
-                       QString::number(joined ? joined : venue.day) + u'|' + QString::number(motor));
+                       QString::number(term) + u'|' + QString::number(flying) + u'|' +
+                       QString::number(meeting) + u'|' + QString::number(joined ? joined : venue.day) + u'|' +
+                       QString::number(motor));
   }
   EXPECT_GE(checked, 3);
   EXPECT_GE(inMeeting, 1);

@@ -190,7 +190,8 @@ TEST_F(PublicImportTest, TheRecentReturnRateOfTheRacersWheels) {
   const ResultRace special = Race(2, Field({1, 2, 3, 4, 5, 6}), Without(Usual(1, 2, 3), 21), sale);
   ResultVenue last = KVenue(kJyo, {paid, special});
   last.date = d - 1;
-  const QStringList before{Write(OneRace(old, d - 153)), Write(OneRace(first, d - 152)), Write(KFile({last}, d - 1))};
+  const QStringList before{Write(OneRace(old, d - 153)), Write(OneRace(first, d - 152)),
+                           Write(KFile({last}, d - 1))};
   const QString program = Write(OneProgram(d));
   ExpectAllImported(Import(QStringList(before) << program));
   const QString rates = u"SELECT 登録番号, 回収率, 回収率順位 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
@@ -239,9 +240,10 @@ TEST_F(PublicImportTest, TheRaceCardsRecentFormGroupIsOfOnePeriod) {
   ExpectAllImported(Import({Write(venue(old, d - 160, 1)), Write(venue(PlainRace(1), d - 10, 1)),
                             Write(venue(Race(1, won, Usual(4, 1, 2)), d - 1, 1)), Write(BFile({day2}, d))}));
   // The row's own figures.
-  EXPECT_EQ(Query(u"SELECT 近況出走回数, 一着率, 平均Ｓタイミング, 回収率 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
-                  QString::number(RaceID(d)) + u" And 艇番 = 4"_s),
-            u"1|0|14|0"_s);
+  EXPECT_EQ(
+      Query(u"SELECT 近況出走回数, 一着率, 平均Ｓタイミング, 回収率 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
+            QString::number(RaceID(d)) + u" And 艇番 = 4"_s),
+      u"1|0|14|0"_s);
   // What the card shows.
   basData::RaceDatabase = db();
   basData::lngUseDatabase = 1;
