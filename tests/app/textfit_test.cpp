@@ -650,6 +650,8 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
     // the files' 6 ("なるちゃん特", "モーニング予", "予選特別選抜").
     db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1'"_s.arg(kLongestTitle));
     db().Execute(u"UPDATE Ｔレース SET 競走名 = '予選特別選抜'"_s);
+    db().Execute(u"UPDATE Ｔレース SET 競走名 = 'なるちゃん特' WHERE 競走番号 = 2"_s);
+    db().Execute(u"UPDATE Ｔレース SET 競走名 = 'モーニング予' WHERE 競走番号 = 3"_s);
     const char16_t* const longShots[] = {u"999.9", u"999.9", u"199.9-299.9", u"6831.9",
                                          u"999.9", u"999.9", u"199.9-299.9"};
     for (size_t kind = 0; kind < std::size(longShots); ++kind) {
