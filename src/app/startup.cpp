@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/frmSplash.h"
+#include "app/helpguide.h"
 #include "app/mdiMain.h"
 #include "app/menucommands.h"
 #include "app/singleinstance.h"
@@ -38,8 +39,6 @@
 namespace basModule {
 
 namespace {
-
-QString g_helpFile;
 
 // The engine's user of the original workgroup file; the layer keeps it for
 // those who read it.
@@ -148,10 +147,7 @@ bool NeedUpgradeFromV2() {
   return machine >= 200 && machine <= 299 && user == 0;
 }
 
-QString HelpFile() {
-  if (!g_helpFile.isEmpty()) return g_helpFile;
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/Vantor.chm");
-}
+QString HelpFile() { return helpguide::PagePath(QString::fromUtf16(helpguide::kIndexPage)); }
 
 bool Startup(const QStringList& args) {
   std::unique_ptr<frmSplash> splash;
@@ -163,10 +159,6 @@ bool Startup(const QStringList& args) {
     splash = std::make_unique<frmSplash>();
     splash->show();
     vt::DoEvents();
-
-    QString folder = QCoreApplication::applicationDirPath();
-    if (!folder.endsWith(u'/')) folder += u'/';
-    g_helpFile = folder + QStringLiteral("Vantor.chm");
 
     if (NeedUpgradeFromV2() && !frmUpgrade::Upgrade()) {
       // Reported in its window.

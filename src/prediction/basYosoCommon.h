@@ -223,8 +223,19 @@ float GetFactorWeightRate(int intCode, int intCount);
 // a factor without a value adds nothing. `excluded` tells whether the
 // factors without a value carry at least `invalid` (a share 0..1) of the
 // theory's weight. Both methods score with it.
+//
+// The factors set in `fieldMissing` (by code) are not counted among a boat's
+// missing ones: those that most of the race's boats lack (FieldMissing), as
+// every boat does on the first days a database holds, tell nothing of one
+// boat against the others, and leave no starting boat unscored.
+using FactorMask = std::array<bool, kFactorCount + 1>;
 float GetTheoryScore(const YosoSenshu& senshu, const GradeAverage& avg, const YosoTheory& theory,
-                     float invalid, bool& excluded);
+                     float invalid, bool& excluded, const FactorMask& fieldMissing = {});
+// The factors of `theory` (by code) that have no value for at least half of
+// the boats that start, added to `mask`: figures that the race as a whole
+// lacks, not one boat.
+void AddFieldMissing(FactorMask& mask, const YosoSenshuArray& senshu, const GradeAverage& avg,
+                     const YosoTheory& theory);
 
 // Six entries, positions 1..6 at 0..5.
 using SingleTable = std::array<float, 6>;

@@ -162,27 +162,10 @@ TEST_F(MainWindowTest, KeysWithoutAnActionChangeNothingAndReportNothing) {
   EXPECT_EQ(BarNames(), QStringList{u"出走表"_s});
 }
 
-TEST_F(MainWindowTest, TheDataFolderAndTheHelpFileOpenInTheDesktopsApplication) {
+TEST_F(MainWindowTest, TheDataFolderOpensInTheDesktopsApplication) {
   OpenMain();
   main_->ExecuteMenu(u"ToolFolder"_s);
   EXPECT_EQ(opened_, QStringList{folder_});
-
-  // No help file beside the program: nothing opens.
-  opened_.clear();
-  const QString help = basModule::HelpFile();
-  ASSERT_EQ(help, QCoreApplication::applicationDirPath() + u"/Vantor.chm"_s);
-  ASSERT_FALSE(QFileInfo::exists(help));
-  main_->ExecuteMenu(u"HelpTopic"_s);
-  EXPECT_TRUE(opened_.isEmpty());
-
-  QFile file(help);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  main_->ExecuteMenu(u"HelpTopic"_s);
-  main_->activateWindow();
-  QTest::keyClick(main_, Qt::Key_F1);
-  QFile::remove(help);
-  EXPECT_EQ(opened_, (QStringList{help, help}));
 }
 
 // --- Saving the active view --------------------------------------------------
