@@ -3,6 +3,7 @@
 // the with-exhibition model.
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 #include <random>
@@ -92,6 +93,10 @@ TEST(LearnFitTenjiTest, FitsTheExhibitionModelOnlyWithEnoughRaces) {
   const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29)};
   Quiet progress;
   basYosoLearn::FitReport report;
+  // ◎ as the race card marks it: by the chance to win.
+  const qint16 indicator = basData::intYosoIndicator;
+  basData::intYosoIndicator = 1;
+  const auto restore = qScopeGuard([indicator] { basData::intYosoIndicator = indicator; });
   for (const int tenji : {0, 500, 7200}) {
     SCOPED_TRACE(tenji);
     const auto data = basYosoLearn::MakeFitData(spec, SeparatedRaces(7200, tenji, 5));
