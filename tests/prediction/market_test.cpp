@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
@@ -93,7 +93,7 @@ TEST(MarketChances, OneOverTheOddsAddsUpToTheKindsWinningCombinations) {
   EXPECT_NEAR(Sum(c, odds::kKakurenfuku), 3.0, kEps);
 
   // Kinds without any odds are not known and have no chances.
-  const std::pair<int, bool> known[] = {{odds::kNirentan, false},  {odds::kNirenfuku, false},
+  const std::pair<int, bool> known[] = {{odds::kNirentan, false},   {odds::kNirenfuku, false},
                                         {odds::kKakurenfuku, true}, {odds::kSanrentan, false},
                                         {odds::kSanrenfuku, false}, {odds::kTansho, true},
                                         {odds::kFukusho, true}};
@@ -198,15 +198,16 @@ TEST_P(ChancesFromOrders, EveryKindIsTheSumOfTheOrdersThatPayIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ChancesFromOrders,
-    testing::Values(KindSums{"Sanrentan", odds::kSanrentan, {{123, 0.5}, {315, 0.3}, {654, 0.2}}},
-                    KindSums{"Sanrenfuku", odds::kSanrenfuku, {{123, 0.5}, {135, 0.3}, {456, 0.2}}},
-                    KindSums{"Nirentan", odds::kNirentan, {{12, 0.5}, {31, 0.3}, {65, 0.2}}},
-                    KindSums{"Nirenfuku", odds::kNirenfuku, {{12, 0.5}, {13, 0.3}, {56, 0.2}}},
-                    KindSums{"Kakurenfuku",
-                             odds::kKakurenfuku,
-                             {{12, 0.5}, {13, 0.8}, {23, 0.5}, {15, 0.3}, {35, 0.3}, {45, 0.2}, {46, 0.2}, {56, 0.2}}},
-                    KindSums{"Tansho", odds::kTansho, {{1, 0.5}, {3, 0.3}, {6, 0.2}}},
-                    KindSums{"Fukusho", odds::kFukusho, {{1, 0.8}, {2, 0.5}, {3, 0.3}, {5, 0.2}, {6, 0.2}}}),
+    testing::Values(
+        KindSums{"Sanrentan", odds::kSanrentan, {{123, 0.5}, {315, 0.3}, {654, 0.2}}},
+        KindSums{"Sanrenfuku", odds::kSanrenfuku, {{123, 0.5}, {135, 0.3}, {456, 0.2}}},
+        KindSums{"Nirentan", odds::kNirentan, {{12, 0.5}, {31, 0.3}, {65, 0.2}}},
+        KindSums{"Nirenfuku", odds::kNirenfuku, {{12, 0.5}, {13, 0.3}, {56, 0.2}}},
+        KindSums{"Kakurenfuku",
+                 odds::kKakurenfuku,
+                 {{12, 0.5}, {13, 0.8}, {23, 0.5}, {15, 0.3}, {35, 0.3}, {45, 0.2}, {46, 0.2}, {56, 0.2}}},
+        KindSums{"Tansho", odds::kTansho, {{1, 0.5}, {3, 0.3}, {6, 0.2}}},
+        KindSums{"Fukusho", odds::kFukusho, {{1, 0.8}, {2, 0.5}, {3, 0.3}, {5, 0.2}, {6, 0.2}}}),
     [](const testing::TestParamInfo<KindSums>& i) { return std::string(i.param.name); });
 
 TEST(ChancesFromOrdersTables, KindsOfATableWithoutAnyEntryAreNotKnown) {
