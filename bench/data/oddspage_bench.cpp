@@ -134,4 +134,4 @@ BENCHMARK(BM_ComputeAfterFetch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// main() with the QApplication is in oddsstake_bench.cpp.
+// main() is in racedb_bench.cpp.

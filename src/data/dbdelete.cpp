@@ -1,7 +1,10 @@
 #include "data/dbdelete.h"
 
+#include <limits>
+
 #include "common/basFunction.h"
 #include "data/basImport.h"
+#include "data/finalodds.h"
 #include "platform/dayserial.h"
 
 namespace dbdelete {
@@ -57,6 +60,8 @@ void DeleteOldData(vt::Database& db, const Selection& sel) {
           {QStringLiteral("RaceID"), basFunction::GetRaceIDTo(datTo)},
       };
       for (const char16_t* sql : kRaceStatements) Run(db, sql, values);
+      // The races' final odds go with them.
+      finalodds::DeleteRaces(db, std::numeric_limits<qint32>::min(), basFunction::GetRaceIDTo(datTo));
     }
     if (sel.blnSenshu) {
       const std::vector<std::pair<QString, vt::Variant>> values = {

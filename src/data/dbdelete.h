@@ -9,8 +9,9 @@
 namespace dbdelete {
 
 struct Selection {
-  // Meetings, race days, races, payouts, entrants, pre-race references and
-  // their import status up to the last day of this month.
+  // Meetings, race days, races, payouts, entrants, pre-race references,
+  // the races' final odds and their import status up to the last day of
+  // this month.
   bool blnRace = false;
   int intRaceYear = 0;
   int intRaceMonth = 0;

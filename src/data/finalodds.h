@@ -12,10 +12,16 @@
 // sale). A row with 勝式コード 0 records a race the site has no odds of (the
 // race cancelled, or no sales): such a race is never asked for again.
 //
-// A row is written whole in the caller's transaction and a second write of
-// the same race and kind replaces it with the same bytes, so that a second
-// run changes nothing. The vendor's and the public import never touch these
-// rows; deleting races (dbdelete) deletes their odds.
+// Fields: レースＩＤ (Long), 勝式コード (Byte), オッズ (LongBinary: the packed
+// odds; Null in the race's record), 更新時間 (Date: the page's update time,
+// Null unknown); primary key 主キー (レースＩＤ, 勝式コード). About 1.3 KB a
+// race with every kind (70 MB a year of 55,000 races).
+//
+// A row is written whole in the caller's transaction; a row that already
+// holds the same bytes is left as it is, so that a second run changes
+// nothing, and a row of another kind is never touched, so that the order
+// of the kinds does not matter. The vendor's and the public import never
+// touch these rows; deleting races (dbdelete) deletes their odds.
 
 #include <QtGlobal>
 #include <array>
@@ -49,19 +55,27 @@ bool HasTable(const vt::Database& db);
 
 // Writes the kinds `blnKinds` of a race from `tables` (each table in any
 // order: rows are packed by combination), replacing what was stored of
-// those kinds; the other kinds stay. Raises ErrFailure when an odds value
-// cannot be packed (negative, or more than the packing holds), writing
-// nothing. Runs in the caller's transaction.
+// those kinds; the other kinds stay, and a record of no odds goes (the site
+// has odds of the race after all). Odds are kept to the tenth (rounded to
+// the nearest); null and Empty odds are kept as no odds. Raises ErrFailure
+// when an odds value cannot be packed (negative, not a number, or more
+// than 429,496,729.4) or a table does not hold its kind's combinations,
+// writing nothing. Runs in the caller's transaction (and in one of its
+// own, nested in it, so that a failure leaves nothing of the race).
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
                const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate);
-// Records that the site has no odds of the race.
+// Records that the site has no odds of the race; the race's stored kinds
+// go (the site's last word wins). A second call changes nothing.
 void StoreNoOdds(vt::Database& db, qint32 lngRaceID);
 
-// One race's stored odds; false when nothing is stored of it.
+// One race's stored odds; false when nothing is stored of it (also in a
+// database without the table). The kinds held come in combination order
+// with their popularity ranks (SetNinki); `datUpdate` is the latest update
+// time of the kinds held.
 bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out);
 
 // Every race with stored rows among the race IDs from..to, ascending by
-// race, in one query.
+// race, in one query; each as LoadRace gives it.
 void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
                const std::function<void(const StoredOdds&)>& onRace);
 

@@ -49,6 +49,28 @@ QString LeadingClockTime(const QString& text, qsizetype from) {
   return m.hasMatch() ? m.captured() : QString();
 }
 
+// The clock time after the first "更新時間" that one follows. The site
+// writes the label and the time apart: a space, or a line break and tabs
+// ("オッズ更新時間\n\t\t\t10:48"), or a no-break space. Empty when none.
+QString UpdateClockTime(const QString& text) {
+  const QString label = u"更新時間"_s;
+  for (qsizetype u = Find(text, label); u >= 0; u = text.indexOf(label, u + 1, Qt::CaseInsensitive)) {
+    qsizetype p = u + label.size();
+    while (p < text.size()) {
+      if (text[p].isSpace()) {
+        ++p;
+      } else if (QStringView(text).mid(p, 6).compare(u"&nbsp;", Qt::CaseInsensitive) == 0) {
+        p += 6;
+      } else {
+        break;
+      }
+    }
+    const QString t = LeadingClockTime(text, p);
+    if (!t.isEmpty()) return t;
+  }
+  return QString();
+}
+
 // One block of odds cells on a page.
 struct Block {
   int rensho;
@@ -210,14 +232,17 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {
   }
 
   facts.datOddsUpdate = vt::null;
-  const QString label = u"更新時間 "_s;
-  const qsizetype u = Find(strPage, label);
   double time = 0;
-  if (u >= 0 && TimeOfDay(LeadingClockTime(strPage, u + label.size()), &time)) {
-    facts.datOddsUpdate = facts.datOddsDate + time;
-  }
+  if (TimeOfDay(UpdateClockTime(strPage), &time)) facts.datOddsUpdate = facts.datOddsDate + time;
 
-  if (Find(strPage, u">締切時オッズ<"_s) >= 0) facts.blnKakuteiOdds = true;
+  if (IsFinalOddsPage(strPage)) facts.blnKakuteiOdds = true;
+}
+
+bool IsFinalOddsPage(const QString& strPage) {
+  // The label is an element of its own ("<p class=\"tab4_time\">締切時オッズ</p>");
+  // the notes below the tables name it too, inside a sentence.
+  static const QRegularExpression re(u">\\s*締切時オッズ\\s*<"_s);
+  return strPage.contains(re);
 }
 
 void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,

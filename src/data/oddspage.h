@@ -52,9 +52,15 @@ QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
 bool IsOddsPageEmpty(const QString& strPage);
 
 // Page 1's header: the deadline (only when its cell can be found and holds
-// a time), the update time after "更新時間 " (null without one) and the
-// final-odds marker (only ever set).
+// a time), the update time: the clock time after "更新時間" and the blanks
+// the site puts between them (a space; a line break and tabs), null
+// without one, and the final-odds marker (only ever set).
 void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts);
+
+// Whether the page shows the final odds (締切時オッズ): the label as an
+// element of its own, as every odds page of a closed race carries it above
+// its tables. A page without it shows live odds, never to be kept as final.
+bool IsFinalOddsPage(const QString& strPage);
 
 // Reads page p's odds blocks into their tables (each sorted by combination
 // first). A block is stored only when all of it could be read: a missing

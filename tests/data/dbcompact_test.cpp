@@ -14,6 +14,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "data/frmDBCompact.h"
 #include "data/importDriver.h"
 #include "data/opendatabase.h"
@@ -106,6 +107,43 @@ TEST_F(DBCompactTest, RewritesTheFileInUseRecordsItsRacesAndTheAdviceCountsFromT
   EXPECT_FALSE(basImport::NeedCompactAdvice(basData::RaceDatabase));
   AddRaces(1);
   EXPECT_TRUE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+}
+
+TEST_F(DBCompactTest, TheFinalOddsComeThroughWhole) {
+  vt::Database& db = basData::RaceDatabase;
+  odds::OddsTables tables;
+  odds::InitOddsTable(tables);
+  for (int k = 1; k <= 7; ++k) {
+    for (odds::OddsData& d : tables.Table(k)) {
+      d.Odds = d.Kumiban % 7 == 0 ? vt::Nullable<double>(vt::null) : d.Kumiban / 10.0;
+      d.OddsMax = d.Kumiban / 5.0;
+    }
+  }
+  db.BeginTrans();
+  for (int r = 1; r <= 24; ++r) {
+    finalodds::StoreRace(db, basFunction::MakeRaceID(vt::ToSerial(2024, 1, 1), r / 12 + 1, r % 12 + 1), tables,
+                         {true, true, true, true, true, true, true}, 45000.5);
+  }
+  finalodds::StoreNoOdds(db, basFunction::MakeRaceID(vt::ToSerial(2024, 1, 2), 1, 1));
+  db.CommitTrans();
+  const QString before = testing_db::TableContents(db, finalodds::kTable);
+  const vt::TableDef def = db.TableDefs(finalodds::kTable);
+
+  dbcompact::CompactDatabaseInUse();
+
+  vt::Database& after = basData::RaceDatabase;
+  EXPECT_EQ(testing_db::TableContents(after, finalodds::kTable), before);
+  const vt::TableDef kept = after.TableDefs(finalodds::kTable);
+  ASSERT_EQ(kept.fields.size(), def.fields.size());
+  for (size_t i = 0; i < def.fields.size(); ++i) EXPECT_EQ(kept.fields[i].type, def.fields[i].type) << i;
+  ASSERT_EQ(kept.indexes.size(), def.indexes.size());
+  EXPECT_TRUE(kept.indexes[0].primary);
+  EXPECT_EQ(kept.indexes[0].fields, def.indexes[0].fields);
+  finalodds::StoredOdds got;
+  ASSERT_TRUE(finalodds::LoadRace(after, basFunction::MakeRaceID(vt::ToSerial(2024, 1, 1), 1, 2), got));
+  EXPECT_EQ(got.tables.Odds3Tan[3].Kumiban, 126);
+  EXPECT_TRUE(got.tables.Odds3Tan[3].Odds.isNull());  // 126 = 7 × 18: no odds
+  EXPECT_DOUBLE_EQ(got.tables.Odds3Tan[1].Odds.value(), 12.4);
 }
 
 TEST_F(DBCompactTest, CompactsTheEveEditionWhenItIsInUse) {

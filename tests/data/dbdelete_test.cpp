@@ -13,6 +13,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
+#include "data/finalodds.h"
 #include "data/frmDBDelete.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -126,6 +127,26 @@ TEST_F(DBDeleteTest, RacesUpToFebruaryOfALeapYearKeepTheMeetingThatRunsIntoMarch
                             u" / 1;2 / 2000|3"_s);
   EXPECT_NE(RaceRows(), racesBefore);
   EXPECT_EQ(Terms(), termsBefore);
+  EXPECT_EQ(UserData(), userData_);
+}
+
+TEST_F(DBDeleteTest, TheDeletedRacesFinalOddsGoWithThem) {
+  odds::OddsTables tables;
+  odds::InitOddsTable(tables);
+  for (odds::OddsData& d : tables.OddsTansho) d.Odds = d.Kumiban * 1.5;
+  const std::array<bool, 7> tansho = {false, false, false, false, false, true, false};
+  for (double d = Day(2000, 2, 27); d <= Day(2000, 3, 2); ++d) {
+    const qint32 race = basFunction::MakeRaceID(d, 2, 12);
+    if (vt::Day(d) == 28) {
+      finalodds::StoreNoOdds(tdb_.Db(), race);
+    } else {
+      finalodds::StoreRace(tdb_.Db(), race, tables, tansho, vt::null);
+    }
+  }
+  DeleteRacesUpToFebruary2000();
+
+  EXPECT_EQ(Query(u"SELECT レースＩＤ, 勝式コード FROM Ｔ最終オッズ ORDER BY レースＩＤ"_s),
+            u"%1|6;%2|6"_s.arg(Race(2000, 3, 1)).arg(Race(2000, 3, 2)));
   EXPECT_EQ(UserData(), userData_);
 }
 

@@ -10,6 +10,7 @@
 #include "common/basFunction.h"
 #include "data/basCalcData.h"
 #include "data/basImport.h"
+#include "data/finalodds.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "support/importfixture.h"
@@ -312,6 +313,40 @@ TEST_F(RaceImportTest, CompleteResultsReplaceTheCardAndDropTheDaysReferences) {
   EXPECT_EQ(Query(u"SELECT 競走成績内容, チェックコード FROM Ｔ登録レース情報 WHERE 日付 = "_s +
                   QString::number(day_)),
             u"2|1"_s);
+}
+
+// The final odds of a day's races stay whole while the vendor's files
+// replace the day's card with its results.
+TEST_F(RaceImportTest, TheRacesFinalOddsStayThroughTheImport) {
+  Prerequisites(day_);
+  const vtx::RaceFile card = Day(0);
+  ImportRace(card);
+  odds::OddsTables tables;
+  odds::InitOddsTable(tables);
+  for (int k = 1; k <= 7; ++k) {
+    for (odds::OddsData& d : tables.Table(k)) {
+      d.Odds = d.Kumiban / 10.0;
+      d.OddsMax = d.Kumiban / 5.0;
+    }
+  }
+  const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+  bool first = true;
+  for (const vtx::KaisaibiGroup& g : card.days) {
+    for (const vtx::RaceGroup& r : g.races) {
+      if (first) {
+        finalodds::StoreNoOdds(db(), r.race.レースＩＤ);
+      } else {
+        finalodds::StoreRace(db(), r.race.レースＩＤ, tables, all, day_ + 0.5);
+      }
+      first = false;
+    }
+  }
+  const QString before = testing_db::TableContents(db(), finalodds::kTable);
+  ASSERT_EQ(Count(finalodds::kTable), QString::number(1 + 7 * (RaceCount(card) - 1)));
+
+  ImportRace(Day(2));
+  EXPECT_NE(Count(u"Ｔ払戻金"_s), u"0"_s);
+  EXPECT_EQ(testing_db::TableContents(db(), finalodds::kTable), before);
 }
 
 // An early-edition results file over a stored day rewrites only the races

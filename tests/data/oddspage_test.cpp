@@ -153,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{6, 4, u"1,234.5", u"1234.5", u"empty", false},
                     CellCase{7, 5, u"1.0-1.4", u"1", u"1.4", false},
                     CellCase{4, 7, u"9999", u"9999", u"empty", false},
+                    // Odds of 1000 and more: whole, with or without the thousands' comma.
+                    CellCase{4, 9, u"1234", u"1234", u"empty", false},
+                    CellCase{4, 10, u"12,345", u"12345", u"empty", false},
+                    CellCase{4, 11, u"9999.9", u"9999.9", u"empty", false},
+                    CellCase{5, 3, u"1000", u"1000", u"empty", false},
+                    CellCase{1, 4, u"1,000", u"1000", u"empty", false},
+                    CellCase{3, 4, u"1050-2480", u"1050", u"2480", false},
+                    CellCase{7, 2, u"1.0-1,230", u"1", u"1230", false},
                     CellCase{4, 8, u"12.5倍", u"null", u"empty", false},
                     CellCase{1, 0, u"", u"null", u"empty", false}));
 
@@ -314,17 +322,20 @@ TEST_F(PageTest, PageOneGivesDeadlineUpdateTimeAndFinalOdds) {
 }
 
 struct UpdateCase {
-  const char16_t* written;  // the text after "オッズ更新時間 " up to the end of its element
+  const char16_t* written;  // the text after "オッズ更新時間" and the lead up to the end of its element
   bool found;
   int hour, minute;
+  QString lead = u" "_s;  // between the label and the time
 };
 void PrintTo(const UpdateCase& c, std::ostream* os) {
-  *os << '"' << QString::fromUtf16(c.written).toStdString() << '"';
+  *os << '"' << QString(c.lead).replace(u'\n', u"\\n"_s).replace(u'\t', u"\\t"_s).toStdString()
+      << QString::fromUtf16(c.written).toStdString() << '"';
 }
 class UpdateTimeTest : public PageTest, public testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(UpdateTimeTest, IsTheClockTimeThatFollowsTheLabel) {
   pages.strUpdate = QString::fromUtf16(GetParam().written);
+  pages.strUpdateLead = GetParam().lead;
   odds::ReadOddsHeader(pages.Page(1), facts);
   if (GetParam().found) {
     ASSERT_FALSE(facts.datOddsUpdate.isNull());
@@ -339,7 +350,27 @@ INSTANTIATE_TEST_SUITE_P(Times, UpdateTimeTest,
                                          UpdateCase{u"14:35", true, 14, 35},
                                          UpdateCase{u"8:59 現在", true, 8, 59},
                                          UpdateCase{u"--:--", false, 0, 0},
-                                         UpdateCase{u"25:00", false, 0, 0}));
+                                         UpdateCase{u"25:00", false, 0, 0},
+                                         // As the live site writes it: a line break and tabs.
+                                         UpdateCase{u"10:48", true, 10, 48, OddsPages::kLiveUpdateLead},
+                                         UpdateCase{u"9:05", true, 9, 5, u"\r\n\t\t"_s},
+                                         UpdateCase{u"10:48", true, 10, 48, u""_s},
+                                         UpdateCase{u"10:48", true, 10, 48, u"&nbsp;"_s},
+                                         UpdateCase{u"10:48", false, 0, 0, u"\n<span>\t"_s}));
+
+TEST_F(PageTest, OnlyTheFinalOddsLabelMakesAPageFinal) {
+  for (int p = 1; p <= odds::kOddsPages; ++p) {
+    // A live page names the final odds in its notes, not as its label.
+    EXPECT_FALSE(odds::IsFinalOddsPage(pages.Page(p))) << p;
+    pages.blnKakutei = true;
+    EXPECT_TRUE(odds::IsFinalOddsPage(pages.Page(p))) << p;
+    pages.blnKakutei = false;
+  }
+  EXPECT_TRUE(odds::IsFinalOddsPage(u"<span class=\"label2 is-type1\">締切時オッズ</span>"_s));
+  EXPECT_TRUE(odds::IsFinalOddsPage(u"<p class=\"tab4_time\">\n\t\t締切時オッズ\n\t</p>"_s));
+  EXPECT_FALSE(odds::IsFinalOddsPage(u"<p class=\"tab4_time\">オッズ更新時間 10:48</p>"_s));
+  EXPECT_FALSE(odds::IsFinalOddsPage(u"<li>締切時オッズは、発売票数の集計が完了した時点でのオッズです。</li>"_s));
+}
 
 TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
   facts.datShimekiri = vt::null;

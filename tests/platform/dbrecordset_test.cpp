@@ -570,4 +570,52 @@ TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
   EXPECT_EQ(ErrorOf([&] { vt::Recordset().MoveNext(); }), 91);
 }
 
+TEST(LongBinary, BytesPassThroughParametersAndRecordSetsUnchanged) {
+  testing_db::TempDatabase t;
+  vt::TableDef def;
+  def.name = QStringLiteral("Ｔ値");
+  def.fields = {{QStringLiteral("番号"), DbType::Long, 0, true}, {QStringLiteral("値"), DbType::LongBinary}};
+  def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("番号")}, true, true}};
+  t.Db().CreateTable(def);
+  EXPECT_EQ(t.Db().TableDefs(QStringLiteral("Ｔ値")).fields[1].type, DbType::LongBinary);
+
+  // Every byte value, zeros among them, and an empty value.
+  QByteArray all;
+  for (int i = 0; i < 256; ++i) all.append(static_cast<char>(i));
+  all.append(QByteArray(4, '\xFF')).append(QByteArray(3, '\0'));
+  vt::QueryDef q = t.Db().CreateQueryDef(
+      QString(), QStringLiteral("PARAMETERS N Long, V LongBinary; INSERT INTO Ｔ値 (番号, 値) VALUES ([N], [V]);"));
+  q.Parameters(QStringLiteral("N")) = 1;
+  q.Parameters(QStringLiteral("V")) = all;
+  q.Execute();
+  q.Parameters(QStringLiteral("N")) = 2;
+  q.Parameters(QStringLiteral("V")) = QByteArray();
+  q.Execute();
+  {
+    vt::Recordset rs = t.Db().OpenRecordset(QStringLiteral("Ｔ値"));
+    rs.AddNew();
+    rs.Fields(QStringLiteral("番号")) = 3;
+    rs.Fields(QStringLiteral("値")) = all.right(10);
+    rs.Update();
+  }
+  t.Reopen();
+
+  vt::QueryDef r = t.Db().CreateQueryDef(
+      QString(), QStringLiteral("PARAMETERS V LongBinary; SELECT 番号, 値 FROM Ｔ値 WHERE 値 = [V];"));
+  r.Parameters(QStringLiteral("V")) = all;
+  vt::Recordset found = r.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  ASSERT_FALSE(found.Eof());
+  EXPECT_EQ(found.Fields(0).Value().toInt(), 1);
+  EXPECT_EQ(found.Fields(1).Value().type(), Variant::Type::Bytes);
+  EXPECT_EQ(found.Fields(1).Value().toBytes(), all);
+  found.Close();
+  EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT 番号, LEN(値) FROM Ｔ値 ORDER BY 番号")),
+            QStringLiteral("1|263;2|0;3|10"));
+  vt::Recordset table = t.Db().OpenRecordset(QStringLiteral("Ｔ値"));
+  table.SetIndex(QStringLiteral("主キー"));
+  table.Seek(u"=", {3});
+  ASSERT_FALSE(table.NoMatch());
+  EXPECT_EQ(table.Fields(QStringLiteral("値")).Value().toBytes(), all.right(10));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "data/clsDBObject.h"
+#include "data/finalodds.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/vbformat.h"
@@ -67,6 +68,31 @@ TEST_F(PublicImportTest, ImportingTheSameFilesTwiceChangesNothing) {
   const pubdata::ImportSummary again = Import(files);
   ExpectAllImported(again);
   ExpectSameContents(Contents(), once);
+}
+
+TEST_F(PublicImportTest, AReimportOfADayKeepsItsRacesFinalOdds) {
+  ExpectAllImported(Import(AllFiles()));
+  odds::OddsTables tables;
+  odds::InitOddsTable(tables);
+  for (int k = 1; k <= 7; ++k) {
+    for (odds::OddsData& d : tables.Table(k)) {
+      d.Odds = d.Kumiban / 10.0;
+      d.OddsMax = d.Kumiban / 5.0;
+    }
+  }
+  const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+  const QStringList races = Query(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s).split(u';');
+  ASSERT_GT(races.size(), 2);
+  finalodds::StoreNoOdds(db(), races.front().toInt());
+  for (qsizetype i = 1; i < races.size(); ++i) {
+    finalodds::StoreRace(db(), races[i].toInt(), tables, all, vt::null);
+  }
+  const QString before = testing_db::TableContents(db(), finalodds::kTable);
+
+  // The day's files again, the results first, then the whole set.
+  ExpectAllImported(Import({Results(0), Program(0)}));
+  ExpectAllImported(Import(AllFiles()));
+  EXPECT_EQ(testing_db::TableContents(db(), finalodds::kTable), before);
 }
 
 TEST_F(PublicImportTest, ResultsBeforeTheProgramGiveWhatTheProgramBeforeTheResultsGives) {

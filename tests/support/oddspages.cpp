@@ -58,7 +58,8 @@ QString Head(const OddsPages& p, const QString& title) {
 }
 
 QString Foot() {
-  QString s = u"</main>\n<footer class=\"footer\">"_s;
+  QString s = u"<ul class=\"note\"><li>締切時オッズは、発売票数の集計が完了した時点でのオッズを表示しています。</li></ul>\n"_s
+              u"</main>\n<footer class=\"footer\">"_s;
   for (int i = 1; i <= 12; ++i) s += u"<p class=\"footer_text\">案内 %1 の文章がここに入ります。</p>\n"_s.arg(i);
   return s + u"</footer>\n</body>\n</html>\n"_s;
 }
@@ -110,7 +111,9 @@ QString OddsPages::Page(int intPage) const {
   QString s = Head(*this, QString::fromUtf16(kTitles[intPage - 1]) + u"オッズ"_s);
   s += u"<div class=\"tab3\"><ul class=\"tab3_tabs\">"_s;
   for (const char16_t* t : kTitles) s += u"<li><a class=\"tab3_tab\">"_s + QString::fromUtf16(t) + u"</a></li>"_s;
-  s += u"</ul></div>\n"_s;
+  s += u"</ul>\n"_s;
+  if (blnKakutei) s += u"\t\t\t\t\t\t\t\t\t<p class=\"tab4_time\">締切時オッズ</p>\n"_s;
+  s += u"</div>\n"_s;
 
   switch (intPage) {
     case 1: {
@@ -125,8 +128,9 @@ QString OddsPages::Page(int intPage) const {
         s += u"<td>"_s + t + u"</td>"_s;
       }
       s += u"</tr>\n</tbody>\n</table>\n</div>\n"_s;
-      if (!strUpdate.isEmpty()) s += u"<p class=\"tab4_refreshText\">オッズ更新時間 "_s + strUpdate + u"</p>\n"_s;
-      if (blnKakutei) s += u"<span class=\"label2 is-type1\">締切時オッズ</span>\n"_s;
+      if (!strUpdate.isEmpty()) {
+        s += u"<p class=\"tab4_refreshText\">オッズ更新時間"_s + strUpdateLead + strUpdate + u"</p>\n"_s;
+      }
       if (blnNoData) {
         s += u"<div class=\"l-main\"><p class=\"is-fs18\">※ データはありません。</p></div>\n"_s;
         break;

@@ -7,8 +7,9 @@
 //   QByteArray page1 = pages.Page(1).toUtf8();
 //
 // Page 1 carries the deadlines of races 1..12 (the race shown without a
-// class in its heading), the update time and, when asked, the final-odds
-// label; then the ３連単 table. The tables put the first boats in columns
+// class in its heading) and the update time; every page, when asked, the
+// final-odds label; then its tables. Cell texts are free: odds of 1000 and
+// more the site writes whole ("1234"; "1,234" read as well). The tables put the first boats in columns
 // and run down the other boats in ascending order, so the n-th cell text
 // of a kind (its combinations in ascending order) lands where the site
 // puts that combination.
@@ -24,8 +25,12 @@ struct OddsPages {
 
   int intRNumber = 7;
   QString strShimekiri = QStringLiteral("14:30");  // the race's deadline
-  QString strUpdate = QStringLiteral("14:35");     // after "更新時間 "; empty: no update time
-  bool blnKakutei = false;                         // the final-odds label
+  QString strUpdate = QStringLiteral("14:35");     // after "オッズ更新時間"; empty: no update time
+  // What stands between the label and the time: a space, or as the live
+  // site writes it, a line break and the markup's tabs (kLiveUpdateLead).
+  QString strUpdateLead = QStringLiteral(" ");
+  static inline const QString kLiveUpdateLead = QStringLiteral("\n\t\t\t\t\t\t\t\t\t");
+  bool blnKakutei = false;  // the final-odds label, as the site puts it: <p class="tab4_time">締切時オッズ</p>
   bool blnNoData = false;                          // page 1 says "データはありません"
   QString strCharset = QStringLiteral("UTF-8");    // the meta element's charset; empty: none
   // The cell texts of kinds 1..7 (index kind - 1), one per combination in

@@ -1,0 +1,336 @@
+#include "data/finalodds.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <initializer_list>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace finalodds {
+
+namespace {
+
+constexpr quint32 kNoOdds = 0xFFFFFFFFu;
+// The most tenths a packed value holds (kNoOdds is taken).
+constexpr double kMaxTenths = static_cast<double>(kNoOdds - 1);
+
+const QString kFieldRace = u"レースＩＤ"_s;
+const QString kFieldKind = u"勝式コード"_s;
+const QString kFieldOdds = u"オッズ"_s;
+const QString kFieldUpdate = u"更新時間"_s;
+
+// The statements, one text each, so that each is prepared once and kept.
+const QString kSelectRace =
+    u"PARAMETERS RaceID Long; SELECT 勝式コード, オッズ, 更新時間 FROM Ｔ最終オッズ WHERE レースＩＤ = [RaceID] "
+    u"ORDER BY 勝式コード;"_s;
+const QString kSelectRange =
+    u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, オッズ, 更新時間 FROM Ｔ最終オッズ "
+    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s;
+const QString kSelectKinds =
+    u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード FROM Ｔ最終オッズ "
+    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s;
+const QString kInsert =
+    u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; INSERT INTO Ｔ最終オッズ "
+    u"(レースＩＤ, 勝式コード, オッズ, 更新時間) VALUES ([RaceID], [Kind], [Odds], [UpdateTime]);"_s;
+const QString kUpdate =
+    u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; UPDATE Ｔ最終オッズ "
+    u"SET オッズ = [Odds], 更新時間 = [UpdateTime] WHERE レースＩＤ = [RaceID] AND 勝式コード = [Kind];"_s;
+const QString kDeleteKind =
+    u"PARAMETERS RaceID Long, Kind Byte; DELETE * FROM Ｔ最終オッズ WHERE レースＩＤ = [RaceID] AND "
+    u"勝式コード = [Kind];"_s;
+const QString kDeleteKinds =
+    u"PARAMETERS RaceID Long; DELETE * FROM Ｔ最終オッズ WHERE レースＩＤ = [RaceID] AND 勝式コード > 0;"_s;
+const QString kDeleteRange =
+    u"PARAMETERS RaceFrom Long, RaceTo Long; DELETE * FROM Ｔ最終オッズ WHERE レースＩＤ BETWEEN [RaceFrom] AND "
+    u"[RaceTo];"_s;
+
+bool IsRange(int intRensho) { return intRensho == odds::kKakurenfuku || intRensho == odds::kFukusho; }
+
+// The tables as InitOddsTable leaves them: the order of the packing.
+const odds::OddsTables& Blank() {
+  static const odds::OddsTables blank = [] {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    return t;
+  }();
+  return blank;
+}
+
+[[noreturn]] void RaiseRefused(int intRensho, int intKumiban) {
+  vt::Raise(vt::ErrFailure, u"最終オッズを保存できません（勝式 %1、組番 %2 のオッズが範囲外です）。"_s.arg(intRensho)
+                                .arg(intKumiban));
+}
+
+void PutWord(QByteArray& out, quint32 v) {
+  out.append(static_cast<char>(v & 0xFF));
+  out.append(static_cast<char>((v >> 8) & 0xFF));
+  out.append(static_cast<char>((v >> 16) & 0xFF));
+  out.append(static_cast<char>((v >> 24) & 0xFF));
+}
+
+quint32 GetWord(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<quint32>(u[0]) | static_cast<quint32>(u[1]) << 8 | static_cast<quint32>(u[2]) << 16 |
+         static_cast<quint32>(u[3]) << 24;
+}
+
+// An odds value as tenths; null and Empty (never read) are no odds.
+quint32 Tenths(const vt::Nullable<double>& v, int intRensho, int intKumiban) {
+  if (!v.hasValue()) return kNoOdds;
+  const double t = std::nearbyint(v.value() * 10.0);
+  if (!std::isfinite(t) || t < 0 || t > kMaxTenths || v.value() < 0) RaiseRefused(intRensho, intKumiban);
+  return static_cast<quint32>(t);
+}
+
+vt::Nullable<double> FromTenths(quint32 t) {
+  if (t == kNoOdds) return vt::null;
+  return static_cast<double>(t) / 10.0;
+}
+
+// A kind's table packed in the order of InitOddsTable; raises when a value
+// cannot be packed or the table does not hold the kind's combinations.
+QByteArray Pack(const odds::OddsTables& tables, int intRensho) {
+  const std::span<const odds::OddsData> blank = Blank().Table(intRensho);
+  std::vector<odds::OddsData> sorted(tables.Table(intRensho).begin(), tables.Table(intRensho).end());
+  odds::SortOddsByKumiban(sorted);
+  const bool range = IsRange(intRensho);
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(sorted.size() * (range ? 8 : 4)));
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const odds::OddsData& d = sorted[i];
+    if (d.Kumiban != blank[i].Kumiban) RaiseRefused(intRensho, d.Kumiban);
+    PutWord(out, Tenths(d.Odds, intRensho, d.Kumiban));
+    if (range) PutWord(out, Tenths(d.OddsMax, intRensho, d.Kumiban));
+  }
+  return out;
+}
+
+// Unpacks a stored value into the kind's table (in combination order) and
+// ranks it.
+void Unpack(const QByteArray& bytes, int intRensho, odds::OddsTables& tables) {
+  const std::span<odds::OddsData> table = tables.Table(intRensho);
+  odds::SortOddsByKumiban(table);
+  const bool range = IsRange(intRensho);
+  const qsizetype width = range ? 8 : 4;
+  if (bytes.size() != static_cast<qsizetype>(table.size()) * width) {
+    vt::Raise(vt::ErrFailure, u"保存された最終オッズ（勝式 %1）の長さが正しくありません。"_s.arg(intRensho));
+  }
+  const char* p = bytes.constData();
+  for (odds::OddsData& d : table) {
+    d.Odds = FromTenths(GetWord(p));
+    if (range) d.OddsMax = FromTenths(GetWord(p + 4));
+    p += width;
+  }
+  odds::SetNinki(table);
+}
+
+vt::Variant TimeValue(const vt::Nullable<double>& dat) {
+  return dat.hasValue() ? vt::Variant::Date(dat.value()) : vt::Variant(vt::null);
+}
+
+vt::Nullable<double> TimeOf(const vt::Variant& v) {
+  if (v.isNull() || v.isEmpty()) return vt::null;
+  return v.toDouble();
+}
+
+// Adds a stored row to the race's odds.
+void TakeRow(StoredOdds& out, int intKind, const vt::Variant& odds, const vt::Variant& update) {
+  if (intKind == kRaceRecord) {
+    out.blnNoOdds = true;
+    return;
+  }
+  if (intKind < 1 || intKind > 7) return;
+  Unpack(odds.toBytes(), intKind, out.tables);
+  out.blnHeld[static_cast<size_t>(intKind - 1)] = true;
+  const vt::Nullable<double> t = TimeOf(update);
+  if (t.hasValue() && (!out.datUpdate.hasValue() || t.value() > out.datUpdate.value())) out.datUpdate = t;
+}
+
+void Begin(StoredOdds& out, qint32 lngRaceID) {
+  out = StoredOdds();
+  out.lngRaceID = lngRaceID;
+  out.datUpdate = vt::null;
+  odds::InitOddsTable(out.tables);
+}
+
+vt::QueryDef Query(vt::Database& db, const QString& sql) { return db.CreateQueryDef(QString(), sql); }
+
+void Run(vt::Database& db, const QString& sql, std::initializer_list<std::pair<const char16_t*, vt::Variant>> args) {
+  vt::QueryDef q = Query(db, sql);
+  for (const auto& [name, value] : args) q.Parameters(QString::fromUtf16(name)) = value;
+  q.Execute();
+}
+
+template <class Body>
+void InTransaction(vt::Database& db, Body&& body) {
+  db.BeginTrans();
+  try {
+    body();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  db.CommitTrans();
+}
+
+}  // namespace
+
+bool HasTable(const vt::Database& db) { return db.HasTable(kTable); }
+
+void EnsureTable(vt::Database& db) {
+  if (HasTable(db)) return;
+  vt::TableDef def;
+  def.name = kTable;
+  def.fields = {
+      {kFieldRace, vt::DbType::Long, 0, true, {}},
+      {kFieldKind, vt::DbType::Byte, 0, true, {}},
+      {kFieldOdds, vt::DbType::LongBinary, 0, false, {}},
+      {kFieldUpdate, vt::DbType::Date, 0, false, {}},
+  };
+  def.indexes = {{u"主キー"_s, {kFieldRace, kFieldKind}, true, true}};
+  db.CreateTable(def);
+}
+
+void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
+               const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
+  // Everything is packed before anything is written: a refused value
+  // writes nothing.
+  std::array<QByteArray, 7> packed;
+  bool any = false;
+  for (int k = 1; k <= 7; ++k) {
+    if (!blnKinds[static_cast<size_t>(k - 1)]) continue;
+    packed[static_cast<size_t>(k - 1)] = Pack(tables, k);
+    any = true;
+  }
+  if (datUpdate.hasValue() && !std::isfinite(datUpdate.value())) {
+    vt::Raise(vt::ErrFailure, u"最終オッズを保存できません（更新時間が正しくありません）。"_s);
+  }
+  if (!any) return;
+
+  InTransaction(db, [&] {
+    EnsureTable(db);
+    // What is stored of the race: a row that holds the same already stays
+    // untouched.
+    std::array<bool, 8> stored{};
+    std::array<bool, 8> same{};
+    {
+      vt::QueryDef q = Query(db, kSelectRace);
+      q.Parameters(u"RaceID"_s) = lngRaceID;
+      vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+      for (; !rs.Eof(); rs.MoveNext()) {
+        const qint64 kind = rs.Fields(0).Value().toInt64();
+        if (kind < 0 || kind > 7) continue;
+        const size_t k = static_cast<size_t>(kind);
+        stored[k] = true;
+        if (kind == kRaceRecord || !blnKinds[k - 1]) continue;
+        same[k] = rs.Fields(1).Value().toBytes() == packed[k - 1] &&
+                  TimeOf(rs.Fields(2).Value()).same(datUpdate.hasValue() ? datUpdate : vt::null);
+      }
+      rs.Close();
+    }
+    // The site gives odds of the race after all.
+    if (stored[kRaceRecord]) Run(db, kDeleteKind, {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}});
+    for (int k = 1; k <= 7; ++k) {
+      const size_t i = static_cast<size_t>(k);
+      if (!blnKinds[i - 1] || same[i]) continue;
+      Run(db, stored[i] ? kUpdate : kInsert,
+          {{u"RaceID", lngRaceID}, {u"Kind", k}, {u"Odds", packed[i - 1]}, {u"UpdateTime", TimeValue(datUpdate)}});
+    }
+  });
+}
+
+void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
+  InTransaction(db, [&] {
+    EnsureTable(db);
+    bool recorded = false;
+    bool kinds = false;
+    {
+      vt::QueryDef q = Query(db, kSelectRace);
+      q.Parameters(u"RaceID"_s) = lngRaceID;
+      vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+      for (; !rs.Eof(); rs.MoveNext()) {
+        if (rs.Fields(0).Value().toInt64() == kRaceRecord) {
+          recorded = true;
+        } else {
+          kinds = true;
+        }
+      }
+      rs.Close();
+    }
+    // The site's last word on the race: no odds of any kind.
+    if (kinds) Run(db, kDeleteKinds, {{u"RaceID", lngRaceID}});
+    if (!recorded) {
+      Run(db, kInsert,
+          {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}, {u"Odds", vt::Variant(vt::null)},
+           {u"UpdateTime", vt::Variant(vt::null)}});
+    }
+  });
+}
+
+bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) {
+  Begin(out, lngRaceID);
+  if (!HasTable(db)) return false;
+  vt::QueryDef q = Query(db, kSelectRace);
+  q.Parameters(u"RaceID"_s) = lngRaceID;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  bool found = false;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    found = true;
+    TakeRow(out, static_cast<int>(rs.Fields(0).Value().toInt64()), rs.Fields(1).Value(), rs.Fields(2).Value());
+  }
+  rs.Close();
+  return found;
+}
+
+void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+               const std::function<void(const StoredOdds&)>& onRace) {
+  if (!HasTable(db)) return;
+  vt::QueryDef q = Query(db, kSelectRange);
+  q.Parameters(u"RaceFrom"_s) = lngRaceIDFrom;
+  q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  StoredOdds race;
+  bool open = false;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    if (!open || id != race.lngRaceID) {
+      if (open) onRace(race);
+      Begin(race, id);
+      open = true;
+    }
+    TakeRow(race, static_cast<int>(rs.Fields(1).Value().toInt64()), rs.Fields(2).Value(), rs.Fields(3).Value());
+  }
+  rs.Close();
+  if (open) onRace(race);
+}
+
+std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  std::vector<std::pair<qint32, quint8>> out;
+  if (!HasTable(db)) return out;
+  vt::QueryDef q = Query(db, kSelectKinds);
+  q.Parameters(u"RaceFrom"_s) = lngRaceIDFrom;
+  q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    const qint64 kind = rs.Fields(1).Value().toInt64();
+    if (kind < 0 || kind > 7) continue;
+    const quint8 bit = kind == kRaceRecord ? quint8{0x80} : static_cast<quint8>(1u << (kind - 1));
+    if (out.empty() || out.back().first != id) out.emplace_back(id, quint8{0});
+    out.back().second |= bit;
+  }
+  rs.Close();
+  return out;
+}
+
+void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  if (!HasTable(db)) return;
+  Run(db, kDeleteRange, {{u"RaceFrom", lngRaceIDFrom}, {u"RaceTo", lngRaceIDTo}});
+}
+
+}  // namespace finalodds

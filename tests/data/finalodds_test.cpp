@@ -1,0 +1,357 @@
+// The final odds store: every cell of every kind read back as the page gave
+// it (ranges, scratched combinations, odds of 1000 and more), a second run
+// and another order writing the same rows, refused values writing nothing,
+// races without odds, and the reading of ranges of races.
+#include "data/finalodds.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+#include "data/oddspage.h"
+#include "platform/dayserial.h"
+#include "platform/jetsql.h"
+#include "platform/vberror.h"
+#include "support/dbtesting.h"
+#include "support/oddspages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An odds value, -1 for none.
+double V(const vt::Nullable<double>& v) { return v.hasValue() ? v.value() : -1; }
+
+using testsupport::OddsPages;
+
+const double kDay = vt::ToSerial(2024, 5, 1);
+qint32 Race(int jcd, int rno) { return static_cast<qint32>(kDay) * 10000 + jcd * 100 + rno; }
+const qint32 kRace = Race(4, 7);
+const std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
+const std::array<bool, 7> kNone{};
+const vt::Nullable<double> kUpdate = kDay + (14 * 60 + 35) / 1440.0;
+
+std::array<bool, 7> Only(int kind) {
+  std::array<bool, 7> k{};
+  k[static_cast<size_t>(kind - 1)] = true;
+  return k;
+}
+
+// The tables as the odds window's reader makes them of the five pages.
+odds::OddsTables ReadPages(const OddsPages& pages) {
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  odds::OddsPageFacts facts;
+  facts.datOddsDate = kDay;
+  for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, pages.Page(p), kAll, t, facts);
+  return t;
+}
+
+QString Contents(vt::Database& db) { return testing_db::TableContents(db, finalodds::kTable); }
+
+// ---------------------------------------------------------------- every cell of a kind
+
+struct KindCase {
+  int kind;
+  // Cell texts by position among the kind's combinations (ascending);
+  // the others keep the fixture's texts.
+  std::vector<std::pair<int, QString>> texts;
+  // Position, lower and upper odds expected (NaN: no odds).
+  std::vector<std::tuple<int, double, double>> expect;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << "kind " << c.kind; }
+
+constexpr double kNo = std::numeric_limits<double>::quiet_NaN();
+
+class FinalOddsKind : public testing::TestWithParam<KindCase> {};
+
+TEST_P(FinalOddsKind, EveryCellReadsBackAsThePageGaveIt) {
+  const KindCase& c = GetParam();
+  OddsPages pages;
+  for (const auto& [pos, text] : c.texts) pages.texts[static_cast<size_t>(c.kind - 1)][pos] = text;
+  const odds::OddsTables read = ReadPages(pages);
+
+  testing_db::TempDatabase tdb;
+  // The table given in popularity order: stored by combination all the same.
+  odds::OddsTables given = read;
+  odds::SortOddsByNinki(given.Table(c.kind));
+  finalodds::StoreRace(tdb.Db(), kRace, given, Only(c.kind), kUpdate);
+  tdb.Reopen();
+
+  finalodds::StoredOdds got;
+  ASSERT_TRUE(finalodds::LoadRace(tdb.Db(), kRace, got));
+  EXPECT_EQ(got.lngRaceID, kRace);
+  EXPECT_FALSE(got.blnNoOdds);
+  EXPECT_EQ(got.blnHeld, Only(c.kind));
+  ASSERT_TRUE(got.datUpdate.hasValue());
+  EXPECT_DOUBLE_EQ(got.datUpdate.value(), kUpdate.value());
+
+  const bool range = c.kind == odds::kKakurenfuku || c.kind == odds::kFukusho;
+  const auto want = read.Table(c.kind);
+  const auto have = got.tables.Table(c.kind);
+  ASSERT_EQ(have.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(have[i].Kumiban, want[i].Kumiban);
+    EXPECT_TRUE(have[i].Odds.same(want[i].Odds)) << want[i].Kumiban << ": " << have[i].Odds.raw();
+    if (range) {
+      EXPECT_TRUE(have[i].OddsMax.same(want[i].OddsMax)) << want[i].Kumiban;
+    }
+  }
+  // The popularity of the stored odds is that of the page's.
+  odds::OddsTables ranked = read;
+  odds::SetNinki(ranked.Table(c.kind));
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_TRUE(have[i].Ninki.same(ranked.Table(c.kind)[i].Ninki)) << want[i].Kumiban;
+  }
+  for (const auto& [pos, lo, hi] : c.expect) {
+    const odds::OddsData& d = have[static_cast<size_t>(pos)];
+    if (std::isnan(lo)) {
+      EXPECT_TRUE(d.Odds.isNull()) << d.Kumiban;  // a scratched combination: null, not 0
+    } else {
+      EXPECT_EQ(V(d.Odds), lo) << d.Kumiban;
+    }
+    if (!range) continue;
+    if (std::isnan(hi)) {
+      EXPECT_TRUE(d.OddsMax.isNull()) << d.Kumiban;
+    } else {
+      EXPECT_EQ(V(d.OddsMax), hi) << d.Kumiban;
+    }
+  }
+  // The other kinds are not held and stay as InitOddsTable leaves them.
+  for (int k = 1; k <= 7; ++k) {
+    if (k == c.kind) continue;
+    for (const odds::OddsData& d : got.tables.Table(k)) EXPECT_TRUE(d.Odds.isEmpty()) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FinalOddsKind,
+    testing::Values(
+        // ２連単: 12 scratched (boat 2 out: 12, 21, 23, ...), odds of 1.0, 1000 and more.
+        KindCase{odds::kNirentan,
+                 {{0, u"欠場"_s}, {1, u"1.0"_s}, {2, u"1234"_s}, {3, u"9999.9"_s}, {4, u"12,345"_s}},
+                 {{0, kNo, kNo}, {1, 1.0, kNo}, {2, 1234, kNo}, {3, 9999.9, kNo}, {4, 12345, kNo}, {29, 6.5, kNo}}},
+        KindCase{odds::kNirenfuku,
+                 {{0, u"1.0"_s}, {5, u"欠場"_s}, {14, u"2580"_s}},
+                 {{0, 1.0, kNo}, {5, kNo, kNo}, {14, 2580, kNo}, {13, 4.6, kNo}}},
+        // 拡連複: ranges, 1000 and more on both sides, a scratched combination.
+        KindCase{odds::kKakurenfuku,
+                 {{0, u"1.0-1.4"_s}, {1, u"欠場"_s}, {2, u"999.9-1234"_s}, {3, u"1,050-2,480"_s}},
+                 {{0, 1.0, 1.4}, {1, kNo, kNo}, {2, 999.9, 1234}, {3, 1050, 2480}, {14, 5.6, 11.2}}},
+        // ３連単: the last and the first, 9999.9 and a whole 10000 and more.
+        KindCase{odds::kSanrentan,
+                 {{0, u"1.0"_s}, {60, u"欠場"_s}, {100, u"9999.9"_s}, {118, u"15620"_s}, {119, u"欠場"_s}},
+                 {{0, 1.0, kNo}, {60, kNo, kNo}, {100, 9999.9, kNo}, {118, 15620, kNo}, {119, kNo, kNo},
+                  {1, 12.4, kNo}}},
+        KindCase{odds::kSanrenfuku,
+                 {{0, u"1.0"_s}, {19, u"3210"_s}, {7, u"欠場"_s}},
+                 {{0, 1.0, kNo}, {19, 3210, kNo}, {7, kNo, kNo}}},
+        KindCase{odds::kTansho,
+                 {{0, u"1.0"_s}, {3, u"欠場"_s}, {5, u"1024"_s}},
+                 {{0, 1.0, kNo}, {3, kNo, kNo}, {5, 1024, kNo}, {1, 0.2, kNo}}},
+        KindCase{odds::kFukusho,
+                 {{0, u"1.0-1.0"_s}, {3, u"欠場"_s}, {5, u"100.0-1200"_s}},
+                 {{0, 1.0, 1.0}, {3, kNo, kNo}, {5, 100.0, 1200}, {1, 0.2, 0.4}}}));
+
+// ---------------------------------------------------------------- runs and orders
+
+class FinalOddsStore : public testing::Test {
+ protected:
+  FinalOddsStore() : tables(ReadPages(pages)) {}
+  vt::Database& Db() { return tdb.Db(); }
+  testing_db::TempDatabase tdb;
+  OddsPages pages;
+  odds::OddsTables tables;
+};
+
+TEST_F(FinalOddsStore, ASecondRunChangesNothing) {
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  const QString first = Contents(Db());
+  ASSERT_EQ(testing_db::Query(Db(), u"SELECT COUNT(*) FROM Ｔ最終オッズ"_s), u"7"_s);
+  // Each row holds its kind's combinations, four bytes per odds value.
+  EXPECT_EQ(testing_db::Query(Db(), u"SELECT 勝式コード, LEN(オッズ) FROM Ｔ最終オッズ ORDER BY 勝式コード"_s),
+            u"1|120;2|60;3|120;4|480;5|80;6|24;7|48"_s);
+  const QString wal = tdb.Path() + u"-wal"_s;
+  const qint64 walSize = QFileInfo(wal).size();
+
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  EXPECT_EQ(Contents(Db()), first);
+  // Nothing was written at all: the log did not grow.
+  EXPECT_EQ(QFileInfo(wal).size(), walSize);
+}
+
+TEST_F(FinalOddsStore, KindsStoredInAnyOrderGiveTheSameRows) {
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  const QString together = Contents(Db());
+
+  testing_db::TempDatabase other;
+  for (int k = 7; k >= 1; --k) finalodds::StoreRace(other.Db(), kRace, tables, Only(k), kUpdate);
+  EXPECT_EQ(Contents(other.Db()), together);
+}
+
+TEST_F(FinalOddsStore, AKindWrittenAgainReplacesOnlyThatKind) {
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  pages.texts[odds::kSanrentan - 1][0] = u"欠場"_s;
+  const odds::OddsTables changed = ReadPages(pages);
+  const vt::Nullable<double> later = kUpdate.value() + 5 / 1440.0;
+  finalodds::StoreRace(Db(), kRace, changed, Only(odds::kSanrentan), later);
+
+  finalodds::StoredOdds got;
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_EQ(got.blnHeld, kAll);
+  EXPECT_TRUE(got.tables.Odds3Tan[0].Odds.isNull());
+  EXPECT_EQ(V(got.tables.Odds2Tan[0].Odds), 1.2);
+  EXPECT_EQ(V(got.tables.Odds3Tan[1].Odds), 12.4);
+  // The race's update time is the latest of its kinds'.
+  EXPECT_DOUBLE_EQ(got.datUpdate.value(), later.value());
+  EXPECT_EQ(testing_db::Query(Db(), u"SELECT COUNT(*) FROM Ｔ最終オッズ"_s), u"7"_s);
+}
+
+struct BadValue {
+  const char* name;
+  double odds;
+};
+void PrintTo(const BadValue& b, std::ostream* os) { *os << b.name; }
+
+class FinalOddsRefused : public FinalOddsStore, public testing::WithParamInterface<BadValue> {};
+
+TEST_P(FinalOddsRefused, ARefusedValueChangesNothing) {
+  // In a database without the table: not even the table appears.
+  odds::OddsTables bad = tables;
+  bad.OddsFukusho[3].OddsMax = GetParam().odds;
+  EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, bad, kAll, kUpdate); }), vt::ErrFailure);
+  EXPECT_FALSE(finalodds::HasTable(Db()));
+
+  // Beside stored odds: every row stays as it was, the good kinds too.
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  const QString before = Contents(Db());
+  pages.texts[odds::kNirentan - 1][0] = u"99.9"_s;
+  odds::OddsTables mixed = ReadPages(pages);
+  mixed.Odds3Tan[57].Odds = GetParam().odds;
+  Db().BeginTrans();
+  EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, mixed, kAll, kUpdate); }), vt::ErrFailure);
+  Db().CommitTrans();
+  EXPECT_EQ(Contents(Db()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FinalOddsRefused,
+                         testing::Values(BadValue{"negative", -1.0}, BadValue{"tiny_negative", -0.01},
+                                         BadValue{"nan", std::numeric_limits<double>::quiet_NaN()},
+                                         BadValue{"infinite", std::numeric_limits<double>::infinity()},
+                                         BadValue{"too_big", 429496729.5}),
+                         [](const testing::TestParamInfo<BadValue>& i) { return std::string(i.param.name); });
+
+TEST_F(FinalOddsStore, TheLargestPackableOddsAreKept) {
+  tables.Odds3Tan[0].Odds = 429496729.4;
+  tables.Odds3Tan[1].Odds = 0.0;
+  finalodds::StoreRace(Db(), kRace, tables, Only(odds::kSanrentan), vt::null);
+  finalodds::StoredOdds got;
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_EQ(V(got.tables.Odds3Tan[0].Odds), 429496729.4);
+  EXPECT_EQ(V(got.tables.Odds3Tan[1].Odds), 0.0);
+  EXPECT_TRUE(got.datUpdate.isNull());
+}
+
+TEST_F(FinalOddsStore, NothingIsReadOfAnUnknownRaceOrADatabaseWithoutTheTable) {
+  finalodds::StoredOdds got;
+  got.blnNoOdds = true;
+  EXPECT_FALSE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_FALSE(finalodds::HasTable(Db()));
+  EXPECT_EQ(got.lngRaceID, kRace);
+  EXPECT_FALSE(got.blnNoOdds);
+  EXPECT_EQ(got.blnHeld, kNone);
+  EXPECT_TRUE(got.tables.Odds3Tan[0].Odds.isEmpty());
+  EXPECT_EQ(got.tables.Odds3Tan[119].Kumiban, 654);
+  EXPECT_TRUE(finalodds::HeldKinds(Db(), 0, std::numeric_limits<qint32>::max()).empty());
+  int calls = 0;
+  finalodds::ScanRaces(Db(), 0, std::numeric_limits<qint32>::max(), [&](const finalodds::StoredOdds&) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  finalodds::DeleteRaces(Db(), 0, std::numeric_limits<qint32>::max());
+  EXPECT_FALSE(finalodds::HasTable(Db()));
+
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  EXPECT_FALSE(finalodds::LoadRace(Db(), kRace + 1, got));
+  EXPECT_EQ(got.blnHeld, kNone);
+  EXPECT_TRUE(got.tables.Odds2Tan[0].Odds.isEmpty());
+}
+
+TEST_F(FinalOddsStore, ARaceWithoutOddsIsRecordedOnceAndTheSitesLastWordWins) {
+  finalodds::StoreNoOdds(Db(), kRace);
+  finalodds::StoreNoOdds(Db(), kRace);
+  finalodds::StoredOdds got;
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_TRUE(got.blnNoOdds);
+  EXPECT_EQ(got.blnHeld, kNone);
+  EXPECT_EQ(testing_db::Query(Db(), u"SELECT レースＩＤ, 勝式コード, オッズ, 更新時間 FROM Ｔ最終オッズ"_s),
+            u"%1|0|null|null"_s.arg(kRace));
+  const auto held = finalodds::HeldKinds(Db(), kRace, kRace);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].second, 0x80);
+
+  // Odds given after all replace the record, and the record the odds.
+  finalodds::StoreRace(Db(), kRace, tables, Only(odds::kTansho), kUpdate);
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_FALSE(got.blnNoOdds);
+  EXPECT_EQ(finalodds::HeldKinds(Db(), kRace, kRace)[0].second, 1 << (odds::kTansho - 1));
+  finalodds::StoreNoOdds(Db(), kRace);
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_TRUE(got.blnNoOdds);
+  EXPECT_EQ(got.blnHeld, kNone);
+}
+
+TEST_F(FinalOddsStore, RangesOfRacesAreReadAndDeletedByRace) {
+  const qint32 a = Race(1, 1), b = Race(1, 2), c = Race(2, 12), d = Race(3, 1);
+  finalodds::StoreRace(Db(), b, tables, Only(odds::kSanrentan), kUpdate);
+  finalodds::StoreRace(Db(), a, tables, {true, true, false, false, false, false, false}, kUpdate);
+  finalodds::StoreNoOdds(Db(), c);
+  finalodds::StoreRace(Db(), d, tables, kAll, kUpdate);
+
+  const auto held = finalodds::HeldKinds(Db(), a, c);
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0], std::make_pair(a, quint8{0x03}));
+  EXPECT_EQ(held[1], std::make_pair(b, quint8{0x08}));
+  EXPECT_EQ(held[2], std::make_pair(c, quint8{0x80}));
+
+  std::vector<qint32> seen;
+  finalodds::ScanRaces(Db(), b, d, [&](const finalodds::StoredOdds& r) {
+    seen.push_back(r.lngRaceID);
+    if (r.lngRaceID == b) {
+      EXPECT_EQ(r.blnHeld, Only(odds::kSanrentan));
+      EXPECT_EQ(V(r.tables.Odds3Tan[119].Odds), 65.4);
+      EXPECT_TRUE(r.tables.Odds2Tan[0].Odds.isEmpty());
+    }
+    if (r.lngRaceID == c) {
+      EXPECT_TRUE(r.blnNoOdds);
+    }
+    if (r.lngRaceID == d) {
+      EXPECT_EQ(r.blnHeld, kAll);
+      EXPECT_EQ(V(r.tables.OddsFukusho[5].OddsMax), 1.2);
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<qint32>{b, c, d}));
+
+  finalodds::DeleteRaces(Db(), b, c);
+  EXPECT_EQ(testing_db::Query(Db(), u"SELECT DISTINCT レースＩＤ FROM Ｔ最終オッズ ORDER BY レースＩＤ"_s),
+            u"%1;%2"_s.arg(a).arg(d));
+}
+
+TEST_F(FinalOddsStore, TheTableHasItsKeyAndOneRowPerRaceAndKind) {
+  finalodds::EnsureTable(Db());
+  finalodds::EnsureTable(Db());
+  const vt::TableDef def = Db().TableDefs(finalodds::kTable);
+  ASSERT_EQ(def.fields.size(), 4u);
+  EXPECT_EQ(def.fields[2].type, vt::DbType::LongBinary);
+  bool key = false;
+  for (const vt::IndexDef& ix : def.indexes) {
+    if (ix.primary) {
+      key = ix.fields.size() == 2 && vt::jetsql::SameName(ix.fields[0], u"レースＩＤ"_s) &&
+            vt::jetsql::SameName(ix.fields[1], u"勝式コード"_s);
+    }
+  }
+  EXPECT_TRUE(key);
+}
+
+}  // namespace
