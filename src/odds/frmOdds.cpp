@@ -455,6 +455,11 @@ void frmOdds::cmdRefresh_Click() {
 }
 
 void frmOdds::cmdSelect_Click() {
+  // Values need the prediction's chances (none in the user method, nor
+  // while the race card shows another race).
+  bool known = false;
+  for (bool k : session_.chances.blnKnown) known = known || k;
+  pmuPopupMenu_->SetEnabled(pmuPopupMenu_->IndexOf(u"SelectValue"_s), known);
   pmuPopupMenu_->Popup(pmuPopupMenu_->IndexOf(u"Select"_s), cmdSelect_->mapToGlobal(QPoint(0, cmdSelect_->height())));
 }
 

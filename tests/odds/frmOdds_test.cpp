@@ -538,6 +538,26 @@ TEST_F(StoredOddsWindow, APastRaceShowsItsStoredFinalOddsWithoutARequest) {
   emit view->activated(3);
   EXPECT_EQ(Grid(u"grdAnalyze1"_s).TextMatrix(7, 1), QString());
   EXPECT_NE(Grid(u"grdAnalyze1"_s).TextMatrix(3, 1), QString());
+
+  // Without the prediction's chances no ticket has a value to pick by.
+  vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupMenu"_s);
+  Button(u"cmdSelect"_s)->click();
+  EXPECT_FALSE(menu.Enabled(menu.IndexOf(u"SelectValue"_s)));
+  EXPECT_TRUE(menu.Enabled(menu.IndexOf(u"SelectYoso"_s)));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(StoredOddsWindow, ARaceTheSiteHadNoOddsOfShowsNoneWithoutARequest) {
+  vt::Database& db = basData::RaceDatabase;
+  db.BeginTrans();
+  finalodds::StoreNoOdds(db, RaceID(9));
+  db.CommitTrans();
+  frmOdds::ShowForm(RaceID(9));
+  EXPECT_EQ(site.server.requests().size(), 0);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(Time(1), QString());
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u" "_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(20, 17), u" "_s);
 }
 
 TEST_F(StoredOddsWindow, APastRaceWithoutStoredOddsIsFetchedAsBefore) {
@@ -595,6 +615,9 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
 
   // The tickets worth 1.0 and more: 1-2-3, 2-1-3 and 1=2=3 (0.15 × 12.3).
   vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupMenu"_s);
+  Button(u"cmdSelect"_s)->click();
+  EXPECT_TRUE(menu.Enabled(menu.IndexOf(u"SelectValue"_s)));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   emit menu.Click(menu.IndexOf(u"SelectValue"_s));
   EXPECT_EQ(Listed(), (QStringList{u"4:123*"_s, u"4:124*"_s, u"4:213*"_s, u"5:123*"_s}));
 
