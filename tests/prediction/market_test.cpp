@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <utility>
 #include <vector>
 
+#include "data/oddspage.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -148,6 +151,54 @@ TEST(MarketChances, TheFavouriteIsTheFirstCombinationAtTheSmallestOdds) {
   // No odds: none; a kind outside 1..7: none.
   EXPECT_EQ(market::FavouriteIndex(t, odds::kSanrentan), -1);
   EXPECT_EQ(market::FavouriteIndex(t, 8), -1);
+}
+
+// A real final ３連単 page with boat 6 scratched (beside the checkout, not
+// part of the project: skipped when it is not there). The site keeps about
+// a quarter of the pool, so 1 / odds add up to about 4/3; the market's
+// chances of the sixty combinations sold add up to 1.
+TEST(MarketChances, OfARealFinalPageWithAScratchedBoat) {
+  const QString path =
+      testsupport::SharedPath(u"official-pages/odds3t-final-20170919-19-11-boat6-scratched.html"_s);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    GTEST_SKIP() << "the real odds pages are not there: " << path.toStdString();
+  odds::OddsTables t = Unread();
+  odds::OddsPageFacts facts;
+  std::array<bool, 7> onSale;
+  onSale.fill(true);
+  odds::ReadOddsTable(1, odds::DecodeOddsPage(f.readAll(), QString()), onSale, t, facts);
+
+  double inverse = 0, smallest = 0;
+  int sold = 0;
+  for (const odds::OddsData& d : t.Odds3Tan) {
+    if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
+    inverse += 1 / d.Odds.value();
+    if (smallest == 0 || d.Odds.value() < smallest) smallest = d.Odds.value();
+    ++sold;
+  }
+  ASSERT_EQ(sold, 60);
+  EXPECT_NEAR(inverse, 1.3375, 0.01);
+
+  market::Chances c;
+  market::MarketChances(t, c);
+  EXPECT_NEAR(Sum(c, odds::kSanrentan), 1.0, kEps);
+  for (const odds::OddsData& d : Unread().Odds3Tan) {
+    if (odds::KumibanHas(d.Kumiban, 6)) {
+      EXPECT_EQ(ChanceOf(c, odds::kSanrentan, d.Kumiban), 0.0) << d.Kumiban;
+    }
+  }
+  const int favourite = market::FavouriteIndex(t, odds::kSanrentan);
+  ASSERT_GE(favourite, 0);
+  EXPECT_NEAR(c.Sanrentan[static_cast<size_t>(favourite)], 1 / smallest / inverse, kEps);
+  // Bought at the market's own chances, every ticket is worth 1 / inverse:
+  // what the pool pays back.
+  for (size_t i = 0; i < c.Sanrentan.size(); ++i) {
+    const vt::Nullable<double> v = market::ExpectedValue(c, t, odds::kSanrentan, i);
+    if (c.Sanrentan[i] > 0) {
+      EXPECT_NEAR(v.value(), 1 / inverse, 1e-12) << i;
+    }
+  }
 }
 
 // A prediction of three finishing orders: 1-2-3 at 0.5, 3-1-5 at 0.3 and
