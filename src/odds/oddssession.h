@@ -79,10 +79,10 @@ class OddsSession {
   // The final odds of lngOddsRaceID stored in `db` (data/finalodds.h), as a
   // completed run leaves them: the kinds held (the others blank), the
   // update time, the final marker, the scratches (a boat whose stored 単勝
-  // has no odds), popularity and vote shares; then the status cells and
-  // Completed. A race the site had no odds of is shown empty, as its page
-  // would be. False, changing nothing, when nothing of the race is stored
-  // (or the database has no such table).
+  // has no odds, while others have), popularity and vote shares; then the
+  // status cells and Completed. A race the site had no odds of is shown
+  // empty, as its page would be. False, changing nothing, when nothing of
+  // the race is stored (or the database has no such table).
   bool LoadStoredOdds(vt::Database& db);
   // Takes the prediction's chances of lngOddsRaceID from the race card
   // (none known when it shows another race).

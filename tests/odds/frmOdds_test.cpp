@@ -547,6 +547,17 @@ TEST_F(StoredOddsWindow, APastRaceShowsItsStoredFinalOddsWithoutARequest) {
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+TEST_F(StoredOddsWindow, AWinBetNotOnSaleScratchesNoBoat) {
+  odds::OddsTables t = stored;
+  for (odds::OddsData& d : t.OddsTansho) d.Odds = vt::null;
+  Store(RaceID(9), t, At(15, 1));
+  frmOdds::ShowForm(RaceID(9));
+  EXPECT_EQ(site.server.requests().size(), 0);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(1, 1), u" "_s);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(1, 2), u"  0.1 -  0.2"_s);
+}
+
 TEST_F(StoredOddsWindow, ARaceTheSiteHadNoOddsOfShowsNoneWithoutARequest) {
   vt::Database& db = basData::RaceDatabase;
   db.BeginTrans();
