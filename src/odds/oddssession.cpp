@@ -150,8 +150,9 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
     // As page 5 tells them: a boat whose 単勝 cell holds no number, when
     // 単勝 was sold at all (a kind not on sale has no odds for any boat).
     const std::span<const OddsData> tansho = stored.tables.OddsTansho;
-    const bool sold = stored.blnHeld[kTansho - 1] &&
-                      std::any_of(tansho.begin(), tansho.end(), [](const OddsData& d) { return d.Odds.hasValue(); });
+    const bool sold =
+        stored.blnHeld[kTansho - 1] &&
+        std::any_of(tansho.begin(), tansho.end(), [](const OddsData& d) { return d.Odds.hasValue(); });
     for (const OddsData& d : tansho) {
       if (sold && d.Kumiban >= 1 && d.Kumiban <= 6 && !d.Odds.hasValue())
         facts.blnKetsujo[static_cast<size_t>(d.Kumiban - 1)] = true;
