@@ -598,11 +598,11 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
   card.chancesRaceID = RaceID();
   basData::intOddsValue = 100;
 
+  basData::intOddsView = 5;  // the view of the options
   frmOdds::ShowForm(RaceID());
   QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
-  ASSERT_EQ(view->itemText(odds::kViewValue), u"期待値"_s);
-  view->setCurrentIndex(odds::kViewValue);
-  emit view->activated(odds::kViewValue);
+  EXPECT_EQ(view->currentIndex(), odds::kViewValue);
+  EXPECT_EQ(view->currentText(), u"期待値"_s);
   EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
   QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
   EXPECT_EQ(tabs->count(), 4);
