@@ -460,6 +460,32 @@ TEST_F(OddsWindow, TheViewDecidesTabsFramesAndHighlight) {
   EXPECT_TRUE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
 }
 
+// Live odds have their values as stored ones do.
+TEST_F(OddsWindow, TheValueViewOfLiveOdds) {
+  basYosoDefault::SanrentanTable s;
+  basYosoDefault::NirentanTable n;
+  for (auto& t : s)
+    for (auto& row : t) row.fill(vt::null);
+  for (auto& row : n) row.fill(vt::null);
+  s[0][1][2] = 0.2;
+  market::ChancesFromOrders(s, n, card.chances);
+  card.chancesRaceID = RaceID();
+  frmOdds::ShowForm(RaceID());
+  ASSERT_EQ(site.server.requests().size(), 5);
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  view->setCurrentIndex(odds::kViewValue);
+  emit view->activated(odds::kViewValue);
+  vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
+  EXPECT_EQ(t3.TextMatrix(1, 2), u"2.46"_s);  // 0.2 × 12.3
+  EXPECT_EQ(t3.TextMatrix(2, 2), u"0.00"_s);
+  // Another race on the card: no chances, no values.
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(view->currentIndex(), 0);
+  view->setCurrentIndex(odds::kViewValue);
+  emit view->activated(odds::kViewValue);
+  EXPECT_EQ(t3.TextMatrix(1, 2), u" "_s);
+}
+
 // A past race whose final odds are stored in the race database.
 class StoredOddsWindow : public OddsWindow {
  protected:
