@@ -478,6 +478,12 @@ TEST_F(OddsWindow, TheValueViewOfLiveOdds) {
   vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
   EXPECT_EQ(t3.TextMatrix(1, 2), u"2.46"_s);  // 0.2 × 12.3
   EXPECT_EQ(t3.TextMatrix(2, 2), u"0.00"_s);
+  // The race card scores its race again: the values follow at the next
+  // redraw.
+  s[0][1][2] = 0.1;
+  market::ChancesFromOrders(s, n, card.chances);
+  Window().ShowRefresh();
+  EXPECT_EQ(t3.TextMatrix(1, 2), u"1.23"_s);
   // Another race on the card: no chances, no values.
   frmOdds::ShowForm(RaceID(8));
   EXPECT_EQ(view->currentIndex(), 0);
