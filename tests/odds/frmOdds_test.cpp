@@ -579,6 +579,29 @@ TEST_F(StoredOddsWindow, APastRaceShowsItsStoredFinalOddsWithoutARequest) {
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// A stored race asked for while a live fetch runs waits for it, then shows
+// without a request; a window closed meanwhile loads nothing.
+TEST_F(StoredOddsWindow, AStoredRaceAskedForDuringAFetchIsShownAfterIt) {
+  Slow(2);
+  site.After(2, [&] { frmOdds::ShowForm(RaceID()); });
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(RequestsOf(8), 2);  // stopped after page 2
+  QTRY_COMPARE_WITH_TIMEOUT(Window().OddsRaceID(), RaceID(), 3000);
+  EXPECT_EQ(RequestsOf(7), 0);
+  EXPECT_EQ(Time(1), u"14時52分"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+
+  site.After(2, [&] {
+    frmOdds::ShowForm(RaceID(8));
+    Window().Unload();
+  });
+  QPointer<frmOdds> window(frmOdds::Instance());
+  frmOdds::ShowForm(RaceID(10));
+  QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 3000);
+  EXPECT_EQ(RequestsOf(8), 2);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(StoredOddsWindow, AWinBetNotOnSaleScratchesNoBoat) {
   odds::OddsTables t = stored;
   for (odds::OddsData& d : t.OddsTansho) d.Odds = vt::null;
