@@ -31,6 +31,7 @@
 
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/market.h"
 
 namespace shusohyo {
 
@@ -98,6 +99,9 @@ struct ShusohyoState {
   // The heading over the prediction's columns: "予想", or in the learned
   // mode the model that predicted the race (basYosoLearn::MethodCaption).
   QString strYosoMethod;
+  // The prediction's chance of every ticket (market::ChancesFromPrediction
+  // right after the scoring).
+  market::Chances YosoChances;
 };
 
 // The record sets and queries of one load of the race card, on

@@ -9,6 +9,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/market.h"
 
 namespace shusohyo {
 
@@ -99,6 +100,7 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   state.strYosoMethod = basData::intYosoMode == basYosoLearn::kLearnMode
                             ? basYosoLearn::MethodCaption(basYosoCommon::RaceLearnModel(), state.YosoSenshuList)
                             : u"予想"_s;
+  market::ChancesFromPrediction(state.YosoChances);
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);
