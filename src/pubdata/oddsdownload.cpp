@@ -2,12 +2,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <map>
 
 #include "common/basFunction.h"
@@ -15,6 +13,7 @@
 #include "data/finalodds.h"
 #include "data/oddspage.h"
 #include "data/oddstables.h"
+#include "platform/atomicfile.h"
 #include "platform/dayserial.h"
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
@@ -287,33 +286,21 @@ struct SettledRace {
   std::exception_ptr failure;          // what keeps a kept page from being written
 };
 
-class OddsFetcher final : public PoliteFetcher {
+class OddsFetcher final : public QueuedFetcher<SettledRace> {
  public:
   OddsFetcher(const std::vector<const PlannedOddsRace*>& work, const DownloadSettings& settings,
               const QString& keepFolder)
-      : PoliteFetcher(settings), work_(work), keep_(keepFolder) {}
-
-  std::deque<SettledRace> Next() { return queue_.Next(); }
-  bool Ended() { return queue_.Ended(); }
+      : QueuedFetcher(settings, 64), work_(work), keep_(keepFolder) {}
 
  protected:
   void Work() override;
-  void Fail(std::exception_ptr failure) override {
-    SettledRace failed;
-    failed.failure = failure;
-    Post(std::move(failed));
-  }
-  void Finished() override { queue_.End(); }
-  void Stopping() override { queue_.Release(); }
 
  private:
-  void Post(SettledRace s) { queue_.Post(std::move(s), stop_); }
   SettledRace Settle(size_t item);
   void Keep(const PlannedOddsRace& race, int page, const QByteArray& bytes);
 
   const std::vector<const PlannedOddsRace*>& work_;
   const QString keep_;  // empty: the pages are not kept
-  SettledQueue<SettledRace> queue_{64};
 };
 
 void OddsFetcher::Work() {
@@ -403,20 +390,7 @@ void OddsFetcher::Keep(const PlannedOddsRace& race, int page, const QByteArray& 
   const QString name = folder + vt::Format(basFunction::RaceIDJyo(race.lngRaceID), u"00"_s) + u'_' +
                        vt::Format(basFunction::RaceIDRace(race.lngRaceID), u"00"_s) + u'_' +
                        odds::OddsPageUrl(page, race.lngRaceID).path().section(u'/', -1) + u".html"_s;
-  const QString part = name + u".part"_s;
-  struct Discard {
-    QString path;
-    ~Discard() { QFile::remove(path); }
-  } discard{part};
-  {
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-      vt::RaisePathFileAccess(part, file.errorString());
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(name).toStdString(), ec);
-  if (ec) vt::RaisePathFileAccess(name, QString::fromStdString(ec.message()));
+  vt::WriteFileAtomically(name, bytes);
 }
 
 }  // namespace
@@ -465,17 +439,7 @@ void OddsDownloader::Stop() {
 const OddsSummary& OddsDownloader::Summary() const { return d_->summary; }
 
 void OddsDownloader::Impl::Show(const QString& text) {
-  int left = -1;
-  if (requestsLeft == 0) {
-    left = 0;
-  } else if (requestsDone > 0) {
-    const double each =
-        std::max<double>(static_cast<double>(started.elapsed()) / requestsDone, settings.intervalMs);
-    left = static_cast<int>(std::ceil(each * requestsLeft / 1000.0));
-  } else {
-    left = static_cast<int>(std::ceil((settings.intervalMs + 500.0) * requestsLeft / 1000.0));
-  }
-  progress.ShowDownload(text, done, total, left);
+  progress.ShowDownload(text, done, total, SecondsLeft(requestsLeft, requestsDone, started.elapsed(), settings.intervalMs));
 }
 
 OddsDaySummary& OddsDownloader::Impl::Day(qint32 raceID) {

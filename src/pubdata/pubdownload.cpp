@@ -359,33 +359,20 @@ struct Settled {
 // (PoliteFetcher) and the conditional requests; each file checked, written
 // and renamed into the cache. What comes is queued for the import's thread
 // in order; the fetching waits when it is far ahead.
-class Fetcher final : public PoliteFetcher {
+class Fetcher final : public QueuedFetcher<Settled> {
  public:
   Fetcher(const std::vector<WorkItem>& work, const DownloadSettings& settings, const QString& cache)
-      : PoliteFetcher(settings), work_(work), cache_(cache) {}
-
-  std::deque<Settled> Next() { return queue_.Next(); }
-  bool Ended() { return queue_.Ended(); }
+      : QueuedFetcher(settings, 128), work_(work), cache_(cache) {}
 
  protected:
   void Work() override;
-  void Fail(std::exception_ptr failure) override {
-    Settled failed;
-    failed.failure = failure;
-    Post(std::move(failed));
-  }
-  void Finished() override { queue_.End(); }
-  void Stopping() override { queue_.Release(); }
 
  private:
-  void Post(Settled s) { queue_.Post(std::move(s), stop_); }
   Settled Settle(size_t item);
   Got Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text);
 
   const std::vector<WorkItem>& work_;
   const QString cache_;
-  // Files the fetching may be ahead of the import.
-  SettledQueue<Settled> queue_{128};
 };
 
 void Fetcher::Work() {
@@ -578,17 +565,7 @@ const ImportSummary& PublicDownloader::Imported() const {
 }
 
 void PublicDownloader::Impl::Show(const QString& text) {
-  int left = -1;
-  if (requestsLeft == 0) {
-    left = 0;
-  } else if (requestsDone > 0) {
-    const double each =
-        std::max<double>(static_cast<double>(started.elapsed()) / requestsDone, settings.intervalMs);
-    left = static_cast<int>(std::ceil(each * requestsLeft / 1000.0));
-  } else {
-    left = static_cast<int>(std::ceil((settings.intervalMs + 500.0) * requestsLeft / 1000.0));
-  }
-  progress.ShowDownload(text, done, total, left);
+  progress.ShowDownload(text, done, total, SecondsLeft(requestsLeft, requestsDone, started.elapsed(), settings.intervalMs));
 }
 
 void PublicDownloader::Impl::Outcome(const PlannedFile& f, DownloadOutcome::Result result,

@@ -1,6 +1,9 @@
 #include "pubdata/pubfetch.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 
 #include "common/appversion.h"
 #include "platform/dayserial.h"
@@ -117,6 +120,15 @@ bool PoliteFetcher::Get(const QUrl& url, const QString& headers, qint64 maxBody,
     pace_ = std::max<qint64>(settings_.intervalMs, pace_ / 2);
     return true;
   }
+}
+
+int SecondsLeft(int requestsLeft, int requestsDone, qint64 elapsedMs, int intervalMs) {
+  if (requestsLeft == 0) return 0;
+  if (requestsDone > 0) {
+    const double each = std::max<double>(static_cast<double>(elapsedMs) / requestsDone, intervalMs);
+    return static_cast<int>(std::ceil(each * requestsLeft / 1000.0));
+  }
+  return static_cast<int>(std::ceil((intervalMs + 500.0) * requestsLeft / 1000.0));
 }
 
 }  // namespace pubdata

@@ -150,6 +150,36 @@ class PoliteFetcher : public QThread {
   QString siteDown_;
 };
 
+// A fetcher whose settled items (T, with a `failure` member) go to the
+// driving thread through a SettledQueue that lets it be `ahead` items ahead.
+template <class T>
+class QueuedFetcher : public PoliteFetcher {
+ public:
+  QueuedFetcher(const DownloadSettings& settings, size_t ahead) : PoliteFetcher(settings), queue_(ahead) {}
+
+  // On the driving thread (SettledQueue::Next and Ended).
+  std::deque<T> Next() { return queue_.Next(); }
+  bool Ended() { return queue_.Ended(); }
+
+ protected:
+  void Fail(std::exception_ptr failure) override {
+    T failed;
+    failed.failure = failure;
+    Post(std::move(failed));
+  }
+  void Finished() override { queue_.End(); }
+  void Stopping() override { queue_.Release(); }
+  void Post(T s) { queue_.Post(std::move(s), stop_); }
+
+ private:
+  SettledQueue<T> queue_;
+};
+
+// The seconds a download has left: `requestsLeft` requests at the pace of
+// those done so far (`requestsDone` in `elapsedMs`), never faster than the
+// interval; before the first, the interval and half a second each.
+int SecondsLeft(int requestsLeft, int requestsDone, qint64 elapsedMs, int intervalMs);
+
 // The status code of a status line ("HTTP/1.1 404 Not Found": 404), 0 none.
 int StatusCode(const QString& statusLine);
 // A failure's text on one line.
