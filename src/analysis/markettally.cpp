@@ -19,14 +19,6 @@ vt::Nullable<double> Mean(double sum, qint32 count) {
   return count > 0 ? vt::Nullable<double>(sum / count) : vt::Nullable<double>(vt::null);
 }
 
-const odds::OddsTables& Order() {
-  static const odds::OddsTables tables = [] {
-    odds::OddsTables t;
-    odds::InitOddsTable(t);
-    return t;
-  }();
-  return tables;
-}
 
 }  // namespace
 
@@ -58,7 +50,7 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
                            if (!stored.blnHeld[i]) continue;
                            r.held[i] = true;
                            const int f = market::FavouriteIndex(stored.tables, k);
-                           if (f >= 0) r.favourite[i] = Order().Table(k)[static_cast<size_t>(f)].Kumiban;
+                           if (f >= 0) r.favourite[i] = market::KumibanAt(k, static_cast<size_t>(f));
                          }
                          if (r.held[odds::kTansho - 1] && chances.blnKnown[odds::kTansho - 1]) {
                            std::copy(chances.Tansho.begin(), chances.Tansho.end(), r.win.begin());

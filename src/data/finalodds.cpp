@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/basImport.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -166,18 +167,6 @@ void Run(vt::Database& db, const QString& sql, std::initializer_list<std::pair<c
   q.Execute();
 }
 
-template <class Body>
-void InTransaction(vt::Database& db, Body&& body) {
-  db.BeginTrans();
-  try {
-    body();
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
-  db.CommitTrans();
-}
-
 }  // namespace
 
 bool HasTable(const vt::Database& db) { return db.HasTable(kTable); }
@@ -212,7 +201,7 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
   }
   if (!any) return;
 
-  InTransaction(db, [&] {
+  basImport::InTransaction(db, [&] {
     EnsureTable(db);
     // What is stored of the race: a row that holds the same already stays
     // untouched.
@@ -245,7 +234,7 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
 }
 
 void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
-  InTransaction(db, [&] {
+  basImport::InTransaction(db, [&] {
     EnsureTable(db);
     bool recorded = false;
     bool kinds = false;

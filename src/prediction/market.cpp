@@ -172,6 +172,11 @@ vt::Nullable<double> ExpectedValue(const Chances& chances, const odds::OddsTable
   return vt::null;
 }
 
+qint16 KumibanAt(int intRensho, size_t index) {
+  const std::span<const odds::OddsData> order = Order().Table(intRensho);
+  return index < order.size() ? order[index].Kumiban : 0;
+}
+
 int FavouriteIndex(const odds::OddsTables& tables, int intRensho) {
   int best = -1;
   double bestOdds = 0;

@@ -69,6 +69,9 @@ void ChancesFromPrediction(Chances& out);
 vt::Nullable<double> ExpectedValue(const Chances& chances, const odds::OddsTables& tables, int intRensho,
                                    size_t index);
 
+// The combination of entry `index` of a kind in table order (0 for none).
+qint16 KumibanAt(int intRensho, size_t index);
+
 // The entry of the smallest odds above 0 of a kind (the market's favourite;
 // the first by combination at equal odds); -1 when none.
 int FavouriteIndex(const odds::OddsTables& tables, int intRensho);
