@@ -667,8 +667,14 @@ void mdiMain::AddTheoryList() {
   cboYosoMode_->setCurrentIndex(basData::intDefaultMode - 1);
 }
 
-void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator) {
+void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory) {
   using namespace basData;
+  // The theory chosen was deleted in the dialog (which gave way to the
+  // automatic choice): every selector starts again from the defaults.
+  if (intOldTheory >= 2 && intYosoTheory == 1) {
+    AddTheoryList();
+    return;
+  }
   // A default changed in the dialog is the user's new choice; otherwise the
   // selectors keep what was chosen (the theory followed its entry in the
   // edited list when the dialog was confirmed).
@@ -831,7 +837,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
     } else if (key == u"ToolYosoCustomaize") {
       const qint16 oldDefaultMode = basData::intDefaultMode;
       const qint16 oldDefaultIndicator = basData::intDefaultIndicator;
-      if (frmYosoCustomaize::ShowForm(this)) KeepTheoryList(oldDefaultMode, oldDefaultIndicator);
+      const qint16 oldTheory = basData::intYosoTheory;
+      if (frmYosoCustomaize::ShowForm(this)) KeepTheoryList(oldDefaultMode, oldDefaultIndicator, oldTheory);
     } else if (key == u"ToolImport") {
       frmToolImport::ShowForm(this);
     } else if (key == u"ToolDBCompact") {

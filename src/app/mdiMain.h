@@ -78,10 +78,11 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   // After the prediction settings were confirmed: refills the theory list
   // and keeps the method, indicator and theory chosen, except where the
   // dialog changed the default method or indicator (given as they were
-  // before it), which then take the new default; a theory deleted in the
-  // dialog gives way to the automatic choice. The open prediction views
-  // refresh once.
-  void KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator);
+  // before it, with the theory chosen then), which then take the new
+  // default; when the theory chosen was deleted in the dialog, all three
+  // start again from the defaults (AddTheoryList). The open prediction
+  // views refresh once.
+  void KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory);
   // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user,
   // 2 learned).
   void SelectYosoMode(int intPosition);

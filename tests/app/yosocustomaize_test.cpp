@@ -29,7 +29,7 @@ struct KeepCase {
   QString choice;     // then in the indicator box (soft, learned) or the theory box (user)
   QString deleted;    // a registered theory deleted in the dialog, or none
   QString shownMode;  // the method box after OK
-  QString shown;      // the indicator or theory box after OK
+  QString shown;      // the indicator or theory box of that method after OK
   qint16 theory;      // intYosoTheory after OK (0 outside the user method)
 };
 void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
@@ -56,8 +56,9 @@ class KeptSelectorsTest : public MainWindowTest, public testing::WithParamInterf
 };
 
 // OK in the settings dialog, with nothing changed but a theory deleted,
-// keeps the method and what was chosen under it; only a deleted theory
-// gives way to the automatic choice.
+// keeps the method and what was chosen under it; only the deletion of the
+// theory chosen puts the selectors back on the defaults (the soft method
+// with its default indicator, ２連対確率).
 TEST_P(KeptSelectorsTest, OKKeepsTheChosenMethod) {
   const KeepCase& c = GetParam();
   OpenMain();
@@ -88,13 +89,14 @@ TEST_P(KeptSelectorsTest, OKKeepsTheChosenMethod) {
   ASSERT_TRUE(shown);
 
   EXPECT_EQ(mode->currentText(), c.shownMode);
-  EXPECT_EQ(second->currentText(), c.shown);
+  QComboBox* shownBox = c.shownMode == u"ユーザー予想"_s ? theory : indicator;
+  EXPECT_EQ(shownBox->currentText(), c.shown);
   EXPECT_EQ(basData::intYosoMode, mode->currentIndex() + 1);
   EXPECT_EQ(basData::intYosoTheory, c.theory);
   if (c.theory >= 2) {
     EXPECT_EQ(basYosoCommon::TheoryAt(basData::UserTheoryList, c.theory - 1).Name, c.shown);
   }
-  EXPECT_EQ(main_->findChild<QAction*>(u"Theory"_s)->isVisible(), c.mode == u"ユーザー予想"_s);
+  EXPECT_EQ(main_->findChild<QAction*>(u"Theory"_s)->isVisible(), c.shownMode == u"ユーザー予想"_s);
   // The views predict again once, with the settings just confirmed.
   EXPECT_EQ(card.calls, QStringList{u"ShowRefresh"_s});
 }
@@ -102,14 +104,13 @@ TEST_P(KeptSelectorsTest, OKKeepsTheChosenMethod) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptSelectorsTest,
     testing::Values(
-        KeepCase{
-            "LearnedStaysLearned", u"学習予想"_s, u"３連対確率"_s, {}, u"学習予想"_s, u"３連対確率"_s, 0},
+        KeepCase{"LearnedStaysLearned", u"学習予想"_s, u"１着確率"_s, {}, u"学習予想"_s, u"１着確率"_s, 0},
         KeepCase{"SoftKeepsItsIndicator",
                  u"ソフト予想"_s,
-                 u"２連対確率"_s,
+                 u"３連対確率"_s,
                  {},
                  u"ソフト予想"_s,
-                 u"２連対確率"_s,
+                 u"３連対確率"_s,
                  0},
         KeepCase{"UserKeepsItsTheory",
                  u"ユーザー予想"_s,
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"ATheoryBeforeTheChosenOneIsDeleted", u"ユーザー予想"_s, u"私のセオリー３"_s,
                  u"私のセオリー１"_s, u"ユーザー予想"_s, u"私のセオリー３"_s, 17},
         KeepCase{"TheChosenTheoryIsDeleted", u"ユーザー予想"_s, u"私のセオリー２"_s, u"私のセオリー２"_s,
-                 u"ユーザー予想"_s, u" (自動選択)"_s, 1}),
+                 u"ソフト予想"_s, u"２連対確率"_s, 0}),
     [](const testing::TestParamInfo<KeepCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MainWindowTest, ConfirmedPredictionSettingsAreSavedAndReachTheSelectorsAndTheViews) {
