@@ -145,9 +145,16 @@ void StartToExit(benchmark::State& state, const char* commands) {
   TheHome();
   double up = 0, closing = 0, ended = 0;
   for (auto _ : state) {
-    const Run r = RunProgram(QString::fromLatin1(commands));
-    state.SetIterationTime(static_cast<double>(r.end - r.start) / 1e9);
-    CheckLeftWhole();
+    Run r;
+    try {
+      r = RunProgram(QString::fromLatin1(commands));
+      state.SetIterationTime(static_cast<double>(r.end - r.start) / 1e9);
+      CheckLeftWhole();
+    } catch (const std::exception& e) {
+      // The sandbox is still removed when the process ends.
+      state.SkipWithError(e.what());
+      break;
+    }
     up += static_cast<double>(r.up - r.start) / 1e6;
     closing += static_cast<double>(r.hidden - r.close) / 1e6;
     ended += static_cast<double>(r.end - r.hidden) / 1e6;
