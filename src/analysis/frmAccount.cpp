@@ -23,6 +23,7 @@
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
 #include "common/commandbar.h"
+#include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -142,7 +143,7 @@ frmAccount::frmAccount()
   cboSenshu_->setCurrentIndex(0);
   cboSenshu_Click();
 
-  const QDate today = vt::SerialToDate(vt::Today());
+  const QDate today = vt::SerialToDate(openingday::ViewOpeningDay());
   dtpKikan1_->setDate(today);
   dtpKikan2_->setDate(today);
 

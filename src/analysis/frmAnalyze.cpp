@@ -17,6 +17,7 @@
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/frmMsgBox.h"
+#include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -84,8 +85,9 @@ frmAnalyze::frmAnalyze()
   txtDataName_->setText(u" "_s + analyze::FindAnalyzeItem(state_.DataNumber)->Name);
   analyze::InitResultGrid(state_);
 
-  // Six calendar months back and one day on, to today.
-  const double today = vt::Today();
+  // Six calendar months back and one day on, to today (or the newest day
+  // held).
+  const double today = openingday::ViewOpeningDay();
   dtpKikan1_->setDate(vt::SerialToDate(vt::AddMonths(today, -6) + 1));
   dtpKikan2_->setDate(vt::SerialToDate(today));
 

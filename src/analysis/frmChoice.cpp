@@ -20,6 +20,7 @@
 #include "common/commandbar.h"
 #include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
+#include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -121,7 +122,7 @@ frmChoice::frmChoice()
   tabChoice_->setCurrentIndex(0);
   choice::ShowChoiceList(state_);
 
-  dtpDate_->setDate(vt::SerialToDate(vt::Today()));
+  dtpDate_->setDate(vt::SerialToDate(openingday::ViewOpeningDay()));
 
   // The default bet kind of the settings; another value leaves no kind.
   cboFunaken_->setCurrentIndex(yosowindow::PositionOfDefaultView(basData::intDefaultView));

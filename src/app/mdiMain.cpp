@@ -209,6 +209,15 @@ qint16 TheoryOfPosition(int p, int R, int builtin) {
   return static_cast<qint16>(p - R + 1);
 }
 
+// The inverse of TheoryOfPosition: the list position of intYosoTheory t,
+// -1 for none.
+int PositionOfTheory(qint16 t, int R, int builtin) {
+  if (t < 1) return -1;
+  if (t == 1) return 0;
+  if (t - 1 > builtin) return t - 1 - builtin;
+  return t - 1 + R;
+}
+
 }  // namespace
 
 // ============================================================== load
@@ -658,6 +667,59 @@ void mdiMain::ArrangeIcons() {
 // ============================================================== selectors
 
 void mdiMain::AddTheoryList() {
+  FillTheoryList();
+  cboYosoIndicator_->setCurrentIndex(-1);
+  cboYosoTheory_->setCurrentIndex(-1);
+  cboYosoMode_->setCurrentIndex(-1);
+  cboYosoMode_->setCurrentIndex(basData::intDefaultMode - 1);
+}
+
+void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory) {
+  using namespace basData;
+  // The theory chosen was deleted in the dialog (which gave way to the
+  // automatic choice): every selector starts again from the defaults.
+  if (intOldTheory >= 2 && intYosoTheory == 1) {
+    AddTheoryList();
+    return;
+  }
+  // A default changed in the dialog is the user's new choice; otherwise the
+  // selectors keep what was chosen (the theory followed its entry in the
+  // edited list when the dialog was confirmed).
+  qint16 mode = intYosoMode;
+  if (intDefaultMode != intOldDefaultMode || mode < 1 || mode > cboYosoMode_->count()) mode = intDefaultMode;
+  const bool blnUser = mode != 1 && mode != basYosoLearn::kLearnMode;
+  qint16 indicator = intYosoIndicator;
+  if (intDefaultIndicator != intOldDefaultIndicator || indicator < 1 ||
+      indicator > cboYosoIndicator_->count()) {
+    indicator = intDefaultIndicator;
+  }
+  qint16 theory = mode == intYosoMode && intYosoTheory >= 1 ? intYosoTheory : 1;
+  const qint16 oldMode = intYosoMode;
+
+  FillTheoryList();
+  const int builtin = intBuiltinTheoryCount;
+  const int registered = static_cast<int>(UserTheoryList.size()) - builtin;
+  int theoryPosition = PositionOfTheory(theory, registered, builtin);
+  if (theoryPosition < 0 || theoryPosition >= cboYosoTheory_->count()) theoryPosition = 0;
+  {
+    const QSignalBlocker blockMode(cboYosoMode_);
+    const QSignalBlocker blockIndicator(cboYosoIndicator_);
+    const QSignalBlocker blockTheory(cboYosoTheory_);
+    cboYosoMode_->setCurrentIndex(mode - 1);
+    btnIndicator_->setVisible(!blnUser);
+    btnTheory_->setVisible(blnUser);
+    cboYosoIndicator_->setCurrentIndex(blnUser ? -1 : indicator - 1);
+    cboYosoTheory_->setCurrentIndex(blnUser ? theoryPosition : -1);
+  }
+  intYosoMode = mode;
+  intYosoIndicator = blnUser ? 0 : indicator;
+  intYosoTheory = blnUser ? TheoryOfPosition(theoryPosition, registered, builtin) : 0;
+  if (mode == basYosoLearn::kLearnMode && oldMode != mode) CheckLearnModel();
+  // The settings behind every prediction may have changed.
+  RefreshPredictionWindows();
+}
+
+void mdiMain::FillTheoryList() {
   using namespace basData;
   {
     const QSignalBlocker block(cboYosoTheory_);
@@ -671,10 +733,6 @@ void mdiMain::AddTheoryList() {
       cboYosoTheory_->addItem(basYosoCommon::TheoryAt(UserTheoryList, i).Name);
     }
   }
-  cboYosoIndicator_->setCurrentIndex(-1);
-  cboYosoTheory_->setCurrentIndex(-1);
-  cboYosoMode_->setCurrentIndex(-1);
-  cboYosoMode_->setCurrentIndex(intDefaultMode - 1);
 }
 
 void mdiMain::SelectYosoMode(int intPosition) { cboYosoMode_->setCurrentIndex(intPosition); }
@@ -785,7 +843,10 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
     } else if (key == u"ShukeiChoice") {
       frmChoice::ShowForm();
     } else if (key == u"ToolYosoCustomaize") {
-      if (frmYosoCustomaize::ShowForm(this)) AddTheoryList();
+      const qint16 oldDefaultMode = basData::intDefaultMode;
+      const qint16 oldDefaultIndicator = basData::intDefaultIndicator;
+      const qint16 oldTheory = basData::intYosoTheory;
+      if (frmYosoCustomaize::ShowForm(this)) KeepTheoryList(oldDefaultMode, oldDefaultIndicator, oldTheory);
     } else if (key == u"ToolImport") {
       frmToolImport::ShowForm(this);
     } else if (key == u"ToolDBCompact") {

@@ -75,6 +75,14 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   // built-in ones) and resets the three selectors to the defaults of the
   // prediction-settings file; the open prediction views refresh once.
   void AddTheoryList();
+  // After the prediction settings were confirmed: refills the theory list
+  // and keeps the method, indicator and theory chosen, except where the
+  // dialog changed the default method or indicator (given as they were
+  // before it, with the theory chosen then), which then take the new
+  // default; when the theory chosen was deleted in the dialog, all three
+  // start again from the defaults (AddTheoryList). The open prediction
+  // views refresh once.
+  void KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory);
   // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user,
   // 2 learned).
   void SelectYosoMode(int intPosition);
@@ -97,6 +105,7 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void SaveToolbarLayout();
   void BuildWindowMenu();
   void RefreshPredictionWindows();
+  void FillTheoryList();
   void ArrangeIcons();
   // Whether a point of the client area lies on a view.
   bool OverView(const QPoint& pos) const;

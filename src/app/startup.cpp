@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/frmSplash.h"
@@ -224,6 +227,31 @@ bool LoadQtTranslation(QTranslator& translator) {
   return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
+namespace {
+
+// The main window's closing sequence has written and synced everything the
+// program keeps (the prediction settings, the settings store, the database
+// closed with its log folded in) and the window and its views are gone.
+// What a normal return still does is the teardown of the libraries and of
+// the window system's connection: Qt waits there for the desktop's services
+// (input method, accessibility bus, name lookups still under way, its
+// thread pools), which on a desktop has cost seconds with the window already
+// gone.
+// The process ends at once instead, its output flushed, unless it owns the
+// clipboard: the desktop's clipboard manager takes a copy over only through
+// that teardown.
+void EndAtOnce(int code) {
+  if (!basData::RaceDatabase.IsNothing()) return;  // not closed by the sequence
+  if (const QClipboard* clipboard = QGuiApplication::clipboard();
+      clipboard != nullptr && (clipboard->ownsClipboard() || clipboard->ownsSelection())) {
+    return;
+  }
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
 int Main(int argc, char** argv) {
   if (!AcquireInstanceLock()) return 0;
 
@@ -242,7 +270,9 @@ int Main(int argc, char** argv) {
   if (!args.isEmpty()) args.removeFirst();
   if (!Startup(args)) return 1;
   QObject::connect(mdiMain::Instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  EndAtOnce(code);
+  return code;
 }
 
 }  // namespace basModule

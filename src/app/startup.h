@@ -16,9 +16,12 @@ class QTranslator;
 
 namespace basModule {
 
-// The whole program: returns the process's exit code when the main window
-// has closed, 0 at once when another copy runs (nothing shown, read or
-// written), 1 when start-up failed (after its report).
+// The whole program: once the main window has closed and its closing
+// sequence has written everything, ends the process with its exit code
+// (returns it only when the program owns the clipboard, which the desktop
+// takes over in the teardown of a normal return); returns 0 at once when
+// another copy runs (nothing shown, read or written), 1 when start-up
+// failed (after its report).
 int Main(int argc, char** argv);
 
 // Loads into `translator` the Japanese catalogue of Qt's own texts (the file

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "common/basData.h"
 #include "common/basDataSave.h"
@@ -19,6 +20,7 @@
 #include "common/basModule.h"
 #include "common/frmMsgBox.h"
 #include "common/imagelists.h"
+#include "data/openingday.h"
 #include "data/usekikan.h"
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/mbrancking.h"
@@ -196,7 +198,9 @@ void frmMotorBoatRancking::lstUseKikan_Click(int index) {
   datUseStart_ = lstUseKikan_->item(index)->data(Qt::UserRole).toDouble();
   datUseEnd_ = index == 0 ? vt::Today() : lstUseKikan_->item(index - 1)->data(Qt::UserRole).toDouble() - 1;
   mbwindow::SetPickerDate(*dtpKikan1_, datUseStart_);
-  mbwindow::SetPickerDate(*dtpKikan2_, datUseEnd_);
+  // The current period shows its races up to the newest day held.
+  mbwindow::SetPickerDate(*dtpKikan2_,
+                          index == 0 ? std::max(datUseStart_, openingday::ViewOpeningDay()) : datUseEnd_);
   intLastUseKikan_ = index;
 }
 

@@ -6,7 +6,10 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/basYosoCustomaize.h"
 
-clsTheoryEdit::clsTheoryEdit() : list_(basData::UserTheoryList), table_(basData::intUseTheory) {}
+clsTheoryEdit::clsTheoryEdit() : list_(basData::UserTheoryList), table_(basData::intUseTheory) {
+  origin_.resize(list_.size());
+  for (size_t i = 0; i < origin_.size(); ++i) origin_[i] = static_cast<int>(i) + 1;
+}
 
 qint16& clsTheoryEdit::at(int intRule, int intGrade, int intJyo) {
   if (intRule < 1 || intRule > 4 || intGrade < 1 || intGrade > 5 || intJyo < 1 || intJyo > 24) {
@@ -31,6 +34,7 @@ bool clsTheoryEdit::CanDelete(int intPosition) const {
 bool clsTheoryEdit::DeleteTheory(int intPosition) {
   if (!CanDelete(intPosition)) vt::RaiseSubscript();
   list_.erase(list_.begin() + (intPosition - 1));
+  if (intPosition <= static_cast<int>(origin_.size())) origin_.erase(origin_.begin() + (intPosition - 1));
   bool blnCleared = false;
   for (auto& grades : table_) {
     for (auto& venues : grades) {
@@ -46,6 +50,13 @@ bool clsTheoryEdit::DeleteTheory(int intPosition) {
   }
   blnChanged_ = true;
   return blnCleared;
+}
+
+int clsTheoryEdit::CurrentPosition(int intOriginal) const {
+  for (size_t i = 0; i < origin_.size(); ++i) {
+    if (origin_[i] == intOriginal) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 std::array<qint16, 24> clsTheoryEdit::GetDefaultRow(int intRule, int intGrade) {

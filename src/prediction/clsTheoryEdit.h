@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "prediction/YosoRecords.h"
 #include "prediction/YosoSettings.h"
@@ -42,6 +43,11 @@ class clsTheoryEdit {
   // it. Returns whether a cell became 0.
   bool DeleteTheory(int intPosition);
 
+  // Where the theory that stood at `intOriginal` when the edit began stands
+  // now (additions go to the end and move nothing; a deletion moves the later
+  // ones forward); 0 when it was deleted or never was in the list.
+  int CurrentPosition(int intOriginal) const;
+
   // The default theories of a rule period and grade, as positions.
   static std::array<qint16, 24> GetDefaultRow(int intRule, int intGrade);
   // Every cell of the table to its default.
@@ -65,6 +71,9 @@ class clsTheoryEdit {
   qint16& at(int intRule, int intGrade, int intJyo);
 
   basYosoCommon::TheoryList list_;
+  // The position each of the first entries of list_ had when the edit began
+  // (entries behind them were added since).
+  std::vector<int> origin_;
   basData::UseTheoryTable table_;
   bool blnChanged_ = false;
 };

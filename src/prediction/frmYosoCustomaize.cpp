@@ -716,6 +716,12 @@ void frmYosoCustomaize::cmdOK_Click() {
     }
 
     basYosoCustomaize::SaveCustomSettings(s, edit_.Theories(), edit_.Table());
+    // The theory in force follows its entry in the edited list; a deleted one
+    // gives way to the automatic choice.
+    if (basData::intYosoTheory >= 2) {
+      const int position = edit_.CurrentPosition(basData::intYosoTheory - 1);
+      basData::intYosoTheory = static_cast<qint16>(position >= 1 ? position + 1 : 1);
+    }
   } catch (...) {
     // Nothing was written: the dialog stays open with what was entered.
     basModule::ShowErrorMessage();

@@ -160,6 +160,11 @@ struct BuiltDay {
 // マスターズ, 0 other; women-only as the title says (a meeting is also
 // women-only on a day whose racers are all women).
 int GradeOfTitle(const QString& strTitle);
+// Ｒグレードコード of a race: its meeting's grade, except in a combined
+// meeting ("第３９回グランプリ／グランプリシリーズ"), where a race named after
+// the main meeting ("ＧＰトライアル", "ＱＣ...") takes the main's grade and
+// the others that of the series held beside it.
+int GradeOfRace(const QString& strTitle, const QString& strRaceName);
 int BunruiOfTitle(const QString& strTitle);
 bool JoshiOfTitle(const QString& strTitle);
 // 競走種別コード of a race name: 1 優勝戦, 2 準優勝戦, 3 予選, 4 others.

@@ -16,6 +16,7 @@
 #include "common/commandbar.h"
 #include "common/imagelists.h"
 #include "common/viewopeners.h"
+#include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
@@ -166,7 +167,7 @@ void frmKaisaiList::Position(double datDate, int intJyo, int intRNumber) {
       if (datDate != datShown_) RefreshKaisaiDate();
       dtpDate_->setFocus(Qt::OtherFocusReason);
     } else if (datShown_ == 0) {
-      SetPickerDate(vt::Today());
+      SetPickerDate(openingday::ViewOpeningDay());
       RefreshKaisaiDate();
     }
   } else {

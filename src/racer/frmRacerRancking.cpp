@@ -21,6 +21,7 @@
 #include "common/frmMsgBox.h"
 #include "common/globals_db.h"
 #include "common/viewopeners.h"
+#include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -166,7 +167,7 @@ void frmRacerRancking::lstShukeiKikan_Click() {
     to = racerdata::KiEndDate(code);
     setDates = true;
   } else if (intKikanIndex_ == -1) {
-    to = vt::Today();
+    to = openingday::ViewOpeningDay();
     from = vt::AddMonths(to, -6) + 1;
     setDates = true;
   }

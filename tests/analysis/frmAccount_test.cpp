@@ -87,13 +87,14 @@ class AccountWindow : public Base {
 using MonthAccountTest = AccountWindow<MonthTest>;
 using RaceSetAccountTest = AccountWindow<RaceSetTest>;
 
-TEST_F(MonthAccountTest, ANewWindowShowsTodayTheDefaultKindAndEmptyGrids) {
+TEST_F(MonthAccountTest, ANewWindowShowsTheNewestDayHeldTheDefaultKindAndEmptyGrids) {
+  // The month's database ends on 2024-01-31, long before today.
   vt::SetClock([] { return QDateTime(QDate(2026, 12, 11), QTime(9, 30)); });
   frmAccount& f = Open();
   vt::SetClock({});
   EXPECT_EQ(f.windowTitle(), u"予想結果分析"_s);
-  EXPECT_EQ(Child<QDateEdit>(f, u"dtpKikan1"_s).date(), QDate(2026, 12, 11));
-  EXPECT_EQ(Child<QDateEdit>(f, u"dtpKikan2"_s).date(), QDate(2026, 12, 11));
+  EXPECT_EQ(Child<QDateEdit>(f, u"dtpKikan1"_s).date(), QDate(2024, 1, 31));
+  EXPECT_EQ(Child<QDateEdit>(f, u"dtpKikan2"_s).date(), QDate(2024, 1, 31));
   // intDefaultView 4 (３連単) is the first position.
   EXPECT_EQ(Child<QComboBox>(f, u"cboFunaken"_s).currentText(), u"３連勝単式"_s);
   EXPECT_EQ(Column(Grid(f, u"grdSenshu"_s), 0), (QStringList{u"◎ (1位)"_s, u"○ (2位)"_s, u"△ (3位)"_s,

@@ -96,7 +96,9 @@ TEST_F(RanckingWindowTest, AUsePeriodSetsTheDatesAndTheRunKeepsWithinIt) {
   frmMotorBoatRancking& f = Open();
   auto* periods = Child<QListWidget>(f, u"lstUseKikan"_s);
   ASSERT_EQ(periods->count(), 2);
-  EXPECT_EQ(Period(f), u"2024-05-01 ～ 2024-06-15"_s);
+  // The current period up to the newest day held (no race on the clock's
+  // today, 2024-06-15).
+  EXPECT_EQ(Period(f), u"2024-05-01 ～ 2024-05-22"_s);
   Click(f, u"cmdShukei"_s);
   EXPECT_EQ(Numbers(Grid(f)), (QList<qint64>{12, 7}));
 
@@ -277,7 +279,7 @@ TEST_F(RanckingWindowTest, TheTextReportNamesTheVenueConditionsAndItemBeforeTheT
   EXPECT_EQ(empty.mid(0, 4),
             (QStringList{u"【 モーター成績順位 】"_s, QString(), u"□ レース場 □"_s, u"江戸川"_s}));
   EXPECT_TRUE(empty.contains(u"勝率（降順）"_s));
-  EXPECT_TRUE(empty.contains(u"期間     : 2024/05/01 ～ 2024/06/15"_s));
+  EXPECT_TRUE(empty.contains(u"期間     : 2024/05/01 ～ 2024/05/22"_s));
   EXPECT_TRUE(empty[empty.size() - 2].startsWith(u"----"_s));
 
   Click(f, u"cmdShukei"_s);

@@ -85,8 +85,10 @@ TEST_F(RanckingWindow, OpensOnTheLastSixMonthsRankedByTheWinRate) {
   for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
   EXPECT_EQ(items, (QStringList{u"期間指定"_s, u"2024年前期"_s, u"2023年後期"_s}));
   EXPECT_EQ(list->currentRow(), 0);
-  EXPECT_EQ(Picker(1), u"2023/12/16"_s);
-  EXPECT_EQ(Picker(2), u"2024/06/15"_s);
+  // No race on the clock's today (2024-06-15): the six months up to the
+  // newest day held.
+  EXPECT_EQ(Picker(1), u"2023/12/03"_s);
+  EXPECT_EQ(Picker(2), u"2024/06/02"_s);
   EXPECT_EQ(Part<QComboBox>(u"cboRanckingData"_s)->currentText(), u"勝率"_s);
   EXPECT_EQ(Part<QComboBox>(u"cboRanckingOrder"_s)->currentText(), u"降順"_s);
   EXPECT_EQ(Grid().Rows(), 1);

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <bit>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "data/clsDBObject.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "pubdata/meetinggrades.h"
 #include "pubdata/publicimport.h"
 #include "pubdata/pubstore.h"
 #include "support/dbtesting.h"
@@ -272,6 +275,36 @@ TEST_F(RealMonths, WheelPayoutsOfRacesCountedByHand) {
               r.want)
         << r.what;
   }
+}
+
+// Every meeting of the months takes the grade a follower gives its title
+// (the table holds every title of the months), and every race its meeting's:
+// the months hold no combined meeting.
+TEST_F(RealMonths, EveryMeetingAndRaceHasTheGradeOfItsTitle) {
+  vt::Database& db = OneRun();
+  ExpectAllImported(TheShared()->oneRunSummary);
+  QHash<QString, int> table;
+  for (const pubgrades::GradeTitles& g : pubgrades::RealTitles()) {
+    for (const char16_t* t : g.titles) table.insert(QString::fromUtf16(t), g.grade);
+  }
+  const QStringList rows = Query(db, u"SELECT DISTINCT 開催名, グレードコード FROM Ｔ開催情報"_s).split(u';');
+  QSet<QString> seen;
+  for (const QString& row : rows) {
+    const QString title = row.section(u'|', 0, -2);
+    seen.insert(title);
+    ASSERT_TRUE(table.contains(title)) << title.toStdString();
+    EXPECT_EQ(row.section(u'|', -1).toInt(), table.value(title)) << title.toStdString();
+  }
+  EXPECT_EQ(seen.size(), table.size());
+  EXPECT_EQ(
+      Query(
+          db,
+          u"SELECT Count(*) FROM Ｔレース INNER JOIN (Ｔ開催日 INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = "
+          u"Ｔ開催情報.開催ＩＤ) ON (Ｔレース.日付 = Ｔ開催日.日付 And Ｔレース.場コード = "
+          u"Ｔ開催日.場コード) "
+          u"WHERE Ｔレース.Ｒグレードコード <> Ｔ開催情報.グレードコード"_s),
+      u"0"_s);
+  EXPECT_NE(Query(db, u"SELECT Count(*) FROM Ｔレース WHERE Ｒグレードコード = 2"_s), u"0"_s);
 }
 
 TEST_F(RealMonths, ARefusedFileLeavesTheDatabaseAsItWas) {

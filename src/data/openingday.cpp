@@ -1,0 +1,46 @@
+#include "data/openingday.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "common/childform.h"
+#include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/vbconvert.h"
+#include "platform/vbformat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace openingday {
+
+double OpeningDay(vt::Database& db, double datToday) {
+  // A bounded maximum over the index of race days: one row read.
+  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(日付) FROM Ｔレース WHERE 日付 <= #"_s +
+                                          vt::FormatDate(datToday, u"yyyy/mm/dd"_s) + u"#"_s,
+                                      vt::RecordsetType::ForwardOnly);
+  const vt::Variant newest = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
+  rs.Close();
+  if (newest.isNull() || newest.isEmpty()) return datToday;
+  return vt::CDate(newest);
+}
+
+QString MovedMessage(double datDay) {
+  return u"本日のレースがないため、データベースの最新日 ("_s + vt::FormatDate(datDay, u"yyyy/mm/dd"_s) +
+         u") を表示しています。"_s;
+}
+
+double ViewOpeningDay() {
+  const double today = vt::Today();
+  if (basData::RaceDatabase.IsNothing()) return today;
+  const double day = OpeningDay(basData::RaceDatabase, today);
+  if (day != today) {
+    if (ChildFormHost* host = ChildFormHost::Instance()) {
+      if (auto* w = qobject_cast<QMainWindow*>(host->MainWindow())) {
+        w->statusBar()->showMessage(MovedMessage(day), 15000);
+      }
+    }
+  }
+  return day;
+}
+
+}  // namespace openingday
