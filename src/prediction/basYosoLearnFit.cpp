@@ -239,7 +239,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   // the period's meetings (back to the first day of the earliest) read in
   // race order; the races before the period are read for them, not fitted.
   MeetingScan meetings(db, list);
-  RaceKonsetu konsetu;
+  RaceKonsetu meeting;
   RowTable raceTable = RowTable::Columns(races);
   RowTable entrantTable = RowTable::Columns(entrants);
   const bool softReady = !basData::SoftTheoryList.empty();
@@ -258,8 +258,8 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
     basYosoCommon::YosoSenshuArray senshu;
     basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false);
-    meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), konsetu);
-    SetMeetingFigures(senshu, konsetu);
+    meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), meeting);
+    SetMeetingFigures(senshu, meeting);
     FitRace r;
     r.date = basFunction::RaceIDDate(id);
     MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features);
