@@ -121,6 +121,14 @@ bool KonsetuTally::Row(int intJyo, qint32 lngToban, qint32 lngRaceIDFrom, Konset
   return true;
 }
 
+void KonsetuTally::LetGoBefore(qint32 lngRaceIDFrom) {
+  for (auto it = racers_.begin(); it != racers_.end();) {
+    std::deque<std::pair<qint32, Sums>>& rows = it->rows;
+    while (!rows.empty() && rows.front().first < lngRaceIDFrom) rows.pop_front();
+    it = rows.empty() ? racers_.erase(it) : std::next(it);
+  }
+}
+
 size_t KonsetuTally::Held() const {
   size_t n = 0;
   for (const Racer& r : racers_) n += r.rows.size();

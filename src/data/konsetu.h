@@ -102,6 +102,9 @@ class KonsetuTally {
   // racer's rows at the venue before `lngRaceIDFrom`, which a later meeting
   // never reads.
   bool Row(int intJyo, qint32 lngToban, qint32 lngRaceIDFrom, KonsetuRow& row);
+  // Lets go of every row before `lngRaceIDFrom` (of any racer and venue):
+  // for a reader that knows no later race reads them.
+  void LetGoBefore(qint32 lngRaceIDFrom);
   // Rows held (for the tests of what is let go).
   size_t Held() const;
 

@@ -207,7 +207,6 @@ int MarkedStarter(const RaceProbabilities& p);
 // A race's racers and what their earlier races of the meeting add up to.
 struct RaceKonsetu {
   bool read = false;              // made for the race (else the entrant rows' figures stand)
-  std::array<qint32, 6> toban{};  // 登録番号 of boats 1..6, 0: no entrant row
   std::array<bool, 6> earlier{};  // the racer has earlier races of the meeting
   std::array<konsetu::KonsetuRow, 6> row;
 };
@@ -215,6 +214,10 @@ struct RaceKonsetu {
 // The entrant rows of the races a list selects, and of the races of their
 // meetings before them, read in one query in race order: asked for the
 // races of the list in RaceID order, it adds up each racer's earlier races.
+// It holds the rows of the last kMeetingKeepDays days at most, whatever
+// races the list leaves out: no meeting lasts as long (one that did would
+// count its last kMeetingKeepDays days).
+inline constexpr int kMeetingKeepDays = 60;
 class MeetingScan {
  public:
   // `strList`: a SELECT of レースＩＤ (without ORDER BY) of the races that
@@ -228,6 +231,7 @@ class MeetingScan {
  private:
   vt::Recordset rows_;
   konsetu::KonsetuTally tally_;
+  double swept_ = 0;  // the day the rows of meetings long over were last let go
   std::vector<konsetu::KonsetuEntry> pending_;  // the rows of the race asked for last
 };
 

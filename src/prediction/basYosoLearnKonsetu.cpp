@@ -61,15 +61,23 @@ void MeetingScan::Read(qint32 lngRaceID, double datShonichi, RaceKonsetu& out) {
   pending_.clear();
   for (; !rows_.Eof() && id() < lngRaceID; rows_.MoveNext()) tally_.Add(entry());
   // This race's racers; its rows are added when a later race is asked for.
+  std::array<qint32, 6> toban{};  // 0: no entrant row
   for (; !rows_.Eof() && id() == lngRaceID; rows_.MoveNext()) {
     const int boat = rows_.Fields(1).Value().toInt();
     pending_.push_back(entry());
-    if (boat >= 1 && boat <= 6) out.toban[static_cast<size_t>(boat - 1)] = pending_.back().Toban;
+    if (boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = pending_.back().Toban;
+  }
+  // Once a day, the rows of meetings long over (of venues and racers the
+  // list may never ask for again).
+  const double day = basFunction::RaceIDDate(lngRaceID);
+  if (day != swept_) {
+    tally_.LetGoBefore(basFunction::GetRaceIDFrom(day - kMeetingKeepDays));
+    swept_ = day;
   }
   const int jyo = basFunction::RaceIDJyo(lngRaceID);
   const qint32 from = basFunction::GetRaceIDFrom(datShonichi);
   for (size_t b = 0; b < 6; ++b) {
-    if (out.toban[b] != 0) out.earlier[b] = tally_.Row(jyo, out.toban[b], from, out.row[b]);
+    if (toban[b] != 0) out.earlier[b] = tally_.Row(jyo, toban[b], from, out.row[b]);
   }
 }
 

@@ -59,6 +59,12 @@ TEST(KonsetuTallyTest, SumsAsTheMeetingQueryAndLetsGoOfMeetingsOver) {
   EXPECT_FALSE(t.Row(4, 4003, Id(1, 0, 0), row));
   ASSERT_TRUE(t.Row(5, 4001, Id(1, 0, 0), row));
   EXPECT_EQ(row.Niren, 1);
+  // Every racer's rows before a race, whichever venue.
+  t.LetGoBefore(Id(2, 0, 0));
+  EXPECT_EQ(t.Held(), 1u);
+  EXPECT_FALSE(t.Row(5, 4001, Id(1, 0, 0), row));
+  ASSERT_TRUE(t.Row(4, 4002, Id(1, 0, 0), row));
+  EXPECT_EQ(row.Niren, 1);
 }
 
 }  // namespace
