@@ -3,7 +3,6 @@
 // the with-exhibition model.
 #include <gtest/gtest.h>
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 #include <map>
@@ -94,10 +93,6 @@ TEST(LearnFitPenaltyTest, KeepsAFitOfSeparatedRacesFinite) {
 // exhibition known; else it is left unfitted and the first model predicts
 // those races too.
 TEST(LearnFitTenjiTest, FitsTheExhibitionModelOnlyWithEnoughRaces) {
-  // ◎ by the chance to win, whatever an earlier test left set.
-  const auto indicator = basData::intYosoIndicator;
-  basData::intYosoIndicator = 1;
-  const auto restore = qScopeGuard([indicator] { basData::intYosoIndicator = indicator; });
   const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29)};
   Quiet progress;
   basYosoLearn::FitReport report;
