@@ -12,10 +12,12 @@
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "platform/dbengine.h"
-#include "platform/processors.h"
 #include "platform/jetsql.h"
+#include "platform/processors.h"
 #include "platform/ui.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
+#include "prediction/YosoSettings.h"
 #include "prediction/jokenyoso.h"
 
 using namespace Qt::StringLiterals;
@@ -194,6 +196,7 @@ void Predict(YosoRace& r, const RunSpec& spec) {
     if (spec.modelOf) model.emplace(spec.modelOf(r.lngRaceID));
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
     r.intStarters = basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput);
+    if (basYosoCommon::RaceLearnModel() != nullptr) basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
     basYosoCommon::CalcRaceYoso(r.Senshu, r.Race);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
   } catch (...) {
@@ -308,6 +311,11 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   } else {
     reader = std::make_unique<SavedQueryReader>(spec);
   }
+  // The learned mode's meeting figures, read on this thread with the blocks.
+  std::optional<basYosoLearn::MeetingScan> meetings;
+  if (spec.modelOf || basData::intYosoMode == basYosoLearn::kLearnMode) {
+    meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
+  }
   const int threads = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
   Block blocks[2];
   size_t read = 0;
@@ -325,6 +333,9 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
     reader->Read(b, ids.data() + read, n);
     read += n;
     b.MakeRaces();
+    if (meetings) {
+      for (YosoRace& r : b.yoso) meetings->Read(r.lngRaceID, vt::CDate(r.Race.Value(u"初日"_s)), r.Konsetu);
+    }
     addTime(&RunTimes::readNs);
   };
   readBlock(blocks[0]);

@@ -19,6 +19,13 @@
 // has the rows its saved queries would give it; SavedQueries reads them so,
 // race by race (slower; the two must agree).
 //
+// In the learned mode (the mode in force, or a model given per race) the
+// racers' meeting figures are made as the learned prediction is fitted on
+// them (basYosoLearn::MeetingScan, one more query over the period's entrant
+// rows, read with the blocks in RaceID order) and put in place of the entrant
+// rows' for the races the learned model predicts; the soft and user methods
+// read the entrant rows' figures.
+//
 // Predicting. The races of a block are predicted on several threads at once
 // (the engine keeps its race per thread, prediction/basYosoCommon.h) while
 // the next block is read; nothing of a race depends on another, so the
@@ -148,6 +155,10 @@ struct YosoRace {
   // The payout of a winning combination of the race (the first row with
   // this kind and combination); false when it did not win.
   bool FindPayout(int intShoshiki, int intKumiban, qint64& lngPayout) const;
+
+  // The racers' meeting figures as the learned prediction reads them (read
+  // in the learned mode only; basYosoLearn::SetMeetingFigures).
+  basYosoLearn::RaceKonsetu Konsetu;
 
   const PayoutRow* payoutBegin = nullptr;
   const PayoutRow* payoutEnd = nullptr;

@@ -235,6 +235,11 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
       db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ開催＆レース"_s, list), vt::RecordsetType::ForwardOnly);
   vt::Recordset entrants = db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ予想集計用出走表"_s, list),
                                             vt::RecordsetType::ForwardOnly);
+  // The meeting figures as the pre-race input makes them, from the rows of
+  // the period's meetings (back to the first day of the earliest) read in
+  // race order; the races before the period are read for them, not fitted.
+  MeetingScan meetings(db, list);
+  RaceKonsetu meeting;
   RowTable raceTable = RowTable::Columns(races);
   RowTable entrantTable = RowTable::Columns(entrants);
   const bool softReady = !basData::SoftTheoryList.empty();
@@ -253,6 +258,8 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
     basYosoCommon::YosoSenshuArray senshu;
     basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false);
+    meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), meeting);
+    SetMeetingFigures(senshu, meeting);
     FitRace r;
     r.date = basFunction::RaceIDDate(id);
     MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features);
@@ -276,7 +283,6 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   }
   return out;
 }
-
 
 }  // namespace
 

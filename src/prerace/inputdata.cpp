@@ -5,13 +5,13 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/konsetu.h"
 #include "data/racedaystatus.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/basYosoCourse.h"
 #include "prerace/inputpoints.h"
-#include "prerace/konsetu.h"
 
 using namespace Qt::StringLiterals;
 
@@ -354,14 +354,15 @@ void InputData::SaveZenhanData() {
 }
 
 void InputData::CalcKonsetuData() {
+  using konsetu::KonsetuRow;
   std::array<NullInt, 6> times{};
   std::array<bool, 6> absent{};
   for (int i = 1; i <= 6; ++i) {
     times[static_cast<size_t>(i - 1)] = At(i).senshu.TenjiTime;
     absent[static_cast<size_t>(i - 1)] = At(i).senshu.Ketsujo;
   }
-  const std::array<NullInt, 6> rank = TenjiRanks(times, absent);
-  for (int i = 1; i <= 6; ++i) SetKonsetuStart(At(i).senshu, rank[static_cast<size_t>(i - 1)]);
+  const std::array<NullInt, 6> rank = konsetu::TenjiRanks(times, absent);
+  for (int i = 1; i <= 6; ++i) konsetu::SetKonsetuStart(At(i).senshu, rank[static_cast<size_t>(i - 1)]);
 
   vt::QueryDef q = db_.QueryDefs(u"Ｑ今節成績集計"_s);
   for (int i = 1; i <= 6; ++i) q.Parameters(u"SenshuID"_s + QString::number(i)) = At(i).SenshuID;
@@ -392,7 +393,7 @@ void InputData::CalcKonsetuData() {
       row.SKaisu = rs.Fields(iSKaisu).Value().toInt64();
       row.TenjiSum = rs.Fields(iTenjiSum).Value().toNullableDouble();
       row.TenjiKaisu = rs.Fields(iTenjiKaisu).Value().toInt64();
-      SetKonsetuFigures(At(i).senshu, row, rank[static_cast<size_t>(i - 1)]);
+      konsetu::SetKonsetuFigures(At(i).senshu, row, rank[static_cast<size_t>(i - 1)]);
     }
     rs.MoveNext();
   }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "common/basFunction.h"
+#include "data/konsetu.h"
 #include "data/vtxFormat.h"
 #include "platform/dayserial.h"
 #include "platform/dbscan.h"
 #include "platform/vbformat.h"
 #include "prediction/basYosoCourse.h"
 #include "prerace/inputpoints.h"
-#include "prerace/konsetu.h"
 
 using namespace Qt::StringLiterals;
 
@@ -853,12 +853,12 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
   // This race's exhibition ranks and the meeting figures.
   std::array<NullInt, 6> times{};
   for (size_t i = 0; i < 6; ++i) times[i] = basImport::ToNullNumber(g.entrants[i].展示タイム, basImport::kNullInteger).map([](qint64 x) { return static_cast<qint32>(x); });
-  const std::array<NullInt, 6> tenjiRank = prerace::TenjiRanks(times, absent);
+  const std::array<NullInt, 6> tenjiRank = konsetu::TenjiRanks(times, absent);
   for (size_t i = 0; i < 6; ++i) {
     vtx::ShussoRecord& e = g.entrants[i];
     prerace::InputSenshu s;
     if (const MeetingTally* m = ctx_.history.Meeting(kaisaiId_, e.登録番号)) {
-      prerace::KonsetuRow row;
+      konsetu::KonsetuRow row;
       row.Niren = m->niren;
       if (m->pointCount) row.Shoritsu = static_cast<double>(m->points) / static_cast<double>(m->pointCount);
       else row.Shoritsu = vt::null;
@@ -871,9 +871,9 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
       if (m->tenjiCount) row.TenjiSum = static_cast<double>(m->tenjiSum);
       else row.TenjiSum = vt::null;
       row.TenjiKaisu = m->tenjiCount;
-      prerace::SetKonsetuFigures(s, row, tenjiRank[i]);
+      konsetu::SetKonsetuFigures(s, row, tenjiRank[i]);
     } else {
-      prerace::SetKonsetuStart(s, tenjiRank[i]);
+      konsetu::SetKonsetuStart(s, tenjiRank[i]);
     }
     e.今節勝率 = Field<qint16>(s.KonsetuShoritsu);
     e.今節二連率 = Field<qint16>(s.KonsetuNirenritsu);

@@ -4,9 +4,15 @@
 // that fails.
 #include "analysis/yosorun.h"
 
+#include <QTemporaryDir>
+#include <map>
+
 #include "analysis/accounttally.h"
 #include "platform/vberror.h"
+#include "prediction/yosorows.h"
 #include "support/dbtesting.h"
+#include "support/learnmodels.h"
+#include "support/meetingraces.h"
 #include "yoso_fixture.h"
 
 namespace {
@@ -129,6 +135,136 @@ TEST(SetQuerySQL, TheSavedQueryOverTheListedRaces) {
   EXPECT_EQ(yosorun::ListWithoutOrder(list + u" ORDER BY レースＩＤ;"_s), list);
   // A query without the race parameter cannot be read so.
   EXPECT_EQ(testing_db::ErrorOf([&] { yosorun::SetQuerySQL(u"Ｑ期別成績リスト"_s, list); }), vt::ErrFailure);
+}
+
+}  // namespace
+
+namespace {
+
+struct Quiet : basYosoLearn::FitProgress {
+  void Step(int, int) override {}
+  bool Cancelled() override { return false; }
+};
+
+// In the learned mode the back-test and the search predict with the
+// meeting figures the learned prediction is fitted on (the pre-race
+// input's: the same day's earlier races included, whatever the entrant
+// rows hold), also for a list that leaves races of the meeting out; the
+// soft method reads the entrant rows' figures.
+class YosoRunMeetingTest : public testing::Test {
+ protected:
+  YosoRunMeetingTest() {
+    const QString path = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+    meetingtest::WriteMeetings(basData::RaceDatabase, 7);
+  }
+  ~YosoRunMeetingTest() override {
+    basYosoLearn::InstallModel(nullptr);
+    basData::intYosoMode = 1;
+    yosotest::CloseRaceDatabase();
+  }
+
+  // The records of the races the run predicts from `where`, by RaceID.
+  static std::map<qint32, basYosoCommon::YosoSenshuArray> Run(
+      const QString& where, std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32)> modelOf) {
+    yosorun::RunSpec spec;
+    spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE "_s + where + u" ORDER BY レースＩＤ;"_s;
+    spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+    spec.intThreads = 2;
+    spec.modelOf = std::move(modelOf);
+    std::map<qint32, basYosoCommon::YosoSenshuArray> out;
+    yosorun::SilentProgress progress;
+    EXPECT_TRUE(yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) { out[r.lngRaceID] = r.Senshu; }));
+    return out;
+  }
+  // The race's records with the meeting figures of the saved query.
+  static basYosoCommon::YosoSenshuArray Expected(qint32 id) {
+    vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, id);
+    basYosoCommon::RecordsetRows rows(rs);
+    basYosoCommon::YosoSenshuArray s;
+    basYosoCommon::LoadYosoSenshu(s, rows, false, false);
+    meetingtest::QueryMeetingFigures(basData::RaceDatabase, id, s);
+    return s;
+  }
+  static std::vector<float> Features(const basYosoCommon::YosoSenshuArray& s) {
+    basYosoLearn::RaceFeatures f;
+    basYosoLearn::MakeFeatures(s, false, basYosoLearn::TenjiKnown(s), f);
+    return f.x;
+  }
+  // Equal values, or both null (a null is not equal to a null).
+  static bool Same(const basYosoCommon::NullInt& a, const basYosoCommon::NullInt& b) {
+    return a.isNull() == b.isNull() && a.hasValue() == b.hasValue() && (!a.hasValue() || a.value() == b.value());
+  }
+  static void ExpectQueryFigures(const std::map<qint32, basYosoCommon::YosoSenshuArray>& races) {
+    for (const auto& [id, got] : races) {
+      const basYosoCommon::YosoSenshuArray want = Expected(id);
+      for (size_t b = 0; b < 6; ++b) {
+        SCOPED_TRACE(testing::Message() << id << " boat " << b + 1);
+        EXPECT_TRUE(Same(got[b].KonsetuShoritsu, want[b].KonsetuShoritsu));
+        EXPECT_TRUE(Same(got[b].KonsetuNirenritsu, want[b].KonsetuNirenritsu));
+        EXPECT_EQ(got[b].KonsetuShusso, want[b].KonsetuShusso);
+        EXPECT_TRUE(Same(got[b].KonsetuST, want[b].KonsetuST));
+        EXPECT_TRUE(Same(got[b].KonsetuSJuni, want[b].KonsetuSJuni));
+        EXPECT_EQ(got[b].KonsetuSKaisu, want[b].KonsetuSKaisu);
+        EXPECT_TRUE(Same(got[b].KonsetuTenjiJuni, want[b].KonsetuTenjiJuni));
+        EXPECT_EQ(got[b].KonsetuTenjiKaisu, want[b].KonsetuTenjiKaisu);
+      }
+    }
+  }
+
+  QTemporaryDir dir_;
+};
+
+const QString kMarch23 = u"(Ｔレース.レースＩＤ Between %1 And %2)"_s.arg(meetingtest::MarchRace(2, 0, 0))
+                             .arg(meetingtest::MarchRace(3, 99, 99));
+
+TEST_F(YosoRunMeetingTest, TheLearnedModeReadsTheFiguresTheFitReads) {
+  // A model per race, as the walk forward gives.
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const auto model = yosotest::OneFeatureModel(u"今節勝率"_s, 1.0);
+  const auto races = Run(kMarch23, [&](qint32) { return model; });
+  ASSERT_EQ(races.size(), 12u);
+  ExpectQueryFigures(races);
+  // The racer's second race of 2 March counts his first of the day.
+  EXPECT_EQ(races.at(meetingtest::MarchRace(2, 4, 3))[2].KonsetuShusso, 1);
+
+  // The features the back-test predicts with are those the fit read.
+  Quiet progress;
+  const auto data = basYosoLearn::ReadFitData({vt::ToSerial(2024, 3, 2), vt::ToSerial(2024, 3, 3)}, progress);
+  const std::vector<basYosoLearn::FitRace>& fitted = basYosoLearn::FitRaces(*data);
+  ASSERT_EQ(fitted.size(), races.size());
+  size_t k = 0;
+  for (const auto& [id, got] : races) EXPECT_EQ(Features(got), fitted[k++].features.x) << id;
+}
+
+TEST_F(YosoRunMeetingTest, TheModelInForceAndAListLeavingRacesOutReadThemToo) {
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"今節勝率"_s, 1.0));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  // Venue 4's races of 3 March alone: the meeting's earlier races are not
+  // listed but counted.
+  const auto races = Run(u"(Ｔレース.レースＩＤ Between %1 And %2)"_s.arg(meetingtest::MarchRace(3, 4, 1))
+                             .arg(meetingtest::MarchRace(3, 4, 99)),
+                         nullptr);
+  ASSERT_EQ(races.size(), 4u);
+  ExpectQueryFigures(races);
+  int earlier = 0;
+  for (const auto& [id, got] : races) {
+    for (const auto& s : got) earlier += s.KonsetuShusso;
+  }
+  EXPECT_GT(earlier, 24);
+}
+
+TEST_F(YosoRunMeetingTest, TheSoftMethodReadsTheEntrantRowsFigures) {
+  basData::intYosoMode = 1;
+  const auto races = Run(kMarch23, nullptr);
+  ASSERT_EQ(races.size(), 12u);
+  for (const auto& [id, got] : races) {
+    for (const auto& s : got) {
+      EXPECT_EQ(s.KonsetuShusso, 9) << id;
+      EXPECT_EQ(s.KonsetuShoritsu, 990) << id;
+    }
+  }
 }
 
 }  // namespace

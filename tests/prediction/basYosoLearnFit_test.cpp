@@ -6,14 +6,18 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
+#include <map>
 #include <random>
 
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosorows.h"
+#include "support/meetingraces.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -154,6 +158,103 @@ TEST(LearnFitFeaturesTest, AreTheSameWhateverTheResultColumnsHold) {
   // The places are read, and differ.
   EXPECT_EQ(races[0].place[0], 0);
   EXPECT_EQ(races[1].place[0], 5);
+}
+
+// The meeting figures the fit reads are those the pre-race input makes: the
+// racer's earlier races of the meeting at the venue, the same day's earlier
+// races included, summed as Ｑ今節成績集計 sums them, whatever the entrant
+// rows hold; the period's first races have the meeting's days before the
+// period behind them.
+class LearnFitMeetingTest : public testing::Test {
+ protected:
+  LearnFitMeetingTest() {
+    const QString path = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+    ids_ = meetingtest::WriteMeetings(basData::RaceDatabase, 7);
+  }
+  ~LearnFitMeetingTest() override { yosotest::CloseRaceDatabase(); }
+
+  // The races of 2-3 March as the fit reads them, by RaceID.
+  std::map<qint32, FitRace> Read() {
+    Quiet progress;
+    const auto data = basYosoLearn::ReadFitData({vt::ToSerial(2024, 3, 2), vt::ToSerial(2024, 3, 3)}, progress);
+    const std::vector<FitRace>& races = basYosoLearn::FitRaces(*data);
+    std::vector<qint32> march;
+    for (qint32 id : ids_) {
+      if (id >= meetingtest::MarchRace(2, 0, 0)) march.push_back(id);
+    }
+    EXPECT_EQ(races.size(), march.size());
+    std::map<qint32, FitRace> out;
+    for (size_t k = 0; k < std::min(races.size(), march.size()); ++k) out[march[k]] = races[k];
+    return out;
+  }
+
+  // The race's records as the entrant rows give them, with the meeting
+  // figures of the saved query when `query`.
+  static basYosoCommon::YosoSenshuArray Records(qint32 id, bool query) {
+    vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, id);
+    basYosoCommon::RecordsetRows rows(rs);
+    basYosoCommon::YosoSenshuArray s;
+    basYosoCommon::LoadYosoSenshu(s, rows, false, false);
+    if (query) meetingtest::QueryMeetingFigures(basData::RaceDatabase, id, s);
+    return s;
+  }
+  static std::vector<float> Features(const basYosoCommon::YosoSenshuArray& s) {
+    basYosoLearn::RaceFeatures f;
+    basYosoLearn::MakeFeatures(s, false, basYosoLearn::TenjiKnown(s), f);
+    return f.x;
+  }
+
+  QTemporaryDir dir_;
+  std::vector<qint32> ids_;
+};
+
+TEST_F(LearnFitMeetingTest, FiguresAreThoseOfTheMeetingQueryWithTheSameDaysEarlierRaces) {
+  const std::map<qint32, FitRace> races = Read();
+  ASSERT_EQ(races.size(), 12u);
+  int differ = 0;
+  for (const auto& [id, race] : races) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(race.features.x, Features(Records(id, true)));
+    if (race.features.x != Features(Records(id, false))) ++differ;
+  }
+  // The entrant rows' figures are not read.
+  EXPECT_EQ(differ, 12);
+  // The racer's second race of 2 March counts his first of the day, which
+  // is all he raced of the meeting before it.
+  const basYosoCommon::YosoSenshuArray second = Records(meetingtest::MarchRace(2, 4, 3), true);
+  EXPECT_EQ(second[2].KonsetuShusso, 1);
+  EXPECT_EQ(second[2].KonsetuTenjiKaisu, 2);  // that race's exhibition and this one's
+  const basYosoCommon::YosoSenshuArray first = Records(meetingtest::MarchRace(2, 4, 1), true);
+  EXPECT_EQ(first[2].KonsetuShusso, 0);
+}
+
+// A race's own result columns never reach its own figures (nor anything of
+// its features): changed, they change its places and the figures of the
+// meeting's later races only.
+TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
+  const qint32 changed = meetingtest::MarchRace(2, 4, 3);
+  const std::map<qint32, FitRace> before = Read();
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, "
+      u"展示タイム順位 = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
+  const std::map<qint32, FitRace> after = Read();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.at(changed).features.x, before.at(changed).features.x);
+  EXPECT_EQ(after.at(changed).place[0], 5);
+  EXPECT_NE(before.at(changed).place[0], 5);
+  int later = 0;
+  for (const auto& [id, race] : after) {
+    const bool same = race.features.x == before.at(id).features.x;
+    // The races before it, and those of the other venue, are as they were.
+    if (id < changed || basFunction::RaceIDJyo(id) == 5) {
+      EXPECT_TRUE(same) << id;
+    } else if (id > changed && !same) {
+      ++later;
+    }
+  }
+  EXPECT_GT(later, 0);
 }
 
 }  // namespace
