@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <iterator>
 
 #include "app/mdiMain.h"
 #include "app/startup.h"
@@ -21,6 +22,7 @@
 #include "platform/atomicfile.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +109,23 @@ void SetPosition(QComboBox* list, int intValue) {
   list->setCurrentIndex(intValue - 1);
 }
 int Position(const QComboBox* list) { return list->currentIndex() + 1; }
+
+// The values of a ticket worth picking that the list offers, in hundredths.
+constexpr int kOddsValues[] = {80, 90, 100, 110, 120, 130, 150, 200};
+QStringList OddsValueEntries() {
+  QStringList out;
+  for (int v : kOddsValues) out << vt::Format(v / 100.0, u"0.00"_s);
+  return out;
+}
+// A value not offered (set outside the dialog) shows as the default 1.00.
+void SetOddsValue(QComboBox* list, int intValue) {
+  int index = 2;
+  for (size_t i = 0; i < std::size(kOddsValues); ++i) {
+    if (kOddsValues[i] == intValue) index = static_cast<int>(i);
+  }
+  list->setCurrentIndex(index);
+}
+int OddsValue(const QComboBox* list) { return kOddsValues[static_cast<size_t>(list->currentIndex())]; }
 
 // A span stored above 0 is chosen by its text.
 void SetSpan(QComboBox* span, int intValue) {
@@ -328,9 +347,9 @@ void frmOption::BuildPage5() {
   QWidget* p = fraPage_[4];
   QGroupBox* view = Frame(u"オッズの初期表示"_s, p, 120, 120, 7320, 1740);
   Label(u"表示項目"_s, view, 240, 390, 1200);
-  cboOddsView_ =
-      List(u"cboOddsView"_s, {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s}, view,
-           1440, 360, 2400);
+  cboOddsView_ = List(u"cboOddsView"_s,
+                      {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s, u"期待値"_s},
+                      view, 1440, 360, 2400);
   Label(u"強調表示"_s, view, 240, 870, 1200);
   cboOddsHighlight_ = List(u"cboOddsHighlight"_s,
                            {u"なし"_s, u"予想目"_s, u"1番人気"_s, u"2番人気以内"_s, u"3番人気以内"_s,
@@ -340,6 +359,10 @@ void frmOption::BuildPage5() {
   Label(u"取得間隔"_s, view, 240, 1350, 1200);
   cboOddsInterval_ =
       List(u"cboOddsInterval"_s, {u"手動更新"_s, u"60秒"_s, u"120秒"_s, u"180秒"_s}, view, 1440, 1320, 2400);
+  // The value (the prediction's chance × the odds) from which the value
+  // view colours a ticket and "投票選択" picks it.
+  Label(u"期待値の基準"_s, view, 4200, 390, 1500);
+  cboOddsValue_ = List(u"cboOddsValue"_s, OddsValueEntries(), view, 5700, 360, 1200);
 
   QGroupBox* select = Frame(u"予想目の初期選択"_s, p, 120, 1980, 7320, 1260);
   const QString kinds[5] = {u"２連勝単式"_s, u"２連勝複式"_s, u"拡大２連勝複式"_s, u"３連勝単式"_s,
@@ -422,6 +445,7 @@ void frmOption::LoadOptionControls() {
   SetPosition(cboOddsView_, intOddsView);
   SetPosition(cboOddsHighlight_, intOddsHighlight);
   SetPosition(cboOddsInterval_, intOddsInterval);
+  SetOddsValue(cboOddsValue_, intOddsValue);
   for (size_t i = 0; i < chkOddsSelect_.size(); ++i) chkOddsSelect_[i]->setChecked(intOddsSelect[i] != 0);
 
   chkPrintList3Rensho_->setChecked(intPrintListTrifecta != 0);
@@ -455,6 +479,7 @@ void frmOption::SaveOptionControls(qint32 lngUseDatabase) {
   intOddsView = Position(cboOddsView_);
   intOddsHighlight = Position(cboOddsHighlight_);
   intOddsInterval = Position(cboOddsInterval_);
+  intOddsValue = OddsValue(cboOddsValue_);
   for (size_t i = 0; i < chkOddsSelect_.size(); ++i) intOddsSelect[i] = Ticked(chkOddsSelect_[i]);
   intPrintListTrifecta = Ticked(chkPrintList3Rensho_);
   intPrintListMark = Ticked(chkPrintListMark_);
@@ -502,6 +527,7 @@ void frmOption::SetDefaults(int intPage) {
       cboOddsHighlight_->setCurrentIndex(0);
       for (QCheckBox* c : chkOddsSelect_) c->setChecked(false);
       cboOddsInterval_->setCurrentIndex(1);
+      SetOddsValue(cboOddsValue_, 100);
       break;
     case 6:
       chkPrintList3Rensho_->setChecked(true);

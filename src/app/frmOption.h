@@ -110,6 +110,7 @@ class frmOption : public QDialog {
   QComboBox* cboOddsView_ = nullptr;
   QComboBox* cboOddsHighlight_ = nullptr;
   QComboBox* cboOddsInterval_ = nullptr;
+  QComboBox* cboOddsValue_ = nullptr;
   std::array<QCheckBox*, 5> chkOddsSelect_{};
 
   QCheckBox* chkPrintList3Rensho_ = nullptr;

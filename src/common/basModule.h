@@ -51,7 +51,7 @@ struct OptionValues {
   qint32 lngUseDatabase = 1;
   qint32 lngRunCount = 0;
   int intBetSpeed = 0, intBetSelect = 0;
-  std::array<int, 26> ints{};  // the numbers of the key `Option`, in the order of writing
+  std::array<int, 27> ints{};  // the numbers of the key `Option`, in the order of writing
   friend bool operator==(const OptionValues&, const OptionValues&) = default;
 };
 OptionValues TakeOptionValues();

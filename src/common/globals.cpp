@@ -29,6 +29,7 @@ int intOddsView = 0;
 int intOddsHighlight = 0;
 int intOddsInterval = 0;
 std::array<int, 5> intOddsSelect{};
+int intOddsValue = 100;
 int intPrintListMark = 0;
 int intPrintListTrifecta = 0;
 int intPrintDataMark = 0;

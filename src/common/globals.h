@@ -39,6 +39,7 @@ extern int intOddsView;                   // first view of the odds window, 1..4
 extern int intOddsHighlight;              // 1 none, 2 predicted tickets, 3..12 popularity ranks 1..10
 extern int intOddsInterval;               // 1 by hand, 2 60 s, 3 120 s, 4 180 s
 extern std::array<int, 5> intOddsSelect;  // bet kinds 1..5 (index 0..4)
+extern int intOddsValue;                  // a ticket's value worth picking, in hundredths (100: 1.00)
 extern int intPrintListMark;
 extern int intPrintListTrifecta;  // 1 trifecta tickets, 0 exacta tickets
 extern int intPrintDataMark;

@@ -22,9 +22,9 @@ struct IntOption {
 };
 
 // The DWORD options of the key `Option`, in the order of writing.
-const std::array<IntOption, 26>& intOptions() {
+const std::array<IntOption, 27>& intOptions() {
   using namespace basData;
-  static const std::array<IntOption, 26> options = {{
+  static const std::array<IntOption, 27> options = {{
       {u"AfterImport", &intAfterImport, 1},
       {u"CheckServer", &intCheckServer, 1},
       {u"AutoInput", &intAutoInput, 3},
@@ -46,6 +46,7 @@ const std::array<IntOption, 26>& intOptions() {
       {u"OddsSelect3", &intOddsSelect[2], 0},
       {u"OddsSelect4", &intOddsSelect[3], 0},
       {u"OddsSelect5", &intOddsSelect[4], 0},
+      {u"OddsValue", &intOddsValue, 100},
       {u"PrintListMark", &intPrintListMark, 1},
       {u"PrintListTrifecta", &intPrintListTrifecta, 1},
       {u"PrintDataMark", &intPrintDataMark, 1},
@@ -55,7 +56,7 @@ const std::array<IntOption, 26>& intOptions() {
   return options;
 }
 
-static_assert(std::tuple_size_v<decltype(OptionValues::ints)> == 26, "one slot per number of the key Option");
+static_assert(std::tuple_size_v<decltype(OptionValues::ints)> == 27, "one slot per number of the key Option");
 
 QString optionKey() { return basRegistry::kAppKey + QStringLiteral("\\Option"); }
 QString startKey() { return basRegistry::kAppKey + QStringLiteral("\\Start"); }

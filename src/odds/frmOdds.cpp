@@ -17,9 +17,11 @@
 #include "common/commandbar.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
+#include "common/globals_db.h"
 #include "common/tohyofunaken.h"
 #include "odds/frmBet.h"
 #include "odds/oddsracecard.h"
+#include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
@@ -133,7 +135,8 @@ void frmOdds::InitForm() {
 
   lblViewMode_ = MakeLabel(this, u"lblViewMode"_s, u"表示項目"_s, 240, 640);
   cboViewMode_ = MakeCombo(this, u"cboViewMode"_s,
-                           {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s}, 1140, 590, 1800);
+                           {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s, u"期待値"_s}, 1140, 590,
+                           1800);
   lblHighlight_ = MakeLabel(this, u"lblHighlight"_s, u"強調表示"_s, 3240, 640);
   cboHighlight_ = MakeCombo(this, u"cboHighlight"_s,
                             {u"なし"_s, u"予想目"_s, u"1番人気"_s, u"2番人気以内"_s, u"3番人気以内"_s,
@@ -268,7 +271,7 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     session_.ResetRaceFacts();
 
     // Every race starts in the view and highlight of the options.
-    const int view = basData::intOddsView >= 1 && basData::intOddsView <= 4 ? basData::intOddsView - 1 : 0;
+    const int view = basData::intOddsView >= 1 && basData::intOddsView <= 5 ? basData::intOddsView - 1 : 0;
     const int highlight =
         basData::intOddsHighlight >= 1 && basData::intOddsHighlight <= 12 ? basData::intOddsHighlight - 1 : 0;
     SetViewMode(view);
@@ -286,8 +289,13 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     const odds::OddsRaceCard& card = odds::RaceCard();
     for (qint16 b = 1; b <= 6; ++b) strSenshuName_[static_cast<size_t>(b - 1)] = card.SenshuName(b);
 
-    session_.DownloadOdds(card);
-    if (CloseAfterRun()) return;
+    // A past race whose final odds are stored shows them without asking
+    // the site; any other race is fetched.
+    session_.LoadChances(card);
+    if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
+      session_.DownloadOdds(card);
+      if (CloseAfterRun()) return;
+    }
 
     bool selected = false;
     for (int k = 1; k <= 5; ++k) {
@@ -301,8 +309,9 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     ListWindow();
     for (QPushButton* b : {cmdShusohyo_, cmdRefresh_, cmdSelect_}) b->setEnabled(true);
     cmdDistribute_->setEnabled(true);
-    // A timer of interval 0 is off (refreshed by hand only).
-    if (tmrDownload_->interval() > 0) tmrDownload_->start();
+    // A timer of interval 0 is off (refreshed by hand only); stored final
+    // odds never change.
+    if (tmrDownload_->interval() > 0 && !session_.blnStoredOdds) tmrDownload_->start();
   } catch (...) {
     basModule::ShowErrorMessage();
     Unload();
@@ -332,13 +341,19 @@ void frmOdds::SetOddsGrid() {
 }
 
 void frmOdds::PrintOdds() {
-  odds::OddsView v{grids_,         maps_,          session_.tables, session_.facts, session_.ritsu,
-                   strSenshuName_, odds::RaceCard(), cboHighlight_->currentIndex()};
+  odds::OddsView v{grids_,          maps_,
+                   session_.tables, session_.facts,
+                   session_.ritsu,  strSenshuName_,
+                   odds::RaceCard(), cboHighlight_->currentIndex(),
+                   &session_.chances, odds::ValueThreshold()};
   odds::PrintOdds(v, cboViewMode_->currentIndex(), tabOdds_->currentIndex() + 1);
 }
 
 void frmOdds::ShowRefresh() {
-  if (!session_.StillExecuting) PrintOdds();
+  if (session_.StillExecuting) return;
+  // The race card scored the race again (another method, say).
+  session_.LoadChances(odds::RaceCard());
+  PrintOdds();
 }
 
 void frmOdds::SetStatusCell(int intCol, const QString& strText) {
@@ -389,8 +404,10 @@ void frmOdds::cboViewMode_Click() {
     const bool shown = (index == 2 && i == 4) || (index == 3 && i == 5);
     fraContainer_[i]->setVisible(shown);
   }
-  lblHighlight_->setEnabled(index != 3);
-  cboHighlight_->setEnabled(index != 3);
+  // The analysis has no highlight; the value view colours the values that
+  // reach the threshold.
+  lblHighlight_->setEnabled(index != 3 && index != odds::kViewValue);
+  cboHighlight_->setEnabled(index != 3 && index != odds::kViewValue);
   tabOdds_Click();
   intLastViewMode_ = index;
 }
@@ -401,7 +418,7 @@ void frmOdds::cboHighlight_Click() {
 
 void frmOdds::tabOdds_Click() {
   const int view = cboViewMode_->currentIndex();
-  if (view == 0 || view == 1) {
+  if (view == 0 || view == 1 || view == odds::kViewValue) {
     for (int i = 0; i < 4; ++i) fraContainer_[static_cast<size_t>(i)]->setVisible(i == tabOdds_->currentIndex());
   }
   PrintOdds();
@@ -438,6 +455,11 @@ void frmOdds::cmdRefresh_Click() {
 }
 
 void frmOdds::cmdSelect_Click() {
+  // Values need the prediction's chances (none in the user method, nor
+  // while the race card shows another race).
+  bool known = false;
+  for (bool k : session_.chances.blnKnown) known = known || k;
+  pmuPopupMenu_->SetEnabled(pmuPopupMenu_->IndexOf(u"SelectValue"_s), known);
   pmuPopupMenu_->Popup(pmuPopupMenu_->IndexOf(u"Select"_s), cmdSelect_->mapToGlobal(QPoint(0, cmdSelect_->height())));
 }
 
@@ -454,6 +476,8 @@ void frmOdds::pmuPopupMenu_Click(int ItemNumber) {
     odds::SelectYosoFunaken(session_.tables, card, odds::kNirenfuku);
   } else if (key == u"SelectYosoWide") {
     odds::SelectYosoFunaken(session_.tables, card, odds::kKakurenfuku);
+  } else if (key == u"SelectValue") {
+    odds::SelectValueTickets(odds::ValueTickets(session_.chances, session_.tables, odds::ValueThreshold()));
   } else if (key == u"SelectClear") {
     odds::ClearTohyoFunakenList();
   }

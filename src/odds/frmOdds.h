@@ -4,17 +4,21 @@
 // link option blnChildOdds is on, makes it follow the race it loads; closing
 // the race card closes it.
 //
-// It fetches the official site's odds pages (odds/oddssession.h), shows them
-// in one of four views with highlights (odds/oddsviews.h), lets the user
-// pick tickets into the program-wide ticket list by clicking odds cells
-// (left: a distribution target, right: not) or through "投票選択", and
+// It fetches the official site's odds pages (odds/oddssession.h), or shows
+// a past race's final odds stored in the race database without asking the
+// site, shows them in one of four views with highlights (odds/oddsviews.h)
+// or, in the fifth view "期待値", the value of every ticket: the race card's
+// prediction's chance times the odds (odds/oddsvalue.h); lets the user pick
+// tickets into the program-wide ticket list by clicking odds cells (left: a
+// distribution target, right: not) or through "投票選択" (the predicted
+// tickets, or those whose value reaches the threshold of the options), and
 // opens the stake calculator for that list ("投票計算").
 //
 // Three timers: the timed refresh (60, 120 or 180 s by intOddsInterval, or
-// none; it stops for the race once page 1 shows the final odds), the
-// countdown to the betting deadline (2 s) and deferred work (1 s): a race
-// asked for during a fetch, and the stake calculator, which opens once no
-// fetch runs. While a fetch runs (StillExecuting) the window stays alive; a
+// none; it stops for the race once page 1 shows the final odds, and never
+// starts for stored final odds), the countdown to the betting deadline (2 s)
+// and deferred work (1 s): a race asked for during a fetch, and the stake
+// calculator, which opens once no fetch runs. While a fetch runs (StillExecuting) the window stays alive; a
 // change of race, its close, the main window's close and the calculator
 // wait for the fetch, which they stop.
 

@@ -198,6 +198,7 @@ void InitSelectMenu(vt::PopupMenu& pmu) {
   pmu.AddItem(u"２連勝単式"_s, yoso, -1, u"SelectYoso2Tan"_s);
   pmu.AddItem(u"２連勝複式"_s, yoso, -1, u"SelectYoso2Fuku"_s);
   pmu.AddItem(u"拡大２連勝複式"_s, yoso, -1, u"SelectYosoWide"_s);
+  pmu.AddItem(u"期待値が基準以上の目を選択"_s, select, -1, u"SelectValue"_s);
   pmu.AddItem(u"-"_s, select, -1, u"MenuBar1"_s);
   pmu.AddItem(u"選択を全て削除"_s, select, -1, u"SelectClear"_s);
 }
@@ -494,6 +495,7 @@ void InitAnalyzeGrids(OddsGrids& g) {
 void LayoutOddsView(OddsGrids& g, int intViewMode) {
   switch (intViewMode) {
     case 0:
+    case 4:  // the value view has the normal view's layout
       InitGrid3Rentan(g);
       InitGrid3Renfuku(g);
       InitGrid2RentanRenfuku(g);

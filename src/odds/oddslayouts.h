@@ -49,7 +49,9 @@ void InitTimeGrid(vt::FlexGrid& grdTime);
 // The menu of "投票選択" (key Select): "予想目を選択" (SelectYoso) with
 // "３連勝単式", "３連勝複式", "２連勝単式", "２連勝複式", "拡大２連勝複式"
 // (SelectYoso3Tan, SelectYoso3Fuku, SelectYoso2Tan, SelectYoso2Fuku,
-// SelectYosoWide), a separator (MenuBar1) and "選択を全て削除" (SelectClear).
+// SelectYosoWide), "期待値が基準以上の目を選択" (SelectValue: the tickets
+// whose value reaches the threshold), a separator (MenuBar1) and "選択を全て
+// 削除" (SelectClear).
 void InitSelectMenu(vt::PopupMenu& pmu);
 
 void InitGrid3Rentan(OddsGrids& g);
@@ -63,7 +65,8 @@ void InitNinkiGridWideTanFuku(OddsGrids& g);
 void InitTeibanGrid(OddsGrids& g);
 void InitAnalyzeGrids(OddsGrids& g);
 
-// The layouts of a view (0..3) in their order.
+// The layouts of a view (0..4; the value view 4 has those of view 0) in
+// their order.
 void LayoutOddsView(OddsGrids& g, int intViewMode);
 
 // Writes boat b's number in the current cell (or block) in its boat colours,

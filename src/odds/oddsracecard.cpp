@@ -1,8 +1,14 @@
 #include "odds/oddsracecard.h"
 
+#include "prediction/market.h"
 #include "racecard/frmShusohyo.h"
 
 namespace odds {
+
+bool OddsRaceCard::YosoChances(qint32, market::Chances& out) const {
+  out = market::Chances{};
+  return false;
+}
 
 namespace {
 
@@ -19,6 +25,15 @@ class OpenRaceCard : public OddsRaceCard {
   qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const override {
     const frmShusohyo* f = frmShusohyo::Instance();
     return f != nullptr ? f->YosoFunaken(intRensho, intIndex) : qint16{0};
+  }
+  bool YosoChances(qint32 lngRaceID, market::Chances& out) const override {
+    const frmShusohyo* f = frmShusohyo::Instance();
+    if (f == nullptr || f->CurrentRaceID() != lngRaceID) return OddsRaceCard::YosoChances(lngRaceID, out);
+    out = f->YosoChances();
+    for (bool known : out.blnKnown) {
+      if (known) return true;
+    }
+    return false;
   }
 };
 

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace market {
+struct Chances;
+}
+
 namespace odds {
 
 class OddsRaceCard {
@@ -20,6 +24,10 @@ class OddsRaceCard {
   // 1..5; 0 for an empty slot (later slots may still hold tickets) and for
   // any other kind.
   virtual qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const = 0;
+  // The prediction's chance of every ticket of race lngRaceID as the race
+  // card scored it; false, and `out` knowing no kind, when the card shows
+  // another race or its method scores no finishing orders.
+  virtual bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
 };
 
 // The open race card; while none is open, no names, nothing on sale and no

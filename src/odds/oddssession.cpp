@@ -1,8 +1,11 @@
 #include "odds/oddssession.h"
 
 #include <QThread>
+#include <algorithm>
 
+#include "data/finalodds.h"
 #include "odds/oddsracecard.h"
+#include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -35,6 +38,8 @@ void OddsSession::SetRetryPause(int intMilliseconds) { g_retryPauseMs = intMilli
 
 void OddsSession::InitOddsTable() {
   odds::InitOddsTable(tables);
+  blnStoredOdds = false;
+  chances = market::Chances{};
   ResetTohyoSums(ritsu);
   facts.blnKetsujo = {};
 }
@@ -71,6 +76,7 @@ QString OddsSession::GetOddsHtml(const QUrl& url) {
 
 void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   RunFlags running(*this);
+  blnStoredOdds = false;
   const vt::Nullable<double> kept = facts.datOddsUpdate;
   const auto status = [this](int col, const QString& text) {
     if (SetStatusCell) SetStatusCell(col, text);
@@ -121,6 +127,49 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   status(1, FormatOddsUpdate(facts.datOddsUpdate));
   if (Completed) Completed();
 }
+
+bool OddsSession::LoadStoredOdds(vt::Database& db) {
+  if (db.IsNothing() || !finalodds::HasTable(db)) return false;
+  finalodds::StoredOdds stored;
+  if (!finalodds::LoadRace(db, lngOddsRaceID, stored)) return false;
+  RunFlags running(*this);
+  blnStoredOdds = true;
+  facts.datOddsDate = lngOddsRaceID / 10000;
+  facts.datShimekiri = vt::null;
+  facts.datOddsUpdate = stored.datUpdate;
+  facts.blnKakuteiOdds = true;
+  facts.blnKetsujo = {};
+  odds::InitOddsTable(tables);
+  if (!stored.blnNoOdds) {
+    for (int k = kNirentan; k <= kFukusho; ++k) {
+      if (!stored.blnHeld[static_cast<size_t>(k - 1)]) continue;
+      const std::span<const OddsData> from = static_cast<const OddsTables&>(stored.tables).Table(k);
+      const std::span<OddsData> to = tables.Table(k);
+      std::copy(from.begin(), from.end(), to.begin());
+    }
+    // As page 5 tells them: a boat whose 単勝 cell holds no number, when
+    // 単勝 was sold at all (a kind not on sale has no odds for any boat).
+    const std::span<const OddsData> tansho = stored.tables.OddsTansho;
+    const bool sold =
+        stored.blnHeld[kTansho - 1] &&
+        std::any_of(tansho.begin(), tansho.end(), [](const OddsData& d) { return d.Odds.hasValue(); });
+    for (const OddsData& d : tansho) {
+      if (sold && d.Kumiban >= 1 && d.Kumiban <= 6 && !d.Odds.hasValue())
+        facts.blnKetsujo[static_cast<size_t>(d.Kumiban - 1)] = true;
+    }
+  }
+  ClearKetsujoOdds(tables, facts.blnKetsujo);
+  SetNinkiAll(tables);
+  CalcTohyoRitsu(tables, facts.blnKetsujo, facts.datOddsUpdate, ritsu);
+  if (SetStatusCell) {
+    SetStatusCell(0, u"算出時刻"_s);
+    SetStatusCell(1, FormatOddsUpdate(facts.datOddsUpdate));
+  }
+  if (Completed) Completed();
+  return true;
+}
+
+void OddsSession::LoadChances(const OddsRaceCard& card) { card.YosoChances(lngOddsRaceID, chances); }
 
 QString FormatOddsUpdate(const vt::Nullable<double>& datOddsUpdate) {
   if (datOddsUpdate.isNull() || datOddsUpdate.value() == 0) return QString();

@@ -1,9 +1,12 @@
 #pragma once
-// OddsSession: the odds of the race the odds window shows and the run that
+// OddsSession: the odds of the race the odds window shows, the run that
 // fetches them (DownloadOdds): the five pages of the official site in
 // order, each read into the tables, then the scratches cleared, popularity
-// ranked and vote shares computed. No widgets: the window gives the status
-// cells and the redraw as functions.
+// ranked and vote shares computed; or the final odds of a past race read
+// from the race database (LoadStoredOdds) and computed alike, without a
+// request; and the prediction's chances of the race's tickets, from which
+// their values come (odds/oddsvalue.h). No widgets: the window gives the
+// status cells and the redraw as functions.
 //
 // One run at a time. While it waits for the site the window's events run
 // (timers, buttons, the race card); StillExecuting is set meanwhile. The
@@ -27,6 +30,11 @@
 #include "data/oddspage.h"
 #include "data/oddstables.h"
 #include "platform/inettransfer.h"
+#include "prediction/market.h"
+
+namespace vt {
+class Database;
+}
 
 namespace odds {
 
@@ -41,6 +49,10 @@ class OddsSession {
   OddsPageFacts facts;
   OddsTables tables;
   TohyoRitsu ritsu;
+  // The prediction's chance of every ticket of the race (YosoChances).
+  market::Chances chances;
+  // The odds shown are the race's stored final odds.
+  bool blnStoredOdds = false;
 
   // --- The run
   bool StillExecuting = false;
@@ -64,6 +76,17 @@ class OddsSession {
 
   // One run for lngOddsRaceID; the race card tells the kinds on sale.
   void DownloadOdds(const OddsRaceCard& card);
+  // The final odds of lngOddsRaceID stored in `db` (data/finalodds.h), as a
+  // completed run leaves them: the kinds held (the others blank), the
+  // update time, the final marker, the scratches (a boat whose stored 単勝
+  // has no odds, while others have), popularity and vote shares; then the
+  // status cells and Completed. A race the site had no odds of is shown
+  // empty, as its page would be. False, changing nothing, when nothing of
+  // the race is stored (or the database has no such table).
+  bool LoadStoredOdds(vt::Database& db);
+  // Takes the prediction's chances of lngOddsRaceID from the race card
+  // (none known when it shows another race).
+  void LoadChances(const OddsRaceCard& card);
   // Asks a run to stop and cancels its transfer.
   void CancelDownload();
 

@@ -7,6 +7,7 @@
 #include "odds/oddslayouts.h"
 #include "data/oddspage.h"
 #include "odds/oddsracecard.h"
+#include "odds/oddsvalue.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 
@@ -45,7 +46,12 @@ void WriteOdds(const OddsView& v, vt::FlexGrid& grd, Map& map, int k, size_t i, 
   grd.Select(row, col, row, colSel);
   grd.SetCellForeColor(GetHighlightColor(v, k, static_cast<int>(i)));
   grd.SetCellBackColor(GetOddsBackColor(v, k, static_cast<int>(i)));
-  grd.SetText(IsRange(k) ? FormatOddsRange(e.Odds, e.OddsMax) : FormatOdds(e.Odds));
+  if (v.blnValue) {
+    const TicketValue value = v.chances != nullptr ? ValueOf(*v.chances, k, e) : TicketValue{vt::null, vt::null};
+    grd.SetText(IsRange(k) ? FormatValueRange(value.value, value.high) : FormatValue(value.value));
+  } else {
+    grd.SetText(IsRange(k) ? FormatOddsRange(e.Odds, e.OddsMax) : FormatOdds(e.Odds));
+  }
   if (e.Odds.isNull()) return;
   for (int c = col; c <= colSel; ++c) map.Set(row, c, e.Kumiban);
 }
@@ -106,10 +112,26 @@ QString FormatOddsRange(const vt::Nullable<double>& vntOdds, const vt::Nullable<
   return part(vntOdds) + u" -"_s + part(vntOddsMax);
 }
 
+QString FormatValue(const vt::Nullable<double>& value) {
+  if (!value.hasValue()) return u" "_s;
+  const double d = value.value();
+  return vt::Format(d, d >= 1000 ? u"0"_s : d >= 100 ? u"0.0"_s : u"0.00"_s);
+}
+
+QString FormatValueRange(const vt::Nullable<double>& value, const vt::Nullable<double>& high) {
+  if (!value.hasValue()) return u" "_s;
+  const QString upper = high.hasValue() ? FormatValue(high) : QString();
+  return FormatValue(value).rightJustified(5) + u" -"_s + upper.rightJustified(5);
+}
+
 vt::OleColor GetHighlightColor(const OddsView& v, int intRensho, int intIndex) {
   const std::span<const OddsData> table = static_cast<const OddsTables&>(v.tables).Table(intRensho);
   if (intIndex < 0 || static_cast<size_t>(intIndex) >= table.size()) return 0;
   const OddsData& e = table[static_cast<size_t>(intIndex)];
+  if (v.blnValue) {
+    if (v.chances == nullptr) return 0;
+    return ReachesThreshold(ValueOf(*v.chances, intRensho, e).value, v.dblValueThreshold) ? kColorHighlight : 0;
+  }
   if (v.intHighlight == kHighlightYoso) {
     if (intRensho < kNirentan || intRensho > kSanrenfuku) return 0;
     for (qint16 n = 1; n <= 8; ++n) {
@@ -149,6 +171,13 @@ void PrintOdds(OddsView& v, int intViewMode, int intTeiban) {
     case 3:
       LayoutOddsView(v.grids, 3);
       PrintOddsAnalyze(v);
+      break;
+    case kViewValue:
+      SortAll(v.tables, false);
+      LayoutOddsView(v.grids, 0);
+      v.blnValue = true;
+      PrintOddsNormal(v);
+      v.blnValue = false;
       break;
     default: break;
   }

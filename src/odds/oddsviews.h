@@ -26,6 +26,11 @@ struct OddsGrids;
 struct OddsPageFacts;
 struct TohyoRitsu;
 class OddsRaceCard;
+}  // namespace odds
+namespace market {
+struct Chances;
+}
+namespace odds {
 
 // Highlights (list index of cboHighlight).
 inline constexpr int kHighlightNone = 0;
@@ -43,11 +48,25 @@ struct OddsView {
   const std::array<QString, 6>& strSenshuName;
   const OddsRaceCard& card;
   int intHighlight = 0;
+  // The prediction's chances, for the value view (none: no values).
+  const market::Chances* chances = nullptr;
+  double dblValueThreshold = 1.0;
+  // The cells show the values of the tickets instead of their odds.
+  bool blnValue = false;
 };
 
-// Redraws view 0..3 (the boat of the selected tab for view 2): the tables
+// The views (cboViewMode): "通常オッズ", "人気順オッズ", "艇番別オッズ",
+// "オッズ分析", "期待値".
+inline constexpr int kViewValue = 4;
+
+// Redraws view 0..4 (the boat of the selected tab for view 2): the tables
 // sorted for it (by combination, by popularity, by combination, not at
-// all), its grids laid out, then filled.
+// all, by combination), its grids laid out, then filled. The value view
+// (kViewValue) has the layout of "通常オッズ" with every odds cell showing
+// its ticket's value (odds/oddsvalue.h) instead of the odds: every grid's
+// odds cells fill its width, so a column beside each would leave the odds
+// too narrow to show "1234.5" in the window's font; the value takes the
+// odds' place, in the highlight colour where it reaches the threshold.
 void PrintOdds(OddsView& v, int intViewMode, int intTeiban);
 void PrintOddsNormal(OddsView& v);
 void PrintOddsNinki(OddsView& v);
@@ -60,8 +79,14 @@ QString FormatOdds(const vt::Nullable<double>& vntOdds);
 // characters, joined by " -" (12 characters); " " when the lower bound is
 // Empty or null.
 QString FormatOddsRange(const vt::Nullable<double>& vntOdds, const vt::Nullable<double>& vntOddsMax);
+// A value as its cell shows it: " " for null, else "0.00" (from 100 on
+// "0.0", from 1000 on "0"); a range's bounds each so, padded to five
+// characters, joined by " -".
+QString FormatValue(const vt::Nullable<double>& value);
+QString FormatValueRange(const vt::Nullable<double>& value, const vt::Nullable<double>& high);
 // Text colour of entry i (from 0) of kind k's table as it stands: 0x0000E0
-// when the highlight picks it, else 0.
+// when the highlight picks it (in the value view: when its value reaches
+// the threshold), else 0.
 vt::OleColor GetHighlightColor(const OddsView& v, int intRensho, int intIndex);
 // Back colour of the entry: its ticket's colour in the list.
 vt::OleColor GetOddsBackColor(const OddsView& v, int intRensho, int intIndex);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
+
 namespace market {
 
 namespace {
@@ -141,7 +144,17 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
   }
 }
 
+bool PredictsOrders() {
+  return basData::intYosoMode == 1 || basData::intYosoMode == basYosoLearn::kLearnMode;
+}
+
 void ChancesFromPrediction(Chances& out) {
+  if (!PredictsOrders()) {
+    // The user method scores without the order tables, which still hold the
+    // race that the soft or the learned method scored before.
+    out = Chances{};
+    return;
+  }
   ChancesFromOrders(basYosoDefault::SanrentanRate, basYosoDefault::NirentanRate, out);
 }
 

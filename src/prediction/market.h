@@ -53,8 +53,14 @@ void MarketChances(const odds::OddsTables& tables, Chances& out);
 // of them. A kind whose entries are all null is not known.
 void ChancesFromOrders(const basYosoDefault::SanrentanTable& sanrentan,
                        const basYosoDefault::NirentanTable& nirentan, Chances& out);
+// Whether the method in force (basData::intYosoMode) scores a race's
+// finishing orders: the soft and the learned method (the latter by the soft
+// method while no model is in force); the user method does not.
+bool PredictsOrders();
 // The same from the tables of the race scored last on this thread
-// (basYosoDefault::SanrentanRate, NirentanRate).
+// (basYosoDefault::SanrentanRate, NirentanRate), read right after
+// basYosoCommon::CalcRaceYoso; no kind is known when the method in force
+// does not score orders (its tables are another race's).
 void ChancesFromPrediction(Chances& out);
 
 // A ticket's expected return per yen staked: chance × odds (拡連複 and 複勝 by

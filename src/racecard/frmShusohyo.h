@@ -85,6 +85,9 @@ class frmShusohyo : public ChildForm {
   double ChangeBoat() const { return state_.ChangeBoat; }
   // The race shown; 0 before the first load.
   qint32 CurrentRaceID() const { return state_.lngCurrentRaceID; }
+  // The prediction's chance of every ticket of the race shown (no kind
+  // known in the user method or before the first load).
+  const market::Chances& YosoChances() const { return state_.YosoChances; }
   // The back colour of the name cell of boat intTeiban 1..6 (the racer's
   // mark colour, 0 the grid's default) and its memo icon (null when the
   // racer has no memo); another boat raises ErrSubscript.

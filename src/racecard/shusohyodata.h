@@ -31,6 +31,7 @@
 
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/market.h"
 
 namespace shusohyo {
 
@@ -91,6 +92,9 @@ struct ShusohyoState {
   std::array<basYosoCommon::NullDouble, 5> FunakenKakuritsu{};
   std::array<bool, 7> blnHatubai{};
   qint16 intFunakenRensho = 0;
+  // The prediction's chance of every ticket (market::ChancesFromPrediction
+  // right after the scoring).
+  market::Chances YosoChances;
 };
 
 // The record sets and queries of one load of the race card, on

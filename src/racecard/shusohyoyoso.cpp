@@ -9,6 +9,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/market.h"
 
 namespace shusohyo {
 
@@ -96,6 +97,7 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
                                                  Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool());
   basYosoCommon::CalcRaceYoso(state.YosoSenshuList, rsKaisaiRace);
+  market::ChancesFromPrediction(state.YosoChances);
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);

@@ -44,7 +44,8 @@ QStringList Controls(QWidget* dlg) {
       "cboMBNormalSpan",  "cboMBLink",        "cboMBHistory",        "cboOddsView",
       "cboOddsHighlight", "cboOddsInterval",  "chkOddsSelect1",      "chkOddsSelect2",
       "chkOddsSelect3",   "chkOddsSelect4",   "chkOddsSelect5",      "chkPrintList3Rensho",
-      "chkPrintListMark", "chkPrintDataMemo", "chkPrintDataMark",    "chkPrintColor"};
+      "chkPrintListMark", "chkPrintDataMemo", "chkPrintDataMark",    "chkPrintColor",
+      "cboOddsValue"};
   QStringList out;
   for (const char* n : names) {
     const QString name = QString::fromLatin1(n);
@@ -183,6 +184,7 @@ TEST_F(OptionsTest, EveryPageComesBackAsSetAndIsStoredInTheSettings) {
     Choose(&dlg, u"cboOddsInterval"_s, 4);
     Click(&dlg, u"chkOddsSelect2"_s);
     Click(&dlg, u"chkOddsSelect5"_s);
+    Choose(&dlg, u"cboOddsValue"_s, 5);
     for (const QString& c : {u"chkPrintList3Rensho"_s, u"chkPrintListMark"_s, u"chkPrintDataMemo"_s,
                              u"chkPrintDataMark"_s, u"chkPrintColor"_s}) {
       Click(&dlg, c);
@@ -208,6 +210,7 @@ TEST_F(OptionsTest, EveryPageComesBackAsSetAndIsStoredInTheSettings) {
   EXPECT_EQ(basData::intRacerHistorySpan, 13);
   EXPECT_EQ(basData::intMBNormalSpan, 12);
   EXPECT_EQ(basData::intOddsSelect, (std::array<int, 5>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(basData::intOddsValue, 120);
   EXPECT_EQ(basData::intPrintListTrifecta, 0);
   EXPECT_EQ(basData::intPrintColor, 1);
 
@@ -320,7 +323,8 @@ TEST_F(OptionsTest, DefaultsPutThePartsValuesAndCancelStoresNothing) {
                                          u"chkPrintListMark=1"_s,
                                          u"chkPrintDataMemo=1"_s,
                                          u"chkPrintDataMark=1"_s,
-                                         u"chkPrintColor=0"_s}));
+                                         u"chkPrintColor=0"_s,
+                                         u"cboOddsValue=1.00"_s}));
   Click(&dlg, u"cmdCancel"_s);
   EXPECT_EQ(basModule::TakeOptionValues(), before);
 }

@@ -74,6 +74,7 @@
 #include "odds/frmBet.h"
 #include "odds/frmOdds.h"
 #include "odds/odds_server.h"
+#include "odds/oddsviews.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "platform/updown.h"
@@ -902,6 +903,16 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   CheckView(u"frmSetukan"_s);
   frmOdds::ShowForm(race_);
   CheckView(u"frmOdds"_s);
+  // The value view, on its first tab and on the one of the ranges.
+  for (int tab : {0, 3}) {
+    ForViews(u"frmOdds"_s, [tab](ChildForm* f) {
+      auto* view = f->findChild<QComboBox*>(u"cboViewMode"_s);
+      view->setCurrentIndex(odds::kViewValue);
+      emit view->activated(odds::kViewValue);
+      f->findChild<QTabBar*>(u"tabOdds"_s)->setCurrentIndex(tab);
+    });
+    CheckView(u"frmOdds"_s);
+  }
   frmSeiseki::ShowForm(result_);
   CheckView(u"frmSeiseki"_s);
   frmMember::ShowForm(kCardDay, kCardJyo);

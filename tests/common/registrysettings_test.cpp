@@ -61,6 +61,7 @@ std::vector<IntOption> intOptions() {
           {"OddsSelect3", &intOddsSelect[2], 0},
           {"OddsSelect4", &intOddsSelect[3], 0},
           {"OddsSelect5", &intOddsSelect[4], 0},
+          {"OddsValue", &intOddsValue, 100},
           {"PrintListMark", &intPrintListMark, 1},
           {"PrintListTrifecta", &intPrintListTrifecta, 1},
           {"PrintDataMark", &intPrintDataMark, 1},

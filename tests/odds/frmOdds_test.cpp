@@ -15,17 +15,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/finalodds.h"
+#include "data/raceschema.h"
 #include "odds/frmBet.h"
 #include "odds/odds_fixture.h"
 #include "odds/odds_server.h"
+#include "odds/oddsvalue.h"
+#include "odds/oddsviews.h"
+#include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
+#include "platform/vbformat.h"
+#include "support/dbtesting.h"
 #include "support/viewhost.h"
 #include "support/windowwatch.h"
 
@@ -449,6 +458,196 @@ TEST_F(OddsWindow, TheViewDecidesTabsFramesAndHighlight) {
   EXPECT_EQ(tabs->tabText(0), u"３連単"_s);
   EXPECT_TRUE(frame(1)->isVisible());
   EXPECT_TRUE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
+}
+
+// A past race whose final odds are stored in the race database.
+class StoredOddsWindow : public OddsWindow {
+ protected:
+  StoredOddsWindow() {
+    path_ = dir_.path() + u"/race.mdb"_s;
+    raceschema::CreateRaceDatabase(path_, raceschema::kModeNormal);
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+    // 単勝 boat 5 is scratched: its cell holds no number, nor do the cells
+    // of its combinations. Every other combination at kumiban / 10, the
+    // ranges up to kumiban / 5.
+    odds::InitOddsTable(stored);
+    for (int k = 1; k <= 7; ++k) {
+      for (odds::OddsData& d : stored.Table(k)) {
+        const bool scratched = odds::KumibanHas(d.Kumiban, 5);
+        d.Odds = scratched ? vt::Nullable<double>(vt::null) : vt::Nullable<double>(d.Kumiban / 10.0);
+        if (k == odds::kKakurenfuku || k == odds::kFukusho)
+          d.OddsMax = scratched ? vt::Nullable<double>(vt::null) : vt::Nullable<double>(d.Kumiban / 5.0);
+      }
+    }
+    Store(RaceID(), stored, At(14, 52));
+  }
+  ~StoredOddsWindow() override {
+    host.CloseViews();
+    basData::intOddsValue = savedValue_;
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+  void Store(qint32 lngRaceID, const odds::OddsTables& tables, double datUpdate,
+             std::array<bool, 7> kinds = {true, true, true, true, true, true, true}) {
+    vt::Database& db = basData::RaceDatabase;
+    finalodds::EnsureTable(db);
+    db.BeginTrans();
+    finalodds::StoreRace(db, lngRaceID, tables, kinds, datUpdate);
+    db.CommitTrans();
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
+  int savedValue_ = basData::intOddsValue;
+  odds::OddsTables stored;
+};
+
+TEST_F(StoredOddsWindow, APastRaceShowsItsStoredFinalOddsWithoutARequest) {
+  basData::intOddsInterval = 2;  // a timed refresh would fetch
+  frmOdds::ShowForm(RaceID());
+  EXPECT_EQ(site.server.requests().size(), 0);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(Time(0), u"算出時刻"_s);
+  EXPECT_EQ(Time(1), u"14時52分"_s);
+  EXPECT_FALSE(Child<QTimer>(u"tmrDownload"_s)->isActive());  // the final odds never change
+
+  // Every cell as stored: 1-2-3 at 12.3, 6-5-4 (boat 5) blank.
+  vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
+  EXPECT_EQ(t3.TextMatrix(1, 2), u"12.3"_s);
+  EXPECT_EQ(t3.TextMatrix(20, 17), u" "_s);
+  for (int d = 1; d <= 6; ++d) {
+    for (int r = 1; r <= 20; ++r) {
+      const odds::OddsData& e = stored.Odds3Tan[static_cast<size_t>(20 * (d - 1) + r - 1)];
+      EXPECT_EQ(t3.TextMatrix(r, 3 * d - 1), odds::FormatOdds(e.Odds)) << e.Kumiban;
+    }
+  }
+  EXPECT_EQ(Grid(u"grd2Rentan"_s).TextMatrix(2, 5), u"3.1"_s);
+  EXPECT_EQ(Grid(u"grdWide"_s).TextMatrix(2, 1), u"  1.2 -  2.4"_s);
+  EXPECT_EQ(Grid(u"grdWide"_s).TextMatrix(11, 1), u" "_s);  // 4=5
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(3, 1), u"0.3"_s);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(5, 1), u" "_s);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(3, 2), u"  0.3 -  0.6"_s);
+
+  // Popularity ranked as after a fetch: the smallest 単勝 first.
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  view->setCurrentIndex(1);
+  emit view->activated(1);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(1, 1), u"0.1"_s);
+  // The scratched boat weighs in no vote share.
+  view->setCurrentIndex(3);
+  emit view->activated(3);
+  EXPECT_EQ(Grid(u"grdAnalyze1"_s).TextMatrix(7, 1), QString());
+  EXPECT_NE(Grid(u"grdAnalyze1"_s).TextMatrix(3, 1), QString());
+
+  // Without the prediction's chances no ticket has a value to pick by.
+  vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupMenu"_s);
+  Button(u"cmdSelect"_s)->click();
+  EXPECT_FALSE(menu.Enabled(menu.IndexOf(u"SelectValue"_s)));
+  EXPECT_TRUE(menu.Enabled(menu.IndexOf(u"SelectYoso"_s)));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(StoredOddsWindow, AWinBetNotOnSaleScratchesNoBoat) {
+  odds::OddsTables t = stored;
+  for (odds::OddsData& d : t.OddsTansho) d.Odds = vt::null;
+  Store(RaceID(9), t, At(15, 1));
+  frmOdds::ShowForm(RaceID(9));
+  EXPECT_EQ(site.server.requests().size(), 0);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(1, 1), u" "_s);
+  EXPECT_EQ(Grid(u"grdTanFuku"_s).TextMatrix(1, 2), u"  0.1 -  0.2"_s);
+}
+
+TEST_F(StoredOddsWindow, ARaceTheSiteHadNoOddsOfShowsNoneWithoutARequest) {
+  vt::Database& db = basData::RaceDatabase;
+  db.BeginTrans();
+  finalodds::StoreNoOdds(db, RaceID(9));
+  db.CommitTrans();
+  frmOdds::ShowForm(RaceID(9));
+  EXPECT_EQ(site.server.requests().size(), 0);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(Time(1), QString());
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u" "_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(20, 17), u" "_s);
+}
+
+TEST_F(StoredOddsWindow, APastRaceWithoutStoredOddsIsFetchedAsBefore) {
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(RequestsOf(8), 5);
+  EXPECT_EQ(Time(1), u"14時35分"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+  // Then the stored race: no request more.
+  frmOdds::ShowForm(RaceID());
+  EXPECT_EQ(site.server.requests().size(), 5);
+  EXPECT_EQ(Time(1), u"14時52分"_s);
+}
+
+// The value view of the stored race, the tickets worth the threshold taken
+// into the list, and the stake calculator opened on them.
+TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
+  // The prediction: 1-2-3 at 0.1, 2-1-3 at 0.05 and 1-2 at 0.12.
+  basYosoDefault::SanrentanTable s;
+  basYosoDefault::NirentanTable n;
+  for (auto& t : s)
+    for (auto& row : t) row.fill(vt::null);
+  for (auto& row : n) row.fill(vt::null);
+  s[0][1][2] = 0.1;
+  s[1][0][2] = 0.05;
+  n[0][1] = 0.12;
+  market::ChancesFromOrders(s, n, card.chances);
+  card.chancesRaceID = RaceID();
+  basData::intOddsValue = 100;
+
+  frmOdds::ShowForm(RaceID());
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  ASSERT_EQ(view->itemText(odds::kViewValue), u"期待値"_s);
+  view->setCurrentIndex(odds::kViewValue);
+  emit view->activated(odds::kViewValue);
+  EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
+  QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
+  EXPECT_EQ(tabs->count(), 4);
+  vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
+  EXPECT_TRUE(t3.isVisible());
+  EXPECT_EQ(t3.TextMatrix(1, 2), u"1.23"_s);  // 0.1 × 12.3
+  EXPECT_EQ(t3.TextMatrix(1, 5), u"1.07"_s);  // 0.05 × 21.3 = 1.065
+  EXPECT_EQ(t3.TextMatrix(2, 2), u"0.00"_s);  // 1-2-4
+  EXPECT_EQ(t3.TextMatrix(20, 17), u" "_s);   // scratched
+  t3.Select(1, 2);
+  EXPECT_EQ(t3.CellForeColor(), odds::kColorHighlight);
+  t3.Select(2, 2);
+  EXPECT_EQ(t3.CellForeColor(), vt::OleColor{0});
+  tabs->setCurrentIndex(2);
+  EXPECT_EQ(Grid(u"grd2Rentan"_s).TextMatrix(2, 1), u"0.14"_s);  // 0.12 × 1.2 (1-2)
+
+  // A cell of the value view picks its ticket as the odds cell does.
+  tabs->setCurrentIndex(0);
+  ClickCell(t3, 2, 2, Qt::LeftButton);
+  EXPECT_EQ(Listed(), QStringList{u"4:124*"_s});
+
+  // The tickets worth 1.0 and more: 1-2-3, 2-1-3 and 1=2=3 (0.15 × 12.3).
+  vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupMenu"_s);
+  Button(u"cmdSelect"_s)->click();
+  EXPECT_TRUE(menu.Enabled(menu.IndexOf(u"SelectValue"_s)));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  emit menu.Click(menu.IndexOf(u"SelectValue"_s));
+  EXPECT_EQ(Listed(), (QStringList{u"4:123*"_s, u"4:124*"_s, u"4:213*"_s, u"5:123*"_s}));
+
+  // The stake calculator lists them with their odds.
+  QStringList rows;
+  testsupport::WhenShown(u"frmBet"_s, [&](QWidget* w) {
+    auto* grd = w->findChild<vt::FlexGrid*>(u"grdBet"_s);
+    for (int r = 2; r < grd->Rows(); ++r)
+      rows << grd->TextMatrix(r, 2) + u" "_s + grd->TextMatrix(r, 3) + grd->TextMatrix(r, 4) +
+                  grd->TextMatrix(r, 5) + u" "_s + grd->TextMatrix(r, 7);
+    static_cast<QDialog*>(w)->reject();
+  });
+  Button(u"cmdDistribute"_s)->click();
+  QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 5000);
+  EXPECT_EQ(rows[0].section(u' ', 1), u"123 12.3"_s);
+  EXPECT_EQ(rows[2].section(u' ', 1), u"213 21.3"_s);
+  EXPECT_EQ(rows[3].section(u' ', 1), u"123 12.3"_s);
+  QTRY_VERIFY_WITH_TIMEOUT(frmBet::Instance() == nullptr, 3000);
+  EXPECT_EQ(site.server.requests().size(), 0);
 }
 
 }  // namespace

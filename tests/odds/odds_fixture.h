@@ -13,6 +13,7 @@
 #include "odds/oddsracecard.h"
 #include "odds/oddsticket.h"
 #include "platform/nullable.h"
+#include "prediction/market.h"
 
 namespace testing_odds {
 
@@ -36,10 +37,18 @@ class FakeRaceCard : public odds::OddsRaceCard {
     if (intRensho < 1 || intRensho > 5) return 0;
     return yoso[static_cast<size_t>(intRensho - 1)][static_cast<size_t>(intIndex - 1)];
   }
+  // The chances of `chancesRaceID` (0: of every race).
+  bool YosoChances(qint32 lngRaceID, market::Chances& out) const override {
+    if (chancesRaceID != 0 && lngRaceID != chancesRaceID) return OddsRaceCard::YosoChances(lngRaceID, out);
+    out = chances;
+    return true;
+  }
 
   std::array<QString, 6> names;
   std::array<bool, 7> hatubai{};
   std::array<std::array<qint16, 8>, 5> yoso{};
+  market::Chances chances;  // knows no kind unless a test fills it
+  qint32 chancesRaceID = 0;
 };
 
 // A test that starts and ends with an empty ticket list.

@@ -256,7 +256,8 @@ TEST_F(Layouts, SelectMenuOffersThePredictionsAndTheClear) {
   QStringList top, yoso;
   for (int i : pmu.Children(select)) top << pmu.Caption(i);
   for (int i : pmu.Children(pmu.IndexOf(u"SelectYoso"_s))) yoso << pmu.Key(i);
-  EXPECT_EQ(top, (QStringList{u"予想目を選択"_s, u"-"_s, u"選択を全て削除"_s}));
+  EXPECT_EQ(top,
+            (QStringList{u"予想目を選択"_s, u"期待値が基準以上の目を選択"_s, u"-"_s, u"選択を全て削除"_s}));
   EXPECT_EQ(yoso, (QStringList{u"SelectYoso3Tan"_s, u"SelectYoso3Fuku"_s, u"SelectYoso2Tan"_s,
                                u"SelectYoso2Fuku"_s, u"SelectYosoWide"_s}));
 }

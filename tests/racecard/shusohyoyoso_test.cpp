@@ -9,7 +9,10 @@
 #include <ostream>
 
 #include "common/basData.h"
+#include "data/oddstables.h"
 #include "platform/flexgrid.h"
+#include "prediction/basYosoDefault.h"
+#include "prediction/market.h"
 #include "racecard/racecard_window_fixture.h"
 
 namespace testing_racecard {
@@ -69,6 +72,35 @@ TEST_F(PredictedRaceTest, AFullFieldGetsTicketsOfEveryKindOnSale) {
   EXPECT_TRUE(s.FunakenKakuritsu[2].isNull());
   // The strongest boat leads the exacta.
   EXPECT_EQ(s.FunakenNirentan[0].Kumiban / 10, 1);
+}
+
+TEST_F(PredictedRaceTest, KeepsTheChanceOfEveryTicketOfTheRaceScored) {
+  std::array<testing_race::Fields, 6> more;
+  more[5] = {{u"欠場"_s, true}};
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1, {}, more);
+  const shusohyo::ShusohyoState s = Predict(id);
+  const market::Chances& c = s.YosoChances;
+  ASSERT_TRUE(c.blnKnown[odds::kSanrentan - 1]);
+  ASSERT_TRUE(c.blnKnown[odds::kTansho - 1]);
+  // In table order (123, 124, .., 654), as the engine left them for the
+  // race; boat 6 does not start.
+  odds::OddsTables order;
+  odds::InitOddsTable(order);
+  double sum = 0;
+  for (size_t i = 0; i < order.Odds3Tan.size(); ++i) {
+    int n = 0;
+    const std::array<int, 3> b = odds::KumibanBoats(order.Odds3Tan[i].Kumiban, &n);
+    const auto& p =
+        basYosoDefault::SanrentanRate[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
+                                     [static_cast<size_t>(b[2] - 1)];
+    EXPECT_EQ(c.Sanrentan[i], p.hasValue() ? p.value() : 0.0) << order.Odds3Tan[i].Kumiban;
+    if (odds::KumibanHas(order.Odds3Tan[i].Kumiban, 6)) {
+      EXPECT_EQ(c.Sanrentan[i], 0.0);
+    }
+    sum += c.Sanrentan[i];
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-3);  // the soft method's fit of the places adds up to about 1
+  EXPECT_EQ(c.Tansho[5], 0.0);
 }
 
 // ---------------------------------------------------------------- marks
