@@ -12,8 +12,8 @@
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "platform/dbengine.h"
-#include "platform/processors.h"
 #include "platform/jetsql.h"
+#include "platform/processors.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/jokenyoso.h"
@@ -195,6 +195,7 @@ void Predict(YosoRace& r, const RunSpec& spec) {
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
     r.intStarters = basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput);
     basYosoCommon::CalcRaceYoso(r.Senshu, r.Race);
+    if (spec.afterYoso) spec.afterYoso(r);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
   } catch (...) {
     r.error = std::current_exception();
