@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "analysis/accounttally.h"
-#include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
 #include "common/clsJoken.h"
@@ -343,6 +342,11 @@ double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
 
 }  // namespace
 
+double FitFrom(const Request& request) {
+  if (!request.blnCombined) return request.datFrom;
+  return vt::AddMonths(request.datFrom - vt::Day(request.datFrom) + 1, -request.intCombinedMonths);
+}
+
 Result Run(const Request& request, yosorun::RunProgress& progress) {
   return Run(request, progress, [](yosorun::YosoRace&) {});
 }
@@ -353,23 +357,16 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
   }
   Result result;
-  const double fitFrom = request.blnCombined ? vt::AddMonths(request.datFrom - vt::Day(request.datFrom) + 1,
-                                                             -request.intCombinedMonths)
-                                             : request.datFrom;
+  const double fitFrom = FitFrom(request);
   progress.ShowStep(u"最終オッズの読み込み中 . . ."_s);
   const OddsMap oddsMap = ReadOdds(fitFrom, request.datTo);
-
-  walkforward::Plan plan;
-  const bool learned = basData::intYosoMode == basYosoLearn::kLearnMode;
-  if (request.intWalkForward > 0 && learned)
-    plan = walkforward::Fit(fitFrom, request.datTo, request.intWalkForward, progress);
 
   const auto baseSpec = [&] {
     yosorun::RunSpec spec;
     spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
     spec.caller = basYosoCommon::FunakenCaller::AfterRace;
     spec.intThreads = request.intThreads;
-    if (request.intWalkForward > 0 && learned) spec.modelOf = plan.ModelOf();
+    spec.modelOf = request.modelOf;
     return spec;
   };
 
@@ -488,7 +485,6 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     result.likelihood.combined = sumC / n;
   }
   result.figures = bettor.Finish();
-  result.plan = std::move(plan);
   return result;
 }
 

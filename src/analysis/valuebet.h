@@ -28,8 +28,8 @@
 #include <optional>
 #include <vector>
 
-#include "analysis/walkforward.h"
 #include "data/oddstables.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
 #include "prediction/market.h"
 
@@ -143,9 +143,9 @@ struct Request {
   // the `intCombinedMonths` months before it.
   bool blnCombined = false;
   int intCombinedMonths = 12;
-  // Each month predicted by a learned model fitted on the months before it
-  // (0: the method in force as it is).
-  int intWalkForward = 0;
+  // When set, each race predicted with the learned model it gives
+  // (walkforward::Plan::ModelOf; the plan must cover FitFrom(request) on).
+  std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
   // The race conditions' list (RaceListSQL) of the days tested; empty: every
   // finished race of the days.
   QString strListSQL;
@@ -161,13 +161,16 @@ struct LikelihoodFigures {
   double prediction = 0, market = 0, combined = 0;
 };
 
+// The first day a run reads: with blnCombined the first day of the months
+// fitted before datFrom's month, else datFrom.
+double FitFrom(const Request& request);
+
 struct Result {
   Figures figures;
   std::vector<combined::Month> months;  // blnCombined: each month's weights
   LikelihoodFigures likelihood;         // blnCombined
   qint32 racesTested = 0;               // races with results predicted
   qint32 racesWithOdds = 0;             // of them, with stored final odds
-  walkforward::Plan plan;               // intWalkForward in the learned mode: the months fitted
   bool stopped = false;
 };
 

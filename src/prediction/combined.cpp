@@ -102,6 +102,12 @@ void CombineStage(const StageWeights& w, const std::array<bool, 6>& in, const st
 
 }  // namespace
 
+std::array<bool, 6> Starters(const Orders& p, const Orders& q) {
+  std::array<bool, 6> starts{};
+  for (size_t i = 0; i < 6; ++i) starts[i] = (p.known[0] && p.starts[i]) || (q.known[0] && q.starts[i]);
+  return starts;
+}
+
 bool PredictionOrders(const market::Chances& c, Orders& out) {
   out = Orders{};
   const bool knownS = c.blnKnown[U(odds::kSanrentan - 1)];
@@ -155,7 +161,7 @@ void MarketOrders(const market::Chances& c, Orders& out) {
 
 void Combine(const Weights& w, const Orders& p, const Orders& q, Orders& out) {
   out = Orders{};
-  out.starts = p.known[0] ? p.starts : q.starts;
+  out.starts = Starters(p, q);
   for (size_t s = 0; s < 3; ++s) out.known[s] = p.known[s] || q.known[s];
   if (!out.known[0]) return;
   CombineStage(w.stage[0], out.starts, p.first, p.known[0], q.first, q.known[0], out.first);
@@ -248,7 +254,7 @@ void OrderChances(const Orders& o, market::Chances& out) {
 FitRace MakeFitRace(double date, const Orders& p, const Orders& q, const std::array<int, 3>& place) {
   FitRace r;
   r.date = date;
-  std::array<bool, 6> left = p.starts;
+  std::array<bool, 6> left = Starters(p, q);
   for (size_t s = 0; s < 3; ++s) {
     if (!p.known[s] || !q.known[s]) break;
     const int placed = place[s];

@@ -74,8 +74,11 @@ struct Weights {
   bool operator==(const Weights&) const = default;
 };
 
-// The combined orders. The boats that start are the prediction's (or the
-// market's when the prediction's first stage is not known). A stage the
+// The boats that start by either side (whose first stage is known): a boat
+// the prediction leaves unscored still runs when the market prices it.
+std::array<bool, 6> Starters(const Orders& prediction, const Orders& market);
+
+// The combined orders over the Starters of both sides. A stage the
 // market does not know is the prediction's, one the prediction does not
 // know the market's; known is set for the stages either knows.
 void Combine(const Weights& w, const Orders& prediction, const Orders& market, Orders& out);
@@ -102,8 +105,8 @@ struct FitRace {
   std::array<std::array<double, 6>, 3> logP{}, logQ{};
   std::array<int, 3> place{-1, -1, -1};
 };
-// The race's rows of the fit from both orders and the boats that finished
-// first, second and third (-1 unknown). A stage either side does not know
+// The race's rows of the fit from both orders over the Starters of both
+// and the boats that finished first, second and third (-1 unknown). A stage either side does not know
 // gets no candidates.
 FitRace MakeFitRace(double date, const Orders& prediction, const Orders& market,
                     const std::array<int, 3>& place);
