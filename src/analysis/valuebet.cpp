@@ -380,6 +380,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     if (fitTo >= fitFrom) {
       yosorun::RunSpec spec = baseSpec();
       spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
+      spec.intKinds = 0;  // no tickets: the fit reads the chances only
       spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
                         basFunction::MakeRaceIDWhere(fitFrom, fitTo) +
                         u" And レースＩＤ In (SELECT レースＩＤ FROM "_s + finalodds::kTable +
@@ -462,7 +463,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
     ++result.racesTested;
     Scored s;
-    if (scored.Take(r.lngRaceID, s) && s.hasOdds) {
+    if (scored.Take(r.lngRaceID, s) && s.hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
       bettor.Race(basFunction::RaceIDDate(r.lngRaceID), r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
                   [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {

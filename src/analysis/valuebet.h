@@ -151,6 +151,9 @@ struct Request {
   QString strListSQL;
   Settings settings;
   int intThreads = 0;
+  // When set, a race it refuses is not bet on (the window's prediction
+  // conditions); it is still handed to the owner.
+  std::function<bool(const yosorun::YosoRace&)> takes;
 };
 
 // The market's, the prediction's and the combination's mean log chance of
