@@ -41,6 +41,7 @@ constexpr Fixed kRaceItems[] = {
     {23, u"３連単人気", u"３連単舟券の人気別出現率", false},
     {24, u"３連複人気", u"３連複舟券の人気別出現率", false},
     {25, u"選手人気別成績", u"３連単オッズから求めた人気で集計", false},
+    {26, u"オッズ人気帯成績", u"締切時オッズの人気帯別に的中率・回収率を集計", false},
 };
 
 // A group of three data items from `base`: the value, its rank and its

@@ -1,11 +1,11 @@
 #pragma once
-// The catalogue of the race-data analysis: the 101 items that the analysis
+// The catalogue of the race-data analysis: the 102 items that the analysis
 // window runs, by number, with the name shown in its "分析データ" box and
 // printed in its export, the one-line description of the chooser, and
 // whether the item takes the count condition (the condition dialog's
 // "分析データ" page).
 //
-//   1 .. 25    race analyses (the chooser's tab "レース結果分析"; row r is
+//   1 .. 26    race analyses (the chooser's tab "レース結果分析"; row r is
 //              item r)
 //   101 .. 176 data items (tab "予想データ分析"; row r is item 100 + r):
 //              23 groups of three from 101 (a value, its rank among the
@@ -26,7 +26,7 @@ struct AnalyzeItem {
 
 // Every item in number order.
 std::span<const AnalyzeItem> AnalyzeItems();
-// The 25 race analyses and the 76 data items, in the chooser's row order.
+// The 26 race analyses and the 76 data items, in the chooser's row order.
 std::span<const AnalyzeItem> RaceItems();
 std::span<const AnalyzeItem> DataItems();
 // The item of a number; null for a number outside the catalogue.

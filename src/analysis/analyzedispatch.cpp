@@ -5,6 +5,7 @@
 #include "analysis/analyzecross.h"
 #include "analysis/analyzedata.h"
 #include "analysis/analyzekumiban.h"
+#include "analysis/analyzemarket.h"
 #include "analysis/analyzepayout.h"
 #include "analysis/analyzeshinnyu.h"
 #include "platform/flexgrid.h"
@@ -17,17 +18,12 @@ namespace {
 
 // By item number; the ranges do not overlap.
 constexpr AnalyzeDispatch kDispatch[] = {
-    {1, 1, InitCrossGrid, AnalyzeCourseChakujun},
-    {2, 4, InitDataGrid, AnalyzeData},
-    {5, 6, InitCrossGrid, AnalyzeTeibanCourse},
-    {7, 8, InitCrossGrid, AnalyzeNichakuCourse},
-    {9, 9, InitCrossGrid, AnalyzeKimarite},
-    {10, 14, InitHaraimodoshiGrid, AnalyzeHaraimodoshi},
-    {15, 19, InitKumibanGrid, AnalyzeDeme},
-    {20, 24, InitKumibanGrid, AnalyzeNinki},
-    {25, 25, InitDataGrid, AnalyzeData},
-    {101, 174, InitDataGrid, AnalyzeData},
-    {175, 176, InitShinnyuYosoGrid, AnalyzeShinnyuYoso},
+    {1, 1, InitCrossGrid, AnalyzeCourseChakujun}, {2, 4, InitDataGrid, AnalyzeData},
+    {5, 6, InitCrossGrid, AnalyzeTeibanCourse},   {7, 8, InitCrossGrid, AnalyzeNichakuCourse},
+    {9, 9, InitCrossGrid, AnalyzeKimarite},       {10, 14, InitHaraimodoshiGrid, AnalyzeHaraimodoshi},
+    {15, 19, InitKumibanGrid, AnalyzeDeme},       {20, 24, InitKumibanGrid, AnalyzeNinki},
+    {25, 25, InitDataGrid, AnalyzeData},          {kMarketItem, kMarketItem, InitMarketGrid, AnalyzeMarket},
+    {101, 174, InitDataGrid, AnalyzeData},        {175, 176, InitShinnyuYosoGrid, AnalyzeShinnyuYoso},
 };
 
 }  // namespace

@@ -126,7 +126,7 @@ void frmAnalyzeSelect::InitListGrid() {
 void frmAnalyzeSelect::ShowForm(qint16 intSelData) {
   SelDataNumber = 0;
   SelDataName.clear();
-  if (intSelData >= 1 && intSelData <= 25) {
+  if (intSelData >= 1 && intSelData <= static_cast<qint16>(analyze::RaceItems().size())) {
     tabData_->setCurrentIndex(0);
     SelectRow(0, intSelData);
   } else if (intSelData >= 101 && intSelData <= 176) {

@@ -31,7 +31,7 @@ class frmAnalyzeSelect : public QDialog {
  public:
   explicit frmAnalyzeSelect(QWidget* parent = nullptr);
 
-  // Shows the dialog with `intSelData` preselected (1..25 on the first
+  // Shows the dialog with `intSelData` preselected (1..26 on the first
   // tab, 101..176 on the second; any other number preselects nothing) and
   // returns when it has closed.
   void ShowForm(qint16 intSelData);

@@ -1,6 +1,9 @@
 #include "data/oddstables.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace odds {
 
@@ -72,16 +75,32 @@ bool KumibanHas(qint16 intKumiban, int intTeiban) {
 }
 
 void SetNinki(std::span<OddsData> table) {
-  for (OddsData& e : table) {
-    if (e.Odds > 0) {
-      qint16 rank = 1;
-      for (const OddsData& o : table) {
-        if (o.Odds > 0 && o.Odds < e.Odds) ++rank;
-      }
-      e.Ninki = rank;
+  // The entries with odds above 0 sorted by their odds: each ranks 1 + its
+  // place in that order, an entry of the same odds as the one before it
+  // that one's rank (a scan of a year of stored races ranks 11 million
+  // entries, so not by comparing every pair).
+  using Entry = std::pair<double, size_t>;
+  std::array<Entry, 120> local;
+  std::vector<Entry> wide;
+  Entry* sorted = local.data();
+  if (table.size() > local.size()) {
+    wide.resize(table.size());
+    sorted = wide.data();
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    OddsData& e = table[i];
+    if (e.Odds.hasValue() && e.Odds.value() > 0) {
+      sorted[n++] = {e.Odds.value(), i};
     } else {
       e.Ninki = vt::null;
     }
+  }
+  std::sort(sorted, sorted + n, [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  qint16 rank = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (k == 0 || sorted[k].first != sorted[k - 1].first) rank = static_cast<qint16>(k + 1);
+    table[sorted[k].second].Ninki = rank;
   }
 }
 
@@ -99,6 +118,11 @@ void ExchangeSort(std::span<OddsData> table, Before jBeforeI) {
 }  // namespace
 
 void SortOddsByKumiban(std::span<OddsData> table) {
+  // A table read back from the store is in this order already.
+  if (std::is_sorted(table.begin(), table.end(),
+                     [](const OddsData& a, const OddsData& b) { return a.Kumiban < b.Kumiban; })) {
+    return;
+  }
   ExchangeSort(table, [](const OddsData& i, const OddsData& j) { return j.Kumiban < i.Kumiban; });
 }
 

@@ -14,6 +14,7 @@
 #include "common/basModule.h"
 #include "common/commandbar.h"
 #include "common/globals.h"
+#include "common/globals_db.h"
 #include "common/viewopeners.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
@@ -94,7 +95,8 @@ void frmShusohyo::InitForm() {
   grdKaisai_ = MakeGrid(this, u"grdKaisai"_s);
   grdRace_ = MakeGrid(this, u"grdRace"_s);
   shusohyo::InitKaisaiRaceGrid(*grdKaisai_, *grdRace_);
-  const int headerBottom = racewindow::PlaceRaceHeader(*lblDate_, *lblJyo_, *lblRNumber_, *grdKaisai_, *grdRace_);
+  const int headerBottom =
+      racewindow::PlaceRaceHeader(*lblDate_, *lblJyo_, *lblRNumber_, *grdKaisai_, *grdRace_);
 
   // The entrants.
   const int top = headerBottom + 60;
@@ -249,6 +251,8 @@ void frmShusohyo::LoadRace(qint32 lngRaceID) {
   shusohyo::SetChangeDates(state_);
   shusohyo::ShowMarkMB(*grdMotorBoat_, data, state_);
   shusohyo::ShowMemoMB(*grdMotorBoat_, data, state_);
+  state_.TanshoOdds = shusohyo::FinalTanshoOdds(basData::RaceDatabase, lngRaceID);
+  shusohyo::ShowTanshoOdds(*grdInputData_, state_);
 
   shusohyo::CalcYoso(data, state_);
   shusohyo::ShowYosoMark(*grdShusohyo_, state_);

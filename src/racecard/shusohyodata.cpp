@@ -2,6 +2,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "data/racedaystatus.h"
 #include "data/usekikan.h"
 #include "platform/vberror.h"
@@ -162,6 +163,18 @@ void SetChangeDates(ShusohyoState& state) {
   const double datRace = basFunction::RaceIDDate(state.lngCurrentRaceID);
   state.ChangeMotor = basFunction::GetMBChangeDate(state.RaceJyo, 1, datRace);
   state.ChangeBoat = basFunction::GetMBChangeDate(state.RaceJyo, 2, datRace);
+}
+
+std::array<vt::Nullable<double>, 6> FinalTanshoOdds(vt::Database& db, qint32 lngRaceID) {
+  std::array<vt::Nullable<double>, 6> out{vt::null, vt::null, vt::null, vt::null, vt::null, vt::null};
+  if (!finalodds::HasTable(db)) return out;
+  finalodds::StoredOdds stored;
+  if (!finalodds::LoadRace(db, lngRaceID, stored) || !stored.blnHeld[odds::kTansho - 1]) return out;
+  for (const odds::OddsData& d : stored.tables.OddsTansho) {
+    if (d.Kumiban < 1 || d.Kumiban > 6 || !d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
+    out[static_cast<size_t>(d.Kumiban - 1)] = d.Odds;
+  }
+  return out;
 }
 
 }  // namespace shusohyo

@@ -73,6 +73,10 @@ struct ShusohyoState {
   // Filled by ShusohyoData::CalcCourseData.
   std::array<CourseShukeiData, 6> CourseShukei{};
 
+  // The race's final 単勝 odds per boat (FinalTanshoOdds); null where none
+  // are stored.
+  std::array<vt::Nullable<double>, 6> TanshoOdds{vt::null, vt::null, vt::null, vt::null, vt::null, vt::null};
+
   // Filled by ShowKaisaiRace.
   double datShonichi = 0;  // the meeting's first day
   qint16 intGradeCode = 0;
@@ -160,6 +164,12 @@ QString HayamiText(qint32 lngHayamiRaceID);
 // day's results are complete (競走成績内容 2), otherwise (another value,
 // null, or no row for the day) "Ｑ確定前出走表".
 QString ShusohyoQueryName(vt::Database& db, double datRace);
+
+// The final 単勝 odds of each boat of race `lngRaceID` as stored
+// (finalodds.h): null for every boat when the race's 単勝 odds are not
+// stored (or the database has no table of them), and for a boat without
+// odds (scratched).
+std::array<vt::Nullable<double>, 6> FinalTanshoOdds(vt::Database& db, qint32 lngRaceID);
 
 // Sets state.RaceJyo from state.lngCurrentRaceID and ChangeMotor /
 // ChangeBoat to the starts of the venue's motor and boat use periods on the

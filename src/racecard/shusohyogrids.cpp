@@ -337,6 +337,7 @@ void InitInputDataGrid(vt::FlexGrid& grdInputData) {
   for (const QString& part : {u"リ"_s, u"ピ"_s, u"シ"_s, u"ク"_s, u"ギ"_s, u"キ"_s, u"電"_s, u"ボ"_s}) {
     columns.push_back(Sub(u"部品交換"_s, part, 420, 2));
   }
+  columns.push_back(Both(u"単勝\r\nオッズ"_s, 900, 6, kRight));
   LayoutBoatGrid(grdInputData, columns);
 }
 
@@ -351,8 +352,8 @@ KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, 
   return labels;
 }
 
-KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, const vt::Recordset& rsKaisaiRace,
-                                KaisaiRaceFacts& facts) {
+KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace,
+                                const vt::Recordset& rsKaisaiRace, KaisaiRaceFacts& facts) {
   const vt::Recordset& rs = rsKaisaiRace;
   KaisaiRaceLabels labels;
   labels.lblDate = vt::Format(Value(rs, u"日付"_s), u"yyyy/mm/dd"_s);
@@ -500,6 +501,18 @@ void ShowMemoMB(vt::FlexGrid& grdMotorBoat, ShusohyoData& data, const ShusohyoSt
     SetMemoIcon(grdMotorBoat, row, col, !data.rsMemoMB.NoMatch());
   });
   grdMotorBoat.SetRedraw(true);
+}
+
+void ShowTanshoOdds(vt::FlexGrid& grdInputData, const ShusohyoState& state) {
+  vt::FlexGrid& grd = grdInputData;
+  grd.SetRedraw(false);
+  for (int n = 1; n <= 6; ++n) {
+    const vt::Nullable<double>& o = state.TanshoOdds[static_cast<size_t>(n - 1)];
+    QString text;
+    if (o.hasValue()) text = vt::Format(o.value(), o.value() >= 1000 ? u"0"_s : u"0.0"_s);
+    grd.SetTextMatrix(n + 1, kTanshoOddsCol, text);
+  }
+  grd.SetRedraw(true);
 }
 
 }  // namespace shusohyo

@@ -9,7 +9,8 @@
 // four cells each); the entrant grid grdShusohyo (19 columns, two header
 // rows, the boat of number n in row n + 1); the four tab grids grdSeiseki
 // (recent results), grdCourse (course entries), grdMotorBoat (motor and
-// boat) and grdInputData (pre-race data), 8 rows each, rows 2..7 the boats
+// boat) and grdInputData (pre-race data, and the final 単勝 odds of a past
+// race), 8 rows each, rows 2..7 the boats
 // 1..6. Every column of the five boat grids keeps its export width (the
 // Shift-JIS bytes the text export gives it) as its ColData; its
 // ColAlignment is the one the export uses too.
@@ -73,8 +74,8 @@ struct KaisaiRaceFacts {
 // mode, distance, closing time) from the race's row of Ｑ開催＆レース; keeps
 // the facts above. A null length, day, distance or closing time leaves its
 // cell empty, and so does a null entry mode. Returns the label captions.
-KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, const vt::Recordset& rsKaisaiRace,
-                                KaisaiRaceFacts& facts);
+KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace,
+                                const vt::Recordset& rsKaisaiRace, KaisaiRaceFacts& facts);
 // The same from rsKaisaiRace into datShonichi, intGradeCode, intNichiji and
 // datShimekiri of `state`.
 KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace, ShusohyoData& data,
@@ -96,5 +97,9 @@ void ShowDataGrids(vt::FlexGrid& grdSeiseki, vt::FlexGrid& grdCourse, vt::FlexGr
 // grdMotorBoat, for the venue and use periods in `state` (SetChangeDates).
 void ShowMarkMB(vt::FlexGrid& grdMotorBoat, ShusohyoData& data, const ShusohyoState& state);
 void ShowMemoMB(vt::FlexGrid& grdMotorBoat, ShusohyoData& data, const ShusohyoState& state);
+// The race's final 単勝 odds (state.TanshoOdds) in the last column of
+// grdInputData, "1.8" ("1234" from 1000 on); blank where none are stored.
+inline constexpr int kTanshoOddsCol = 15;
+void ShowTanshoOdds(vt::FlexGrid& grdInputData, const ShusohyoState& state);
 
 }  // namespace shusohyo

@@ -127,8 +127,11 @@ void frmSeiseki::InitForm() {
   seiseki::DrawStartBackground(*picCourse_);
 
   const int height = std::max(kHeight, top + kCourseHeight + 120);
-  picCommandBar->resize(vt::TwipsToPixels(kWidth), picCommandBar->height());
-  resize(vt::TwipsToPixels(kWidth), vt::TwipsToPixels(height));
+  // The payouts with their final odds reach further than the header.
+  const int width =
+      std::max(kWidth, 120 + kCourseWidth + 120 + racewindow::GridWidth(*grdHaito_) + 300 + 120);
+  picCommandBar->resize(vt::TwipsToPixels(width), picCommandBar->height());
+  resize(vt::TwipsToPixels(width), vt::TwipsToPixels(height));
 }
 
 void frmSeiseki::InitWebMenu() {

@@ -2,8 +2,9 @@
 // frmSeiseki: the results window, the outcome of one race: its header and
 // weather, the entrants in finishing order with the prediction's marks and
 // indices, the start picture, and the payouts with the hits of the
-// predicted tickets. At most one is open (kind "frmSeiseki"); ShowForm
-// opens it on a race.
+// predicted tickets and, where the race's final odds are stored, each
+// winning combination's odds and popularity. At most one is open (kind
+// "frmSeiseki"); ShowForm opens it on a race.
 //
 // The command bar: "開催リスト" (the meeting list on this race), "↑" / "↓"
 // (the previous / next race number of the venue-day, when it has results),

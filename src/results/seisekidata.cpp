@@ -2,6 +2,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "data/usekikan.h"
 #include "platform/vbconvert.h"
 #include "prediction/basYosoCommon.h"
@@ -22,6 +23,18 @@ SeisekiState NewState(qint32 lngRaceID) {
   return state;
 }
 
+SeisekiOdds ReadFinalOdds(vt::Database& db, qint32 lngRaceID) {
+  SeisekiOdds out;
+  odds::InitOddsTable(out.tables);
+  if (!finalodds::HasTable(db)) return out;
+  finalodds::StoredOdds stored;
+  if (!finalodds::LoadRace(db, lngRaceID, stored) || stored.blnNoOdds) return out;
+  // The store gives each kind held in combination order with its ranks.
+  out.blnHeld = stored.blnHeld;
+  out.tables = stored.tables;
+  return out;
+}
+
 SeisekiData::~SeisekiData() {
   try {
     CloseRaceData();
@@ -35,6 +48,7 @@ void SeisekiData::OpenRaceData(qint32 lngRaceID) {
     race.OpenRaceData(lngRaceID, u"Ｑ競走成績"_s);
     rsHaito = basData::RaceDatabase.OpenRecordset(u"Ｔ払戻金"_s, vt::RecordsetType::Table);
     rsHaito.SetIndex(u"主キー"_s);
+    odds = ReadFinalOdds(basData::RaceDatabase, lngRaceID);
   } catch (...) {
     try {
       CloseRaceData();
@@ -45,6 +59,7 @@ void SeisekiData::OpenRaceData(qint32 lngRaceID) {
 }
 
 void SeisekiData::CloseRaceData() {
+  odds = SeisekiOdds();
   race.CloseRaceData();
   if (!rsHaito.IsNothing()) {
     vt::Recordset closing = rsHaito;

@@ -29,6 +29,7 @@
 
 #include <array>
 
+#include "data/oddstables.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "racecard/shusohyodata.h"
@@ -76,6 +77,18 @@ struct SeisekiState {
 // everything else empty (the winning technique included).
 SeisekiState NewState(qint32 lngRaceID);
 
+// The race's stored final odds (締切時オッズ), each kind's table in
+// ascending order of combination with the popularity of every combination
+// among the kind's (odds::SetNinki).
+struct SeisekiOdds {
+  std::array<bool, 7> blnHeld{};  // kind k - 1 (RenshoCode k): its odds are stored
+  odds::OddsTables tables;
+};
+
+// The stored final odds of race `lngRaceID` (finalodds::LoadRace); no kind
+// held when nothing is stored or the database has no table of them.
+SeisekiOdds ReadFinalOdds(vt::Database& db, qint32 lngRaceID);
+
 // The record sets and queries of one load, on basData::RaceDatabase, from
 // OpenRaceData to CloseRaceData (the destructor closes what is still open):
 //  - race.rsKaisaiRace: the race's row of Ｑ開催＆レース;
@@ -85,7 +98,8 @@ SeisekiState NewState(qint32 lngRaceID);
 //  - race.rsRace: Ｔレース on its primary key, positioned on the race;
 //  - race.rsMarkMB, race.rsMemoMB: the motor/boat marks and memos on their
 //    primary keys;
-//  - rsHaito: Ｔ払戻金 on its primary key.
+//  - rsHaito: Ｔ払戻金 on its primary key;
+//  - odds: the race's stored final odds (ReadFinalOdds).
 class SeisekiData {
  public:
   SeisekiData() = default;
@@ -102,6 +116,7 @@ class SeisekiData {
 
   shusohyo::ShusohyoData race;
   vt::Recordset rsHaito;
+  SeisekiOdds odds;
 };
 
 // Sets ChangeMotor and ChangeBoat: the starts of the venue's motor and boat

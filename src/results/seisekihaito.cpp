@@ -16,6 +16,12 @@ using namespace Qt::StringLiterals;
 
 constexpr vt::OleColor kHitMark = 0x00FFFF;  // yellow
 constexpr vt::OleColor kHenkanColor = 0x666666;
+// The odds and popularity columns: wide enough for "999.9-999.9倍" and
+// "120人気" in the grid's font.
+constexpr int kOddsWidth = 1260;
+constexpr int kNinkiWidth = 900;
+
+QString OddsNumber(double d) { return vt::Format(d, d >= 1000 ? u"0"_s : u"0.0"_s); }
 
 vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
 
@@ -50,7 +56,7 @@ int AddHaitoRows(vt::FlexGrid& grd, const QString& name, int intHatubai, vt::Ole
 // The lines of one kind from row `first`, each tested against the kind's
 // predicted tickets.
 void ShowHaitoLines(vt::FlexGrid& grd, const HaitoKind& kind, const std::vector<HaitoFunaken>& lines,
-                    const SeisekiState& state, int first) {
+                    const SeisekiState& state, const SeisekiOdds& odds, int first) {
   int r = first;
   for (const HaitoFunaken& line : lines) {
     if (line.Kumiban == 0) break;  // a line without a winning combination ends the kind
@@ -71,6 +77,9 @@ void ShowHaitoLines(vt::FlexGrid& grd, const HaitoKind& kind, const std::vector<
     grd.Select(r, 5, r, 8);
     grd.SetText(vt::Format(line.Haraimodoshikin, u"#,##0円"_s));
     grd.SetCellAlignment(vt::flexAlignRightCenter);
+    const HaitoOdds o = FindHaitoOdds(odds, kind.intOdds, line.Kumiban);
+    grd.SetTextMatrix(r, 11, FormatHaitoOdds(o));
+    grd.SetTextMatrix(r, 12, FormatHaitoNinki(o));
     if (kind.intRensho != 0) {
       grd.SetTextMatrix(r, 9, vt::Format(line.Ninki, u"(0)"_s));
       const basYosoCommon::YosoFunakenArray& yoso = state.Funaken[static_cast<size_t>(kind.intRensho - 1)];
@@ -89,11 +98,39 @@ void ShowHaitoLines(vt::FlexGrid& grd, const HaitoKind& kind, const std::vector<
 
 }  // namespace
 
+HaitoOdds FindHaitoOdds(const SeisekiOdds& odds, int intRensho, qint16 Kumiban) {
+  HaitoOdds o;
+  if (intRensho < 1 || intRensho > 7 || !odds.blnHeld[static_cast<size_t>(intRensho - 1)]) return o;
+  for (const odds::OddsData& d : odds.tables.Table(intRensho)) {
+    if (d.Kumiban != Kumiban) continue;
+    if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) return o;
+    o.Odds = d.Odds;
+    if (intRensho == odds::kKakurenfuku || intRensho == odds::kFukusho) o.OddsMax = d.OddsMax;
+    o.Ninki = d.Ninki;
+    return o;
+  }
+  return o;
+}
+
+QString FormatHaitoOdds(const HaitoOdds& o) {
+  if (!o.Odds.hasValue()) return QString();
+  QString text = OddsNumber(o.Odds.value());
+  if (o.OddsMax.hasValue()) text += u'-' + OddsNumber(o.OddsMax.value());
+  return text + u'倍';
+}
+
+QString FormatHaitoNinki(const HaitoOdds& o) {
+  return o.Ninki.hasValue() ? QString::number(o.Ninki.value()) + u"人気"_s : QString();
+}
+
 const HaitoKind kHaitoKinds[7] = {
-    {u"３連単", 31, u"三連単発売", 0xCC6666, 1, 3, 4}, {u"３連複", 32, u"三連複発売", 0xCC9966, 1, 3, 5},
-    {u"２連単", 21, u"二連単発売", 0x9966CC, 1, 2, 1}, {u"２連複", 22, u"二連複発売", 0x996699, 1, 2, 2},
-    {u"拡連複", 23, u"拡連複発売", 0x669966, 3, 2, 3}, {u"単勝", 1, u"単勝発売", 0x669999, 1, 1, 0},
-    {u"複勝", 2, u"複勝発売", 0x6699CC, 2, 1, 0},
+    {u"３連単", 31, u"三連単発売", 0xCC6666, 1, 3, 4, 4},
+    {u"３連複", 32, u"三連複発売", 0xCC9966, 1, 3, 5, 5},
+    {u"２連単", 21, u"二連単発売", 0x9966CC, 1, 2, 1, 1},
+    {u"２連複", 22, u"二連複発売", 0x996699, 1, 2, 2, 2},
+    {u"拡連複", 23, u"拡連複発売", 0x669966, 3, 2, 3, 3},
+    {u"単勝", 1, u"単勝発売", 0x669999, 1, 1, 0, 6},
+    {u"複勝", 2, u"複勝発売", 0x6699CC, 2, 1, 0, 7},
 };
 
 std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint32 lngRaceID) {
@@ -131,9 +168,9 @@ void InitHaitoGrid(vt::FlexGrid& grdHaito) {
   grd.SetFixedRows(0);
   grd.SetFixedCols(0);
   grd.SetRows(0);
-  grd.SetCols(11);
-  for (int c = 0; c < 11; ++c) {
-    grd.SetColWidth(c, c == 0 ? 1020 : c <= 8 ? 340 : 900);
+  grd.SetCols(13);
+  for (int c = 0; c < 13; ++c) {
+    grd.SetColWidth(c, c == 0 ? 1020 : c <= 8 ? 340 : c <= 10 ? 900 : c == 11 ? kOddsWidth : kNinkiWidth);
     grd.SetColAlignment(c, c <= 8 ? vt::flexAlignCenterCenter : vt::flexAlignRightCenter);
   }
   grd.SetHighLight(vt::flexHighlightNever);
@@ -153,7 +190,7 @@ void ShowHaito(vt::FlexGrid& grdHaito, SeisekiData& data, const SeisekiState& st
     const int hatubai = vt::CInt(Value(rsK, QString::fromUtf16(kind.hatubai)));
     const int last = AddHaitoRows(grd, QString::fromUtf16(kind.name), hatubai, kind.color, row,
                                   static_cast<int>(lines[i].size()), kind.intMinRows);
-    ShowHaitoLines(grd, kind, lines[i], state, row);
+    ShowHaitoLines(grd, kind, lines[i], state, data.odds, row);
     row = last + 1;
   }
 

@@ -13,7 +13,10 @@
 // over the kind's rows); 2..4 the boats on their colours (a two-boat ticket
 // "1", "-", "2", a one-boat ticket in column 3); 5..8 the payout "4,560円"
 // (one merged cell); 9 the popularity "(4)" (two- and three-boat kinds);
-// 10 the hit mark in yellow.
+// 10 the hit mark in yellow; 11 the combination's final odds "12.3倍" (拡連複
+// and 複勝 the range "1.2-1.5倍") and 12 its popularity among the kind's
+// combinations by those odds "3人気", both blank when the race's final odds
+// of the kind are not stored.
 
 #include <QString>
 #include <array>
@@ -46,6 +49,7 @@ struct HaitoKind {
   int intMinRows;
   int intBoats;   // 3, 2 or 1 boats per ticket
   int intRensho;  // RenshoCode 1..5 of the predicted tickets; 0 none
+  int intOdds;    // RenshoCode 1..7 of the kind's odds
 };
 extern const HaitoKind kHaitoKinds[7];
 
@@ -56,8 +60,22 @@ extern const HaitoKind kHaitoKinds[7];
 // raises invalid use of null.
 std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint32 lngRaceID);
 
-// The empty grid: 11 columns (1020 twips, eight of 340, two of 900), all
-// centred but 9 and 10 (right), no rows.
+// The final odds of one combination and its popularity; null when the
+// race's odds of the kind are not stored or the combination has none.
+struct HaitoOdds {
+  vt::Nullable<double> Odds{vt::null};
+  vt::Nullable<double> OddsMax{vt::null};  // 拡連複 and 複勝: the range's upper bound
+  vt::Nullable<qint16> Ninki{vt::null};
+};
+HaitoOdds FindHaitoOdds(const SeisekiOdds& odds, int intRensho, qint16 Kumiban);
+
+// The texts of columns 11 and 12: "12.3倍" ("1234倍" from 1000 on; a range
+// "1.2-1.5倍") and "3人気"; empty when null.
+QString FormatHaitoOdds(const HaitoOdds& o);
+QString FormatHaitoNinki(const HaitoOdds& o);
+
+// The empty grid: 13 columns (1020 twips, eight of 340, two of 900, then
+// 1260 and 900), all centred but 9 to 12 (right), no rows.
 void InitHaitoGrid(vt::FlexGrid& grdHaito);
 
 // Fills the grid for the race: every kind takes as many rows as it has

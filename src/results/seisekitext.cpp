@@ -78,6 +78,10 @@ QString HaitoLine(const vt::FlexGrid& grdHaito, int row, QString& strKind) {
   }
   line += u' ' + FormatFixWidth(cell(9), 5, kRight);
   line += u' ' + FormatFixWidth(cell(10), 6, kLeft);
+  // The final odds and their popularity, where the race's are stored.
+  if (!cell(11).isEmpty() || !cell(12).isEmpty()) {
+    line += u' ' + FormatFixWidth(cell(11), 13, kRight) + u' ' + FormatFixWidth(cell(12), 7, kRight);
+  }
   return line;
 }
 

@@ -33,7 +33,8 @@ void WriteSeisekiText(vt::TextFileWriter& file, const SeisekiText& src);
 // bytes, only on the kind's first row: `strKind` keeps the kind of the rows
 // before, "" at the first), the ticket and payout or the sale state or the
 // refunded boats (16), a blank, the popularity (5), a blank, the hit mark
-// (6).
+// (6); where the row shows final odds, a blank, the odds (13) and a blank
+// and their popularity (7) after it.
 QString HaitoLine(const vt::FlexGrid& grdHaito, int row, QString& strKind);
 
 }  // namespace seiseki

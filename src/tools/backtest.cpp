@@ -9,6 +9,9 @@
 // --min-ev at the stored final odds (flat --stake, or --kelly F of the
 // bankroll; --race-cap, --day-cap); with --combined the prediction is
 // combined with the market, each month on the --combined-months before it.
+// Where the tested races have their final odds stored, the betting
+// market's figures on them stand beside the prediction's on the same races
+// (analysis/markettally.h).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]
@@ -29,12 +32,14 @@
 #include <cmath>
 
 #include "analysis/accounttally.h"
+#include "analysis/markettally.h"
 #include "analysis/valuebet.h"
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/clsJoken.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
@@ -356,6 +361,10 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
   }
 }
 
+QJsonValue JsonOf(const vt::Nullable<double>& v) {
+  return v.hasValue() ? QJsonValue(v.value()) : QJsonValue(QJsonValue::Null);
+}
+
 int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (!QFileInfo(a.db).isFile()) {
     err << u"vantorel-backtest: no database at "_s << a.db << Qt::endl;
@@ -453,16 +462,16 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   spec.caller = basYosoCommon::FunakenCaller::AfterRace;
   if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
   account::Tally tally;
+  account::MarketTally market;
+  market.LoadOdds(basData::RaceDatabase, a.from, a.to);
   qint64 races = 0, winHit = 0;
   double logSum = 0;
   const bool probabilities = basYosoLearn::UsesProbabilities();
   yosorun::SilentProgress progress;
   const auto each = [&](yosorun::YosoRace& race) {
     tally.TallyRace(race);
-    int winner = -1;
-    for (size_t i = 0; i < 6; ++i) {
-      if (!race.Senshu[i].Ketsujo && race.Senshu[i].Chakujun == 1) winner = static_cast<int>(i);
-    }
+    market.TallyRace(race);
+    const int winner = account::WinnerIndex(race);
     if (winner < 0) return;
     ++races;
     const basYosoCommon::YosoSenshu& w = race.Senshu[static_cast<size_t>(winner)];
@@ -488,10 +497,14 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
       const account::FunakenShukei& s = tally.KindShukei[k];
       kinds.insert(
           QString::fromUtf16(kKindNames[k]),
-          QJsonObject{{u"races"_s, s.ValidRaceCount},
-                      {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
-                      {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
-                      {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))}});
+          QJsonObject{
+              {u"races"_s, s.ValidRaceCount},
+              {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
+              {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
+              {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))},
+              {u"odds_races"_s, market.Kinds[k].Races},
+              {u"market_first_ticket_hit"_s, JsonOf(market.MarketFirstHit(static_cast<int>(k) + 1))},
+              {u"first_ticket_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(static_cast<int>(k) + 1))}});
     }
     QJsonObject o{
         {u"mode"_s, modeName},
@@ -499,6 +512,13 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         {u"win_hit"_s, Share(winHit, races)},
         {u"log_likelihood"_s, probabilities && races > 0 ? QJsonValue(logSum / static_cast<double>(races))
                                                          : QJsonValue(QJsonValue::Null)},
+        {u"odds_races"_s, market.OddsRaces},
+        {u"market_win_races"_s, market.WinRaces},
+        {u"market_log_likelihood"_s, JsonOf(market.MarketLogLikelihood())},
+        {u"log_likelihood_on_odds_races"_s,
+         probabilities ? JsonOf(market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
+        {u"market_win_hit"_s, JsonOf(market.MarketFirstHit(odds::kTansho))},
+        {u"win_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(odds::kTansho))},
         {u"kinds"_s, kinds}};
     o.insert(u"in_sample"_s, inSample);
     if (a.value) o.insert(u"value"_s, ValueJson(a, value));
@@ -531,14 +551,30 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (probabilities && races > 0)
     out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);
   out << Qt::endl;
-  out << u"kind      races   hit    first   return"_s << Qt::endl;
+  // The market on the races with stored final odds.
+  const auto maybe = [&pct](const vt::Nullable<double>& v) { return v.hasValue() ? pct(v.value()) : u"-"_s; };
+  out << u"races with final odds: "_s << market.OddsRaces;
+  if (const vt::Nullable<double> m = market.MarketLogLikelihood(); m.hasValue()) {
+    out << u"  market log-likelihood: "_s << QString::number(m.value(), 'f', 4) << u" on "_s
+        << market.WinRaces << u" races"_s;
+    if (const vt::Nullable<double> y = market.ModeLogLikelihood(); probabilities && y.hasValue())
+      out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
+    out << u"  favourite won: "_s << maybe(market.MarketFirstHit(odds::kTansho)) << u" (◎: "_s
+        << maybe(market.ModeFirstHit(odds::kTansho)) << u")"_s;
+  }
+  out << Qt::endl;
+  out << u"kind      races   hit    first   return    odds  market    first"_s << Qt::endl;
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = tally.KindShukei[k];
+    const int rensho = static_cast<int>(k) + 1;
     out << QString::fromUtf16(kKindNames[k]).leftJustified(6)
         << QString::number(s.ValidRaceCount).rightJustified(8)
         << pct(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << pct(Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
-        << pct(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9) << Qt::endl;
+        << pct(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
+        << QString::number(market.Kinds[k].Races).rightJustified(8)
+        << maybe(market.MarketFirstHit(rensho)).rightJustified(8)
+        << maybe(market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
   }
   if (a.combined) CombinedText(value, out);
   if (a.value) ValueText(a, value, out);

@@ -1,4 +1,4 @@
-// The catalogue of analysis items: its 101 numbers in their two lists, the
+// The catalogue of analysis items: its 102 numbers in their two lists, the
 // names and descriptions built for the 23 groups of data items, and which
 // items take the count condition (the condition dialog's mode).
 
@@ -13,12 +13,12 @@ namespace {
 using namespace Qt::StringLiterals;
 
 TEST(AnalyzeCatalogTest, HoldsTheRaceAnalysesAndTheDataItemsInNumberOrder) {
-  EXPECT_EQ(analyze::AnalyzeItems().size(), 101u);
-  ASSERT_EQ(analyze::RaceItems().size(), 25u);
+  EXPECT_EQ(analyze::AnalyzeItems().size(), 102u);
+  ASSERT_EQ(analyze::RaceItems().size(), 26u);
   ASSERT_EQ(analyze::DataItems().size(), 76u);
-  for (size_t r = 0; r < 25; ++r) EXPECT_EQ(analyze::RaceItems()[r].Number, static_cast<qint16>(r + 1));
+  for (size_t r = 0; r < 26; ++r) EXPECT_EQ(analyze::RaceItems()[r].Number, static_cast<qint16>(r + 1));
   for (size_t r = 0; r < 76; ++r) EXPECT_EQ(analyze::DataItems()[r].Number, static_cast<qint16>(r + 101));
-  for (qint16 n : {0, 26, 100, 177, 200, -1}) EXPECT_EQ(analyze::FindAnalyzeItem(n), nullptr) << n;
+  for (qint16 n : {0, 27, 100, 177, 200, -1}) EXPECT_EQ(analyze::FindAnalyzeItem(n), nullptr) << n;
 }
 
 struct ItemCase {
@@ -63,10 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                  5}));
 
 TEST(AnalyzeCatalogTest, OnlyTheItemsWithoutACountConditionOpenTheDialogWithoutIt) {
-  // 1..25, 131..136, 167..169 and 172..176 take no count condition.
+  // 1..26, 131..136, 167..169 and 172..176 take no count condition.
   for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
     const qint16 n = item.Number;
-    const bool countless = n <= 25 || (n >= 131 && n <= 136) || (n >= 167 && n <= 169) || n >= 172;
+    const bool countless = n <= 26 || (n >= 131 && n <= 136) || (n >= 167 && n <= 169) || n >= 172;
     EXPECT_EQ(item.Count, !countless) << n;
   }
 }

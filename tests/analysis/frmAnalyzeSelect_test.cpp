@@ -62,7 +62,7 @@ TEST(AnalyzeSelectTest, ListsTheItemsOnTwoTabs) {
   EXPECT_EQ(title, u"分析データの指定"_s);
   EXPECT_EQ(tabs, (QStringList{u"レース結果分析"_s, u"予想データ分析"_s}));
   EXPECT_EQ(header, (QStringList{u"分析データ"_s, u"データの説明"_s}));
-  EXPECT_EQ(rows1, 26);
+  EXPECT_EQ(rows1, 27);
   EXPECT_EQ(rows2, 77);
 }
 

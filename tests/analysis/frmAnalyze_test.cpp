@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -19,12 +20,15 @@
 #include <ostream>
 
 #include "analysis/analyzecatalog.h"
+#include "analysis/analyzemarket.h"
 #include "analyze_fixture.h"
 #include "common/frmMsgBox.h"
+#include "platform/cp932.h"
 #include "platform/ui.h"
+#include "support/storedodds.h"
 #include "support/testhost.h"
-#include "support/windowwatch.h"
 #include "support/testpaths.h"
+#include "support/windowwatch.h"
 
 namespace {
 
@@ -308,8 +312,63 @@ TEST_F(AnalyzeWindowTest, EveryItemOfTheCatalogueHasALayoutAndARun) {
   EXPECT_EQ(Result(f).TextMatrix(31, 1), u"0"_s);
 }
 
+// The market's analysis, chosen as the user chooses it: one race whose
+// 単勝 odds are stored (1.5 to 20.0, boat 6 scratched) and boat 2 (3.0,
+// 2人気) pays 300 yen; a race without stored odds does not count.
+TEST_F(AnalyzeWindowTest, TheMarketAnalysisCountsTheRacesWithStoredOdds) {
+  const qint32 id = Race(1, {1, 2, 3, 4, 5, 6}, {2, 1, 3, 4, 5, 6}, {{u"単勝発売"_s, 1}});
+  const qint32 other = Race(2, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {{u"単勝発売"_s, 1}});
+  Win(id, 1, 1, 2, 300, vt::null);
+  Win(other, 1, 1, 1, 200, vt::null);
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kTansho, {{1, 1.5}, {2, 3.0}, {3, 5.0}, {4, 10.0}, {5, 20.0}}, 0);
+  testsupport::StoreOdds(db(), id, t, {odds::kTansho});
+
+  frmAnalyze& f = Open();
+  ChooseItem(f, analyze::kMarketItem);
+  EXPECT_EQ(f.DataNumber(), analyze::kMarketItem);
+  EXPECT_EQ(Child<QLineEdit>(f, u"txtDataName"_s)->text(), u" オッズ人気帯成績"_s);
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
+  Click(f, u"cmdShukei"_s);
+  EXPECT_TRUE(messages_.empty());
+  vt::FlexGrid& g = Result(f);
+  // 単勝 follows the 33 rows of the five kinds before it.
+  const int r = 1 + 33;
+  EXPECT_EQ(g.TextMatrix(r, 0), u"単勝"_s);
+  const QStringList want1 = {u"1人気"_s, u"1"_s, u"1"_s, u"0"_s, u"0.0%"_s, u"0円"_s, u"0.0%"_s};
+  const QStringList want2 = {u"2～3人気"_s, u"1"_s, u"2"_s, u"1"_s, u"50.0%"_s, u"300円"_s, u"150.0%"_s};
+  const QStringList total = {u"合　計"_s, u"1"_s, u"5"_s, u"1"_s, u"20.0%"_s, u"300円"_s, u"60.0%"_s};
+  for (int c = 1; c < 8; ++c) {
+    EXPECT_EQ(g.TextMatrix(r, c), want1[c - 1]) << c;
+    EXPECT_EQ(g.TextMatrix(r + 1, c), want2[c - 1]) << c;
+    EXPECT_EQ(g.TextMatrix(r + 3, c), total[c - 1]) << c;
+  }
+  // The labels fit their columns in the grid's font.
+  const QFontMetrics fm(g.font());
+  EXPECT_LE(fm.horizontalAdvance(u"21～50人気"_s) + 8, Px(g.ColWidth(1)));
+  EXPECT_LE(fm.horizontalAdvance(u"３連単"_s) + 8, Px(g.ColWidth(0)));
+  EXPECT_LE(fm.horizontalAdvance(u"レース数"_s) + 8, Px(g.ColWidth(2)));
+
+  // The text export writes the table in its columns.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"market.txt"_s);
+  f.SaveFile(path, 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = vt::cp932::Decode(file.readAll()).split(u"\r\n"_s);
+  const auto line =
+      std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(u"単勝"_s); });
+  ASSERT_NE(line, lines.end());
+  EXPECT_EQ(line->split(u' ', Qt::SkipEmptyParts),
+            (QStringList{u"単勝"_s, u"1人気"_s, u"1"_s, u"1"_s, u"0"_s, u"0.0%"_s, u"0円"_s, u"0.0%"_s}));
+  EXPECT_EQ((line + 3)->split(u' ', Qt::SkipEmptyParts),
+            (QStringList{u"合計"_s, u"1"_s, u"5"_s, u"1"_s, u"20.0%"_s, u"300円"_s, u"60.0%"_s}));
+}
+
 TEST_F(AnalyzeWindowTest, AWinningCombinationWithoutARowIsReportedAndTheGridStaysCleared) {
-  const qint32 id = Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {{u"有効艇数"_s, 6}, {u"二連複発売"_s, 1}});
+  const qint32 id =
+      Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {{u"有効艇数"_s, 6}, {u"二連複発売"_s, 1}});
   frmAnalyze& f = Open();
   SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
   ChooseItem(f, 16);
@@ -400,7 +459,8 @@ TEST_F(AnalyzeWindowTest, SavesItem18AsATextTableAndAsCsv) {
   const Fields sold = {{u"有効艇数"_s, 6}, {u"三連単発売"_s, 1}};
   const qint32 a = Race(1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, sold);
   const qint32 b = Race(2, {1, 2, 3, 4, 5, 6}, {2, 1, 3, 4, 5, 6}, sold);
-  const qint32 c = Race(3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 13}, {{u"有効艇数"_s, 5}, {u"三連単発売"_s, 1}});
+  const qint32 c =
+      Race(3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 13}, {{u"有効艇数"_s, 5}, {u"三連単発売"_s, 1}});
   const auto win = [this](qint32 id, int kumiban, qint32 yen) {
     testing_race::AddRow(db(), u"Ｔ払戻金"_s,
                          {{u"レースＩＤ"_s, id},

@@ -66,14 +66,45 @@ TEST(OddsTables, EqualOddsShareARankAndTheNextIsSkipped) {
   EXPECT_EQ(Show(t[5].Ninki), u"null"_s);
 }
 
+// A whole ３連単 table with many ties and entries without odds: each rank is
+// 1 + the entries with odds above 0 below its own, counted pair by pair.
+TEST(OddsTables, EveryRankOfAWholeTableCountsTheOddsBelowIt) {
+  odds::OddsTables tables;
+  odds::InitOddsTable(tables);
+  const std::span<OddsData> t = tables.Odds3Tan;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (i % 17 == 3) {
+      t[i].Odds = vt::null;
+    } else if (i % 23 == 5) {
+      t[i].Odds = 0.0;
+    } else if (i % 29 != 7) {  // some stay Empty
+      t[i].Odds = 1.0 + static_cast<double>((i * 37) % 50) / 10.0;
+    }
+  }
+  odds::SetNinki(t);
+  for (const OddsData& e : t) {
+    if (!(e.Odds.hasValue() && e.Odds.value() > 0)) {
+      EXPECT_TRUE(e.Ninki.isNull()) << e.Kumiban;
+      continue;
+    }
+    int below = 0;
+    for (const OddsData& o : t)
+      below += o.Odds.hasValue() && o.Odds.value() > 0 && o.Odds.value() < e.Odds.value();
+    ASSERT_TRUE(e.Ninki.hasValue()) << e.Kumiban;
+    EXPECT_EQ(e.Ninki.value(), 1 + below) << e.Kumiban;
+  }
+}
+
 TEST(OddsTables, PopularityOrderPutsZeroAndEmptyBetweenOddsAndNull) {
-  std::vector<OddsData> t =
-      Entries({{12, "n"}, {13, "2.0"}, {14, "1.5"}, {15, "0"}, {16, "1.5"}, {21, "n"}, {23, "e"}, {24, "10"}});
+  std::vector<OddsData> t = Entries(
+      {{12, "n"}, {13, "2.0"}, {14, "1.5"}, {15, "0"}, {16, "1.5"}, {21, "n"}, {23, "e"}, {24, "10"}});
   odds::SortOddsByNinki(t);
-  EXPECT_EQ(Kumiban(t), (QStringList{u"14"_s, u"16"_s, u"13"_s, u"24"_s, u"15"_s, u"23"_s, u"12"_s, u"21"_s}));
+  EXPECT_EQ(Kumiban(t),
+            (QStringList{u"14"_s, u"16"_s, u"13"_s, u"24"_s, u"15"_s, u"23"_s, u"12"_s, u"21"_s}));
   // Back by combination, all four fields moving together.
   odds::SortOddsByKumiban(t);
-  EXPECT_EQ(Kumiban(t), (QStringList{u"12"_s, u"13"_s, u"14"_s, u"15"_s, u"16"_s, u"21"_s, u"23"_s, u"24"_s}));
+  EXPECT_EQ(Kumiban(t),
+            (QStringList{u"12"_s, u"13"_s, u"14"_s, u"15"_s, u"16"_s, u"21"_s, u"23"_s, u"24"_s}));
   EXPECT_EQ(Show(t[1].Odds), u"2"_s);
   EXPECT_EQ(Show(t[6].Odds), u"empty"_s);
 }

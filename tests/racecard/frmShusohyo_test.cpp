@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,7 @@
 #include "racecard/shusohyocommands.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
+#include "support/storedodds.h"
 
 namespace testing_racecard {
 namespace {
@@ -77,6 +80,39 @@ TEST_F(ShusohyoWindow, ShowsTheRaceUnderItsCaption) {
   EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(2, 1), u"1"_s);
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ShusohyoWindow, APastRaceShowsItsFinalWinOddsOnThePreRaceTab) {
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1);
+  const qint32 other = PredictedRace(kCardDay, kCardJyo, 2);
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  // Boat 4 scratched; boat 6 from 1000 on, written whole.
+  testsupport::FillKind(t, odds::kTansho, {{1, 1.8}, {2, 4.5}, {3, 12.0}, {4, 0}, {5, 999.9}, {6, 1234.0}},
+                        0);
+  testsupport::FillKind(t, odds::kSanrentan, {}, 50.0);
+  testsupport::StoreOdds(db(), id, t, {odds::kTansho, odds::kSanrentan});
+  // The other race has only its ３連単 odds.
+  testsupport::StoreOdds(db(), other, t, {odds::kSanrentan});
+
+  frmShusohyo::ShowForm(id);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  auto* tab = Child<QTabWidget>(u"tabShusohyo"_s);
+  tab->setCurrentIndex(3);
+  EXPECT_EQ(tab->tabText(3), u"直前情報"_s);
+  vt::FlexGrid& g = Grid(u"grdInputData"_s);
+  const int c = g.Cols() - 1;
+  EXPECT_EQ(g.TextMatrix(0, c), u"単勝\r\nオッズ"_s);
+  const QStringList want = {u"1.8"_s, u"4.5"_s, u"12.0"_s, QString(), u"999.9"_s, u"1234"_s};
+  for (int b = 1; b <= 6; ++b) EXPECT_EQ(g.TextMatrix(b + 1, c), want[b - 1]) << b;
+  // The column fits its texts and the grid fits its page.
+  const QFontMetrics fm(g.font());
+  EXPECT_LE(fm.horizontalAdvance(u"999.9"_s) + 8, vt::TwipsToPixels(g.ColWidth(c)));
+  EXPECT_LE(fm.horizontalAdvance(u"オッズ"_s) + 4, vt::TwipsToPixels(g.ColWidth(c)));
+  EXPECT_LE(g.geometry().right(), tab->currentWidget()->width());
+
+  frmShusohyo::ShowForm(other);
+  for (int b = 1; b <= 6; ++b) EXPECT_EQ(g.TextMatrix(b + 1, c), QString()) << b;
 }
 
 // The learned method without a model in force predicts as the soft one:

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -21,9 +22,11 @@
 #include "platform/flexgrid.h"
 #include "platform/picturebox.h"
 #include "platform/popupmenu.h"
+#include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "results/seiseki_fixture.h"
 #include "support/raised.h"
+#include "support/storedodds.h"
 #include "support/testpaths.h"
 
 namespace testing_results {
@@ -249,6 +252,44 @@ TEST_F(SeisekiWindow, PayoutsOfTheRace) {
   EXPECT_EQ(h.TextMatrix(11, 3), u"6"_s);
   h.Select(11, 3);
   EXPECT_EQ(h.CellBackColor(), basData::GetTeibanColor(6));
+}
+
+TEST_F(SeisekiWindow, PayoutsShowTheirFinalOddsAndPopularityWhereStored) {
+  const qint32 id = ResultRace(7);
+  Payout(id, 31, 1, 123, 4560, 4);
+  Payout(id, 23, 1, 12, 150, 1);
+  Payout(id, 23, 2, 13, 400, 5);
+  Payout(id, 23, 3, 23, 890, 12);
+  Payout(id, 1, 1, 1, 160);
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kSanrentan, {{123, 45.6}, {213, 3.2}}, 999.9);
+  testsupport::FillKind(t, odds::kKakurenfuku, {{12, 1.5, 2.1}, {13, 888.8, 999.9}}, 100.0);
+  testsupport::StoreOdds(db(), id, t, {odds::kSanrentan, odds::kKakurenfuku});
+  frmSeiseki::ShowForm(id);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  vt::FlexGrid& h = Grid(u"grdHaito"_s);
+  EXPECT_EQ(h.TextMatrix(0, 11), u"45.6倍"_s);
+  EXPECT_EQ(h.TextMatrix(0, 12), u"2人気"_s);
+  EXPECT_EQ(h.TextMatrix(4, 11), u"1.5-2.1倍"_s);
+  EXPECT_EQ(h.TextMatrix(4, 12), u"1人気"_s);
+  EXPECT_EQ(h.TextMatrix(5, 11), u"888.8-999.9倍"_s);
+  EXPECT_EQ(h.TextMatrix(5, 12), u"15人気"_s);
+  // 単勝 is not stored.
+  EXPECT_EQ(h.TextMatrix(7, 0), u"単勝"_s);
+  EXPECT_EQ(h.TextMatrix(7, 5), u"160円"_s);
+  EXPECT_EQ(h.TextMatrix(7, 11), QString());
+
+  // The widest texts fit their columns in the grid's font, and the grid
+  // fits the window.
+  const QFontMetrics fm(h.font());
+  EXPECT_LE(fm.horizontalAdvance(u"888.8-999.9倍"_s) + 8, vt::TwipsToPixels(h.ColWidth(11)));
+  EXPECT_LE(fm.horizontalAdvance(u"120人気"_s) + 8, vt::TwipsToPixels(h.ColWidth(12)));
+  EXPECT_LE(h.geometry().right(), Window().width());
+
+  // The export carries them after the hit mark.
+  const QString text = vt::cp932::Decode(Saved(1));
+  EXPECT_TRUE(text.contains(u"45.6倍   2人気"_s)) << text.toStdString();
 }
 
 TEST_F(SeisekiWindow, ArrowsStepToNeighboursWithResults) {

@@ -14,6 +14,7 @@
 #include "racecard/racecard_fixture.h"
 #include "results/seiseki_fixture.h"
 #include "results/seisekigrids.h"
+#include "support/storedodds.h"
 
 namespace testing_results {
 namespace {
@@ -156,6 +157,115 @@ TEST_F(HaitoTest, RefundedBoatsInTheOrderOfTheRows) {
 TEST_F(HaitoTest, ANullSaleFlagFailsTheLoad) {
   const qint32 id = Race({{u"単勝発売"_s, vt::null}});
   EXPECT_THROW(Show(id), vt::VbError);
+}
+
+// The final odds beside the payouts.
+class HaitoOddsTest : public HaitoTest {
+ protected:
+  // Boats 1 to 6 finish in order, with a dead heat of boats 3 and 4 for
+  // third: ３連単 pays 123 and 124, 拡連複 12, 13, 23, 複勝 1 and 2.
+  // Stored: ３連単 (124 the favourite, 123 sharing second with 132, the
+  // others 100.0 but boat 6's, scratched), 拡連複 and 複勝 with ranges,
+  // ２連単 (12 at 1234.0, every other at 5.0); not stored: ３連複, ２連複, 単勝.
+  qint32 OddsRace() {
+    const qint32 id = Race();
+    Payout(id, 31, 1, 123, 850, 2);
+    Payout(id, 31, 2, 124, 600, 1);
+    Payout(id, 32, 1, 123, 300, 1);
+    Payout(id, 21, 1, 12, 123400, 30);
+    Payout(id, 22, 1, 12, 500, 1);
+    for (const auto& [t, k] : {std::pair{1, 12}, {2, 13}, {3, 23}}) Payout(id, 23, t, k, 100 + t);
+    Payout(id, 1, 1, 1, 110);
+    Payout(id, 2, 1, 1, 100);
+    Payout(id, 2, 2, 2, 140);
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    testsupport::FillKind(t, odds::kSanrentan, {{123, 8.5}, {132, 8.5}, {124, 6.0}}, 100.0);
+    for (odds::OddsData& d : t.Odds3Tan) {
+      if (odds::KumibanHas(d.Kumiban, 6)) d.Odds = vt::null;
+    }
+    testsupport::FillKind(t, odds::kKakurenfuku, {{12, 1.2, 1.5}, {13, 2.0, 2.6}, {23, 3.1, 4.0}}, 10.0);
+    testsupport::FillKind(t, odds::kFukusho, {{1, 1.0, 1.1}, {2, 1.4, 2.0}}, 3.0);
+    testsupport::FillKind(t, odds::kNirentan, {{12, 1234.0}}, 5.0);
+    testsupport::StoreOdds(db(), id, t,
+                           {odds::kSanrentan, odds::kKakurenfuku, odds::kFukusho, odds::kNirentan});
+    return id;
+  }
+};
+
+// A combination's odds and popularity as the data class finds them.
+struct OddsCase {
+  int intRensho;
+  int Kumiban;
+  QString odds;   // FormatHaitoOdds
+  QString ninki;  // FormatHaitoNinki
+};
+void PrintTo(const OddsCase& c, std::ostream* os) { *os << "kind " << c.intRensho << " " << c.Kumiban; }
+
+class HaitoOddsCases : public HaitoOddsTest, public testing::WithParamInterface<OddsCase> {};
+
+TEST_P(HaitoOddsCases, FindsTheCombinationsOddsAndPopularity) {
+  const qint32 id = OddsRace();
+  const seiseki::SeisekiOdds o = seiseki::ReadFinalOdds(db(), id);
+  const seiseki::HaitoOdds h = seiseki::FindHaitoOdds(o, GetParam().intRensho, GetParam().Kumiban);
+  EXPECT_EQ(seiseki::FormatHaitoOdds(h), GetParam().odds);
+  EXPECT_EQ(seiseki::FormatHaitoNinki(h), GetParam().ninki);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HaitoOddsCases,
+                         testing::Values(OddsCase{odds::kSanrentan, 124, u"6.0倍"_s, u"1人気"_s},
+                                         // equal odds share a rank, the next is skipped
+                                         OddsCase{odds::kSanrentan, 123, u"8.5倍"_s, u"2人気"_s},
+                                         OddsCase{odds::kSanrentan, 132, u"8.5倍"_s, u"2人気"_s},
+                                         OddsCase{odds::kSanrentan, 125, u"100.0倍"_s, u"4人気"_s},
+                                         // a scratched boat's combination has neither
+                                         OddsCase{odds::kSanrentan, 126, QString(), QString()},
+                                         OddsCase{odds::kKakurenfuku, 12, u"1.2-1.5倍"_s, u"1人気"_s},
+                                         OddsCase{odds::kKakurenfuku, 23, u"3.1-4.0倍"_s, u"3人気"_s},
+                                         OddsCase{odds::kFukusho, 2, u"1.4-2.0倍"_s, u"2人気"_s},
+                                         // from 1000 on the site writes odds whole
+                                         OddsCase{odds::kNirentan, 12, u"1234倍"_s, u"30人気"_s},
+                                         OddsCase{odds::kTansho, 1, QString(), QString()},
+                                         OddsCase{odds::kSanrenfuku, 123, QString(), QString()}));
+
+TEST_F(HaitoOddsTest, EachPayoutShowsItsOddsWhereTheKindIsStored) {
+  Show(OddsRace());
+  // ３連単 2 rows, ３連複, ２連単, ２連複, 拡連複 3, 単勝, 複勝 2, 返還.
+  ASSERT_EQ(grd_.Rows(), 12);
+  const std::vector<std::array<QString, 4>> rows = {
+      {u"123"_s, u"850円"_s, u"8.5倍"_s, u"2人気"_s},
+      {u"124"_s, u"600円"_s, u"6.0倍"_s, u"1人気"_s},
+      {u"123"_s, u"300円"_s, QString(), QString()},
+      {u"1-2"_s, u"123,400円"_s, u"1234倍"_s, u"30人気"_s},
+      {u"1-2"_s, u"500円"_s, QString(), QString()},
+      {u"1-2"_s, u"101円"_s, u"1.2-1.5倍"_s, u"1人気"_s},
+      {u"1-3"_s, u"102円"_s, u"2.0-2.6倍"_s, u"2人気"_s},
+      {u"2-3"_s, u"103円"_s, u"3.1-4.0倍"_s, u"3人気"_s},
+      {u"1"_s, u"110円"_s, QString(), QString()},
+      {u"1"_s, u"100円"_s, u"1.0-1.1倍"_s, u"1人気"_s},
+      {u"2"_s, u"140円"_s, u"1.4-2.0倍"_s, u"2人気"_s},
+  };
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const std::array<QString, 4>& want = rows[static_cast<size_t>(r)];
+    EXPECT_EQ(Boats(r), want[0]) << r;
+    EXPECT_EQ(grd_.TextMatrix(r, 5), want[1]) << r;
+    EXPECT_EQ(grd_.TextMatrix(r, 11), want[2]) << r;
+    EXPECT_EQ(grd_.TextMatrix(r, 12), want[3]) << r;
+  }
+  // The payout's own popularity stays in its column.
+  EXPECT_EQ(grd_.TextMatrix(3, 9), u"(30)"_s);
+  EXPECT_EQ(grd_.TextMatrix(11, 11), QString());
+}
+
+TEST_F(HaitoOddsTest, ARaceWithoutStoredOddsLeavesTheColumnsBlank) {
+  const qint32 id = Race();
+  Payout(id, 31, 1, 123, 850, 2);
+  Payout(id, 1, 1, 1, 110);
+  Show(id);
+  for (int r = 0; r < grd_.Rows(); ++r) {
+    EXPECT_EQ(grd_.TextMatrix(r, 11), QString()) << r;
+    EXPECT_EQ(grd_.TextMatrix(r, 12), QString()) << r;
+  }
 }
 
 // The prediction columns of the result grid.

@@ -11,15 +11,21 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 
 #include "data/finalodds.h"
+#include "data/oddstables.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/basYosoLearn.h"
 #include "support/racefixture.h"
 #include "support/realmonths.h"
+#include "support/storedodds.h"
 #include "support/testpaths.h"
 #include "support/valueodds.h"
 #include "support/walkmonths.h"
@@ -168,38 +174,45 @@ TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"0 レースしかありません"_s)) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"YosoLearn.txt"_s)));
+  EXPECT_FALSE(QFileInfo::exists(db + u".YosoLearn.txt"_s));
 }
 
 // Two races of which boat 1 wins the first and boat 2 the second, boat 1
-// being the stronger in both: ◎ (boat 1) wins half of them.
+// being the stronger in both; `fill` adds to them (given the two RaceIDs).
+void TwoRaces(const QString& path, const std::function<void(vt::Database&, qint32, qint32)>& fill = {}) {
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  testing_race::RaceRows rows(db);
+  const double day = vt::ToSerial(2024, 5, 10);
+  rows.Meeting(1, 4, day, 1, {{u"グレードコード"_s, 5}});
+  const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+  std::array<qint32, 2> ids{};
+  for (int race = 1; race <= 2; ++race) {
+    const qint32 id = rows.Race(day, 4, race,
+                                {{u"競走成績"_s, true},
+                                 {u"Ｒグレードコード"_s, 5},
+                                 {u"Ｓ展示入力"_s, false},
+                                 {u"二連単発売"_s, 1},
+                                 {u"二連複発売"_s, 1},
+                                 {u"拡連複発売"_s, 1},
+                                 {u"三連単発売"_s, 1},
+                                 {u"三連複発売"_s, 1}});
+    ids[static_cast<size_t>(race - 1)] = id;
+    for (int b = 1; b <= 6; ++b) {
+      basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
+      s.Chakujun = race == 1 ? b : (b == 1 ? 2 : b == 2 ? 1 : b);
+      rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+    }
+  }
+  if (fill) fill(db, ids[0], ids[1]);
+  db.Close();
+}
+
+// ◎ (boat 1) wins half of the two races.
 TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
-  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-  {
-    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    testing_race::RaceRows rows(db);
-    const double day = vt::ToSerial(2024, 5, 10);
-    rows.Meeting(1, 4, day, 1, {{u"グレードコード"_s, 5}});
-    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
-    for (int race = 1; race <= 2; ++race) {
-      const qint32 id = rows.Race(day, 4, race,
-                                  {{u"競走成績"_s, true},
-                                   {u"Ｒグレードコード"_s, 5},
-                                   {u"Ｓ展示入力"_s, false},
-                                   {u"二連単発売"_s, 1},
-                                   {u"二連複発売"_s, 1},
-                                   {u"拡連複発売"_s, 1},
-                                   {u"三連単発売"_s, 1},
-                                   {u"三連複発売"_s, 1}});
-      for (int b = 1; b <= 6; ++b) {
-        basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
-        s.Chakujun = race == 1 ? b : (b == 1 ? 2 : b == 2 ? 1 : b);
-        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
-      }
-    }
-    db.Close();
-  }
+  TwoRaces(path);
   const Outcome r = Backtest(
       {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s, u"--json"_s}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -217,6 +230,73 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   for (const char16_t* key : {u"first_ticket_hit", u"tickets_hit", u"return"}) {
     EXPECT_TRUE(trifecta.value(QString::fromUtf16(key)).isDouble()) << QString::fromUtf16(key).toStdString();
   }
+  // No final odds stored: the market's figures are null.
+  EXPECT_EQ(o.value(u"odds_races"_s).toInt(-1), 0);
+  EXPECT_TRUE(o.value(u"market_log_likelihood"_s).isNull());
+  EXPECT_TRUE(trifecta.value(u"market_first_ticket_hit"_s).isNull());
+}
+
+// The market beside the mode on the same races. Stored: 単勝 of the first
+// race only (boat 1 2.0, boat 2 4.0, the others 8.0: the market gives boat
+// 1, its winner, 0.5 / 1.25 = 0.4) and ３連単 of both (1-2-3 the favourite at
+// 3.0, the others 30.0); ３連単 pays 1-2-3 in the first race, 2-1-3 in the
+// second: the favourite came in once in two. 単勝 pays boat 1, then boat 2.
+TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path, [](vt::Database& db, qint32 first, qint32 second) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    testsupport::FillKind(t, odds::kTansho, {{1, 2.0}, {2, 4.0}}, 8.0);
+    testsupport::FillKind(t, odds::kSanrentan, {{123, 3.0}}, 30.0);
+    testsupport::StoreOdds(db, first, t, {odds::kTansho, odds::kSanrentan});
+    testsupport::StoreOdds(db, second, t, {odds::kSanrentan});
+    for (const auto& [id, shoshiki, kumiban, yen] :
+         {std::tuple{first, 31, 123, 1000}, std::tuple{second, 31, 213, 2000}, std::tuple{first, 1, 1, 200},
+          std::tuple{second, 1, 2, 500}}) {
+      testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                           {{u"レースＩＤ"_s, id},
+                            {u"勝式コード"_s, shoshiki},
+                            {u"点目"_s, 1},
+                            {u"的中舟券"_s, kumiban},
+                            {u"払戻金"_s, yen}});
+    }
+  });
+  const QStringList args = {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s};
+  const Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(o.value(u"odds_races"_s).toInt(), 2);
+  EXPECT_EQ(o.value(u"market_win_races"_s).toInt(), 1);
+  EXPECT_NEAR(o.value(u"market_log_likelihood"_s).toDouble(), std::log(0.4), 1e-9);
+  // The soft prediction's log-likelihood on that same race.
+  EXPECT_LT(o.value(u"log_likelihood_on_odds_races"_s).toDouble(), 0);
+  EXPECT_DOUBLE_EQ(o.value(u"market_win_hit"_s).toDouble(), 1.0);
+  EXPECT_DOUBLE_EQ(o.value(u"win_hit_on_odds_races"_s).toDouble(), 1.0);
+  const QJsonObject kinds = o.value(u"kinds"_s).toObject();
+  const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
+  EXPECT_EQ(trifecta.value(u"odds_races"_s).toInt(), 2);
+  EXPECT_DOUBLE_EQ(trifecta.value(u"market_first_ticket_hit"_s).toDouble(), 0.5);
+  EXPECT_TRUE(trifecta.value(u"first_ticket_hit_on_odds_races"_s).isDouble());
+  const QJsonObject exacta = kinds.value(u"2連単"_s).toObject();
+  EXPECT_EQ(exacta.value(u"odds_races"_s).toInt(), 0);
+  EXPECT_TRUE(exacta.value(u"market_first_ticket_hit"_s).isNull());
+
+  // The text says the same.
+  const Outcome text = Backtest(args, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains(u"races with final odds: 2  market log-likelihood: -0.9163 on 1 races"_s))
+      << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (◎: 100.0%)"_s)) << text.out.toStdString();
+  const qsizetype at = text.out.indexOf(u"3連単"_s);
+  ASSERT_GE(at, 0);
+  // kind, races, hit, first, return, then the races with odds, the
+  // market's first and the mode's on them.
+  const QStringList fields =
+      text.out.mid(at, text.out.indexOf(u'\n', at) - at).split(u' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(fields.size(), 8) << text.out.toStdString();
+  EXPECT_EQ(fields[5], u"2"_s);
+  EXPECT_EQ(fields[6], u"50.0%"_s);
 }
 
 QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
@@ -558,6 +638,13 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.40);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.06);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
+  // And ceilings: figures far above what is known before a race (the
+  // market's favourite wins about 56 %, its first 3連単 about 10 %) mean the
+  // model reads the result it predicts.
+  EXPECT_LT(l.value(u"win_hit"_s).toDouble(), 0.65);
+  EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.05);
+  EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.16);
+  EXPECT_LT(kind(l, u"3連単"_s, u"tickets_hit"_s), 0.65);
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "analysis/analyzemarket.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/basFunction.h"
+#include "common/globals_db.h"
+#include "data/finalodds.h"
+#include "data/oddstables.h"
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace analyze {
+
+namespace {
+
+struct Kind {
+  int Rensho;    // RenshoCode of the odds
+  int Shoshiki;  // 勝式コード of Ｔ払戻金
+  const char16_t* Name;
+  const char16_t* SaleFlag;
+  int Bands;
+};
+
+constexpr Kind kKinds[7] = {
+    {odds::kSanrentan, 31, u"３連単", u"三連単発売", 7},
+    {odds::kSanrenfuku, 32, u"３連複", u"三連複発売", 5},
+    {odds::kNirentan, 21, u"２連単", u"二連単発売", 6},
+    {odds::kNirenfuku, 22, u"２連複", u"二連複発売", 5},
+    {odds::kKakurenfuku, 23, u"拡連複", u"拡連複発売", 5},
+    {odds::kTansho, 1, u"単勝", u"単勝発売", 3},
+    {odds::kFukusho, 2, u"複勝", u"複勝発売", 3},
+};
+
+// The first rank of each band, and one past the last band's.
+constexpr int kBandFrom[kNinkiBands] = {1, 2, 4, 7, 11, 21, 51};
+
+// The longest period one round of reading takes.
+constexpr int kChunkDays = 92;
+
+struct SaleRow {
+  qint32 lngRaceID;
+  quint8 sale;  // bit i: kind i of kKinds on sale (flag 1)
+};
+
+struct PayoutRow {
+  qint32 lngRaceID;
+  int intShoshiki;
+  int intKumiban;
+  qint64 lngPayout;
+};
+
+QString RaceSQL(AnalyzeState& state) {
+  QString select = u"SELECT Ｔレース.レースＩＤ"_s;
+  for (const Kind& k : kKinds) select += u", "_s + QString::fromUtf16(k.SaleFlag);
+  return MakeAnalyzeSQL(state, select + u" FROM Ｔレース"_s, u"WHERE (競走成績 = True) And "_s, u" "_s,
+                        u";"_s);
+}
+
+QString PayoutSQL(AnalyzeState& state) {
+  return MakeAnalyzeSQL(state,
+                        u"SELECT Ｔ払戻金.レースＩＤ, 勝式コード, 的中舟券, 払戻金 "
+                        u"FROM Ｔ払戻金 INNER JOIN Ｔレース ON Ｔ払戻金.レースＩＤ = Ｔレース.レースＩＤ"_s,
+                        u"WHERE (競走成績 = True) And "_s, u" "_s, u";"_s);
+}
+
+// Counts the races of one part of the period.
+void TallyPart(AnalyzeState& part, MarketTable& table) {
+  std::vector<SaleRow> races;
+  ScanAnalyzeParts({RaceSQL(part)}, [&races](int, const vt::ScanRow& rs) {
+    SaleRow r{static_cast<qint32>(rs.Int(0)), 0};
+    for (int i = 0; i < 7; ++i) {
+      if (!rs.IsNull(i + 1) && rs.Int(i + 1) == 1) r.sale |= static_cast<quint8>(1u << i);
+    }
+    races.push_back(r);
+  });
+  if (races.empty()) return;
+  std::sort(races.begin(), races.end(),
+            [](const SaleRow& a, const SaleRow& b) { return a.lngRaceID < b.lngRaceID; });
+
+  std::vector<PayoutRow> payouts;
+  ScanAnalyzeParts({PayoutSQL(part)}, [&payouts](int, const vt::ScanRow& rs) {
+    if (rs.IsNull(2) || rs.IsNull(3)) return;
+    payouts.push_back({static_cast<qint32>(rs.Int(0)), static_cast<int>(rs.Int(1)),
+                       static_cast<int>(rs.Int(2)), WholeOf(rs, 3)});
+  });
+  std::stable_sort(payouts.begin(), payouts.end(),
+                   [](const PayoutRow& a, const PayoutRow& b) { return a.lngRaceID < b.lngRaceID; });
+
+  finalodds::ScanRaces(
+      basData::RaceDatabase, basFunction::GetRaceIDFrom(part.datFrom), basFunction::GetRaceIDTo(part.datTo),
+      [&](const finalodds::StoredOdds& stored) {
+        if (stored.blnNoOdds) return;
+        const auto race = std::lower_bound(races.begin(), races.end(), stored.lngRaceID,
+                                           [](const SaleRow& r, qint32 id) { return r.lngRaceID < id; });
+        if (race == races.end() || race->lngRaceID != stored.lngRaceID) return;
+        const auto first = std::lower_bound(payouts.begin(), payouts.end(), stored.lngRaceID,
+                                            [](const PayoutRow& p, qint32 id) { return p.lngRaceID < id; });
+        for (size_t i = 0; i < 7; ++i) {
+          const Kind& kind = kKinds[i];
+          if (!stored.blnHeld[static_cast<size_t>(kind.Rensho - 1)] || (race->sale & (1u << i)) == 0)
+            continue;
+          // In combination order, ranked by the store (odds::SetNinki).
+          const std::span<const odds::OddsData> t = stored.tables.Table(kind.Rensho);
+          std::array<MarketShukei, kNinkiBands + 1>& row = table[i];
+          std::array<bool, kNinkiBands> seen{};
+          for (const odds::OddsData& d : t) {
+            const int band = d.Ninki.hasValue() ? NinkiBand(d.Ninki.value()) : -1;
+            if (band < 0) continue;
+            ++row[static_cast<size_t>(band)].Tickets;
+            seen[static_cast<size_t>(band)] = true;
+          }
+          for (int b = 0; b < kNinkiBands; ++b) {
+            if (seen[static_cast<size_t>(b)]) ++row[static_cast<size_t>(b)].Races;
+          }
+          ++row[kNinkiBands].Races;
+          for (auto p = first; p != payouts.end() && p->lngRaceID == stored.lngRaceID; ++p) {
+            if (p->intShoshiki != kind.Shoshiki) continue;
+            const auto hit = std::find_if(
+                t.begin(), t.end(), [p](const odds::OddsData& d) { return d.Kumiban == p->intKumiban; });
+            if (hit == t.end() || !hit->Ninki.hasValue()) continue;  // no odds: bought by no band
+            const int band = NinkiBand(hit->Ninki.value());
+            if (band < 0) continue;
+            ++row[static_cast<size_t>(band)].Hits;
+            row[static_cast<size_t>(band)].Payout += p->lngPayout;
+          }
+        }
+      });
+}
+
+}  // namespace
+
+int NinkiBand(int intNinki) {
+  if (intNinki < 1) return -1;
+  int band = 0;
+  while (band + 1 < kNinkiBands && intNinki >= kBandFrom[band + 1]) ++band;
+  return band;
+}
+
+QString NinkiBandLabel(int intBand) {
+  if (intBand < 0 || intBand >= kNinkiBands) return QString();
+  const int from = kBandFrom[intBand];
+  if (intBand == kNinkiBands - 1) return QString::number(from) + u"人気～"_s;
+  const int to = kBandFrom[intBand + 1] - 1;
+  if (to == from) return QString::number(from) + u"人気"_s;
+  return QString::number(from) + u'～' + QString::number(to) + u"人気"_s;
+}
+
+int MarketKindRensho(int intKind) { return kKinds[intKind].Rensho; }
+QString MarketKindName(int intKind) { return QString::fromUtf16(kKinds[intKind].Name); }
+int MarketKindBands(int intKind) { return kKinds[intKind].Bands; }
+
+MarketTable TallyMarket(AnalyzeState& state) {
+  MarketTable table{};
+  if (!finalodds::HasTable(basData::RaceDatabase)) return table;
+  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
+  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
+  AnalyzeState part = state;
+  for (qint64 day = first; day <= last; day += kChunkDays) {
+    part.datFrom = static_cast<double>(day);
+    part.datTo = static_cast<double>(std::min(last, day + kChunkDays - 1));
+    TallyPart(part, table);
+  }
+  // Each kind's total over its bands.
+  for (std::array<MarketShukei, kNinkiBands + 1>& row : table) {
+    for (int b = 0; b < kNinkiBands; ++b) {
+      row[kNinkiBands].Tickets += row[static_cast<size_t>(b)].Tickets;
+      row[kNinkiBands].Hits += row[static_cast<size_t>(b)].Hits;
+      row[kNinkiBands].Payout += row[static_cast<size_t>(b)].Payout;
+    }
+  }
+  return table;
+}
+
+void InitMarketGrid(AnalyzeState& state) {
+  vt::FlexGrid& grd = state.grdResult;
+  int rows = 1;
+  for (int k = 0; k < 7; ++k) rows += MarketKindBands(k) + 1;
+  grd.SetRows(rows);
+  grd.SetCols(8);
+  grd.SetFixedCols(2);
+  constexpr int kWidths[] = {1020, 1260, 1020, 1140, 1020, 900, 1140, 1140};
+  constexpr int kBytes[] = {6, 10, 7, 8, 7, 6, 8, 7};
+  for (int c = 0; c < 8; ++c) {
+    grd.SetColWidth(c, kWidths[c]);
+    grd.SetColData(c, kBytes[c]);
+  }
+  grd.SetTextMatrix(0, 1, u"人気"_s);
+  grd.SetTextMatrix(0, 2, u"レース数"_s);
+  grd.SetTextMatrix(0, 3, u"舟券数"_s);
+  grd.SetTextMatrix(0, 4, u"的中数"_s);
+  grd.SetTextMatrix(0, 5, u"的中率"_s);
+  grd.SetTextMatrix(0, 6, u"平均\r\n払戻金"_s);
+  grd.SetTextMatrix(0, 7, u"回収率"_s);
+  int r = 1;
+  for (int k = 0; k < 7; ++k) {
+    for (int b = 0; b <= MarketKindBands(k); ++b, ++r) {
+      if (b == 0) grd.SetTextMatrix(r, 0, MarketKindName(k));
+      grd.SetTextMatrix(r, 1, b < MarketKindBands(k) ? NinkiBandLabel(b) : u"合　計"_s);
+    }
+  }
+  state.ColumnSpacing = {0, 1, 1, 1, 1, 1, 1, 1};
+}
+
+void AnalyzeMarket(AnalyzeState& state) { ShowMarketResult(state, TallyMarket(state)); }
+
+void ShowMarketResult(AnalyzeState& state, const MarketTable& table) {
+  vt::FlexGrid& grd = state.grdResult;
+  grd.SetRedraw(false);
+  int r = 1;
+  for (int k = 0; k < 7; ++k) {
+    const int bands = MarketKindBands(k);
+    for (int b = 0; b <= bands; ++b, ++r) {
+      const MarketShukei& s = table[static_cast<size_t>(k)][static_cast<size_t>(b < bands ? b : kNinkiBands)];
+      grd.SetTextMatrix(r, 2, QString::number(s.Races));
+      grd.SetTextMatrix(r, 3, QString::number(s.Tickets));
+      if (s.Tickets == 0) continue;
+      SetHitCells(grd, r, 4, s.Tickets, s.Hits, s.Payout);
+    }
+  }
+  grd.SetRedraw(true);
+}
+
+}  // namespace analyze

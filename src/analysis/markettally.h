@@ -1,0 +1,89 @@
+#pragma once
+// The betting market beside a back-test: on the tested races whose final
+// odds are stored (data/finalodds.h), how well the market read them, and
+// how the prediction did on those same races.
+//
+//   account::MarketTally market;
+//   market.LoadOdds(basData::RaceDatabase, datFrom, datTo);   // one scan of the period
+//   ... for every tested race (yosorun.h), in any order:
+//   market.TallyRace(race);
+//
+// The market's chance of a boat to win is its 1 / final 単勝 odds,
+// normalised over the boats with odds (prediction/market.h); its favourite
+// of a kind is the combination of the smallest odds (market::FavouriteIndex),
+// which hits when it is among the race's winning combinations (Ｔ払戻金; 拡連複
+// and 複勝 have several, a dead heat more). Kinds are RenshoCode 1..7.
+
+#include <QtGlobal>
+#include <array>
+#include <vector>
+
+#include "platform/nullable.h"
+
+namespace vt {
+class Database;
+}
+namespace yosorun {
+struct YosoRace;
+}
+
+namespace account {
+
+// The 勝式コード of Ｔ払戻金 of a kind 1..7 (21, 22, 23, 31, 32, 1, 2); 0 for
+// any other.
+int ShoshikiOfRensho(int intRensho);
+
+// The boat (index 0..5) that finished first among the starters, -1 when
+// none did (the last such boat in a dead heat).
+int WinnerIndex(const yosorun::YosoRace& race);
+
+// The races of one kind with stored odds: how often the market's favourite
+// came in, and the prediction's first ticket (２連単 to ３連複 only; 単勝 and
+// 複勝 the boat it ranks first).
+struct MarketKindShukei {
+  qint32 Races = 0;
+  qint32 MarketHits = 0;
+  qint32 ModeHits = 0;
+  bool operator==(const MarketKindShukei&) const = default;
+};
+
+class MarketTally {
+ public:
+  // Reads the stored final odds of the races of the days from `datFrom` to
+  // `datTo` with one query (finalodds::ScanRaces) and keeps of each race
+  // only what the tally needs; nothing when the database has no table of
+  // them. Replaces what an earlier call read; the counts stay.
+  void LoadOdds(vt::Database& db, double datFrom, double datTo);
+
+  // A tested race: counted where LoadOdds found its odds, each kind where
+  // the kind's odds are stored.
+  void TallyRace(const yosorun::YosoRace& race);
+
+  // Tested races with stored odds of any kind.
+  qint32 OddsRaces = 0;
+  // Tested races with stored 単勝 odds and a winner: the sums of the log of
+  // the market's chance of the winner, and of the prediction's (its
+  // Kakuritsu1; only where it gives one, counted in ModeWinRaces).
+  qint32 WinRaces = 0;
+  double MarketLogSum = 0;
+  qint32 ModeWinRaces = 0;
+  double ModeLogSum = 0;
+  std::array<MarketKindShukei, 7> Kinds{};
+
+  // The means; null when no race counts.
+  vt::Nullable<double> MarketLogLikelihood() const;
+  vt::Nullable<double> ModeLogLikelihood() const;
+  vt::Nullable<double> MarketFirstHit(int intRensho) const;
+  vt::Nullable<double> ModeFirstHit(int intRensho) const;
+
+ private:
+  struct RaceOdds {
+    qint32 lngRaceID = 0;
+    std::array<qint16, 7> favourite{};  // the combination; 0 when the kind is not stored or has no odds
+    std::array<bool, 7> held{};
+    std::array<double, 6> win{};  // the market's chance of each boat to win
+  };
+  std::vector<RaceOdds> races_;  // ascending by race
+};
+
+}  // namespace account

@@ -1,0 +1,100 @@
+// The market beside the back-test: the market's log-likelihood of the
+// winner and the hits of its favourites, and the prediction's on the same
+// races, counted by hand on races with and without stored final odds.
+
+#include "analysis/markettally.h"
+
+#include <cmath>
+#include <list>
+#include <vector>
+
+#include "analysis/yosorun.h"
+#include "analyze_fixture.h"
+#include "data/oddstables.h"
+#include "support/storedodds.h"
+
+namespace {
+
+using namespace testing_analyze;
+
+class MarketTallyTest : public AnalyzeTest {
+ protected:
+  // A tested race: boat `winner` first, the others after it; the
+  // prediction ranks boat `first` first and gives the winner the chance
+  // `p`; its first ３連単 ticket is `ticket`.
+  yosorun::YosoRace Tested(qint32 id, int winner, int first, double p, qint16 ticket,
+                           std::vector<yosorun::PayoutRow> pays) {
+    payouts_.push_back(std::move(pays));
+    yosorun::YosoRace race{id, {noRows_, 0, 0}, {noRows_, 0, 0}};
+    int place = 2;
+    for (int b = 1; b <= 6; ++b) {
+      basYosoCommon::YosoSenshu& s = race.Senshu[static_cast<size_t>(b - 1)];
+      s.Chakujun = b == winner ? 1 : place++;
+      s.YosoJuni = b == first ? 1 : 2;
+      s.Kakuritsu1 = b == winner ? basYosoCommon::NullDouble(p) : basYosoCommon::NullDouble(0.1);
+    }
+    race.Funaken.Funaken[odds::kSanrentan - 1][0].Kumiban = ticket;
+    race.payoutBegin = payouts_.back().data();
+    race.payoutEnd = payouts_.back().data() + payouts_.back().size();
+    return race;
+  }
+  // A list: the races point into its elements.
+  std::list<std::vector<yosorun::PayoutRow>> payouts_;
+  const basYosoCommon::RowTable noRows_;
+};
+
+TEST_F(MarketTallyTest, CountsTheMarketAndTheModeOnTheRacesWithOdds) {
+  const qint32 r1 = Race(1, {}, {});
+  const qint32 r2 = Race(2, {}, {});
+  const qint32 r3 = Race(3, {}, {});
+  const qint32 r4 = Race(4, {}, {});
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  // R1: 単勝 boat 1 2.0, boats 2 and 3 4.0, boats 4 to 6 scratched: the
+  // market gives 0.5, 0.25, 0.25. ３連単 2-3-1 the favourite at 4.0.
+  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}, {2, 4.0}, {3, 4.0}}, 0);
+  testsupport::FillKind(t, odds::kSanrentan, {{231, 4.0}}, 40.0);
+  testsupport::StoreOdds(db(), r1, t, {odds::kTansho, odds::kSanrentan});
+  // R2: 単勝 every boat 5.0 (1/6 each; the favourite is boat 1, the first
+  // at equal odds). R4: stored but never tested.
+  testsupport::FillKind(t, odds::kTansho, {}, 5.0);
+  testsupport::StoreOdds(db(), r2, t, {odds::kTansho});
+  testsupport::StoreOdds(db(), r4, t, {odds::kTansho, odds::kSanrentan});
+
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  // R1: boat 2 wins; a dead heat for second pays ３連単 2-1-3 and 2-3-1:
+  // the favourite came in through the second line, the prediction's 2-1-3
+  // through the first.
+  m.TallyRace(Tested(r1, 2, 2, 0.4, 213, {{31, 213, 600}, {31, 231, 900}, {1, 2, 400}}));
+  // R2: boat 1 wins; the prediction ranks boat 3 first.
+  m.TallyRace(Tested(r2, 1, 3, 0.5, 123, {{31, 123, 700}, {1, 1, 600}}));
+  // R3: no odds stored.
+  m.TallyRace(Tested(r3, 1, 1, 0.9, 123, {{31, 123, 700}, {1, 1, 110}}));
+
+  EXPECT_EQ(m.OddsRaces, 2);
+  EXPECT_EQ(m.WinRaces, 2);
+  ASSERT_TRUE(m.MarketLogLikelihood().hasValue());
+  EXPECT_NEAR(m.MarketLogLikelihood().value(), (std::log(0.25) + std::log(1.0 / 6)) / 2, 1e-12);
+  ASSERT_TRUE(m.ModeLogLikelihood().hasValue());
+  EXPECT_NEAR(m.ModeLogLikelihood().value(), (std::log(0.4) + std::log(0.5)) / 2, 1e-12);
+  // 単勝: the market's favourite won R2 only; ◎ won R1 only.
+  EXPECT_EQ(m.Kinds[odds::kTansho - 1], (account::MarketKindShukei{2, 1, 1}));
+  EXPECT_EQ(m.Kinds[odds::kSanrentan - 1], (account::MarketKindShukei{1, 1, 1}));
+  EXPECT_DOUBLE_EQ(m.MarketFirstHit(odds::kSanrentan).value(), 1.0);
+  EXPECT_TRUE(m.MarketFirstHit(odds::kNirentan).isNull());
+  EXPECT_TRUE(m.MarketFirstHit(0).isNull());
+}
+
+TEST_F(MarketTallyTest, NothingStoredLeavesEveryFigureNull) {
+  const qint32 r1 = Race(1, {}, {});
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  m.TallyRace(Tested(r1, 1, 1, 0.5, 123, {{31, 123, 700}}));
+  EXPECT_EQ(m.OddsRaces, 0);
+  EXPECT_TRUE(m.MarketLogLikelihood().isNull());
+  EXPECT_TRUE(m.ModeLogLikelihood().isNull());
+  for (int k = 1; k <= 7; ++k) EXPECT_TRUE(m.MarketFirstHit(k).isNull()) << k;
+}
+
+}  // namespace
