@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include "analysis/frmAccount.h"
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
+#include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
@@ -116,6 +118,18 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   // The ticket tallies stand beside them.
   EXPECT_TRUE(f.ResultValid());
   EXPECT_EQ(f.Tallies().KindShukei[odds::kSanrentan - 1].ValidRaceCount, 2);
+
+  // The report carries them after the ticket tallies.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"BoatData.txt"_s);
+  f.SaveFile(path, 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString report = vt::cp932::Decode(file.readAll());
+  const qsizetype block = report.indexOf(u"□ 期待値買い □"_s);
+  EXPECT_GT(block, report.indexOf(u"□ 舟券予想 □"_s));
+  EXPECT_TRUE(report.contains(u"回収率の95%区間　33.3% ～ 33.3%"_s)) << report.toStdString();
+  EXPECT_TRUE(report.contains(u"2～5倍　4　2　800円　800円　100.0%"_s)) << report.toStdString();
 
   // Another threshold: the figures no longer stand.
   Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
