@@ -468,6 +468,9 @@ void frmAccount::MakeValueTab() {
   grdValueMonth_ = new vt::FlexGrid(picContainer4_);
   grdValueMonth_->setObjectName(u"grdValueMonth"_s);
   valuegrids::InitGrids(*grdValue_, *grdValueBand_, *grdValueMonth_);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdValue_);
+  for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_})
+    grd->setMinimumWidth(valuegrids::MinimumWidth(*grd, bar));
   auto* right = new QVBoxLayout;
   right->addWidget(grdValueBand_, 1);
   right->addWidget(grdValueMonth_, 1);

@@ -2,6 +2,7 @@
 
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
@@ -56,16 +57,16 @@ QStringList FigureLabels() {
 }
 
 void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth) {
-  LayOut(grdValue, {{u"項目"_s, 2600}, {u"値"_s, 2400}});
+  LayOut(grdValue, {{u"項目"_s, 2400}, {u"値"_s, 2000}});
   const QStringList labels = FigureLabels();
   SetRows(grdValue, static_cast<int>(labels.size()));
   for (int r = 0; r < labels.size(); ++r) grdValue.SetTextMatrix(r + 1, 0, labels[r]);
-  LayOut(grdValueBand, {{u"オッズ帯"_s, 1400},
-                        {u"購入点数"_s, 1100},
-                        {u"的中点数"_s, 1100},
-                        {u"購入金額"_s, 1500},
-                        {u"払戻金額"_s, 1500},
-                        {u"回収率"_s, 1000}});
+  LayOut(grdValueBand, {{u"オッズ帯"_s, 1200},
+                        {u"購入点数"_s, 950},
+                        {u"的中点数"_s, 950},
+                        {u"購入金額"_s, 1400},
+                        {u"払戻金額"_s, 1400},
+                        {u"回収率"_s, 900}});
   SetRows(grdValueBand, static_cast<int>(valuebet::kBandFloors.size()));
   for (size_t b = 0; b < valuebet::kBandFloors.size(); ++b) {
     const double lo = valuebet::kBandFloors[b];
@@ -73,12 +74,17 @@ void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid&
     grdValueBand.SetTextMatrix(static_cast<int>(b) + 1, 0,
                                hi > 0 ? u"%1～%2倍"_s.arg(lo).arg(hi) : u"%1倍～"_s.arg(lo));
   }
-  LayOut(grdValueMonth, {{u"予想した月"_s, 1300},
-                         {u"学習期間"_s, 2500},
-                         {u"学習レース数"_s, 1300},
-                         {u"重み（1着）"_s, 1500},
-                         {u"重み（2着）"_s, 1500},
-                         {u"重み（3着）"_s, 1500}});
+  LayOut(grdValueMonth, {{u"予想した月"_s, 1100},
+                         {u"学習期間"_s, 2400},
+                         {u"学習レース数"_s, 1100},
+                         {u"予想の重み"_s, 1500},
+                         {u"市場の重み"_s, 1500}});
+}
+
+int MinimumWidth(const vt::FlexGrid& grd, int intScrollBar) {
+  int twips = 0;
+  for (int c = 0; c < grd.Cols(); ++c) twips += grd.ColWidth(c);
+  return vt::TwipsToPixels(twips) + intScrollBar + 2 * grd.frameWidth();
 }
 
 void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth) {
@@ -126,13 +132,14 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
                                 vt::FormatDate(month.fitFrom, u"yyyy/mm/dd"_s) + u"～"_s +
                                     vt::FormatDate(month.fitTo, u"yyyy/mm/dd"_s));
     grdValueMonth.SetTextMatrix(r, 2, Count(month.races));
-    for (int s = 0; s < 3; ++s) {
-      grdValueMonth.SetTextMatrix(
-          r, 3 + s,
-          month.weights
-              ? vt::Format(month.weights->stage[static_cast<size_t>(s)].prediction, u"0.00"_s) + u" / "_s +
-                    vt::Format(month.weights->stage[static_cast<size_t>(s)].market, u"0.00"_s)
-              : u"学習せず"_s);
+    // The weights of first, second and third place.
+    for (int side = 0; side < 2; ++side) {
+      QStringList w;
+      if (month.weights) {
+        for (const combined::StageWeights& stage : month.weights->stage)
+          w << vt::Format(side == 0 ? stage.prediction : stage.market, u"0.00"_s);
+      }
+      grdValueMonth.SetTextMatrix(r, 3 + side, month.weights ? w.join(u'・') : u"学習せず"_s);
     }
   }
 }

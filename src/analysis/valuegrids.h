@@ -27,6 +27,9 @@ void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid&
 // only the combination's rows are filled).
 void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth,
           const valuebet::Result& result, bool blnValue);
+// The width a grid needs to show its columns whole beside a vertical scroll
+// bar `intScrollBar` pixels wide.
+int MinimumWidth(const vt::FlexGrid& grd, int intScrollBar);
 // The value cells emptied; the labels stay.
 void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth);
 
