@@ -1,16 +1,22 @@
 // The learned prediction: the fit of its six stages over half a year of
 // generated races (about 27,000) on two threads, as FitModel fits them (the
-// reading of the races from the database is not in it), and what it adds to the
+// reading of the races from the database is not in it), what it adds to the
 // prediction of one race (features, the chain of probabilities, the records
-// and tables).
+// and tables), and the memory of a whole fit of a generated year and of five.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "support/benchdatabase.h"
+#include "support/memorywatch.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -103,5 +109,40 @@ void BM_LearnPredictionOfARace(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LearnPredictionOfARace)->Unit(benchmark::kMicrosecond);
+
+// The most memory a fit holds at once (reading the races from the database
+// and the fit, hold-out and all), on the last `months` months of the
+// generated five years: a year must stay under 300 MB, any period under
+// 1.5 GB (the fit takes at most kMaxFitRaces races). A fit over its limit
+// is reported as an error.
+void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB) {
+  const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  struct Quiet : basYosoLearn::FitProgress {
+    void Step(int, int) override {}
+    bool Cancelled() override { return false; }
+  } progress;
+  const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -months) + 1, five.lastDay};
+  for (auto _ : state) {
+    const qint64 before = testsupport::ResidentMemory();
+    testsupport::ResetPeakMemory();
+    basYosoLearn::FitReport report;
+    const basYosoLearn::LearnModel m = basYosoLearn::FitModel(spec, progress, report);
+    const double peak = static_cast<double>(testsupport::PeakMemory() - before) / 1e6;
+    state.counters["races"] = report.races;
+    state.counters["peak_MB"] = peak;
+    state.counters["MB_per_10k_races"] = peak / std::max(1, report.races) * 10000;
+    benchmark::DoNotOptimize(m.pre[0].coef.data());
+    if (testsupport::MemoryIsMeasurable() && peak > limitMB) {
+      state.SkipWithError("the fit holds more memory than its limit");
+    }
+  }
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::Database();
+}
+BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, twelve_months, 12, 300.0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, five_years, 60, 1500.0)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -137,7 +137,7 @@ void BM_KaisaiListVenueRaces(benchmark::State& state) {
 BENCHMARK(BM_KaisaiListVenueRaces)->Unit(benchmark::kMillisecond);
 
 // The query of a venue's races alone (Ｑレースリスト reads Ｔレース by date
-// and venue, which no index covers: it dominates the figure above).
+// and venue through its index 日付 (日付, 場コード)).
 void BM_RaceListQuery(benchmark::State& state) {
   TheSetup();
   const ListDay day;

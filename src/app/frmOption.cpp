@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -709,5 +710,7 @@ void frmOption::cmdOK_Click() {
     basModule::ShowErrorMessage(err);
     return;
   }
+  // The learned model of the database now in use.
+  if (switched) basYosoLearn::LoadModelReported();
   accept();
 }

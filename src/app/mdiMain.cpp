@@ -26,6 +26,7 @@
 #include "analysis/frmAnalyze.h"
 #include "analysis/frmChoice.h"
 #include "app/frmAbout.h"
+#include "app/helpguide.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
 #include "app/viewregistry.h"
@@ -237,7 +238,13 @@ mdiMain::mdiMain() {
 
   // The help key, as the status bar says.
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(help, &QShortcut::activated, this, [this] { ExecuteMenu(QStringLiteral("HelpTopic")); });
+  // The page of the active window (or of the dialog in front); the menu's
+  // item opens the table of contents.
+  helpguide::WatchDialogHelpKey(this);
+  connect(help, &QShortcut::activated, this, [] {
+    const ChildForm* active = ChildForm::ActiveForm();
+    helpguide::OpenHelp(active != nullptr ? active->Name() : QString());
+  });
 
   RestoreWindowPlacement();
   BuildMainMenu();
@@ -703,7 +710,8 @@ void mdiMain::CheckLearnModel() {
   // window being built says nothing yet: start-up chooses the method again
   // once the splash has gone.
   if (!blnBuilt_ || blnLearnNoticeShown_ || basYosoLearn::HasModel() ||
-      QFileInfo::exists(basYosoLearn::ModelFilePath())) {
+      QFileInfo::exists(basYosoLearn::ModelFilePath()) ||
+      (basData::lngUseDatabase == 1 && QFileInfo::exists(basYosoLearn::SharedModelFilePath()))) {
     return;
   }
   blnLearnNoticeShown_ = true;
@@ -836,10 +844,7 @@ bool mdiMain::InvertCheck(const QString& strKey, bool blnState) {
   return now;
 }
 
-void mdiMain::ShowHelp() {
-  const QString file = basModule::HelpFile();
-  if (!file.isEmpty() && QFileInfo(file).isFile()) basMenu::ShellOpen(file);
-}
+void mdiMain::ShowHelp() { helpguide::OpenHelp(); }
 
 // ============================================================== events
 

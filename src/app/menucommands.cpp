@@ -22,6 +22,7 @@
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSelect.h"
 #include "platform/ui.h"
+#include "prediction/basYosoLearn.h"
 #include "racer/frmRacerRancking.h"
 
 namespace basMenu {
@@ -151,6 +152,8 @@ void SwitchDatabaseCommand() {
     // again.
     if (!basModule::SwitchDatabase(target)) return;
     basData::lngUseDatabase = mode;
+    // The learned model of the database now in use.
+    basYosoLearn::LoadModelReported();
     if (mdiMain* main = mdiMain::Instance()) {
       main->SetMenuDBChange();
       main->PrintStatusBar();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/frmSplash.h"
+#include "app/helpguide.h"
 #include "app/mdiMain.h"
 #include "app/menucommands.h"
 #include "app/singleinstance.h"
@@ -38,8 +39,6 @@
 namespace basModule {
 
 namespace {
-
-QString g_helpFile;
 
 // The engine's user of the original workgroup file; the layer keeps it for
 // those who read it.
@@ -148,10 +147,7 @@ bool NeedUpgradeFromV2() {
   return machine >= 200 && machine <= 299 && user == 0;
 }
 
-QString HelpFile() {
-  if (!g_helpFile.isEmpty()) return g_helpFile;
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/Vantor.chm");
-}
+QString HelpFile() { return helpguide::PagePath(QString::fromUtf16(helpguide::kIndexPage)); }
 
 bool Startup(const QStringList& args) {
   std::unique_ptr<frmSplash> splash;
@@ -163,10 +159,6 @@ bool Startup(const QStringList& args) {
     splash = std::make_unique<frmSplash>();
     splash->show();
     vt::DoEvents();
-
-    QString folder = QCoreApplication::applicationDirPath();
-    if (!folder.endsWith(u'/')) folder += u'/';
-    g_helpFile = folder + QStringLiteral("Vantor.chm");
 
     if (NeedUpgradeFromV2() && !frmUpgrade::Upgrade()) {
       // Reported in its window.
@@ -182,13 +174,6 @@ bool Startup(const QStringList& args) {
     MakeDataFolders(basData::strFolderData);
     CleanTempHtml();
     LoadTheoryIni();
-    // A learned model that cannot be read is reported once; the learned mode
-    // then predicts as the soft one until it is fitted again.
-    try {
-      basYosoLearn::LoadModel();
-    } catch (...) {
-      ShowErrorMessage();
-    }
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
 
     OpenMainDatabaseOrAsk(splash.get());
@@ -198,6 +183,10 @@ bool Startup(const QStringList& args) {
       vt::RestoreCursor();
       return false;
     }
+    // The database's learned model. One that cannot be read is reported
+    // once; the learned mode then predicts as the soft one until it is
+    // fitted again.
+    basYosoLearn::LoadModelReported();
     // The splash stays a moment on screen.
     QThread::msleep(1000);
 

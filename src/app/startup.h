@@ -63,7 +63,8 @@ void CleanTempHtml();
 // stored.
 bool NeedUpgradeFromV2();
 
-// The help file: "Vantor.chm" in the program's folder.
+// The user guide's table of contents: "help/index.html" in the program's
+// folder.
 QString HelpFile();
 
 }  // namespace basModule

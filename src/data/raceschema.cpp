@@ -257,6 +257,9 @@ std::vector<vt::TableDef> MakeTables() {
       }
     }
     t.Key({u"年", u"期", u"登録番号"});
+    // A racer's terms, latest first (the racer window): the key leads with
+    // the term, so without this every racer's terms would be read.
+    t.Index(u"登録番号", {u"登録番号", u"年", u"期"});
     tables.push_back(t.Def());
   }
 

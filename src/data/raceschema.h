@@ -10,7 +10,8 @@
 // data files (Ｔ登録レース情報, Ｔ登録開催情報, Ｔ登録選手情報) and the
 // settings kept in the database (Ｔシステム設定). Every table has the
 // primary index `主キー`; Ｔ選手情報 also `フリガナ`, Ｔ出走選手 also
-// `登録番号` (登録番号, レースＩＤ), Ｔレース also `日付` (日付, 場コード).
+// `登録番号` (登録番号, レースＩＤ), Ｔレース also `日付` (日付, 場コード),
+// Ｔ期別成績 also `登録番号` (登録番号, 年, 期).
 //
 // Values as the writers assign them: Byte, Integer (16-bit), Long (32-bit)
 // and the scaled whole numbers of the data files, dates as day serials,

@@ -341,6 +341,9 @@ void frmOdds::SetOddsGrid() {
 }
 
 void frmOdds::PrintOdds() {
+  // The race card may have scored its race again since (another method; a
+  // refresh that reaches it after this window).
+  session_.LoadChances(odds::RaceCard());
   odds::OddsView v{grids_,          maps_,
                    session_.tables, session_.facts,
                    session_.ritsu,  strSenshuName_,
@@ -350,10 +353,7 @@ void frmOdds::PrintOdds() {
 }
 
 void frmOdds::ShowRefresh() {
-  if (session_.StillExecuting) return;
-  // The race card scored the race again (another method, say).
-  session_.LoadChances(odds::RaceCard());
-  PrintOdds();
+  if (!session_.StillExecuting) PrintOdds();
 }
 
 void frmOdds::SetStatusCell(int intCol, const QString& strText) {
@@ -457,6 +457,7 @@ void frmOdds::cmdRefresh_Click() {
 void frmOdds::cmdSelect_Click() {
   // Values need the prediction's chances (none in the user method, nor
   // while the race card shows another race).
+  session_.LoadChances(odds::RaceCard());
   bool known = false;
   for (bool k : session_.chances.blnKnown) known = known || k;
   pmuPopupMenu_->SetEnabled(pmuPopupMenu_->IndexOf(u"SelectValue"_s), known);
@@ -477,6 +478,7 @@ void frmOdds::pmuPopupMenu_Click(int ItemNumber) {
   } else if (key == u"SelectYosoWide") {
     odds::SelectYosoFunaken(session_.tables, card, odds::kKakurenfuku);
   } else if (key == u"SelectValue") {
+    session_.LoadChances(card);
     odds::SelectValueTickets(odds::ValueTickets(session_.chances, session_.tables, odds::ValueThreshold()));
   } else if (key == u"SelectClear") {
     odds::ClearTohyoFunakenList();

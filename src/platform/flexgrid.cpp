@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -935,7 +936,29 @@ bool FlexGrid::viewportEvent(QEvent* e) {
     mouseRow_ = -1;
     mouseCol_ = -1;
   }
+  if (e->type() == QEvent::ToolTip && viewport()->toolTip().isEmpty()) {
+    const auto* help = static_cast<QHelpEvent*>(e);
+    int r = -1, c = -1;
+    const QString whole = hitTest(help->pos(), &r, &c) ? CutText(r, c) : QString();
+    if (whole.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), whole, viewport(), CellRect(r, c));
+    }
+    return true;
+  }
   return QAbstractScrollArea::viewportEvent(e);
+}
+
+QString FlexGrid::CutText(int row, int col) const {
+  if (row < 0 || row >= Rows() || col < 0 || col >= Cols() || wordWrap_) return {};
+  const bool fixedRow = row < FixedRows();
+  const FlexCellRange g =
+      model_->MergedRange(row, col, fixedRow ? 0 : FixedRows(), fixedRow ? FixedRows() - 1 : Rows() - 1);
+  const QString text = model_->DisplayText(g.row1, g.col1);
+  if (text.isEmpty() || text.contains(u'\n') || text.contains(u'\r')) return {};
+  const QFontMetrics fm(model_->FontOf(model_->CellFormat(g.row1, g.col1)));
+  return fm.horizontalAdvance(text) > CellTextRect(g.row1, g.col1).width() ? text : QString();
 }
 
 void FlexGrid::userMove(int row, int col, bool extend) {

@@ -283,6 +283,11 @@ class FlexGrid : public QAbstractScrollArea {
   void SetMouseIcon(const QCursor& cursor);
   QString ToolTipText() const;
   void SetToolTipText(const QString& text);
+  // The whole text of a cell that its column cuts short (a single line wider
+  // than the cell's text area), else empty. Where the grid has no tooltip of
+  // its own (ToolTipText empty), resting the mouse on such a cell shows its
+  // whole text.
+  QString CutText(int row, int col) const;
 
   // --- Editing -------------------------------------------------------------
   bool Editable() const { return editable_; }

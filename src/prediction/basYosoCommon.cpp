@@ -522,8 +522,22 @@ float AdjustRate(const YosoSenshu& s, int code) {
 
 }  // namespace
 
+void AddFieldMissing(FactorMask& mask, const YosoSenshuArray& senshu, const GradeAverage& avg,
+                     const YosoTheory& theory) {
+  for (const TheoryFactor& f : theory.Factor) {
+    if (f.Code == 0) break;
+    int starters = 0, valued = 0;
+    for (const YosoSenshu& s : senshu) {
+      if (s.Ketsujo) continue;
+      ++starters;
+      if (!GetFactorValue(s, avg, f.Code).isNull()) ++valued;
+    }
+    if (starters > 0 && 2 * valued <= starters) mask[static_cast<size_t>(f.Code)] = true;
+  }
+}
+
 float GetTheoryScore(const YosoSenshu& s, const GradeAverage& avg, const YosoTheory& t, float invalid,
-                     bool& excluded) {
+                     bool& excluded, const FactorMask& fieldMissing) {
   float d = 0;   // data factors
   float c = 0;   // course factors
   float wd = 0;  // weight of the data factors after the adjustment
@@ -535,7 +549,7 @@ float GetTheoryScore(const YosoSenshu& s, const GradeAverage& avg, const YosoThe
     if (data) wd += r * f.Ratio;
     const NullDouble v = GetFactorValue(s, avg, f.Code);
     if (v.isNull()) {
-      z += f.Ratio;
+      if (!fieldMissing[static_cast<size_t>(f.Code)]) z += f.Ratio;
     } else if (data) {
       d = static_cast<float>(d + static_cast<double>(r) * v.value() * f.Ratio);
     } else {

@@ -48,6 +48,10 @@
 #include "prediction/YosoRecords.h"
 #include "prediction/yosorows.h"
 
+namespace basYosoLearn {
+struct LearnModel;
+}
+
 namespace basYosoCommon {
 
 // ---- Predicting one race ----
@@ -69,6 +73,10 @@ namespace basYosoCommon {
 // cleared and marked absent (Ketsujo), so it gets no mark and no ticket;
 // a race without entrant rows has six such boats and no starter.
 // Returns the number of rows whose 欠場 is false.
+// It also takes the method of the race, once, for the thread: in the
+// learned mode the model in force then (basYosoLearn::CurrentModel), which
+// decides the women's adjustment here, and CalcRaceYoso's choice and its
+// scoring after, whatever model is put in force meanwhile.
 // Raises: index out of range for a 艇番 outside 1..6; invalid use of null
 // for a null in a column read as a count or flag (or a null 事故点合計 with
 // starts); overflow for a count beyond its type; the layer's
@@ -77,9 +85,14 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
 // The same with the women's adjustment said outright (the learned fit).
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
                       bool blnWomanAdjust);
-// Whether CalcRaceYoso scores with the soft method: in the soft mode, and in
-// the learned mode while no model is in force.
+// Whether CalcRaceYoso scores the race loaded last on the thread with the
+// soft method: in the soft mode, and in the learned mode when no model was
+// in force as the race was loaded.
 bool ScoresSoft();
+// The learned model the thread took for the race it loaded last, null when
+// none (another mode, or no model in force); valid until the thread loads
+// its next race.
+const basYosoLearn::LearnModel* RaceLearnModel();
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
@@ -88,8 +101,8 @@ inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo,
 // Takes the race's 日付, 場コード and Rグレードコード from its row of
 // Ｑ開催＆レース into datYosoDate, intYosoJyo and intYosoGrade, then scores
 // the six records in the method in force: the learned model
-// (basYosoLearn::CalcYosoLearn) when basData::intYosoMode is
-// basYosoLearn::kLearnMode and a model is in force, the soft method
+// (basYosoLearn::CalcYosoLearn) when the race was loaded in the learned
+// mode with a model in force (RaceLearnModel), the soft method
 // (basYosoDefault::GetRaceLevel, CalcYosoDefault, CalcFunakenRate) when
 // ScoresSoft(), the user method (basYosoUser::SelectUserTheory,
 // CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
@@ -210,8 +223,19 @@ float GetFactorWeightRate(int intCode, int intCount);
 // a factor without a value adds nothing. `excluded` tells whether the
 // factors without a value carry at least `invalid` (a share 0..1) of the
 // theory's weight. Both methods score with it.
+//
+// The factors set in `fieldMissing` (by code) are not counted among a boat's
+// missing ones: those that most of the race's boats lack (FieldMissing), as
+// every boat does on the first days a database holds, tell nothing of one
+// boat against the others, and leave no starting boat unscored.
+using FactorMask = std::array<bool, kFactorCount + 1>;
 float GetTheoryScore(const YosoSenshu& senshu, const GradeAverage& avg, const YosoTheory& theory,
-                     float invalid, bool& excluded);
+                     float invalid, bool& excluded, const FactorMask& fieldMissing = {});
+// The factors of `theory` (by code) that have no value for at least half of
+// the boats that start, added to `mask`: figures that the race as a whole
+// lacks, not one boat.
+void AddFieldMissing(FactorMask& mask, const YosoSenshuArray& senshu, const GradeAverage& avg,
+                     const YosoTheory& theory);
 
 // Six entries, positions 1..6 at 0..5.
 using SingleTable = std::array<float, 6>;

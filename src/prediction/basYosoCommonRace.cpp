@@ -180,12 +180,20 @@ const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発�
 
 }  // namespace
 
+namespace {
+// The model the thread took for the race it loaded last.
+thread_local std::shared_ptr<const basYosoLearn::LearnModel> tRaceModel;
+}  // namespace
+
 bool ScoresSoft() {
-  return basData::intYosoMode == 1 ||
-         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
+  return basData::intYosoMode == 1 || (basData::intYosoMode == basYosoLearn::kLearnMode && !tRaceModel);
 }
 
+const basYosoLearn::LearnModel* RaceLearnModel() { return tRaceModel.get(); }
+
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
+  // The one reading of the model in force for the race.
+  tRaceModel = basData::intYosoMode == basYosoLearn::kLearnMode ? basYosoLearn::CurrentModel() : nullptr;
   return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
 }
 
@@ -228,8 +236,8 @@ void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
   // The lookups by name above may leave the vector registers slowing the
   // scoring, long floating-point work (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
-  if (basData::intYosoMode == basYosoLearn::kLearnMode && basYosoLearn::HasModel()) {
-    basYosoLearn::CalcYosoLearn(senshu, rsKaisaiRace);
+  if (basData::intYosoMode == basYosoLearn::kLearnMode && tRaceModel) {
+    basYosoLearn::CalcYosoLearn(*tRaceModel, senshu, rsKaisaiRace);
   } else if (ScoresSoft()) {
     basYosoDefault::GetRaceLevel(senshu);
     basYosoDefault::CalcYosoDefault(senshu);

@@ -1,6 +1,7 @@
 // The predicted course entry of one race.
 #include "prediction/basYosoCourse.h"
 
+#include <array>
 #include <cmath>
 
 #include "common/basFunction.h"
@@ -36,6 +37,40 @@ void FixedEntry(ShinnyuSenshuArray& senshu) {
     ++m;
     s.YosoCourse = m;
     s.ShinnyuShisu = 10 * m;
+  }
+}
+
+// A boat that starts without an average entry course from its frame (a
+// racer who has not started from it in the races held, as on the first days
+// a database holds) takes the course of its frame, its place among the
+// boats that start; the boats the model ranked take the other courses in
+// their order.
+void PlaceUnknownFrames(ShinnyuSenshuArray& senshu) {
+  bool taken[8] = {};
+  bool placed[6] = {};
+  int place = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    ShinnyuSenshu& s = senshu[i];
+    if (s.Ketsujo) continue;
+    ++place;
+    if (s.YosoCourse.hasValue()) continue;
+    s.YosoCourse = place;
+    s.ShinnyuShisu = 10 * place;
+    taken[place] = placed[i] = true;
+  }
+  // The ranked boats (ranks 1..n, each once) in their order, into the free
+  // courses from the inside.
+  std::array<ShinnyuSenshu*, 7> byRank{};
+  for (size_t i = 0; i < 6; ++i) {
+    const int rank = senshu[i].YosoCourse.valueOr(0);
+    if (!senshu[i].Ketsujo && !placed[i] && rank >= 1 && rank <= 6)
+      byRank[static_cast<size_t>(rank)] = &senshu[i];
+  }
+  int course = 1;
+  for (ShinnyuSenshu* s : byRank) {
+    if (s == nullptr) continue;
+    while (course < 7 && taken[course]) ++course;
+    s->YosoCourse = course++;
   }
 }
 
@@ -89,6 +124,7 @@ void GeneralModel(ShinnyuSenshuArray& senshu, const ShinnyuRace& race) {
     }
   }
   RankShinnyuScore(senshu, score, n);
+  PlaceUnknownFrames(senshu);
 }
 
 // What the start-exhibition models share: the boats that start with a

@@ -46,8 +46,9 @@ float GetShinnyuRateSTenji(int intSet, int intPair, qint16 intInner, qint16 intO
 //  - fixed entry (ShinnyuKotei): the boats that start take courses 1, 2, ..
 //    in boat order;
 //  - else without start-exhibition courses (STenjiInput false): the
-//    general model over the boats with an average entry course from their
-//    frame (WakuShinnyu);
+//    general model over the boats that start, from the average entry
+//    course of each boat's frame (WakuShinnyu; the frame's own course for
+//    a boat without one, so that every starter gets a course);
 //  - else under start-exhibition rule 3: the start-exhibition order over
 //    the boats with a start-exhibition course;
 //  - else under rule 2: the same within each start group, the caller

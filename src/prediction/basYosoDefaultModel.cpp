@@ -115,6 +115,9 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
   for (int i = 0; i < 3; ++i) {
     const YosoTheory& theory =
         basYosoCommon::TheoryAt(basData::SoftTheoryList, i * kLevelBands + intRaceLevel);
+    // The missing share counts only for the theory of the chosen indicator.
+    basYosoCommon::FactorMask fieldMissing{};
+    if (i + 1 == basData::intYosoIndicator) basYosoCommon::AddFieldMissing(fieldMissing, senshu, avg, theory);
     for (size_t j = 0; j < 6; ++j) {
       if (senshu[j].Ketsujo) {
         score[j][i] = vt::null;
@@ -122,8 +125,8 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
       }
       bool excluded = false;
       const float value =
-          basYosoCommon::GetTheoryScore(senshu[j], avg, theory, invalid, excluded) + theory.ConstRatio;
-      // The missing share counts only for the theory of the chosen indicator.
+          basYosoCommon::GetTheoryScore(senshu[j], avg, theory, invalid, excluded, fieldMissing) +
+          theory.ConstRatio;
       if (excluded && i + 1 == basData::intYosoIndicator) {
         score[j][i] = vt::null;
       } else {

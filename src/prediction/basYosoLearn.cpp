@@ -1,12 +1,15 @@
 #include "prediction/basYosoLearn.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <atomic>
 #include <cmath>
 #include <optional>
 
+#include "common/basModule.h"
 #include "common/globals.h"
+#include "common/globals_db.h"
 #include "platform/atomicfile.h"
 #include "platform/processors.h"
 #include "platform/vbconvert.h"
@@ -124,11 +127,11 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
     if (!senshu[static_cast<size_t>(i)].Ketsujo) race.boat[static_cast<size_t>(race.starters++)] = i;
   }
   const int n = race.starters;
-  race.x.assign(static_cast<size_t>(n * p), 0.0);
+  race.x.assign(static_cast<size_t>(n * p), 0.0f);
   std::array<int, 6> course{};
   std::array<std::array<double, 32>, 6> rel{};  // relative figures, for the course terms
   int col = 0;
-  const auto at = [&](int r, int c) -> double& { return race.x[static_cast<size_t>(r * p + c)]; };
+  const auto at = [&](int r, int c) -> float& { return race.x[static_cast<size_t>(r * p + c)]; };
   const auto rec = [&](int r) -> const YosoSenshu& {
     return senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
   };
@@ -143,7 +146,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
     if (cc == 0) at(r, col + 10) = 1;
     if (s.Seibetu == 2) at(r, col + 11) = 1;
     if (s.HeikinShinnyu.hasValue() && cc != 0) {
-      at(r, col + 12) = s.HeikinShinnyu.value() / 100.0 - cc;
+      at(r, col + 12) = static_cast<float>(s.HeikinShinnyu.value() / 100.0 - cc);
     } else {
       at(r, col + 13) = 1;
     }
@@ -165,7 +168,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
       const double mean = known > 0 ? sum / known : 0;
       for (int r = 0; r < n; ++r) {
         const double d = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
-        at(r, col) = d;
+        at(r, col) = static_cast<float>(d);
         at(r, col + 1) = v[static_cast<size_t>(r)] ? 0 : 1;
         rel[static_cast<size_t>(r)][static_cast<size_t>(figureIndex)] = d;
       }
@@ -177,13 +180,14 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
     for (int f : kInnerFigures) {
       for (int r = 0; r < n; ++r) {
         if (course[static_cast<size_t>(r)] == c)
-          at(r, col) = rel[static_cast<size_t>(r)][static_cast<size_t>(f)];
+          at(r, col) = static_cast<float>(rel[static_cast<size_t>(r)][static_cast<size_t>(f)]);
       }
       ++col;
     }
     if (tenji) {
       for (int r = 0; r < n; ++r) {
-        if (course[static_cast<size_t>(r)] == c) at(r, col) = rel[static_cast<size_t>(r)][kTenjiInner];
+        if (course[static_cast<size_t>(r)] == c)
+          at(r, col) = static_cast<float>(rel[static_cast<size_t>(r)][kTenjiInner]);
       }
       ++col;
     }
@@ -191,16 +195,26 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
-// Softmax of the stage over the starters not in `taken`.
+// Softmax of the stage over the starters not in `taken`. A stage of the
+// first model reads the features of a race known with the exhibition
+// through PreColumns().
 void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std::array<double, 6>& out) {
   const int p = static_cast<int>(st.coef.size());
+  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : p;
+  const int* columns = q != p ? PreColumns().data() : nullptr;
+  if (columns != nullptr && static_cast<int>(PreColumns().size()) != p)
+    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
   double top = -1e300;
   std::array<double, 6> u{};
   for (int r = 0; r < race.starters; ++r) {
     if (taken & (1u << r)) continue;
-    const double* x = race.x.data() + static_cast<size_t>(r * p);
+    const float* x = race.x.data() + static_cast<size_t>(r * q);
     double v = 0;
-    for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
+    if (columns != nullptr) {
+      for (int k = 0; k < p; ++k) v += x[columns[k]] * st.coef[static_cast<size_t>(k)];
+    } else {
+      for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
+    }
     u[static_cast<size_t>(r)] = v;
     top = std::max(top, v);
   }
@@ -232,6 +246,38 @@ const std::vector<QString>& FeatureNames(bool blnTenji) {
   static const std::vector<QString> pre = MakeNames(false);
   static const std::vector<QString> tenji = MakeNames(true);
   return blnTenji ? tenji : pre;
+}
+
+const std::vector<int>& PreColumns() {
+  static const std::vector<int> columns = [] {
+    const std::vector<QString>& pre = FeatureNames(false);
+    const std::vector<QString>& all = FeatureNames(true);
+    std::vector<int> m;
+    for (const QString& name : pre) {
+      const auto at = std::find(all.begin(), all.end(), name);
+      if (at == all.end()) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+      m.push_back(static_cast<int>(at - all.begin()));
+    }
+    return m;
+  }();
+  return columns;
+}
+
+bool TenjiFitted(const LearnModel& model) {
+  const size_t p = FeatureNames(true).size();
+  for (const LearnStage& st : model.tenji) {
+    if (st.coef.size() != p) return false;
+  }
+  return model.tenjiRaces >= kMinFitRaces;
+}
+
+bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
+  return TenjiKnown(senshu) && TenjiFitted(model);
+}
+
+QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu) {
+  if (model == nullptr) return u"ソフト予想"_s;
+  return UsesTenjiModel(*model, senshu) ? u"学習・展示後"_s : u"学習・展示前"_s;
 }
 
 bool TenjiKnown(const YosoSenshuArray& senshu) {
@@ -321,7 +367,20 @@ int MarkedStarter(const RaceProbabilities& p) {
 
 bool HasModel() { return CurrentModel() != nullptr; }
 
-QString ModelFilePath() { return basData::strFolderData + u"YosoLearn.txt"_s; }
+QString ModelFilePath(const QString& strDatabaseFile) { return strDatabaseFile + u".YosoLearn.txt"_s; }
+
+QString ModelFilePath() {
+  if (basData::RaceDatabase.IsNothing()) return QString();
+  QString name;
+  try {
+    name = basData::RaceDatabase.Name();
+  } catch (const vt::VbError&) {
+    return QString();  // closed
+  }
+  return name.isEmpty() ? QString() : ModelFilePath(name);
+}
+
+QString SharedModelFilePath() { return basData::strFolderData + u"YosoLearn.txt"_s; }
 
 void InstallModel(std::shared_ptr<const LearnModel> model) {
   std::atomic_store(&ModelSlot(), std::move(model));
@@ -329,19 +388,48 @@ void InstallModel(std::shared_ptr<const LearnModel> model) {
 
 void LoadModel() {
   InstallModel(nullptr);
-  QByteArray bytes;
   const QString path = ModelFilePath();
-  if (!QFileInfo::exists(path)) return;
-  if (!vt::ReadWholeFile(path, &bytes)) Refuse(u"読み込めません"_s);
-  InstallModel(std::make_shared<const LearnModel>(ParseModel(bytes)));
+  if (path.isEmpty()) return;
+  QString from = path;
+  if (!QFileInfo::exists(path)) {
+    // The model earlier versions kept for every database: the normal
+    // database takes it over, once.
+    from = SharedModelFilePath();
+    if (basData::lngUseDatabase != 1 || !QFileInfo::exists(from)) return;
+  }
+  QByteArray bytes;
+  if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
+  auto model = std::make_shared<const LearnModel>(ParseModel(bytes));
+  InstallModel(model);
+  if (from != path) {
+    try {
+      vt::WriteFileAtomically(path, bytes, u"学習予想のモデルを保存できません。"_s);
+      QFile::remove(from);
+    } catch (const vt::VbError&) {
+      // The model stays in force; it is taken over at the next start.
+    }
+  }
+}
+
+void LoadModelReported() {
+  try {
+    LoadModel();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 // The file: "YosoLearn <version>" on its first line, then one "key<TAB>value"
 // a line; the coefficients as "<model>.<stage><TAB><feature><TAB><value>".
+// Version 2 adds "tenji<TAB><races>" and "database<TAB><file name>".
 QByteArray FormatModel(const LearnModel& m) {
-  QString t = u"YosoLearn\t%1\n"_s.arg(m.version);
+  QString t = u"YosoLearn\t%1\n"_s.arg(kModelVersion);
   t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
+  t += u"tenji\t%1\n"_s.arg(m.tenjiRaces);
+  QString database = m.database;
+  database.remove(u'\t').remove(u'\n').remove(u'\r');
+  t += u"database\t"_s + database + u'\n';
   t += u"penalty\t"_s + Number(m.penalty) + u'\n';
   t += u"holdout\t%1\t"_s.arg(m.holdoutRaces) + Number(m.holdoutWinHit) + u'\t' +
        Number(m.holdoutFirstTrifectaHit) + u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
@@ -362,19 +450,34 @@ QByteArray FormatModel(const LearnModel& m) {
   return t.toUtf8();
 }
 
+namespace {
+
+// The largest count, coefficient and day serial a model file may hold.
+constexpr double kMaxCount = 100000000;
+constexpr double kMaxCoefficient = 1000000;
+constexpr double kMaxSerial = 2958465;  // 9999-12-31
+
+}  // namespace
+
 LearnModel ParseModel(const QByteArray& text) {
   const QString all = QString::fromUtf8(text);
-  const QStringList lines = all.split(u'\n', Qt::SkipEmptyParts);
-  if (lines.isEmpty()) Refuse(u"空のファイルです"_s);
-  const QStringList head = lines[0].split(u'\t');
+  // Lines end in LF or CR LF; empty lines are passed over, counted.
+  QStringList lines = all.split(u'\n');
+  for (QString& line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+  }
+  qsizetype first = 0;
+  while (first < lines.size() && lines[first].isEmpty()) ++first;
+  if (first == lines.size()) Refuse(u"空のファイルです"_s);
+  const QStringList head = lines[first].split(u'\t');
   if (head.size() != 2 || head[0] != u"YosoLearn"_s) Refuse(u"学習予想のモデルではありません"_s);
   bool ok = false;
   const int version = head[1].toInt(&ok);
-  if (!ok || version != kModelVersion) {
-    Refuse(u"版 %1 のモデルです。この版で読めるのは版 %2 です"_s.arg(head[1].left(20)).arg(kModelVersion));
+  if (!ok || version < 1 || version > kModelVersion) {
+    Refuse(u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
   }
   LearnModel m;
-  m.version = version;
+  m.version = kModelVersion;
   for (int tenji = 0; tenji < 2; ++tenji) {
     for (int st = 0; st < 3; ++st) {
       (tenji ? m.tenji[st] : m.pre[st]).coef.assign(FeatureNames(tenji != 0).size(), 0.0);
@@ -382,77 +485,109 @@ LearnModel ParseModel(const QByteArray& text) {
   }
   std::array<std::vector<bool>, 6> seen;
   for (int i = 0; i < 6; ++i) seen[static_cast<size_t>(i)].assign(FeatureNames(i >= 3).size(), false);
-  bool ended = false;
-  const auto num = [](const QString& s) {
+  bool ended = false, tenjiSeen = false;
+  qsizetype lineNo = 0;
+  // A number of the line in [low, high]; a count also whole.
+  const auto num = [&lineNo](const QString& s, double low, double high, bool whole = false) {
     bool good = false;
     const double v = s.toDouble(&good);
-    if (!good || !std::isfinite(v)) Refuse(u"数値でない値 '%1'"_s.arg(s.left(40)));
+    if (!good || !std::isfinite(v)) Refuse(u"%1 行目: 数値でない値 '%2'"_s.arg(lineNo).arg(s.left(40)));
+    if (v < low || v > high || (whole && v != std::floor(v))) {
+      Refuse(u"%1 行目: 値 '%2' が範囲 %3 ～ %4 の外です"_s.arg(lineNo)
+                 .arg(s.left(40))
+                 .arg(QString::number(low, 'g', 10))
+                 .arg(QString::number(high, 'g', 10)));
+    }
     return v;
   };
-  for (qsizetype i = 1; i < lines.size(); ++i) {
+  const auto count = [&num](const QString& s) { return static_cast<int>(num(s, 0, kMaxCount, true)); };
+  for (qsizetype i = first + 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    lineNo = i + 1;
     const QStringList f = lines[i].split(u'\t');
     const QString& key = f[0];
-    const auto need = [&](qsizetype count) {
-      if (f.size() != count) Refuse(u"%1 行目の形が違います"_s.arg(i + 1));
+    const auto need = [&](qsizetype n) {
+      if (f.size() != n) Refuse(u"%1 行目の形が違います"_s.arg(lineNo));
     };
-    if (ended) Refuse(u"end の後に行があります"_s);
+    if (ended) Refuse(u"end の後に行があります（%1 行目）"_s.arg(lineNo));
     if (key == u"end"_s) {
       ended = true;
     } else if (key == u"period"_s) {
       need(3);
-      m.datFrom = num(f[1]);
-      m.datTo = num(f[2]);
+      m.datFrom = num(f[1], 0, kMaxSerial);
+      m.datTo = num(f[2], m.datFrom, kMaxSerial);
     } else if (key == u"races"_s) {
       need(2);
-      m.races = static_cast<int>(num(f[1]));
+      m.races = count(f[1]);
+    } else if (key == u"tenji"_s && version >= 2) {
+      need(2);
+      m.tenjiRaces = count(f[1]);
+      tenjiSeen = true;
+    } else if (key == u"database"_s && version >= 2) {
+      need(2);
+      m.database = f[1];
     } else if (key == u"penalty"_s) {
       need(2);
-      m.penalty = num(f[1]);
+      m.penalty = num(f[1], 0, kMaxCoefficient);
     } else if (key == u"holdout"_s) {
       need(5);
-      m.holdoutRaces = static_cast<int>(num(f[1]));
-      m.holdoutWinHit = num(f[2]);
-      m.holdoutFirstTrifectaHit = num(f[3]);
-      m.holdoutLogLikelihood = num(f[4]);
+      m.holdoutRaces = count(f[1]);
+      m.holdoutWinHit = num(f[2], 0, 1);
+      m.holdoutFirstTrifectaHit = num(f[3], 0, 1);
+      m.holdoutLogLikelihood = num(f[4], -1000, 0);
     } else if (key == u"soft"_s) {
       need(4);
-      m.softWinHit = num(f[1]);
-      m.softFirstTrifectaHit = num(f[2]);
-      m.softLogLikelihood = num(f[3]);
+      m.softWinHit = num(f[1], 0, 1);
+      m.softFirstTrifectaHit = num(f[2], 0, 1);
+      m.softLogLikelihood = num(f[3], -1000, 0);
     } else if (key == u"features"_s) {
       need(3);
       const bool tenji = f[1] == u"tenji"_s;
-      if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(i + 1));
-      if (num(f[2]) != static_cast<double>(FeatureNames(tenji).size())) Refuse(u"特徴量の数が違います"_s);
+      if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo));
+      if (num(f[2], 0, kMaxCount, true) != static_cast<double>(FeatureNames(tenji).size()))
+        Refuse(u"特徴量の数が違います（%1 行目）"_s.arg(lineNo));
     } else if (key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s)) {
       need(3);
       const bool tenji = key.startsWith(u"tenji."_s);
-      const int st = key.mid(key.indexOf(u'.') + 1).toInt() - 1;
-      if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(i + 1));
+      const QString stage = key.mid(key.indexOf(u'.') + 1);
+      const int st = stage.size() == 1 ? stage.toInt() - 1 : -1;
+      if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(lineNo));
       const std::vector<QString>& names = FeatureNames(tenji);
       const auto it = std::find(names.begin(), names.end(), f[1]);
-      if (it == names.end()) Refuse(u"知らない特徴量 '%1'"_s.arg(f[1].left(40)));
+      if (it == names.end()) Refuse(u"%1 行目: 知らない特徴量 '%2'"_s.arg(lineNo).arg(f[1].left(40)));
       const auto k = static_cast<size_t>(it - names.begin());
-      (tenji ? m.tenji[st] : m.pre[st]).coef[k] = num(f[2]);
+      (tenji ? m.tenji[st] : m.pre[st]).coef[k] = num(f[2], -kMaxCoefficient, kMaxCoefficient);
       seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k] = true;
     } else {
-      Refuse(u"%1 行目が読めません"_s.arg(i + 1));
+      Refuse(u"%1 行目が読めません"_s.arg(lineNo));
     }
   }
   if (!ended) Refuse(u"ファイルが途中で切れています"_s);
   for (const std::vector<bool>& s : seen) {
     if (std::find(s.begin(), s.end(), false) != s.end()) Refuse(u"係数が欠けています"_s);
   }
+  if (version >= 2 && !tenjiSeen) Refuse(u"展示ありのレース数がありません"_s);
+  if (version == 1) {
+    // Version 1 fitted the with-exhibition model on whatever races it had,
+    // none giving zeros: it counts as fitted when it learned anything.
+    bool any = false;
+    for (const LearnStage& st : m.tenji) {
+      for (double c : st.coef) any = any || c != 0;
+    }
+    m.tenjiRaces = any ? std::max(m.races, kMinFitRaces) : 0;
+  }
   return m;
 }
 
 void SaveModel(const LearnModel& model) {
-  vt::WriteFileAtomically(ModelFilePath(), FormatModel(model), u"学習予想のモデルを保存できません。"_s);
+  const QString path = ModelFilePath();
+  if (path.isEmpty()) vt::Raise(vt::ErrFailure, u"データベースが開かれていないため、学習予想のモデルを保存できません。"_s);
+  vt::WriteFileAtomically(path, FormatModel(model), u"学習予想のモデルを保存できません。"_s);
   InstallModel(std::make_shared<const LearnModel>(model));
 }
 
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei) {
-  const bool tenji = TenjiKnown(senshu);
+  const bool tenji = UsesTenjiModel(model, senshu);
   RaceFeatures race;
   Fill(senshu, blnShinnyuKotei, tenji, race);
   RaceProbabilities p;
@@ -512,12 +647,10 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
   return !v.isNull() && vt::CBool(v);
 }
 
-void CalcYosoLearn(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
-  const std::shared_ptr<const LearnModel> model = CurrentModel();
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
   const bool kotei = ShinnyuKotei(rsKaisaiRace);
   vt::ClearUpperVectorState();
-  if (model == nullptr) return;
-  CalcYosoLearn(*model, senshu, kotei);
+  CalcYosoLearn(model, senshu, kotei);
 }
 
 }  // namespace basYosoLearn

@@ -18,6 +18,12 @@
 // The model in force is shared read-only by every predicting thread: a
 // thread takes it with CurrentModel() once per race; putting a new one in
 // force never changes the one a thread holds.
+//
+// A model belongs to the race database it was fitted on and is kept beside
+// its file, as "<database file>.YosoLearn.txt"; the database in use puts
+// its own model in force (LoadModel). The one model file of the data folder
+// that earlier versions shared between every database ("YosoLearn.txt") is
+// taken over once by the normal database when it has no model of its own.
 
 #include <QByteArray>
 #include <QString>
@@ -37,8 +43,11 @@ using basYosoCommon::YosoSenshuArray;
 // The learned prediction's number in basData::intYosoMode (1 soft, 2 user).
 inline constexpr qint16 kLearnMode = 3;
 
-// The version written in the model file and the only one read back.
-inline constexpr int kModelVersion = 1;
+// The version written in the model file. Files of version 1 (before the
+// with-exhibition model kept its count of races and the model its database)
+// are read too: their with-exhibition model counts as fitted when any of its
+// coefficients is not zero.
+inline constexpr int kModelVersion = 2;
 
 // True when the mode in force predicts with probabilities: the soft mode,
 // and the learned mode (with its model, or falling back to the soft one
@@ -60,12 +69,23 @@ struct LearnModel {
   int races = 0;        // races fitted
   double penalty = 0;   // L2 weight per race
   LearnStage pre[3];    // without the exhibition
-  LearnStage tenji[3];  // with it
+  LearnStage tenji[3];  // with it; not fitted when tenjiRaces < kMinFitRaces
+  int tenjiRaces = 0;   // races the with-exhibition model was fitted on
+  QString database;     // the file name of the race database fitted on ("": not known)
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
   double softWinHit = 0, softFirstTrifectaHit = 0, softLogLikelihood = 0;
 };
+
+// The fewest races with results a fit takes, and the fewest with the
+// exhibition known that the with-exhibition model is fitted on (else races
+// whose exhibition is known are predicted by the first model).
+inline constexpr int kMinFitRaces = 3000;
+
+// Whether the with-exhibition model was fitted (on kMinFitRaces races or
+// more), so that it predicts the races whose exhibition is known.
+bool TenjiFitted(const LearnModel& model);
 
 // The names of the features, in the order of the coefficients.
 const std::vector<QString>& FeatureNames(bool blnTenji);
@@ -73,12 +93,26 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // The model in force, or null.
 std::shared_ptr<const LearnModel> CurrentModel();
 bool HasModel();
-// The model file in the data folder: "<data folder>/YosoLearn.txt".
+// The model file of a race database: "<database file>.YosoLearn.txt".
+QString ModelFilePath(const QString& strDatabaseFile);
+// The model file of the race database in use ("" when none is open).
 QString ModelFilePath();
-// Reads the model file into force. A missing file: no model, no error. A
-// file that does not parse or belongs to another version: no model, and
-// raises vt::VbError with a clear message (the caller reports it once).
+// The file earlier versions shared between every database:
+// "<data folder>/YosoLearn.txt".
+QString SharedModelFilePath();
+// Reads the model of the race database in use into force (call on the
+// thread that opened it, once it is open). A missing file: no model, no
+// error; for the normal database (basData::lngUseDatabase 1) without a
+// file of its own the shared file of earlier versions is read instead and
+// copied beside the database, and the shared file removed once the copy is
+// whole, so that no other database takes it. A file that does not parse or
+// belongs to another version: no model, and raises vt::VbError with a clear
+// message (the caller reports it once).
 void LoadModel();
+// LoadModel once a database is opened (start-up, a switch of database): a
+// failure is reported (basModule::ShowErrorMessage) and the learned mode
+// predicts as the soft one until the model is fitted again.
+void LoadModelReported();
 // Puts a model in force without a file (null: none).
 void InstallModel(std::shared_ptr<const LearnModel> model);
 
@@ -87,15 +121,25 @@ void InstallModel(std::shared_ptr<const LearnModel> model);
 QByteArray FormatModel(const LearnModel& model);
 LearnModel ParseModel(const QByteArray& text);
 
-// Writes the model to ModelFilePath() atomically, then puts it in force.
+// Writes the model to ModelFilePath() atomically (a write that fails leaves
+// the file before whole), then puts it in force.
 void SaveModel(const LearnModel& model);
 
-// Scores the six records of a race with the model in force: Kakuritsu1..3,
+// Which of the model's two predicts a race: the first (before the
+// exhibition), or the second once the race's exhibition is known and the
+// model has one fitted.
+bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu);
+// The short text the race card shows for the method that predicted a race
+// in the learned mode: "学習・展示前", "学習・展示後", or "ソフト予想" without a
+// model (null).
+QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu);
+
+// Scores the six records of a race with `model`: Kakuritsu1..3,
 // Rentai2/3, YosoShisu (by basData::intYosoIndicator as the soft method
 // does) and YosoJuni, and fills basYosoDefault::NirentanRate and
 // SanrentanRate. Called by basYosoCommon::CalcRaceYoso in the learned mode
-// when HasModel().
-void CalcYosoLearn(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+// with the model it took for the race.
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei);
@@ -108,9 +152,16 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
 struct RaceFeatures {
   int starters = 0;           // boats that start, 0..6
   std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
-  bool tenji = false;         // the exhibition is known (the second model applies)
-  std::vector<double> x;      // starters x features of that model, row by row
+  bool tenji = false;         // the exhibition is known (the second model's features)
+  // starters x features of that model, row by row; kept as float, which
+  // is precise enough for a fit and halves what a fit of a long period holds.
+  std::vector<float> x;
 };
+
+// The columns of the second model's features that the first model reads,
+// in the first model's order: the first model predicts (and is fitted on) a
+// race whose features are the second's through them.
+const std::vector<int>& PreColumns();
 
 // Whether the race's exhibition is known: every starter has an exhibition
 // time.
@@ -184,15 +235,19 @@ class FitProgress {
   virtual bool Cancelled() = 0;
 };
 
-// The fewest races with results a fit takes.
-inline constexpr int kMinFitRaces = 3000;
+// The most races with results a fit takes at once (about ten years): what
+// the fit holds grows with them (some 1.8 kB a race). A longer period is
+// refused with the reason.
+inline constexpr int kMaxFitRaces = 600000;
 
 // Fits on the races with results of the period in the race database in use:
 // first without the last month of the period, on which the hold-out figures
 // (and the soft prediction's, when its theories are built) and the
 // calibration are measured, then again on every race of the period for the
-// model returned. Raises with the reason when too few races (under
-// kMinFitRaces with results before the last month) or when cancelled.
+// model returned. The with-exhibition model is fitted only on kMinFitRaces
+// races with the exhibition known or more. Raises with the reason when too
+// few races (under kMinFitRaces with results before the last month), too
+// many (over kMaxFitRaces) or when cancelled.
 // Returns the fitted model without putting it in force.
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report);
 
@@ -204,6 +259,11 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
 struct FitData;
 std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress);
 LearnModel FitModel(const FitData& data, FitProgress& progress, FitReport& report);
+// The races a fit's data holds (with results, in the order read).
+const std::vector<FitRace>& FitRaces(const FitData& data);
+// A fit's data of races at hand rather than read (their `date` decides the
+// month kept out; no soft figures).
+std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races);
 
 // ---- Another model for one thread ----
 

@@ -3,6 +3,7 @@
 // the figures of the month kept out beside the soft prediction's.
 #include <Eigen/Dense>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -56,7 +57,9 @@ struct Sums {
 };
 
 // The negative log-likelihood of the races [begin, end), with its gradient
-// and Hessian when `derivatives`.
+// and Hessian when `derivatives`. A race's features are read as they are
+// kept (floats, the second model's for a race whose exhibition is known)
+// into a small matrix of the stage's features, one race at a time.
 void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage,
                 const Eigen::VectorXd& beta, bool derivatives, Sums& out) {
   const int p = static_cast<int>(beta.size());
@@ -66,12 +69,27 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     out.H = Eigen::MatrixXd::Zero(p, p);
   }
   Eigen::VectorXd xbar(p);
+  RowMatrix all(6, p);
+  const std::vector<int>& preColumns = PreColumns();
   for (size_t i = begin; i < end; ++i) {
     const FitRace& r = *races[i];
     unsigned taken = 0;
     if (!StageSet(r, stage, taken)) continue;
     const int n = r.features.starters;
-    const Eigen::Map<const RowMatrix> X(r.features.x.data(), n, p);
+    const int q = static_cast<int>(r.features.x.size()) / n;
+    const float* x = r.features.x.data();
+    if (q == p) {
+      for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < p; ++j) all(k, j) = x[k * q + j];
+      }
+    } else if (static_cast<int>(preColumns.size()) == p) {
+      for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < p; ++j) all(k, j) = x[k * q + preColumns[static_cast<size_t>(j)]];
+      }
+    } else {
+      vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+    }
+    const auto X = all.topRows(n);
     Eigen::VectorXd u = X * beta;
     double top = -1e300;
     for (int k = 0; k < n; ++k) {
@@ -206,6 +224,13 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
                                         vt::RecordsetType::ForwardOnly);
     if (!rs.Eof()) total = rs.Fields(0).Value().toInt();
   }
+  if (total > kMaxFitRaces) {
+    vt::Raise(
+        vt::ErrFailure,
+        u"結果のあるレースが期間に %1 レースあります。一度に学習できるのは %2 レース（およそ10年分）までです。期間を短くしてください。"_s
+            .arg(total)
+            .arg(kMaxFitRaces));
+  }
   vt::Recordset races =
       db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ開催＆レース"_s, list), vt::RecordsetType::ForwardOnly);
   vt::Recordset entrants = db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ予想集計用出走表"_s, list),
@@ -245,35 +270,13 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     if (++done % 500 == 0) {
       if (progress.Cancelled()) Cancelled();
       progress.Step(static_cast<int>(20.0 * done / std::max(1, total)), stepTotal);
+      // The step may have let the window's events run (中止, the window closed).
+      if (progress.Cancelled()) Cancelled();
     }
   }
   return out;
 }
 
-// The pre-exhibition features of a race whose exhibition is known (the
-// first model is fitted on every race).
-RaceFeatures PreFeatures(const RaceFeatures& f) {
-  if (!f.tenji) return f;
-  // The second model's features begin with all of the first's but the
-  // exhibition figures and their course terms: rebuild by name.
-  const std::vector<QString>& pre = FeatureNames(false);
-  const std::vector<QString>& all = FeatureNames(true);
-  static const std::vector<int> map = [&] {
-    std::vector<int> m;
-    for (const QString& name : pre)
-      m.push_back(static_cast<int>(std::find(all.begin(), all.end(), name) - all.begin()));
-    return m;
-  }();
-  RaceFeatures out = f;
-  out.tenji = false;
-  const size_t p = pre.size(), q = all.size();
-  out.x.assign(static_cast<size_t>(f.starters) * p, 0.0);
-  for (int r = 0; r < f.starters; ++r) {
-    for (size_t k = 0; k < p; ++k)
-      out.x[static_cast<size_t>(r) * p + k] = f.x[static_cast<size_t>(r) * q + static_cast<size_t>(map[k])];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -324,12 +327,14 @@ namespace {
 // each stage. False when a step stopped the fit.
 bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const FitRace*>& tenji, int threads,
                const std::function<bool(int)>& step, const std::function<void()>& staged, LearnModel& m) {
+  // The second model only on enough races, else the first predicts them.
+  m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
   for (int model = 0; model < 2; ++model) {
     const std::vector<const FitRace*>& set = model == 0 ? pre : tenji;
     const int p = static_cast<int>(FeatureNames(model == 1).size());
     for (int st = 0; st < 3; ++st, staged()) {
       LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
-      if (set.empty()) {
+      if (set.empty() || (model == 1 && m.tenjiRaces == 0)) {
         out.coef.assign(static_cast<size_t>(p), 0.0);
         continue;
       }
@@ -344,6 +349,7 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 struct FitData {
   FitSpec spec;
   double datHoldout = 0;
+  QString database;  // the file name of the race database read
   Loaded loaded;
 };
 
@@ -356,7 +362,19 @@ std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& pro
   auto out = std::make_shared<FitData>();
   out->spec = spec;
   out->datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
+  out->database = QFileInfo(basData::RaceDatabase.Name()).fileName();
   out->loaded = ReadRaces(spec, out->datHoldout, progress, kFitSteps);
+  return out;
+}
+
+const std::vector<FitRace>& FitRaces(const FitData& data) { return data.loaded.races; }
+
+std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races) {
+  auto out = std::make_shared<FitData>();
+  out->spec = spec;
+  out->datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
+  out->loaded.soft.resize(races.size());
+  out->loaded.races = std::move(races);
   return out;
 }
 
@@ -393,25 +411,25 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
   int base = 20;
   // Fits the six stages on `races` into `m`.
   const auto fitAll = [&](const std::vector<const FitRace*>& races, LearnModel& m) {
-    std::vector<FitRace> pre;
-    std::vector<const FitRace*> prePtr, tenji;
-    pre.reserve(races.size());
+    // The first model on every race (through PreColumns() for a race whose
+    // exhibition is known), the second on the races whose exhibition is
+    // known, when they are enough.
+    std::vector<const FitRace*> tenji;
     for (const FitRace* r : races) {
       if (r->features.tenji) tenji.push_back(r);
-      pre.push_back(FitRace{PreFeatures(r->features), r->place, r->date});
     }
-    for (const FitRace& r : pre) prePtr.push_back(&r);
     const auto step = [&](int it) {
       progress.Step(base + it, stepTotal);
       return !progress.Cancelled();
     };
     const auto staged = [&] { base += kMaxIterations; };
-    if (!FitStages(prePtr, tenji, threads, step, staged, m)) Cancelled();
+    if (!FitStages(races, tenji, threads, step, staged, m)) Cancelled();
   };
   LearnModel m;
   m.datFrom = spec.datFrom;
   m.datTo = spec.datTo;
   m.penalty = kPenalty;
+  m.database = fitData.database;
   fitAll(fit, m);
 
   // The month kept out.
@@ -419,7 +437,7 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
   for (size_t i : holdout) {
     const FitRace& r = data.races[i];
     RaceProbabilities p;
-    ChainProbabilities(r.features.tenji ? m.tenji : m.pre, r.features, p);
+    ChainProbabilities(r.features.tenji && TenjiFitted(m) ? m.tenji : m.pre, r.features, p);
     const int n = r.features.starters;
     HoldoutFigures& L = report.learned;
     ++L.races;
@@ -518,11 +536,8 @@ void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int m
     spec.datTo = std::max(spec.datTo, m.fitTo);
   }
   // Read once (no month kept out: nothing scored by the soft method); the
-  // first model's features of every race made once and shared by the fits.
+  // first model reads a race's own features through PreColumns().
   const Loaded data = ReadRaces(spec, spec.datTo + 1, progress, kTotalSteps);
-  std::vector<FitRace> pre;
-  pre.reserve(data.races.size());
-  for (const FitRace& r : data.races) pre.push_back(FitRace{PreFeatures(r.features), r.place, r.date});
 
   std::vector<size_t> todo;  // the months fitted
   for (size_t k = 0; k < months.size(); ++k) {
@@ -553,7 +568,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int m
       for (size_t k = 0; k < data.races.size(); ++k) {
         const FitRace& r = data.races[k];
         if (r.date < month.fitFrom || r.date > month.fitTo) continue;
-        prePtr.push_back(&pre[k]);
+        prePtr.push_back(&r);
         if (r.features.tenji) tenji.push_back(&r);
       }
       auto m = std::make_shared<LearnModel>();

@@ -110,6 +110,8 @@ void CalcYosoUser(YosoSenshuArray& senshu) {
   basYosoCommon::GradeAverage avg;
   basYosoCommon::SetGradeAverage(avg);
   const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
+  basYosoCommon::FactorMask fieldMissing{};
+  basYosoCommon::AddFieldMissing(fieldMissing, senshu, avg, theory);
 
   // Raw indices: 20 x the score.
   float sum = 0;
@@ -118,7 +120,7 @@ void CalcYosoUser(YosoSenshuArray& senshu) {
     s.YosoShisu = vt::null;
     if (s.Ketsujo) continue;
     bool excluded = false;
-    const float score = basYosoCommon::GetTheoryScore(s, avg, theory, invalid, excluded);
+    const float score = basYosoCommon::GetTheoryScore(s, avg, theory, invalid, excluded, fieldMissing);
     if (excluded) continue;
     const float raw = score * 20.0f;
     s.YosoShisu = static_cast<double>(raw);

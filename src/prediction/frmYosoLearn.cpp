@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "platform/flexgrid.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +47,8 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
 namespace {
 
 // The progress of the reading, on the window's thread: the job's counts,
-// the window shown again and its events let run every 50 ms.
+// the window shown again and its events let run at the first step, then
+// every 50 ms.
 class ReadProgress final : public basYosoLearn::FitProgress {
  public:
   ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show)
@@ -54,7 +57,9 @@ class ReadProgress final : public basYosoLearn::FitProgress {
   }
   void Step(int done, int total) override {
     job_.Step(done, total);
-    if (clock_.elapsed() < 50) return;
+    // The first step, then every 50 ms.
+    if (!first_ && clock_.elapsed() < 50) return;
+    first_ = false;
     clock_.restart();
     show_();
     QCoreApplication::processEvents();
@@ -65,6 +70,7 @@ class ReadProgress final : public basYosoLearn::FitProgress {
   basYosoLearn::FitProgress& job_;
   std::function<void()> show_;
   QElapsedTimer clock_;
+  bool first_ = true;
 };
 
 // The newest day with race results, or today without one.
@@ -88,6 +94,9 @@ bool frmYosoLearn::ShowDialog(QWidget* parent) {
 frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   setWindowTitle(u"学習"_s);
   auto* layout = new QVBoxLayout(this);
+  lblModel_ = new QLabel(this);
+  lblModel_->setWordWrap(true);
+  layout->addWidget(lblModel_);
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(u"期間"_s, this));
   dtpFrom_ = new QDateEdit(this);
@@ -145,6 +154,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   layout->addWidget(grdCalibration_);
   resize(620, 560);
 
+  ShowModelInForce();
   const QDate newest = NewestDay();
   dtpTo_->setDate(newest);
   dtpFrom_->setDate(newest.addMonths(-12).addDays(1));
@@ -164,6 +174,15 @@ frmYosoLearn::~frmYosoLearn() {
 }
 
 void frmYosoLearn::reject() {
+  // The reading runs below this call (its steps let the events run): it is
+  // told to stop, and the window closes once it has, still modal meanwhile.
+  if (reading_) {
+    if (job_) job_->cancel = true;
+    closeWanted_ = true;
+    cmdStop_->setEnabled(false);
+    lblStatus_->setText(u"中止しています . . ."_s);
+    return;
+  }
   // A fit in progress is stopped first; the window closes once it has.
   if (worker_.joinable()) {
     job_->cancel = true;
@@ -196,6 +215,7 @@ void frmYosoLearn::cmdFit_Click() {
     ReadProgress reading(*job, [self] {
       if (self) self->Poll();
     });
+    reading_ = true;
     try {
       data = basYosoLearn::ReadFitData(spec, reading);
     } catch (...) {
@@ -204,6 +224,14 @@ void frmYosoLearn::cmdFit_Click() {
       job->finished = true;
     }
     if (!self) return;
+    reading_ = false;
+  }
+  if (closeWanted_) {
+    // Closed while reading: no fit, nothing saved.
+    job->cancel = true;
+    Poll();
+    QDialog::reject();
+    return;
   }
   if (!data) {
     Poll();
@@ -266,6 +294,21 @@ void frmYosoLearn::Poll() {
   cmdSave_->setEnabled(true);
 }
 
+void frmYosoLearn::ShowModelInForce() {
+  const QString database = QFileInfo(basData::RaceDatabase.Name()).fileName();
+  const std::shared_ptr<const basYosoLearn::LearnModel> m = basYosoLearn::CurrentModel();
+  if (m == nullptr) {
+    lblModel_->setText(u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
+    return;
+  }
+  const QString period =
+      vt::FormatDate(m->datFrom, u"yyyy/mm/dd"_s) + u"～"_s + vt::FormatDate(m->datTo, u"yyyy/mm/dd"_s);
+  lblModel_->setText(u"使用中のモデル: データベース %1 の %2 の %3 レースで学習"_s
+                         .arg(m->database.isEmpty() ? database : m->database, period)
+                         .arg(m->races) +
+                     (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
+}
+
 void frmYosoLearn::ShowReport() {
   const basYosoLearn::FitReport& r = job_->report;
   lblStatus_->setText(
@@ -297,6 +340,7 @@ void frmYosoLearn::cmdSave_Click() {
     basYosoLearn::SaveModel(*job_->model);
     saved_ = true;
     cmdSave_->setEnabled(false);
+    ShowModelInForce();
     lblStatus_->setText(lblStatus_->text() + u"\n保存しました。"_s);
   } catch (...) {
     basModule::ShowErrorMessage();

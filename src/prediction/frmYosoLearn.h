@@ -5,7 +5,12 @@
 // 中止, then what was learned: the races used, the figures of the month kept
 // out beside the soft prediction's on the same races, and the calibration
 // (predicted against observed win share per tenth of the boats); 保存 writes
-// the model to the data folder and puts it in force.
+// the model beside the race database in use and puts it in force. A line
+// says which database and period the model in force comes from.
+//
+// Closing the window (Esc, the title bar's ×, 閉じる) stops the reading of
+// the races or the fit; the window stays, modal, until they have stopped,
+// and nothing is saved.
 //
 // Opened from the prediction settings' command button "学習...":
 //   frmYosoLearn::ShowDialog(this);
@@ -44,6 +49,10 @@ class frmYosoLearn : public QDialog {
   QPushButton* cmdStop() const { return cmdStop_; }
   QPushButton* cmdSave() const { return cmdSave_; }
   QLabel* lblStatus() const { return lblStatus_; }
+  QLabel* lblModel() const { return lblModel_; }
+  QPushButton* cmdClose() const { return cmdClose_; }
+  // The races are being read (on the window's thread, its events let run).
+  bool Reading() const { return reading_; }
   vt::FlexGrid* grdHoldout() const { return grdHoldout_; }
   vt::FlexGrid* grdCalibration() const { return grdCalibration_; }
   bool Fitting() const { return worker_.joinable(); }
@@ -57,11 +66,14 @@ class frmYosoLearn : public QDialog {
   void cmdSave_Click();
   void Poll();
   void ShowReport();
+  void ShowModelInForce();
 
   struct Job;
   std::shared_ptr<Job> job_;
   std::thread worker_;
   bool saved_ = false;
+  bool reading_ = false;
+  bool closeWanted_ = false;  // closed while reading: closes once the reading has stopped
 
   QDateEdit* dtpFrom_ = nullptr;
   QDateEdit* dtpTo_ = nullptr;
@@ -71,6 +83,7 @@ class frmYosoLearn : public QDialog {
   QPushButton* cmdClose_ = nullptr;
   QProgressBar* prgFit_ = nullptr;
   QLabel* lblStatus_ = nullptr;
+  QLabel* lblModel_ = nullptr;
   vt::FlexGrid* grdHoldout_ = nullptr;
   vt::FlexGrid* grdCalibration_ = nullptr;
   QTimer* tmrPoll_ = nullptr;

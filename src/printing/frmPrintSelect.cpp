@@ -89,7 +89,9 @@ frmPrintSelect::frmPrintSelect(QWidget* parent) : QDialog(parent) {
     cmdPrint_->setEnabled(index >= 0);
   });
 
-  lblCaution_ = label(u"lblCaution"_s, QString(), Twips(240, 3540, 3400, 500));
+  // Room for the caution's two lines, and for a third where the first one
+  // wraps in a wide font.
+  lblCaution_ = label(u"lblCaution"_s, QString(), Twips(240, 3180, 3650, 960));
   lblCaution_->setWordWrap(true);
   lblCaution_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette red = lblCaution_->palette();

@@ -37,14 +37,16 @@ QString TimeLeft(int seconds) {
 
 }  // namespace
 
-frmPublicDownload::frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds)
+frmPublicDownload::frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds,
+                                     std::optional<pubdata::OddsKinds> odds)
     : frmPublicJob(parent, u"frmPublicDownload"_s, u"公式データのダウンロード中 . . ."_s,
                    QStyle::SP_DriveNetIcon,
                    // Until the first file: the cache and the database are looked at.
                    u"ダウンロードするファイルを確認しています . . ."_s, 2160),
       from_(from),
       to_(to),
-      kinds_(kinds) {
+      kinds_(kinds),
+      odds_(odds) {
   lblLeft_ = new QLabel(this);
   lblLeft_->setObjectName(u"lblLeft"_s);
   lblLeft_->setTextFormat(Qt::PlainText);
@@ -58,38 +60,58 @@ void frmPublicDownload::DownloadCommand(QWidget* owner) {
     frmPublicDownloadSelect selection(owner, pubdata::DefaultDownloadRange(basData::RaceDatabase, today),
                                       today);
     if (selection.exec() != QDialog::Accepted) return;
+    const std::optional<pubdata::OddsKinds> odds = selection.Odds();
+    if (odds) {
+      // How much the odds ask, before anything is asked.
+      QString text = pubdata::OddsPlanText(
+          pubdata::PlanOddsDownload(basData::RaceDatabase, selection.From(), selection.To(), *odds, today),
+          pubdata::ReadDownloadSettings().intervalMs);
+      if (selection.Kinds().any()) text += u"\r\n(今回取り込むレースの分は、これに加わります。)"_s;
+      if (frmMsgBox::ShowForm(text + u"\r\nダウンロードしますか？"_s, vbOKCancel | vbInformation) != vbOK)
+        return;
+    }
     // The views show what the import changes: they close first.
     basModule::CloseChildForms();
-    ShowForm(selection.From(), selection.To(), selection.Kinds());
+    ShowForm(selection.From(), selection.To(), selection.Kinds(), odds);
   } catch (...) {
     basModule::ShowErrorMessage();
   }
 }
 
-void frmPublicDownload::ShowForm(double from, double to, const pubdata::DownloadKinds& kinds) {
+void frmPublicDownload::ShowForm(double from, double to, const pubdata::DownloadKinds& kinds,
+                                 const std::optional<pubdata::OddsKinds>& odds) {
   vt::SetBusyCursor();
   std::optional<pubdata::DownloadSummary> download;
   std::optional<pubdata::ImportSummary> import;
+  std::optional<pubdata::OddsSummary> oddsSummary;
   try {
-    frmPublicDownload dlg(QApplication::activeWindow(), from, to, kinds);
+    frmPublicDownload dlg(QApplication::activeWindow(), from, to, kinds, odds);
     dlg.exec();
     download = std::move(dlg.download_);
     import = std::move(dlg.import_);
+    oddsSummary = std::move(dlg.oddsSummary_);
   } catch (...) {
     basModule::ShowErrorMessage();
   }
   vt::RestoreCursor();
   if (download && import) {
-    const bool whole = !download->cancelled && !import->cancelled &&
-                       pubdata::DownloadRows(*download).empty() && download->stopped.isEmpty() &&
-                       pubdata::SummaryRows(*import).empty();
+    bool whole = !download->cancelled && !import->cancelled && pubdata::DownloadRows(*download).empty() &&
+                 download->stopped.isEmpty() && pubdata::SummaryRows(*import).empty();
+    if (odds) {
+      whole = whole && oddsSummary && !oddsSummary->cancelled && oddsSummary->stopped.isEmpty() &&
+              oddsSummary->pages.empty();
+    }
     if (whole) {
-      QString text = u"公式データをダウンロードして取り込みました。\r\n"_s;
+      QString text = kinds.any() ? u"公式データをダウンロードして取り込みました。\r\n"_s
+                                 : u"最終オッズをダウンロードして保存しました。\r\n"_s;
       for (const QString& line : download->cut) text += line + u"\r\n"_s;
-      frmMsgBox::ShowForm(text + pubdata::DownloadCounts(*download) + u"\r\n"_s + pubdata::SummaryCounts(*import),
-                          vbOKOnly | vbInformation);
+      if (kinds.any())
+        text += pubdata::DownloadCounts(*download) + u"\r\n"_s + pubdata::SummaryCounts(*import);
+      if (odds) text += (kinds.any() ? u"\r\n"_s : QString()) + pubdata::OddsCounts(*oddsSummary);
+      frmMsgBox::ShowForm(text, vbOKOnly | vbInformation);
     } else {
-      frmPublicImportReport::ShowForm(QApplication::activeWindow(), *download, *import);
+      frmPublicImportReport::ShowForm(QApplication::activeWindow(), *download, *import,
+                                      odds && oddsSummary ? &*oddsSummary : nullptr);
     }
   }
   // Also after a failed or stopped download: what was imported counts.
@@ -124,17 +146,40 @@ void frmPublicDownload::OfferAtStart(QWidget* owner) {
 
 void frmPublicDownload::RunJob() {
   try {
-    pubdata::PublicDownloader downloader(basData::RaceDatabase, pubdata::ReadDownloadSettings(),
-                                         pubdata::DefaultCacheFolder(), *this);
-    running_ = &downloader;
-    struct Forget {
-      pubdata::PublicDownloader*& p;
-      ~Forget() { p = nullptr; }
-    } forget{running_};
-    if (StopAsked()) downloader.Stop();
-    downloader.Run(from_, to_, kinds_);
-    download_ = downloader.Summary();
-    import_ = downloader.Imported();
+    const pubdata::DownloadSettings settings = pubdata::ReadDownloadSettings();
+    pubdata::DownloadSummary download;
+    pubdata::ImportSummary import;
+    if (kinds_.any()) {
+      pubdata::PublicDownloader downloader(basData::RaceDatabase, settings, pubdata::DefaultCacheFolder(),
+                                           *this);
+      running_ = &downloader;
+      struct Forget {
+        pubdata::PublicDownloader*& p;
+        ~Forget() { p = nullptr; }
+      } forget{running_};
+      if (StopAsked()) downloader.Stop();
+      downloader.Run(from_, to_, kinds_);
+      download = downloader.Summary();
+      import = downloader.Imported();
+    } else {
+      download.cut = pubdata::RangeCutLines(from_, to_, vt::Today());
+    }
+    if (odds_) {
+      // The odds of the races held now, those the files brought included.
+      unit_ = u"レース"_s;
+      pubdata::OddsDownloader downloader(basData::RaceDatabase, settings, pubdata::DefaultCacheFolder(),
+                                         *this);
+      runningOdds_ = &downloader;
+      struct Forget {
+        pubdata::OddsDownloader*& p;
+        ~Forget() { p = nullptr; }
+      } forget{runningOdds_};
+      if (StopAsked()) downloader.Stop();
+      downloader.Run(from_, to_, *odds_);
+      oddsSummary_ = downloader.Summary();
+    }
+    download_ = std::move(download);
+    import_ = std::move(import);
   } catch (...) {
     basModule::ShowErrorMessage();
   }
@@ -143,11 +188,12 @@ void frmPublicDownload::RunJob() {
 
 void frmPublicDownload::Stopping() {
   if (running_ != nullptr) running_->Stop();
+  if (runningOdds_ != nullptr) runningOdds_->Stop();
 }
 
 void frmPublicDownload::ShowDownload(const QString& strText, int intDone, int intTotal, int intSecondsLeft) {
   const int left = std::max(0, intTotal - intDone);
-  QString text = u"残り "_s + QString::number(left) + u" ファイル"_s;
+  QString text = u"残り "_s + QString::number(left) + u' ' + unit_;
   if (left > 0 && intSecondsLeft >= 0) text += u"　"_s + TimeLeft(intSecondsLeft);
   lblLeft_->setText(text);
   ShowStep(strText, intDone, intTotal);

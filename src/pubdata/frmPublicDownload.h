@@ -15,10 +15,17 @@
 // went in, else the report (frmPublicImportReport) with each file missing,
 // refused or left out and why; then the compaction advice. A failure that
 // stops the download is reported once, in the window.
+//
+// With the final odds chosen, the command first says how many pages it asks
+// for and how long that takes at the interval (of the races held before the
+// files come), and goes on only when the user agrees; the odds of the days
+// are taken after the files (pubdata::OddsDownloader) in the same window,
+// and the message or the report tells their counts and each page refused.
 
 #include <optional>
 
 #include "pubdata/frmPublicJob.h"
+#include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
 
 class frmPublicDownload : public frmPublicJob, private pubdata::DownloadProgress {
@@ -31,7 +38,8 @@ class frmPublicDownload : public frmPublicJob, private pubdata::DownloadProgress
   static void DownloadCommand(QWidget* owner);
   // Downloads the days from..to of `kinds` into the database in use with the
   // progress window, then tells the user what came. Never raises.
-  static void ShowForm(double from, double to, const pubdata::DownloadKinds& kinds);
+  static void ShowForm(double from, double to, const pubdata::DownloadKinds& kinds,
+                       const std::optional<pubdata::OddsKinds>& odds = std::nullopt);
   // After start-up: when the normal database in use holds no race and the
   // user has not declined for good (`Option` `PublicOffer` 0), asks whether
   // to download; "いいえ" then asks whether to ask again at the next start.
@@ -39,7 +47,8 @@ class frmPublicDownload : public frmPublicJob, private pubdata::DownloadProgress
   static void OfferAtStart(QWidget* owner);
 
  private:
-  frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds);
+  frmPublicDownload(QWidget* parent, double from, double to, pubdata::DownloadKinds kinds,
+                    std::optional<pubdata::OddsKinds> odds);
   void RunJob() override;
   // The request under way is given up at once.
   void Stopping() override;
@@ -50,9 +59,13 @@ class frmPublicDownload : public frmPublicJob, private pubdata::DownloadProgress
 
   double from_, to_;
   pubdata::DownloadKinds kinds_;
+  std::optional<pubdata::OddsKinds> odds_;
   QLabel* lblLeft_ = nullptr;
   pubdata::PublicDownloader* running_ = nullptr;
+  pubdata::OddsDownloader* runningOdds_ = nullptr;
+  QString unit_ = QStringLiteral("ファイル");  // what the steps count
   // What the download and its import did; none after a failure.
   std::optional<pubdata::DownloadSummary> download_;
   std::optional<pubdata::ImportSummary> import_;
+  std::optional<pubdata::OddsSummary> oddsSummary_;
 };

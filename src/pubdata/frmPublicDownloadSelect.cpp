@@ -10,6 +10,7 @@
 
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
+#include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -35,8 +36,9 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
       u"公式サイトで公開されている番組表、競走成績、期別成績のファイルを\n"
       u"ダウンロードして、データベースに取り込みます。\n"
       u"公式サイトに負担をかけないよう、ファイルは間隔をあけて 1 つずつ受信します。\n"
-      u"受信済みのファイルは、もう一度受信しません。"_s,
-      1200);
+      u"受信済みのファイルは、もう一度受信しません。\n"
+      u"最終オッズは、競走成績のあるレースの締切時オッズを受信して保存します。"_s,
+      1320);
 
   const int left = Px(900);
   int top = lblInformation_->geometry().bottom() + 1 + Px(240);
@@ -73,6 +75,25 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
   chkResults_ = makeCheck(u"chkResults"_s, u"競走成績(&K)"_s, left + Px(1620));
   chkHandbook_ = makeCheck(u"chkHandbook"_s, u"期別成績(&F)"_s, left + Px(3240));
 
+  top += Px(420);
+  chkOdds_ = makeCheck(u"chkOdds"_s, u"最終オッズ(&O)"_s, left);
+  chkOdds_->resize(std::max(chkOdds_->width(), chkOdds_->sizeHint().width()), chkOdds_->height());
+  chkOdds_->setChecked(false);
+  top += Px(360);
+  // The kinds in the pages' order, each as wide as its text.
+  int x = left + Px(240);
+  for (int k : {odds::kSanrentan, odds::kSanrenfuku, odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku,
+                odds::kTansho, odds::kFukusho}) {
+    QCheckBox* chk = makeCheck(u"chkOddsKind%1"_s.arg(k), pubdata::OddsKindName(k), x);
+    chk->resize(std::max(Px(720), chk->sizeHint().width()), chk->height());
+    chk->setEnabled(false);
+    chkOddsKinds_[static_cast<size_t>(k - 1)] = chk;
+    x = chk->geometry().right() + 1 + Px(90);
+  }
+  connect(chkOdds_, &QCheckBox::toggled, this, [this](bool on) {
+    for (QCheckBox* chk : chkOddsKinds_) chk->setEnabled(on);
+  });
+
   cmdOK_ = new QPushButton(u"ダウンロード(&D)"_s, this);
   cmdOK_->setObjectName(u"cmdOK"_s);
   cmdOK_->setDefault(true);
@@ -82,7 +103,7 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
   connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   const int width = std::max({Px(7140), lblInformation_->geometry().right() + 1 + Px(240),
-                              chkHandbook_->geometry().right() + 1 + Px(240)});
+                              chkHandbook_->geometry().right() + 1 + Px(240), x + Px(150)});
   top += Px(300) + Px(360);
   const int button = Px(375);
   int right = width - Px(240);
@@ -101,12 +122,23 @@ pubdata::DownloadKinds frmPublicDownloadSelect::Kinds() const {
   return {chkProgram_->isChecked(), chkResults_->isChecked(), chkHandbook_->isChecked()};
 }
 
+std::optional<pubdata::OddsKinds> frmPublicDownloadSelect::Odds() const {
+  if (!chkOdds_->isChecked()) return std::nullopt;
+  pubdata::OddsKinds kinds;
+  for (size_t k = 0; k < kinds.kinds.size(); ++k) kinds.kinds[k] = chkOddsKinds_[k]->isChecked();
+  return kinds;
+}
+
 void frmPublicDownloadSelect::cmdOK_Click() {
   try {
     basFunction::CheckDateRange(*dtpFrom_, *dtpTo_);
-    if (!Kinds().any()) {
+    if (!Kinds().any() && !Odds()) {
       chkProgram_->setFocus(Qt::OtherFocusReason);
       vt::Raise(vt::ErrInput, u"ダウンロードするデータの種類を選択してください。"_s);
+    }
+    if (Odds() && !Odds()->any()) {
+      chkOddsKinds_[odds::kSanrentan - 1]->setFocus(Qt::OtherFocusReason);
+      vt::Raise(vt::ErrInput, u"最終オッズの種類を選択してください。"_s);
     }
     accept();
   } catch (...) {

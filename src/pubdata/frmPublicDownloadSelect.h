@@ -2,10 +2,16 @@
 // frmPublicDownloadSelect: the modal dialog "公式データのダウンロード" where the
 // user chooses the days (from 2005-01-01 to today; by default from the day
 // after the newest day held, the last 30 days when none is) and the kinds
-// (番組表, 競走成績, 期別成績) to download from the association's sites.
+// (番組表, 競走成績, 期別成績) to download from the association's sites, and
+// whether to take the final odds (最終オッズ, off by default) of the races of
+// those days whose results are held, with their kinds (all seven by
+// default).
 
 #include <QDialog>
+#include <array>
+#include <optional>
 
+#include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
 
 class QCheckBox;
@@ -22,6 +28,8 @@ class frmPublicDownloadSelect : public QDialog {
   double From() const;
   double To() const;
   pubdata::DownloadKinds Kinds() const;
+  // The kinds of final odds; none when the final odds are not chosen.
+  std::optional<pubdata::OddsKinds> Odds() const;
 
  private:
   void cmdOK_Click();
@@ -32,6 +40,8 @@ class frmPublicDownloadSelect : public QDialog {
   QCheckBox* chkProgram_ = nullptr;
   QCheckBox* chkResults_ = nullptr;
   QCheckBox* chkHandbook_ = nullptr;
+  QCheckBox* chkOdds_ = nullptr;
+  std::array<QCheckBox*, 7> chkOddsKinds_{};  // bet kind k - 1
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
 };

@@ -31,22 +31,31 @@ frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::Imp
 }
 
 frmPublicImportReport::frmPublicImportReport(QWidget* parent, const pubdata::DownloadSummary& download,
-                                             const pubdata::ImportSummary& import)
+                                             const pubdata::ImportSummary& import,
+                                             const pubdata::OddsSummary* odds)
     : QDialog(parent) {
+  // Only the final odds were asked for: no file's lines.
+  const bool files = odds == nullptr || download.planned > 0;
   std::vector<pubdata::SummaryRow> rows = pubdata::DownloadRows(download);
   for (pubdata::SummaryRow& r : pubdata::SummaryRows(import)) rows.push_back(std::move(r));
-  const bool cancelled = download.cancelled || import.cancelled;
+  if (odds != nullptr) {
+    for (pubdata::SummaryRow& r : pubdata::OddsRows(*odds)) rows.push_back(std::move(r));
+  }
+  const bool cancelled = download.cancelled || import.cancelled || (odds != nullptr && odds->cancelled);
   QString text =
       cancelled ? u"公式データのダウンロードは中止されました。"_s : u"公式データをダウンロードしました。"_s;
   for (const QString& line : download.cut) text += u'\n' + line;
   if (!download.stopped.isEmpty()) text += u'\n' + download.stopped;
-  text += u'\n' + pubdata::DownloadCounts(download) + u'\n' + pubdata::SummaryCounts(import);
+  if (odds != nullptr && !odds->stopped.isEmpty()) text += u'\n' + odds->stopped;
+  if (files) text += u'\n' + pubdata::DownloadCounts(download) + u'\n' + pubdata::SummaryCounts(import);
+  if (odds != nullptr) text += u'\n' + pubdata::OddsCounts(*odds);
   if (!rows.empty()) {
     text += u"\n次の '"_s + QString::number(rows.size()) +
-            u"' 個のファイルは取得または取り込みができませんでした。"_s;
+            (files ? u"' 個のファイルは取得または取り込みができませんでした。"_s
+                   : u"' ページは取得または保存ができませんでした。"_s);
   }
   Build(parent, u"公式データのダウンロード結果"_s, text, rows,
-        pubdata::AnyRefused(download, import) || cancelled);
+        pubdata::AnyRefused(download, import) || cancelled || (odds != nullptr && odds->AnyRefused()));
 }
 
 void frmPublicImportReport::Build(QWidget* parent, const QString& title, const QString& text,
@@ -125,7 +134,7 @@ void frmPublicImportReport::ShowForm(QWidget* parent, const pubdata::ImportSumma
 }
 
 void frmPublicImportReport::ShowForm(QWidget* parent, const pubdata::DownloadSummary& download,
-                                     const pubdata::ImportSummary& import) {
-  frmPublicImportReport dlg(parent, download, import);
+                                     const pubdata::ImportSummary& import, const pubdata::OddsSummary* odds) {
+  frmPublicImportReport dlg(parent, download, import, odds);
   dlg.exec();
 }

@@ -5,10 +5,12 @@
 // name, what became of it and why, then one row per file that went in with
 // what it gave. It only informs. After a download ("公式データのダウンロード結果") it tells the
 // download's counts too, and lists first each file missing or refused by
-// the download.
+// the download; with the final odds, their counts and each page refused or
+// not final.
 
 #include <QDialog>
 
+#include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
 #include "pubdata/publicimport.h"
 
@@ -23,13 +25,14 @@ class frmPublicImportReport : public QDialog {
 
  public:
   frmPublicImportReport(QWidget* parent, const pubdata::ImportSummary& summary);
+  // `odds`: the final odds' summary, when they were downloaded.
   frmPublicImportReport(QWidget* parent, const pubdata::DownloadSummary& download,
-                        const pubdata::ImportSummary& import);
+                        const pubdata::ImportSummary& import, const pubdata::OddsSummary* odds = nullptr);
 
   // Shows the report of `summary` modally.
   static void ShowForm(QWidget* parent, const pubdata::ImportSummary& summary);
   static void ShowForm(QWidget* parent, const pubdata::DownloadSummary& download,
-                       const pubdata::ImportSummary& import);
+                       const pubdata::ImportSummary& import, const pubdata::OddsSummary* odds = nullptr);
 
  private:
   // The window: its title, the text above the list, the rows, and a warning

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cmath>
 
 #include "common/basModule.h"
 #include "common/globals.h"
@@ -37,6 +38,9 @@ using Mode = ImportToolArguments::Mode;
 
 // The mode an option selects; another already selected is an error.
 QString Select(ImportToolArguments& a, Mode mode) {
+  if (a.mode == Mode::DownloadOdds ||
+      (mode == Mode::DownloadOdds && (a.mode == Mode::Download || a.mode == Mode::Update)))
+    return u"--download-odds excludes --download and --update"_s;
   if (a.mode == Mode::Download || a.mode == Mode::Update)
     return u"--download and --update exclude each other"_s;
   if (a.mode != Mode::Help) a.mode = mode;
@@ -58,6 +62,24 @@ const std::vector<ToolOption>& Options() {
          return Select(a, Mode::Download);
        }},
       {u"--update"_s, 0, [](ImportToolArguments& a, const QStringList&) { return Select(a, Mode::Update); }},
+      {u"--download-odds"_s, 2,
+       [](ImportToolArguments& a, const QStringList& v) {
+         if (!vt::ParseIsoDay(v[0], &a.from) || !vt::ParseIsoDay(v[1], &a.to))
+           return u"--download-odds needs FROM and TO as YYYY-MM-DD"_s;
+         if (a.from > a.to) return u"--download-odds: FROM is after TO"_s;
+         return Select(a, Mode::DownloadOdds);
+       }},
+      {u"--odds"_s, 0,
+       [](ImportToolArguments& a, const QStringList&) {
+         a.odds = true;
+         return QString();
+       }},
+      {u"--odds-kinds"_s, 1,
+       [](ImportToolArguments& a, const QStringList& v) {
+         return ParseOddsKinds(v[0], &a.oddsKinds)
+                    ? QString()
+                    : u"--odds-kinds takes 3連単, 3連複, 2連単, 2連複, 拡連複, 単勝 and 複勝, comma-separated"_s;
+       }},
       {u"--kinds"_s, 1,
        [](ImportToolArguments& a, const QStringList& v) {
          return ParseDownloadKinds(v[0], &a.kinds) ? QString()
@@ -99,7 +121,8 @@ const std::vector<ToolOption>& Options() {
 
 // The options that only a download takes.
 const QStringList& DownloadOptions() {
-  static const QStringList names = {u"--kinds"_s, u"--cache"_s, u"--site"_s, u"--interval"_s};
+  static const QStringList names = {u"--kinds"_s,    u"--cache"_s, u"--site"_s,
+                                    u"--interval"_s, u"--odds"_s,  u"--odds-kinds"_s};
   return names;
 }
 
@@ -166,7 +189,8 @@ QString CheckPaths(const ImportToolArguments& args) {
              u"' がありません。"_s;
     }
   }
-  if (!args.cache.isEmpty() && (args.mode == Mode::Download || args.mode == Mode::Update)) {
+  if (!args.cache.isEmpty() &&
+      (args.mode == Mode::Download || args.mode == Mode::Update || args.mode == Mode::DownloadOdds)) {
     // The nearest part of the path that exists must be a folder.
     QFileInfo at(args.cache);
     while (!at.exists() && !at.isRoot() && at.absoluteFilePath() != at.absolutePath()) {
@@ -236,14 +260,26 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
     }
   }
   const Mode mode = parsed.args.mode;
-  if (mode == Mode::Download || mode == Mode::Update) {
-    if (!parsed.args.paths.isEmpty()) parsed.error = u"no PATH is taken with --download or --update"_s;
+  if (mode == Mode::Download || mode == Mode::Update || mode == Mode::DownloadOdds) {
+    if (!parsed.args.paths.isEmpty()) {
+      parsed.error = mode == Mode::DownloadOdds ? u"no PATH is taken with --download-odds"_s
+                                                : u"no PATH is taken with --download or --update"_s;
+    } else if (seen.contains(u"--odds"_s) && mode != Mode::Update) {
+      parsed.error = u"--odds needs --update"_s;
+    } else if (seen.contains(u"--odds-kinds"_s) && mode != Mode::DownloadOdds && !parsed.args.odds) {
+      parsed.error = u"--odds-kinds needs --download-odds or --update --odds"_s;
+    } else if (seen.contains(u"--kinds"_s) && mode == Mode::DownloadOdds) {
+      parsed.error = u"--kinds is not taken with --download-odds (see --odds-kinds)"_s;
+    }
     return parsed;
   }
   if (mode == Mode::Import) {
     for (const QString& name : DownloadOptions()) {
       if (seen.contains(name)) {
-        parsed.error = name + u" needs --download or --update"_s;
+        parsed.error = name == u"--odds"_s ? u"--odds needs --update"_s
+                       : name == u"--odds-kinds"_s
+                           ? u"--odds-kinds needs --download-odds or --update --odds"_s
+                           : name + u" needs --download or --update"_s;
         return parsed;
       }
     }
@@ -259,7 +295,9 @@ QString ImportToolUsage() {
          u"       vantorel-import [--db FILE] --download FROM TO [--kinds B,K,fan] [--cache DIR]\n"
          u"                       [--site URL] [--interval MS]\n"
          u"       vantorel-import [--db FILE] --update [--kinds B,K,fan] [--cache DIR] [--site URL]\n"
-         u"                       [--interval MS]\n"
+         u"                       [--interval MS] [--odds [--odds-kinds LIST]]\n"
+         u"       vantorel-import [--db FILE] --download-odds FROM TO [--odds-kinds LIST]\n"
+         u"                       [--cache DIR] [--site URL] [--interval MS]\n"
          u"Imports the racing association's public files (programs bYYMMDD.lzh, results\n"
          u"kYYMMDD.lzh, racer handbooks fanYYMM.lzh, or their unpacked .txt) into a race\n"
          u"database. A PATH that is a folder is searched with its subfolders.\n"
@@ -275,12 +313,17 @@ QString ImportToolUsage() {
          u"                   (default B,K,fan)\n"
          u"  --cache DIR      where the archives are kept (default: Public/ in the data\n"
          u"                   folder); a file kept whole is not fetched again\n"
-         u"  --site URL       the scheme, host and port of both sites (a mirror)\n"
+         u"  --download-odds FROM TO  stores the final odds of the races of the days\n"
+         u"                   FROM..TO whose results are held, from the official race site\n"
+         u"  --odds           with --update: then the final odds of its days\n"
+         u"  --odds-kinds LIST  the kinds of final odds: 3連単, 3連複, 2連単, 2連複, 拡連複,\n"
+         u"                   単勝, 複勝 (default all seven; 3連単 alone is one page a race)\n"
+         u"  --site URL       the scheme, host and port of the sites (a mirror)\n"
          u"  --interval MS    the wait between two requests (default: the settings', 2000)\n"
          u"Exit status: 0 every file went in; 1 a file was refused (the others went in),\n"
          u"a download was refused or stopped, or the database could not be opened (in\n"
          u"use, not a race database) or written; 2 a usage error. A day the site has no\n"
-         u"file for is listed and is no failure.\n"_s;
+         u"file for, or odds not final yet, is listed and is no failure.\n"_s;
 }
 
 int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -307,6 +350,11 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
       return kToolUsage;
     }
   }
+  if (args.mode == Mode::DownloadOdds && std::floor(args.from) > std::floor(vt::Today())) {
+    err << u"vantorel-import: --download-odds: the range is after today ("_s
+        << vt::FormatDate(vt::Today(), u"yyyy-mm-dd"_s) << u")\n"_s << ImportToolUsage() << Qt::flush;
+    return kToolUsage;
+  }
   if (const QString bad = CheckPaths(args); !bad.isEmpty()) {
     err << u"vantorel-import: "_s << bad << Qt::endl;
     return kToolFailed;
@@ -319,7 +367,7 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
       path = basData::strDatabase;
     }
     vt::Database db = OpenImportDatabase(path);
-    if (args.mode == Mode::Download || args.mode == Mode::Update) {
+    if (args.mode == Mode::Download || args.mode == Mode::Update || args.mode == Mode::DownloadOdds) {
       QStringList lines;
       bool refused = false;
       try {
@@ -328,13 +376,27 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
         if (args.intervalMs >= 0) settings.intervalMs = args.intervalMs;
         if (args.cache.isEmpty() && basData::strFolderData.isEmpty()) basModule::LoadRegistrySettings();
         const QString cache = args.cache.isEmpty() ? DefaultCacheFolder() : args.cache;
-        const DateRange range =
-            args.mode == Mode::Update ? UpdateRange(db, vt::Today()) : DateRange{args.from, args.to};
         StreamDownloadProgress progress(err);
-        PublicDownloader download(db, settings, cache, progress);
-        download.Run(range.from, range.to, args.kinds);
-        lines = DownloadSummaryLines(download.Summary(), download.Imported());
-        refused = AnyRefused(download.Summary(), download.Imported());
+        DateRange range{args.from, args.to};
+        if (args.mode != Mode::DownloadOdds) {
+          if (args.mode == Mode::Update) range = UpdateRange(db, vt::Today());
+          PublicDownloader download(db, settings, cache, progress);
+          download.Run(range.from, range.to, args.kinds);
+          lines = DownloadSummaryLines(download.Summary(), download.Imported());
+          refused = AnyRefused(download.Summary(), download.Imported());
+        }
+        if (args.mode == Mode::DownloadOdds || args.odds) {
+          if (args.mode == Mode::Update) range = OddsUpdateRange(db, range, vt::Today());
+          // How much is asked, before the first request.
+          err << u"vantorel-import: "_s
+              << OddsPlanText(PlanOddsDownload(db, range.from, range.to, args.oddsKinds, vt::Today()),
+                              settings.intervalMs)
+              << Qt::endl;
+          OddsDownloader odds(db, settings, cache, progress);
+          odds.Run(range.from, range.to, args.oddsKinds);
+          lines << OddsSummaryLines(odds.Summary());
+          refused = refused || odds.Summary().AnyRefused();
+        }
       } catch (...) {
         db.Close();
         throw;

@@ -7,6 +7,9 @@
 //   vantorel-import [--db FILE] --download FROM TO [--kinds B,K,fan] [--cache DIR]
 //                   [--site URL] [--interval MS]
 //   vantorel-import [--db FILE] --update [--kinds ...] [--cache DIR] [--site URL] [--interval MS]
+//                   [--odds [--odds-kinds LIST]]
+//   vantorel-import [--db FILE] --download-odds FROM TO [--odds-kinds 3連単,3連複,2連単,2連複,拡連複,単勝,複勝]
+//                   [--cache DIR] [--site URL] [--interval MS]
 //
 // Each PATH is a file (.lzh or .txt, any case) or a folder searched with
 // its subfolders (FindPublicFiles). The database is FILE, else the one the
@@ -22,6 +25,14 @@
 // why); a range with no day left is a usage error. The paths given (--db,
 // --cache) are checked before anything is made, and a failure names them
 // as given.
+// --download-odds stores the final odds of the races of the days FROM..TO
+// whose results are held (pubdata/oddsdownload.h), of the kinds of
+// --odds-kinds (all seven by default); --update --odds does so after the
+// update for its days (from the newest day of stored odds within the last
+// 30). Before the first request the error stream says how many pages and
+// how long at the interval; the summary counts the races stored, those
+// without sales and the pages refused, a line per page refused. A page not
+// final yet is listed, and alone changes nothing of the exit status.
 // Exit status: 0 every file went in (or was skipped); 1 some file was
 // refused (the others went in), a download was refused or stopped, or the
 // database could not be opened or written; 2 a usage error.
@@ -29,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
 
 class QTextStream;
@@ -48,6 +60,7 @@ struct ImportToolArguments {
     Import,    // import the files of `paths`
     Download,  // download the days from..to and import them
     Update,    // download from the newest complete day held through today
+    DownloadOdds,  // download the final odds of the days from..to
     Help,      // print the usage
   };
   Mode mode = Mode::Import;
@@ -61,6 +74,9 @@ struct ImportToolArguments {
   QString cache;
   QString site;
   int intervalMs = -1;
+  // The final odds: --update's --odds, and the kinds (--odds-kinds).
+  bool odds = false;
+  OddsKinds oddsKinds;
 };
 
 // The arguments read, or the usage error that stops the program.

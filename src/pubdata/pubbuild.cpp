@@ -551,7 +551,7 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
                                      : term && term->kyu        ? term->kyu
                                      : info && info->kyu        ? info->kyu
                                                                 : kRookieClass);
-    const RacerFigures& f = figures[i] = ctx_.history.Racer(toban, day_);
+    const RacerFigures& f = figures[i] = ctx_.history.Racer(toban, day_, v_.jyo, shonichi_);
     const MeetingTally* meeting = ctx_.history.Meeting(kaisaiId_, toban);
     const int nichiji = group_.day.日次;
     // The first day the racer raced in the meeting: of the days held, or

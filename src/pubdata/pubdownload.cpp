@@ -2,24 +2,19 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <set>
 
-#include "common/appversion.h"
 #include "common/basFileTimeStamp.h"
+#include "common/basMenu.h"
 #include "common/basRegistry.h"
 #include "common/globals.h"
 #include "data/downloadfiles.h"
@@ -29,6 +24,7 @@
 #include "platform/lzh.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "pubdata/pubfetch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,10 +33,6 @@ namespace pubdata {
 namespace {
 
 const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
-
-// Failures in a row (no reply, or server errors after every retry) after
-// which the site is taken as down and the download ends.
-constexpr int kFailuresInARow = 5;
 
 // Files handed to the import at most in one go (their texts are held).
 constexpr qsizetype kHandOverFiles = 64;
@@ -73,22 +65,12 @@ int TermOfName(const QString& name) {
   return year * 10 + (name.mid(5, 2) == u"04"_s ? 1 : 2);
 }
 
-// One line of a failure's text.
-QString OneLine(QString text) {
-  return text.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ').trimmed();
-}
-
 qint64 Seconds(double serial) { return std::llround(serial * 86400.0); }
 
 // An HTTP date ("Wed, 01 May 2024 09:30:00 GMT") of a UTC time serial.
 QString HttpDate(double utc) {
   const QDateTime t = vt::SerialToDateTime(utc);
   return QLocale::c().toString(t, u"ddd, dd MMM yyyy HH:mm:ss"_s) + u" GMT"_s;
-}
-
-int StatusCode(const QString& statusLine) {
-  const QStringList parts = statusLine.split(u' ', Qt::SkipEmptyParts);
-  return parts.size() >= 2 ? parts[1].toInt() : 0;
 }
 
 // Whether a body is an HTML page rather than an archive: its type says so,
@@ -156,6 +138,7 @@ DownloadSettings ReadDownloadSettings() {
   DownloadSettings s;
   s.programSite = CleanSite(Text(kProgramSiteValue, kProgramSiteDefault), kProgramSiteDefault);
   s.handbookSite = CleanSite(Text(kHandbookSiteValue, kHandbookSiteDefault), kHandbookSiteDefault);
+  s.officialSite = basMenu::GetSiteAddress(basMenu::kSiteOfficial);
   s.intervalMs = std::max(0, Number(kIntervalValue, s.intervalMs));
   s.timeoutSeconds = std::max(0, Number(kTimeoutValue, s.timeoutSeconds));
   s.deadlineMs = std::max(0, Number(kTotalTimeoutValue, static_cast<int>(s.deadlineMs / 1000))) * qint64{1000};
@@ -167,7 +150,9 @@ bool ReplaceSites(DownloadSettings& settings, const QString& site) {
   const QUrl u(site.trimmed());
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || (scheme != u"http" && scheme != u"https") || u.host().isEmpty()) return false;
-  for (QString* s : {&settings.programSite, &settings.handbookSite}) {
+  if (settings.officialSite.isEmpty())
+    settings.officialSite = basMenu::GetSiteAddress(basMenu::kSiteOfficial);
+  for (QString* s : {&settings.programSite, &settings.handbookSite, &settings.officialSite}) {
     QUrl t(*s);
     t.setScheme(scheme);
     t.setHost(u.host());
@@ -370,124 +355,50 @@ struct Settled {
 };
 
 // The fetching, on a thread of its own so that the import of what came
-// runs meanwhile: one request at a time, with the interval, the back-off
-// and the conditional requests; each file checked, written and renamed into
-// the cache. What comes is queued for the import's thread in order; the
-// fetching waits when it is far ahead.
-class Fetcher final : public QThread {
+// runs meanwhile: one request at a time with the download's manners
+// (PoliteFetcher) and the conditional requests; each file checked, written
+// and renamed into the cache. What comes is queued for the import's thread
+// in order; the fetching waits when it is far ahead.
+class Fetcher final : public PoliteFetcher {
  public:
   Fetcher(const std::vector<WorkItem>& work, const DownloadSettings& settings, const QString& cache)
-      : work_(work), settings_(settings), cache_(cache), pace_(settings.intervalMs) {}
+      : PoliteFetcher(settings), work_(work), cache_(cache) {}
 
-  // What was settled since the last call; waits (serving this thread's
-  // events) for something when nothing was, unless the fetching ended.
-  std::deque<Settled> Next() {
-    std::unique_lock<std::mutex> lock(mu_);
-    if (queue_.empty() && !ended_) {
-      QEventLoop loop;
-      waiting_ = &loop;
-      lock.unlock();
-      // The fetching wakes it; the timer is a fallback.
-      QTimer::singleShot(200, &loop, &QEventLoop::quit);
-      loop.exec();
-      lock.lock();
-      waiting_ = nullptr;
-    }
-    std::deque<Settled> out = std::exchange(queue_, {});
-    room_.notify_all();
-    return out;
-  }
-  bool Ended() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return ended_ && queue_.empty();
-  }
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      stop_ = true;
-    }
-    room_.notify_all();
-  }
+  std::deque<Settled> Next() { return queue_.Next(); }
+  bool Ended() { return queue_.Ended(); }
 
  protected:
-  void run() override;
-
- private:
-  void Post(Settled s);
-  Settled Settle(size_t item);
-  Got Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text);
-  void WaitForTurn();
-  void SlowDown(const vt::InetResponse& r);
-
-  const std::vector<WorkItem>& work_;
-  const DownloadSettings settings_;
-  const QString cache_;
-  std::atomic<bool> stop_{false};
-
-  // Shared with the import's thread.
-  std::mutex mu_;
-  std::condition_variable room_;
-  std::deque<Settled> queue_;
-  QEventLoop* waiting_ = nullptr;
-  bool ended_ = false;
-
-  // The fetching thread's own.
-  vt::InetTransfer* inet_ = nullptr;
-  bool cancel_ = false;    // the request's cancel flag, set from stop_
-  qint64 pace_ = 0;        // the wait from the end of a request to the start of the next
-  qint64 nextWait_ = -1;   // a server's Retry-After for the next request, -1 none
-  QElapsedTimer lastEnd_;  // since the last request ended
-  int failuresInARow_ = 0;
-  QString stopped_;
-};
-
-// Files the fetching may be ahead of the import.
-constexpr size_t kAhead = 128;
-
-void Fetcher::Post(Settled s) {
-  std::unique_lock<std::mutex> lock(mu_);
-  room_.wait(lock, [this] { return queue_.size() < kAhead || stop_; });
-  queue_.push_back(std::move(s));
-  if (waiting_ != nullptr) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
-}
-
-void Fetcher::run() {
-  vt::InetTransfer inet;
-  inet.setRequestTimeout(settings_.timeoutSeconds);
-  inet.setRequestDeadline(settings_.deadlineMs);
-  if (!settings_.proxy.trimmed().isEmpty()) inet.setProxy(settings_.proxy);
-  inet.setSameServerRedirects(true);
-  inet_ = &inet;
-  // The request under way notices a stop.
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &inet, [this] { cancel_ = stop_; });
-  watch.start(20);
-  try {
-    for (size_t i = 0; i < work_.size() && !stop_; ++i) {
-      Settled s = Settle(i);
-      Post(std::move(s));
-      if (!stopped_.isEmpty()) {
-        Settled end;
-        end.stopped = stopped_;
-        Post(std::move(end));
-        break;
-      }
-    }
-  } catch (const vt::VbError& e) {
-    if (e.Number() != vt::ErrCancel) {
-      Settled failed;
-      failed.failure = std::current_exception();
-      Post(std::move(failed));
-    }
-  } catch (...) {
+  void Work() override;
+  void Fail(std::exception_ptr failure) override {
     Settled failed;
-    failed.failure = std::current_exception();
+    failed.failure = failure;
     Post(std::move(failed));
   }
-  inet_ = nullptr;
-  std::lock_guard<std::mutex> lock(mu_);
-  ended_ = true;
-  if (waiting_ != nullptr) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
+  void Finished() override { queue_.End(); }
+  void Stopping() override { queue_.Release(); }
+
+ private:
+  void Post(Settled s) { queue_.Post(std::move(s), stop_); }
+  Settled Settle(size_t item);
+  Got Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text);
+
+  const std::vector<WorkItem>& work_;
+  const QString cache_;
+  // Files the fetching may be ahead of the import.
+  SettledQueue<Settled> queue_{128};
+};
+
+void Fetcher::Work() {
+  for (size_t i = 0; i < work_.size() && !stop_; ++i) {
+    Settled s = Settle(i);
+    Post(std::move(s));
+    if (!SiteDown().isEmpty()) {
+      Settled end;
+      end.stopped = SiteDown();
+      Post(std::move(end));
+      break;
+    }
+  }
 }
 
 // The text of a cached archive; false when it is not sound.
@@ -530,72 +441,22 @@ Settled Fetcher::Settle(size_t item) {
   return s;
 }
 
-void Fetcher::WaitForTurn() {
-  if (!lastEnd_.isValid()) return;
-  qint64 wait = std::max<qint64>(pace_, settings_.intervalMs);
-  if (nextWait_ >= 0) wait = std::max(wait, nextWait_);
-  nextWait_ = -1;
-  for (;;) {
-    if (stop_) vt::Raise(vt::ErrCancel, u"処理が中止されました。"_s);
-    const qint64 left = wait - lastEnd_.elapsed();
-    if (left <= 0) return;
-    QEventLoop loop;
-    QTimer::singleShot(std::min<qint64>(left, 50), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-}
-
-void Fetcher::SlowDown(const vt::InetResponse& r) {
-  const qint64 most = std::max(settings_.maxBackoffMs, settings_.intervalMs);
-  pace_ = std::min<qint64>(std::max<qint64>({pace_ * 2, settings_.backoffMs, settings_.intervalMs}), most);
-  const qint64 after = RetryAfterMs(r.header(u"Retry-After"_s), vt::CurrentDateTime(), most);
-  if (after > 0) nextWait_ = after;
-}
-
 Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByteArray* text) {
   const QString path = cache_ + f.name;
   const QString part = path + u".part"_s;
-  QString headers = u"User-Agent: Vantorel/"_s + QString::number(App::Major) + u'.' +
-                    QString::number(App::Minor) + u'.' + QString::number(App::Revision);
+  QString headers;
   const double stamp = conditional ? basFileTimeStamp::GetFileTimeStamp(path, 2, false) : 0;
-  if (stamp > 0) headers += u"\r\nIf-Modified-Since: "_s + HttpDate(stamp);
+  if (stamp > 0) headers = u"If-Modified-Since: "_s + HttpDate(stamp);
 
   vt::InetResponse r;
-  for (int attempt = 0;; ++attempt) {
-    WaitForTurn();
-    try {
-      r = vt::RunRequest(*inet_, f.url, cancel_, u"GET"_s, headers, vt::limits::kPublicArchive);
-    } catch (const vt::VbError& e) {
-      lastEnd_.start();
-      if (e.Number() != vt::ErrNetwork) throw;
-      *reason = OneLine(e.Description());
-      if (++failuresInARow_ >= kFailuresInARow) {
-        stopped_ = u"公式サイトとの通信に続けて失敗したため、ダウンロードを中止しました。"_s;
-      }
-      return Got::Refused;
-    }
-    lastEnd_.start();
-    const int code = StatusCode(r.statusLine);
-    if (code == 429 || code >= 500) {
-      SlowDown(r);
-      if (attempt < settings_.retries) continue;
-      *reason =
-          u"サーバーがエラーを返し続けたため、受信できません ("_s + r.statusLine.section(u' ', 1) + u")。"_s;
-      if (++failuresInARow_ >= kFailuresInARow) {
-        stopped_ = u"公式サイトがエラーを返し続けたため、ダウンロードを中止しました。"_s;
-      }
-      return Got::Refused;
-    }
-    failuresInARow_ = 0;
-    pace_ = std::max<qint64>(settings_.intervalMs, pace_ / 2);
-    if (code == 304) return Got::Same;
-    if (code == 404 || code == 410) return Got::Missing;
-    if (!r.ok()) {
-      *reason = u"サーバーが受信を拒みました ("_s +
-                (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) + u")。"_s;
-      return Got::Refused;
-    }
-    break;
+  if (!Get(f.url, headers, vt::limits::kPublicArchive, &r, reason)) return Got::Refused;
+  const int code = StatusCode(r.statusLine);
+  if (code == 304) return Got::Same;
+  if (code == 404 || code == 410) return Got::Missing;
+  if (!r.ok()) {
+    *reason = u"サーバーが受信を拒みました ("_s +
+              (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) + u")。"_s;
+    return Got::Refused;
   }
 
   const QByteArray& bytes = r.body;

@@ -17,7 +17,8 @@
 // after today are never asked for. "Today" is vt::Today(): the user's local
 // day, which is the association's (JST) for a user in Japan.
 //
-// Polite: one request at a time, through the program's transfer component
+// Polite (pubdata/pubfetch.h, which the final odds' download shares): one
+// request at a time, through the program's transfer component
 // (its proxy and time-outs of the settings: a request without progress for
 // the one, or not ended after the other, however it trickles, fails and is
 // reported like any file that cannot be had), with at least the interval from
@@ -85,6 +86,7 @@ inline const QString kHandbookSiteDefault = QStringLiteral("https://www.boatrace
 struct DownloadSettings {
   QString programSite = kProgramSiteDefault;    // B and K
   QString handbookSite = kHandbookSiteDefault;  // fan
+  QString officialSite;                         // the odds pages; empty: the `SiteOfficial` setting's
   int intervalMs = 2000;                        // from the end of a request to the start of the next
   int timeoutSeconds = 30;                      // a request without a byte for so long fails
   // A request not ended so long after it began fails, however steadily its
@@ -96,11 +98,13 @@ struct DownloadSettings {
   int maxBackoffMs = 120000;
   int retries = 3;  // asks again after a server error or 429
 };
-// The settings store's values (the sites, the interval, the time-outs, the
-// proxy `Option` `Proxy` that the vendor's download uses too).
+// The settings store's values (the sites, the official race site of the
+// odds window, the interval, the time-outs, the proxy `Option` `Proxy` that
+// the vendor's download uses too).
 DownloadSettings ReadDownloadSettings();
-// Replaces the scheme, host and port of both sites by those of `site`
-// ("http://127.0.0.1:8080", for mirrors and tests), keeping their paths.
+// Replaces the scheme, host and port of the sites (the association's two
+// and the official race site) by those of `site` ("http://127.0.0.1:8080",
+// for mirrors and tests), keeping their paths.
 // False when `site` is no http(s) address with a host.
 bool ReplaceSites(DownloadSettings& settings, const QString& site);
 

@@ -148,7 +148,9 @@ void History::Load(vt::Database& db, int firstDay) {
   }
   rs.Close();
   const int kiStart = static_cast<int>(basFunction::GetKiStartDate(firstDay));
-  const int from = std::min({firstDay - kRecentDays, firstDay - kMotorDays, kiStart, firstDay - kMeetingDays});
+  // The recent form of a meeting that began up to kMeetingDays before.
+  const int recentStart = static_cast<int>(basFunction::GetDataStartMonth(firstDay - kMeetingDays));
+  const int from = std::min({recentStart, firstDay - kMotorDays, kiStart, firstDay - kMeetingDays});
   Absorb(db, from, firstDay);
 }
 
@@ -176,7 +178,7 @@ int History::UseStart(int jyo, int kind, int day) const {
   return *(after - 1);
 }
 
-void History::Recent(RacerState& s, const HistoryRow& r, int sign) {
+void History::Recent(RecentSums& s, const HistoryRow& r, int sign) {
   if (Has(r.senshuTen)) {
     s.starts += sign;
     if (r.chakujun == 1) s.firsts += sign;
@@ -220,7 +222,7 @@ void History::Recent(RacerState& s, const HistoryRow& r, int sign) {
 void History::AddRow(const HistoryRow& r) {
   RacerState& s = racers_[r.toban];
   s.recent.push_back(r);
-  Recent(s, r, 1);
+  Recent(s.sums, r, 1);
   const int term = TermStart(r.day);
   if (s.termStart != term) {
     s.termStart = term;
@@ -308,14 +310,22 @@ void History::BeginDay(int day) {
   }
 }
 
-RacerFigures History::Racer(int toban, int day) {
+RacerFigures History::Racer(int toban, int day, int jyo, int shonichi) {
   RacerFigures f;
   const auto found = racers_.find(toban);
   if (found == racers_.end()) return f;
-  RacerState& s = *found;
-  while (!s.recent.empty() && s.recent.front().day < day - kRecentDays) {
-    Recent(s, s.recent.front(), -1);
-    s.recent.pop_front();
+  RacerState& rs = *found;
+  // The racer's meetings come one after another, so the period's start only
+  // moves on: the rows before it are let go for good.
+  const int start = static_cast<int>(basFunction::GetDataStartMonth(shonichi));
+  while (!rs.recent.empty() && rs.recent.front().day < start) {
+    Recent(rs.sums, rs.recent.front(), -1);
+    rs.recent.pop_front();
+  }
+  // Less the meeting's own earlier days, the newest rows.
+  RecentSums s = rs.sums;
+  for (auto it = rs.recent.rbegin(); it != rs.recent.rend() && it->day >= shonichi; ++it) {
+    if (it->jyo == jyo) Recent(s, *it, -1);
   }
   f.kinkyoShusso = Capped(s.starts);
   f.kinkyoSKaisu = Capped(s.sCount);
@@ -333,12 +343,12 @@ RacerFigures History::Racer(int toban, int day) {
     f.courseShusso[c] = Capped(s.courseStarts[c]);
     f.wakuShinnyu[c] = Ratio(static_cast<double>(s.frameCourseSum[c]), s.frameCount[c], 100);
   }
-  if (s.termStart == TermStart(day)) {
-    f.konkiShusso = Capped(s.konki);
-    f.fKaisu = Capped(s.f);
-    f.lKaisu = Capped(s.l);
-    f.jikoTenGokei = Capped(s.jiko);
-    f.jikoTenShusso = Capped(s.jikoCount);
+  if (rs.termStart == TermStart(day)) {
+    f.konkiShusso = Capped(rs.konki);
+    f.fKaisu = Capped(rs.f);
+    f.lKaisu = Capped(rs.l);
+    f.jikoTenGokei = Capped(rs.jiko);
+    f.jikoTenShusso = Capped(rs.jikoCount);
   }
   return f;
 }

@@ -7,7 +7,12 @@
 // in.
 //
 // Periods, in whole days before the race day (the day itself never counts):
-//  - recent form (近況): the 180 days before the race day;
+//  - recent form (近況): from the first day of the month five months before
+//    the month of the meeting's first day up to the day before, leaving out
+//    the meeting's own earlier days (its races at the venue from its first
+//    day on), the period over which the race card counts a racer's starts
+//    and places, so that every figure of its recent-form group is of one
+//    period;
 //  - this term (今期): from the first day of the counting period that holds
 //    the race day (1 May or 1 November, basFunction::GetKiStartDate);
 //  - a motor or boat: its use period at the venue (from the venue's latest
@@ -29,7 +34,6 @@
 
 namespace pubdata {
 
-inline constexpr int kRecentDays = 180;
 inline constexpr int kMotorDays = 365;
 // The motor (1) and boat (2) kinds of the renewal dates (ＭＢコード).
 inline constexpr int kMBMotor = 1;
@@ -65,8 +69,17 @@ struct HistoryRow {
 using NullInt = vt::Nullable<qint32>;
 
 // The figures of one racer on a race day, in the units of the entrant row
-// (rates x 100, shares per mille, timings in hundredths); null: unknown.
+// (rates x 100, shares per mille, timings in hundredths); null: unknown, as
+// every figure is of a racer without an earlier race held.
 struct RacerFigures {
+  RacerFigures() {
+    for (NullInt* n : {&ichakuritsu, &sanrenritsu, &heikinST, &heikinSJuni, &heikinShinnyu, &heikinTenjiJuni,
+                       &noryokuShisu, &kaishuritsu}) {
+      *n = vt::null;
+    }
+    courseShoritsu.fill(vt::null);
+    wakuShinnyu.fill(vt::null);
+  }
   // Recent form.
   int kinkyoShusso = 0;  // 近況出走回数 (starts: races with a 選手着順点)
   int kinkyoSKaisu = 0;  // 近況Ｓ回数 (races with an Ｓ順位)
@@ -90,9 +103,9 @@ struct RacerFigures {
 
 // The figures of a motor or boat on a race day.
 struct MachineFigures {
-  NullInt shoritsu;    // 勝率 (average ＭＢ着順点 x 100)
-  int shusso = 0;      // 出走回数 (races with a ＭＢ着順点)
-  NullInt point;       // モーター評価ポイント (hundredths)
+  NullInt shoritsu{vt::null};  // 勝率 (average ＭＢ着順点 x 100)
+  int shusso = 0;              // 出走回数 (races with a ＭＢ着順点)
+  NullInt point{vt::null};     // モーター評価ポイント (hundredths)
   int pointKaisu = 0;  // モーター評価回数
 };
 
@@ -118,8 +131,9 @@ class History {
   // A renewal of the venue's motors or boats (kMBMotor, kMBBoat) from `day`.
   void AddRenewal(int jyo, int kind, int day);
 
-  // The figures as of the start of `day`.
-  RacerFigures Racer(int toban, int day);
+  // The figures as of the start of `day`, a day of the meeting at venue
+  // `jyo` that began on `shonichi`.
+  RacerFigures Racer(int toban, int day, int jyo, int shonichi);
   MachineFigures Machine(int jyo, int kind, int number, int day);
   // Null when the racer has no earlier race in the meeting.
   const MeetingTally* Meeting(qint32 kaisaiId, int toban) const;
@@ -136,8 +150,8 @@ class History {
   static std::vector<HistoryRow> ReadRows(vt::Database& db, int from, int to);
 
  private:
-  struct RacerState {
-    std::deque<HistoryRow> recent;  // oldest first
+  // The recent-form sums over some rows.
+  struct RecentSums {
     qint64 starts = 0, firsts = 0, top3 = 0, sCount = 0;
     qint64 stSum = 0, stCount = 0, sJuniSum = 0;
     qint64 courseSum = 0, courseCount = 0, tenjiSum = 0, tenjiCount = 0;
@@ -145,6 +159,10 @@ class History {
     qint64 paid = 0, tickets = 0;
     std::array<qint64, 6> courseStarts{}, coursePoints{};
     std::array<qint64, 6> frameCourseSum{}, frameCount{};
+  };
+  struct RacerState {
+    std::deque<HistoryRow> recent;  // oldest first
+    RecentSums sums;                // over `recent`
     int termStart = kNone;  // the counting period the term sums are of
     int konki = 0, f = 0, l = 0, jiko = 0, jikoCount = 0;
   };
@@ -159,7 +177,7 @@ class History {
     std::deque<MachineMeeting> meetings;  // oldest first
     qint64 mbSum = 0, mbCount = 0;        // over `meetings`
   };
-  static void Recent(RacerState& s, const HistoryRow& r, int sign);
+  static void Recent(RecentSums& s, const HistoryRow& r, int sign);
   void AddRow(const HistoryRow& r);
   void AddMachine(QHash<int, MachineState>& machines, int kind, int number, const HistoryRow& r);
 

@@ -96,6 +96,9 @@ struct ShusohyoState {
   std::array<basYosoCommon::NullDouble, 5> FunakenKakuritsu{};
   std::array<bool, 7> blnHatubai{};
   qint16 intFunakenRensho = 0;
+  // The heading over the prediction's columns: "予想", or in the learned
+  // mode the model that predicted the race (basYosoLearn::MethodCaption).
+  QString strYosoMethod;
   // The prediction's chance of every ticket (market::ChancesFromPrediction
   // right after the scoring).
   market::Chances YosoChances;

@@ -97,6 +97,9 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
                                                  Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool());
   basYosoCommon::CalcRaceYoso(state.YosoSenshuList, rsKaisaiRace);
+  state.strYosoMethod = basData::intYosoMode == basYosoLearn::kLearnMode
+                            ? basYosoLearn::MethodCaption(basYosoCommon::RaceLearnModel(), state.YosoSenshuList)
+                            : u"予想"_s;
   market::ChancesFromPrediction(state.YosoChances);
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
@@ -126,6 +129,10 @@ const basYosoCommon::YosoFunakenArray& FunakenOf(const ShusohyoState& state, int
 void ShowYosoMark(vt::FlexGrid& grdShusohyo, const ShusohyoState& state) {
   vt::FlexGrid& grd = grdShusohyo;
   grd.SetRedraw(false);
+  // The heading over 印 and 指数 (one merged cell) names the method.
+  const QString method = state.strYosoMethod.isEmpty() ? u"予想"_s : state.strYosoMethod;
+  grd.SetTextMatrix(0, 1, method);
+  grd.SetTextMatrix(0, 2, method);
   for (int b = 1; b <= 6; ++b) {
     const basYosoCommon::YosoSenshu& s = state.YosoSenshuList[static_cast<size_t>(b - 1)];
     const int r = b + 1;

@@ -1,6 +1,7 @@
 // The command dispatcher and the command actions: web links, the data
 // folder, help, saving the active view, switching the database.
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "platform/dbengine.h"
 #include "platform/popupmenu.h"
 #include "platform/vberror.h"
+#include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/httptestserver.h"
 #include "support/windowwatch.h"
 
@@ -159,27 +162,10 @@ TEST_F(MainWindowTest, KeysWithoutAnActionChangeNothingAndReportNothing) {
   EXPECT_EQ(BarNames(), QStringList{u"出走表"_s});
 }
 
-TEST_F(MainWindowTest, TheDataFolderAndTheHelpFileOpenInTheDesktopsApplication) {
+TEST_F(MainWindowTest, TheDataFolderOpensInTheDesktopsApplication) {
   OpenMain();
   main_->ExecuteMenu(u"ToolFolder"_s);
   EXPECT_EQ(opened_, QStringList{folder_});
-
-  // No help file beside the program: nothing opens.
-  opened_.clear();
-  const QString help = basModule::HelpFile();
-  ASSERT_EQ(help, QCoreApplication::applicationDirPath() + u"/Vantor.chm"_s);
-  ASSERT_FALSE(QFileInfo::exists(help));
-  main_->ExecuteMenu(u"HelpTopic"_s);
-  EXPECT_TRUE(opened_.isEmpty());
-
-  QFile file(help);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  main_->ExecuteMenu(u"HelpTopic"_s);
-  main_->activateWindow();
-  QTest::keyClick(main_, Qt::Key_F1);
-  QFile::remove(help);
-  EXPECT_EQ(opened_, (QStringList{help, help}));
 }
 
 // --- Saving the active view --------------------------------------------------
@@ -315,6 +301,29 @@ TEST_F(SwitchTest, SwitchingClosesTheViewsOpensTheOtherDatabaseAndAsksTheServer)
   // Each switch offered the data of the database now in use.
   EXPECT_EQ(offers_.Count(), 2);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Each database has its own learned model: a switch puts the model of the
+// database now in use in force, none when it has none.
+TEST_F(SwitchTest, SwitchingPutsTheLearnedModelOfTheDatabaseInForce) {
+  auto normal = std::make_shared<basYosoLearn::LearnModel>(*yosotest::OneFeatureModel(u"勝率"_s, 2.0));
+  normal->races = 111;
+  basYosoLearn::SaveModel(*normal);
+  ASSERT_TRUE(QFileInfo::exists(basData::strDatabase + u".YosoLearn.txt"_s));
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_EQ(basData::lngUseDatabase, 2);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  auto eve = std::make_shared<basYosoLearn::LearnModel>(*normal);
+  eve->races = 222;
+  basYosoLearn::SaveModel(*eve);
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_EQ(basData::lngUseDatabase, 1);
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->races, 111);
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->races, 222);
+  basYosoLearn::InstallModel(nullptr);
 }
 
 TEST_F(SwitchTest, AFileThatFailsItsCheckLeavesEverythingButTheViewsAsItWas) {

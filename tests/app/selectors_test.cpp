@@ -125,10 +125,11 @@ TEST_F(SelectorTest, TheLearnedMethodWithoutAModelSaysOnceThatItPredictsAsTheSof
 }
 
 // A model file that could not be read was reported when it was read: the
-// choice of the method says nothing more.
+// choice of the method says nothing more. (No database is open here: the
+// file read is the one the data folder kept for every database before.)
 TEST_F(SelectorTest, TheLearnedMethodWithARefusedModelFileSaysNothingMore) {
   {
-    QFile file(basYosoLearn::ModelFilePath());
+    QFile file(basYosoLearn::SharedModelFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a model\n");
   }

@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -80,11 +81,11 @@
 #include "platform/updown.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/frmYosoCustomaize.h"
+#include "prediction/frmYosoLearn.h"
 #include "prerace/frmInput.h"
 #include "printing/frmPrint.h"
 #include "printing/frmPrintSelect.h"
 #include "pubdata/frmPublicDownload.h"
-#include "prediction/frmYosoLearn.h"
 #include "pubdata/frmPublicImport.h"
 #include "pubdata/frmPublicImportReport.h"
 #include "pubdata/publicfiles.h"
@@ -107,6 +108,9 @@ using namespace Qt::StringLiterals;
 
 // A memo of forty characters, as long as a note runs (the field holds fifty).
 const QString kMemo = u"展示気配良好、出足と回り足が力強い。伸びは並程度で調整次第では上位も十分に狙える"_s;
+
+// A real meeting title of the longest the files hold.
+const QString kLongestTitle = u"ヴィーナスシリーズ第２３戦北九州下関フェニックス杯"_s;
 
 using testing_racecard::kCardDay;
 using testing_racecard::kCardJyo;
@@ -197,8 +201,31 @@ class FitCheck {
   }
 
   void CheckLabel(QWidget* window, QLabel* l) {
-    if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) return;
+    if (l->text().isEmpty() || !l->pixmap().isNull()) return;
     if (Qt::mightBeRichText(l->text()) && l->textFormat() != Qt::PlainText) return;
+    if (l->wordWrap()) {
+      // The lines it wraps into show down to the last one's baseline.
+      const QFontMetrics fm(l->font());
+      const QRect room = LabelRoom(l);
+      int lines = 0;
+      for (const QString& paragraph : ShownText(l).split(u'\n')) {
+        QTextLayout layout(paragraph, l->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+          line.setLineWidth(room.width());
+          ++lines;
+        }
+        layout.endLayout();
+      }
+      const int height = (lines - 1) * fm.lineSpacing() + fm.ascent();
+      if (height > room.height()) {
+        Add(window, l,
+            u"\"%1\" wraps into %2 px high, has %3"_s.arg(QString(l->text()).replace(u'\n', u'|'))
+                .arg(height)
+                .arg(room.height()));
+      }
+      return;
+    }
     const QFontMetrics fm(l->font());
     const QStringList lines = ShownText(l).split(u'\n');
     int need = 0;
@@ -390,13 +417,21 @@ class FitCheck {
           for (const QString& line : lines) need.setWidth(std::max(need.width(), fm.horizontalAdvance(line)));
           need.setHeight((static_cast<int>(lines.size()) - 1) * fm.lineSpacing() + fm.ascent());
         }
-        Note(misses, c, {text, need.width(), room.width()});
+        // The columns of meeting titles (up to 25 characters) show a title
+        // they cut whole where the mouse rests on it.
+        const bool hover = need.width() > room.width() && HoverColumn(g, c) && g->ToolTipText().isEmpty() &&
+                           g->CutText(r, c) == text;
+        if (!hover) Note(misses, c, {text, need.width(), room.width()});
         if (need.width() <= room.width()) Note(misses, c, {text, need.height(), room.height(), true});
       }
     }
     Report(window, g, misses, [g](int c) {
       return g->FixedRows() > 0 ? g->TextMatrix(g->FixedRows() - 1, c).remove(u"\r\n"_s) : QString();
     });
+  }
+
+  static bool HoverColumn(vt::FlexGrid* g, int c) {
+    return g->FixedRows() > 0 && g->TextMatrix(g->FixedRows() - 1, c).remove(u"\r\n"_s) == u"開催名"_s;
   }
 
   // The items of a list or tree: each text with its icon and the view's
@@ -609,8 +644,15 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
     WidestTerms();
     History();
     db().CommitTrans();
-    db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1'"_s.arg(vtgen::LongestMeetingName()));
+    // The longest meeting titles of a real year run to the 25 characters
+    // the association's files give them (for instance
+    // "ヴィーナスシリーズ第２３戦北九州下関フェニックス杯",
+    // "第５５回尼崎選手権競走～まくってちょ～うだい！！～"); race names to
+    // the files' 6 ("なるちゃん特", "モーニング予", "予選特別選抜").
+    db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1'"_s.arg(kLongestTitle));
     db().Execute(u"UPDATE Ｔレース SET 競走名 = '予選特別選抜'"_s);
+    db().Execute(u"UPDATE Ｔレース SET 競走名 = 'なるちゃん特' WHERE 競走番号 = 2"_s);
+    db().Execute(u"UPDATE Ｔレース SET 競走名 = 'モーニング予' WHERE 競走番号 = 3"_s);
     const char16_t* const longShots[] = {u"999.9", u"999.9", u"199.9-299.9", u"6831.9",
                                          u"999.9", u"999.9", u"199.9-299.9"};
     for (size_t kind = 0; kind < std::size(longShots); ++kind) {
@@ -1001,7 +1043,14 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   ShowAndCheck<frmDownloadImage>(main_);
   ShowAndCheck<frmAnalyzeSelect>(main_);
   ShowAndCheck<frmMotorBoatSelect>(main_);
-  frmPrintSelect(main_).SelectPrint(kCardDay, kCardJyo);
+  {
+    // With a method other than the default chosen on the toolbar, the
+    // selection's caution says which method the prints use.
+    const qint16 mode = basData::intYosoMode;
+    basData::intYosoMode = basData::intDefaultMode == 1 ? 2 : 1;
+    frmPrintSelect(main_).SelectPrint(kCardDay, kCardJyo);
+    basData::intYosoMode = mode;
+  }
   {
     // The report of a download that missed a file of every kind.
     frmDownloadReport report(main_);
@@ -1094,9 +1143,12 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the
-  // lists of conditions (none is set) and the headings of memo boxes.
+  // lists of conditions (none is set), the headings of memo boxes and the
+  // back-test's list of learned models (the soft method fits none).
   for (const auto& [control, texts] : fit_.shown) {
-    if (control.endsWith(u"/ grdJoken"_s) || control.endsWith(u"/ grdMemo"_s)) continue;
+    if (control.endsWith(u"/ grdJoken"_s) || control.endsWith(u"/ grdMemo"_s) ||
+        control.endsWith(u"frmAccount / grdLearn"_s))
+      continue;
     EXPECT_GT(texts, 0) << control.toStdString() << " showed no text";
   }
 }

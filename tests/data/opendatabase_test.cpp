@@ -321,14 +321,18 @@ TEST_F(OpenDatabaseTest, AFileWrittenBeforeAnIndexExistedGetsItOnce) {
     db.CreateProperty(QStringLiteral("UserMode"), vt::DbType::Integer, raceschema::kModeNormal);
     db.CreateProperty(QStringLiteral("UserVersion"), vt::DbType::Single, raceschema::kUserVersion);
     testing_race::RaceRows(db).Entrant(400000001, 1, 4321);
+    db.Execute(QStringLiteral("INSERT INTO Ｔ期別成績 (年, 期, 登録番号) VALUES (2024, 1, 4321)"));
     db.Close();
   }
   ASSERT_TRUE(basModule::OpenDatabase(Path("a.mdb")));
-  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(QStringLiteral("Ｔ出走選手"));
-  rs.SetIndex(QStringLiteral("登録番号"));
-  rs.Seek(u"=", {4321});
-  EXPECT_FALSE(rs.NoMatch());
-  rs.Close();
+  // A racer's races, and his terms.
+  for (const QString& table : {QStringLiteral("Ｔ出走選手"), QStringLiteral("Ｔ期別成績")}) {
+    vt::Recordset rs = basData::RaceDatabase.OpenRecordset(table);
+    rs.SetIndex(QStringLiteral("登録番号"));
+    rs.Seek(u"=", {4321});
+    EXPECT_FALSE(rs.NoMatch()) << table.toStdString();
+    rs.Close();
+  }
   EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔ選手情報")).indexes.size(), 2u);
   EXPECT_EQ(basData::RaceDatabase.TableDefs(QStringLiteral("Ｔレース")).indexes.size(), 2u);
   // Present already: nothing to do.

@@ -460,6 +460,38 @@ TEST_F(OddsWindow, TheViewDecidesTabsFramesAndHighlight) {
   EXPECT_TRUE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
 }
 
+// Live odds have their values as stored ones do.
+TEST_F(OddsWindow, TheValueViewOfLiveOdds) {
+  basYosoDefault::SanrentanTable s;
+  basYosoDefault::NirentanTable n;
+  for (auto& t : s)
+    for (auto& row : t) row.fill(vt::null);
+  for (auto& row : n) row.fill(vt::null);
+  s[0][1][2] = 0.2;
+  market::ChancesFromOrders(s, n, card.chances);
+  card.chancesRaceID = RaceID();
+  frmOdds::ShowForm(RaceID());
+  ASSERT_EQ(site.server.requests().size(), 5);
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  view->setCurrentIndex(odds::kViewValue);
+  emit view->activated(odds::kViewValue);
+  vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
+  EXPECT_EQ(t3.TextMatrix(1, 2), u"2.46"_s);  // 0.2 × 12.3
+  EXPECT_EQ(t3.TextMatrix(2, 2), u"0.00"_s);
+  // The race card scores its race again: the values follow at the next
+  // redraw.
+  s[0][1][2] = 0.1;
+  market::ChancesFromOrders(s, n, card.chances);
+  Window().ShowRefresh();
+  EXPECT_EQ(t3.TextMatrix(1, 2), u"1.23"_s);
+  // Another race on the card: no chances, no values.
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(view->currentIndex(), 0);
+  view->setCurrentIndex(odds::kViewValue);
+  emit view->activated(odds::kViewValue);
+  EXPECT_EQ(t3.TextMatrix(1, 2), u" "_s);
+}
+
 // A past race whose final odds are stored in the race database.
 class StoredOddsWindow : public OddsWindow {
  protected:
@@ -547,6 +579,29 @@ TEST_F(StoredOddsWindow, APastRaceShowsItsStoredFinalOddsWithoutARequest) {
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// A stored race asked for while a live fetch runs waits for it, then shows
+// without a request; a window closed meanwhile loads nothing.
+TEST_F(StoredOddsWindow, AStoredRaceAskedForDuringAFetchIsShownAfterIt) {
+  Slow(2);
+  site.After(2, [&] { frmOdds::ShowForm(RaceID()); });
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(RequestsOf(8), 2);  // stopped after page 2
+  QTRY_COMPARE_WITH_TIMEOUT(Window().OddsRaceID(), RaceID(), 3000);
+  EXPECT_EQ(RequestsOf(7), 0);
+  EXPECT_EQ(Time(1), u"14時52分"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+
+  site.After(2, [&] {
+    frmOdds::ShowForm(RaceID(8));
+    Window().Unload();
+  });
+  QPointer<frmOdds> window(frmOdds::Instance());
+  frmOdds::ShowForm(RaceID(10));
+  QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 3000);
+  EXPECT_EQ(RequestsOf(8), 2);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(StoredOddsWindow, AWinBetNotOnSaleScratchesNoBoat) {
   odds::OddsTables t = stored;
   for (odds::OddsData& d : t.OddsTansho) d.Odds = vt::null;
@@ -598,11 +653,11 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
   card.chancesRaceID = RaceID();
   basData::intOddsValue = 100;
 
+  basData::intOddsView = 5;  // the view of the options
   frmOdds::ShowForm(RaceID());
   QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
-  ASSERT_EQ(view->itemText(odds::kViewValue), u"期待値"_s);
-  view->setCurrentIndex(odds::kViewValue);
-  emit view->activated(odds::kViewValue);
+  EXPECT_EQ(view->currentIndex(), odds::kViewValue);
+  EXPECT_EQ(view->currentText(), u"期待値"_s);
   EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
   QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
   EXPECT_EQ(tabs->count(), 4);

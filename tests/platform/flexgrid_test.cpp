@@ -5,10 +5,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <array>
 #include <cctype>
 #include <ostream>
@@ -675,3 +677,32 @@ TEST(FlexGridEditTest, EscapeKeepsTheCellAndAClosingGridTakesItsListAlong) {
 }
 
 }  // namespace
+
+// A text its column cuts short shows whole where the mouse rests on it; a
+// text that fits shows no tooltip; a grid with a tooltip of its own keeps it.
+TEST_F(ShownGridTest, RestingOnACutTextShowsItWhole) {
+  g.SetRows(3);
+  g.SetCols(3);
+  g.SetColWidth(1, 900);  // 60 pixels
+  const QString title = QStringLiteral("ヴィーナスシリーズ第２３戦北九州下関フェニックス杯");
+  g.SetTextMatrix(1, 1, title);
+  g.SetTextMatrix(2, 1, QStringLiteral("予選"));
+  auto rest = [this](int r, int c) {
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    const QPoint at = center(r, c);
+    QHelpEvent e(QEvent::ToolTip, at, g.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(g.viewport(), &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(g.CutText(1, 1), title);
+  EXPECT_EQ(rest(1, 1), title);
+  EXPECT_EQ(g.CutText(2, 1), QString());
+  EXPECT_EQ(rest(2, 1), QString());
+  g.SetColWidth(1, 6000);
+  EXPECT_EQ(rest(1, 1), QString());
+  g.SetColWidth(1, 900);
+  g.SetToolTipText(QStringLiteral("展示タイム"));
+  EXPECT_EQ(rest(1, 1), QStringLiteral("展示タイム"));
+  QToolTip::hideText();
+}

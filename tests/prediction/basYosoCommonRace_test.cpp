@@ -17,6 +17,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
 #include "support/dbtesting.h"
+#include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -628,6 +629,44 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   EXPECT_EQ(learned[1].YosoJuni, 1);
   EXPECT_FALSE(learnedTickets.Kakuritsu[3].isNull());
   EXPECT_EQ(learnedTickets.Funaken[3][0].Kumiban / 100, 2);
+  basData::intYosoMode = 1;
+}
+
+// The model in force is taken once per race, as its entrants are loaded:
+// a model put in force (or taken out) between the loading and the scoring
+// changes neither the women's adjustment nor the method nor the scoring of
+// that race.
+TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
+  YosoSenshuArray sample = yosotest::MakeSampleRace();
+  sample[1].Shoritsu = 800;
+  const qint32 id = AddRace(sample);
+  rows_.Racer(4002, QStringLiteral("女子一"), {{QStringLiteral("性別コード"), 2}});
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const auto model = yosotest::OneFeatureModel(QStringLiteral("勝率"), 3.0);
+  const auto reverse = yosotest::OneFeatureModel(QStringLiteral("勝率"), -3.0);
+  // As loaded and scored under one model.
+  YosoSenshuArray expected, got;
+  RaceFunaken tickets;
+  basYosoLearn::InstallModel(model);
+  Predict(id, expected, tickets);
+  ASSERT_EQ(expected[1].YosoJuni, 1);
+
+  for (const auto& between : {reverse, std::shared_ptr<const basYosoLearn::LearnModel>()}) {
+    SCOPED_TRACE(between ? "another model" : "none");
+    basYosoLearn::InstallModel(model);
+    vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
+    vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
+    basYosoCommon::LoadYosoSenshu(got, rs, false);
+    basYosoLearn::InstallModel(between);
+    basYosoCommon::CalcRaceYoso(got, race);
+    EXPECT_EQ(basYosoCommon::RaceLearnModel(), model.get());
+    EXPECT_EQ(got[1].Shoritsu, 800);  // not adjusted as for the soft method
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_TRUE(got[i].Kakuritsu1.same(expected[i].Kakuritsu1)) << i;
+      EXPECT_TRUE(got[i].YosoJuni.same(expected[i].YosoJuni)) << i;
+    }
+  }
+  basYosoLearn::InstallModel(nullptr);
   basData::intYosoMode = 1;
 }
 

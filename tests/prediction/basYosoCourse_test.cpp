@@ -238,16 +238,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameOneTest,
                                          FrameOneCase{"no overall average", 120, std::nullopt, 14},
                                          FrameOneCase{"frame average above 120: p = 0.6141", 121, 200, 14}));
 
-TEST(GeneralModelTest, ABoatWithoutAFrameAverageIsLeftOut) {
+// A racer who has not started from his frame in the races held (as on the
+// first days a database holds) takes the course of his frame, his place
+// among the starters; the others keep their order in the courses left.
+TEST(GeneralModelTest, ABoatWithoutAFrameAverageTakesItsFramesCourse) {
   ShinnyuSenshuArray boats = SixBoats();
   boats[1].WakuShinnyu = vt::null;  // starts, but without a figure
   boats[4].Ketsujo = true;
   ShinnyuRace race = Race(12, vt::ToSerial(2010, 5, 1));
   YosoCourse(boats, race);
-  EXPECT_EQ(Courses(boats), (Outputs{1, kNone, 2, 3, kNone, 4}));
-  EXPECT_TRUE(boats[1].ShinnyuShisu.isNull());
-  EXPECT_TRUE(boats[1].YosoIchi.isNull());
-  EXPECT_EQ(Groups(boats), (Outputs{1, kNone, 1, 1, kNone, 2}));
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, 3, 4, kNone, 5}));
+  EXPECT_EQ(boats[1].ShinnyuShisu, 20);
+  EXPECT_EQ(Groups(boats), (Outputs{1, 1, 1, 2, kNone, 2}));
+
+  // The last starter without one: the last course.
+  boats = SixBoats();
+  boats[5].WakuShinnyu = vt::null;
+  YosoCourse(boats, race);
+  EXPECT_EQ(Courses(boats)[5], 6);
+  // No starter with one: the boat order.
+  for (ShinnyuSenshu& s : boats) s.WakuShinnyu = vt::null;
+  YosoCourse(boats, race);
+  EXPECT_EQ(Courses(boats), (Outputs{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(GeneralModelTest, GroupOneHoldsThreeOrFourBoats) {

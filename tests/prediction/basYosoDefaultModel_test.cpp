@@ -2,8 +2,11 @@
 // rank) and its exacta and trifecta tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
@@ -322,6 +325,52 @@ TEST_F(SoftModelTest, MissingShareOfTheChosenIndicatorLeavesTheBoatUnscored) {
         << "indicator " << c.indicator << ", " << c.percent << "%";
     EXPECT_EQ(boats[1].YosoJuni.hasValue(), c.scored);
     EXPECT_TRUE(boats[0].YosoJuni.hasValue());
+  }
+}
+
+// The first days a database holds: most racers have fewer recent starts
+// than the recent-form factors need, no motor has its evaluations, nobody
+// has an exhibition time yet. Under the built-in theories every starter is
+// still scored and ranked and the trifecta table is full; a boat alone in
+// lacking what the others have is still left out.
+TEST_F(SoftModelTest, FiguresTheFieldLacksLeaveNoStarterUnscored) {
+  struct {
+    const char* name;
+    std::vector<int> fewStarts;  // 0-based boats with 3 recent starts
+    std::vector<int> scored;     // 0-based boats scored
+  } cases[] = {{"four of six with few starts", {1, 2, 3, 4}, {0, 1, 2, 3, 4, 5}},
+               {"three of six", {0, 3, 5}, {0, 1, 2, 3, 4, 5}},
+               {"one of six", {1}, {0, 2, 3, 4, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    YosoSenshuArray boats = yosotest::MakeSampleRace();
+    for (auto& s : boats) {
+      s.MotorPointKaisu = 0;
+      s.TenjiTime = vt::null;
+    }
+    for (int b : c.fewStarts) {
+      boats[static_cast<size_t>(b)].KinkyoShusso = 3;
+      boats[static_cast<size_t>(b)].KinkyoSKaisu = 3;
+    }
+    Predict(boats);
+    std::set<int> ranks;
+    for (size_t b = 0; b < 6; ++b) {
+      const bool expected =
+          std::find(c.scored.begin(), c.scored.end(), static_cast<int>(b)) != c.scored.end();
+      EXPECT_EQ(boats[b].YosoShisu.hasValue(), expected) << "boat " << b + 1;
+      if (boats[b].YosoJuni.hasValue()) ranks.insert(boats[b].YosoJuni.value());
+    }
+    EXPECT_EQ(ranks.size(), c.scored.size());
+    int trifectas = 0;
+    for (int a = 0; a < 6; ++a) {
+      for (int b = 0; b < 6; ++b) {
+        for (int d = 0; d < 6; ++d) {
+          if (a != b && b != d && a != d && SanrentanRate[a][b][d].hasValue()) ++trifectas;
+        }
+      }
+    }
+    const int n = static_cast<int>(c.scored.size());
+    EXPECT_EQ(trifectas, n * (n - 1) * (n - 2));
   }
 }
 

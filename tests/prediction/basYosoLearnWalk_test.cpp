@@ -108,6 +108,7 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
     for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
       c = normal(rng);
   }
+  model.tenjiRaces = basYosoLearn::kMinFitRaces;  // the with-exhibition model counts as fitted
   const qint16 saved = basData::intYosoIndicator;
   int differ = 0;
   for (int race = 0; race < 300; ++race) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <sys/resource.h>
+#include <csignal>
 #include <QTemporaryDir>
 #include <cmath>
 #include <random>
@@ -61,7 +64,7 @@ TEST(LearnFitTest, RecoversTheCoefficientsOfGeneratedRaces) {
   for (FitRace& r : races) {
     r.features.starters = std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 5 : 6;
     r.features.x.resize(static_cast<size_t>(r.features.starters * p));
-    for (double& v : r.features.x) v = normal(rng);
+    for (float& v : r.features.x) v = static_cast<float>(normal(rng));
     DrawPlaces(r, beta, p, rng);
   }
   std::vector<const FitRace*> set;
@@ -99,6 +102,7 @@ LearnModel RandomModel(unsigned seed) {
   m.datFrom = vt::ToSerial(2024, 2, 1);
   m.datTo = vt::ToSerial(2024, 4, 30);
   m.races = 12345;
+  m.tenjiRaces = 6789;
   m.penalty = 1;
   m.holdoutRaces = 4000;
   m.holdoutWinHit = 0.56;
@@ -229,10 +233,21 @@ class LearnFileTest : public testing::Test {
     saved_ = basData::strFolderData;
     basData::strFolderData = dir_.path() + u'/';
     basYosoLearn::InstallModel(nullptr);
+    Open(u"Race.mdb"_s);
   }
   void TearDown() override {
     basYosoLearn::InstallModel(nullptr);
     basData::strFolderData = saved_;
+    yosotest::CloseRaceDatabase();
+  }
+  // Makes (when new) and opens the race database `name` of the folder as
+  // the database in use.
+  QString Open(const QString& name) {
+    const QString path = dir_.filePath(name);
+    if (!basData::RaceDatabase.IsNothing()) yosotest::CloseRaceDatabase();
+    if (!QFileInfo::exists(path)) raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+    return path;
   }
   void Write(const QByteArray& bytes) {
     QFile f(basYosoLearn::ModelFilePath());
@@ -296,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LearnBrokenFileTest,
     testing::Values(
         BrokenCase{"another version",
-                   [](QByteArray b) { return b.replace("YosoLearn\t1\n", "YosoLearn\t2\n"); }, u"版 2"},
+                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t3\n"); }, u"版 3"},
         BrokenCase{"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
         BrokenCase{"no end", [](QByteArray b) { return b.replace("end\n", ""); }, u"途中で切れて"},
         BrokenCase{
@@ -316,6 +331,204 @@ INSTANTIATE_TEST_SUITE_P(
                    u"学習予想のモデルではありません"},
         BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::to_string(i.index); });
+
+// The file with CR LF line ends (as an editor may leave it) reads as with LF.
+TEST_F(LearnFileTest, ReadsCrLfLineEnds) {
+  const LearnModel m = RandomModel(11);
+  const LearnModel r = basYosoLearn::ParseModel(basYosoLearn::FormatModel(m).replace("\n", "\r\n"));
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_EQ(r.pre[st].coef, m.pre[st].coef);
+    EXPECT_EQ(r.tenji[st].coef, m.tenji[st].coef);
+  }
+  EXPECT_EQ(r.races, m.races);
+}
+
+// A file of the version before: no count of the with-exhibition races nor
+// database; its with-exhibition model counts as fitted when it learned
+// anything, and not when it was fitted on no race (all zeros).
+TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
+  const auto previous = [](LearnModel m) {
+    QByteArray b = basYosoLearn::FormatModel(m).replace("YosoLearn\t2\n", "YosoLearn\t1\n");
+    for (const char* key : {"tenji\t", "database\t"}) {
+      const qsizetype at = b.indexOf(QByteArray(QByteArray("\n") + QByteArray(key))) + 1;
+      b.remove(at, b.indexOf('\n', at) - at + 1);
+    }
+    return b;
+  };
+  LearnModel m = RandomModel(5);
+  m.tenjiRaces = 0;
+  const QByteArray fitted = previous(m);
+  ASSERT_FALSE(fitted.contains("\ntenji\t"));
+  const LearnModel a = basYosoLearn::ParseModel(fitted);
+  EXPECT_TRUE(basYosoLearn::TenjiFitted(a));
+  EXPECT_EQ(a.pre[0].coef, m.pre[0].coef);
+  for (LearnStage& st : m.tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
+  EXPECT_FALSE(basYosoLearn::TenjiFitted(basYosoLearn::ParseModel(previous(m))));
+}
+
+struct OutOfRangeCase {
+  const char* name;
+  const char* line;   // the start of the line edited
+  const char* value;  // its last field becomes this
+  const char16_t* says;
+};
+void PrintTo(const OutOfRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class LearnOutOfRangeTest : public LearnFileTest, public testing::WithParamInterface<OutOfRangeCase> {};
+
+// A value that is no finite number or out of its range is refused with the
+// reason and the line named.
+TEST_P(LearnOutOfRangeTest, IsRefusedWithTheLineNamed) {
+  const OutOfRangeCase& c = GetParam();
+  QByteArray b = basYosoLearn::FormatModel(RandomModel(3));
+  const qsizetype at = b.indexOf(QByteArray(QByteArray("\n") + QByteArray(c.line))) + 1;
+  ASSERT_GT(at, 0);
+  const qsizetype end = b.indexOf('\n', at);
+  const qsizetype last = b.lastIndexOf('\t', end) + 1;
+  b.replace(last, end - last, c.value);
+  const int line = static_cast<int>(b.left(at).count('\n')) + 1;
+  Write(b);
+  const auto [number, text] = testsupport::Raised([] { basYosoLearn::LoadModel(); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_TRUE(text.contains(u"%1 行目"_s.arg(line))) << line << " " << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf16(c.says))) << text.toStdString();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearnOutOfRangeTest,
+    testing::Values(OutOfRangeCase{"a coefficient nan", "pre.1\t勝率\t", "nan", u"数値でない"},
+                    OutOfRangeCase{"a coefficient inf", "tenji.2\t勝率\t", "inf", u"数値でない"},
+                    OutOfRangeCase{"a coefficient -inf", "pre.3\t女子\t", "-inf", u"数値でない"},
+                    OutOfRangeCase{"a coefficient huge", "pre.2\t勝率\t", "1e300", u"範囲"},
+                    OutOfRangeCase{"a count huge", "races\t", "99999999999", u"範囲"},
+                    OutOfRangeCase{"a count negative", "tenji\t", "-4", u"範囲"},
+                    OutOfRangeCase{"a count not whole", "races\t", "12.5", u"範囲"},
+                    OutOfRangeCase{"a share above one", "soft\t", "1.5", u"範囲"},
+                    OutOfRangeCase{"a period that ends before it begins", "period\t", "1", u"範囲"}),
+    [](const testing::TestParamInfo<OutOfRangeCase>& i) { return std::to_string(i.index); });
+
+// A save that fails (the disk full: the size of a file capped) raises and
+// leaves the model saved before whole, on disk and in force.
+TEST_F(LearnFileTest, ASaveThatFailsLeavesThePreviousModelWhole) {
+  const LearnModel before = RandomModel(21);
+  basYosoLearn::SaveModel(before);
+  const QByteArray saved = [] {
+    QFile f(basYosoLearn::ModelFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_GT(saved.size(), 4096);
+  std::pair<int, QString> raised;
+  {
+    // Writes beyond 4 kB fail (EFBIG) while the limit holds.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = old;
+    low.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    raised = testsupport::Raised([] { basYosoLearn::SaveModel(RandomModel(22)); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_EQ(raised.first, vt::ErrFailure) << raised.second.toStdString();
+  QFile f(basYosoLearn::ModelFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), saved);
+  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, before.pre[0].coef);
+  basYosoLearn::InstallModel(nullptr);
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, before.pre[0].coef);
+}
+
+// Each database has its model, kept beside its file; opening one puts its
+// own in force. The file the data folder held for every database before is
+// taken over by the normal database alone, once.
+TEST_F(LearnFileTest, EachDatabaseHasItsOwnModel) {
+  const QString normal = dir_.filePath(u"Race.mdb"_s);
+  EXPECT_EQ(basYosoLearn::ModelFilePath(), normal + u".YosoLearn.txt"_s);
+  LearnModel a = RandomModel(31);
+  a.database = u"Race.mdb"_s;
+  basYosoLearn::SaveModel(a);
+
+  const QString eve = Open(u"Zenya.mdb"_s);
+  basData::lngUseDatabase = 2;
+  basYosoLearn::LoadModel();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  const LearnModel b = RandomModel(32);
+  basYosoLearn::SaveModel(b);
+  EXPECT_TRUE(QFileInfo::exists(eve + u".YosoLearn.txt"_s));
+
+  Open(u"Race.mdb"_s);
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, a.pre[0].coef);
+  EXPECT_EQ(basYosoLearn::CurrentModel()->database, u"Race.mdb"_s);
+
+  // The shared file of before: not for the eve edition ...
+  const LearnModel c = RandomModel(33);
+  QFile::remove(basYosoLearn::ModelFilePath());
+  {
+    QFile f(basYosoLearn::SharedModelFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(basYosoLearn::FormatModel(c));
+  }
+  Open(u"Other.mdb"_s);
+  basData::lngUseDatabase = 2;
+  basYosoLearn::LoadModel();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  // ... but for the normal database without a model of its own, once.
+  Open(u"Race.mdb"_s);
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, c.pre[0].coef);
+  EXPECT_TRUE(QFileInfo::exists(normal + u".YosoLearn.txt"_s));
+  EXPECT_FALSE(QFileInfo::exists(basYosoLearn::SharedModelFilePath()));
+  Open(u"Other.mdb"_s);
+  basYosoLearn::LoadModel();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
+// The with-exhibition model predicts a race whose exhibition is known only
+// when it was fitted; else the first model does, and the card says which.
+TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
+  yosotest::UseDefaultSoftSettings();
+  std::mt19937 rng(8);
+  yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+  YosoSenshuArray senshu = g.senshu;
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo = false;
+    senshu[i].TenjiTime = basYosoCommon::NullInt(665 + static_cast<int>(i) * 3);
+  }
+  ASSERT_TRUE(basYosoLearn::TenjiKnown(senshu));
+  LearnModel m = RandomModel(9);
+  // Fitted on no race with the exhibition: its zeros gave every boat the same chance.
+  for (LearnStage& st : m.tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
+  m.tenjiRaces = 0;
+  YosoSenshuArray got = senshu;
+  basYosoLearn::CalcYosoLearn(m, got, false);
+  EXPECT_EQ(basYosoLearn::MethodCaption(&m, got), u"学習・展示前"_s);
+  LearnModel pre = m;
+  YosoSenshuArray expected = senshu;
+  for (size_t i = 0; i < 6; ++i) expected[i].TenjiTime = basYosoCommon::NullInt(vt::null);
+  basYosoLearn::CalcYosoLearn(pre, expected, false);
+  double spread = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_NEAR(got[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value(), 1e-6) << i;
+    spread = std::max(spread, std::abs(got[i].Kakuritsu1.value() - 1.0 / 6));
+  }
+  EXPECT_GT(spread, 0.01);
+  // Fitted: it predicts, and the card says so.
+  m = RandomModel(9);
+  m.tenjiRaces = basYosoLearn::kMinFitRaces;
+  got = senshu;
+  basYosoLearn::CalcYosoLearn(m, got, false);
+  EXPECT_EQ(basYosoLearn::MethodCaption(&m, got), u"学習・展示後"_s);
+  EXPECT_GT(std::abs(got[0].Kakuritsu1.value() - expected[0].Kakuritsu1.value()), 1e-6);
+  EXPECT_EQ(basYosoLearn::MethodCaption(nullptr, got), u"ソフト予想"_s);
+}
 
 // ---- The fit on a race database ----
 

@@ -110,10 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserIndexTest,
                                              {-60, 60, 0, 0, 0, 0},
                                              {1, 100, 50, 50, 50, 50},
                                              {6, 1, 2, 3, 4, 5}},
-                                         IndexCase{"nobody indexed",
+                                         // A figure that no starter has tells nothing of one
+                                         // against the other: both are indexed alike.
+                                         IndexCase{"a figure the whole field lacks excludes nobody",
                                                    {kAbsent, kExcluded, kAbsent, kExcluded, kAbsent, kAbsent},
-                                                   {kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent},
-                                                   {kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent}}));
+                                                   {kAbsent, 50, kAbsent, 50, kAbsent, kAbsent},
+                                                   {kAbsent, 1, kAbsent, 2, kAbsent, kAbsent}}));
 
 TEST_F(UserIndexTest, NoMissingShareAllowedExcludesEveryBoat) {
   basData::intInvalidPercent = 0;

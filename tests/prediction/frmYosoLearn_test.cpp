@@ -7,7 +7,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <random>
 
@@ -133,6 +135,7 @@ class YosoLearnFitWindowTest : public testing::Test {
 TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   frmYosoLearn dlg;
   dlg.show();
+  EXPECT_EQ(dlg.lblModel()->text(), u"使用中のモデル: なし（データベース Race.mdb のモデルはまだありません）"_s);
   QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
   EXPECT_TRUE(dlg.cmdStop()->isEnabled());
   for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
@@ -155,6 +158,67 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
+  EXPECT_EQ(dlg.lblModel()->text(),
+            u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
 }
+
+struct CloseCase {
+  const char* name;
+  void (*close)(frmYosoLearn&);
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class YosoLearnCloseTest : public YosoLearnFitWindowTest, public testing::WithParamInterface<CloseCase> {};
+
+// Closing the window while the races are read (its events run at the
+// reading's first step) stops the reading: the window stays (modal, the
+// settings beneath out of reach) until it has stopped, then closes; no fit
+// follows and nothing is saved.
+TEST_P(YosoLearnCloseTest, ClosingWhileReadingStopsTheReadAndSavesNothing) {
+  frmYosoLearn dlg;
+  dlg.setModal(true);
+  dlg.show();
+  bool reading = false, stayed = false;
+  QTimer::singleShot(0, &dlg, [&] {
+    reading = dlg.Reading();
+    GetParam().close(dlg);
+    stayed = dlg.isVisible();
+  });
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  // The click's handler has returned: the reading has stopped.
+  EXPECT_TRUE(reading);
+  EXPECT_TRUE(stayed);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_FALSE(dlg.Reading());
+  EXPECT_FALSE(dlg.Fitting());
+  QTest::qWait(200);
+  EXPECT_FALSE(dlg.Fitting());
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  EXPECT_FALSE(QFileInfo::exists(basYosoLearn::ModelFilePath()));
+}
+
+// Closed while the fit runs on its thread: the fit stops, the window closes
+// once it has, and nothing is saved.
+TEST_P(YosoLearnCloseTest, ClosingWhileFittingStopsTheFitAndSavesNothing) {
+  frmYosoLearn dlg;
+  dlg.setModal(true);
+  dlg.show();
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  ASSERT_TRUE(dlg.Fitting());
+  GetParam().close(dlg);
+  EXPECT_FALSE(dlg.Fitting());
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  EXPECT_FALSE(QFileInfo::exists(basYosoLearn::ModelFilePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, YosoLearnCloseTest,
+    testing::Values(CloseCase{"Esc", [](frmYosoLearn& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+                    CloseCase{"the title bar's close", [](frmYosoLearn& d) { d.close(); }},
+                    CloseCase{"閉じる", [](frmYosoLearn& d) { QTest::mouseClick(d.cmdClose(), Qt::LeftButton); }}),
+    [](const testing::TestParamInfo<CloseCase>& i) { return std::to_string(i.index); });
 
 }  // namespace

@@ -29,7 +29,8 @@ bool IsStart(int finish) {
 class PublicFiguresTest : public PublicImportTest {};
 
 // A racer of the last day, counted by hand from the results of the days
-// before: recent starts and rates, this term's starts and flying starts,
+// before: recent starts and rates (of the earlier meetings), this term's
+// starts (the meeting's too) and flying starts,
 // the meeting's starts and the day the racer joined it, and the motor's
 // starts at its venue.
 TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
@@ -37,9 +38,9 @@ TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
   const vtgen::PublicDay& last = Days().back();
   const pubdata::ResultVenue& venue = last.results.venues.front();
   const pubdata::ResultRace& race = venue.races.front();
-  int checked = 0;
+  int checked = 0, inMeeting = 0;
   for (const pubdata::ResultEntrant& me : race.entrants) {
-    int starts = 0, firsts = 0, top3 = 0, flying = 0, meeting = 0, joined = 0, motor = 0;
+    int starts = 0, firsts = 0, top3 = 0, term = 0, flying = 0, meeting = 0, joined = 0, motor = 0;
     for (size_t i = 0; i + 1 < Days().size(); ++i) {
       const vtgen::PublicDay& d = Days()[i];
       for (const pubdata::ResultVenue& v : d.results.venues) {
@@ -50,9 +51,13 @@ TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
             if (v.jyo == venue.jyo && e.motor == me.motor && IsStart(e.finish)) ++motor;
             if (e.toban != me.toban) continue;
             if (IsStart(e.finish)) {
-              ++starts;
-              if (e.finish == 1) ++firsts;
-              if (e.finish >= 1 && e.finish <= 3) ++top3;
+              ++term;
+              // Recent form: the racer's earlier meetings.
+              if (!sameMeeting) {
+                ++starts;
+                if (e.finish == 1) ++firsts;
+                if (e.finish >= 1 && e.finish <= 3) ++top3;
+              }
               if (sameMeeting) ++meeting;
             }
             if (e.finish == 13) ++flying;
@@ -61,21 +66,25 @@ TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
         }
       }
     }
-    if (starts == 0) continue;
+    if (term == 0) continue;
     ++checked;
+    if (meeting > 0) ++inMeeting;
     SCOPED_TRACE(me.toban);
     const QString row = Query(
         u"SELECT 近況出走回数, 一着率, 三連率, 今期出走回数, Ｆ回数, 今節出走回数, 開催参加日, モーター出走回数 "
         u"FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
         QString::number(static_cast<qint32>(last.date) * 10000 + venue.jyo * 100 + race.number) +
         u" And 艇番 = "_s + QString::number(me.teiban));
-    auto perMille = [starts](int n) { return qRound(1000.0 * n / starts); };
-    EXPECT_EQ(row, QString::number(starts) + u'|' + QString::number(perMille(firsts)) + u'|' +
-                       QString::number(perMille(top3)) + u'|' + QString::number(starts) + u'|' +
-                       QString::number(flying) + u'|' + QString::number(meeting) + u'|' +
-                       QString::number(joined ? joined : venue.day) + u'|' + QString::number(motor));
+    auto perMille = [starts](int n) {
+      return starts ? QString::number(qRound(1000.0 * n / starts)) : u"null"_s;
+    };
+    EXPECT_EQ(row, QString::number(starts) + u'|' + perMille(firsts) + u'|' + perMille(top3) + u'|' +
+                       QString::number(term) + u'|' + QString::number(flying) + u'|' +
+                       QString::number(meeting) + u'|' + QString::number(joined ? joined : venue.day) + u'|' +
+                       QString::number(motor));
   }
   EXPECT_GE(checked, 3);
+  EXPECT_GE(inMeeting, 1);
 }
 
 // ---- A month
@@ -148,7 +157,7 @@ TEST_F(PublicMonthTest, TheDefaultPredictionScoresEveryBoatOfALateRace) {
   std::set<int> ranks;
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_GE(senshu[i].KinkyoShusso, 10);
+    EXPECT_GT(senshu[i].KinkyoShusso, 0);  // recent form from the earlier meetings of the month
     EXPECT_TRUE(senshu[i].YosoShisu.hasValue());
     if (senshu[i].YosoJuni.hasValue()) ranks.insert(senshu[i].YosoJuni.value());
   }

@@ -12,8 +12,11 @@
 #include <memory>
 #include <thread>
 
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "publicimport_fixture.h"
 #include "publicshapes.h"
+#include "support/racecardgrids.h"
 #include "support/realmonths.h"
 #include "support/testpaths.h"
 
@@ -161,9 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Races, WheelTest, testing::ValuesIn(kWheels),
 // ---------------------------------------------------------------- return rates
 
 // The racers 4101..4106 race on boats 1..6 on days before the checked day
-// `d`. Counted by hand, over the 180 days before it:
-//   d - 181: 1-2 pays 9,990: too old to count;
-//   d - 180: boat 6 withdrew; 2-1 pays 500; the others' wheels hold 4 tickets;
+// `d` (2024-05-01, a meeting's first day). Counted by hand, from the first
+// of the month five months before (2023-12-01, d - 152):
+//   d - 153: 1-2 pays 9,990: too old to count;
+//   d - 152: boat 6 withdrew; 2-1 pays 500; the others' wheels hold 4 tickets;
 //   d - 1, 1R: 1-2 pays 1,230, wheels of 5 tickets;
 //   d - 1, 2R: 2連単 特払い: no wheel counts.
 // 4101: (0 + 1,230) / (4 + 5) tickets = 136.67 % = 1,367 per mille;
@@ -186,7 +190,8 @@ TEST_F(PublicImportTest, TheRecentReturnRateOfTheRacersWheels) {
   const ResultRace special = Race(2, Field({1, 2, 3, 4, 5, 6}), Without(Usual(1, 2, 3), 21), sale);
   ResultVenue last = KVenue(kJyo, {paid, special});
   last.date = d - 1;
-  const QStringList before{Write(OneRace(old, d - 181)), Write(OneRace(first, d - 180)), Write(KFile({last}, d - 1))};
+  const QStringList before{Write(OneRace(old, d - 153)), Write(OneRace(first, d - 152)),
+                           Write(KFile({last}, d - 1))};
   const QString program = Write(OneProgram(d));
   ExpectAllImported(Import(QStringList(before) << program));
   const QString rates = u"SELECT 登録番号, 回収率, 回収率順位 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
@@ -200,9 +205,58 @@ TEST_F(PublicImportTest, TheRecentReturnRateOfTheRacersWheels) {
   // The race's average of the six.
   EXPECT_EQ(Query(u"SELECT R回収率 FROM Ｔレース WHERE レースＩＤ = "_s + QString::number(RaceID(d))), u"321"_s);
   // A racer without a paid wheel in the period has none.
-  EXPECT_EQ(Query(u"SELECT 回収率 FROM Ｔ出走選手 WHERE レースＩＤ = "_s + QString::number(RaceID(d - 181)) +
+  EXPECT_EQ(Query(u"SELECT 回収率 FROM Ｔ出走選手 WHERE レースＩＤ = "_s + QString::number(RaceID(d - 153)) +
                   u" And 艇番 = 1"_s),
             u"null"_s);
+}
+
+// The race card's recent-form group ("全国近況成績": starts, places, start
+// timing, 回収率) is of one period: the racer's earlier meetings from the
+// first of the month five months back. Racer 4104 (boat 4) races:
+//   d - 160 (before 2023-12-01): wins, 4-1 pays 9,990: too old;
+//   d - 10, another meeting: 4th, start .14, a wheel of 5 tickets paying 0;
+//   d - 1, day 1 of the meeting of `d`: wins at start .20, 4-1 pays 500;
+// so the card shows one start, no place, start .14 and 0.0 %, not the
+// meeting's own win beside counts that leave it out.
+TEST_F(PublicImportTest, TheRaceCardsRecentFormGroupIsOfOnePeriod) {
+  const double d = vt::ToSerial(2024, 5, 2);
+  const auto venue = [](const ResultRace& r, double day, int nichiji) {
+    ResultVenue v = KVenue(kJyo, {r});
+    v.date = day;
+    v.day = nichiji;
+    return KFile({v}, day);
+  };
+  std::array<ResultEntrant, 6> won = Field({4, 1, 2, 3, 5, 6});
+  for (ResultEntrant& e : won) {
+    if (e.teiban == 4) e.st = 20;
+  }
+  ResultRace old = Race(1, Field({4, 1, 2, 3, 5, 6}), Usual(4, 1, 2));
+  for (ResultPayout& p : old.payouts) {
+    if (p.shoshiki == 21) p.amount = 9990;
+  }
+  ProgramVenue day2 = BVenue(kJyo, 1);
+  day2.date = d;
+  day2.day = 2;
+  ExpectAllImported(Import({Write(venue(old, d - 160, 1)), Write(venue(PlainRace(1), d - 10, 1)),
+                            Write(venue(Race(1, won, Usual(4, 1, 2)), d - 1, 1)), Write(BFile({day2}, d))}));
+  // The row's own figures.
+  EXPECT_EQ(
+      Query(u"SELECT 近況出走回数, 一着率, 平均Ｓタイミング, 回収率 FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
+            QString::number(RaceID(d)) + u" And 艇番 = 4"_s),
+      u"1|0|14|0"_s);
+  // What the card shows.
+  basData::RaceDatabase = db();
+  basData::lngUseDatabase = 1;
+  testing_racecard::RaceCardGrids grids;
+  shusohyo::ShusohyoState state;
+  testing_racecard::LoadRace(RaceID(d), grids, state);
+  basData::RaceDatabase = vt::Database();
+  vt::FlexGrid& g = grids.grdSeiseki;
+  const int row = 4 + 1;
+  EXPECT_EQ(g.TextMatrix(row, 1).trimmed(), u"1"_s);
+  EXPECT_EQ(g.TextMatrix(row, 2), u"0 - 0 - 0 - 1"_s);
+  EXPECT_EQ(g.TextMatrix(row, 3), u".14"_s);
+  EXPECT_EQ(g.TextMatrix(row, 6), u"0.0%"_s);
 }
 
 // ---------------------------------------------------------------- finish details

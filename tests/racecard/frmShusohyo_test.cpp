@@ -129,10 +129,15 @@ TEST_F(ShusohyoWindow, TheLearnedMethodWithoutAModelShowsTheSoftPrediction) {
     }
     return t;
   };
-  const QStringList soft = texts();
+  QStringList soft = texts();
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 1), u"予想"_s);
   basYosoLearn::InstallModel(nullptr);
   basData::intYosoMode = basYosoLearn::kLearnMode;
   Card().ShowRefresh();
+  // The same but the heading over the prediction, which says what predicted.
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 1), u"ソフト予想"_s);
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 2), u"ソフト予想"_s);
+  soft[1] = soft[2] = u"ソフト予想"_s;
   EXPECT_EQ(texts(), soft);
   EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(1, 1), u"的中確率"_s);
   EXPECT_FALSE(Grid(u"grdFunaken"_s).TextMatrix(2, 6).isEmpty());
@@ -151,6 +156,15 @@ TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
   vt::FlexGrid& tickets = Grid(u"grdFunaken"_s);
   EXPECT_EQ(card.TextMatrix(7, 1), u"◎"_s);
   EXPECT_EQ(card.TextMatrix(2, 1), QString());
+  // The heading over 印 and 指数 says which model predicted, and fits them.
+  const QString method = card.TextMatrix(0, 1);
+  EXPECT_TRUE(method == u"学習・展示前"_s || method == u"学習・展示後"_s) << method.toStdString();
+  EXPECT_EQ(card.TextMatrix(0, 2), method);
+  for (const QString& text : {u"学習・展示前"_s, u"学習・展示後"_s, u"ソフト予想"_s}) {
+    EXPECT_LE(QFontMetrics(card.font()).horizontalAdvance(text),
+              card.CellRect(0, 1).width() + card.CellRect(0, 2).width() - 2)
+        << text.toStdString();
+  }
   EXPECT_EQ(tickets.TextMatrix(1, 1), u"的中確率"_s);
   EXPECT_FALSE(tickets.TextMatrix(1, 6).isEmpty());
   EXPECT_EQ(tickets.TextMatrix(2, 1), u"6"_s);  // the first ３連単 ticket starts with boat 6

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace testsupport {
 
@@ -236,7 +237,13 @@ void HttpTestServer::serveNext(Conn* c) {
   req.index = requests_.size();
   req.receivedMs = MonotonicMs();
   HttpReply reply;
-  const QString path = QString::fromUtf8(req.path);
+  // A reply set for the target with its query comes before the path's.
+  QByteArray target = req.target;
+  if (!target.startsWith('/'))
+    target = target.mid(std::max<qsizetype>(0, target.indexOf('/', target.indexOf("//") + 2)));
+  QString path = QString::fromUtf8(target);
+  if (!path.contains(u'?') || (!replies_.contains(path) && !sequences_.contains(path)))
+    path = QString::fromUtf8(req.path);
   const auto it = replies_.constFind(path);
   const auto seq = sequences_.find(path);
   if (it != replies_.constEnd()) {

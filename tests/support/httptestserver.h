@@ -108,7 +108,8 @@ class HttpTestServer : public QObject {
   QUrl url(const QString& path = QStringLiteral("/")) const;
   QString baseUrl() const;
 
-  // The reply to GET and HEAD of `path` (matched without the query).
+  // The reply to GET and HEAD of `path` (matched without the query; a path
+  // with a query, "/a?b=1", matches that very target, before "/a" does).
   void setReply(const QString& path, const HttpReply& reply);
   void setFile(const QString& path, const QByteArray& body) { setReply(path, HttpReply::Ok(body)); }
   // Replies given in turn to the requests of `path`, the last one to every

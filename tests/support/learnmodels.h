@@ -17,6 +17,7 @@ namespace yosotest {
 inline std::shared_ptr<const basYosoLearn::LearnModel> OneFeatureModel(const QString& strFeature,
                                                                        double dblWeight) {
   auto model = std::make_shared<basYosoLearn::LearnModel>();
+  model->tenjiRaces = basYosoLearn::kMinFitRaces;  // the with-exhibition model counts as fitted
   for (const bool tenji : {false, true}) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
     const auto at = std::find(names.begin(), names.end(), strFeature);

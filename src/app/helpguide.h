@@ -1,0 +1,43 @@
+#pragma once
+// The user guide: HTML pages in the folder "help" beside the program (the
+// build copies docs/help there), opened in the desktop's browser through
+// basMenu::ShellOpen (tests see the path through basMenu::SetShellHook).
+// The help key (F1) opens the page of the active window where the guide has
+// one, the menu's "ユーザー マニュアル" the table of contents.
+
+#include <QObject>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace helpguide {
+
+// The guide's table of contents.
+inline constexpr char16_t kIndexPage[] = u"index.html";
+
+// The folder of the pages: "help" in the program's folder, unless a test
+// set another (an empty text restores it).
+QString HelpFolder();
+void SetHelpFolder(const QString& strFolder);
+
+// The page of each window that has one, by the window's class name
+// (ChildForm::Name of a view, the class of a dialog).
+const std::vector<std::pair<QString, QString>>& WindowPages();
+
+// The page of a window: its own, else the table of contents.
+QString PageOf(const QString& strWindow);
+
+// The path of a page in the help folder.
+QString PagePath(const QString& strPage);
+
+// Opens the page of a window (the table of contents for an empty name or a
+// window without one). A page that is not there (the guide not installed)
+// is said in a message instead. Never raises.
+void OpenHelp(const QString& strWindow = QString());
+
+// Lets the help key open the page of the modal dialog in front, where the
+// main window's key cannot reach: filters the application's key presses
+// while `owner` lives.
+void WatchDialogHelpKey(QObject* owner);
+
+}  // namespace helpguide

@@ -1,0 +1,598 @@
+#include "pubdata/oddsdownload.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "common/basFunction.h"
+#include "common/basRegistry.h"
+#include "data/finalodds.h"
+#include "data/oddspage.h"
+#include "data/oddstables.h"
+#include "platform/dayserial.h"
+#include "platform/inputlimits.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+#include "pubdata/pubfetch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pubdata {
+
+namespace {
+
+// The kinds by bet kind 1..7, as the user names them.
+constexpr std::array<const char16_t*, 7> kKindNames = {u"2連単", u"2連複", u"拡連複", u"3連単",
+                                                       u"3連複", u"単勝",  u"複勝"};
+// The order of the kinds in texts: the pages' order.
+constexpr std::array<int, 7> kKindOrder = {odds::kSanrentan, odds::kSanrenfuku,  odds::kNirentan,
+                                           odds::kNirenfuku, odds::kKakurenfuku, odds::kTansho,
+                                           odds::kFukusho};
+// The race row's sale flag of each bet kind 1..7.
+constexpr std::array<const char16_t*, 7> kSaleColumns = {
+    u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売", u"三連複発売", u"単勝発売", u"複勝発売"};
+
+// The bit of HeldKinds that records a race without odds.
+constexpr quint8 kNoOddsBit = 0x80;
+
+QString Count(qint64 n) { return QLocale::c().toString(n); }
+QString DateText(double day) { return vt::FormatDate(day, u"yyyy/mm/dd"_s); }
+
+size_t K(int rensho) { return static_cast<size_t>(rensho - 1); }
+
+// Odds null over a whole table: a kind not on sale.
+void NoOdds(std::span<odds::OddsData> table) {
+  for (odds::OddsData& d : table) {
+    d.Odds = vt::null;
+    d.OddsMax = vt::null;
+    d.Ninki = vt::null;
+  }
+}
+
+bool KeepPages() {
+  return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                                   kOddsKeepPagesValue, 0)
+             .toInt64() == 1;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the kinds
+
+bool OddsKinds::any() const {
+  return std::any_of(kinds.begin(), kinds.end(), [](bool b) { return b; });
+}
+
+bool ParseOddsKinds(const QString& text, OddsKinds* kinds) {
+  OddsKinds k;
+  k.kinds.fill(false);
+  for (const QString& word : text.split(u',')) {
+    // Full-width digits as the site writes them.
+    const QString w = word.trimmed().normalized(QString::NormalizationForm_KC);
+    bool found = false;
+    for (int r = 1; r <= 7; ++r) {
+      if (w == QString::fromUtf16(kKindNames[K(r)])) {
+        k.kinds[K(r)] = true;
+        found = true;
+      }
+    }
+    if (!found) return false;
+  }
+  if (!k.any()) return false;
+  *kinds = k;
+  return true;
+}
+
+QString OddsKindsText(const OddsKinds& kinds) {
+  QStringList names;
+  for (int r : kKindOrder) {
+    if (kinds.has(r)) names << OddsKindName(r);
+  }
+  return names.join(u',');
+}
+
+QString OddsKindName(int intRensho) {
+  return intRensho >= 1 && intRensho <= 7 ? QString::fromUtf16(kKindNames[K(intRensho)]) : QString();
+}
+
+int OddsPageOfKind(int intRensho) {
+  switch (intRensho) {
+    case odds::kSanrentan: return 1;
+    case odds::kSanrenfuku: return 2;
+    case odds::kNirentan:
+    case odds::kNirenfuku: return 3;
+    case odds::kKakurenfuku: return 4;
+    case odds::kTansho:
+    case odds::kFukusho: return 5;
+    default: return 0;
+  }
+}
+
+std::vector<int> OddsKindsOfPage(int intPage) {
+  std::vector<int> out;
+  for (int r : kKindOrder) {
+    if (OddsPageOfKind(r) == intPage) out.push_back(r);
+  }
+  return out;
+}
+
+QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& settings) {
+  QUrl url = odds::OddsPageUrl(intPage, lngRaceID);
+  const QUrl site(settings.officialSite);
+  if (!settings.officialSite.isEmpty() && site.isValid() && !site.host().isEmpty()) {
+    url.setScheme(site.scheme());
+    url.setHost(site.host());
+    url.setPort(site.port());
+  }
+  return url;
+}
+
+// ------------------------------------------------------------ the plan
+
+std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to,
+                                              const OddsKinds& kinds, double today) {
+  std::vector<PlannedOddsRace> plan;
+  from = std::floor(from);
+  to = std::min(std::floor(to), std::floor(today));
+  if (from > to || !kinds.any()) return plan;
+  const qint32 idFrom = basFunction::GetRaceIDFrom(from);
+  const qint32 idTo = basFunction::GetRaceIDTo(to);
+
+  std::map<qint32, quint8> held;
+  for (const auto& [id, bits] : finalodds::HeldKinds(db, idFrom, idTo)) held[id] = bits;
+
+  QString sql = u"SELECT レースＩＤ"_s;
+  for (const char16_t* c : kSaleColumns) sql += u", "_s + QString::fromUtf16(c);
+  sql += u" FROM Ｔレース WHERE (レースＩＤ Between "_s + QString::number(idFrom) + u" And "_s +
+         QString::number(idTo) + u") And (競走成績 = True) ORDER BY レースＩＤ;"_s;
+  vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  while (!rs.Eof()) {
+    PlannedOddsRace race;
+    race.lngRaceID = rs.Fields(0).Value().toNullableInt().valueOr(0);
+    bool anySale = false;
+    for (int r = 1; r <= 7; ++r) {
+      // A flag not known is taken as on sale: the page tells.
+      const vt::Variant flag = rs.Fields(r).Value();
+      race.blnHatubai[K(r)] = flag.isNull() || flag.toNullableInt().valueOr(0) != 0;
+      anySale = anySale || race.blnHatubai[K(r)];
+    }
+    rs.MoveNext();
+    const auto found = held.find(race.lngRaceID);
+    const quint8 bits = found == held.end() ? 0 : found->second;
+    if ((bits & kNoOddsBit) != 0) {
+      race.pages.clear();
+      plan.push_back(race);
+      continue;
+    }
+    if (!anySale) {
+      race.blnNoSales = true;
+      plan.push_back(race);
+      continue;
+    }
+    for (int page = 1; page <= odds::kOddsPages; ++page) {
+      bool wanted = false, onSale = false;
+      for (int r : OddsKindsOfPage(page)) {
+        if (kinds.has(r) && (bits & (1u << (r - 1))) == 0) wanted = true;
+        onSale = onSale || race.blnHatubai[K(r)];
+      }
+      if (!wanted) continue;
+      // Every kind of a page that comes is stored; a page of kinds not on
+      // sale stores them without odds and is not asked for.
+      for (int r : OddsKindsOfPage(page)) race.blnStore[K(r)] = true;
+      if (onSale) race.pages.push_back(page);
+    }
+    plan.push_back(race);
+  }
+  rs.Close();
+  return plan;
+}
+
+int OddsRequests(const std::vector<PlannedOddsRace>& plan) {
+  int n = 0;
+  for (const PlannedOddsRace& r : plan) n += static_cast<int>(r.pages.size());
+  return n;
+}
+
+QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs) {
+  int races = 0;
+  for (const PlannedOddsRace& r : plan) {
+    if (!r.pages.empty() || r.blnNoSales ||
+        std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; }))
+      ++races;
+  }
+  const int requests = OddsRequests(plan);
+  if (races == 0) return u"最終オッズ: 取得するレースはありません。"_s;
+  // Each request itself takes about half a second besides the interval.
+  const qint64 seconds = std::llround(requests * (std::max(0, intIntervalMs) + 500) / 1000.0);
+  const QString about = seconds < 120 ? Count(seconds) + u" 秒"_s : Count((seconds + 59) / 60) + u" 分"_s;
+  const QString interval = intIntervalMs % 1000 == 0 ? Count(intIntervalMs / 1000) + u" 秒"_s
+                                                     : Count(intIntervalMs) + u" ミリ秒"_s;
+  return u"最終オッズ: "_s + Count(races) + u" レース、"_s + Count(requests) +
+         u" ページを受信します (間隔 "_s + interval + u"で約 "_s + about + u")。"_s;
+}
+
+DateRange OddsUpdateRange(vt::Database& db, const DateRange& files, double today) {
+  today = std::floor(today);
+  DateRange range{std::floor(files.from), today};
+  if (!finalodds::HasTable(db)) return range;
+  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(レースＩＤ) FROM "_s + finalodds::kTable + u";"_s,
+                                      vt::RecordsetType::ForwardOnly);
+  qint32 newest = 0;
+  if (!rs.Eof() && !rs.Fields(0).Value().isNull()) newest = rs.Fields(0).Value().toNullableInt().valueOr(0);
+  rs.Close();
+  const double day = basFunction::RaceIDDate(newest);
+  if (newest > 0 && day >= today - 30) range.from = std::min(range.from, day);
+  return range;
+}
+
+// ------------------------------------------------------------ the outcome
+
+QString OddsPageOutcome::Name() const {
+  QStringList kinds;
+  for (int r : OddsKindsOfPage(intPage)) kinds << OddsKindName(r);
+  return basFunction::FormatRaceID(lngRaceID) + u' ' + kinds.join(u'・');
+}
+
+QString OddsCounts(const OddsSummary& s) {
+  return u"最終オッズ: 保存 "_s + Count(s.stored) + u" レース, 発売なし "_s + Count(s.noOdds) +
+         u" レース, 取得済み "_s + Count(s.held) + u" レース, 受信できず "_s + Count(s.refused) +
+         u" ページ, 締切前 "_s + Count(s.notFinal) + u" ページ"_s;
+}
+
+std::vector<SummaryRow> OddsRows(const OddsSummary& s) {
+  std::vector<SummaryRow> rows;
+  for (const OddsPageOutcome& p : s.pages) {
+    rows.push_back({p.Name(),
+                    p.result == OddsPageOutcome::Result::NotFinal ? u"締切時オッズではありません"_s
+                                                                  : u"取得できません"_s,
+                    p.text});
+  }
+  return rows;
+}
+
+QStringList OddsSummaryLines(const OddsSummary& s) {
+  QStringList lines;
+  lines << OddsCounts(s);
+  if (s.cancelled) lines << u"最終オッズのダウンロードは中止されました。"_s;
+  if (!s.stopped.isEmpty()) lines << s.stopped;
+  for (const QString& c : s.cut) lines << c;
+  for (const OddsDaySummary& d : s.days) {
+    lines << DateText(d.date) + u": 保存 "_s + Count(d.stored) + u", 発売なし "_s + Count(d.noOdds) +
+                 u", 未取得 "_s + Count(d.failed);
+  }
+  for (const SummaryRow& r : OddsRows(s)) lines << r.file + u": "_s + r.result + u": "_s + r.reason;
+  return lines;
+}
+
+// ------------------------------------------------------------ the engine
+
+namespace {
+
+// What became of a race on the fetching thread, or a step of it.
+struct SettledRace {
+  size_t item = 0;
+  int startingPage = 0;  // only: the request of this page begins
+  enum class Got { Odds, NoOdds, Failed } got = Got::Failed;
+  odds::OddsTables tables;
+  vt::Nullable<double> update;
+  std::vector<OddsPageOutcome> pages;  // refused or not final
+  int asked = 0;                       // pages asked for
+  QString stopped;                     // the site failing: the fetching ends here
+  std::exception_ptr failure;          // what keeps a kept page from being written
+};
+
+class OddsFetcher final : public PoliteFetcher {
+ public:
+  OddsFetcher(const std::vector<const PlannedOddsRace*>& work, const DownloadSettings& settings,
+              const QString& keepFolder)
+      : PoliteFetcher(settings), work_(work), keep_(keepFolder) {}
+
+  std::deque<SettledRace> Next() { return queue_.Next(); }
+  bool Ended() { return queue_.Ended(); }
+
+ protected:
+  void Work() override;
+  void Fail(std::exception_ptr failure) override {
+    SettledRace failed;
+    failed.failure = failure;
+    Post(std::move(failed));
+  }
+  void Finished() override { queue_.End(); }
+  void Stopping() override { queue_.Release(); }
+
+ private:
+  void Post(SettledRace s) { queue_.Post(std::move(s), stop_); }
+  SettledRace Settle(size_t item);
+  void Keep(const PlannedOddsRace& race, int page, const QByteArray& bytes);
+
+  const std::vector<const PlannedOddsRace*>& work_;
+  const QString keep_;  // empty: the pages are not kept
+  SettledQueue<SettledRace> queue_{64};
+};
+
+void OddsFetcher::Work() {
+  for (size_t i = 0; i < work_.size() && !stop_; ++i) {
+    SettledRace s = Settle(i);
+    Post(std::move(s));
+    if (!SiteDown().isEmpty()) {
+      SettledRace end;
+      end.stopped = SiteDown();
+      Post(std::move(end));
+      break;
+    }
+  }
+}
+
+SettledRace OddsFetcher::Settle(size_t item) {
+  const PlannedOddsRace& race = *work_[item];
+  SettledRace s;
+  s.item = item;
+  odds::InitOddsTable(s.tables);
+  for (int r = 1; r <= 7; ++r) {
+    if (!race.blnHatubai[K(r)]) NoOdds(s.tables.Table(r));
+  }
+  if (race.blnNoSales) {
+    s.got = SettledRace::Got::NoOdds;
+    return s;
+  }
+  odds::OddsPageFacts facts;
+  facts.datOddsDate = basFunction::RaceIDDate(race.lngRaceID);
+  s.got = SettledRace::Got::Odds;
+  for (int page : race.pages) {
+    SettledRace start;
+    start.item = item;
+    start.startingPage = page;
+    Post(std::move(start));
+    const auto refuse = [&](OddsPageOutcome::Result result, const QString& why) {
+      s.pages.push_back({race.lngRaceID, page, result, why});
+      s.got = SettledRace::Got::Failed;
+    };
+    const QUrl url = FinalOddsUrl(page, race.lngRaceID, settings_);
+    vt::InetResponse r;
+    QString reason;
+    ++s.asked;
+    if (!Get(url, u"Referer: "_s + url.toString(QUrl::FullyEncoded), vt::limits::kTextReply, &r, &reason)) {
+      refuse(OddsPageOutcome::Result::Refused, reason);
+      break;
+    }
+    if (!r.ok()) {
+      refuse(OddsPageOutcome::Result::Refused,
+             u"サーバーが受信を拒みました ("_s +
+                 (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) + u")。"_s);
+      break;
+    }
+    if (!keep_.isEmpty()) Keep(race, page, r.body);
+    const QString text = odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s));
+    if (odds::IsOddsPageEmpty(text)) {
+      // The race was cancelled or had no sales: nothing more of it.
+      s.got = SettledRace::Got::NoOdds;
+      s.pages.clear();
+      return s;
+    }
+    if (!odds::IsFinalOddsPage(text)) {
+      refuse(OddsPageOutcome::Result::NotFinal, u"レースの締切前のオッズです。後でもう一度取得します。"_s);
+      break;
+    }
+    if (page == 1) {
+      odds::OddsPageFacts header;
+      header.datOddsDate = facts.datOddsDate;
+      odds::ReadOddsHeader(text, header);
+      s.update = header.datOddsUpdate;
+    }
+    try {
+      odds::ReadOddsTable(page, text, race.blnHatubai, s.tables, facts);
+    } catch (const vt::VbError& e) {
+      if (e.Number() == vt::ErrCancel) throw;
+      refuse(OddsPageOutcome::Result::Refused, OneLine(e.Description()));
+      break;
+    }
+  }
+  return s;
+}
+
+void OddsFetcher::Keep(const PlannedOddsRace& race, int page, const QByteArray& bytes) {
+  const QString folder =
+      keep_ + vt::FormatDate(basFunction::RaceIDDate(race.lngRaceID), u"yyyymmdd"_s) + u'/';
+  if (!QDir().mkpath(folder)) vt::RaisePathFileAccess(folder);
+  const QString name = folder + vt::Format(basFunction::RaceIDJyo(race.lngRaceID), u"00"_s) + u'_' +
+                       vt::Format(basFunction::RaceIDRace(race.lngRaceID), u"00"_s) + u'_' +
+                       odds::OddsPageUrl(page, race.lngRaceID).path().section(u'/', -1) + u".html"_s;
+  const QString part = name + u".part"_s;
+  struct Discard {
+    QString path;
+    ~Discard() { QFile::remove(path); }
+  } discard{part};
+  {
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+      vt::RaisePathFileAccess(part, file.errorString());
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(name).toStdString(), ec);
+  if (ec) vt::RaisePathFileAccess(name, QString::fromStdString(ec.message()));
+}
+
+}  // namespace
+
+struct OddsDownloader::Impl {
+  Impl(vt::Database d, DownloadSettings s, QString c, DownloadProgress& p)
+      : db(std::move(d)), settings(std::move(s)), cache(std::move(c)), progress(p) {
+    if (!cache.isEmpty() && !cache.endsWith(u'/')) cache += u'/';
+    settings.intervalMs = std::max(0, settings.intervalMs);
+    if (!settings.proxy.trimmed().isEmpty()) vt::InetTransfer().setProxy(settings.proxy);
+  }
+
+  vt::Database db;
+  DownloadSettings settings;
+  QString cache;
+  DownloadProgress& progress;
+  OddsSummary summary;
+  std::atomic<bool> cancel{false};
+  OddsFetcher* fetcher = nullptr;
+
+  int done = 0, total = 0, requestsLeft = 0, requestsDone = 0;
+  QElapsedTimer started;
+
+  void Run(double from, double to, const OddsKinds& kinds);
+  void Record(const PlannedOddsRace& race, SettledRace& s);
+  OddsDaySummary& Day(qint32 raceID);
+  void Show(const QString& text);
+  bool Cancelled() {
+    if (!cancel && progress.CancelRequested()) cancel = true;
+    return cancel;
+  }
+};
+
+OddsDownloader::OddsDownloader(vt::Database db, DownloadSettings settings, QString cacheFolder,
+                               DownloadProgress& progress)
+    : d_(std::make_unique<Impl>(std::move(db), std::move(settings), std::move(cacheFolder), progress)) {}
+OddsDownloader::~OddsDownloader() = default;
+
+void OddsDownloader::Run(double from, double to, const OddsKinds& kinds) { d_->Run(from, to, kinds); }
+
+void OddsDownloader::Stop() {
+  d_->cancel = true;
+  if (d_->fetcher != nullptr) d_->fetcher->Stop();
+}
+
+const OddsSummary& OddsDownloader::Summary() const { return d_->summary; }
+
+void OddsDownloader::Impl::Show(const QString& text) {
+  int left = -1;
+  if (requestsLeft == 0) {
+    left = 0;
+  } else if (requestsDone > 0) {
+    const double each =
+        std::max<double>(static_cast<double>(started.elapsed()) / requestsDone, settings.intervalMs);
+    left = static_cast<int>(std::ceil(each * requestsLeft / 1000.0));
+  } else {
+    left = static_cast<int>(std::ceil((settings.intervalMs + 500.0) * requestsLeft / 1000.0));
+  }
+  progress.ShowDownload(text, done, total, left);
+}
+
+OddsDaySummary& OddsDownloader::Impl::Day(qint32 raceID) {
+  const double day = basFunction::RaceIDDate(raceID);
+  if (summary.days.empty() || summary.days.back().date != day) summary.days.push_back({day});
+  return summary.days.back();
+}
+
+void OddsDownloader::Impl::Run(double from, double to, const OddsKinds& kinds) {
+  const double today = std::floor(vt::Today());
+  if (std::floor(to) > today && std::floor(from) <= std::floor(to)) {
+    summary.cut << DateText(std::max(std::floor(from), today + 1)) + u"～"_s + DateText(std::floor(to)) +
+                       u" は、今日 ("_s + DateText(today) + u") より後のため取得しません。"_s;
+  }
+  const std::vector<PlannedOddsRace> plan = PlanOddsDownload(db, from, to, kinds, today);
+  summary.planned += static_cast<int>(plan.size());
+  std::vector<const PlannedOddsRace*> work;
+  for (const PlannedOddsRace& r : plan) {
+    const bool store = std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; });
+    if (r.pages.empty() && !r.blnNoSales && !store) {
+      ++summary.held;
+      continue;
+    }
+    work.push_back(&r);
+    requestsLeft += static_cast<int>(r.pages.size());
+  }
+  total = static_cast<int>(work.size());
+  done = 0;
+  started.start();
+  if (work.empty()) return;
+
+  QString keep;
+  if (KeepPages() && !cache.isEmpty()) keep = cache + u"Odds/"_s;
+
+  OddsFetcher fetch(work, settings, keep);
+  struct Join {
+    OddsFetcher& f;
+    Impl& d;
+    ~Join() {
+      f.Stop();
+      f.wait();
+      d.summary.requests += f.Requests();
+      d.fetcher = nullptr;
+    }
+  } join{fetch, *this};
+  fetcher = &fetch;
+  if (cancel) fetch.Stop();
+  fetch.start();
+
+  std::exception_ptr failure;
+  while (!Cancelled() && !fetch.Ended()) {
+    for (SettledRace& s : fetch.Next()) {
+      if (s.failure) {
+        failure = s.failure;
+        break;
+      }
+      if (!s.stopped.isEmpty()) {
+        summary.stopped = s.stopped;
+        continue;
+      }
+      const PlannedOddsRace& race = *work[s.item];
+      if (s.startingPage > 0) {
+        Show(OddsPageOutcome{race.lngRaceID, s.startingPage}.Name() + u" を受信中"_s);
+        continue;
+      }
+      // A race settled after a stop is not stored: its last request may
+      // have been given up.
+      if (Cancelled()) break;
+      Record(race, s);
+      ++done;
+    }
+    if (failure || Cancelled()) break;
+  }
+  fetch.Stop();
+  if (failure) std::rethrow_exception(failure);
+  if (Cancelled()) {
+    summary.cancelled = true;
+  } else {
+    Show(u"終了"_s);
+  }
+}
+
+void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
+  requestsLeft -= static_cast<int>(race.pages.size());
+  requestsDone += s.asked;
+  OddsDaySummary& day = Day(race.lngRaceID);
+  for (const OddsPageOutcome& p : s.pages) {
+    summary.pages.push_back(p);
+    if (p.result == OddsPageOutcome::Result::NotFinal) {
+      ++summary.notFinal;
+    } else {
+      ++summary.refused;
+    }
+  }
+  if (s.got == SettledRace::Got::Failed) {
+    ++day.failed;
+    return;
+  }
+  db.BeginTrans();
+  try {
+    if (s.got == SettledRace::Got::NoOdds) {
+      finalodds::StoreNoOdds(db, race.lngRaceID);
+    } else {
+      finalodds::StoreRace(db, race.lngRaceID, s.tables, race.blnStore, s.update);
+    }
+    db.CommitTrans();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  if (s.got == SettledRace::Got::NoOdds) {
+    ++summary.noOdds;
+    ++day.noOdds;
+  } else {
+    ++summary.stored;
+    ++day.stored;
+  }
+}
+
+}  // namespace pubdata

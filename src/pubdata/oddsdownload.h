@@ -1,0 +1,168 @@
+#pragma once
+// The download of the market's final odds (締切時オッズ) of past races from
+// the official race site into the race database, without a window: the
+// dialog frmPublicDownload and vantorel-import --download-odds / --update
+// --odds drive it.
+//
+//   pubdata::OddsDownloader dl(basData::RaceDatabase, pubdata::ReadDownloadSettings(),
+//                              pubdata::DefaultCacheFolder(), progress);
+//   dl.Run(from, to, kinds);
+//   pubdata::OddsSummaryLines(dl.Summary());
+//
+// What is asked for: of the days from..to (today at the latest), the races
+// whose results the database holds, less the kinds already stored of each
+// (finalodds::HeldKinds) and the races recorded without odds; of each race
+// the pages of the kinds chosen (page 1 ３連単, 2 ３連複, 3 ２連単 and ２連複, 4
+// 拡連複, 5 単勝 and 複勝; odds::OddsPageUrl on the site of the settings'
+// `officialSite`). A kind the race's row says was not on sale is stored
+// without odds and asks for nothing; a race with no kind on sale is
+// recorded without odds.
+//
+// Requests: the public download's (pubdata/pubfetch.h), one at a time with
+// the interval, the back-off and the deadlines.
+//
+// Stored: a race only when every page asked for came and was read whole,
+// every kind of those pages at once, in a transaction of its own; nothing
+// of a race is kept otherwise, so that a run stopped or killed, started
+// again, asks for what is not stored and nothing else. A page without the
+// final-odds marker (a race not yet closed) is never stored: it is listed
+// and asked again by a later run. A page that says the race is cancelled or
+// has no odds records the race (finalodds::StoreNoOdds), never asked again.
+// A page that cannot be had or read is listed with why; its race is asked
+// again by a later run. The pages themselves are not kept, unless the
+// settings' `Option` `PublicOddsKeepPages` is 1: then each page that came
+// is written whole (through a ".part" file) under "Odds/yyyymmdd/" in the
+// cache folder.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/dbengine.h"
+#include "pubdata/pubdownload.h"
+
+namespace pubdata {
+
+// 1: the odds pages that came are kept in the cache folder.
+inline const QString kOddsKeepPagesValue = QStringLiteral("PublicOddsKeepPages");
+
+// The kinds of final odds, by bet kind 1..7 (odds::kNirentan ..
+// odds::kFukusho): index kind - 1. All of them by default.
+struct OddsKinds {
+  std::array<bool, 7> kinds{true, true, true, true, true, true, true};
+  bool any() const;
+  bool has(int intRensho) const { return kinds[static_cast<size_t>(intRensho - 1)]; }
+};
+// "3連単,3連複,2連単,2連複,拡連複,単勝,複勝" (any of them, in any order,
+// comma-separated, the digits half- or full-width); false when a word is
+// none of them or none is given.
+bool ParseOddsKinds(const QString& text, OddsKinds* kinds);
+// The kinds as that text, in the order above.
+QString OddsKindsText(const OddsKinds& kinds);
+// The name of a kind ("3連単").
+QString OddsKindName(int intRensho);
+// The page (1..5) that carries a kind, and the kinds of a page.
+int OddsPageOfKind(int intRensho);
+std::vector<int> OddsKindsOfPage(int intPage);
+
+// Page p of a race on the official site of `settings` (its scheme, host
+// and port; the path and query of odds::OddsPageUrl).
+QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& settings);
+
+// ------------------------------------------------------------ the plan
+
+struct PlannedOddsRace {
+  qint32 lngRaceID = 0;
+  std::array<bool, 7> blnHatubai{};  // on sale, from the race's row
+  std::vector<int> pages;            // to ask for, ascending
+  std::array<bool, 7> blnStore{};    // the kinds written when the pages came
+  bool blnNoSales = false;           // no kind on sale: recorded without odds, nothing asked
+};
+// The races of the days from..to (cut to today) whose results are held,
+// with what of them is still to get.
+std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to,
+                                              const OddsKinds& kinds, double today);
+// The requests a plan makes.
+int OddsRequests(const std::vector<PlannedOddsRace>& plan);
+// What a plan asks before it starts: "最終オッズ: 152 レース、912 ページを
+// 受信します (間隔 2 秒で約 31 分)。", or that there is nothing to get.
+QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs);
+// --update's days for the odds: those of `files` (the files' update range),
+// from the newest day of stored odds when that is within the 30 days
+// before today.
+DateRange OddsUpdateRange(vt::Database& db, const DateRange& files, double today);
+
+// ------------------------------------------------------------ the outcome
+
+struct OddsPageOutcome {
+  enum class Result {
+    Refused,   // could not be had, or not read whole: see the text
+    NotFinal,  // no final-odds marker yet: asked again later
+  };
+  qint32 lngRaceID = 0;
+  int intPage = 0;
+  Result result = Result::Refused;
+  QString text;
+  // "2024/06/27 01 12R 3連単" (the page's kinds).
+  QString Name() const;
+};
+
+struct OddsDaySummary {
+  double date = 0;
+  int stored = 0, noOdds = 0, failed = 0;  // races
+};
+
+struct OddsSummary {
+  int planned = 0;   // races of the range with results
+  int held = 0;      // races with every kind chosen stored already (or without odds)
+  int stored = 0;    // races whose odds were stored
+  int noOdds = 0;    // races recorded without odds (cancelled, no sales)
+  int refused = 0;   // pages refused
+  int notFinal = 0;  // pages without the final-odds marker
+  int requests = 0;
+  bool cancelled = false;
+  QStringList cut;                     // the days after today, never asked for
+  QString stopped;                     // why the download ended before its end (the site failing)
+  std::vector<OddsPageOutcome> pages;  // every page refused or not final, in order
+  std::vector<OddsDaySummary> days;    // the days with races asked for, in order
+  bool AnyRefused() const { return refused > 0 || cancelled || !stopped.isEmpty(); }
+};
+
+// "最終オッズ: 保存 150 レース, 発売なし 2 レース, 取得済み 10 レース, 受信できず 1 ページ,
+// 締切前 0 ページ".
+QString OddsCounts(const OddsSummary& summary);
+// The counts, the stop, a line per day, then a line per page refused or
+// not final.
+QStringList OddsSummaryLines(const OddsSummary& summary);
+// One row per page refused or not final: the race and kinds, what became
+// of it, why.
+std::vector<SummaryRow> OddsRows(const OddsSummary& summary);
+
+// ------------------------------------------------------------ the engine
+
+class OddsDownloader {
+ public:
+  OddsDownloader(vt::Database db, DownloadSettings settings, QString cacheFolder, DownloadProgress& progress);
+  ~OddsDownloader();
+  OddsDownloader(const OddsDownloader&) = delete;
+  OddsDownloader& operator=(const OddsDownloader&) = delete;
+
+  // Downloads and stores the final odds of the days from..to. Raises what
+  // keeps the database (or the kept pages' folder) from being written; a
+  // page that cannot be had is in the summary.
+  void Run(double from, double to, const OddsKinds& kinds);
+  // A stop button: the request under way is given up; no race is stored
+  // after it.
+  void Stop();
+
+  const OddsSummary& Summary() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace pubdata

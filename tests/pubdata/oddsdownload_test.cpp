@@ -1,0 +1,471 @@
+// The download of final odds against the official site's pages on a local
+// server: what is stored equals the pages, what is asked for, the faults of
+// the public download with nothing partial kept, pages not final, races
+// cancelled, a stop and a second run.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include "common/basRegistry.h"
+#include "oddsdownload_fixture.h"
+#include "platform/vberror.h"
+#include "support/testpaths.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing_odds_download::FinalPages;
+using testing_odds_download::OddsDownloadTest;
+using testing_odds_download::QuietProgress;
+using testsupport::HttpReply;
+
+// A cell's text as a number, or null when it holds none ("欠場").
+vt::Nullable<double> Number(QString text) {
+  bool ok = false;
+  const double v = text.remove(u',').trimmed().toDouble(&ok);
+  if (!ok) return vt::null;
+  return v;
+}
+
+// Every cell stored of the kinds given equals its page's text.
+void ExpectStoredAsPages(vt::Database& db, qint32 race, const testsupport::OddsPages& pages,
+                         const pubdata::OddsKinds& kinds = {}) {
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db, race, stored)) << race;
+  EXPECT_FALSE(stored.blnNoOdds);
+  for (int k = 1; k <= 7; ++k) {
+    if (!kinds.has(k)) continue;
+    ASSERT_TRUE(stored.blnHeld[static_cast<size_t>(k - 1)]) << "kind " << k;
+    const std::span<odds::OddsData> table = stored.tables.Table(k);
+    odds::SortOddsByKumiban(table);
+    const QStringList& texts = pages.texts[static_cast<size_t>(k - 1)];
+    ASSERT_EQ(static_cast<qsizetype>(table.size()), texts.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+      const QString& t = texts[static_cast<qsizetype>(i)];
+      const bool range = k == odds::kKakurenfuku || k == odds::kFukusho;
+      const vt::Nullable<double> low = Number(range ? t.section(u'-', 0, 0) : t);
+      SCOPED_TRACE(u"kind %1 combination %2 text %3"_s.arg(k).arg(table[i].Kumiban).arg(t).toStdString());
+      EXPECT_EQ(table[i].Odds.hasValue(), low.hasValue());
+      if (low.hasValue() && table[i].Odds.hasValue()) {
+        EXPECT_DOUBLE_EQ(table[i].Odds.value(), low.value());
+      }
+      if (range) {
+        const vt::Nullable<double> high = Number(t.contains(u'-') ? t.section(u'-', 1) : QString());
+        EXPECT_EQ(table[i].OddsMax.hasValue(), high.hasValue());
+        if (high.hasValue() && table[i].OddsMax.hasValue()) {
+          EXPECT_DOUBLE_EQ(table[i].OddsMax.value(), high.value());
+        }
+      }
+    }
+  }
+}
+
+TEST_F(OddsDownloadTest, ARangeIsStoredCellForCellAsThePagesSayAndOnlyFinishedRacesAreAsked) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay1, 4, 2);
+  const qint32 c = AddRace(kDay2, 12, 11);
+  const qint32 open = AddRace(kDay2, 12, 12, /*finished=*/false);
+  site_.Publish(a, FinalPages(1));
+  site_.Publish(b, FinalPages(2, /*blnScratched6=*/true));
+  site_.Publish(c, FinalPages(11));
+  site_.Publish(open, FinalPages(12));
+
+  const std::vector<pubdata::PlannedOddsRace> plan =
+      pubdata::PlanOddsDownload(db_, kDay1, kDay2, {}, vt::Today());
+  EXPECT_EQ(pubdata::OddsRequests(plan), 15);
+  EXPECT_EQ(pubdata::OddsPlanText(plan, 2000),
+            u"最終オッズ: 3 レース、15 ページを受信します (間隔 2 秒で約 38 秒)。"_s);
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay2);
+  EXPECT_EQ(s.stored, 3);
+  EXPECT_EQ(s.refused, 0);
+  EXPECT_EQ(s.requests, 15);
+  EXPECT_EQ(site_.Asked(open), 0);
+  for (qint32 race : {a, b, c}) {
+    EXPECT_EQ(site_.Asked(race), 5) << race;
+    ExpectStoredAsPages(db_, race, site_.Pages(race));
+  }
+  finalodds::StoredOdds none;
+  EXPECT_FALSE(finalodds::LoadRace(db_, open, none));
+  EXPECT_EQ(
+      pubdata::OddsSummaryLines(s).front(),
+      u"最終オッズ: 保存 3 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 ページ, 締切前 0 ページ"_s);
+}
+
+// Each request of a page carries the program's name, ends before the next
+// begins, and the next waits the interval from the end of the one before.
+TEST_F(OddsDownloadTest, RequestsAreOneAtATimeWithTheIntervalBetweenThem) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  site_.Publish(a, FinalPages(1));
+  pubdata::DownloadSettings settings = Settings();
+  settings.intervalMs = 120;
+  Download(kDay1, kDay1, {}, &settings);
+  const auto& req = server_.requests();
+  ASSERT_EQ(req.size(), 5);
+  for (qsizetype i = 0; i < req.size(); ++i) {
+    EXPECT_TRUE(req[i].header("User-Agent").startsWith("Vantorel/"))
+        << req[i].header("User-Agent").constData();
+    if (i > 0) {
+      EXPECT_GE(req[i].receivedMs - req[i - 1].repliedMs, 110) << i;
+    }
+  }
+}
+
+TEST_F(OddsDownloadTest, TheKindsChosenAskOnlyTheirPagesAndALaterRunOnlyWhatIsMissing) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  site_.Publish(a, FinalPages(1));
+  pubdata::OddsKinds sanrentan;
+  ASSERT_TRUE(pubdata::ParseOddsKinds(u"3連単"_s, &sanrentan));
+  EXPECT_EQ(Download(kDay1, kDay1, sanrentan).stored, 1);
+  EXPECT_EQ(site_.Asked(1, a), 1);
+  EXPECT_EQ(site_.Asked(a), 1);
+
+  pubdata::OddsKinds more;
+  ASSERT_TRUE(pubdata::ParseOddsKinds(u"３連単,単勝,2連複"_s, &more));
+  EXPECT_EQ(pubdata::OddsKindsText(more), u"3連単,2連複,単勝"_s);
+  Download(kDay1, kDay1, more);
+  EXPECT_EQ(site_.Asked(1, a), 1);
+  EXPECT_EQ(site_.Asked(3, a), 1);
+  EXPECT_EQ(site_.Asked(5, a), 1);
+  EXPECT_EQ(site_.Asked(a), 3);
+  // The pages' every kind came with them.
+  pubdata::OddsKinds stored;
+  ASSERT_TRUE(pubdata::ParseOddsKinds(u"3連単,2連単,2連複,単勝,複勝"_s, &stored));
+  ExpectStoredAsPages(db_, a, site_.Pages(a), stored);
+}
+
+TEST_F(OddsDownloadTest, KindsNotOnSaleAreStoredWithoutOddsAndAskNothing) {
+  // No ３連単 (kind 4) sold: page 1 is not asked; no kind sold: recorded.
+  const qint32 a = AddRace(kDay1, 4, 1, true, {1, 1, 1, 0, 1, 1, 1});
+  const qint32 none = AddRace(kDay1, 4, 2, true, {0, 0, 0, 0, 0, 0, 0});
+  site_.Publish(a, FinalPages(1));
+  site_.Publish(none, FinalPages(2));
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.stored, 1);
+  EXPECT_EQ(s.noOdds, 1);
+  EXPECT_EQ(site_.Asked(1, a), 0);
+  EXPECT_EQ(site_.Asked(a), 4);
+  EXPECT_EQ(site_.Asked(none), 0);
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  EXPECT_TRUE(stored.blnHeld[odds::kSanrentan - 1]);
+  for (const odds::OddsData& d : stored.tables.Odds3Tan) EXPECT_TRUE(d.Odds.isNull()) << d.Kumiban;
+  ASSERT_TRUE(finalodds::LoadRace(db_, none, stored));
+  EXPECT_TRUE(stored.blnNoOdds);
+}
+
+// A race whose sale flags are not known (null) is asked for: the page,
+// not a missing flag, says whether the race had sales.
+TEST_F(OddsDownloadTest, SaleFlagsNotKnownAreAskedNotRecordedAsNoSales) {
+  const qint32 a = testing_race::RaceRows(db_).Race(kDay1, 4, 1, {{u"競走成績"_s, true}});
+  site_.Publish(a, FinalPages(1));
+  EXPECT_EQ(Download(kDay1, kDay1).stored, 1);
+  EXPECT_EQ(site_.Asked(a), 5);
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+}
+
+TEST_F(OddsDownloadTest, ALivePageIsNeverStoredAsFinalAndIsAskedAgainLater) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  testsupport::OddsPages live = FinalPages(1);
+  live.blnKakutei = false;
+  live.strUpdate = u"14:35"_s;
+  site_.Publish(a, live);
+
+  const pubdata::OddsSummary first = Download(kDay1, kDay1);
+  EXPECT_EQ(first.stored, 0);
+  EXPECT_EQ(first.notFinal, 1);
+  EXPECT_FALSE(first.AnyRefused());
+  // The race's other pages are not asked once one is not final.
+  EXPECT_EQ(site_.Asked(a), 1);
+  finalodds::StoredOdds none;
+  EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+  EXPECT_TRUE(pubdata::OddsSummaryLines(first).contains(
+      u"2024年06月27日 平和島 1R 3連単: 締切時オッズではありません: レースの締切前のオッズです。後でもう一度取得します。"_s))
+      << pubdata::OddsSummaryLines(first).join(u'\n').toStdString();
+
+  site_.Publish(a, FinalPages(1));
+  EXPECT_EQ(Download(kDay1, kDay1).stored, 1);
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+}
+
+TEST_F(OddsDownloadTest, ACancelledRaceIsRecordedAndNeverAskedAgain) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay1, 4, 2);
+  testsupport::OddsPages cancelled = FinalPages(1);
+  cancelled.blnNoData = true;
+  site_.Publish(a, cancelled);
+  site_.Publish(b, FinalPages(2));
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.noOdds, 1);
+  EXPECT_EQ(s.stored, 1);
+  EXPECT_EQ(site_.Asked(a), 1);
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  EXPECT_TRUE(stored.blnNoOdds);
+
+  server_.clearRequests();
+  const pubdata::OddsSummary again = Download(kDay1, kDay1);
+  EXPECT_EQ(server_.requestCount(), 0);
+  EXPECT_EQ(again.held, 2);
+}
+
+TEST_F(OddsDownloadTest, ASecondRunSendsNoRequestAndChangesNothing) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay2, 5, 3);
+  site_.Publish(a, FinalPages(1, true));
+  site_.Publish(b, FinalPages(3));
+  Download(kDay1, kDay2);
+  const QString once = Stored();
+  server_.clearRequests();
+  const pubdata::OddsSummary again = Download(kDay1, kDay2);
+  EXPECT_EQ(server_.requestCount(), 0);
+  EXPECT_EQ(again.held, 2);
+  EXPECT_EQ(again.stored, 0);
+  EXPECT_EQ(Stored(), once);
+  EXPECT_EQ(pubdata::OddsPlanText(pubdata::PlanOddsDownload(db_, kDay1, kDay2, {}, vt::Today()), 2000),
+            u"最終オッズ: 取得するレースはありません。"_s);
+}
+
+TEST_F(OddsDownloadTest, APageTheReaderRefusesStoresNothingOfItsRace) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay1, 4, 2);
+  testsupport::OddsPages bad = FinalPages(1);
+  bad.intExtraKind = odds::kKakurenfuku;  // page 4 has a cell too many
+  bad.intExtraRow = 2;
+  site_.Publish(a, bad);
+  site_.Publish(b, FinalPages(2));
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.refused, 1);
+  EXPECT_EQ(s.stored, 1);
+  EXPECT_TRUE(s.AnyRefused());
+  finalodds::StoredOdds none;
+  EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+  ASSERT_EQ(s.pages.size(), 1u);
+  EXPECT_EQ(s.pages[0].intPage, 4);
+  EXPECT_EQ(s.pages[0].Name(), u"2024年06月27日 平和島 1R 拡連複"_s);
+  ExpectStoredAsPages(db_, b, site_.Pages(b));
+}
+
+// --- The public download's faults --------------------------------------------
+
+struct FaultCase {
+  const char* label;
+  HttpReply fault;
+  bool storedAtOnce;  // the page is asked again within the run and comes
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
+
+class OddsFaultTest : public OddsDownloadTest, public testing::WithParamInterface<FaultCase> {};
+
+// A fault on page 3 of the first race: the race is stored whole or not at
+// all, the other races are stored, and a later run completes it.
+TEST_P(OddsFaultTest, ARaceIsStoredWholeOrNotAtAllAndALaterRunCompletesIt) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay1, 4, 2);
+  site_.Publish(a, FinalPages(1));
+  site_.Publish(b, FinalPages(2));
+  pubdata::DownloadSettings settings = Settings();
+  settings.deadlineMs = 600;
+  settings.timeoutSeconds = 1;
+  settings.maxBackoffMs = 1500;
+  site_.Serve(3, a, {GetParam().fault, site_.Page(3, a)});
+
+  const pubdata::OddsSummary first = Download(kDay1, kDay1, {}, &settings);
+  finalodds::StoredOdds stored;
+  if (GetParam().storedAtOnce) {
+    EXPECT_EQ(first.stored, 2);
+    EXPECT_EQ(first.refused, 0);
+    EXPECT_EQ(site_.Asked(3, a), 2);
+  } else {
+    EXPECT_EQ(first.stored, 1);
+    EXPECT_EQ(first.refused, 1);
+    EXPECT_FALSE(finalodds::LoadRace(db_, a, stored));
+    // Pages 4 and 5 of the race are not asked once it cannot be stored.
+    EXPECT_EQ(site_.Asked(a), 3);
+    const pubdata::OddsSummary second = Download(kDay1, kDay1, {}, &settings);
+    EXPECT_EQ(second.stored, 1);
+    EXPECT_EQ(second.held, 1);
+  }
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+  ExpectStoredAsPages(db_, b, site_.Pages(b));
+}
+
+HttpReply RetryAfter(int status, const QByteArray& value) {
+  HttpReply r;
+  r.status = status;
+  r.reason = "Service Unavailable";
+  r.body = "busy";
+  r.addHeader("Retry-After", value);
+  return r;
+}
+// Pieces well within the time-out without progress: only the bound of the
+// whole request ends it.
+HttpReply Trickle() {
+  HttpReply r = HttpReply::Ok(QByteArray(4000, 'x'), "text/html");
+  r.chunkSize = 100;
+  r.chunkDelayMs = 100;  // 4 s in all, past the 600 ms deadline
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OddsFaultTest,
+    testing::Values(FaultCase{"DroppedConnection", HttpReply::WithMode(HttpReply::Mode::Drop), false},
+                    FaultCase{"DroppedMidBody", HttpReply::WithMode(HttpReply::Mode::DropMidBody), false},
+                    FaultCase{"ServerErrorWithRetryAfter", RetryAfter(503, "1"), true},
+                    FaultCase{"TrickleBeyondTheDeadline", Trickle(), false},
+                    FaultCase{"NeverAnswers", HttpReply::WithMode(HttpReply::Mode::NeverAnswer), false},
+                    FaultCase{"NotFound", HttpReply{404, "Not Found", {}, "no"}, false}),
+    [](const testing::TestParamInfo<FaultCase>& p) { return p.param.label; });
+
+TEST_F(OddsDownloadTest, RetryAfterIsWaitedBeforeThePageIsAskedAgain) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  site_.Publish(a, FinalPages(1));
+  site_.Serve(1, a, {RetryAfter(503, "1"), site_.Page(1, a)});
+  pubdata::DownloadSettings settings = Settings();
+  settings.maxBackoffMs = 5000;
+  Download(kDay1, kDay1, {}, &settings);
+  const auto& req = server_.requests();
+  ASSERT_GE(req.size(), 2);
+  EXPECT_GE(req[1].receivedMs - req[0].repliedMs, 950);
+}
+
+// Stopped at a page's request, then run again: the same table as one run
+// that was not stopped, no race stored from part of its pages, and only the
+// races not stored asked again.
+TEST_F(OddsDownloadTest, AStoppedRunStartedAgainEndsAsOneUninterruptedRun) {
+  std::vector<qint32> races;
+  for (int r = 1; r <= 4; ++r) {
+    races.push_back(AddRace(kDay1, 4, r));
+    site_.Publish(races.back(), FinalPages(r, r == 2));
+  }
+  const QString otherPath = dir_.filePath(u"other.mdb"_s);
+  raceschema::CreateRaceDatabase(otherPath, raceschema::kModeNormal);
+  vt::Database other = vt::DBEngine::Workspaces(0).OpenDatabase(otherPath, true);
+  for (int r = 1; r <= 4; ++r) AddRace(kDay1, 4, r, true, {1, 1, 1, 1, 1, 1, 1}, &other);
+  Download(kDay1, kDay1, {}, nullptr, 0, &other);
+  const QString whole = testing_db::TableContents(other, finalodds::kTable);
+  other.Close();
+
+  // Stopped at the 8th page's request: race 1 whole, race 2 in part.
+  const pubdata::OddsSummary stopped = Download(kDay1, kDay1, {}, nullptr, 8);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_TRUE(stopped.AnyRefused());
+  EXPECT_LE(stopped.stored, 1);
+  finalodds::StoredOdds part;
+  EXPECT_FALSE(finalodds::LoadRace(db_, races[1], part));
+  const int asked = server_.requestCount();
+
+  const pubdata::OddsSummary again = Download(kDay1, kDay1);
+  EXPECT_FALSE(again.AnyRefused());
+  EXPECT_EQ(Stored(), whole);
+  // Only the pages of races not stored were asked again.
+  EXPECT_EQ(server_.requestCount() - asked, 5 * (4 - stopped.stored));
+}
+
+TEST_F(OddsDownloadTest, PagesAreKeptOnlyWhenTheSettingAsks) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  site_.Publish(a, FinalPages(1));
+  Download(kDay1, kDay1);
+  EXPECT_FALSE(QFileInfo::exists(Cache() + u"Odds"_s));
+
+  finalodds::DeleteRaces(db_, a, a);
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             pubdata::kOddsKeepPagesValue, basRegistry::REG_DWORD, 1);
+  Download(kDay1, kDay1);
+  QStringList files;
+  QDirIterator it(Cache() + u"Odds"_s, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << QDir(Cache()).relativeFilePath(it.next());
+  files.sort();
+  EXPECT_EQ(files, (QStringList{u"Odds/20240627/04_01_odds2tf.html"_s, u"Odds/20240627/04_01_odds3f.html"_s,
+                                u"Odds/20240627/04_01_odds3t.html"_s, u"Odds/20240627/04_01_oddsk.html"_s,
+                                u"Odds/20240627/04_01_oddstf.html"_s}));
+  QFile page(Cache() + u"Odds/20240627/04_01_odds3t.html"_s);
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll(), site_.Pages(a).Page(1).toUtf8());
+}
+
+TEST(OddsKindsTest, ReadsTheKindsAsTheUserNamesThem) {
+  pubdata::OddsKinds k;
+  EXPECT_TRUE(pubdata::ParseOddsKinds(u" 複勝 ,２連単"_s, &k));
+  EXPECT_EQ(pubdata::OddsKindsText(k), u"2連単,複勝"_s);
+  EXPECT_EQ(pubdata::OddsKindsText(pubdata::OddsKinds{}), u"3連単,3連複,2連単,2連複,拡連複,単勝,複勝"_s);
+  for (const QString& bad : {u""_s, u"3連単,"_s, u"4連単"_s, u"3t"_s}) {
+    pubdata::OddsKinds untouched;
+    EXPECT_FALSE(pubdata::ParseOddsKinds(bad, &untouched)) << bad.toStdString();
+    EXPECT_EQ(pubdata::OddsKindsText(untouched), pubdata::OddsKindsText(pubdata::OddsKinds{}));
+  }
+}
+
+TEST(OddsKindsTest, SiteReplacesSchemeHostAndPortKeepingPathAndQuery) {
+  SettingsSandbox sandbox;
+  pubdata::DownloadSettings s;
+  ASSERT_TRUE(pubdata::ReplaceSites(s, u"http://127.0.0.1:8123/ignored"_s));
+  const qint32 race = 45470 * 10000 + 4 * 100 + 12;
+  EXPECT_EQ(pubdata::FinalOddsUrl(3, race, s).toString(),
+            u"http://127.0.0.1:8123/owpc/pc/race/odds2tf?rno=12&jcd=04&hd=20240627"_s);
+}
+
+}  // namespace
+
+// --- Real pages ---------------------------------------------------------------
+
+// Two final pages as the official site served them (not part of the
+// project: the test is skipped without them).
+struct RealPageCase {
+  const char* file;
+  int page;
+  int year, month, day, jyo, race;
+  int scratched;  // the boat whose combinations have no odds, 0 none
+};
+void PrintTo(const RealPageCase& c, std::ostream* os) { *os << c.file; }
+
+class RealOddsPageTest : public OddsDownloadTest, public testing::WithParamInterface<RealPageCase> {};
+
+TEST_P(RealOddsPageTest, IsStoredWholeWithTheScratchedBoatsCombinationsWithoutOdds) {
+  const RealPageCase& c = GetParam();
+  QFile file(testsupport::TestSourcePath(u"../../shared/official-pages/"_s + QString::fromLatin1(c.file)));
+  if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no real pages at " << file.fileName().toStdString();
+  const QByteArray bytes = file.readAll();
+  const double day = vt::ToSerial(c.year, c.month, c.day);
+  const QDateTime now(vt::SerialToDate(day + 1), QTime(12, 0));
+  vt::SetClock([now] { return now; });
+  const qint32 race = AddRace(day, c.jyo, c.race);
+  server_.setReply(testing_odds_download::OddsSite::Target(c.page, race),
+                   HttpReply::Ok(bytes, "text/html; charset=UTF-8"));
+  pubdata::OddsKinds kinds;
+  kinds.kinds.fill(false);
+  for (int k : pubdata::OddsKindsOfPage(c.page)) kinds.kinds[static_cast<size_t>(k - 1)] = true;
+
+  const pubdata::OddsSummary s = Download(day, day, kinds);
+  EXPECT_EQ(s.stored, 1) << pubdata::OddsSummaryLines(s).join(u'\n').toStdString();
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, race, stored));
+  for (int k : pubdata::OddsKindsOfPage(c.page)) {
+    ASSERT_TRUE(stored.blnHeld[static_cast<size_t>(k - 1)]) << k;
+    double market = 0;
+    for (const odds::OddsData& d : stored.tables.Table(k)) {
+      const bool scratched = c.scratched > 0 && odds::KumibanHas(d.Kumiban, c.scratched);
+      EXPECT_EQ(d.Odds.isNull(), scratched) << k << " " << d.Kumiban;
+      if (!d.Odds.isNull() && d.Odds.value() > 0) market += 1 / d.Odds.value();
+    }
+    // The takeout and the odds cut to a tenth: a whole kind's 1/odds sum to
+    // about 1.3 (a single-winner kind), never below 1.
+    if (k == odds::kNirentan || k == odds::kSanrentan) {
+      EXPECT_GT(market, 1.2) << k;
+      EXPECT_LT(market, 1.45) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Site, RealOddsPageTest,
+                         testing::Values(RealPageCase{"odds2tf-final-20260405-04-01.html", 3, 2026, 4, 5, 4,
+                                                      1, 0},
+                                         RealPageCase{"odds3t-final-20170919-19-11-boat6-scratched.html", 1,
+                                                      2017, 9, 19, 19, 11, 6}),
+                         [](const testing::TestParamInfo<RealPageCase>& p) {
+                           return p.param.page == 1 ? "Sanrentan" : "Nirentan";
+                         });
