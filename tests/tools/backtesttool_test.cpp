@@ -488,6 +488,45 @@ class BacktestLearnTest : public testing::Test {
 };
 QTemporaryDir* BacktestLearnTest::dir_ = nullptr;
 
+// The learned prediction walked forward and combined with a market that
+// knows the finish in part: the months fitted for February's combination
+// (January) are predicted as walked forward too, by the soft prediction as
+// January has no month before it; February's learned model backs January's
+// winner, and the market's weight in the combination mends it in part.
+TEST_F(BacktestLearnTest, TheCombinationWalksForwardWithTheLearnedPrediction) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  ASSERT_TRUE(QFile::copy(Db(), db));
+  {
+    vt::Database d = vt::DBEngine::Workspaces(0).OpenDatabase(db, true);
+    valuetest::WriteMarket(d, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), {.skill = 1.5, .seed = 9});
+    d.Close();
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"1"_s, u"--combined"_s,
+       u"--combined-months"_s, u"1"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s},
+      dir.path(), 280000);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = Json(r);
+  EXPECT_EQ(o.value(u"mode"_s).toString(), u"learned+combined"_s);
+  const QJsonArray walk = o.value(u"walk_forward"_s).toArray();
+  ASSERT_EQ(walk.size(), 2);
+  EXPECT_EQ(walk.at(0).toObject().value(u"month"_s).toString(), u"2024-01"_s);
+  EXPECT_FALSE(walk.at(0).toObject().value(u"fitted"_s).toBool());
+  EXPECT_TRUE(walk.at(1).toObject().value(u"fitted"_s).toBool());
+  const QJsonObject c = o.value(u"combined"_s).toObject();
+  const QJsonObject month = c.value(u"months"_s).toArray().at(0).toObject();
+  EXPECT_EQ(month.value(u"fit_races"_s).toInt(), 3024);
+  EXPECT_EQ(c.value(u"races"_s).toInt(), 336);
+  const QJsonObject l = c.value(u"log_likelihood"_s).toObject();
+  // The market's weight mends the prediction, but January's weights (of the
+  // soft prediction, right about January's winner) trust February's learned
+  // prediction too much to beat the market alone there: a month whose winner
+  // changed is no month to fit on.
+  EXPECT_GT(l.value(u"combined"_s).toDouble(), l.value(u"prediction"_s).toDouble() + 0.5);
+  EXPECT_LT(l.value(u"combined"_s).toDouble(), l.value(u"market"_s).toDouble());
+}
+
 // Each month by the months before it, in memory: January has none and is
 // predicted by the soft prediction; February by January's model, which
 // backs January's winner and so loses every race of February.
