@@ -313,8 +313,8 @@ struct Scored {
   bool hasOdds = false;
   odds::OddsTables tables;
   market::Chances chances;  // what the race is bet by
-  bool scored = false;      // the three winner chances are set
-  double winPrediction = 0, winMarket = 0, winCombined = 0;
+  bool orders = false;      // p and q hold the prediction's and the market's orders
+  combined::Orders p, q;
   combined::FitRace fit;
 };
 
@@ -370,14 +370,14 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     return spec;
   };
 
-  // The combination's weights, month by month, from the races with odds
-  // before each month.
+  // The combination's races of fit: those with odds of the months fitted
+  // before the period, predicted first (without tickets), then the races
+  // tested as they come, so that a month's weights, fitted when its first
+  // race comes, read every race with odds before it and none of its own.
+  std::vector<combined::FitRace> fitRaces;
   if (request.blnCombined) {
-    const std::vector<basYosoLearn::WalkMonth> tested =
-        basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths);
-    const double fitTo = tested.empty() ? request.datFrom - 1 : tested.back().datFrom - 1;
-    std::vector<combined::FitRace> fitRaces;
-    if (fitTo >= fitFrom) {
+    const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
+    if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
       yosorun::RunSpec spec = baseSpec();
       spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
       spec.intKinds = 0;  // no tickets: the fit reads the chances only
@@ -385,7 +385,6 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
                         basFunction::MakeRaceIDWhere(fitFrom, fitTo) +
                         u" And レースＩＤ In (SELECT レースＩＤ FROM "_s + finalodds::kTable +
                         u" WHERE 勝式コード > 0) ORDER BY レースＩＤ;"_s;
-      if (!finalodds::HasTable(basData::RaceDatabase)) spec.strListSQL.clear();
       ScoredRaces scored;
       spec.afterYoso = [&](yosorun::YosoRace& r) {
         const auto it = oddsMap.find(r.lngRaceID);
@@ -402,19 +401,38 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
         s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
         scored.Put(r.lngRaceID, std::move(s));
       };
-      if (!spec.strListSQL.isEmpty()) {
-        const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
-          Scored s;
-          if (scored.Take(r.lngRaceID, s) && s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
-        });
-        if (!done) {
-          result.stopped = true;
-          return result;
-        }
+      const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+        Scored s;
+        if (scored.Take(r.lngRaceID, s) && s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
+      });
+      if (!done) {
+        result.stopped = true;
+        return result;
       }
     }
-    result.months = combined::FitMonths(request.datFrom, request.datTo, request.intCombinedMonths, fitRaces);
+    for (const basYosoLearn::WalkMonth& m :
+         basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))
+      result.months.push_back({m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt});
   }
+  std::vector<bool> fitted(result.months.size(), false);
+  // A month's weights, fitted once, on its first race.
+  const auto weightsOf = [&](double day) -> const combined::Weights* {
+    for (size_t i = 0; i < result.months.size(); ++i) {
+      combined::Month& m = result.months[i];
+      if (day < m.datFrom || day > m.datTo) continue;
+      if (!fitted[i]) {
+        fitted[i] = true;
+        std::vector<const combined::FitRace*> fit;
+        for (const combined::FitRace& r : fitRaces) {
+          if (r.date >= m.fitFrom && r.date <= m.fitTo) fit.push_back(&r);
+        }
+        m.races = static_cast<int>(fit.size());
+        if (m.races >= combined::kMinFitRaces) m.weights = combined::Fit(fit);
+      }
+      return m.weights ? &*m.weights : nullptr;
+    }
+    return nullptr;
+  };
 
   // The races tested.
   yosorun::RunSpec spec = baseSpec();
@@ -431,29 +449,15 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     const auto it = oddsMap.find(r.lngRaceID);
     Scored s;
     market::ChancesFromPrediction(s.chances);
-    if (it == oddsMap.end()) {
-      scored.Put(r.lngRaceID, std::move(s));
-      return;
-    }
-    s.hasOdds = true;
-    Unpack(it->second, s.tables);
-    if (request.blnCombined) {
-      const combined::Month* month = combined::MonthOf(result.months, basFunction::RaceIDDate(r.lngRaceID));
-      combined::Orders p, q, both;
-      market::Chances theirs;
-      if (month != nullptr && month->weights && combined::PredictionOrders(s.chances, p)) {
+    if (it != oddsMap.end()) {
+      s.hasOdds = true;
+      Unpack(it->second, s.tables);
+      if (request.blnCombined && combined::PredictionOrders(s.chances, s.p)) {
+        market::Chances theirs;
         market::MarketChances(s.tables, theirs);
-        combined::MarketOrders(theirs, q);
-        combined::Combine(*month->weights, p, q, both);
-        combined::FillTables(both, r.Senshu);
-        combined::OrderChances(both, s.chances);
-        const int winner = Places(r.Senshu)[0];
-        if (winner >= 0 && q.known[0]) {
-          s.scored = true;
-          s.winPrediction = p.first[U(winner)];
-          s.winMarket = q.first[U(winner)];
-          s.winCombined = both.first[U(winner)];
-        }
+        combined::MarketOrders(theirs, s.q);
+        s.orders = true;
+        s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), s.p, s.q, Places(r.Senshu));
       }
     }
     scored.Put(r.lngRaceID, std::move(s));
@@ -463,22 +467,40 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
     ++result.racesTested;
     Scored s;
-    if (scored.Take(r.lngRaceID, s) && s.hasOdds && (!request.takes || request.takes(r))) {
+    const bool hasOdds = scored.Take(r.lngRaceID, s) && s.hasOdds;
+    const double day = basFunction::RaceIDDate(r.lngRaceID);
+    if (hasOdds && s.orders) {
+      // Combined here, on the calling thread, whose tables the tickets are
+      // then built from again.
+      if (const combined::Weights* w = weightsOf(day); w != nullptr) {
+        combined::Orders both;
+        combined::Combine(*w, s.p, s.q, both);
+        combined::FillTables(both, r.Senshu);
+        basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller,
+                                       spec.intKinds);
+        combined::OrderChances(both, s.chances);
+        const int winner = Places(r.Senshu)[0];
+        if (winner >= 0 && s.q.known[0]) {
+          ++result.likelihood.races;
+          sumP += LogChance(s.p.first[U(winner)]);
+          sumQ += LogChance(s.q.first[U(winner)]);
+          sumC += LogChance(both.first[U(winner)]);
+        }
+      }
+      if (s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
+    }
+    if (hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
-      bettor.Race(basFunction::RaceIDDate(r.lngRaceID), r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
+      bettor.Race(day, r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
                   [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
                     return r.FindPayout(intShoshiki, intKumiban, lngPayout);
                   });
-      if (s.scored) {
-        ++result.likelihood.races;
-        sumP += LogChance(s.winPrediction);
-        sumQ += LogChance(s.winMarket);
-        sumC += LogChance(s.winCombined);
-      }
     }
     each(r);
   });
   result.stopped = !done;
+  // Months without a race tested: fitted all the same, for the record.
+  for (const combined::Month& m : result.months) weightsOf(m.datFrom);
   if (result.likelihood.races > 0) {
     const double n = result.likelihood.races;
     result.likelihood.prediction = sumP / n;

@@ -179,10 +179,14 @@ struct Result {
 
 // Runs the value back-test on the race database in use. The predicting
 // method is the one in force (soft or learned; the user method gives no
-// chances and raises). With blnCombined the prediction is first run over
-// the races with stored odds of the months fitted (from intCombinedMonths
-// before datFrom to the month before the last one tested), then the races
-// tested are predicted again, combined month by month. Raises on failure.
+// chances and raises). With blnCombined the races with stored odds of the
+// intCombinedMonths whole months before the period are predicted first
+// (their chances only); then, as the races tested come in order, each
+// month's weights are fitted when its first race comes, on the races with
+// odds of its months fitted read so far (those before the period, and the
+// races tested before it: with race conditions, those that meet them), and
+// its races are combined and their tickets built again from the combined
+// tables. Raises on failure.
 Result Run(const Request& request, yosorun::RunProgress& progress);
 
 // The same with the owner's own look at every race tested (the ticket
