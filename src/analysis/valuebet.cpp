@@ -422,12 +422,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
       if (day < m.datFrom || day > m.datTo) continue;
       if (!fitted[i]) {
         fitted[i] = true;
-        std::vector<const combined::FitRace*> fit;
-        for (const combined::FitRace& r : fitRaces) {
-          if (r.date >= m.fitFrom && r.date <= m.fitTo) fit.push_back(&r);
-        }
-        m.races = static_cast<int>(fit.size());
-        if (m.races >= combined::kMinFitRaces) m.weights = combined::Fit(fit);
+        combined::FitMonth(m, fitRaces);
       }
       return m.weights ? &*m.weights : nullptr;
     }

@@ -398,18 +398,22 @@ double MeanLogLikelihood(const Weights& w, const std::vector<const FitRace*>& ra
 
 // ---- Walking forward ----
 
+void FitMonth(Month& month, const std::vector<FitRace>& races, int minRaces) {
+  std::vector<const FitRace*> fit;
+  for (const FitRace& r : races) {
+    if (r.date >= month.fitFrom && r.date <= month.fitTo) fit.push_back(&r);
+  }
+  month.races = static_cast<int>(fit.size());
+  month.weights.reset();
+  if (month.races >= minRaces && month.races > 0) month.weights = Fit(fit);
+}
+
 std::vector<Month> FitMonths(double datFrom, double datTo, int intFitMonths,
                              const std::vector<FitRace>& races, int minRaces) {
   std::vector<Month> months;
   for (const basYosoLearn::WalkMonth& m : basYosoLearn::WalkForwardMonths(datFrom, datTo, intFitMonths)) {
-    Month month{m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt};
-    std::vector<const FitRace*> fit;
-    for (const FitRace& r : races) {
-      if (r.date >= m.fitFrom && r.date <= m.fitTo) fit.push_back(&r);
-    }
-    month.races = static_cast<int>(fit.size());
-    if (month.races >= minRaces && month.races > 0) month.weights = Fit(fit);
-    months.push_back(month);
+    months.push_back({m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt});
+    FitMonth(months.back(), races, minRaces);
   }
   return months;
 }

@@ -131,6 +131,9 @@ struct Month {
   int races = 0;                  // races fitted on
   std::optional<Weights> weights;
 };
+// Fits a month on those of `races` that fall in its months fitted (its
+// races and weights set; no weights under `minRaces`).
+void FitMonth(Month& month, const std::vector<FitRace>& races, int minRaces = kMinFitRaces);
 // The months of [datFrom, datTo], each with the `intFitMonths` months before
 // it, fitted on those of `races` that fall in them.
 std::vector<Month> FitMonths(double datFrom, double datTo, int intFitMonths,
