@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -16,6 +19,7 @@
 #include <optional>
 
 #include "analysis/accounttally.h"
+#include "analysis/valuegrids.h"
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "analysis/yosowindow.h"
@@ -94,6 +98,7 @@ frmAccount::frmAccount()
   tabResult_->addTab(u"レース予想"_s);
   tabResult_->addTab(u"舟券予想"_s);
   tabResult_->addTab(u"学習の内訳"_s);
+  tabResult_->addTab(u"期待値買い"_s);
   tabResult_->move(Px(120), Px(kTabTop));
   picContainer1_ = new QWidget(this);
   picContainer1_->setObjectName(u"picContainer1"_s);
@@ -101,6 +106,9 @@ frmAccount::frmAccount()
   picContainer2_->setObjectName(u"picContainer2"_s);
   picContainer3_ = new QWidget(this);
   picContainer3_->setObjectName(u"picContainer3"_s);
+  picContainer4_ = new QWidget(this);
+  picContainer4_->setObjectName(u"picContainer4"_s);
+  MakeValueTab();
 
   walk_ = yosowindow::MakeWalkForwardChoice(this, 180, kLearnTop + 100);
   lblLearn_ = yosowindow::MakeLearnLabel(this, 4700, kLearnTop, 8560);
@@ -195,6 +203,11 @@ void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
     file.Print();
   }
   account::WriteAccountResults(file, state_);
+  if (value_) {
+    file.Print();
+    for (const QString& line : valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_))
+      file.Print(line);
+  }
   file.Close();
 }
 
@@ -216,14 +229,39 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   const bool blnJoken = JokenYoso.JokenSetting();
   std::optional<walkforward::Plan> plan;
   bool done = false;
+  // The value strategy or the combination: the run they share with the
+  // command line, the ticket tallies taken on its way.
+  const bool blnValue = chkValue_->isChecked(), blnCombined = chkCombined_->isChecked();
+  valuebet::Request request;
+  request.datFrom = datFrom;
+  request.datTo = datTo;
+  request.blnCombined = blnCombined;
+  request.intCombinedMonths = spnCombinedMonths_->value();
+  request.settings = ValueSettings();
   try {
     if (yosowindow::WalksForward(walk_)) {
-      plan = walkforward::Fit(datFrom, datTo, walk_.spnFitMonths->value(), progress);
+      // The combination fits on the months before those tested, predicted
+      // as walked forward too.
+      plan = walkforward::Fit(valuebet::FitFrom(request), datTo, walk_.spnFitMonths->value(), progress);
       spec.modelOf = plan->ModelOf();
     }
-    done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+    const auto each = [&](yosorun::YosoRace& race) {
       if (!blnJoken || yosorun::PassesJokenYoso(JokenYoso, race)) state_.tally.TallyRace(race);
-    });
+    };
+    if (blnValue || blnCombined) {
+      request.strListSQL = spec.strListSQL;
+      request.modelOf = spec.modelOf;
+      if (blnJoken) {
+        request.takes = [this](const yosorun::YosoRace& race) {
+          return yosorun::PassesJokenYoso(JokenYoso, race);
+        };
+      }
+      valuebet::Result result = valuebet::Run(request, progress, each);
+      done = !result.stopped;
+      if (done) value_ = std::move(result);
+    } else {
+      done = yosorun::RunRaces(spec, progress, each);
+    }
   } catch (...) {
     ClearResult();
     // Stopped while fitting: as stopped while predicting.
@@ -232,6 +270,7 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   }
   if (done) {
     account::ShowResults(state_);
+    if (value_) valuegrids::Fill(*grdValue_, *grdValueBand_, *grdValueMonth_, *value_, blnValue);
     ShowLearn(plan ? &*plan : nullptr, datFrom, datTo);
   } else {
     ClearResult();
@@ -260,7 +299,8 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   tabResult_->resize(Px(13140), tabResult_->sizeHint().height());
   const QRect client(Px(120), Px(kTabTop) + tabResult_->height(), Px(13140),
                      tabHeight - tabResult_->height());
-  for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_}) pic->setGeometry(client);
+  for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_, picContainer4_})
+    pic->setGeometry(client);
   grdLearn_->resize(Px(12900), std::max(0, client.height() - Px(240)));
   grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
   // The rows are taller with the program's font than the design's, so these
@@ -274,6 +314,8 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
 
 void frmAccount::ClearResult() {
   account::ClearResult(state_);
+  value_.reset();
+  valuegrids::Clear(*grdValue_, *grdValueBand_, *grdValueMonth_);
   yosowindow::ShowLearnLabel(*lblLearn_, QString(), false);
   yosowindow::FillLearnGrid(*grdLearn_, {});
 }
@@ -323,4 +365,135 @@ void frmAccount::tabResult_Click() {
   picContainer1_->setVisible(tabResult_->currentIndex() == 0);
   picContainer2_->setVisible(tabResult_->currentIndex() == 1);
   picContainer3_->setVisible(tabResult_->currentIndex() == 2);
+  picContainer4_->setVisible(tabResult_->currentIndex() == 3);
+}
+
+valuebet::Settings frmAccount::ValueSettings() const {
+  valuebet::Settings s;
+  s.intKinds = 0;
+  for (size_t k = 0; k < chkKinds_.size(); ++k) {
+    if (chkKinds_[k]->isChecked()) s.intKinds |= 1u << k;
+  }
+  s.dblMinEV = spnMinEV_->value();
+  s.blnKelly = cboStake_->currentIndex() == 1;
+  s.dblKellyFraction = spnKelly_->value();
+  s.lngFlatStake = spnStake_->value();
+  s.lngRaceCap = spnRaceCap_->value();
+  s.lngDayCap = spnDayCap_->value();
+  s.lngBankroll = spnBankroll_->value();
+  return s;
+}
+
+void frmAccount::MakeValueTab() {
+  const auto label = [this](const QString& name, const QString& text) {
+    auto* lbl = new QLabel(text, picContainer4_);
+    lbl->setObjectName(name);
+    return lbl;
+  };
+  const auto yen = [this](const QString& name, int lo, int hi, int step, int value) {
+    auto* spn = new QSpinBox(picContainer4_);
+    spn->setObjectName(name);
+    spn->setRange(lo, hi);
+    spn->setSingleStep(step);
+    spn->setValue(value);
+    spn->setSuffix(u" 円"_s);
+    spn->setGroupSeparatorShown(true);
+    return spn;
+  };
+  const valuebet::Settings defaults;
+  chkValue_ = new QCheckBox(u"期待値買いを集計"_s, picContainer4_);
+  chkValue_->setObjectName(u"chkValue"_s);
+  auto* kinds = new QHBoxLayout;
+  kinds->addWidget(label(u"lblKinds"_s, u"勝式"_s));
+  for (int k = 1; k <= 7; ++k) {
+    auto* chk = new QCheckBox(valuebet::KindName(k), picContainer4_);
+    chk->setObjectName(u"chkKind%1"_s.arg(k));
+    chk->setChecked((defaults.intKinds & (1u << (k - 1))) != 0);
+    chkKinds_[static_cast<size_t>(k - 1)] = chk;
+    kinds->addWidget(chk);
+  }
+  kinds->addStretch();
+
+  spnMinEV_ = new QDoubleSpinBox(picContainer4_);
+  spnMinEV_->setObjectName(u"spnMinEV"_s);
+  spnMinEV_->setDecimals(4);
+  spnMinEV_->setRange(0.0001, 100);
+  spnMinEV_->setSingleStep(0.05);
+  spnMinEV_->setValue(defaults.dblMinEV);
+  cboStake_ = new QComboBox(picContainer4_);
+  cboStake_->setObjectName(u"cboStake"_s);
+  cboStake_->addItems({u"定額"_s, u"ケリー"_s});
+  spnStake_ = yen(u"spnStake"_s, 100, 1000000, 100, static_cast<int>(defaults.lngFlatStake));
+  spnKelly_ = new QDoubleSpinBox(picContainer4_);
+  spnKelly_->setObjectName(u"spnKelly"_s);
+  spnKelly_->setRange(0.01, 1);
+  spnKelly_->setSingleStep(0.05);
+  spnKelly_->setValue(defaults.dblKellyFraction);
+  spnRaceCap_ = yen(u"spnRaceCap"_s, 0, 10000000, 1000, static_cast<int>(defaults.lngRaceCap));
+  spnDayCap_ = yen(u"spnDayCap"_s, 0, 100000000, 10000, static_cast<int>(defaults.lngDayCap));
+  spnBankroll_ = yen(u"spnBankroll"_s, 0, 1000000000, 10000, static_cast<int>(defaults.lngBankroll));
+  spnRaceCap_->setSpecialValueText(u"上限なし"_s);
+  spnDayCap_->setSpecialValueText(u"上限なし"_s);
+  chkCombined_ = new QCheckBox(u"予想＋市場（最終オッズと組み合わせる）"_s, picContainer4_);
+  chkCombined_->setObjectName(u"chkCombined"_s);
+  spnCombinedMonths_ = new QSpinBox(picContainer4_);
+  spnCombinedMonths_->setObjectName(u"spnCombinedMonths"_s);
+  spnCombinedMonths_->setRange(1, walkforward::kMaxFitMonths);
+  spnCombinedMonths_->setValue(walkforward::kDefaultFitMonths);
+  spnCombinedMonths_->setSuffix(u" か月で学習"_s);
+
+  auto* settings = new QGridLayout;
+  settings->addWidget(label(u"lblMinEV"_s, u"期待値"_s), 0, 0);
+  settings->addWidget(spnMinEV_, 0, 1);
+  settings->addWidget(label(u"lblStake"_s, u"賭け方"_s), 0, 2);
+  settings->addWidget(cboStake_, 0, 3);
+  settings->addWidget(spnStake_, 0, 4);
+  settings->addWidget(label(u"lblKelly"_s, u"ケリーの割合"_s), 0, 5);
+  settings->addWidget(spnKelly_, 0, 6);
+  settings->addWidget(label(u"lblRaceCap"_s, u"1レース上限"_s), 1, 0);
+  settings->addWidget(spnRaceCap_, 1, 1);
+  settings->addWidget(label(u"lblDayCap"_s, u"1日上限"_s), 1, 2);
+  settings->addWidget(spnDayCap_, 1, 3);
+  settings->addWidget(label(u"lblBankroll"_s, u"初期資金"_s), 1, 5);
+  settings->addWidget(spnBankroll_, 1, 6);
+  settings->setColumnStretch(7, 1);
+  auto* combined = new QHBoxLayout;
+  combined->addWidget(chkCombined_);
+  combined->addWidget(spnCombinedMonths_);
+  combined->addStretch();
+
+  grdValue_ = new vt::FlexGrid(picContainer4_);
+  grdValue_->setObjectName(u"grdValue"_s);
+  grdValueBand_ = new vt::FlexGrid(picContainer4_);
+  grdValueBand_->setObjectName(u"grdValueBand"_s);
+  grdValueMonth_ = new vt::FlexGrid(picContainer4_);
+  grdValueMonth_->setObjectName(u"grdValueMonth"_s);
+  valuegrids::InitGrids(*grdValue_, *grdValueBand_, *grdValueMonth_);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdValue_);
+  for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_})
+    grd->setMinimumWidth(valuegrids::MinimumWidth(*grd, bar));
+  auto* right = new QVBoxLayout;
+  right->addWidget(grdValueBand_, 1);
+  right->addWidget(grdValueMonth_, 1);
+  auto* grids = new QHBoxLayout;
+  grids->addWidget(grdValue_, 2);
+  grids->addLayout(right, 3);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(chkValue_);
+  top->addLayout(kinds, 1);
+  auto* page = new QVBoxLayout(picContainer4_);
+  page->addLayout(top);
+  page->addLayout(settings);
+  page->addLayout(combined);
+  page->addLayout(grids, 1);
+
+  // The figures of other settings no longer stand.
+  const auto clear = [this] { ClearResult(); };
+  for (QCheckBox* chk : chkKinds_) connect(chk, &QCheckBox::toggled, this, clear);
+  for (QCheckBox* chk : {chkValue_, chkCombined_}) connect(chk, &QCheckBox::toggled, this, clear);
+  for (QDoubleSpinBox* spn : {spnMinEV_, spnKelly_}) connect(spn, &QDoubleSpinBox::valueChanged, this, clear);
+  for (QSpinBox* spn : {spnStake_, spnRaceCap_, spnDayCap_, spnBankroll_, spnCombinedMonths_})
+    connect(spn, &QSpinBox::valueChanged, this, clear);
+  connect(cboStake_, &QComboBox::currentIndexChanged, this, clear);
 }

@@ -28,17 +28,31 @@
 // redraw from the kept tallies without a new run. A change of either date,
 // and Clear (the prediction settings changed), clear the results.
 // "データをファイルに保存" writes the text report.
+//
+// Tab "期待値買い" holds the value strategy's settings (chkValue: tally it
+// with the run; the kinds, the least expected value, a flat stake or a
+// fraction of the Kelly stake, the caps of a race and a day, the bankroll)
+// and chkCombined, which combines the prediction with the final odds, each
+// month on the months before it (valuebet.h: the run the command line
+// shares), and shows the figures, the figures per odds band and the months'
+// weights (valuegrids.h). A change of a setting clears the results.
 
 #include <QDateEdit>
+#include <array>
+#include <optional>
 
 #include "analysis/accountgrids.h"
+#include "analysis/valuebet.h"
 #include "analysis/yosowindow.h"
 #include "common/childform.h"
 #include "common/clsJoken.h"
 #include "common/frmProgress.h"
 #include "common/frmWhere.h"
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -68,6 +82,11 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
 
   bool ResultValid() const { return state_.ResultValid; }
   const account::Tally& Tallies() const { return state_.tally; }
+  // The value strategy's (and the combination's) result of the last run;
+  // null when the run did not take them or the results were cleared.
+  const valuebet::Result* ValueResult() const { return value_ ? &*value_ : nullptr; }
+  // The settings of tab "期待値買い".
+  valuebet::Settings ValueSettings() const;
 
   clsJokenRace JokenRace;
   clsJokenYoso JokenYoso;
@@ -93,6 +112,8 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   void tabResult_Click();
   // lblLearn and grdLearn after a run (`plan`: walked forward).
   void ShowLearn(const walkforward::Plan* plan, double datFrom, double datTo);
+  // Tab "期待値買い"'s controls and grids.
+  void MakeValueTab();
 
   QPushButton* cmdExecute_ = nullptr;
   QPushButton* cmdJoken_ = nullptr;
@@ -115,4 +136,21 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   vt::FlexGrid* grdKenGroup_ = nullptr;
   vt::FlexGrid* grdKenHaito_ = nullptr;
   account::AccountState state_;
+
+  QWidget* picContainer4_ = nullptr;
+  QCheckBox* chkValue_ = nullptr;
+  std::array<QCheckBox*, 7> chkKinds_{};  // RenshoCode 1..7
+  QDoubleSpinBox* spnMinEV_ = nullptr;
+  QComboBox* cboStake_ = nullptr;  // 0 定額, 1 ケリー
+  QSpinBox* spnStake_ = nullptr;
+  QDoubleSpinBox* spnKelly_ = nullptr;
+  QSpinBox* spnRaceCap_ = nullptr;
+  QSpinBox* spnDayCap_ = nullptr;
+  QSpinBox* spnBankroll_ = nullptr;
+  QCheckBox* chkCombined_ = nullptr;
+  QSpinBox* spnCombinedMonths_ = nullptr;
+  vt::FlexGrid* grdValue_ = nullptr;
+  vt::FlexGrid* grdValueBand_ = nullptr;
+  vt::FlexGrid* grdValueMonth_ = nullptr;
+  std::optional<valuebet::Result> value_;
 };

@@ -198,6 +198,7 @@ void Predict(YosoRace& r, const RunSpec& spec) {
     r.intStarters = basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput);
     if (basYosoCommon::RaceLearnModel() != nullptr) basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
     basYosoCommon::CalcRaceYoso(r.Senshu, r.Race);
+    if (spec.afterYoso) spec.afterYoso(r);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
   } catch (...) {
     r.error = std::current_exception();

@@ -107,6 +107,8 @@ struct RunTimes {
   qint64 eachNs = 0;
 };
 
+struct YosoRace;
+
 struct RunSpec {
   // The text shown while the races are selected.
   QString strStep;
@@ -129,6 +131,12 @@ struct RunSpec {
   // none) in place of the model in force, which stays as it is (a test
   // that walks forward, walkforward.h). Called on the predicting threads.
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
+  // When set, called on the predicting thread right after a race is scored
+  // and before its tickets are built: it may read the thread's order tables
+  // (market::ChancesFromPrediction) and rewrite them and the records (the
+  // prediction and the market combined, prediction/combined.h), so that the
+  // tickets are built from what it wrote. It must not touch other races.
+  std::function<void(YosoRace&)> afterYoso;
 };
 
 // One winning combination of a race (a row of Ｔ払戻金).

@@ -5,12 +5,19 @@
 // overlaps the period tested is refused unless --in-sample says the user
 // wants in-sample figures. With --walk-forward MONTHS each month tested is
 // predicted by a model fitted on the MONTHS months before it (in memory).
+// With --strategy value the value strategy bets the tickets of --kinds worth
+// --min-ev at the stored final odds (flat --stake, or --kelly F of the
+// bankroll; --race-cap, --day-cap); with --combined the prediction is
+// combined with the market, each month on the --combined-months before it.
 // Where the tested races have their final odds stored, the betting
 // market's figures on them stand beside the prediction's on the same races
 // (analysis/markettally.h).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]
+//                     [--strategy tickets|value] [--min-ev X] [--kelly F | --stake YEN] [--kinds LIST]
+//                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
+//                     [--combined] [--combined-months MONTHS]
 //
 // Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
 
@@ -26,6 +33,7 @@
 
 #include "analysis/accounttally.h"
 #include "analysis/markettally.h"
+#include "analysis/valuebet.h"
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/clsJoken.h"
@@ -46,7 +54,9 @@ namespace {
 
 const QString kUsage =
     u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
-    "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]"_s;
+    "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] [--strategy tickets|value] "
+    "[--min-ev X] [--kelly F | --stake YEN] [--kinds 3連単,2連単,...] [--race-cap YEN] [--day-cap YEN] "
+    "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS]"_s;
 
 struct Arguments {
   QString db;
@@ -56,7 +66,20 @@ struct Arguments {
   int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
   double fitFrom = 0, fitTo = 0, from = 0, to = 0;
   bool hasFrom = false, hasTo = false;
+  // The value strategy and the combination with the market.
+  bool value = false, combined = false, hasMinEV = false, hasStake = false;
+  int combinedMonths = 12;
+  valuebet::Settings settings;
 };
+
+// A whole number of yen (or a count) from `lo` up; false when it is not.
+bool WholeNumber(const QString* text, qint64 lo, qint64& out) {
+  bool ok = false;
+  const qint64 v = text != nullptr ? text->toLongLong(&ok) : 0;
+  if (!ok || v < lo) return false;
+  out = v;
+  return true;
+}
 
 // The usage error, or empty.
 QString Parse(const QStringList& args, Arguments& a) {
@@ -98,6 +121,59 @@ QString Parse(const QStringList& args, Arguments& a) {
         return u"--walk-forward needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
       a.walkForward = months;
       i += 1;
+    } else if (o == u"--strategy"_s) {
+      if (!value(1) || (*value(1) != u"tickets"_s && *value(1) != u"value"_s))
+        return u"--strategy takes tickets or value"_s;
+      a.value = *value(1) == u"value"_s;
+      i += 1;
+    } else if (o == u"--min-ev"_s) {
+      bool ok = false;
+      const double ev = value(1) ? value(1)->toDouble(&ok) : 0;
+      if (!ok || !(ev > 0)) return u"--min-ev needs an expected value above 0 (1.2: 120 yen back per 100)"_s;
+      a.settings.dblMinEV = ev;
+      a.hasMinEV = true;
+      i += 1;
+    } else if (o == u"--kelly"_s) {
+      bool ok = false;
+      const double f = value(1) ? value(1)->toDouble(&ok) : 0;
+      if (!ok || !(f > 0) || f > 1)
+        return u"--kelly needs the fraction F of the Kelly stake, above 0 up to 1"_s;
+      a.settings.blnKelly = true;
+      a.settings.dblKellyFraction = f;
+      i += 1;
+    } else if (o == u"--stake"_s) {
+      if (!WholeNumber(value(1), 100, a.settings.lngFlatStake) || a.settings.lngFlatStake % 100 != 0)
+        return u"--stake needs YEN in whole 100-yen tickets"_s;
+      a.hasStake = true;
+      i += 1;
+    } else if (o == u"--kinds"_s) {
+      QString bad;
+      const std::optional<unsigned> kinds = value(1) ? valuebet::ParseKinds(*value(1), &bad) : std::nullopt;
+      if (!kinds) {
+        return u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝"_s +
+               (bad.isEmpty() ? QString() : u" (not '%1')"_s.arg(bad));
+      }
+      a.settings.intKinds = *kinds;
+      i += 1;
+    } else if (o == u"--race-cap"_s || o == u"--day-cap"_s || o == u"--bankroll"_s) {
+      qint64& yen = o == u"--race-cap"_s  ? a.settings.lngRaceCap
+                    : o == u"--day-cap"_s ? a.settings.lngDayCap
+                                          : a.settings.lngBankroll;
+      if (!WholeNumber(value(1), 0, yen)) return o + u" needs YEN (0: no cap)"_s;
+      i += 1;
+    } else if (o == u"--seed"_s) {
+      qint64 seed = 0;
+      if (!WholeNumber(value(1), 0, seed)) return u"--seed needs a whole number"_s;
+      a.settings.lngSeed = static_cast<quint64>(seed);
+      i += 1;
+    } else if (o == u"--combined"_s) {
+      a.combined = true;
+    } else if (o == u"--combined-months"_s) {
+      qint64 months = 0;
+      if (!WholeNumber(value(1), 1, months) || months > walkforward::kMaxFitMonths)
+        return u"--combined-months needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
+      a.combinedMonths = static_cast<int>(months);
+      i += 1;
     } else if (o == u"--in-sample"_s) {
       a.inSample = true;
     } else if (o == u"--save"_s) {
@@ -112,6 +188,12 @@ QString Parse(const QStringList& args, Arguments& a) {
   if (!a.hasFrom || !a.hasTo) return u"--from and --to are required"_s;
   if (a.from > a.to) return u"--from is after --to"_s;
   if (a.save && !a.fit) return u"--save needs --fit"_s;
+  if (a.value && !a.hasMinEV) return u"--strategy value needs --min-ev X"_s;
+  if (!a.value && (a.hasMinEV || a.settings.blnKelly || a.hasStake))
+    return u"--min-ev, --kelly and --stake go with --strategy value"_s;
+  if (a.settings.blnKelly && a.hasStake) return u"--kelly and --stake: choose one"_s;
+  if ((a.value || a.combined) && a.mode == u"user"_s)
+    return u"--strategy value and --combined need chances: --mode soft or learned"_s;
   if (a.walkForward > 0) {
     if (a.mode != u"learned"_s) return u"--walk-forward needs --mode learned"_s;
     if (a.fit) return u"--walk-forward fits a model per month: leave out --fit"_s;
@@ -146,6 +228,137 @@ const char16_t* const kKindNames[5] = {u"2連単", u"2連複", u"拡連複", u"3
 
 double Share(qint64 part, qint64 whole) {
   return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+valuebet::Request ValueRequest(const Arguments& a) {
+  valuebet::Request r;
+  r.datFrom = a.from;
+  r.datTo = a.to;
+  r.blnCombined = a.combined;
+  r.intCombinedMonths = a.combinedMonths;
+  r.settings = a.settings;
+  return r;
+}
+
+QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
+
+QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
+  const valuebet::Figures& f = r.figures;
+  QJsonArray days, bands, kinds;
+  for (const valuebet::DayRow& d : f.days) {
+    days.append(QJsonObject{{u"date"_s, Iso(d.datDay)},
+                            {u"stake"_s, d.stake},
+                            {u"payout"_s, d.payout},
+                            {u"bankroll"_s, d.bankroll}});
+  }
+  for (const valuebet::BandRow& b : f.bands) {
+    bands.append(QJsonObject{{u"from"_s, b.lo},
+                             {u"to"_s, b.hi > 0 ? QJsonValue(b.hi) : QJsonValue(QJsonValue::Null)},
+                             {u"label"_s, b.label},
+                             {u"bets"_s, b.bets},
+                             {u"hits"_s, b.hits},
+                             {u"stake"_s, b.stake},
+                             {u"payout"_s, b.payout},
+                             {u"return"_s, b.Return()}});
+  }
+  for (int k = 1; k <= 7; ++k) {
+    if ((a.settings.intKinds & (1u << (k - 1))) != 0) kinds.append(valuebet::KindName(k));
+  }
+  const valuebet::Settings& s = a.settings;
+  return QJsonObject{
+      {u"races"_s, f.races},
+      {u"races_bet"_s, f.betRaces},
+      {u"bets"_s, f.bets},
+      {u"hits"_s, f.hits},
+      {u"stake"_s, f.stake},
+      {u"payout"_s, f.payout},
+      {u"return"_s, f.ret},
+      {u"return_ci"_s, QJsonArray{f.ciLo, f.ciHi}},
+      {u"max_drawdown"_s, f.maxDrawdown},
+      {u"longest_losing_run"_s, f.longestLosingRun},
+      {u"final_bankroll"_s, f.finalBankroll},
+      {u"settings"_s,
+       QJsonObject{{u"min_ev"_s, s.dblMinEV},
+                   {u"kelly"_s, s.blnKelly ? QJsonValue(s.dblKellyFraction) : QJsonValue(QJsonValue::Null)},
+                   {u"stake"_s, s.blnKelly ? QJsonValue(QJsonValue::Null) : QJsonValue(s.lngFlatStake)},
+                   {u"kinds"_s, kinds},
+                   {u"race_cap"_s, s.lngRaceCap},
+                   {u"day_cap"_s, s.lngDayCap},
+                   {u"bankroll"_s, s.lngBankroll},
+                   {u"seed"_s, static_cast<qint64>(s.lngSeed)},
+                   {u"draws"_s, s.intDraws}}},
+      {u"days"_s, days},
+      {u"bands"_s, bands}};
+}
+
+QJsonObject CombinedJson(const valuebet::Result& r) {
+  QJsonArray months;
+  for (const combined::Month& m : r.months) {
+    QJsonValue weights(QJsonValue::Null);
+    if (m.weights) {
+      QJsonArray stages;
+      for (const combined::StageWeights& w : m.weights->stage)
+        stages.append(QJsonArray{w.prediction, w.market});
+      weights = stages;
+    }
+    months.append(QJsonObject{{u"month"_s, vt::FormatDate(m.datFrom, u"yyyy-mm"_s)},
+                              {u"fit_from"_s, Iso(m.fitFrom)},
+                              {u"fit_to"_s, Iso(m.fitTo)},
+                              {u"fit_races"_s, m.races},
+                              {u"weights"_s, weights}});
+  }
+  const valuebet::LikelihoodFigures& l = r.likelihood;
+  return QJsonObject{
+      {u"months"_s, months},
+      {u"races"_s, l.races},
+      {u"races_with_odds"_s, r.racesWithOdds},
+      {u"log_likelihood"_s, l.races > 0 ? QJsonValue(QJsonObject{{u"prediction"_s, l.prediction},
+                                                                 {u"market"_s, l.market},
+                                                                 {u"combined"_s, l.combined}})
+                                        : QJsonValue(QJsonValue::Null)}};
+}
+
+void CombinedText(const valuebet::Result& r, QTextStream& out) {
+  for (const combined::Month& m : r.months) {
+    out << u"combined "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
+    if (m.weights) {
+      out << u"fitted on "_s << m.races << u" races with odds ("_s << Iso(m.fitFrom) << u" to "_s
+          << Iso(m.fitTo) << u"), weights";
+      for (const combined::StageWeights& w : m.weights->stage)
+        out << u' ' << QString::number(w.prediction, 'f', 3) << u'/' << QString::number(w.market, 'f', 3);
+    } else {
+      out << u"not fitted, "_s << m.races << u" races with odds (fewer than "_s << combined::kMinFitRaces
+          << u"): predicted without the market"_s;
+    }
+    out << Qt::endl;
+  }
+  const valuebet::LikelihoodFigures& l = r.likelihood;
+  if (l.races > 0) {
+    out << u"winner log-likelihood on "_s << l.races << u" races: prediction "_s
+        << QString::number(l.prediction, 'f', 4) << u", market "_s << QString::number(l.market, 'f', 4)
+        << u", combined "_s << QString::number(l.combined, 'f', 4) << Qt::endl;
+  }
+}
+
+void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) {
+  const valuebet::Figures& f = r.figures;
+  const auto pct = [](double x) -> QString { return QString::number(100 * x, 'f', 1) + u'%'; };
+  const valuebet::Settings& s = a.settings;
+  out << u"value: expected value "_s << s.dblMinEV << u" or more, "_s
+      << (s.blnKelly ? u"%1 of the Kelly stake"_s.arg(s.dblKellyFraction)
+                     : u"%1 yen a ticket"_s.arg(s.lngFlatStake))
+      << Qt::endl;
+  out << u"races "_s << f.races << u"  bet "_s << f.betRaces << u"  bets "_s << f.bets << u"  hits "_s
+      << f.hits << u"  stake "_s << f.stake << u"  payout "_s << f.payout << Qt::endl;
+  out << u"return "_s << pct(f.ret) << u"  95% interval "_s << pct(f.ciLo) << u" to "_s << pct(f.ciHi)
+      << u" (days resampled)  largest drawdown "_s << f.maxDrawdown << u"  longest losing run "_s
+      << f.longestLosingRun << Qt::endl;
+  out << u"odds band     bets   hits    stake   return"_s << Qt::endl;
+  for (const valuebet::BandRow& b : f.bands) {
+    out << b.label.leftJustified(10) << QString::number(b.bets).rightJustified(7)
+        << QString::number(b.hits).rightJustified(7) << QString::number(b.stake).rightJustified(9)
+        << pct(b.Return()).rightJustified(9) << Qt::endl;
+  }
 }
 
 QJsonValue JsonOf(const vt::Nullable<double>& v) {
@@ -224,7 +437,10 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   walkforward::Plan plan;
   if (a.walkForward > 0) {
     yosorun::SilentProgress fitting;
-    plan = walkforward::Fit(a.from, a.to, a.walkForward, fitting);
+    // The combination fits on the months before those tested: they are
+    // predicted as walked forward too.
+    plan = walkforward::Fit(a.combined ? valuebet::FitFrom(ValueRequest(a)) : a.from, a.to, a.walkForward,
+                            fitting);
     for (const basYosoLearn::WalkMonth& m : plan.months) {
       err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
       if (m.model != nullptr) {
@@ -252,7 +468,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   double logSum = 0;
   const bool probabilities = basYosoLearn::UsesProbabilities();
   yosorun::SilentProgress progress;
-  yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+  const auto each = [&](yosorun::YosoRace& race) {
     tally.TallyRace(race);
     market.TallyRace(race);
     const int winner = account::WinnerIndex(race);
@@ -262,9 +478,19 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     if (w.YosoJuni == 1) ++winHit;
     if (probabilities)
       logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
-  });
+  };
+  valuebet::Result value;
+  if (a.value || a.combined) {
+    valuebet::Request request = ValueRequest(a);
+    request.strListSQL = spec.strListSQL;
+    request.modelOf = spec.modelOf;
+    value = valuebet::Run(request, progress, each);
+  } else {
+    yosorun::RunRaces(spec, progress, each);
+  }
 
-  const QString modeName = a.mode == u"user"_s ? u"user "_s + a.theory : a.mode;
+  const QString modeName =
+      (a.mode == u"user"_s ? u"user "_s + a.theory : a.mode) + (a.combined ? u"+combined"_s : QString());
   if (a.json) {
     QJsonObject kinds;
     for (size_t k = 0; k < 5; ++k) {
@@ -295,6 +521,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         {u"win_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(odds::kTansho))},
         {u"kinds"_s, kinds}};
     o.insert(u"in_sample"_s, inSample);
+    if (a.value) o.insert(u"value"_s, ValueJson(a, value));
+    if (a.combined) o.insert(u"combined"_s, CombinedJson(value));
     if (a.walkForward > 0) {
       QJsonArray months;
       for (const basYosoLearn::WalkMonth& m : plan.months) {
@@ -348,6 +576,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         << maybe(market.MarketFirstHit(rensho)).rightJustified(8)
         << maybe(market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
   }
+  if (a.combined) CombinedText(value, out);
+  if (a.value) ValueText(a, value, out);
   return 0;
 }
 

@@ -1010,6 +1010,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   hold_ = [](QWidget* w) { return w->objectName() == u"frmProgress"_s; };
   ForViews(u"frmAccount"_s, [](ChildForm* f) {
     f->findChildren<QDateEdit*>().first()->setDate(vt::SerialToDate(kCardDay - 60));
+    // With the value strategy and the combination, whose grids fill too.
+    for (const QString& chk : {u"chkValue"_s, u"chkCombined"_s}) f->findChild<QCheckBox*>(chk)->setChecked(true);
   });
   for (const QString& view : {u"frmAccount"_s, u"frmChoice"_s}) {
     Click(view, u"cmdExecute"_s);

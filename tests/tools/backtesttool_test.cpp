@@ -17,6 +17,7 @@
 #include <functional>
 #include <tuple>
 
+#include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -26,6 +27,7 @@
 #include "support/realmonths.h"
 #include "support/storedodds.h"
 #include "support/testpaths.h"
+#include "support/valueodds.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
 
@@ -121,7 +123,33 @@ INSTANTIATE_TEST_SUITE_P(
             "walking forward with a fit",
             {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s, u"--fit"_s,
              u"2024-01-01"_s, u"2024-04-30"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
-            u"--walk-forward fits a model per month: leave out --fit"}),
+            u"--walk-forward fits a model per month: leave out --fit"},
+        UsageCase{"value without a threshold",
+                  {u"--db"_s, u"x.mdb"_s, u"--strategy"_s, u"value"_s, u"--from"_s, u"2024-05-01"_s,
+                   u"--to"_s, u"2024-06-30"_s},
+                  u"--strategy value needs --min-ev X"},
+        UsageCase{"a threshold without value",
+                  {u"--db"_s, u"x.mdb"_s, u"--min-ev"_s, u"1.2"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s,
+                   u"2024-06-30"_s},
+                  u"--min-ev, --kelly and --stake go with --strategy value"},
+        UsageCase{"an unknown kind",
+                  {u"--db"_s, u"x.mdb"_s, u"--kinds"_s, u"3連単,4連単"_s},
+                  u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝 (not '4連単')"},
+        UsageCase{"more than the Kelly stake",
+                  {u"--db"_s, u"x.mdb"_s, u"--kelly"_s, u"1.5"_s},
+                  u"--kelly needs the fraction F of the Kelly stake, above 0 up to 1"},
+        UsageCase{"a stake not in tickets",
+                  {u"--db"_s, u"x.mdb"_s, u"--stake"_s, u"150"_s},
+                  u"--stake needs YEN in whole 100-yen tickets"},
+        UsageCase{
+            "Kelly and a flat stake",
+            {u"--db"_s, u"x.mdb"_s, u"--strategy"_s, u"value"_s, u"--min-ev"_s, u"1.1"_s, u"--kelly"_s,
+             u"0.25"_s, u"--stake"_s, u"200"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+            u"--kelly and --stake: choose one"},
+        UsageCase{"value by a user theory",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"user"_s, u"A"_s, u"--combined"_s, u"--from"_s,
+                   u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+                  u"--strategy value and --combined need chances: --mode soft or learned"}),
     [](const testing::TestParamInfo<UsageCase>& i) { return std::to_string(i.index); });
 
 TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
@@ -273,6 +301,153 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
 
 QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
 
+// ---- The value strategy ----
+
+// The two races above with their final 単勝 odds (2, 4, 8, 10, 20, 30 for
+// boats 1..6) and 単勝 paying 200 yen in the first race (boat 1) and 400 in
+// the second (boat 2).
+class BacktestValueTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path_, raceschema::kModeNormal);
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+    testing_race::RaceRows rows(db);
+    const double day = vt::ToSerial(2024, 5, 10);
+    rows.Meeting(1, 4, day, 1, {{u"グレードコード"_s, 5}});
+    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+    finalodds::EnsureTable(db);
+    for (int race = 1; race <= 2; ++race) {
+      const qint32 id = rows.Race(day, 4, race,
+                                  {{u"競走成績"_s, true},
+                                   {u"Ｒグレードコード"_s, 5},
+                                   {u"Ｓ展示入力"_s, false},
+                                   {u"二連単発売"_s, 1},
+                                   {u"二連複発売"_s, 1},
+                                   {u"拡連複発売"_s, 1},
+                                   {u"三連単発売"_s, 1},
+                                   {u"三連複発売"_s, 1}});
+      for (int b = 1; b <= 6; ++b) {
+        basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
+        s.Chakujun = race == 1 ? b : (b == 1 ? 2 : b == 2 ? 1 : b);
+        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+      }
+      odds::OddsTables t;
+      odds::InitOddsTable(t);
+      const double tansho[6] = {2, 4, 8, 10, 20, 30};
+      for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
+      std::array<bool, 7> kinds{};
+      kinds[odds::kTansho - 1] = true;
+      finalodds::StoreRace(db, id, t, kinds, vt::null);
+      testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                           {{u"レースＩＤ"_s, id},
+                            {u"勝式コード"_s, 1},
+                            {u"点目"_s, 1},
+                            {u"的中舟券"_s, race},
+                            {u"払戻金"_s, race == 1 ? 200 : 400}});
+    }
+    db.Close();
+  }
+  Outcome Run(const QStringList& more) {
+    return Backtest(QStringList{u"--db"_s, path_, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s,
+                                u"--strategy"_s, u"value"_s, u"--kinds"_s, u"単勝"_s} +
+                        more,
+                    dir_.path());
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
+  // Every boat is worth a threshold this low: 12 bets of 200 yen.
+  Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject v = Json(r).value(u"value"_s).toObject();
+  EXPECT_EQ(v.value(u"races"_s).toInt(), 2);
+  EXPECT_EQ(v.value(u"bets"_s).toInt(), 12);
+  EXPECT_EQ(v.value(u"hits"_s).toInt(), 2);
+  EXPECT_EQ(v.value(u"stake"_s).toInteger(), 2400);
+  EXPECT_EQ(v.value(u"payout"_s).toInteger(), 2 * 200 + 2 * 400);
+  EXPECT_DOUBLE_EQ(v.value(u"return"_s).toDouble(), 0.5);
+  // One day: the interval is the day's return.
+  EXPECT_EQ(v.value(u"return_ci"_s).toArray(), (QJsonArray{0.5, 0.5}));
+  // 100,000 → 99,200 → 98,800.
+  EXPECT_EQ(v.value(u"max_drawdown"_s).toInteger(), 1200);
+  const int run = v.value(u"longest_losing_run"_s).toInt();
+  EXPECT_GE(run, 5);
+  EXPECT_LE(run, 10);
+  EXPECT_EQ(
+      v.value(u"days"_s).toArray(),
+      (QJsonArray{QJsonObject{
+          {u"date"_s, u"2024-05-10"_s}, {u"stake"_s, 2400}, {u"payout"_s, 1200}, {u"bankroll"_s, 98800}}}));
+  // Boats 1 and 2 (odds 2 and 4) in the band from 2 to 5, both hits there.
+  const QJsonObject band = v.value(u"bands"_s).toArray().at(1).toObject();
+  EXPECT_EQ(band.value(u"label"_s).toString(), u"2～5倍"_s);
+  EXPECT_EQ(band.value(u"bets"_s).toInt(), 4);
+  EXPECT_EQ(band.value(u"hits"_s).toInt(), 2);
+  EXPECT_EQ(band.value(u"payout"_s).toInteger(), 1200);
+
+  // The day's cap: five tickets of the first race.
+  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--day-cap"_s, u"500"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"stake"_s).toInteger(), 500);
+
+  // Nothing is worth a thousand times its stake.
+  r = Run({u"--min-ev"_s, u"1000"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"bets"_s).toInt(), 0);
+  EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"return_ci"_s).toArray(), (QJsonArray{0, 0}));
+
+  // The text says the same.
+  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(u"races 2  bet 2  bets 12  hits 2  stake 2400  payout 1200"_s))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(u"return 50.0%  95% interval 50.0% to 50.0%"_s)) << r.out.toStdString();
+}
+
+// January and February 2024 at two venues, the first two boats drawn, a
+// market that knows the finish in part: the combination of February is
+// fitted on January and reads February's winners better than either.
+TEST(BacktestCombinedTest, FittedOnTheMonthBeforeAndBetterThanBoth) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
+  walktest::WriteWinnerMonths(path, {{2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    EXPECT_EQ(valuetest::WriteMarket(db, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
+                                     {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true}),
+              480);
+    db.Close();
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, path, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--combined"_s,
+       u"--combined-months"_s, u"1"_s, u"--strategy"_s, u"value"_s, u"--min-ev"_s, u"1.1"_s, u"--json"_s},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = Json(r);
+  EXPECT_EQ(o.value(u"mode"_s).toString(), u"soft+combined"_s);
+  const QJsonObject c = o.value(u"combined"_s).toObject();
+  const QJsonObject month = c.value(u"months"_s).toArray().at(0).toObject();
+  EXPECT_EQ(month.value(u"month"_s).toString(), u"2024-02"_s);
+  EXPECT_EQ(month.value(u"fit_from"_s).toString(), u"2024-01-01"_s);
+  EXPECT_EQ(month.value(u"fit_to"_s).toString(), u"2024-01-31"_s);
+  EXPECT_EQ(month.value(u"fit_races"_s).toInt(), 240);
+  ASSERT_TRUE(month.value(u"weights"_s).isArray());
+  EXPECT_EQ(c.value(u"races"_s).toInt(), 240);
+  const QJsonObject l = c.value(u"log_likelihood"_s).toObject();
+  std::printf("winner log-likelihood: prediction %.4f market %.4f combined %.4f\n",
+              l.value(u"prediction"_s).toDouble(), l.value(u"market"_s).toDouble(),
+              l.value(u"combined"_s).toDouble());
+  EXPECT_GT(l.value(u"combined"_s).toDouble(), l.value(u"prediction"_s).toDouble());
+  EXPECT_GT(l.value(u"combined"_s).toDouble(), l.value(u"market"_s).toDouble());
+  const QJsonObject v = o.value(u"value"_s).toObject();
+  EXPECT_EQ(v.value(u"races"_s).toInt(), 240);
+  EXPECT_GT(v.value(u"bets"_s).toInt(), 0);
+}
+
 // ---- Honest figures of the learned prediction ----
 
 // January (3,024 races at nine venues) won by boat 1, February (336 races)
@@ -312,6 +487,45 @@ class BacktestLearnTest : public testing::Test {
   static QTemporaryDir* dir_;
 };
 QTemporaryDir* BacktestLearnTest::dir_ = nullptr;
+
+// The learned prediction walked forward and combined with a market that
+// knows the finish in part: the months fitted for February's combination
+// (January) are predicted as walked forward too, by the soft prediction as
+// January has no month before it; February's learned model backs January's
+// winner, and the market's weight in the combination mends it in part.
+TEST_F(BacktestLearnTest, TheCombinationWalksForwardWithTheLearnedPrediction) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  ASSERT_TRUE(QFile::copy(Db(), db));
+  {
+    vt::Database d = vt::DBEngine::Workspaces(0).OpenDatabase(db, true);
+    valuetest::WriteMarket(d, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), {.skill = 1.5, .seed = 9});
+    d.Close();
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"1"_s, u"--combined"_s,
+       u"--combined-months"_s, u"1"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s},
+      dir.path(), 280000);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = Json(r);
+  EXPECT_EQ(o.value(u"mode"_s).toString(), u"learned+combined"_s);
+  const QJsonArray walk = o.value(u"walk_forward"_s).toArray();
+  ASSERT_EQ(walk.size(), 2);
+  EXPECT_EQ(walk.at(0).toObject().value(u"month"_s).toString(), u"2024-01"_s);
+  EXPECT_FALSE(walk.at(0).toObject().value(u"fitted"_s).toBool());
+  EXPECT_TRUE(walk.at(1).toObject().value(u"fitted"_s).toBool());
+  const QJsonObject c = o.value(u"combined"_s).toObject();
+  const QJsonObject month = c.value(u"months"_s).toArray().at(0).toObject();
+  EXPECT_EQ(month.value(u"fit_races"_s).toInt(), 3024);
+  EXPECT_EQ(c.value(u"races"_s).toInt(), 336);
+  const QJsonObject l = c.value(u"log_likelihood"_s).toObject();
+  // The market's weight mends the prediction, but January's weights (of the
+  // soft prediction, right about January's winner) trust February's learned
+  // prediction too much to beat the market alone there: a month whose winner
+  // changed is no month to fit on.
+  EXPECT_GT(l.value(u"combined"_s).toDouble(), l.value(u"prediction"_s).toDouble() + 0.5);
+  EXPECT_LT(l.value(u"combined"_s).toDouble(), l.value(u"market"_s).toDouble());
+}
 
 // Each month by the months before it, in memory: January has none and is
 // predicted by the soft prediction; February by January's model, which

@@ -1,0 +1,79 @@
+// The value back-test over one generated year of the shared five-year
+// database (support/benchdatabase.h, the year 2023: some 52,000 races, soft
+// method) with final 単勝, 2連単 and 3連単 odds generated for every race
+// from December 2022 (support/valueodds.h): the whole run as the window and
+// the command line make it (odds read, races predicted, 2連単 and 3連単 worth
+// 1.2 bet at a quarter of the Kelly stake, the bootstrap), by the
+// prediction alone (Arg 0) and combined with the market (Arg 1: December
+// predicted first for the January weights, each month fitted on the month
+// before it). The target is under 5 s on two processors:
+//
+//   taskset -c 0,1 build/bench/bench_analysis --benchmark_filter=ValueBackTest
+//
+// The first run copies the database and writes the odds (a minute or two).
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "analysis/valuebet.h"
+#include "analysis/yosorun.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "support/benchdatabase.h"
+#include "support/valueodds.h"
+#include "support/yoso_race.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The five-year database's copy with the odds, made once.
+const QString& OddsDatabase() {
+  static QTemporaryDir dir;
+  static const QString path = [] {
+    const QString copy = dir.filePath(u"Race.mdb"_s);
+    QFile::copy(vtgen::FiveYearDatabase().path, copy);
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(copy, true);
+    valuetest::WriteMarket(db, vt::ToSerial(2022, 12, 1), vt::ToSerial(2023, 12, 31),
+                           {.skill = 1.0, .seed = 5});
+    db.Close();
+    return copy;
+  }();
+  return path;
+}
+
+void BM_ValueBackTestYear(benchmark::State& state) {
+  const QString& path = OddsDatabase();
+  if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  valuebet::Request request;
+  request.datFrom = vt::ToSerial(2023, 1, 1);
+  request.datTo = vt::ToSerial(2023, 12, 31);
+  request.blnCombined = state.range(0) != 0;
+  request.intCombinedMonths = 1;
+  request.settings.blnKelly = true;
+  yosorun::SilentProgress progress;
+  valuebet::Result result;
+  for (auto _ : state) {
+    result = valuebet::Run(request, progress);
+    benchmark::DoNotOptimize(result.figures.payout);
+  }
+  state.counters["races"] = result.racesTested;
+  state.counters["with_odds"] = result.racesWithOdds;
+  state.counters["bets"] = result.figures.bets;
+  state.counters["return"] = result.figures.ret;
+  if (request.blnCombined) {
+    state.counters["ll_prediction"] = result.likelihood.prediction;
+    state.counters["ll_market"] = result.likelihood.market;
+    state.counters["ll_combined"] = result.likelihood.combined;
+  }
+}
+BENCHMARK(BM_ValueBackTestYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,509 @@
+#include "analysis/valuebet.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <tuple>
+#include <unordered_map>
+
+#include "analysis/accounttally.h"
+#include "analysis/yosorun.h"
+#include "common/basFunction.h"
+#include "common/clsJoken.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/finalodds.h"
+#include "platform/dayserial.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
+
+using namespace Qt::StringLiterals;
+
+namespace valuebet {
+
+namespace {
+
+const char16_t* const kKindNames[7] = {u"2連単", u"2連複", u"拡連複", u"3連単", u"3連複", u"単勝", u"複勝"};
+constexpr int kShoshiki[7] = {21, 22, 23, 31, 32, 1, 2};
+
+size_t U(int i) { return static_cast<size_t>(i); }
+
+// Whole 100-yen tickets of an amount, rounded down.
+qint64 Tickets(qint64 yen) { return yen > 0 ? yen / 100 * 100 : 0; }
+
+int BandOf(double odds) {
+  int band = 0;
+  for (size_t b = 0; b < kBandFloors.size(); ++b) {
+    if (odds >= kBandFloors[b]) band = static_cast<int>(b);
+  }
+  return band;
+}
+
+// The entries of a kind in combination order (the tables of the store
+// come so; others are sorted on a copy).
+const odds::OddsTables& Template() {
+  static const odds::OddsTables t = [] {
+    odds::OddsTables x;
+    odds::InitOddsTable(x);
+    return x;
+  }();
+  return t;
+}
+
+}  // namespace
+
+int ShoshikiOf(int intRensho) { return intRensho >= 1 && intRensho <= 7 ? kShoshiki[intRensho - 1] : 0; }
+
+QString KindName(int intRensho) {
+  return intRensho >= 1 && intRensho <= 7 ? QString::fromUtf16(kKindNames[intRensho - 1]) : QString();
+}
+
+std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad) {
+  QString list = strList;
+  list.replace(u'２', u'2').replace(u'３', u'3').replace(u'、', u',');
+  unsigned kinds = 0;
+  for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
+    const QString name = part.trimmed();
+    int found = 0;
+    for (int k = 1; k <= 7; ++k) {
+      if (name == QString::fromUtf16(kKindNames[k - 1])) found = k;
+    }
+    if (found == 0) {
+      if (strBad != nullptr) *strBad = name;
+      return std::nullopt;
+    }
+    kinds |= 1u << (found - 1);
+  }
+  if (kinds == 0) {
+    if (strBad != nullptr) *strBad = strList;
+    return std::nullopt;
+  }
+  return kinds;
+}
+
+// ---- The strategy ----
+
+Bettor::Bettor(const Settings& settings) : s_(settings) {
+  bankroll_ = dayStart_ = peak_ = s_.lngBankroll;
+  for (size_t b = 0; b < kBandFloors.size(); ++b) {
+    BandRow row;
+    row.lo = kBandFloors[b];
+    row.hi = b + 1 < kBandFloors.size() ? kBandFloors[b + 1] : 0;
+    row.label = row.hi > 0 ? u"%1～%2倍"_s.arg(row.lo).arg(row.hi) : u"%1倍～"_s.arg(row.lo);
+    f_.bands.push_back(row);
+  }
+}
+
+void Bettor::StartDay(double datDay) {
+  if (!f_.days.empty() && f_.days.back().datDay == datDay) return;
+  f_.days.push_back({datDay, 0, 0, bankroll_});
+  dayStart_ = bankroll_;
+  dayStaked_ = 0;
+}
+
+std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Chances& chances,
+                              const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                              const PayoutLookup& payout) {
+  std::vector<Bet> offered;
+  bool looked = false;
+  for (int k = 1; k <= 7; ++k) {
+    if ((s_.intKinds & (1u << (k - 1))) == 0 || !chances.blnKnown[U(k - 1)]) continue;
+    std::span<const odds::OddsData> table = tables.Table(k);
+    const std::span<const odds::OddsData> order = Template().Table(k);
+    std::vector<odds::OddsData> sorted;
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (table[i].Kumiban != order[i].Kumiban) {
+        sorted.assign(table.begin(), table.end());
+        odds::SortOddsByKumiban(sorted);
+        table = sorted;
+        break;
+      }
+    }
+    const std::span<const double> p = chances.Table(k);
+    for (size_t i = 0; i < table.size(); ++i) {
+      const odds::OddsData& d = table[i];
+      if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
+      looked = true;
+      const double ev = p[i] * d.Odds.value();
+      if (!(ev >= s_.dblMinEV)) continue;
+      int count = 0;
+      const std::array<int, 3> boats = odds::KumibanBoats(d.Kumiban, &count);
+      bool back = false;
+      for (int b = 0; b < count; ++b) back = back || refunded[U(boats[U(b)] - 1)];
+      if (back) continue;
+      offered.push_back({lngRaceID, k, d.Kumiban, p[i], d.Odds.value(), ev, 0, 0});
+    }
+  }
+  if (!looked) return {};
+  StartDay(datDay);
+  ++f_.races;
+  std::stable_sort(offered.begin(), offered.end(), [](const Bet& a, const Bet& b) {
+    if (a.ev != b.ev) return a.ev > b.ev;
+    if (a.intRensho != b.intRensho) return a.intRensho < b.intRensho;
+    return a.intKumiban < b.intKumiban;
+  });
+  constexpr qint64 kNoCap = std::numeric_limits<qint64>::max();
+  qint64 raceStaked = 0;
+  std::vector<Bet> bets;
+  for (Bet& bet : offered) {
+    qint64 stake = 0;
+    if (s_.blnKelly) {
+      if (bet.odds > 1 && dayStart_ > 0) {
+        const double kelly = (bet.chance * bet.odds - 1) / (bet.odds - 1);
+        stake = Tickets(
+            static_cast<qint64>(std::floor(s_.dblKellyFraction * kelly * static_cast<double>(dayStart_))));
+      }
+    } else {
+      stake = Tickets(s_.lngFlatStake);
+    }
+    const qint64 raceLeft = s_.lngRaceCap > 0 ? Tickets(s_.lngRaceCap - raceStaked) : kNoCap;
+    const qint64 dayLeft = s_.lngDayCap > 0 ? Tickets(s_.lngDayCap - dayStaked_) : kNoCap;
+    stake = std::min({stake, raceLeft, dayLeft});
+    if (stake <= 0) continue;
+    bet.stake = stake;
+    qint64 perTicket = 0;
+    const bool hit = payout(ShoshikiOf(bet.intRensho), bet.intKumiban, perTicket);
+    bet.payout = hit ? perTicket * (stake / 100) : 0;
+    raceStaked += stake;
+    dayStaked_ += stake;
+
+    ++f_.bets;
+    f_.stake += stake;
+    f_.payout += bet.payout;
+    BandRow& band = f_.bands[U(BandOf(bet.odds))];
+    ++band.bets;
+    band.stake += stake;
+    band.payout += bet.payout;
+    if (hit) {
+      ++f_.hits;
+      ++band.hits;
+    }
+    if (bet.payout > 0) {
+      losing_ = 0;
+    } else {
+      f_.longestLosingRun = std::max(f_.longestLosingRun, ++losing_);
+    }
+    f_.days.back().stake += stake;
+    f_.days.back().payout += bet.payout;
+    bankroll_ += bet.payout - stake;
+    bets.push_back(bet);
+  }
+  if (!bets.empty()) ++f_.betRaces;
+  f_.days.back().bankroll = bankroll_;
+  peak_ = std::max(peak_, bankroll_);
+  f_.maxDrawdown = std::max(f_.maxDrawdown, peak_ - bankroll_);
+  return bets;
+}
+
+Figures Bettor::Finish() const {
+  Figures f = f_;
+  f.ret = f.stake > 0 ? static_cast<double>(f.payout) / static_cast<double>(f.stake) : 0.0;
+  std::tie(f.ciLo, f.ciHi) = BootstrapReturn(f.days, s_.intDraws, s_.lngSeed);
+  f.finalBankroll = bankroll_;
+  return f;
+}
+
+std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int draws, quint64 seed) {
+  if (days.empty() || draws <= 0) return {0.0, 0.0};
+  // mt19937_64's sequence is fixed by the language for a seed; the index is
+  // taken from its top bits so that no library's distribution comes in.
+  std::mt19937_64 random(seed);
+  const auto n = static_cast<quint64>(days.size());
+  std::vector<double> returns;
+  returns.reserve(static_cast<size_t>(draws));
+  for (int d = 0; d < draws; ++d) {
+    qint64 stake = 0, payout = 0;
+    for (quint64 i = 0; i < n; ++i) {
+      const DayRow& day = days[static_cast<size_t>((random() >> 11) % n)];
+      stake += day.stake;
+      payout += day.payout;
+    }
+    returns.push_back(stake > 0 ? static_cast<double>(payout) / static_cast<double>(stake) : 0.0);
+  }
+  std::sort(returns.begin(), returns.end());
+  const auto at = [&returns, draws](double q) {
+    const auto rank = static_cast<qint64>(std::ceil(q * draws));
+    return returns[static_cast<size_t>(std::clamp<qint64>(rank - 1, 0, draws - 1))];
+  };
+  return {at(0.025), at(0.975)};
+}
+
+// ---- The run ----
+
+namespace {
+
+// A race's final odds kept small: the lower odds of every combination of
+// every kind in combination order (0: none), the kinds held.
+struct PackedOdds {
+  std::array<float, 212> odds{};
+  quint8 held = 0;
+};
+constexpr std::array<size_t, 8> kOffsets = {0, 30, 45, 60, 180, 200, 206, 212};
+
+PackedOdds Pack(const finalodds::StoredOdds& s) {
+  PackedOdds p;
+  for (int k = 1; k <= 7; ++k) {
+    if (!s.blnHeld[U(k - 1)]) continue;
+    p.held |= static_cast<quint8>(1u << (k - 1));
+    const std::span<const odds::OddsData> t = s.tables.Table(k);
+    for (size_t i = 0; i < t.size(); ++i) {
+      const odds::OddsData& d = t[i];
+      p.odds[kOffsets[U(k - 1)] + i] =
+          d.Odds.hasValue() && d.Odds.value() > 0 ? static_cast<float>(d.Odds.value()) : 0.0f;
+    }
+  }
+  return p;
+}
+
+void Unpack(const PackedOdds& p, odds::OddsTables& out) {
+  out = Template();
+  for (int k = 1; k <= 7; ++k) {
+    if ((p.held & (1u << (k - 1))) == 0) continue;
+    const std::span<odds::OddsData> t = out.Table(k);
+    for (size_t i = 0; i < t.size(); ++i) {
+      const float o = p.odds[kOffsets[U(k - 1)] + i];
+      if (o > 0)
+        t[i].Odds = static_cast<double>(o);
+      else
+        t[i].Odds = vt::null;
+    }
+  }
+}
+
+using OddsMap = std::unordered_map<qint32, PackedOdds>;
+
+OddsMap ReadOdds(double datFrom, double datTo) {
+  OddsMap map;
+  vt::Database& db = basData::RaceDatabase;
+  if (!finalodds::HasTable(db)) return map;
+  finalodds::ScanRaces(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo),
+                       [&map](const finalodds::StoredOdds& s) {
+                         if (!s.blnNoOdds) map.emplace(s.lngRaceID, Pack(s));
+                       });
+  return map;
+}
+
+// The boats that finished first, second and third (index, -1 unknown), and
+// those refunded.
+std::array<int, 3> Places(const basYosoCommon::YosoSenshuArray& senshu) {
+  std::array<int, 3> place{-1, -1, -1};
+  for (size_t i = 0; i < 6; ++i) {
+    if (senshu[i].Ketsujo) continue;
+    const int c = senshu[i].Chakujun.valueOr(0);
+    if (c >= 1 && c <= 3) place[U(c - 1)] = static_cast<int>(i);
+  }
+  return place;
+}
+std::array<bool, 6> Refunded(const basYosoCommon::YosoSenshuArray& senshu) {
+  std::array<bool, 6> back{};
+  for (size_t i = 0; i < 6; ++i) {
+    const int c = senshu[i].Chakujun.valueOr(0);
+    back[i] = senshu[i].Ketsujo || c == 0 || c >= 13;
+  }
+  return back;
+}
+
+// What the predicting thread leaves of a race for the calling thread.
+struct Scored {
+  bool hasOdds = false;
+  odds::OddsTables tables;
+  market::Chances chances;  // what the race is bet by
+  bool orders = false;      // p and q hold the prediction's and the market's orders
+  combined::Orders p, q;
+  combined::FitRace fit;
+};
+
+class ScoredRaces {
+ public:
+  void Put(qint32 id, Scored&& s) {
+    const std::lock_guard lock(mutex_);
+    races_[id] = std::move(s);
+  }
+  bool Take(qint32 id, Scored& out) {
+    const std::lock_guard lock(mutex_);
+    auto it = races_.find(id);
+    if (it == races_.end()) return false;
+    out = std::move(it->second);
+    races_.erase(it);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<qint32, Scored> races_;
+};
+
+double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
+
+}  // namespace
+
+double FitFrom(const Request& request) {
+  if (!request.blnCombined) return request.datFrom;
+  return vt::AddMonths(request.datFrom - vt::Day(request.datFrom) + 1, -request.intCombinedMonths);
+}
+
+Result Run(const Request& request, yosorun::RunProgress& progress) {
+  return Run(request, progress, [](yosorun::YosoRace&) {});
+}
+
+Result Run(const Request& request, yosorun::RunProgress& progress,
+           const std::function<void(yosorun::YosoRace&)>& each) {
+  if (!market::PredictsOrders()) {
+    vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
+  }
+  Result result;
+  const double fitFrom = FitFrom(request);
+  progress.ShowStep(u"最終オッズの読み込み中 . . ."_s);
+  const OddsMap oddsMap = ReadOdds(fitFrom, request.datTo);
+
+  const auto baseSpec = [&] {
+    yosorun::RunSpec spec;
+    spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+    spec.caller = basYosoCommon::FunakenCaller::AfterRace;
+    spec.intThreads = request.intThreads;
+    spec.modelOf = request.modelOf;
+    return spec;
+  };
+
+  // The combination's races of fit: those with odds of the months fitted
+  // before the period, predicted first (without tickets), then the races
+  // tested as they come, so that a month's weights, fitted when its first
+  // race comes, read every race with odds before it and none of its own.
+  std::vector<combined::FitRace> fitRaces;
+  if (request.blnCombined) {
+    const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
+    if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
+      yosorun::RunSpec spec = baseSpec();
+      spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
+      spec.intKinds = 0;  // no tickets: the fit reads the chances only
+      spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
+                        basFunction::MakeRaceIDWhere(fitFrom, fitTo) +
+                        u" And レースＩＤ In (SELECT レースＩＤ FROM "_s + finalodds::kTable +
+                        u" WHERE 勝式コード > 0) ORDER BY レースＩＤ;"_s;
+      ScoredRaces scored;
+      spec.afterYoso = [&](yosorun::YosoRace& r) {
+        const auto it = oddsMap.find(r.lngRaceID);
+        if (it == oddsMap.end()) return;
+        Scored s;
+        market::Chances mine, theirs;
+        market::ChancesFromPrediction(mine);
+        combined::Orders p, q;
+        if (!combined::PredictionOrders(mine, p)) return;
+        odds::OddsTables t;
+        Unpack(it->second, t);
+        market::MarketChances(t, theirs);
+        combined::MarketOrders(theirs, q);
+        s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
+        scored.Put(r.lngRaceID, std::move(s));
+      };
+      const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+        Scored s;
+        if (scored.Take(r.lngRaceID, s) && s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
+      });
+      if (!done) {
+        result.stopped = true;
+        return result;
+      }
+    }
+    for (const basYosoLearn::WalkMonth& m :
+         basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))
+      result.months.push_back({m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt});
+  }
+  std::vector<bool> fitted(result.months.size(), false);
+  // A month's weights, fitted once, on its first race.
+  const auto weightsOf = [&](double day) -> const combined::Weights* {
+    for (size_t i = 0; i < result.months.size(); ++i) {
+      combined::Month& m = result.months[i];
+      if (day < m.datFrom || day > m.datTo) continue;
+      if (!fitted[i]) {
+        fitted[i] = true;
+        combined::FitMonth(m, fitRaces);
+      }
+      return m.weights ? &*m.weights : nullptr;
+    }
+    return nullptr;
+  };
+
+  // The races tested.
+  yosorun::RunSpec spec = baseSpec();
+  spec.strStep = u"期待値買いのレースの予想中 . . ."_s;
+  spec.blnPayouts = true;
+  if (request.strListSQL.isEmpty()) {
+    clsJokenRace JokenRace;
+    spec.strListSQL = account::MakeResultSQL(JokenRace, request.datFrom, request.datTo);
+  } else {
+    spec.strListSQL = request.strListSQL;
+  }
+  ScoredRaces scored;
+  spec.afterYoso = [&](yosorun::YosoRace& r) {
+    const auto it = oddsMap.find(r.lngRaceID);
+    Scored s;
+    market::ChancesFromPrediction(s.chances);
+    if (it != oddsMap.end()) {
+      s.hasOdds = true;
+      Unpack(it->second, s.tables);
+      if (request.blnCombined && combined::PredictionOrders(s.chances, s.p)) {
+        market::Chances theirs;
+        market::MarketChances(s.tables, theirs);
+        combined::MarketOrders(theirs, s.q);
+        s.orders = true;
+        s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), s.p, s.q, Places(r.Senshu));
+      }
+    }
+    scored.Put(r.lngRaceID, std::move(s));
+  };
+  Bettor bettor(request.settings);
+  double sumP = 0, sumQ = 0, sumC = 0;
+  const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+    ++result.racesTested;
+    Scored s;
+    const bool hasOdds = scored.Take(r.lngRaceID, s) && s.hasOdds;
+    const double day = basFunction::RaceIDDate(r.lngRaceID);
+    if (hasOdds && s.orders) {
+      // Combined here, on the calling thread, whose tables the tickets are
+      // then built from again.
+      if (const combined::Weights* w = weightsOf(day); w != nullptr) {
+        combined::Orders both;
+        combined::Combine(*w, s.p, s.q, both);
+        combined::FillTables(both, r.Senshu);
+        basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller,
+                                       spec.intKinds);
+        combined::OrderChances(both, s.chances);
+        const int winner = Places(r.Senshu)[0];
+        if (winner >= 0 && s.q.known[0]) {
+          ++result.likelihood.races;
+          sumP += LogChance(s.p.first[U(winner)]);
+          sumQ += LogChance(s.q.first[U(winner)]);
+          sumC += LogChance(both.first[U(winner)]);
+        }
+      }
+      if (s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
+    }
+    if (hasOdds && (!request.takes || request.takes(r))) {
+      ++result.racesWithOdds;
+      bettor.Race(day, r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
+                  [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
+                    return r.FindPayout(intShoshiki, intKumiban, lngPayout);
+                  });
+    }
+    each(r);
+  });
+  result.stopped = !done;
+  // Months without a race tested: fitted all the same, for the record.
+  for (const combined::Month& m : result.months) weightsOf(m.datFrom);
+  if (result.likelihood.races > 0) {
+    const double n = result.likelihood.races;
+    result.likelihood.prediction = sumP / n;
+    result.likelihood.market = sumQ / n;
+    result.likelihood.combined = sumC / n;
+  }
+  result.figures = bettor.Finish();
+  return result;
+}
+
+}  // namespace valuebet

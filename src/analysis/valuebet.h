@@ -1,0 +1,197 @@
+#pragma once
+// The value strategy of the back-test ("期待値買い"): in each race with
+// stored final odds, bet every ticket of the chosen kinds whose expected
+// value (the chance of the prediction, or of the prediction and the market
+// combined, times the final odds) is at least a threshold; a flat stake, or
+// a fraction of the Kelly stake of the bankroll the day started with;
+// within a cap per race and per day. Stakes are whole 100-yen tickets, as
+// tickets are sold. Payouts come from the stored payouts (Ｔ払戻金), to the
+// yen; a ticket with a refunded boat (a finish code 0 or from 13, as the
+// ticket back-test treats it) is not staked.
+//
+// The back-test window and vantorel-backtest share one run (Run) and its
+// figures (Figures):
+//
+//   valuebet::Request req;  req.datFrom = ..; req.settings.dblMinEV = 1.2;
+//   valuebet::Result result = valuebet::Run(req, progress);   // the race database in use
+//
+// The bets of a race are taken in falling expected value (ties by kind,
+// then combination); each is cut to what the race's and the day's caps
+// leave, to whole 100 yen, and dropped when nothing is left. The Kelly
+// stake of a ticket at odds o with chance p is (p·o − 1) / (o − 1) of the
+// bankroll (each ticket on its own), times the fraction.
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/oddstables.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/combined.h"
+#include "prediction/market.h"
+
+namespace yosorun {
+class RunProgress;
+struct YosoRace;
+}  // namespace yosorun
+
+namespace valuebet {
+
+// The kinds (bit k - 1 of RenshoCode k) the value strategy bets by default:
+// 2連単 and 3連単.
+inline constexpr unsigned kDefaultKinds = (1u << (odds::kNirentan - 1)) | (1u << (odds::kSanrentan - 1));
+
+struct Settings {
+  unsigned intKinds = kDefaultKinds;
+  double dblMinEV = 1.2;           // the least expected value bet
+  bool blnKelly = false;           // false: a flat stake
+  double dblKellyFraction = 0.25;  // of the Kelly stake
+  qint64 lngFlatStake = 100;       // yen a ticket, flat
+  qint64 lngBankroll = 100000;     // yen at the start
+  qint64 lngRaceCap = 10000;       // yen a race at most (0: no cap)
+  qint64 lngDayCap = 100000;       // yen a day at most (0: no cap)
+  quint64 lngSeed = 1;             // of the bootstrap
+  int intDraws = 1000;             // of the bootstrap
+};
+
+// The 勝式コード of Ｔ払戻金 of a kind 1..7 (0 for any other).
+int ShoshikiOf(int intRensho);
+// The kinds of a list such as "3連単,2連単" (full- or half-width digits):
+// the bits, or null naming nothing it knows in `strBad`.
+std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad = nullptr);
+// The kind's name ("2連単", ..., "単勝", "複勝").
+QString KindName(int intRensho);
+
+// The final-odds bands of the figures per band: from 1.0 up to 2, 5, 10,
+// 20, 50, 100 and above.
+inline constexpr std::array<double, 7> kBandFloors = {1, 2, 5, 10, 20, 50, 100};
+
+struct DayRow {
+  double datDay = 0;    // day serial
+  qint64 stake = 0;     // yen staked that day
+  qint64 payout = 0;    // yen paid back
+  qint64 bankroll = 0;  // yen at the day's end
+};
+struct BandRow {
+  double lo = 0, hi = 0;  // odds from lo to below hi (hi 0: no bound)
+  QString label;          // "1.0～2.0倍" .. "100倍～"
+  qint32 bets = 0, hits = 0;
+  qint64 stake = 0, payout = 0;
+  double Return() const { return stake > 0 ? static_cast<double>(payout) / static_cast<double>(stake) : 0.0; }
+};
+struct Figures {
+  qint32 races = 0;     // races with stored odds and chances looked at
+  qint32 betRaces = 0;  // of them, races bet on
+  qint32 bets = 0;      // tickets bet (a stake of one or more 100-yen tickets each)
+  qint32 hits = 0;
+  qint64 stake = 0, payout = 0;
+  double ret = 0;               // payout / stake (回収率)
+  double ciLo = 0, ciHi = 0;    // its 95 % interval by resampling the days
+  qint64 maxDrawdown = 0;       // the largest fall of the bankroll from a peak, race by race
+  qint32 longestLosingRun = 0;  // bets in a row without a payout
+  qint64 finalBankroll = 0;
+  std::vector<DayRow> days;
+  std::vector<BandRow> bands;
+};
+
+// One ticket a race's look-up offered.
+struct Bet {
+  qint32 lngRaceID = 0;
+  int intRensho = 0;
+  qint16 intKumiban = 0;
+  double chance = 0, odds = 0, ev = 0;
+  qint64 stake = 0, payout = 0;
+};
+
+// The strategy race after race, in RaceID order (the days ascending).
+class Bettor {
+ public:
+  explicit Bettor(const Settings& settings);
+  // One race of `datDay`: the chances it bets by, its final odds, the boats
+  // refunded (index boat - 1), and the payout of a winning combination
+  // (勝式コード, 的中舟券 → yen per 100 yen). Returns the race's bets.
+  using PayoutLookup = std::function<bool(int intShoshiki, int intKumiban, qint64& lngPayout)>;
+  std::vector<Bet> Race(double datDay, qint32 lngRaceID, const market::Chances& chances,
+                        const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                        const PayoutLookup& payout);
+  // The figures of every race so far (the bootstrap drawn from the seed).
+  Figures Finish() const;
+
+ private:
+  void StartDay(double datDay);
+
+  Settings s_;
+  Figures f_;
+  qint64 bankroll_ = 0, dayStart_ = 0, dayStaked_ = 0, peak_ = 0;
+  qint32 losing_ = 0;
+};
+
+// The 95 % interval of Σ payout / Σ stake over the days by the bootstrap:
+// `draws` resamplings of the days with replacement from the seed (the same
+// seed, the same interval); the 2.5th and 97.5th percentiles. Days without
+// a stake count (they add nothing); a draw without a stake counts as 0.
+std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int draws, quint64 seed);
+
+// ---- The run the window and the command line share ----
+
+struct Request {
+  double datFrom = 0, datTo = 0;  // the days tested (day serials)
+  // Combine the prediction with the market, each month's weights fitted on
+  // the `intCombinedMonths` months before it.
+  bool blnCombined = false;
+  int intCombinedMonths = 12;
+  // When set, each race predicted with the learned model it gives
+  // (walkforward::Plan::ModelOf; the plan must cover FitFrom(request) on).
+  std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
+  // The race conditions' list (RaceListSQL) of the days tested; empty: every
+  // finished race of the days.
+  QString strListSQL;
+  Settings settings;
+  int intThreads = 0;
+  // When set, a race it refuses is not bet on (the window's prediction
+  // conditions); it is still handed to the owner.
+  std::function<bool(const yosorun::YosoRace&)> takes;
+};
+
+// The market's, the prediction's and the combination's mean log chance of
+// the winner on the same races (those tested with stored 単勝 odds and a
+// month with weights).
+struct LikelihoodFigures {
+  qint32 races = 0;
+  double prediction = 0, market = 0, combined = 0;
+};
+
+// The first day a run reads: with blnCombined the first day of the months
+// fitted before datFrom's month, else datFrom.
+double FitFrom(const Request& request);
+
+struct Result {
+  Figures figures;
+  std::vector<combined::Month> months;  // blnCombined: each month's weights
+  LikelihoodFigures likelihood;         // blnCombined
+  qint32 racesTested = 0;               // races with results predicted
+  qint32 racesWithOdds = 0;             // of them, with stored final odds
+  bool stopped = false;
+};
+
+// Runs the value back-test on the race database in use. The predicting
+// method is the one in force (soft or learned; the user method gives no
+// chances and raises). With blnCombined the races with stored odds of the
+// intCombinedMonths whole months before the period are predicted first
+// (their chances only); then, as the races tested come in order, each
+// month's weights are fitted when its first race comes, on the races with
+// odds of its months fitted read so far (those before the period, and the
+// races tested before it: with race conditions, those that meet them), and
+// its races are combined and their tickets built again from the combined
+// tables. Raises on failure.
+Result Run(const Request& request, yosorun::RunProgress& progress);
+
+// The same with the owner's own look at every race tested (the ticket
+// tally of the back-test) after the value strategy took it.
+Result Run(const Request& request, yosorun::RunProgress& progress,
+           const std::function<void(yosorun::YosoRace&)>& each);
+
+}  // namespace valuebet

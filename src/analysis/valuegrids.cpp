@@ -1,0 +1,165 @@
+#include "analysis/valuegrids.h"
+
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "platform/ui.h"
+#include "platform/vbformat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace valuegrids {
+
+namespace {
+
+struct Column {
+  QString caption;
+  int width;  // twips
+};
+
+void LayOut(vt::FlexGrid& grd, const std::vector<Column>& cols) {
+  grd.SetRedraw(false);
+  grd.SetFixedCols(0);
+  grd.SetCols(static_cast<int>(cols.size()));
+  grd.SetRows(1);
+  grd.SetFixedRows(1);
+  grd.SetFixedCols(1);
+  for (int c = 0; c < grd.Cols(); ++c) {
+    grd.SetColWidth(c, cols[static_cast<size_t>(c)].width);
+    grd.SetColAlignment(c, c == 0 ? vt::flexAlignLeftCenter : vt::flexAlignRightCenter);
+    grd.SetTextMatrix(0, c, cols[static_cast<size_t>(c)].caption);
+  }
+  grd.Select(0, 0, 0, grd.Cols() - 1);
+  grd.SetCellAlignment(vt::flexAlignCenterCenter);
+  grd.Select(0, 0);
+  grd.SetRedraw(true);
+}
+
+QString Yen(qint64 yen) { return vt::Format(static_cast<double>(yen), u"#,##0円"_s); }
+QString Count(qint64 n) { return vt::Format(static_cast<double>(n), u"#,##0"_s); }
+QString Percent(double r) { return vt::Format(100 * r, u"0.0"_s) + u'%'; }
+QString LogLikelihood(double x) { return vt::Format(x, u"0.0000"_s); }
+
+void SetRows(vt::FlexGrid& grd, int rows) {
+  grd.SetRows(1);
+  grd.SetRows(1 + rows);
+}
+
+}  // namespace
+
+QStringList FigureLabels() {
+  return {u"対象レース数"_s,     u"購入レース数"_s,
+          u"購入点数"_s,         u"的中点数"_s,
+          u"購入金額"_s,         u"払戻金額"_s,
+          u"回収率"_s,           u"回収率の95%区間"_s,
+          u"最大ドローダウン"_s, u"最長連敗"_s,
+          u"最終資金"_s,         u"対数尤度（予想）"_s,
+          u"対数尤度（市場）"_s, u"対数尤度（予想＋市場）"_s};
+}
+
+void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth) {
+  LayOut(grdValue, {{u"項目"_s, 2400}, {u"値"_s, 2000}});
+  const QStringList labels = FigureLabels();
+  SetRows(grdValue, static_cast<int>(labels.size()));
+  for (int r = 0; r < labels.size(); ++r) grdValue.SetTextMatrix(r + 1, 0, labels[r]);
+  LayOut(grdValueBand, {{u"オッズ帯"_s, 1200},
+                        {u"購入点数"_s, 950},
+                        {u"的中点数"_s, 950},
+                        {u"購入金額"_s, 1400},
+                        {u"払戻金額"_s, 1400},
+                        {u"回収率"_s, 900}});
+  SetRows(grdValueBand, static_cast<int>(valuebet::kBandFloors.size()));
+  for (size_t b = 0; b < valuebet::kBandFloors.size(); ++b) {
+    const double lo = valuebet::kBandFloors[b];
+    const double hi = b + 1 < valuebet::kBandFloors.size() ? valuebet::kBandFloors[b + 1] : 0;
+    grdValueBand.SetTextMatrix(static_cast<int>(b) + 1, 0,
+                               hi > 0 ? u"%1～%2倍"_s.arg(lo).arg(hi) : u"%1倍～"_s.arg(lo));
+  }
+  LayOut(grdValueMonth, {{u"予想した月"_s, 1100},
+                         {u"学習期間"_s, 2400},
+                         {u"学習レース数"_s, 1100},
+                         {u"予想の重み"_s, 1500},
+                         {u"市場の重み"_s, 1500}});
+}
+
+int MinimumWidth(const vt::FlexGrid& grd, int intScrollBar) {
+  int twips = 0;
+  for (int c = 0; c < grd.Cols(); ++c) twips += grd.ColWidth(c);
+  return vt::TwipsToPixels(twips) + intScrollBar + 2 * grd.frameWidth();
+}
+
+void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth) {
+  for (int r = 1; r < grdValue.Rows(); ++r) grdValue.SetTextMatrix(r, 1, QString());
+  for (int r = 1; r < grdValueBand.Rows(); ++r) {
+    for (int c = 1; c < grdValueBand.Cols(); ++c) grdValueBand.SetTextMatrix(r, c, QString());
+  }
+  SetRows(grdValueMonth, 0);
+}
+
+void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth,
+          const valuebet::Result& result, bool blnValue) {
+  Clear(grdValue, grdValueBand, grdValueMonth);
+  const valuebet::Figures& f = result.figures;
+  if (blnValue) {
+    const QStringList cells = {Count(f.races),      Count(f.betRaces),
+                               Count(f.bets),       Count(f.hits),
+                               Yen(f.stake),        Yen(f.payout),
+                               Percent(f.ret),      Percent(f.ciLo) + u" ～ "_s + Percent(f.ciHi),
+                               Yen(f.maxDrawdown),  Count(f.longestLosingRun),
+                               Yen(f.finalBankroll)};
+    for (int r = 0; r < cells.size(); ++r) grdValue.SetTextMatrix(r + 1, 1, cells[r]);
+    for (size_t b = 0; b < f.bands.size() && static_cast<int>(b) + 1 < grdValueBand.Rows(); ++b) {
+      const valuebet::BandRow& row = f.bands[b];
+      const int r = static_cast<int>(b) + 1;
+      grdValueBand.SetTextMatrix(r, 1, Count(row.bets));
+      grdValueBand.SetTextMatrix(r, 2, Count(row.hits));
+      grdValueBand.SetTextMatrix(r, 3, Yen(row.stake));
+      grdValueBand.SetTextMatrix(r, 4, Yen(row.payout));
+      grdValueBand.SetTextMatrix(r, 5, Percent(row.Return()));
+    }
+  }
+  if (result.likelihood.races > 0) {
+    const int first = static_cast<int>(FigureLabels().size()) - 2;
+    grdValue.SetTextMatrix(first, 1, LogLikelihood(result.likelihood.prediction));
+    grdValue.SetTextMatrix(first + 1, 1, LogLikelihood(result.likelihood.market));
+    grdValue.SetTextMatrix(first + 2, 1, LogLikelihood(result.likelihood.combined));
+  }
+  SetRows(grdValueMonth, static_cast<int>(result.months.size()));
+  for (size_t m = 0; m < result.months.size(); ++m) {
+    const combined::Month& month = result.months[m];
+    const int r = static_cast<int>(m) + 1;
+    grdValueMonth.SetTextMatrix(r, 0, vt::FormatDate(month.datFrom, u"yyyy/mm"_s));
+    grdValueMonth.SetTextMatrix(r, 1,
+                                vt::FormatDate(month.fitFrom, u"yyyy/mm/dd"_s) + u"～"_s +
+                                    vt::FormatDate(month.fitTo, u"yyyy/mm/dd"_s));
+    grdValueMonth.SetTextMatrix(r, 2, Count(month.races));
+    // The weights of first, second and third place.
+    for (int side = 0; side < 2; ++side) {
+      QStringList w;
+      if (month.weights) {
+        for (const combined::StageWeights& stage : month.weights->stage)
+          w << vt::Format(side == 0 ? stage.prediction : stage.market, u"0.00"_s);
+      }
+      grdValueMonth.SetTextMatrix(r, 3 + side, month.weights ? w.join(u'・') : u"学習せず"_s);
+    }
+  }
+}
+
+QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
+                        const vt::FlexGrid& grdValueMonth) {
+  QStringList lines{u"□ 期待値買い □"_s};
+  for (int r = 1; r < grdValue.Rows(); ++r) {
+    if (!grdValue.TextMatrix(r, 1).isEmpty())
+      lines << grdValue.TextMatrix(r, 0) + u"　"_s + grdValue.TextMatrix(r, 1);
+  }
+  for (const vt::FlexGrid* grd : {&grdValueBand, &grdValueMonth}) {
+    if (grd->Rows() < 2 || grd->TextMatrix(1, 1).isEmpty()) continue;
+    for (int r = 0; r < grd->Rows(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < grd->Cols(); ++c) cells << grd->TextMatrix(r, c);
+      lines << cells.join(u"　"_s);
+    }
+  }
+  return lines;
+}
+
+}  // namespace valuegrids

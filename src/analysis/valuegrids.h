@@ -1,0 +1,40 @@
+#pragma once
+// The value strategy's grids of the back-test window (frmAccount's tab
+// "期待値買い") without the window: the figures grdValue (項目, 値), the
+// figures per odds band grdValueBand and the months of the combination
+// grdValueMonth, their layouts, fills from a run's result, and the lines of
+// the text report.
+//
+//   valuegrids::InitGrids(grdValue, grdValueBand, grdValueMonth);   // once
+//   valuegrids::Fill(grdValue, grdValueBand, grdValueMonth, result, blnValue);
+//   valuegrids::Clear(grdValue, grdValueBand, grdValueMonth);
+
+#include <QStringList>
+
+#include "analysis/valuebet.h"
+
+namespace vt {
+class FlexGrid;
+}
+
+namespace valuegrids {
+
+// The row labels of grdValue.
+QStringList FigureLabels();
+
+void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth);
+// A run's figures (`blnValue`: the value strategy was tallied; without it
+// only the combination's rows are filled).
+void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth,
+          const valuebet::Result& result, bool blnValue);
+// The width a grid needs to show its columns whole beside a vertical scroll
+// bar `intScrollBar` pixels wide.
+int MinimumWidth(const vt::FlexGrid& grd, int intScrollBar);
+// The value cells emptied; the labels stay.
+void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth);
+
+// The report's block "□ 期待値買い □": every filled row of the three grids.
+QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
+                        const vt::FlexGrid& grdValueMonth);
+
+}  // namespace valuegrids

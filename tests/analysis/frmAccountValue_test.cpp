@@ -1,0 +1,176 @@
+// The back-test window's tab "期待値買い" on the offscreen platform: the
+// value strategy's settings, a run through the progress dialog and the
+// figures, per odds band and per month of the combination that it shows,
+// counted by hand on two races with stored final odds.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include "analysis/frmAccount.h"
+#include "common/frmMsgBox.h"
+#include "data/finalodds.h"
+#include "platform/cp932.h"
+#include "platform/flexgrid.h"
+#include "support/testhost.h"
+#include "yoso_fixture.h"
+
+namespace {
+
+using namespace testing_yoso;
+
+// Two races of the sample field on 2024-01-10 (boat n finishing n-th), their
+// final 単勝 odds 2, 4, 8, 10, 20, 30 for boats 1..6 and 単勝 paying 200 yen.
+class ValueWindowTest : public RaceSetTest {
+ protected:
+  ValueWindowTest() {
+    frmMsgBox::SetHook([this](const QString& m, qint32, const QString&) {
+      messages_ << m;
+      return vbOK;
+    });
+    finalodds::EnsureTable(db());
+    for (int race = 1; race <= 2; ++race) {
+      const qint32 id = AddRace(race);
+      odds::OddsTables t;
+      odds::InitOddsTable(t);
+      const double tansho[6] = {2, 4, 8, 10, 20, 30};
+      for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
+      std::array<bool, 7> kinds{};
+      kinds[odds::kTansho - 1] = true;
+      finalodds::StoreRace(db(), id, t, kinds, vt::null);
+      Payout(id, 1, 1, 200);
+    }
+  }
+  ~ValueWindowTest() override {
+    for (ChildForm* f : ChildForm::Forms()) f->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmMsgBox::SetHook({});
+  }
+
+  frmAccount& Open() {
+    frmAccount::ShowForm();
+    auto* f = dynamic_cast<frmAccount*>(ChildForm::FindByTag(u"frmAccount"_s));
+    EXPECT_NE(f, nullptr);
+    f->findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(QDate(2024, 1, 1));
+    f->findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(QDate(2024, 1, 31));
+    f->findChild<QTabBar*>(u"tabResult"_s)->setCurrentIndex(3);
+    return *f;
+  }
+  template <class T>
+  static T& Child(frmAccount& f, const QString& name) {
+    T* w = f.findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return *w;
+  }
+  // 単勝 only, every ticket worth the threshold, 200 yen flat.
+  static void EveryTansho(frmAccount& f) {
+    Child<QCheckBox>(f, u"chkValue"_s).setChecked(true);
+    for (int k = 1; k <= 7; ++k) Child<QCheckBox>(f, u"chkKind%1"_s.arg(k)).setChecked(k == odds::kTansho);
+    Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(0.0001);
+    Child<QSpinBox>(f, u"spnStake"_s).setValue(200);
+  }
+  static QStringList Values(vt::FlexGrid& g, int col) {
+    QStringList cells;
+    for (int r = 1; r < g.Rows(); ++r) cells << g.TextMatrix(r, col);
+    return cells;
+  }
+
+  testsupport::TestHost host_;
+  QStringList messages_;
+};
+
+TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
+  frmAccount& f = Open();
+  // The default settings: 2連単 and 3連単, 1.2, a flat 100 yen, a quarter
+  // of the Kelly stake, 10,000 and 100,000 yen caps.
+  EXPECT_EQ(f.ValueSettings().intKinds, valuebet::kDefaultKinds);
+  EXPECT_EQ(Child<QDoubleSpinBox>(f, u"spnKelly"_s).value(), 0.25);
+  EXPECT_EQ(Child<QComboBox>(f, u"cboStake"_s).currentText(), u"定額"_s);
+  // Every text fits its control.
+  for (QWidget* w : Child<QWidget>(f, u"picContainer4"_s).findChildren<QWidget*>()) {
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+      EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+    }
+  }
+  EveryTansho(f);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  ASSERT_NE(f.ValueResult(), nullptr);
+  vt::FlexGrid& g = Child<vt::FlexGrid>(f, u"grdValue"_s);
+  // Twelve tickets of 200 yen; boat 1 pays 200 yen a 100 in both races.
+  // 100,000 → 98,800 + 400 → 97,600 + 400: the peak the start, the low 98,400.
+  // Boat 1 is the best value of both races (the prediction's favourite at
+  // odds 2): its hit comes first, five losses after it.
+  EXPECT_EQ(Values(g, 1), (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
+                                       u"33.3% ～ 33.3%"_s, u"1,600円"_s, u"5"_s, u"98,400円"_s, QString(),
+                                       QString(), QString()}));
+  vt::FlexGrid& band = Child<vt::FlexGrid>(f, u"grdValueBand"_s);
+  EXPECT_EQ(band.TextMatrix(2, 0), u"2～5倍"_s);
+  // Odds 2 and 4 | 8 | 10 | 20 and 30, in both races.
+  EXPECT_EQ(Values(band, 1), (QStringList{u"0"_s, u"4"_s, u"2"_s, u"2"_s, u"4"_s, u"0"_s, u"0"_s}));
+  EXPECT_EQ(band.TextMatrix(2, 4), u"800円"_s);
+  EXPECT_EQ(band.TextMatrix(2, 5), u"100.0%"_s);
+  // The ticket tallies stand beside them.
+  EXPECT_TRUE(f.ResultValid());
+  EXPECT_EQ(f.Tallies().KindShukei[odds::kSanrentan - 1].ValidRaceCount, 2);
+
+  // The report carries them after the ticket tallies.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"BoatData.txt"_s);
+  f.SaveFile(path, 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString report = vt::cp932::Decode(file.readAll());
+  const qsizetype block = report.indexOf(u"□ 期待値買い □"_s);
+  EXPECT_GT(block, report.indexOf(u"□ 舟券予想 □"_s));
+  EXPECT_TRUE(report.contains(u"回収率の95%区間　33.3% ～ 33.3%"_s)) << report.toStdString();
+  EXPECT_TRUE(report.contains(u"2～5倍　4　2　800円　800円　100.0%"_s)) << report.toStdString();
+
+  // Another threshold: the figures no longer stand.
+  Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
+  EXPECT_EQ(f.ValueResult(), nullptr);
+  EXPECT_EQ(g.TextMatrix(3, 1), QString());
+  EXPECT_FALSE(f.ResultValid());
+
+  // The day's cap of 1,000 yen: five tickets, all in the first race.
+  Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(0.0001);
+  Child<QSpinBox>(f, u"spnDayCap"_s).setValue(1000);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  EXPECT_EQ(g.TextMatrix(2, 1), u"1"_s);
+  EXPECT_EQ(g.TextMatrix(5, 1), u"1,000円"_s);
+}
+
+TEST_F(ValueWindowTest, TheCombinationSaysAMonthWithoutRacesBeforeItWasNotFitted) {
+  frmAccount& f = Open();
+  EveryTansho(f);
+  Child<QCheckBox>(f, u"chkCombined"_s).setChecked(true);
+  Child<QSpinBox>(f, u"spnCombinedMonths"_s).setValue(2);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  vt::FlexGrid& months = Child<vt::FlexGrid>(f, u"grdValueMonth"_s);
+  ASSERT_EQ(months.Rows(), 2);
+  EXPECT_EQ(months.TextMatrix(1, 0), u"2024/01"_s);
+  EXPECT_EQ(months.TextMatrix(1, 1), u"2023/11/01～2023/12/31"_s);
+  EXPECT_EQ(months.TextMatrix(1, 2), u"0"_s);
+  EXPECT_EQ(months.TextMatrix(1, 3), u"学習せず"_s);
+  // Bet by the prediction alone: the same twelve tickets.
+  EXPECT_EQ(Child<vt::FlexGrid>(f, u"grdValue"_s).TextMatrix(3, 1), u"12"_s);
+}
+
+TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
+  frmAccount& f = Open();
+  EveryTansho(f);
+  basData::intYosoMode = 2;
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  basData::intYosoMode = 1;
+  ASSERT_FALSE(messages_.isEmpty());
+  EXPECT_TRUE(messages_.back().contains(u"確率で予想する予想方法"_s)) << messages_.back().toStdString();
+  EXPECT_EQ(f.ValueResult(), nullptr);
+}
+
+}  // namespace
