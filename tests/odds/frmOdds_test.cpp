@@ -848,6 +848,7 @@ TEST_F(KeptOddsWindow, AWriteThatFailsLeavesTheOddsShownAndIsReportedOnce) {
   EXPECT_EQ(Time(1), u"14時35分"_s);
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
   ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(u"読み取り専用"_s)) << messages[0].toStdString();
   EXPECT_EQ(icons, QList<qint32>{16});
 
   site.pages.texts[odds::kSanrentan - 1][0] = u"9.8"_s;
