@@ -39,7 +39,8 @@ qint64 LivePayout(qint64 lngPayout, double dblLiveOdds, double dblFinalOdds) {
 void LiveOddsTally::LoadOdds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
   races_.clear();
   finalodds::ScanLiveAndFinalRaces(
-      db, lngRaceIDFrom, lngRaceIDTo, [&](const finalodds::StoredOdds& live, const finalodds::StoredOdds& final) {
+      db, lngRaceIDFrom, lngRaceIDTo,
+      [&](const finalodds::StoredOdds& live, const finalodds::StoredOdds& final) {
         RaceOdds race;
         race.lngRaceID = live.lngRaceID;
         bool any = false;
@@ -51,7 +52,8 @@ void LiveOddsTally::LoadOdds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngR
           // Both come in combination order, of the same combinations.
           std::vector<Cell>& cells = race.kinds[i];
           cells.reserve(l.size());
-          for (size_t c = 0; c < l.size() && c < f.size(); ++c) cells.push_back({l[c].Kumiban, OddsOf(l[c]), OddsOf(f[c])});
+          for (size_t c = 0; c < l.size() && c < f.size(); ++c)
+            cells.push_back({l[c].Kumiban, OddsOf(l[c]), OddsOf(f[c])});
           any = true;
         }
         if (any) races_.push_back(std::move(race));
@@ -83,7 +85,8 @@ bool LiveOddsTally::AddBet(const LiveOddsBet& bet) {
   const auto cell = std::lower_bound(cells.begin(), cells.end(), bet.intKumiban,
                                      [](const Cell& c, qint16 k) { return c.kumiban < k; });
   qint64 live = bet.lngPayout;
-  if (cell != cells.end() && cell->kumiban == bet.intKumiban) live = LivePayout(bet.lngPayout, cell->live, cell->final);
+  if (cell != cells.end() && cell->kumiban == bet.intKumiban)
+    live = LivePayout(bet.lngPayout, cell->live, cell->final);
   result_.PayoutFinal += bet.lngPayout * bet.lngStake / 100;
   result_.PayoutLive += live * bet.lngStake / 100;
   return true;

@@ -31,11 +31,11 @@ namespace account {
 
 struct LiveOddsBet {
   qint32 lngRaceID = 0;
-  int intRensho = 0;        // the kind, RenshoCode 1..7
-  qint16 intKumiban = 0;    // the combination
-  qint64 lngStake = 0;      // yen
-  bool blnRefund = false;   // refunded (a scratched boat): the stake comes back
-  qint64 lngPayout = 0;     // yen per 100-yen ticket when it hit; 0 when it missed
+  int intRensho = 0;       // the kind, RenshoCode 1..7
+  qint16 intKumiban = 0;   // the combination
+  qint64 lngStake = 0;     // yen
+  bool blnRefund = false;  // refunded (a scratched boat): the stake comes back
+  qint64 lngPayout = 0;    // yen per 100-yen ticket when it hit; 0 when it missed
 };
 
 // The bets counted: those on races with both odds of their kind stored.
@@ -75,7 +75,7 @@ class LiveOddsTally {
  private:
   struct Cell {
     qint16 kumiban = 0;
-    double live = 0;   // 0: no odds
+    double live = 0;  // 0: no odds
     double final = 0;
   };
   struct RaceOdds {

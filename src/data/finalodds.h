@@ -113,7 +113,8 @@ void ScanLiveRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
 // Every race among the race IDs from..to with both live and final odds
 // stored (not a record of no odds), ascending, with the two: one scan of
 // each table, joined in memory.
-void ScanLiveAndFinalRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
-                           const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace);
+void ScanLiveAndFinalRaces(
+    vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+    const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace);
 
 }  // namespace finalodds

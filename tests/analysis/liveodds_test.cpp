@@ -54,12 +54,12 @@ TEST_P(LivePayouts, ScaleByTheOddsAndRoundDownToTenYen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LivePayouts,
-    testing::Values(PayoutCase{1250, 15.0, 12.5, 1500},      // odds × 100 below 1000
+    testing::Values(PayoutCase{1250, 15.0, 12.5, 1500},              // odds × 100 below 1000
                     PayoutCase{1250, 0.1 + 0.2 + 14.0, 12.5, 1430},  // a sum a hair off 14.3 is its tenth
                     PayoutCase{123450, 1000, 1234, 100040},  // odds written whole: 100,040.5 down to 100,040
                     PayoutCase{110, 1.0, 1.1, 100},          // never below 100 yen
                     PayoutCase{100, 1.0, 1.0, 100},
-                    PayoutCase{2480, 0.0, 24.8, 2480}));     // no live odds: the final payout
+                    PayoutCase{2480, 0.0, 24.8, 2480}));  // no live odds: the final payout
 
 TEST(LiveOddsTally, AHitARefundAndAMissCountedByHand) {
   testing_db::TempDatabase tdb;
@@ -68,8 +68,8 @@ TEST(LiveOddsTally, AHitARefundAndAMissCountedByHand) {
   // Race a: 2連単 1-2 final 12.5, live 15.0; 3連単 both; 単勝 only final.
   finalodds::StoreRace(db, a, Tables({{odds::kNirentan, 12, 12.5}}),
                        Kinds({odds::kNirentan, odds::kSanrentan, odds::kTansho}), kDay);
-  finalodds::StoreLiveRace(db, a, Tables({{odds::kNirentan, 12, 15.0}}), Kinds({odds::kNirentan, odds::kSanrentan}),
-                           kDay);
+  finalodds::StoreLiveRace(db, a, Tables({{odds::kNirentan, 12, 15.0}}),
+                           Kinds({odds::kNirentan, odds::kSanrentan}), kDay);
   // Race b: final only.
   finalodds::StoreRace(db, b, Tables({}), Kinds({odds::kNirentan}), kDay);
 

@@ -372,13 +372,14 @@ TEST_F(FinalOddsStore, TheLastLiveOddsReplaceTheEarlierOnesWhole) {
 }
 
 TEST_F(FinalOddsStore, TheRacesWithLiveAndFinalOddsAreReadTogether) {
-  const qint32 a = Race(1, 1), b = Race(1, 2), c = Race(2, 12), d = Race(3, 1), e = Race(3, 2), f = Race(4, 1);
+  const qint32 a = Race(1, 1), b = Race(1, 2), c = Race(2, 12), d = Race(3, 1), e = Race(3, 2),
+               f = Race(4, 1);
   odds::OddsTables later = tables;
   for (odds::OddsData& x : later.OddsTansho) x.Odds = x.Odds.value() + 1.0;
   finalodds::StoreLiveRace(Db(), a, later, kAll, kUpdate);  // both
   finalodds::StoreRace(Db(), a, tables, kAll, kUpdate);
   finalodds::StoreLiveRace(Db(), b, later, kAll, kUpdate);  // live only
-  finalodds::StoreRace(Db(), c, tables, kAll, kUpdate);      // final only
+  finalodds::StoreRace(Db(), c, tables, kAll, kUpdate);     // final only
   finalodds::StoreLiveRace(Db(), d, later, kAll, kUpdate);  // the site had no final odds
   finalodds::StoreNoOdds(Db(), d);
   finalodds::StoreLiveRace(Db(), e, later, Only(odds::kTansho), kUpdate);  // both, one kind live
@@ -387,14 +388,15 @@ TEST_F(FinalOddsStore, TheRacesWithLiveAndFinalOddsAreReadTogether) {
   finalodds::StoreRace(Db(), f, tables, kAll, kUpdate);
 
   std::vector<qint32> seen;
-  finalodds::ScanLiveAndFinalRaces(Db(), a, e, [&](const finalodds::StoredOdds& live, const finalodds::StoredOdds& fin) {
-    seen.push_back(live.lngRaceID);
-    EXPECT_EQ(fin.lngRaceID, live.lngRaceID);
-    EXPECT_EQ(fin.blnHeld, kAll);
-    EXPECT_EQ(V(fin.tables.OddsTansho[0].Odds), 0.1);
-    EXPECT_EQ(V(live.tables.OddsTansho[0].Odds), 1.1);
-    EXPECT_EQ(live.blnHeld, live.lngRaceID == e ? Only(odds::kTansho) : kAll);
-  });
+  finalodds::ScanLiveAndFinalRaces(
+      Db(), a, e, [&](const finalodds::StoredOdds& live, const finalodds::StoredOdds& fin) {
+        seen.push_back(live.lngRaceID);
+        EXPECT_EQ(fin.lngRaceID, live.lngRaceID);
+        EXPECT_EQ(fin.blnHeld, kAll);
+        EXPECT_EQ(V(fin.tables.OddsTansho[0].Odds), 0.1);
+        EXPECT_EQ(V(live.tables.OddsTansho[0].Odds), 1.1);
+        EXPECT_EQ(live.blnHeld, live.lngRaceID == e ? Only(odds::kTansho) : kAll);
+      });
   EXPECT_EQ(seen, (std::vector<qint32>{a, e}));
 
   // Deleting races takes both kinds of rows.

@@ -726,7 +726,10 @@ class KeptOddsWindow : public StoredOddsWindow {
     QStringList out;
     for (int k = 1; k <= 7; ++k) {
       for (const odds::OddsData& d : static_cast<const odds::OddsTables&>(t).Table(k)) {
-        out << u"%1:%2 %3 %4"_s.arg(k).arg(d.Kumiban).arg(odds::FormatOdds(d.Odds)).arg(odds::FormatOdds(d.OddsMax));
+        out << u"%1:%2 %3 %4"_s.arg(k)
+                   .arg(d.Kumiban)
+                   .arg(odds::FormatOdds(d.Odds))
+                   .arg(odds::FormatOdds(d.OddsMax));
       }
     }
     return out;
