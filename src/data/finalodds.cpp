@@ -25,30 +25,47 @@ const QString kFieldKind = u"勝式コード"_s;
 const QString kFieldOdds = u"オッズ"_s;
 const QString kFieldUpdate = u"更新時間"_s;
 
-// The statements, one text each, so that each is prepared once and kept.
-const QString kSelectRace =
-    u"PARAMETERS RaceID Long; SELECT 勝式コード, オッズ, 更新時間 FROM Ｔ最終オッズ WHERE レースＩＤ = [RaceID] "
-    u"ORDER BY 勝式コード;"_s;
-const QString kSelectRange =
-    u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, オッズ, 更新時間 FROM Ｔ最終オッズ "
-    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s;
-const QString kSelectKinds =
-    u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード FROM Ｔ最終オッズ "
-    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s;
-const QString kInsert =
-    u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; INSERT INTO Ｔ最終オッズ "
-    u"(レースＩＤ, 勝式コード, オッズ, 更新時間) VALUES ([RaceID], [Kind], [Odds], [UpdateTime]);"_s;
-const QString kUpdate =
-    u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; UPDATE Ｔ最終オッズ "
-    u"SET オッズ = [Odds], 更新時間 = [UpdateTime] WHERE レースＩＤ = [RaceID] AND 勝式コード = [Kind];"_s;
-const QString kDeleteKind =
-    u"PARAMETERS RaceID Long, Kind Byte; DELETE * FROM Ｔ最終オッズ WHERE レースＩＤ = [RaceID] AND "
-    u"勝式コード = [Kind];"_s;
-const QString kDeleteKinds =
-    u"PARAMETERS RaceID Long; DELETE * FROM Ｔ最終オッズ WHERE レースＩＤ = [RaceID] AND 勝式コード > 0;"_s;
-const QString kDeleteRange =
-    u"PARAMETERS RaceFrom Long, RaceTo Long; DELETE * FROM Ｔ最終オッズ WHERE レースＩＤ BETWEEN [RaceFrom] AND "
-    u"[RaceTo];"_s;
+// A store's statements, one text each, so that each is prepared once and
+// kept; the final and the live store differ only in their table and in the
+// name their messages give the odds.
+struct Statements {
+  QString table;
+  QString what;  // "最終オッズ", "直前オッズ"
+  QString selectRace, selectRange, selectKinds, insert, update, deleteKind, deleteKinds, deleteRace, deleteRange;
+};
+
+Statements MakeStatements(const QString& table, const QString& what) {
+  Statements s;
+  s.table = table;
+  s.what = what;
+  const auto t = [&](QString sql) { return sql.replace(u"[T]"_s, table); };
+  s.selectRace = t(u"PARAMETERS RaceID Long; SELECT 勝式コード, オッズ, 更新時間 FROM [T] WHERE レースＩＤ = [RaceID] "
+                   u"ORDER BY 勝式コード;"_s);
+  s.selectRange = t(u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, オッズ, 更新時間 FROM [T] "
+                    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s);
+  s.selectKinds = t(u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード FROM [T] "
+                    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s);
+  s.insert = t(u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; INSERT INTO [T] "
+               u"(レースＩＤ, 勝式コード, オッズ, 更新時間) VALUES ([RaceID], [Kind], [Odds], [UpdateTime]);"_s);
+  s.update = t(u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; UPDATE [T] "
+               u"SET オッズ = [Odds], 更新時間 = [UpdateTime] WHERE レースＩＤ = [RaceID] AND 勝式コード = [Kind];"_s);
+  s.deleteKind = t(u"PARAMETERS RaceID Long, Kind Byte; DELETE * FROM [T] WHERE レースＩＤ = [RaceID] AND "
+                   u"勝式コード = [Kind];"_s);
+  s.deleteKinds = t(u"PARAMETERS RaceID Long; DELETE * FROM [T] WHERE レースＩＤ = [RaceID] AND 勝式コード > 0;"_s);
+  s.deleteRace = t(u"PARAMETERS RaceID Long; DELETE * FROM [T] WHERE レースＩＤ = [RaceID];"_s);
+  s.deleteRange = t(u"PARAMETERS RaceFrom Long, RaceTo Long; DELETE * FROM [T] WHERE レースＩＤ BETWEEN [RaceFrom] AND "
+                    u"[RaceTo];"_s);
+  return s;
+}
+
+const Statements& Final() {
+  static const Statements s = MakeStatements(kTable, u"最終オッズ"_s);
+  return s;
+}
+const Statements& Live() {
+  static const Statements s = MakeStatements(kLiveTable, u"直前オッズ"_s);
+  return s;
+}
 
 bool IsRange(int intRensho) { return intRensho == odds::kKakurenfuku || intRensho == odds::kFukusho; }
 
@@ -62,8 +79,9 @@ const odds::OddsTables& Blank() {
   return blank;
 }
 
-[[noreturn]] void RaiseRefused(int intRensho, int intKumiban) {
-  vt::Raise(vt::ErrFailure, u"最終オッズを保存できません（勝式 %1、組番 %2 のオッズが範囲外です）。"_s.arg(intRensho)
+[[noreturn]] void RaiseRefused(const Statements& st, int intRensho, int intKumiban) {
+  vt::Raise(vt::ErrFailure, u"%1を保存できません（勝式 %2、組番 %3 のオッズが範囲外です）。"_s.arg(st.what)
+                                .arg(intRensho)
                                 .arg(intKumiban));
 }
 
@@ -81,10 +99,10 @@ quint32 GetWord(const char* p) {
 }
 
 // An odds value as tenths; null and Empty (never read) are no odds.
-quint32 Tenths(const vt::Nullable<double>& v, int intRensho, int intKumiban) {
+quint32 Tenths(const Statements& st, const vt::Nullable<double>& v, int intRensho, int intKumiban) {
   if (!v.hasValue()) return kNoOdds;
   const double t = std::nearbyint(v.value() * 10.0);
-  if (!std::isfinite(t) || t < 0 || t > kMaxTenths || v.value() < 0) RaiseRefused(intRensho, intKumiban);
+  if (!std::isfinite(t) || t < 0 || t > kMaxTenths || v.value() < 0) RaiseRefused(st, intRensho, intKumiban);
   return static_cast<quint32>(t);
 }
 
@@ -95,7 +113,7 @@ vt::Nullable<double> FromTenths(quint32 t) {
 
 // A kind's table packed in the order of InitOddsTable; raises when a value
 // cannot be packed or the table does not hold the kind's combinations.
-QByteArray Pack(const odds::OddsTables& tables, int intRensho) {
+QByteArray Pack(const Statements& st, const odds::OddsTables& tables, int intRensho) {
   const std::span<const odds::OddsData> blank = Blank().Table(intRensho);
   std::vector<odds::OddsData> sorted(tables.Table(intRensho).begin(), tables.Table(intRensho).end());
   odds::SortOddsByKumiban(sorted);
@@ -104,22 +122,22 @@ QByteArray Pack(const odds::OddsTables& tables, int intRensho) {
   out.reserve(static_cast<qsizetype>(sorted.size() * (range ? 8 : 4)));
   for (size_t i = 0; i < sorted.size(); ++i) {
     const odds::OddsData& d = sorted[i];
-    if (d.Kumiban != blank[i].Kumiban) RaiseRefused(intRensho, d.Kumiban);
-    PutWord(out, Tenths(d.Odds, intRensho, d.Kumiban));
-    if (range) PutWord(out, Tenths(d.OddsMax, intRensho, d.Kumiban));
+    if (d.Kumiban != blank[i].Kumiban) RaiseRefused(st, intRensho, d.Kumiban);
+    PutWord(out, Tenths(st, d.Odds, intRensho, d.Kumiban));
+    if (range) PutWord(out, Tenths(st, d.OddsMax, intRensho, d.Kumiban));
   }
   return out;
 }
 
 // Unpacks a stored value into the kind's table (in combination order) and
 // ranks it.
-void Unpack(const QByteArray& bytes, int intRensho, odds::OddsTables& tables) {
+void Unpack(const Statements& st, const QByteArray& bytes, int intRensho, odds::OddsTables& tables) {
   const std::span<odds::OddsData> table = tables.Table(intRensho);
   odds::SortOddsByKumiban(table);
   const bool range = IsRange(intRensho);
   const qsizetype width = range ? 8 : 4;
   if (bytes.size() != static_cast<qsizetype>(table.size()) * width) {
-    vt::Raise(vt::ErrFailure, u"保存された最終オッズ（勝式 %1）の長さが正しくありません。"_s.arg(intRensho));
+    vt::Raise(vt::ErrFailure, u"保存された%1（勝式 %2）の長さが正しくありません。"_s.arg(st.what).arg(intRensho));
   }
   const char* p = bytes.constData();
   for (odds::OddsData& d : table) {
@@ -140,13 +158,13 @@ vt::Nullable<double> TimeOf(const vt::Variant& v) {
 }
 
 // Adds a stored row to the race's odds.
-void TakeRow(StoredOdds& out, int intKind, const vt::Variant& odds, const vt::Variant& update) {
+void TakeRow(const Statements& st, StoredOdds& out, int intKind, const vt::Variant& odds, const vt::Variant& update) {
   if (intKind == kRaceRecord) {
     out.blnNoOdds = true;
     return;
   }
   if (intKind < 1 || intKind > 7) return;
-  Unpack(odds.toBytes(), intKind, out.tables);
+  Unpack(st, odds.toBytes(), intKind, out.tables);
   out.blnHeld[static_cast<size_t>(intKind - 1)] = true;
   const vt::Nullable<double> t = TimeOf(update);
   if (t.hasValue() && (!out.datUpdate.hasValue() || t.value() > out.datUpdate.value())) out.datUpdate = t;
@@ -167,14 +185,11 @@ void Run(vt::Database& db, const QString& sql, std::initializer_list<std::pair<c
   q.Execute();
 }
 
-}  // namespace
-
-bool HasTable(const vt::Database& db) { return db.HasTable(kTable); }
-
-void EnsureTable(vt::Database& db) {
-  if (HasTable(db)) return;
+// Makes a store's table in a database that has none.
+void Ensure(vt::Database& db, const Statements& st) {
+  if (db.HasTable(st.table)) return;
   vt::TableDef def;
-  def.name = kTable;
+  def.name = st.table;
   def.fields = {
       {kFieldRace, vt::DbType::Long, 0, true, {}},
       {kFieldKind, vt::DbType::Byte, 0, true, {}},
@@ -185,30 +200,80 @@ void EnsureTable(vt::Database& db) {
   db.CreateTable(def);
 }
 
-void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-               const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
-  // Everything is packed before anything is written: a refused value
-  // writes nothing.
-  std::array<QByteArray, 7> packed;
+// The kinds `blnKinds` packed (empty for the others), before anything is
+// written: a refused value writes nothing. False when no kind is asked for.
+bool PackKinds(const Statements& st, const odds::OddsTables& tables, const std::array<bool, 7>& blnKinds,
+               const vt::Nullable<double>& datUpdate, std::array<QByteArray, 7>& packed) {
   bool any = false;
   for (int k = 1; k <= 7; ++k) {
     if (!blnKinds[static_cast<size_t>(k - 1)]) continue;
-    packed[static_cast<size_t>(k - 1)] = Pack(tables, k);
+    packed[static_cast<size_t>(k - 1)] = Pack(st, tables, k);
     any = true;
   }
   if (datUpdate.hasValue() && !std::isfinite(datUpdate.value())) {
-    vt::Raise(vt::ErrFailure, u"最終オッズを保存できません（更新時間が正しくありません）。"_s);
+    vt::Raise(vt::ErrFailure, u"%1を保存できません（更新時間が正しくありません）。"_s.arg(st.what));
   }
-  if (!any) return;
+  return any;
+}
+
+bool Load(vt::Database& db, const Statements& st, qint32 lngRaceID, StoredOdds& out) {
+  Begin(out, lngRaceID);
+  if (!db.HasTable(st.table)) return false;
+  vt::QueryDef q = Query(db, st.selectRace);
+  q.Parameters(u"RaceID"_s) = lngRaceID;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  bool found = false;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    found = true;
+    TakeRow(st, out, static_cast<int>(rs.Fields(0).Value().toInt64()), rs.Fields(1).Value(), rs.Fields(2).Value());
+  }
+  rs.Close();
+  return found;
+}
+
+void Scan(vt::Database& db, const Statements& st, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+          const std::function<void(const StoredOdds&)>& onRace) {
+  if (!db.HasTable(st.table)) return;
+  vt::QueryDef q = Query(db, st.selectRange);
+  q.Parameters(u"RaceFrom"_s) = lngRaceIDFrom;
+  q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  StoredOdds race;
+  bool open = false;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    if (!open || id != race.lngRaceID) {
+      if (open) onRace(race);
+      Begin(race, id);
+      open = true;
+    }
+    TakeRow(st, race, static_cast<int>(rs.Fields(1).Value().toInt64()), rs.Fields(2).Value(), rs.Fields(3).Value());
+  }
+  rs.Close();
+  if (open) onRace(race);
+}
+
+}  // namespace
+
+bool HasTable(const vt::Database& db) { return db.HasTable(kTable); }
+void EnsureTable(vt::Database& db) { Ensure(db, Final()); }
+bool HasLiveTable(const vt::Database& db) { return db.HasTable(kLiveTable); }
+void EnsureLiveTable(vt::Database& db) { Ensure(db, Live()); }
+
+void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
+               const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
+  const Statements& st = Final();
+  std::array<QByteArray, 7> packed;
+  if (!PackKinds(st, tables, blnKinds, datUpdate, packed)) return;
 
   basImport::InTransaction(db, [&] {
-    EnsureTable(db);
+    Ensure(db, st);
     // What is stored of the race: a row that holds the same already stays
     // untouched.
     std::array<bool, 8> stored{};
     std::array<bool, 8> same{};
     {
-      vt::QueryDef q = Query(db, kSelectRace);
+      vt::QueryDef q = Query(db, st.selectRace);
       q.Parameters(u"RaceID"_s) = lngRaceID;
       vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
       for (; !rs.Eof(); rs.MoveNext()) {
@@ -223,23 +288,24 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
       rs.Close();
     }
     // The site gives odds of the race after all.
-    if (stored[kRaceRecord]) Run(db, kDeleteKind, {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}});
+    if (stored[kRaceRecord]) Run(db, st.deleteKind, {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}});
     for (int k = 1; k <= 7; ++k) {
       const size_t i = static_cast<size_t>(k);
       if (!blnKinds[i - 1] || same[i]) continue;
-      Run(db, stored[i] ? kUpdate : kInsert,
+      Run(db, stored[i] ? st.update : st.insert,
           {{u"RaceID", lngRaceID}, {u"Kind", k}, {u"Odds", packed[i - 1]}, {u"UpdateTime", TimeValue(datUpdate)}});
     }
   });
 }
 
 void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
+  const Statements& st = Final();
   basImport::InTransaction(db, [&] {
-    EnsureTable(db);
+    Ensure(db, st);
     bool recorded = false;
     bool kinds = false;
     {
-      vt::QueryDef q = Query(db, kSelectRace);
+      vt::QueryDef q = Query(db, st.selectRace);
       q.Parameters(u"RaceID"_s) = lngRaceID;
       vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
       for (; !rs.Eof(); rs.MoveNext()) {
@@ -252,56 +318,26 @@ void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
       rs.Close();
     }
     // The site's last word on the race: no odds of any kind.
-    if (kinds) Run(db, kDeleteKinds, {{u"RaceID", lngRaceID}});
+    if (kinds) Run(db, st.deleteKinds, {{u"RaceID", lngRaceID}});
     if (!recorded) {
-      Run(db, kInsert,
+      Run(db, st.insert,
           {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}, {u"Odds", vt::Variant(vt::null)},
            {u"UpdateTime", vt::Variant(vt::null)}});
     }
   });
 }
 
-bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) {
-  Begin(out, lngRaceID);
-  if (!HasTable(db)) return false;
-  vt::QueryDef q = Query(db, kSelectRace);
-  q.Parameters(u"RaceID"_s) = lngRaceID;
-  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
-  bool found = false;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    found = true;
-    TakeRow(out, static_cast<int>(rs.Fields(0).Value().toInt64()), rs.Fields(1).Value(), rs.Fields(2).Value());
-  }
-  rs.Close();
-  return found;
-}
+bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) { return Load(db, Final(), lngRaceID, out); }
 
 void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
                const std::function<void(const StoredOdds&)>& onRace) {
-  if (!HasTable(db)) return;
-  vt::QueryDef q = Query(db, kSelectRange);
-  q.Parameters(u"RaceFrom"_s) = lngRaceIDFrom;
-  q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
-  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
-  StoredOdds race;
-  bool open = false;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
-    if (!open || id != race.lngRaceID) {
-      if (open) onRace(race);
-      Begin(race, id);
-      open = true;
-    }
-    TakeRow(race, static_cast<int>(rs.Fields(1).Value().toInt64()), rs.Fields(2).Value(), rs.Fields(3).Value());
-  }
-  rs.Close();
-  if (open) onRace(race);
+  Scan(db, Final(), lngRaceIDFrom, lngRaceIDTo, onRace);
 }
 
 std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
   std::vector<std::pair<qint32, quint8>> out;
   if (!HasTable(db)) return out;
-  vt::QueryDef q = Query(db, kSelectKinds);
+  vt::QueryDef q = Query(db, Final().selectKinds);
   q.Parameters(u"RaceFrom"_s) = lngRaceIDFrom;
   q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
   vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
@@ -318,8 +354,49 @@ std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRac
 }
 
 void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
-  if (!HasTable(db)) return;
-  Run(db, kDeleteRange, {{u"RaceFrom", lngRaceIDFrom}, {u"RaceTo", lngRaceIDTo}});
+  for (const Statements* st : {&Final(), &Live()}) {
+    if (!db.HasTable(st->table)) continue;
+    Run(db, st->deleteRange, {{u"RaceFrom", lngRaceIDFrom}, {u"RaceTo", lngRaceIDTo}});
+  }
+}
+
+void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
+                   const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
+  const Statements& st = Live();
+  std::array<QByteArray, 7> packed;
+  if (!PackKinds(st, tables, blnKinds, datUpdate, packed)) return;
+  basImport::InTransaction(db, [&] {
+    Ensure(db, st);
+    // The odds shown last replace whatever was shown before, every kind.
+    Run(db, st.deleteRace, {{u"RaceID", lngRaceID}});
+    for (int k = 1; k <= 7; ++k) {
+      const size_t i = static_cast<size_t>(k);
+      if (!blnKinds[i - 1]) continue;
+      Run(db, st.insert,
+          {{u"RaceID", lngRaceID}, {u"Kind", k}, {u"Odds", packed[i - 1]}, {u"UpdateTime", TimeValue(datUpdate)}});
+    }
+  });
+}
+
+bool LoadLiveRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) { return Load(db, Live(), lngRaceID, out); }
+
+void ScanLiveRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+                   const std::function<void(const StoredOdds&)>& onRace) {
+  Scan(db, Live(), lngRaceIDFrom, lngRaceIDTo, onRace);
+}
+
+void ScanLiveAndFinalRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+                           const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace) {
+  // The races seen live are few beside those of the final store: they are
+  // kept, the final store is scanned once and joined to them by race.
+  std::vector<StoredOdds> live;
+  ScanLiveRaces(db, lngRaceIDFrom, lngRaceIDTo, [&](const StoredOdds& race) { live.push_back(race); });
+  if (live.empty()) return;
+  size_t next = 0;
+  ScanRaces(db, live.front().lngRaceID, live.back().lngRaceID, [&](const StoredOdds& race) {
+    while (next < live.size() && live[next].lngRaceID < race.lngRaceID) ++next;
+    if (next < live.size() && live[next].lngRaceID == race.lngRaceID && !race.blnNoOdds) onRace(live[next], race);
+  });
 }
 
 }  // namespace finalodds

@@ -22,6 +22,13 @@
 // nothing, and a row of another kind is never touched, so that the order
 // of the kinds does not matter. The vendor's and the public import never
 // touch these rows; deleting races (dbdelete) deletes their odds.
+//
+// `Ｔ直前オッズ`, of the same fields, key and packing, holds the last live
+// odds the odds window showed of a race (before its betting closed): the
+// window writes the kinds it read after every completed fetch, replacing
+// all the race's earlier live odds; never a row of 勝式コード 0. Beside the
+// final odds they tell what a bettor could have had: the money that comes
+// in the last minutes moves the odds (ScanLiveAndFinalRaces).
 
 #include <QtGlobal>
 #include <array>
@@ -35,6 +42,7 @@
 namespace finalodds {
 
 inline const QString kTable = QStringLiteral("Ｔ最終オッズ");
+inline const QString kLiveTable = QStringLiteral("Ｔ直前オッズ");
 
 // The race's record (勝式コード 0).
 inline constexpr int kRaceRecord = 0;
@@ -84,7 +92,29 @@ void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
 // ask for again.
 std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
 
-// Deletes the rows of the races among the race IDs from..to.
+// Deletes the rows of the races among the race IDs from..to, of the final
+// and of the live odds.
 void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
+
+// --- The last live odds shown (`Ｔ直前オッズ`)
+
+bool HasLiveTable(const vt::Database& db);
+void EnsureLiveTable(vt::Database& db);
+// Replaces the race's live odds by the kinds `blnKinds` of `tables` (the
+// race's kinds not given go too), in one transaction nested in the
+// caller's; packed and refused as StoreRace does, writing nothing then.
+// Nothing happens when no kind is given.
+void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
+                   const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate);
+// As LoadRace and ScanRaces, of the live odds.
+bool LoadLiveRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out);
+void ScanLiveRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+                   const std::function<void(const StoredOdds&)>& onRace);
+// Every race among the race IDs from..to with both live and final odds
+// stored (not a record of no odds), ascending, with the two: one scan of
+// each table, joined in memory.
+void ScanLiveAndFinalRaces(
+    vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+    const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace);
 
 }  // namespace finalodds

@@ -210,6 +210,7 @@ void frmOdds::InitForm() {
     // calculator is open: its rows follow the list.
     frmBet::ShowChangedList();
   };
+  session_.Fetched = [this] { KeepOdds(); };
 
   odds::InitTimeGrid(*grids_.grdTime);
   pmuPopupMenu_ = new vt::PopupMenu(cmdSelect_);
@@ -315,6 +316,18 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
   } catch (...) {
     basModule::ShowErrorMessage();
     Unload();
+  }
+}
+
+void frmOdds::KeepOdds() {
+  try {
+    session_.KeepFetchedOdds(basData::RaceDatabase);
+  } catch (...) {
+    // The odds stay shown; a database that cannot be written is said once
+    // while the window is open, not at every refresh.
+    if (blnKeepFailed_) return;
+    blnKeepFailed_ = true;
+    basModule::ShowErrorMessage();
   }
 }
 

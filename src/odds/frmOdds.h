@@ -14,6 +14,12 @@
 // tickets, or those whose value reaches the threshold of the options), and
 // opens the stake calculator for that list ("投票計算").
 //
+// After every completed fetch it keeps what it shows in the race database:
+// odds before the close as the race's last live odds (replacing those kept
+// before), the final odds in the final store, which the window then shows
+// without asking the site. A write that fails leaves the odds shown and is
+// reported once while the window is open.
+//
 // Three timers: the timed refresh (60, 120 or 180 s by intOddsInterval, or
 // none; it stops for the race once page 1 shows the final odds, and never
 // starts for stored final odds), the countdown to the betting deadline (2 s)
@@ -87,6 +93,9 @@ class frmOdds : public ChildForm {
   void PrintOdds();
   // Ends a run's caller: true when the window (or the main window) closed.
   bool CloseAfterRun();
+  // Keeps the odds of a completed fetch in the race database (the last
+  // live odds of the race, or its final odds); a failure is reported once.
+  void KeepOdds();
   void SetStatusCell(int intCol, const QString& strText);
   void SetViewMode(int intIndex);
   void SetHighlight(int intIndex);
@@ -110,6 +119,7 @@ class frmOdds : public ChildForm {
   qint32 lngNextRaceID_ = 0;
   bool blnUnloadRequest_ = false;
   bool blnBetRequest_ = false;
+  bool blnKeepFailed_ = false;
   double datLastRefresh_ = 0;
   int intLastViewMode_ = 0;
 

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <vector>
 
 #include "data/finalodds.h"
 #include "odds/oddsracecard.h"
@@ -16,6 +17,18 @@ namespace odds {
 namespace {
 
 int g_retryPauseMs = 2000;
+
+// The kinds a page carries.
+std::vector<int> KindsOfPage(int intPage) {
+  switch (intPage) {
+    case 1: return {kSanrentan};
+    case 2: return {kSanrenfuku};
+    case 3: return {kNirentan, kNirenfuku};
+    case 4: return {kKakurenfuku};
+    case 5: return {kTansho, kFukusho};
+    default: return {};
+  }
+}
 
 // Clears the run's flags however the run ends.
 struct RunFlags {
@@ -48,6 +61,8 @@ void OddsSession::ResetRaceFacts() {
   facts.datShimekiri = vt::null;
   facts.datOddsUpdate = 0.0;
   facts.blnKakuteiOdds = false;
+  blnKindsRead = {};
+  blnPagesFinal = false;
   ResetTohyoSnapshot(ritsu);
 }
 
@@ -87,6 +102,8 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   std::array<bool, 7> hatubai{};
   for (qint16 k = 1; k <= 7; ++k) hatubai[static_cast<size_t>(k - 1)] = card.FunakenHatubai(k);
 
+  std::array<bool, 7> read{};
+  bool final = true;
   int retry = 0;
   int page = 1;
   while (page <= kOddsPages) {
@@ -106,6 +123,8 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
         if (IsOddsPageEmpty(html)) break;
       }
       ReadOddsTable(page, html, hatubai, tables, facts);
+      for (int k : KindsOfPage(page)) read[static_cast<size_t>(k - 1)] = true;
+      final = final && IsFinalOddsPage(html);
       ++page;
     } catch (const vt::VbError& e) {
       if (e.Number() != vt::ErrNetwork) throw;
@@ -125,7 +144,33 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   CalcTohyoRitsu(tables, facts.blnKetsujo, facts.datOddsUpdate, ritsu);
   status(0, u"算出時刻"_s);
   status(1, FormatOddsUpdate(facts.datOddsUpdate));
+  blnKindsRead = read;
+  blnPagesFinal = final && std::find(read.begin(), read.end(), true) != read.end();
   if (Completed) Completed();
+  if (Fetched) Fetched();
+}
+
+void OddsSession::KeepFetchedOdds(vt::Database& db) const {
+  if (db.IsNothing() || blnStoredOdds || lngOddsRaceID == 0) return;
+  if (std::find(blnKindsRead.begin(), blnKindsRead.end(), true) == blnKindsRead.end()) return;
+  // Page 1 tells whether betting has closed; only pages that all say so
+  // are final odds (a run across the close is neither).
+  const bool final = facts.blnKakuteiOdds && blnPagesFinal;
+  if (facts.blnKakuteiOdds && !final) return;
+  const vt::Nullable<double> update =
+      facts.datOddsUpdate.hasValue() && facts.datOddsUpdate.value() != 0 ? facts.datOddsUpdate : vt::null;
+  db.BeginTrans();
+  try {
+    if (final) {
+      finalodds::StoreRace(db, lngOddsRaceID, tables, blnKindsRead, update);
+    } else {
+      finalodds::StoreLiveRace(db, lngOddsRaceID, tables, blnKindsRead, update);
+    }
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  db.CommitTrans();
 }
 
 bool OddsSession::LoadStoredOdds(vt::Database& db) {

@@ -24,6 +24,7 @@
 //    しました。".
 
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "odds/oddscalc.h"
@@ -66,6 +67,15 @@ class OddsSession {
   std::function<void(int intCol, const QString& strText)> SetStatusCell;
   // Lays the view out again and redraws it, at the end of a completed run.
   std::function<void()> Completed;
+  // Called after Completed at the end of a completed run (the window keeps
+  // the odds it shows: KeepFetchedOdds).
+  std::function<void()> Fetched;
+
+  // What the last completed run read: the kinds of the pages it read (on
+  // sale or not), and whether every one of those pages carried the final
+  // marker (締切時オッズ).
+  std::array<bool, 7> blnKindsRead{};
+  bool blnPagesFinal = false;
 
   // Empties the tables and the vote shares, and forgets the scratches of the
   // race shown before.
@@ -84,6 +94,15 @@ class OddsSession {
   // empty, as its page would be. False, changing nothing, when nothing of
   // the race is stored (or the database has no such table).
   bool LoadStoredOdds(vt::Database& db);
+  // Keeps the odds of the last completed run in `db` (data/finalodds.h),
+  // in one transaction: odds before the betting closed (no final marker)
+  // as the race's last live odds, replacing those kept before; final odds
+  // through the final store, only when every page read carried the final
+  // marker. Nothing when the run read no kind (the site had no odds), when
+  // its pages were partly final, or without a database; the stored odds
+  // shown (LoadStoredOdds) are never written back. Raises when the write
+  // fails (a read-only database, a full disk), writing nothing.
+  void KeepFetchedOdds(vt::Database& db) const;
   // Takes the prediction's chances of lngOddsRaceID from the race card
   // (none known when it shows another race).
   void LoadChances(const OddsRaceCard& card);

@@ -130,7 +130,7 @@ TEST_F(DBDeleteTest, RacesUpToFebruaryOfALeapYearKeepTheMeetingThatRunsIntoMarch
   EXPECT_EQ(UserData(), userData_);
 }
 
-TEST_F(DBDeleteTest, TheDeletedRacesFinalOddsGoWithThem) {
+TEST_F(DBDeleteTest, TheDeletedRacesFinalAndLiveOddsGoWithThem) {
   odds::OddsTables tables;
   odds::InitOddsTable(tables);
   for (odds::OddsData& d : tables.OddsTansho) d.Odds = d.Kumiban * 1.5;
@@ -142,10 +142,14 @@ TEST_F(DBDeleteTest, TheDeletedRacesFinalOddsGoWithThem) {
     } else {
       finalodds::StoreRace(tdb_.Db(), race, tables, tansho, vt::null);
     }
+    finalodds::StoreLiveRace(tdb_.Db(), race, tables, tansho, vt::null);
   }
   DeleteRacesUpToFebruary2000();
 
   EXPECT_EQ(Query(u"SELECT レースＩＤ, 勝式コード FROM Ｔ最終オッズ ORDER BY レースＩＤ"_s),
+            u"%1|6;%2|6"_s.arg(Race(2000, 3, 1)).arg(Race(2000, 3, 2)));
+  // And the last live odds the odds window kept of them.
+  EXPECT_EQ(Query(u"SELECT レースＩＤ, 勝式コード FROM Ｔ直前オッズ ORDER BY レースＩＤ"_s),
             u"%1|6;%2|6"_s.arg(Race(2000, 3, 1)).arg(Race(2000, 3, 2)));
   EXPECT_EQ(UserData(), userData_);
 }

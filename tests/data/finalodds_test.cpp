@@ -338,6 +338,75 @@ TEST_F(FinalOddsStore, RangesOfRacesAreReadAndDeletedByRace) {
             u"%1;%2"_s.arg(a).arg(d));
 }
 
+// ---------------------------------------------------------------- the last live odds
+
+// The live odds of a race are replaced whole by the next ones, apart from
+// the final odds, and the back-test reads the races that have both.
+TEST_F(FinalOddsStore, TheLastLiveOddsReplaceTheEarlierOnesWhole) {
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  finalodds::StoreLiveRace(Db(), kRace, tables, kAll, kUpdate);
+  odds::OddsTables later = tables;
+  later.Odds3Tan[0].Odds = 9.8;
+  const vt::Nullable<double> at = kDay + (14 * 60 + 41) / 1440.0;
+  finalodds::StoreLiveRace(Db(), kRace, later, Only(odds::kSanrentan), at);
+
+  finalodds::StoredOdds live;
+  ASSERT_TRUE(finalodds::LoadLiveRace(Db(), kRace, live));
+  EXPECT_EQ(live.blnHeld, Only(odds::kSanrentan));  // the kinds not read again went
+  EXPECT_EQ(V(live.tables.Odds3Tan[0].Odds), 9.8);
+  EXPECT_EQ(V(live.tables.Odds3Tan[1].Odds), V(tables.Odds3Tan[1].Odds));
+  EXPECT_EQ(live.datUpdate.value(), at.value());
+  // The final odds are untouched.
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, final));
+  EXPECT_EQ(final.blnHeld, kAll);
+  EXPECT_EQ(V(final.tables.Odds3Tan[0].Odds), 12.3);
+
+  // A refused value writes nothing, and no kind given changes nothing.
+  later.Odds3Tan[0].Odds = -1.0;
+  EXPECT_THROW(finalodds::StoreLiveRace(Db(), kRace, later, kAll, kUpdate), vt::VbError);
+  finalodds::StoreLiveRace(Db(), kRace, tables, kNone, kUpdate);
+  ASSERT_TRUE(finalodds::LoadLiveRace(Db(), kRace, live));
+  EXPECT_EQ(live.blnHeld, Only(odds::kSanrentan));
+  EXPECT_EQ(V(live.tables.Odds3Tan[0].Odds), 9.8);
+}
+
+TEST_F(FinalOddsStore, TheRacesWithLiveAndFinalOddsAreReadTogether) {
+  const qint32 a = Race(1, 1), b = Race(1, 2), c = Race(2, 12), d = Race(3, 1), e = Race(3, 2),
+               f = Race(4, 1);
+  odds::OddsTables later = tables;
+  for (odds::OddsData& x : later.OddsTansho) x.Odds = x.Odds.value() + 1.0;
+  finalodds::StoreLiveRace(Db(), a, later, kAll, kUpdate);  // both
+  finalodds::StoreRace(Db(), a, tables, kAll, kUpdate);
+  finalodds::StoreLiveRace(Db(), b, later, kAll, kUpdate);  // live only
+  finalodds::StoreRace(Db(), c, tables, kAll, kUpdate);     // final only
+  finalodds::StoreLiveRace(Db(), d, later, kAll, kUpdate);  // the site had no final odds
+  finalodds::StoreNoOdds(Db(), d);
+  finalodds::StoreLiveRace(Db(), e, later, Only(odds::kTansho), kUpdate);  // both, one kind live
+  finalodds::StoreRace(Db(), e, tables, kAll, kUpdate);
+  finalodds::StoreLiveRace(Db(), f, later, kAll, kUpdate);  // both, outside the range
+  finalodds::StoreRace(Db(), f, tables, kAll, kUpdate);
+
+  std::vector<qint32> seen;
+  finalodds::ScanLiveAndFinalRaces(
+      Db(), a, e, [&](const finalodds::StoredOdds& live, const finalodds::StoredOdds& fin) {
+        seen.push_back(live.lngRaceID);
+        EXPECT_EQ(fin.lngRaceID, live.lngRaceID);
+        EXPECT_EQ(fin.blnHeld, kAll);
+        EXPECT_EQ(V(fin.tables.OddsTansho[0].Odds), 0.1);
+        EXPECT_EQ(V(live.tables.OddsTansho[0].Odds), 1.1);
+        EXPECT_EQ(live.blnHeld, live.lngRaceID == e ? Only(odds::kTansho) : kAll);
+      });
+  EXPECT_EQ(seen, (std::vector<qint32>{a, e}));
+
+  // Deleting races takes both kinds of rows.
+  finalodds::DeleteRaces(Db(), a, d);
+  EXPECT_EQ(testing_db::Query(Db(), u"SELECT DISTINCT レースＩＤ FROM Ｔ直前オッズ ORDER BY レースＩＤ"_s),
+            u"%1;%2"_s.arg(e).arg(f));
+  EXPECT_EQ(testing_db::Query(Db(), u"SELECT DISTINCT レースＩＤ FROM Ｔ最終オッズ ORDER BY レースＩＤ"_s),
+            u"%1;%2"_s.arg(e).arg(f));
+}
+
 TEST_F(FinalOddsStore, TheTableHasItsKeyAndOneRowPerRaceAndKind) {
   finalodds::EnsureTable(Db());
   finalodds::EnsureTable(Db());

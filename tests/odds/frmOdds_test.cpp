@@ -705,5 +705,167 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
   EXPECT_EQ(site.server.requests().size(), 0);
 }
 
+// ---------------------------------------------------------------- the odds kept of a fetch
+
+// The odds window on a race database: what each completed fetch leaves in
+// it (race 8, whose odds nothing stored yet).
+class KeptOddsWindow : public StoredOddsWindow {
+ protected:
+  // The tables the pages as served now give.
+  odds::OddsTables PageTables(const testsupport::OddsPages& pages) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    odds::OddsPageFacts facts;
+    facts.datOddsDate = kRaceDay;
+    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, pages.Page(p), all, t, facts);
+    return t;
+  }
+  // Every odds value of every kind, as text, for comparing two sets.
+  static QStringList Cells(const odds::OddsTables& t) {
+    QStringList out;
+    for (int k = 1; k <= 7; ++k) {
+      for (const odds::OddsData& d : static_cast<const odds::OddsTables&>(t).Table(k)) {
+        out << u"%1:%2 %3 %4"_s.arg(k)
+                   .arg(d.Kumiban)
+                   .arg(odds::FormatOdds(d.Odds))
+                   .arg(odds::FormatOdds(d.OddsMax));
+      }
+    }
+    return out;
+  }
+  static QStringList Sorted(odds::OddsTables t) {
+    for (int k = 1; k <= 7; ++k) odds::SortOddsByKumiban(t.Table(k));
+    return Cells(t);
+  }
+  // The kinds stored of race 8 in a table ("" also without the table).
+  QString Rows(const QString& table) {
+    if (!basData::RaceDatabase.HasTable(table)) return QString();
+    return testing_db::Query(basData::RaceDatabase,
+                             u"SELECT 勝式コード FROM "_s + table + u" WHERE レースＩＤ = "_s +
+                                 QString::number(RaceID(8)) + u" ORDER BY 勝式コード"_s);
+  }
+  void Refresh() {
+    now = now.addSecs(31);
+    Button(u"cmdRefresh"_s)->click();
+  }
+  const std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
+};
+
+TEST_F(KeptOddsWindow, ALiveFetchKeepsTheRacesOddsAndTheNextReplacesThem) {
+  frmOdds::ShowForm(RaceID(8));
+  ASSERT_EQ(RequestsOf(8), 5);
+  finalodds::StoredOdds live;
+  ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, RaceID(8), live));
+  EXPECT_EQ(live.blnHeld, kAll);
+  EXPECT_EQ(live.datUpdate.value(), At(14, 35));
+  EXPECT_EQ(Cells(live.tables), Sorted(PageTables(site.pages)));
+  EXPECT_EQ(Rows(finalodds::kTable), QString());  // not final
+
+  // Later the market moves: 1-2-3 falls, the time is 14:41; the race's kept
+  // odds are those shown last, one row a kind still.
+  site.pages.texts[odds::kSanrentan - 1][0] = u"9.8"_s;
+  site.pages.texts[odds::kTansho - 1][0] = u"1.4"_s;
+  site.pages.strUpdate = u"14:41"_s;
+  site.Serve();
+  Refresh();
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"9.8"_s);
+  ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, RaceID(8), live));
+  EXPECT_EQ(live.datUpdate.value(), At(14, 41));
+  EXPECT_EQ(live.tables.Odds3Tan[0].Odds.value(), 9.8);
+  EXPECT_EQ(Cells(live.tables), Sorted(PageTables(site.pages)));
+  EXPECT_EQ(Rows(finalodds::kLiveTable), u"1;2;3;4;5;6;7"_s);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(KeptOddsWindow, TheFinalOddsSeenGoToTheFinalStoreAndTheLastLiveOddsStay) {
+  frmOdds::ShowForm(RaceID(8));
+  const odds::OddsTables shownLive = PageTables(site.pages);
+
+  site.pages.blnKakutei = true;
+  site.pages.texts[odds::kSanrentan - 1][0] = u"10.5"_s;
+  site.pages.strUpdate = u"14:47"_s;
+  site.Serve();
+  Refresh();
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(basData::RaceDatabase, RaceID(8), final));
+  EXPECT_EQ(final.blnHeld, kAll);
+  EXPECT_EQ(final.datUpdate.value(), At(14, 47));
+  EXPECT_EQ(Cells(final.tables), Sorted(PageTables(site.pages)));
+  finalodds::StoredOdds live;
+  ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, RaceID(8), live));
+  EXPECT_EQ(Cells(live.tables), Sorted(shownLive));
+  EXPECT_EQ(live.tables.Odds3Tan[0].Odds.value(), 12.3);
+
+  // The race shown again comes from the final store, without a request.
+  const qsizetype asked = site.server.requests().size();
+  frmOdds::ShowForm(RaceID(9));
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(site.server.requests().size(), asked + 5);
+  EXPECT_EQ(Time(1), u"14時47分"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"10.5"_s);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// Final odds are kept only when every page of the fetch says so: a fetch
+// whose page 1 is final but page 3 not yet is kept nowhere; one whose page
+// 1 is not final is the race's live odds.
+TEST_F(KeptOddsWindow, OnlyPagesThatAllCarryTheFinalMarkerAreKeptAsFinal) {
+  testsupport::OddsPages live = site.pages;
+  site.pages.blnKakutei = true;
+  site.Serve();
+  site.Serve(3, testsupport::HttpReply::Ok(live.Page(3).toUtf8(), "text/html; charset=UTF-8"));
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+  EXPECT_EQ(Rows(finalodds::kTable), QString());
+  EXPECT_EQ(Rows(finalodds::kLiveTable), QString());
+
+  site.pages.blnKakutei = false;
+  site.Serve();
+  testsupport::OddsPages final = site.pages;
+  final.blnKakutei = true;
+  site.Serve(5, testsupport::HttpReply::Ok(final.Page(5).toUtf8(), "text/html; charset=UTF-8"));
+  frmOdds::ShowForm(RaceID(9));
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(Rows(finalodds::kTable), QString());
+  EXPECT_EQ(Rows(finalodds::kLiveTable), u"1;2;3;4;5;6;7"_s);
+}
+
+TEST_F(KeptOddsWindow, ARaceWithoutOddsKeepsNothing) {
+  site.pages.blnNoData = true;
+  site.Serve();
+  frmOdds::ShowForm(RaceID(8));
+  EXPECT_EQ(RequestsOf(8), 1);
+  EXPECT_EQ(Rows(finalodds::kTable), QString());
+  EXPECT_EQ(Rows(finalodds::kLiveTable), QString());
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A database that cannot be written: the odds are shown and refreshed as
+// ever, the failure said once.
+TEST_F(KeptOddsWindow, AWriteThatFailsLeavesTheOddsShownAndIsReportedOnce) {
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, false, true);
+  frmOdds::ShowForm(RaceID(8));
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  EXPECT_EQ(Time(1), u"14時35分"_s);
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(u"読み取り専用"_s)) << messages[0].toStdString();
+  EXPECT_EQ(icons, QList<qint32>{16});
+
+  site.pages.texts[odds::kSanrentan - 1][0] = u"9.8"_s;
+  site.Serve();
+  Refresh();
+  EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"9.8"_s);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_NE(frmOdds::Instance(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+  EXPECT_FALSE(finalodds::HasLiveTable(basData::RaceDatabase));
+}
+
 }  // namespace
 }  // namespace testing_odds
