@@ -458,6 +458,10 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     scored.Put(r.lngRaceID, std::move(s));
   };
   Bettor bettor(request.settings);
+  // What the bets would have been paid at the last live odds kept.
+  account::LiveOddsTally live;
+  live.LoadOdds(basData::RaceDatabase, basFunction::GetRaceIDFrom(request.datFrom),
+                basFunction::GetRaceIDTo(request.datTo));
   double sumP = 0, sumQ = 0, sumC = 0;
   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
     ++result.racesTested;
@@ -486,10 +490,14 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     }
     if (hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
-      bettor.Race(day, r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
-                  [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
-                    return r.FindPayout(intShoshiki, intKumiban, lngPayout);
-                  });
+      const std::vector<Bet> bets = bettor.Race(day, r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
+                                                [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
+                                                  return r.FindPayout(intShoshiki, intKumiban, lngPayout);
+                                                });
+      // A refunded ticket is never staked; a hit's payout per 100 yen.
+      for (const Bet& bet : bets)
+        live.AddBet({bet.lngRaceID, bet.intRensho, bet.intKumiban, bet.stake, false,
+                     bet.payout > 0 ? bet.payout * 100 / bet.stake : 0});
     }
     each(r);
   });
@@ -503,6 +511,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     result.likelihood.combined = sumC / n;
   }
   result.figures = bettor.Finish();
+  result.live = live.Result();
   return result;
 }
 

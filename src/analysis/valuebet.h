@@ -28,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/liveodds.h"
 #include "data/oddstables.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
@@ -174,6 +175,9 @@ struct Result {
   LikelihoodFigures likelihood;         // blnCombined
   qint32 racesTested = 0;               // races with results predicted
   qint32 racesWithOdds = 0;             // of them, with stored final odds
+  // The same bets on the races whose last live odds the odds window kept,
+  // paid at final and at live odds (account::LiveOddsTally).
+  account::LiveOddsReturn live;
   bool stopped = false;
 };
 

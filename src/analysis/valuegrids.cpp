@@ -52,7 +52,9 @@ QStringList FigureLabels() {
           u"購入金額"_s,         u"払戻金額"_s,
           u"回収率"_s,           u"回収率の95%区間"_s,
           u"最大ドローダウン"_s, u"最長連敗"_s,
-          u"最終資金"_s,         u"対数尤度（予想）"_s,
+          u"最終資金"_s,         u"直前オッズ対象レース"_s,
+          u"回収率（直前オッズ）"_s, u"回収率（締切オッズ）"_s,
+          u"対数尤度（予想）"_s,
           u"対数尤度（市場）"_s, u"対数尤度（予想＋市場）"_s};
 }
 
@@ -107,6 +109,14 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
                                Yen(f.maxDrawdown),  Count(f.longestLosingRun),
                                Yen(f.finalBankroll)};
     for (int r = 0; r < cells.size(); ++r) grdValue.SetTextMatrix(r + 1, 1, cells[r]);
+    // The same bets where the odds window kept the last live odds: final
+    // odds overstate what could be had, by the difference of the two.
+    if (result.live.Bets > 0) {
+      const int first = static_cast<int>(cells.size()) + 1;
+      grdValue.SetTextMatrix(first, 1, Count(result.live.Races));
+      grdValue.SetTextMatrix(first + 1, 1, Percent(result.live.ReturnLive().value()));
+      grdValue.SetTextMatrix(first + 2, 1, Percent(result.live.ReturnFinal().value()));
+    }
     for (size_t b = 0; b < f.bands.size() && static_cast<int>(b) + 1 < grdValueBand.Rows(); ++b) {
       const valuebet::BandRow& row = f.bands[b];
       const int r = static_cast<int>(b) + 1;

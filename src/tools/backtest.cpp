@@ -242,6 +242,23 @@ valuebet::Request ValueRequest(const Arguments& a) {
 
 QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
 
+QJsonValue JsonOf(const vt::Nullable<double>& v) {
+  return v.hasValue() ? QJsonValue(v.value()) : QJsonValue(QJsonValue::Null);
+}
+
+// The value bets on the races whose last live odds were kept, at final and
+// at live odds.
+QJsonObject LiveJson(const account::LiveOddsReturn& l) {
+  return QJsonObject{{u"races"_s, l.Races},
+                     {u"bets"_s, l.Bets},
+                     {u"hits"_s, l.Hits},
+                     {u"stake"_s, l.Stake},
+                     {u"payout_final"_s, l.PayoutFinal},
+                     {u"payout_live"_s, l.PayoutLive},
+                     {u"return_final"_s, JsonOf(l.ReturnFinal())},
+                     {u"return_live"_s, JsonOf(l.ReturnLive())}};
+}
+
 QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
   const valuebet::Figures& f = r.figures;
   QJsonArray days, bands, kinds;
@@ -277,6 +294,7 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
       {u"max_drawdown"_s, f.maxDrawdown},
       {u"longest_losing_run"_s, f.longestLosingRun},
       {u"final_bankroll"_s, f.finalBankroll},
+      {u"live_odds"_s, LiveJson(r.live)},
       {u"settings"_s,
        QJsonObject{{u"min_ev"_s, s.dblMinEV},
                    {u"kelly"_s, s.blnKelly ? QJsonValue(s.dblKellyFraction) : QJsonValue(QJsonValue::Null)},
@@ -353,6 +371,11 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
   out << u"return "_s << pct(f.ret) << u"  95% interval "_s << pct(f.ciLo) << u" to "_s << pct(f.ciHi)
       << u" (days resampled)  largest drawdown "_s << f.maxDrawdown << u"  longest losing run "_s
       << f.longestLosingRun << Qt::endl;
+  if (r.live.Bets > 0) {
+    out << u"at the last live odds kept ("_s << r.live.Races << u" races, "_s << r.live.Bets
+        << u" bets): return "_s << pct(r.live.ReturnLive().value()) << u" against "_s
+        << pct(r.live.ReturnFinal().value()) << u" at final odds"_s << Qt::endl;
+  }
   out << u"odds band     bets   hits    stake   return"_s << Qt::endl;
   for (const valuebet::BandRow& b : f.bands) {
     out << b.label.leftJustified(10) << QString::number(b.bets).rightJustified(7)
@@ -361,9 +384,6 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
   }
 }
 
-QJsonValue JsonOf(const vt::Nullable<double>& v) {
-  return v.hasValue() ? QJsonValue(v.value()) : QJsonValue(QJsonValue::Null);
-}
 
 int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (!QFileInfo(a.db).isFile()) {

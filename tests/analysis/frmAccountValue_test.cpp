@@ -13,9 +13,12 @@
 #include <QTabBar>
 
 #include "analysis/frmAccount.h"
+#include "analysis/valuegrids.h"
+#include "common/basFunction.h"
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
 #include "platform/cp932.h"
+#include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
@@ -108,7 +111,7 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   // odds 2): its hit comes first, five losses after it.
   EXPECT_EQ(Values(g, 1), (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
                                        u"33.3% ～ 33.3%"_s, u"1,600円"_s, u"5"_s, u"98,400円"_s, QString(),
-                                       QString(), QString()}));
+                                       QString(), QString(), QString(), QString(), QString()}));
   vt::FlexGrid& band = Child<vt::FlexGrid>(f, u"grdValueBand"_s);
   EXPECT_EQ(band.TextMatrix(2, 0), u"2～5倍"_s);
   // Odds 2 and 4 | 8 | 10 | 20 and 30, in both races.
@@ -143,6 +146,37 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   Child<QPushButton>(f, u"cmdExecute"_s).click();
   EXPECT_EQ(g.TextMatrix(2, 1), u"1"_s);
   EXPECT_EQ(g.TextMatrix(5, 1), u"1,000円"_s);
+}
+
+// Where the odds window kept a race's last live odds, the same bets are
+// paid again at them: race 1's boat 1 stood at 2.5 before the close and
+// paid 200 yen a 100 at its final 2.0, 250 at the live odds.
+TEST_F(ValueWindowTest, TheSameBetsArePaidAtTheLastLiveOddsKept) {
+  const qint32 race1 = basFunction::MakeRaceID(kDay, kJyo, 1);
+  odds::OddsTables live;
+  odds::InitOddsTable(live);
+  const double tansho[6] = {2.5, 4, 8, 10, 20, 30};
+  for (size_t i = 0; i < 6; ++i) live.OddsTansho[i].Odds = tansho[i];
+  std::array<bool, 7> kinds{};
+  kinds[odds::kTansho - 1] = true;
+  finalodds::StoreLiveRace(db(), race1, live, kinds, vt::null);
+
+  frmAccount& f = Open();
+  EveryTansho(f);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  ASSERT_NE(f.ValueResult(), nullptr);
+  const account::LiveOddsReturn& l = f.ValueResult()->live;
+  EXPECT_EQ(l.Races, 1);
+  EXPECT_EQ(l.Bets, 6);
+  EXPECT_EQ(l.Stake, 1200);
+  EXPECT_EQ(l.PayoutFinal, 400);
+  EXPECT_EQ(l.PayoutLive, 500);
+  vt::FlexGrid& g = Child<vt::FlexGrid>(f, u"grdValue"_s);
+  const QStringList labels = valuegrids::FigureLabels();
+  EXPECT_EQ(g.TextMatrix(static_cast<int>(labels.indexOf(u"直前オッズ対象レース"_s)) + 1, 1), u"1"_s);
+  EXPECT_EQ(g.TextMatrix(static_cast<int>(labels.indexOf(u"回収率（直前オッズ）"_s)) + 1, 1), u"41.7%"_s);
+  EXPECT_EQ(g.TextMatrix(static_cast<int>(labels.indexOf(u"回収率（締切オッズ）"_s)) + 1, 1), u"33.3%"_s);
 }
 
 TEST_F(ValueWindowTest, TheCombinationSaysAMonthWithoutRacesBeforeItWasNotFitted) {

@@ -387,6 +387,10 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   EXPECT_EQ(band.value(u"bets"_s).toInt(), 4);
   EXPECT_EQ(band.value(u"hits"_s).toInt(), 2);
   EXPECT_EQ(band.value(u"payout"_s).toInteger(), 1200);
+  // No live odds were kept of these races: nothing stands beside.
+  const QJsonObject live = v.value(u"live_odds"_s).toObject();
+  EXPECT_EQ(live.value(u"bets"_s).toInt(), 0);
+  EXPECT_TRUE(live.value(u"return_live"_s).isNull());
 
   // The day's cap: five tickets of the first race.
   r = Run({u"--min-ev"_s, u"0.0001"_s, u"--day-cap"_s, u"500"_s, u"--json"_s});
