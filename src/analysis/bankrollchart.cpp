@@ -1,0 +1,132 @@
+#include "analysis/bankrollchart.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+#include "common/basAPI.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/clsCommonDlg.h"
+#include "platform/ui.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace bankrollchart {
+
+namespace {
+
+// The strategies' colours, in turn.
+constexpr std::array<vt::OleColor, 8> kColors = {
+    vt::Rgb(0, 0, 192),   vt::Rgb(192, 0, 0),   vt::Rgb(0, 128, 0),  vt::Rgb(192, 96, 0),
+    vt::Rgb(128, 0, 128), vt::Rgb(0, 128, 128), vt::Rgb(96, 96, 96), vt::Rgb(128, 128, 0)};
+
+}  // namespace
+
+std::vector<vt::ChartLine> BankrollLines(const std::vector<BankrollSeries>& series) {
+  std::vector<vt::ChartLine> lines;
+  lines.reserve(series.size() * 2);
+  for (size_t i = 0; i < series.size(); ++i) {
+    const BankrollSeries& s = series[i];
+    vt::ChartLine bankroll{s.name, {}, kColors[i % kColors.size()], false};
+    vt::ChartLine stake{s.name + u" 購入額累計"_s, {}, kColors[i % kColors.size()], true};
+    qint64 staked = 0;
+    for (const BankrollDay& d : s.days) {
+      staked += d.stake;
+      bankroll.points.emplace_back(d.date, static_cast<double>(d.bankroll));
+      stake.points.emplace_back(d.date, static_cast<double>(staked));
+    }
+    lines.push_back(std::move(bankroll));
+    lines.push_back(std::move(stake));
+  }
+  return lines;
+}
+
+std::vector<vt::ChartBar> BandBars(const std::vector<OddsBandFigure>& bands) {
+  std::vector<vt::ChartBar> bars;
+  for (const OddsBandFigure& b : bands) {
+    if (b.stake <= 0) continue;
+    const double percent = static_cast<double>(b.payout) * 1000.0 / static_cast<double>(b.stake);
+    bars.push_back({b.band, basFunction::RoundOff(percent) / 10.0});
+  }
+  return bars;
+}
+
+QString EmptyText() { return u"表示するデータがありません。"_s; }
+
+BankrollChart::BankrollChart(QWidget* parent) : QWidget(parent) {
+  setFont(vt::DialogFont());
+
+  chtBankroll_ = new vt::LineChart(this);
+  chtBankroll_->setObjectName(u"chtBankroll"_s);
+  chtBankroll_->SetTitle(u"資金の推移"_s);
+  chtBankroll_->SetDayAxis(true);
+  chtBankroll_->SetAxisTitles(u"日付"_s, u"金額 (円)"_s);
+  chtBankroll_->SetEmptyText(EmptyText());
+
+  chtBand_ = new vt::BarChart(this);
+  chtBand_->setObjectName(u"chtBand"_s);
+  chtBand_->SetTitle(u"オッズ帯別の回収率"_s);
+  chtBand_->SetAxisTitles(u"オッズ帯"_s, u"回収率 (%)"_s);
+  chtBand_->SetBarSet(u"回収率"_s, kColors[0]);
+  chtBand_->SetValueLabels(true);
+  chtBand_->SetReferenceLine(u"回収率 100%"_s, 100);
+  chtBand_->SetEmptyText(EmptyText());
+
+  cmdSaveBankroll_ = new QPushButton(u"画像として保存..."_s, this);
+  cmdSaveBankroll_->setObjectName(u"cmdSaveBankroll"_s);
+  cmdSaveBand_ = new QPushButton(u"画像として保存..."_s, this);
+  cmdSaveBand_->setObjectName(u"cmdSaveBand"_s);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const auto addChart = [&](QWidget* chart, QPushButton* button) {
+    layout->addWidget(chart, 1);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(button);
+    layout->addLayout(row);
+  };
+  addChart(chtBankroll_, cmdSaveBankroll_);
+  addChart(chtBand_, cmdSaveBand_);
+
+  connect(cmdSaveBankroll_, &QPushButton::clicked, this,
+          [this] { SaveImage(*chtBankroll_, u"資金の推移"_s); });
+  connect(cmdSaveBand_, &QPushButton::clicked, this,
+          [this] { SaveImage(*chtBand_, u"オッズ帯別の回収率"_s); });
+}
+
+void BankrollChart::SetBankroll(const std::vector<BankrollSeries>& series) {
+  chtBankroll_->SetLines(BankrollLines(series));
+}
+
+void BankrollChart::SetBands(const std::vector<OddsBandFigure>& bands) { chtBand_->SetBars(BandBars(bands)); }
+
+QSize BankrollChart::ImageSize(const vt::ChartBase& chart) { return chart.size().expandedTo(kMinImageSize); }
+
+void BankrollChart::SaveImage(const vt::ChartBase& chart, const QString& strDefaultName) {
+  try {
+    QPointer<BankrollChart> self(this);
+    clsCommonDlg dlg;
+    dlg.SetForm(window());
+    dlg.SetDialogTitle(u"画像として保存"_s);
+    dlg.SetInitDir(basAPI::GetMyDocumentsFolder());
+    dlg.SetFilename(strDefaultName);
+    dlg.SetFilter(u"PNG 画像 (*.png)|*.png"_s);
+    dlg.SetFilterIndex(1);
+    dlg.SetDefaultExt(u"png"_s);
+    dlg.SetFlags(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
+    dlg.SetCancelError(true);
+    dlg.ShowSave();
+    if (self.isNull() || dlg.CancelButton() || dlg.Filename().isEmpty()) return;
+    vt::BusyCursor busy;
+    chart.SavePng(dlg.Filename(), ImageSize(chart));
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+}  // namespace bankrollchart
