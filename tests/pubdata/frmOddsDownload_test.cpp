@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
@@ -61,8 +62,9 @@ class OddsDownloadWindowTest : public testing_odds_download::OddsDownloadTest {
 
   // The selection: the days, no file, the final odds of `kinds` (bet kinds
   // left checked); then "ダウンロード".
-  void Choose(std::initializer_list<int> kinds) {
-    testsupport::WhenShown(u"frmPublicDownloadSelect"_s, [this, kinds](QWidget* w) {
+  void Choose(std::initializer_list<int> chosen) {
+    // A copy: the dialog shows after this returns.
+    testsupport::WhenShown(u"frmPublicDownloadSelect"_s, [this, kinds = std::vector<int>(chosen)](QWidget* w) {
       w->findChild<QDateEdit*>(u"dtpFrom"_s)->setDate(vt::SerialToDate(kDay1));
       w->findChild<QDateEdit*>(u"dtpTo"_s)->setDate(vt::SerialToDate(kDay2));
       for (const char16_t* name : {u"chkProgram", u"chkResults", u"chkHandbook"}) {
