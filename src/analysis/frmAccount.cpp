@@ -15,10 +15,12 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 
 #include "analysis/accounttally.h"
+#include "analysis/bankrollchart.h"
 #include "analysis/valuegrids.h"
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
@@ -99,6 +101,7 @@ frmAccount::frmAccount()
   tabResult_->addTab(u"舟券予想"_s);
   tabResult_->addTab(u"学習の内訳"_s);
   tabResult_->addTab(u"期待値買い"_s);
+  tabResult_->addTab(u"資金の推移"_s);
   tabResult_->move(Px(120), Px(kTabTop));
   picContainer1_ = new QWidget(this);
   picContainer1_->setObjectName(u"picContainer1"_s);
@@ -109,6 +112,12 @@ frmAccount::frmAccount()
   picContainer4_ = new QWidget(this);
   picContainer4_->setObjectName(u"picContainer4"_s);
   MakeValueTab();
+  picContainer5_ = new QWidget(this);
+  picContainer5_->setObjectName(u"picContainer5"_s);
+  chtValue_ = new bankrollchart::BankrollChart(picContainer5_);
+  chtValue_->setObjectName(u"chtValue"_s);
+  (new QVBoxLayout(picContainer5_))->addWidget(chtValue_);
+  valuegrids::FillChart(*chtValue_, nullptr);
 
   walk_ = yosowindow::MakeWalkForwardChoice(this, 180, kLearnTop + 100);
   lblLearn_ = yosowindow::MakeLearnLabel(this, 4700, kLearnTop, 8560);
@@ -271,6 +280,7 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   if (done) {
     account::ShowResults(state_);
     if (value_) valuegrids::Fill(*grdValue_, *grdValueBand_, *grdValueMonth_, *value_, blnValue);
+    valuegrids::FillChart(*chtValue_, blnValue && value_ ? &*value_ : nullptr);
     ShowLearn(plan ? &*plan : nullptr, datFrom, datTo);
   } else {
     ClearResult();
@@ -299,7 +309,7 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   tabResult_->resize(Px(13140), tabResult_->sizeHint().height());
   const QRect client(Px(120), Px(kTabTop) + tabResult_->height(), Px(13140),
                      tabHeight - tabResult_->height());
-  for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_, picContainer4_})
+  for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_, picContainer4_, picContainer5_})
     pic->setGeometry(client);
   grdLearn_->resize(Px(12900), std::max(0, client.height() - Px(240)));
   grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
@@ -316,6 +326,7 @@ void frmAccount::ClearResult() {
   account::ClearResult(state_);
   value_.reset();
   valuegrids::Clear(*grdValue_, *grdValueBand_, *grdValueMonth_);
+  valuegrids::FillChart(*chtValue_, nullptr);
   yosowindow::ShowLearnLabel(*lblLearn_, QString(), false);
   yosowindow::FillLearnGrid(*grdLearn_, {});
 }
@@ -366,6 +377,7 @@ void frmAccount::tabResult_Click() {
   picContainer2_->setVisible(tabResult_->currentIndex() == 1);
   picContainer3_->setVisible(tabResult_->currentIndex() == 2);
   picContainer4_->setVisible(tabResult_->currentIndex() == 3);
+  picContainer5_->setVisible(tabResult_->currentIndex() == 4);
 }
 
 valuebet::Settings frmAccount::ValueSettings() const {

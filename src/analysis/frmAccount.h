@@ -61,6 +61,10 @@ namespace yosorun {
 class RunProgress;
 }
 
+namespace bankrollchart {
+class BankrollChart;
+}
+
 class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   Q_OBJECT
 
@@ -138,6 +142,8 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   account::AccountState state_;
 
   QWidget* picContainer4_ = nullptr;
+  QWidget* picContainer5_ = nullptr;  // the picture of the value run
+  bankrollchart::BankrollChart* chtValue_ = nullptr;
   QCheckBox* chkValue_ = nullptr;
   std::array<QCheckBox*, 7> chkKinds_{};  // RenshoCode 1..7
   QDoubleSpinBox* spnMinEV_ = nullptr;

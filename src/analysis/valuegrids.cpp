@@ -172,4 +172,17 @@ QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdVal
   return lines;
 }
 
+void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* result) {
+  std::vector<bankrollchart::BankrollSeries> series;
+  std::vector<bankrollchart::OddsBandFigure> bands;
+  if (result != nullptr && result->figures.bets > 0) {
+    bankrollchart::BankrollSeries line{u"期待値買い"_s, {}};
+    for (const valuebet::DayRow& d : result->figures.days) line.days.push_back({d.datDay, d.stake, d.payout, d.bankroll});
+    series.push_back(std::move(line));
+    for (const valuebet::BandRow& b : result->figures.bands) bands.push_back({b.label, b.stake, b.payout});
+  }
+  chart.SetBankroll(series);
+  chart.SetBands(bands);
+}
+
 }  // namespace valuegrids

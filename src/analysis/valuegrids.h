@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include "analysis/bankrollchart.h"
 #include "analysis/valuebet.h"
 
 namespace vt {
@@ -36,5 +37,9 @@ void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grd
 // The report's block "□ 期待値買い □": every filled row of the three grids.
 QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
                         const vt::FlexGrid& grdValueMonth);
+
+// The picture of a value run (the strategy's bankroll over the days, its
+// 回収率 by odds band); an empty picture without one.
+void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* result);
 
 }  // namespace valuegrids

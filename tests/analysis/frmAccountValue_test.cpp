@@ -12,12 +12,14 @@
 #include <QSpinBox>
 #include <QTabBar>
 
+#include "analysis/bankrollchart.h"
 #include "analysis/frmAccount.h"
 #include "analysis/valuegrids.h"
 #include "common/basFunction.h"
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
 #include "platform/cp932.h"
+#include "platform/chart.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "support/testhost.h"
@@ -118,6 +120,19 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   EXPECT_EQ(Values(band, 1), (QStringList{u"0"_s, u"4"_s, u"2"_s, u"2"_s, u"4"_s, u"0"_s, u"0"_s}));
   EXPECT_EQ(band.TextMatrix(2, 4), u"800円"_s);
   EXPECT_EQ(band.TextMatrix(2, 5), u"100.0%"_s);
+  // The picture: the bankroll at the day's end and the stake, a point each;
+  // the return of the bands bet (2～5倍 100 %).
+  auto& chart = Child<bankrollchart::BankrollChart>(f, u"chtValue"_s);
+  const std::vector<vt::ChartLine> lines = chart.BankrollView()->Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].points.size(), 1u);
+  EXPECT_EQ(lines[0].points[0].y(), 98400);
+  EXPECT_TRUE(lines[1].dashed);
+  EXPECT_EQ(lines[1].points[0].y(), 2400);
+  bool bar25 = false;
+  for (const vt::ChartBar& bar : chart.BandView()->Bars())
+    bar25 = bar25 || (bar.category == u"2～5倍"_s && bar.value == 100);
+  EXPECT_TRUE(bar25);
   // The ticket tallies stand beside them.
   EXPECT_TRUE(f.ResultValid());
   EXPECT_EQ(f.Tallies().KindShukei[odds::kSanrentan - 1].ValidRaceCount, 2);
@@ -134,9 +149,10 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   EXPECT_TRUE(report.contains(u"回収率の95%区間　33.3% ～ 33.3%"_s)) << report.toStdString();
   EXPECT_TRUE(report.contains(u"2～5倍　4　2　800円　800円　100.0%"_s)) << report.toStdString();
 
-  // Another threshold: the figures no longer stand.
+  // Another threshold: the figures no longer stand, nor their picture.
   Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
   EXPECT_EQ(f.ValueResult(), nullptr);
+  EXPECT_TRUE(chart.BankrollView()->Lines().empty() || chart.BankrollView()->Lines()[0].points.empty());
   EXPECT_EQ(g.TextMatrix(3, 1), QString());
   EXPECT_FALSE(f.ResultValid());
 
