@@ -177,7 +177,8 @@ void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* resu
   std::vector<bankrollchart::OddsBandFigure> bands;
   if (result != nullptr && result->figures.bets > 0) {
     bankrollchart::BankrollSeries line{u"期待値買い"_s, {}};
-    for (const valuebet::DayRow& d : result->figures.days) line.days.push_back({d.datDay, d.stake, d.payout, d.bankroll});
+    for (const valuebet::DayRow& d : result->figures.days)
+      line.days.push_back({d.datDay, d.stake, d.payout, d.bankroll});
     series.push_back(std::move(line));
     for (const valuebet::BandRow& b : result->figures.bands) bands.push_back({b.label, b.stake, b.payout});
   }

@@ -439,7 +439,8 @@ void OddsDownloader::Stop() {
 const OddsSummary& OddsDownloader::Summary() const { return d_->summary; }
 
 void OddsDownloader::Impl::Show(const QString& text) {
-  progress.ShowDownload(text, done, total, SecondsLeft(requestsLeft, requestsDone, started.elapsed(), settings.intervalMs));
+  progress.ShowDownload(text, done, total,
+                        SecondsLeft(requestsLeft, requestsDone, started.elapsed(), settings.intervalMs));
 }
 
 OddsDaySummary& OddsDownloader::Impl::Day(qint32 raceID) {

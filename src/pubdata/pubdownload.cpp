@@ -565,7 +565,8 @@ const ImportSummary& PublicDownloader::Imported() const {
 }
 
 void PublicDownloader::Impl::Show(const QString& text) {
-  progress.ShowDownload(text, done, total, SecondsLeft(requestsLeft, requestsDone, started.elapsed(), settings.intervalMs));
+  progress.ShowDownload(text, done, total,
+                        SecondsLeft(requestsLeft, requestsDone, started.elapsed(), settings.intervalMs));
 }
 
 void PublicDownloader::Impl::Outcome(const PlannedFile& f, DownloadOutcome::Result result,
