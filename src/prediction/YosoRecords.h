@@ -35,6 +35,7 @@ struct YosoSenshu {
   NullInt ShinnyuShisu;          // in: entry index, 10 x expected course
   NullInt Course;                // in: entry course 1..6 of the course factors
   quint8 FKaisu = 0;             // in: flying starts this term
+  NullInt Kyu;                   // in: class code 1 A1, 2 A2, 3 B1, 4 B2 (null: not known)
   float JikoRitsu = 0;           // in: accident points per start, two decimals
   quint8 KonkiShusso = 0;        // in: starts this term
   NullInt HeikinShinnyu;         // in: average entry course x 100
@@ -71,6 +72,7 @@ struct YosoSenshu {
   NullInt KonsetuTenjiJuni;      // in: average exhibition rank in this meeting x 100
   quint8 KonsetuTenjiKaisu = 0;  // in: exhibitions in this meeting
   NullInt TenjiTime;             // in: exhibition time, 1/100 s
+  NullInt STenjiST;              // in: start timing in the start exhibition, 1/100 s (null: not known)
   bool Ketsujo = false;          // in: the boat does not start
   NullInt Chakujun;              // in: finish code (a null column is stored as 0)
 };

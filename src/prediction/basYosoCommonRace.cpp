@@ -24,6 +24,10 @@ struct EntrantColumns {
       motorNirenritsu, motorShusso, motorPoint, motorPointKaisu, boatShoritsu, boatNirenritsu, boatShusso,
       konsetuShoritsu, konsetuNirenritsu, konsetuShusso, konsetuST, konsetuSJuni, konsetuSKaisu,
       konsetuTenjiJuni, konsetuTenjiKaisu, tenjiTime, ketsujo, chakujun;
+  // Read where the rows carry them (-1: not): the learned prediction's
+  // figures that the soft and the user's methods do not use (the class,
+  // the start exhibition's timing).
+  int kyu, stenjiST;
 
   EntrantColumns(const YosoRows& rs, bool stenji, bool withTenjiTime) {
     auto c = [&rs](const char16_t* name) { return rs.RequireColumn(QString::fromUtf16(name)); };
@@ -69,6 +73,9 @@ struct EntrantColumns {
     tenjiTime = withTenjiTime ? c(u"展示タイム") : -1;
     ketsujo = c(u"欠場");
     chakujun = c(u"着順");
+    auto o = [&rs](const char16_t* name) { return rs.FindColumn(QString::fromUtf16(name)); };
+    kyu = o(u"級コード");
+    stenjiST = withTenjiTime ? o(u"S展示Sタイミング") : -1;
   }
 };
 
@@ -134,6 +141,11 @@ void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint
   s.TenjiTime = col.tenjiTime < 0 ? NullInt(vt::null) : nullable(col.tenjiTime);
   s.Ketsujo = vt::CBool(value(col.ketsujo));
   s.Chakujun = nullable(col.chakujun).valueOr(0);
+  if (col.kyu >= 0) {
+    const NullInt kyu = nullable(col.kyu);
+    if (kyu.hasValue() && kyu.value() >= 1 && kyu.value() <= 4) s.Kyu = kyu;
+  }
+  if (col.stenjiST >= 0) s.STenjiST = nullable(col.stenjiST);
 }
 
 // The builders of one bet kind.

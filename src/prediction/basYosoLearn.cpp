@@ -87,13 +87,19 @@ constexpr Figure kTenjiFigures[] = {
     {u"展示タイム", [](const YosoSenshu& s) { return Of(s.TenjiTime, 10); }},
     {u"今節平均展示順位",
      [](const YosoSenshu& s) { return When(s.KonsetuTenjiKaisu > 0, s.KonsetuTenjiJuni, 100); }},
+    {u"展示Sタイミング", [](const YosoSenshu& s) { return Of(s.STenjiST, 10); }},
 };
+
+// The classes with a feature of their own (codes 1..3); B2 (4) is the base.
+constexpr const char16_t* kKyuNames[] = {u"A1", u"A2", u"B1"};
+constexpr int kKyuColumns = static_cast<int>(std::size(kKyuNames)) + 1;
 
 // Figures whose effect differs in the first courses (index into kFigures,
 // or into kTenjiFigures after kFigureCount).
 constexpr int kInnerFigures[] = {0, 1, 2, 5, 8, 12};
 constexpr int kInnerCourses = 2;           // courses 1 and 2
 constexpr int kTenjiInner = kFigureCount;  // 展示タイム
+static_assert(kFigureCount + std::size(kTenjiFigures) <= 32);
 
 std::vector<QString> MakeNames(bool tenji) {
   std::vector<QString> names;
@@ -103,6 +109,9 @@ std::vector<QString> MakeNames(bool tenji) {
   names.push_back(u"女子"_s);
   names.push_back(u"平均進入コース差"_s);
   names.push_back(u"平均進入コース不明"_s);
+  // The class, against B2.
+  for (const char16_t* kyu : kKyuNames) names.push_back(u"級"_s + QString::fromUtf16(kyu));
+  names.push_back(u"級不明"_s);
   const auto figures = [&](const Figure* f, int n) {
     for (int i = 0; i < n; ++i) {
       names.push_back(QString::fromUtf16(f[i].name));
@@ -150,8 +159,13 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
     } else {
       at(r, col + 13) = 1;
     }
+    if (!s.Kyu.hasValue()) {
+      at(r, col + 14 + kKyuColumns - 1) = 1;
+    } else if (s.Kyu.value() >= 1 && s.Kyu.value() < kKyuColumns) {
+      at(r, col + 14 + s.Kyu.value() - 1) = 1;
+    }
   }
-  col += 14;
+  col += 14 + kKyuColumns;
   int figureIndex = 0;
   const auto figures = [&](const Figure* f, int count) {
     for (int k = 0; k < count; ++k, ++figureIndex, col += 2) {
@@ -483,8 +497,13 @@ LearnModel ParseModel(const QByteArray& text) {
       (tenji ? m.tenji[st] : m.pre[st]).coef.assign(FeatureNames(tenji != 0).size(), 0.0);
     }
   }
+  // A model fitted before some of today's features were added names only
+  // its own: its coefficients are matched by name, and a feature it does not
+  // name weighs 0, so it predicts as it did. Each stage must hold every
+  // feature its file declares, once.
   std::array<std::vector<bool>, 6> seen;
   for (int i = 0; i < 6; ++i) seen[static_cast<size_t>(i)].assign(FeatureNames(i >= 3).size(), false);
+  std::array<qsizetype, 2> declared{-1, -1};
   bool ended = false, tenjiSeen = false;
   qsizetype lineNo = 0;
   // A number of the line in [low, high]; a count also whole.
@@ -544,8 +563,7 @@ LearnModel ParseModel(const QByteArray& text) {
       need(3);
       const bool tenji = f[1] == u"tenji"_s;
       if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo));
-      if (num(f[2], 0, kMaxCount, true) != static_cast<double>(FeatureNames(tenji).size()))
-        Refuse(u"特徴量の数が違います（%1 行目）"_s.arg(lineNo));
+      declared[tenji ? 1 : 0] = static_cast<qsizetype>(num(f[2], 0, kMaxCount, true));
     } else if (key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s)) {
       need(3);
       const bool tenji = key.startsWith(u"tenji."_s);
@@ -556,6 +574,8 @@ LearnModel ParseModel(const QByteArray& text) {
       const auto it = std::find(names.begin(), names.end(), f[1]);
       if (it == names.end()) Refuse(u"%1 行目: 知らない特徴量 '%2'"_s.arg(lineNo).arg(f[1].left(40)));
       const auto k = static_cast<size_t>(it - names.begin());
+      if (seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k])
+        Refuse(u"%1 行目: 特徴量 '%2' の係数が二度あります"_s.arg(lineNo).arg(f[1].left(40)));
       (tenji ? m.tenji[st] : m.pre[st]).coef[k] = num(f[2], -kMaxCoefficient, kMaxCoefficient);
       seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k] = true;
     } else {
@@ -563,8 +583,11 @@ LearnModel ParseModel(const QByteArray& text) {
     }
   }
   if (!ended) Refuse(u"ファイルが途中で切れています"_s);
-  for (const std::vector<bool>& s : seen) {
-    if (std::find(s.begin(), s.end(), false) != s.end()) Refuse(u"係数が欠けています"_s);
+  for (int i = 0; i < 6; ++i) {
+    const std::vector<bool>& s = seen[static_cast<size_t>(i)];
+    const qsizetype want = declared[i >= 3 ? 1 : 0];
+    if (want < 0) Refuse(u"特徴量の数がありません"_s);
+    if (std::count(s.begin(), s.end(), true) != want) Refuse(u"係数が欠けています"_s);
   }
   if (version >= 2 && !tenjiSeen) Refuse(u"展示ありのレース数がありません"_s);
   if (version == 1) {

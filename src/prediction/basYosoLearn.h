@@ -119,7 +119,10 @@ void LoadModelReported();
 void InstallModel(std::shared_ptr<const LearnModel> model);
 
 // The model as the text of its file, and back. ParseModel raises
-// vt::VbError naming what is wrong.
+// vt::VbError naming what is wrong. The file names each coefficient's
+// feature: a model fitted before a feature was added (the class, the start
+// exhibition's timing) reads with that feature weighing 0 and predicts as
+// it did; a feature this version does not know is refused.
 QByteArray FormatModel(const LearnModel& model);
 LearnModel ParseModel(const QByteArray& text);
 

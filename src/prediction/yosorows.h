@@ -37,6 +37,8 @@ class YosoRows {
   // The index of a column; a missing one raises the database layer's
   // not-in-collection error (ErrDbNotInCollection).
   virtual int RequireColumn(const QString& strName) const = 0;
+  // The index of a column, -1 when the rows have none such.
+  virtual int FindColumn(const QString& strName) const = 0;
   // To the first row; with no rows, Eof() is true and nothing is raised.
   virtual void MoveFirst() = 0;
   virtual bool Eof() const = 0;
@@ -54,6 +56,7 @@ class RecordsetRows final : public YosoRows {
   explicit RecordsetRows(vt::Recordset& rs) : rs_(rs) {}
 
   int RequireColumn(const QString& strName) const override { return rs_.RequireFieldIndex(strName); }
+  int FindColumn(const QString& strName) const override { return rs_.FieldIndex(strName); }
   void MoveFirst() override;
   bool Eof() const override { return rs_.Eof(); }
   void MoveNext() override { rs_.MoveNext(); }
@@ -101,6 +104,7 @@ class TableRows final : public YosoRows {
       : table_(&table), first_(intFirst), end_(intFirst + intCount), row_(intFirst) {}
 
   int RequireColumn(const QString& strName) const override { return table_->RequireColumn(strName); }
+  int FindColumn(const QString& strName) const override { return table_->ColumnIndex(strName); }
   void MoveFirst() override { row_ = first_; }
   bool Eof() const override { return row_ >= end_; }
   void MoveNext() override;

@@ -89,7 +89,7 @@ void FillRaceDatabase(vt::Database& db) {
         {u"進入コース"_s, e.course},  {u"Ｓタイミング"_s, e.st},
         {u"Ｓ順位"_s, e.sJuni},       {u"展示タイム順位"_s, e.tenjiJuni},
         {u"モーター番号"_s, e.motor}, {u"ボート番号"_s, e.boat},
-        {u"体重"_s, e.weight}};
+        {u"体重"_s, e.weight},        {u"級コード"_s, e.teiban % 4 + 1}};
     if (e.teiban == 2) {
       f.push_back({u"的中舟券数"_s, 2});
       f.push_back({u"的中払戻金"_s, 6830});
@@ -117,7 +117,11 @@ void FillRaceDatabase(vt::Database& db) {
   // pre-race values in Ｔ入力参照 (none for boat 6).
   for (int b = 1; b <= 6; ++b) {
     rows.Entrant(kRaceC, b, 4000 + b,
-                 {{u"体重"_s, 500 + b}, {u"展示タイム"_s, 600 + b}, {u"モーター番号"_s, 10 + b}});
+                 {{u"体重"_s, 500 + b},
+                  {u"展示タイム"_s, 600 + b},
+                  {u"モーター番号"_s, 10 + b},
+                  {u"級コード"_s, (b - 1) % 4 + 1},
+                  {u"Ｓ展示Ｓタイミング"_s, b == 3 ? -2 : 10 + b}});
     if (b <= 5) {
       rows.InputReference(kRaceC, b,
                           {{u"体重"_s, 520 + b},
@@ -367,13 +371,18 @@ std::vector<QueryCase> Cases() {
        u"2024|1|1|60;2023|2|2|55"_s},
       {u"Ｑ予想集計用出走表"_s,
        {{u"RaceID"_s, kRaceA}},
-       u"艇番 着順 的中舟券数 的中払戻金"_s,
-       u"1|3|null|null;2|1|2|6830;3|2|null|null;4|13|null|null;5|4|null|null;6|5|null|null"_s,
+       u"艇番 着順 的中舟券数 的中払戻金 級コード"_s,
+       u"1|3|null|null|2;2|1|2|6830|3;3|2|null|null|4;4|13|null|null|1;5|4|null|null|2;6|5|null|null|3"_s,
+       true},
+      {u"Ｑ予想集計用出走表"_s,
+       {{u"RaceID"_s, kRaceC}},
+       u"艇番 級コード Ｓ展示Ｓタイミング"_s,
+       u"1|1|11;2|2|12;3|3|-2;4|4|14;5|1|15;6|2|16"_s,
        true},
       {u"Ｑ確定前予想集計用出走表"_s,
        {{u"RaceID"_s, kRaceC}},
-       u"艇番 展示タイム 欠場 着順"_s,
-       u"1|671|0|null;2|672|0|null;3|673|0|null;4|674|0|null;5|675|-1|16"_s,
+       u"艇番 展示タイム 欠場 着順 級コード Ｓ展示Ｓタイミング"_s,
+       u"1|671|0|null|1|11;2|672|0|null|2|12;3|673|0|null|3|-2;4|674|0|null|4|14;5|675|-1|16|1|15"_s,
        true},
       {u"Ｑ直前データ入力"_s,
        {{u"RaceID"_s, kRaceC}},

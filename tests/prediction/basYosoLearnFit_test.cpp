@@ -134,6 +134,7 @@ TEST(LearnFitFeaturesTest, AreTheSameWhateverTheResultColumnsHold) {
         basYosoCommon::YosoSenshu s = g.senshu[static_cast<size_t>(b - 1)];
         s.Ketsujo = false;
         s.Chakujun = k == 0 ? b : 7 - b;
+        s.TenjiTime = basYosoCommon::NullInt(660 + b);  // the exhibition known: every feature read
         testing_race::Fields f = yosotest::EntrantFields(s);
         const int place = k == 0 ? b : 7 - b;
         f.push_back({u"着順詳細"_s, place});
@@ -143,6 +144,8 @@ TEST(LearnFitFeaturesTest, AreTheSameWhateverTheResultColumnsHold) {
         f.push_back({u"選手着順点"_s, 10 - place});
         f.push_back({u"的中舟券数"_s, k == 0 ? 1 : 0});
         f.push_back({u"的中払戻金"_s, k == 0 ? 350 * b : 0});
+        f.push_back({u"級コード"_s, 1 + (b - 1) % 4});
+        f.push_back({u"Ｓ展示Ｓタイミング"_s, 5 + b});
         rows.Entrant(id, b, 4000 + b, f);
       }
     }
@@ -158,6 +161,20 @@ TEST(LearnFitFeaturesTest, AreTheSameWhateverTheResultColumnsHold) {
   // The places are read, and differ.
   EXPECT_EQ(races[0].place[0], 0);
   EXPECT_EQ(races[1].place[0], 5);
+  // The class (A1 A2 B1 B2 A1 A2) and the start exhibition's timing are read
+  // from the entrant rows.
+  ASSERT_TRUE(races[0].features.tenji);
+  const size_t p = basYosoLearn::FeatureNames(true).size();
+  const auto x = [&](int r, const QString& name) {
+    return races[0].features.x[static_cast<size_t>(r) * p + Column(name, true)];
+  };
+  const QStringList kyu = {u"級A1"_s, u"級A2"_s, u"級B1"_s, u"級不明"_s};
+  for (int r = 0; r < 6; ++r) {
+    // B2 is the base: none of the four.
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(x(r, kyu[k]), r % 4 == k && k < 3 ? 1.0f : 0.0f) << r << " " << k;
+    EXPECT_EQ(x(r, u"展示Sタイミング不明"_s), 0.0f);
+  }
+  EXPECT_FLOAT_EQ(x(5, u"展示Sタイミング"_s) - x(0, u"展示Sタイミング"_s), 0.5f);
 }
 
 // The meeting figures the fit reads are those the pre-race input makes: the

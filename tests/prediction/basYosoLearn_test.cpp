@@ -327,6 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"an unknown feature",
                    [](QByteArray b) { return b.replace("pre.2\t勝率\t", "pre.2\t体重\t"); },
                    u"知らない特徴量"},
+        BrokenCase{"a coefficient twice",
+                   [](QByteArray b) {
+                     const qsizetype at = b.indexOf("pre.2\t");
+                     const QByteArray line = b.mid(at, b.indexOf('\n', at) - at + 1);
+                     return b.insert(at, line);
+                   },
+                   u"二度"},
         BrokenCase{"not a model", [](QByteArray) { return QByteArray("[Theory]\nName=x\n"); },
                    u"学習予想のモデルではありません"},
         BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"}),
@@ -364,6 +371,80 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
   EXPECT_EQ(a.pre[0].coef, m.pre[0].coef);
   for (LearnStage& st : m.tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
   EXPECT_FALSE(basYosoLearn::TenjiFitted(basYosoLearn::ParseModel(previous(m))));
+}
+
+// A model fitted before the class and the start exhibition's timing were
+// features names only its own: it is read, those features weigh 0, and it
+// predicts a race as it did, whatever the race's classes and timings.
+TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
+  yosotest::UseDefaultSoftSettings();
+  const QStringList newer = {u"級A1"_s, u"級A2"_s, u"級B1"_s, u"級不明"_s, u"展示Sタイミング"_s,
+                             u"展示Sタイミング不明"_s};
+  LearnModel m = RandomModel(41);
+  // The file as the version before wrote it: without the newer features'
+  // lines, and its counts of features without them.
+  QByteArray b = basYosoLearn::FormatModel(m);
+  QList<QByteArray> lines = b.split('\n');
+  QList<QByteArray> kept;
+  int removed = 0;
+  for (const QByteArray& line : lines) {
+    const QList<QByteArray> f = line.split('\t');
+    if (f.size() == 3 && (f[0].startsWith("pre.") || f[0].startsWith("tenji.")) &&
+        newer.contains(QString::fromUtf8(f[1]))) {
+      ++removed;
+      continue;
+    }
+    if (f.size() == 3 && f[0] == "features") {
+      const bool tenji = f[1] == "tenji";
+      int own = 0;
+      for (const QString& name : basYosoLearn::FeatureNames(tenji)) own += newer.contains(name) ? 0 : 1;
+      kept << "features\t" + f[1] + "\t" + QByteArray::number(own);
+      continue;
+    }
+    kept << line;
+  }
+  ASSERT_EQ(removed, 3 * 4 + 3 * 6);
+  const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
+    for (int st = 0; st < 3; ++st) {
+      const LearnStage& got = tenji ? old.tenji[st] : old.pre[st];
+      LearnStage& want = tenji ? m.tenji[st] : m.pre[st];
+      ASSERT_EQ(got.coef.size(), names.size());
+      for (size_t k = 0; k < names.size(); ++k) {
+        if (newer.contains(names[k])) want.coef[k] = 0;
+        EXPECT_EQ(got.coef[k], want.coef[k]) << names[k].toStdString();
+      }
+    }
+  }
+  EXPECT_TRUE(basYosoLearn::TenjiFitted(old));
+  // The race's classes and exhibition timings change nothing it predicts.
+  std::mt19937 rng(42);
+  const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+  for (const bool tenji : {false, true}) {
+    SCOPED_TRACE(tenji);
+    YosoSenshuArray bare = g.senshu, dressed = g.senshu;
+    for (size_t i = 0; i < 6; ++i) {
+      for (YosoSenshuArray* a : {&bare, &dressed}) {
+        (*a)[i].Teiban = static_cast<quint8>(i + 1);
+        (*a)[i].Ketsujo = false;
+        (*a)[i].TenjiTime = tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3)
+                                  : basYosoCommon::NullInt(vt::null);
+      }
+      bare[i].Kyu = basYosoCommon::NullInt(vt::null);
+      dressed[i].Kyu = basYosoCommon::NullInt(static_cast<int>(i % 4) + 1);
+      dressed[i].STenjiST = basYosoCommon::NullInt(static_cast<int>(i) * 7 - 3);
+    }
+    basYosoLearn::CalcYosoLearn(old, bare, false);
+    basYosoLearn::CalcYosoLearn(old, dressed, false);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bare[i].Kakuritsu1.value(), dressed[i].Kakuritsu1.value()) << i;
+    // A model that knows them does not.
+    YosoSenshuArray withNew = dressed;
+    basYosoLearn::CalcYosoLearn(RandomModel(41), withNew, false);
+    YosoSenshuArray withNewBare = bare;
+    basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false);
+    EXPECT_NE(withNew[0].Kakuritsu1.value(), withNewBare[0].Kakuritsu1.value());
+  }
 }
 
 struct OutOfRangeCase {
