@@ -276,7 +276,9 @@ ThresholdWalk::ThresholdWalk(const Settings& settings, std::vector<double> candi
   }
 }
 
-double ThresholdWalk::LowestThreshold() const { return candidates_.empty() ? 0.0 : candidates_.front(); }
+double ThresholdWalk::LowestThreshold() const {
+  return candidates_.empty() ? std::numeric_limits<double>::infinity() : candidates_.front();
+}
 
 void ThresholdWalk::Race(double datDay, const Offer& offer) {
   if (!offer.looked || candidates_.empty()) return;
@@ -286,7 +288,12 @@ void ThresholdWalk::Race(double datDay, const Offer& offer) {
     tally_.emplace_back(candidates_.size());
   }
   std::vector<Tally>& month = tally_.back();
-  for (size_t c = 0; c < bettors_.size(); ++c) {
+  // The candidates ascend and the offer's best ticket comes first: from the
+  // first candidate it falls short of, none bets this race (and what a race
+  // without bets leaves in a Bettor, its day begun, the drawdown, is not
+  // read here).
+  const double top = offer.bets.empty() ? -1.0 : offer.bets.front().ev;
+  for (size_t c = 0; c < bettors_.size() && candidates_[c] <= top; ++c) {
     for (const Bet& bet : bettors_[c].Race(datDay, offer)) {
       ++month[c].bets;
       if (bet.payout > 0) ++month[c].hits;

@@ -195,7 +195,7 @@ struct ThresholdFigures {
 class ThresholdWalk {
  public:
   ThresholdWalk(const Settings& settings, std::vector<double> candidates);
-  // The lowest candidate: an offer made at it serves them all.
+  // The lowest candidate (infinity without one): an offer made at it serves them all.
   double LowestThreshold() const;
   void Race(double datDay, const Offer& offer);
   ThresholdFigures Finish() const;
