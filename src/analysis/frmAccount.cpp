@@ -214,7 +214,8 @@ void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
   account::WriteAccountResults(file, state_);
   if (value_) {
     file.Print();
-    for (const QString& line : valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_, grdValueThreshold_))
+    for (const QString& line :
+         valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_, grdValueThreshold_))
       file.Print(line);
   }
   file.Close();

@@ -107,7 +107,8 @@ void Bettor::StartDay(double datDay) {
 }
 
 Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const market::Chances& chances,
-                const odds::OddsTables& tables, const std::array<bool, 6>& refunded, const PayoutLookup& payout) {
+                const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                const PayoutLookup& payout) {
   Offer offer;
   offer.dblMinEV = dblMinEV;
   std::vector<Bet>& offered = offer.bets;
@@ -609,12 +610,12 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     if (hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
       // One offer, at the lowest threshold, for the user's and every candidate's.
-      const Offer offer = MakeOffer(r.lngRaceID, request.settings.intKinds,
-                                    std::min(request.settings.dblMinEV, thresholds.LowestThreshold()), s.chances,
-                                    s.tables, Refunded(r.Senshu),
-                                    [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
-                                      return r.FindPayout(intShoshiki, intKumiban, lngPayout);
-                                    });
+      const Offer offer =
+          MakeOffer(r.lngRaceID, request.settings.intKinds,
+                    std::min(request.settings.dblMinEV, thresholds.LowestThreshold()), s.chances, s.tables,
+                    Refunded(r.Senshu), [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
+                      return r.FindPayout(intShoshiki, intKumiban, lngPayout);
+                    });
       const std::vector<Bet> bets = bettor.Race(day, offer);
       thresholds.Race(day, offer);
       // A refunded ticket is never staked; a hit's payout per 100 yen.

@@ -125,7 +125,8 @@ using PayoutLookup = std::function<bool(int intShoshiki, int intKumiban, qint64&
 // A race's offer: the chances it bets by, its final odds, the boats refunded
 // (index boat - 1) and its payouts; the tickets of `intKinds` worth `dblMinEV`.
 Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const market::Chances& chances,
-                const odds::OddsTables& tables, const std::array<bool, 6>& refunded, const PayoutLookup& payout);
+                const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                const PayoutLookup& payout);
 
 // The strategy race after race, in RaceID order (the days ascending).
 class Bettor {
@@ -174,7 +175,7 @@ std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int d
 std::vector<double> ThresholdCandidates(double dblUser);
 
 struct ThresholdMonth {
-  double datFrom = 0;                // the month's first day
+  double datFrom = 0;               // the month's first day
   std::optional<double> threshold;  // chosen on the months before (none: not bet)
   qint32 bets = 0, hits = 0;
   qint64 stake = 0, payout = 0;
@@ -207,7 +208,7 @@ class ThresholdWalk {
   };
   std::vector<double> candidates_;
   std::vector<Bettor> bettors_;
-  std::vector<double> months_;              // first days
+  std::vector<double> months_;             // first days
   std::vector<std::vector<Tally>> tally_;  // [month][candidate]
 };
 

@@ -48,16 +48,25 @@ void SetRows(vt::FlexGrid& grd, int rows) {
 }  // namespace
 
 QStringList FigureLabels() {
-  return {u"対象レース数"_s,     u"購入レース数"_s,
-          u"購入点数"_s,         u"的中点数"_s,
-          u"購入金額"_s,         u"払戻金額"_s,
-          u"回収率"_s,           u"回収率の95%区間"_s,
-          u"回収率（期待値を前向き選択）"_s, u"最良の期待値（同じレース）"_s,
-          u"最大ドローダウン"_s, u"最長連敗"_s,
-          u"最終資金"_s,         u"直前オッズ対象レース"_s,
-          u"回収率（直前オッズ）"_s, u"回収率（締切オッズ）"_s,
+  return {u"対象レース数"_s,
+          u"購入レース数"_s,
+          u"購入点数"_s,
+          u"的中点数"_s,
+          u"購入金額"_s,
+          u"払戻金額"_s,
+          u"回収率"_s,
+          u"回収率の95%区間"_s,
+          u"回収率（期待値を前向き選択）"_s,
+          u"最良の期待値（同じレース）"_s,
+          u"最大ドローダウン"_s,
+          u"最長連敗"_s,
+          u"最終資金"_s,
+          u"直前オッズ対象レース"_s,
+          u"回収率（直前オッズ）"_s,
+          u"回収率（締切オッズ）"_s,
           u"対数尤度（予想）"_s,
-          u"対数尤度（市場）"_s, u"対数尤度（予想＋市場）"_s};
+          u"対数尤度（市場）"_s,
+          u"対数尤度（予想＋市場）"_s};
 }
 
 void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth) {
@@ -107,16 +116,21 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
   // the candidates over the whole period (chosen on the same races).
   const valuebet::ThresholdFigures& wf = result.thresholds;
   if (blnValue) {
-    const QStringList cells = {Count(f.races),      Count(f.betRaces),
-                               Count(f.bets),       Count(f.hits),
-                               Yen(f.stake),        Yen(f.payout),
-                               Percent(f.ret),      Percent(f.ciLo) + u" ～ "_s + Percent(f.ciHi),
-                               wf.Return() ? Percent(*wf.Return()) : u"購入なし"_s,
-                               wf.bestThreshold ? Threshold(*wf.bestThreshold) + u"（"_s +
-                                                      Percent(wf.bestReturn.value()) + u"）"_s
-                                                : u"購入なし"_s,
-                               Yen(f.maxDrawdown),  Count(f.longestLosingRun),
-                               Yen(f.finalBankroll)};
+    const QStringList cells = {
+        Count(f.races),
+        Count(f.betRaces),
+        Count(f.bets),
+        Count(f.hits),
+        Yen(f.stake),
+        Yen(f.payout),
+        Percent(f.ret),
+        Percent(f.ciLo) + u" ～ "_s + Percent(f.ciHi),
+        wf.Return() ? Percent(*wf.Return()) : u"購入なし"_s,
+        wf.bestThreshold ? Threshold(*wf.bestThreshold) + u"（"_s + Percent(wf.bestReturn.value()) + u"）"_s
+                         : u"購入なし"_s,
+        Yen(f.maxDrawdown),
+        Count(f.longestLosingRun),
+        Yen(f.finalBankroll)};
     for (int r = 0; r < cells.size(); ++r) grdValue.SetTextMatrix(r + 1, 1, cells[r]);
     // The same bets where the odds window kept the last live odds: final
     // odds overstate what could be had, by the difference of the two.
@@ -211,8 +225,9 @@ void FillThreshold(vt::FlexGrid& grd, const valuebet::Result& result) {
     grd.SetTextMatrix(r, 4, Yen(month.stake));
     grd.SetTextMatrix(r, 5, Yen(month.payout));
     grd.SetTextMatrix(r, 6,
-                      month.stake > 0 ? Percent(static_cast<double>(month.payout) / static_cast<double>(month.stake))
-                                      : QString());
+                      month.stake > 0
+                          ? Percent(static_cast<double>(month.payout) / static_cast<double>(month.stake))
+                          : QString());
   }
 }
 

@@ -259,7 +259,9 @@ QJsonObject LiveJson(const account::LiveOddsReturn& l) {
                      {u"return_live"_s, JsonOf(l.ReturnLive())}};
 }
 
-QJsonValue JsonOf(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue JsonOf(const std::optional<double>& v) {
+  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
 
 // The threshold chosen on the months before each month.
 QJsonObject ThresholdJson(const valuebet::ThresholdFigures& t) {

@@ -18,8 +18,8 @@
 #include "common/basFunction.h"
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
-#include "platform/cp932.h"
 #include "platform/chart.h"
+#include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -115,10 +115,10 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   // before it to choose the threshold by, not bet walk-forward; in-sample
   // the candidate 1.0 bet boat 1 alone (the favourite's chance at odds 2 is
   // worth 1.0, the others' less) and got 400 of 200.
-  EXPECT_EQ(Values(g, 1), (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
-                                       u"33.3% ～ 33.3%"_s, u"購入なし"_s, u"1.0（200.0%）"_s, u"1,600円"_s,
-                                       u"5"_s, u"98,400円"_s, QString(),
-                                       QString(), QString(), QString(), QString(), QString()}));
+  EXPECT_EQ(Values(g, 1),
+            (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
+                         u"33.3% ～ 33.3%"_s, u"購入なし"_s, u"1.0（200.0%）"_s, u"1,600円"_s, u"5"_s,
+                         u"98,400円"_s, QString(), QString(), QString(), QString(), QString(), QString()}));
   vt::FlexGrid& band = Child<vt::FlexGrid>(f, u"grdValueBand"_s);
   EXPECT_EQ(band.TextMatrix(2, 0), u"2～5倍"_s);
   // Odds 2 and 4 | 8 | 10 | 20 and 30, in both races.
@@ -265,8 +265,9 @@ TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
     for (int c = 0; c < months.Cols(); ++c) cells << months.TextMatrix(r, c);
     rows << cells.join(u'|');
   }
-  EXPECT_EQ(rows, (QStringList{u"2024/02|選べず（買わず）|||||"_s, u"2024/03|0.0001|6|1|1,200円|600円|50.0%"_s,
-                               u"2024/04|1.0|1|0|200円|0円|0.0%"_s}));
+  EXPECT_EQ(rows,
+            (QStringList{u"2024/02|選べず（買わず）|||||"_s, u"2024/03|0.0001|6|1|1,200円|600円|50.0%"_s,
+                         u"2024/04|1.0|1|0|200円|0円|0.0%"_s}));
   // Every text of the tab fits its control, the new rows and columns too.
   for (vt::FlexGrid* grd : {&g, &months}) {
     const QFontMetrics fm(grd->font());

@@ -185,11 +185,11 @@ valuebet::ThresholdFigures Walk(const WalkMonths& w) {
     odds::OddsTables t;
     odds::InitOddsTable(t);
     for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = r.odds[i];
-    const valuebet::Offer offer = valuebet::MakeOffer(
-        100 + m, s.intKinds, walk.LowestThreshold(), c, t, {}, [&r](int intShoshiki, int intKumiban, qint64& p) {
-          p = r.paid;
-          return intShoshiki == 1 && intKumiban == r.winner;
-        });
+    const valuebet::Offer offer = valuebet::MakeOffer(100 + m, s.intKinds, walk.LowestThreshold(), c, t, {},
+                                                      [&r](int intShoshiki, int intKumiban, qint64& p) {
+                                                        p = r.paid;
+                                                        return intShoshiki == 1 && intKumiban == r.winner;
+                                                      });
     walk.Race(vt::ToSerial(2024, m + 1, 10), offer);
   }
   return walk.Finish();

@@ -39,7 +39,6 @@
 #include <tuple>
 
 #include "analysis/frmAccount.h"
-#include "data/finalodds.h"
 #include "analysis/frmAnalyze.h"
 #include "analysis/frmAnalyzeSelect.h"
 #include "analysis/frmChoice.h"
@@ -56,6 +55,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/tohyofunaken.h"
+#include "data/finalodds.h"
 #include "data/frmDBCheck.h"
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"

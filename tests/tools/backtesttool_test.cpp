@@ -433,7 +433,8 @@ TEST(BacktestThresholdTest, EachMonthIsBetAtTheThresholdChosenOnTheMonthsBefore)
     for (int m = 0; m < 3; ++m) {
       const double day = vt::ToSerial(2024, m + 1, 10);
       rows.Meeting(1 + m, 4, day, 1, {{u"グレードコード"_s, 5}});
-      const qint32 id = rows.Race(day, 4, 1, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}, {u"Ｓ展示入力"_s, false}});
+      const qint32 id =
+          rows.Race(day, 4, 1, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}, {u"Ｓ展示入力"_s, false}});
       for (int b = 1; b <= 6; ++b) {
         basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
         s.Chakujun = b == winner[m] ? 1 : b < winner[m] ? b + 1 : b;
@@ -454,9 +455,9 @@ TEST(BacktestThresholdTest, EachMonthIsBetAtTheThresholdChosenOnTheMonthsBefore)
     }
     db.Close();
   }
-  const QStringList args{u"--db"_s,       path,         u"--from"_s,  u"2024-01-01"_s, u"--to"_s,
-                         u"2024-03-31"_s, u"--strategy"_s, u"value"_s, u"--kinds"_s,    u"単勝"_s,
-                         u"--min-ev"_s,   u"0.0001"_s};
+  const QStringList args{
+      u"--db"_s,       path,       u"--from"_s,  u"2024-01-01"_s, u"--to"_s,     u"2024-03-31"_s,
+      u"--strategy"_s, u"value"_s, u"--kinds"_s, u"単勝"_s,       u"--min-ev"_s, u"0.0001"_s};
   Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonObject v = Json(r).value(u"value"_s).toObject();
@@ -472,12 +473,16 @@ TEST(BacktestThresholdTest, EachMonthIsBetAtTheThresholdChosenOnTheMonthsBefore)
   // and February: 1.0 (300 of 200) over 0.0001 (1,300 of 1,200); boat 1 lost.
   const auto month = [](const char16_t* m, QJsonValue threshold, qint64 bets, qint64 hits, qint64 stake,
                         qint64 payout) {
-    return QJsonObject{{u"month"_s, QString::fromUtf16(m)}, {u"threshold"_s, threshold}, {u"bets"_s, bets},
-                       {u"hits"_s, hits},  {u"stake"_s, stake},  {u"payout"_s, payout}};
+    return QJsonObject{{u"month"_s, QString::fromUtf16(m)},
+                       {u"threshold"_s, threshold},
+                       {u"bets"_s, bets},
+                       {u"hits"_s, hits},
+                       {u"stake"_s, stake},
+                       {u"payout"_s, payout}};
   };
   EXPECT_EQ(w.value(u"months"_s).toArray(),
-            (QJsonArray{month(u"2024-01", QJsonValue::Null, 0, 0, 0, 0), month(u"2024-02", 0.0001, 6, 1, 600, 300),
-                        month(u"2024-03", 1.0, 1, 0, 100, 0)}));
+            (QJsonArray{month(u"2024-01", QJsonValue::Null, 0, 0, 0, 0),
+                        month(u"2024-02", 0.0001, 6, 1, 600, 300), month(u"2024-03", 1.0, 1, 0, 100, 0)}));
   EXPECT_EQ(w.value(u"bets"_s).toInt(), 7);
   EXPECT_EQ(w.value(u"hits"_s).toInt(), 1);
   EXPECT_EQ(w.value(u"stake"_s).toInteger(), 700);
