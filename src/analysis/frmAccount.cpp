@@ -214,7 +214,8 @@ void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
   account::WriteAccountResults(file, state_);
   if (value_) {
     file.Print();
-    for (const QString& line : valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_))
+    for (const QString& line :
+         valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_, grdValueThreshold_))
       file.Print(line);
   }
   file.Close();
@@ -280,6 +281,7 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   if (done) {
     account::ShowResults(state_);
     if (value_) valuegrids::Fill(*grdValue_, *grdValueBand_, *grdValueMonth_, *value_, blnValue);
+    if (value_ && blnValue) valuegrids::FillThreshold(*grdValueThreshold_, *value_);
     valuegrids::FillChart(*chtValue_, blnValue && value_ ? &*value_ : nullptr);
     ShowLearn(plan ? &*plan : nullptr, datFrom, datTo);
   } else {
@@ -326,6 +328,7 @@ void frmAccount::ClearResult() {
   account::ClearResult(state_);
   value_.reset();
   valuegrids::Clear(*grdValue_, *grdValueBand_, *grdValueMonth_);
+  valuegrids::ClearThreshold(*grdValueThreshold_);
   valuegrids::FillChart(*chtValue_, nullptr);
   yosowindow::ShowLearnLabel(*lblLearn_, QString(), false);
   yosowindow::FillLearnGrid(*grdLearn_, {});
@@ -480,12 +483,16 @@ void frmAccount::MakeValueTab() {
   grdValueBand_->setObjectName(u"grdValueBand"_s);
   grdValueMonth_ = new vt::FlexGrid(picContainer4_);
   grdValueMonth_->setObjectName(u"grdValueMonth"_s);
+  grdValueThreshold_ = new vt::FlexGrid(picContainer4_);
+  grdValueThreshold_->setObjectName(u"grdValueThreshold"_s);
   valuegrids::InitGrids(*grdValue_, *grdValueBand_, *grdValueMonth_);
+  valuegrids::InitThresholdGrid(*grdValueThreshold_);
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdValue_);
-  for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_})
+  for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_, grdValueThreshold_})
     grd->setMinimumWidth(valuegrids::MinimumWidth(*grd, bar));
   auto* right = new QVBoxLayout;
   right->addWidget(grdValueBand_, 1);
+  right->addWidget(grdValueThreshold_, 1);
   right->addWidget(grdValueMonth_, 1);
   auto* grids = new QHBoxLayout;
   grids->addWidget(grdValue_, 2);

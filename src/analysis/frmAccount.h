@@ -158,5 +158,6 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   vt::FlexGrid* grdValue_ = nullptr;
   vt::FlexGrid* grdValueBand_ = nullptr;
   vt::FlexGrid* grdValueMonth_ = nullptr;
+  vt::FlexGrid* grdValueThreshold_ = nullptr;
   std::optional<valuebet::Result> value_;
 };

@@ -106,13 +106,14 @@ void Bettor::StartDay(double datDay) {
   dayStaked_ = 0;
 }
 
-std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Chances& chances,
-                              const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
-                              const PayoutLookup& payout) {
-  std::vector<Bet> offered;
-  bool looked = false;
+Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const market::Chances& chances,
+                const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                const PayoutLookup& payout) {
+  Offer offer;
+  offer.dblMinEV = dblMinEV;
+  std::vector<Bet>& offered = offer.bets;
   for (int k = 1; k <= 7; ++k) {
-    if ((s_.intKinds & (1u << (k - 1))) == 0 || !chances.blnKnown[U(k - 1)]) continue;
+    if ((intKinds & (1u << (k - 1))) == 0 || !chances.blnKnown[U(k - 1)]) continue;
     std::span<const odds::OddsData> table = tables.Table(k);
     const std::span<const odds::OddsData> order = Template().Table(k);
     std::vector<odds::OddsData> sorted;
@@ -128,9 +129,9 @@ std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Cha
     for (size_t i = 0; i < table.size(); ++i) {
       const odds::OddsData& d = table[i];
       if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
-      looked = true;
+      offer.looked = true;
       const double ev = p[i] * d.Odds.value();
-      if (!(ev >= s_.dblMinEV)) continue;
+      if (!(ev >= dblMinEV)) continue;
       int count = 0;
       const std::array<int, 3> boats = odds::KumibanBoats(d.Kumiban, &count);
       bool back = false;
@@ -139,18 +140,40 @@ std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Cha
       offered.push_back({lngRaceID, k, d.Kumiban, p[i], d.Odds.value(), ev, 0, 0});
     }
   }
-  if (!looked) return {};
-  StartDay(datDay);
-  ++f_.races;
+  if (!offer.looked) return offer;
   std::stable_sort(offered.begin(), offered.end(), [](const Bet& a, const Bet& b) {
     if (a.ev != b.ev) return a.ev > b.ev;
     if (a.intRensho != b.intRensho) return a.intRensho < b.intRensho;
     return a.intKumiban < b.intKumiban;
   });
+  offer.perTicket.reserve(offered.size());
+  offer.hit.reserve(offered.size());
+  for (const Bet& bet : offered) {
+    qint64 perTicket = 0;
+    const bool hit = payout(ShoshikiOf(bet.intRensho), bet.intKumiban, perTicket);
+    offer.hit.push_back(hit);
+    offer.perTicket.push_back(hit ? perTicket : 0);
+  }
+  return offer;
+}
+
+std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Chances& chances,
+                              const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                              const PayoutLookup& payout) {
+  return Race(datDay, MakeOffer(lngRaceID, s_.intKinds, s_.dblMinEV, chances, tables, refunded, payout));
+}
+
+std::vector<Bet> Bettor::Race(double datDay, const Offer& offer) {
+  if (!offer.looked) return {};
+  StartDay(datDay);
+  ++f_.races;
   constexpr qint64 kNoCap = std::numeric_limits<qint64>::max();
   qint64 raceStaked = 0;
   std::vector<Bet> bets;
-  for (Bet& bet : offered) {
+  for (size_t i = 0; i < offer.bets.size(); ++i) {
+    // Best value first: the rest is worth less than this bettor's threshold.
+    if (!(offer.bets[i].ev >= s_.dblMinEV)) break;
+    Bet bet = offer.bets[i];
     qint64 stake = 0;
     if (s_.blnKelly) {
       if (bet.odds > 1 && dayStart_ > 0) {
@@ -166,9 +189,8 @@ std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Cha
     stake = std::min({stake, raceLeft, dayLeft});
     if (stake <= 0) continue;
     bet.stake = stake;
-    qint64 perTicket = 0;
-    const bool hit = payout(ShoshikiOf(bet.intRensho), bet.intKumiban, perTicket);
-    bet.payout = hit ? perTicket * (stake / 100) : 0;
+    const bool hit = offer.hit[i];
+    bet.payout = offer.perTicket[i] * (stake / 100);
     raceStaked += stake;
     dayStaked_ += stake;
 
@@ -231,6 +253,102 @@ std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int d
     return returns[static_cast<size_t>(std::clamp<qint64>(rank - 1, 0, draws - 1))];
   };
   return {at(0.025), at(0.975)};
+}
+
+// ---- The threshold chosen walk-forward ----
+
+std::vector<double> ThresholdCandidates(double dblUser) {
+  std::vector<double> c;
+  for (int t = 10; t <= 20; ++t) c.push_back(t / 10.0);
+  if (std::none_of(c.begin(), c.end(), [dblUser](double x) { return std::abs(x - dblUser) < 1e-9; }))
+    c.push_back(dblUser);
+  std::sort(c.begin(), c.end());
+  return c;
+}
+
+ThresholdWalk::ThresholdWalk(const Settings& settings, std::vector<double> candidates)
+    : candidates_(std::move(candidates)) {
+  std::sort(candidates_.begin(), candidates_.end());
+  bettors_.reserve(candidates_.size());
+  for (double t : candidates_) {
+    Settings s = settings;
+    s.dblMinEV = t;
+    bettors_.emplace_back(s);
+  }
+}
+
+double ThresholdWalk::LowestThreshold() const {
+  return candidates_.empty() ? std::numeric_limits<double>::infinity() : candidates_.front();
+}
+
+void ThresholdWalk::Race(double datDay, const Offer& offer) {
+  if (!offer.looked || candidates_.empty()) return;
+  const double first = vt::DateSerial(vt::Year(datDay), vt::Month(datDay), 1);
+  if (months_.empty() || months_.back() != first) {
+    months_.push_back(first);
+    tally_.emplace_back(candidates_.size());
+  }
+  std::vector<Tally>& month = tally_.back();
+  // The candidates ascend and the offer's best ticket comes first: from the
+  // first candidate it falls short of, none bets this race (and what a race
+  // without bets leaves in a Bettor, its day begun, the drawdown, is not
+  // read here).
+  const double top = offer.bets.empty() ? -1.0 : offer.bets.front().ev;
+  for (size_t c = 0; c < bettors_.size() && candidates_[c] <= top; ++c) {
+    for (const Bet& bet : bettors_[c].Race(datDay, offer)) {
+      ++month[c].bets;
+      if (bet.payout > 0) ++month[c].hits;
+      month[c].stake += bet.stake;
+      month[c].payout += bet.payout;
+    }
+  }
+}
+
+ThresholdFigures ThresholdWalk::Finish() const {
+  ThresholdFigures f;
+  f.candidates = candidates_;
+  // The best 回収率 of the sums so far (among candidates that bet); a tie
+  // to the lower threshold, the first met.
+  const auto best = [this](const std::vector<Tally>& sums) -> std::optional<size_t> {
+    std::optional<size_t> at;
+    double top = 0;
+    for (size_t c = 0; c < candidates_.size(); ++c) {
+      if (sums[c].stake <= 0) continue;
+      const double r = static_cast<double>(sums[c].payout) / static_cast<double>(sums[c].stake);
+      if (!at || r > top) {
+        at = c;
+        top = r;
+      }
+    }
+    return at;
+  };
+  std::vector<Tally> before(candidates_.size());
+  for (size_t m = 0; m < months_.size(); ++m) {
+    ThresholdMonth row;
+    row.datFrom = months_[m];
+    if (const std::optional<size_t> c = best(before)) {
+      const Tally& t = tally_[m][*c];
+      row.threshold = candidates_[*c];
+      row.bets = t.bets;
+      row.hits = t.hits;
+      row.stake = t.stake;
+      row.payout = t.payout;
+      f.bets += t.bets;
+      f.hits += t.hits;
+      f.stake += t.stake;
+      f.payout += t.payout;
+    }
+    f.months.push_back(row);
+    for (size_t c = 0; c < candidates_.size(); ++c) {
+      before[c].stake += tally_[m][c].stake;
+      before[c].payout += tally_[m][c].payout;
+    }
+  }
+  if (const std::optional<size_t> c = best(before)) {
+    f.bestThreshold = candidates_[*c];
+    f.bestReturn = static_cast<double>(before[*c].payout) / static_cast<double>(before[*c].stake);
+  }
+  return f;
 }
 
 // ---- The run ----
@@ -458,6 +576,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     scored.Put(r.lngRaceID, std::move(s));
   };
   Bettor bettor(request.settings);
+  ThresholdWalk thresholds(request.settings, ThresholdCandidates(request.settings.dblMinEV));
   // What the bets would have been paid at the last live odds kept.
   account::LiveOddsTally live;
   live.LoadOdds(basData::RaceDatabase, basFunction::GetRaceIDFrom(request.datFrom),
@@ -490,10 +609,15 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     }
     if (hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
-      const std::vector<Bet> bets = bettor.Race(day, r.lngRaceID, s.chances, s.tables, Refunded(r.Senshu),
-                                                [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
-                                                  return r.FindPayout(intShoshiki, intKumiban, lngPayout);
-                                                });
+      // One offer, at the lowest threshold, for the user's and every candidate's.
+      const Offer offer =
+          MakeOffer(r.lngRaceID, request.settings.intKinds,
+                    std::min(request.settings.dblMinEV, thresholds.LowestThreshold()), s.chances, s.tables,
+                    Refunded(r.Senshu), [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
+                      return r.FindPayout(intShoshiki, intKumiban, lngPayout);
+                    });
+      const std::vector<Bet> bets = bettor.Race(day, offer);
+      thresholds.Race(day, offer);
       // A refunded ticket is never staked; a hit's payout per 100 yen.
       for (const Bet& bet : bets)
         live.AddBet({bet.lngRaceID, bet.intRensho, bet.intKumiban, bet.stake, false,
@@ -511,6 +635,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     result.likelihood.combined = sumC / n;
   }
   result.figures = bettor.Finish();
+  result.thresholds = thresholds.Finish();
   result.live = live.Result();
   return result;
 }

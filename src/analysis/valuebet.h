@@ -107,17 +107,40 @@ struct Bet {
   qint64 stake = 0, payout = 0;
 };
 
+// The tickets of a race worth at least a threshold, best value first (ties
+// by kind, then combination), each with what it pays per 100 yen (0: lost);
+// built once and bet by every Bettor whose threshold is not below it (the
+// tickets a Bettor takes are the head of the list down to its threshold).
+struct Offer {
+  double dblMinEV = 0;
+  bool looked = false;  // some ticket of the kinds had odds
+  std::vector<Bet> bets;
+  std::vector<qint64> perTicket;  // yen per 100 yen (0: lost)
+  std::vector<bool> hit;
+};
+
+// The payout of a winning combination (勝式コード, 的中舟券 → yen per 100 yen).
+using PayoutLookup = std::function<bool(int intShoshiki, int intKumiban, qint64& lngPayout)>;
+
+// A race's offer: the chances it bets by, its final odds, the boats refunded
+// (index boat - 1) and its payouts; the tickets of `intKinds` worth `dblMinEV`.
+Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const market::Chances& chances,
+                const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
+                const PayoutLookup& payout);
+
 // The strategy race after race, in RaceID order (the days ascending).
 class Bettor {
  public:
   explicit Bettor(const Settings& settings);
   // One race of `datDay`: the chances it bets by, its final odds, the boats
-  // refunded (index boat - 1), and the payout of a winning combination
-  // (勝式コード, 的中舟券 → yen per 100 yen). Returns the race's bets.
-  using PayoutLookup = std::function<bool(int intShoshiki, int intKumiban, qint64& lngPayout)>;
+  // refunded (index boat - 1), and its payouts. Returns the race's bets.
+  using PayoutLookup = valuebet::PayoutLookup;
   std::vector<Bet> Race(double datDay, qint32 lngRaceID, const market::Chances& chances,
                         const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
                         const PayoutLookup& payout);
+  // The same from a race's offer made at a threshold not above this one's.
+  std::vector<Bet> Race(double datDay, const Offer& offer);
+  const Settings& settings() const { return s_; }
   // The figures of every race so far (the bootstrap drawn from the seed).
   Figures Finish() const;
 
@@ -135,6 +158,59 @@ class Bettor {
 // seed, the same interval); the 2.5th and 97.5th percentiles. Days without
 // a stake count (they add nothing); a draw without a stake counts as 0.
 std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int draws, quint64 seed);
+
+// ---- The threshold chosen walk-forward ----
+//
+// A threshold found by trying several on the same races flatters: the best
+// of them over the whole period is chosen in-sample. ThresholdWalk bets a
+// fixed list of candidate thresholds side by side (one Bettor each, each with
+// its own bankroll and caps, fed the same races) and keeps each one's bets,
+// hits, stake and payout per calendar month. Each month is then bet by the
+// candidate with the best 回収率 over the months before it (among those that
+// bet in one of them; a tie goes to the lower threshold); a month before which
+// no candidate bet (the first, always) is not bet. The walk-forward figures
+// sum the chosen candidate's figures of each month.
+
+// The candidate thresholds: 1.0 to 2.0 by 0.1 and the user's, ascending.
+std::vector<double> ThresholdCandidates(double dblUser);
+
+struct ThresholdMonth {
+  double datFrom = 0;               // the month's first day
+  std::optional<double> threshold;  // chosen on the months before (none: not bet)
+  qint32 bets = 0, hits = 0;
+  qint64 stake = 0, payout = 0;
+};
+struct ThresholdFigures {
+  std::vector<double> candidates;
+  std::vector<ThresholdMonth> months;  // the months with races looked at, in order
+  qint32 bets = 0, hits = 0;
+  qint64 stake = 0, payout = 0;
+  std::optional<double> Return() const {
+    if (stake <= 0) return std::nullopt;
+    return static_cast<double>(payout) / static_cast<double>(stake);
+  }
+  // The candidate with the best 回収率 over the whole period (in-sample).
+  std::optional<double> bestThreshold, bestReturn;
+};
+
+class ThresholdWalk {
+ public:
+  ThresholdWalk(const Settings& settings, std::vector<double> candidates);
+  // The lowest candidate (infinity without one): an offer made at it serves them all.
+  double LowestThreshold() const;
+  void Race(double datDay, const Offer& offer);
+  ThresholdFigures Finish() const;
+
+ private:
+  struct Tally {
+    qint32 bets = 0, hits = 0;
+    qint64 stake = 0, payout = 0;
+  };
+  std::vector<double> candidates_;
+  std::vector<Bettor> bettors_;
+  std::vector<double> months_;             // first days
+  std::vector<std::vector<Tally>> tally_;  // [month][candidate]
+};
 
 // ---- The run the window and the command line share ----
 
@@ -178,6 +254,9 @@ struct Result {
   // The same bets on the races whose last live odds the odds window kept,
   // paid at final and at live odds (account::LiveOddsTally).
   account::LiveOddsReturn live;
+  // The threshold chosen walk-forward among ThresholdCandidates of the
+  // user's, on the same races.
+  ThresholdFigures thresholds;
   bool stopped = false;
 };
 

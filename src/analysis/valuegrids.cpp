@@ -38,6 +38,7 @@ QString Yen(qint64 yen) { return vt::Format(static_cast<double>(yen), u"#,##0円
 QString Count(qint64 n) { return vt::Format(static_cast<double>(n), u"#,##0"_s); }
 QString Percent(double r) { return vt::Format(100 * r, u"0.0"_s) + u'%'; }
 QString LogLikelihood(double x) { return vt::Format(x, u"0.0000"_s); }
+QString Threshold(double x) { return vt::Format(x, u"0.0###"_s); }
 
 void SetRows(vt::FlexGrid& grd, int rows) {
   grd.SetRows(1);
@@ -47,19 +48,29 @@ void SetRows(vt::FlexGrid& grd, int rows) {
 }  // namespace
 
 QStringList FigureLabels() {
-  return {u"対象レース数"_s,     u"購入レース数"_s,
-          u"購入点数"_s,         u"的中点数"_s,
-          u"購入金額"_s,         u"払戻金額"_s,
-          u"回収率"_s,           u"回収率の95%区間"_s,
-          u"最大ドローダウン"_s, u"最長連敗"_s,
-          u"最終資金"_s,         u"直前オッズ対象レース"_s,
-          u"回収率（直前オッズ）"_s, u"回収率（締切オッズ）"_s,
+  return {u"対象レース数"_s,
+          u"購入レース数"_s,
+          u"購入点数"_s,
+          u"的中点数"_s,
+          u"購入金額"_s,
+          u"払戻金額"_s,
+          u"回収率"_s,
+          u"回収率の95%区間"_s,
+          u"回収率（期待値を前向き選択）"_s,
+          u"最良の期待値（同じレース）"_s,
+          u"最大ドローダウン"_s,
+          u"最長連敗"_s,
+          u"最終資金"_s,
+          u"直前オッズ対象レース"_s,
+          u"回収率（直前オッズ）"_s,
+          u"回収率（締切オッズ）"_s,
           u"対数尤度（予想）"_s,
-          u"対数尤度（市場）"_s, u"対数尤度（予想＋市場）"_s};
+          u"対数尤度（市場）"_s,
+          u"対数尤度（予想＋市場）"_s};
 }
 
 void InitGrids(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth) {
-  LayOut(grdValue, {{u"項目"_s, 2400}, {u"値"_s, 2000}});
+  LayOut(grdValue, {{u"項目"_s, 3000}, {u"値"_s, 2000}});
   const QStringList labels = FigureLabels();
   SetRows(grdValue, static_cast<int>(labels.size()));
   for (int r = 0; r < labels.size(); ++r) grdValue.SetTextMatrix(r + 1, 0, labels[r]);
@@ -101,13 +112,25 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
           const valuebet::Result& result, bool blnValue) {
   Clear(grdValue, grdValueBand, grdValueMonth);
   const valuebet::Figures& f = result.figures;
+  // The threshold chosen on the months before each month, and the best of
+  // the candidates over the whole period (chosen on the same races).
+  const valuebet::ThresholdFigures& wf = result.thresholds;
   if (blnValue) {
-    const QStringList cells = {Count(f.races),      Count(f.betRaces),
-                               Count(f.bets),       Count(f.hits),
-                               Yen(f.stake),        Yen(f.payout),
-                               Percent(f.ret),      Percent(f.ciLo) + u" ～ "_s + Percent(f.ciHi),
-                               Yen(f.maxDrawdown),  Count(f.longestLosingRun),
-                               Yen(f.finalBankroll)};
+    const QStringList cells = {
+        Count(f.races),
+        Count(f.betRaces),
+        Count(f.bets),
+        Count(f.hits),
+        Yen(f.stake),
+        Yen(f.payout),
+        Percent(f.ret),
+        Percent(f.ciLo) + u" ～ "_s + Percent(f.ciHi),
+        wf.Return() ? Percent(*wf.Return()) : u"購入なし"_s,
+        wf.bestThreshold ? Threshold(*wf.bestThreshold) + u"（"_s + Percent(wf.bestReturn.value()) + u"）"_s
+                         : u"購入なし"_s,
+        Yen(f.maxDrawdown),
+        Count(f.longestLosingRun),
+        Yen(f.finalBankroll)};
     for (int r = 0; r < cells.size(); ++r) grdValue.SetTextMatrix(r + 1, 1, cells[r]);
     // The same bets where the odds window kept the last live odds: final
     // odds overstate what could be had, by the difference of the two.
@@ -155,14 +178,14 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
 }
 
 QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
-                        const vt::FlexGrid& grdValueMonth) {
+                        const vt::FlexGrid& grdValueMonth, const vt::FlexGrid* grdValueThreshold) {
   QStringList lines{u"□ 期待値買い □"_s};
   for (int r = 1; r < grdValue.Rows(); ++r) {
     if (!grdValue.TextMatrix(r, 1).isEmpty())
       lines << grdValue.TextMatrix(r, 0) + u"　"_s + grdValue.TextMatrix(r, 1);
   }
-  for (const vt::FlexGrid* grd : {&grdValueBand, &grdValueMonth}) {
-    if (grd->Rows() < 2 || grd->TextMatrix(1, 1).isEmpty()) continue;
+  for (const vt::FlexGrid* grd : {&grdValueBand, grdValueThreshold, &grdValueMonth}) {
+    if (grd == nullptr || grd->Rows() < 2 || grd->TextMatrix(1, 1).isEmpty()) continue;
     for (int r = 0; r < grd->Rows(); ++r) {
       QStringList cells;
       for (int c = 0; c < grd->Cols(); ++c) cells << grd->TextMatrix(r, c);
@@ -170,6 +193,42 @@ QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdVal
     }
   }
   return lines;
+}
+
+void InitThresholdGrid(vt::FlexGrid& grd) {
+  LayOut(grd, {{u"月"_s, 900},
+               {u"選んだ期待値"_s, 1700},
+               {u"購入点数"_s, 950},
+               {u"的中点数"_s, 950},
+               {u"購入金額"_s, 1400},
+               {u"払戻金額"_s, 1400},
+               {u"回収率"_s, 900}});
+}
+
+void ClearThreshold(vt::FlexGrid& grd) { SetRows(grd, 0); }
+
+void FillThreshold(vt::FlexGrid& grd, const valuebet::Result& result) {
+  const valuebet::ThresholdFigures& wf = result.thresholds;
+  SetRows(grd, static_cast<int>(wf.months.size()));
+  for (size_t m = 0; m < wf.months.size(); ++m) {
+    const valuebet::ThresholdMonth& month = wf.months[m];
+    const int r = static_cast<int>(m) + 1;
+    grd.SetTextMatrix(r, 0, vt::FormatDate(month.datFrom, u"yyyy/mm"_s));
+    if (!month.threshold) {
+      // No month bet before it: nothing to choose by.
+      grd.SetTextMatrix(r, 1, u"選べず（買わず）"_s);
+      continue;
+    }
+    grd.SetTextMatrix(r, 1, Threshold(*month.threshold));
+    grd.SetTextMatrix(r, 2, Count(month.bets));
+    grd.SetTextMatrix(r, 3, Count(month.hits));
+    grd.SetTextMatrix(r, 4, Yen(month.stake));
+    grd.SetTextMatrix(r, 5, Yen(month.payout));
+    grd.SetTextMatrix(r, 6,
+                      month.stake > 0
+                          ? Percent(static_cast<double>(month.payout) / static_cast<double>(month.stake))
+                          : QString());
+  }
 }
 
 void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* result) {

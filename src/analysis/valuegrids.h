@@ -2,8 +2,9 @@
 // The value strategy's grids of the back-test window (frmAccount's tab
 // "期待値買い") without the window: the figures grdValue (項目, 値), the
 // figures per odds band grdValueBand and the months of the combination
-// grdValueMonth, their layouts, fills from a run's result, and the lines of
-// the text report.
+// grdValueMonth, the months of the threshold chosen walk-forward
+// grdValueThreshold, their layouts, fills from a run's result, and the lines
+// of the text report.
 //
 //   valuegrids::InitGrids(grdValue, grdValueBand, grdValueMonth);   // once
 //   valuegrids::Fill(grdValue, grdValueBand, grdValueMonth, result, blnValue);
@@ -35,8 +36,16 @@ int MinimumWidth(const vt::FlexGrid& grd, int intScrollBar);
 void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth);
 
 // The report's block "□ 期待値買い □": every filled row of the three grids.
+// With `grdValueThreshold`, its months after the bands.
 QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
-                        const vt::FlexGrid& grdValueMonth);
+                        const vt::FlexGrid& grdValueMonth, const vt::FlexGrid* grdValueThreshold = nullptr);
+
+// The grid of the threshold chosen walk-forward (grdValueThreshold): a row a
+// month with the threshold chosen on the months before it and what it bet
+// that month ("選べず（買わず）" where no month bet before it).
+void InitThresholdGrid(vt::FlexGrid& grd);
+void FillThreshold(vt::FlexGrid& grd, const valuebet::Result& result);
+void ClearThreshold(vt::FlexGrid& grd);
 
 // The picture of a value run (the strategy's bankroll over the days, its
 // 回収率 by odds band); an empty picture without one.

@@ -259,6 +259,35 @@ QJsonObject LiveJson(const account::LiveOddsReturn& l) {
                      {u"return_live"_s, JsonOf(l.ReturnLive())}};
 }
 
+QJsonValue JsonOf(const std::optional<double>& v) {
+  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+// The threshold chosen on the months before each month.
+QJsonObject ThresholdJson(const valuebet::ThresholdFigures& t) {
+  QJsonArray candidates, months;
+  for (double c : t.candidates) candidates.append(c);
+  for (const valuebet::ThresholdMonth& m : t.months) {
+    months.append(QJsonObject{{u"month"_s, vt::FormatDate(m.datFrom, u"yyyy-mm"_s)},
+                              {u"threshold"_s, JsonOf(m.threshold)},
+                              {u"bets"_s, m.bets},
+                              {u"hits"_s, m.hits},
+                              {u"stake"_s, m.stake},
+                              {u"payout"_s, m.payout}});
+  }
+  return QJsonObject{
+      {u"candidates"_s, candidates},
+      {u"months"_s, months},
+      {u"bets"_s, t.bets},
+      {u"hits"_s, t.hits},
+      {u"stake"_s, t.stake},
+      {u"payout"_s, t.payout},
+      {u"return"_s, JsonOf(t.Return())},
+      {u"in_sample_best"_s, t.bestThreshold ? QJsonValue(QJsonObject{{u"threshold"_s, *t.bestThreshold},
+                                                                     {u"return"_s, JsonOf(t.bestReturn)}})
+                                            : QJsonValue(QJsonValue::Null)}};
+}
+
 QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
   const valuebet::Figures& f = r.figures;
   QJsonArray days, bands, kinds;
@@ -295,6 +324,7 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
       {u"longest_losing_run"_s, f.longestLosingRun},
       {u"final_bankroll"_s, f.finalBankroll},
       {u"live_odds"_s, LiveJson(r.live)},
+      {u"threshold_walk_forward"_s, ThresholdJson(r.thresholds)},
       {u"settings"_s,
        QJsonObject{{u"min_ev"_s, s.dblMinEV},
                    {u"kelly"_s, s.blnKelly ? QJsonValue(s.dblKellyFraction) : QJsonValue(QJsonValue::Null)},
@@ -376,6 +406,20 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
         << u" bets): return "_s << pct(r.live.ReturnLive().value()) << u" against "_s
         << pct(r.live.ReturnFinal().value()) << u" at final odds"_s << Qt::endl;
   }
+  // The threshold tried on the same races flatters; chosen walk-forward it does not.
+  const valuebet::ThresholdFigures& t = r.thresholds;
+  out << u"threshold chosen walk-forward (on the months before each month): "_s;
+  for (const valuebet::ThresholdMonth& m : t.months) {
+    out << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u' '
+        << (m.threshold ? QString::number(*m.threshold) : u"not bet"_s) << u"  "_s;
+  }
+  out << Qt::endl
+      << u"  bets "_s << t.bets << u"  hits "_s << t.hits << u"  stake "_s << t.stake << u"  payout "_s
+      << t.payout << u"  return "_s << (t.Return() ? pct(*t.Return()) : u"-"_s);
+  if (t.bestThreshold)
+    out << u"  (in-sample best "_s << QString::number(*t.bestThreshold) << u": "_s
+        << pct(t.bestReturn.value()) << u')';
+  out << Qt::endl;
   out << u"odds band     bets   hits    stake   return"_s << Qt::endl;
   for (const valuebet::BandRow& b : f.bands) {
     out << b.label.leftJustified(10) << QString::number(b.bets).rightJustified(7)

@@ -18,10 +18,11 @@
 #include "common/basFunction.h"
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
-#include "platform/cp932.h"
 #include "platform/chart.h"
+#include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -110,10 +111,14 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   // Twelve tickets of 200 yen; boat 1 pays 200 yen a 100 in both races.
   // 100,000 → 98,800 + 400 → 97,600 + 400: the peak the start, the low 98,400.
   // Boat 1 is the best value of both races (the prediction's favourite at
-  // odds 2): its hit comes first, five losses after it.
-  EXPECT_EQ(Values(g, 1), (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
-                                       u"33.3% ～ 33.3%"_s, u"1,600円"_s, u"5"_s, u"98,400円"_s, QString(),
-                                       QString(), QString(), QString(), QString(), QString()}));
+  // odds 2): its hit comes first, five losses after it. One month: nothing
+  // before it to choose the threshold by, not bet walk-forward; in-sample
+  // the candidate 1.0 bet boat 1 alone (the favourite's chance at odds 2 is
+  // worth 1.0, the others' less) and got 400 of 200.
+  EXPECT_EQ(Values(g, 1),
+            (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
+                         u"33.3% ～ 33.3%"_s, u"購入なし"_s, u"1.0（200.0%）"_s, u"1,600円"_s, u"5"_s,
+                         u"98,400円"_s, QString(), QString(), QString(), QString(), QString(), QString()}));
   vt::FlexGrid& band = Child<vt::FlexGrid>(f, u"grdValueBand"_s);
   EXPECT_EQ(band.TextMatrix(2, 0), u"2～5倍"_s);
   // Odds 2 and 4 | 8 | 10 | 20 and 30, in both races.
@@ -210,6 +215,71 @@ TEST_F(ValueWindowTest, TheCombinationSaysAMonthWithoutRacesBeforeItWasNotFitted
   EXPECT_EQ(months.TextMatrix(1, 3), u"学習せず"_s);
   // Bet by the prediction alone: the same twelve tickets.
   EXPECT_EQ(Child<vt::FlexGrid>(f, u"grdValue"_s).TextMatrix(3, 1), u"12"_s);
+}
+
+// The threshold chosen walk-forward: a race of the sample field on the 10th
+// of February, March and April, its final 単勝 odds 500 for boat 1 (worth far
+// above 2 by any chance) and 1.0 for the others (worth below 1), 200 yen a
+// ticket. The user's 0.0001 bets all six boats; every candidate from 1.0 to
+// 2.0 boat 1 alone, and their tie goes to 1.0. February won by boat 2 (1,000
+// yen a 100), March by boat 1 (300), April by boat 2 (1,000).
+TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
+  const int winner[3] = {2, 1, 2};
+  const qint32 paid[3] = {1000, 300, 1000};
+  for (int m = 0; m < 3; ++m) {
+    const double day = vt::ToSerial(2024, m + 2, 10);
+    rows_.Meeting(2001 + m, kJyo, day, 1, {{u"グレードコード"_s, 5}, {u"Ｓ展示ルール"_s, 3}});
+    const qint32 id = AddRace(1, {}, {}, static_cast<int>(day - kDay));
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = i == 0 ? 500.0 : 1.0;
+    std::array<bool, 7> kinds{};
+    kinds[odds::kTansho - 1] = true;
+    finalodds::StoreRace(db(), id, t, kinds, vt::null);
+    Payout(id, 1, winner[m], paid[m]);
+  }
+  frmAccount& f = Open();
+  f.findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(QDate(2024, 2, 1));
+  f.findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(QDate(2024, 4, 30));
+  EveryTansho(f);
+  Child<vt::FlexGrid>(f, u"grdValueThreshold"_s);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  vt::FlexGrid& g = Child<vt::FlexGrid>(f, u"grdValue"_s);
+  const QStringList labels = valuegrids::FigureLabels();
+  const auto figure = [&](const QString& label) {
+    return g.TextMatrix(static_cast<int>(labels.indexOf(label)) + 1, 1);
+  };
+  // At the user's threshold 4,600 of 3,600; walk-forward February not bet,
+  // March at 0.0001 (chosen on February: 2,000 of 1,200 against 0 of 200),
+  // 600 of 1,200; April at 1.0 (600 of 400 against 2,600 of 2,400), 0 of
+  // 200: 600 of 1,400. In-sample the user's threshold was best.
+  EXPECT_EQ(figure(u"回収率"_s), u"127.8%"_s);
+  EXPECT_EQ(figure(u"回収率（期待値を前向き選択）"_s), u"42.9%"_s);
+  EXPECT_EQ(figure(u"最良の期待値（同じレース）"_s), u"0.0001（127.8%）"_s);
+  vt::FlexGrid& months = Child<vt::FlexGrid>(f, u"grdValueThreshold"_s);
+  ASSERT_EQ(months.Rows(), 4);
+  QStringList rows;
+  for (int r = 1; r < months.Rows(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < months.Cols(); ++c) cells << months.TextMatrix(r, c);
+    rows << cells.join(u'|');
+  }
+  EXPECT_EQ(rows,
+            (QStringList{u"2024/02|選べず（買わず）|||||"_s, u"2024/03|0.0001|6|1|1,200円|600円|50.0%"_s,
+                         u"2024/04|1.0|1|0|200円|0円|0.0%"_s}));
+  // Every text of the tab fits its control, the new rows and columns too.
+  for (vt::FlexGrid* grd : {&g, &months}) {
+    const QFontMetrics fm(grd->font());
+    for (int r = 0; r < grd->Rows(); ++r) {
+      for (int c = 0; c < grd->Cols(); ++c)
+        EXPECT_LE(fm.horizontalAdvance(grd->TextMatrix(r, c)), vt::TwipsToPixels(grd->ColWidth(c)))
+            << grd->TextMatrix(r, c).toStdString();
+    }
+  }
+  // Another threshold: the months no longer stand.
+  Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
+  EXPECT_EQ(months.Rows(), 1);
 }
 
 TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {

@@ -9,6 +9,8 @@
 
 #include <map>
 
+#include "platform/dayserial.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -161,6 +163,93 @@ TEST(ValueBettor, OnlyTheChosenKindsAreBetAndTheirPayoutsMatchedByKind) {
   EXPECT_EQ(bets[0].intKumiban, 12);
   EXPECT_NEAR(bets[0].ev, 40.0 / 30, 1e-12);
   EXPECT_EQ(bets[0].payout, 4000);
+}
+
+// The threshold chosen walk-forward: three months of one 単勝 race each
+// (vt::ToSerial(2024, m, 10)), boat 1 worth 1.2 (odds 6), boat 2 worth 1.2
+// in January (odds 12) and 1.6 after (odds 16), the rest 0.5; the candidates
+// 1.0 (boats 1 and 2) and 1.5 (boat 2 from February).
+struct WalkMonths {
+  std::array<int, 3> winner{1, 2, 1};  // of January, February, March
+};
+
+valuebet::ThresholdFigures Walk(const WalkMonths& w) {
+  Settings s = Tansho();
+  valuebet::ThresholdWalk walk(s, {1.5, 1.0});
+  for (int m = 0; m < 3; ++m) {
+    TanshoRace r{{0.2, 0.1, 0.1, 0.1, 0.1, 0.1}, {6, m == 0 ? 12.0 : 16.0, 5, 5, 5, 5}, w.winner[m], 0};
+    r.paid = static_cast<qint64>(r.odds[static_cast<size_t>(r.winner - 1)] * 100);
+    market::Chances c;
+    c.Tansho = r.chance;
+    c.blnKnown[odds::kTansho - 1] = true;
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = r.odds[i];
+    const valuebet::Offer offer = valuebet::MakeOffer(100 + m, s.intKinds, walk.LowestThreshold(), c, t, {},
+                                                      [&r](int intShoshiki, int intKumiban, qint64& p) {
+                                                        p = r.paid;
+                                                        return intShoshiki == 1 && intKumiban == r.winner;
+                                                      });
+    walk.Race(vt::ToSerial(2024, m + 1, 10), offer);
+  }
+  return walk.Finish();
+}
+
+std::vector<std::optional<double>> Chosen(const valuebet::ThresholdFigures& f) {
+  std::vector<std::optional<double>> out;
+  for (const valuebet::ThresholdMonth& m : f.months) out.push_back(m.threshold);
+  return out;
+}
+
+TEST(ValueThresholdWalk, EachMonthBetByTheBestThresholdOfTheMonthsBefore) {
+  const valuebet::ThresholdFigures f = Walk({});
+  EXPECT_EQ(f.candidates, (std::vector<double>{1.0, 1.5}));
+  // January: nothing before it, not bet. 1.0 staked 200 and got 600, 1.5
+  // did not bet: February bet at 1.0, 200 staked, boat 2's 1,600 back. Up to
+  // March 1.0 has 2,200 of 400 (5.5), 1.5 1,600 of 100 (16): March at 1.5,
+  // 100 staked on boat 2, lost.
+  ASSERT_EQ(f.months.size(), 3u);
+  EXPECT_EQ(Chosen(f), (std::vector<std::optional<double>>{std::nullopt, 1.0, 1.5}));
+  EXPECT_EQ(f.months[0].datFrom, vt::ToSerial(2024, 1, 1));
+  EXPECT_EQ(f.months[0].stake, 0);
+  EXPECT_EQ(f.months[1].stake, 200);
+  EXPECT_EQ(f.months[1].payout, 1600);
+  EXPECT_EQ(f.months[2].stake, 100);
+  EXPECT_EQ(f.months[2].payout, 0);
+  EXPECT_EQ(f.bets, 3);
+  EXPECT_EQ(f.hits, 1);
+  EXPECT_EQ(f.stake, 300);
+  EXPECT_EQ(f.payout, 1600);
+  EXPECT_DOUBLE_EQ(f.Return().value(), 1600.0 / 300);
+  // Over the whole period 1.5 returned 1,600 of 200, 1.0 2,800 of 600: the
+  // in-sample best is 1.5 at 8.0, flattering the 5.33 had walk-forward.
+  EXPECT_EQ(f.bestThreshold, 1.5);
+  EXPECT_DOUBLE_EQ(f.bestReturn.value(), 8.0);
+}
+
+TEST(ValueThresholdWalk, AMonthsOwnRacesNeverChooseItsThreshold) {
+  // February won by boat 1 instead: February's choice stays 1.0 (its own
+  // race changed what it returned, not what chose it); March's changes,
+  // 1.0 now ahead with 1,200 of 400 against 0 of 100.
+  const valuebet::ThresholdFigures f = Walk({{1, 1, 1}});
+  EXPECT_EQ(Chosen(f), (std::vector<std::optional<double>>{std::nullopt, 1.0, 1.0}));
+  EXPECT_EQ(f.months[1].payout, 600);
+  EXPECT_EQ(f.stake, 400);
+  EXPECT_EQ(f.payout, 1200);
+  EXPECT_EQ(f.bestThreshold, 1.0);
+  // January and February lost: both at 0 before March, a tie to the lower.
+  EXPECT_EQ(Chosen(Walk({{3, 3, 2}})), (std::vector<std::optional<double>>{std::nullopt, 1.0, 1.0}));
+}
+
+TEST(ValueThresholdWalk, CandidatesAreTheFixedGridAndTheUsers) {
+  const std::vector<double> grid = valuebet::ThresholdCandidates(1.2);
+  ASSERT_EQ(grid.size(), 11u);
+  EXPECT_DOUBLE_EQ(grid.front(), 1.0);
+  EXPECT_DOUBLE_EQ(grid.back(), 2.0);
+  const std::vector<double> mine = valuebet::ThresholdCandidates(1.25);
+  ASSERT_EQ(mine.size(), 12u);
+  EXPECT_DOUBLE_EQ(mine[3], 1.25);
+  EXPECT_DOUBLE_EQ(valuebet::ThresholdCandidates(0.8).front(), 0.8);
 }
 
 TEST(ValueBootstrap, SeededAndReproducible) {

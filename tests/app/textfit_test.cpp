@@ -55,6 +55,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/tohyofunaken.h"
+#include "data/finalodds.h"
 #include "data/frmDBCheck.h"
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"
@@ -644,6 +645,7 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
     WidestTerms();
     History();
     db().CommitTrans();
+    FinalOdds();
     // The longest meeting titles of a real year run to the 25 characters
     // the association's files give them (for instance
     // "ヴィーナスシリーズ第２３戦北九州下関フェニックス杯",
@@ -769,6 +771,24 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
   // meeting at each of two other venues: every racer in every race with his
   // motor and boat, the places turning from race to race; the payouts of
   // these races and of the card's race with results.
+  // Final odds of every race of the histories, so that the back-test's value
+  // strategy bets over its two months and fills its grids (the threshold
+  // chosen walk-forward among them).
+  void FinalOdds() {
+    finalodds::EnsureTable(db());
+    std::vector<qint32> ids;
+    vt::Recordset rs = db().OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s);
+    for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Fields(0).Value().toInt());
+    rs.Close();
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    for (odds::OddsData& d : t.Odds2Tan) d.Odds = 30.0;
+    for (odds::OddsData& d : t.Odds3Tan) d.Odds = 150.0;
+    std::array<bool, 7> kinds{};
+    kinds[odds::kNirentan - 1] = kinds[odds::kSanrentan - 1] = true;
+    for (qint32 id : ids) finalodds::StoreRace(db(), id, t, kinds, vt::null);
+  }
+
   void History() {
     struct HistoryMeeting {
       int jyo;

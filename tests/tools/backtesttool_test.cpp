@@ -411,6 +411,97 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   EXPECT_TRUE(r.out.contains(u"return 50.0%  95% interval 50.0% to 50.0%"_s)) << r.out.toStdString();
 }
 
+// The threshold chosen walk-forward, as a process: a race of the sample field
+// on the 10th of January, February and March 2024, its final 単勝 odds 500
+// for boat 1 (worth far above 2 by any chance the prediction gives it) and
+// 1.0 for the others (worth their chance, below 1). The user's threshold
+// 0.0001 bets all six boats, 600 yen a race; every candidate from 1.0 to
+// 2.0 bets boat 1 alone, 100 yen, and the tie among them goes to 1.0.
+// January won by boat 2 (1,000 yen), February by boat 1 (300), March by
+// boat 2 (1,000).
+TEST(BacktestThresholdTest, EachMonthIsBetAtTheThresholdChosenOnTheMonthsBefore) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  {
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    testing_race::RaceRows rows(db);
+    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+    finalodds::EnsureTable(db);
+    const int winner[3] = {2, 1, 2};
+    const qint32 paid[3] = {1000, 300, 1000};
+    for (int m = 0; m < 3; ++m) {
+      const double day = vt::ToSerial(2024, m + 1, 10);
+      rows.Meeting(1 + m, 4, day, 1, {{u"グレードコード"_s, 5}});
+      const qint32 id =
+          rows.Race(day, 4, 1, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}, {u"Ｓ展示入力"_s, false}});
+      for (int b = 1; b <= 6; ++b) {
+        basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
+        s.Chakujun = b == winner[m] ? 1 : b < winner[m] ? b + 1 : b;
+        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+      }
+      odds::OddsTables t;
+      odds::InitOddsTable(t);
+      for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = i == 0 ? 500.0 : 1.0;
+      std::array<bool, 7> kinds{};
+      kinds[odds::kTansho - 1] = true;
+      finalodds::StoreRace(db, id, t, kinds, vt::null);
+      testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                           {{u"レースＩＤ"_s, id},
+                            {u"勝式コード"_s, 1},
+                            {u"点目"_s, 1},
+                            {u"的中舟券"_s, winner[m]},
+                            {u"払戻金"_s, paid[m]}});
+    }
+    db.Close();
+  }
+  const QStringList args{
+      u"--db"_s,       path,       u"--from"_s,  u"2024-01-01"_s, u"--to"_s,     u"2024-03-31"_s,
+      u"--strategy"_s, u"value"_s, u"--kinds"_s, u"単勝"_s,       u"--min-ev"_s, u"0.0001"_s};
+  Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject v = Json(r).value(u"value"_s).toObject();
+  // At the user's threshold: 1,800 staked, 2,300 back.
+  EXPECT_EQ(v.value(u"stake"_s).toInteger(), 1800);
+  EXPECT_EQ(v.value(u"payout"_s).toInteger(), 2300);
+  const QJsonObject w = v.value(u"threshold_walk_forward"_s).toObject();
+  QJsonArray candidates{0.0001};
+  for (int t = 10; t <= 20; ++t) candidates.append(t / 10.0);
+  EXPECT_EQ(w.value(u"candidates"_s).toArray(), candidates);
+  // January not bet. February chosen on January: 0.0001 (1,000 of 600)
+  // over 1.0 (0 of 100); its six tickets get 300. March chosen on January
+  // and February: 1.0 (300 of 200) over 0.0001 (1,300 of 1,200); boat 1 lost.
+  const auto month = [](const char16_t* m, QJsonValue threshold, qint64 bets, qint64 hits, qint64 stake,
+                        qint64 payout) {
+    return QJsonObject{{u"month"_s, QString::fromUtf16(m)},
+                       {u"threshold"_s, threshold},
+                       {u"bets"_s, bets},
+                       {u"hits"_s, hits},
+                       {u"stake"_s, stake},
+                       {u"payout"_s, payout}};
+  };
+  EXPECT_EQ(w.value(u"months"_s).toArray(),
+            (QJsonArray{month(u"2024-01", QJsonValue::Null, 0, 0, 0, 0),
+                        month(u"2024-02", 0.0001, 6, 1, 600, 300), month(u"2024-03", 1.0, 1, 0, 100, 0)}));
+  EXPECT_EQ(w.value(u"bets"_s).toInt(), 7);
+  EXPECT_EQ(w.value(u"hits"_s).toInt(), 1);
+  EXPECT_EQ(w.value(u"stake"_s).toInteger(), 700);
+  EXPECT_EQ(w.value(u"payout"_s).toInteger(), 300);
+  EXPECT_DOUBLE_EQ(w.value(u"return"_s).toDouble(), 300.0 / 700);
+  // In-sample the user's threshold is the best, 2,300 of 1,800; 1.0 got
+  // 300 of 300.
+  const QJsonObject best = w.value(u"in_sample_best"_s).toObject();
+  EXPECT_EQ(best.value(u"threshold"_s).toDouble(), 0.0001);
+  EXPECT_DOUBLE_EQ(best.value(u"return"_s).toDouble(), 2300.0 / 1800);
+
+  // The text says the same.
+  r = Backtest(args, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(u"2024-01 not bet  2024-02 0.0001  2024-03 1"_s)) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(u"stake 700  payout 300  return 42.9%  (in-sample best 0.0001: 127.8%)"_s))
+      << r.out.toStdString();
+}
+
 // January and February 2024 at two venues, the first two boats drawn, a
 // market that knows the finish in part: the combination of February is
 // fitted on January and reads February's winners better than either.
