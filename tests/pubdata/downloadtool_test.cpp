@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -24,6 +21,7 @@
 #include "support/publicsite.h"
 #include "support/publictexts.h"
 #include "support/settings_sandbox.h"
+#include "toolprocess.h"
 
 namespace {
 
@@ -115,10 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The program --------------------------------------------------------------
 
-struct Outcome {
-  int status = -1;
-  QString out, err;
-};
+using testing_tool::Outcome;
 
 class DownloadToolTest : public testing::Test {
  protected:
@@ -144,32 +139,7 @@ class DownloadToolTest : public testing::Test {
   // The built program as a process; `kill` (when given) is asked after each
   // request the server sees and kills the process when it says so.
   static Outcome Start(const QStringList& arguments, const std::function<bool()>& kill = {}) {
-    QProcess p;
-    p.start(QStringLiteral(VT_VANTOREL_IMPORT), arguments);
-    Outcome r;
-    if (!p.waitForStarted()) {
-      ADD_FAILURE() << "vantorel-import did not start: " << p.errorString().toStdString();
-      return r;
-    }
-    // The server lives on this thread: events are served while it runs.
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (kill && p.state() == QProcess::Running && kill()) p.kill();
-    });
-    poll.start(5);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (p.state() == QProcess::Running) loop.exec();
-    if (p.state() != QProcess::NotRunning) {
-      ADD_FAILURE() << "vantorel-import did not end";
-      p.kill();
-      p.waitForFinished();
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testing_tool::RunServingEvents(QStringLiteral(VT_VANTOREL_IMPORT), arguments, kill);
   }
 
   static QString Contents(const QString& file) {

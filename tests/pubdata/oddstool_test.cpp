@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QProcess>
 #include <QTextStream>
-#include <QTimer>
 
 #include "oddsdownload_fixture.h"
 #include "platform/vbformat.h"
 #include "pubdata/importtool.h"
+#include "toolprocess.h"
 
 namespace {
 
@@ -92,10 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The program --------------------------------------------------------------
 
-struct Outcome {
-  int status = -1;
-  QString out, err;
-};
+using testing_tool::Outcome;
 
 class OddsToolTest : public testing_odds_download::OddsDownloadTest {
  protected:
@@ -103,31 +98,7 @@ class OddsToolTest : public testing_odds_download::OddsDownloadTest {
   // `kill` (when given) is asked as it runs and kills it when it says so.
   Outcome Start(const QStringList& arguments, const std::function<bool()>& kill = {}) {
     db_.Close();
-    QProcess p;
-    p.start(QStringLiteral(VT_VANTOREL_IMPORT), arguments);
-    Outcome r;
-    if (!p.waitForStarted()) {
-      ADD_FAILURE() << "vantorel-import did not start: " << p.errorString().toStdString();
-    } else {
-      // The server lives on this thread: events are served while it runs.
-      QEventLoop loop;
-      QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (kill && p.state() == QProcess::Running && kill()) p.kill();
-      });
-      poll.start(5);
-      QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-      if (p.state() == QProcess::Running) loop.exec();
-      if (p.state() != QProcess::NotRunning) {
-        ADD_FAILURE() << "vantorel-import did not end";
-        p.kill();
-        p.waitForFinished();
-      }
-      r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-      r.out = QString::fromUtf8(p.readAllStandardOutput());
-      r.err = QString::fromUtf8(p.readAllStandardError());
-    }
+    const Outcome r = testing_tool::RunServingEvents(QStringLiteral(VT_VANTOREL_IMPORT), arguments, kill);
     db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
     return r;
   }

@@ -310,43 +310,25 @@ class BacktestValueTest : public testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.filePath(u"Race.mdb"_s);
-    raceschema::CreateRaceDatabase(path_, raceschema::kModeNormal);
-    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
-    testing_race::RaceRows rows(db);
-    const double day = vt::ToSerial(2024, 5, 10);
-    rows.Meeting(1, 4, day, 1, {{u"グレードコード"_s, 5}});
-    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
-    finalodds::EnsureTable(db);
-    for (int race = 1; race <= 2; ++race) {
-      const qint32 id = rows.Race(day, 4, race,
-                                  {{u"競走成績"_s, true},
-                                   {u"Ｒグレードコード"_s, 5},
-                                   {u"Ｓ展示入力"_s, false},
-                                   {u"二連単発売"_s, 1},
-                                   {u"二連複発売"_s, 1},
-                                   {u"拡連複発売"_s, 1},
-                                   {u"三連単発売"_s, 1},
-                                   {u"三連複発売"_s, 1}});
-      for (int b = 1; b <= 6; ++b) {
-        basYosoCommon::YosoSenshu s = sample[static_cast<size_t>(b - 1)];
-        s.Chakujun = race == 1 ? b : (b == 1 ? 2 : b == 2 ? 1 : b);
-        rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(s));
+    TwoRaces(path_, [](vt::Database& db, qint32 first, qint32 second) {
+      finalodds::EnsureTable(db);
+      for (int race = 1; race <= 2; ++race) {
+        const qint32 id = race == 1 ? first : second;
+        odds::OddsTables t;
+        odds::InitOddsTable(t);
+        const double tansho[6] = {2, 4, 8, 10, 20, 30};
+        for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
+        std::array<bool, 7> kinds{};
+        kinds[odds::kTansho - 1] = true;
+        finalodds::StoreRace(db, id, t, kinds, vt::null);
+        testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                             {{u"レースＩＤ"_s, id},
+                              {u"勝式コード"_s, 1},
+                              {u"点目"_s, 1},
+                              {u"的中舟券"_s, race},
+                              {u"払戻金"_s, race == 1 ? 200 : 400}});
       }
-      odds::OddsTables t;
-      odds::InitOddsTable(t);
-      const double tansho[6] = {2, 4, 8, 10, 20, 30};
-      for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
-      std::array<bool, 7> kinds{};
-      kinds[odds::kTansho - 1] = true;
-      finalodds::StoreRace(db, id, t, kinds, vt::null);
-      testing_race::AddRow(db, u"Ｔ払戻金"_s,
-                           {{u"レースＩＤ"_s, id},
-                            {u"勝式コード"_s, 1},
-                            {u"点目"_s, 1},
-                            {u"的中舟券"_s, race},
-                            {u"払戻金"_s, race == 1 ? 200 : 400}});
-    }
-    db.Close();
+    });
   }
   Outcome Run(const QStringList& more) {
     return Backtest(QStringList{u"--db"_s, path_, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s,
