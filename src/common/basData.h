@@ -20,6 +20,17 @@ QString GetShinyuName(bool blnFixed);
 QString GetTenkoName(int code);
 QString GetFukoName(int code);
 QString GetFuiName(int code);
+// The compass wind code (風位コード: its digits 1 無風, 2 北, 3 東, 4 南, 5
+// 西) of the n-th of the sixteen compass points the wind blows from,
+// clockwise from 1 北: the eight points of the results' texts keep their
+// codes (北 2, 北東 23, 東 3, 南東 43, 南 4, 南西 45, 西 5, 北西 25), the
+// eight between them take three digits (北北東 223, 東北東 323, 東南東 343,
+// 南南東 443, 南南西 445, 西南西 545, 西北西 525, 北北西 225), so that
+// GetFuiName spells each. 0 for any other n.
+int GetFuiCode(int intPoint);
+// The direction the wind of a compass wind code blows from, in degrees
+// clockwise from north (0 .. 337.5); -1 for 無風 (1) and any other code.
+double GetFuiDegrees(int code);
 QString GetSeibetuName(int code);
 QString GetKyubetuName(int code);
 QString GetKetuekiName(const vt::Variant& code);

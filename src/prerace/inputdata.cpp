@@ -1,6 +1,7 @@
 #include "prerace/inputdata.h"
 
 #include <QLocale>
+#include <utility>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -85,6 +86,7 @@ void InputData::OpenInputData(qint32 lngRaceID) {
   CloseInputData();
   lngRaceID_ = lngRaceID;
   race_ = {};
+  conditions_ = RaceConditions{};
   try {
     race_.Kakutei = basData::IsKakuteiDay(db_, basFunction::RaceIDDate(lngRaceID));
     qdfRace_ = db_.QueryDefs(u"Ｑ開催＆レース"_s);
@@ -238,6 +240,7 @@ void InputData::ClearFetchedData() {
     for (NullInt& p : z.Parts) p.setNull();
     z.Ketsujo = false;
   }
+  conditions_ = RaceConditions{};
 }
 
 // ------------------------------------------------------------------ the save
@@ -484,6 +487,12 @@ void InputData::SetCalcData() {
 void InputData::SaveRaceInput() {
   rsRace_.Edit();
   rsRace_.Fields(u"Ｓ展示入力"_s) = blnSTenjiInput_;
+  const RaceConditions& c = conditions_;
+  for (const auto& [column, value] :
+       {std::pair{u"天候コード", &c.Tenko}, std::pair{u"風位コード", &c.Fui}, std::pair{u"風速", &c.Fusoku},
+        std::pair{u"波高", &c.Hako}, std::pair{u"気温", &c.Kion}, std::pair{u"水温", &c.Suion}}) {
+    if (value->hasValue()) rsRace_.Fields(QString::fromUtf16(column)) = value->value();
+  }
   basCalcData::SaveRaceData(rsRace_, calcRace_);
   rsRace_.Update();
 }

@@ -17,7 +17,8 @@
 // (CalcKonsetuData), the inputs of the predicted course entry
 // (SetShinnyuData), the prediction itself (basYosoCourse::YosoCourse), the
 // course statistics (SetCourseSeiseki), the derived data (SetCalcData,
-// basCalcData) and writes the race row (SaveRaceInput) and the entrant rows
+// basCalcData) and writes the race row (SaveRaceInput, with the race's
+// conditions the web input read) and the entrant rows
 // (SaveSenshuInput). All of it is one transaction: a failure anywhere rolls
 // every write back and leaves the records as they were before the save.
 //
@@ -95,11 +96,15 @@ class InputData {
   qint16 SenshuID(int intTeiban) const;
   const vt::Nullable<int>& YosoIchi(int intTeiban) const;
 
+  // The race's conditions the web input read; the save writes those not
+  // null into the race row (the others stay as stored).
+  RaceConditions& Conditions() { return conditions_; }
+
   // Clears what the web input fills (before it fills it anew): of each
   // boat's InputSenshu the weights, the start timing, the tilt, the
   // propeller and the parts; of InputZenhan everything the pages give
   // (weights, exhibition, tilt, finish details, course, start, time,
-  // technique, propeller, parts), 欠場 false.
+  // technique, propeller, parts), 欠場 false; and the race's conditions.
   void ClearFetchedData();
 
   // The save of the entered cells (Courses, times, absences, earlier
@@ -155,6 +160,7 @@ class InputData {
   vt::QueryDef qdfZenhan_;
   std::array<Boat, 6> boats_{};
   bool blnSTenjiInput_ = false;  // a start-exhibition course was entered
+  RaceConditions conditions_;
   basYosoCourse::ShinnyuSenshuArray shinnyu_{};
   basYosoCourse::ShinnyuRace shinnyuRace_;
   std::array<basCalcData::CalcDataSenshu, 6> calc_{};

@@ -13,7 +13,8 @@
 // The web input (the official race-information pages) puts what it reads
 // into the same records: the weights, the tilt, the propeller, the parts
 // and the start timing of InputSenshu, and everything of InputZenhan but
-// its identity, its finish code, its violation and its points.
+// its identity, its finish code, its violation and its points; and the
+// race's conditions (RaceConditions) into its race row.
 
 #include <QString>
 #include <array>
@@ -29,6 +30,21 @@ using NullInt = vt::Nullable<qint32>;
 // シリンダ, クランクシャフト, ギアケース, キャブレター, 電気一式, キャリアボデー.
 inline constexpr int kBuhinCount = 8;
 using Buhin = std::array<NullInt, kBuhinCount>;
+
+// The race's conditions as its pre-race page shows them, for its row of
+// Ｔレース, in the columns' units and the codes the public results' import
+// writes: 天候コード (1 晴, 2 曇り, 3 雨, 4 雪, 5 霧), 風位コード (the compass
+// point the wind blows from, basData::GetFuiCode; 1 無風), 風速 (m/s), 波高
+// (cm), 気温 and 水温 (tenths of a degree). Null: not on the page (yet); a
+// save leaves the column as it is.
+struct RaceConditions {
+  NullInt Tenko = NullInt::Null();   // 天候コード
+  NullInt Fui = NullInt::Null();     // 風位コード
+  NullInt Fusoku = NullInt::Null();  // 風速
+  NullInt Hako = NullInt::Null();    // 波高
+  NullInt Kion = NullInt::Null();    // 気温
+  NullInt Suion = NullInt::Null();   // 水温
+};
 
 // One boat of the race: its entrant row (Ｔ出走選手 and Ｔ入力参照) as the save
 // writes it.

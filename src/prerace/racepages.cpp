@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "common/basData.h"
 #include "common/basHTML.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
@@ -210,12 +213,106 @@ NullInt ResultTiming(const QString& start) {
   return Scaled(start, 100, kResultError);
 }
 
+// ---- The race's conditions ----
+
+// The units of the weather block by their "is-…" name, each the text up to
+// the next unit.
+std::vector<std::pair<QString, QString>> WeatherUnits(const QString& strHtml) {
+  static const QRegularExpression kUnit(u"class=\"weather1_bodyUnit\\s+is-([A-Za-z]+)[^\"]*\""_s);
+  std::vector<std::pair<QString, QString>> units;
+  QRegularExpressionMatchIterator it = kUnit.globalMatch(strHtml);
+  qsizetype from = -1;
+  QString name;
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    if (from >= 0) units.emplace_back(name, strHtml.mid(from, m.capturedStart() - from));
+    name = m.captured(1);
+    from = m.capturedEnd();
+  }
+  if (from >= 0) {
+    // The last unit ends where the block's other parts begin (or the page).
+    static const QRegularExpression kOther(u"weather1_(?!bodyUnit)"_s);
+    const qsizetype end = strHtml.indexOf(kOther, from);
+    units.emplace_back(name, strHtml.mid(from, end < 0 ? -1 : end - from));
+  }
+  return units;
+}
+
+// The text of the unit's span of class `what` ("Title", "Data"), trimmed.
+QString UnitLabel(const QString& unit, const QString& what) {
+  const qint32 p = Find(unit, u"weather1_bodyUnitLabel"_s + what);
+  if (p == 0) return {};
+  const qsizetype open = unit.lastIndexOf(u'<', p - 1);
+  if (open < 0) return {};
+  qint32 q = static_cast<qint32>(open + 1);
+  return basHTML::GetTagText(basHTML::GetNextTag(unit, u"SPAN"_s, q)).trimmed();
+}
+
+// A figure of the weather block ("12.5℃", "3m", "2cm") in the column's
+// units: null when blank or not a number (a "-" before the figure is
+// posted); one beyond [low, high], infinite or not a number makes the page
+// unusable.
+NullInt Figure(const QString& text, const QString& unit, int factor, int low, int high) {
+  QString t = text.trimmed();
+  if (t.endsWith(unit)) t.chop(unit.size());
+  t.replace(u'−', u'-');
+  const auto v = Number(t);
+  if (!v) return NullInt::Null();
+  const qint32 n = FieldValue(*v * factor, kBeforeError);
+  if (n < low || n > high) vt::Raise(vt::ErrPage, kBeforeError);
+  return n;
+}
+
+// 天候コード of the weather's name, as the results' texts code it.
+NullInt WeatherCode(const QString& name) {
+  static const std::array<std::pair<const char16_t*, int>, 5> kCodes{
+      {{u"晴", 1}, {u"曇", 2}, {u"雨", 3}, {u"雪", 4}, {u"霧", 5}}};
+  for (const auto& [text, code] : kCodes)
+    if (name.startsWith(QString::fromUtf16(text))) return code;
+  return NullInt::Null();
+}
+
+// 風位コード of the wind's picture "is-windN".
+NullInt WindCode(const QString& unit) {
+  static const QRegularExpression kPoint(u"\\bis-wind(\\d+)\\b"_s);
+  const QRegularExpressionMatch m = kPoint.match(unit);
+  if (!m.hasMatch()) return NullInt::Null();
+  const int point = m.captured(1).toInt();
+  if (point == 17) return 1;
+  const int code = basData::GetFuiCode(point);
+  return code == 0 ? NullInt::Null() : NullInt(code);
+}
+
 }  // namespace
+
+RaceConditions ReadRaceConditions(const QString& strHtml) {
+  RaceConditions c;
+  constexpr int kInteger = 32767, kByte = 255;
+  for (const auto& [name, unit] : WeatherUnits(strHtml)) {
+    const QString title = UnitLabel(unit, u"Title"_s);
+    const QString data = UnitLabel(unit, u"Data"_s);
+    if (title == u"気温"_s) {
+      c.Kion = Figure(data, u"℃"_s, 10, -kInteger - 1, kInteger);
+    } else if (title == u"水温"_s) {
+      c.Suion = Figure(data, u"℃"_s, 10, -kInteger - 1, kInteger);
+    } else if (title == u"風速"_s) {
+      c.Fusoku = Figure(data, u"m"_s, 1, 0, kByte);
+    } else if (title == u"波高"_s) {
+      c.Hako = Figure(data, u"cm"_s, 1, 0, kByte);
+    } else if (name == u"weather"_s) {
+      c.Tenko = WeatherCode(title);
+    } else if (name == u"windDirection"_s) {
+      c.Fui = WindCode(unit);
+    }
+  }
+  return c;
+}
 
 bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& table) {
   BeforeInfoTable work;
   work.intValid = ReadBoatBlocks(strHtml, work.boats, kBeforeError);
   if (intSTenjiRule != 1) ReadStartExhibition(strHtml, work.boats);
+  work.conditions = ReadRaceConditions(strHtml);
   table = work;
   return work.intValid > 2;
 }

@@ -38,12 +38,22 @@ struct BeforeBoat {
 struct BeforeInfoTable {
   std::array<BeforeBoat, 6> boats;  // by boat number - 1
   int intValid = 0;                 // valid exhibition times
+  RaceConditions conditions;        // the race's weather, wind and water
 };
 
 // The race's own pre-race page. The start exhibition is read unless
 // intSTenjiRule is 1. True when more than two exhibition times are valid;
 // the table is filled either way.
 bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& table);
+
+// The race's conditions of a pre-race page, from its weather block (units
+// of its bodyUnit "is-…"): 気温 and 水温 ("12.5℃"), the weather's name (晴,
+// 曇り or 曇, 雨, 雪, 霧), 風速 ("3m"), 波高 ("2cm") and the wind's picture
+// "is-windN", N the compass point the wind blows from, 1 北 clockwise to
+// 16 北北西, 17 無風. What the page does not show (no block yet, a blank or
+// unknown value) stays null; a figure beyond its column makes the page
+// unusable (ErrPage).
+RaceConditions ReadRaceConditions(const QString& strHtml);
 
 // The pre-race page of the racer's earlier race: the figures of the boat
 // `zenhan.Teiban` and its exhibition-time rank go into `zenhan`.

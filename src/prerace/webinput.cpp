@@ -37,6 +37,7 @@ void ShowBeforeInfo(frmInput& dlg, const BeforeInfoTable& t) {
     s.Propeller = boat.Propeller;
     s.Parts = boat.Parts;
   }
+  dlg.Data().Conditions() = t.conditions;
   g.Select(row, col);
   g.SetRedraw(redraw);
 }

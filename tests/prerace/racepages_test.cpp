@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "common/basData.h"
 #include "platform/vberror.h"
 #include "support/mutations.h"
 #include "support/preracepages.h"
@@ -402,6 +403,134 @@ INSTANTIATE_TEST_SUITE_P(
                     BadResultCase{RaceResultPage().Page().replace(u"table1_boatImage1Time"_s, u"x"_s),
                                   u"no time marker"_s}));
 
+// ------------------------------------------------------- race's conditions
+
+// The weather block goes into the race's columns' units and codes: 天候コード
+// 2 曇り, 風位コード 25 (北西, as the results' texts code it), 風速 m, 波高 cm,
+// 気温 and 水温 in tenths.
+TEST(RaceConditions, ReadsEveryConditionOfThePage) {
+  BeforeInfoTable t;
+  ASSERT_TRUE(prerace::ReadBeforeInfo(BeforeInfoPage().Page(), 2, t));
+  const prerace::RaceConditions& c = t.conditions;
+  EXPECT_EQ(V(c.Tenko), 2);
+  EXPECT_EQ(V(c.Fui), 25);
+  EXPECT_EQ(V(c.Fusoku), 4);
+  EXPECT_EQ(V(c.Hako), 3);
+  EXPECT_EQ(V(c.Kion), 125);
+  EXPECT_EQ(V(c.Suion), 140);
+}
+
+// A page before the weather is posted, or with blanks in it, reads; what it
+// does not show stays null.
+TEST(RaceConditions, WhatThePageDoesNotShowStaysNull) {
+  BeforeInfoPage page;
+  page.blnWeather = false;
+  BeforeInfoTable t;
+  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  for (const NullInt* n : {&t.conditions.Tenko, &t.conditions.Fui, &t.conditions.Fusoku, &t.conditions.Hako,
+                           &t.conditions.Kion, &t.conditions.Suion}) {
+    EXPECT_TRUE(Missing(*n));
+  }
+  page.blnWeather = true;
+  page.weather = {u"&nbsp;"_s, u"&nbsp;"_s, u"-m"_s, 0, QString(), u"cm"_s};
+  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  for (const NullInt* n : {&t.conditions.Tenko, &t.conditions.Fui, &t.conditions.Fusoku, &t.conditions.Hako,
+                           &t.conditions.Kion, &t.conditions.Suion}) {
+    EXPECT_TRUE(Missing(*n));
+  }
+}
+
+// The wind's picture "is-windN" is the compass point the wind blows from,
+// clockwise from north; its code spells that point as the results' texts'
+// codes spell theirs (北西 25, the points between two of theirs in three
+// digits), 17 no wind.
+struct WindCase {
+  int intPoint;
+  int intCode;  // 0: null
+  const char16_t* name;
+};
+void PrintTo(const WindCase& c, std::ostream* os) { *os << "is-wind" << c.intPoint; }
+class WindPoint : public testing::TestWithParam<WindCase> {};
+
+TEST_P(WindPoint, GivesTheCompassCodeOfTheResults) {
+  BeforeInfoPage page;
+  page.weather.intWindPoint = GetParam().intPoint;
+  BeforeInfoTable t;
+  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  if (GetParam().intCode == 0) {
+    EXPECT_TRUE(Missing(t.conditions.Fui));
+    return;
+  }
+  EXPECT_EQ(V(t.conditions.Fui), GetParam().intCode);
+  EXPECT_EQ(basData::GetFuiName(V(t.conditions.Fui)), QString::fromUtf16(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, WindPoint,
+    testing::Values(WindCase{1, 2, u"北"}, WindCase{2, 223, u"北北東"}, WindCase{3, 23, u"北東"},
+                    WindCase{4, 323, u"東北東"}, WindCase{5, 3, u"東"}, WindCase{6, 343, u"東南東"},
+                    WindCase{7, 43, u"南東"}, WindCase{8, 443, u"南南東"}, WindCase{9, 4, u"南"},
+                    WindCase{10, 445, u"南南西"}, WindCase{11, 45, u"南西"}, WindCase{12, 545, u"西南西"},
+                    WindCase{13, 5, u"西"}, WindCase{14, 525, u"西北西"}, WindCase{15, 25, u"北西"},
+                    WindCase{16, 225, u"北北西"}, WindCase{17, 1, u"無風"}, WindCase{18, 0, u""},
+                    WindCase{0, 0, u""}));
+
+// The weather's name as the results' texts code it, and the figures'
+// texts as the page writes them.
+struct ConditionCase {
+  const char* label;
+  std::function<void(BeforeInfoPage::Weather&)> change;
+  int intTenko, intFusoku, intHako, intKion, intSuion;  // kNone: null
+};
+constexpr int kNone = -9999;
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.label; }
+class ConditionText : public testing::TestWithParam<ConditionCase> {};
+
+TEST_P(ConditionText, ReadsAsTheColumnHoldsIt) {
+  BeforeInfoPage page;
+  GetParam().change(page.weather);
+  BeforeInfoTable t;
+  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  const auto expect = [](const NullInt& n, int v, const char* what) {
+    if (v == kNone) {
+      EXPECT_TRUE(Missing(n)) << what;
+    } else {
+      EXPECT_EQ(n.valueOr(-1), v) << what;
+    }
+  };
+  const prerace::RaceConditions& c = t.conditions;
+  expect(c.Tenko, GetParam().intTenko, "天候");
+  expect(c.Fusoku, GetParam().intFusoku, "風速");
+  expect(c.Hako, GetParam().intHako, "波高");
+  expect(c.Kion, GetParam().intKion, "気温");
+  expect(c.Suion, GetParam().intSuion, "水温");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConditionText,
+    testing::Values(ConditionCase{"晴", [](auto& w) { w.strWeather = u"晴"_s; }, 1, 4, 3, 125, 140},
+                    ConditionCase{"曇", [](auto& w) { w.strWeather = u"曇"_s; }, 2, 4, 3, 125, 140},
+                    ConditionCase{"雨", [](auto& w) { w.strWeather = u"雨"_s; }, 3, 4, 3, 125, 140},
+                    ConditionCase{"雪", [](auto& w) { w.strWeather = u"雪"_s; }, 4, 4, 3, 125, 140},
+                    ConditionCase{"霧", [](auto& w) { w.strWeather = u"霧"_s; }, 5, 4, 3, 125, 140},
+                    ConditionCase{"台風 unknown", [](auto& w) { w.strWeather = u"台風"_s; }, kNone, 4, 3, 125,
+                                  140},
+                    ConditionCase{"calm, flat, below zero",
+                                  [](auto& w) {
+                                    w.strWind = u"0m"_s;
+                                    w.strWave = u"0cm"_s;
+                                    w.strAir = u"-1.5℃"_s;
+                                    w.strWater = u"0.0℃"_s;
+                                  },
+                                  2, 0, 0, -15, 0},
+                    ConditionCase{"edges of the byte columns",
+                                  [](auto& w) {
+                                    w.strWind = u"255m"_s;
+                                    w.strWave = u"255cm"_s;
+                                    w.strAir = u"35.25℃"_s;
+                                  },
+                                  2, 255, 255, 353, 140}));
+
 // ----------------------------------------------- figures beyond their field
 
 // A figure beyond the Integer field it goes to (or a text that reads as no
@@ -412,7 +541,8 @@ struct BeyondCase {
   std::function<QString()> page;
   int intWhere;
 };
-enum : int { kBlocks, kStart, kResult };  // the boat blocks, the start exhibition, a result page
+// the boat blocks, the start exhibition, the weather block, a result page
+enum : int { kBlocks, kStart, kWeather, kResult };
 void PrintTo(const BeyondCase& c, std::ostream* os) { *os << c.label; }
 
 BeforeInfoPage BeforeWith(const std::function<void(BeforeInfoPage&)>& change) {
@@ -444,6 +574,11 @@ const BeyondCase kBeyond[] = {
      [] { return BeforeWith([](auto& p) { p.starts[1].strTiming = u"F1e300"_s; }).Page(); }, kStart},
     {"start exhibition boat nan", [] { return BeforeWith([](auto& p) { p.starts[1].strNumber = u"nan"_s; }).Page(); },
      kStart},
+    {"wave 256cm", [] { return BeforeWith([](auto& p) { p.weather.strWave = u"256cm"_s; }).Page(); }, kWeather},
+    {"wind -1m", [] { return BeforeWith([](auto& p) { p.weather.strWind = u"-1m"_s; }).Page(); }, kWeather},
+    {"air 1e300", [] { return BeforeWith([](auto& p) { p.weather.strAir = u"1e300℃"_s; }).Page(); }, kWeather},
+    {"water 3276.8", [] { return BeforeWith([](auto& p) { p.weather.strWater = u"3276.8℃"_s; }).Page(); },
+     kWeather},
     {"finish 1e9", [] { return ResultWith([](auto& p) { p.rows[1].strFinish = u"1e9"_s; }).Page(); }, kResult},
     {"finish 5e99", [] { return ResultWith([](auto& p) { p.rows[1].strFinish = u"5e99"_s; }).Page(); }, kResult},
     {"boat nan", [] { return ResultWith([](auto& p) { p.rows[1].strBoat = u"nan"_s; }).Page(); }, kResult},
@@ -530,6 +665,12 @@ TEST(BeforeInfo, MutatedPagesReadOrAreRefused) {
       ASSERT_TRUE(b.intSTenjiCourse >= 0 && b.intSTenjiCourse <= 6);
       for (const NullInt& n : b.Parts) ASSERT_TRUE(!n.hasValue() || (n.value() >= 0 && n.value() <= 9));
     }
+    const prerace::RaceConditions& c = t.conditions;
+    ASSERT_TRUE(Fits(c.Kion) && Fits(c.Suion)) << variant.toStdString();
+    for (const NullInt* n : {&c.Fusoku, &c.Hako})
+      ASSERT_TRUE(!n->hasValue() || (n->value() >= 0 && n->value() <= 255));
+    ASSERT_TRUE(!c.Tenko.hasValue() || (c.Tenko.value() >= 1 && c.Tenko.value() <= 5));
+    ASSERT_TRUE(!c.Fui.hasValue() || c.Fui.value() == 1 || basData::GetFuiDegrees(c.Fui.value()) >= 0);
   }
   EXPECT_GT(read, 0);
   EXPECT_GT(refused, 0);

@@ -81,8 +81,11 @@ class WebInputTest : public PreRaceTest {
   bool OpenAutomatic(qint32 id) {
     // The first activation runs the input inside the dialog's own loop:
     // only a dialog still open well after it is closed from outside.
+    // The timer ends with the call: it must not close a later dialog.
     bool left = false;
-    QTimer::singleShot(2000, [&] {
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == u"frmInput"_s && w->isVisible()) {
           left = true;
@@ -90,6 +93,7 @@ class WebInputTest : public PreRaceTest {
         }
       }
     });
+    closer.start(2000);
     frmInput::ShowForm(id);
     return !left;
   }
@@ -277,6 +281,37 @@ TEST_F(WebInputTest, StopDuringTheThirdRequestKeepsTheFirstTwoPages) {
   EXPECT_TRUE(Cached(u"K202405010103.htm"_s));
   EXPECT_TRUE(Cached(u"C202405010103.htm"_s));
   EXPECT_FALSE(Cached(u"K202405010105.htm"_s));
+}
+
+// The race's conditions the pre-race page shows go into its race row when
+// the input is taken, in the codes the results' import writes; a page
+// without them leaves what the row holds.
+TEST_F(WebInputTest, TheRacesConditionsAreStoredWithTheInput) {
+  Meeting();
+  const qint32 id = TheRace();
+  const auto row = [&] {
+    return testing_db::Query(db(),
+                             u"SELECT 天候コード, 風位コード, 風速, 波高, 気温, 水温 FROM Ｔレース "
+                             u"WHERE レースＩＤ = "_s +
+                                 QString::number(id));
+  };
+  const QString before0 = row();
+  basData::intAutoInput = 2;
+  ASSERT_TRUE(OpenAutomatic(id));
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  const QString stored = row();
+  EXPECT_NE(stored, before0);
+  EXPECT_EQ(stored, testing_db::Query(db(), u"SELECT 2, 25, 4, 3, 125, 140"_s));
+
+  // Again with a page that does not show them yet (its cached copy removed).
+  ASSERT_TRUE(QFile::remove(QDir(basAPI::GetTempFolder()).filePath(u"C202405010107.htm"_s)));
+  before.blnWeather = false;
+  before.boats[0].strTenji = u"6.70"_s;
+  Serve();
+  basData::intAutoInput = 0;
+  Input(id, [](frmInput* d) { Child<QPushButton>(d, u"cmdOK"_s)->click(); });
+  EXPECT_EQ(PreRaceTest::Input(u"展示タイム"_s, id, 1), u"670"_s);
+  EXPECT_EQ(row(), stored);
 }
 
 }  // namespace

@@ -36,7 +36,33 @@ QString BeforeInfoPage::Page() const {
     s += u"<div class=\"table1_boatImage1Boat\"><span>"_s + st.strTiming +
          u"</span></div></div></td></tr>\n"_s;
   }
-  s += u"</tbody></table><table><tbody><tr><td>6</td></tr></tbody></table></body></html>"_s;
+  s += u"</tbody></table>\n"_s;
+  if (blnWeather) {
+    const auto unit = [&s](const QString& kind, const QString& picture, const QString& title,
+                           const QString& data) {
+      s += u"<div class=\"weather1_bodyUnit is-"_s + kind + u"\">\n"_s;
+      if (!picture.isEmpty()) s += u"<p class=\"weather1_bodyUnitImage "_s + picture + u"\"></p>\n"_s;
+      if (!title.isEmpty() || !data.isEmpty()) {
+        s += u"<div class=\"weather1_bodyUnitLabel\">\n"_s;
+        s += u"<span class=\"weather1_bodyUnitLabelTitle\">"_s + title + u"</span>\n"_s;
+        if (!data.isEmpty()) s += u"<span class=\"weather1_bodyUnitLabelData\">"_s + data + u"</span>\n"_s;
+        s += u"</div>\n"_s;
+      }
+      s += u"</div>\n"_s;
+    };
+    const Weather& w = weather;
+    s += u"<div class=\"weather1\"><div class=\"weather1_title\"><p class=\"weather1_titleTime\">"
+         u"10:21現在</p></div><div class=\"weather1_body\">\n"_s;
+    unit(u"direction"_s, u"is-direction6"_s, u"気温"_s, w.strAir);
+    unit(u"weather"_s, u"is-weather2"_s, w.strWeather, QString());
+    unit(u"wind"_s, QString(), u"風速"_s, w.strWind);
+    unit(u"windDirection"_s, w.intWindPoint > 0 ? u"is-wind"_s + QString::number(w.intWindPoint) : QString(),
+         QString(), QString());
+    unit(u"waterTemperature"_s, QString(), u"水温"_s, w.strWater);
+    unit(u"wave"_s, QString(), u"波高"_s, w.strWave);
+    s += u"</div></div>\n"_s;
+  }
+  s += u"<table><tbody><tr><td>6</td></tr></tbody></table></body></html>"_s;
   return s;
 }
 

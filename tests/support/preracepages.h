@@ -26,8 +26,21 @@ struct BeforeInfoPage {
     QString strNumber;  // the boat number; empty: a row without the number marker
     QString strTiming;
   };
+  // The weather block as the site lays it out: a unit per figure, each with
+  // its title and data labels (the weather's unit its name alone, the
+  // wind's direction a picture "is-windN").
+  struct Weather {
+    QString strAir = QStringLiteral("12.5℃");  // 気温
+    QString strWeather = QStringLiteral("曇り");
+    QString strWind = QStringLiteral("4m");      // 風速
+    int intWindPoint = 15;                       // is-wind15 (北西); 0: no picture
+    QString strWater = QStringLiteral("14.0℃");  // 水温
+    QString strWave = QStringLiteral("3cm");     // 波高
+  };
   BeforeInfoPage();
   std::array<Boat, 6> boats;
+  bool blnWeather = true;  // the page has the weather block
+  Weather weather;
   std::vector<Start> starts;  // default: boats 1..6 in courses 1..6, ".10"
   QString strPad;             // filler before the blocks (benchmarks)
   QString Page() const;
