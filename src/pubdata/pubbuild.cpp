@@ -622,13 +622,17 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
   race.進入固定 = pr ? pr->fixedEntry : rr->fixedEntry;
   race.ボート種別コード = kBoatRunabout;
   race.距離 = static_cast<qint16>(pr ? pr->distance : rr->distance);
-  race.天候コード = rr ? static_cast<quint8>(rr->weather) : Missing<quint8>();
-  race.風位コード = rr ? static_cast<qint16>(rr->windDirection) : Missing<qint16>();
-  race.風向コード = Missing<quint8>();
-  race.風速 = rr ? static_cast<quint8>(rr->windSpeed) : Missing<quint8>();
-  race.波高 = rr ? static_cast<quint8>(rr->wave) : Missing<quint8>();
-  race.気温 = Missing<qint16>();
-  race.水温 = Missing<qint16>();
+  // The conditions of the results' texts; those they do not give as the
+  // race row held them (the pre-race input's).
+  const auto stored = [kept](NullInt KeptRace::*m) { return kept ? kept->*m : NullInt(vt::null); };
+  race.天候コード = rr ? static_cast<quint8>(rr->weather) : Field<quint8>(stored(&KeptRace::weather));
+  race.風位コード =
+      rr ? static_cast<qint16>(rr->windDirection) : Field<qint16>(stored(&KeptRace::windDirection));
+  race.風向コード = Field<quint8>(stored(&KeptRace::windCourse));
+  race.風速 = rr ? static_cast<quint8>(rr->windSpeed) : Field<quint8>(stored(&KeptRace::windSpeed));
+  race.波高 = rr ? static_cast<quint8>(rr->wave) : Field<quint8>(stored(&KeptRace::wave));
+  race.気温 = Field<qint16>(stored(&KeptRace::airTemperature));
+  race.水温 = Field<qint16>(stored(&KeptRace::waterTemperature));
   race.有効艇数 = Missing<quint8>();
   race.完走艇数 = Missing<quint8>();
   std::array<quint8*, kBetKinds> sales = {&race.単勝発売,   &race.複勝発売,   &race.二連単発売, &race.二連複発売,

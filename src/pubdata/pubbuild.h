@@ -46,6 +46,10 @@ struct KeptEntrant {
 };
 struct KeptRace {
   bool sTenjiInput = false;
+  // The race's conditions as stored (the pre-race input's, read from the
+  // official pre-race page): kept where the texts imported do not give
+  // them (all of them without results; 風向コード, 気温 and 水温 with).
+  NullInt weather, windDirection, windSpeed, wave, windCourse, airTemperature, waterTemperature;
   std::array<std::optional<KeptEntrant>, 6> boats{};
 };
 

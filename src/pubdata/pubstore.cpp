@@ -175,7 +175,7 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
   const QString range = Num(from) + u" And "_s + Num(to);
   db.ScanParts({u"SELECT レースＩＤ, 競走名, 進入固定, 距離, 電話投票締切時刻, 天候コード, 風位コード, 風速, 波高, "
                 u"単勝発売, 複勝発売, 二連単発売, 二連複発売, 拡連複発売, 三連単発売, 三連複発売, 競走成績, "
-                u"Ｓ展示入力 FROM Ｔレース WHERE レースＩＤ Between "_s +
+                u"Ｓ展示入力, 風向コード, 気温, 水温 FROM Ｔレース WHERE レースＩＤ Between "_s +
                 range + u";"_s},
                [&](int, const vt::ScanRow& row) {
                  const auto id = static_cast<qint32>(row.Int(0));
@@ -203,6 +203,13 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
                  }
                  KeptRace& kept = out.kept[id];
                  kept.sTenjiInput = row.Int(17) != 0;
+                 kept.weather = NullOf(row, 5);
+                 kept.windDirection = NullOf(row, 6);
+                 kept.windSpeed = NullOf(row, 7);
+                 kept.wave = NullOf(row, 8);
+                 kept.windCourse = NullOf(row, 18);
+                 kept.airTemperature = NullOf(row, 19);
+                 kept.waterTemperature = NullOf(row, 20);
                });
   {
     vt::Recordset rs = db.OpenRecordset(u"SELECT レースＩＤ, 競走名 FROM Ｔレース WHERE レースＩＤ Between "_s + range +

@@ -53,7 +53,23 @@ class PreRaceInputTest : public PublicImportTest {
     for (int b = 1; b <= 6; ++b) cells[static_cast<size_t>(b - 1)] = data.Row(b).cells;
     cells[kBoat - 1].TenjiTime = 6.78;
     cells[kAbsent - 1].Ketsujo = true;
+    // The race's conditions as the web input reads them from the page.
+    prerace::RaceConditions& c = data.Conditions();
+    c.Tenko = 3;
+    c.Fui = 223;
+    c.Fusoku = 5;
+    c.Hako = 4;
+    c.Kion = 125;
+    c.Suion = 140;
     data.Save(cells);
+  }
+
+  // The race row's conditions: 天候コード|風位コード|風速|波高|気温|水温.
+  QString Conditions(vt::Database* other = nullptr) {
+    const QString sql =
+        u"SELECT 天候コード, 風位コード, 風速, 波高, 気温, 水温 FROM Ｔレース WHERE レースＩＤ = "_s +
+        QString::number(Id());
+    return other ? testing_db::Query(*other, sql) : Query(sql);
   }
 
   // What the dialog shows of it: 体重|体重調整|チルト|プロペラ|ピストン|展示|欠場.
@@ -104,6 +120,7 @@ TEST_P(PublicInputTest, TheInputSurvivesAFileOfTheDayThatComesAgain) {
   ExpectAllImported(Import({Program(kDay)}));
   EnterInput();
   ASSERT_EQ(Shown(), kEntered);
+  ASSERT_EQ(Conditions(), u"3|223|5|4|125|140"_s);
   const QString ranks = Query(u"SELECT 展示タイム順位 FROM Ｔ入力参照 WHERE レースＩＤ = "_s + QString::number(Id()) +
                               u" ORDER BY 艇番"_s);
 
@@ -113,9 +130,12 @@ TEST_P(PublicInputTest, TheInputSurvivesAFileOfTheDayThatComesAgain) {
   EXPECT_EQ(Query(u"SELECT 展示タイム順位 FROM Ｔ入力参照 WHERE レースＩＤ = "_s + QString::number(Id()) +
                   u" ORDER BY 艇番"_s),
             ranks);
+  // The race's conditions stay: the file says nothing of them.
+  EXPECT_EQ(Conditions(), u"3|223|5|4|125|140"_s);
   // And once more, the input as the import left it.
   ExpectAllImported(Import({FileAgain(GetParam().again)}));
   EXPECT_EQ(Shown(), kEntered);
+  EXPECT_EQ(Conditions(), u"3|223|5|4|125|140"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PublicInputTest,
@@ -148,6 +168,11 @@ TEST_F(PreRaceInputTest, TheDaysResultsWinOverTheInputWhereTheyTellAndTheRestSta
   };
   expectResultsWin();
   EXPECT_NE(Query(told + QString::number(kBoat)).section(u'|', 0, 0), u"678"_s);
+  // The weather, the wind and the waves are the results'; the air's and the
+  // water's temperatures, which the results do not print, stay.
+  EXPECT_EQ(Conditions().section(u'|', 0, 3), Conditions(&plain.db).section(u'|', 0, 3));
+  EXPECT_EQ(Conditions(&plain.db).section(u'|', 4), u"null|null"_s);
+  EXPECT_EQ(Conditions().section(u'|', 4), u"125|140"_s);
 
   // The dialog shows the day as it stands, and a program again changes
   // nothing.
