@@ -301,9 +301,9 @@ RaceConditions ReadRaceConditions(const QString& strHtml) {
       c.Hako = Figure(data, u"cm"_s, 1, 0, kByte);
     } else if (name == u"weather"_s) {
       c.Tenko = WeatherCode(title);
-    } else if (name == u"windDirection"_s) {
-      c.Fui = WindCode(unit);
     }
+    // The wind's picture, in whichever unit holds it.
+    if (const NullInt wind = WindCode(unit); wind.hasValue()) c.Fui = wind;
   }
   return c;
 }

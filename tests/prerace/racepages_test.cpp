@@ -475,6 +475,20 @@ INSTANTIATE_TEST_SUITE_P(
                     WindCase{16, 225, u"北北西"}, WindCase{17, 1, u"無風"}, WindCase{18, 0, u""},
                     WindCase{0, 0, u""}));
 
+// A page that draws the wind's picture in the unit of its speed is read
+// the same.
+TEST(RaceConditions, TheWindsPictureIsReadInAnyUnit) {
+  BeforeInfoPage page;
+  page.weather.intWindPoint = 0;
+  const QString html = page.Page().replace(u"<span class=\"weather1_bodyUnitLabelTitle\">風速</span>"_s,
+                                           u"<p class=\"weather1_bodyUnitImage is-wind7\"></p>"
+                                           u"<span class=\"weather1_bodyUnitLabelTitle\">風速</span>"_s);
+  BeforeInfoTable t;
+  ASSERT_TRUE(prerace::ReadBeforeInfo(html, 2, t));
+  EXPECT_EQ(V(t.conditions.Fui), 43);
+  EXPECT_EQ(V(t.conditions.Fusoku), 4);
+}
+
 // The weather's name as the results' texts code it, and the figures'
 // texts as the page writes them.
 struct ConditionCase {
