@@ -75,6 +75,16 @@ struct YosoSenshu {
   NullInt STenjiST;              // in: start timing in the start exhibition, 1/100 s (null: not known)
   bool Ketsujo = false;          // in: the boat does not start
   NullInt Chakujun;              // in: finish code (a null column is stored as 0)
+  // in, for the learned prediction (basYosoLearnCourse.h): the racer's races
+  // of the days before the race's day, and of them those from `Course`.
+  bool CourseRead = false;   // made for the race
+  int CourseTotal = 0;       // races with an entry course
+  int CourseKaisu = 0;       // races from `Course`
+  int CourseNiren = 0;       // of those, finished first or second
+  int CourseSTKaisu = 0;     // of those, with a start timing (finished 12 or better)
+  int CourseSTSum = 0;       // their start timings, 1/100 s
+  int CourseSJuniKaisu = 0;  // of those, with a start rank
+  int CourseSJuniSum = 0;    // their start ranks
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 
