@@ -1,12 +1,17 @@
 // The learned prediction's course figures: a racer's races of the days
 // before the race's day, counted per course by hand; the same whether many
 // races are read in one pass or one race alone.
+#include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/yosorows.h"
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <random>
 
+#include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -56,9 +61,17 @@ class LearnCourseTest : public testing::Test {
     rows.Meeting(++kaisai, 4, kDay, 1, {{u"グレードコード"_s, 5}});
     const qint32 earlier = rows.Race(kDay, 4, 1, {{u"競走成績"_s, true}});
     rows.Entrant(earlier, 1, 4001, {{u"進入コース"_s, 1}, {u"着順"_s, 1}, {u"Ｓタイミング"_s, 5}});
-    race_ = rows.Race(kDay, 4, 2, {{u"競走成績"_s, true}});
-    rows.Entrant(race_, 1, 4002, {{u"進入コース"_s, 1}, {u"着順"_s, 1}});
-    rows.Entrant(race_, 2, 4001, {{u"進入コース"_s, 2}, {u"着順"_s, 2}});
+    race_ = rows.Race(kDay, 4, 2, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+    std::mt19937 rng(3);
+    const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+    for (int b = 1; b <= 6; ++b) {
+      basYosoCommon::YosoSenshu s = g.senshu[static_cast<size_t>(b - 1)];
+      s.Ketsujo = false;
+      s.Course = b;
+      testing_race::Fields f = yosotest::EntrantFields(s);
+      f.push_back({u"進入コース"_s, b});
+      rows.Entrant(race_, b, b == 2 ? 4001 : 4200 + b, f);
+    }
   }
   ~LearnCourseTest() override { yosotest::CloseRaceDatabase(); }
 
@@ -83,7 +96,7 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
   EXPECT_EQ(r.starts[2], 1);
   EXPECT_EQ(r.niren[2], 1);
   EXPECT_EQ(r.stSum[2], 12);
-  // A racer without earlier races, and the boats without a racer.
+  // Racers without earlier races.
   for (size_t b : {0u, 2u, 5u}) EXPECT_EQ(alone.boat[b].total, 0) << b;
 
   // Read in one pass with every race of the database, in race order: the
@@ -146,6 +159,42 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   // Alone in knowing them, he is at the mean of those who do.
   EXPECT_EQ(x(1, u"コース進入率"_s), 0.0f);
   EXPECT_EQ(x(1, u"コース平均Sタイミング不明"_s), 0.0f);
+}
+
+// A race predicted alone (the race card, the results, a print) reads its
+// racers' course figures as it is scored, when the model in force weighs
+// them; a model fitted before them never asks.
+TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
+  yosotest::UseDefaultSoftSettings();
+  const qint16 mode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const auto restore = qScopeGuard([mode] { basData::intYosoMode = mode; });
+  for (const bool weighs : {true, false}) {
+    SCOPED_TRACE(weighs);
+    auto model = std::make_shared<basYosoLearn::LearnModel>();
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+    for (basYosoLearn::LearnStage& st : model->pre) {
+      st.coef.assign(names.size(), 0.0);
+      st.coef[0] = -0.5;  // コース2
+      for (size_t k = 0; k < names.size(); ++k) {
+        if (weighs && names[k] == u"コース二連率"_s) st.coef[k] = 1.0;
+      }
+    }
+    for (basYosoLearn::LearnStage& st : model->tenji) st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
+    EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
+    basYosoLearn::ScopedModel scope(model);
+    vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);
+    vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, race_);
+    basYosoCommon::YosoSenshuArray s;
+    basYosoCommon::LoadYosoSenshu(s, entrants, false);
+    ASSERT_NE(basYosoCommon::RaceLearnModel(), nullptr);
+    basYosoCommon::CalcRaceYoso(s, race);
+    EXPECT_EQ(s[1].CourseRead, weighs);
+    // His races from course 2, his predicted course: none of the four.
+    EXPECT_EQ(s[1].CourseTotal, weighs ? 4 : 0);
+    EXPECT_EQ(s[1].CourseKaisu, 0);
+    EXPECT_TRUE(s[1].Kakuritsu1.hasValue());
+  }
 }
 
 }  // namespace
