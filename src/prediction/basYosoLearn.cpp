@@ -106,8 +106,9 @@ static_assert(kFigureCount + std::size(kTenjiFigures) <= 32);
 //
 // From his races of the days before the race's day (basYosoLearnCourse.h):
 // how often he takes the course, and his top-two share and start timing
-// from it, and the top-two share again for the first course. A racer
-// without races from it (none with a timing, for the timing), or whose
+// from it, and the top-two share again for the first course; and the same
+// from the term statistics (how often, first and top-two shares, start
+// timing and start rank). A racer without races from it (none with a timing, for the timing), or whose
 // race's figures were not made, reads as unknown. Measured on the real
 // months and left out: his start rank from the course, the flying starts
 // in the first course, the late starts and the weight (no gain, or worse).
@@ -127,6 +128,30 @@ constexpr CourseFigure kCourseFigures[] = {
     {u"コース二連率", [](const YosoSenshu& s) { return Share(s.CourseNiren, s.CourseKaisu, 1); }},
     {u"コース平均Sタイミング", [](const YosoSenshu& s) { return Share(s.CourseSTSum, s.CourseSTKaisu, 10); }},
 };
+// The same of the term statistics, when a handbook of the term in force was
+// imported (the public months held here have none: there they read as
+// unknown for every starter, which weighs nothing).
+std::optional<double> TermWhen(const YosoSenshu& s, const vt::Nullable<int>& v, double scale) {
+  if (!s.TermCourse.Known || s.TermCourse.Entries <= 0 || !v.hasValue()) return std::nullopt;
+  return v.value() / scale;
+}
+constexpr CourseFigure kTermFigures[] = {
+    {u"期別コース進入率",
+     [](const YosoSenshu& s) {
+       return s.TermCourse.Known ? Share(s.TermCourse.Entries, s.TermCourse.TotalEntries, 1) : std::nullopt;
+     }},
+    {u"期別コース一着率",
+     [](const YosoSenshu& s) {
+       return s.TermCourse.Known ? Share(s.TermCourse.Firsts, s.TermCourse.Starts, 1) : std::nullopt;
+     }},
+    {u"期別コース二連率",
+     [](const YosoSenshu& s) {
+       return s.TermCourse.Known ? Share(s.TermCourse.Firsts + s.TermCourse.Seconds, s.TermCourse.Starts, 1)
+                                 : std::nullopt;
+     }},
+    {u"期別コース平均Sタイミング", [](const YosoSenshu& s) { return TermWhen(s, s.TermCourse.ST, 10); }},
+    {u"期別コース平均S順位", [](const YosoSenshu& s) { return TermWhen(s, s.TermCourse.SJuni, 100); }},
+};
 constexpr int kCourseFigureCount = static_cast<int>(std::size(kCourseFigures));
 // The figure (index into kCourseFigures) whose effect differs in the first
 // course.
@@ -138,6 +163,10 @@ void AppendCourseNames(std::vector<QString>& names) {
     names.push_back(QString::fromUtf16(f.name) + u"不明"_s);
   }
   names.push_back(u"1コース×"_s + QString::fromUtf16(kCourseFigures[kCourseInner].name));
+  for (const CourseFigure& f : kTermFigures) {
+    names.push_back(QString::fromUtf16(f.name));
+    names.push_back(QString::fromUtf16(f.name) + u"不明"_s);
+  }
 }
 
 // The course figures of the starters (`course`: their courses, 0 unknown)
@@ -147,32 +176,41 @@ int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
                std::vector<float>& x, int col, int p) {
   const int n = race.starters;
   const auto at = [&](int r, int c) -> float& { return x[static_cast<size_t>(r * p + c)]; };
-  std::array<double, 6> inner{};
-  for (int k = 0; k < kCourseFigureCount; ++k, col += 2) {
+  // A figure relative to the mean of the starters that have it, and its
+  // unknown marker, into the two columns from `col`; returns the differences.
+  const auto figure = [&](const CourseFigure& f) {
     std::array<std::optional<double>, 6> v;
     double sum = 0;
     int known = 0;
     for (int r = 0; r < n; ++r) {
       const YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
-      if (course[static_cast<size_t>(r)] >= 1 && s.CourseRead)
-        v[static_cast<size_t>(r)] = kCourseFigures[k].get(s);
+      if (course[static_cast<size_t>(r)] >= 1 && s.CourseRead) v[static_cast<size_t>(r)] = f.get(s);
       if (v[static_cast<size_t>(r)]) {
         sum += *v[static_cast<size_t>(r)];
         ++known;
       }
     }
     const double mean = known > 0 ? sum / known : 0;
+    std::array<double, 6> d{};
     for (int r = 0; r < n; ++r) {
-      const double d = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
-      at(r, col) = static_cast<float>(d);
+      d[static_cast<size_t>(r)] = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
+      at(r, col) = static_cast<float>(d[static_cast<size_t>(r)]);
       at(r, col + 1) = v[static_cast<size_t>(r)] ? 0.0f : 1.0f;
-      if (k == kCourseInner) inner[static_cast<size_t>(r)] = d;
     }
+    col += 2;
+    return d;
+  };
+  std::array<double, 6> inner{};
+  for (int k = 0; k < kCourseFigureCount; ++k) {
+    const std::array<double, 6> d = figure(kCourseFigures[k]);
+    if (k == kCourseInner) inner = d;
   }
   for (int r = 0; r < n; ++r) {
     if (course[static_cast<size_t>(r)] == 1) at(r, col) = static_cast<float>(inner[static_cast<size_t>(r)]);
   }
-  return col + 1;
+  ++col;
+  for (const CourseFigure& f : kTermFigures) figure(f);
+  return col;
 }
 
 std::vector<QString> MakeNames(bool tenji) {

@@ -5,6 +5,8 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/basImport.h"
+#include "data/vtxFormat.h"
 #include "platform/vbconvert.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +33,59 @@ CourseEntry Entry(const vt::Recordset& rs, int first) {
 
 const QString kColumns = u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位"_s;
 
+// The columns of Ｔ期別成績 read per course, after 登録番号: 進入回数,
+// 出走回数, 一着回数, 二着回数, 平均Sタイミング, 平均S順位.
+QString TermColumns() {
+  QString out = u"登録番号"_s;
+  for (int c = 1; c <= 6; ++c) {
+    const std::array<QString, 8>& n = vtx::SenshuCourseColumns(c);
+    for (int k : {3, 4, 5, 6, 1, 2}) out += u", "_s + n[static_cast<size_t>(k)];
+  }
+  return out;
+}
+
+// The rows of the term in force on `day` that `strWhere` (of 登録番号)
+// keeps, by racer.
+QHash<qint32, TermRecord> ReadTerm(vt::Database& db, double day, const QString& strWhere) {
+  int year = 0, ki = 0;
+  basImport::GetKiFromDate(day, year, ki);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT "_s + TermColumns() +
+                           u" FROM Ｔ期別成績 WHERE 年 = %1 And 期 = %2"_s.arg(year).arg(ki) + strWhere,
+                       vt::RecordsetType::ForwardOnly);
+  QHash<qint32, TermRecord> out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    TermRecord r;
+    r.known = true;
+    for (size_t c = 0; c < 6; ++c) {
+      const int at = 1 + 6 * static_cast<int>(c);
+      r.entries[c] = Int(rs, at).valueOr(0);
+      r.starts[c] = Int(rs, at + 1).valueOr(0);
+      r.firsts[c] = Int(rs, at + 2).valueOr(0);
+      r.seconds[c] = Int(rs, at + 3).valueOr(0);
+      r.st[c] = Int(rs, at + 4);
+      r.sJuni[c] = Int(rs, at + 5);
+    }
+    out.insert(rs.Fields(0).Value().toInt(), r);
+  }
+  rs.Close();
+  return out;
+}
+
+int TermKey(double day) {
+  int year = 0, ki = 0;
+  basImport::GetKiFromDate(day, year, ki);
+  return year * 10 + ki;
+}
+
 }  // namespace
+
+TermRecord TermTable::Racer(vt::Database& db, double day, qint32 lngToban) {
+  const int key = TermKey(day);
+  auto term = terms_.find(key);
+  if (term == terms_.end()) term = terms_.insert(key, ReadTerm(db, day, QString()));
+  return term->value(lngToban);
+}
 
 void CourseTally::Count(CourseRecord& r, const CourseEntry& e, int sign) {
   if (e.Course == 0) return;
@@ -70,7 +124,7 @@ void CourseTally::LetGoBefore(qint32 lngRaceIDFrom) {
 
 CourseRecord CourseTally::Racer(qint32 lngToban) const { return racers_.value(lngToban); }
 
-CourseScan::CourseScan(vt::Database& db, const QString& strList) {
+CourseScan::CourseScan(vt::Database& db, const QString& strList) : db_(&db) {
   qint32 from = 0, to = -1;
   {
     vt::Recordset rs = db.OpenRecordset(
@@ -121,7 +175,9 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     if (e.RaceID == lngRaceID && boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = e.Toban;
   }
   for (size_t b = 0; b < 6; ++b) {
-    if (toban[b] != 0) out.boat[b] = tally_.Racer(toban[b]);
+    if (toban[b] == 0) continue;
+    out.boat[b] = tally_.Racer(toban[b]);
+    out.term[b] = terms_.Racer(*db_, day, toban[b]);
   }
 }
 
@@ -140,17 +196,21 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
           .arg(to),
       vt::RecordsetType::ForwardOnly);
   CourseTally tally;
-  std::array<qint32, 6> toban{};
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const CourseEntry e = Entry(rs, 1);
-    const int boat = rs.Fields(0).Value().toInt();
-    if (boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = e.Toban;
-    tally.Add(e);
-  }
+  for (; !rs.Eof(); rs.MoveNext()) tally.Add(Entry(rs, 1));
   rs.Close();
-  for (size_t b = 0; b < 6; ++b) {
-    if (toban[b] != 0) out.boat[b] = tally.Racer(toban[b]);
+  const QString racers = u"SELECT 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID);
+  const QHash<qint32, TermRecord> term = ReadTerm(db, day, u" And 登録番号 In ("_s + racers + u')');
+  vt::Recordset own =
+      db.OpenRecordset(u"SELECT 艇番, 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID),
+                       vt::RecordsetType::ForwardOnly);
+  for (; !own.Eof(); own.MoveNext()) {
+    const int boat = own.Fields(0).Value().toInt();
+    const qint32 toban = own.Fields(1).Value().toInt();
+    if (boat < 1 || boat > 6 || toban == 0) continue;
+    out.boat[static_cast<size_t>(boat - 1)] = tally.Racer(toban);
+    out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
   }
+  own.Close();
 }
 
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c) {
@@ -161,6 +221,7 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.CourseRead = true;
     s.CourseTotal = r.total;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
+    s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {
       s.CourseKaisu = s.CourseNiren = s.CourseSTKaisu = s.CourseSTSum = s.CourseSJuniKaisu =
           s.CourseSJuniSum = 0;
@@ -173,6 +234,18 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.CourseSTSum = r.stSum[k];
     s.CourseSJuniKaisu = r.sJuniCount[k];
     s.CourseSJuniSum = r.sJuniSum[k];
+    const TermRecord& t = c.term[b];
+    if (t.known) {
+      basYosoCommon::TermCourseFigures& f = s.TermCourse;
+      f.Known = true;
+      for (int e : t.entries) f.TotalEntries += e;
+      f.Entries = t.entries[k];
+      f.Starts = t.starts[k];
+      f.Firsts = t.firsts[k];
+      f.Seconds = t.seconds[k];
+      f.ST = t.st[k];
+      f.SJuni = t.sJuni[k];
+    }
   }
 }
 

@@ -5,6 +5,9 @@
 // races in the database of the kCourseDays days before the race's day (the
 // race's own day, and so the race itself and any later race, never counts).
 //
+// And the same figures of the term statistics, when a handbook of the term
+// in force on the race's day was imported (no row: they read as unknown).
+//
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
 // race order (CourseScan); a window that predicts one race reads its six
@@ -62,10 +65,30 @@ class CourseTally {
   QHash<qint32, CourseRecord> racers_;
 };
 
+// A racer's term statistics per course (Ｔ期別成績, from a handbook
+// imported), of the term in force on the race's day
+// (basImport::GetKiFromDate); index course - 1.
+struct TermRecord {
+  bool known = false;                                           // the term has a row of the racer
+  std::array<int, 6> entries{}, starts{}, firsts{}, seconds{};  // 進入回数, 出走回数, 一着回数, 二着回数
+  std::array<vt::Nullable<int>, 6> st, sJuni;  // 平均Ｓタイミング (1/100 s), 平均Ｓ順位 (x 100)
+};
+
+// The rows of Ｔ期別成績 of the terms asked for, read once a term.
+class TermTable {
+ public:
+  // The racer's row of the term in force on `day` (known false: none).
+  TermRecord Racer(vt::Database& db, double day, qint32 lngToban);
+
+ private:
+  QHash<int, QHash<qint32, TermRecord>> terms_;  // by year * 10 + term
+};
+
 // The sums of a race's six boats (index boat - 1).
 struct RaceCourse {
   bool read = false;  // made for the race (else the records have no course figures)
   std::array<CourseRecord, 6> boat{};
+  std::array<TermRecord, 6> term{};
 };
 
 // The entrant rows of the races a list selects and of the kCourseDays days
@@ -79,8 +102,10 @@ class CourseScan {
   void Read(qint32 lngRaceID, RaceCourse& out);
 
  private:
+  vt::Database* db_;
   vt::Recordset rows_;
   CourseTally tally_;
+  TermTable terms_;
   double day_ = 0;                                  // the day of the race asked for last
   std::vector<std::pair<int, CourseEntry>> today_;  // that day's rows read, with their boats
 };

@@ -1,9 +1,7 @@
 // The learned prediction's course figures: a racer's races of the days
 // before the race's day, counted per course by hand; the same whether many
 // races are read in one pass or one race alone.
-#include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearnCourse.h"
-#include "prediction/yosorows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,9 @@
 #include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosorows.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -72,6 +72,16 @@ class LearnCourseTest : public testing::Test {
       f.push_back({u"進入コース"_s, b});
       rows.Entrant(race_, b, b == 2 ? 4001 : 4200 + b, f);
     }
+    // Racer 4001's term statistics of the term in force on the race's day
+    // (the term of 2024 from July), and of the term before (not read).
+    for (const auto& [ki, entries] : {std::pair{1, 10}, std::pair{2, 99}}) {
+      basData::RaceDatabase.Execute(
+          u"INSERT INTO Ｔ期別成績 (年, 期, 登録番号, 一コース進入回数, 一コース出走回数, 一コース一着回数, "
+          u"一コース二着回数, 一コース平均Sタイミング, 一コース平均S順位, 三コース進入回数, "
+          u"三コース出走回数) "
+          u"VALUES (2024, %1, 4001, %2, 9, 6, 2, 13, 250, 30, 30)"_s.arg(ki)
+              .arg(entries));
+    }
   }
   ~LearnCourseTest() override { yosotest::CloseRaceDatabase(); }
 
@@ -116,9 +126,12 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
       EXPECT_EQ(many.boat[b].niren, one.boat[b].niren) << id << " " << b;
       EXPECT_EQ(many.boat[b].stSum, one.boat[b].stSum) << id << " " << b;
       EXPECT_EQ(many.boat[b].sJuniSum, one.boat[b].sJuniSum) << id << " " << b;
+      EXPECT_EQ(many.term[b].known, one.term[b].known) << id << " " << b;
+      EXPECT_EQ(many.term[b].entries, one.term[b].entries) << id << " " << b;
     }
     if (id == race_) {
       EXPECT_EQ(many.boat[1].total, 4);
+      EXPECT_EQ(many.term[1].entries[0], 10);
     }
   }
   rs.Close();
@@ -145,6 +158,17 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   EXPECT_EQ(s[1].CourseSTKaisu, 2);
   EXPECT_EQ(s[1].CourseSTSum, 34);
   EXPECT_EQ(s[0].CourseKaisu, 0);
+  // The term statistics of his course, of the term in force.
+  const basYosoCommon::TermCourseFigures& t = s[1].TermCourse;
+  EXPECT_TRUE(t.Known);
+  EXPECT_EQ(t.TotalEntries, 40);
+  EXPECT_EQ(t.Entries, 10);
+  EXPECT_EQ(t.Starts, 9);
+  EXPECT_EQ(t.Firsts, 6);
+  EXPECT_EQ(t.Seconds, 2);
+  EXPECT_EQ(t.ST, 13);
+  EXPECT_EQ(t.SJuni, 250);
+  EXPECT_FALSE(s[0].TermCourse.Known);
 
   basYosoLearn::RaceFeatures f;
   basYosoLearn::MakeFeatures(s, false, false, f);
@@ -159,6 +183,23 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   // Alone in knowing them, he is at the mean of those who do.
   EXPECT_EQ(x(1, u"コース進入率"_s), 0.0f);
   EXPECT_EQ(x(1, u"コース平均Sタイミング不明"_s), 0.0f);
+  EXPECT_EQ(x(0, u"期別コース二連率不明"_s), 1.0f);
+  EXPECT_EQ(x(1, u"期別コース二連率不明"_s), 0.0f);
+
+  // Without a handbook every starter's term figures are unknown: the same
+  // for all, they weigh nothing.
+  basData::RaceDatabase.Execute(u"DELETE FROM Ｔ期別成績"_s);
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race_, c);
+  basYosoLearn::SetCourseFigures(s, c);
+  EXPECT_FALSE(s[1].TermCourse.Known);
+  basYosoLearn::MakeFeatures(s, false, false, f);
+  for (int r = 0; r < 2; ++r) {
+    for (const QString& name : {u"期別コース進入率"_s, u"期別コース一着率"_s, u"期別コース二連率"_s,
+                                u"期別コース平均Sタイミング"_s, u"期別コース平均S順位"_s}) {
+      EXPECT_EQ(x(r, name), 0.0f) << r;
+      EXPECT_EQ(x(r, name + u"不明"_s), 1.0f) << r;
+    }
+  }
 }
 
 // A race predicted alone (the race card, the results, a print) reads its
@@ -180,7 +221,8 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
         if (weighs && names[k] == u"コース二連率"_s) st.coef[k] = 1.0;
       }
     }
-    for (basYosoLearn::LearnStage& st : model->tenji) st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
+    for (basYosoLearn::LearnStage& st : model->tenji)
+      st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
     EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
     basYosoLearn::ScopedModel scope(model);
     vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);

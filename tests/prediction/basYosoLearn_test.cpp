@@ -392,7 +392,17 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
                              u"コース二連率不明"_s,
                              u"コース平均Sタイミング"_s,
                              u"コース平均Sタイミング不明"_s,
-                             u"1コース×コース二連率"_s};
+                             u"1コース×コース二連率"_s,
+                             u"期別コース進入率"_s,
+                             u"期別コース進入率不明"_s,
+                             u"期別コース一着率"_s,
+                             u"期別コース一着率不明"_s,
+                             u"期別コース二連率"_s,
+                             u"期別コース二連率不明"_s,
+                             u"期別コース平均Sタイミング"_s,
+                             u"期別コース平均Sタイミング不明"_s,
+                             u"期別コース平均S順位"_s,
+                             u"期別コース平均S順位不明"_s};
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
   // lines, and its counts of features without them.
@@ -416,7 +426,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     kept << line;
   }
-  ASSERT_EQ(removed, 3 * (4 + 7) + 3 * (6 + 7));
+  ASSERT_EQ(removed, 3 * (4 + 17) + 3 * (6 + 17));
   const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
@@ -456,6 +466,13 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].CourseNiren = static_cast<int>(i);
       dressed[i].CourseSTKaisu = 3 + static_cast<int>(i);
       dressed[i].CourseSTSum = (3 + static_cast<int>(i)) * (12 + static_cast<int>(i));
+      dressed[i].TermCourse.Known = true;
+      dressed[i].TermCourse.TotalEntries = 40;
+      dressed[i].TermCourse.Entries = 5 + static_cast<int>(i);
+      dressed[i].TermCourse.Starts = 5 + static_cast<int>(i);
+      dressed[i].TermCourse.Firsts = static_cast<int>(i);
+      dressed[i].TermCourse.ST = 12 + static_cast<int>(i);
+      dressed[i].TermCourse.SJuni = 300 - 10 * static_cast<int>(i);
     }
     basYosoLearn::CalcYosoLearn(old, bare, false);
     basYosoLearn::CalcYosoLearn(old, dressed, false);
