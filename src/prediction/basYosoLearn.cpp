@@ -163,10 +163,8 @@ void AppendCourseNames(std::vector<QString>& names) {
     names.push_back(QString::fromUtf16(f.name) + u"不明"_s);
   }
   names.push_back(u"1コース×"_s + QString::fromUtf16(kCourseFigures[kCourseInner].name));
-  for (const CourseFigure& f : kTermFigures) {
-    names.push_back(QString::fromUtf16(f.name));
-    names.push_back(QString::fromUtf16(f.name) + u"不明"_s);
-  }
+  for (const CourseFigure& f : kTermFigures) names.push_back(QString::fromUtf16(f.name));
+  names.push_back(u"期別コース不明"_s);
 }
 
 // The course figures of the starters (`course`: their courses, 0 unknown)
@@ -176,9 +174,10 @@ int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
                std::vector<float>& x, int col, int p) {
   const int n = race.starters;
   const auto at = [&](int r, int c) -> float& { return x[static_cast<size_t>(r * p + c)]; };
-  // A figure relative to the mean of the starters that have it, and its
-  // unknown marker, into the two columns from `col`; returns the differences.
-  const auto figure = [&](const CourseFigure& f) {
+  // A figure relative to the mean of the starters that have it into column
+  // `col`, and its unknown marker into the next when `marker`; returns the
+  // differences.
+  const auto figure = [&](const CourseFigure& f, bool marker) {
     std::array<std::optional<double>, 6> v;
     double sum = 0;
     int known = 0;
@@ -195,22 +194,30 @@ int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
     for (int r = 0; r < n; ++r) {
       d[static_cast<size_t>(r)] = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
       at(r, col) = static_cast<float>(d[static_cast<size_t>(r)]);
-      at(r, col + 1) = v[static_cast<size_t>(r)] ? 0.0f : 1.0f;
+      if (marker) at(r, col + 1) = v[static_cast<size_t>(r)] ? 0.0f : 1.0f;
     }
-    col += 2;
+    col += marker ? 2 : 1;
     return d;
   };
   std::array<double, 6> inner{};
   for (int k = 0; k < kCourseFigureCount; ++k) {
-    const std::array<double, 6> d = figure(kCourseFigures[k]);
+    const std::array<double, 6> d = figure(kCourseFigures[k], true);
     if (k == kCourseInner) inner = d;
   }
   for (int r = 0; r < n; ++r) {
     if (course[static_cast<size_t>(r)] == 1) at(r, col) = static_cast<float>(inner[static_cast<size_t>(r)]);
   }
   ++col;
-  for (const CourseFigure& f : kTermFigures) figure(f);
-  return col;
+  // The term figures share one marker: a racer whose term has no row, or
+  // no entry from his course.
+  for (const CourseFigure& f : kTermFigures) figure(f, false);
+  for (int r = 0; r < n; ++r) {
+    const YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    const bool known =
+        course[static_cast<size_t>(r)] >= 1 && s.CourseRead && s.TermCourse.Known && s.TermCourse.Entries > 0;
+    at(r, col) = known ? 0.0f : 1.0f;
+  }
+  return col + 1;
 }
 
 std::vector<QString> MakeNames(bool tenji) {

@@ -183,8 +183,8 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   // Alone in knowing them, he is at the mean of those who do.
   EXPECT_EQ(x(1, u"コース進入率"_s), 0.0f);
   EXPECT_EQ(x(1, u"コース平均Sタイミング不明"_s), 0.0f);
-  EXPECT_EQ(x(0, u"期別コース二連率不明"_s), 1.0f);
-  EXPECT_EQ(x(1, u"期別コース二連率不明"_s), 0.0f);
+  EXPECT_EQ(x(0, u"期別コース不明"_s), 1.0f);
+  EXPECT_EQ(x(1, u"期別コース不明"_s), 0.0f);
 
   // Without a handbook every starter's term figures are unknown: the same
   // for all, they weigh nothing.
@@ -197,8 +197,8 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
     for (const QString& name : {u"期別コース進入率"_s, u"期別コース一着率"_s, u"期別コース二連率"_s,
                                 u"期別コース平均Sタイミング"_s, u"期別コース平均S順位"_s}) {
       EXPECT_EQ(x(r, name), 0.0f) << r;
-      EXPECT_EQ(x(r, name + u"不明"_s), 1.0f) << r;
     }
+    EXPECT_EQ(x(r, u"期別コース不明"_s), 1.0f) << r;
   }
 }
 

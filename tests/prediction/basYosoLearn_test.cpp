@@ -394,15 +394,11 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
                              u"コース平均Sタイミング不明"_s,
                              u"1コース×コース二連率"_s,
                              u"期別コース進入率"_s,
-                             u"期別コース進入率不明"_s,
                              u"期別コース一着率"_s,
-                             u"期別コース一着率不明"_s,
                              u"期別コース二連率"_s,
-                             u"期別コース二連率不明"_s,
                              u"期別コース平均Sタイミング"_s,
-                             u"期別コース平均Sタイミング不明"_s,
                              u"期別コース平均S順位"_s,
-                             u"期別コース平均S順位不明"_s};
+                             u"期別コース不明"_s};
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
   // lines, and its counts of features without them.
@@ -426,7 +422,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     kept << line;
   }
-  ASSERT_EQ(removed, 3 * (4 + 17) + 3 * (6 + 17));
+  ASSERT_EQ(removed, 3 * (4 + 13) + 3 * (6 + 13));
   const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
