@@ -626,8 +626,7 @@ LearnModel ParseModel(const QByteArray& text) {
   bool ok = false;
   const int version = head[1].toInt(&ok);
   if (!ok || version < 1 || version > kModelVersion) {
-    Refuse(
-        u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
+    Refuse(u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
   }
   LearnModel m;
   m.version = kModelVersion;
@@ -743,8 +742,7 @@ LearnModel ParseModel(const QByteArray& text) {
 
 void SaveModel(const LearnModel& model) {
   const QString path = ModelFilePath();
-  if (path.isEmpty())
-    vt::Raise(vt::ErrFailure, u"データベースが開かれていないため、学習予想のモデルを保存できません。"_s);
+  if (path.isEmpty()) vt::Raise(vt::ErrFailure, u"データベースが開かれていないため、学習予想のモデルを保存できません。"_s);
   vt::WriteFileAtomically(path, FormatModel(model), u"学習予想のモデルを保存できません。"_s);
   InstallModel(std::make_shared<const LearnModel>(model));
 }

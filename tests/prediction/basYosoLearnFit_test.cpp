@@ -60,8 +60,7 @@ std::vector<FitRace> SeparatedRaces(int races, int tenji, unsigned seed) {
     std::shuffle(order.begin(), order.end(), rng);
     for (int k = 0; k < 6; ++k) {
       r.features.boat[static_cast<size_t>(k)] = k;
-      r.features.x[static_cast<size_t>(k) * p + Column(u"勝率"_s, r.features.tenji)] =
-          k == order[0] ? 1.0f : 0.0f;
+      r.features.x[static_cast<size_t>(k) * p + Column(u"勝率"_s, r.features.tenji)] = k == order[0] ? 1.0f : 0.0f;
     }
     r.place = {order[0], order[1], order[2]};
   }
@@ -199,8 +198,7 @@ class LearnFitMeetingTest : public testing::Test {
   // The races of 2-3 March as the fit reads them, by RaceID.
   std::map<qint32, FitRace> Read() {
     Quiet progress;
-    const auto data =
-        basYosoLearn::ReadFitData({vt::ToSerial(2024, 3, 2), vt::ToSerial(2024, 3, 3)}, progress);
+    const auto data = basYosoLearn::ReadFitData({vt::ToSerial(2024, 3, 2), vt::ToSerial(2024, 3, 3)}, progress);
     const std::vector<FitRace>& races = basYosoLearn::FitRaces(*data);
     std::vector<qint32> march;
     for (qint32 id : ids_) {
@@ -266,8 +264,7 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   const qint32 changed = meetingtest::MarchRace(2, 4, 3);
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
-      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - "
-      u"艇番, "
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, "
       u"展示タイム順位 = 艇番, 進入コース = 7 - 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> after = Read();
   ASSERT_EQ(after.size(), before.size());

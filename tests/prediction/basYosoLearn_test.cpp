@@ -3,13 +3,13 @@
 #include "prediction/basYosoLearn.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/resource.h>
+#include <csignal>
 #include <QTemporaryDir>
 #include <cmath>
-#include <csignal>
 #include <random>
 
 #include "common/globals.h"
@@ -450,8 +450,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       for (YosoSenshuArray* a : {&bare, &dressed}) {
         (*a)[i].Teiban = static_cast<quint8>(i + 1);
         (*a)[i].Ketsujo = false;
-        (*a)[i].TenjiTime =
-            tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3) : basYosoCommon::NullInt(vt::null);
+        (*a)[i].TenjiTime = tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3)
+                                  : basYosoCommon::NullInt(vt::null);
       }
       bare[i].Kyu = basYosoCommon::NullInt(vt::null);
       dressed[i].Kyu = basYosoCommon::NullInt(static_cast<int>(i % 4) + 1);
