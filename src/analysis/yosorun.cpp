@@ -196,7 +196,10 @@ void Predict(YosoRace& r, const RunSpec& spec) {
     if (spec.modelOf) model.emplace(spec.modelOf(r.lngRaceID));
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
     r.intStarters = basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput);
-    if (basYosoCommon::RaceLearnModel() != nullptr) basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
+    if (basYosoCommon::RaceLearnModel() != nullptr) {
+      basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
+      basYosoLearn::SetCourseFigures(r.Senshu, r.Course);
+    }
     basYosoCommon::CalcRaceYoso(r.Senshu, r.Race);
     if (spec.afterYoso) spec.afterYoso(r);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
@@ -314,8 +317,10 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   }
   // The learned mode's meeting figures, read on this thread with the blocks.
   std::optional<basYosoLearn::MeetingScan> meetings;
+  std::optional<basYosoLearn::CourseScan> courses;
   if (spec.modelOf || basData::intYosoMode == basYosoLearn::kLearnMode) {
     meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
+    courses.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
   }
   const int threads = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
   Block blocks[2];
@@ -335,7 +340,10 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
     read += n;
     b.MakeRaces();
     if (meetings) {
-      for (YosoRace& r : b.yoso) meetings->Read(r.lngRaceID, vt::CDate(r.Race.Value(u"初日"_s)), r.Konsetu);
+      for (YosoRace& r : b.yoso) {
+        meetings->Read(r.lngRaceID, vt::CDate(r.Race.Value(u"初日"_s)), r.Konsetu);
+        courses->Read(r.lngRaceID, r.Course);
+      }
     }
     addTime(&RunTimes::readNs);
   };

@@ -47,6 +47,7 @@
 #include "common/clsJoken.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnCourse.h"
 #include "prediction/yosorows.h"
 
 class frmProgress;
@@ -167,6 +168,8 @@ struct YosoRace {
   // The racers' meeting figures as the learned prediction reads them (read
   // in the learned mode only; basYosoLearn::SetMeetingFigures).
   basYosoLearn::RaceKonsetu Konsetu;
+  // The racers' figures in their predicted courses (the learned mode).
+  basYosoLearn::RaceCourse Course;
 
   const PayoutRow* payoutBegin = nullptr;
   const PayoutRow* payoutEnd = nullptr;

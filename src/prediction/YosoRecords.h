@@ -21,6 +21,19 @@ namespace basYosoCommon {
 using NullInt = vt::Nullable<int>;
 using NullDouble = vt::Nullable<double>;
 
+// A racer's term statistics of the course he is predicted to take (from a
+// handbook imported; the learned prediction's, basYosoLearnCourse.h).
+struct TermCourseFigures {
+  bool Known = false;       // the term in force has a row of the racer
+  int TotalEntries = 0;     // his entries from every course
+  int Entries = 0;          // from this one: 進入回数
+  int Starts = 0;           // 出走回数
+  int Firsts = 0;           // 一着回数
+  int Seconds = 0;          // 二着回数
+  vt::Nullable<int> ST;     // 平均Ｓタイミング, 1/100 s
+  vt::Nullable<int> SJuni;  // 平均Ｓ順位 x 100
+};
+
 // One boat of the race being predicted. "in" fields come from the entrant
 // row; "out" fields are written by the scoring.
 struct YosoSenshu {
@@ -75,6 +88,17 @@ struct YosoSenshu {
   NullInt STenjiST;              // in: start timing in the start exhibition, 1/100 s (null: not known)
   bool Ketsujo = false;          // in: the boat does not start
   NullInt Chakujun;              // in: finish code (a null column is stored as 0)
+  // in, for the learned prediction (basYosoLearnCourse.h): the racer's races
+  // of the days before the race's day, and of them those from `Course`.
+  bool CourseRead = false;       // made for the race
+  int CourseTotal = 0;           // races with an entry course
+  int CourseKaisu = 0;           // races from `Course`
+  int CourseNiren = 0;           // of those, finished first or second
+  int CourseSTKaisu = 0;         // of those, with a start timing (finished 12 or better)
+  int CourseSTSum = 0;           // their start timings, 1/100 s
+  int CourseSJuniKaisu = 0;      // of those, with a start rank
+  int CourseSJuniSum = 0;        // their start ranks
+  TermCourseFigures TermCourse;  // the same of the term statistics
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 

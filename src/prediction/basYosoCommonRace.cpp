@@ -9,6 +9,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoUser.h"
 
 namespace basYosoCommon {
@@ -249,6 +250,7 @@ void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
   // scoring, long floating-point work (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
   if (basData::intYosoMode == basYosoLearn::kLearnMode && tRaceModel) {
+    basYosoLearn::MakeCourseFigures(*tRaceModel, senshu, rsKaisaiRace);
     basYosoLearn::CalcYosoLearn(*tRaceModel, senshu, rsKaisaiRace);
   } else if (ScoresSoft()) {
     basYosoDefault::GetRaceLevel(senshu);

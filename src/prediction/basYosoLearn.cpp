@@ -17,6 +17,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearnCourse.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +102,124 @@ constexpr int kInnerCourses = 2;           // courses 1 and 2
 constexpr int kTenjiInner = kFigureCount;  // 展示タイム
 static_assert(kFigureCount + std::size(kTenjiFigures) <= 32);
 
+// ---- The racer's figures in his predicted course ----
+//
+// From his races of the days before the race's day (basYosoLearnCourse.h):
+// how often he takes the course, and his top-two share and start timing
+// from it, and the top-two share again for the first course; and the same
+// from the term statistics (how often, first and top-two shares, start
+// timing and start rank). A racer without races from it (none with a timing, for the timing), or whose
+// race's figures were not made, reads as unknown. Measured on the real
+// months and left out: his start rank from the course, the flying starts
+// in the first course, the late starts and the weight (no gain, or worse).
+
+struct CourseFigure {
+  const char16_t* name;
+  std::optional<double> (*get)(const YosoSenshu&);
+};
+
+std::optional<double> Share(int part, int whole, double scale) {
+  if (whole <= 0) return std::nullopt;
+  return static_cast<double>(part) / whole / scale;
+}
+
+constexpr CourseFigure kCourseFigures[] = {
+    {u"コース進入率", [](const YosoSenshu& s) { return Share(s.CourseKaisu, s.CourseTotal, 1); }},
+    {u"コース二連率", [](const YosoSenshu& s) { return Share(s.CourseNiren, s.CourseKaisu, 1); }},
+    {u"コース平均Sタイミング", [](const YosoSenshu& s) { return Share(s.CourseSTSum, s.CourseSTKaisu, 10); }},
+};
+// The same of the term statistics, when a handbook of the term in force was
+// imported (the public months held here have none: there they read as
+// unknown for every starter, which weighs nothing).
+std::optional<double> TermWhen(const YosoSenshu& s, const vt::Nullable<int>& v, double scale) {
+  if (!s.TermCourse.Known || s.TermCourse.Entries <= 0 || !v.hasValue()) return std::nullopt;
+  return v.value() / scale;
+}
+constexpr CourseFigure kTermFigures[] = {
+    {u"期別コース進入率",
+     [](const YosoSenshu& s) {
+       return s.TermCourse.Known ? Share(s.TermCourse.Entries, s.TermCourse.TotalEntries, 1) : std::nullopt;
+     }},
+    {u"期別コース一着率",
+     [](const YosoSenshu& s) {
+       return s.TermCourse.Known ? Share(s.TermCourse.Firsts, s.TermCourse.Starts, 1) : std::nullopt;
+     }},
+    {u"期別コース二連率",
+     [](const YosoSenshu& s) {
+       return s.TermCourse.Known ? Share(s.TermCourse.Firsts + s.TermCourse.Seconds, s.TermCourse.Starts, 1)
+                                 : std::nullopt;
+     }},
+    {u"期別コース平均Sタイミング", [](const YosoSenshu& s) { return TermWhen(s, s.TermCourse.ST, 10); }},
+    {u"期別コース平均S順位", [](const YosoSenshu& s) { return TermWhen(s, s.TermCourse.SJuni, 100); }},
+};
+constexpr int kCourseFigureCount = static_cast<int>(std::size(kCourseFigures));
+// The figure (index into kCourseFigures) whose effect differs in the first
+// course.
+constexpr int kCourseInner = 1;
+
+void AppendCourseNames(std::vector<QString>& names) {
+  for (const CourseFigure& f : kCourseFigures) {
+    names.push_back(QString::fromUtf16(f.name));
+    names.push_back(QString::fromUtf16(f.name) + u"不明"_s);
+  }
+  names.push_back(u"1コース×"_s + QString::fromUtf16(kCourseFigures[kCourseInner].name));
+  for (const CourseFigure& f : kTermFigures) names.push_back(QString::fromUtf16(f.name));
+  names.push_back(u"期別コース不明"_s);
+}
+
+// The course figures of the starters (`course`: their courses, 0 unknown)
+// into the row-by-row features `x` of `p` columns from column `col` on;
+// returns the column after them.
+int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const std::array<int, 6>& course,
+               std::vector<float>& x, int col, int p) {
+  const int n = race.starters;
+  const auto at = [&](int r, int c) -> float& { return x[static_cast<size_t>(r * p + c)]; };
+  // A figure relative to the mean of the starters that have it into column
+  // `col`, and its unknown marker into the next when `marker`; returns the
+  // differences.
+  const auto figure = [&](const CourseFigure& f, bool marker) {
+    std::array<std::optional<double>, 6> v;
+    double sum = 0;
+    int known = 0;
+    for (int r = 0; r < n; ++r) {
+      const YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+      if (course[static_cast<size_t>(r)] >= 1 && s.CourseRead) v[static_cast<size_t>(r)] = f.get(s);
+      if (v[static_cast<size_t>(r)]) {
+        sum += *v[static_cast<size_t>(r)];
+        ++known;
+      }
+    }
+    const double mean = known > 0 ? sum / known : 0;
+    std::array<double, 6> d{};
+    for (int r = 0; r < n; ++r) {
+      d[static_cast<size_t>(r)] = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
+      at(r, col) = static_cast<float>(d[static_cast<size_t>(r)]);
+      if (marker) at(r, col + 1) = v[static_cast<size_t>(r)] ? 0.0f : 1.0f;
+    }
+    col += marker ? 2 : 1;
+    return d;
+  };
+  std::array<double, 6> inner{};
+  for (int k = 0; k < kCourseFigureCount; ++k) {
+    const std::array<double, 6> d = figure(kCourseFigures[k], true);
+    if (k == kCourseInner) inner = d;
+  }
+  for (int r = 0; r < n; ++r) {
+    if (course[static_cast<size_t>(r)] == 1) at(r, col) = static_cast<float>(inner[static_cast<size_t>(r)]);
+  }
+  ++col;
+  // The term figures share one marker: a racer whose term has no row, or
+  // no entry from his course.
+  for (const CourseFigure& f : kTermFigures) figure(f, false);
+  for (int r = 0; r < n; ++r) {
+    const YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    const bool known =
+        course[static_cast<size_t>(r)] >= 1 && s.CourseRead && s.TermCourse.Known && s.TermCourse.Entries > 0;
+    at(r, col) = known ? 0.0f : 1.0f;
+  }
+  return col + 1;
+}
+
 std::vector<QString> MakeNames(bool tenji) {
   std::vector<QString> names;
   for (int c = 2; c <= 6; ++c) names.push_back(u"コース%1"_s.arg(c));
@@ -124,6 +243,7 @@ std::vector<QString> MakeNames(bool tenji) {
     for (int f : kInnerFigures) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kFigures[f].name));
     if (tenji) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kTenjiFigures[0].name));
   }
+  AppendCourseNames(names);
   return names;
 }
 
@@ -206,6 +326,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
       ++col;
     }
   }
+  col = FillCourse(senshu, race, course, race.x, col, p);
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -260,6 +381,23 @@ const std::vector<QString>& FeatureNames(bool blnTenji) {
   static const std::vector<QString> pre = MakeNames(false);
   static const std::vector<QString> tenji = MakeNames(true);
   return blnTenji ? tenji : pre;
+}
+
+bool WeighsCourseFigures(const LearnModel& model) {
+  static const std::vector<QString> course = [] {
+    std::vector<QString> names;
+    AppendCourseNames(names);
+    return names;
+  }();
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    const std::vector<QString>& names = FeatureNames(tenji != 0);
+    for (const LearnStage& st : tenji ? model.tenji : model.pre) {
+      for (size_t k = 0; k < names.size() && k < st.coef.size(); ++k) {
+        if (st.coef[k] != 0 && std::find(course.begin(), course.end(), names[k]) != course.end()) return true;
+      }
+    }
+  }
+  return false;
 }
 
 const std::vector<int>& PreColumns() {

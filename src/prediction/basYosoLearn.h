@@ -11,7 +11,9 @@
 // serve the learned mode unchanged.
 //
 // The features are what is known before the race, read from the entrant
-// rows LoadYosoSenshu reads. A second set of models, used once the race's
+// rows LoadYosoSenshu reads, and the racer's figures in his predicted
+// course from his earlier races and the term statistics
+// (basYosoLearnCourse.h). A second set of models, used once the race's
 // exhibition is known (an exhibition time for every starter), also reads
 // the exhibition figures; the first never does.
 //
@@ -121,8 +123,9 @@ void InstallModel(std::shared_ptr<const LearnModel> model);
 // The model as the text of its file, and back. ParseModel raises
 // vt::VbError naming what is wrong. The file names each coefficient's
 // feature: a model fitted before a feature was added (the class, the start
-// exhibition's timing) reads with that feature weighing 0 and predicts as
-// it did; a feature this version does not know is refused.
+// exhibition's timing, the racer's figures in his course) reads with that
+// feature weighing 0 and predicts as it did; a feature this version does
+// not know is refused.
 QByteArray FormatModel(const LearnModel& model);
 LearnModel ParseModel(const QByteArray& text);
 
@@ -289,7 +292,7 @@ class FitProgress {
 };
 
 // The most races with results a fit takes at once (about ten years): what
-// the fit holds grows with them (some 1.8 kB a race). A longer period is
+// the fit holds grows with them (some 2.2 kB a race). A longer period is
 // refused with the reason.
 inline constexpr int kMaxFitRaces = 600000;
 

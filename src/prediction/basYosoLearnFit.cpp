@@ -23,6 +23,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnCourse.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,9 @@ using basYosoCommon::YosoSenshu;
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
 constexpr int kMaxIterations = 30;
-constexpr double kPenalty = 1.0;
+// The L2 weight of the coefficients (the whole fit's, not per race): on
+// the real months it gave the best out-of-sample figures among 0.3..100.
+constexpr double kPenalty = 10.0;
 
 // The starters already placed before `stage`, as a bit set; false when a
 // place the stage needs is unknown.
@@ -240,6 +243,9 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   // race order; the races before the period are read for them, not fitted.
   MeetingScan meetings(db, list);
   RaceKonsetu meeting;
+  // The racers' figures in their courses, from the days before each race's.
+  CourseScan courses(db, list);
+  RaceCourse course;
   RowTable raceTable = RowTable::Columns(races);
   RowTable entrantTable = RowTable::Columns(entrants);
   const bool softReady = !basData::SoftTheoryList.empty();
@@ -260,6 +266,8 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false);
     meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), meeting);
     SetMeetingFigures(senshu, meeting);
+    courses.Read(id, course);
+    SetCourseFigures(senshu, course);
     FitRace r;
     r.date = basFunction::RaceIDDate(id);
     MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features);

@@ -16,6 +16,7 @@
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnCourse.h"
 #include "prediction/yosorows.h"
 #include "support/meetingraces.h"
 #include "support/racefixture.h"
@@ -127,9 +128,11 @@ TEST(LearnFitFeaturesTest, AreTheSameWhateverTheResultColumnsHold) {
   {
     testing_race::RaceRows rows(basData::RaceDatabase);
     const double day = vt::ToSerial(2024, 3, 1);
+    // On one day at two venues: neither race is before the other's day,
+    // so that neither's result is the other's course figures.
     for (int k = 0; k < 2; ++k) {
-      rows.Meeting(1 + k, 4 + k, day + k, 1, {{u"グレードコード"_s, 5}});
-      const qint32 id = rows.Race(day + k, 4 + k, 1, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+      rows.Meeting(1 + k, 4 + k, day, 1, {{u"グレードコード"_s, 5}});
+      const qint32 id = rows.Race(day, 4 + k, 1, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
       for (int b = 1; b <= 6; ++b) {
         basYosoCommon::YosoSenshu s = g.senshu[static_cast<size_t>(b - 1)];
         s.Ketsujo = false;
@@ -208,13 +211,19 @@ class LearnFitMeetingTest : public testing::Test {
   }
 
   // The race's records as the entrant rows give them, with the meeting
-  // figures of the saved query when `query`.
+  // figures of the saved query and the course figures as a window predicting
+  // the race alone reads them when `query`.
   static basYosoCommon::YosoSenshuArray Records(qint32 id, bool query) {
     vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, id);
     basYosoCommon::RecordsetRows rows(rs);
     basYosoCommon::YosoSenshuArray s;
     basYosoCommon::LoadYosoSenshu(s, rows, false, false);
-    if (query) meetingtest::QueryMeetingFigures(basData::RaceDatabase, id, s);
+    if (query) {
+      meetingtest::QueryMeetingFigures(basData::RaceDatabase, id, s);
+      basYosoLearn::RaceCourse course;
+      basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, course);
+      basYosoLearn::SetCourseFigures(s, course);
+    }
     return s;
   }
   static std::vector<float> Features(const basYosoCommon::YosoSenshuArray& s) {
@@ -248,30 +257,37 @@ TEST_F(LearnFitMeetingTest, FiguresAreThoseOfTheMeetingQueryWithTheSameDaysEarli
 }
 
 // A race's own result columns never reach its own figures (nor anything of
-// its features): changed, they change its places and the figures of the
-// meeting's later races only.
+// its features): changed, they change its places, the meeting figures of
+// the meeting's later races and the course figures of its racers' races of
+// the days after, at any venue.
 TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   const qint32 changed = meetingtest::MarchRace(2, 4, 3);
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, "
-      u"展示タイム順位 = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
+      u"展示タイム順位 = 艇番, 進入コース = 7 - 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> after = Read();
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.at(changed).features.x, before.at(changed).features.x);
   EXPECT_EQ(after.at(changed).place[0], 5);
   EXPECT_NE(before.at(changed).place[0], 5);
-  int later = 0;
+  const double nextDay = basFunction::RaceIDDate(changed) + 1;
+  int later = 0, otherVenue = 0;
   for (const auto& [id, race] : after) {
     const bool same = race.features.x == before.at(id).features.x;
-    // The races before it, and those of the other venue, are as they were.
-    if (id < changed || basFunction::RaceIDJyo(id) == 5) {
+    // The races before it, and those of the other venue on its day, are as
+    // they were.
+    if (id < changed || (basFunction::RaceIDJyo(id) == 5 && basFunction::RaceIDDate(id) < nextDay)) {
       EXPECT_TRUE(same) << id;
+    } else if (basFunction::RaceIDJyo(id) == 5) {
+      if (!same) ++otherVenue;
     } else if (id > changed && !same) {
       ++later;
     }
   }
   EXPECT_GT(later, 0);
+  // The other venue's races of the next day whose racers raced it.
+  EXPECT_GT(otherVenue, 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearnCourse.h"
 #include "support/racefixture.h"
 #include "support/raised.h"
 #include "support/yoso_race.h"
@@ -373,13 +374,31 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
   EXPECT_FALSE(basYosoLearn::TenjiFitted(basYosoLearn::ParseModel(previous(m))));
 }
 
-// A model fitted before the class and the start exhibition's timing were
-// features names only its own: it is read, those features weigh 0, and it
-// predicts a race as it did, whatever the race's classes and timings.
+// A model fitted before the class, the start exhibition's timing and the
+// racer's figures in his course were features names only its own: it is
+// read, those features weigh 0, and it predicts a race as it did, whatever
+// the race's classes, timings and course figures (and never asks for them).
 TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   yosotest::UseDefaultSoftSettings();
-  const QStringList newer = {u"級A1"_s, u"級A2"_s, u"級B1"_s, u"級不明"_s, u"展示Sタイミング"_s,
-                             u"展示Sタイミング不明"_s};
+  const QStringList newer = {u"級A1"_s,
+                             u"級A2"_s,
+                             u"級B1"_s,
+                             u"級不明"_s,
+                             u"展示Sタイミング"_s,
+                             u"展示Sタイミング不明"_s,
+                             u"コース進入率"_s,
+                             u"コース進入率不明"_s,
+                             u"コース二連率"_s,
+                             u"コース二連率不明"_s,
+                             u"コース平均Sタイミング"_s,
+                             u"コース平均Sタイミング不明"_s,
+                             u"1コース×コース二連率"_s,
+                             u"期別コース進入率"_s,
+                             u"期別コース一着率"_s,
+                             u"期別コース二連率"_s,
+                             u"期別コース平均Sタイミング"_s,
+                             u"期別コース平均S順位"_s,
+                             u"期別コース不明"_s};
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
   // lines, and its counts of features without them.
@@ -403,7 +422,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     kept << line;
   }
-  ASSERT_EQ(removed, 3 * 4 + 3 * 6);
+  ASSERT_EQ(removed, 3 * (4 + 13) + 3 * (6 + 13));
   const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
@@ -418,7 +437,10 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
   }
   EXPECT_TRUE(basYosoLearn::TenjiFitted(old));
-  // The race's classes and exhibition timings change nothing it predicts.
+  EXPECT_FALSE(basYosoLearn::WeighsCourseFigures(old));
+  EXPECT_TRUE(basYosoLearn::WeighsCourseFigures(RandomModel(41)));
+  // The race's classes, exhibition timings and course figures change
+  // nothing it predicts.
   std::mt19937 rng(42);
   const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
   for (const bool tenji : {false, true}) {
@@ -434,6 +456,19 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       bare[i].Kyu = basYosoCommon::NullInt(vt::null);
       dressed[i].Kyu = basYosoCommon::NullInt(static_cast<int>(i % 4) + 1);
       dressed[i].STenjiST = basYosoCommon::NullInt(static_cast<int>(i) * 7 - 3);
+      dressed[i].CourseRead = true;
+      dressed[i].CourseTotal = 20 + static_cast<int>(i);
+      dressed[i].CourseKaisu = 3 + 2 * static_cast<int>(i);
+      dressed[i].CourseNiren = static_cast<int>(i);
+      dressed[i].CourseSTKaisu = 3 + static_cast<int>(i);
+      dressed[i].CourseSTSum = (3 + static_cast<int>(i)) * (12 + static_cast<int>(i));
+      dressed[i].TermCourse.Known = true;
+      dressed[i].TermCourse.TotalEntries = 40;
+      dressed[i].TermCourse.Entries = 5 + static_cast<int>(i);
+      dressed[i].TermCourse.Starts = 5 + static_cast<int>(i);
+      dressed[i].TermCourse.Firsts = static_cast<int>(i);
+      dressed[i].TermCourse.ST = 12 + static_cast<int>(i);
+      dressed[i].TermCourse.SJuni = 300 - 10 * static_cast<int>(i);
     }
     basYosoLearn::CalcYosoLearn(old, bare, false);
     basYosoLearn::CalcYosoLearn(old, dressed, false);

@@ -5,8 +5,9 @@
 // of 1-3 March (two races a day), their racers drawn from the same twelve,
 // so that a racer races twice on a day, at both venues and in both meetings
 // of venue 4. Racer 4001 races 2 March's first and third races at venue 4.
-// Every race has its results; the entrant rows' stored meeting figures hold
-// figures of no meeting (as rows imported otherwise would).
+// Every race has its results (its courses taken too); the entrant rows'
+// stored meeting figures hold figures of no meeting (as rows imported
+// otherwise would).
 
 #include <QString>
 #include <vector>

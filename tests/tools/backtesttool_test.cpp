@@ -749,17 +749,20 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   }
   std::printf("boat 1   win %.4f\n", boat1);
 
+  // Floors a little under what the model reaches here (◎ 56.64 %, first
+  // 3連単 10.80 %, log-likelihood -1.1984: the market's favourite wins about
+  // 56 %, its first 3連単 about 10.3 %, its log-likelihood about -1.20), so
+  // that a feature lost or misread shows.
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
-  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.50);
-  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.40);
-  EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.06);
+  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.560);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.203);
+  EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
-  // And ceilings: figures far above what is known before a race (the
-  // market's favourite wins about 56 %, its first 3連単 about 10 %) mean the
+  // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
-  EXPECT_LT(l.value(u"win_hit"_s).toDouble(), 0.65);
-  EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.05);
-  EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.16);
+  EXPECT_LT(l.value(u"win_hit"_s).toDouble(), 0.60);
+  EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.17);
+  EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
   EXPECT_LT(kind(l, u"3連単"_s, u"tickets_hit"_s), 0.65);
 }
 

@@ -1,0 +1,267 @@
+// The learned prediction's course figures: a racer's races of the days
+// before the race's day added up per course, read once in race order for
+// many races or in one query for one race.
+#include "prediction/basYosoLearnCourse.h"
+
+#include "common/basFunction.h"
+#include "common/globals_db.h"
+#include "data/basImport.h"
+#include "data/vtxFormat.h"
+#include "platform/vbconvert.h"
+
+using namespace Qt::StringLiterals;
+
+namespace basYosoLearn {
+
+namespace {
+
+vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
+
+// The row at the recordset's cursor: レースＩＤ, 登録番号, 進入コース, 着順,
+// Ｓタイミング, Ｓ順位 from column `first` on.
+CourseEntry Entry(const vt::Recordset& rs, int first) {
+  CourseEntry e;
+  e.RaceID = rs.Fields(first).Value().toInt();
+  e.Toban = rs.Fields(first + 1).Value().toInt();
+  const vt::Nullable<int> course = Int(rs, first + 2);
+  e.Course = course.hasValue() && course.value() >= 1 && course.value() <= 6 ? course.value() : 0;
+  e.Chakujun = Int(rs, first + 3);
+  e.STiming = Int(rs, first + 4);
+  e.SJuni = Int(rs, first + 5);
+  return e;
+}
+
+const QString kColumns = u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位"_s;
+
+// The columns of Ｔ期別成績 read per course, after 登録番号: 進入回数,
+// 出走回数, 一着回数, 二着回数, 平均Sタイミング, 平均S順位.
+QString TermColumns() {
+  QString out = u"登録番号"_s;
+  for (int c = 1; c <= 6; ++c) {
+    const std::array<QString, 8>& n = vtx::SenshuCourseColumns(c);
+    for (int k : {3, 4, 5, 6, 1, 2}) out += u", "_s + n[static_cast<size_t>(k)];
+  }
+  return out;
+}
+
+// The rows of the term in force on `day` that `strWhere` (of 登録番号)
+// keeps, by racer.
+QHash<qint32, TermRecord> ReadTerm(vt::Database& db, double day, const QString& strWhere) {
+  int year = 0, ki = 0;
+  basImport::GetKiFromDate(day, year, ki);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT "_s + TermColumns() +
+                           u" FROM Ｔ期別成績 WHERE 年 = %1 And 期 = %2"_s.arg(year).arg(ki) + strWhere,
+                       vt::RecordsetType::ForwardOnly);
+  QHash<qint32, TermRecord> out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    TermRecord r;
+    r.known = true;
+    for (size_t c = 0; c < 6; ++c) {
+      const int at = 1 + 6 * static_cast<int>(c);
+      r.entries[c] = Int(rs, at).valueOr(0);
+      r.starts[c] = Int(rs, at + 1).valueOr(0);
+      r.firsts[c] = Int(rs, at + 2).valueOr(0);
+      r.seconds[c] = Int(rs, at + 3).valueOr(0);
+      r.st[c] = Int(rs, at + 4);
+      r.sJuni[c] = Int(rs, at + 5);
+    }
+    out.insert(rs.Fields(0).Value().toInt(), r);
+  }
+  rs.Close();
+  return out;
+}
+
+int TermKey(double day) {
+  int year = 0, ki = 0;
+  basImport::GetKiFromDate(day, year, ki);
+  return year * 10 + ki;
+}
+
+}  // namespace
+
+TermRecord TermTable::Racer(vt::Database& db, double day, qint32 lngToban) {
+  const int key = TermKey(day);
+  auto term = terms_.find(key);
+  if (term == terms_.end()) term = terms_.insert(key, ReadTerm(db, day, QString()));
+  return term->value(lngToban);
+}
+
+void CourseTally::Count(CourseRecord& r, const CourseEntry& e, int sign) {
+  if (e.Course == 0) return;
+  const auto c = static_cast<size_t>(e.Course - 1);
+  r.total += sign;
+  r.starts[c] += sign;
+  const bool placed = e.Chakujun.hasValue();
+  if (placed && (e.Chakujun.value() == 1 || e.Chakujun.value() == 2)) r.niren[c] += sign;
+  // The timing as the meeting figures take it: of races finished 12 or
+  // better (a flying or late start has none).
+  if (placed && e.Chakujun.value() >= 1 && e.Chakujun.value() <= 12 && e.STiming.hasValue()) {
+    r.stCount[c] += sign;
+    r.stSum[c] += sign * e.STiming.value();
+  }
+  if (e.SJuni.hasValue() && e.SJuni.value() >= 1 && e.SJuni.value() <= 6) {
+    r.sJuniCount[c] += sign;
+    r.sJuniSum[c] += sign * e.SJuni.value();
+  }
+}
+
+void CourseTally::Add(const CourseEntry& e) {
+  if (e.Course == 0 || e.Toban == 0) return;
+  rows_.push_back(e);
+  Count(racers_[e.Toban], e, 1);
+}
+
+void CourseTally::LetGoBefore(qint32 lngRaceIDFrom) {
+  while (!rows_.empty() && rows_.front().RaceID < lngRaceIDFrom) {
+    const CourseEntry& e = rows_.front();
+    const auto it = racers_.find(e.Toban);
+    Count(*it, e, -1);
+    if (it->total == 0) racers_.erase(it);
+    rows_.pop_front();
+  }
+}
+
+CourseRecord CourseTally::Racer(qint32 lngToban) const { return racers_.value(lngToban); }
+
+CourseScan::CourseScan(vt::Database& db, const QString& strList) : db_(&db) {
+  qint32 from = 0, to = -1;
+  {
+    vt::Recordset rs = db.OpenRecordset(
+        u"SELECT Min(レースＩＤ), Max(レースＩＤ) FROM Ｔレース WHERE レースＩＤ In ("_s + strList + u')',
+        vt::RecordsetType::ForwardOnly);
+    if (!rs.Eof() && !rs.Fields(0).Value().isNull()) {
+      from = basFunction::GetRaceIDFrom(basFunction::RaceIDDate(rs.Fields(0).Value().toInt()) - kCourseDays);
+      to = rs.Fields(1).Value().toInt();
+    }
+    rs.Close();
+  }
+  rows_ = db.OpenRecordset(
+      u"SELECT 艇番, "_s + kColumns +
+          u" FROM Ｔ出走選手 WHERE レースＩＤ Between %1 And %2 ORDER BY レースＩＤ, 艇番"_s.arg(from).arg(
+              to),
+      vt::RecordsetType::ForwardOnly);
+}
+
+void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
+  out = RaceCourse{};
+  out.read = true;
+  const double day = basFunction::RaceIDDate(lngRaceID);
+  const qint32 dayFrom = basFunction::GetRaceIDFrom(day);
+  if (day != day_) {
+    // The rows of the day before (its races count from this day on).
+    for (const auto& [boat, e] : today_) {
+      if (e.RaceID < dayFrom) tally_.Add(e);
+    }
+    today_.clear();
+    day_ = day;
+  }
+  // The rows of the days before the race's day into the sums; those of the
+  // race's day wait for the next day.
+  for (; !rows_.Eof(); rows_.MoveNext()) {
+    const qint32 id = rows_.Fields(1).Value().toInt();
+    if (id > lngRaceID) break;
+    const CourseEntry e = Entry(rows_, 1);
+    if (id < dayFrom) {
+      tally_.Add(e);
+    } else {
+      today_.push_back({rows_.Fields(0).Value().toInt(), e});
+    }
+  }
+  tally_.LetGoBefore(basFunction::GetRaceIDFrom(day - kCourseDays));
+  // The race's own racers, from its rows.
+  std::array<qint32, 6> toban{};
+  for (const auto& [boat, e] : today_) {
+    if (e.RaceID == lngRaceID && boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = e.Toban;
+  }
+  for (size_t b = 0; b < 6; ++b) {
+    if (toban[b] == 0) continue;
+    out.boat[b] = tally_.Racer(toban[b]);
+    out.term[b] = terms_.Racer(*db_, day, toban[b]);
+  }
+}
+
+void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
+  out = RaceCourse{};
+  out.read = true;
+  const double day = basFunction::RaceIDDate(lngRaceID);
+  const qint32 from = basFunction::GetRaceIDFrom(day - kCourseDays);
+  const qint32 to = basFunction::GetRaceIDFrom(day) - 1;
+  vt::Recordset rs = db.OpenRecordset(
+      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位"
+      u" FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
+      u" WHERE e.レースＩＤ = %1 And h.レースＩＤ Between %2 And %3 ORDER BY h.レースＩＤ, h.艇番"_s
+          .arg(lngRaceID)
+          .arg(from)
+          .arg(to),
+      vt::RecordsetType::ForwardOnly);
+  CourseTally tally;
+  for (; !rs.Eof(); rs.MoveNext()) tally.Add(Entry(rs, 1));
+  rs.Close();
+  const QString racers = u"SELECT 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID);
+  const QHash<qint32, TermRecord> term = ReadTerm(db, day, u" And 登録番号 In ("_s + racers + u')');
+  vt::Recordset own =
+      db.OpenRecordset(u"SELECT 艇番, 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID),
+                       vt::RecordsetType::ForwardOnly);
+  for (; !own.Eof(); own.MoveNext()) {
+    const int boat = own.Fields(0).Value().toInt();
+    const qint32 toban = own.Fields(1).Value().toInt();
+    if (boat < 1 || boat > 6 || toban == 0) continue;
+    out.boat[static_cast<size_t>(boat - 1)] = tally.Racer(toban);
+    out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
+  }
+  own.Close();
+}
+
+void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c) {
+  if (!c.read) return;
+  for (size_t b = 0; b < 6; ++b) {
+    basYosoCommon::YosoSenshu& s = senshu[b];
+    const CourseRecord& r = c.boat[b];
+    s.CourseRead = true;
+    s.CourseTotal = r.total;
+    const int course = s.Course.hasValue() ? s.Course.value() : 0;
+    s.TermCourse = basYosoCommon::TermCourseFigures{};
+    if (course < 1 || course > 6) {
+      s.CourseKaisu = s.CourseNiren = s.CourseSTKaisu = s.CourseSTSum = s.CourseSJuniKaisu =
+          s.CourseSJuniSum = 0;
+      continue;
+    }
+    const auto k = static_cast<size_t>(course - 1);
+    s.CourseKaisu = r.starts[k];
+    s.CourseNiren = r.niren[k];
+    s.CourseSTKaisu = r.stCount[k];
+    s.CourseSTSum = r.stSum[k];
+    s.CourseSJuniKaisu = r.sJuniCount[k];
+    s.CourseSJuniSum = r.sJuniSum[k];
+    const TermRecord& t = c.term[b];
+    if (t.known) {
+      basYosoCommon::TermCourseFigures& f = s.TermCourse;
+      f.Known = true;
+      for (int e : t.entries) f.TotalEntries += e;
+      f.Entries = t.entries[k];
+      f.Starts = t.starts[k];
+      f.Firsts = t.firsts[k];
+      f.Seconds = t.seconds[k];
+      f.ST = t.st[k];
+      f.SJuni = t.sJuni[k];
+    }
+  }
+}
+
+void MakeCourseFigures(const LearnModel& model, basYosoCommon::YosoSenshuArray& senshu,
+                       const basYosoCommon::YosoRows& rsKaisaiRace) {
+  for (const basYosoCommon::YosoSenshu& s : senshu) {
+    if (s.CourseRead) return;
+  }
+  if (!WeighsCourseFigures(model) || basData::RaceDatabase.IsNothing()) return;
+  const int column = rsKaisaiRace.FindColumn(u"レースＩＤ"_s);
+  if (column < 0) return;
+  const vt::Variant id = rsKaisaiRace.Value(column);
+  if (id.isNull()) return;
+  RaceCourse c;
+  ReadRaceCourse(basData::RaceDatabase, id.toInt(), c);
+  SetCourseFigures(senshu, c);
+}
+
+}  // namespace basYosoLearn

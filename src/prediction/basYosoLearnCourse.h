@@ -1,0 +1,130 @@
+#pragma once
+// The learned prediction's figures of a racer in the course he is predicted
+// to take (the records' `Course`): how often he takes that course, his
+// top-two share, average start timing and start rank from it, over his own
+// races in the database of the kCourseDays days before the race's day (the
+// race's own day, and so the race itself and any later race, never counts).
+//
+// And the same figures of the term statistics, when a handbook of the term
+// in force on the race's day was imported (no row: they read as unknown).
+//
+// One definition for every place that predicts: the fit, the walk forward,
+// the back-test and the prediction search add the entrant rows up once, in
+// race order (CourseScan); a window that predicts one race reads its six
+// racers' rows in one query (ReadRaceCourse). Both add them up with
+// CourseTally.
+
+#include <QHash>
+#include <array>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "platform/dbengine.h"
+#include "platform/nullable.h"
+#include "prediction/YosoRecords.h"
+#include "prediction/yosorows.h"
+
+namespace basYosoLearn {
+
+struct LearnModel;
+
+// The days before the race's day whose races count.
+inline constexpr int kCourseDays = 180;
+
+// One entrant row (Ｔ出走選手), what the course figures read of it.
+struct CourseEntry {
+  qint32 RaceID = 0;           // レースＩＤ
+  qint32 Toban = 0;            // 登録番号
+  int Course = 0;              // 進入コース 1..6 (0: not known)
+  vt::Nullable<int> Chakujun;  // 着順 (the finish code)
+  vt::Nullable<int> STiming;   // Ｓタイミング (hundredths; negative for a flying start)
+  vt::Nullable<int> SJuni;     // Ｓ順位
+};
+
+// What a racer's rows add up to, per course entered (index course - 1).
+struct CourseRecord {
+  int total = 0;  // rows with an entry course
+  std::array<int, 6> starts{}, niren{}, stCount{}, stSum{}, sJuniCount{}, sJuniSum{};
+};
+
+// The sums of the rows added, in race order, per racer; rows before a
+// given race are let go.
+class CourseTally {
+ public:
+  void Add(const CourseEntry& e);
+  // Lets go of the rows before `lngRaceIDFrom`.
+  void LetGoBefore(qint32 lngRaceIDFrom);
+  // The racer's sums over the rows held (all zero: none).
+  CourseRecord Racer(qint32 lngToban) const;
+  size_t Held() const { return rows_.size(); }
+
+ private:
+  static void Count(CourseRecord& r, const CourseEntry& e, int sign);
+  std::deque<CourseEntry> rows_;
+  QHash<qint32, CourseRecord> racers_;
+};
+
+// A racer's term statistics per course (Ｔ期別成績, from a handbook
+// imported), of the term in force on the race's day
+// (basImport::GetKiFromDate); index course - 1.
+struct TermRecord {
+  bool known = false;                                           // the term has a row of the racer
+  std::array<int, 6> entries{}, starts{}, firsts{}, seconds{};  // 進入回数, 出走回数, 一着回数, 二着回数
+  std::array<vt::Nullable<int>, 6> st, sJuni;  // 平均Ｓタイミング (1/100 s), 平均Ｓ順位 (x 100)
+};
+
+// The rows of Ｔ期別成績 of the terms asked for, read once a term.
+class TermTable {
+ public:
+  // The racer's row of the term in force on `day` (known false: none).
+  TermRecord Racer(vt::Database& db, double day, qint32 lngToban);
+
+ private:
+  QHash<int, QHash<qint32, TermRecord>> terms_;  // by year * 10 + term
+};
+
+// The sums of a race's six boats (index boat - 1).
+struct RaceCourse {
+  bool read = false;  // made for the race (else the records have no course figures)
+  std::array<CourseRecord, 6> boat{};
+  std::array<TermRecord, 6> term{};
+};
+
+// The entrant rows of the races a list selects and of the kCourseDays days
+// before the first of them, read in one query in race order.
+class CourseScan {
+ public:
+  // `strList`: a SELECT of レースＩＤ (without ORDER BY) of the races that
+  // will be asked for.
+  CourseScan(vt::Database& db, const QString& strList);
+  // The figures of race `lngRaceID`'s boats. Races are asked in RaceID order.
+  void Read(qint32 lngRaceID, RaceCourse& out);
+
+ private:
+  vt::Database* db_;
+  vt::Recordset rows_;
+  CourseTally tally_;
+  TermTable terms_;
+  double day_ = 0;                                  // the day of the race asked for last
+  std::vector<std::pair<int, CourseEntry>> today_;  // that day's rows read, with their boats
+};
+
+// The figures of one race's boats, in one query of its racers' rows.
+void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
+
+// Puts the sums of each boat's predicted course into its record.
+void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
+
+// Whether `model` gives any of the course figures a weight (a model fitted
+// before they were added gives none).
+bool WeighsCourseFigures(const LearnModel& model);
+// For a race predicted alone (the race card, the results, a print): when
+// its records have no course figures yet and `model` weighs them, reads
+// them from the race database in use for the race of `rsKaisaiRace`'s
+// レースＩＤ and puts them in. The many races' readers make them before
+// (CourseScan), on the thread that reads the database.
+void MakeCourseFigures(const LearnModel& model, basYosoCommon::YosoSenshuArray& senshu,
+                       const basYosoCommon::YosoRows& rsKaisaiRace);
+
+}  // namespace basYosoLearn

@@ -1,0 +1,242 @@
+// The learned prediction's course figures: a racer's races of the days
+// before the race's day, counted per course by hand; the same whether many
+// races are read in one pass or one race alone.
+#include "prediction/basYosoLearnCourse.h"
+
+#include <gtest/gtest.h>
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <random>
+
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/yosorows.h"
+#include "support/racefixture.h"
+#include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using basYosoLearn::CourseRecord;
+using basYosoLearn::RaceCourse;
+
+class LearnCourseTest : public testing::Test {
+ protected:
+  LearnCourseTest() {
+    const QString path = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+    testing_race::RaceRows rows(basData::RaceDatabase);
+    qint32 kaisai = 0;
+    // Racer 4001's races: days before the race's day, course, finish code,
+    // start timing, start rank; the others race beside him without a course.
+    struct Past {
+      int before, course, chakujun, st, sJuni;
+    };
+    const Past past[] = {
+        {kCourseDaysOut, 1, 1, 10, 1},  // one day too early
+        {basYosoLearn::kCourseDays, 1, 2, 14, 2},
+        {30, 1, 4, 20, 3},
+        {10, 1, 13, -3, 1},  // a flying start: no timing counted
+        {5, 3, 1, 12, 4},
+    };
+    for (const Past& p : past) {
+      const double day = kDay - p.before;
+      rows.Meeting(++kaisai, 4, day, 1, {{u"グレードコード"_s, 5}});
+      const qint32 id = rows.Race(day, 4, 1, {{u"競走成績"_s, true}});
+      rows.Entrant(id, 1, 4001,
+                   {{u"進入コース"_s, p.course},
+                    {u"着順"_s, p.chakujun},
+                    {u"Ｓタイミング"_s, p.st},
+                    {u"Ｓ順位"_s, p.sJuni}});
+      for (int b = 2; b <= 6; ++b) rows.Entrant(id, b, 4100 + b, {{u"着順"_s, b}});
+    }
+    // The race's day: an earlier race of his (not counted), then the race.
+    rows.Meeting(++kaisai, 4, kDay, 1, {{u"グレードコード"_s, 5}});
+    const qint32 earlier = rows.Race(kDay, 4, 1, {{u"競走成績"_s, true}});
+    rows.Entrant(earlier, 1, 4001, {{u"進入コース"_s, 1}, {u"着順"_s, 1}, {u"Ｓタイミング"_s, 5}});
+    race_ = rows.Race(kDay, 4, 2, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
+    std::mt19937 rng(3);
+    const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+    for (int b = 1; b <= 6; ++b) {
+      basYosoCommon::YosoSenshu s = g.senshu[static_cast<size_t>(b - 1)];
+      s.Ketsujo = false;
+      s.Course = b;
+      testing_race::Fields f = yosotest::EntrantFields(s);
+      f.push_back({u"進入コース"_s, b});
+      rows.Entrant(race_, b, b == 2 ? 4001 : 4200 + b, f);
+    }
+    // Racer 4001's term statistics of the term in force on the race's day
+    // (the term of 2024 from July), and of the term before (not read).
+    for (const auto& [ki, entries] : {std::pair{1, 10}, std::pair{2, 99}}) {
+      basData::RaceDatabase.Execute(
+          u"INSERT INTO Ｔ期別成績 (年, 期, 登録番号, 一コース進入回数, 一コース出走回数, 一コース一着回数, "
+          u"一コース二着回数, 一コース平均Sタイミング, 一コース平均S順位, 三コース進入回数, "
+          u"三コース出走回数) "
+          u"VALUES (2024, %1, 4001, %2, 9, 6, 2, 13, 250, 30, 30)"_s.arg(ki)
+              .arg(entries));
+    }
+  }
+  ~LearnCourseTest() override { yosotest::CloseRaceDatabase(); }
+
+  static constexpr int kCourseDaysOut = basYosoLearn::kCourseDays + 1;
+  const double kDay = vt::ToSerial(2024, 9, 1);
+  QTemporaryDir dir_;
+  qint32 race_ = 0;
+};
+
+TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
+  RaceCourse alone;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race_, alone);
+  ASSERT_TRUE(alone.read);
+  const CourseRecord& r = alone.boat[1];
+  EXPECT_EQ(r.total, 4);
+  EXPECT_EQ(r.starts[0], 3);
+  EXPECT_EQ(r.niren[0], 1);
+  EXPECT_EQ(r.stCount[0], 2);
+  EXPECT_EQ(r.stSum[0], 14 + 20);
+  EXPECT_EQ(r.sJuniCount[0], 3);
+  EXPECT_EQ(r.sJuniSum[0], 2 + 3 + 1);
+  EXPECT_EQ(r.starts[2], 1);
+  EXPECT_EQ(r.niren[2], 1);
+  EXPECT_EQ(r.stSum[2], 12);
+  // Racers without earlier races.
+  for (size_t b : {0u, 2u, 5u}) EXPECT_EQ(alone.boat[b].total, 0) << b;
+
+  // Read in one pass with every race of the database, in race order: the
+  // same for the race, and nothing of the race's own day for any.
+  basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
+  vt::Recordset rs =
+      basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s);
+  int races = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++races) {
+    const qint32 id = rs.Fields(0).Value().toInt();
+    RaceCourse many, one;
+    scan.Read(id, many);
+    basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, one);
+    for (size_t b = 0; b < 6; ++b) {
+      EXPECT_EQ(many.boat[b].total, one.boat[b].total) << id << " " << b;
+      EXPECT_EQ(many.boat[b].starts, one.boat[b].starts) << id << " " << b;
+      EXPECT_EQ(many.boat[b].niren, one.boat[b].niren) << id << " " << b;
+      EXPECT_EQ(many.boat[b].stSum, one.boat[b].stSum) << id << " " << b;
+      EXPECT_EQ(many.boat[b].sJuniSum, one.boat[b].sJuniSum) << id << " " << b;
+      EXPECT_EQ(many.term[b].known, one.term[b].known) << id << " " << b;
+      EXPECT_EQ(many.term[b].entries, one.term[b].entries) << id << " " << b;
+    }
+    if (id == race_) {
+      EXPECT_EQ(many.boat[1].total, 4);
+      EXPECT_EQ(many.term[1].entries[0], 10);
+    }
+  }
+  rs.Close();
+  EXPECT_EQ(races, 7);
+}
+
+// Into the records by the predicted course, and as features: the racer with
+// races from his course has them, the one without reads as unknown.
+TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
+  RaceCourse c;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race_, c);
+  basYosoCommon::YosoSenshuArray s{};
+  for (size_t i = 0; i < 6; ++i) {
+    s[i].Teiban = static_cast<quint8>(i + 1);
+    s[i].Ketsujo = i >= 2;
+    s[i].Course = static_cast<int>(i) + 1;
+  }
+  s[1].Course = 1;  // racer 4001 predicted in the first course
+  basYosoLearn::SetCourseFigures(s, c);
+  EXPECT_TRUE(s[1].CourseRead);
+  EXPECT_EQ(s[1].CourseTotal, 4);
+  EXPECT_EQ(s[1].CourseKaisu, 3);
+  EXPECT_EQ(s[1].CourseNiren, 1);
+  EXPECT_EQ(s[1].CourseSTKaisu, 2);
+  EXPECT_EQ(s[1].CourseSTSum, 34);
+  EXPECT_EQ(s[0].CourseKaisu, 0);
+  // The term statistics of his course, of the term in force.
+  const basYosoCommon::TermCourseFigures& t = s[1].TermCourse;
+  EXPECT_TRUE(t.Known);
+  EXPECT_EQ(t.TotalEntries, 40);
+  EXPECT_EQ(t.Entries, 10);
+  EXPECT_EQ(t.Starts, 9);
+  EXPECT_EQ(t.Firsts, 6);
+  EXPECT_EQ(t.Seconds, 2);
+  EXPECT_EQ(t.ST, 13);
+  EXPECT_EQ(t.SJuni, 250);
+  EXPECT_FALSE(s[0].TermCourse.Known);
+
+  basYosoLearn::RaceFeatures f;
+  basYosoLearn::MakeFeatures(s, false, false, f);
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+  const auto x = [&](int r, const QString& name) {
+    const auto k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    return f.x[static_cast<size_t>(r) * names.size() + k];
+  };
+  ASSERT_EQ(f.starters, 2);
+  EXPECT_EQ(x(0, u"コース進入率不明"_s), 1.0f);
+  EXPECT_EQ(x(1, u"コース進入率不明"_s), 0.0f);
+  // Alone in knowing them, he is at the mean of those who do.
+  EXPECT_EQ(x(1, u"コース進入率"_s), 0.0f);
+  EXPECT_EQ(x(1, u"コース平均Sタイミング不明"_s), 0.0f);
+  EXPECT_EQ(x(0, u"期別コース不明"_s), 1.0f);
+  EXPECT_EQ(x(1, u"期別コース不明"_s), 0.0f);
+
+  // Without a handbook every starter's term figures are unknown: the same
+  // for all, they weigh nothing.
+  basData::RaceDatabase.Execute(u"DELETE FROM Ｔ期別成績"_s);
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race_, c);
+  basYosoLearn::SetCourseFigures(s, c);
+  EXPECT_FALSE(s[1].TermCourse.Known);
+  basYosoLearn::MakeFeatures(s, false, false, f);
+  for (int r = 0; r < 2; ++r) {
+    for (const QString& name : {u"期別コース進入率"_s, u"期別コース一着率"_s, u"期別コース二連率"_s,
+                                u"期別コース平均Sタイミング"_s, u"期別コース平均S順位"_s}) {
+      EXPECT_EQ(x(r, name), 0.0f) << r;
+    }
+    EXPECT_EQ(x(r, u"期別コース不明"_s), 1.0f) << r;
+  }
+}
+
+// A race predicted alone (the race card, the results, a print) reads its
+// racers' course figures as it is scored, when the model in force weighs
+// them; a model fitted before them never asks.
+TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
+  yosotest::UseDefaultSoftSettings();
+  const qint16 mode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const auto restore = qScopeGuard([mode] { basData::intYosoMode = mode; });
+  for (const bool weighs : {true, false}) {
+    SCOPED_TRACE(weighs);
+    auto model = std::make_shared<basYosoLearn::LearnModel>();
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+    for (basYosoLearn::LearnStage& st : model->pre) {
+      st.coef.assign(names.size(), 0.0);
+      st.coef[0] = -0.5;  // コース2
+      for (size_t k = 0; k < names.size(); ++k) {
+        if (weighs && names[k] == u"コース二連率"_s) st.coef[k] = 1.0;
+      }
+    }
+    for (basYosoLearn::LearnStage& st : model->tenji)
+      st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
+    EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
+    basYosoLearn::ScopedModel scope(model);
+    vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);
+    vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, race_);
+    basYosoCommon::YosoSenshuArray s;
+    basYosoCommon::LoadYosoSenshu(s, entrants, false);
+    ASSERT_NE(basYosoCommon::RaceLearnModel(), nullptr);
+    basYosoCommon::CalcRaceYoso(s, race);
+    EXPECT_EQ(s[1].CourseRead, weighs);
+    // His races from course 2, his predicted course: none of the four.
+    EXPECT_EQ(s[1].CourseTotal, weighs ? 4 : 0);
+    EXPECT_EQ(s[1].CourseKaisu, 0);
+    EXPECT_TRUE(s[1].Kakuritsu1.hasValue());
+  }
+}
+
+}  // namespace
