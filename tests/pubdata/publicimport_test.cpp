@@ -182,6 +182,41 @@ TEST_F(PublicImportTest, EarlyDaysThatComeLastBringEveryLaterDayOfTheirVenueUpTo
   ExpectSameContents(vtgen::RaceDatabaseContents(lateFirst.db), inOrder);
 }
 
+// The daily update: each day's program and results by a new import, in
+// date order, gives the database of one run; so it does when one day comes
+// only after the days that follow it (an earlier day imported late brings
+// the later ones up to date, as a rebuild of them all would).
+TEST_F(PublicImportTest, DaysAddedOneByOneGiveTheDatabaseOfOneRunWhateverDayComesLate) {
+  const SpanFiles& f = YearAtOneVenue();
+  const QStringList all = f.early + f.late;
+  Import(f.handbooks);
+  ExpectAllImported(Import(all));
+  const QString once = Contents();
+
+  // The days as pairs of program and results, in date order.
+  std::vector<QStringList> days;
+  for (qsizetype i = 0; i + 1 < all.size(); i += 2) days.push_back({all[i], all[i + 1]});
+  ASSERT_GE(days.size(), 20u);
+  const struct {
+    const char* what;
+    size_t late;  // the day held back to the end; days.size(): none
+  } kCases[] = {
+      {"in date order", days.size()},
+      {"the second day last", 1},
+      {"a day of the seventh month last", days.size() * 2 / 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Other daily;
+    Import(f.handbooks, &daily.db);
+    for (size_t i = 0; i < days.size(); ++i) {
+      if (i != c.late) ExpectAllImported(Import(days[i], &daily.db));
+    }
+    if (c.late < days.size()) ExpectAllImported(Import(days[c.late], &daily.db));
+    ExpectSameContents(vtgen::RaceDatabaseContents(daily.db), once);
+  }
+}
+
 TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
   const QStringList handbooks = Handbooks();
   QStringList days;
