@@ -28,7 +28,7 @@ constexpr int kMeetingDays = 30;
 
 }  // namespace
 
-std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
+std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to, bool machinesOnly) {
   std::vector<HistoryRow> rows;
   if (from >= to) return rows;
   // The meeting and day number of each venue-day, then the entrant rows
@@ -45,11 +45,13 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   QHash<qint32, int> valid;
   const QString raceRange = u" Between "_s + QString::number(basFunction::GetRaceIDFrom(from)) + u" And "_s +
                             QString::number(basFunction::GetRaceIDTo(to - 1));
-  db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s + raceRange +
-                u";"_s},
-               [&](int, const vt::ScanRow& row) {
-                 valid.insert(static_cast<qint32>(row.Int(0)), static_cast<int>(row.Int(1)));
-               });
+  if (!machinesOnly) {
+    db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s + raceRange +
+                  u";"_s},
+                 [&](int, const vt::ScanRow& row) {
+                   valid.insert(static_cast<qint32>(row.Int(0)), static_cast<int>(row.Int(1)));
+                 });
+  }
   // Many rows (of some years of venue-days) in parts of consecutive days,
   // read at once where the database lets them; a few in one part, as the
   // handles of the parts cost more than they save.
@@ -61,11 +63,15 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   for (int p = 0; p < parts; ++p) {
     const int a = from + static_cast<int>(static_cast<qint64>(to - from) * p / parts);
     const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
+    // The motors and boats alone need but a few columns: the others are
+    // read as null (the most of a row's cost is its columns read).
     selects.push_back(
-        u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
-        u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, 的中払戻金 FROM Ｔ出走選手 WHERE "
-        u"レースＩＤ "
-        u"Between "_s +
+        (machinesOnly
+             ? u"SELECT レースＩＤ, 艇番, Null, モーター番号, ボート番号, Null, 選手着順点, ＭＢ着順点, Null, Null, "
+               u"Null, Null, Null, Null, 勝率, Null, Null FROM Ｔ出走選手 WHERE レースＩＤ Between "_s
+             : u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
+               u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, 的中払戻金 FROM Ｔ出走選手 "
+               u"WHERE レースＩＤ Between "_s) +
         QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s + QString::number(basFunction::GetRaceIDTo(b - 1)) +
         u" ORDER BY レースＩＤ, 艇番;"_s);
   }
@@ -150,8 +156,21 @@ void History::Load(vt::Database& db, int firstDay) {
   const int kiStart = static_cast<int>(basFunction::GetKiStartDate(firstDay));
   // The recent form of a meeting that began up to kMeetingDays before.
   const int recentStart = static_cast<int>(basFunction::GetDataStartMonth(firstDay - kMeetingDays));
-  const int from = std::min({recentStart, firstDay - kMotorDays, kiStart, firstDay - kMeetingDays});
-  Absorb(db, from, firstDay);
+  const int racersFrom = std::min({recentStart, kiStart, firstDay - kMeetingDays});
+  // The days before any racer's period reach only the motors and boats.
+  const int machinesFrom = firstDay - kMotorDays;
+  if (machinesFrom < racersFrom) {
+    // Of a venue, the rows before its latest renewal are of machines gone.
+    auto current = [&](int jyo, int kind, int day) {
+      const int start = UseStart(jyo, kind, firstDay - 1);
+      return start == kNone || day >= start;
+    };
+    for (const HistoryRow& r : ReadRows(db, machinesFrom, racersFrom, true)) {
+      if (current(r.jyo, kMBMotor, r.day)) AddMachine(motors_, kMBMotor, r.motor, r);
+      if (current(r.jyo, kMBBoat, r.day)) AddMachine(boats_, kMBBoat, r.boat, r);
+    }
+  }
+  Absorb(db, racersFrom, firstDay);
 }
 
 void History::Absorb(vt::Database& db, int from, int to) {

@@ -182,37 +182,75 @@ TEST_F(PublicImportTest, EarlyDaysThatComeLastBringEveryLaterDayOfTheirVenueUpTo
   ExpectSameContents(vtgen::RaceDatabaseContents(lateFirst.db), inOrder);
 }
 
+// Sixteen months at one venue, two meeting days a month, as pairs of
+// program and results in date order: its motors and boats renewed within
+// the year before its last days, long after the racers' periods of those
+// days begin.
+struct DailyFiles {
+  QTemporaryDir dir;
+  QStringList handbooks;
+  std::vector<QStringList> days;
+};
+const DailyFiles& SixteenMonthsAtOneVenue() {
+  static const std::unique_ptr<DailyFiles> made = [] {
+    auto f = std::make_unique<DailyFiles>();
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2023, 7, 1);
+    o.days = 488;
+    o.racers = 120;
+    const vtgen::PublicCalendar calendar(7, o);
+    const QString folder = f->dir.filePath(u"src"_s);
+    for (const auto& [year, ki] : calendar.Terms()) {
+      f->handbooks << vtgen::WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
+    }
+    std::map<int, int> perMonth;
+    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+      if (d.program.venues.empty()) return;
+      if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 2) return;
+      f->days.push_back({vtgen::WritePublicProgram(folder, d.program), vtgen::WritePublicResults(folder, d.results)});
+    });
+    return f;
+  }();
+  return *made;
+}
+
 // The daily update: each day's program and results by a new import, in
 // date order, gives the database of one run; so it does when one day comes
 // only after the days that follow it (an earlier day imported late brings
 // the later ones up to date, as a rebuild of them all would).
 TEST_F(PublicImportTest, DaysAddedOneByOneGiveTheDatabaseOfOneRunWhateverDayComesLate) {
-  const SpanFiles& f = YearAtOneVenue();
-  const QStringList all = f.early + f.late;
+  const DailyFiles& f = SixteenMonthsAtOneVenue();
+  ASSERT_GE(f.days.size(), 30u);
+  QStringList all;
+  for (const QStringList& d : f.days) all << d;
   Import(f.handbooks);
   ExpectAllImported(Import(all));
   const QString once = Contents();
+  // A renewal of the motors and of the boats, with days before it and more
+  // than seven months of days after it.
+  for (int kind : {1, 2}) {
+    EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔモーターボート変更日 WHERE ＭＢコード = "_s + QString::number(kind) +
+                    u" And 日付 Between #2023/08/01# And #2024/03/01#"_s),
+              u"1"_s)
+        << "kind " << kind;
+  }
 
-  // The days as pairs of program and results, in date order.
-  std::vector<QStringList> days;
-  for (qsizetype i = 0; i + 1 < all.size(); i += 2) days.push_back({all[i], all[i + 1]});
-  ASSERT_GE(days.size(), 20u);
   const struct {
     const char* what;
     size_t late;  // the day held back to the end; days.size(): none
   } kCases[] = {
-      {"in date order", days.size()},
+      {"in date order", f.days.size()},
       {"the second day last", 1},
-      {"a day of the seventh month last", days.size() * 2 / 3},
+      {"a day of the tenth month last", 19},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     Other daily;
     Import(f.handbooks, &daily.db);
-    for (size_t i = 0; i < days.size(); ++i) {
-      if (i != c.late) ExpectAllImported(Import(days[i], &daily.db));
+    for (size_t i = 0; i < f.days.size(); ++i) {
+      if (i != c.late) ExpectAllImported(Import(f.days[i], &daily.db));
     }
-    if (c.late < days.size()) ExpectAllImported(Import(days[c.late], &daily.db));
+    if (c.late < f.days.size()) ExpectAllImported(Import(f.days[c.late], &daily.db));
     ExpectSameContents(vtgen::RaceDatabaseContents(daily.db), once);
   }
 }
