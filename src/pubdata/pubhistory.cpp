@@ -1,7 +1,10 @@
 #include "pubdata/pubhistory.h"
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "common/basFunction.h"
 #include "platform/dbscan.h"
@@ -26,9 +29,76 @@ int Capped(qint64 n) { return static_cast<int>(std::min<qint64>(n, 255)); }
 // The meetings whose last row is this many days old leave the meeting tallies.
 constexpr int kMeetingDays = 30;
 
+QString DayText(int day) { return u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s; }
+
+// The rows of the days [from, to) of each venue from its first day on
+// (`first` of the venue), with nothing but what a motor or boat takes (the
+// day, venue, meeting, numbers, points and rate), ordered by race and boat.
+// Each venue's are read through its races (their index by day and venue),
+// so that the days before its first one cost nothing; as History::ReadRows,
+// only the races of the venue-days held.
+std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to, const std::function<int(int)>& first) {
+  std::vector<HistoryRow> rows;
+  if (from >= to) return rows;
+  QHash<qint64, std::pair<qint32, int>> days;  // by day * 100 + venue
+  std::map<int, int> venues;                   // the first day of each venue read
+  db.ScanParts({u"SELECT 日付, 場コード, 開催ＩＤ, 日次 FROM Ｔ開催日 WHERE 日付 Between "_s + DayText(from) +
+                u" And "_s + DayText(to - 1) + u";"_s},
+               [&](int, const vt::ScanRow& row) {
+                 const int day = static_cast<int>(row.Double(0));
+                 const int jyo = static_cast<int>(row.Int(1));
+                 auto known = venues.find(jyo);
+                 if (known == venues.end()) known = venues.emplace(jyo, std::max(from, first(jyo))).first;
+                 if (day < known->second) return;
+                 days.insert(static_cast<qint64>(day) * 100 + jyo,
+                             {static_cast<qint32>(row.Int(2)), static_cast<int>(row.Int(3))});
+               });
+  QStringList selects;
+  for (const auto& [jyo, start] : venues) {
+    if (start >= to) continue;
+    selects << u"SELECT Ｔ出走選手.レースＩＤ, Ｔ出走選手.艇番, Ｔ出走選手.モーター番号, Ｔ出走選手.ボート番号, "
+               u"Ｔ出走選手.選手着順点, Ｔ出走選手.ＭＢ着順点, Ｔ出走選手.勝率 FROM Ｔレース INNER JOIN Ｔ出走選手 ON "
+               u"Ｔレース.レースＩＤ = Ｔ出走選手.レースＩＤ WHERE Ｔレース.日付 Between "_s +
+                   DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
+                   QString::number(jyo);
+  }
+  if (selects.isEmpty()) return rows;
+  struct Read {
+    qint32 race = 0;
+    int boat = 0;
+    HistoryRow row;
+  };
+  std::vector<Read> read;
+  auto value = [](const vt::ScanRow& row, int c) { return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c)); };
+  db.ScanParts({selects.join(u" UNION ALL "_s) + u";"_s}, [&](int, const vt::ScanRow& row) {
+    const auto id = static_cast<qint32>(row.Int(0));
+    const auto found =
+        days.constFind(static_cast<qint64>(basFunction::RaceIDDate(id)) * 100 + basFunction::RaceIDJyo(id));
+    if (found == days.cend()) return;
+    Read& added = read.emplace_back();
+    added.race = id;
+    added.boat = static_cast<int>(row.Int(1));
+    HistoryRow& r = added.row;
+    r.day = static_cast<int>(basFunction::RaceIDDate(id));
+    r.jyo = basFunction::RaceIDJyo(id);
+    r.kaisaiId = found->first;
+    r.nichiji = found->second;
+    r.motor = static_cast<int>(row.Int(2));
+    r.boat = static_cast<int>(row.Int(3));
+    r.senshuTen = value(row, 4);
+    r.mbTen = value(row, 5);
+    r.shoritsu = value(row, 6);
+  });
+  std::sort(read.begin(), read.end(),
+            [](const Read& a, const Read& b) { return a.race != b.race ? a.race < b.race : a.boat < b.boat; });
+  rows.reserve(read.size());
+  for (const Read& r : read) rows.push_back(r.row);
+  return rows;
+}
+
 }  // namespace
 
-std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to, bool machinesOnly) {
+std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   std::vector<HistoryRow> rows;
   if (from >= to) return rows;
   // The meeting and day number of each venue-day, then the entrant rows
@@ -45,13 +115,11 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to, bo
   QHash<qint32, int> valid;
   const QString raceRange = u" Between "_s + QString::number(basFunction::GetRaceIDFrom(from)) + u" And "_s +
                             QString::number(basFunction::GetRaceIDTo(to - 1));
-  if (!machinesOnly) {
-    db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s + raceRange +
-                  u";"_s},
-                 [&](int, const vt::ScanRow& row) {
-                   valid.insert(static_cast<qint32>(row.Int(0)), static_cast<int>(row.Int(1)));
-                 });
-  }
+  db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s + raceRange +
+                u";"_s},
+               [&](int, const vt::ScanRow& row) {
+                 valid.insert(static_cast<qint32>(row.Int(0)), static_cast<int>(row.Int(1)));
+               });
   // Many rows (of some years of venue-days) in parts of consecutive days,
   // read at once where the database lets them; a few in one part, as the
   // handles of the parts cost more than they save.
@@ -63,15 +131,11 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to, bo
   for (int p = 0; p < parts; ++p) {
     const int a = from + static_cast<int>(static_cast<qint64>(to - from) * p / parts);
     const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
-    // The motors and boats alone need but a few columns: the others are
-    // read as null (the most of a row's cost is its columns read).
     selects.push_back(
-        (machinesOnly
-             ? u"SELECT レースＩＤ, 艇番, Null, モーター番号, ボート番号, Null, 選手着順点, ＭＢ着順点, Null, Null, "
-               u"Null, Null, Null, Null, 勝率, Null, Null FROM Ｔ出走選手 WHERE レースＩＤ Between "_s
-             : u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
-               u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, 的中払戻金 FROM Ｔ出走選手 "
-               u"WHERE レースＩＤ Between "_s) +
+        u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
+        u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, 的中払戻金 FROM Ｔ出走選手 WHERE "
+        u"レースＩＤ "
+        u"Between "_s +
         QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s + QString::number(basFunction::GetRaceIDTo(b - 1)) +
         u" ORDER BY レースＩＤ, 艇番;"_s);
   }
@@ -160,12 +224,17 @@ void History::Load(vt::Database& db, int firstDay) {
   // The days before any racer's period reach only the motors and boats.
   const int machinesFrom = firstDay - kMotorDays;
   if (machinesFrom < racersFrom) {
-    // Of a venue, the rows before its latest renewal are of machines gone.
+    // Of a venue, the rows before its latest renewal are of machines gone:
+    // its rows are read from the renewal of both kinds.
     auto current = [&](int jyo, int kind, int day) {
       const int start = UseStart(jyo, kind, firstDay - 1);
       return start == kNone || day >= start;
     };
-    for (const HistoryRow& r : ReadRows(db, machinesFrom, racersFrom, true)) {
+    auto first = [&](int jyo) {
+      const int motors = UseStart(jyo, kMBMotor, firstDay - 1), boats = UseStart(jyo, kMBBoat, firstDay - 1);
+      return motors == kNone || boats == kNone ? kNone : std::min(motors, boats);
+    };
+    for (const HistoryRow& r : ReadMachineRows(db, machinesFrom, racersFrom, first)) {
       if (current(r.jyo, kMBMotor, r.day)) AddMachine(motors_, kMBMotor, r.motor, r);
       if (current(r.jyo, kMBBoat, r.day)) AddMachine(boats_, kMBBoat, r.boat, r);
     }

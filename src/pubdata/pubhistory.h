@@ -146,10 +146,8 @@ class History {
   // `day`: its latest renewal on or before the day, kNone when none.
   int UseStart(int jyo, int kind, int day) const;
 
-  // The rows of `db` of the days [from, to), ordered by race and boat;
-  // `machinesOnly`: with nothing but what a motor or boat takes (the day,
-  // venue, meeting, numbers, points and rate).
-  static std::vector<HistoryRow> ReadRows(vt::Database& db, int from, int to, bool machinesOnly = false);
+  // The rows of `db` of the days [from, to), ordered by race and boat.
+  static std::vector<HistoryRow> ReadRows(vt::Database& db, int from, int to);
 
  private:
   // The recent-form sums over some rows.

@@ -183,14 +183,34 @@ TEST_F(PublicImportTest, EarlyDaysThatComeLastBringEveryLaterDayOfTheirVenueUpTo
 }
 
 // Sixteen months at one venue, two meeting days a month, as pairs of
-// program and results in date order: its motors and boats renewed within
-// the year before its last days, long after the racers' periods of those
-// days begin.
+// program and results in date order: its motors renewed within the year
+// before its last days, long before the racers' periods of those days
+// begin, and its boats at the first meeting some weeks after (their
+// programs changed so: the boats' 2-rates not yet 0.00 on the motors'
+// renewal, all 0.00 on that first day).
 struct DailyFiles {
   QTemporaryDir dir;
   QStringList handbooks;
   std::vector<QStringList> days;
+  double motorRenewal = 0, boatRenewal = 0;
 };
+bool AllTwoRates(const pubdata::ProgramFile& f, bool motor, bool zero) {
+  for (const pubdata::ProgramVenue& v : f.venues) {
+    for (const pubdata::ProgramRace& r : v.races) {
+      for (const pubdata::ProgramEntrant& e : r.entrants) {
+        if (((motor ? e.motorTwoRate : e.boatTwoRate) == 0) != zero) return false;
+      }
+    }
+  }
+  return !f.venues.empty() && f.venues[0].day == 1;
+}
+void SetBoatTwoRates(pubdata::ProgramFile& f, int rate) {
+  for (pubdata::ProgramVenue& v : f.venues) {
+    for (pubdata::ProgramRace& r : v.races) {
+      for (pubdata::ProgramEntrant& e : r.entrants) e.boatTwoRate = rate;
+    }
+  }
+}
 const DailyFiles& SixteenMonthsAtOneVenue() {
   static const std::unique_ptr<DailyFiles> made = [] {
     auto f = std::make_unique<DailyFiles>();
@@ -207,7 +227,16 @@ const DailyFiles& SixteenMonthsAtOneVenue() {
     calendar.ForEachDay([&](const vtgen::PublicDay& d) {
       if (d.program.venues.empty()) return;
       if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 2) return;
-      f->days.push_back({vtgen::WritePublicProgram(folder, d.program), vtgen::WritePublicResults(folder, d.results)});
+      pubdata::ProgramFile program = d.program;
+      if (f->motorRenewal == 0 && AllTwoRates(program, true, true)) {
+        f->motorRenewal = d.date;
+        SetBoatTwoRates(program, 3012);
+      } else if (f->motorRenewal > 0 && f->boatRenewal == 0 && d.date > f->motorRenewal + 30 &&
+                 AllTwoRates(program, true, false)) {
+        f->boatRenewal = d.date;
+        SetBoatTwoRates(program, 0);
+      }
+      f->days.push_back({vtgen::WritePublicProgram(folder, program), vtgen::WritePublicResults(folder, d.results)});
     });
     return f;
   }();
@@ -226,14 +255,13 @@ TEST_F(PublicImportTest, DaysAddedOneByOneGiveTheDatabaseOfOneRunWhateverDayCome
   Import(f.handbooks);
   ExpectAllImported(Import(all));
   const QString once = Contents();
-  // A renewal of the motors and of the boats, with days before it and more
-  // than seven months of days after it.
-  for (int kind : {1, 2}) {
-    EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔモーターボート変更日 WHERE ＭＢコード = "_s + QString::number(kind) +
-                    u" And 日付 Between #2023/08/01# And #2024/03/01#"_s),
-              u"1"_s)
-        << "kind " << kind;
-  }
+  // The renewals, with days before them and more than seven months of days
+  // after them.
+  ASSERT_GT(f.motorRenewal, vt::ToSerial(2023, 8, 1));
+  ASSERT_GT(f.boatRenewal, f.motorRenewal);
+  ASSERT_LT(f.boatRenewal, vt::ToSerial(2024, 4, 1)) << vt::FormatDate(f.motorRenewal, u"yyyy/mm/dd"_s).toStdString();
+  EXPECT_EQ(Query(u"SELECT 日付, ＭＢコード FROM Ｔモーターボート変更日 ORDER BY 日付, ＭＢコード"_s),
+            Query(u"SELECT "_s + Date(f.motorRenewal) + u", 1 UNION ALL SELECT "_s + Date(f.boatRenewal) + u", 2"_s));
 
   const struct {
     const char* what;
