@@ -37,7 +37,8 @@ QString DayText(int day) { return u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) 
 // Each venue's are read through its races (their index by day and venue),
 // so that the days before its first one cost nothing; as History::ReadRows,
 // only the races of the venue-days held.
-std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to, const std::function<int(int)>& first) {
+std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
+                                        const std::function<int(int)>& first) {
   std::vector<HistoryRow> rows;
   if (from >= to) return rows;
   QHash<qint64, std::pair<qint32, int>> days;  // by day * 100 + venue
@@ -56,11 +57,13 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to, cons
   QStringList selects;
   for (const auto& [jyo, start] : venues) {
     if (start >= to) continue;
-    selects << u"SELECT Ｔ出走選手.レースＩＤ, Ｔ出走選手.艇番, Ｔ出走選手.モーター番号, Ｔ出走選手.ボート番号, "
-               u"Ｔ出走選手.選手着順点, Ｔ出走選手.ＭＢ着順点, Ｔ出走選手.勝率 FROM Ｔレース INNER JOIN Ｔ出走選手 ON "
-               u"Ｔレース.レースＩＤ = Ｔ出走選手.レースＩＤ WHERE Ｔレース.日付 Between "_s +
-                   DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
-                   QString::number(jyo);
+    selects
+        << u"SELECT Ｔ出走選手.レースＩＤ, Ｔ出走選手.艇番, Ｔ出走選手.モーター番号, Ｔ出走選手.ボート番号, "
+           u"Ｔ出走選手.選手着順点, Ｔ出走選手.ＭＢ着順点, Ｔ出走選手.勝率 FROM Ｔレース INNER JOIN "
+           u"Ｔ出走選手 ON "
+           u"Ｔレース.レースＩＤ = Ｔ出走選手.レースＩＤ WHERE Ｔレース.日付 Between "_s +
+               DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
+               QString::number(jyo);
   }
   if (selects.isEmpty()) return rows;
   struct Read {
@@ -69,7 +72,9 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to, cons
     HistoryRow row;
   };
   std::vector<Read> read;
-  auto value = [](const vt::ScanRow& row, int c) { return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c)); };
+  auto value = [](const vt::ScanRow& row, int c) {
+    return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c));
+  };
   db.ScanParts({selects.join(u" UNION ALL "_s) + u";"_s}, [&](int, const vt::ScanRow& row) {
     const auto id = static_cast<qint32>(row.Int(0));
     const auto found =
@@ -89,8 +94,9 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to, cons
     r.mbTen = value(row, 5);
     r.shoritsu = value(row, 6);
   });
-  std::sort(read.begin(), read.end(),
-            [](const Read& a, const Read& b) { return a.race != b.race ? a.race < b.race : a.boat < b.boat; });
+  std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+    return a.race != b.race ? a.race < b.race : a.boat < b.boat;
+  });
   rows.reserve(read.size());
   for (const Read& r : read) rows.push_back(r.row);
   return rows;

@@ -236,7 +236,8 @@ const DailyFiles& SixteenMonthsAtOneVenue() {
         f->boatRenewal = d.date;
         SetBoatTwoRates(program, 0);
       }
-      f->days.push_back({vtgen::WritePublicProgram(folder, program), vtgen::WritePublicResults(folder, d.results)});
+      f->days.push_back(
+          {vtgen::WritePublicProgram(folder, program), vtgen::WritePublicResults(folder, d.results)});
     });
     return f;
   }();
@@ -259,9 +260,11 @@ TEST_F(PublicImportTest, DaysAddedOneByOneGiveTheDatabaseOfOneRunWhateverDayCome
   // after them.
   ASSERT_GT(f.motorRenewal, vt::ToSerial(2023, 8, 1));
   ASSERT_GT(f.boatRenewal, f.motorRenewal);
-  ASSERT_LT(f.boatRenewal, vt::ToSerial(2024, 4, 1)) << vt::FormatDate(f.motorRenewal, u"yyyy/mm/dd"_s).toStdString();
+  ASSERT_LT(f.boatRenewal, vt::ToSerial(2024, 4, 1))
+      << vt::FormatDate(f.motorRenewal, u"yyyy/mm/dd"_s).toStdString();
   EXPECT_EQ(Query(u"SELECT 日付, ＭＢコード FROM Ｔモーターボート変更日 ORDER BY 日付, ＭＢコード"_s),
-            Query(u"SELECT "_s + Date(f.motorRenewal) + u", 1 UNION ALL SELECT "_s + Date(f.boatRenewal) + u", 2"_s));
+            Query(u"SELECT "_s + Date(f.motorRenewal) + u", 1 UNION ALL SELECT "_s + Date(f.boatRenewal) +
+                  u", 2"_s));
 
   const struct {
     const char* what;
