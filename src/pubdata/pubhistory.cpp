@@ -57,13 +57,12 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
   QStringList selects;
   for (const auto& [jyo, start] : venues) {
     if (start >= to) continue;
-    selects
-        << u"SELECT Ｔ出走選手.レースＩＤ, Ｔ出走選手.艇番, Ｔ出走選手.モーター番号, Ｔ出走選手.ボート番号, "
-           u"Ｔ出走選手.選手着順点, Ｔ出走選手.ＭＢ着順点, Ｔ出走選手.勝率 FROM Ｔレース INNER JOIN "
-           u"Ｔ出走選手 ON "
-           u"Ｔレース.レースＩＤ = Ｔ出走選手.レースＩＤ WHERE Ｔレース.日付 Between "_s +
-               DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
-               QString::number(jyo);
+    selects << u"SELECT Ｔ出走選手.レースＩＤ, Ｔ出走選手.艇番, Ｔ出走選手.モーター番号, "
+               u"Ｔ出走選手.ボート番号, Ｔ出走選手.選手着順点, Ｔ出走選手.ＭＢ着順点, Ｔ出走選手.勝率 "
+               u"FROM Ｔレース INNER JOIN Ｔ出走選手 ON Ｔレース.レースＩＤ = Ｔ出走選手.レースＩＤ "
+               u"WHERE Ｔレース.日付 Between "_s +
+                   DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
+                   QString::number(jyo);
   }
   if (selects.isEmpty()) return rows;
   struct Read {
@@ -230,8 +229,9 @@ void History::Load(vt::Database& db, int firstDay) {
   // The days before any racer's period reach only the motors and boats.
   const int machinesFrom = firstDay - kMotorDays;
   if (machinesFrom < racersFrom) {
-    // Of a venue, the rows before its latest renewal are of machines gone:
-    // its rows are read from the renewal of both kinds.
+    // Of a venue, the rows before the latest renewal of its motors (boats)
+    // are of motors (boats) gone: its rows are read from the earlier of the
+    // two renewals on.
     auto current = [&](int jyo, int kind, int day) {
       const int start = UseStart(jyo, kind, firstDay - 1);
       return start == kNone || day >= start;
