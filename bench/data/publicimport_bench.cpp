@@ -16,6 +16,7 @@
 #include "pubdata/publicimport.h"
 #include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
+#include "support/realmonths.h"
 
 #include "publicdata.h"
 
@@ -114,6 +115,86 @@ void BM_ImportPublicDayAfterYear(benchmark::State& state) {
   state.counters["races"] = static_cast<double>(summary.races);
 }
 BENCHMARK(BM_ImportPublicDayAfterYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The daily update's cost in processor time (user and system, every thread:
+// the program's import reads and builds on a second thread): the last day
+// of the generated year into a database holding the year before it, and
+// the last real day (2024-06-30) into a database holding the real months
+// before it, median of three:
+//
+//   build/bench/bench_data --benchmark_filter=DailyUpdate
+//
+// The database of the real months is made by the first run (some seconds);
+// with VANTOREL_REAL_DAY_BENCH_DATABASE=/tmp/realday.mdb it is kept there
+// between runs (remove it when the import changes). Skipped, saying why,
+// without the real months.
+void DailyUpdate(benchmark::State& state, const QString& held, const QStringList& day) {
+  pubdata::ImportSummary summary;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"day.mdb"_s);
+    QFile::copy(held, path);
+    state.ResumeTiming();
+    summary = benchpublic::Import(path, day);
+  }
+  state.counters["races"] = static_cast<double>(summary.races);
+  state.counters["days"] = static_cast<double>(summary.days);
+}
+void BM_DailyUpdateAfterYear(benchmark::State& state) {
+  const QStringList& files = benchpublic::YearFiles();
+  static const NewDatabase held;
+  static const bool filled = (benchpublic::Import(held.path, files.mid(0, files.size() - 2)), true);
+  Q_UNUSED(filled);
+  DailyUpdate(state, held.path, files.mid(files.size() - 2));
+}
+BENCHMARK(BM_DailyUpdateAfterYear)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The real months' texts, unpacked once, and the database of all but the
+// last day.
+struct RealMonthsBeforeLastDay {
+  QTemporaryDir dir;
+  QString missing;
+  QString path;
+  QStringList lastDay;
+  RealMonthsBeforeLastDay() {
+    const QString texts = dir.filePath(u"texts"_s);
+    QDir().mkpath(texts);
+    missing = testsupport::UnpackRealMonths(texts);
+    if (!missing.isEmpty()) return;
+    QStringList before;
+    for (const QString& f : pubdata::FindPublicFiles({texts})) {
+      (f.endsWith(u"240630.TXT"_s) ? lastDay : before) << f;
+    }
+    path = dir.filePath(u"held.mdb"_s);
+    const QString kept = qEnvironmentVariable("VANTOREL_REAL_DAY_BENCH_DATABASE");
+    if (!kept.isEmpty() && QFile::copy(kept, path)) return;
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    benchpublic::Import(path, before);
+    if (!kept.isEmpty()) QFile::copy(path, kept);
+  }
+};
+void BM_DailyUpdateAfterRealMonths(benchmark::State& state) {
+  static const RealMonthsBeforeLastDay real;
+  if (!real.missing.isEmpty()) {
+    state.SkipWithError(real.missing.toStdString().c_str());
+    return;
+  }
+  DailyUpdate(state, real.path, real.lastDay);
+}
+BENCHMARK(BM_DailyUpdateAfterRealMonths)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The same day added to an import that wrote the month before it (a
 // download's import, which takes the days in as they come): the day's own

@@ -1,7 +1,10 @@
 #include "pubdata/pubhistory.h"
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "common/basFunction.h"
 #include "platform/dbscan.h"
@@ -25,6 +28,84 @@ int Capped(qint64 n) { return static_cast<int>(std::min<qint64>(n, 255)); }
 
 // The meetings whose last row is this many days old leave the meeting tallies.
 constexpr int kMeetingDays = 30;
+
+QString DayText(int day) { return u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s; }
+
+// A column read as kNone where it is null: asking the database whether each
+// column of each row is null costs more than its answering in the query.
+QString OrNone(const QString& column) {
+  return u"IIf("_s + column + u" Is Null, "_s + QString::number(kNone) + u", "_s + column + u")"_s;
+}
+
+// The rows of the days [from, to) of each venue from its first day on
+// (`first` of the venue), with nothing but what a motor or boat takes (the
+// day, venue, meeting, numbers, points and rate), ordered by race and boat.
+// Each venue's are read through its races (their index by day and venue),
+// so that the days before its first one cost nothing; as History::ReadRows,
+// only the races of the venue-days held.
+std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
+                                        const std::function<int(int)>& first) {
+  std::vector<HistoryRow> rows;
+  if (from >= to) return rows;
+  QHash<qint64, std::pair<qint32, int>> days;  // by day * 100 + venue
+  std::map<int, int> venues;                   // the first day of each venue read
+  db.ScanParts({u"SELECT 日付, 場コード, 開催ＩＤ, 日次 FROM Ｔ開催日 WHERE 日付 Between "_s + DayText(from) +
+                u" And "_s + DayText(to - 1) + u";"_s},
+               [&](int, const vt::ScanRow& row) {
+                 const int day = static_cast<int>(row.Double(0));
+                 const int jyo = static_cast<int>(row.Int(1));
+                 auto known = venues.find(jyo);
+                 if (known == venues.end()) known = venues.emplace(jyo, std::max(from, first(jyo))).first;
+                 if (day < known->second) return;
+                 days.insert(static_cast<qint64>(day) * 100 + jyo,
+                             {static_cast<qint32>(row.Int(2)), static_cast<int>(row.Int(3))});
+               });
+  QStringList selects;
+  for (const auto& [jyo, start] : venues) {
+    if (start >= to) continue;
+    selects
+        << u"SELECT Ｔ出走選手.レースＩＤ, Ｔ出走選手.艇番, Ｔ出走選手.モーター番号, Ｔ出走選手.ボート番号, "_s +
+               OrNone(u"Ｔ出走選手.選手着順点"_s) + u", "_s + OrNone(u"Ｔ出走選手.ＭＢ着順点"_s) + u", "_s +
+               OrNone(u"Ｔ出走選手.勝率"_s) +
+               u" FROM Ｔレース INNER JOIN Ｔ出走選手 ON Ｔレース.レースＩＤ = Ｔ出走選手.レースＩＤ "
+               u"WHERE Ｔレース.日付 Between "_s +
+               DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
+               QString::number(jyo);
+  }
+  if (selects.isEmpty()) return rows;
+  struct Read {
+    qint32 race = 0;
+    int boat = 0;
+    HistoryRow row;
+  };
+  std::vector<Read> read;
+  auto value = [](const vt::ScanRow& row, int c) { return static_cast<int>(row.Int(c)); };
+  db.ScanParts({selects.join(u" UNION ALL "_s) + u";"_s}, [&](int, const vt::ScanRow& row) {
+    const auto id = static_cast<qint32>(row.Int(0));
+    const auto found =
+        days.constFind(static_cast<qint64>(basFunction::RaceIDDate(id)) * 100 + basFunction::RaceIDJyo(id));
+    if (found == days.cend()) return;
+    Read& added = read.emplace_back();
+    added.race = id;
+    added.boat = static_cast<int>(row.Int(1));
+    HistoryRow& r = added.row;
+    r.day = static_cast<int>(basFunction::RaceIDDate(id));
+    r.jyo = basFunction::RaceIDJyo(id);
+    r.kaisaiId = found->first;
+    r.nichiji = found->second;
+    r.motor = static_cast<int>(row.Int(2));
+    r.boat = static_cast<int>(row.Int(3));
+    r.senshuTen = value(row, 4);
+    r.mbTen = value(row, 5);
+    r.shoritsu = value(row, 6);
+  });
+  std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+    return a.race != b.race ? a.race < b.race : a.boat < b.boat;
+  });
+  rows.reserve(read.size());
+  for (const Read& r : read) rows.push_back(r.row);
+  return rows;
+}
 
 }  // namespace
 
@@ -57,17 +138,21 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   const int parts =
       std::clamp(static_cast<int>(days.size() / kVenueDaysAPart), 1, std::min(vt::ScanPartCount(), (to - from) / 8 + 1));
   std::vector<QString> selects;
+  QStringList columns;
+  for (const QString& c : {u"着順"_s, u"選手着順点"_s, u"ＭＢ着順点"_s, u"事故点"_s, u"能力指数点"_s,
+                           u"Ｓタイミング"_s, u"Ｓ順位"_s, u"進入コース"_s, u"展示タイム順位"_s, u"勝率"_s}) {
+    columns << OrNone(c);
+  }
+  columns << u"IIf(欠場 Is Null, False, 欠場)"_s << OrNone(u"的中払戻金"_s);
+  const QString nullable = columns.join(u", "_s);
   std::vector<std::vector<HistoryRow>> partRows(static_cast<size_t>(parts));
   for (int p = 0; p < parts; ++p) {
     const int a = from + static_cast<int>(static_cast<qint64>(to - from) * p / parts);
     const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
-    selects.push_back(
-        u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, 着順, 選手着順点, ＭＢ着順点, 事故点, "
-        u"能力指数点, Ｓタイミング, Ｓ順位, 進入コース, 展示タイム順位, 勝率, 欠場, 的中払戻金 FROM Ｔ出走選手 WHERE "
-        u"レースＩＤ "
-        u"Between "_s +
-        QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s + QString::number(basFunction::GetRaceIDTo(b - 1)) +
-        u" ORDER BY レースＩＤ, 艇番;"_s);
+    selects.push_back(u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, "_s + nullable +
+                      u" FROM Ｔ出走選手 WHERE レースＩＤ Between "_s +
+                      QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s +
+                      QString::number(basFunction::GetRaceIDTo(b - 1)) + u" ORDER BY レースＩＤ, 艇番;"_s);
   }
   // What each part is in the middle of: its race, where the race's rows
   // start, whether its venue-day is held, its meeting, its boats' absence.
@@ -85,7 +170,7 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     int frame = 0;
     for (size_t i = c.raceStart; i < out.size(); ++i) out[i].frame = c.absent[i - c.raceStart] ? 0 : ++frame;
   };
-  auto value = [](const vt::ScanRow& row, int c) { return row.IsNull(c) ? kNone : static_cast<int>(row.Int(c)); };
+  auto value = [](const vt::ScanRow& row, int c) { return static_cast<int>(row.Int(c)); };
   db.ScanParts(selects, [&](int part, const vt::ScanRow& row) {
     std::vector<HistoryRow>& out = partRows[static_cast<size_t>(part)];
     Cursor& c = cursors[static_cast<size_t>(part)];
@@ -121,7 +206,7 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     r.shoritsu = value(row, 14);
     r.payout = value(row, 16);
     r.tickets = c.tickets;
-    c.absent.push_back(!row.IsNull(15) && row.Int(15) != 0);
+    c.absent.push_back(row.Int(15) != 0);
     r.kaisaiId = c.meeting.first;
     r.nichiji = c.meeting.second;
   });
@@ -150,8 +235,27 @@ void History::Load(vt::Database& db, int firstDay) {
   const int kiStart = static_cast<int>(basFunction::GetKiStartDate(firstDay));
   // The recent form of a meeting that began up to kMeetingDays before.
   const int recentStart = static_cast<int>(basFunction::GetDataStartMonth(firstDay - kMeetingDays));
-  const int from = std::min({recentStart, firstDay - kMotorDays, kiStart, firstDay - kMeetingDays});
-  Absorb(db, from, firstDay);
+  const int racersFrom = std::min({recentStart, kiStart, firstDay - kMeetingDays});
+  // The days before any racer's period reach only the motors and boats.
+  const int machinesFrom = firstDay - kMotorDays;
+  if (machinesFrom < racersFrom) {
+    // Of a venue, the rows before the latest renewal of its motors (boats)
+    // are of motors (boats) gone: its rows are read from the earlier of the
+    // two renewals on.
+    auto current = [&](int jyo, int kind, int day) {
+      const int start = UseStart(jyo, kind, firstDay - 1);
+      return start == kNone || day >= start;
+    };
+    auto first = [&](int jyo) {
+      const int motors = UseStart(jyo, kMBMotor, firstDay - 1), boats = UseStart(jyo, kMBBoat, firstDay - 1);
+      return motors == kNone || boats == kNone ? kNone : std::min(motors, boats);
+    };
+    for (const HistoryRow& r : ReadMachineRows(db, machinesFrom, racersFrom, first)) {
+      if (current(r.jyo, kMBMotor, r.day)) AddMachine(motors_, kMBMotor, r.motor, r);
+      if (current(r.jyo, kMBBoat, r.day)) AddMachine(boats_, kMBBoat, r.boat, r);
+    }
+  }
+  Absorb(db, racersFrom, firstDay);
 }
 
 void History::Absorb(vt::Database& db, int from, int to) {

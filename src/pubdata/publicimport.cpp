@@ -296,6 +296,8 @@ struct PublicImporter::Impl {
   std::vector<std::pair<HandbookTerm, QSet<int>>> known;
   // What the runs know, kept while the days come in forward.
   std::unique_ptr<BuildContext> ctx;
+  // ctx->racers as just read, nothing written since: not read again.
+  bool racersAsRead = false;
   int lastDone = 0;                           // the last day in the history
   std::map<int, std::set<int>> publicVenues;  // the public venue-days held, by day
 
@@ -399,6 +401,7 @@ bool PublicImporter::Impl::Handbooks(std::vector<Entry>& entries, int& done, int
   std::stable_sort(books.begin(), books.end(), [](const Read& a, const Read& b) {
     return a.term.year * 10 + a.term.ki < b.term.year * 10 + b.term.ki;
   });
+  if (!books.empty()) racersAsRead = false;
   for (const Read& r : books) {
     const Entry& e = entries[r.entry];
     const QString termText = QString::number(r.term.year) + (r.term.ki == 1 ? u"年前期"_s : u"年後期"_s);
@@ -446,6 +449,7 @@ void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QB
     ctx = std::make_unique<BuildContext>();
     ctx->db = db;
     ctx->racers.Load(db);
+    racersAsRead = true;
   }
   int total = 0;
   for (const Entry& e : entries) {
@@ -486,7 +490,8 @@ void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QB
 }
 
 void PublicImporter::Impl::Reload(int day) {
-  ctx->racers.Load(db);
+  if (!racersAsRead) ctx->racers.Load(db);
+  racersAsRead = false;
   ctx->history = History();
   ctx->history.Load(db, day);
   // The meetings the days from `day` on may belong to.

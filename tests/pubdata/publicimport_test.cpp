@@ -182,6 +182,110 @@ TEST_F(PublicImportTest, EarlyDaysThatComeLastBringEveryLaterDayOfTheirVenueUpTo
   ExpectSameContents(vtgen::RaceDatabaseContents(lateFirst.db), inOrder);
 }
 
+// Sixteen months at one venue, two meeting days a month, as pairs of
+// program and results in date order: its motors renewed within the year
+// before its last days, long before the racers' periods of those days
+// begin, and its boats at the first meeting some weeks after (their
+// programs changed so: the boats' 2-rates not yet 0.00 on the motors'
+// renewal, all 0.00 on that first day).
+struct DailyFiles {
+  QTemporaryDir dir;
+  QStringList handbooks;
+  std::vector<QStringList> days;
+  double motorRenewal = 0, boatRenewal = 0;
+};
+bool AllTwoRates(const pubdata::ProgramFile& f, bool motor, bool zero) {
+  for (const pubdata::ProgramVenue& v : f.venues) {
+    for (const pubdata::ProgramRace& r : v.races) {
+      for (const pubdata::ProgramEntrant& e : r.entrants) {
+        if (((motor ? e.motorTwoRate : e.boatTwoRate) == 0) != zero) return false;
+      }
+    }
+  }
+  return !f.venues.empty() && f.venues[0].day == 1;
+}
+void SetBoatTwoRates(pubdata::ProgramFile& f, int rate) {
+  for (pubdata::ProgramVenue& v : f.venues) {
+    for (pubdata::ProgramRace& r : v.races) {
+      for (pubdata::ProgramEntrant& e : r.entrants) e.boatTwoRate = rate;
+    }
+  }
+}
+const DailyFiles& SixteenMonthsAtOneVenue() {
+  static const std::unique_ptr<DailyFiles> made = [] {
+    auto f = std::make_unique<DailyFiles>();
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2023, 7, 1);
+    o.days = 488;
+    o.racers = 120;
+    const vtgen::PublicCalendar calendar(7, o);
+    const QString folder = f->dir.filePath(u"src"_s);
+    for (const auto& [year, ki] : calendar.Terms()) {
+      f->handbooks << vtgen::WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
+    }
+    std::map<int, int> perMonth;
+    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+      if (d.program.venues.empty()) return;
+      if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 2) return;
+      pubdata::ProgramFile program = d.program;
+      if (f->motorRenewal == 0 && AllTwoRates(program, true, true)) {
+        f->motorRenewal = d.date;
+        SetBoatTwoRates(program, 3012);
+      } else if (f->motorRenewal > 0 && f->boatRenewal == 0 && d.date > f->motorRenewal + 30 &&
+                 AllTwoRates(program, true, false)) {
+        f->boatRenewal = d.date;
+        SetBoatTwoRates(program, 0);
+      }
+      f->days.push_back(
+          {vtgen::WritePublicProgram(folder, program), vtgen::WritePublicResults(folder, d.results)});
+    });
+    return f;
+  }();
+  return *made;
+}
+
+// The daily update: each day's program and results by a new import, in
+// date order, gives the database of one run; so it does when one day comes
+// only after the days that follow it (an earlier day imported late brings
+// the later ones up to date, as a rebuild of them all would).
+TEST_F(PublicImportTest, DaysAddedOneByOneGiveTheDatabaseOfOneRunWhateverDayComesLate) {
+  const DailyFiles& f = SixteenMonthsAtOneVenue();
+  ASSERT_GE(f.days.size(), 30u);
+  QStringList all;
+  for (const QStringList& d : f.days) all << d;
+  Import(f.handbooks);
+  ExpectAllImported(Import(all));
+  const QString once = Contents();
+  // The renewals, with days before them and more than seven months of days
+  // after them.
+  ASSERT_GT(f.motorRenewal, vt::ToSerial(2023, 8, 1));
+  ASSERT_GT(f.boatRenewal, f.motorRenewal);
+  ASSERT_LT(f.boatRenewal, vt::ToSerial(2024, 4, 1))
+      << vt::FormatDate(f.motorRenewal, u"yyyy/mm/dd"_s).toStdString();
+  EXPECT_EQ(Query(u"SELECT 日付, ＭＢコード FROM Ｔモーターボート変更日 ORDER BY 日付, ＭＢコード"_s),
+            Query(u"SELECT "_s + Date(f.motorRenewal) + u", 1 UNION ALL SELECT "_s + Date(f.boatRenewal) +
+                  u", 2"_s));
+
+  const struct {
+    const char* what;
+    size_t late;  // the day held back to the end; days.size(): none
+  } kCases[] = {
+      {"in date order", f.days.size()},
+      {"the second day last", 1},
+      {"a day of the tenth month last", 19},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Other daily;
+    Import(f.handbooks, &daily.db);
+    for (size_t i = 0; i < f.days.size(); ++i) {
+      if (i != c.late) ExpectAllImported(Import(f.days[i], &daily.db));
+    }
+    if (c.late < f.days.size()) ExpectAllImported(Import(f.days[c.late], &daily.db));
+    ExpectSameContents(vtgen::RaceDatabaseContents(daily.db), once);
+  }
+}
+
 TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
   const QStringList handbooks = Handbooks();
   QStringList days;

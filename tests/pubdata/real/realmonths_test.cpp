@@ -350,6 +350,30 @@ TEST_F(RealMonths, ARefusedFileLeavesTheDatabaseAsItWas) {
   }
 }
 
+// The daily update: the last month added a day at a time, in date order,
+// each day's program and results by a new import (as the command line's
+// --update runs it), onto the four months before it imported in one run,
+// gives the database of one run of the five months, table for table and
+// row for row.
+TEST_F(RealMonths, AMonthAddedDayByDayGivesTheDatabaseOfOneRun) {
+  std::unique_ptr<testing_db::TempDatabase> daily = NewDatabase();
+  QStringList before;
+  for (const QString& month : {u"2402"_s, u"2403"_s, u"2404"_s, u"2405"_s}) {
+    before << Texts(u"B"_s + month) << Texts(u"K"_s + month);
+  }
+  ExpectAllImported(Import(daily->Db(), before));
+  const QStringList june = Texts(u"B2406"_s);
+  ASSERT_EQ(june.size(), 30);
+  for (const QString& program : june) {
+    const QString day = QFileInfo(program).fileName().mid(1, 6);
+    SCOPED_TRACE(day.toStdString());
+    const QStringList files = {program, TheShared()->texts.filePath(u"K"_s + day + u".TXT"_s)};
+    ASSERT_TRUE(QFile::exists(files[1]));
+    ExpectAllImported(Import(daily->Db(), files));
+  }
+  ExpectSameContents(ContentsOf(daily->Db()), OneRunContents());
+}
+
 // The five months imported in other orders and in several runs give the
 // database of one run.
 struct Order {
