@@ -35,6 +35,7 @@ using basYosoCommon::TableRows;
 using basYosoCommon::YosoSenshu;
 
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using RowMatrixF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
 constexpr int kMaxIterations = 30;
 constexpr double kPenalty = 1.0;
@@ -53,15 +54,25 @@ bool StageSet(const FitRace& r, int stage, unsigned& taken) {
 struct Sums {
   double loss = 0;
   Eigen::VectorXd g;
-  Eigen::MatrixXd H;
+  Eigen::MatrixXd H;  // its lower triangle
 };
+
+// The races whose rows of the Hessian are gathered before they are added
+// in one product (the rows of a block fit in the cache).
+constexpr int kHessianBlock = 64;
 
 // The negative log-likelihood of the races [begin, end), with its gradient
 // and Hessian when `derivatives`. A race's features are read as they are
 // kept (floats, the second model's for a race whose exhibition is known)
-// into a small matrix of the stage's features, one race at a time.
+// into a small matrix of the stage's features, one race at a time. A
+// race's Hessian is X' (diag(u) - u u') X = sum over the boats left of
+// u_k (x_k - xbar)(x_k - xbar)': its rows sqrt(u_k) (x_k - xbar) are
+// gathered for a block of races and added in one symmetric product.
 void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage,
                 const Eigen::VectorXd& beta, bool derivatives, Sums& out) {
+  // The thread may come from string work that leaves the vector registers
+  // slowing what follows (vt::ClearUpperVectorState).
+  vt::ClearUpperVectorState();
   const int p = static_cast<int>(beta.size());
   out.loss = 0;
   if (derivatives) {
@@ -70,6 +81,16 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
   }
   Eigen::VectorXd xbar(p);
   RowMatrix all(6, p);
+  RowMatrixF rows(derivatives ? 6 * kHessianBlock : 0, p);
+  Eigen::MatrixXf block(derivatives ? p : 0, derivatives ? p : 0);
+  int gathered = 0;
+  const auto flush = [&] {
+    if (gathered == 0) return;
+    block.setZero();
+    block.selfadjointView<Eigen::Lower>().rankUpdate(rows.topRows(gathered).transpose());
+    out.H.triangularView<Eigen::Lower>() += block.cast<double>();
+    gathered = 0;
+  };
   const std::vector<int>& preColumns = PreColumns();
   for (size_t i = begin; i < end; ++i) {
     const FitRace& r = *races[i];
@@ -90,7 +111,7 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
       vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
     }
     const auto X = all.topRows(n);
-    Eigen::VectorXd u = X * beta;
+    Eigen::Matrix<double, Eigen::Dynamic, 1, 0, 6, 1> u = X * beta;
     double top = -1e300;
     for (int k = 0; k < n; ++k) {
       if (!(taken & (1u << k))) top = std::max(top, u[k]);
@@ -106,11 +127,12 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     u /= sum;
     xbar.noalias() = X.transpose() * u;
     out.g += xbar - X.row(chosen).transpose();
+    if (gathered + n > rows.rows()) flush();
     for (int k = 0; k < n; ++k) {
-      if (u[k] > 0) out.H.selfadjointView<Eigen::Lower>().rankUpdate(X.row(k).transpose(), u[k]);
+      if (u[k] > 0) rows.row(gathered++) = (std::sqrt(u[k]) * (X.row(k) - xbar.transpose())).cast<float>();
     }
-    out.H.selfadjointView<Eigen::Lower>().rankUpdate(xbar, -1.0);
   }
+  if (derivatives) flush();
 }
 
 // Accumulate over the races on `threads` threads.
@@ -306,20 +328,25 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
     const Eigen::VectorXd d = -H.ldlt().solve(g);
     const double slope = g.dot(d);
     if (!(slope < 0) || -slope < 1e-9 * std::max<double>(1.0, static_cast<double>(races.size()))) break;
+    // The whole step is nearly always taken: it is evaluated with the
+    // derivatives the next step needs, the shorter ones without.
     double t = 1;
-    Eigen::VectorXd next;
-    double fNext = 0;
-    for (int k = 0; k < 30; ++k, t *= 0.5) {
+    Eigen::VectorXd next = beta + d;
+    Sums trial = Evaluate(races, stage, next, true, threads);
+    double fNext = objective(trial, next);
+    bool whole = true;
+    for (int k = 1; k < 30 && !(fNext <= f + 1e-4 * t * slope); ++k) {
+      t *= 0.5;
+      whole = false;
       next = beta + t * d;
       fNext = objective(Evaluate(races, stage, next, false, threads), next);
-      if (fNext <= f + 1e-4 * t * slope) break;
     }
     if (!(fNext < f)) break;
     beta = next;
     const bool small = f - fNext < 1e-10 * std::max(1.0, std::abs(f));
     f = fNext;
     if (small) break;
-    s = Evaluate(races, stage, beta, true, threads);
+    s = whole ? std::move(trial) : Evaluate(races, stage, beta, true, threads);
   }
   out.coef.assign(beta.data(), beta.data() + beta.size());
   return true;
