@@ -391,6 +391,16 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
         out.coef.assign(static_cast<size_t>(p), 0.0);
         continue;
       }
+      // The second model, fitted for the first time, starts from the first's
+      // coefficients (its own features at 0): nearer its optimum than zero.
+      if (model == 1 && static_cast<int>(out.coef.size()) != p) {
+        const std::vector<int>& columns = PreColumns();
+        out.coef.assign(static_cast<size_t>(p), 0.0);
+        if (m.pre[st].coef.size() == columns.size()) {
+          for (size_t j = 0; j < columns.size(); ++j)
+            out.coef[static_cast<size_t>(columns[j])] = m.pre[st].coef[j];
+        }
+      }
       if (!FitStage(set, st, p, kPenalty, threads, step, out)) return false;
     }
   }
