@@ -1,10 +1,20 @@
 // The learned prediction: the fit of its six stages over half a year of
 // generated races (about 27,000) on two threads, as FitModel fits them (the
-// reading of the races from the database is not in it), what it adds to the
-// prediction of one race (features, the chain of probabilities, the records
-// and tables), and the memory of a whole fit of a generated year and of five.
+// reading of the races from the database is not in it), the whole fit of a
+// generated year as the learning window's 学習 runs it (the races read from
+// the database, both models fitted without the last month and again with
+// it) on two processors, what it adds to the prediction of one race
+// (features, the chain of probabilities, the records and tables), and the
+// memory of a whole fit of a generated year and of five.
+//
+//   build/bench/bench_prediction --benchmark_filter='LearnFit(Year|PeakMemory)'
+//
+// The year and the five take the shared five-year database (made in about a
+// minute, support/benchdatabase.h).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
+#include <QElapsedTimer>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -87,6 +97,60 @@ void BM_LearnFitHalfAYear(benchmark::State& state) {
 }
 BENCHMARK(BM_LearnFitHalfAYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+struct Quiet : basYosoLearn::FitProgress {
+  void Step(int, int) override {}
+  bool Cancelled() override { return false; }
+};
+
+// The fit of the last 12 months of the generated five years as 学習 runs it,
+// the process kept to two of its processors (the fit then takes two
+// threads): the reading of the races (their features and the meeting
+// figures, and the soft prediction of the month kept out) and the fit of
+// both models, twice, timed apart. It is to take under 10 s.
+void BM_LearnFitYearOnTwoProcessors(benchmark::State& state) {
+  const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  cpu_set_t before, two;
+  sched_getaffinity(0, sizeof before, &before);
+  CPU_ZERO(&two);
+  for (int c = 0, kept = 0; c < CPU_SETSIZE && kept < 2; ++c) {
+    if (CPU_ISSET(c, &before)) {
+      CPU_SET(c, &two);
+      ++kept;
+    }
+  }
+  sched_setaffinity(0, sizeof two, &two);
+  Quiet progress;
+  const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -12) + 1, five.lastDay};
+  double readSeconds = 0, fitSeconds = 0;
+  int races = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::shared_ptr<const basYosoLearn::FitData> data = basYosoLearn::ReadFitData(spec, progress);
+    readSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    clock.restart();
+    basYosoLearn::FitReport report;
+    const basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, progress, report);
+    fitSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    races = report.races;
+    benchmark::DoNotOptimize(m.pre[0].coef.data());
+  }
+  sched_setaffinity(0, sizeof before, &before);
+  state.counters["races"] = races;
+  state.counters["read_s"] = benchmark::Counter(readSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["fit_s"] = benchmark::Counter(fitSeconds, benchmark::Counter::kAvgIterations);
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::Database();
+}
+BENCHMARK(BM_LearnFitYearOnTwoProcessors)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
 void BM_LearnPredictionOfARace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   std::mt19937 rng(20240601);
@@ -120,10 +184,7 @@ void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB) 
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
-  struct Quiet : basYosoLearn::FitProgress {
-    void Step(int, int) override {}
-    bool Cancelled() override { return false; }
-  } progress;
+  Quiet progress;
   const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -months) + 1, five.lastDay};
   for (auto _ : state) {
     const qint64 before = testsupport::ResidentMemory();

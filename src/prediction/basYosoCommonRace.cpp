@@ -1,6 +1,8 @@
 // The prediction of one race: the entrant rows loaded into the records, the
 // scoring in the method in force, and the ticket dispatchers of the five
 // bet kinds.
+#include <optional>
+
 #include "common/basFunction.h"
 #include "common/globals.h"
 #include "platform/processors.h"
@@ -217,7 +219,22 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
   const bool tenjiTime = basData::lngUseDatabase != 2;
 
   rsShusohyo.MoveFirst();
-  const EntrantColumns col(rsShusohyo, stenji, tenjiTime);
+  // The columns' indexes, looked up by name once for rows of the same
+  // columns (a run over many races' rows of one table).
+  thread_local struct {
+    quint64 id = 0;
+    bool stenji = false, tenjiTime = false;
+    std::optional<EntrantColumns> col;
+  } looked;
+  const quint64 id = rsShusohyo.ColumnsId();
+  if (id == 0 || id != looked.id || stenji != looked.stenji || tenjiTime != looked.tenjiTime) {
+    looked.id = 0;  // until the lookups are all made (a missing column raises)
+    looked.col.emplace(rsShusohyo, stenji, tenjiTime);
+    looked.id = id;
+    looked.stenji = stenji;
+    looked.tenjiTime = tenjiTime;
+  }
+  const EntrantColumns& col = *looked.col;
   // The lookups by name may leave the vector registers slowing the
   // conversions below (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();

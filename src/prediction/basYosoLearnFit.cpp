@@ -36,6 +36,7 @@ using basYosoCommon::TableRows;
 using basYosoCommon::YosoSenshu;
 
 using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using RowMatrixF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 
 constexpr int kMaxIterations = 30;
 // The L2 weight of the coefficients (the whole fit's, not per race): on
@@ -53,26 +54,49 @@ bool StageSet(const FitRace& r, int stage, unsigned& taken) {
   return r.place[static_cast<size_t>(stage)] >= 0 && r.features.starters - stage >= 2;
 }
 
+// What a pass over the races adds up: the loss, its gradient too, or its
+// Hessian as well.
+enum class Needs { Loss, Gradient, Hessian };
+
 struct Sums {
   double loss = 0;
   Eigen::VectorXd g;
-  Eigen::MatrixXd H;
+  Eigen::MatrixXd H;  // its lower triangle
 };
 
+// The races whose rows of the Hessian are gathered before they are added
+// in one product (the rows of a block fit in the cache).
+constexpr int kHessianBlock = 64;
+
 // The negative log-likelihood of the races [begin, end), with its gradient
-// and Hessian when `derivatives`. A race's features are read as they are
+// and Hessian as `needs` asks. A race's features are read as they are
 // kept (floats, the second model's for a race whose exhibition is known)
-// into a small matrix of the stage's features, one race at a time.
+// into a small matrix of the stage's features, one race at a time. A
+// race's Hessian is X' (diag(u) - u u') X = sum over the boats left of
+// u_k (x_k - xbar)(x_k - xbar)': its rows sqrt(u_k) (x_k - xbar) are
+// gathered for a block of races and added in one symmetric product.
 void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage,
-                const Eigen::VectorXd& beta, bool derivatives, Sums& out) {
+                const Eigen::VectorXd& beta, Needs needs, Sums& out) {
+  // The thread may come from string work that leaves the vector registers
+  // slowing what follows (vt::ClearUpperVectorState).
+  vt::ClearUpperVectorState();
   const int p = static_cast<int>(beta.size());
+  const bool gradient = needs != Needs::Loss, hessian = needs == Needs::Hessian;
   out.loss = 0;
-  if (derivatives) {
-    out.g = Eigen::VectorXd::Zero(p);
-    out.H = Eigen::MatrixXd::Zero(p, p);
-  }
+  if (gradient) out.g = Eigen::VectorXd::Zero(p);
+  if (hessian) out.H = Eigen::MatrixXd::Zero(p, p);
   Eigen::VectorXd xbar(p);
   RowMatrix all(6, p);
+  RowMatrixF rows(hessian ? 6 * kHessianBlock : 0, p);
+  Eigen::MatrixXf block(hessian ? p : 0, hessian ? p : 0);
+  int gathered = 0;
+  const auto flush = [&] {
+    if (gathered == 0) return;
+    block.setZero();
+    block.selfadjointView<Eigen::Lower>().rankUpdate(rows.topRows(gathered).transpose());
+    out.H.triangularView<Eigen::Lower>() += block.cast<double>();
+    gathered = 0;
+  };
   const std::vector<int>& preColumns = PreColumns();
   for (size_t i = begin; i < end; ++i) {
     const FitRace& r = *races[i];
@@ -93,7 +117,7 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
       vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
     }
     const auto X = all.topRows(n);
-    Eigen::VectorXd u = X * beta;
+    Eigen::Matrix<double, Eigen::Dynamic, 1, 0, 6, 1> u = X * beta;
     double top = -1e300;
     for (int k = 0; k < n; ++k) {
       if (!(taken & (1u << k))) top = std::max(top, u[k]);
@@ -105,20 +129,22 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     }
     const int chosen = r.place[static_cast<size_t>(stage)];
     out.loss -= std::log(u[chosen] / sum);
-    if (!derivatives) continue;
+    if (!gradient) continue;
     u /= sum;
     xbar.noalias() = X.transpose() * u;
     out.g += xbar - X.row(chosen).transpose();
+    if (!hessian) continue;
+    if (gathered + n > rows.rows()) flush();
     for (int k = 0; k < n; ++k) {
-      if (u[k] > 0) out.H.selfadjointView<Eigen::Lower>().rankUpdate(X.row(k).transpose(), u[k]);
+      if (u[k] > 0) rows.row(gathered++) = (std::sqrt(u[k]) * (X.row(k) - xbar.transpose())).cast<float>();
     }
-    out.H.selfadjointView<Eigen::Lower>().rankUpdate(xbar, -1.0);
   }
+  if (hessian) flush();
 }
 
 // Accumulate over the races on `threads` threads.
-Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::VectorXd& beta,
-              bool derivatives, int threads) {
+Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::VectorXd& beta, Needs needs,
+              int threads) {
   const size_t t = static_cast<size_t>(std::max(1, threads));
   std::vector<Sums> parts(t);
   const size_t chunk = (races.size() + t - 1) / t;
@@ -127,18 +153,16 @@ Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::
     for (size_t k = 1; k < t; ++k) {
       workers.emplace_back([&, k] {
         Accumulate(races, std::min(races.size(), k * chunk), std::min(races.size(), (k + 1) * chunk), stage,
-                   beta, derivatives, parts[k]);
+                   beta, needs, parts[k]);
       });
     }
-    Accumulate(races, 0, std::min(races.size(), chunk), stage, beta, derivatives, parts[0]);
+    Accumulate(races, 0, std::min(races.size(), chunk), stage, beta, needs, parts[0]);
   }
   Sums total = std::move(parts[0]);
   for (size_t k = 1; k < t; ++k) {
     total.loss += parts[k].loss;
-    if (derivatives) {
-      total.g += parts[k].g;
-      total.H += parts[k].H;
-    }
+    if (needs != Needs::Loss) total.g += parts[k].g;
+    if (needs == Needs::Hessian) total.H += parts[k].H;
   }
   return total;
 }
@@ -304,30 +328,53 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) {
     return s.loss + 0.5 * penalty * b.squaredNorm();
   };
-  Sums s = Evaluate(races, stage, beta, true, threads);
+  Sums s = Evaluate(races, stage, beta, Needs::Hessian, threads);
+  Eigen::MatrixXd hessian = std::move(s.H);  // the last one added up
+  bool fresh = true;                         // added up at beta
   double f = objective(s, beta);
   for (int it = 0; it < kMaxIterations; ++it) {
     if (!step(it)) return false;
-    Eigen::MatrixXd H = s.H.selfadjointView<Eigen::Lower>();
+    Eigen::MatrixXd H = hessian.selfadjointView<Eigen::Lower>();
     H.diagonal().array() += penalty;
     const Eigen::VectorXd g = s.g + penalty * beta;
     const Eigen::VectorXd d = -H.ldlt().solve(g);
     const double slope = g.dot(d);
     if (!(slope < 0) || -slope < 1e-9 * std::max<double>(1.0, static_cast<double>(races.size()))) break;
+    // Near the optimum (the step promises little) the Hessian hardly changes
+    // over the steps left: the one at hand serves them, and they add up the
+    // gradient alone.
+    const Needs derivatives = -slope < 1e-4 * std::max<double>(1.0, static_cast<double>(races.size()))
+                                  ? Needs::Gradient
+                                  : Needs::Hessian;
+    // The whole step is nearly always taken: it is evaluated with the
+    // derivatives the next step needs, the shorter ones without.
     double t = 1;
-    Eigen::VectorXd next;
-    double fNext = 0;
-    for (int k = 0; k < 30; ++k, t *= 0.5) {
+    Eigen::VectorXd next = beta + d;
+    Sums trial = Evaluate(races, stage, next, derivatives, threads);
+    double fNext = objective(trial, next);
+    bool whole = true;
+    for (int k = 1; k < 30 && !(fNext <= f + 1e-4 * t * slope); ++k) {
+      t *= 0.5;
+      whole = false;
       next = beta + t * d;
-      fNext = objective(Evaluate(races, stage, next, false, threads), next);
-      if (fNext <= f + 1e-4 * t * slope) break;
+      fNext = objective(Evaluate(races, stage, next, Needs::Loss, threads), next);
     }
-    if (!(fNext < f)) break;
+    if (!(fNext < f)) {
+      // No step of a Hessian kept from further back: once more with beta's own.
+      if (fresh) break;
+      s = Evaluate(races, stage, beta, Needs::Hessian, threads);
+      hessian = std::move(s.H);
+      fresh = true;
+      continue;
+    }
     beta = next;
     const bool small = f - fNext < 1e-10 * std::max(1.0, std::abs(f));
     f = fNext;
     if (small) break;
-    s = Evaluate(races, stage, beta, true, threads);
+    // A step cut short: the Hessian is added up again where it ended.
+    s = whole ? std::move(trial) : Evaluate(races, stage, beta, Needs::Hessian, threads);
+    fresh = !whole || derivatives == Needs::Hessian;
+    if (fresh) hessian = std::move(s.H);
   }
   out.coef.assign(beta.data(), beta.data() + beta.size());
   return true;
@@ -351,6 +398,16 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
       if (set.empty() || (model == 1 && m.tenjiRaces == 0)) {
         out.coef.assign(static_cast<size_t>(p), 0.0);
         continue;
+      }
+      // The second model, fitted for the first time, starts from the first's
+      // coefficients (its own features at 0): nearer its optimum than zero.
+      if (model == 1 && static_cast<int>(out.coef.size()) != p) {
+        const std::vector<int>& columns = PreColumns();
+        out.coef.assign(static_cast<size_t>(p), 0.0);
+        if (m.pre[st].coef.size() == columns.size()) {
+          for (size_t j = 0; j < columns.size(); ++j)
+            out.coef[static_cast<size_t>(columns[j])] = m.pre[st].coef[j];
+        }
       }
       if (!FitStage(set, st, p, kPenalty, threads, step, out)) return false;
     }

@@ -1,5 +1,7 @@
 #include "prediction/yosorows.h"
 
+#include <atomic>
+
 #include "platform/dbtypes.h"
 #include "platform/jetsql.h"
 #include "platform/vberror.h"
@@ -27,9 +29,11 @@ void RecordsetRows::MoveFirst() {
 }
 
 RowTable RowTable::Columns(const vt::Recordset& rs) {
+  static std::atomic<quint64> made{0};
   RowTable t;
   const int n = rs.FieldCount();
   t.columns_ = n;
+  t.id_ = ++made;
   // A name that comes twice stands for its first column.
   for (int i = n - 1; i >= 0; --i) {
     const QString name = rs.Fields(i).Name();

@@ -39,6 +39,10 @@ class YosoRows {
   virtual int RequireColumn(const QString& strName) const = 0;
   // The index of a column, -1 when the rows have none such.
   virtual int FindColumn(const QString& strName) const = 0;
+  // A number that stands for the rows' columns (their names and order):
+  // rows with the same number have the same columns, so that a reader may
+  // keep the indexes it looked up. 0: not known.
+  virtual quint64 ColumnsId() const { return 0; }
   // To the first row; with no rows, Eof() is true and nothing is raised.
   virtual void MoveFirst() = 0;
   virtual bool Eof() const = 0;
@@ -75,6 +79,9 @@ class RowTable {
   static RowTable Columns(const vt::Recordset& rs);
 
   int ColumnCount() const { return columns_; }
+  // Unique to the columns of a Columns() call (0 for a table made empty):
+  // its copies share it.
+  quint64 ColumnsId() const { return id_; }
   int RowCount() const { return ColumnCount() == 0 ? 0 : static_cast<int>(values_.size()) / ColumnCount(); }
   // -1 when there is no such column.
   int ColumnIndex(const QString& strName) const;
@@ -92,6 +99,7 @@ class RowTable {
 
  private:
   int columns_ = 0;
+  quint64 id_ = 0;
   QHash<QString, int> names_;  // as the record set spells them
   QHash<QString, int> keys_;   // by vt::jetsql::NameKey
   std::vector<vt::Variant> values_;
@@ -105,6 +113,7 @@ class TableRows final : public YosoRows {
 
   int RequireColumn(const QString& strName) const override { return table_->RequireColumn(strName); }
   int FindColumn(const QString& strName) const override { return table_->ColumnIndex(strName); }
+  quint64 ColumnsId() const override { return table_->ColumnsId(); }
   void MoveFirst() override { row_ = first_; }
   bool Eof() const override { return row_ >= end_; }
   void MoveNext() override;

@@ -182,6 +182,28 @@ TEST_F(YosoRowsTest, ColumnsAreFoundInEitherWidthAndAMissingOneOrRowRaises) {
   EXPECT_EQ(rows.Value(u"レースID"_s).toInt(), ids_[3]);
 }
 
+// A reader keeps the column indexes it looked up for the rows of one table:
+// rows of tables whose columns come in another order, read by turns in the
+// same place on one thread, each give their own race.
+TEST_F(YosoRowsTest, TablesWithTheirColumnsInAnotherOrderReadByTurnsGiveTheirRaces) {
+  const std::vector<std::string> expected = FromSavedQueries();
+  ReadTables();
+  const basYosoCommon::RowTable plain = entrants_;
+  vt::Recordset rs =
+      db_.OpenRecordset(u"SELECT 0 AS 先頭, Ｔ出走選手.* FROM Ｔ出走選手 ORDER BY レースＩＤ, 艇番"_s,
+                        vt::RecordsetType::ForwardOnly);
+  basYosoCommon::RowTable shifted = basYosoCommon::RowTable::Columns(rs);
+  for (; !rs.Eof(); rs.MoveNext()) shifted.AppendRow(rs);
+  ASSERT_EQ(shifted.RequireColumn(u"艇番"_s), plain.RequireColumn(u"艇番"_s) + 1);
+  for (size_t i = 0; i < ids_.size(); ++i) {
+    for (const basYosoCommon::RowTable* table :
+         {i % 2 == 0 ? &plain : &shifted, i % 2 == 0 ? &shifted : &plain}) {
+      entrants_ = *table;
+      EXPECT_EQ(FromTables(i), expected[i]) << "race " << i << (table == &plain ? " plain" : " shifted");
+    }
+  }
+}
+
 // The engine keeps the race scored last per thread: races predicted on
 // four threads at once come out as one by one.
 TEST_F(YosoRowsTest, ThreadsPredictingAtOnceGetTheirOwnRace) {
