@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 
 #include "analysis/valuebet.h"
 #include "analysis/yosorun.h"
@@ -60,10 +61,16 @@ void BM_ValueBackTestYear(benchmark::State& state) {
   request.settings.blnKelly = true;
   yosorun::SilentProgress progress;
   valuebet::Result result;
+  // The processor time of every thread of the run (the machine may be
+  // busy with other work: the wall time alone would not tell).
+  double cpu = 0;
   for (auto _ : state) {
+    const std::clock_t start = std::clock();
     result = valuebet::Run(request, progress);
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(result.figures.payout);
   }
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
   state.counters["races"] = result.racesTested;
   state.counters["with_odds"] = result.racesWithOdds;
   state.counters["bets"] = result.figures.bets;
