@@ -28,6 +28,8 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "racecard/frmShusohyo.h"
 
 using namespace Qt::StringLiterals;
@@ -466,6 +468,11 @@ void frmOdds::cboChances_Click() {
 
 void frmOdds::LoadChances() {
   session_.blnCombined = cboChances_->currentIndex() == 1;
+  if (session_.AsksLiveWeights() && basData::intYosoMode == basYosoLearn::kLearnMode) {
+    // The first race of a month fits the weights: some seconds.
+    lblChancesStatus_->setText(u"予想＋市場を学習中 . . ."_s);
+    lblChancesStatus_->repaint();
+  }
   session_.LoadChances(odds::RaceCard());
   lblChancesStatus_->setText(session_.strChancesStatus);
 }

@@ -217,6 +217,13 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
   return true;
 }
 
+bool OddsSession::AsksLiveWeights() const {
+  // The race's weights, asked for again when the method or the learned
+  // model in force changed since (LiveModelFor keeps them for the session).
+  return blnCombined && (!live_ || basData::intYosoMode != basYosoLearn::kLearnMode ||
+                         live_->model != basYosoLearn::CurrentModel());
+}
+
 void OddsSession::LoadChances(const OddsRaceCard& card) {
   const bool known = card.YosoChances(lngOddsRaceID, chances);
   blnCombinedInForce = false;
@@ -228,10 +235,7 @@ void OddsSession::LoadChances(const OddsRaceCard& card) {
     strChancesStatus = u"予想の確率なし"_s;
     return;
   }
-  // The race's weights, asked for again when the method or the learned
-  // model in force changed since (LiveModelFor keeps them for the session).
-  if (!live_ || basData::intYosoMode != basYosoLearn::kLearnMode ||
-      live_->model != basYosoLearn::CurrentModel()) {
+  if (AsksLiveWeights()) {
     try {
       live_ = combined::LiveModelFor(lngOddsRaceID / 10000);
     } catch (...) {

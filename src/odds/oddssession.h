@@ -120,6 +120,9 @@ class OddsSession {
   // the first race of a month that asks, then kept); when the combination
   // cannot be had the prediction's stay, strChancesStatus saying why.
   void LoadChances(const OddsRaceCard& card);
+  // Whether LoadChances would ask for the race's live weights (a fit, when
+  // the session has not kept them).
+  bool AsksLiveWeights() const;
   // Asks a run to stop and cancels its transfer.
   void CancelDownload();
 
