@@ -1,5 +1,7 @@
 #include "prediction/combinedlive.h"
 
+#include <algorithm>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "common/globals_db.h"
 #include "data/finalodds.h"
 #include "platform/dbengine.h"
+#include "platform/processors.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoDefault.h"
 
@@ -99,25 +102,57 @@ LiveModel FitLive(const std::shared_ptr<const basYosoLearn::LearnModel>& model, 
     std::unordered_map<qint32, size_t> index;
     index.reserve(races.size());
     for (size_t i = 0; i < races.size(); ++i) index.emplace(races[i].lngRaceID, i);
+    // The odds are read on this thread; the races' orders, some 30 µs a
+    // race by the learned model, worked out on several, a batch at a time,
+    // each race in its place so that the fit reads them in race order.
+    struct Pending {
+      const basYosoLearn::FitRace* race = nullptr;
+      market::Chances market;
+    };
+    std::vector<Pending> batch;
+    constexpr size_t kBatch = 4096;
+    batch.reserve(kBatch);
+    const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
+    const auto flush = [&] {
+      std::vector<FitRace> made(batch.size());
+      const auto work = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+          const basYosoLearn::FitRace& race = *batch[i].race;
+          market::Chances mine;
+          ModelChances(*model, race.features, mine);
+          Orders p, q;
+          if (!PredictionOrders(mine, p)) continue;
+          MarketOrders(batch[i].market, q);
+          std::array<int, 3> place{-1, -1, -1};
+          for (size_t st = 0; st < 3; ++st) {
+            if (race.place[st] >= 0) place[st] = race.features.boat[U(race.place[st])];
+          }
+          made[i] = MakeFitRace(race.date, p, q, place);
+        }
+      };
+      const size_t chunk = (batch.size() + U(threads) - 1) / U(threads);
+      {
+        std::vector<std::jthread> others;
+        for (size_t t = 1; t < U(threads); ++t)
+          others.emplace_back(work, std::min(batch.size(), t * chunk),
+                              std::min(batch.size(), (t + 1) * chunk));
+        work(0, std::min(batch.size(), chunk));
+      }
+      for (const FitRace& r : made) {
+        if (r.place[0] >= 0) fit.push_back(r);
+      }
+      batch.clear();
+    };
     finalodds::ScanRaces(db, basFunction::GetRaceIDFrom(out.fitFrom), basFunction::GetRaceIDTo(out.fitTo),
                          [&](const finalodds::StoredOdds& stored) {
                            if (stored.blnNoOdds) return;
                            const auto it = index.find(stored.lngRaceID);
                            if (it == index.end()) return;
-                           const basYosoLearn::FitRace& race = races[it->second];
-                           market::Chances mine, theirs;
-                           ModelChances(*model, race.features, mine);
-                           Orders p, q;
-                           if (!PredictionOrders(mine, p)) return;
-                           market::MarketChances(stored.tables, theirs);
-                           MarketOrders(theirs, q);
-                           std::array<int, 3> place{-1, -1, -1};
-                           for (size_t s = 0; s < 3; ++s) {
-                             if (race.place[s] >= 0) place[s] = race.features.boat[U(race.place[s])];
-                           }
-                           FitRace r = MakeFitRace(race.date, p, q, place);
-                           if (r.place[0] >= 0) fit.push_back(r);
+                           batch.push_back({&races[it->second], {}});
+                           market::MarketChances(stored.tables, batch.back().market);
+                           if (batch.size() == kBatch) flush();
                          });
+    flush();
   }
   out.races = static_cast<int>(fit.size());
   if (out.races >= minRaces && out.races > 0) {
