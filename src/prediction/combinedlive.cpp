@@ -1,6 +1,7 @@
 #include "prediction/combinedlive.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -102,7 +103,7 @@ LiveModel FitLive(const std::shared_ptr<const basYosoLearn::LearnModel>& model, 
     std::unordered_map<qint32, size_t> index;
     index.reserve(races.size());
     for (size_t i = 0; i < races.size(); ++i) index.emplace(races[i].lngRaceID, i);
-    // The odds are read on this thread; the races' orders, some 30 µs a
+    // The odds are read on this thread; the races' orders, tens of µs a
     // race by the learned model, worked out on several, a batch at a time,
     // each race in its place so that the fit reads them in race order.
     struct Pending {
@@ -115,28 +116,36 @@ LiveModel FitLive(const std::shared_ptr<const basYosoLearn::LearnModel>& model, 
     const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
     const auto flush = [&] {
       std::vector<FitRace> made(batch.size());
-      const auto work = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-          const basYosoLearn::FitRace& race = *batch[i].race;
-          market::Chances mine;
-          ModelChances(*model, race.features, mine);
+      std::vector<std::exception_ptr> errors(U(threads));
+      const auto work = [&](size_t part, size_t from, size_t to) {
+        try {
           Orders p, q;
-          if (!PredictionOrders(mine, p)) continue;
-          MarketOrders(batch[i].market, q);
-          std::array<int, 3> place{-1, -1, -1};
-          for (size_t st = 0; st < 3; ++st) {
-            if (race.place[st] >= 0) place[st] = race.features.boat[U(race.place[st])];
+          for (size_t i = from; i < to; ++i) {
+            const basYosoLearn::FitRace& race = *batch[i].race;
+            market::Chances mine;
+            ModelChances(*model, race.features, mine);
+            if (!PredictionOrders(mine, p)) continue;
+            MarketOrders(batch[i].market, q);
+            std::array<int, 3> place{-1, -1, -1};
+            for (size_t st = 0; st < 3; ++st) {
+              if (race.place[st] >= 0) place[st] = race.features.boat[U(race.place[st])];
+            }
+            made[i] = MakeFitRace(race.date, p, q, place);
           }
-          made[i] = MakeFitRace(race.date, p, q, place);
+        } catch (...) {
+          errors[part] = std::current_exception();
         }
       };
       const size_t chunk = (batch.size() + U(threads) - 1) / U(threads);
       {
         std::vector<std::jthread> others;
         for (size_t t = 1; t < U(threads); ++t)
-          others.emplace_back(work, std::min(batch.size(), t * chunk),
+          others.emplace_back(work, t, std::min(batch.size(), t * chunk),
                               std::min(batch.size(), (t + 1) * chunk));
-        work(0, std::min(batch.size(), chunk));
+        work(0, 0, std::min(batch.size(), chunk));
+      }
+      for (const std::exception_ptr& e : errors) {
+        if (e) std::rethrow_exception(e);
       }
       for (const FitRace& r : made) {
         if (r.place[0] >= 0) fit.push_back(r);
