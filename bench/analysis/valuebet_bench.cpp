@@ -11,11 +11,13 @@
 //   taskset -c 0,1 build/bench/bench_analysis --benchmark_filter=ValueBackTest
 //
 // The first run copies the database and writes the odds (a minute or two).
+// BM_CombinedLiveFit times the odds window's fit of the combined weights.
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 
 #include "analysis/valuebet.h"
 #include "analysis/yosorun.h"
@@ -23,7 +25,9 @@
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "prediction/combinedlive.h"
 #include "support/benchdatabase.h"
+#include "support/learnmodels.h"
 #include "support/valueodds.h"
 #include "support/yoso_race.h"
 
@@ -60,10 +64,16 @@ void BM_ValueBackTestYear(benchmark::State& state) {
   request.settings.blnKelly = true;
   yosorun::SilentProgress progress;
   valuebet::Result result;
+  // The processor time of every thread of the run (the machine may be
+  // busy with other work: the wall time alone would not tell).
+  double cpu = 0;
   for (auto _ : state) {
+    const std::clock_t start = std::clock();
     result = valuebet::Run(request, progress);
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(result.figures.payout);
   }
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
   state.counters["races"] = result.racesTested;
   state.counters["with_odds"] = result.racesWithOdds;
   state.counters["bets"] = result.figures.bets;
@@ -74,6 +84,29 @@ void BM_ValueBackTestYear(benchmark::State& state) {
     state.counters["ll_combined"] = result.likelihood.combined;
   }
 }
+// The odds window's first combined race of a month (2024-01): the weights
+// fitted on the twelve months before it (2023, every race with odds),
+// predicted by a learned model; what the window waits for once a month.
+void BM_CombinedLiveFit(benchmark::State& state) {
+  const QString& path = OddsDatabase();
+  if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  const auto model = yosotest::OneFeatureModel(u"勝率"_s, 0.3);
+  combined::LiveModel live;
+  double cpu = 0;
+  for (auto _ : state) {
+    const std::clock_t start = std::clock();
+    live = combined::FitLive(model, vt::ToSerial(2024, 1, 15));
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    benchmark::DoNotOptimize(live.races);
+  }
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.counters["races"] = live.races;
+}
+BENCHMARK(BM_CombinedLiveFit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 BENCHMARK(BM_ValueBackTestYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

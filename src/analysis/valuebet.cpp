@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <tuple>
@@ -434,26 +435,33 @@ struct Scored {
   bool orders = false;      // p and q hold the prediction's and the market's orders
   combined::Orders p, q;
   combined::FitRace fit;
+  // Combined on the predicting thread (its month's weights were fitted
+  // before): `combined` when they were (its tables, records, tickets and
+  // chances the combination's), with the combination's chance of each winner.
+  bool decided = false, combined = false;
+  std::array<double, 6> combinedFirst{};
 };
 
+// Handed over by pointer: a race's tables and orders are some 15 kB.
 class ScoredRaces {
  public:
-  void Put(qint32 id, Scored&& s) {
+  void Put(qint32 id, std::unique_ptr<Scored> s) {
     const std::lock_guard lock(mutex_);
     races_[id] = std::move(s);
   }
-  bool Take(qint32 id, Scored& out) {
+  // The race's, or null.
+  std::unique_ptr<Scored> Take(qint32 id) {
     const std::lock_guard lock(mutex_);
     auto it = races_.find(id);
-    if (it == races_.end()) return false;
-    out = std::move(it->second);
+    if (it == races_.end()) return nullptr;
+    std::unique_ptr<Scored> out = std::move(it->second);
     races_.erase(it);
-    return true;
+    return out;
   }
 
  private:
   std::mutex mutex_;
-  std::unordered_map<qint32, Scored> races_;
+  std::unordered_map<qint32, std::unique_ptr<Scored>> races_;
 };
 
 double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
@@ -507,7 +515,8 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
       spec.afterYoso = [&](yosorun::YosoRace& r) {
         const auto it = oddsMap.find(r.lngRaceID);
         if (it == oddsMap.end()) return;
-        Scored s;
+        auto owned = std::make_unique<Scored>();
+        Scored& s = *owned;
         market::Chances mine, theirs;
         market::ChancesFromPrediction(mine);
         combined::Orders p, q;
@@ -517,11 +526,11 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
         market::MarketChances(t, theirs);
         combined::MarketOrders(theirs, q);
         s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
-        scored.Put(r.lngRaceID, std::move(s));
+        scored.Put(r.lngRaceID, std::move(owned));
       };
       const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
-        Scored s;
-        if (scored.Take(r.lngRaceID, s) && s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
+        const std::unique_ptr<Scored> s = scored.Take(r.lngRaceID);
+        if (s && s->fit.place[0] >= 0) fitRaces.push_back(s->fit);
       });
       if (!done) {
         result.stopped = true;
@@ -532,19 +541,25 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
          basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))
       result.months.push_back({m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt});
   }
-  std::vector<bool> fitted(result.months.size(), false);
+  // Whether each month's weights are fitted: written on this thread only,
+  // between the blocks the predicting threads read it in.
+  std::vector<char> fitted(result.months.size(), 0);
+  const auto monthOf = [&](double day) -> int {
+    for (size_t i = 0; i < result.months.size(); ++i) {
+      if (day >= result.months[i].datFrom && day <= result.months[i].datTo) return static_cast<int>(i);
+    }
+    return -1;
+  };
   // A month's weights, fitted once, on its first race.
   const auto weightsOf = [&](double day) -> const combined::Weights* {
-    for (size_t i = 0; i < result.months.size(); ++i) {
-      combined::Month& m = result.months[i];
-      if (day < m.datFrom || day > m.datTo) continue;
-      if (!fitted[i]) {
-        fitted[i] = true;
-        combined::FitMonth(m, fitRaces);
-      }
-      return m.weights ? &*m.weights : nullptr;
+    const int i = monthOf(day);
+    if (i < 0) return nullptr;
+    combined::Month& m = result.months[U(i)];
+    if (!fitted[U(i)]) {
+      fitted[U(i)] = 1;
+      combined::FitMonth(m, fitRaces);
     }
-    return nullptr;
+    return m.weights ? &*m.weights : nullptr;
   };
 
   // The races tested.
@@ -560,7 +575,8 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   ScoredRaces scored;
   spec.afterYoso = [&](yosorun::YosoRace& r) {
     const auto it = oddsMap.find(r.lngRaceID);
-    Scored s;
+    auto owned = std::make_unique<Scored>();
+    Scored& s = *owned;
     market::ChancesFromPrediction(s.chances);
     if (it != oddsMap.end()) {
       s.hasOdds = true;
@@ -571,9 +587,26 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
         combined::MarketOrders(theirs, s.q);
         s.orders = true;
         s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), s.p, s.q, Places(r.Senshu));
+        // A race of a month whose weights are fitted already (every race of
+        // a block after the month's first) is combined here, on the
+        // predicting thread, whose tables the tickets are built from next;
+        // the others on the calling thread, which fits a month on its first
+        // race.
+        const int month = monthOf(basFunction::RaceIDDate(r.lngRaceID));
+        if (month >= 0 && fitted[U(month)] != 0) {
+          s.decided = true;
+          if (const std::optional<combined::Weights>& w = result.months[U(month)].weights; w) {
+            combined::Orders both;
+            combined::Combine(*w, s.p, s.q, both);
+            combined::FillTables(both, r.Senshu);
+            combined::OrderChances(both, s.chances);
+            s.combined = true;
+            s.combinedFirst = both.first;
+          }
+        }
       }
     }
-    scored.Put(r.lngRaceID, std::move(s));
+    scored.Put(r.lngRaceID, std::move(owned));
   };
   Bettor bettor(request.settings);
   ThresholdWalk thresholds(request.settings, ThresholdCandidates(request.settings.dblMinEV));
@@ -584,26 +617,32 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   double sumP = 0, sumQ = 0, sumC = 0;
   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
     ++result.racesTested;
-    Scored s;
-    const bool hasOdds = scored.Take(r.lngRaceID, s) && s.hasOdds;
+    std::unique_ptr<Scored> taken = scored.Take(r.lngRaceID);
+    if (!taken) taken = std::make_unique<Scored>();
+    Scored& s = *taken;
+    const bool hasOdds = s.hasOdds;
     const double day = basFunction::RaceIDDate(r.lngRaceID);
     if (hasOdds && s.orders) {
-      // Combined here, on the calling thread, whose tables the tickets are
-      // then built from again.
-      if (const combined::Weights* w = weightsOf(day); w != nullptr) {
-        combined::Orders both;
-        combined::Combine(*w, s.p, s.q, both);
-        combined::FillTables(both, r.Senshu);
-        basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller,
-                                       spec.intKinds);
-        combined::OrderChances(both, s.chances);
-        const int winner = Places(r.Senshu)[0];
-        if (winner >= 0 && s.q.known[0]) {
-          ++result.likelihood.races;
-          sumP += LogChance(s.p.first[U(winner)]);
-          sumQ += LogChance(s.q.first[U(winner)]);
-          sumC += LogChance(both.first[U(winner)]);
+      if (!s.decided) {
+        // Combined here, on the calling thread, whose tables the tickets
+        // are then built from again.
+        if (const combined::Weights* w = weightsOf(day); w != nullptr) {
+          combined::Orders both;
+          combined::Combine(*w, s.p, s.q, both);
+          combined::FillTables(both, r.Senshu);
+          basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller,
+                                         spec.intKinds);
+          combined::OrderChances(both, s.chances);
+          s.combined = true;
+          s.combinedFirst = both.first;
         }
+      }
+      const int winner = Places(r.Senshu)[0];
+      if (s.combined && winner >= 0 && s.q.known[0]) {
+        ++result.likelihood.races;
+        sumP += LogChance(s.p.first[U(winner)]);
+        sumQ += LogChance(s.q.first[U(winner)]);
+        sumC += LogChance(s.combinedFirst[U(winner)]);
       }
       if (s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
     }

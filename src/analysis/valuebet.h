@@ -268,8 +268,10 @@ struct Result {
 // month's weights are fitted when its first race comes, on the races with
 // odds of its months fitted read so far (those before the period, and the
 // races tested before it: with race conditions, those that meet them), and
-// its races are combined and their tickets built again from the combined
-// tables. Raises on failure.
+// its races are combined and their tickets built from the combined tables:
+// on the predicting threads once the month's weights are fitted (the races
+// of a block read after its first race), else on the calling thread, built
+// again there. Raises on failure.
 Result Run(const Request& request, yosorun::RunProgress& progress);
 
 // The same with the owner's own look at every race tested (the ticket

@@ -28,6 +28,8 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "racecard/frmShusohyo.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +44,8 @@ constexpr int kHeight = 8235;
 constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 7030, kTabBarHeight = 360;
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
+// What the value view's chances are, right of its four tabs of 1700.
+constexpr int kChancesStatusLeft = kTabLeft + 4 * 1700 + 120;
 
 // The stake calculator: frmBet, which takes over the window's odds through
 // UpdateBetOdds while the window lives, unless a test gave another.
@@ -143,6 +147,11 @@ void frmOdds::InitForm() {
                              u"4番人気以内"_s, u"5番人気以内"_s, u"6番人気以内"_s, u"7番人気以内"_s,
                              u"8番人気以内"_s, u"9番人気以内"_s, u"10番人気以内"_s},
                             4140, 590, 1800);
+  lblChances_ = MakeLabel(this, u"lblChances"_s, u"確率"_s, 3240, 640);
+  cboChances_ = MakeCombo(this, u"cboChances"_s, {u"予想"_s, u"予想＋市場"_s}, 4140, 590, 1800);
+  lblChances_->hide();
+  cboChances_->hide();
+  connect(cboChances_, &QComboBox::activated, this, [this] { cboChances_Click(); });
   connect(cboViewMode_, &QComboBox::activated, this, [this] { cboViewMode_Click(); });
   connect(cboHighlight_, &QComboBox::activated, this, [this] { cboHighlight_Click(); });
 
@@ -160,6 +169,16 @@ void frmOdds::InitForm() {
   tabOdds_->setExpanding(false);
   tabOdds_->setDrawBase(false);
   tabOdds_->setGeometry(vt::TwipsRect(kTabLeft, kTabTop, kTabWidth, kTabBarHeight));
+  // Right of the value view's four tabs.
+  lblChancesStatus_ = new QLabel(this);
+  lblChancesStatus_->setObjectName(u"lblChancesStatus"_s);
+  lblChancesStatus_->setGeometry(
+      vt::TwipsRect(kChancesStatusLeft, kTabTop, kTabLeft + kTabWidth - kChancesStatusLeft, kTabBarHeight));
+  lblChancesStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblChancesStatus_->setToolTip(
+      u"予想＋市場：予想と市場（オッズ）の確率の組み合わせ。学習予想のモデルで、レースの月の前12か月の"
+      u"最終オッズのあるレース（200 以上）から学習します。"_s);
+  lblChancesStatus_->hide();
   connect(tabOdds_, &QTabBar::currentChanged, this, [this] { tabOdds_Click(); });
   for (size_t i = 0; i < fraContainer_.size(); ++i) {
     auto* f = new QFrame(this);
@@ -292,7 +311,7 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
 
     // A past race whose final odds are stored shows them without asking
     // the site; any other race is fetched.
-    session_.LoadChances(card);
+    LoadChances();
     if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
       session_.DownloadOdds(card);
       if (CloseAfterRun()) return;
@@ -356,7 +375,7 @@ void frmOdds::SetOddsGrid() {
 void frmOdds::PrintOdds() {
   // The race card may have scored its race again since (another method; a
   // refresh that reaches it after this window).
-  session_.LoadChances(odds::RaceCard());
+  LoadChances();
   odds::OddsView v{grids_,          maps_,
                    session_.tables, session_.facts,
                    session_.ritsu,  strSenshuName_,
@@ -421,12 +440,41 @@ void frmOdds::cboViewMode_Click() {
   // reach the threshold.
   lblHighlight_->setEnabled(index != 3 && index != odds::kViewValue);
   cboHighlight_->setEnabled(index != 3 && index != odds::kViewValue);
+  // The value view chooses its chances where the others highlight.
+  const bool value = index == odds::kViewValue;
+  lblHighlight_->setVisible(!value);
+  cboHighlight_->setVisible(!value);
+  lblChances_->setVisible(value);
+  cboChances_->setVisible(value);
+  lblChancesStatus_->setVisible(value);
   tabOdds_Click();
   intLastViewMode_ = index;
 }
 
 void frmOdds::cboHighlight_Click() {
   if (isVisible()) PrintOdds();
+}
+
+void frmOdds::cboChances_Click() {
+  if (session_.StillExecuting) return;
+  try {
+    // The first combined race of a month fits its weights (some seconds).
+    vt::BusyCursor busy;
+    PrintOdds();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void frmOdds::LoadChances() {
+  session_.blnCombined = cboChances_->currentIndex() == 1;
+  if (session_.AsksLiveWeights() && basData::intYosoMode == basYosoLearn::kLearnMode) {
+    // The first race of a month fits the weights: some seconds.
+    lblChancesStatus_->setText(u"予想＋市場を学習中 . . ."_s);
+    lblChancesStatus_->repaint();
+  }
+  session_.LoadChances(odds::RaceCard());
+  lblChancesStatus_->setText(session_.strChancesStatus);
 }
 
 void frmOdds::tabOdds_Click() {
@@ -470,7 +518,7 @@ void frmOdds::cmdRefresh_Click() {
 void frmOdds::cmdSelect_Click() {
   // Values need the prediction's chances (none in the user method, nor
   // while the race card shows another race).
-  session_.LoadChances(odds::RaceCard());
+  LoadChances();
   bool known = false;
   for (bool k : session_.chances.blnKnown) known = known || k;
   pmuPopupMenu_->SetEnabled(pmuPopupMenu_->IndexOf(u"SelectValue"_s), known);
@@ -491,7 +539,7 @@ void frmOdds::pmuPopupMenu_Click(int ItemNumber) {
   } else if (key == u"SelectYosoWide") {
     odds::SelectYosoFunaken(session_.tables, card, odds::kKakurenfuku);
   } else if (key == u"SelectValue") {
-    session_.LoadChances(card);
+    LoadChances();
     odds::SelectValueTickets(odds::ValueTickets(session_.chances, session_.tables, odds::ValueThreshold()));
   } else if (key == u"SelectClear") {
     odds::ClearTohyoFunakenList();

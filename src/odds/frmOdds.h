@@ -8,7 +8,10 @@
 // a past race's final odds stored in the race database without asking the
 // site, shows them in one of four views with highlights (odds/oddsviews.h)
 // or, in the fifth view "期待値", the value of every ticket: the race card's
-// prediction's chance times the odds (odds/oddsvalue.h); lets the user pick
+// prediction's chance times the odds (odds/oddsvalue.h), or, chosen in
+// "確率", the chance of the prediction and the market combined with the
+// odds shown (prediction/combinedlive.h; the view says which it uses, and
+// why not the combined one when it cannot be had); lets the user pick
 // tickets into the program-wide ticket list by clicking odds cells (left: a
 // distribution target, right: not) or through "投票選択" (the predicted
 // tickets, or those whose value reaches the threshold of the options), and
@@ -91,6 +94,9 @@ class frmOdds : public ChildForm {
   void LoadRace(qint32 lngRaceID);
   void SetOddsGrid();
   void PrintOdds();
+  // The chances the values are of (the choice of cboChances), and the
+  // view's text of them.
+  void LoadChances();
   // Ends a run's caller: true when the window (or the main window) closed.
   bool CloseAfterRun();
   // Keeps the odds of a completed fetch in the race database (the last
@@ -102,6 +108,7 @@ class frmOdds : public ChildForm {
 
   void cboViewMode_Click();
   void cboHighlight_Click();
+  void cboChances_Click();
   void tabOdds_Click();
   void cmdShusohyo_Click();
   void cmdRefresh_Click();
@@ -132,6 +139,11 @@ class frmOdds : public ChildForm {
   QComboBox* cboViewMode_ = nullptr;
   QLabel* lblHighlight_ = nullptr;
   QComboBox* cboHighlight_ = nullptr;
+  // The value view's chances: the prediction's or the combined ones, in
+  // place of the highlight, which the view has not; and what it uses.
+  QLabel* lblChances_ = nullptr;
+  QComboBox* cboChances_ = nullptr;
+  QLabel* lblChancesStatus_ = nullptr;
   QTabBar* tabOdds_ = nullptr;
   std::array<QFrame*, 6> fraContainer_{};
   QTimer* tmrDownload_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/YosoSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,8 @@ void OddsSession::InitOddsTable() {
   odds::InitOddsTable(tables);
   blnStoredOdds = false;
   chances = market::Chances{};
+  blnCombinedInForce = false;
+  live_.reset();
   ResetTohyoSums(ritsu);
   facts.blnKetsujo = {};
 }
@@ -214,7 +217,47 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
   return true;
 }
 
-void OddsSession::LoadChances(const OddsRaceCard& card) { card.YosoChances(lngOddsRaceID, chances); }
+bool OddsSession::AsksLiveWeights() const {
+  // The race's weights, asked for again when the method or the learned
+  // model in force changed since (LiveModelFor keeps them for the session).
+  return blnCombined && (!live_ || basData::intYosoMode != basYosoLearn::kLearnMode ||
+                         live_->model != basYosoLearn::CurrentModel());
+}
+
+void OddsSession::LoadChances(const OddsRaceCard& card) {
+  const bool known = card.YosoChances(lngOddsRaceID, chances);
+  blnCombinedInForce = false;
+  if (!blnCombined) {
+    strChancesStatus = u"予想の確率"_s;
+    return;
+  }
+  if (!known) {
+    strChancesStatus = u"予想の確率なし"_s;
+    return;
+  }
+  if (AsksLiveWeights()) {
+    try {
+      live_ = combined::LiveModelFor(lngOddsRaceID / 10000);
+    } catch (...) {
+      // The values stay the prediction's; the next race tries again.
+      live_ = combined::LiveModel{};
+      live_->model = basYosoLearn::CurrentModel();
+      live_->strReason = vt::CurrentError().Description();
+    }
+  }
+  if (!live_->weights) {
+    strChancesStatus = u"予想で表示：%1"_s.arg(live_->strReason);
+    return;
+  }
+  market::Chances both;
+  if (!combined::CombinedChances(*live_->weights, chances, tables, both)) {
+    strChancesStatus = u"予想で表示：着順の確率なし"_s;
+    return;
+  }
+  chances = both;
+  blnCombinedInForce = true;
+  strChancesStatus = u"予想＋市場（%1 レースで学習）"_s.arg(live_->races);
+}
 
 QString FormatOddsUpdate(const vt::Nullable<double>& datOddsUpdate) {
   if (datOddsUpdate.isNull() || datOddsUpdate.value() == 0) return QString();

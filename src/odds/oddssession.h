@@ -26,11 +26,13 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
-#include "odds/oddscalc.h"
 #include "data/oddspage.h"
 #include "data/oddstables.h"
+#include "odds/oddscalc.h"
 #include "platform/inettransfer.h"
+#include "prediction/combinedlive.h"
 #include "prediction/market.h"
 
 namespace vt {
@@ -50,8 +52,17 @@ class OddsSession {
   OddsPageFacts facts;
   OddsTables tables;
   TohyoRitsu ritsu;
-  // The prediction's chance of every ticket of the race (YosoChances).
+  // The chance of every ticket of the race that the values are of: the
+  // prediction's (YosoChances) or, while blnCombined is chosen and the
+  // combination can be had, the prediction and the market combined with the
+  // odds shown (prediction/combinedlive.h).
   market::Chances chances;
+  // The user chose the combined chances ("予想＋市場").
+  bool blnCombined = false;
+  // The chances are the combined ones (chosen, and they could be had).
+  bool blnCombinedInForce = false;
+  // What chances the values are of, or why not the combined ones.
+  QString strChancesStatus;
   // The odds shown are the race's stored final odds.
   bool blnStoredOdds = false;
 
@@ -104,8 +115,14 @@ class OddsSession {
   // fails (a read-only database, a full disk), writing nothing.
   void KeepFetchedOdds(vt::Database& db) const;
   // Takes the prediction's chances of lngOddsRaceID from the race card
-  // (none known when it shows another race).
+  // (none known when it shows another race) and, while blnCombined, combines
+  // them with the odds of the tables by the race's live weights (fitted on
+  // the first race of a month that asks, then kept); when the combination
+  // cannot be had the prediction's stay, strChancesStatus saying why.
   void LoadChances(const OddsRaceCard& card);
+  // Whether LoadChances would ask for the race's live weights (a fit, when
+  // the session has not kept them).
+  bool AsksLiveWeights() const;
   // Asks a run to stop and cancels its transfer.
   void CancelDownload();
 
@@ -114,6 +131,9 @@ class OddsSession {
 
  private:
   QString GetOddsHtml(const QUrl& url);
+
+  // The race's live weights, once asked for.
+  std::optional<combined::LiveModel> live_;
 };
 
 // An update time as the status cell shows it, "hh時nn分"; "" for null and

@@ -254,6 +254,7 @@ struct FitRace {
   RaceFeatures features;
   std::array<int, 3> place{-1, -1, -1};
   double date = 0;
+  qint32 lngRaceID = 0;
 };
 // Fits one stage (0 first, 1 second, 2 third) over the races by Newton's
 // method on the penalised log-likelihood (penalty / 2 x |coef|^2), on
@@ -317,6 +318,11 @@ std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& pro
 LearnModel FitModel(const FitData& data, FitProgress& progress, FitReport& report);
 // The races a fit's data holds (with results, in the order read).
 const std::vector<FitRace>& FitRaces(const FitData& data);
+// The races with results of the period among those of `strRaceWhere` (a
+// condition on レースＩＤ of Ｔレース, "" for every race), read as a fit
+// reads them, without the soft prediction's figures. Raises as FitModel
+// when there are too many or when cancelled.
+std::vector<FitRace> ReadFitRaces(const FitSpec& spec, const QString& strRaceWhere, FitProgress& progress);
 // A fit's data of races at hand rather than read (their `date` decides the
 // month kept out; no soft figures).
 std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races);

@@ -240,15 +240,16 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r
   return out;
 }
 
-Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal) {
-  const QString list = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
-                       basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo);
+Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
+                 const QString& strRaceWhere = {}) {
+  const QString where = u" FROM Ｔレース WHERE (競走成績 = True) And "_s +
+                        basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo) +
+                        (strRaceWhere.isEmpty() ? QString() : u" And ("_s + strRaceWhere + u")"_s);
+  const QString list = u"SELECT レースＩＤ"_s + where;
   vt::Database& db = basData::RaceDatabase;
   qint32 total = 0;
   {
-    vt::Recordset rs = db.OpenRecordset(u"SELECT Count(*) FROM Ｔレース WHERE (競走成績 = True) And "_s +
-                                            basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo),
-                                        vt::RecordsetType::ForwardOnly);
+    vt::Recordset rs = db.OpenRecordset(u"SELECT Count(*)"_s + where, vt::RecordsetType::ForwardOnly);
     if (!rs.Eof()) total = rs.Fields(0).Value().toInt();
   }
   if (total > kMaxFitRaces) {
@@ -294,6 +295,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     SetCourseFigures(senshu, course);
     FitRace r;
     r.date = basFunction::RaceIDDate(id);
+    r.lngRaceID = id;
     MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features);
     Place(senshu, r);
     if (r.place[0] < 0) continue;
@@ -439,6 +441,10 @@ std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& pro
 }
 
 const std::vector<FitRace>& FitRaces(const FitData& data) { return data.loaded.races; }
+
+std::vector<FitRace> ReadFitRaces(const FitSpec& spec, const QString& strRaceWhere, FitProgress& progress) {
+  return ReadRaces(spec, spec.datTo + 1, progress, kFitSteps, strRaceWhere).races;
+}
 
 std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races) {
   auto out = std::make_shared<FitData>();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "common/globals.h"
 #include "data/oddstables.h"
+#include "platform/processors.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
@@ -340,6 +343,8 @@ double Objective(const StageWeights& w, const std::vector<const FitRace*>& races
 StageWeights FitStage(const std::vector<const FitRace*>& races, size_t s) {
   StageWeights w{0.5, 0.5};
   double f = Objective(w, races, s);
+  const auto n = static_cast<double>(
+      std::count_if(races.begin(), races.end(), [s](const FitRace* r) { return InStage(*r, s); }));
   for (int iteration = 0; iteration < 100; ++iteration) {
     std::array<double, 2> g{};
     std::array<double, 3> h{};
@@ -354,6 +359,10 @@ StageWeights FitStage(const std::vector<const FitRace*>& races, size_t s) {
     if (!(det > 0)) break;
     const double d0 = (h[2] * g[0] - h[1] * g[1]) / det;
     const double d1 = (h[0] * g[1] - h[1] * g[0]) / det;
+    // Converged once the step would add less than 1e-12 a race to the
+    // log-likelihood (the Newton decrement): below that the sums of many
+    // races only tell rounding, and the step halvings would run long on it.
+    if (!(g[0] * d0 + g[1] * d1 > 2e-12 * std::max(1.0, n))) break;
     double step = 1;
     bool moved = false;
     for (int half = 0; half < 30; ++half, step /= 2) {
@@ -375,11 +384,26 @@ StageWeights FitStage(const std::vector<const FitRace*>& races, size_t s) {
 
 Weights Fit(const std::vector<const FitRace*>& races, int* fitted) {
   Weights w;
+  std::array<bool, 3> any{};
   for (size_t s = 0; s < 3; ++s) {
     const auto n =
         std::count_if(races.begin(), races.end(), [s](const FitRace* r) { return InStage(*r, s); });
     if (s == 0 && fitted != nullptr) *fitted = static_cast<int>(n);
-    if (n > 0) w.stage[s] = FitStage(races, s);
+    any[s] = n > 0;
+  }
+  // The three stages are fitted apart: side by side on a long fit (a year
+  // of races takes a second a stage), each the same as alone.
+  const auto fitStage = [&](size_t s) {
+    if (any[s]) w.stage[s] = FitStage(races, s);
+  };
+  if (races.size() < 2000 || vt::ProcessorCount() < 2) {
+    for (size_t s = 0; s < 3; ++s) fitStage(s);
+    return w;
+  }
+  {
+    std::vector<std::jthread> others;
+    for (size_t s = 1; s < 3; ++s) others.emplace_back(fitStage, s);
+    fitStage(0);
   }
   return w;
 }

@@ -1,6 +1,7 @@
 #include "prediction/market.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
@@ -37,6 +38,28 @@ int IndexOf(int k, qint16 kumiban) {
 }
 
 double Of(const vt::Nullable<double>& p) { return p.hasValue() ? p.value() : 0.0; }
+
+// The boats (index 0..5; 0 where the combination has fewer) of every entry
+// of every kind in table order, worked out once.
+struct EntryBoats {
+  size_t a = 0, b = 0, c = 0;
+};
+const std::array<std::vector<EntryBoats>, 7>& TableBoats() {
+  static const auto boats = [] {
+    std::array<std::vector<EntryBoats>, 7> out;
+    for (int k = 1; k <= 7; ++k) {
+      for (const odds::OddsData& d : Order().Table(k)) {
+        int count = 0;
+        const std::array<int, 3> x = odds::KumibanBoats(d.Kumiban, &count);
+        out[static_cast<size_t>(k - 1)].push_back({static_cast<size_t>(x[0] - 1),
+                                                   count > 1 ? static_cast<size_t>(x[1] - 1) : 0,
+                                                   count > 2 ? static_cast<size_t>(x[2] - 1) : 0});
+      }
+    }
+    return out;
+  }();
+  return boats;
+}
 
 // The odds of an entry when they are above 0, else 0.
 double PositiveOdds(const odds::OddsData& d) { return d.Odds.hasValue() && d.Odds.value() > 0 ? d.Odds.value() : 0.0; }
@@ -107,15 +130,11 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
   };
   for (int k = 1; k <= 7; ++k) {
     const std::span<double> chances = out.Table(k);
-    const std::span<const odds::OddsData> order = Order().Table(k);
+    const std::vector<EntryBoats>& order = TableBoats()[static_cast<size_t>(k - 1)];
     const bool fromN = k == odds::kNirentan || k == odds::kNirenfuku || k == odds::kTansho || k == odds::kFukusho;
     out.blnKnown[static_cast<size_t>(k - 1)] = fromN ? knownN : knownS;
     for (size_t i = 0; i < order.size(); ++i) {
-      int count = 0;
-      const std::array<int, 3> boats = odds::KumibanBoats(order[i].Kumiban, &count);
-      const size_t a = static_cast<size_t>(boats[0] - 1);
-      const size_t b = count > 1 ? static_cast<size_t>(boats[1] - 1) : 0;
-      const size_t c = count > 2 ? static_cast<size_t>(boats[2] - 1) : 0;
+      const size_t a = order[i].a, b = order[i].b, c = order[i].c;
       double p = 0;
       switch (k) {
         case odds::kSanrentan: p = Of(s[a][b][c]); break;

@@ -7,9 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <map>
 
+#include "analysis/yosorun.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
 #include "platform/dayserial.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/combinedlive.h"
+#include "support/learnmodels.h"
+#include "support/valueodds.h"
+#include "support/walkmonths.h"
+#include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
 
@@ -277,6 +287,46 @@ TEST(ValueKinds, ParsedFromTheirNames) {
   EXPECT_FALSE(valuebet::ParseKinds(u"3連単,4連単"_s, &bad));
   EXPECT_EQ(bad, u"4連単"_s);
   EXPECT_FALSE(valuebet::ParseKinds(u","_s));
+}
+
+// The weights the odds window combines a race by are those the back-test
+// fits for the race's month, the learned model in force predicting both.
+TEST(ValueCombinedLive, TheLiveWeightsAreTheBackTestsOfTheMonth) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
+  walktest::WriteWinnerMonths(path, {{2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
+  yosotest::UseRaceDatabase(path);
+  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
+                         {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
+  const qint16 savedMode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = yosotest::OneFeatureModel(u"勝率"_s, 0.3);
+  basYosoLearn::InstallModel(model);
+
+  valuebet::Request request;
+  request.datFrom = vt::ToSerial(2024, 2, 1);
+  request.datTo = vt::ToSerial(2024, 2, 29);
+  request.blnCombined = true;
+  request.intCombinedMonths = 1;
+  yosorun::SilentProgress progress;
+  const valuebet::Result result = valuebet::Run(request, progress);
+  const combined::LiveModel live = combined::FitLive(model, vt::ToSerial(2024, 2, 14), 1);
+
+  basYosoLearn::InstallModel(nullptr);
+  basData::intYosoMode = savedMode;
+  yosotest::CloseRaceDatabase();
+
+  ASSERT_EQ(result.months.size(), 1u);
+  ASSERT_TRUE(result.months[0].weights.has_value());
+  ASSERT_TRUE(live.weights.has_value());
+  EXPECT_EQ(live.races, result.months[0].races);
+  EXPECT_EQ(live.races, 240);
+  EXPECT_GT(live.weights->stage[0].market, 0.3);  // the market weighs in
+  for (size_t s = 0; s < 3; ++s) {
+    EXPECT_NEAR(live.weights->stage[s].prediction, result.months[0].weights->stage[s].prediction, 1e-6) << s;
+    EXPECT_NEAR(live.weights->stage[s].market, result.months[0].weights->stage[s].market, 1e-6) << s;
+  }
 }
 
 }  // namespace

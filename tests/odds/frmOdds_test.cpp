@@ -34,8 +34,13 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/combinedlive.h"
 #include "support/dbtesting.h"
+#include "support/learnmodels.h"
+#include "support/valueodds.h"
 #include "support/viewhost.h"
+#include "support/walkmonths.h"
 #include "support/windowwatch.h"
 
 namespace testing_odds {
@@ -866,6 +871,218 @@ TEST_F(KeptOddsWindow, AWriteThatFailsLeavesTheOddsShownAndIsReportedOnce) {
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
   EXPECT_FALSE(finalodds::HasLiveTable(basData::RaceDatabase));
 }
+
+// ---------------------------------------------------------------- the combined chances
+
+// The value view by the prediction and the market combined: a race database
+// whose April 2024 (240 finished races at two venues) has final odds, the
+// learned mode in force with a model, and the race card's prediction of the
+// race shown (2024-05-01) a Plackett–Luce race of boats 1 to 6 by
+// strengths 6 to 1.
+class CombinedOddsWindow : public OddsWindow {
+ protected:
+  CombinedOddsWindow() {
+    path_ = dir_.path() + u"/Race.mdb"_s;
+    const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
+    walktest::WriteWinnerMonths(path_, {{2024, 4, 1, 2, firstTwo}}, 10, 12);
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+    valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 4, 1), vt::ToSerial(2024, 4, 30),
+                           {.skill = 1.5, .noise = 0.7, .seed = 3});
+    basData::intYosoMode = basYosoLearn::kLearnMode;
+    basYosoLearn::InstallModel(model_);
+    combined::ForgetLiveModels();
+
+    basYosoDefault::SanrentanTable s;
+    basYosoDefault::NirentanTable n;
+    for (auto& t : s)
+      for (auto& row : t) row.fill(vt::null);
+    for (auto& row : n) row.fill(vt::null);
+    const std::array<double, 6> w = {6, 5, 4, 3, 2, 1};
+    for (size_t a = 0; a < 6; ++a)
+      for (size_t b = 0; b < 6; ++b)
+        for (size_t c = 0; c < 6; ++c) {
+          if (a == b || a == c || b == c) continue;
+          const double pa = w[a] / 21, pb = w[b] / (21 - w[a]), pc = w[c] / (21 - w[a] - w[b]);
+          s[a][b][c] = pa * pb * pc;
+          n[a][b] = pa * pb;
+        }
+    market::ChancesFromOrders(s, n, card.chances);
+    card.chancesRaceID = RaceID();
+    basData::intOddsView = 5;  // the value view
+  }
+  ~CombinedOddsWindow() override {
+    host.CloseViews();
+    combined::ForgetLiveModels();
+    basYosoLearn::InstallModel(nullptr);
+    basData::intYosoMode = savedMode_;
+    basData::intOddsValue = savedValue_;
+    basData::RaceDatabase.Close();
+    basData::RaceDatabase = vt::Database();
+  }
+
+  // The tables the pages as served now give.
+  odds::OddsTables PageTables() {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    odds::OddsPageFacts facts;
+    facts.datOddsDate = kRaceDay;
+    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, site.pages.Page(p), all, t, facts);
+    return t;
+  }
+  // The combined chances of the race shown with odds `t`, computed here.
+  market::Chances Combined(const odds::OddsTables& t) {
+    const combined::LiveModel live = combined::FitLive(model_, kRaceDay);
+    EXPECT_TRUE(live.weights.has_value());
+    market::Chances both;
+    EXPECT_TRUE(combined::CombinedChances(*live.weights, card.chances, t, both));
+    return both;
+  }
+  // Every 3連単 cell of the value view, and the cells the chances `c` with
+  // odds `t` give, by combination.
+  QStringList Shown() {
+    vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
+    QStringList out;
+    for (int d = 1; d <= 6; ++d)
+      for (int r = 1; r <= 20; ++r) out << t3.TextMatrix(r, 3 * d - 1);
+    return out;
+  }
+  static QStringList Expected(const market::Chances& c, const odds::OddsTables& t) {
+    odds::OddsTables sorted = t;
+    odds::SortOddsByKumiban(sorted.Table(odds::kSanrentan));
+    QStringList out;
+    for (const odds::OddsData& e : sorted.Odds3Tan)
+      out << odds::FormatValue(odds::ValueOf(c, odds::kSanrentan, e).value);
+    return out;
+  }
+  void ChooseChances(int intIndex) {
+    QComboBox* cbo = Child<QComboBox>(u"cboChances"_s);
+    cbo->setCurrentIndex(intIndex);
+    emit cbo->activated(intIndex);
+  }
+  QString Status() { return Child<QLabel>(u"lblChancesStatus"_s)->text(); }
+  void Refresh() {
+    now = now.addSecs(31);
+    Button(u"cmdRefresh"_s)->click();
+  }
+
+  QTemporaryDir dir_;
+  QString path_;
+  const std::shared_ptr<const basYosoLearn::LearnModel> model_ = yosotest::OneFeatureModel(u"勝率"_s, 0.3);
+  qint16 savedMode_ = basData::intYosoMode;
+  int savedValue_ = basData::intOddsValue;
+};
+
+TEST_F(CombinedOddsWindow, TheValuesOfTheCombinedChancesWithTheOddsJustShown) {
+  frmOdds::ShowForm(RaceID());
+  ASSERT_EQ(site.server.requests().size(), 5);
+  QComboBox* chances = Child<QComboBox>(u"cboChances"_s);
+  EXPECT_TRUE(chances->isVisible());
+  EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isVisible());
+  EXPECT_EQ(chances->currentText(), u"予想"_s);
+  EXPECT_EQ(Status(), u"予想の確率"_s);
+  const odds::OddsTables first = PageTables();
+  const QStringList byPrediction = Shown();
+  EXPECT_EQ(byPrediction, Expected(card.chances, first));
+
+  ChooseChances(1);
+  EXPECT_EQ(chances->currentText(), u"予想＋市場"_s);
+  EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
+  const market::Chances both = Combined(first);
+  EXPECT_EQ(Shown(), Expected(both, first));
+  EXPECT_NE(Shown(), byPrediction);
+
+  // The tickets worth the threshold are those of the combined values.
+  basData::intOddsValue = 100;
+  vt::PopupMenu& menu = *Child<vt::PopupMenu>(u"pmuPopupMenu"_s);
+  emit menu.Click(menu.IndexOf(u"SelectValue"_s));
+  QStringList worth;
+  for (const odds::ValueTicket& t : odds::ValueTickets(both, first, 1.0))
+    worth << u"%1:%2*"_s.arg(t.intRensho).arg(t.intKumiban);
+  EXPECT_FALSE(worth.isEmpty());
+  EXPECT_EQ(Listed(), worth);
+
+  // The market moves: 1-2-3 and boat 1's 単勝 fall; the values follow the
+  // odds just shown.
+  site.pages.texts[odds::kSanrentan - 1][0] = u"6.1"_s;
+  site.pages.texts[odds::kTansho - 1][0] = u"1.1"_s;
+  site.pages.strUpdate = u"14:41"_s;
+  site.Serve();
+  Refresh();
+  ASSERT_EQ(site.server.requests().size(), 10);
+  const odds::OddsTables second = PageTables();
+  const QStringList moved = Shown();
+  EXPECT_EQ(moved, Expected(Combined(second), second));
+  EXPECT_NE(moved, Expected(both, second));  // not the chances of the odds before
+  EXPECT_NE(moved[0], Expected(both, first)[0]);
+  EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
+  EXPECT_TRUE(messages.isEmpty());
+  // A year's races fitted fit the status beside the tabs too.
+  QLabel* label = Child<QLabel>(u"lblChancesStatus"_s);
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(u"予想＋市場（99999 レースで学習）"_s), label->width());
+}
+
+// A past race shows its stored final odds: the values are combined with
+// them, without a request.
+TEST_F(CombinedOddsWindow, APastRaceIsCombinedWithItsStoredFinalOdds) {
+  odds::OddsTables stored = PageTables();
+  stored.Odds3Tan[0].Odds = 4.2;    // 1-2-3
+  stored.OddsTansho[5].Odds = 1.3;  // boat 6 the favourite
+  vt::Database& db = basData::RaceDatabase;
+  finalodds::EnsureTable(db);
+  db.BeginTrans();
+  finalodds::StoreRace(db, RaceID(), stored, {true, true, true, true, true, true, true}, At(14, 52));
+  db.CommitTrans();
+  frmOdds::ShowForm(RaceID());
+  ChooseChances(1);
+  EXPECT_EQ(site.server.requests().size(), 0);
+  EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
+  EXPECT_EQ(Shown(), Expected(Combined(stored), stored));
+  EXPECT_NE(Shown(), Expected(Combined(PageTables()), PageTables()));
+}
+
+// Where the combination cannot be had the values are the prediction's, and
+// the view says why.
+struct FallBackCase {
+  const char* name;
+  std::function<void()> make;
+  const char16_t* status;
+};
+void PrintTo(const FallBackCase& c, std::ostream* os) { *os << c.name; }
+
+class CombinedFallBack : public CombinedOddsWindow, public testing::WithParamInterface<FallBackCase> {};
+
+TEST_P(CombinedFallBack, TheValuesStayThePredictionsAndTheViewSaysWhy) {
+  GetParam().make();
+  frmOdds::ShowForm(RaceID());
+  ChooseChances(1);
+  EXPECT_EQ(Status(), QString::fromUtf16(GetParam().status));
+  EXPECT_EQ(Shown(), Expected(card.chances, PageTables()));
+  // The text fits beside the tabs.
+  QLabel* label = Child<QLabel>(u"lblChancesStatus"_s);
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(u"予想で表示：オッズのあるレース 199/200"_s),
+            label->width());
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombinedFallBack,
+    testing::Values(FallBackCase{"NoModel", [] { basYosoLearn::InstallModel(nullptr); },
+                                 u"予想で表示：学習予想のモデルなし"},
+                    FallBackCase{"SoftMode", [] { basData::intYosoMode = 1; },
+                                 u"予想で表示：学習予想でのみ使用可"},
+                    FallBackCase{"TooFewRaces",
+                                 [] {
+                                   vt::Database& db = basData::RaceDatabase;
+                                   db.BeginTrans();
+                                   finalodds::DeleteRaces(
+                                       db, static_cast<qint32>(vt::ToSerial(2024, 4, 2)) * 10000,
+                                       static_cast<qint32>(vt::ToSerial(2024, 4, 30)) * 10000 + 9999);
+                                   db.CommitTrans();
+                                 },
+                                 u"予想で表示：オッズのあるレース 24/200"}),
+    [](const testing::TestParamInfo<FallBackCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace testing_odds
