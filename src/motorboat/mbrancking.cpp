@@ -77,7 +77,12 @@ QString MakeRanckingSQL(qint16 intMotorBoat, qint16 intJyo, double datFrom, doub
       u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)) AS ポイント着順点合計, "
       u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)) AS ポイント勝率合計, "_s +
       u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "_s +
-      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
+      // The entrants are joined to a computed race key, so the engine does
+      // not carry the period over to them: it reads the venue's races of
+      // the period first and seeks their entrants, instead of reading every
+      // entrant of the period and dropping the other venues' (a long
+      // history reads a 24th of the rows).
+      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ + 0"_s;
   strSQL = JokenRace.AddSQLTable(strSQL);
   strSQL += u"WHERE (競走成績 = True) And Ｔレース.場コード = "_s + QString::number(intJyo) + u" And "_s +
             basFunction::MakeRaceIDWhere(datFrom, datTo);

@@ -31,7 +31,7 @@ TEST(RanckingSqlTest, TheQueryGroupsTheVenuesEntriesByNumberInThePeriod) {
                      u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, "_s))
       << sql.toStdString();
   EXPECT_TRUE(
-      sql.endsWith(u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+      sql.endsWith(u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ + 0 "
                    u"WHERE (競走成績 = True) And Ｔレース.場コード = 3 And (Ｔレース.レースＩＤ Between "
                    u"454130000 And 454439999) GROUP BY モーター番号;"_s))
       << sql.toStdString();
@@ -55,7 +55,7 @@ TEST(RanckingSqlTest, TheWholeStatementOfEachKind) {
         u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)) AS ポイント着順点合計, "
         u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)) AS ポイント勝率合計, "
         u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "
-        u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+        u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ + 0 "
         u"WHERE (競走成績 = True) And Ｔレース.場コード = 3 And "
         u"(Ｔレース.レースＩＤ Between 454130000 And 454439999) GROUP BY "_s +
         name + u"番号;"_s;
