@@ -11,6 +11,7 @@
 
 #include "common/basModule.h"
 #include "data/raceschema.h"
+#include "data/racertotals.h"
 #include "data/vtxFormat.h"
 #include "platform/cab.h"
 #include "platform/processors.h"
@@ -192,6 +193,9 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   view_ = nullptr;
   raceTables_.Close();
   DeleteCommittedSources(bulk.End());
+  // The racers' totals of the days written (until then the ranking reads
+  // those days from the entrants).
+  basImport::InTransaction(db_, [this] { racertotals::Refresh(db_); });
 }
 
 void ImportDriver::CommitGroup() {

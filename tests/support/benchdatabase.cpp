@@ -13,9 +13,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "data/basImport.h"
 #include "data/clsDBObject.h"
 #include "data/importDriver.h"
 #include "data/raceschema.h"
+#include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "support/importhost.h"
@@ -28,7 +30,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // Raised when the kept files' making changes what they hold.
-constexpr int kMadeVersion = 1;
+constexpr int kMadeVersion = 2;
 // The days of 2014..2018 (and of 2019..2023): each copy moves by this.
 constexpr int kCopyDays = 1826;
 constexpr int kCopies = 3;
@@ -149,6 +151,10 @@ void MakeTwenty(const QString& path, const QString& five) {
     throw;
   }
   sqlite3_close(db);
+  // The racers' totals of every year, as the import keeps them.
+  vt::Database made = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  basImport::InTransaction(made, [&made] { racertotals::Rebuild(made); });
+  made.Close();
 }
 
 struct Made {

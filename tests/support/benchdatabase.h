@@ -13,9 +13,11 @@
 // 5, 10 and 15 years (1,826 days each: race ids, days, meeting ids, term
 // and registration years), 2004-01-02 .. 2023-12-31, about 1.05 million
 // races, 6.3 million entrants, 10.5 million payouts (2.3 GB). Made from the
-// five years in one transaction of bulk copies. Meetings across the joins
-// of the copies keep the meeting of the later copy (same id), so a few of
-// their days' 日次 do not follow on; the racers are the same in every copy.
+// five years in one transaction of bulk copies, and the racers' totals
+// (data/racertotals.h) made again over the twenty years. Meetings across
+// the joins of the copies keep the meeting of the later copy (same id), so
+// a few of their days' 日次 do not follow on; the racers are the same in
+// every copy.
 //
 // Both are made once and kept outside the repository, as "five-years-N.mdb"
 // and "twenty-years-N.mdb" in the folder named by VANTOREL_BENCH_DIR, or
