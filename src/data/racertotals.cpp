@@ -10,6 +10,7 @@ using namespace Qt::StringLiterals;
 
 const QString kTotals = u"Ｔ選手成績集計"_s;
 const QString kRuns = u"Ｔ選手成績区間"_s;
+const QString kResults = u"Ｔ分析区間結果"_s;
 
 QString Num(qint64 v) { return QString::number(v); }
 
@@ -81,6 +82,7 @@ void Forget(vt::Database& db, double datFrom, double datTo) {
   const QString range = u" WHERE 区間 Between "_s + Num(first) + u" And "_s + Num(last) + u';';
   db.Execute(u"DELETE FROM "_s + kTotals + range);
   db.Execute(u"DELETE FROM "_s + kRuns + range);
+  if (db.HasTable(kResults)) db.Execute(u"DELETE FROM "_s + kResults + range);
   for (qint64 k = first; k <= last; ++k) {
     db.Execute(u"INSERT INTO "_s + kRuns + u" (区間, 済) VALUES ("_s + Num(k) + u", False);"_s);
   }
@@ -91,6 +93,7 @@ void ForgetUpTo(vt::Database& db, double datTo) {
   const QString before = u" WHERE 区間 < "_s + Num(RunOfDay(std::floor(datTo))) + u';';
   db.Execute(u"DELETE FROM "_s + kTotals + before);
   db.Execute(u"DELETE FROM "_s + kRuns + before);
+  if (db.HasTable(kResults)) db.Execute(u"DELETE FROM "_s + kResults + before);
   Forget(db, datTo, datTo);
 }
 
@@ -112,6 +115,7 @@ void Refresh(vt::Database& db) {
 }
 
 void Rebuild(vt::Database& db) {
+  if (db.HasTable(kResults)) db.DeleteTable(kResults);
   if (db.HasTable(kTotals)) db.DeleteTable(kTotals);
   if (db.HasTable(kRuns)) db.DeleteTable(kRuns);
   Refresh(db);
@@ -126,6 +130,54 @@ std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last) {
   for (; !rs.Eof(); rs.MoveNext()) runs.push_back(rs.Fields(0).Value().toInt64());
   rs.Close();
   return runs;
+}
+
+QString ResultsTable() { return kResults; }
+
+std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last) {
+  std::map<qint64, QString> results;
+  if (!Kept(db) || !db.HasTable(kResults) || last < first) return results;
+  vt::QueryDef q = db.CreateQueryDef(QString(), u"PARAMETERS Stmt LongText, RunFrom Long, RunTo Long; "
+                                                u"SELECT 区間, 結果 FROM "_s +
+                                                    kResults + u" WHERE 文 = [Stmt] And 区間 Between [RunFrom] And [RunTo];"_s);
+  q.Parameters(u"Stmt"_s) = key;
+  q.Parameters(u"RunFrom"_s) = first;
+  q.Parameters(u"RunTo"_s) = last;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) results[rs.Fields(0).Value().toInt64()] = rs.Fields(1).Value().toString();
+  rs.Close();
+  q.Close();
+  return results;
+}
+
+void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QString>& results) {
+  if (!Kept(db) || results.empty()) return;
+  if (!db.HasTable(kResults)) {
+    vt::TableDef t;
+    t.name = kResults;
+    t.fields.push_back({u"文"_s, vt::DbType::Memo});
+    t.fields.push_back({u"区間"_s, vt::DbType::Long});
+    t.fields.push_back({u"結果"_s, vt::DbType::Memo});
+    t.indexes.push_back({u"主キー"_s, {u"文"_s, u"区間"_s}, true, true});
+    // What a write forgets, by run.
+    t.indexes.push_back({u"区間"_s, {u"区間"_s}, false, false});
+    db.CreateTable(t);
+  }
+  vt::Recordset rs = db.OpenRecordset(kResults, vt::RecordsetType::Table);
+  rs.SetIndex(u"主キー"_s);
+  for (const auto& [run, text] : results) {
+    rs.Seek(u"=", {key, run});
+    if (rs.NoMatch()) {
+      rs.AddNew();
+      rs.Fields(u"文"_s) = key;
+      rs.Fields(u"区間"_s) = run;
+    } else {
+      rs.Edit();
+    }
+    rs.Fields(u"結果"_s) = text;
+    rs.Update();
+  }
+  rs.Close();
 }
 
 }  // namespace racertotals

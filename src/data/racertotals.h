@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "platform/dbengine.h"
@@ -87,5 +88,18 @@ void Rebuild(vt::Database& db);
 
 // The runs marked 済 among k = first .. last.
 std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last);
+
+// The results of a statement over a run, kept for reading again (the
+// analyses' grouped rows): table Ｔ分析区間結果, by the statement's key and
+// the run. A write forgets them with the run's totals, and Rebuild drops
+// them, so a result read here is the one the statement gives now. Kept only
+// while the database keeps the totals (Kept); statements that read tables
+// other than Ｔレース, Ｔ出走選手 and Ｔ払戻金 must not be kept.
+QString ResultsTable();
+// The results kept under `key` for the runs first .. last, by run.
+std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last);
+// Keeps results under `key`, by run (the table is made when missing);
+// nothing without the totals. Call it in a transaction.
+void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QString>& results);
 
 }  // namespace racertotals
