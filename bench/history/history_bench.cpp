@@ -4,7 +4,9 @@
 // and one motor's statistics over every year, and the race-data analyses
 // from the click on "集計実行" to the filled grid, over every year and over
 // the last six months (the window's default length, which must not grow
-// with the history).
+// with the history). The whole history's analyses run twice: as the first
+// run of the item, which reads every run of days and keeps its rows
+// (kept:0), and as a later run (kept:1).
 //
 // Wall time is what the user waits; the CPU time is the whole process's
 // (every thread the scans run on). Run on two cores, median of three:
@@ -26,6 +28,7 @@
 #include "common/clsJoken.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/racertotals.h"
 #include "data/usekikan.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbrancking.h"
@@ -162,11 +165,15 @@ void ChooseItem(frmAnalyze& f, qint16 item) {
   f.findChild<QPushButton*>(u"cmdDataSelect"_s)->click();
 }
 
-// Arguments: the item, the months (0: the whole history), the years.
+// Arguments: the item, the months (0: the whole history), the years, and
+// whether the rows the analyses keep per run of days (data/racertotals.h)
+// stay from the runs before (1), or are dropped before each run (0: the
+// first run of an item, which reads the runs and keeps their rows).
 void BM_Analysis(benchmark::State& state) {
   const auto item = static_cast<qint16>(state.range(0));
   const int months = static_cast<int>(state.range(1));
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(2)));
+  const bool kept = state.range(3) != 0;
   frmAnalyze& f = Window();
   ChooseItem(f, item);
   if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
@@ -174,7 +181,15 @@ void BM_Analysis(benchmark::State& state) {
   f.findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(vt::SerialToDate(from));
   f.findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(vt::SerialToDate(db.lastDay));
   QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
-  for (auto _ : state) run->click();
+  const QString results = racertotals::ResultsTable();
+  for (auto _ : state) {
+    if (!kept) {
+      state.PauseTiming();
+      if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+      state.ResumeTiming();
+    }
+    run->click();
+  }
   const vt::FlexGrid& grd = *f.findChild<vt::FlexGrid*>(u"grdResult"_s);
   double counted = grd.ValueMatrix(grd.Rows() - 1, 1);
   if (analyze::IsDataItem(item)) {
@@ -203,10 +218,10 @@ void Register() {
       const bool some = item.Number < 100 || item.Number == 101 || item.Number == 102 || item.Number == 103 ||
                         item.Number == 137 || item.Number >= 170;
       if (!all && !some) continue;
-      for (const int months : {0, 6}) {
+      for (const auto& [months, kept] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{6, 1}}) {
         Timed(benchmark::RegisterBenchmark("Analysis", BM_Analysis))
-            ->ArgNames({"item", "months", "years"})
-            ->Args({item.Number, months, years});
+            ->ArgNames({"item", "months", "years", "kept"})
+            ->Args({item.Number, months, years, kept});
       }
     }
   }

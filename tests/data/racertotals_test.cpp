@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "data/basImport.h"
 #include "data/dbdelete.h"
 #include "data/importDriver.h"
 #include "platform/dayserial.h"
@@ -135,6 +138,34 @@ TEST_F(RacerTotalsTest, ADatabaseWithoutTheTotalsGetsThemWholeByItsNextImport) {
   const auto [kept, counted] = Starts(kMar20, kMay10);
   EXPECT_EQ(kept, counted);
   EXPECT_EQ(KeptTotalsDiffer(db()), QString());
+}
+
+TEST_F(RacerTotalsTest, KeptResultsGoWithTheRunsAWriteForgetsAndWithARebuild) {
+  Import(kMar20, kMay10);
+  const qint64 first = racertotals::RunOfDay(kMar20), last = racertotals::RunOfDay(kMay10);
+  const QString key = u"SELECT 1"_s;
+  basImport::InTransaction(db(), [&] {
+    racertotals::KeepResults(db(), key, {{first, u"i1\n"_s}, {first + 1, u"i2\n"_s}, {last, u"i3\n"_s}});
+    racertotals::KeepResults(db(), u"SELECT 2"_s, {{first, u"i4\n"_s}});
+  });
+  using Kept = std::map<qint64, QString>;
+  EXPECT_EQ(racertotals::KeptResults(db(), key, first, last),
+            (Kept{{first, u"i1\n"_s}, {first + 1, u"i2\n"_s}, {last, u"i3\n"_s}}));
+  EXPECT_EQ(racertotals::KeptResults(db(), key, first + 1, first + 1), (Kept{{first + 1, u"i2\n"_s}}));
+  // Kept again: replaced.
+  basImport::InTransaction(db(), [&] { racertotals::KeepResults(db(), key, {{last, u"i5\n"_s}}); });
+  EXPECT_EQ(racertotals::KeptResults(db(), key, last, last), (Kept{{last, u"i5\n"_s}}));
+
+  racertotals::Forget(db(), (first + 1) * racertotals::kRunDays, (first + 1) * racertotals::kRunDays);
+  EXPECT_EQ(racertotals::KeptResults(db(), key, first, last), (Kept{{first, u"i1\n"_s}, {last, u"i5\n"_s}}));
+  racertotals::ForgetUpTo(db(), last * racertotals::kRunDays);
+  EXPECT_EQ(racertotals::KeptResults(db(), key, first, last), Kept{});
+  EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 2"_s, first, last), Kept{});
+
+  basImport::InTransaction(db(), [&] { racertotals::KeepResults(db(), key, {{last, u"i6\n"_s}}); });
+  basImport::InTransaction(db(), [&] { racertotals::Rebuild(db()); });
+  EXPECT_FALSE(db().HasTable(racertotals::ResultsTable()));
+  EXPECT_EQ(racertotals::KeptResults(db(), key, first, last), Kept{});
 }
 
 }  // namespace
