@@ -77,8 +77,9 @@ const vtgen::BenchDatabase& Use(int years, InUse* out = nullptr) {
     current.years = years;
     current.jyo = static_cast<qint16>((race / 100) % 100);
     current.number = static_cast<qint16>(
-        testing_db::Query(basData::RaceDatabase,
-                          u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1 AND 艇番 = 1"_s.arg(race))
+        testing_db::Query(
+            basData::RaceDatabase,
+            u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1 AND 艇番 = 1"_s.arg(race))
             .toInt());
     current.useStart = basFunction::GetMBChangeDate(current.jyo, 1, last);
   }

@@ -130,7 +130,8 @@ void PeriodPlan::Scan(const std::function<QString(AnalyzeState&)>& makeSQL,
   const QString key = makeSQL(probe);
   const qint64 firstRun = *std::find_if(runs_.begin(), runs_.end(), [](qint64 k) { return k >= 0; });
   const qint64 lastRun = *std::find_if(runs_.rbegin(), runs_.rend(), [](qint64 k) { return k >= 0; });
-  const std::map<qint64, QString> kept = racertotals::KeptResults(basData::RaceDatabase, key, firstRun, lastRun);
+  const std::map<qint64, QString> kept =
+      racertotals::KeptResults(basData::RaceDatabase, key, firstRun, lastRun);
 
   std::vector<int> toRead;
   std::vector<std::vector<vt::ScanValue>> rows;

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "common/basModule.h"
-#include "data/raceschema.h"
 #include "data/racertotals.h"
+#include "data/raceschema.h"
 #include "data/vtxFormat.h"
 #include "platform/cab.h"
 #include "platform/processors.h"

@@ -40,15 +40,16 @@ void MakeTables(vt::Database& db) {
   db.CreateTable(totals);
 
   // Every run that holds races is to be totalled.
-  db.Execute(u"INSERT INTO "_s + kRuns + u" (区間, 済) SELECT DISTINCT レースＩＤ \\ "_s + Num(kRunDays * 10000) +
-             u", False FROM Ｔレース;"_s);
+  db.Execute(u"INSERT INTO "_s + kRuns + u" (区間, 済) SELECT DISTINCT レースＩＤ \\ "_s +
+             Num(kRunDays * 10000) + u", False FROM Ｔレース;"_s);
 }
 
 // The totals of run k from the entrants.
 void TotalRun(vt::Database& db, qint64 k) {
   db.Execute(u"DELETE FROM "_s + kTotals + u" WHERE 区間 = "_s + Num(k) + u';');
   QString columns = u"区間, 登録番号"_s;
-  QString values = Num(k) + u", IIf(Ｔ出走選手.登録番号 Is Null, "_s + Num(kNoNumber) + u", Ｔ出走選手.登録番号)"_s;
+  QString values =
+      Num(k) + u", IIf(Ｔ出走選手.登録番号 Is Null, "_s + Num(kNoNumber) + u", Ｔ出走選手.登録番号)"_s;
   for (int i = 0; i < kFigureCount; ++i) {
     const QString expr = QString::fromUtf16(kFigures[i].expr);
     columns += u", "_s + CountColumn(i);
@@ -100,7 +101,8 @@ void ForgetUpTo(vt::Database& db, double datTo) {
 void Refresh(vt::Database& db) {
   if (!Kept(db)) {
     // A database without races is left as it is.
-    vt::Recordset any = db.OpenRecordset(u"SELECT TOP 1 レースＩＤ FROM Ｔレース;"_s, vt::RecordsetType::ForwardOnly);
+    vt::Recordset any =
+        db.OpenRecordset(u"SELECT TOP 1 レースＩＤ FROM Ｔレース;"_s, vt::RecordsetType::ForwardOnly);
     const bool none = any.Eof();
     any.Close();
     if (none) return;
@@ -124,9 +126,10 @@ void Rebuild(vt::Database& db) {
 std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last) {
   std::vector<qint64> runs;
   if (!Kept(db) || last < first) return runs;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT 区間 FROM "_s + kRuns + u" WHERE 済 = True And 区間 Between "_s +
-                                          Num(first) + u" And "_s + Num(last) + u" ORDER BY 区間;"_s,
-                                      vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT 区間 FROM "_s + kRuns + u" WHERE 済 = True And 区間 Between "_s + Num(first) +
+                           u" And "_s + Num(last) + u" ORDER BY 区間;"_s,
+                       vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) runs.push_back(rs.Fields(0).Value().toInt64());
   rs.Close();
   return runs;
@@ -137,9 +140,11 @@ QString ResultsTable() { return kResults; }
 std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last) {
   std::map<qint64, QString> results;
   if (!Kept(db) || !db.HasTable(kResults) || last < first) return results;
-  vt::QueryDef q = db.CreateQueryDef(QString(), u"PARAMETERS Stmt LongText, RunFrom Long, RunTo Long; "
-                                                u"SELECT 区間, 結果 FROM "_s +
-                                                    kResults + u" WHERE 文 = [Stmt] And 区間 Between [RunFrom] And [RunTo];"_s);
+  vt::QueryDef q =
+      db.CreateQueryDef(QString(),
+                        u"PARAMETERS Stmt LongText, RunFrom Long, RunTo Long; "
+                        u"SELECT 区間, 結果 FROM "_s +
+                            kResults + u" WHERE 文 = [Stmt] And 区間 Between [RunFrom] And [RunTo];"_s);
   q.Parameters(u"Stmt"_s) = key;
   q.Parameters(u"RunFrom"_s) = first;
   q.Parameters(u"RunTo"_s) = last;

@@ -6,8 +6,8 @@
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "data/konsetu.h"
-#include "data/racertotals.h"
 #include "data/racedaystatus.h"
+#include "data/racertotals.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -263,7 +263,8 @@ void InputData::Save(const std::array<InputCells, 6>& cells) {
     racertotals::Forget(db_, basFunction::RaceIDDate(lngRaceID_), basFunction::RaceIDDate(lngRaceID_));
     for (const Boat& boat : boats_) {
       const qint32 earlier = boat.zenhan.RaceID;
-      if (earlier != 0) racertotals::Forget(db_, basFunction::RaceIDDate(earlier), basFunction::RaceIDDate(earlier));
+      if (earlier != 0)
+        racertotals::Forget(db_, basFunction::RaceIDDate(earlier), basFunction::RaceIDDate(earlier));
     }
     db_.CommitTrans();
   } catch (...) {

@@ -280,8 +280,8 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
       if (kFigures[i].total != Total::Count) strTotals += u", "_s + racertotals::SumColumn(i);
     }
     strTotals += u" FROM "_s + racertotals::TotalsTable() + u" WHERE (区間 Between "_s +
-                 QString::number(firstRun) + u" And "_s + QString::number(lastRun) + u") And (区間 In (SELECT 区間 FROM "_s +
-                 racertotals::RunsTable() + u" WHERE 済 = True))"_s;
+                 QString::number(firstRun) + u" And "_s + QString::number(lastRun) +
+                 u") And (区間 In (SELECT 区間 FROM "_s + racertotals::RunsTable() + u" WHERE 済 = True))"_s;
     if (!JokenSenshu.SQL.isEmpty()) {
       strTotals += u" And (登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE "_s + JokenSenshu.SQL + u"))"_s;
     }
@@ -295,25 +295,26 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   };
   constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
   std::vector<std::unordered_map<qint64, Totals>> tallies(texts.size());
-  if (!texts.empty()) db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
-    auto& tally = tallies[static_cast<size_t>(part)];
-    if (part == rawParts) {
-      const qint64 number = row.Int(0);
-      Totals& t = tally[number == racertotals::kNoNumber ? kNoNumber : number];
-      int column = 1;
-      for (int i = 0; i < kFigureCount; ++i) {
-        t.n[static_cast<size_t>(i)] += row.Int(column++);
-        if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(column++);
+  if (!texts.empty())
+    db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+      auto& tally = tallies[static_cast<size_t>(part)];
+      if (part == rawParts) {
+        const qint64 number = row.Int(0);
+        Totals& t = tally[number == racertotals::kNoNumber ? kNoNumber : number];
+        int column = 1;
+        for (int i = 0; i < kFigureCount; ++i) {
+          t.n[static_cast<size_t>(i)] += row.Int(column++);
+          if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(column++);
+        }
+        return;
       }
-      return;
-    }
-    Totals& t = tally[row.IsNull(0) ? kNoNumber : row.Int(0)];
-    for (int i = 0; i < kFigureCount; ++i) {
-      if (row.IsNull(i + 1)) continue;
-      ++t.n[static_cast<size_t>(i)];
-      if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(i + 1);
-    }
-  });
+      Totals& t = tally[row.IsNull(0) ? kNoNumber : row.Int(0)];
+      for (int i = 0; i < kFigureCount; ++i) {
+        if (row.IsNull(i + 1)) continue;
+        ++t.n[static_cast<size_t>(i)];
+        if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(i + 1);
+      }
+    });
   std::map<qint64, Totals> total;
   for (const auto& tally : tallies) {
     for (const auto& [key, t] : tally) {

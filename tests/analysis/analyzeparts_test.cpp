@@ -254,16 +254,18 @@ TEST_P(KeptRunTest, TheKeptRowsOfWholeRunsShowWhatOnePartShowsTillAWriteForgetsT
   const double day = vt::ToSerial(2023, 11, 1) + 180;  // a race day in late April
   const qint32 race = basFunction::MakeRaceID(day, kJyo, 1);
   basData::RaceDatabase.Execute(
-      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 着順, 進入コース = 7 - 進入コース, 勝率 = 勝率 + 150, 的中払戻金 = 0 "
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 着順, 進入コース = 7 - 進入コース, 勝率 = 勝率 + 150, 的中払戻金 = "
+      u"0 "
       u"WHERE レースＩＤ = "_s +
       QString::number(race) + u" And 着順 <= 6"_s);
   basData::RaceDatabase.Execute(u"UPDATE Ｔ払戻金 SET 払戻金 = 払戻金 + 990 WHERE レースＩＤ = "_s +
                                 QString::number(race));
   racertotals::Forget(basData::RaceDatabase, day, day);
   const QString run = QString::number(racertotals::RunOfDay(day));
-  EXPECT_EQ(testing_db::Query(basData::RaceDatabase,
-                              u"SELECT Count(*) FROM "_s + racertotals::ResultsTable() + u" WHERE 区間 = "_s + run),
-            u"0"_s);
+  EXPECT_EQ(
+      testing_db::Query(basData::RaceDatabase,
+                        u"SELECT Count(*) FROM "_s + racertotals::ResultsTable() + u" WHERE 区間 = "_s + run),
+      u"0"_s);
   const QStringList changed = RunInParts(item, 1);
   EXPECT_NE(changed, whole);
   EXPECT_EQ(RunInParts(item, 0), changed) << "the run read again";
@@ -285,7 +287,8 @@ TEST_F(KeptRunTest, ShortPeriodsRaceConditionsAndChosenPartsAreReadFromTheTables
   EXPECT_FALSE(analyze::PeriodPlan(state_).KeepsRuns());
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest, testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13),
+INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
+                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13),
                          [](const testing::TestParamInfo<qint16>& i) {
                            return "item" + std::to_string(i.param);
                          });

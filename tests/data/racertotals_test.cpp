@@ -35,22 +35,22 @@ class RacerTotalsTest : public ImportTest {
     basImport::SortImportFiles(files);
     basImport::ImportDriver(db(), work_.path(), 1, 1).ImportFiles(files, view_);
   }
-  qint64 TotalRows() {
-    return Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable()).toLongLong();
-  }
+  qint64 TotalRows() { return Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable()).toLongLong(); }
   // The starts counted by the totals of the runs wholly inside the days,
   // and by the entrants of the races with results on those days.
   std::pair<qint64, qint64> Starts(double from, double to) {
     const qint64 first = racertotals::RunOfDay(from + racertotals::kRunDays - 1);
     const qint64 last = racertotals::RunOfDay(to + 1) - 1;
-    const qint64 kept = Query(u"SELECT Sum(件数01) FROM "_s + racertotals::TotalsTable() + u" WHERE 区間 Between "_s +
-                              QString::number(first) + u" And "_s + QString::number(last))
-                            .toLongLong();
+    const qint64 kept =
+        Query(u"SELECT Sum(件数01) FROM "_s + racertotals::TotalsTable() + u" WHERE 区間 Between "_s +
+              QString::number(first) + u" And "_s + QString::number(last))
+            .toLongLong();
     const qint64 counted =
-        Query(u"SELECT Count(選手着順点) FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = "
-              u"Ｔレース.レースＩＤ WHERE 競走成績 = True And Ｔレース.レースＩＤ Between "_s +
-              QString::number(first * racertotals::kRunDays * 10000) + u" And "_s +
-              QString::number((last + 1) * racertotals::kRunDays * 10000 - 1))
+        Query(
+            u"SELECT Count(選手着順点) FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = "
+            u"Ｔレース.レースＩＤ WHERE 競走成績 = True And Ｔレース.レースＩＤ Between "_s +
+            QString::number(first * racertotals::kRunDays * 10000) + u" And "_s +
+            QString::number((last + 1) * racertotals::kRunDays * 10000 - 1))
             .toLongLong();
     return {kept, counted};
   }
@@ -103,7 +103,8 @@ TEST_F(RacerTotalsTest, DeletingOldRacesDropsTheirRunsAndTotalsTheRunTheyCut) {
   ASSERT_NE(cut * racertotals::kRunDays, vt::ToSerial(2024, 5, 1));
   dbdelete::DeleteOldData(db(), sel);
   EXPECT_EQ(PendingRuns(db()), 0);
-  EXPECT_EQ(Query(u"SELECT 区間 FROM "_s + racertotals::RunsTable() + u" ORDER BY 区間"_s), QString::number(cut));
+  EXPECT_EQ(Query(u"SELECT 区間 FROM "_s + racertotals::RunsTable() + u" ORDER BY 区間"_s),
+            QString::number(cut));
   EXPECT_NE(TotalRows(), 0);
   const auto [kept, counted] = Starts(kMar20, kMay10);
   EXPECT_EQ(kept, counted);

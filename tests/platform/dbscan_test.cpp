@@ -227,7 +227,8 @@ TEST(DbScanTest, KeptRowsReadAgainAsTheStatementGaveThem) {
   vt::Database& db = tdb.Db();
   MakeNumbers(db, 30);
   const QString select = QStringLiteral(
-      "SELECT ＩＤ, 値, 値 / 7, IIf(ＩＤ = 3, 1e300, IIf(ＩＤ = 4, -2.5e-300, 0.1 * ＩＤ)), ＩＤ * 4000000000 "
+      "SELECT ＩＤ, 値, 値 / 7, IIf(ＩＤ = 3, 1e300, IIf(ＩＤ = 4, -2.5e-300, 0.1 * ＩＤ)), ＩＤ * "
+      "4000000000 "
       "FROM Ｔ数 ORDER BY ＩＤ");
   struct Read {
     std::vector<bool> nulls;

@@ -287,8 +287,13 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
   const qint32 midRace =
       more.Race(jun10, 6, 1, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 2}, {u"有効艇数"_s, 6}});
   more.Entrant(midRace, 1, 4002,
-               {{u"着順"_s, 3}, {u"選手着順点"_s, 7}, {u"Ｓタイミング"_s, 11}, {u"人気"_s, 2},
-                {u"展示タイム順位"_s, 4}, {u"能力指数点"_s, 50}, {u"的中払戻金"_s, 340}});
+               {{u"着順"_s, 3},
+                {u"選手着順点"_s, 7},
+                {u"Ｓタイミング"_s, 11},
+                {u"人気"_s, 2},
+                {u"展示タイム順位"_s, 4},
+                {u"能力指数点"_s, 50},
+                {u"的中払戻金"_s, 340}});
   more.Entrant(midRace, 2, 4007, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"的中払戻金"_s, 980}});
   basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 登録番号 = 4007"_s);
 
@@ -347,8 +352,8 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
                       0);
             continue;
           }
-          EXPECT_EQ(Dump(racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data,
-                                                           parts)),
+          EXPECT_EQ(Dump(racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race,
+                                                           data, parts)),
                     *grouped);
         }
       }

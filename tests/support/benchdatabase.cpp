@@ -16,8 +16,8 @@
 #include "data/basImport.h"
 #include "data/clsDBObject.h"
 #include "data/importDriver.h"
-#include "data/raceschema.h"
 #include "data/racertotals.h"
+#include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "support/importhost.h"
@@ -100,8 +100,9 @@ void MakeTwenty(const QString& path, const QString& five) {
     throw std::runtime_error("cannot open " + path.toStdString());
   }
   try {
-    Exec(db, u"PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-1000000; "
-             u"PRAGMA temp_store=MEMORY"_s);
+    Exec(db,
+         u"PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; PRAGMA cache_size=-1000000; "
+         u"PRAGMA temp_store=MEMORY"_s);
     Exec(db, u"ATTACH DATABASE '%1' AS five"_s.arg(QString(five).replace(u'\'', u"''"_s)));
     // Per table, what moves: a race id by days * 10000, a meeting id by
     // days * 100, a day by days, a year by the copy's years.
@@ -165,10 +166,9 @@ struct Made {
     db.lastDay = vt::ToSerial(2023, 12, 31);
     db.path = dir.filePath(u"DezaZavo.mdb"_s);
     const QString five = FiveKept();
-    const QString kept =
-        years == 20 ? Kept(BenchFolder() + u"twenty-years-%1.mdb"_s.arg(kMadeVersion),
-                           [&five](const QString& part) { MakeTwenty(part, five); })
-                    : five;
+    const QString kept = years == 20 ? Kept(BenchFolder() + u"twenty-years-%1.mdb"_s.arg(kMadeVersion),
+                                            [&five](const QString& part) { MakeTwenty(part, five); })
+                                     : five;
     if (!QFile::copy(kept, db.path)) throw std::runtime_error("cannot copy " + kept.toStdString());
     UpToDate(db.path);
   }
@@ -204,6 +204,8 @@ const BenchDatabase& TwentyYearDatabase() {
   return made->db;
 }
 
-const BenchDatabase& YearsDatabase(int years) { return years == 20 ? TwentyYearDatabase() : FiveYearDatabase(); }
+const BenchDatabase& YearsDatabase(int years) {
+  return years == 20 ? TwentyYearDatabase() : FiveYearDatabase();
+}
 
 }  // namespace vtgen

@@ -14,14 +14,17 @@ QString TotalsOf(vt::Database& db, const QString& runs) {
   QString columns;
   for (int i = 0; i < racertotals::kFigureCount; ++i) {
     columns += u", "_s + racertotals::CountColumn(i);
-    if (racertotals::kFigures[i].total != racertotals::Total::Count) columns += u", "_s + racertotals::SumColumn(i);
+    if (racertotals::kFigures[i].total != racertotals::Total::Count)
+      columns += u", "_s + racertotals::SumColumn(i);
   }
-  return testing_db::Query(db, u"SELECT 区間, 登録番号"_s + columns + u" FROM "_s + racertotals::TotalsTable() +
-                                   u" WHERE 区間 In ("_s + runs + u") ORDER BY 区間, 登録番号"_s);
+  return testing_db::Query(db, u"SELECT 区間, 登録番号"_s + columns + u" FROM "_s +
+                                   racertotals::TotalsTable() + u" WHERE 区間 In ("_s + runs +
+                                   u") ORDER BY 区間, 登録番号"_s);
 }
 
 QString TotalledRuns(vt::Database& db) {
-  return testing_db::Query(db, u"SELECT 区間 FROM "_s + racertotals::RunsTable() + u" WHERE 済 = True ORDER BY 区間"_s)
+  return testing_db::Query(
+             db, u"SELECT 区間 FROM "_s + racertotals::RunsTable() + u" WHERE 済 = True ORDER BY 区間"_s)
       .replace(u';', u',');
 }
 
