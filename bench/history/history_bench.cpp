@@ -28,6 +28,7 @@
 #include "common/clsJoken.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/basImport.h"
 #include "data/racertotals.h"
 #include "data/usekikan.h"
 #include "motorboat/mbgrids.h"
@@ -142,6 +143,18 @@ void BM_MotorStatistics(benchmark::State& state) {
   state.counters["starts"] = static_cast<double>(starts);
 }
 
+// What a day's import adds for the racers' totals: the day's run forgotten
+// and totalled again, in one transaction.
+void BM_TotalsOfADay(benchmark::State& state) {
+  const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    basImport::InTransaction(basData::RaceDatabase, [&db] {
+      racertotals::Forget(basData::RaceDatabase, db.lastDay, db.lastDay);
+      racertotals::Refresh(basData::RaceDatabase);
+    });
+  }
+}
+
 // The analysis window, made once (hidden: no main window).
 frmAnalyze& Window() {
   static frmAnalyze* f = [] {
@@ -212,6 +225,7 @@ void Register() {
     Timed(benchmark::RegisterBenchmark("RacerRanking", BM_RacerRanking))->ArgName("years")->Arg(years);
     Timed(benchmark::RegisterBenchmark("MotorRanking", BM_MotorRanking))->ArgName("years")->Arg(years);
     Timed(benchmark::RegisterBenchmark("MotorStatistics", BM_MotorStatistics))->ArgName("years")->Arg(years);
+    Timed(benchmark::RegisterBenchmark("TotalsOfADay", BM_TotalsOfADay))->ArgName("years")->Arg(years);
   }
   const bool all = qEnvironmentVariable("VANTOREL_BENCH_ITEMS") == u"all"_s;
   for (const int years : {5, 20}) {
