@@ -118,8 +118,8 @@ void BM_MotorRanking(benchmark::State& state) {
   qint64 numbers = 0;
   for (auto _ : state) {
     grd.SetRows(1);
-    const QString sql = mbrancking::MakeRanckingSQL(1, s.jyo, db.firstDay, db.lastDay, race, data);
-    numbers = mbrancking::ShowRancking(grd, sql, 1, {s.jyo, 1, s.useStart}, 8, 1);
+    numbers = mbrancking::ShowPeriodRancking(grd, 1, s.jyo, db.firstDay, db.lastDay, race, data,
+                                             {s.jyo, 1, s.useStart}, 8, 1);
   }
   state.counters["numbers"] = static_cast<double>(numbers);
 }
