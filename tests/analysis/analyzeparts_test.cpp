@@ -112,6 +112,8 @@ class PartedRunTest : public AnalyzeTest {
           const int p = place[static_cast<size_t>(boat)];
           Fields entrant = {{u"着順"_s, p},
                             {u"進入コース"_s, (boat + day) % 6 + 1},
+                            {u"予想進入コース"_s, boat},
+                            {u"Ｓ展示コース"_s, (boat + day + (number == 1 ? 0 : boat % 2)) % 6 + 1},
                             {u"勝率"_s, 100 + next(900)},
                             {u"展示タイム"_s, 570 + next(140)},
                             {u"今期出走回数"_s, next(20)},
@@ -192,9 +194,10 @@ TEST_P(PartedItemTest, ManyPartsShowWhatOnePartShows) {
 // Data items (a plain value, a signed difference, the exhibition time with
 // its Null, the accident rate, the course with its hidden row), the
 // combinations of two boats (拡連複 with three hits a race) and three,
-// popularity, the cross table and the payout bands.
+// popularity, the cross table, the payout bands and the entry courses
+// foreseen.
 INSTANTIATE_TEST_SUITE_P(Items, PartedItemTest,
-                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13),
+                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13, 175, 176),
                          [](const testing::TestParamInfo<qint16>& i) {
                            return "item" + std::to_string(i.param);
                          });
@@ -288,7 +291,7 @@ TEST_F(KeptRunTest, ShortPeriodsRaceConditionsAndChosenPartsAreReadFromTheTables
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
-                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13),
+                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13, 175, 176),
                          [](const testing::TestParamInfo<qint16>& i) {
                            return "item" + std::to_string(i.param);
                          });
