@@ -8,14 +8,16 @@
 //
 // Runs: days 32·k .. 32·k + 31 (day serials) form run k, whose race ids are
 // k·320000 .. k·320000 + 319999. Table Ｔ選手成績区間 lists the runs with
-// 済 True where Ｔ選手成績集計 holds their totals. A write of races or
-// entrants forgets the runs of its days (Forget, in the writer's
-// transaction): 済 becomes False and their totals go. Refresh totals the
-// runs forgotten; the reader takes only runs marked 済, and reads every
-// other day from the entrants, so a run a writer forgot is never read stale
-// but read slower. Both tables are made by the first Refresh of a database
-// holding races, which totals every run held; a database without them is
-// read from its entrants.
+// 済 True where Ｔ選手成績集計 holds their totals. Every write of races,
+// entrants or payouts forgets the runs of its days (Forget, in the
+// writer's transaction: the vendor and public imports, the deletion of old
+// data, the pre-race input): 済 becomes False and their totals go. Refresh
+// totals the runs forgotten (the imports call it when they end; the pre-race
+// input leaves it to the next import); the reader takes only runs marked
+// 済 and reads every other day from the entrants, slower but never stale.
+// Both tables are made by the first Refresh of a database holding races,
+// which totals every run held; a database without them is read from its
+// entrants. Compaction makes them again.
 //
 //   racertotals::Forget(db, datDay, datDay);   // in the import of a day
 //   racertotals::Refresh(db);                  // once the import is done
