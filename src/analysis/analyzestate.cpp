@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "common/basFunction.h"
 #include "common/basFunctionDisplay.h"
 #include "common/globals_db.h"
 #include "common/periodparts.h"
+#include "data/basImport.h"
+#include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
+#include "platform/vberror.h"
 #include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
@@ -82,6 +86,91 @@ std::vector<QString> PartSQL(AnalyzeState& state, const std::vector<std::pair<do
 void ScanAnalyzeParts(const std::vector<QString>& texts,
                       const std::function<void(int part, const vt::ScanRow& row)>& row) {
   basData::RaceDatabase.ScanParts(texts, row);
+}
+
+PeriodPlan::PeriodPlan(AnalyzeState& state) : state_(state) {
+  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
+  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
+  using racertotals::kRunDays;
+  const qint64 firstRun = first >= 0 ? (first + kRunDays - 1) / kRunDays : 0;
+  const qint64 lastRun = first >= 0 ? (last + 1) / kRunDays - 1 : -1;
+  // Statements under race conditions may read the meetings, which the
+  // writes of race days do not forget.
+  keep_ = state.Parts == 0 && state.JokenRace.SQL.isEmpty() && lastRun - firstRun + 1 >= kKeptFromRuns &&
+          racertotals::Kept(basData::RaceDatabase);
+  if (!keep_) {
+    parts_ = PeriodParts(state);
+    runs_.assign(parts_.size(), -1);
+    return;
+  }
+  if (firstRun * kRunDays > first) {
+    parts_.emplace_back(state.datFrom, static_cast<double>(firstRun * kRunDays - 1));
+    runs_.push_back(-1);
+  }
+  for (qint64 k = firstRun; k <= lastRun; ++k) {
+    parts_.emplace_back(static_cast<double>(k * kRunDays), static_cast<double>(k * kRunDays + kRunDays - 1));
+    runs_.push_back(k);
+  }
+  if ((lastRun + 1) * kRunDays <= last) {
+    parts_.emplace_back(static_cast<double>((lastRun + 1) * kRunDays), state.datTo);
+    runs_.push_back(-1);
+  }
+}
+
+void PeriodPlan::Scan(const std::function<QString(AnalyzeState&)>& makeSQL,
+                      const std::function<void(int part, const vt::ScanRow& row)>& row) {
+  const std::vector<QString> texts = PartSQL(state_, parts_, makeSQL);
+  if (!keep_) {
+    ScanAnalyzeParts(texts, row);
+    return;
+  }
+  // The statement's key: its text over no period.
+  AnalyzeState probe = state_;
+  probe.datFrom = probe.datTo = 0;
+  const QString key = makeSQL(probe);
+  const qint64 firstRun = *std::find_if(runs_.begin(), runs_.end(), [](qint64 k) { return k >= 0; });
+  const qint64 lastRun = *std::find_if(runs_.rbegin(), runs_.rend(), [](qint64 k) { return k >= 0; });
+  const std::map<qint64, QString> kept =
+      racertotals::KeptResults(basData::RaceDatabase, key, firstRun, lastRun);
+
+  std::vector<int> toRead;
+  std::vector<std::vector<vt::ScanValue>> rows;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const auto found = runs_[i] >= 0 ? kept.find(runs_[i]) : kept.end();
+    if (found == kept.end() || !vt::ScanRowsFromText(found->second, rows)) {
+      toRead.push_back(static_cast<int>(i));
+      continue;
+    }
+    for (const std::vector<vt::ScanValue>& values : rows) row(static_cast<int>(i), vt::ScanRow(values));
+  }
+
+  // The rest from the tables, as many parts at once as there are processors.
+  std::vector<std::vector<std::vector<vt::ScanValue>>> read(parts_.size());
+  const size_t atOnce = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
+  for (size_t from = 0; from < toRead.size(); from += atOnce) {
+    const size_t to = std::min(toRead.size(), from + atOnce);
+    std::vector<QString> batch;
+    for (size_t j = from; j < to; ++j) batch.push_back(texts[static_cast<size_t>(toRead[j])]);
+    ScanAnalyzeParts(batch, [&](int j, const vt::ScanRow& r) {
+      const int part = toRead[from + static_cast<size_t>(j)];
+      if (runs_[static_cast<size_t>(part)] >= 0) read[static_cast<size_t>(part)].push_back(r.Keep());
+      row(part, r);
+    });
+  }
+
+  std::map<qint64, QString> fresh;
+  for (const int part : toRead) {
+    const qint64 run = runs_[static_cast<size_t>(part)];
+    if (run >= 0) fresh[run] = vt::ScanRowsToText(read[static_cast<size_t>(part)]);
+  }
+  if (fresh.empty()) return;
+  try {
+    basImport::InTransaction(basData::RaceDatabase,
+                             [&] { racertotals::KeepResults(basData::RaceDatabase, key, fresh); });
+  } catch (const vt::VbError&) {
+    // A database that cannot keep them (read only) gives the same figures
+    // the next time, read from its tables.
+  }
 }
 
 qint64 WholeOf(const vt::ScanRow& row, int column) {

@@ -9,7 +9,11 @@
 // parts at once: consecutive day ranges, each with its own statement over
 // its own race ids, whose rows go into one tally per part; the tallies are
 // then added up in part order (PartTallies). A period read whole is one
-// part.
+// part. Without race conditions, a long period of a database that keeps
+// the racers' totals (data/racertotals.h) is cut at their runs of days
+// instead: the grouped rows of each whole run are kept in the database the
+// first time they are read and read from there afterwards, until a write
+// to the run's days forgets them.
 //
 //   analyze::AnalyzeState state{grdResult, JokenRace, JokenData};
 //   state.DataNumber = 13;
@@ -98,16 +102,38 @@ int FieldInt(const vt::ScanRow& row, int column);
 //   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(rows));
 //   parts.Scan(MakeDataSQL, [](std::vector<DataShukei>& tally, const vt::ScanRow& row) { ... });
 //   ShowDataResult(state, parts.Total());
+// The parts of a period and how each statement over them is read: each
+// part's rows go to `row` with the part's number (several parts at once on
+// their own threads, never one part twice at once). The parts of whole
+// runs give their kept rows where there are any, the others are read from
+// the tables, and what a whole run gave is kept.
+class PeriodPlan {
+ public:
+  explicit PeriodPlan(AnalyzeState& state);
+  size_t size() const { return parts_.size(); }
+  // Whether the parts are runs of days whose rows are kept.
+  bool KeepsRuns() const { return keep_; }
+  void Scan(const std::function<QString(AnalyzeState&)>& makeSQL,
+            const std::function<void(int part, const vt::ScanRow& row)>& row);
+
+ private:
+  AnalyzeState& state_;
+  std::vector<std::pair<double, double>> parts_;
+  std::vector<qint64> runs_;  // the run of each part, -1 for a part that is no whole run
+  bool keep_ = false;
+};
+
+// The fewest whole runs of days in a period whose rows are kept.
+inline constexpr qint64 kKeptFromRuns = 6;
+
 template <class Tally>
 class PartTallies {
  public:
-  PartTallies(AnalyzeState& state, const Tally& empty)
-      : state_(state), parts_(PeriodParts(state)), tallies_(parts_.size(), empty) {}
+  PartTallies(AnalyzeState& state, const Tally& empty) : plan_(state), tallies_(plan_.size(), empty) {}
 
   template <class Row>
   void Scan(const std::function<QString(AnalyzeState&)>& makeSQL, Row row) {
-    ScanAnalyzeParts(PartSQL(state_, parts_, makeSQL),
-                     [&](int part, const vt::ScanRow& r) { row(tallies_[static_cast<size_t>(part)], r); });
+    plan_.Scan(makeSQL, [&](int part, const vt::ScanRow& r) { row(tallies_[static_cast<size_t>(part)], r); });
   }
 
   Tally Total() const {
@@ -119,8 +145,7 @@ class PartTallies {
   }
 
  private:
-  AnalyzeState& state_;
-  std::vector<std::pair<double, double>> parts_;
+  PeriodPlan plan_;
   std::vector<Tally> tallies_;
 };
 

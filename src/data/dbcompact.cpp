@@ -5,7 +5,9 @@
 
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/basImport.h"
 #include "data/opendatabase.h"
+#include "data/racertotals.h"
 #include "data/raceschema.h"
 #include "platform/dbengine.h"
 #include "platform/ui.h"
@@ -39,6 +41,8 @@ void CompactDatabaseInUse() {
   const qint64 races = rs.RecordCount();
   rs.Close();
   raceschema::WriteCompactRaceCount(basData::RaceDatabase, races);
+  // The racers' totals made again from the entrants.
+  basImport::InTransaction(basData::RaceDatabase, [] { racertotals::Rebuild(basData::RaceDatabase); });
 }
 
 }  // namespace dbcompact

@@ -5,6 +5,7 @@
 #include "common/basFunction.h"
 #include "data/basImport.h"
 #include "data/finalodds.h"
+#include "data/racertotals.h"
 #include "platform/dayserial.h"
 
 namespace dbdelete {
@@ -62,6 +63,9 @@ void DeleteOldData(vt::Database& db, const Selection& sel) {
       for (const char16_t* sql : kRaceStatements) Run(db, sql, values);
       // The races' final odds go with them.
       finalodds::DeleteRaces(db, std::numeric_limits<qint32>::min(), basFunction::GetRaceIDTo(datTo));
+      // And the racers' totals of their days.
+      racertotals::ForgetUpTo(db, datTo);
+      racertotals::Refresh(db);
     }
     if (sel.blnSenshu) {
       const std::vector<std::pair<QString, vt::Variant>> values = {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/basModule.h"
+#include "data/racertotals.h"
 #include "data/raceschema.h"
 #include "data/vtxFormat.h"
 #include "platform/cab.h"
@@ -192,6 +193,9 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   view_ = nullptr;
   raceTables_.Close();
   DeleteCommittedSources(bulk.End());
+  // The racers' totals of the days written (until then the ranking reads
+  // those days from the entrants).
+  basImport::InTransaction(db_, [this] { racertotals::Refresh(db_); });
 }
 
 void ImportDriver::CommitGroup() {

@@ -7,6 +7,7 @@
 
 #include "common/basFunction.h"
 #include "data/basImport.h"
+#include "data/racertotals.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -366,6 +367,7 @@ void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, Impor
                      if (file.incomplete) vt::Raise(vt::ErrFailure, RaceFileCutShortMessage());
                      CheckSenshuKi(db, h.日付.serial);
                      WriteRaceRows(db, prepared, host, tables);
+                     racertotals::Forget(db, h.日付.serial, h.日付.serial);
                    });
 }
 

@@ -217,10 +217,10 @@ void frmMotorBoatRancking::cmdShukei_Click() {
     ClearGrid();
     grdRancking_->repaint();
     const qint16 jyo = static_cast<qint16>(cboJyo_->currentIndex() + 1);
-    const QString sql = mbrancking::MakeRanckingSQL(intMotorBoat_, jyo, mbwindow::PickerDate(*dtpKikan1_),
-                                                    mbwindow::PickerDate(*dtpKikan2_), JokenRace, JokenData);
-    count = mbrancking::ShowRancking(*grdRancking_, sql, intMotorBoat_, {jyo, intMotorBoat_, datUseStart_},
-                                     cboRanckingData_->currentIndex(), cboRanckingOrder_->currentIndex());
+    count = mbrancking::ShowPeriodRancking(
+        *grdRancking_, intMotorBoat_, jyo, mbwindow::PickerDate(*dtpKikan1_),
+        mbwindow::PickerDate(*dtpKikan2_), JokenRace, JokenData, {jyo, intMotorBoat_, datUseStart_},
+        cboRanckingData_->currentIndex(), cboRanckingOrder_->currentIndex());
     SearchNumber();
   } catch (...) {
     mbwindow::ReportAndRefocus();

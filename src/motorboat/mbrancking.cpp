@@ -1,9 +1,18 @@
 #include "motorboat/mbrancking.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <vector>
+
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/clsJoken.h"
 #include "common/globals_db.h"
+#include "common/periodparts.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbstatistics.h"
 #include "platform/dbengine.h"
@@ -62,22 +71,45 @@ void InitRanckingGrid(vt::FlexGrid& grdRancking, qint16 intMotorBoat) {
   grdRancking.SetRedraw(true);
 }
 
-QString MakeRanckingSQL(qint16 intMotorBoat, qint16 intJyo, double datFrom, double datTo,
-                        clsJokenRace& JokenRace, const clsJokenData& JokenData) {
-  const QString kind = mbdata::KindName(intMotorBoat);
+namespace {
+
+// What the ranking totals per number, in its select list's order after the
+// number: the aggregate, the value it totals and its name.
+enum class Agg { Count, Avg, Min, Sum };
+struct Figure {
+  Agg agg;
+  const char16_t* expr;
+  const char16_t* name;
+};
+constexpr Figure kFigures[] = {
+    {Agg::Count, u"ＭＢ着順点", u"出走回数"},
+    {Agg::Count, u"IIf(着順 = 1, True, Null)", u"一着回数"},
+    {Agg::Count, u"IIf(着順 = 2, True, Null)", u"二着回数"},
+    {Agg::Count, u"IIf(着順 = 3, True, Null)", u"三着回数"},
+    {Agg::Count, u"iif(競走種別コード = 1 And 着順 = 1, True, Null)", u"優勝回数"},
+    {Agg::Count, u"iif(競走種別コード = 1, True, Null)", u"優出回数"},
+    {Agg::Avg, u"ＭＢ着順点", u"集計勝率"},
+    {Agg::Min, u"IIf(距離 = 1800, レースタイム, Null)", u"最高タイム"},
+    {Agg::Avg, u"展示タイム", u"平均展示タイム"},
+    {Agg::Avg, u"展示タイム順位", u"平均展示タイム順位"},
+    {Agg::Avg, u"人気", u"平均人気順位"},
+    {Agg::Count, u"iif(選手着順点 >= 0 And 勝率 >= 0, True, Null)", u"ポイント回数"},
+    {Agg::Sum, u"iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)", u"ポイント着順点合計"},
+    {Agg::Sum, u"iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)", u"ポイント勝率合計"},
+    {Agg::Sum, u"IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)", u"舟券有効数"},
+    {Agg::Sum, u"的中払戻金", u"払戻金合計"},
+};
+constexpr int kFigureCount = static_cast<int>(std::size(kFigures));
+
+// "FROM … WHERE …" over the venue's entrants of the period.
+QString RanckingSource(qint16 intJyo, double datFrom, double datTo, clsJokenRace& JokenRace) {
+  // The entrants are joined to a computed race key, so the engine does
+  // not carry the period over to them: it reads the venue's races of the
+  // period first and seeks their entrants, instead of reading every
+  // entrant of the period and dropping the other venues' (a long history
+  // reads a 24th of the rows).
   QString strSQL =
-      u"SELECT "_s + kind + u"番号 AS 番号, Count(ＭＢ着順点) AS 出走回数, "_s +
-      u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
-      u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "_s +
-      u"Count(iif(競走種別コード = 1 And 着順 = 1, True, Null)) AS 優勝回数, "
-      u"Count(iif(競走種別コード = 1, True, Null)) AS 優出回数, "_s +
-      u"Avg(ＭＢ着順点) AS 集計勝率, Min(IIf(距離 = 1800, レースタイム, Null)) AS 最高タイム, "_s +
-      u"Avg(展示タイム) AS 平均展示タイム, Avg(展示タイム順位) AS 平均展示タイム順位, Avg(人気) AS 平均人気順位, "_s +
-      u"Count(iif(選手着順点 >= 0 And 勝率 >= 0, True, Null)) AS ポイント回数, "
-      u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)) AS ポイント着順点合計, "
-      u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)) AS ポイント勝率合計, "_s +
-      u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "_s +
-      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
+      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ + 0"_s;
   strSQL = JokenRace.AddSQLTable(strSQL);
   strSQL += u"WHERE (競走成績 = True) And Ｔレース.場コード = "_s + QString::number(intJyo) + u" And "_s +
             basFunction::MakeRaceIDWhere(datFrom, datTo);
@@ -85,7 +117,23 @@ QString MakeRanckingSQL(qint16 intMotorBoat, qint16 intJyo, double datFrom, doub
     JokenRace.MakeSQL();
     strSQL += u" And "_s + JokenRace.SQL;
   }
-  strSQL += u" GROUP BY "_s + kind + u"番号"_s;
+  return strSQL;
+}
+
+}  // namespace
+
+QString MakeRanckingSQL(qint16 intMotorBoat, qint16 intJyo, double datFrom, double datTo,
+                        clsJokenRace& JokenRace, const clsJokenData& JokenData) {
+  const QString kind = mbdata::KindName(intMotorBoat);
+  QString strSQL = u"SELECT "_s + kind + u"番号 AS 番号"_s;
+  for (const Figure& f : kFigures) {
+    const QString fn = f.agg == Agg::Count ? u"Count"_s
+                       : f.agg == Agg::Avg ? u"Avg"_s
+                       : f.agg == Agg::Min ? u"Min"_s
+                                           : u"Sum"_s;
+    strSQL += u", "_s + fn + u'(' + QString::fromUtf16(f.expr) + u") AS "_s + QString::fromUtf16(f.name);
+  }
+  strSQL += u' ' + RanckingSource(intJyo, datFrom, datTo, JokenRace) + u" GROUP BY "_s + kind + u"番号"_s;
   if (!JokenData.SQL.isEmpty()) {
     QString having = JokenData.SQL;
     having.replace(u"出走回数"_s, u"Count(ＭＢ着順点)"_s, Qt::CaseInsensitive);
@@ -96,19 +144,46 @@ QString MakeRanckingSQL(qint16 intMotorBoat, qint16 intJyo, double datFrom, doub
 
 namespace {
 
-void FillRanckingGrid(vt::FlexGrid& grd, vt::Recordset& rs, qint16 intMotorBoat) {
-  const auto f = [&rs](const QString& name) { return rs.RequireFieldIndex(name); };
-  const int fNumber = f(u"番号"_s), fShusso = f(u"出走回数"_s), fChaku1 = f(u"一着回数"_s);
-  const int fChaku2 = f(u"二着回数"_s), fChaku3 = f(u"三着回数"_s), fYusho = f(u"優勝回数"_s);
-  const int fYushutsu = f(u"優出回数"_s), fShoritu = f(u"集計勝率"_s), fTime = f(u"最高タイム"_s);
-  const int fTenji = f(u"平均展示タイム"_s), fTenjiJuni = f(u"平均展示タイム順位"_s),
-            fNinki = f(u"平均人気順位"_s);
-  const int fPointCount = f(u"ポイント回数"_s), fPointSum = f(u"ポイント着順点合計"_s);
-  const int fShorituSum = f(u"ポイント勝率合計"_s), fTohyo = f(u"舟券有効数"_s), fHarai = f(u"払戻金合計"_s);
-  const auto v = [&rs](int field) { return rs.Fields(field).Value(); };
+// A number's values: the number, then the figures.
+using RanckingValues = std::array<vt::Variant, 1 + kFigureCount>;
+
+std::vector<RanckingValues> ReadValues(vt::Recordset& rs) {
+  std::array<int, 1 + kFigureCount> fields{};
+  fields[0] = rs.RequireFieldIndex(u"番号"_s);
+  for (int i = 0; i < kFigureCount; ++i)
+    fields[i + 1] = rs.RequireFieldIndex(QString::fromUtf16(kFigures[i].name));
+  std::vector<RanckingValues> rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    RanckingValues& row = rows.emplace_back();
+    for (size_t i = 0; i < fields.size(); ++i) row[i] = rs.Fields(fields[i]).Value();
+  }
+  return rows;
+}
+
+void FillRanckingGrid(vt::FlexGrid& grd, const std::vector<RanckingValues>& rows, qint16 intMotorBoat) {
+  enum : int {
+    fNumber,
+    fShusso,
+    fChaku1,
+    fChaku2,
+    fChaku3,
+    fYusho,
+    fYushutsu,
+    fShoritu,
+    fTime,
+    fTenji,
+    fTenjiJuni,
+    fNinki,
+    fPointCount,
+    fPointSum,
+    fShorituSum,
+    fTohyo,
+    fHarai
+  };
   const QString suffix = mbdata::NumberSuffix(intMotorBoat);
 
-  for (; !rs.Eof(); rs.MoveNext()) {
+  for (const RanckingValues& values : rows) {
+    const auto v = [&values](int field) { return values[static_cast<size_t>(field)]; };
     const int row = grd.Rows();
     grd.SetRows(row + 1);
     const qint64 number = v(fNumber).toInt64();
@@ -168,13 +243,13 @@ void ShowMarkMB(vt::FlexGrid& grd, const MarkKey& key) {
 
 }  // namespace
 
-qint64 ShowRancking(vt::FlexGrid& grdRancking, const QString& strSQL, qint16 intMotorBoat, const MarkKey& key,
-                    int intItem, int intOrder) {
-  vt::QueryDef qdf = basData::RaceDatabase.CreateQueryDef(QString(), strSQL);
-  vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
+namespace {
+
+qint64 ShowValues(vt::FlexGrid& grdRancking, const std::vector<RanckingValues>& rows, qint16 intMotorBoat,
+                  const MarkKey& key, int intItem, int intOrder) {
   grdRancking.SetRedraw(false);
   try {
-    FillRanckingGrid(grdRancking, rs, intMotorBoat);
+    FillRanckingGrid(grdRancking, rows, intMotorBoat);
     ShowMarkMB(grdRancking, key);
     SortGrid(grdRancking, intItem, intOrder);
   } catch (...) {
@@ -182,9 +257,113 @@ qint64 ShowRancking(vt::FlexGrid& grdRancking, const QString& strSQL, qint16 int
     throw;
   }
   grdRancking.SetRedraw(true);
+  return grdRancking.Rows() - 1;
+}
+
+// The rows of the ranking query (the same figures), read in `parts` runs of
+// days at once (Database::ScanParts) and added up per number here; the
+// start-count condition `lngMin` .. `lngMax` when `having`.
+std::vector<RanckingValues> ReadInParts(qint16 intMotorBoat, qint16 intJyo, double datFrom, double datTo,
+                                        clsJokenRace& JokenRace, int parts, bool having, qint64 lngMin,
+                                        qint64 lngMax) {
+  QString strSelect = u"SELECT "_s + mbdata::KindName(intMotorBoat) + u"番号"_s;
+  for (const Figure& f : kFigures) strSelect += u", "_s + QString::fromUtf16(f.expr);
+  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
+  const qint64 days = static_cast<qint64>(std::floor(datTo)) - firstDay + 1;
+  parts = static_cast<int>(std::clamp<qint64>(days, 1, parts));
+  std::vector<QString> texts;
+  for (int i = 0; i < parts; ++i) {
+    const double from = i == 0 ? datFrom : static_cast<double>(firstDay + days * i / parts);
+    const double to = i == parts - 1 ? datTo : static_cast<double>(firstDay + days * (i + 1) / parts - 1);
+    texts.push_back(strSelect + u' ' + RanckingSource(intJyo, from, to, JokenRace) + u';');
+  }
+  // A number's totals per figure: the values that are not Null, their sum
+  // and their least. One tally per part, by number (Null first).
+  struct Totals {
+    std::array<qint64, kFigureCount> n{}, sum{}, least{};
+  };
+  constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
+  std::vector<std::map<qint64, Totals>> tallies(texts.size());
+  basData::RaceDatabase.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+    Totals& t = tallies[static_cast<size_t>(part)][row.IsNull(0) ? kNoNumber : row.Int(0)];
+    for (size_t i = 0; i < static_cast<size_t>(kFigureCount); ++i) {
+      const int c = static_cast<int>(i) + 1;
+      if (row.IsNull(c)) continue;
+      const qint64 v = row.Int(c);
+      t.least[i] = t.n[i] == 0 ? v : std::min(t.least[i], v);
+      ++t.n[i];
+      t.sum[i] += v;
+    }
+  });
+  std::map<qint64, Totals> total;
+  for (const auto& tally : tallies) {
+    for (const auto& [number, t] : tally) {
+      auto [at, fresh] = total.try_emplace(number, t);
+      if (fresh) continue;
+      Totals& sum = at->second;
+      for (size_t i = 0; i < sum.n.size(); ++i) {
+        if (t.n[i] == 0) continue;
+        sum.least[i] = sum.n[i] == 0 ? t.least[i] : std::min(sum.least[i], t.least[i]);
+        sum.n[i] += t.n[i];
+        sum.sum[i] += t.sum[i];
+      }
+    }
+  }
+  std::vector<RanckingValues> rows;
+  for (const auto& [number, t] : total) {
+    if (having && (t.n[0] < lngMin || t.n[0] > lngMax)) continue;  // 出走回数
+    RanckingValues& row = rows.emplace_back();
+    row[0] = number == kNoNumber ? vt::Variant(vt::null) : vt::Variant(number);
+    for (size_t i = 0; i < t.n.size(); ++i) {
+      const bool none = t.n[i] == 0;
+      vt::Variant& v = row[i + 1];
+      switch (kFigures[i].agg) {
+        case Agg::Count: v = vt::Variant(t.n[i]); break;
+        case Agg::Avg:
+          v = none ? vt::Variant(vt::null)
+                   : vt::Variant(static_cast<double>(t.sum[i]) / static_cast<double>(t.n[i]));
+          break;
+        case Agg::Min: v = none ? vt::Variant(vt::null) : vt::Variant(t.least[i]); break;
+        case Agg::Sum: v = none ? vt::Variant(vt::null) : vt::Variant(t.sum[i]); break;
+      }
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+qint64 ShowRancking(vt::FlexGrid& grdRancking, const QString& strSQL, qint16 intMotorBoat, const MarkKey& key,
+                    int intItem, int intOrder) {
+  vt::QueryDef qdf = basData::RaceDatabase.CreateQueryDef(QString(), strSQL);
+  vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  const std::vector<RanckingValues> rows = ReadValues(rs);
   rs.Close();
   qdf.Close();
-  return grdRancking.Rows() - 1;
+  return ShowValues(grdRancking, rows, intMotorBoat, key, intItem, intOrder);
+}
+
+qint64 ShowPeriodRancking(vt::FlexGrid& grdRancking, qint16 intMotorBoat, qint16 intJyo, double datFrom,
+                          double datTo, clsJokenRace& JokenRace, const clsJokenData& JokenData,
+                          const MarkKey& key, int intItem, int intOrder, int intParts) {
+  if (intParts == kChooseParts) {
+    intParts = basFunction::PeriodPartCount(static_cast<qint64>(std::floor(datTo) - std::floor(datFrom)) + 1);
+  }
+  // The start-count condition is applied to the added-up counts; a text
+  // that is not the condition's own range goes to the database as it is.
+  const bool having = !JokenData.SQL.isEmpty();
+  if (intParts <= 1 ||
+      (having && (JokenData.To(1).isEmpty() || JokenData.SQL != JokenData.CountSQL(u"出走回数"_s)))) {
+    return ShowRancking(grdRancking,
+                        MakeRanckingSQL(intMotorBoat, intJyo, datFrom, datTo, JokenRace, JokenData),
+                        intMotorBoat, key, intItem, intOrder);
+  }
+  const qint64 lngMin = having ? JokenData.From(1).toLongLong() : 0;
+  const qint64 lngMax = having ? JokenData.To(1).toLongLong() : 0;
+  return ShowValues(
+      grdRancking,
+      ReadInParts(intMotorBoat, intJyo, datFrom, datTo, JokenRace, intParts, having, lngMin, lngMax),
+      intMotorBoat, key, intItem, intOrder);
 }
 
 void SortGrid(vt::FlexGrid& grdRancking, int intItem, int intOrder) {

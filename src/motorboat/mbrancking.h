@@ -60,6 +60,16 @@ struct MarkKey {
 qint64 ShowRancking(vt::FlexGrid& grdRancking, const QString& strSQL, qint16 intMotorBoat, const MarkKey& key,
                     int intItem, int intOrder);
 
+// The same for the ranking of venue `intJyo` from `datFrom` to `datTo`
+// under the conditions, with the figures of MakeRanckingSQL's query: read
+// by that query for a short period, else in `intParts` runs of days at once
+// (kChooseParts: as many as basFunction::PeriodPartCount makes worth it)
+// whose starts are added up per number.
+inline constexpr int kChooseParts = -1;
+qint64 ShowPeriodRancking(vt::FlexGrid& grdRancking, qint16 intMotorBoat, qint16 intJyo, double datFrom,
+                          double datTo, clsJokenRace& JokenRace, const clsJokenData& JokenData,
+                          const MarkKey& key, int intItem, int intOrder, int intParts = kChooseParts);
+
 // Sorts the data rows by the item and order and writes the ranks (equal
 // texts share a rank; an empty value has none and goes last either way;
 // ties go by number, smaller first). Nothing happens to a grid without data

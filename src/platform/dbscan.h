@@ -20,23 +20,45 @@
 // SELECT, or the caller's function) stops the others and is raised again
 // by ScanParts once every thread has ended; the first part's error wins.
 
+#include <QString>
 #include <QtGlobal>
+#include <vector>
 
 struct sqlite3_stmt;
 
 namespace vt {
 
-// One row of a part, read by position in the select list (0-based).
+// A value of a row kept apart from its statement.
+struct ScanValue {
+  enum Kind : quint8 { Null, Int, Real };
+  Kind kind = Null;
+  qint64 i = 0;
+  double d = 0;
+  bool operator==(const ScanValue&) const = default;
+};
+
+// One row of a part, read by position in the select list (0-based): the
+// current row of a statement, or values kept from one (Keep) read again.
 class ScanRow {
  public:
   explicit ScanRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  explicit ScanRow(const std::vector<ScanValue>& kept) : kept_(&kept) {}
   bool IsNull(int column) const;
   qint64 Int(int column) const;     // Null reads as 0; a real number is cut toward zero
   double Double(int column) const;  // Null reads as 0
+  // The row's values, to be read again later as they read now.
+  std::vector<ScanValue> Keep() const;
 
  private:
-  sqlite3_stmt* stmt_;
+  sqlite3_stmt* stmt_ = nullptr;
+  const std::vector<ScanValue>* kept_ = nullptr;
 };
+
+// Rows kept as a text and back: every value of every row is read again as
+// it was (reals to the last bit). FromText gives nothing for a text that
+// ToText did not write.
+QString ScanRowsToText(const std::vector<std::vector<ScanValue>>& rows);
+bool ScanRowsFromText(const QString& text, std::vector<std::vector<ScanValue>>& rows);
 
 // How many parts are worth making for work that reads much of the
 // database: the processors this process may run on (vt::ProcessorCount,

@@ -8,6 +8,7 @@
 #include "common/globals_db.h"
 #include "data/konsetu.h"
 #include "data/racedaystatus.h"
+#include "data/racertotals.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -260,6 +261,14 @@ void InputData::Save(const std::array<InputCells, 6>& cells) {
     basCalcData::CalcRankData(calc_);
     SaveRaceInput();
     SaveSenshuInput();
+    // The racers' totals of the days written are to be made again (by the
+    // next import; the ranking reads those days from the entrants till then).
+    racertotals::Forget(db_, basFunction::RaceIDDate(lngRaceID_), basFunction::RaceIDDate(lngRaceID_));
+    for (const Boat& boat : boats_) {
+      const qint32 earlier = boat.zenhan.RaceID;
+      if (earlier != 0)
+        racertotals::Forget(db_, basFunction::RaceIDDate(earlier), basFunction::RaceIDDate(earlier));
+    }
     db_.CommitTrans();
   } catch (...) {
     const vt::VbError error = vt::CurrentError();

@@ -12,6 +12,8 @@
 
 #include "common/basData.h"
 #include "common/basFunction.h"
+#include "data/basImport.h"
+#include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/processors.h"
 #include "platform/vberror.h"
@@ -289,6 +291,8 @@ struct PublicImporter::Impl {
     if (bulk) bulk->End();
     bulk.reset();
     daysInBulk = 0;
+    // The racers' totals of the days written.
+    basImport::InTransaction(db, [this] { racertotals::Refresh(db); });
   }
   // The racers whose rows the days' files made, counted once each.
   QSet<int> racersFromDays;
@@ -688,6 +692,7 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& wo
     if (work.failure) std::rethrow_exception(work.failure);
     const BuiltDay& built = work.built;
     const std::vector<int> racersWritten = WriteDay(db, built, work.venues, host, tables);
+    racertotals::Forget(db, day, day);
     db.CommitTrans();
     // The racer rows the day's files made, each racer once.
     for (int toban : racersWritten) {

@@ -13,6 +13,7 @@
 #include "common/basDataSave.h"
 #include "common/basFunction.h"
 #include "common/periodparts.h"
+#include "data/racertotals.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbconvert.h"
@@ -67,31 +68,12 @@ std::vector<racerdata::KikanItem> ListShukeiKikan(vt::Database& db) {
 
 namespace {
 
-// The figures of the period query, in the order of its select list: what
-// is counted, averaged or summed, over which expression.
-enum class Total { Count, Avg, Sum };
-struct Figure {
-  const char16_t* name;
-  Total total;
-  const char16_t* expr;
-};
-constexpr Figure kFigures[] = {
-    {u"出走回数", Total::Count, u"選手着順点"},
-    {u"一着回数", Total::Count, u"IIf(着順 = 1, True, Null)"},
-    {u"二着回数", Total::Count, u"IIf(着順 = 2, True, Null)"},
-    {u"三着回数", Total::Count, u"IIf(着順 = 3, True, Null)"},
-    {u"優勝回数", Total::Count, u"iif(競走種別コード = 1 And 着順 = 1, True, Null)"},
-    {u"優出回数", Total::Count, u"iif(競走種別コード = 1, True, Null)"},
-    {u"平均Ｓタイミング", Total::Avg, u"IIf(着順 <= 12, Ｓタイミング, Null)"},
-    {u"平均Ｓ順位", Total::Avg, u"Ｓ順位"},
-    {u"平均展示順位", Total::Avg, u"展示タイム順位"},
-    {u"平均人気順位", Total::Avg, u"人気"},
-    {u"勝率", Total::Avg, u"選手着順点"},
-    {u"能力指数", Total::Avg, u"能力指数点"},
-    {u"舟券有効数", Total::Sum, u"IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)"},
-    {u"払戻金合計", Total::Sum, u"的中払戻金"},
-};
-constexpr int kFigureCount = static_cast<int>(std::size(kFigures));
+// The figures of the period query, in the order of its select list (kept
+// with the racers' totals, which hold the same figures per run of days).
+using racertotals::Figure;
+using racertotals::kFigureCount;
+using racertotals::kFigures;
+using racertotals::Total;
 
 // A racer's values: the registration number, then the figures.
 using RanckingValues = std::array<Variant, 1 + kFigureCount>;
@@ -254,17 +236,56 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
 
   // Each part reads the figures' values of every start in the races of
   // consecutive days; they are counted and summed here per racer, which is
-  // far quicker than having each part sort its starts for a grouping.
+  // far quicker than having each part sort its starts for a grouping. The
+  // runs of days wholly inside the period whose totals are kept
+  // (data/racertotals.h; not under a race condition, which they do not
+  // know) are read from those instead, by one more part.
+  using racertotals::kRunDays;
+  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
+  const qint64 lastDay = static_cast<qint64>(std::floor(datTo));
+  const qint64 firstRun = (firstDay + kRunDays - 1) / kRunDays, lastRun = (lastDay + 1) / kRunDays - 1;
+  const std::vector<qint64> runs = JokenRace.SQL.isEmpty() && firstDay >= 0
+                                       ? racertotals::TotalledRuns(db, firstRun, lastRun)
+                                       : std::vector<qint64>{};
+  // The days read from the entrants: the period less the runs.
+  std::vector<std::pair<qint64, qint64>> gaps;
+  qint64 next = firstDay;
+  for (const qint64 k : runs) {
+    if (k * kRunDays > next) gaps.emplace_back(next, k * kRunDays - 1);
+    next = (k + 1) * kRunDays;
+  }
+  if (next <= lastDay) gaps.emplace_back(next, lastDay);
+  qint64 gapDays = 0;
+  for (const auto& [from, to] : gaps) gapDays += to - from + 1;
+
   QString strSelect = u"SELECT Ｔ出走選手.登録番号"_s;
   for (const Figure& f : kFigures) strSelect += u", "_s + Expr(f);
-  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
-  const qint64 days = static_cast<qint64>(std::floor(datTo)) - firstDay + 1;
-  const int parts = static_cast<int>(std::clamp<qint64>(days, 1, std::max(1, intParts)));
   std::vector<QString> texts;
-  for (int i = 0; i < parts; ++i) {
-    const double from = i == 0 ? datFrom : static_cast<double>(firstDay + days * i / parts);
-    const double to = i == parts - 1 ? datTo : static_cast<double>(firstDay + days * (i + 1) / parts - 1);
-    texts.push_back(strSelect + u' ' + PeriodSource(from, to, JokenSenshu, JokenRace) + u';');
+  for (const auto& [gapFrom, gapTo] : gaps) {
+    const qint64 days = gapTo - gapFrom + 1;
+    const int parts = static_cast<int>(std::clamp<qint64>(std::max(1, intParts) * days / gapDays, 1, days));
+    for (int i = 0; i < parts; ++i) {
+      const qint64 from = gapFrom + days * i / parts, to = gapFrom + days * (i + 1) / parts - 1;
+      texts.push_back(strSelect + u' ' +
+                      PeriodSource(from == firstDay ? datFrom : static_cast<double>(from),
+                                   to == lastDay ? datTo : static_cast<double>(to), JokenSenshu, JokenRace) +
+                      u';');
+    }
+  }
+  const int rawParts = static_cast<int>(texts.size());
+  if (!runs.empty()) {
+    QString strTotals = u"SELECT 登録番号"_s;
+    for (int i = 0; i < kFigureCount; ++i) {
+      strTotals += u", "_s + racertotals::CountColumn(i);
+      if (kFigures[i].total != Total::Count) strTotals += u", "_s + racertotals::SumColumn(i);
+    }
+    strTotals += u" FROM "_s + racertotals::TotalsTable() + u" WHERE (区間 Between "_s +
+                 QString::number(firstRun) + u" And "_s + QString::number(lastRun) +
+                 u") And (区間 In (SELECT 区間 FROM "_s + racertotals::RunsTable() + u" WHERE 済 = True))"_s;
+    if (!JokenSenshu.SQL.isEmpty()) {
+      strTotals += u" And (登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE "_s + JokenSenshu.SQL + u"))"_s;
+    }
+    texts.push_back(strTotals + u';');
   }
 
   // A racer's totals: per figure, how many values were not Null and their
@@ -273,15 +294,27 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
     std::array<qint64, kFigureCount> n{}, sum{};
   };
   constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
-  std::vector<std::unordered_map<qint64, Totals>> tallies(static_cast<size_t>(parts));
-  db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
-    Totals& t = tallies[static_cast<size_t>(part)][row.IsNull(0) ? kNoNumber : row.Int(0)];
-    for (int i = 0; i < kFigureCount; ++i) {
-      if (row.IsNull(i + 1)) continue;
-      ++t.n[static_cast<size_t>(i)];
-      if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(i + 1);
-    }
-  });
+  std::vector<std::unordered_map<qint64, Totals>> tallies(texts.size());
+  if (!texts.empty())
+    db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+      auto& tally = tallies[static_cast<size_t>(part)];
+      if (part == rawParts) {
+        const qint64 number = row.Int(0);
+        Totals& t = tally[number == racertotals::kNoNumber ? kNoNumber : number];
+        int column = 1;
+        for (int i = 0; i < kFigureCount; ++i) {
+          t.n[static_cast<size_t>(i)] += row.Int(column++);
+          if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(column++);
+        }
+        return;
+      }
+      Totals& t = tally[row.IsNull(0) ? kNoNumber : row.Int(0)];
+      for (int i = 0; i < kFigureCount; ++i) {
+        if (row.IsNull(i + 1)) continue;
+        ++t.n[static_cast<size_t>(i)];
+        if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(i + 1);
+      }
+    });
   std::map<qint64, Totals> total;
   for (const auto& tally : tallies) {
     for (const auto& [key, t] : tally) {

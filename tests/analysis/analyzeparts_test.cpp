@@ -10,6 +10,10 @@
 #include "analysis/analyzestate.h"
 #include "analyze_fixture.h"
 #include "common/basFunction.h"
+#include "common/globals_db.h"
+#include "data/basImport.h"
+#include "data/racertotals.h"
+#include "support/dbtesting.h"
 #include "support/raised.h"
 
 namespace {
@@ -70,12 +74,18 @@ TEST_F(AnalyzeTest, WithoutACountThePeriodTakesAPartPerThreadOfTheMachine) {
 class PartedRunTest : public AnalyzeTest {
  protected:
   PartedRunTest() {
-    quint32 seed = 12345;
-    auto next = [&seed](int n) {
-      seed = seed * 1103515245u + 12345u;
-      return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    std::vector<double> days;
+    for (int day = 1; day <= 31; ++day) days.push_back(Jan(day));
+    AddRaces(days);
+  }
+
+  void AddRaces(const std::vector<double>& days) {
+    auto next = [this](int n) {
+      seed_ = seed_ * 1103515245u + 12345u;
+      return static_cast<int>((seed_ >> 16) % static_cast<quint32>(n));
     };
-    for (int day = 1; day <= 31; ++day) {
+    for (const double date : days) {
+      const int day = vt::Day(date);
       for (int number = 1; number <= 2; ++number) {
         const int n = (day + number) % 3 == 0 ? 5 : (day + number) % 7 == 0 ? 4 : 6;
         // Boats 1..6 in a drawn finishing order; those beyond the field are out (13).
@@ -88,7 +98,7 @@ class PartedRunTest : public AnalyzeTest {
           if (boat <= n) place[static_cast<size_t>(boat)] = ++finished;
         }
         const int sale = day == 17 && number == 2 ? 2 : 1;  // one race without a plain sale
-        const qint32 id = rows_.Race(Jan(day), kJyo, number,
+        const qint32 id = rows_.Race(date, kJyo, number,
                                      {{u"競走成績"_s, true},
                                       {u"進入固定"_s, false},
                                       {u"有効艇数"_s, n},
@@ -102,6 +112,8 @@ class PartedRunTest : public AnalyzeTest {
           const int p = place[static_cast<size_t>(boat)];
           Fields entrant = {{u"着順"_s, p},
                             {u"進入コース"_s, (boat + day) % 6 + 1},
+                            {u"予想進入コース"_s, boat},
+                            {u"Ｓ展示コース"_s, (boat + day + (number == 1 ? 0 : boat % 2)) % 6 + 1},
                             {u"勝率"_s, 100 + next(900)},
                             {u"展示タイム"_s, 570 + next(140)},
                             {u"今期出走回数"_s, next(20)},
@@ -158,6 +170,8 @@ class PartedRunTest : public AnalyzeTest {
     Run(item);
     return Shown();
   }
+
+  quint32 seed_ = 12345;
 };
 
 class PartedItemTest : public PartedRunTest, public testing::WithParamInterface<qint16> {};
@@ -180,9 +194,10 @@ TEST_P(PartedItemTest, ManyPartsShowWhatOnePartShows) {
 // Data items (a plain value, a signed difference, the exhibition time with
 // its Null, the accident rate, the course with its hidden row), the
 // combinations of two boats (拡連複 with three hits a race) and three,
-// popularity, the cross table and the payout bands.
+// popularity, the cross table, the payout bands and the entry courses
+// foreseen.
 INSTANTIATE_TEST_SUITE_P(Items, PartedItemTest,
-                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13),
+                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13, 175, 176),
                          [](const testing::TestParamInfo<qint16>& i) {
                            return "item" + std::to_string(i.param);
                          });
@@ -201,5 +216,84 @@ TEST_F(PartedRunTest, AWinningCombinationWithoutARowInSeveralPartsEndsTheRunOnce
   EXPECT_EQ(text, u"２連複の的中舟券 21 は集計表にないため、集計できません。"_s);
   for (int r = 1; r < grid_.Rows(); ++r) EXPECT_EQ(grid_.TextMatrix(r, 1), QString()) << r;
 }
+
+// ---- Whole runs of days kept ----
+
+// Races from November 2023 to August 2024 (every third day after January),
+// so that a period holds nine whole runs of 32 days, in a database that
+// keeps the racers' totals.
+class KeptRunTest : public PartedRunTest, public testing::WithParamInterface<qint16> {
+ protected:
+  KeptRunTest() {
+    std::vector<double> days;
+    for (double d = vt::ToSerial(2023, 11, 1); d <= vt::ToSerial(2024, 8, 31); d += 3) {
+      if (d < Jan(1) || d > Jan(31)) days.push_back(d);
+    }
+    AddRaces(days);
+    basImport::InTransaction(basData::RaceDatabase, [] { racertotals::Rebuild(basData::RaceDatabase); });
+    state_.datFrom = vt::ToSerial(2023, 11, 1);
+    state_.datTo = vt::ToSerial(2024, 8, 31);
+  }
+  qint64 KeptRows() {
+    if (!basData::RaceDatabase.HasTable(racertotals::ResultsTable())) return 0;
+    return testing_db::Query(basData::RaceDatabase, u"SELECT Count(*) FROM "_s + racertotals::ResultsTable())
+        .toLongLong();
+  }
+};
+
+TEST_P(KeptRunTest, TheKeptRowsOfWholeRunsShowWhatOnePartShowsTillAWriteForgetsThem) {
+  const qint16 item = GetParam();
+  const QStringList whole = RunInParts(item, 1);
+  EXPECT_EQ(KeptRows(), 0);
+  state_.Parts = 0;
+  EXPECT_TRUE(analyze::PeriodPlan(state_).KeepsRuns());
+  EXPECT_EQ(RunInParts(item, 0), whole) << "read and kept";
+  const qint64 kept = KeptRows();
+  EXPECT_GE(kept, 9);
+  EXPECT_EQ(RunInParts(item, 0), whole) << "from the kept rows";
+  EXPECT_EQ(KeptRows(), kept);
+
+  // A race's results change as a write changes them: its run is forgotten.
+  const double day = vt::ToSerial(2023, 11, 1) + 180;  // a race day in late April
+  const qint32 race = basFunction::MakeRaceID(day, kJyo, 1);
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 着順, 進入コース = 7 - 進入コース, 勝率 = 勝率 + 150, 的中払戻金 = "
+      u"0 "
+      u"WHERE レースＩＤ = "_s +
+      QString::number(race) + u" And 着順 <= 6"_s);
+  basData::RaceDatabase.Execute(u"UPDATE Ｔ払戻金 SET 払戻金 = 払戻金 + 990 WHERE レースＩＤ = "_s +
+                                QString::number(race));
+  racertotals::Forget(basData::RaceDatabase, day, day);
+  const QString run = QString::number(racertotals::RunOfDay(day));
+  EXPECT_EQ(
+      testing_db::Query(basData::RaceDatabase,
+                        u"SELECT Count(*) FROM "_s + racertotals::ResultsTable() + u" WHERE 区間 = "_s + run),
+      u"0"_s);
+  const QStringList changed = RunInParts(item, 1);
+  EXPECT_NE(changed, whole);
+  EXPECT_EQ(RunInParts(item, 0), changed) << "the run read again";
+  EXPECT_EQ(RunInParts(item, 0), changed) << "from the kept rows again";
+}
+
+TEST_F(KeptRunTest, ShortPeriodsRaceConditionsAndChosenPartsAreReadFromTheTables) {
+  state_.Parts = 0;
+  EXPECT_TRUE(analyze::PeriodPlan(state_).KeepsRuns());
+  state_.Parts = 4;
+  EXPECT_FALSE(analyze::PeriodPlan(state_).KeepsRuns());
+  state_.Parts = 0;
+  state_.datFrom = vt::ToSerial(2024, 3, 1);
+  state_.datTo = vt::ToSerial(2024, 7, 31);  // four whole runs
+  EXPECT_FALSE(analyze::PeriodPlan(state_).KeepsRuns());
+  state_.datFrom = vt::ToSerial(2023, 11, 1);
+  race_.SetJokenList(3, 1, true);
+  race_.MakeSQL();
+  EXPECT_FALSE(analyze::PeriodPlan(state_).KeepsRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
+                         testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13, 175, 176),
+                         [](const testing::TestParamInfo<qint16>& i) {
+                           return "item" + std::to_string(i.param);
+                         });
 
 }  // namespace

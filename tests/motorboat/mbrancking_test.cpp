@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "common/clsJoken.h"
 #include "mbfixture.h"
 #include "platform/flexgrid.h"
+#include "support/dbtesting.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ TEST(RanckingSqlTest, TheQueryGroupsTheVenuesEntriesByNumberInThePeriod) {
                      u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, "_s))
       << sql.toStdString();
   EXPECT_TRUE(
-      sql.endsWith(u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+      sql.endsWith(u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ + 0 "
                    u"WHERE (競走成績 = True) And Ｔレース.場コード = 3 And (Ｔレース.レースＩＤ Between "
                    u"454130000 And 454439999) GROUP BY モーター番号;"_s))
       << sql.toStdString();
@@ -50,12 +53,13 @@ TEST(RanckingSqlTest, TheWholeStatementOfEachKind) {
         u"Count(iif(競走種別コード = 1 And 着順 = 1, True, Null)) AS 優勝回数, "
         u"Count(iif(競走種別コード = 1, True, Null)) AS 優出回数, "
         u"Avg(ＭＢ着順点) AS 集計勝率, Min(IIf(距離 = 1800, レースタイム, Null)) AS 最高タイム, "
-        u"Avg(展示タイム) AS 平均展示タイム, Avg(展示タイム順位) AS 平均展示タイム順位, Avg(人気) AS 平均人気順位, "
+        u"Avg(展示タイム) AS 平均展示タイム, Avg(展示タイム順位) AS 平均展示タイム順位, Avg(人気) AS "
+        u"平均人気順位, "
         u"Count(iif(選手着順点 >= 0 And 勝率 >= 0, True, Null)) AS ポイント回数, "
         u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)) AS ポイント着順点合計, "
         u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)) AS ポイント勝率合計, "
         u"Sum(IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)) AS 舟券有効数, Sum(的中払戻金) AS 払戻金合計 "
-        u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ "
+        u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ + 0 "
         u"WHERE (競走成績 = True) And Ｔレース.場コード = 3 And "
         u"(Ｔレース.レースＩＤ Between 454130000 And 454439999) GROUP BY "_s +
         name + u"番号;"_s;
@@ -246,6 +250,105 @@ TEST(SortGridTest, AnEmptyGridStaysAsItIsAndTwoOrderChangesGiveTheSameRows) {
   EXPECT_EQ(
       (QStringList{RowTexts(grd, 1).join(u'|'), RowTexts(grd, 2).join(u'|'), RowTexts(grd, 3).join(u'|')}),
       first);
+}
+
+// Read in parts, the ranking shows what its one query shows: whatever the
+// parts, the conditions, numbers without a value in some part, a number
+// that is Null, and another venue's races.
+TEST_F(RanckingQueryTest, ReadInPartsTheRankingShowsWhatTheQueryShows) {
+  TheRaces();
+  Entrant(race1, 2, 3200,
+          {{u"モーター番号"_s, 7},
+           {u"着順"_s, 1},
+           {u"展示タイム"_s, 690},
+           {u"選手着順点"_s, 6},
+           {u"勝率"_s, 600}});
+  const qint32 race4 = Race(kMeetingB, 5, {{u"距離"_s, 1200}});
+  Entrant(race4, 1, 3300,
+          {{u"モーター番号"_s, 7},
+           {u"着順"_s, 2},
+           {u"ＭＢ着順点"_s, 8},
+           {u"選手着順点"_s, 8},
+           {u"勝率"_s, 480},
+           {u"レースタイム"_s, 700},
+           {u"人気"_s, 4},
+           {u"的中払戻金"_s, 0}});
+  Entrant(race4, 2, 3400,
+          {{u"着順"_s, 3},
+           {u"ＭＢ着順点"_s, 6},
+           {u"選手着順点"_s, 6},
+           {u"勝率"_s, -1},
+           {u"レースタイム"_s, 1079},
+           {u"展示タイム順位"_s, 6},
+           {u"的中払戻金"_s, -1}});
+  Entrant(race4, 3, 3500, {{u"モーター番号"_s, vt::null}, {u"着順"_s, 1}, {u"ＭＢ着順点"_s, 10}});
+  const qint32 elsewhere = rows_.Race(kMeetingB, kJyo + 1, 1, {{u"競走成績"_s, true}, {u"有効艇数"_s, 6}});
+  rows_.Entrant(elsewhere, 1, 3600, {{u"モーター番号"_s, kNumber}, {u"着順"_s, 1}, {u"ＭＢ着順点"_s, 10}});
+
+  struct Conditions {
+    const char* name;
+    std::function<void(clsJokenRace&, clsJokenData&)> set;
+  };
+  const Conditions cases[] = {
+      {"none", [](auto&, auto&) {}},
+      {"starts 2 to 9",
+       [](auto&, clsJokenData& d) {
+         d.SetJokenText(1, 1, u"2"_s);
+         d.SetJokenText(1, 2, u"9"_s);
+       }},
+      {"starts from 1 only", [](auto&, clsJokenData& d) { d.SetJokenText(1, 1, u"1"_s); }},
+      {"first days",
+       [](clsJokenRace& r, auto&) {
+         r.SetJokenText(2, 1, u"1"_s);
+         r.SetJokenText(2, 2, u"1"_s);
+       }},
+  };
+  for (const Conditions& c : cases) {
+    for (const int kind : {1, 2}) {
+      clsJokenRace joken;
+      clsJokenData count;
+      c.set(joken, count);
+      joken.MakeSQL();
+      count.MakeSQL();
+      vt::FlexGrid one, parted;
+      mbrancking::InitRanckingGrid(one, static_cast<qint16>(kind));
+      mbrancking::InitRanckingGrid(parted, static_cast<qint16>(kind));
+      const mbrancking::MarkKey key{kJyo, static_cast<qint16>(kind), kUseStart};
+      qint64 n = 0;
+      const int error = testing_db::ErrorOf([&] {
+        n = mbrancking::ShowRancking(
+            one,
+            mbrancking::MakeRanckingSQL(static_cast<qint16>(kind), kJyo, kUseStart, kMay31, joken, count),
+            static_cast<qint16>(kind), key, 8, 1);
+      });
+      if (error != 0) {
+        // Not a range the parts can apply: the query runs, with its error.
+        EXPECT_EQ(testing_db::ErrorOf([&] {
+                    mbrancking::ShowPeriodRancking(parted, static_cast<qint16>(kind), kJyo, kUseStart, kMay31,
+                                                   joken, count, key, 8, 1, 3);
+                  }),
+                  error)
+            << c.name;
+        continue;
+      }
+      // Motors 12, 7 and the one without a number (only 12 starts twice or
+      // more); boat 30.
+      EXPECT_EQ(n, kind == 1 && std::string(c.name) != "starts 2 to 9" ? 3 : 1) << c.name << " " << kind;
+      std::vector<QStringList> expected;
+      for (int r = 1; r < one.Rows(); ++r) expected.push_back(RowTexts(one, r));
+      for (const int parts : {2, 3, 7, 31}) {
+        SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind) + ", " + std::to_string(parts) +
+                     " parts");
+        parted.SetRows(1);
+        EXPECT_EQ(mbrancking::ShowPeriodRancking(parted, static_cast<qint16>(kind), kJyo, kUseStart, kMay31,
+                                                 joken, count, key, 8, 1, parts),
+                  n);
+        std::vector<QStringList> shown;
+        for (int r = 1; r < parted.Rows(); ++r) shown.push_back(RowTexts(parted, r));
+        EXPECT_EQ(shown, expected);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -222,4 +222,44 @@ TEST(DbScanTest, PartsFollowTheProcessorsThisProcessMayUse) {
   }
 }
 
+TEST(DbScanTest, KeptRowsReadAgainAsTheStatementGaveThem) {
+  testing_db::TempDatabase tdb;
+  vt::Database& db = tdb.Db();
+  MakeNumbers(db, 30);
+  const QString select = QStringLiteral(
+      "SELECT ＩＤ, 値, 値 / 7, IIf(ＩＤ = 3, 1e300, IIf(ＩＤ = 4, -2.5e-300, 0.1 * ＩＤ)), ＩＤ * "
+      "4000000000 "
+      "FROM Ｔ数 ORDER BY ＩＤ");
+  struct Read {
+    std::vector<bool> nulls;
+    std::vector<qint64> ints;
+    std::vector<double> doubles;
+    bool operator==(const Read&) const = default;
+  };
+  const auto read = [](const vt::ScanRow& row) {
+    Read r;
+    for (int c = 0; c < 5; ++c) {
+      r.nulls.push_back(row.IsNull(c));
+      r.ints.push_back(row.Int(c));
+      r.doubles.push_back(row.Double(c));
+    }
+    return r;
+  };
+  std::vector<Read> direct;
+  std::vector<std::vector<vt::ScanValue>> kept;
+  db.ScanParts({select}, [&](int, const vt::ScanRow& row) {
+    direct.push_back(read(row));
+    kept.push_back(row.Keep());
+  });
+  ASSERT_EQ(direct.size(), 30u);
+  std::vector<std::vector<vt::ScanValue>> back;
+  ASSERT_TRUE(vt::ScanRowsFromText(vt::ScanRowsToText(kept), back));
+  EXPECT_EQ(back, kept);
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(read(vt::ScanRow(back[i])) == direct[i]) << i;
+  EXPECT_TRUE(vt::ScanRowsFromText(QString(), back));
+  EXPECT_TRUE(back.empty());
+  EXPECT_FALSE(vt::ScanRowsFromText(QStringLiteral("i1 x2\n"), back));
+  EXPECT_FALSE(vt::ScanRowsFromText(QStringLiteral("i1 i2"), back));
+}
+
 }  // namespace

@@ -15,11 +15,14 @@
 #include "common/basData.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/basImport.h"
+#include "data/racertotals.h"
 #include "platform/cp932.h"
 #include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "racerfixture.h"
 #include "support/dbtesting.h"
+#include "support/racertotalscheck.h"
 
 namespace {
 
@@ -277,6 +280,21 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
       lastRace, 1, 4001,
       {{u"着順"_s, 2}, {u"選手着順点"_s, 8}, {u"Ｓタイミング"_s, 15}, {u"人気"_s, 3}, {u"的中払戻金"_s, -1}});
   more.Entrant(lastRace, 2, 4007, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"的中払戻金"_s, 1200}});
+  // And on a day of a run of days wholly inside the period (2024-05-28 ..
+  // 06-28), which the racers' totals can give.
+  const double jun10 = vt::ToSerial(2024, 6, 10);
+  more.Meeting(44, 6, jun10, 1);
+  const qint32 midRace =
+      more.Race(jun10, 6, 1, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 2}, {u"有効艇数"_s, 6}});
+  more.Entrant(midRace, 1, 4002,
+               {{u"着順"_s, 3},
+                {u"選手着順点"_s, 7},
+                {u"Ｓタイミング"_s, 11},
+                {u"人気"_s, 2},
+                {u"展示タイム順位"_s, 4},
+                {u"能力指数点"_s, 50},
+                {u"的中払戻金"_s, 340}});
+  more.Entrant(midRace, 2, 4007, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"的中払戻金"_s, 980}});
   basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 登録番号 = 4007"_s);
 
   struct Conditions {
@@ -303,38 +321,51 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
       {"classification", [](auto&, clsJokenRace& r, auto&) { r.SetJokenList(3, 1, true); }},
       {"women", [](clsJokenSenshu& s, auto&, auto&) { s.SetJokenList(3, 2, true); }},
   };
-  for (const Conditions& c : cases) {
-    clsJokenSenshu senshu;
-    clsJokenRace race;
-    clsJokenData data;
-    c.set(senshu, race, data);
-    senshu.MakeSQL();
-    race.MakeSQL();
-    data.MakeSQL();
-    for (const auto& [from, to] :
-         {std::pair{kMay1, jun30}, std::pair{kMay1, kMay1}, std::pair{jun30, kMay1}}) {
-      std::optional<std::string> grouped;
-      if (c.name != std::string("starts from 1 only")) {
-        grouped = Dump(racerrancking::ReadRancking(
-            basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu, race, data), false));
-      }
-      for (const int parts : {racerrancking::kOneQuery, racerrancking::kChooseParts, 1, 2, 3, 7, 61, 100}) {
-        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
-        if (!grouped) {
-          // Not a range the parts can apply: the grouped query runs, with its error.
-          EXPECT_NE(testing_db::ErrorOf([&] {
-                      racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data,
-                                                        parts);
-                    }),
-                    0);
-          continue;
+  // Without the racers' totals, with them (the parts read the runs inside
+  // the period from them), and with a run of them forgotten by a write.
+  const auto expectGrouped = [&](const char* totals) {
+    SCOPED_TRACE(totals);
+    for (const Conditions& c : cases) {
+      clsJokenSenshu senshu;
+      clsJokenRace race;
+      clsJokenData data;
+      c.set(senshu, race, data);
+      senshu.MakeSQL();
+      race.MakeSQL();
+      data.MakeSQL();
+      for (const auto& [from, to] :
+           {std::pair{kMay1, jun30}, std::pair{kMay1, kMay1}, std::pair{jun30, kMay1},
+            std::pair{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 12, 31)}}) {
+        std::optional<std::string> grouped;
+        if (c.name != std::string("starts from 1 only")) {
+          grouped = Dump(racerrancking::ReadRancking(
+              basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu, race, data), false));
         }
-        EXPECT_EQ(Dump(racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data,
-                                                         parts)),
-                  *grouped);
+        for (const int parts : {racerrancking::kOneQuery, racerrancking::kChooseParts, 1, 2, 3, 7, 61, 100}) {
+          SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(parts) + " parts");
+          if (!grouped) {
+            // Not a range the parts can apply: the grouped query runs, with its error.
+            EXPECT_NE(testing_db::ErrorOf([&] {
+                        racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data,
+                                                          parts);
+                      }),
+                      0);
+            continue;
+          }
+          EXPECT_EQ(Dump(racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race,
+                                                           data, parts)),
+                    *grouped);
+        }
       }
     }
-  }
+  };
+  expectGrouped("no totals");
+  basImport::InTransaction(basData::RaceDatabase, [] { racertotals::Rebuild(basData::RaceDatabase); });
+  ASSERT_EQ(testing_totals::PendingRuns(basData::RaceDatabase), 0);
+  expectGrouped("totals");
+  racertotals::Forget(basData::RaceDatabase, jun10, jun10);
+  ASSERT_EQ(testing_totals::PendingRuns(basData::RaceDatabase), 1);
+  expectGrouped("a run forgotten");
 }
 
 TEST_F(RanckingDbTest, ATermGivesItsStoredFiguresScaled) {

@@ -1,18 +1,36 @@
 #pragma once
-// The race database that the views' benchmarks share: five generated years
-// of the vendor's data (vendordata.h, seed 1, 2019-01-01 .. 2023-12-31:
-// every venue's meetings, racers and rookies, race cards, results and
-// payouts) imported into a new normal race database through the program's
-// own import (data/importDriver.h), so that its tables, indexes and saved
-// queries are those of a user's database. Made once per process, on first
-// use (about a minute), in a temporary folder that is removed when the
-// process ends. With VANTOREL_BENCH_DATABASE naming a file, the database is
-// copied from it, and made there first when it does not exist (remove it
-// when the import or the generator changes):
-//   VANTOREL_BENCH_DATABASE=/tmp/five.mdb build/bench/bench_racer
+// The race databases that the views' benchmarks share.
 //
-//   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
-//   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
+// Five years: the vendor's data generated for 2019-01-01 .. 2023-12-31
+// (vendordata.h, seed 1: every venue's meetings, racers and rookies, race
+// cards, results and payouts) imported into a new normal race database
+// through the program's own import (data/importDriver.h), so that its
+// tables, indexes and saved queries are those of a user's database. About
+// 262,000 races, 1.6 million entrants, 2.6 million payouts; made in about a
+// minute.
+//
+// Twenty years: the five years and three copies of them shifted back by
+// 5, 10 and 15 years (1,826 days each: race ids, days, meeting ids, term
+// and registration years), 2004-01-02 .. 2023-12-31, about 1.05 million
+// races, 6.3 million entrants, 10.5 million payouts (2.3 GB). Made from the
+// five years in one transaction of bulk copies, and the racers' totals
+// (data/racertotals.h) made again over the twenty years. Meetings across
+// the joins of the copies keep the meeting of the later copy (same id), so
+// a few of their days' 日次 do not follow on; the racers are the same in
+// every copy.
+//
+// Both are made once and kept outside the repository, as "five-years-N.mdb"
+// and "twenty-years-N.mdb" in the folder named by VANTOREL_BENCH_DIR, or
+// else in ~/.cache/vantorel-bench/ of the user's own home (whatever HOME a
+// settings sandbox set). N is the version of their making
+// (benchdatabase.cpp): a change of the import or the generator that changes
+// the data raises it, or remove the files. Each process
+// works on its own copy in a temporary folder removed when the process
+// ends, with the saved queries brought up to date, so that a benchmark may
+// write. VANTOREL_BENCH_DATABASE still names the five years' kept file.
+//
+//   const vtgen::BenchDatabase& twenty = vtgen::TwentyYearDatabase();
+//   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(twenty.path, true);
 
 #include <QString>
 
@@ -24,6 +42,12 @@ struct BenchDatabase {
   double lastDay = 0;
 };
 
+// The folder of the kept databases (made when missing).
+QString BenchFolder();
+
 const BenchDatabase& FiveYearDatabase();
+const BenchDatabase& TwentyYearDatabase();
+// FiveYearDatabase() for 5, TwentyYearDatabase() for 20.
+const BenchDatabase& YearsDatabase(int years);
 
 }  // namespace vtgen

@@ -1,0 +1,188 @@
+#include "data/racertotals.h"
+
+#include <cmath>
+
+namespace racertotals {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kTotals = u"Ｔ選手成績集計"_s;
+const QString kRuns = u"Ｔ選手成績区間"_s;
+const QString kResults = u"Ｔ分析区間結果"_s;
+
+QString Num(qint64 v) { return QString::number(v); }
+
+// The race ids of runs first .. last.
+QString RunRaceIDs(qint64 first, qint64 last) {
+  return u"(Ｔレース.レースＩＤ Between "_s + Num(first * kRunDays * 10000) + u" And "_s +
+         Num((last + 1) * kRunDays * 10000 - 1) + u')';
+}
+
+void MakeTables(vt::Database& db) {
+  vt::TableDef runs;
+  runs.name = kRuns;
+  runs.fields.push_back({u"区間"_s, vt::DbType::Long});
+  runs.fields.push_back({u"済"_s, vt::DbType::Boolean});
+  runs.indexes.push_back({u"主キー"_s, {u"区間"_s}, true, true});
+  db.CreateTable(runs);
+
+  vt::TableDef totals;
+  totals.name = kTotals;
+  totals.fields.push_back({u"区間"_s, vt::DbType::Long});
+  totals.fields.push_back({u"登録番号"_s, vt::DbType::Integer});
+  for (int i = 0; i < kFigureCount; ++i) {
+    totals.fields.push_back({CountColumn(i), vt::DbType::Long});
+    if (kFigures[i].total != Total::Count) totals.fields.push_back({SumColumn(i), vt::DbType::Long});
+  }
+  totals.indexes.push_back({u"主キー"_s, {u"区間"_s, u"登録番号"_s}, true, true});
+  db.CreateTable(totals);
+
+  // Every run that holds races is to be totalled.
+  db.Execute(u"INSERT INTO "_s + kRuns + u" (区間, 済) SELECT DISTINCT レースＩＤ \\ "_s +
+             Num(kRunDays * 10000) + u", False FROM Ｔレース;"_s);
+}
+
+// The totals of run k from the entrants.
+void TotalRun(vt::Database& db, qint64 k) {
+  db.Execute(u"DELETE FROM "_s + kTotals + u" WHERE 区間 = "_s + Num(k) + u';');
+  QString columns = u"区間, 登録番号"_s;
+  QString values =
+      Num(k) + u", IIf(Ｔ出走選手.登録番号 Is Null, "_s + Num(kNoNumber) + u", Ｔ出走選手.登録番号)"_s;
+  for (int i = 0; i < kFigureCount; ++i) {
+    const QString expr = QString::fromUtf16(kFigures[i].expr);
+    columns += u", "_s + CountColumn(i);
+    values += u", Count("_s + expr + u')';
+    if (kFigures[i].total != Total::Count) {
+      columns += u", "_s + SumColumn(i);
+      values += u", Sum("_s + expr + u')';
+    }
+  }
+  db.Execute(u"INSERT INTO "_s + kTotals + u" ("_s + columns + u") SELECT "_s + values +
+             u" FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"
+             u" WHERE (競走成績 = True) And "_s +
+             RunRaceIDs(k, k) + u" GROUP BY Ｔ出走選手.登録番号;"_s);
+  db.Execute(u"UPDATE "_s + kRuns + u" SET 済 = True WHERE 区間 = "_s + Num(k) + u';');
+}
+
+}  // namespace
+
+QString TotalsTable() { return kTotals; }
+QString RunsTable() { return kRuns; }
+
+QString CountColumn(int i) { return u"件数"_s + QString::number(i + 1).rightJustified(2, u'0'); }
+QString SumColumn(int i) { return u"合計"_s + QString::number(i + 1).rightJustified(2, u'0'); }
+
+bool Kept(vt::Database& db) { return db.HasTable(kRuns) && db.HasTable(kTotals); }
+
+void Forget(vt::Database& db, double datFrom, double datTo) {
+  if (!Kept(db)) return;
+  const qint64 first = RunOfDay(std::floor(datFrom)), last = RunOfDay(std::floor(datTo));
+  if (last < first) return;
+  const QString range = u" WHERE 区間 Between "_s + Num(first) + u" And "_s + Num(last) + u';';
+  db.Execute(u"DELETE FROM "_s + kTotals + range);
+  db.Execute(u"DELETE FROM "_s + kRuns + range);
+  if (db.HasTable(kResults)) db.Execute(u"DELETE FROM "_s + kResults + range);
+  for (qint64 k = first; k <= last; ++k) {
+    db.Execute(u"INSERT INTO "_s + kRuns + u" (区間, 済) VALUES ("_s + Num(k) + u", False);"_s);
+  }
+}
+
+void ForgetUpTo(vt::Database& db, double datTo) {
+  if (!Kept(db)) return;
+  const QString before = u" WHERE 区間 < "_s + Num(RunOfDay(std::floor(datTo))) + u';';
+  db.Execute(u"DELETE FROM "_s + kTotals + before);
+  db.Execute(u"DELETE FROM "_s + kRuns + before);
+  if (db.HasTable(kResults)) db.Execute(u"DELETE FROM "_s + kResults + before);
+  Forget(db, datTo, datTo);
+}
+
+void Refresh(vt::Database& db) {
+  if (!Kept(db)) {
+    // A database without races is left as it is.
+    vt::Recordset any =
+        db.OpenRecordset(u"SELECT TOP 1 レースＩＤ FROM Ｔレース;"_s, vt::RecordsetType::ForwardOnly);
+    const bool none = any.Eof();
+    any.Close();
+    if (none) return;
+    MakeTables(db);
+  }
+  std::vector<qint64> pending;
+  vt::Recordset rs = db.OpenRecordset(u"SELECT 区間 FROM "_s + kRuns + u" WHERE 済 = False ORDER BY 区間;"_s,
+                                      vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) pending.push_back(rs.Fields(0).Value().toInt64());
+  rs.Close();
+  for (const qint64 k : pending) TotalRun(db, k);
+}
+
+void Rebuild(vt::Database& db) {
+  if (db.HasTable(kResults)) db.DeleteTable(kResults);
+  if (db.HasTable(kTotals)) db.DeleteTable(kTotals);
+  if (db.HasTable(kRuns)) db.DeleteTable(kRuns);
+  Refresh(db);
+}
+
+std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last) {
+  std::vector<qint64> runs;
+  if (!Kept(db) || last < first) return runs;
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT 区間 FROM "_s + kRuns + u" WHERE 済 = True And 区間 Between "_s + Num(first) +
+                           u" And "_s + Num(last) + u" ORDER BY 区間;"_s,
+                       vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) runs.push_back(rs.Fields(0).Value().toInt64());
+  rs.Close();
+  return runs;
+}
+
+QString ResultsTable() { return kResults; }
+
+std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last) {
+  std::map<qint64, QString> results;
+  if (!Kept(db) || !db.HasTable(kResults) || last < first) return results;
+  vt::QueryDef q =
+      db.CreateQueryDef(QString(),
+                        u"PARAMETERS Stmt LongText, RunFrom Long, RunTo Long; "
+                        u"SELECT 区間, 結果 FROM "_s +
+                            kResults + u" WHERE 文 = [Stmt] And 区間 Between [RunFrom] And [RunTo];"_s);
+  q.Parameters(u"Stmt"_s) = key;
+  q.Parameters(u"RunFrom"_s) = first;
+  q.Parameters(u"RunTo"_s) = last;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) results[rs.Fields(0).Value().toInt64()] = rs.Fields(1).Value().toString();
+  rs.Close();
+  q.Close();
+  return results;
+}
+
+void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QString>& results) {
+  if (!Kept(db) || results.empty()) return;
+  if (!db.HasTable(kResults)) {
+    vt::TableDef t;
+    t.name = kResults;
+    t.fields.push_back({u"文"_s, vt::DbType::Memo});
+    t.fields.push_back({u"区間"_s, vt::DbType::Long});
+    t.fields.push_back({u"結果"_s, vt::DbType::Memo});
+    t.indexes.push_back({u"主キー"_s, {u"文"_s, u"区間"_s}, true, true});
+    // What a write forgets, by run.
+    t.indexes.push_back({u"区間"_s, {u"区間"_s}, false, false});
+    db.CreateTable(t);
+  }
+  vt::Recordset rs = db.OpenRecordset(kResults, vt::RecordsetType::Table);
+  rs.SetIndex(u"主キー"_s);
+  for (const auto& [run, text] : results) {
+    rs.Seek(u"=", {key, run});
+    if (rs.NoMatch()) {
+      rs.AddNew();
+      rs.Fields(u"文"_s) = key;
+      rs.Fields(u"区間"_s) = run;
+    } else {
+      rs.Edit();
+    }
+    rs.Fields(u"結果"_s) = text;
+    rs.Update();
+  }
+  rs.Close();
+}
+
+}  // namespace racertotals

@@ -1,0 +1,107 @@
+#pragma once
+// The racers' totals kept per run of 32 days: for every racer and run of
+// days, over the entrants of the races with results, how many values each
+// figure of the racer ranking has and their sum. A ranking over a long
+// period adds up the runs that lie wholly inside it and reads the entrant
+// rows only for the days at its ends, so its time grows with the racers
+// rather than with the years held.
+//
+// Runs: days 32·k .. 32·k + 31 (day serials) form run k, whose race ids are
+// k·320000 .. k·320000 + 319999. Table Ｔ選手成績区間 lists the runs with
+// 済 True where Ｔ選手成績集計 holds their totals. Every write of races,
+// entrants or payouts forgets the runs of its days (Forget, in the
+// writer's transaction: the vendor and public imports, the deletion of old
+// data, the pre-race input): 済 becomes False and their totals go. Refresh
+// totals the runs forgotten (the imports call it when they end; the pre-race
+// input leaves it to the next import); the reader takes only runs marked
+// 済 and reads every other day from the entrants, slower but never stale.
+// Both tables are made by the first Refresh of a database holding races,
+// which totals every run held; a database without them is read from its
+// entrants. Compaction makes them again.
+//
+//   racertotals::Forget(db, datDay, datDay);   // in the import of a day
+//   racertotals::Refresh(db);                  // once the import is done
+
+#include <QString>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "platform/dbengine.h"
+
+namespace racertotals {
+
+// What a figure totals over the entrants: values counted (Null or not),
+// averaged or summed.
+enum class Total { Count, Avg, Sum };
+struct Figure {
+  const char16_t* name;
+  Total total;
+  const char16_t* expr;  // over Ｔ出走選手 joined to Ｔレース
+};
+// The figures of the racer ranking, in the order of its select list.
+inline constexpr Figure kFigures[] = {
+    {u"出走回数", Total::Count, u"選手着順点"},
+    {u"一着回数", Total::Count, u"IIf(着順 = 1, True, Null)"},
+    {u"二着回数", Total::Count, u"IIf(着順 = 2, True, Null)"},
+    {u"三着回数", Total::Count, u"IIf(着順 = 3, True, Null)"},
+    {u"優勝回数", Total::Count, u"iif(競走種別コード = 1 And 着順 = 1, True, Null)"},
+    {u"優出回数", Total::Count, u"iif(競走種別コード = 1, True, Null)"},
+    {u"平均Ｓタイミング", Total::Avg, u"IIf(着順 <= 12, Ｓタイミング, Null)"},
+    {u"平均Ｓ順位", Total::Avg, u"Ｓ順位"},
+    {u"平均展示順位", Total::Avg, u"展示タイム順位"},
+    {u"平均人気順位", Total::Avg, u"人気"},
+    {u"勝率", Total::Avg, u"選手着順点"},
+    {u"能力指数", Total::Avg, u"能力指数点"},
+    {u"舟券有効数", Total::Sum, u"IIf(的中払戻金 >= 0, 有効艇数 - 1, 0)"},
+    {u"払戻金合計", Total::Sum, u"的中払戻金"},
+};
+inline constexpr int kFigureCount = static_cast<int>(std::size(kFigures));
+
+inline constexpr qint64 kRunDays = 32;
+// The registration number under which entrants without one are totalled.
+inline constexpr qint64 kNoNumber = -1;
+
+// The tables.
+QString TotalsTable();  // Ｔ選手成績集計
+QString RunsTable();    // Ｔ選手成績区間
+
+// The column of figure i's count and of its sum in Ｔ選手成績集計.
+QString CountColumn(int i);
+QString SumColumn(int i);
+
+// The run of a day serial.
+inline qint64 RunOfDay(double datDay) { return static_cast<qint64>(datDay) / kRunDays; }
+
+// Whether the database keeps the totals.
+bool Kept(vt::Database& db);
+// Marks the runs of the days from `datFrom` to `datTo` as not totalled and
+// removes their totals; nothing without the tables.
+void Forget(vt::Database& db, double datFrom, double datTo);
+// The races up to `datTo` were deleted: the runs before its run go, its
+// run is forgotten.
+void ForgetUpTo(vt::Database& db, double datTo);
+// Totals the runs marked as not totalled (with the tables absent: makes
+// them and totals every run that holds races; a database without races is
+// left as it is). Call it in a transaction.
+void Refresh(vt::Database& db);
+// Drops the tables and makes them again from the entrants.
+void Rebuild(vt::Database& db);
+
+// The runs marked 済 among k = first .. last.
+std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last);
+
+// The results of a statement over a run, kept for reading again (the
+// analyses' grouped rows): table Ｔ分析区間結果, by the statement's key and
+// the run. A write forgets them with the run's totals, and Rebuild drops
+// them, so a result read here is the one the statement gives now. Kept only
+// while the database keeps the totals (Kept); statements that read tables
+// other than Ｔレース, Ｔ出走選手 and Ｔ払戻金 must not be kept.
+QString ResultsTable();
+// The results kept under `key` for the runs first .. last, by run.
+std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last);
+// Keeps results under `key`, by run (the table is made when missing);
+// nothing without the totals. Call it in a transaction.
+void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QString>& results);
+
+}  // namespace racertotals
