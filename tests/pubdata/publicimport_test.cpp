@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <map>
 
@@ -133,6 +134,30 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
   ExpectSameContents(vtgen::RaceDatabaseContents(backwards.db), inOrder);
 }
 
+// A generated calendar of `days` days from `firstDay` at one venue (120
+// racers): the handbooks of its terms written into `folder` (returned), and
+// the first `perMonth` meeting days of each month given to `day` in date
+// order.
+QStringList WriteOneVenueCalendar(const QString& folder, quint64 seed, double firstDay, int days, int perMonth,
+                                  const std::function<void(const vtgen::PublicDay&)>& day) {
+  vtgen::PublicCalendarOptions o;
+  o.firstDay = firstDay;
+  o.days = days;
+  o.racers = 120;
+  const vtgen::PublicCalendar calendar(seed, o);
+  QStringList handbooks;
+  for (const auto& [year, ki] : calendar.Terms()) {
+    handbooks << vtgen::WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
+  }
+  std::map<int, int> daysOfMonth;
+  calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+    if (d.program.venues.empty()) return;
+    if (++daysOfMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > perMonth) return;
+    day(d);
+  });
+  return handbooks;
+}
+
 // Ten months at one venue, a few meeting days a month, in two parts: the
 // first two months, and the rest, whose last days lie more than half a year
 // after the last of the first ones (the motors and boats of the first ones
@@ -144,20 +169,10 @@ struct SpanFiles {
 const SpanFiles& YearAtOneVenue() {
   static const std::unique_ptr<SpanFiles> made = [] {
     auto f = std::make_unique<SpanFiles>();
-    vtgen::PublicCalendarOptions o;
-    o.firstDay = vt::ToSerial(2024, 1, 1);
-    o.days = 300;
-    o.racers = 120;
-    const vtgen::PublicCalendar calendar(5, o);
+    const double firstDay = vt::ToSerial(2024, 1, 1);
     const QString folder = f->dir.filePath(u"src"_s);
-    for (const auto& [year, ki] : calendar.Terms()) {
-      f->handbooks << vtgen::WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
-    }
-    std::map<int, int> perMonth;
-    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
-      if (d.program.venues.empty()) return;
-      if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 3) return;
-      QStringList& part = d.date < o.firstDay + 60 ? f->early : f->late;
+    f->handbooks = WriteOneVenueCalendar(folder, 5, firstDay, 300, 3, [&](const vtgen::PublicDay& d) {
+      QStringList& part = d.date < firstDay + 60 ? f->early : f->late;
       part << vtgen::WritePublicProgram(folder, d.program) << vtgen::WritePublicResults(folder, d.results);
     });
     return f;
@@ -214,19 +229,8 @@ void SetBoatTwoRates(pubdata::ProgramFile& f, int rate) {
 const DailyFiles& SixteenMonthsAtOneVenue() {
   static const std::unique_ptr<DailyFiles> made = [] {
     auto f = std::make_unique<DailyFiles>();
-    vtgen::PublicCalendarOptions o;
-    o.firstDay = vt::ToSerial(2023, 7, 1);
-    o.days = 488;
-    o.racers = 120;
-    const vtgen::PublicCalendar calendar(7, o);
     const QString folder = f->dir.filePath(u"src"_s);
-    for (const auto& [year, ki] : calendar.Terms()) {
-      f->handbooks << vtgen::WritePublicHandbook(folder, year, ki, calendar.Handbook(year, ki));
-    }
-    std::map<int, int> perMonth;
-    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
-      if (d.program.venues.empty()) return;
-      if (++perMonth[vt::Year(d.date) * 100 + vt::Month(d.date)] > 2) return;
+    const auto day = [&](const vtgen::PublicDay& d) {
       pubdata::ProgramFile program = d.program;
       if (f->motorRenewal == 0 && AllTwoRates(program, true, true)) {
         f->motorRenewal = d.date;
@@ -238,7 +242,8 @@ const DailyFiles& SixteenMonthsAtOneVenue() {
       }
       f->days.push_back(
           {vtgen::WritePublicProgram(folder, program), vtgen::WritePublicResults(folder, d.results)});
-    });
+    };
+    f->handbooks = WriteOneVenueCalendar(folder, 7, vt::ToSerial(2023, 7, 1), 488, 2, day);
     return f;
   }();
   return *made;
