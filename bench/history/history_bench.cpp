@@ -17,32 +17,20 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDateEdit>
-#include <QDir>
 #include <QPushButton>
-#include <QTabBar>
 
 #include "analysis/analyzecatalog.h"
-#include "analysis/analyzedata.h"
 #include "analysis/frmAnalyze.h"
 #include "common/clsJoken.h"
-#include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
-#include "data/usekikan.h"
-#include "motorboat/mbgrids.h"
 #include "motorboat/mbrancking.h"
-#include "motorboat/mbstatistics.h"
-#include "platform/dayserial.h"
-#include "platform/dbengine.h"
 #include "platform/flexgrid.h"
-#include "racer/racerrancking.h"
 #include "support/benchdatabase.h"
 #include "support/benchmain.h"
-#include "support/dbtesting.h"
+#include "support/benchviews.h"
 #include "support/settings_sandbox.h"
-#include "support/windowwatch.h"
 
 namespace {
 
@@ -50,10 +38,8 @@ using namespace Qt::StringLiterals;
 
 // The database of `years` in use (opened once per switch), the clock on its
 // last day, and the venue and motor of its last race's first boat.
-struct InUse {
+struct InUse : vtbench::LastRaceMotor {
   int years = 0;
-  qint16 jyo = 0, number = 0;
-  double useStart = 0;
 };
 
 const vtgen::BenchDatabase& Use(int years, InUse* out = nullptr) {
@@ -62,27 +48,8 @@ const vtgen::BenchDatabase& Use(int years, InUse* out = nullptr) {
   const vtgen::BenchDatabase& db = vtgen::YearsDatabase(years);
   if (current.years != years) {
     basData::RaceDatabase.Close();
-    basData::strDatabase = db.path;
-    basData::lngUseDatabase = 1;
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(db.path, true);
-    const double last = db.lastDay;
-    vt::SetClock([last] { return QDateTime(vt::SerialToDate(last), QTime(12, 0)); });
-    const QString folder = sandbox.Path(u"data/"_s);
-    QDir().mkpath(folder);
-    basData::strFolderData = folder;
-    basData::strTheoryFile = folder + u"Theory.ini"_s;
-    basData::strPhotoFolder.clear();
-    const qint32 race = testing_db::Query(basData::RaceDatabase,
-                                          u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走成績 = True"_s)
-                            .toInt();
-    current.years = years;
-    current.jyo = static_cast<qint16>((race / 100) % 100);
-    current.number = static_cast<qint16>(
-        testing_db::Query(
-            basData::RaceDatabase,
-            u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1 AND 艇番 = 1"_s.arg(race))
-            .toInt());
-    current.useStart = basFunction::GetMBChangeDate(current.jyo, 1, last);
+    vtbench::UseRaceDatabase(sandbox, db.path, db.lastDay);
+    current = {vtbench::MotorOfLastRace(db.lastDay), years};
   }
   if (out) *out = current;
   return db;
@@ -90,22 +57,7 @@ const vtgen::BenchDatabase& Use(int years, InUse* out = nullptr) {
 
 void BM_RacerRanking(benchmark::State& state) {
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)));
-  clsJokenSenshu senshu;
-  clsJokenRace race;
-  clsJokenData data;
-  vt::FlexGrid grid;
-  racerrancking::InitGrid(grid);
-  size_t racers = 0;
-  for (auto _ : state) {
-    const std::vector<racerrancking::RanckingRow> rows =
-        racerrancking::ReadPeriodRancking(basData::RaceDatabase, db.firstDay, db.lastDay, senshu, race, data);
-    grid.SetRedraw(false);
-    racerrancking::PrintRancking(grid, rows);
-    racerrancking::SortGrid(grid, 10, 2);
-    grid.SetRedraw(true);
-    racers = rows.size();
-  }
-  state.counters["racers"] = static_cast<double>(racers);
+  vtbench::RacerRanking(state, db.firstDay, db.lastDay);
 }
 
 void BM_MotorRanking(benchmark::State& state) {
@@ -127,20 +79,7 @@ void BM_MotorRanking(benchmark::State& state) {
 void BM_MotorStatistics(benchmark::State& state) {
   InUse s;
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)), &s);
-  vt::FlexGrid grdTotal, grdKaisai;
-  mbgrids::InitTotalGrid(grdTotal);
-  mbgrids::InitKaisaiGrid(grdKaisai);
-  std::vector<mbdata::KaisaiLink> links;
-  qint64 starts = 0;
-  for (auto _ : state) {
-    mbgrids::ClearGrids(grdTotal, grdKaisai);
-    const auto records = mbdata::ReadMBSeiseki(1, s.jyo, s.number, db.firstDay, db.lastDay);
-    const mbdata::MBSeiseki m = mbdata::CalcMBSeiseki(records);
-    mbgrids::ShowTotal(grdTotal, m);
-    mbgrids::ShowKaisai(grdKaisai, m, links);
-    starts = m.Total.Shusso;
-  }
-  state.counters["starts"] = static_cast<double>(starts);
+  vtbench::MotorStatistics(state, s.jyo, s.number, db.firstDay, db.lastDay);
 }
 
 // What a day's import adds for the racers' totals: the day's run forgotten
@@ -155,30 +94,6 @@ void BM_TotalsOfADay(benchmark::State& state) {
   }
 }
 
-// The analysis window, made once (hidden: no main window).
-frmAnalyze& Window() {
-  static frmAnalyze* f = [] {
-    frmAnalyze::ShowForm();
-    return dynamic_cast<frmAnalyze*>(ChildForm::FindByTag(u"frmAnalyze"_s));
-  }();
-  return *f;
-}
-
-// The item chosen in the chooser, as the user picks it.
-void ChooseItem(frmAnalyze& f, qint16 item) {
-  if (f.DataNumber() == item) return;
-  testsupport::WhenShown(u"frmAnalyzeSelect"_s, [item](QWidget* d) {
-    const int k = item > 100 ? 1 : 0;
-    d->findChild<QTabBar*>(u"tabData"_s)->setCurrentIndex(k);
-    auto* grd = d->findChild<vt::FlexGrid*>(u"grdList"_s + QString::number(k + 1));
-    const int row = item > 100 ? item - 100 : item;
-    grd->Select(row == 1 ? 2 : 1, 0);
-    grd->Select(row, 0);
-    d->findChild<QPushButton*>(u"cmdSelect"_s)->click();
-  });
-  f.findChild<QPushButton*>(u"cmdDataSelect"_s)->click();
-}
-
 // Arguments: the item, the months (0: the whole history), the years, and
 // whether the rows the analyses keep per run of days (data/racertotals.h)
 // stay from the runs before (1), or are dropped before each run (0: the
@@ -188,12 +103,10 @@ void BM_Analysis(benchmark::State& state) {
   const int months = static_cast<int>(state.range(1));
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(2)));
   const bool kept = state.range(3) != 0;
-  frmAnalyze& f = Window();
-  ChooseItem(f, item);
+  frmAnalyze& f = vtbench::AnalyzeWindow();
+  vtbench::ChooseAnalyzeItem(f, item);
   if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
-  const double from = months == 0 ? db.firstDay : vt::AddMonths(db.lastDay, -months) + 1;
-  f.findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(vt::SerialToDate(from));
-  f.findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(vt::SerialToDate(db.lastDay));
+  vtbench::ChooseAnalyzePeriod(f, db.firstDay, db.lastDay, months);
   QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
   const QString results = racertotals::ResultsTable();
   for (auto _ : state) {
@@ -204,12 +117,7 @@ void BM_Analysis(benchmark::State& state) {
     }
     run->click();
   }
-  const vt::FlexGrid& grd = *f.findChild<vt::FlexGrid*>(u"grdResult"_s);
-  double counted = grd.ValueMatrix(grd.Rows() - 1, 1);
-  if (analyze::IsDataItem(item)) {
-    for (int r = 1; r < grd.Rows() - 1; ++r) counted += grd.ValueMatrix(r, 1);
-  }
-  state.counters["counted"] = counted;
+  state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
 }
 
 // The views' benchmarks, each on five and on twenty years. The analyses:

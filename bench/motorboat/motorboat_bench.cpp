@@ -15,16 +15,13 @@
 
 #include "common/clsJoken.h"
 #include "common/globals_db.h"
-#include "data/usekikan.h"
-#include "motorboat/mbgrids.h"
 #include "motorboat/mbrancking.h"
 #include "motorboat/mbsenreki.h"
-#include "motorboat/mbstatistics.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "support/benchdatabase.h"
 #include "support/benchmain.h"
-#include "support/dbtesting.h"
+#include "support/benchviews.h"
 
 namespace {
 
@@ -40,16 +37,10 @@ struct Setup {
     basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
     firstDay = five.firstDay;
     lastDay = five.lastDay;
-    const qint32 race = testing_db::Query(basData::RaceDatabase,
-                                          u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走成績 = True"_s)
-                            .toInt();
-    jyo = static_cast<qint16>((race / 100) % 100);
-    number = static_cast<qint16>(
-        testing_db::Query(
-            basData::RaceDatabase,
-            u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1 AND 艇番 = 1"_s.arg(race))
-            .toInt());
-    useStart = basFunction::GetMBChangeDate(jyo, 1, lastDay);
+    const vtbench::LastRaceMotor m = vtbench::MotorOfLastRace(lastDay);
+    jyo = m.jyo;
+    number = m.number;
+    useStart = m.useStart;
   }
 };
 const Setup& TheSetup() {
@@ -59,21 +50,7 @@ const Setup& TheSetup() {
 
 void Statistics(benchmark::State& state, double datFrom, double datTo) {
   const Setup& s = TheSetup();
-  vt::FlexGrid grdTotal, grdKaisai;
-  mbgrids::InitTotalGrid(grdTotal);
-  mbgrids::InitKaisaiGrid(grdKaisai);
-  std::vector<mbdata::KaisaiLink> links;
-  qint64 starts = 0;
-  for (auto _ : state) {
-    mbgrids::ClearGrids(grdTotal, grdKaisai);
-    const auto records = mbdata::ReadMBSeiseki(1, s.jyo, s.number, datFrom, datTo);
-    const mbdata::MBSeiseki m = mbdata::CalcMBSeiseki(records);
-    mbgrids::ShowTotal(grdTotal, m);
-    mbgrids::ShowKaisai(grdKaisai, m, links);
-    starts = m.Total.Shusso;
-  }
-  state.counters["starts"] = static_cast<double>(starts);
-  state.counters["rows"] = grdKaisai.Rows() - 1;
+  state.counters["rows"] = vtbench::MotorStatistics(state, s.jyo, s.number, datFrom, datTo);
 }
 
 void BM_StatisticsOfTheUsePeriod(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include "racer/racerrancking.h"
 #include "racer/racersenreki.h"
 #include "racerbench.h"
+#include "support/benchviews.h"
 
 namespace {
 
@@ -28,22 +29,7 @@ using namespace Qt::StringLiterals;
 void BM_RanckingFiveYears(benchmark::State& state) {
   racerbench::TheSetup();
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
-  clsJokenSenshu senshu;
-  clsJokenRace race;
-  clsJokenData data;
-  vt::FlexGrid grid;
-  racerrancking::InitGrid(grid);
-  size_t racers = 0;
-  for (auto _ : state) {
-    const std::vector<racerrancking::RanckingRow> rows = racerrancking::ReadPeriodRancking(
-        basData::RaceDatabase, five.firstDay, five.lastDay, senshu, race, data);
-    grid.SetRedraw(false);
-    racerrancking::PrintRancking(grid, rows);
-    racerrancking::SortGrid(grid, 10, 2);
-    grid.SetRedraw(true);
-    racers = rows.size();
-  }
-  state.counters["racers"] = static_cast<double>(racers);
+  vtbench::RacerRanking(state, five.firstDay, five.lastDay);
 }
 BENCHMARK(BM_RanckingFiveYears)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <vector>
 
@@ -42,6 +41,7 @@
 #include "racecard/kaisailist.h"
 #include "racer/frmRacerData.h"
 #include "support/benchmain.h"
+#include "support/benchviews.h"
 #include "support/dbtesting.h"
 #include "support/realbenchdatabase.h"
 #include "support/settings_sandbox.h"
@@ -65,18 +65,9 @@ struct Setup {
       missing = real.missing;
       return;
     }
-    basData::strDatabase = real.path;
-    basData::lngUseDatabase = 1;
     basData::intStartExhibition = 1;
-    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(real.path, true);
+    vtbench::UseRaceDatabase(sandbox, real.path, real.lastDay);
     lastDay = real.lastDay;
-    const double last = real.lastDay;
-    vt::SetClock([last] { return QDateTime(vt::SerialToDate(last), QTime(12, 0)); });
-    const QString folder = sandbox.Path(u"data/"_s);
-    QDir().mkpath(folder);
-    basData::strFolderData = folder;
-    basData::strTheoryFile = folder + u"Theory.ini"_s;
-    basData::strPhotoFolder.clear();
     basModule::LoadTheoryIni();
     lngRaceID = testing_db::Query(basData::RaceDatabase,
                                   u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走番号 = 12 AND 競走成績 = True"_s)
