@@ -892,21 +892,7 @@ class CombinedOddsWindow : public OddsWindow {
     basYosoLearn::InstallModel(model_);
     combined::ForgetLiveModels();
 
-    basYosoDefault::SanrentanTable s;
-    basYosoDefault::NirentanTable n;
-    for (auto& t : s)
-      for (auto& row : t) row.fill(vt::null);
-    for (auto& row : n) row.fill(vt::null);
-    const std::array<double, 6> w = {6, 5, 4, 3, 2, 1};
-    for (size_t a = 0; a < 6; ++a)
-      for (size_t b = 0; b < 6; ++b)
-        for (size_t c = 0; c < 6; ++c) {
-          if (a == b || a == c || b == c) continue;
-          const double pa = w[a] / 21, pb = w[b] / (21 - w[a]), pc = w[c] / (21 - w[a] - w[b]);
-          s[a][b][c] = pa * pb * pc;
-          n[a][b] = pa * pb;
-        }
-    market::ChancesFromOrders(s, n, card.chances);
+    valuetest::PlackettLuceChances({6, 5, 4, 3, 2, 1}, card.chances);
     card.chancesRaceID = RaceID();
     basData::intOddsView = 5;  // the value view
   }

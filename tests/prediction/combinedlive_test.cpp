@@ -123,23 +123,9 @@ TEST_F(CombinedLiveTest, OnlyTheLearnedModeInForceWithAModelCombines) {
 // The combined chances of a race: the prediction's where the odds price
 // nothing; leaning to the market's favourite where they do.
 TEST_F(CombinedLiveTest, CombinedChancesFollowTheOddsShown) {
-  basYosoDefault::SanrentanTable s;
-  basYosoDefault::NirentanTable n;
-  for (auto& t : s)
-    for (auto& row : t) row.fill(vt::null);
-  for (auto& row : n) row.fill(vt::null);
   // Boats by strength 6..1 in a Plackett–Luce race.
-  const std::array<double, 6> w = {6, 5, 4, 3, 2, 1};
-  for (size_t a = 0; a < 6; ++a)
-    for (size_t b = 0; b < 6; ++b)
-      for (size_t c = 0; c < 6; ++c) {
-        if (a == b || a == c || b == c) continue;
-        const double pa = w[a] / 21, pb = w[b] / (21 - w[a]), pc = w[c] / (21 - w[a] - w[b]);
-        s[a][b][c] = pa * pb * pc;
-        n[a][b] = pa * pb;
-      }
   market::Chances mine, both;
-  market::ChancesFromOrders(s, n, mine);
+  valuetest::PlackettLuceChances({6, 5, 4, 3, 2, 1}, mine);
   combined::Weights weights;
   weights.stage = {combined::StageWeights{0.5, 1.0}, combined::StageWeights{0.5, 1.0},
                    combined::StageWeights{0.5, 1.0}};

@@ -101,4 +101,24 @@ int WriteMarket(vt::Database& db, double datFrom, double datTo, const MarketSpec
   return written;
 }
 
+void PlackettLuceChances(const std::array<double, 6>& strengths, market::Chances& out) {
+  const std::array<double, 6>& w = strengths;
+  double total = 0;
+  for (double x : w) total += x;
+  basYosoDefault::SanrentanTable s;
+  basYosoDefault::NirentanTable n;
+  for (auto& t : s)
+    for (auto& row : t) row.fill(vt::null);
+  for (auto& row : n) row.fill(vt::null);
+  for (size_t a = 0; a < 6; ++a)
+    for (size_t b = 0; b < 6; ++b)
+      for (size_t c = 0; c < 6; ++c) {
+        if (a == b || a == c || b == c) continue;
+        const double pa = w[a] / total, pb = w[b] / (total - w[a]), pc = w[c] / (total - w[a] - w[b]);
+        s[a][b][c] = pa * pb * pc;
+        n[a][b] = pa * pb;
+      }
+  market::ChancesFromOrders(s, n, out);
+}
+
 }  // namespace valuetest

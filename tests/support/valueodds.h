@@ -8,8 +8,10 @@
 //   valuetest::WriteMarket(db, from, to, {.skill = 1.5, .seed = 3, .payouts = true});
 
 #include <QtGlobal>
+#include <array>
 
 #include "platform/dbengine.h"
+#include "prediction/market.h"
 
 namespace valuetest {
 
@@ -24,5 +26,10 @@ struct MarketSpec {
 // boat with 0 or from 13 does not start) gets the three kinds' final odds
 // (finalodds::StoreRace), in one transaction. Returns the races written.
 int WriteMarket(vt::Database& db, double datFrom, double datTo, const MarketSpec& spec);
+
+// The chances of every ticket (market::ChancesFromOrders) of a Plackett–Luce
+// race of boats 1 to 6 by `strengths`: every finishing order has its chance,
+// and each 2連単 order that of its first two boats.
+void PlackettLuceChances(const std::array<double, 6>& strengths, market::Chances& out);
 
 }  // namespace valuetest
