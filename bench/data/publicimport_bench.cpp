@@ -141,6 +141,16 @@ void DailyUpdate(benchmark::State& state, const QString& held, const QStringList
   state.counters["races"] = static_cast<double>(summary.races);
   state.counters["days"] = static_cast<double>(summary.days);
 }
+// One update per repetition (each starts from the held database), three
+// repetitions, in wall and whole-process processor time.
+void ThreeSingleRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(3)
+      ->ReportAggregatesOnly(true);
+}
 void BM_DailyUpdateAfterYear(benchmark::State& state) {
   const QStringList& files = benchpublic::YearFiles();
   static const NewDatabase held;
@@ -148,13 +158,7 @@ void BM_DailyUpdateAfterYear(benchmark::State& state) {
   Q_UNUSED(filled);
   DailyUpdate(state, held.path, files.mid(files.size() - 2));
 }
-BENCHMARK(BM_DailyUpdateAfterYear)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DailyUpdateAfterYear)->Apply(ThreeSingleRuns);
 
 // The real months' texts, unpacked once, and the database of all but the
 // last day.
@@ -188,13 +192,7 @@ void BM_DailyUpdateAfterRealMonths(benchmark::State& state) {
   }
   DailyUpdate(state, real.path, real.lastDay);
 }
-BENCHMARK(BM_DailyUpdateAfterRealMonths)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DailyUpdateAfterRealMonths)->Apply(ThreeSingleRuns);
 
 // The same day added to an import that wrote the month before it (a
 // download's import, which takes the days in as they come): the day's own
