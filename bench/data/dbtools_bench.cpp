@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,11 +18,8 @@
 #include "common/globals_db.h"
 #include "data/dbcompact.h"
 #include "data/dbdelete.h"
-#include "data/importDriver.h"
 #include "data/opendatabase.h"
-#include "data/raceschema.h"
 #include "platform/dayserial.h"
-#include "support/importhost.h"
 #include "support/vendordata.h"
 
 namespace {
@@ -34,18 +30,7 @@ struct FiveYears {
   QString path = dir.filePath(QStringLiteral("five.mdb"));
   qint64 bytes = 0;
   FiveYears() {
-    const QString src = dir.filePath(QStringLiteral("src"));
-    const QString work = dir.filePath(QStringLiteral("work"));
-    QDir().mkpath(work);
-    QStringList files =
-        vtgen::VendorData(1).WriteDataSet(src, vt::ToSerial(2019, 1, 1), vt::ToSerial(2023, 12, 31)).All();
-    basImport::SortImportFiles(files);
-    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    SilentImportView view;
-    basImport::ImportDriver(db, work, 1, 2).ImportFiles(files, view);
-    db.Close();
-    QDir(src).removeRecursively();
+    vtgen::ImportDataSet(path, 1, vt::ToSerial(2019, 1, 1), vt::ToSerial(2023, 12, 31), 2);
     bytes = QFile(path).size();
   }
 };

@@ -40,15 +40,7 @@ inline const QString& MonthDatabase() {
     QString path;
     Made() {
       path = dir.filePath(u"DezaZavo.mdb"_s);
-      const QString src = dir.filePath(u"src"_s), work = dir.filePath(u"work"_s);
-      QDir().mkpath(work);
-      QStringList files = vtgen::VendorData(38).WriteDataSet(src, kMonthFirst, kMonthLast).All();
-      basImport::SortImportFiles(files);
-      raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-      vt::Database target = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-      SilentImportView view;
-      basImport::ImportDriver(target, work, 1, 1).ImportFiles(files, view);
-      target.Close();
+      vtgen::ImportDataSet(path, 38, kMonthFirst, kMonthLast);
     }
   };
   static const std::unique_ptr<Made> made = std::make_unique<Made>();

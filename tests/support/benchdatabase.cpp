@@ -15,12 +15,10 @@
 
 #include "data/basImport.h"
 #include "data/clsDBObject.h"
-#include "data/importDriver.h"
 #include "data/racertotals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
-#include "support/importhost.h"
 #include "support/vendordata.h"
 
 namespace vtgen {
@@ -51,19 +49,6 @@ void UpToDate(const QString& path) {
   vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
   clsDBObject(db).UpdateDBVersion();
   db.Close();
-}
-
-void MakeFive(const QString& path, double firstDay, double lastDay) {
-  QTemporaryDir dir;
-  const QString src = dir.filePath(u"src"_s), work = dir.filePath(u"work"_s);
-  QDir().mkpath(work);
-  QStringList files = VendorData(1).WriteDataSet(src, firstDay, lastDay).All();
-  basImport::SortImportFiles(files);
-  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-  vt::Database target = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-  SilentImportView view;
-  basImport::ImportDriver(target, work, 1, 1).ImportFiles(files, view);
-  target.Close();
 }
 
 void Exec(sqlite3* db, const QString& sql) {
@@ -176,7 +161,7 @@ struct Made {
     const double first = vt::ToSerial(2019, 1, 1), last = vt::ToSerial(2023, 12, 31);
     QString kept = qEnvironmentVariable("VANTOREL_BENCH_DATABASE");
     if (kept.isEmpty()) kept = BenchFolder() + u"five-years-%1.mdb"_s.arg(kMadeVersion);
-    return Kept(kept, [&](const QString& part) { MakeFive(part, first, last); });
+    return Kept(kept, [&](const QString& part) { ImportDataSet(part, 1, first, last); });
   }
 };
 

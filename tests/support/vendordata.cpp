@@ -1,6 +1,7 @@
 #include "vendordata.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -9,9 +10,13 @@
 
 #include "common/basFunction.h"
 #include "data/basImport.h"
+#include "data/importDriver.h"
+#include "data/raceschema.h"
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
+#include "platform/dbengine.h"
 #include "seededrandom.h"
+#include "support/importhost.h"
 #include "vtxwriter.h"
 
 using namespace Qt::StringLiterals;
@@ -791,6 +796,19 @@ QString LongestMeetingName() {
   for (const char16_t* cup : kCups) consider(cup);
   for (const char16_t* cup : kSeries) consider(cup);
   return longest;
+}
+
+void ImportDataSet(const QString& path, quint64 seed, double datFrom, double datTo, int intAfterImport) {
+  QTemporaryDir dir;
+  const QString src = dir.filePath(QStringLiteral("src")), work = dir.filePath(QStringLiteral("work"));
+  QDir().mkpath(work);
+  QStringList files = VendorData(seed).WriteDataSet(src, datFrom, datTo).All();
+  basImport::SortImportFiles(files);
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  vt::Database target = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  SilentImportView view;
+  basImport::ImportDriver(target, work, 1, intAfterImport).ImportFiles(files, view);
+  target.Close();
 }
 
 }  // namespace vtgen

@@ -114,4 +114,10 @@ class VendorData {
   std::vector<std::vector<Meeting>> venues_;  // [venue - 1]: meetings by first day
 };
 
+// A new race database at `path` holding the data set of [datFrom, datTo]
+// of VendorData(seed), imported by the program's own import
+// (basImport::ImportDriver with `intAfterImport`) from files written into a
+// temporary folder that goes afterwards.
+void ImportDataSet(const QString& path, quint64 seed, double datFrom, double datTo, int intAfterImport = 1);
+
 }  // namespace vtgen
