@@ -60,9 +60,9 @@ struct LastRaceMotor {
 inline LastRaceMotor MotorOfLastRace(double lastDay) {
   using namespace Qt::StringLiterals;
   LastRaceMotor m;
-  const qint32 race =
-      testing_db::Query(basData::RaceDatabase, u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走成績 = True"_s)
-          .toInt();
+  const qint32 race = testing_db::Query(basData::RaceDatabase,
+                                        u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走成績 = True"_s)
+                          .toInt();
   m.jyo = static_cast<qint16>((race / 100) % 100);
   m.number = static_cast<qint16>(
       testing_db::Query(basData::RaceDatabase,
