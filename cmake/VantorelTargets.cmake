@@ -29,6 +29,14 @@ function(vantorel_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE vantorel_settings vt_testsupport ${ARG_DEPS}
     GTest::gtest GTest::gmock)
+  # The tests' own files (not the program's libraries they test, nor the
+  # test support) at -Og in the optimised build: optimising their long test
+  # bodies at -O3 took more than half of a cold build, for tests that spend
+  # their time in the libraries. (At -O1 GCC 12 reports false -Wmaybe-
+  # uninitialized hits inside std::variant.) In the sanitizer build: -O0
+  # (CMakeLists.txt).
+  set_target_properties(${name} PROPERTIES VANTOREL_TEST_CODE ON)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Og>)
   # The test executables share one precompiled header (the support library,
   # compiled with glib's flags for its cabinet writer, has none).
   vantorel_precompile(${name} test)

@@ -14,8 +14,8 @@
 
 namespace {
 
-const vtgen::PublicDay& Day() {
-  static const vtgen::PublicDay day = [] {
+const vtgen::GeneratedDay& Day() {
+  static const vtgen::GeneratedDay day = [] {
     vtgen::PublicDayOptions options;
     options.irregular = 0.02;
     return vtgen::GeneratedPublicDay(vt::ToSerial(2024, 5, 1), 1, options);

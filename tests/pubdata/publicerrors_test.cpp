@@ -399,7 +399,7 @@ TEST(ErrorBase, DamagedTextsParseOrFail) {
   vtgen::PublicDayOptions options;
   options.venues = 3;
   options.irregular = 0.5;
-  const vtgen::PublicDay day = vtgen::GeneratedPublicDay(Day(), 5, options);
+  const vtgen::GeneratedDay day = vtgen::GeneratedPublicDay(Day(), 5, options);
   const QByteArray texts[3] = {vtgen::ProgramText(day.program), vtgen::ResultText(day.results),
                                vtgen::HandbookText(vtgen::GeneratedHandbook(2019, 2, 20, 5))};
   std::mt19937 gen(11);

@@ -36,7 +36,7 @@ TEST_P(RoundTripTest, GeneratedDaysReadBack) {
   std::set<std::string> seen;
   for (quint32 seed = 1; seed <= 12; ++seed) {
     const double date = vt::ToSerial(2024, 1, 1) + seed * 29;
-    const vtgen::PublicDay day = vtgen::GeneratedPublicDay(date, seed, options);
+    const vtgen::GeneratedDay day = vtgen::GeneratedPublicDay(date, seed, options);
     const QByteArray b = vtgen::ProgramText(day.program, GetParam().style);
     const QByteArray k = vtgen::ResultText(day.results, GetParam().style);
     ASSERT_TRUE(SameFile(ParseProgramFile(b, vtgen::ProgramFileName(date), date), day.program)) << seed;

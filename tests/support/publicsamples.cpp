@@ -299,9 +299,9 @@ QString GeneratedRacerKana(int toban) {
   return kana.left(15);
 }
 
-PublicDay GeneratedPublicDay(double date, quint32 seed, const PublicDayOptions& options) {
+GeneratedDay GeneratedPublicDay(double date, quint32 seed, const PublicDayOptions& options) {
   Dice dice(seed * 2654435761u + static_cast<quint32>(date));
-  PublicDay day;
+  GeneratedDay day;
   day.program.date = date;
   day.results.date = date;
   const int venues = std::clamp(options.venues, 0, 24);

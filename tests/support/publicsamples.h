@@ -4,7 +4,7 @@
 // agreeing on racers, motors and boats, the handbook on the racers' names.
 // Write them with publictexts.h; every struct made here reads back equal.
 //
-//   const vtgen::PublicDay day = vtgen::GeneratedPublicDay(vt::ToSerial(2024, 5, 1), 7);
+//   const vtgen::GeneratedDay day = vtgen::GeneratedPublicDay(vt::ToSerial(2024, 5, 1), 7);
 //   const QByteArray b = vtgen::ProgramText(day.program);
 //   const QByteArray k = vtgen::ResultText(day.results);
 
@@ -31,12 +31,16 @@ struct PublicDayOptions {
   double irregular = 0;
 };
 
-struct PublicDay {
+// The program and the results of a generated day. A name of its own: as a
+// second vtgen::PublicDay beside the calendar's (publiccalendar.h, with the
+// date), the linker kept one destructor for both structs, and where it was
+// not inlined one struct was destroyed as the other.
+struct GeneratedDay {
   pubdata::ProgramFile program;
   pubdata::ResultFile results;
 };
 
-PublicDay GeneratedPublicDay(double date, quint32 seed, const PublicDayOptions& options = {});
+GeneratedDay GeneratedPublicDay(double date, quint32 seed, const PublicDayOptions& options = {});
 
 // A handbook of `records` racers (registration numbers 3000 on, named as in
 // the generated days) for the term `year`/`term` (1: May to October of the

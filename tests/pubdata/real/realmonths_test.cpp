@@ -12,13 +12,18 @@
 // an executable of their own, which the sanitizer run leaves out.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <bit>
 #include <memory>
 #include <optional>
@@ -66,6 +71,8 @@ struct Shared {
   QTemporaryDir texts;
   QString unpackFailure;
   std::unique_ptr<testing_db::TempDatabase> oneRun;
+  // Empty when the database is a copy of the kept one (KeptRun), which is
+  // kept only when every file went in.
   pubdata::ImportSummary oneRunSummary;
   std::optional<Contents> oneRunContents;
 };
@@ -93,6 +100,89 @@ pubdata::ImportSummary Import(vt::Database& db, const QStringList& files) {
   importer.Import(files);
   return importer.Summary();
 }
+
+bool AllImported(const pubdata::ImportSummary& s) {
+  return std::all_of(s.files.begin(), s.files.end(),
+                     [](const FileOutcome& f) { return f.result == FileOutcome::Result::Imported; });
+}
+
+// The five months imported in one run, kept beside the test executable for
+// the other tests of the build: ctest runs each test in a process of its
+// own, and each would import them again (seconds each). The first process
+// that needs them imports them and keeps the database with its contents;
+// the others copy it, under a lock, as their tests start together. Made
+// again when the executable (the import it holds) or the archive changes;
+// not kept when a file did not go in, so that each test imports and says so.
+class KeptRun {
+ public:
+  // `texts`: the unpacked texts, when the run has to be made.
+  explicit KeptRun(const QStringList& texts) : lock_(Folder() + u"/lock"_s) {
+    // A process that died leaves its lock behind; one that runs on keeps it
+    // however long the import takes.
+    lock_.setStaleLockTime(0);
+    if (!QDir().mkpath(Folder()) || !lock_.lock()) return;
+    QFile from(Folder() + u"/made-from"_s);
+    if (from.open(QIODevice::ReadOnly) && from.readAll() == MadeFrom() && QFile::exists(DatabaseFile()) &&
+        QFile::exists(ContentsFile())) {
+      ready_ = true;
+      return;
+    }
+    from.close();
+    QFile::remove(from.fileName());
+    std::unique_ptr<testing_db::TempDatabase> made = NewDatabase();
+    if (!AllImported(Import(made->Db(), texts))) return;
+    const Contents contents = ContentsOf(made->Db());
+    // Closed, the database is whole in its file (no write-ahead log).
+    made->Db().Close();
+    QFile::remove(DatabaseFile());
+    QFile out(ContentsFile());
+    if (!QFile::copy(made->Path(), DatabaseFile()) || !out.open(QIODevice::WriteOnly)) return;
+    QDataStream stream(&out);
+    stream << contents.tables << contents.rows;
+    if (stream.status() != QDataStream::Ok || !out.flush()) return;
+    // Written last: what the files were made from.
+    const QByteArray key = MadeFrom();
+    ready_ = from.open(QIODevice::WriteOnly) && from.write(key) == key.size() && from.flush();
+  }
+  bool Ready() const { return ready_; }
+
+  // A new temporary database holding a copy of the kept one.
+  std::unique_ptr<testing_db::TempDatabase> CopyDatabase() const {
+    auto t = std::make_unique<testing_db::TempDatabase>();
+    t->Db().Close();
+    QFile::remove(t->Path());
+    if (!QFile::copy(DatabaseFile(), t->Path())) return nullptr;
+    t->Reopen();
+    return t;
+  }
+  std::optional<Contents> ReadContents() const {
+    Contents c;
+    QFile in(ContentsFile());
+    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+    QDataStream stream(&in);
+    stream >> c.tables >> c.rows;
+    if (stream.status() != QDataStream::Ok || c.tables.size() != c.rows.size()) return std::nullopt;
+    return c;
+  }
+
+ private:
+  static QString Folder() { return QCoreApplication::applicationDirPath() + u"/real-months-one-run"_s; }
+  static QString DatabaseFile() { return Folder() + u"/one-run.mdb"_s; }
+  static QString ContentsFile() { return Folder() + u"/one-run.contents"_s; }
+  // This test executable and the archive, by path, size and time.
+  static QByteArray MadeFrom() {
+    QByteArray key;
+    for (const QFileInfo& f :
+         {QFileInfo(QCoreApplication::applicationFilePath()), QFileInfo(testsupport::RealMonthsArchive())}) {
+      key += f.absoluteFilePath().toUtf8() + ' ' + QByteArray::number(f.size()) + ' ' +
+             QByteArray::number(f.lastModified().toMSecsSinceEpoch()) + '\n';
+    }
+    return key;
+  }
+
+  QLockFile lock_;  // held while this lives
+  bool ready_ = false;
+};
 
 void ExpectAllImported(const pubdata::ImportSummary& s) {
   for (const FileOutcome& f : s.files) {
@@ -145,13 +235,19 @@ class RealMonths : public testing::Test {
   static vt::Database& OneRun() {
     Shared& shared = *TheShared();
     if (!shared.oneRun) {
-      shared.oneRun = NewDatabase();
-      shared.oneRunSummary = Import(shared.oneRun->Db(), Texts());
+      if (const KeptRun kept(Texts()); kept.Ready()) shared.oneRun = kept.CopyDatabase();
+      if (!shared.oneRun) {
+        shared.oneRun = NewDatabase();
+        shared.oneRunSummary = Import(shared.oneRun->Db(), Texts());
+      }
     }
     return shared.oneRun->Db();
   }
   static const Contents& OneRunContents() {
     Shared& shared = *TheShared();
+    if (!shared.oneRunContents && !shared.oneRun) {
+      if (const KeptRun kept(Texts()); kept.Ready()) shared.oneRunContents = kept.ReadContents();
+    }
     if (!shared.oneRunContents) shared.oneRunContents = ContentsOf(OneRun());
     return *shared.oneRunContents;
   }
