@@ -97,8 +97,8 @@ PeriodPlan::PeriodPlan(AnalyzeState& state) : state_(state) {
   // A statement's key is its text, which holds its race and count
   // conditions; the writers of the meetings the race conditions read
   // forget the days they reach.
-  keep_ = state.Parts == 0 && lastRun - firstRun + 1 >= kKeptFromRuns &&
-          racertotals::Kept(basData::RaceDatabase);
+  keep_ =
+      state.Parts == 0 && lastRun - firstRun + 1 >= kKeptFromRuns && racertotals::Kept(basData::RaceDatabase);
   if (!keep_) {
     parts_ = PeriodParts(state);
     runs_.assign(parts_.size(), -1);

@@ -1,9 +1,8 @@
 #include "data/racertotals.h"
 
+#include <QStringList>
 #include <cmath>
 #include <set>
-
-#include <QStringList>
 
 namespace racertotals {
 
@@ -164,7 +163,8 @@ void ForgetMeetings(vt::Database& db, const std::vector<qint64>& ids) {
   if (ids.empty() || !db.HasTable(kResults)) return;
   QStringList list;
   for (const qint64 id : std::set<qint64>(ids.begin(), ids.end())) list << Num(id);
-  ForgetResults(db, DaysOf(db, u"SELECT DISTINCT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In ("_s + list.join(u", "_s) + u");"_s));
+  ForgetResults(db, DaysOf(db, u"SELECT DISTINCT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In ("_s +
+                                   list.join(u", "_s) + u");"_s));
 }
 
 std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last) {

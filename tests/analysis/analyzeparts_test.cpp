@@ -317,8 +317,7 @@ std::string ConditionName(Condition c) {
   return {};
 }
 
-class KeptConditionTest : public KeptRuns,
-                          public testing::WithParamInterface<std::tuple<qint16, Condition>> {
+class KeptConditionTest : public KeptRuns, public testing::WithParamInterface<std::tuple<qint16, Condition>> {
  protected:
   void SetCondition(Condition c) {
     switch (c) {
@@ -411,18 +410,20 @@ TEST_P(KeptScheduleTest, AMeetingsClassChangedByTheScheduleImportIsReadAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, KeptScheduleTest,
-                         testing::Combine(testing::Values(2, 101, 167, 17, 13), testing::Values(Condition::Class)),
+                         testing::Combine(testing::Values(2, 101, 167, 17, 13),
+                                          testing::Values(Condition::Class)),
                          [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
                            return "item" + std::to_string(std::get<0>(i.param));
                          });
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, KeptConditionTest,
-    testing::Combine(testing::Values(2, 101, 167, 17, 13),
-                     testing::Values(Condition::Class, Condition::DayOfMeeting, Condition::RaceNumber)),
-    [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
-      return "item" + std::to_string(std::get<0>(i.param)) + "_" + ConditionName(std::get<1>(i.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Items, KeptConditionTest,
+                         testing::Combine(testing::Values(2, 101, 167, 17, 13),
+                                          testing::Values(Condition::Class, Condition::DayOfMeeting,
+                                                          Condition::RaceNumber)),
+                         [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
+                           return "item" + std::to_string(std::get<0>(i.param)) + "_" +
+                                  ConditionName(std::get<1>(i.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
                          testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13, 175, 176),
