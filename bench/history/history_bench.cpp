@@ -6,7 +6,8 @@
 // the last six months (the window's default length, which must not grow
 // with the history). The whole history's analyses run twice: as the first
 // run of the item, which reads every run of days and keeps its rows
-// (kept:0), and as a later run (kept:1).
+// (kept:0), and as a later run (kept:1); so do two items under a race
+// condition on the meeting or on the race.
 //
 // Wall time is what the user waits; the CPU time is the whole process's
 // (every thread the scans run on). Run on two cores, median of three:
@@ -120,6 +121,45 @@ void BM_Analysis(benchmark::State& state) {
   state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
 }
 
+// The analyses under a race condition over the whole history: arguments the
+// item, the condition (1: the meeting's class, read from the meetings; 2:
+// the race number), the years, and whether the kept rows stay (as above).
+void BM_AnalysisUnderCondition(benchmark::State& state) {
+  const auto item = static_cast<qint16>(state.range(0));
+  const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(2)));
+  const bool kept = state.range(3) != 0;
+  frmAnalyze& f = Window();
+  ChooseItem(f, item);
+  if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
+  f.JokenRace.Clear();
+  if (state.range(1) == 1) {
+    f.JokenRace.SetJokenList(3, 2, true);
+  } else {
+    f.JokenRace.SetJokenText(3, 1, u"1"_s);
+    f.JokenRace.SetJokenText(3, 2, u"6"_s);
+  }
+  f.JokenRace.MakeSQL();
+  f.findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(vt::SerialToDate(db.firstDay));
+  f.findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(vt::SerialToDate(db.lastDay));
+  QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
+  const QString results = racertotals::ResultsTable();
+  for (auto _ : state) {
+    if (!kept) {
+      state.PauseTiming();
+      if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+      state.ResumeTiming();
+    }
+    run->click();
+  }
+  const vt::FlexGrid& grd = *f.findChild<vt::FlexGrid*>(u"grdResult"_s);
+  double counted = grd.ValueMatrix(grd.Rows() - 1, 1);
+  if (analyze::IsDataItem(item)) {
+    for (int r = 1; r < grd.Rows() - 1; ++r) counted += grd.ValueMatrix(r, 1);
+  }
+  state.counters["counted"] = counted;
+  f.JokenRace.Clear();
+}
+
 // The views' benchmarks, each on five and on twenty years. The analyses:
 // the 26 race analyses and the first item of each data group's kind (a
 // value, a rank, a difference) with the plain-code items; over the history
@@ -134,6 +174,17 @@ void Register() {
     Timed(benchmark::RegisterBenchmark("MotorRanking", BM_MotorRanking))->ArgName("years")->Arg(years);
     Timed(benchmark::RegisterBenchmark("MotorStatistics", BM_MotorStatistics))->ArgName("years")->Arg(years);
     Timed(benchmark::RegisterBenchmark("TotalsOfADay", BM_TotalsOfADay))->ArgName("years")->Arg(years);
+  }
+  for (const int years : {5, 20}) {
+    for (const int item : {2, 101}) {
+      for (const int condition : {1, 2}) {
+        for (const int kept : {0, 1}) {
+          Timed(benchmark::RegisterBenchmark("AnalysisUnderCondition", BM_AnalysisUnderCondition))
+              ->ArgNames({"item", "condition", "years", "kept"})
+              ->Args({item, condition, years, kept});
+        }
+      }
+    }
   }
   const bool all = qEnvironmentVariable("VANTOREL_BENCH_ITEMS") == u"all"_s;
   for (const int years : {5, 20}) {

@@ -94,10 +94,11 @@ PeriodPlan::PeriodPlan(AnalyzeState& state) : state_(state) {
   using racertotals::kRunDays;
   const qint64 firstRun = first >= 0 ? (first + kRunDays - 1) / kRunDays : 0;
   const qint64 lastRun = first >= 0 ? (last + 1) / kRunDays - 1 : -1;
-  // Statements under race conditions may read the meetings, which the
-  // writes of race days do not forget.
-  keep_ = state.Parts == 0 && state.JokenRace.SQL.isEmpty() && lastRun - firstRun + 1 >= kKeptFromRuns &&
-          racertotals::Kept(basData::RaceDatabase);
+  // A statement's key is its text, which holds its race and count
+  // conditions; the writers of the meetings the race conditions read
+  // forget the days they reach.
+  keep_ =
+      state.Parts == 0 && lastRun - firstRun + 1 >= kKeptFromRuns && racertotals::Kept(basData::RaceDatabase);
   if (!keep_) {
     parts_ = PeriodParts(state);
     runs_.assign(parts_.size(), -1);

@@ -9,11 +9,12 @@
 // parts at once: consecutive day ranges, each with its own statement over
 // its own race ids, whose rows go into one tally per part; the tallies are
 // then added up in part order (PartTallies). A period read whole is one
-// part. Without race conditions, a long period of a database that keeps
-// the racers' totals (data/racertotals.h) is cut at their runs of days
-// instead: the grouped rows of each whole run are kept in the database the
-// first time they are read and read from there afterwards, until a write
-// to the run's days forgets them.
+// part. A long period of a database that keeps the racers' totals
+// (data/racertotals.h) is cut at their runs of days instead: the grouped
+// rows of each whole run are kept in the database, under the statement's
+// text (which holds its race and count conditions), the first time they
+// are read and read from there afterwards, until a write to the run's days
+// or to a meeting held on them forgets them.
 //
 //   analyze::AnalyzeState state{grdResult, JokenRace, JokenData};
 //   state.DataNumber = 13;

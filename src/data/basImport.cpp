@@ -73,7 +73,7 @@ void CheckSenshuKi(vt::Database& db, double datDate) {
   if (!done) vt::Raise(vt::ErrFailure, SenshuKiMissingMessage(year, ki));
 }
 
-void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate,
+bool LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate,
                     vtx::KaisaiRecord& info) {
   rsKaisai.Seek(u"=", {day.開催ＩＤ});
   if (rsKaisai.NoMatch()) {
@@ -115,6 +115,7 @@ void LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, dou
     rsKaisai.Fields(u"準優制"_s) = info.準優制;
     rsKaisai.Update();
   }
+  return changed;
 }
 
 bool IsKetsujo(const vtx::ShussoRecord& rec) {

@@ -7,8 +7,11 @@
 #include "data/finalodds.h"
 #include "data/racertotals.h"
 #include "platform/dayserial.h"
+#include "platform/vbformat.h"
 
 namespace dbdelete {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -60,11 +63,21 @@ void DeleteOldData(vt::Database& db, const Selection& sel) {
           {QStringLiteral("Tuki"), sel.intRaceMonth},
           {QStringLiteral("RaceID"), basFunction::GetRaceIDTo(datTo)},
       };
+      // Days after datTo of meetings that go with it: what the race
+      // conditions read on them changes.
+      const std::vector<double> orphaned =
+          racertotals::DaysOf(db,
+                              u"SELECT DISTINCT Ｔ開催日.日付 FROM Ｔ開催日 INNER JOIN Ｔ開催情報 ON "
+                              u"Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"
+                              u" WHERE (Ｔ開催情報.初日 + Ｔ開催情報.期間 - 1) <= #"_s +
+                                  vt::FormatDate(datTo, u"yyyy/mm/dd"_s) + u"# And Ｔ開催日.日付 > #"_s +
+                                  vt::FormatDate(datTo, u"yyyy/mm/dd"_s) + u"#;"_s);
       for (const char16_t* sql : kRaceStatements) Run(db, sql, values);
       // The races' final odds go with them.
       finalodds::DeleteRaces(db, std::numeric_limits<qint32>::min(), basFunction::GetRaceIDTo(datTo));
       // And the racers' totals of their days.
       racertotals::ForgetUpTo(db, datTo);
+      racertotals::ForgetResults(db, orphaned);
       racertotals::Refresh(db);
     }
     if (sel.blnSenshu) {

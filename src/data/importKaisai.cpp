@@ -3,6 +3,7 @@
 
 #include "common/basData.h"
 #include "data/basImport.h"
+#include "data/racertotals.h"
 #include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,7 @@ void ImportKaisaiRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
     rs.SetIndex(u"主キー"_s);
     const RecordColumns<vtx::KaisaiRecord> refreshed(rs, WalkKaisaiRefreshed);
     const RecordColumns<vtx::KaisaiRecord> length(rs, WalkKaisaiLength);
+    std::vector<qint64> written;
     ForEachRecord(file.records, h.RecordCount, host, 6, RecordText, [&](const vtx::KaisaiRecord& r) {
       rs.Seek(u"=", {r.開催ＩＤ});
       if (rs.NoMatch()) {
@@ -58,8 +60,12 @@ void ImportKaisaiRecords(vt::Database& db, const QByteArray& bytes, ImportHost& 
       refreshed.Assign(rs, r);
       if (rs.Fields(u"日数"_s).Value().isNull()) length.Assign(rs, r);
       rs.Update();
+      written.push_back(r.開催ＩＤ);
     });
     rs.Close();
+    // The analyses kept under race conditions read the meetings' columns on
+    // each of their days.
+    racertotals::ForgetMeetings(db, written);
   });
 }
 

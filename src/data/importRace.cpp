@@ -121,13 +121,15 @@ class RaceFileWriter {
     // rows written in a row keep its statement and pages at hand, where rows
     // of four tables taken in turn would push each other's out.
     int counter = 0;
-    size_t race = 0;  // in the file's order, for its derived data
+    size_t race = 0;                      // in the file's order, for its derived data
+    std::vector<qint64> changedMeetings;  // whose 日数 etc. reach their other days
     size_t group = 0;
     for (const vtx::KaisaibiGroup& g : file_->days) {
       const PreparedRaceFile::Renewal* told =
           prepared.renewals.empty() ? nullptr : &prepared.renewals.at(group);
       ++group;
-      LoadKaisaiInfo(kaisai_, g.day, h_->日付.serial, meeting_);
+      if (LoadKaisaiInfo(kaisai_, g.day, h_->日付.serial, meeting_))
+        changedMeetings.push_back(g.day.開催ＩＤ);
       const bool dayIsNew = WriteKaisaibi(g.day);
       bool motorNew = true, boatNew = true;
       for (const vtx::RaceGroup& r : g.races) {
@@ -168,6 +170,7 @@ class RaceFileWriter {
       q.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(h_->日付.serial);
       q.Execute();
     }
+    racertotals::ForgetMeetings(db_, changedMeetings);
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "data/racertotals.h"
 
+#include <QStringList>
 #include <cmath>
+#include <set>
 
 namespace racertotals {
 
@@ -136,6 +138,34 @@ std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last) {
 }
 
 QString ResultsTable() { return kResults; }
+
+void ForgetResults(vt::Database& db, const std::vector<double>& days) {
+  if (days.empty() || !db.HasTable(kResults)) return;
+  std::set<qint64> runs;
+  for (const double day : days) runs.insert(RunOfDay(std::floor(day)));
+  QStringList list;
+  for (const qint64 k : runs) list << Num(k);
+  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u");"_s);
+}
+
+std::vector<double> DaysOf(vt::Database& db, const QString& select) {
+  std::vector<double> days;
+  vt::Recordset rs = db.OpenRecordset(select, vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const vt::Variant v = rs.Fields(0).Value();
+    if (!v.isNull()) days.push_back(v.toDateSerial());
+  }
+  rs.Close();
+  return days;
+}
+
+void ForgetMeetings(vt::Database& db, const std::vector<qint64>& ids) {
+  if (ids.empty() || !db.HasTable(kResults)) return;
+  QStringList list;
+  for (const qint64 id : std::set<qint64>(ids.begin(), ids.end())) list << Num(id);
+  ForgetResults(db, DaysOf(db, u"SELECT DISTINCT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In ("_s +
+                                   list.join(u", "_s) + u");"_s));
+}
 
 std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last) {
   std::map<qint64, QString> results;

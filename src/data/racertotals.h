@@ -95,11 +95,22 @@ std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last);
 // analyses' grouped rows): table Ｔ分析区間結果, by the statement's key and
 // the run. A write forgets them with the run's totals, and Rebuild drops
 // them, so a result read here is the one the statement gives now. Kept only
-// while the database keeps the totals (Kept); statements that read tables
-// other than Ｔレース, Ｔ出走選手 and Ｔ払戻金 must not be kept.
+// while the database keeps the totals (Kept); statements may read Ｔレース,
+// Ｔ出走選手, Ｔ払戻金 and the meetings (Ｔ開催日, Ｔ開催情報, whose writers
+// forget the days they reach: ForgetResults, ForgetMeetings), no others.
 QString ResultsTable();
 // The results kept under `key` for the runs first .. last, by run.
 std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last);
+// The kept results of the runs of `days` go (the totals stay): a write of
+// the meetings' tables changes what statements under race conditions read
+// on those days alone. Call it in the writer's transaction.
+void ForgetResults(vt::Database& db, const std::vector<double>& days);
+// The days (their first column, Null skipped) an internal select gives.
+std::vector<double> DaysOf(vt::Database& db, const QString& select);
+// The kept results of every day of the meetings `ids` (the days Ｔ開催日
+// gives them) go: a meeting row's columns reach each of its days. Call it
+// after writing Ｔ開催情報 (its days are unchanged by that write).
+void ForgetMeetings(vt::Database& db, const std::vector<qint64>& ids);
 // Keeps results under `key`, by run (the table is made when missing);
 // nothing without the totals. Call it in a transaction.
 void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QString>& results);

@@ -7,6 +7,7 @@
 
 #include "common/basData.h"
 #include "common/basFunction.h"
+#include "data/racertotals.h"
 #include "platform/dbscan.h"
 #include "platform/vbconvert.h"
 #include "platform/vbformat.h"
@@ -527,6 +528,12 @@ std::vector<int> WriteDay(vt::Database& db, const BuiltDay& built, const std::ve
   }
   // The meetings that lost their last venue-day.
   for (qint32 id : built.orphanMeetings) db.Execute(u"DELETE FROM Ｔ開催情報 WHERE 開催ＩＤ = "_s + Num(id) + u";"_s);
+  // The meetings' columns reach each of their days, also those of other
+  // runs (a meeting without days left reaches none).
+  std::vector<qint64> meetings;
+  for (const MeetingRow& m : built.meetings) meetings.push_back(m.kaisaiId);
+  for (const MeetingRow& m : built.recountedMeetings) meetings.push_back(m.kaisaiId);
+  racertotals::ForgetMeetings(db, meetings);
   return racers;
 }
 

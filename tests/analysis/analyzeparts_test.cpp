@@ -14,7 +14,9 @@
 #include "data/basImport.h"
 #include "data/racertotals.h"
 #include "support/dbtesting.h"
+#include "support/importhost.h"
 #include "support/raised.h"
+#include "support/vtxwriter.h"
 
 namespace {
 
@@ -222,24 +224,34 @@ TEST_F(PartedRunTest, AWinningCombinationWithoutARowInSeveralPartsEndsTheRunOnce
 // Races from November 2023 to August 2024 (every third day after January),
 // so that a period holds nine whole runs of 32 days, in a database that
 // keeps the racers' totals.
-class KeptRunTest : public PartedRunTest, public testing::WithParamInterface<qint16> {
+class KeptRuns : public PartedRunTest {
  protected:
-  KeptRunTest() {
+  KeptRuns() {
     std::vector<double> days;
     for (double d = vt::ToSerial(2023, 11, 1); d <= vt::ToSerial(2024, 8, 31); d += 3) {
       if (d < Jan(1) || d > Jan(31)) days.push_back(d);
     }
     AddRaces(days);
+    // Meetings of six days one after the other, of the four classes in turn.
+    for (int k = 0; kFirst + 6 * k <= vt::ToSerial(2024, 8, 31); ++k) {
+      rows_.Meeting(kMeeting + k, kJyo, kFirst + 6 * k, 6,
+                    {{u"分類コード"_s, k % 4}, {u"グレードコード"_s, 5}, {u"開催名"_s, u"一般戦"_s}});
+    }
     basImport::InTransaction(basData::RaceDatabase, [] { racertotals::Rebuild(basData::RaceDatabase); });
     state_.datFrom = vt::ToSerial(2023, 11, 1);
     state_.datTo = vt::ToSerial(2024, 8, 31);
   }
+  static constexpr qint32 kMeeting = 5000;
+  const double kFirst = vt::ToSerial(2023, 11, 1);
+
   qint64 KeptRows() {
     if (!basData::RaceDatabase.HasTable(racertotals::ResultsTable())) return 0;
     return testing_db::Query(basData::RaceDatabase, u"SELECT Count(*) FROM "_s + racertotals::ResultsTable())
         .toLongLong();
   }
 };
+
+class KeptRunTest : public KeptRuns, public testing::WithParamInterface<qint16> {};
 
 TEST_P(KeptRunTest, TheKeptRowsOfWholeRunsShowWhatOnePartShowsTillAWriteForgetsThem) {
   const qint16 item = GetParam();
@@ -275,7 +287,7 @@ TEST_P(KeptRunTest, TheKeptRowsOfWholeRunsShowWhatOnePartShowsTillAWriteForgetsT
   EXPECT_EQ(RunInParts(item, 0), changed) << "from the kept rows again";
 }
 
-TEST_F(KeptRunTest, ShortPeriodsRaceConditionsAndChosenPartsAreReadFromTheTables) {
+TEST_F(KeptRunTest, ShortPeriodsAndChosenPartsAreReadFromTheTables) {
   state_.Parts = 0;
   EXPECT_TRUE(analyze::PeriodPlan(state_).KeepsRuns());
   state_.Parts = 4;
@@ -287,8 +299,131 @@ TEST_F(KeptRunTest, ShortPeriodsRaceConditionsAndChosenPartsAreReadFromTheTables
   state_.datFrom = vt::ToSerial(2023, 11, 1);
   race_.SetJokenList(3, 1, true);
   race_.MakeSQL();
-  EXPECT_FALSE(analyze::PeriodPlan(state_).KeepsRuns());
+  EXPECT_TRUE(analyze::PeriodPlan(state_).KeepsRuns()) << "race conditions are kept too";
 }
+
+// ---- Whole runs kept under race conditions ----
+
+// A race condition: on the meeting (its class), on the venue-day (日次) or
+// on the race alone (its number).
+enum class Condition { Class, DayOfMeeting, RaceNumber };
+
+std::string ConditionName(Condition c) {
+  switch (c) {
+    case Condition::Class: return "class";
+    case Condition::DayOfMeeting: return "dayOfMeeting";
+    case Condition::RaceNumber: return "raceNumber";
+  }
+  return {};
+}
+
+class KeptConditionTest : public KeptRuns, public testing::WithParamInterface<std::tuple<qint16, Condition>> {
+ protected:
+  void SetCondition(Condition c) {
+    switch (c) {
+      case Condition::Class: race_.SetJokenList(3, 2, true); break;  // 分類コード 2
+      case Condition::DayOfMeeting:
+        race_.SetJokenText(2, 1, u"2"_s);
+        race_.SetJokenText(2, 2, u"4"_s);
+        break;
+      case Condition::RaceNumber:
+        race_.SetJokenText(3, 1, u"2"_s);
+        race_.SetJokenText(3, 2, u"2"_s);
+        break;
+    }
+    race_.MakeSQL();
+  }
+  // A schedule file of the meeting k's month that gives it class `bunrui`,
+  // the rest as the meeting has it.
+  void ImportSchedule(int k, int bunrui) {
+    const double first = kFirst + 6 * k;
+    vtx::KaisaiFile f;
+    f.header.年 = static_cast<qint16>(vt::Year(first));
+    f.header.月 = static_cast<quint8>(vt::Month(first));
+    f.header.版 = 1;
+    vtx::KaisaiRecord& m = f.records.emplace_back();
+    m.開催ＩＤ = kMeeting + k;
+    m.場コード = kJyo;
+    m.初日 = {first};
+    m.日数 = 6;
+    m.期間 = 6;
+    m.グレードコード = 5;
+    m.分類コード = static_cast<quint8>(bunrui);
+    m.開催名 = u"一般戦"_s;
+    f.header.RecordCount = 1;
+    RecordingImportHost host(u"K.vtd"_s);
+    basImport::ImportKaisaiRecords(basData::RaceDatabase, vtgen::EncodeKaisaiFile(f), host);
+  }
+};
+
+TEST_P(KeptConditionTest, TheKeptRowsShowWhatOnePartShows) {
+  const auto [item, condition] = GetParam();
+  SetCondition(condition);
+  const QStringList whole = RunInParts(item, 1);
+  state_.Parts = 0;
+  ASSERT_TRUE(analyze::PeriodPlan(state_).KeepsRuns());
+  EXPECT_EQ(RunInParts(item, 0), whole) << "read and kept";
+  const qint64 kept = KeptRows();
+  EXPECT_GE(kept, 9);
+  EXPECT_EQ(RunInParts(item, 0), whole) << "from the kept rows";
+  EXPECT_EQ(KeptRows(), kept);
+
+  // Without the condition the statement is another: its own rows.
+  race_.Clear();
+  const QStringList plain = RunInParts(item, 1);
+  EXPECT_EQ(RunInParts(item, 0), plain);
+  EXPECT_GT(KeptRows(), kept);
+  SetCondition(condition);
+  EXPECT_EQ(RunInParts(item, 0), whole) << "the condition's rows again";
+}
+
+class KeptScheduleTest : public KeptConditionTest {};
+
+// A meeting whose race days lie in two runs enters or leaves class 2 by
+// the schedule import: the runs of its days are read again, the others
+// are kept.
+TEST_P(KeptScheduleTest, AMeetingsClassChangedByTheScheduleImportIsReadAgain) {
+  const qint16 item = std::get<0>(GetParam());
+  SetCondition(Condition::Class);
+  int k = 0;  // after January, a race on its first and fourth day, in two runs
+  while (kFirst + 6 * k < vt::ToSerial(2024, 8, 1) &&
+         !(kFirst + 6 * k > vt::ToSerial(2024, 2, 1) &&
+           racertotals::RunOfDay(kFirst + 6 * k) != racertotals::RunOfDay(kFirst + 6 * k + 3))) {
+    ++k;
+  }
+  ASSERT_LT(kFirst + 6 * k, vt::ToSerial(2024, 8, 1));
+  const QStringList before = RunInParts(item, 0);
+  const qint64 kept = KeptRows();
+  const QString itsRuns = u"SELECT Count(*) FROM "_s + racertotals::ResultsTable() + u" WHERE 区間 In ("_s +
+                          QString::number(racertotals::RunOfDay(kFirst + 6 * k)) + u", "_s +
+                          QString::number(racertotals::RunOfDay(kFirst + 6 * k + 3)) + u")"_s;
+  ASSERT_NE(testing_db::Query(basData::RaceDatabase, itsRuns), u"0"_s);
+
+  ImportSchedule(k, k % 4 == 2 ? 0 : 2);
+  EXPECT_EQ(testing_db::Query(basData::RaceDatabase, itsRuns), u"0"_s) << "the two runs of its days go";
+  EXPECT_GT(KeptRows(), 0);
+  EXPECT_LT(KeptRows(), kept);
+  const QStringList whole = RunInParts(item, 1);
+  EXPECT_NE(whole, before);
+  EXPECT_EQ(RunInParts(item, 0), whole) << "the runs read again";
+  EXPECT_EQ(RunInParts(item, 0), whole) << "and kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, KeptScheduleTest,
+                         testing::Combine(testing::Values(2, 101, 167, 17, 13),
+                                          testing::Values(Condition::Class)),
+                         [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
+                           return "item" + std::to_string(std::get<0>(i.param));
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Items, KeptConditionTest,
+                         testing::Combine(testing::Values(2, 101, 167, 17, 13),
+                                          testing::Values(Condition::Class, Condition::DayOfMeeting,
+                                                          Condition::RaceNumber)),
+                         [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
+                           return "item" + std::to_string(std::get<0>(i.param)) + "_" +
+                                  ConditionName(std::get<1>(i.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
                          testing::Values(2, 101, 103, 167, 170, 15, 17, 18, 20, 23, 1, 13, 175, 176),

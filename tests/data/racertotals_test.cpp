@@ -169,4 +169,34 @@ TEST_F(RacerTotalsTest, KeptResultsGoWithTheRunsAWriteForgetsAndWithARebuild) {
   EXPECT_EQ(racertotals::KeptResults(db(), key, first, last), Kept{});
 }
 
+// A meeting row written reaches each of its days: the kept results of their
+// runs go, those of other runs stay, the totals too.
+TEST_F(RacerTotalsTest, AMeetingWrittenForgetsTheKeptResultsOfTheRunsOfItsDays) {
+  Import(kMar20, kMay10);
+  const qint64 first = racertotals::RunOfDay(kMar20), last = racertotals::RunOfDay(kMay10);
+  std::map<qint64, QString> all;
+  for (qint64 k = first; k <= last; ++k) all[k] = u"i"_s + QString::number(k) + u'\n';
+  basImport::InTransaction(db(), [&] { racertotals::KeepResults(db(), u"SELECT 1"_s, all); });
+  // The meeting held on the most days.
+  const QStringList m =
+      Query(
+          u"SELECT TOP 1 開催ＩＤ, Min(日付), Max(日付) FROM Ｔ開催日 GROUP BY 開催ＩＤ ORDER BY Count(*) DESC, 開催ＩＤ"_s)
+          .split(u'|');
+  ASSERT_EQ(m.size(), 3);
+  const qint64 from = racertotals::RunOfDay(m[1].toDouble()), to = racertotals::RunOfDay(m[2].toDouble());
+  const qint64 totals = TotalRows();
+
+  basImport::InTransaction(db(), [&] { racertotals::ForgetMeetings(db(), {m[0].toLongLong()}); });
+  std::map<qint64, QString> left = all;
+  for (qint64 k = from; k <= to; ++k) left.erase(k);
+  ASSERT_LT(left.size(), all.size());
+  EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 1"_s, first, last), left);
+  EXPECT_EQ(TotalRows(), totals);
+  EXPECT_EQ(PendingRuns(db()), 0);
+  // No meeting, or one without days: nothing goes.
+  basImport::InTransaction(db(), [&] { racertotals::ForgetMeetings(db(), {}); });
+  basImport::InTransaction(db(), [&] { racertotals::ForgetMeetings(db(), {-7}); });
+  EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 1"_s, first, last), left);
+}
+
 }  // namespace
