@@ -128,8 +128,8 @@ void BM_AnalysisUnderCondition(benchmark::State& state) {
   const auto item = static_cast<qint16>(state.range(0));
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(2)));
   const bool kept = state.range(3) != 0;
-  frmAnalyze& f = Window();
-  ChooseItem(f, item);
+  frmAnalyze& f = vtbench::AnalyzeWindow();
+  vtbench::ChooseAnalyzeItem(f, item);
   if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
   f.JokenRace.Clear();
   if (state.range(1) == 1) {
@@ -139,8 +139,7 @@ void BM_AnalysisUnderCondition(benchmark::State& state) {
     f.JokenRace.SetJokenText(3, 2, u"6"_s);
   }
   f.JokenRace.MakeSQL();
-  f.findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(vt::SerialToDate(db.firstDay));
-  f.findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(vt::SerialToDate(db.lastDay));
+  vtbench::ChooseAnalyzePeriod(f, db.firstDay, db.lastDay, 0);
   QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
   const QString results = racertotals::ResultsTable();
   for (auto _ : state) {
@@ -151,12 +150,7 @@ void BM_AnalysisUnderCondition(benchmark::State& state) {
     }
     run->click();
   }
-  const vt::FlexGrid& grd = *f.findChild<vt::FlexGrid*>(u"grdResult"_s);
-  double counted = grd.ValueMatrix(grd.Rows() - 1, 1);
-  if (analyze::IsDataItem(item)) {
-    for (int r = 1; r < grd.Rows() - 1; ++r) counted += grd.ValueMatrix(r, 1);
-  }
-  state.counters["counted"] = counted;
+  state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
   f.JokenRace.Clear();
 }
 
