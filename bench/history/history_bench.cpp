@@ -95,6 +95,21 @@ void BM_TotalsOfADay(benchmark::State& state) {
   }
 }
 
+// Runs the window's count once per iteration; without `kept`, the rows the
+// analyses keep are dropped (untimed) before each run.
+void RunAnalysis(benchmark::State& state, frmAnalyze& f, bool kept) {
+  QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
+  const QString results = racertotals::ResultsTable();
+  for (auto _ : state) {
+    if (!kept) {
+      state.PauseTiming();
+      if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+      state.ResumeTiming();
+    }
+    run->click();
+  }
+}
+
 // Arguments: the item, the months (0: the whole history), the years, and
 // whether the rows the analyses keep per run of days (data/racertotals.h)
 // stay from the runs before (1), or are dropped before each run (0: the
@@ -108,16 +123,7 @@ void BM_Analysis(benchmark::State& state) {
   vtbench::ChooseAnalyzeItem(f, item);
   if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
   vtbench::ChooseAnalyzePeriod(f, db.firstDay, db.lastDay, months);
-  QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
-  const QString results = racertotals::ResultsTable();
-  for (auto _ : state) {
-    if (!kept) {
-      state.PauseTiming();
-      if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
-      state.ResumeTiming();
-    }
-    run->click();
-  }
+  RunAnalysis(state, f, kept);
   state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
 }
 
@@ -140,16 +146,7 @@ void BM_AnalysisUnderCondition(benchmark::State& state) {
   }
   f.JokenRace.MakeSQL();
   vtbench::ChooseAnalyzePeriod(f, db.firstDay, db.lastDay, 0);
-  QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
-  const QString results = racertotals::ResultsTable();
-  for (auto _ : state) {
-    if (!kept) {
-      state.PauseTiming();
-      if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
-      state.ResumeTiming();
-    }
-    run->click();
-  }
+  RunAnalysis(state, f, kept);
   state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
   f.JokenRace.Clear();
 }
