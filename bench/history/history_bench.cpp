@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 #include "analysis/analyzecatalog.h"
+#include "analysis/analyzekeep.h"
 #include "analysis/frmAnalyze.h"
 #include "common/clsJoken.h"
 #include "common/globals_db.h"
@@ -151,6 +152,61 @@ void BM_AnalysisUnderCondition(benchmark::State& state) {
   f.JokenRace.Clear();
 }
 
+// What an import keeps ahead for the analyses (analysis/analyzekeep.h):
+// every run of the history (the rows kept before dropped, untimed), and
+// the one run an import that begins a run of days keeps (the last whole
+// run's rows dropped before each iteration, untimed).
+void BM_KeepAheadAll(benchmark::State& state) {
+  Use(static_cast<int>(state.range(0)));
+  qint64 runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
+      basData::RaceDatabase.DeleteTable(racertotals::ResultsTable());
+    }
+    state.ResumeTiming();
+    runs = static_cast<qint64>(analyze::KeepAnalysesOfRuns(basData::RaceDatabase).size());
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+
+void BM_KeepAheadOneRun(benchmark::State& state) {
+  const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)));
+  analyze::KeepAnalysesOfRuns(basData::RaceDatabase);
+  const double lastWhole = static_cast<double>((racertotals::RunOfDay(db.lastDay) - 1) * racertotals::kRunDays);
+  qint64 runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    basImport::InTransaction(basData::RaceDatabase,
+                             [&] { racertotals::ForgetResults(basData::RaceDatabase, {lastWhole}); });
+    state.ResumeTiming();
+    runs = static_cast<qint64>(analyze::KeepAnalysesOfRuns(basData::RaceDatabase).size());
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+
+// The first run of an item over the whole history once the imports have
+// kept their rows ahead (kept ahead once per process, untimed).
+void BM_AnalysisKeptAhead(benchmark::State& state) {
+  const auto item = static_cast<qint16>(state.range(0));
+  const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(1)));
+  static int keptFor = 0;
+  if (keptFor != state.range(1)) {
+    if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
+      basData::RaceDatabase.DeleteTable(racertotals::ResultsTable());
+    }
+    analyze::KeepAnalysesOfRuns(basData::RaceDatabase);
+    keptFor = static_cast<int>(state.range(1));
+  }
+  frmAnalyze& f = vtbench::AnalyzeWindow();
+  vtbench::ChooseAnalyzeItem(f, item);
+  if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
+  vtbench::ChooseAnalyzePeriod(f, db.firstDay, db.lastDay, 0);
+  QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
+  for (auto _ : state) run->click();
+  state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
+}
+
 // The views' benchmarks, each on five and on twenty years. The analyses:
 // the 26 race analyses and the first item of each data group's kind (a
 // value, a rank, a difference) with the plain-code items; over the history
@@ -188,6 +244,20 @@ void Register() {
             ->ArgNames({"item", "months", "years", "kept"})
             ->Args({item.Number, months, years, kept});
       }
+    }
+  }
+  // Last: they keep every item's rows, which the runs above drop.
+  for (const int years : {5, 20}) {
+    Timed(benchmark::RegisterBenchmark("KeepAheadAll", BM_KeepAheadAll))->ArgName("years")->Arg(years)->Iterations(1);
+    Timed(benchmark::RegisterBenchmark("KeepAheadOneRun", BM_KeepAheadOneRun))->ArgName("years")->Arg(years);
+    for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+      if (analyze::ItemKeys(item.Number).empty()) continue;
+      const bool some = item.Number < 100 || item.Number == 101 || item.Number == 102 || item.Number == 103 ||
+                        item.Number == 137 || item.Number >= 170;
+      if (!all && !some) continue;
+      Timed(benchmark::RegisterBenchmark("AnalysisKeptAhead", BM_AnalysisKeptAhead))
+          ->ArgNames({"item", "years"})
+          ->Args({item.Number, years});
     }
   }
 }

@@ -90,7 +90,7 @@ void InitCrossGrid(AnalyzeState& state) {
   grd.SetTextMatrix(dataRows + 1, 0, u"合計"_s);
 }
 
-QString MakeCrossSQL(AnalyzeState& state) {
+QString MakeCrossSQL(AnalyzeQuery& state) {
   switch (state.DataNumber) {
     case 1:
       return MakeAnalyzeSQL(state, u"SELECT 着順, 進入コース, Count(進入コース) AS 回数 "_s + kEntrantFrom,

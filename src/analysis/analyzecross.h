@@ -32,7 +32,7 @@ void InitCrossGrid(AnalyzeState& state);
 
 // The statement of item state.DataNumber (1, 5 or 6, 7 or 8, 9) over the
 // state's period and race conditions.
-QString MakeCrossSQL(AnalyzeState& state);
+QString MakeCrossSQL(AnalyzeQuery& state);
 
 // Run the item's query, tally it and fill the grid.
 void AnalyzeCourseChakujun(AnalyzeState& state);  // item 1

@@ -245,21 +245,42 @@ void SetDataRows(AnalyzeState& state, const DataKubun& kubun) {
   grd.SetTextMatrix(undefined, 0, u"不定値"_s);
 }
 
-QString MakeDataSQL(AnalyzeState& state) {
-  const DataKubun& kubun = GetDataKubun(state.DataNumber);
-  QString bucket = DataField(state.DataNumber);
+QString DataBucket(qint16 DataNumber) {
+  const DataKubun& kubun = GetDataKubun(DataNumber);
+  QString bucket = DataField(DataNumber);
   if (kubun.Divisor >= 2) bucket = u"Int("_s + bucket + u" / "_s + QString::number(kubun.Divisor) + u')';
   if (kubun.Offset != 0) bucket = QString::number(kubun.Offset) + u" - "_s + bucket;
+  return bucket;
+}
 
+const std::vector<DataMeasure>& DataMeasures() {
   // Only a paid wheel counts: its tickets, hits and payout.
-  const QString paid = u"Sum(IIf("_s + paidwheel::PaidSQL();
-  const QString select =
-      u"SELECT "_s + bucket + u" AS データ, Count(艇番) AS 出走有効数, "_s +
-      u"Count(IIf(着順 = 1, True, Null)) AS 一着回数, Count(IIf(着順 = 2, True, Null)) AS 二着回数, "
-      u"Count(IIf(着順 = 3, True, Null)) AS 三着回数, "_s +
-      paid + u", 有効艇数 - 1, 0)) AS 舟券有効数, "_s + paid + u", 的中舟券数, 0)) AS 舟券的中数, "_s + paid +
-      u", 的中払戻金, 0)) AS 払戻金合計 "
-      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
+  static const std::vector<DataMeasure> measures = [] {
+    const QString paid = u"IIf("_s + paidwheel::PaidSQL() + u", "_s;
+    return std::vector<DataMeasure>{
+        {u"出走有効数", false, u"艇番"_s},
+        {u"一着回数", false, u"IIf(着順 = 1, True, Null)"_s},
+        {u"二着回数", false, u"IIf(着順 = 2, True, Null)"_s},
+        {u"三着回数", false, u"IIf(着順 = 3, True, Null)"_s},
+        {u"舟券有効数", true, paid + u"有効艇数 - 1, 0)"_s},
+        {u"舟券的中数", true, paid + u"的中舟券数, 0)"_s},
+        {u"払戻金合計", true, paid + u"的中払戻金, 0)"_s},
+    };
+  }();
+  return measures;
+}
+
+QString DataFrom() { return u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s; }
+
+QString DataWhere() { return u"WHERE (着順 Between 1 And 12) And (競走成績 = True) And "_s; }
+
+QString MakeDataSQL(AnalyzeQuery& state) {
+  const QString bucket = DataBucket(state.DataNumber);
+  QString select = u"SELECT "_s + bucket + u" AS データ"_s;
+  for (const DataMeasure& m : DataMeasures()) {
+    select += (m.Sum ? u", Sum("_s : u", Count("_s) + m.Expr + u") AS "_s + QString::fromUtf16(m.Name);
+  }
+  select += u' ' + DataFrom();
 
   // The starts condition on the item's own count column. The window offers
   // it only for the items that have one.
@@ -268,8 +289,7 @@ QString MakeDataSQL(AnalyzeState& state) {
   if (!state.JokenData.SQL.isEmpty() && !countField.isEmpty()) {
     count = u"And "_s + state.JokenData.CountSQL(countField) + u' ';
   }
-  return MakeAnalyzeSQL(state, select, u"WHERE (着順 Between 1 And 12) And (競走成績 = True) And "_s, u" "_s,
-                        count + u"GROUP BY "_s + bucket + u';');
+  return MakeAnalyzeSQL(state, select, DataWhere(), u" "_s, count + u"GROUP BY "_s + bucket + u';');
 }
 
 void AnalyzeData(AnalyzeState& state) {

@@ -81,7 +81,21 @@ void InitDataGrid(AnalyzeState& state);
 void SetDataKubun(AnalyzeState& state);
 void SetDataRows(AnalyzeState& state, const DataKubun& kubun);
 
-QString MakeDataSQL(AnalyzeState& state);
+// The expression of the item's bucket (its row of the bucket table).
+QString DataBucket(qint16 DataNumber);
+// What every data item counts per bucket, in the order of its select list
+// after the bucket: counts of the values that are not Null, then sums.
+struct DataMeasure {
+  const char16_t* Name;
+  bool Sum;  // else a count
+  QString Expr;
+};
+const std::vector<DataMeasure>& DataMeasures();
+// SELECT .. FROM without the columns: the tables every data item reads.
+QString DataFrom();
+// The WHERE of every data item before the period.
+QString DataWhere();
+QString MakeDataSQL(AnalyzeQuery& state);
 void AnalyzeData(AnalyzeState& state);
 // Writes the tallies of grid rows 1..(rows - 1) (index 0 unused).
 void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally);

@@ -18,12 +18,18 @@ namespace {
 
 // By item number; the ranges do not overlap.
 constexpr AnalyzeDispatch kDispatch[] = {
-    {1, 1, InitCrossGrid, AnalyzeCourseChakujun}, {2, 4, InitDataGrid, AnalyzeData},
-    {5, 6, InitCrossGrid, AnalyzeTeibanCourse},   {7, 8, InitCrossGrid, AnalyzeNichakuCourse},
-    {9, 9, InitCrossGrid, AnalyzeKimarite},       {10, 14, InitHaraimodoshiGrid, AnalyzeHaraimodoshi},
-    {15, 19, InitKumibanGrid, AnalyzeDeme},       {20, 24, InitKumibanGrid, AnalyzeNinki},
-    {25, 25, InitDataGrid, AnalyzeData},          {kMarketItem, kMarketItem, InitMarketGrid, AnalyzeMarket},
-    {101, 174, InitDataGrid, AnalyzeData},        {175, 176, InitShinnyuYosoGrid, AnalyzeShinnyuYoso},
+    {1, 1, InitCrossGrid, AnalyzeCourseChakujun, {MakeCrossSQL}},
+    {2, 4, InitDataGrid, AnalyzeData, {MakeDataSQL}},
+    {5, 6, InitCrossGrid, AnalyzeTeibanCourse, {MakeCrossSQL}},
+    {7, 8, InitCrossGrid, AnalyzeNichakuCourse, {MakeCrossSQL}},
+    {9, 9, InitCrossGrid, AnalyzeKimarite, {MakeCrossSQL}},
+    {10, 14, InitHaraimodoshiGrid, AnalyzeHaraimodoshi, {MakeHaraimodoshiSQL}},
+    {15, 19, InitKumibanGrid, AnalyzeDeme, {MakeKumibanTicketSQL, MakeKumibanSmallSQL, MakeKumibanHitSQL}},
+    {20, 24, InitKumibanGrid, AnalyzeNinki, {MakeKumibanTicketSQL, MakeKumibanHitSQL}},
+    {25, 25, InitDataGrid, AnalyzeData, {MakeDataSQL}},
+    {kMarketItem, kMarketItem, InitMarketGrid, AnalyzeMarket, {}},
+    {101, 174, InitDataGrid, AnalyzeData, {MakeDataSQL}},
+    {175, 176, InitShinnyuYosoGrid, AnalyzeShinnyuYoso, {MakeShinnyuYosoSQL}},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 // builds and runs its query (analyzestate.h) and writes the cells with
 // drawing suspended.
 
+#include <array>
 #include <span>
 
 #include "analysis/analyzestate.h"
@@ -27,12 +28,16 @@ namespace analyze {
 
 using LayoutFn = void (*)(AnalyzeState& state);
 using RunFn = void (*)(AnalyzeState& state);
+using StatementFn = QString (*)(AnalyzeQuery& query);
 
 struct AnalyzeDispatch {
   qint16 First;
   qint16 Last;
   LayoutFn Layout;  // null: the header row only
   RunFn Run;        // null: a run does nothing
+  // The statements the analysis reads in parts (analyzestate.h, PeriodPlan),
+  // whose rows a long period keeps per run of days; null after the last.
+  std::array<StatementFn, 3> Statements{};
 };
 
 std::span<const AnalyzeDispatch> DispatchTable();

@@ -145,7 +145,7 @@ void InitKumibanGrid(AnalyzeState& state) {
   state.ColumnSpacing = {0, 1, 1, 1, 1, 1};
 }
 
-QString MakeKumibanTicketSQL(AnalyzeState& state) {
+QString MakeKumibanTicketSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   if (IsNinki(state.DataNumber)) {
     return MakeAnalyzeSQL(state, u"SELECT 有効艇数, Count(有効艇数) AS レース数 FROM Ｔレース"_s,
@@ -155,7 +155,7 @@ QString MakeKumibanTicketSQL(AnalyzeState& state) {
                         u" "_s, u"And (有効艇数 = 6);"_s);
 }
 
-QString MakeKumibanSmallSQL(AnalyzeState& state) {
+QString MakeKumibanSmallSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   QString select, group, pairing;
   if (kind.Boats == 2) {
@@ -187,7 +187,7 @@ QString MakeKumibanSmallSQL(AnalyzeState& state) {
                         u"And (有効艇数 <> 6) And "_s + pairing + u" GROUP BY "_s + group + u';');
 }
 
-QString MakeKumibanHitSQL(AnalyzeState& state) {
+QString MakeKumibanHitSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   const QString code = QString::number(kind.Shoshiki);
   if (IsNinki(state.DataNumber)) {

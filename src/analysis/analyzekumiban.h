@@ -55,9 +55,9 @@ struct KumibanShukei {
 int GetKumibanIndex(int intShoshiki, int intKumiban);
 
 void InitKumibanGrid(AnalyzeState& state);
-QString MakeKumibanTicketSQL(AnalyzeState& state);  // 15 to 19: the six-boat races; 20 to 24: races per field
-QString MakeKumibanSmallSQL(AnalyzeState& state);   // 15 to 19: the smaller fields' combinations
-QString MakeKumibanHitSQL(AnalyzeState& state);     // the winning combinations or popularity ranks
+QString MakeKumibanTicketSQL(AnalyzeQuery& state);  // 15 to 19: the six-boat races; 20 to 24: races per field
+QString MakeKumibanSmallSQL(AnalyzeQuery& state);   // 15 to 19: the smaller fields' combinations
+QString MakeKumibanHitSQL(AnalyzeQuery& state);     // the winning combinations or popularity ranks
 void AnalyzeDeme(AnalyzeState& state);              // 15 to 19
 void AnalyzeNinki(AnalyzeState& state);             // 20 to 24
 // Writes the table rows (index 1..rows; 0 unused) and their total.

@@ -79,7 +79,7 @@ void InitHaraimodoshiGrid(AnalyzeState& state) {
   grd.SetTextMatrix(k.bands + 1, 0, u"合　計"_s);
 }
 
-QString MakeHaraimodoshiSQL(AnalyzeState& state) {
+QString MakeHaraimodoshiSQL(AnalyzeQuery& state) {
   const Kind& k = RequireKind(state.DataNumber);
   const QString band = QString::fromUtf16(k.band);
   return MakeAnalyzeSQL(

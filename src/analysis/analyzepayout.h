@@ -42,7 +42,7 @@ int HaraimodoshiBands(qint16 DataNumber);
 QString HaraimodoshiLabel(qint16 DataNumber, int intBand);
 
 void InitHaraimodoshiGrid(AnalyzeState& state);
-QString MakeHaraimodoshiSQL(AnalyzeState& state);
+QString MakeHaraimodoshiSQL(AnalyzeQuery& state);
 void AnalyzeHaraimodoshi(AnalyzeState& state);
 // Writes the bands (index 1..bands; 0 unused) and their total.
 void ShowHaraimodoshiResult(AnalyzeState& state, const std::vector<HaraimodoshiShukei>& bands);

@@ -39,7 +39,7 @@ void InitShinnyuYosoGrid(AnalyzeState& state) {
   grd.SetTextMatrix(7, 0, u"合　計"_s);
 }
 
-QString MakeShinnyuYosoSQL(AnalyzeState& state) {
+QString MakeShinnyuYosoSQL(AnalyzeQuery& state) {
   const QString q = CourseField(state.DataNumber);
   // The error is summed, not averaged, so that parts of the period add up:
   // every counted row has both courses, so its mean is the sum over the

@@ -22,7 +22,7 @@ struct ShinnyuYosoShukei {
 using ShinnyuYosoCounts = std::array<ShinnyuYosoShukei, 7>;
 
 void InitShinnyuYosoGrid(AnalyzeState& state);
-QString MakeShinnyuYosoSQL(AnalyzeState& state);
+QString MakeShinnyuYosoSQL(AnalyzeQuery& state);
 void AnalyzeShinnyuYoso(AnalyzeState& state);
 // Writes the six courses and the total: its error is the courses' mean
 // errors weighted by their starts.

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace analyze {
 
-QString MakeAnalyzeSQL(AnalyzeState& state, QString strSelectFrom, const QString& strWhere,
+QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString& strWhere,
                        const QString& strAfterPeriod, const QString& strGroupBy) {
   QString strSQL = state.JokenRace.AddSQLTable(strSelectFrom);
   strSQL += strWhere + basFunction::MakeRaceIDWhere(state.datFrom, state.datTo) + strAfterPeriod;
@@ -54,7 +54,7 @@ int FieldInt(const vt::Recordset& rs, const QString& strName) {
   return v.isNull() ? -1 : v.toInt();
 }
 
-std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state) {
+std::vector<std::pair<double, double>> PeriodParts(const AnalyzeQuery& state) {
   // Whole days, taken as the race ids take them.
   const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
   const qint64 days = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest) - first + 1;
@@ -70,11 +70,11 @@ std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state) {
   return ranges;
 }
 
-std::vector<QString> PartSQL(AnalyzeState& state, const std::vector<std::pair<double, double>>& parts,
-                             const std::function<QString(AnalyzeState&)>& makeSQL) {
+std::vector<QString> PartSQL(AnalyzeQuery& state, const std::vector<std::pair<double, double>>& parts,
+                             const std::function<QString(AnalyzeQuery&)>& makeSQL) {
   std::vector<QString> texts;
   texts.reserve(parts.size());
-  AnalyzeState part = state;
+  AnalyzeQuery part = state;
   for (const auto& [from, to] : parts) {
     part.datFrom = from;
     part.datTo = to;
@@ -88,7 +88,7 @@ void ScanAnalyzeParts(const std::vector<QString>& texts,
   basData::RaceDatabase.ScanParts(texts, row);
 }
 
-PeriodPlan::PeriodPlan(AnalyzeState& state) : state_(state) {
+PeriodPlan::PeriodPlan(AnalyzeQuery& state) : state_(state) {
   const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
   const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
   using racertotals::kRunDays;
@@ -98,7 +98,8 @@ PeriodPlan::PeriodPlan(AnalyzeState& state) : state_(state) {
   // conditions; the writers of the meetings the race conditions read
   // forget the days they reach.
   keep_ =
-      state.Parts == 0 && lastRun - firstRun + 1 >= kKeptFromRuns && racertotals::Kept(basData::RaceDatabase);
+      state.Parts == 0 && lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
+      racertotals::Kept(basData::RaceDatabase);
   if (!keep_) {
     parts_ = PeriodParts(state);
     runs_.assign(parts_.size(), -1);
@@ -118,7 +119,7 @@ PeriodPlan::PeriodPlan(AnalyzeState& state) : state_(state) {
   }
 }
 
-void PeriodPlan::Scan(const std::function<QString(AnalyzeState&)>& makeSQL,
+void PeriodPlan::Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
                       const std::function<void(int part, const vt::ScanRow& row)>& row) {
   const std::vector<QString> texts = PartSQL(state_, parts_, makeSQL);
   if (!keep_) {
@@ -126,7 +127,7 @@ void PeriodPlan::Scan(const std::function<QString(AnalyzeState&)>& makeSQL,
     return;
   }
   // The statement's key: its text over no period.
-  AnalyzeState probe = state_;
+  AnalyzeQuery probe = state_;
   probe.datFrom = probe.datTo = 0;
   const QString key = makeSQL(probe);
   const qint64 firstRun = *std::find_if(runs_.begin(), runs_.end(), [](qint64 k) { return k >= 0; });

@@ -40,20 +40,30 @@ class Recordset;
 
 namespace analyze {
 
-struct AnalyzeState {
-  vt::FlexGrid& grdResult;
+// What a statement of the analyses is built from: the item, the conditions
+// and the period, without the window's grid.
+struct AnalyzeQuery {
   clsJokenRace& JokenRace;
   clsJokenData& JokenData;
   qint16 DataNumber = 1;
-  // Blanks before each column of grdResult in the text export; set by the
-  // item's layout.
-  std::vector<int> ColumnSpacing;
   // The period of a run: first and last day.
   double datFrom = 0;
   double datTo = 0;
   // Into how many parts a run cuts the period at most; 0: as many as are
   // worth making for its length on this machine (basFunction::PeriodPartCount).
   int Parts = 0;
+  // Keep the rows of the whole runs of days however few the period holds
+  // (else only from kKeptFromRuns on).
+  bool KeepEveryRun = false;
+};
+
+struct AnalyzeState : AnalyzeQuery {
+  AnalyzeState(vt::FlexGrid& grd, clsJokenRace& race, clsJokenData& data)
+      : AnalyzeQuery{race, data}, grdResult(grd) {}
+  vt::FlexGrid& grdResult;
+  // Blanks before each column of grdResult in the text export; set by the
+  // item's layout.
+  std::vector<int> ColumnSpacing;
 };
 
 // One analysis statement: `strSelectFrom` (SELECT .. FROM ..) with the joins
@@ -61,7 +71,7 @@ struct AnalyzeState {
 // RaceID range of the period (basFunction::MakeRaceIDWhere),
 // `strAfterPeriod`, "And " & the race conditions & " " when any is set, and
 // `strGroupBy`.
-QString MakeAnalyzeSQL(AnalyzeState& state, QString strSelectFrom, const QString& strWhere,
+QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString& strWhere,
                        const QString& strAfterPeriod, const QString& strGroupBy);
 
 // Runs a SELECT as a temporary query on the race database, hands every row
@@ -77,11 +87,11 @@ int FieldInt(const vt::Recordset& rs, const QString& strName);
 // nearly equal length: state.Parts of them (basFunction::PeriodPartCount when 0),
 // but no more than the period has days. A period of one part, or one whose
 // last day lies before its first, is the state's period itself.
-std::vector<std::pair<double, double>> PeriodParts(const AnalyzeState& state);
+std::vector<std::pair<double, double>> PeriodParts(const AnalyzeQuery& state);
 
 // The statement that `makeSQL` builds for each part of the period.
-std::vector<QString> PartSQL(AnalyzeState& state, const std::vector<std::pair<double, double>>& parts,
-                             const std::function<QString(AnalyzeState&)>& makeSQL);
+std::vector<QString> PartSQL(AnalyzeQuery& state, const std::vector<std::pair<double, double>>& parts,
+                             const std::function<QString(AnalyzeQuery&)>& makeSQL);
 
 // Runs one SELECT per part on the race database, the parts at once where
 // it can (vt::Database::ScanParts), and hands every row to `row` with the
@@ -110,15 +120,15 @@ int FieldInt(const vt::ScanRow& row, int column);
 // the tables, and what a whole run gave is kept.
 class PeriodPlan {
  public:
-  explicit PeriodPlan(AnalyzeState& state);
+  explicit PeriodPlan(AnalyzeQuery& state);
   size_t size() const { return parts_.size(); }
   // Whether the parts are runs of days whose rows are kept.
   bool KeepsRuns() const { return keep_; }
-  void Scan(const std::function<QString(AnalyzeState&)>& makeSQL,
+  void Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
             const std::function<void(int part, const vt::ScanRow& row)>& row);
 
  private:
-  AnalyzeState& state_;
+  AnalyzeQuery& state_;
   std::vector<std::pair<double, double>> parts_;
   std::vector<qint64> runs_;  // the run of each part, -1 for a part that is no whole run
   bool keep_ = false;
@@ -133,7 +143,7 @@ class PartTallies {
   PartTallies(AnalyzeState& state, const Tally& empty) : plan_(state), tallies_(plan_.size(), empty) {}
 
   template <class Row>
-  void Scan(const std::function<QString(AnalyzeState&)>& makeSQL, Row row) {
+  void Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL, Row row) {
     plan_.Scan(makeSQL, [&](int part, const vt::ScanRow& r) { row(tallies_[static_cast<size_t>(part)], r); });
   }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "analysis/analyzekeep.h"
 #include "app/frmSplash.h"
 #include "app/helpguide.h"
 #include "app/mdiMain.h"
@@ -26,6 +27,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
+#include "data/racertotals.h"
 #include "data/frmContact.h"
 #include "data/frmUpgrade.h"
 #include "data/opendatabase.h"
@@ -268,6 +270,8 @@ int Main(int argc, char** argv) {
 
   QStringList args = QCoreApplication::arguments();
   if (!args.isEmpty()) args.removeFirst();
+  // The imports keep the analyses' rows of the runs they totalled.
+  racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   if (!Startup(args)) return 1;
   QObject::connect(mdiMain::Instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
   const int code = QApplication::exec();

@@ -215,4 +215,17 @@ void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QS
   rs.Close();
 }
 
+namespace {
+AfterTotalsFn& AfterTotalsHook() {
+  static AfterTotalsFn fn;
+  return fn;
+}
+}  // namespace
+
+void SetAfterTotals(AfterTotalsFn fn) { AfterTotalsHook() = std::move(fn); }
+
+void AfterTotals(vt::Database& db, const std::function<bool()>& keepGoing) {
+  if (AfterTotalsHook()) AfterTotalsHook()(db, keepGoing);
+}
+
 }  // namespace racertotals

@@ -23,6 +23,7 @@
 //   racertotals::Refresh(db);                  // once the import is done
 
 #include <QString>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -114,5 +115,14 @@ void ForgetMeetings(vt::Database& db, const std::vector<qint64>& ids);
 // Keeps results under `key`, by run (the table is made when missing);
 // nothing without the totals. Call it in a transaction.
 void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QString>& results);
+
+// What the program keeps of the runs once they are totalled, beyond the
+// totals (the analyses' grouped rows, kept by a layer above this one, which
+// sets it at start; nothing when unset). The imports call AfterTotals when
+// they end, after their last transaction; `keepGoing`, when given, is asked
+// between pieces of the work and stops it by returning false.
+using AfterTotalsFn = std::function<void(vt::Database& db, const std::function<bool()>& keepGoing)>;
+void SetAfterTotals(AfterTotalsFn fn);
+void AfterTotals(vt::Database& db, const std::function<bool()>& keepGoing = {});
 
 }  // namespace racertotals

@@ -47,29 +47,33 @@ double ScanRow::Double(int column) const {
   return sqlite3_column_double(stmt_, column);
 }
 
+ScanValue ScanRow::Value(int column) const {
+  if (kept_) return (*kept_)[static_cast<size_t>(column)];
+  ScanValue v;
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL: break;
+    case SQLITE_INTEGER:
+      v.kind = ScanValue::Int;
+      v.i = sqlite3_column_int64(stmt_, column);
+      break;
+    default:
+      // A text or a blob is kept as SQLite reads it as a number.
+      v.kind = ScanValue::Real;
+      v.d = sqlite3_column_double(stmt_, column);
+      break;
+  }
+  return v;
+}
+
+int ScanRow::ColumnCount() const {
+  return kept_ ? static_cast<int>(kept_->size()) : sqlite3_column_count(stmt_);
+}
+
 std::vector<ScanValue> ScanRow::Keep() const {
   if (kept_) return *kept_;
-  const int n = sqlite3_column_count(stmt_);
+  const int n = ColumnCount();
   std::vector<ScanValue> values(static_cast<size_t>(n));
-  for (int c = 0; c < n; ++c) {
-    ScanValue& v = values[static_cast<size_t>(c)];
-    switch (sqlite3_column_type(stmt_, c)) {
-      case SQLITE_NULL: break;
-      case SQLITE_INTEGER:
-        v.kind = ScanValue::Int;
-        v.i = sqlite3_column_int64(stmt_, c);
-        break;
-      case SQLITE_FLOAT:
-        v.kind = ScanValue::Real;
-        v.d = sqlite3_column_double(stmt_, c);
-        break;
-      default:
-        // A text or a blob is kept as SQLite reads it as a number.
-        v.kind = ScanValue::Real;
-        v.d = sqlite3_column_double(stmt_, c);
-        break;
-    }
-  }
+  for (int c = 0; c < n; ++c) values[static_cast<size_t>(c)] = Value(c);
   return values;
 }
 

@@ -46,6 +46,9 @@ class ScanRow {
   bool IsNull(int column) const;
   qint64 Int(int column) const;     // Null reads as 0; a real number is cut toward zero
   double Double(int column) const;  // Null reads as 0
+  // A value as it is (a text or a blob as SQLite reads it as a number).
+  ScanValue Value(int column) const;
+  int ColumnCount() const;
   // The row's values, to be read again later as they read now.
   std::vector<ScanValue> Keep() const;
 

@@ -336,7 +336,10 @@ const ImportSummary& PublicImporter::Summary() const { return d_->summary; }
 
 void PublicImporter::KeepWriting(bool blnKeep) { d_->keepWriting = blnKeep; }
 
-void PublicImporter::Finish() { d_->EndWriting(); }
+void PublicImporter::Finish() {
+  d_->EndWriting();
+  racertotals::AfterTotals(d_->db, [this] { return !d_->progress.CancelRequested(); });
+}
 
 void PublicImporter::Import(const QStringList& files) { d_->Run(files, {}); }
 void PublicImporter::Import(const QStringList& files, const QHash<QString, QByteArray>& texts) {
@@ -482,7 +485,12 @@ void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QB
     throw;
   }
   daysInBulk += summary.days - daysBefore;
-  if (!keepWriting || daysInBulk >= kDaysPerCommit || summary.cancelled) EndWriting();
+  if (!keepWriting || daysInBulk >= kDaysPerCommit || summary.cancelled) {
+    EndWriting();
+    // What the program keeps of the runs now totalled; a stop ends it (the
+    // next import goes on with it).
+    if (!summary.cancelled) racertotals::AfterTotals(db, [this] { return !progress.CancelRequested(); });
+  }
   // What the cancel left out.
   for (const Entry& e : entries) {
     FileOutcome& f = summary.files[static_cast<size_t>(e.outcome)];

@@ -5,6 +5,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "analysis/analyzekeep.h"
+#include "data/racertotals.h"
 #include "pubdata/importtool.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
   args.removeFirst();
   QTextStream out(stdout);
   QTextStream err(stderr);
+  // The imports keep the analyses' rows of the runs they totalled.
+  racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   return pubdata::RunImportTool(args, out, err);
 }

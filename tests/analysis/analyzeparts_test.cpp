@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "analysis/analyzecatalog.h"
+#include "analysis/analyzedata.h"
+#include "analysis/analyzekeep.h"
 #include "analysis/analyzestate.h"
 #include "analyze_fixture.h"
 #include "common/basFunction.h"
@@ -430,5 +433,123 @@ INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
                          [](const testing::TestParamInfo<qint16>& i) {
                            return "item" + std::to_string(i.param);
                          });
+
+
+// ---- Every item's rows kept ahead, as an import keeps them ----
+
+class KeptAheadTest : public KeptRuns {
+ protected:
+  // The runs before the newest race's.
+  qint64 NewestRun() { return racertotals::RunOfDay(vt::ToSerial(2024, 8, 31)); }
+  qint64 RowsBefore(qint64 run) {
+    return testing_db::Query(basData::RaceDatabase, u"SELECT Count(*) FROM "_s + racertotals::ResultsTable() +
+                                                        u" WHERE 区間 < "_s + QString::number(run))
+        .toLongLong();
+  }
+  // The rows a statement gives over run k, as they are kept.
+  QString StatementRows(const QString& statementOverRun) {
+    std::vector<std::vector<vt::ScanValue>> rows;
+    basData::RaceDatabase.ScanParts({statementOverRun},
+                                    [&](int, const vt::ScanRow& row) { rows.push_back(row.Keep()); });
+    return vt::ScanRowsToText(rows);
+  }
+};
+
+// Every data item's rows of every run, grouped from the one pass, are the
+// rows its own statement gives: the same groups in the same order (Null
+// first), the same counts and sums of the same kinds.
+TEST_F(KeptAheadTest, TheDataItemsOfOnePassGiveWhatTheirOwnStatementsGive) {
+  int items = 0, groups = 0;
+  for (qint64 run = racertotals::RunOfDay(kFirst); run <= NewestRun(); ++run) {
+    const std::map<QString, QString> kept = analyze::DataItemRowsOfRun(basData::RaceDatabase, run);
+    for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+      if (!analyze::IsDataItem(item.Number)) continue;
+      state_.DataNumber = item.Number;
+      state_.datFrom = static_cast<double>(run * racertotals::kRunDays);
+      state_.datTo = state_.datFrom + racertotals::kRunDays - 1;
+      const std::vector<QString> keys = analyze::ItemKeys(item.Number);
+      ASSERT_EQ(keys.size(), 1u);
+      ASSERT_TRUE(kept.contains(keys[0])) << item.Number;
+      const QString expected = StatementRows(analyze::MakeDataSQL(state_));
+      EXPECT_EQ(kept.at(keys[0]), expected) << "item " << item.Number << " run " << run;
+      ++items;
+      groups += static_cast<int>(expected.count(u'\n'));
+    }
+  }
+  EXPECT_GT(items, 70 * 9);
+  EXPECT_GT(groups, items * 3) << "items with several buckets";
+}
+
+// After the rows are kept ahead, the first run of any item over the period
+// reads every whole run before the newest from them and shows what one
+// part shows; the newest run is left to the runs.
+TEST_F(KeptAheadTest, TheFirstRunOfEveryItemReadsTheRowsKeptAhead) {
+  const std::vector<qint64> kept = analyze::KeepAnalysesOfRuns(basData::RaceDatabase);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.front(), racertotals::RunOfDay(kFirst));
+  EXPECT_EQ(kept.back(), NewestRun() - 1);
+  EXPECT_EQ(static_cast<qint64>(kept.size()), NewestRun() - racertotals::RunOfDay(kFirst));
+  EXPECT_TRUE(analyze::KeepAnalysesOfRuns(basData::RaceDatabase).empty()) << "nothing left to keep";
+  const qint64 before = RowsBefore(NewestRun());
+  for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+    if (analyze::ItemKeys(item.Number).empty()) continue;
+    const QStringList whole = RunInParts(item.Number, 1);
+    EXPECT_EQ(RunInParts(item.Number, 0), whole) << item.Number;
+    EXPECT_EQ(RowsBefore(NewestRun()), before) << "item " << item.Number << " read a run that was not kept";
+  }
+}
+
+// The statements each item is listed with are those its run reads: a run
+// over the period keeps rows under those keys and no others.
+TEST_F(KeptAheadTest, EachItemKeepsUnderTheKeysItIsListedWith) {
+  for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+    if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
+      basData::RaceDatabase.DeleteTable(racertotals::ResultsTable());
+    }
+    RunInParts(item.Number, 0);
+    QStringList keys;
+    if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
+      vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+          u"SELECT DISTINCT 文 FROM "_s + racertotals::ResultsTable(), vt::RecordsetType::ForwardOnly);
+      for (; !rs.Eof(); rs.MoveNext()) keys << rs.Fields(0).Value().toString();
+      rs.Close();
+    }
+    QStringList listed;
+    for (const QString& key : analyze::ItemKeys(item.Number)) listed << key;
+    std::sort(keys.begin(), keys.end());
+    std::sort(listed.begin(), listed.end());
+    listed.removeDuplicates();
+    EXPECT_EQ(keys, listed) << item.Number;
+  }
+}
+
+// A write to a kept run forgets it with its mark: the next keeping reads
+// that run alone, and the figures follow the write.
+TEST_F(KeptAheadTest, ARunWrittenAgainIsKeptAgainAlone) {
+  analyze::KeepAnalysesOfRuns(basData::RaceDatabase);
+  const double day = vt::ToSerial(2023, 11, 1) + 180;
+  const qint32 race = basFunction::MakeRaceID(day, kJyo, 1);
+  basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 着順 = 7 - 着順, 勝率 = 勝率 + 150 WHERE レースＩＤ = "_s +
+                                QString::number(race) + u" And 着順 <= 6"_s);
+  basImport::InTransaction(basData::RaceDatabase, [day] {
+    racertotals::Forget(basData::RaceDatabase, day, day);
+    racertotals::Refresh(basData::RaceDatabase);
+  });
+  EXPECT_EQ(analyze::KeepAnalysesOfRuns(basData::RaceDatabase), std::vector<qint64>{racertotals::RunOfDay(day)});
+  for (const qint16 item : {2, 101, 1, 17}) {
+    const QStringList whole = RunInParts(item, 1);
+    EXPECT_EQ(RunInParts(item, 0), whole) << item;
+  }
+}
+
+// A database without the racers' totals keeps nothing ahead; a stop asked
+// before the first few runs keeps nothing either.
+TEST_F(KeptAheadTest, NothingIsKeptWithoutTheTotalsOrWhenStopped) {
+  EXPECT_TRUE(analyze::KeepAnalysesOfRuns(basData::RaceDatabase, [] { return false; }).empty());
+  EXPECT_EQ(KeptRows(), 0);
+  basData::RaceDatabase.DeleteTable(racertotals::RunsTable());
+  EXPECT_TRUE(analyze::KeepAnalysesOfRuns(basData::RaceDatabase).empty());
+  EXPECT_EQ(KeptRows(), 0);
+}
 
 }  // namespace

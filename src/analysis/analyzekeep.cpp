@@ -1,0 +1,316 @@
+#include "analysis/analyzekeep.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+
+#include "analysis/analyzecatalog.h"
+#include "analysis/analyzedata.h"
+#include "analysis/analyzedispatch.h"
+#include "analysis/analyzestate.h"
+#include "common/clsJoken.h"
+#include "common/globals_db.h"
+#include "data/basImport.h"
+#include "data/racertotals.h"
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace analyze {
+
+namespace {
+
+using racertotals::kRunDays;
+
+// The data items, in catalogue order.
+std::vector<qint16> DataItemNumbers() {
+  std::vector<qint16> items;
+  for (const AnalyzeItem& item : AnalyzeItems()) {
+    if (IsDataItem(item.Number)) items.push_back(item.Number);
+  }
+  return items;
+}
+
+// The analyses read the program's race database: `db` is it while they
+// run.
+class UseRaceDatabase {
+ public:
+  explicit UseRaceDatabase(vt::Database& db) : saved_(basData::RaceDatabase) { basData::RaceDatabase = db; }
+  ~UseRaceDatabase() { basData::RaceDatabase = saved_; }
+  UseRaceDatabase(const UseRaceDatabase&) = delete;
+  UseRaceDatabase& operator=(const UseRaceDatabase&) = delete;
+
+ private:
+  vt::Database saved_;
+};
+
+// A query without conditions over runs first .. last.
+struct PlainQuery {
+  clsJokenRace race;
+  clsJokenData data;
+  AnalyzeQuery query{race, data};
+  PlainQuery(qint16 item, qint64 first, qint64 last) {
+    query.DataNumber = item;
+    query.datFrom = static_cast<double>(first * kRunDays);
+    query.datTo = static_cast<double>(last * kRunDays + kRunDays - 1);
+  }
+};
+
+QString KeyOf(qint16 item, StatementFn make) {
+  PlainQuery q(item, 0, -1);
+  q.query.datFrom = q.query.datTo = 0;
+  return make(q.query);
+}
+
+// ---- The data items in one pass ----
+
+// A group's key ordered as SQLite orders a GROUP BY: Null first, then the
+// numbers by value (a whole and a real of the same value are one group).
+struct KeyLess {
+  bool operator()(const vt::ScanValue& a, const vt::ScanValue& b) const {
+    if (a.kind == vt::ScanValue::Null || b.kind == vt::ScanValue::Null) {
+      return a.kind == vt::ScanValue::Null && b.kind != vt::ScanValue::Null;
+    }
+    if (a.kind == vt::ScanValue::Int && b.kind == vt::ScanValue::Int) return a.i < b.i;
+    const double x = a.kind == vt::ScanValue::Int ? static_cast<double>(a.i) : a.d;
+    const double y = b.kind == vt::ScanValue::Int ? static_cast<double>(b.i) : b.d;
+    return x < y;
+  }
+};
+
+// Count(x) and Sum(x) as SQLite gives them: a count of the values that are
+// not Null; a sum that stays whole while every value is, and is Null
+// without values.
+struct Measure {
+  qint64 count = 0;
+  qint64 whole = 0;
+  double real = 0;
+  bool anyReal = false;
+  void Add(const vt::ScanValue& v) {
+    if (v.kind == vt::ScanValue::Null) return;
+    ++count;
+    if (v.kind == vt::ScanValue::Int) {
+      whole += v.i;
+      real += static_cast<double>(v.i);
+    } else {
+      anyReal = true;
+      real += v.d;
+    }
+  }
+  vt::ScanValue Count() const { return {vt::ScanValue::Int, count, 0}; }
+  vt::ScanValue Sum() const {
+    if (count == 0) return {};
+    if (anyReal) return {vt::ScanValue::Real, 0, real};
+    return {vt::ScanValue::Int, whole, 0};
+  }
+};
+
+constexpr size_t kMaxMeasures = 8;
+
+struct Group {
+  vt::ScanValue key;
+  std::array<Measure, kMaxMeasures> measures{};
+};
+
+// The groups of one item over one run. A whole value in a small range
+// (a whole number or a real without a fraction: one group) finds its
+// group by index, the rest through an ordered map.
+class ItemGroups {
+ public:
+  static constexpr qint64 kLow = -256, kHigh = 1024;
+  Group& Find(const vt::ScanValue& key) {
+    int* slot = nullptr;
+    if (key.kind == vt::ScanValue::Null) {
+      slot = &null_;
+    } else {
+      const double x = key.kind == vt::ScanValue::Int ? static_cast<double>(key.i) : key.d;
+      if (x >= kLow && x < kHigh && x == std::floor(x)) slot = &bySmall_[static_cast<size_t>(x - kLow)];
+    }
+    if (slot == nullptr) {
+      const auto [it, added] = byKey_.try_emplace(key, static_cast<int>(groups_.size()));
+      if (added) groups_.push_back(Group{key, {}});
+      return groups_[static_cast<size_t>(it->second)];
+    }
+    if (*slot < 0) {
+      *slot = static_cast<int>(groups_.size());
+      groups_.push_back(Group{key, {}});
+    }
+    return groups_[static_cast<size_t>(*slot)];
+  }
+  // The rows as the item's statement gives them: by key, the key then the
+  // measures.
+  std::vector<std::vector<vt::ScanValue>> Rows(const std::vector<DataMeasure>& measures) const {
+    std::vector<const Group*> order;
+    order.reserve(groups_.size());
+    for (const Group& g : groups_) order.push_back(&g);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Group* a, const Group* b) { return KeyLess()(a->key, b->key); });
+    std::vector<std::vector<vt::ScanValue>> rows;
+    rows.reserve(order.size());
+    for (const Group* g : order) {
+      std::vector<vt::ScanValue>& row = rows.emplace_back();
+      row.push_back(g->key);
+      for (size_t m = 0; m < measures.size(); ++m) {
+        row.push_back(measures[m].Sum ? g->measures[m].Sum() : g->measures[m].Count());
+      }
+    }
+    return rows;
+  }
+
+ private:
+  int null_ = -1;
+  std::vector<int> bySmall_ = std::vector<int>(static_cast<size_t>(kHigh - kLow), -1);
+  std::map<vt::ScanValue, int, KeyLess> byKey_;
+  std::vector<Group> groups_;
+};
+
+// One statement over runs first .. last (a part each): every data item's
+// bucket, then the measures' values.
+QString DataItemsSQL(const std::vector<qint16>& items, qint64 run) {
+  PlainQuery q(items.front(), run, run);
+  QString select = u"SELECT "_s;
+  for (size_t i = 0; i < items.size(); ++i) {
+    select += DataBucket(items[i]) + u" AS データ"_s + QString::number(i) + u", "_s;
+  }
+  const std::vector<DataMeasure>& measures = DataMeasures();
+  for (size_t m = 0; m < measures.size(); ++m) {
+    select += (m > 0 ? u", "_s : QString()) + measures[m].Expr + u" AS "_s + QString::fromUtf16(measures[m].Name);
+  }
+  select += u' ' + DataFrom();
+  return MakeAnalyzeSQL(q.query, select, DataWhere(), u";"_s, QString());
+}
+
+// Every data item's rows of each run, as ScanRowsToText keeps them, by item.
+std::vector<std::map<qint64, QString>> DataItemRows(const std::vector<qint16>& items,
+                                                    const std::vector<qint64>& runs) {
+  const std::vector<DataMeasure>& measures = DataMeasures();
+  if (measures.size() > kMaxMeasures) vt::RaiseSubscript();
+  std::vector<std::map<qint64, QString>> kept(items.size());
+  const size_t atOnce = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
+  for (size_t from = 0; from < runs.size(); from += atOnce) {
+    const size_t to = std::min(runs.size(), from + atOnce);
+    std::vector<QString> texts;
+    std::vector<std::vector<ItemGroups>> groups(to - from);
+    for (size_t j = from; j < to; ++j) {
+      texts.push_back(DataItemsSQL(items, runs[j]));
+      groups[j - from].resize(items.size());
+    }
+    const int first = static_cast<int>(items.size());
+    basData::RaceDatabase.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
+      std::array<vt::ScanValue, kMaxMeasures> values;
+      for (size_t m = 0; m < measures.size(); ++m) values[m] = row.Value(first + static_cast<int>(m));
+      std::vector<ItemGroups>& partGroups = groups[static_cast<size_t>(part)];
+      for (int i = 0; i < first; ++i) {
+        Group& g = partGroups[static_cast<size_t>(i)].Find(row.Value(i));
+        for (size_t m = 0; m < measures.size(); ++m) g.measures[m].Add(values[m]);
+      }
+    });
+    for (size_t j = from; j < to; ++j) {
+      for (size_t i = 0; i < items.size(); ++i) {
+        kept[i][runs[j]] = vt::ScanRowsToText(groups[j - from][i].Rows(measures));
+      }
+    }
+  }
+  return kept;
+}
+
+// ---- Which runs ----
+
+std::vector<qint64> RunsToKeep(vt::Database& db) {
+  if (!racertotals::Kept(db)) return {};
+  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(レースＩＤ) FROM Ｔレース;"_s, vt::RecordsetType::ForwardOnly);
+  const vt::Variant newest = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
+  rs.Close();
+  if (newest.isNull()) return {};
+  const qint64 newestRun = newest.toInt64() / (kRunDays * 10000);
+  const std::vector<qint64> totalled = racertotals::TotalledRuns(db, 0, newestRun - 1);
+  const std::map<qint64, QString> marked = racertotals::KeptResults(db, KeptRunsMark(), 0, newestRun - 1);
+  std::vector<qint64> runs;
+  for (const qint64 k : totalled) {
+    if (!marked.contains(k)) runs.push_back(k);
+  }
+  return runs;
+}
+
+// Keeps runs (ascending) in one go.
+void KeepRuns(vt::Database& db, const std::vector<qint64>& runs) {
+  // The other items: their own statements over the span of the runs (runs
+  // kept before in between are read from what was kept).
+  std::set<QString> done;
+  for (const AnalyzeDispatch& entry : DispatchTable()) {
+    if (IsDataItem(entry.First)) continue;
+    for (qint16 item = entry.First; item <= entry.Last; ++item) {
+      if (FindAnalyzeItem(item) == nullptr) continue;
+      for (const StatementFn make : entry.Statements) {
+        if (make == nullptr) break;
+        if (!done.insert(KeyOf(item, make)).second) continue;
+        PlainQuery q(item, runs.front(), runs.back());
+        q.query.KeepEveryRun = true;
+        PeriodPlan(q.query).Scan(make, [](int, const vt::ScanRow&) {});
+      }
+    }
+  }
+
+  const std::vector<qint16> items = DataItemNumbers();
+  const std::vector<std::map<qint64, QString>> rows = DataItemRows(items, runs);
+  std::map<qint64, QString> marks;
+  for (const qint64 k : runs) marks[k] = QString();
+  basImport::InTransaction(db, [&] {
+    for (size_t i = 0; i < items.size(); ++i) racertotals::KeepResults(db, KeyOf(items[i], MakeDataSQL), rows[i]);
+    racertotals::KeepResults(db, KeptRunsMark(), marks);
+  });
+}
+
+}  // namespace
+
+QString KeptRunsMark() { return u"(全項目)"_s; }
+
+std::vector<QString> ItemKeys(qint16 item) {
+  std::vector<QString> keys;
+  const AnalyzeDispatch* entry = FindDispatch(item);
+  if (entry == nullptr) return keys;
+  for (const StatementFn make : entry->Statements) {
+    if (make == nullptr) break;
+    keys.push_back(KeyOf(item, make));
+  }
+  return keys;
+}
+
+std::map<QString, QString> DataItemRowsOfRun(vt::Database& db, qint64 run) {
+  UseRaceDatabase use(db);
+  const std::vector<qint16> items = DataItemNumbers();
+  const std::vector<std::map<qint64, QString>> rows = DataItemRows(items, {run});
+  std::map<QString, QString> byKey;
+  for (size_t i = 0; i < items.size(); ++i) byKey[KeyOf(items[i], MakeDataSQL)] = rows[i].at(run);
+  return byKey;
+}
+
+std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<bool()>& keepGoing) {
+  UseRaceDatabase use(db);
+  const std::vector<qint64> runs = RunsToKeep(db);
+  // A few runs at a time, each few a span of consecutive runs.
+  const size_t few = static_cast<size_t>(std::max(1, vt::ScanPartCount())) * 4;
+  std::vector<qint64> kept;
+  for (size_t from = 0; from < runs.size();) {
+    if (keepGoing && !keepGoing()) break;
+    size_t to = from + 1;
+    while (to < runs.size() && to - from < few && runs[to] == runs[to - 1] + 1) ++to;
+    const std::vector<qint64> some(runs.begin() + static_cast<std::ptrdiff_t>(from),
+                                   runs.begin() + static_cast<std::ptrdiff_t>(to));
+    KeepRuns(db, some);
+    kept.insert(kept.end(), some.begin(), some.end());
+    from = to;
+  }
+  return kept;
+}
+
+void KeepAnalysesAfterTotals(vt::Database& db, const std::function<bool()>& keepGoing) {
+  try {
+    KeepAnalysesOfRuns(db, keepGoing);
+  } catch (const vt::VbError&) {
+    // Nothing is lost: the analyses read the runs not kept from the tables.
+  }
+}
+
+}  // namespace analyze
