@@ -1,0 +1,81 @@
+// What an import keeps ahead for the analyses: the whole runs of days it
+// totalled before its newest race's run, then, with the next import, the
+// run that one finished; a stop (a cancel in the import window) ends the
+// keeping, which the next import goes on with.
+
+#include "analysis/analyzekeep.h"
+
+#include <gtest/gtest.h>
+
+#include "data/basImport.h"
+#include "data/importDriver.h"
+#include "data/racertotals.h"
+#include "platform/dayserial.h"
+#include "support/importfixture.h"
+#include "support/importhost.h"
+#include "support/vendordata.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const double kMar20 = vt::ToSerial(2024, 3, 20);
+const double kMay10 = vt::ToSerial(2024, 5, 10);
+const double kJun20 = vt::ToSerial(2024, 6, 20);
+
+class KeepAfterImportTest : public ImportTest {
+ protected:
+  KeepAfterImportTest() { racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals); }
+  ~KeepAfterImportTest() override { racertotals::SetAfterTotals({}); }
+
+  void Import(double from, double to, basImport::ImportView& view) {
+    QTemporaryDir src;
+    QStringList files = data_.WriteDataSet(src.path(), from, to, {}).All();
+    basImport::SortImportFiles(files);
+    basImport::ImportDriver(db(), work_.path(), 1, 1).ImportFiles(files, view);
+  }
+  std::vector<qint64> MarkedRuns() {
+    std::vector<qint64> runs;
+    for (const auto& [run, text] : racertotals::KeptResults(db(), analyze::KeptRunsMark(), 0, 1 << 20)) {
+      runs.push_back(run);
+    }
+    return runs;
+  }
+  static std::vector<qint64> Runs(qint64 first, qint64 last) {
+    std::vector<qint64> runs;
+    for (qint64 k = first; k <= last; ++k) runs.push_back(k);
+    return runs;
+  }
+
+  const vtgen::VendorData data_{42};
+  SilentImportView view_;
+};
+
+TEST_F(KeepAfterImportTest, AnImportKeepsTheRunsBeforeItsNewestAndTheNextTheRunItFinished) {
+  Import(kMar20, kMay10, view_);
+  const qint64 first = racertotals::RunOfDay(kMar20);
+  EXPECT_EQ(MarkedRuns(), Runs(first, racertotals::RunOfDay(kMay10) - 1));
+  // Every item's rows of those runs, under each of its keys.
+  for (const qint16 item : {2, 101, 1, 13, 17, 175}) {
+    for (const QString& key : analyze::ItemKeys(item)) {
+      EXPECT_EQ(racertotals::KeptResults(db(), key, first, first + 1).size(), 2u) << item;
+    }
+  }
+
+  Import(kMay10 + 1, kJun20, view_);
+  EXPECT_EQ(MarkedRuns(), Runs(first, racertotals::RunOfDay(kJun20) - 1));
+}
+
+TEST_F(KeepAfterImportTest, AStopStopsTheKeepingAndTheNextImportGoesOnWithIt) {
+  Import(kMar20, kMay10, view_);
+  ASSERT_FALSE(MarkedRuns().empty());
+  // Compaction makes the totals again and drops what was kept.
+  basImport::InTransaction(db(), [this] { racertotals::Rebuild(db()); });
+  ASSERT_TRUE(MarkedRuns().empty());
+  racertotals::AfterTotals(db(), [] { return false; });
+  EXPECT_TRUE(MarkedRuns().empty());
+  racertotals::AfterTotals(db());
+  EXPECT_EQ(MarkedRuns(), Runs(racertotals::RunOfDay(kMar20), racertotals::RunOfDay(kMay10) - 1));
+}
+
+}  // namespace
