@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/analyzecatalog.h"
+#include "analysis/analyzedata.h"
+#include "analysis/analyzestate.h"
+#include "common/clsJoken.h"
 #include "data/basImport.h"
 #include "data/importDriver.h"
 #include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "support/importfixture.h"
 #include "support/importhost.h"
+#include "support/realbenchdatabase.h"
 #include "support/vendordata.h"
 
 namespace {
@@ -76,6 +81,40 @@ TEST_F(KeepAfterImportTest, AStopStopsTheKeepingAndTheNextImportGoesOnWithIt) {
   EXPECT_TRUE(MarkedRuns().empty());
   racertotals::AfterTotals(db());
   EXPECT_EQ(MarkedRuns(), Runs(racertotals::RunOfDay(kMar20), racertotals::RunOfDay(kMay10) - 1));
+}
+
+
+// On the five real months (when they are beside the checkout): every data
+// item's rows of every whole run, grouped from the one pass, are those its
+// own statement gives.
+TEST(KeepRealMonthsTest, TheDataItemsOfOnePassGiveWhatTheirOwnStatementsGive) {
+  const vtgen::RealBenchDatabase& real = vtgen::RealMonthsDatabase();
+  if (real.path.isEmpty()) GTEST_SKIP() << real.missing.toStdString();
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(real.path, true);
+  const qint64 first = racertotals::RunOfDay(real.firstDay + racertotals::kRunDays - 1);
+  const qint64 last = racertotals::RunOfDay(real.lastDay + 1) - 1;
+  ASSERT_GE(last - first, 3);
+  clsJokenRace race;
+  clsJokenData data;
+  analyze::AnalyzeQuery query{race, data};
+  int groups = 0;
+  for (qint64 run = first; run <= last; ++run) {
+    const std::map<QString, QString> kept = analyze::DataItemRowsOfRun(db, run);
+    for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+      if (!analyze::IsDataItem(item.Number)) continue;
+      query.DataNumber = item.Number;
+      query.datFrom = static_cast<double>(run * racertotals::kRunDays);
+      query.datTo = query.datFrom + racertotals::kRunDays - 1;
+      std::vector<std::vector<vt::ScanValue>> rows;
+      db.ScanParts({analyze::MakeDataSQL(query)}, [&](int, const vt::ScanRow& row) { rows.push_back(row.Keep()); });
+      const QString key = analyze::ItemKeys(item.Number).at(0);
+      ASSERT_TRUE(kept.contains(key)) << item.Number;
+      EXPECT_EQ(kept.at(key), vt::ScanRowsToText(rows)) << "item " << item.Number << " run " << run;
+      groups += static_cast<int>(rows.size());
+    }
+  }
+  EXPECT_GT(groups, 2000);
+  db.Close();
 }
 
 }  // namespace
