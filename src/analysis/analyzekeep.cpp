@@ -286,9 +286,10 @@ std::map<QString, QString> DataItemRowsOfRun(vt::Database& db, qint64 run) {
   return byKey;
 }
 
-std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<bool()>& keepGoing) {
+std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<bool()>& keepGoing, int fewest) {
   UseRaceDatabase use(db);
   const std::vector<qint64> runs = RunsToKeep(db);
+  if (runs.empty() || static_cast<qint64>(runs.size()) < fewest) return {};
   // A few runs at a time, each few a span of consecutive runs.
   const size_t few = static_cast<size_t>(std::max(1, vt::ScanPartCount())) * 4;
   std::vector<qint64> kept;
@@ -307,7 +308,7 @@ std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<boo
 
 void KeepAnalysesAfterTotals(vt::Database& db, const std::function<bool()>& keepGoing) {
   try {
-    KeepAnalysesOfRuns(db, keepGoing);
+    KeepAnalysesOfRuns(db, keepGoing, kKeepAheadFrom);
   } catch (const vt::VbError&) {
     // Nothing is lost: the analyses read the runs not kept from the tables.
   }

@@ -4,9 +4,9 @@
 // (data/racertotals.h) before the run of its newest race, the grouped rows
 // of every item without race or count conditions, as an item's first run
 // over a long period keeps them (analyzestate.h, PeriodPlan). A long
-// period's first run then reads the tables only for the newest run and the
-// days at its ends. A write to a run's days forgets its rows with its
-// totals; the next import keeps them again.
+// period's first run then reads the tables only for the newest run, the
+// days at its ends and the few runs not kept yet. A write to a run's days
+// forgets its rows with its totals.
 //
 // The data items (2 to 4, 25, 101 to 174) share their tables, filter and
 // counts and differ by their bucket alone: one statement per run reads
@@ -17,8 +17,12 @@
 //   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);   // at start
 //
 // What is kept for a run is marked, so that an import reads only the runs
-// not yet kept. A database that cannot keep them (read only) is left as it
-// is: its analyses read the tables.
+// not yet kept. An import keeps them only once there are kKeepAheadFrom of
+// them or more (a first import, a backfill, a compaction): a run or two
+// left are read from the tables by the analyses' first run and kept by it
+// (some milliseconds a run), and the daily import does not pay for them.
+// A database that cannot keep them (read only) is left as it is: its
+// analyses read the tables.
 
 #include <QString>
 #include <functional>
@@ -30,11 +34,16 @@
 
 namespace analyze {
 
-// Keeps the rows of the runs of `db` not kept yet, a few runs at a time;
-// `keepGoing`, asked before each few, stops the work when it returns false
-// (what was kept stays). Returns the runs kept.
-std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<bool()>& keepGoing = {});
-// The same as the imports' hook (racertotals::SetAfterTotals).
+inline constexpr int kKeepAheadFrom = 6;
+
+// Keeps the rows of the runs of `db` not kept yet, when there are at least
+// `fewest` of them, a few runs at a time; `keepGoing`, asked before each
+// few, stops the work when it returns false (what was kept stays). Returns
+// the runs kept.
+std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<bool()>& keepGoing = {},
+                                       int fewest = 1);
+// The imports' hook (racertotals::SetAfterTotals): from kKeepAheadFrom
+// runs on.
 void KeepAnalysesAfterTotals(vt::Database& db, const std::function<bool()>& keepGoing);
 
 // The rows each data item's statement gives over run `run` (its statement

@@ -30,7 +30,13 @@ const double kJun20 = vt::ToSerial(2024, 6, 20);
 
 class KeepAfterImportTest : public ImportTest {
  protected:
-  KeepAfterImportTest() { racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals); }
+  // The imports keep ahead from the first run not kept (the program waits
+  // for several: analyzeparts_test).
+  KeepAfterImportTest() {
+    racertotals::SetAfterTotals([](vt::Database& db, const std::function<bool()>& keepGoing) {
+      analyze::KeepAnalysesOfRuns(db, keepGoing, 1);
+    });
+  }
   ~KeepAfterImportTest() override { racertotals::SetAfterTotals({}); }
 
   void Import(double from, double to, basImport::ImportView& view) {
@@ -79,6 +85,8 @@ TEST_F(KeepAfterImportTest, AStopStopsTheKeepingAndTheNextImportGoesOnWithIt) {
   ASSERT_TRUE(MarkedRuns().empty());
   racertotals::AfterTotals(db(), [] { return false; });
   EXPECT_TRUE(MarkedRuns().empty());
+  analyze::KeepAnalysesAfterTotals(db(), {});
+  EXPECT_TRUE(MarkedRuns().empty()) << "two runs: left to the analyses";
   racertotals::AfterTotals(db());
   EXPECT_EQ(MarkedRuns(), Runs(racertotals::RunOfDay(kMar20), racertotals::RunOfDay(kMay10) - 1));
 }

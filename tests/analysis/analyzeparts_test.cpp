@@ -552,4 +552,34 @@ TEST_F(KeptAheadTest, NothingIsKeptWithoutTheTotalsOrWhenStopped) {
   EXPECT_EQ(KeptRows(), 0);
 }
 
+
+// The imports keep ahead once six runs or more are not kept: a run written
+// again is left to the analyses' first runs (which read it and keep it
+// themselves) until five more join it.
+TEST_F(KeptAheadTest, TheImportsKeepAheadOnlyFromSixRunsNotKept) {
+  auto marked = [] {
+    return racertotals::KeptResults(basData::RaceDatabase, analyze::KeptRunsMark(), 0, 1 << 20).size();
+  };
+  auto rewrite = [](double day) {
+    basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 勝率 + 10 WHERE レースＩＤ = "_s +
+                                  QString::number(basFunction::MakeRaceID(day, kJyo, 1)));
+    basImport::InTransaction(basData::RaceDatabase, [day] {
+      racertotals::Forget(basData::RaceDatabase, day, day);
+      racertotals::Refresh(basData::RaceDatabase);
+    });
+  };
+  analyze::KeepAnalysesAfterTotals(basData::RaceDatabase, {});
+  const size_t all = marked();
+  ASSERT_GE(all, 8u);
+  rewrite(kFirst + 90);
+  analyze::KeepAnalysesAfterTotals(basData::RaceDatabase, {});
+  EXPECT_EQ(marked(), all - 1);
+  const QStringList whole = RunInParts(101, 1);
+  EXPECT_EQ(RunInParts(101, 0), whole);
+  for (int k = 1; k <= 5; ++k) rewrite(kFirst + 90 + 32 * k);
+  analyze::KeepAnalysesAfterTotals(basData::RaceDatabase, {});
+  EXPECT_EQ(marked(), all);
+  EXPECT_EQ(RunInParts(101, 0), RunInParts(101, 1));
+}
+
 }  // namespace
