@@ -186,10 +186,14 @@ void BM_KeepAheadOneRun(benchmark::State& state) {
 }
 
 // The first run of an item over the whole history once the imports have
-// kept their rows ahead (kept ahead once per process, untimed).
+// kept their rows ahead (kept ahead once per process, untimed); with
+// `notKept` > 0, the rows of that many last whole runs are dropped before
+// each run (untimed), as daily imports leave up to five runs to the
+// analyses.
 void BM_AnalysisKeptAhead(benchmark::State& state) {
   const auto item = static_cast<qint16>(state.range(0));
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(1)));
+  const qint64 notKept = state.range(2);
   static int keptFor = 0;
   if (keptFor != state.range(1)) {
     if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
@@ -203,7 +207,19 @@ void BM_AnalysisKeptAhead(benchmark::State& state) {
   if (f.DataNumber() != item) state.SkipWithError("the item was not chosen");
   vtbench::ChooseAnalyzePeriod(f, db.firstDay, db.lastDay, 0);
   QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
-  for (auto _ : state) run->click();
+  std::vector<double> days;
+  for (qint64 k = 1; k <= notKept; ++k) {
+    days.push_back(static_cast<double>((racertotals::RunOfDay(db.lastDay) - k) * racertotals::kRunDays));
+  }
+  for (auto _ : state) {
+    if (!days.empty()) {
+      state.PauseTiming();
+      basImport::InTransaction(basData::RaceDatabase,
+                               [&] { racertotals::ForgetResults(basData::RaceDatabase, days); });
+      state.ResumeTiming();
+    }
+    run->click();
+  }
   state.counters["counted"] = vtbench::AnalyzeCounted(f, item);
 }
 
@@ -250,14 +266,16 @@ void Register() {
   for (const int years : {5, 20}) {
     Timed(benchmark::RegisterBenchmark("KeepAheadAll", BM_KeepAheadAll))->ArgName("years")->Arg(years)->Iterations(1);
     Timed(benchmark::RegisterBenchmark("KeepAheadOneRun", BM_KeepAheadOneRun))->ArgName("years")->Arg(years);
-    for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
-      if (analyze::ItemKeys(item.Number).empty()) continue;
-      const bool some = item.Number < 100 || item.Number == 101 || item.Number == 102 || item.Number == 103 ||
-                        item.Number == 137 || item.Number >= 170;
-      if (!all && !some) continue;
-      Timed(benchmark::RegisterBenchmark("AnalysisKeptAhead", BM_AnalysisKeptAhead))
-          ->ArgNames({"item", "years"})
-          ->Args({item.Number, years});
+    for (const int notKept : {0, 5}) {
+      for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
+        if (analyze::ItemKeys(item.Number).empty()) continue;
+        const bool some = item.Number < 100 || item.Number == 101 || item.Number == 102 ||
+                          item.Number == 103 || item.Number == 137 || item.Number >= 170;
+        if (!all && !some) continue;
+        Timed(benchmark::RegisterBenchmark("AnalysisKeptAhead", BM_AnalysisKeptAhead))
+            ->ArgNames({"item", "years", "notKept"})
+            ->Args({item.Number, years, notKept});
+      }
     }
   }
 }
