@@ -291,7 +291,7 @@ std::vector<qint64> KeepAnalysesOfRuns(vt::Database& db, const std::function<boo
   const std::vector<qint64> runs = RunsToKeep(db);
   if (runs.empty() || static_cast<qint64>(runs.size()) < fewest) return {};
   // A few runs at a time, each few a span of consecutive runs.
-  const size_t few = static_cast<size_t>(std::max(1, vt::ScanPartCount())) * 4;
+  const size_t few = static_cast<size_t>(std::max(1, vt::ScanPartCount())) * 2;
   std::vector<qint64> kept;
   for (size_t from = 0; from < runs.size();) {
     if (keepGoing && !keepGoing()) break;
