@@ -14,6 +14,7 @@
 
 #include "data/clsDBObject.h"
 #include "data/finalodds.h"
+#include "data/racertotals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/vbformat.h"
@@ -369,6 +370,38 @@ TEST_F(PublicImportTest, TheRacerCountIsOfTheRowsTheDaysFilesStoredEachRacerOnce
   ASSERT_NE(stored, u"0"_s);
   EXPECT_EQ(QString::number(s.racers), stored);
   EXPECT_TRUE(pubdata::SummaryCounts(s).endsWith(u", 選手 "_s + stored)) << pubdata::SummaryCounts(s).toStdString();
+}
+
+
+// What the program keeps beyond the racers' totals is asked for once an
+// import has ended: after each import, and in a session that keeps writing
+// only when it finishes; each time outside a transaction, with every run
+// of the days imported totalled.
+TEST_F(PublicImportTest, TheProgramsKeepingIsAskedForOnceTheWritingHasEnded) {
+  Import(Handbooks());
+  struct Unset {
+    ~Unset() { racertotals::SetAfterTotals({}); }
+  } unset;
+  int calls = 0;
+  racertotals::SetAfterTotals([&](vt::Database& d, const std::function<bool()>& keepGoing) {
+    ++calls;
+    EXPECT_TRUE(racertotals::Kept(d));
+    EXPECT_EQ(testing_db::Query(d, u"SELECT Count(*) FROM "_s + racertotals::RunsTable() + u" WHERE 済 = False"_s),
+              u"0"_s);
+    d.BeginTrans();  // none open
+    d.Rollback();
+    EXPECT_TRUE(keepGoing());
+  });
+  Import({Program(0), Results(0)});
+  Import({Program(0), Results(0)});
+  EXPECT_EQ(calls, 2);
+  vtgen::SilentPublicProgress progress;
+  pubdata::PublicImporter importer(db(), progress);
+  importer.KeepWriting(true);
+  for (size_t i = 1; i < Days().size(); ++i) importer.Import({Program(i), Results(i)});
+  EXPECT_EQ(calls, 2);
+  importer.Finish();
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
