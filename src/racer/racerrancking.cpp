@@ -269,9 +269,13 @@ constexpr int kKeptNumbers = [] {
   return count;
 }();
 
-// A run's tally as kept: one line per racer, its numbers separated by
-// blanks.
+// A run's tally as kept: one line per racer in the order of their numbers,
+// its numbers separated by blanks.
 QString TallyToText(const Tally& tally) {
+  std::vector<std::pair<qint64, const Totals*>> racers;
+  racers.reserve(tally.size());
+  for (const auto& [number, t] : tally) racers.emplace_back(number, &t);
+  std::sort(racers.begin(), racers.end());
   std::string text;
   text.reserve(tally.size() * 24 * 4);
   char buffer[24];
@@ -280,11 +284,11 @@ QString TallyToText(const Tally& tally) {
     text.append(buffer, end);
     text += after;
   };
-  for (const auto& [number, t] : tally) {
+  for (const auto& [number, t] : racers) {
     put(number, ' ');
-    for (size_t i = 0; i < t.n.size(); ++i) put(t.n[i], ' ');
-    for (size_t i = 0; i < t.sum.size(); ++i) {
-      if (kFigures[i].total != Total::Count) put(t.sum[i], ' ');
+    for (size_t i = 0; i < t->n.size(); ++i) put(t->n[i], ' ');
+    for (size_t i = 0; i < t->sum.size(); ++i) {
+      if (kFigures[i].total != Total::Count) put(t->sum[i], ' ');
     }
     text.back() = '\n';
   }
