@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "common/basData.h"
@@ -17,6 +18,7 @@
 #include "common/periodparts.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
+#include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbconvert.h"
@@ -462,7 +464,7 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
       }
     });
 
-  std::map<qint64, Totals> total;
+  Tally total;
   const auto addUp = [&total](const Tally& tally) {
     for (const auto& [number, t] : tally) total[number].Add(t);
   };
@@ -476,17 +478,35 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
       for (qint64 k = std::max(firstRun, (from + kRunDays - 1) / kRunDays); k <= (to + 1) / kRunDays - 1; ++k)
         read[k];
     }
-    for (const RunTallies& part : runTallies) {
-      for (const auto& [run, tally] : part.runs) {
+    for (RunTallies& part : runTallies) {
+      for (auto& [run, tally] : part.runs) {
         Tally& into = read[run];
-        for (const auto& [number, t] : tally) into[number].Add(t);
+        if (into.empty()) {
+          into = std::move(tally);
+        } else {
+          for (const auto& [number, t] : tally) into[number].Add(t);
+        }
       }
     }
-    std::map<qint64, QString> fresh;
+    // The texts on as many threads as the parts had.
+    std::vector<std::pair<qint64, const Tally*>> byRun;
     for (const auto& [run, tally] : read) {
       addUp(tally);
-      fresh[run] = TallyToText(tally);
+      byRun.emplace_back(run, &tally);
     }
+    std::vector<QString> runTexts(byRun.size());
+    {
+      std::vector<std::thread> threads;
+      const size_t count = std::min(byRun.size(), static_cast<size_t>(std::max(1, vt::ScanPartCount())));
+      for (size_t k = 0; k < count; ++k) {
+        threads.emplace_back([&, k] {
+          for (size_t i = k; i < byRun.size(); i += count) runTexts[i] = TallyToText(*byRun[i].second);
+        });
+      }
+      for (std::thread& t : threads) t.join();
+    }
+    std::map<qint64, QString> fresh;
+    for (size_t i = 0; i < byRun.size(); ++i) fresh.emplace(byRun[i].first, std::move(runTexts[i]));
     if (!fresh.empty()) {
       try {
         basImport::InTransaction(db, [&] { racertotals::KeepResults(db, strKey, fresh); });
@@ -497,9 +517,15 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
     }
   }
 
+  // By registration number, none first (as the grouped query gives them).
+  std::vector<std::pair<qint64, const Totals*>> racers;
+  racers.reserve(total.size());
+  for (const auto& [number, t] : total) racers.emplace_back(number, &t);
+  std::sort(racers.begin(), racers.end());
   std::vector<RanckingRow> rows;
   RanckingValues values;
-  for (const auto& [key, t] : total) {
+  for (const auto& [key, totals] : racers) {
+    const Totals& t = *totals;
     if (having && (t.n[0] < lngMin || t.n[0] > lngMax)) continue;  // 出走回数
     values[0] = key == kNoNumber ? Variant(vt::null) : Variant(key);
     for (size_t i = 0; i < t.n.size(); ++i) {
