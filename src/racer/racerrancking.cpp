@@ -422,8 +422,8 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   }
 
   // One tally per part; when keeping, the starts of the runs wholly inside
-  // the period go to their run's tally instead (the parts are consecutive
-  // days: a part holds few runs, most of one after the other).
+  // the period go to their run's tally instead (a part reads consecutive
+  // days, so its run's tally is looked up again only when the run changes).
   std::vector<Tally> tallies(texts.size());
   struct RunTallies {
     std::map<qint64, Tally> runs;
