@@ -1,6 +1,7 @@
 // The views asked for the whole history of a database, on the five and the
 // twenty generated years (support/benchdatabase.h, kept outside the
-// repository and copied per process): the racer ranking, the motor ranking
+// repository and copied per process): the racer ranking (plain and under a
+// race condition on the meeting or on the race), the motor ranking
 // and one motor's statistics over every year, and the race-data analyses
 // from the click on "集計実行" to the filled grid, over every year and over
 // the last six months (the window's default length, which must not grow
@@ -60,6 +61,34 @@ const vtgen::BenchDatabase& Use(int years, InUse* out = nullptr) {
 void BM_RacerRanking(benchmark::State& state) {
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)));
   vtbench::RacerRanking(state, db.firstDay, db.lastDay);
+}
+
+// The racer ranking under a race condition, which the racers' kept totals
+// do not know: arguments the condition (1: the meeting's class, read from
+// the meetings; 2: race numbers 1 to 6), the months up to the last day (0:
+// the whole history), the years, and whether the totals kept per run for
+// the condition stay from the runs before (1) or are dropped (untimed)
+// before each run (0: the first run, which reads the runs and keeps them).
+void BM_RacerRankingUnderCondition(benchmark::State& state) {
+  const int months = static_cast<int>(state.range(1));
+  const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(2)));
+  const bool kept = state.range(3) != 0;
+  const double from = months == 0 ? db.firstDay : vt::AddMonths(db.lastDay, -months) + 1;
+  clsJokenRace race;
+  if (state.range(0) == 1) {
+    race.SetJokenList(3, 2, true);
+  } else {
+    race.SetJokenText(3, 1, u"1"_s);
+    race.SetJokenText(3, 2, u"6"_s);
+  }
+  race.MakeSQL();
+  const QString results = racertotals::ResultsTable();
+  vtbench::RacerRanking(state, from, db.lastDay, race, [&] {
+    if (kept) return;
+    state.PauseTiming();
+    if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+    state.ResumeTiming();
+  });
 }
 
 void BM_MotorRanking(benchmark::State& state) {
@@ -234,6 +263,14 @@ benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b) {
 void Register() {
   for (const int years : {5, 20}) {
     Timed(benchmark::RegisterBenchmark("RacerRanking", BM_RacerRanking))->ArgName("years")->Arg(years);
+    for (const int condition : {1, 2}) {
+      for (const auto& [months, kept] :
+           {std::pair{0, 0}, std::pair{0, 1}, std::pair{6, 1}, std::pair{12, 0}, std::pair{12, 1}}) {
+        Timed(benchmark::RegisterBenchmark("RacerRankingUnderCondition", BM_RacerRankingUnderCondition))
+            ->ArgNames({"condition", "months", "years", "kept"})
+            ->Args({condition, months, years, kept});
+      }
+    }
     Timed(benchmark::RegisterBenchmark("MotorRanking", BM_MotorRanking))->ArgName("years")->Arg(years);
     Timed(benchmark::RegisterBenchmark("MotorStatistics", BM_MotorStatistics))->ArgName("years")->Arg(years);
     Timed(benchmark::RegisterBenchmark("TotalsOfADay", BM_TotalsOfADay))->ArgName("years")->Arg(years);

@@ -3,17 +3,22 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "common/basData.h"
 #include "common/basDataSave.h"
 #include "common/basFunction.h"
 #include "common/periodparts.h"
+#include "data/basImport.h"
 #include "data/racertotals.h"
+#include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbconvert.h"
@@ -91,6 +96,27 @@ QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSe
     JokenRace.MakeSQL();
     strSQL += u" And "_s + JokenRace.SQL;
   }
+  if (!JokenSenshu.SQL.isEmpty()) {
+    strSQL +=
+        u" And (Ｔ出走選手.登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE "_s + JokenSenshu.SQL + u"))"_s;
+  }
+  return strSQL;
+}
+
+// The same rows as PeriodSource for a part under a race condition: the
+// races are chosen first, in a list of their ids, and their entrants are
+// read by the ids. Without the list the entrants of every race of the part
+// are read and most dropped by the condition.
+QString PartSource(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace) {
+  if (JokenRace.SQL.isEmpty()) return PeriodSource(datFrom, datTo, JokenSenshu, JokenRace);
+  const QString strPeriod = basFunction::MakeRaceIDWhere(datFrom, datTo);
+  QString strRaces = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
+  strRaces = JokenRace.AddSQLTable(strRaces);
+  JokenRace.MakeSQL();
+  strRaces += u"WHERE (競走成績 = True) And "_s + strPeriod + u" And "_s + JokenRace.SQL;
+  QString strSQL =
+      u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ WHERE "_s;
+  strSQL += strPeriod + u" And (Ｔ出走選手.レースＩＤ IN ("_s + strRaces + u"))"_s;
   if (!JokenSenshu.SQL.isEmpty()) {
     strSQL +=
         u" And (Ｔ出走選手.登録番号 IN (SELECT 登録番号 FROM Ｔ選手情報 WHERE "_s + JokenSenshu.SQL + u"))"_s;
@@ -220,6 +246,95 @@ int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& Joke
   return parts <= 1 ? kOneQuery : parts;
 }
 
+namespace {
+
+// A racer's totals: per figure, how many values were not Null and their
+// sum (counted figures have no sum).
+struct Totals {
+  std::array<qint64, kFigureCount> n{}, sum{};
+  void Add(const Totals& t) {
+    for (size_t i = 0; i < n.size(); ++i) {
+      n[i] += t.n[i];
+      sum[i] += t.sum[i];
+    }
+  }
+};
+// The racers' totals by registration number (kNoNumber: none).
+using Tally = std::unordered_map<qint64, Totals>;
+constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
+
+// The numbers of a racer's line kept for a run: the registration number,
+// every figure's count, then the sums of the figures that have one.
+constexpr int kKeptNumbers = [] {
+  int count = 1 + kFigureCount;
+  for (const Figure& f : kFigures) count += f.total != Total::Count ? 1 : 0;
+  return count;
+}();
+
+// A run's tally as kept: one line per racer in the order of their numbers,
+// its numbers separated by blanks.
+QString TallyToText(const Tally& tally) {
+  std::vector<std::pair<qint64, const Totals*>> racers;
+  racers.reserve(tally.size());
+  for (const auto& [number, t] : tally) racers.emplace_back(number, &t);
+  std::sort(racers.begin(), racers.end());
+  std::string text;
+  text.reserve(tally.size() * 24 * 4);
+  char buffer[24];
+  const auto put = [&](qint64 v, char after) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    text.append(buffer, end);
+    text += after;
+  };
+  for (const auto& [number, t] : racers) {
+    put(number, ' ');
+    for (size_t i = 0; i < t->n.size(); ++i) put(t->n[i], ' ');
+    for (size_t i = 0; i < t->sum.size(); ++i) {
+      if (kFigures[i].total != Total::Count) put(t->sum[i], ' ');
+    }
+    text.back() = '\n';
+  }
+  return QString::fromLatin1(text);
+}
+
+// The tally a text of TallyToText gives, added to `into`; false (and
+// nothing added) for a text it did not write.
+bool AddTallyText(QStringView text, Tally& into) {
+  std::vector<std::array<qint64, kKeptNumbers>> lines;
+  const QChar* p = text.data();
+  const QChar* const end = p + text.size();
+  while (p != end) {
+    std::array<qint64, kKeptNumbers>& line = lines.emplace_back();
+    for (int k = 0; k < kKeptNumbers; ++k) {
+      if (p == end) return false;
+      const bool minus = *p == u'-';
+      if (minus) ++p;
+      const QChar* const digits = p;
+      quint64 v = 0;
+      for (; p != end && p->unicode() >= u'0' && p->unicode() <= u'9' && p - digits < 19; ++p) {
+        v = v * 10 + (p->unicode() - u'0');
+      }
+      // 19 digits at most: the kept numbers are far below that (and the
+      // least number, kNoNumber, has 19).
+      if (p == digits || p == end) return false;
+      if (*p != (k + 1 < kKeptNumbers ? u' ' : u'\n')) return false;
+      ++p;
+      line[static_cast<size_t>(k)] = minus ? static_cast<qint64>(0 - v) : static_cast<qint64>(v);
+    }
+  }
+  for (const auto& line : lines) {
+    Totals& t = into[line[0]];
+    size_t k = 1;
+    for (size_t i = 0; i < t.n.size(); ++i) t.n[i] += line[k++];
+    for (size_t i = 0; i < t.sum.size(); ++i) {
+      if (kFigures[i].total != Total::Count) t.sum[i] += line[k++];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
                                             const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
                                             const clsJokenData& JokenData, int intParts) {
@@ -239,14 +354,34 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   // far quicker than having each part sort its starts for a grouping. The
   // runs of days wholly inside the period whose totals are kept
   // (data/racertotals.h; not under a race condition, which they do not
-  // know) are read from those instead, by one more part.
+  // know) are read from those instead, by one more part. Under a race
+  // condition the runs' totals of the parts' statement are kept with it
+  // (racertotals::KeepResults, by its text) once read, and read from there
+  // later; not under a racer condition, which reads the racers' table.
   using racertotals::kRunDays;
   const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
   const qint64 lastDay = static_cast<qint64>(std::floor(datTo));
   const qint64 firstRun = (firstDay + kRunDays - 1) / kRunDays, lastRun = (lastDay + 1) / kRunDays - 1;
-  const std::vector<qint64> runs = JokenRace.SQL.isEmpty() && firstDay >= 0
-                                       ? racertotals::TotalledRuns(db, firstRun, lastRun)
-                                       : std::vector<qint64>{};
+  const bool keep = !JokenRace.SQL.isEmpty() && JokenSenshu.SQL.isEmpty() && firstDay >= 0 &&
+                    lastRun - firstRun + 1 >= kKeptFromRuns && racertotals::Kept(db);
+
+  QString strSelect = u"SELECT Ｔ出走選手.登録番号"_s;
+  for (const Figure& f : kFigures) strSelect += u", "_s + Expr(f);
+  // Kept per run: each start's race id gives its run.
+  if (keep) strSelect += u", Ｔ出走選手.レースＩＤ"_s;
+  const int fRaceID = 1 + kFigureCount;
+
+  std::vector<qint64> runs;  // not read from the entrants
+  QString strKey;
+  Tally kept;
+  if (JokenRace.SQL.isEmpty() && firstDay >= 0) {
+    runs = racertotals::TotalledRuns(db, firstRun, lastRun);
+  } else if (keep) {
+    strKey = strSelect + u' ' + PartSource(0, 0, JokenSenshu, JokenRace) + u';';
+    for (const auto& [run, text] : racertotals::KeptResults(db, strKey, firstRun, lastRun)) {
+      if (AddTallyText(text, kept)) runs.push_back(run);
+    }
+  }
   // The days read from the entrants: the period less the runs.
   std::vector<std::pair<qint64, qint64>> gaps;
   qint64 next = firstDay;
@@ -258,8 +393,6 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   qint64 gapDays = 0;
   for (const auto& [from, to] : gaps) gapDays += to - from + 1;
 
-  QString strSelect = u"SELECT Ｔ出走選手.登録番号"_s;
-  for (const Figure& f : kFigures) strSelect += u", "_s + Expr(f);
   std::vector<QString> texts;
   for (const auto& [gapFrom, gapTo] : gaps) {
     const qint64 days = gapTo - gapFrom + 1;
@@ -267,13 +400,13 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
     for (int i = 0; i < parts; ++i) {
       const qint64 from = gapFrom + days * i / parts, to = gapFrom + days * (i + 1) / parts - 1;
       texts.push_back(strSelect + u' ' +
-                      PeriodSource(from == firstDay ? datFrom : static_cast<double>(from),
-                                   to == lastDay ? datTo : static_cast<double>(to), JokenSenshu, JokenRace) +
+                      PartSource(from == firstDay ? datFrom : static_cast<double>(from),
+                                 to == lastDay ? datTo : static_cast<double>(to), JokenSenshu, JokenRace) +
                       u';');
     }
   }
   const int rawParts = static_cast<int>(texts.size());
-  if (!runs.empty()) {
+  if (JokenRace.SQL.isEmpty() && !runs.empty()) {
     QString strTotals = u"SELECT 登録番号"_s;
     for (int i = 0; i < kFigureCount; ++i) {
       strTotals += u", "_s + racertotals::CountColumn(i);
@@ -288,16 +421,19 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
     texts.push_back(strTotals + u';');
   }
 
-  // A racer's totals: per figure, how many values were not Null and their
-  // sum. One tally per part, keyed by the registration number (Null first).
-  struct Totals {
-    std::array<qint64, kFigureCount> n{}, sum{};
+  // One tally per part; when keeping, the starts of the runs wholly inside
+  // the period go to their run's tally instead (a part reads consecutive
+  // days, so its run's tally is looked up again only when the run changes).
+  std::vector<Tally> tallies(texts.size());
+  struct RunTallies {
+    std::map<qint64, Tally> runs;
+    qint64 last = -1;  // the run of the part's last start and its tally
+    Tally* tally = nullptr;
   };
-  constexpr qint64 kNoNumber = std::numeric_limits<qint64>::min();
-  std::vector<std::unordered_map<qint64, Totals>> tallies(texts.size());
+  std::vector<RunTallies> runTallies(keep ? texts.size() : 0);
   if (!texts.empty())
     db.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
-      auto& tally = tallies[static_cast<size_t>(part)];
+      Tally& tally = tallies[static_cast<size_t>(part)];
       if (part == rawParts) {
         const qint64 number = row.Int(0);
         Totals& t = tally[number == racertotals::kNoNumber ? kNoNumber : number];
@@ -308,27 +444,88 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
         }
         return;
       }
-      Totals& t = tally[row.IsNull(0) ? kNoNumber : row.Int(0)];
+      Tally* into = &tally;
+      if (keep) {
+        const qint64 run = row.Int(fRaceID) / 10000 / kRunDays;
+        if (run >= firstRun && run <= lastRun) {
+          RunTallies& r = runTallies[static_cast<size_t>(part)];
+          if (run != r.last) {
+            r.last = run;
+            r.tally = &r.runs[run];
+          }
+          into = r.tally;
+        }
+      }
+      Totals& t = (*into)[row.IsNull(0) ? kNoNumber : row.Int(0)];
       for (int i = 0; i < kFigureCount; ++i) {
         if (row.IsNull(i + 1)) continue;
         ++t.n[static_cast<size_t>(i)];
         if (kFigures[i].total != Total::Count) t.sum[static_cast<size_t>(i)] += row.Int(i + 1);
       }
     });
-  std::map<qint64, Totals> total;
-  for (const auto& tally : tallies) {
-    for (const auto& [key, t] : tally) {
-      Totals& sum = total[key];
-      for (size_t i = 0; i < t.n.size(); ++i) {
-        sum.n[i] += t.n[i];
-        sum.sum[i] += t.sum[i];
+
+  Tally total;
+  const auto addUp = [&total](const Tally& tally) {
+    for (const auto& [number, t] : tally) total[number].Add(t);
+  };
+  for (const Tally& tally : tallies) addUp(tally);
+  addUp(kept);
+  if (keep) {
+    // A run split between two parts is one tally again; a run without
+    // starts under the condition is kept empty.
+    std::map<qint64, Tally> read;
+    for (const auto& [from, to] : gaps) {
+      for (qint64 k = std::max(firstRun, (from + kRunDays - 1) / kRunDays); k <= (to + 1) / kRunDays - 1; ++k)
+        read[k];
+    }
+    for (RunTallies& part : runTallies) {
+      for (auto& [run, tally] : part.runs) {
+        Tally& into = read[run];
+        if (into.empty()) {
+          into = std::move(tally);
+        } else {
+          for (const auto& [number, t] : tally) into[number].Add(t);
+        }
+      }
+    }
+    // The texts on as many threads as the parts had.
+    std::vector<std::pair<qint64, const Tally*>> byRun;
+    for (const auto& [run, tally] : read) {
+      addUp(tally);
+      byRun.emplace_back(run, &tally);
+    }
+    std::vector<QString> runTexts(byRun.size());
+    {
+      std::vector<std::thread> threads;
+      const size_t count = std::min(byRun.size(), static_cast<size_t>(std::max(1, vt::ScanPartCount())));
+      for (size_t k = 0; k < count; ++k) {
+        threads.emplace_back([&, k] {
+          for (size_t i = k; i < byRun.size(); i += count) runTexts[i] = TallyToText(*byRun[i].second);
+        });
+      }
+      for (std::thread& t : threads) t.join();
+    }
+    std::map<qint64, QString> fresh;
+    for (size_t i = 0; i < byRun.size(); ++i) fresh.emplace(byRun[i].first, std::move(runTexts[i]));
+    if (!fresh.empty()) {
+      try {
+        basImport::InTransaction(db, [&] { racertotals::KeepResults(db, strKey, fresh); });
+      } catch (const vt::VbError&) {
+        // A database that cannot keep them (read only) gives the same
+        // figures the next time, read from its entrants.
       }
     }
   }
 
+  // By registration number, none first (as the grouped query gives them).
+  std::vector<std::pair<qint64, const Totals*>> racers;
+  racers.reserve(total.size());
+  for (const auto& [number, t] : total) racers.emplace_back(number, &t);
+  std::sort(racers.begin(), racers.end());
   std::vector<RanckingRow> rows;
   RanckingValues values;
-  for (const auto& [key, t] : total) {
+  for (const auto& [key, totals] : racers) {
+    const Totals& t = *totals;
     if (having && (t.n[0] < lngMin || t.n[0] > lngMax)) continue;  // 出走回数
     values[0] = key == kNoNumber ? Variant(vt::null) : Variant(key);
     for (size_t i = 0; i < t.n.size(); ++i) {

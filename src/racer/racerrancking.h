@@ -84,10 +84,19 @@ inline constexpr qint64 kRacerConditionPartsFromDays = 730;
 // kRacerConditionPartsFromDays, whose racers' starts the grouped query finds
 // by their index faster than parts do.
 int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu);
+// The fewest runs of days (data/racertotals.h) wholly inside a period read
+// in parts under a race condition for their totals to be kept.
+inline constexpr qint64 kKeptFromRuns = 6;
 // The rows of the period query (MakeRanckingSQL) with the same figures:
 // with kOneQuery that query itself; else the period is cut into `intParts`
 // runs of days that are read at once (Database::ScanParts) and added up
-// per racer; kChooseParts takes PeriodRanckingParts.
+// per racer; kChooseParts takes PeriodRanckingParts. The runs wholly
+// inside the period come from the racers' kept totals without a race
+// condition; under one (and no racer condition) from the totals this
+// reading keeps per run for the condition, once a first reading of at least
+// kKeptFromRuns runs has kept them (racertotals::KeepResults; a write of a
+// run's days forgets them, and a database that cannot keep them is read
+// from its entrants each time).
 std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, double datTo,
                                             const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace,
                                             const clsJokenData& JokenData, int intParts = kChooseParts);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/basData.h"
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
@@ -367,6 +368,175 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
   ASSERT_EQ(testing_totals::PendingRuns(basData::RaceDatabase), 1);
   expectGrouped("a run forgotten");
 }
+
+// --- Totals kept per run under a race condition --------------------------------------
+
+// Races from November 2023 to August 2024 on every other day (nine whole
+// runs of 32 days), races 1, 4 and 8 of each day (a few without results),
+// six entrants drawn from ten racers (one start a day without a
+// registration number), their figures drawn from a fixed sequence;
+// meetings of six days of the four classes in turn; in a database that
+// keeps the racers' totals.
+class RanckingKeptTest : public racertest::RacerDbTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    RacerDbTest::SetUp();
+    testing_race::RaceRows rows(basData::RaceDatabase);
+    quint32 seed = 7;
+    const auto next = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    for (int k = 0; kFirst + 6 * k <= kLast; ++k)
+      rows.Meeting(kMeeting + k, kJyo, kFirst + 6 * k, 6, {{u"分類コード"_s, k % 4}});
+    for (int id = 4001; id <= 4010; ++id)
+      rows.Racer(id, u"選手"_s + QString::number(id), {{u"性別コード"_s, id % 2 + 1}});
+    for (double day = kFirst; day <= kLast; day += 2) {
+      for (const int number : {1, 4, 8}) {
+        const int boats = next(3) == 0 ? 5 : 6;
+        const qint32 race = rows.Race(day, kJyo, number,
+                                      {{u"競走成績"_s, next(20) != 0},
+                                       {u"競走種別コード"_s, next(4) == 0 ? 1 : 2},
+                                       {u"有効艇数"_s, boats}});
+        for (int boat = 1; boat <= 6; ++boat) {
+          const int place = boat <= boats ? (boat + next(6)) % 6 + 1 : 13 + next(3);
+          Fields f = {{u"着順"_s, place},
+                      {u"Ｓタイミング"_s, 1 + next(30)},
+                      {u"Ｓ順位"_s, boat},
+                      {u"人気"_s, 1 + next(6)},
+                      {u"的中払戻金"_s, place == 1     ? 100 + 10 * next(5000)
+                                        : next(5) == 0 ? -1
+                                                       : 0}};
+          if (place <= 6) f.push_back({u"選手着順点"_s, 11 - place});
+          if (next(4) != 0) f.push_back({u"展示タイム順位"_s, 1 + next(6)});
+          if (next(3) != 0) f.push_back({u"能力指数点"_s, 40 + next(30)});
+          rows.Entrant(race, boat, 4001 + (number + boat + next(4)) % 10, f);
+        }
+      }
+      basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE レースＩＤ = "_s +
+                                    QString::number(basFunction::MakeRaceID(day, kJyo, 4)) +
+                                    u" And 艇番 = 6"_s);
+    }
+    basImport::InTransaction(basData::RaceDatabase, [] { racertotals::Rebuild(basData::RaceDatabase); });
+    if (GetParam() == 1) {
+      race_.SetJokenList(3, 2, true);  // the meeting's class 2
+    } else {
+      race_.SetJokenText(3, 1, u"1"_s);  // races 1 to 6
+      race_.SetJokenText(3, 2, u"6"_s);
+    }
+    race_.MakeSQL();
+  }
+  // The ranking as the window reads it, and as the one grouped query gives it.
+  std::string Read(double from, double to, int parts = racerrancking::kChooseParts, clsJokenData data = {}) {
+    data.MakeSQL();
+    return Dump(
+        racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu_, race_, data, parts));
+  }
+  std::string Grouped(double from, double to, clsJokenData data = {}) {
+    data.MakeSQL();
+    return Dump(racerrancking::ReadRancking(
+        basData::RaceDatabase, racerrancking::MakeRanckingSQL(from, to, senshu_, race_, data), false));
+  }
+  qint64 Kept(const QString& where = {}) {
+    if (!basData::RaceDatabase.HasTable(racertotals::ResultsTable())) return 0;
+    return testing_db::Query(basData::RaceDatabase,
+                             u"SELECT Count(*) FROM "_s + racertotals::ResultsTable() + where)
+        .toLongLong();
+  }
+  static constexpr int kJyo = 4;
+  static constexpr qint32 kMeeting = 6000;
+  const double kFirst = vt::ToSerial(2023, 11, 1);
+  const double kLast = vt::ToSerial(2024, 8, 31);
+  clsJokenSenshu senshu_;
+  clsJokenRace race_;
+};
+
+TEST_P(RanckingKeptTest, TheKeptRunsGiveTheGroupedQuerysFiguresTillAWriteForgetsARun) {
+  const std::string whole = Grouped(kFirst, kLast);
+  ASSERT_NE(whole.find("4010"), std::string::npos);
+  EXPECT_EQ(Read(kFirst, kLast), whole) << "read and kept";
+  const qint64 kept = Kept();
+  EXPECT_GE(kept, 9);
+  EXPECT_EQ(Read(kFirst, kLast), whole) << "from the kept runs";
+  EXPECT_EQ(Kept(), kept);
+  // Other ends, other parts and a start-count condition take the same runs.
+  const double from = vt::ToSerial(2023, 11, 20), to = vt::ToSerial(2024, 7, 10);
+  for (const int parts : {racerrancking::kChooseParts, 1, 2, 7}) {
+    SCOPED_TRACE(parts);
+    EXPECT_EQ(Read(from, to, parts), Grouped(from, to));
+    clsJokenData starts;
+    starts.SetJokenText(1, 1, u"5"_s);
+    starts.SetJokenText(1, 2, u"9"_s);
+    EXPECT_EQ(Read(from, to, parts, starts), Grouped(from, to, starts));
+  }
+  EXPECT_EQ(Kept(), kept);
+
+  // A write to one day: its run alone is read again.
+  const double day = vt::ToSerial(2024, 4, 15);  // a race day
+  const QString run = u" WHERE 区間 = "_s + QString::number(racertotals::RunOfDay(day));
+  ASSERT_EQ(Kept(run), 1);
+  if (GetParam() == 1) {
+    // The day's meeting enters or leaves class 2.
+    const int k = static_cast<int>(day - kFirst) / 6;
+    basData::RaceDatabase.Execute(u"UPDATE Ｔ開催情報 SET 分類コード = "_s + (k % 4 == 2 ? u"0"_s : u"2"_s) +
+                                  u" WHERE 開催ＩＤ = "_s + QString::number(kMeeting + k));
+    racertotals::ForgetMeetings(basData::RaceDatabase, {kMeeting + k});
+  } else {
+    basData::RaceDatabase.Execute(
+        u"UPDATE Ｔ出走選手 SET 着順 = 1, 選手着順点 = 10, 的中払戻金 = 98760 "
+        u"WHERE 艇番 = 3 And レースＩＤ = "_s +
+        QString::number(basFunction::MakeRaceID(day, kJyo, 1)));
+    racertotals::Forget(basData::RaceDatabase, day, day);
+  }
+  EXPECT_EQ(Kept(run), 0);
+  const std::string changed = Grouped(kFirst, kLast);
+  EXPECT_NE(changed, whole);
+  EXPECT_EQ(Read(kFirst, kLast), changed) << "the run read again";
+  EXPECT_EQ(Kept(run), 1);
+  EXPECT_EQ(Read(kFirst, kLast), changed) << "from the kept runs again";
+}
+
+TEST_P(RanckingKeptTest, AKeptRunNotInItsFormIsReadAgain) {
+  const std::string whole = Grouped(kFirst, kLast);
+  ASSERT_EQ(Read(kFirst, kLast), whole);
+  const QString run = QString::number(racertotals::RunOfDay(vt::ToSerial(2024, 3, 10)));
+  const QString text =
+      testing_db::Query(basData::RaceDatabase,
+                        u"SELECT 結果 FROM "_s + racertotals::ResultsTable() + u" WHERE 区間 = "_s + run);
+  ASSERT_FALSE(text.isEmpty());
+  // Another reader's rows, a line cut short, a number too many, a letter.
+  const QString firstLine = text.left(text.indexOf(u'\n'));
+  const QStringList damagedTexts = {u"i4001 i3 n r1.5\n"_s, firstLine,
+                                    QString(text.left(text.lastIndexOf(u' ')) + u'\n'), firstLine + u" 1\n"_s,
+                                    QString(text).replace(text.indexOf(u' '), 1, u" x"_s)};
+  for (const QString& damaged : damagedTexts) {
+    SCOPED_TRACE(damaged.left(40).toStdString());
+    basData::RaceDatabase.Execute(u"UPDATE "_s + racertotals::ResultsTable() + u" SET 結果 = '"_s + damaged +
+                                  u"' WHERE 区間 = "_s + run);
+    EXPECT_EQ(Read(kFirst, kLast), whole);
+    EXPECT_EQ(testing_db::Query(basData::RaceDatabase, u"SELECT 結果 FROM "_s + racertotals::ResultsTable() +
+                                                           u" WHERE 区間 = "_s + run),
+              text)
+        << "kept again";
+  }
+}
+
+TEST_P(RanckingKeptTest, ShortPeriodsAndRacerConditionsAreReadFromTheEntrants) {
+  // Read in parts (182 days), five whole runs.
+  const double from = vt::ToSerial(2024, 2, 1), to = vt::ToSerial(2024, 7, 31);
+  ASSERT_NE(racerrancking::PeriodRanckingParts(from, to, senshu_), racerrancking::kOneQuery);
+  EXPECT_EQ(Read(from, to), Grouped(from, to));
+  EXPECT_EQ(Kept(), 0);
+  senshu_.SetJokenList(3, 2, true);
+  senshu_.MakeSQL();
+  EXPECT_EQ(Read(kFirst, kLast), Grouped(kFirst, kLast));
+  EXPECT_EQ(Kept(), 0) << "the racers' table is written without forgetting kept runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, RanckingKeptTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return i.param == 1 ? std::string("meetingClass") : std::string("raceNumbers");
+                         });
 
 TEST_F(RanckingDbTest, ATermGivesItsStoredFiguresScaled) {
   AddTerm(4001, 20231,

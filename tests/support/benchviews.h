@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTime>
+#include <functional>
 #include <vector>
 
 #include "analysis/analyzedata.h"
@@ -72,16 +73,18 @@ inline LastRaceMotor MotorOfLastRace(double lastDay) {
   return m;
 }
 
-// The racer ranking of from..to without conditions, per iteration: read,
-// filled and sorted; counter "racers".
-inline void RacerRanking(benchmark::State& state, double from, double to) {
+// The racer ranking of from..to under the race conditions `race` (none by
+// default), per iteration: `before` (untimed work it pauses the timing
+// for), then read, filled and sorted; counter "racers".
+inline void RacerRanking(benchmark::State& state, double from, double to, clsJokenRace race = {},
+                         const std::function<void()>& before = {}) {
   clsJokenSenshu senshu;
-  clsJokenRace race;
   clsJokenData data;
   vt::FlexGrid grid;
   racerrancking::InitGrid(grid);
   size_t racers = 0;
   for (auto _ : state) {
+    if (before) before();
     const std::vector<racerrancking::RanckingRow> rows =
         racerrancking::ReadPeriodRancking(basData::RaceDatabase, from, to, senshu, race, data);
     grid.SetRedraw(false);
