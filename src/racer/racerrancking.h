@@ -85,8 +85,9 @@ inline constexpr qint64 kRacerConditionPartsFromDays = 730;
 // by their index faster than parts do.
 int PeriodRanckingParts(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu);
 // The fewest runs of days (data/racertotals.h) wholly inside a period read
-// in parts under a race condition for their totals to be kept.
-inline constexpr qint64 kKeptFromRuns = 6;
+// in parts under a race condition for their totals to be kept: more than a
+// year holds, so that a year's first reading pays nothing for keeping.
+inline constexpr qint64 kKeptFromRuns = 13;
 // The rows of the period query (MakeRanckingSQL) with the same figures:
 // with kOneQuery that query itself; else the period is cut into `intParts`
 // runs of days that are read at once (Database::ScanParts) and added up

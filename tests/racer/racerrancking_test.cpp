@@ -371,8 +371,8 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
 
 // --- Totals kept per run under a race condition --------------------------------------
 
-// Races from November 2023 to August 2024 on every other day (nine whole
-// runs of 32 days), races 1, 4 and 8 of each day (a few without results),
+// Races from November 2023 to February 2025 on every other day (fifteen
+// whole runs of 32 days), races 1, 4 and 8 of each day (a few without results),
 // six entrants drawn from ten racers (one start a day without a
 // registration number), their figures drawn from a fixed sequence;
 // meetings of six days of the four classes in turn; in a database that
@@ -446,7 +446,7 @@ class RanckingKeptTest : public racertest::RacerDbTest, public testing::WithPara
   static constexpr int kJyo = 4;
   static constexpr qint32 kMeeting = 6000;
   const double kFirst = vt::ToSerial(2023, 11, 1);
-  const double kLast = vt::ToSerial(2024, 8, 31);
+  const double kLast = vt::ToSerial(2025, 2, 28);
   clsJokenSenshu senshu_;
   clsJokenRace race_;
 };
@@ -460,7 +460,7 @@ TEST_P(RanckingKeptTest, TheKeptRunsGiveTheGroupedQuerysFiguresTillAWriteForgets
   EXPECT_EQ(Read(kFirst, kLast), whole) << "from the kept runs";
   EXPECT_EQ(Kept(), kept);
   // Other ends, other parts and a start-count condition take the same runs.
-  const double from = vt::ToSerial(2023, 11, 20), to = vt::ToSerial(2024, 7, 10);
+  const double from = vt::ToSerial(2023, 11, 20), to = vt::ToSerial(2025, 1, 10);
   for (const int parts : {racerrancking::kChooseParts, 1, 2, 7}) {
     SCOPED_TRACE(parts);
     EXPECT_EQ(Read(from, to, parts), Grouped(from, to));
@@ -522,8 +522,8 @@ TEST_P(RanckingKeptTest, AKeptRunNotInItsFormIsReadAgain) {
 }
 
 TEST_P(RanckingKeptTest, ShortPeriodsAndRacerConditionsAreReadFromTheEntrants) {
-  // Read in parts (182 days), five whole runs.
-  const double from = vt::ToSerial(2024, 2, 1), to = vt::ToSerial(2024, 7, 31);
+  // A year read in parts: eleven whole runs.
+  const double from = vt::ToSerial(2024, 2, 1), to = vt::ToSerial(2025, 1, 31);
   ASSERT_NE(racerrancking::PeriodRanckingParts(from, to, senshu_), racerrancking::kOneQuery);
   EXPECT_EQ(Read(from, to), Grouped(from, to));
   EXPECT_EQ(Kept(), 0);
