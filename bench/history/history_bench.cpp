@@ -214,6 +214,14 @@ void BM_KeepAheadOneRun(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(runs);
 }
 
+// What the imports' keeping costs an import that leaves nothing to keep
+// (a daily import within a run): finding that out.
+void BM_KeepAheadNothingLeft(benchmark::State& state) {
+  Use(static_cast<int>(state.range(0)));
+  analyze::KeepAnalysesOfRuns(basData::RaceDatabase);
+  for (auto _ : state) analyze::KeepAnalysesAfterTotals(basData::RaceDatabase, {});
+}
+
 // The first run of an item over the whole history once the imports have
 // kept their rows ahead (kept ahead once per process, untimed); with
 // `notKept` > 0, the rows of that many last whole runs are dropped before
@@ -303,6 +311,9 @@ void Register() {
   for (const int years : {5, 20}) {
     Timed(benchmark::RegisterBenchmark("KeepAheadAll", BM_KeepAheadAll))->ArgName("years")->Arg(years)->Iterations(1);
     Timed(benchmark::RegisterBenchmark("KeepAheadOneRun", BM_KeepAheadOneRun))->ArgName("years")->Arg(years);
+    Timed(benchmark::RegisterBenchmark("KeepAheadNothingLeft", BM_KeepAheadNothingLeft))
+        ->ArgName("years")
+        ->Arg(years);
     for (const int notKept : {0, 5}) {
       for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
         if (analyze::ItemKeys(item.Number).empty()) continue;
