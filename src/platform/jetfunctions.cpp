@@ -319,6 +319,17 @@ Variant DateDiff(const std::vector<Variant>& a) {
   return Variant(vt::null);
 }
 
+// Int of a number without going through variants (the analyses call it on
+// every row); anything else as Call does.
+void CallInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0])); return;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, std::floor(sqlite3_value_double(argv[0]))); return;
+    default: Call(ctx, argc, argv); return;
+  }
+}
+
 struct Entry {
   const char* name;
   int args;  // -1: several counts, checked by the translator
@@ -345,8 +356,8 @@ const Entry kFunctions[] = {
 void RegisterFunctions(sqlite3* db) {
   for (const Entry& e : kFunctions) {
     const int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
-    sqlite3_create_function_v2(db, e.name, e.args, flags, reinterpret_cast<void*>(e.fn), Call, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, e.name, e.args, flags, reinterpret_cast<void*>(e.fn),
+                               e.fn == Int ? CallInt : Call, nullptr, nullptr, nullptr);
   }
 }
 

@@ -148,6 +148,8 @@ const QueryCase kQueries[] = {
      "45351|2024|3|1"},
     {"Int, Abs, Val and Trim", "SELECT Int(2.7), Int(-2.5), Abs(-3), Val(' 12 3abc'), Trim('  a  ') & '|'",
      "2|-3|3|123|a|"},
+    {"Int of a whole number, a text and Null", "SELECT Int(7), Int(-7), Int('2.5'), Int(' -2.5'), Int(Null)",
+     "7|-7|2|-3|null"},
     {"InStr", "SELECT InStr('abcABC', 'C'), InStr(4, 'abcabc', 'b'), InStr('abc', 'x')", "3|5|0"},
     {"names without regard to width and case", "SELECT [ＩＤ], ID, ｉｄ, Ｔ親.id FROM Ｔ親 WHERE ＩＤ = 2",
      "2|2|2|2"},
