@@ -22,13 +22,18 @@ namespace analyze {
 
 QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString& strWhere,
                        const QString& strAfterPeriod, const QString& strGroupBy) {
-  QString strSQL = state.JokenRace.AddSQLTable(strSelectFrom);
-  strSQL += strWhere + basFunction::MakeRaceIDWhere(state.datFrom, state.datTo) + strAfterPeriod;
-  if (!state.JokenRace.SQL.isEmpty()) {
-    state.JokenRace.MakeSQL();
-    strSQL += u"And "_s + state.JokenRace.SQL + u' ';
+  const QString period = basFunction::MakeRaceIDWhere(state.datFrom, state.datTo);
+  if (state.JokenRace.SQL.isEmpty()) {
+    return state.JokenRace.AddSQLTable(strSelectFrom) + strWhere + period + strAfterPeriod + strGroupBy;
   }
-  return strSQL + strGroupBy;
+  // The races the conditions choose first, by their ids: the statement then
+  // reads only their rows instead of every row of the period.
+  state.JokenRace.MakeSQL();
+  QString races = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
+  races = state.JokenRace.AddSQLTable(races);
+  races += u"WHERE "_s + period + u" And "_s + state.JokenRace.SQL;
+  return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s + races +
+         u")) "_s + strGroupBy;
 }
 
 void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::Recordset&)>& row) {

@@ -66,11 +66,12 @@ struct AnalyzeState : AnalyzeQuery {
   std::vector<int> ColumnSpacing;
 };
 
-// One analysis statement: `strSelectFrom` (SELECT .. FROM ..) with the joins
-// the race conditions need (clsJokenRace::AddSQLTable), then `strWhere`, the
-// RaceID range of the period (basFunction::MakeRaceIDWhere),
-// `strAfterPeriod`, "And " & the race conditions & " " when any is set, and
-// `strGroupBy`.
+// One analysis statement: `strSelectFrom` (SELECT .. FROM .., which joins
+// Ｔレース), then `strWhere`, the RaceID range of the period
+// (basFunction::MakeRaceIDWhere), `strAfterPeriod`, and `strGroupBy`. Under
+// race conditions the races they choose come first, as "And (Ｔレース.レースＩＤ
+// In (SELECT .. FROM Ｔレース with the joins the conditions need
+// (clsJokenRace::AddSQLTable) WHERE the range And the conditions)) ".
 QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString& strWhere,
                        const QString& strAfterPeriod, const QString& strGroupBy);
 

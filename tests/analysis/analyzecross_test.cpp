@@ -83,8 +83,9 @@ TEST_F(AnalyzeTest, RaceConditionsFollowThePeriod) {
             u"SELECT 決まり手コード, 進入コース, Count(決まり手コード) AS 回数 FROM Ｔ出走選手 INNER JOIN "
             u"Ｔレース ON "
             u"Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ WHERE (着順 = 1) And (競走成績 = True) And "
-            u"(Ｔレース.レースＩＤ Between 452920000 And 453229999) And (Ｔレース.場コード = 4) "
-            u"GROUP BY 決まり手コード, 進入コース"_s);
+            u"(Ｔレース.レースＩＤ Between 452920000 And 453229999) And (Ｔレース.レースＩＤ In (SELECT "
+            u"Ｔレース.レースＩＤ FROM Ｔレース WHERE (Ｔレース.レースＩＤ Between 452920000 And 453229999) And "
+            u"(Ｔレース.場コード = 4))) GROUP BY 決まり手コード, 進入コース"_s);
 }
 
 // ---- Runs ----

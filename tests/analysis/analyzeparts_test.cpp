@@ -380,6 +380,45 @@ TEST_P(KeptConditionTest, TheKeptRowsShowWhatOnePartShows) {
   EXPECT_EQ(RunInParts(item, 0), whole) << "the condition's rows again";
 }
 
+// Under a condition an item shows what it shows without it on the races the
+// condition chooses alone (the others deleted), chosen here from the
+// fixture's own plan: meetings of six days from kFirst of the classes 0 to
+// 3 in turn, and races 1 and 2 a day.
+TEST_P(KeptConditionTest, AConditionCountsTheRacesItChoosesAndNoOthers) {
+  const auto [item, condition] = GetParam();
+  const auto chosen = [&, condition = condition](double date, int number) {
+    const int offset = static_cast<int>(date - kFirst);
+    switch (condition) {
+      case Condition::Class: return (offset / 6) % 4 == 2;
+      case Condition::DayOfMeeting: return offset % 6 + 1 >= 2 && offset % 6 + 1 <= 4;
+      case Condition::RaceNumber: return number == 2;
+    }
+    return false;
+  };
+  SetCondition(condition);
+  const QStringList under = RunInParts(item, 0);
+  QStringList others;
+  int kept = 0;
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ, 日付, 競走番号 FROM Ｔレース"_s,
+                                                         vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    if (chosen(rs.Fields(1).Value().toDateSerial(), rs.Fields(2).Value().toInt())) {
+      ++kept;
+    } else {
+      others << rs.Fields(0).Value().toString();
+    }
+  }
+  rs.Close();
+  ASSERT_GT(kept, 10);
+  ASSERT_GT(others.size(), 10);
+  for (const QString& table : {u"Ｔ出走選手"_s, u"Ｔ払戻金"_s, u"Ｔレース"_s}) {
+    basData::RaceDatabase.Execute(u"DELETE FROM "_s + table + u" WHERE レースＩＤ In ("_s + others.join(u", "_s) +
+                                  u")"_s);
+  }
+  race_.Clear();
+  EXPECT_EQ(RunInParts(item, 1), under);
+}
+
 class KeptScheduleTest : public KeptConditionTest {};
 
 // A meeting whose race days lie in two runs enters or leaves class 2 by
@@ -420,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Items, KeptScheduleTest,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Items, KeptConditionTest,
-                         testing::Combine(testing::Values(2, 101, 167, 17, 13),
+                         testing::Combine(testing::Values(2, 101, 167, 17, 13, 1, 7, 20, 175),
                                           testing::Values(Condition::Class, Condition::DayOfMeeting,
                                                           Condition::RaceNumber)),
                          [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
