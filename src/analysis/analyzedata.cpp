@@ -274,11 +274,18 @@ QString DataFrom() { return u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON �
 
 QString DataWhere() { return u"WHERE (着順 Between 1 And 12) And (競走成績 = True) And "_s; }
 
-QString MakeDataSQL(AnalyzeQuery& state) {
+namespace {
+
+// The item's statement, grouped by its bucket or as its rows before that.
+QString DataSQL(AnalyzeQuery& state, bool grouped) {
   const QString bucket = DataBucket(state.DataNumber);
   QString select = u"SELECT "_s + bucket + u" AS データ"_s;
   for (const DataMeasure& m : DataMeasures()) {
-    select += (m.Sum ? u", Sum("_s : u", Count("_s) + m.Expr + u") AS "_s + QString::fromUtf16(m.Name);
+    if (grouped) {
+      select += (m.Sum ? u", Sum("_s : u", Count("_s) + m.Expr + u") AS "_s + QString::fromUtf16(m.Name);
+    } else {
+      select += u", "_s + m.Expr + u" AS "_s + QString::fromUtf16(m.Name);
+    }
   }
   select += u' ' + DataFrom();
 
@@ -289,7 +296,23 @@ QString MakeDataSQL(AnalyzeQuery& state) {
   if (!state.JokenData.SQL.isEmpty() && !countField.isEmpty()) {
     count = u"And "_s + state.JokenData.CountSQL(countField) + u' ';
   }
-  return MakeAnalyzeSQL(state, select, DataWhere(), u" "_s, count + u"GROUP BY "_s + bucket + u';');
+  return MakeAnalyzeSQL(state, select, DataWhere(), u" "_s,
+                        count + (grouped ? u"GROUP BY "_s + bucket + u';' : u";"_s));
+}
+
+QString MakeDataRowsSQL(AnalyzeQuery& state) { return DataSQL(state, false); }
+
+}  // namespace
+
+QString MakeDataSQL(AnalyzeQuery& state) { return DataSQL(state, true); }
+
+const GroupedRows& DataGroupedRows() {
+  static const GroupedRows grouped = [] {
+    GroupedRows g{MakeDataRowsSQL, {}};
+    for (const DataMeasure& m : DataMeasures()) g.sums.push_back(m.Sum);
+    return g;
+  }();
+  return grouped;
 }
 
 void AnalyzeData(AnalyzeState& state) {
@@ -297,6 +320,8 @@ void AnalyzeData(AnalyzeState& state) {
   const int undefined = rows - 1, lastBucket = rows - 2;
   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(static_cast<size_t>(rows)));
   // データ, 出走有効数, 一着回数, 二着回数, 三着回数, 舟券有効数, 舟券的中数, 払戻金合計
+  // The rows before grouping, grouped as the statement groups them: the
+  // sort of a grouped statement costs more than its reading.
   parts.Scan(MakeDataSQL, [=](std::vector<DataShukei>& tally, const vt::ScanRow& row) {
     // Beyond the table: its first or last bucket row.
     const int r =
@@ -309,7 +334,7 @@ void AnalyzeData(AnalyzeState& state) {
     t.Tickets += static_cast<qint32>(WholeOf(row, 5));
     t.Hits += static_cast<qint32>(WholeOf(row, 6));
     t.Payout += WholeOf(row, 7);
-  });
+  }, &DataGroupedRows());
   ShowDataResult(state, parts.Total());
 }
 

@@ -96,6 +96,8 @@ QString DataFrom();
 // The WHERE of every data item before the period.
 QString DataWhere();
 QString MakeDataSQL(AnalyzeQuery& state);
+// The same rows read before grouping (analyzestate.h).
+const GroupedRows& DataGroupedRows();
 void AnalyzeData(AnalyzeState& state);
 // Writes the tallies of grid rows 1..(rows - 1) (index 0 unused).
 void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally);

@@ -9,6 +9,7 @@
 #include "analysis/analyzedata.h"
 #include "analysis/analyzedispatch.h"
 #include "analysis/analyzestate.h"
+#include "analysis/rowgroups.h"
 #include "common/clsJoken.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
@@ -65,106 +66,6 @@ QString KeyOf(qint16 item, StatementFn make) {
 
 // ---- The data items in one pass ----
 
-// A group's key ordered as SQLite orders a GROUP BY: Null first, then the
-// numbers by value (a whole and a real of the same value are one group).
-struct KeyLess {
-  bool operator()(const vt::ScanValue& a, const vt::ScanValue& b) const {
-    if (a.kind == vt::ScanValue::Null || b.kind == vt::ScanValue::Null) {
-      return a.kind == vt::ScanValue::Null && b.kind != vt::ScanValue::Null;
-    }
-    if (a.kind == vt::ScanValue::Int && b.kind == vt::ScanValue::Int) return a.i < b.i;
-    const double x = a.kind == vt::ScanValue::Int ? static_cast<double>(a.i) : a.d;
-    const double y = b.kind == vt::ScanValue::Int ? static_cast<double>(b.i) : b.d;
-    return x < y;
-  }
-};
-
-// Count(x) and Sum(x) as SQLite gives them: a count of the values that are
-// not Null; a sum that stays whole while every value is, and is Null
-// without values.
-struct Measure {
-  qint64 count = 0;
-  qint64 whole = 0;
-  double real = 0;
-  bool anyReal = false;
-  void Add(const vt::ScanValue& v) {
-    if (v.kind == vt::ScanValue::Null) return;
-    ++count;
-    if (v.kind == vt::ScanValue::Int) {
-      whole += v.i;
-      real += static_cast<double>(v.i);
-    } else {
-      anyReal = true;
-      real += v.d;
-    }
-  }
-  vt::ScanValue Count() const { return {vt::ScanValue::Int, count, 0}; }
-  vt::ScanValue Sum() const {
-    if (count == 0) return {};
-    if (anyReal) return {vt::ScanValue::Real, 0, real};
-    return {vt::ScanValue::Int, whole, 0};
-  }
-};
-
-constexpr size_t kMaxMeasures = 8;
-
-struct Group {
-  vt::ScanValue key;
-  std::array<Measure, kMaxMeasures> measures{};
-};
-
-// The groups of one item over one run. A whole value in a small range
-// (a whole number or a real without a fraction: one group) finds its
-// group by index, the rest through an ordered map.
-class ItemGroups {
- public:
-  static constexpr qint64 kLow = -256, kHigh = 1024;
-  Group& Find(const vt::ScanValue& key) {
-    int* slot = nullptr;
-    if (key.kind == vt::ScanValue::Null) {
-      slot = &null_;
-    } else {
-      const double x = key.kind == vt::ScanValue::Int ? static_cast<double>(key.i) : key.d;
-      if (x >= kLow && x < kHigh && x == std::floor(x)) slot = &bySmall_[static_cast<size_t>(x - kLow)];
-    }
-    if (slot == nullptr) {
-      const auto [it, added] = byKey_.try_emplace(key, static_cast<int>(groups_.size()));
-      if (added) groups_.push_back(Group{key, {}});
-      return groups_[static_cast<size_t>(it->second)];
-    }
-    if (*slot < 0) {
-      *slot = static_cast<int>(groups_.size());
-      groups_.push_back(Group{key, {}});
-    }
-    return groups_[static_cast<size_t>(*slot)];
-  }
-  // The rows as the item's statement gives them: by key, the key then the
-  // measures.
-  std::vector<std::vector<vt::ScanValue>> Rows(const std::vector<DataMeasure>& measures) const {
-    std::vector<const Group*> order;
-    order.reserve(groups_.size());
-    for (const Group& g : groups_) order.push_back(&g);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Group* a, const Group* b) { return KeyLess()(a->key, b->key); });
-    std::vector<std::vector<vt::ScanValue>> rows;
-    rows.reserve(order.size());
-    for (const Group* g : order) {
-      std::vector<vt::ScanValue>& row = rows.emplace_back();
-      row.push_back(g->key);
-      for (size_t m = 0; m < measures.size(); ++m) {
-        row.push_back(measures[m].Sum ? g->measures[m].Sum() : g->measures[m].Count());
-      }
-    }
-    return rows;
-  }
-
- private:
-  int null_ = -1;
-  std::vector<int> bySmall_ = std::vector<int>(static_cast<size_t>(kHigh - kLow), -1);
-  std::map<vt::ScanValue, int, KeyLess> byKey_;
-  std::vector<Group> groups_;
-};
-
 // One statement over runs first .. last (a part each): every data item's
 // bucket, then the measures' values.
 QString DataItemsSQL(const std::vector<qint16>& items, qint64 run) {
@@ -185,30 +86,32 @@ QString DataItemsSQL(const std::vector<qint16>& items, qint64 run) {
 std::vector<std::map<qint64, QString>> DataItemRows(const std::vector<qint16>& items,
                                                     const std::vector<qint64>& runs) {
   const std::vector<DataMeasure>& measures = DataMeasures();
-  if (measures.size() > kMaxMeasures) vt::RaiseSubscript();
+  if (measures.size() > kMaxRowMeasures) vt::RaiseSubscript();
+  std::vector<bool> sums;
+  for (const DataMeasure& m : measures) sums.push_back(m.Sum);
   std::vector<std::map<qint64, QString>> kept(items.size());
   const size_t atOnce = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
   for (size_t from = 0; from < runs.size(); from += atOnce) {
     const size_t to = std::min(runs.size(), from + atOnce);
     std::vector<QString> texts;
-    std::vector<std::vector<ItemGroups>> groups(to - from);
+    std::vector<std::vector<RowGroups>> groups(to - from);
     for (size_t j = from; j < to; ++j) {
       texts.push_back(DataItemsSQL(items, runs[j]));
       groups[j - from].resize(items.size());
     }
     const int first = static_cast<int>(items.size());
     basData::RaceDatabase.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
-      std::array<vt::ScanValue, kMaxMeasures> values;
+      std::array<vt::ScanValue, kMaxRowMeasures> values;
       for (size_t m = 0; m < measures.size(); ++m) values[m] = row.Value(first + static_cast<int>(m));
-      std::vector<ItemGroups>& partGroups = groups[static_cast<size_t>(part)];
+      std::vector<RowGroups>& partGroups = groups[static_cast<size_t>(part)];
       for (int i = 0; i < first; ++i) {
-        Group& g = partGroups[static_cast<size_t>(i)].Find(row.Value(i));
+        RowGroup& g = partGroups[static_cast<size_t>(i)].Find(row.Value(i));
         for (size_t m = 0; m < measures.size(); ++m) g.measures[m].Add(values[m]);
       }
     });
     for (size_t j = from; j < to; ++j) {
       for (size_t i = 0; i < items.size(); ++i) {
-        kept[i][runs[j]] = vt::ScanRowsToText(groups[j - from][i].Rows(measures));
+        kept[i][runs[j]] = vt::ScanRowsToText(groups[j - from][i].Rows(sums));
       }
     }
   }

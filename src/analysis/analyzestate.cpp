@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "analysis/rowgroups.h"
 #include "common/basFunction.h"
 #include "common/basFunctionDisplay.h"
 #include "common/globals_db.h"
@@ -93,6 +94,32 @@ void ScanAnalyzeParts(const std::vector<QString>& texts,
   basData::RaceDatabase.ScanParts(texts, row);
 }
 
+namespace {
+
+// Reads the statements of some parts; with `grouped`, their rows before
+// grouping, grouped here per part.
+void ReadParts(const std::vector<QString>& texts, const GroupedRows* grouped,
+               const std::function<void(int part, const vt::ScanRow& row)>& row) {
+  if (grouped == nullptr) {
+    ScanAnalyzeParts(texts, row);
+    return;
+  }
+  if (grouped->sums.size() > kMaxRowMeasures) vt::RaiseSubscript();
+  std::vector<RowGroups> groups(texts.size());
+  const int measures = static_cast<int>(grouped->sums.size());
+  ScanAnalyzeParts(texts, [&](int part, const vt::ScanRow& r) {
+    RowGroup& g = groups[static_cast<size_t>(part)].Find(r.Value(0));
+    for (int m = 0; m < measures; ++m) g.measures[static_cast<size_t>(m)].Add(r.Value(1 + m));
+  });
+  for (size_t part = 0; part < groups.size(); ++part) {
+    for (const std::vector<vt::ScanValue>& values : groups[part].Rows(grouped->sums)) {
+      row(static_cast<int>(part), vt::ScanRow(values));
+    }
+  }
+}
+
+}  // namespace
+
 PeriodPlan::PeriodPlan(AnalyzeQuery& state) : state_(state) {
   const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
   const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
@@ -125,10 +152,11 @@ PeriodPlan::PeriodPlan(AnalyzeQuery& state) : state_(state) {
 }
 
 void PeriodPlan::Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
-                      const std::function<void(int part, const vt::ScanRow& row)>& row) {
-  const std::vector<QString> texts = PartSQL(state_, parts_, makeSQL);
+                      const std::function<void(int part, const vt::ScanRow& row)>& row,
+                      const GroupedRows* grouped) {
+  const std::vector<QString> texts = PartSQL(state_, parts_, grouped ? grouped->rowsSQL : makeSQL);
   if (!keep_) {
-    ScanAnalyzeParts(texts, row);
+    ReadParts(texts, grouped, row);
     return;
   }
   // The statement's key: its text over no period.
@@ -158,7 +186,7 @@ void PeriodPlan::Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
     const size_t to = std::min(toRead.size(), from + atOnce);
     std::vector<QString> batch;
     for (size_t j = from; j < to; ++j) batch.push_back(texts[static_cast<size_t>(toRead[j])]);
-    ScanAnalyzeParts(batch, [&](int j, const vt::ScanRow& r) {
+    ReadParts(batch, grouped, [&](int j, const vt::ScanRow& r) {
       const int part = toRead[from + static_cast<size_t>(j)];
       if (runs_[static_cast<size_t>(part)] >= 0) read[static_cast<size_t>(part)].push_back(r.Keep());
       row(part, r);

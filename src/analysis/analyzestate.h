@@ -119,6 +119,17 @@ int FieldInt(const vt::ScanRow& row, int column);
 // their own threads, never one part twice at once). The parts of whole
 // runs give their kept rows where there are any, the others are read from
 // the tables, and what a whole run gave is kept.
+//
+// A statement that groups by one key and only counts and sums may be read
+// as its rows before grouping, grouped here (rowgroups.h): `rowsSQL` gives
+// the key and each measure's value row by row, `sums` says which measures
+// are summed (the others counted). The rows are those the grouped
+// statement gives, without its sort.
+struct GroupedRows {
+  std::function<QString(AnalyzeQuery&)> rowsSQL;
+  std::vector<bool> sums;
+};
+
 class PeriodPlan {
  public:
   explicit PeriodPlan(AnalyzeQuery& state);
@@ -126,7 +137,8 @@ class PeriodPlan {
   // Whether the parts are runs of days whose rows are kept.
   bool KeepsRuns() const { return keep_; }
   void Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
-            const std::function<void(int part, const vt::ScanRow& row)>& row);
+            const std::function<void(int part, const vt::ScanRow& row)>& row,
+            const GroupedRows* grouped = nullptr);
 
  private:
   AnalyzeQuery& state_;
@@ -144,8 +156,9 @@ class PartTallies {
   PartTallies(AnalyzeState& state, const Tally& empty) : plan_(state), tallies_(plan_.size(), empty) {}
 
   template <class Row>
-  void Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL, Row row) {
-    plan_.Scan(makeSQL, [&](int part, const vt::ScanRow& r) { row(tallies_[static_cast<size_t>(part)], r); });
+  void Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL, Row row, const GroupedRows* grouped = nullptr) {
+    plan_.Scan(
+        makeSQL, [&](int part, const vt::ScanRow& r) { row(tallies_[static_cast<size_t>(part)], r); }, grouped);
   }
 
   Tally Total() const {

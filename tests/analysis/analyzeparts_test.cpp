@@ -419,6 +419,46 @@ TEST_P(KeptConditionTest, AConditionCountsTheRacesItChoosesAndNoOthers) {
   EXPECT_EQ(RunInParts(item, 1), under);
 }
 
+// A data item's rows read before grouping and grouped here are, part by
+// part, the rows of its grouped statement: the same buckets in the same
+// order (Null first), counts and sums of the same kinds, with and without
+// race and count conditions.
+class GroupedDataTest : public KeptConditionTest {};
+
+TEST_P(GroupedDataTest, TheDataRowsGroupedHereAreThoseOfTheGroupedStatement) {
+  const auto [item, condition] = GetParam();
+  auto rowsOf = [this](const analyze::GroupedRows* grouped) {
+    analyze::PeriodPlan plan(state_);
+    std::vector<std::vector<std::vector<vt::ScanValue>>> rows(plan.size());
+    plan.Scan(
+        analyze::MakeDataSQL,
+        [&rows](int part, const vt::ScanRow& r) { rows[static_cast<size_t>(part)].push_back(r.Keep()); }, grouped);
+    QStringList texts;
+    for (const auto& part : rows) texts << vt::ScanRowsToText(part);
+    return texts;
+  };
+  state_.DataNumber = item;
+  state_.Parts = 5;
+  for (const bool conditioned : {false, true}) {
+    race_.Clear();
+    if (conditioned) SetCondition(condition);
+    // The fixture gives the starts of the term (今期出走回数, item 170's
+    // count) alone.
+    for (const bool count : item == 170 ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+      SCOPED_TRACE(std::string(conditioned ? "condition" : "none") + (count ? ", starts 5 to 15" : ""));
+      data_ = clsJokenData();
+      if (count) {
+        data_.SetJokenText(1, 1, u"5"_s);
+        data_.SetJokenText(1, 2, u"15"_s);
+        data_.MakeSQL();
+      }
+      const QStringList statement = rowsOf(nullptr);
+      EXPECT_EQ(rowsOf(&analyze::DataGroupedRows()), statement);
+      EXPECT_GT(statement.join(QString()).count(u'\n'), 5);
+    }
+  }
+}
+
 class KeptScheduleTest : public KeptConditionTest {};
 
 // A meeting whose race days lie in two runs enters or leaves class 2 by
@@ -458,8 +498,17 @@ INSTANTIATE_TEST_SUITE_P(Items, KeptScheduleTest,
                            return "item" + std::to_string(std::get<0>(i.param));
                          });
 
+INSTANTIATE_TEST_SUITE_P(Items, GroupedDataTest,
+                         testing::Combine(testing::Values(2, 101, 103, 167, 170, 172, 174),
+                                          testing::Values(Condition::Class, Condition::DayOfMeeting,
+                                                          Condition::RaceNumber)),
+                         [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
+                           return "item" + std::to_string(std::get<0>(i.param)) + "_" +
+                                  ConditionName(std::get<1>(i.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Items, KeptConditionTest,
-                         testing::Combine(testing::Values(2, 101, 167, 17, 13, 1, 7, 20, 175),
+                         testing::Combine(testing::Values(2, 101, 167, 170, 17, 13, 1, 7, 20, 175),
                                           testing::Values(Condition::Class, Condition::DayOfMeeting,
                                                           Condition::RaceNumber)),
                          [](const testing::TestParamInfo<std::tuple<qint16, Condition>>& i) {
