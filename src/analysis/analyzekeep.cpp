@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <set>
 
 #include "analysis/analyzecatalog.h"
@@ -46,7 +45,8 @@ class UseRaceDatabase {
   vt::Database saved_;
 };
 
-// A query without conditions over runs first .. last.
+// A query without conditions over runs first .. last (not to be copied:
+// the query refers to its own conditions).
 struct PlainQuery {
   clsJokenRace race;
   clsJokenData data;
@@ -66,8 +66,8 @@ QString KeyOf(qint16 item, StatementFn make) {
 
 // ---- The data items in one pass ----
 
-// One statement over runs first .. last (a part each): every data item's
-// bucket, then the measures' values.
+// The statement of one run: every data item's bucket of each entrant, then
+// the measures' values.
 QString DataItemsSQL(const std::vector<qint16>& items, qint64 run) {
   PlainQuery q(items.front(), run, run);
   QString select = u"SELECT "_s;
