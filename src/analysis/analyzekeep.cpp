@@ -7,6 +7,7 @@
 #include "analysis/analyzecatalog.h"
 #include "analysis/analyzedata.h"
 #include "analysis/analyzedispatch.h"
+#include "analysis/analyzemarket.h"
 #include "analysis/analyzestate.h"
 #include "analysis/rowgroups.h"
 #include "common/clsJoken.h"
@@ -155,6 +156,13 @@ void KeepRuns(vt::Database& db, const std::vector<qint64>& runs) {
     }
   }
 
+  // The market's counts (runs without stored odds cost a look).
+  {
+    PlainQuery q(kMarketItem, runs.front(), runs.back());
+    q.query.KeepEveryRun = true;
+    TallyMarket(q.query);
+  }
+
   const std::vector<qint16> items = DataItemNumbers();
   const std::vector<std::map<qint64, QString>> rows = DataItemRows(items, runs);
   std::map<qint64, QString> marks;
@@ -171,6 +179,11 @@ QString KeptRunsMark() { return u"(全項目)"_s; }
 
 std::vector<QString> ItemKeys(qint16 item) {
   std::vector<QString> keys;
+  if (item == kMarketItem) {
+    PlainQuery q(item, 0, -1);
+    keys.push_back(MarketKeptKey(q.query));
+    return keys;
+  }
   const AnalyzeDispatch* entry = FindDispatch(item);
   if (entry == nullptr) return keys;
   for (const StatementFn make : entry->Statements) {

@@ -12,7 +12,7 @@
 // counts and differ by their bucket alone: one statement per run reads
 // every item's bucket of each entrant, and the rows are grouped here as
 // the items' own statements group them. The other items run their own
-// statements. Item 26 keeps nothing.
+// statements; item 26 (the market) counts the runs' stored final odds.
 //
 //   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);   // at start
 //

@@ -1,14 +1,19 @@
 #include "analysis/analyzemarket.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/basImport.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
+#include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,22 +57,34 @@ struct PayoutRow {
   qint64 lngPayout;
 };
 
-QString RaceSQL(AnalyzeState& state) {
+QString RaceSQL(AnalyzeQuery& state) {
   QString select = u"SELECT Ｔレース.レースＩＤ"_s;
   for (const Kind& k : kKinds) select += u", "_s + QString::fromUtf16(k.SaleFlag);
   return MakeAnalyzeSQL(state, select + u" FROM Ｔレース"_s, u"WHERE (競走成績 = True) And "_s, u" "_s,
                         u";"_s);
 }
 
-QString PayoutSQL(AnalyzeState& state) {
+QString PayoutSQL(AnalyzeQuery& state) {
   return MakeAnalyzeSQL(state,
                         u"SELECT Ｔ払戻金.レースＩＤ, 勝式コード, 的中舟券, 払戻金 "
                         u"FROM Ｔ払戻金 INNER JOIN Ｔレース ON Ｔ払戻金.レースＩＤ = Ｔレース.レースＩＤ"_s,
                         u"WHERE (競走成績 = True) And "_s, u" "_s, u";"_s);
 }
 
+// Whether final odds of some race between the ids are stored.
+bool AnyOdds(qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+      u"SELECT TOP 1 レースＩＤ FROM "_s + finalodds::kTable + u" WHERE レースＩＤ Between "_s +
+          QString::number(lngRaceIDFrom) + u" And "_s + QString::number(lngRaceIDTo) + u';',
+      vt::RecordsetType::ForwardOnly);
+  const bool any = !rs.Eof();
+  rs.Close();
+  return any;
+}
+
 // Counts the races of one part of the period.
-void TallyPart(AnalyzeState& part, MarketTable& table) {
+void TallyPart(AnalyzeQuery& part, MarketTable& table) {
+  if (!AnyOdds(basFunction::GetRaceIDFrom(part.datFrom), basFunction::GetRaceIDTo(part.datTo))) return;
   std::vector<SaleRow> races;
   ScanAnalyzeParts({RaceSQL(part)}, [&races](int, const vt::ScanRow& rs) {
     SaleRow r{static_cast<qint32>(rs.Int(0)), 0};
@@ -152,16 +169,99 @@ int MarketKindRensho(int intKind) { return kKinds[intKind].Rensho; }
 QString MarketKindName(int intKind) { return QString::fromUtf16(kKinds[intKind].Name); }
 int MarketKindBands(int intKind) { return kKinds[intKind].Bands; }
 
-MarketTable TallyMarket(AnalyzeState& state) {
-  MarketTable table{};
-  if (!finalodds::HasTable(basData::RaceDatabase)) return table;
-  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
-  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
-  AnalyzeState part = state;
+namespace {
+
+// The days first .. last counted a quarter at most at a time.
+void TallyDays(AnalyzeQuery& state, qint64 first, qint64 last, MarketTable& table) {
+  AnalyzeQuery part = state;
   for (qint64 day = first; day <= last; day += kChunkDays) {
     part.datFrom = static_cast<double>(day);
     part.datTo = static_cast<double>(std::min(last, day + kChunkDays - 1));
     TallyPart(part, table);
+  }
+}
+
+// A run's counts as kept: every number of the table, blank-separated.
+QString TableText(const MarketTable& table) {
+  QStringList numbers;
+  for (const auto& kind : table) {
+    for (const MarketShukei& s : kind) {
+      numbers << QString::number(s.Races) << QString::number(s.Tickets) << QString::number(s.Hits)
+              << QString::number(s.Payout);
+    }
+  }
+  return numbers.join(u' ');
+}
+
+// Adds a kept text to `table`; false (nothing added) for a text TableText
+// did not write.
+bool AddTableText(const QString& text, MarketTable& table) {
+  const QStringList numbers = text.split(u' ');
+  if (numbers.size() != static_cast<qsizetype>(7 * (kNinkiBands + 1) * 4)) return false;
+  MarketTable read{};
+  qsizetype i = 0;
+  for (auto& kind : read) {
+    for (MarketShukei& s : kind) {
+      for (qint64* v : {&s.Races, &s.Tickets, &s.Hits, &s.Payout}) {
+        bool ok = false;
+        *v = numbers[i++].toLongLong(&ok);
+        if (!ok) return false;
+      }
+    }
+  }
+  for (size_t k = 0; k < table.size(); ++k) {
+    for (size_t b = 0; b < table[k].size(); ++b) table[k][b] += read[k][b];
+  }
+  return true;
+}
+
+}  // namespace
+
+QString MarketKeptKey(AnalyzeQuery& state) {
+  AnalyzeQuery probe = state;
+  probe.datFrom = probe.datTo = 0;
+  return racertotals::OddsKeyStart() + RaceSQL(probe);
+}
+
+MarketTable TallyMarket(AnalyzeQuery& state) {
+  MarketTable table{};
+  if (!finalodds::HasTable(basData::RaceDatabase)) return table;
+  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
+  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
+  // A long period's whole runs of days are counted once and kept (under
+  // the races' statement, which holds the conditions); a write of final
+  // odds forgets its race's run.
+  using racertotals::kRunDays;
+  const qint64 firstRun = first >= 0 ? (first + kRunDays - 1) / kRunDays : 0;
+  const qint64 lastRun = first >= 0 ? (last + 1) / kRunDays - 1 : -1;
+  const bool keep = state.Parts == 0 &&
+                    lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
+                    racertotals::Kept(basData::RaceDatabase);
+  if (!keep) {
+    TallyDays(state, first, last, table);
+  } else {
+    const QString key = MarketKeptKey(state);
+    const std::map<qint64, QString> kept = racertotals::KeptResults(basData::RaceDatabase, key, firstRun, lastRun);
+    TallyDays(state, first, firstRun * kRunDays - 1, table);
+    std::map<qint64, QString> fresh;
+    for (qint64 k = firstRun; k <= lastRun; ++k) {
+      const auto found = kept.find(k);
+      if (found != kept.end() && AddTableText(found->second, table)) continue;
+      MarketTable run{};
+      TallyDays(state, k * kRunDays, k * kRunDays + kRunDays - 1, run);
+      fresh[k] = TableText(run);
+      AddTableText(fresh[k], table);
+    }
+    TallyDays(state, (lastRun + 1) * kRunDays, last, table);
+    if (!fresh.empty()) {
+      try {
+        basImport::InTransaction(basData::RaceDatabase,
+                                 [&] { racertotals::KeepResults(basData::RaceDatabase, key, fresh); });
+      } catch (const vt::VbError&) {
+        // A database that cannot keep them gives the same counts the next
+        // time, read from its tables.
+      }
+    }
   }
   // Each kind's total over its bands.
   for (std::array<MarketShukei, kNinkiBands + 1>& row : table) {

@@ -61,8 +61,12 @@ QString MarketKindName(int intKind);
 int MarketKindBands(int intKind);
 
 // Reads and counts the period's races (state.datFrom to state.datTo) under
-// the race conditions.
-MarketTable TallyMarket(AnalyzeState& state);
+// the race conditions. A long period keeps the counts of its whole runs
+// of days as the other analyses keep their rows (PeriodPlan), under a key
+// that the writers of the final odds forget (racertotals::OddsKeyStart).
+MarketTable TallyMarket(AnalyzeQuery& state);
+// The key under which TallyMarket keeps the counts of whole runs.
+QString MarketKeptKey(AnalyzeQuery& state);
 
 void InitMarketGrid(AnalyzeState& state);
 void AnalyzeMarket(AnalyzeState& state);

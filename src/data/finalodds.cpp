@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/basImport.h"
+#include "data/racertotals.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -260,6 +261,11 @@ void EnsureTable(vt::Database& db) { Ensure(db, Final()); }
 bool HasLiveTable(const vt::Database& db) { return db.HasTable(kLiveTable); }
 void EnsureLiveTable(vt::Database& db) { Ensure(db, Live()); }
 
+namespace {
+// The day serial of a race id.
+double DayOfRace(qint32 lngRaceID) { return static_cast<double>(lngRaceID / 10000); }
+}  // namespace
+
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
                const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
   const Statements& st = Final();
@@ -289,12 +295,16 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
     }
     // The site gives odds of the race after all.
     if (stored[kRaceRecord]) Run(db, st.deleteKind, {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}});
+    bool changed = stored[kRaceRecord];
     for (int k = 1; k <= 7; ++k) {
       const size_t i = static_cast<size_t>(k);
       if (!blnKinds[i - 1] || same[i]) continue;
       Run(db, stored[i] ? st.update : st.insert,
           {{u"RaceID", lngRaceID}, {u"Kind", k}, {u"Odds", packed[i - 1]}, {u"UpdateTime", TimeValue(datUpdate)}});
+      changed = true;
     }
+    // What the analyses kept of the race's days from the odds.
+    if (changed) racertotals::ForgetOddsResults(db, {DayOfRace(lngRaceID)});
   });
 }
 
@@ -324,6 +334,7 @@ void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
           {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}, {u"Odds", vt::Variant(vt::null)},
            {u"UpdateTime", vt::Variant(vt::null)}});
     }
+    if (kinds) racertotals::ForgetOddsResults(db, {DayOfRace(lngRaceID)});
   });
 }
 

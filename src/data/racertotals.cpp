@@ -148,6 +148,18 @@ void ForgetResults(vt::Database& db, const std::vector<double>& days) {
   db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u");"_s);
 }
 
+QString OddsKeyStart() { return u"(オッズ)"_s; }
+
+void ForgetOddsResults(vt::Database& db, const std::vector<double>& days) {
+  if (days.empty() || !db.HasTable(kResults)) return;
+  std::set<qint64> runs;
+  for (const double day : days) runs.insert(RunOfDay(std::floor(day)));
+  QStringList list;
+  for (const qint64 k : runs) list << Num(k);
+  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u") And Left(文, "_s +
+             Num(OddsKeyStart().size()) + u") = '"_s + OddsKeyStart() + u"';"_s);
+}
+
 std::vector<double> DaysOf(vt::Database& db, const QString& select) {
   std::vector<double> days;
   vt::Recordset rs = db.OpenRecordset(select, vt::RecordsetType::ForwardOnly);

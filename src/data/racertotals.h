@@ -106,6 +106,12 @@ std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint
 // the meetings' tables changes what statements under race conditions read
 // on those days alone. Call it in the writer's transaction.
 void ForgetResults(vt::Database& db, const std::vector<double>& days);
+// Kept results that read the stored final odds are kept under keys that
+// start with OddsKeyStart(); the writers of the final odds forget them for
+// the runs of the races they change (the other results stay). Call it in
+// the writer's transaction.
+QString OddsKeyStart();
+void ForgetOddsResults(vt::Database& db, const std::vector<double>& days);
 // The days (their first column, Null skipped) an internal select gives.
 std::vector<double> DaysOf(vt::Database& db, const QString& select);
 // The kept results of every day of the meetings `ids` (the days Ｔ開催日

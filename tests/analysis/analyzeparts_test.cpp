@@ -10,15 +10,18 @@
 #include "analysis/analyzecatalog.h"
 #include "analysis/analyzedata.h"
 #include "analysis/analyzekeep.h"
+#include "analysis/analyzemarket.h"
 #include "analysis/analyzestate.h"
 #include "analyze_fixture.h"
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
+#include "data/finalodds.h"
 #include "data/racertotals.h"
 #include "support/dbtesting.h"
 #include "support/importhost.h"
 #include "support/raised.h"
+#include "support/storedodds.h"
 #include "support/vtxwriter.h"
 
 namespace {
@@ -527,6 +530,23 @@ INSTANTIATE_TEST_SUITE_P(Items, KeptRunTest,
 
 class KeptAheadTest : public KeptRuns {
  protected:
+  // Final odds of the 3連単 and 単勝 of every race, drawn per race.
+  KeptAheadTest() {
+    std::vector<qint32> ids;
+    vt::Recordset rs =
+        basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース"_s, vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext()) ids.push_back(static_cast<qint32>(rs.Fields(0).Value().toInt64()));
+    rs.Close();
+    for (const qint32 id : ids) StoreDrawnOdds(id, 0);
+  }
+  void StoreDrawnOdds(qint32 id, int shift) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    const int a = (id + shift) % 6 + 1, b = (id / 7 + shift) % 6 + 1;
+    testsupport::FillKind(t, odds::kSanrentan, {{a * 100 + (a % 6 + 1) * 10 + ((a + 1) % 6 + 1), 4.5}}, 80.0);
+    testsupport::FillKind(t, odds::kTansho, {{a, 1.8}, {b == a ? b % 6 + 1 : b, 3.5}}, 12.0);
+    testsupport::StoreOdds(basData::RaceDatabase, id, t, {odds::kSanrentan, odds::kTansho});
+  }
   // The runs before the newest race's.
   qint64 NewestRun() { return racertotals::RunOfDay(vt::ToSerial(2024, 8, 31)); }
   qint64 RowsBefore(qint64 run) {
@@ -668,6 +688,44 @@ TEST_F(KeptAheadTest, TheImportsKeepAheadOnlyFromSixRunsNotKept) {
   analyze::KeepAnalysesAfterTotals(basData::RaceDatabase, {});
   EXPECT_EQ(marked(), all);
   EXPECT_EQ(RunInParts(101, 0), RunInParts(101, 1));
+}
+
+
+// The market's counts of whole runs are kept too, under a key that a write
+// of final odds forgets for its race's run alone: the counts then follow
+// the odds.
+TEST_F(KeptAheadTest, TheMarketsKeptRunsFollowTheStoredOdds) {
+  const QStringList whole = RunInParts(analyze::kMarketItem, 1);
+  EXPECT_NE(grid_.TextMatrix(1, 2), u"0"_s) << "races with odds";
+  EXPECT_EQ(RunInParts(analyze::kMarketItem, 0), whole) << "read and kept";
+  const QString key = analyze::ItemKeys(analyze::kMarketItem).at(0);
+  const qint64 first = racertotals::RunOfDay(kFirst + racertotals::kRunDays - 1);
+  const size_t runs = racertotals::KeptResults(basData::RaceDatabase, key, first, NewestRun()).size();
+  EXPECT_GE(runs, 9u);
+  EXPECT_EQ(RunInParts(analyze::kMarketItem, 0), whole) << "from the kept runs";
+
+  // The site says one race had no odds after all: its run's market counts
+  // go, the other items' rows of the run and the other runs stay.
+  const double day = kFirst + 180;  // a race day in late April
+  const qint32 race = basFunction::MakeRaceID(day, kJyo, 1);
+  RunInParts(2, 0);
+  const qint64 run = racertotals::RunOfDay(day);
+  ASSERT_EQ(racertotals::KeptResults(basData::RaceDatabase, key, run, run).size(), 1u);
+  finalodds::StoreNoOdds(basData::RaceDatabase, race);
+  EXPECT_TRUE(racertotals::KeptResults(basData::RaceDatabase, key, run, run).empty());
+  EXPECT_EQ(racertotals::KeptResults(basData::RaceDatabase, key, first, NewestRun()).size(), runs - 1);
+  EXPECT_EQ(racertotals::KeptResults(basData::RaceDatabase, analyze::ItemKeys(2).at(0), run, run).size(), 1u);
+  const QStringList changed = RunInParts(analyze::kMarketItem, 1);
+  EXPECT_NE(changed, whole);
+  EXPECT_EQ(RunInParts(analyze::kMarketItem, 0), changed) << "the run read again";
+  // Odds stored again: the run is read again. The same odds once more
+  // change nothing and forget nothing.
+  StoreDrawnOdds(race, 0);
+  EXPECT_TRUE(racertotals::KeptResults(basData::RaceDatabase, key, run, run).empty());
+  EXPECT_EQ(RunInParts(analyze::kMarketItem, 0), whole);
+  StoreDrawnOdds(race, 0);
+  EXPECT_EQ(racertotals::KeptResults(basData::RaceDatabase, key, first, NewestRun()).size(), runs);
+  EXPECT_EQ(RunInParts(analyze::kMarketItem, 0), whole);
 }
 
 }  // namespace
