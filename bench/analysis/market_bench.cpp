@@ -13,6 +13,8 @@
 // Measured once (Release, a loaded 8-processor machine, 52,056 races): the
 // store's scan of the year 470 ms, LoadOdds 560 ms, the back-test 1.52 s
 // without the market and 2.14 s with it, the market's analysis 800 ms.
+// The analysis keeps its counts of whole runs of days: run again (the
+// repetitions after the first) it reads them, 30 ms on two processors.
 
 #include <benchmark/benchmark.h>
 
