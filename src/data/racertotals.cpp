@@ -139,25 +139,26 @@ std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last) {
 
 QString ResultsTable() { return kResults; }
 
-void ForgetResults(vt::Database& db, const std::vector<double>& days) {
+namespace {
+// Deletes the kept results of the runs of `days` that `andWhere` (empty:
+// all) chooses.
+void DeleteResultsOfDays(vt::Database& db, const std::vector<double>& days, const QString& andWhere) {
   if (days.empty() || !db.HasTable(kResults)) return;
   std::set<qint64> runs;
   for (const double day : days) runs.insert(RunOfDay(std::floor(day)));
   QStringList list;
   for (const qint64 k : runs) list << Num(k);
-  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u");"_s);
+  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u')' + andWhere + u';');
 }
+}  // namespace
+
+void ForgetResults(vt::Database& db, const std::vector<double>& days) { DeleteResultsOfDays(db, days, QString()); }
 
 QString OddsKeyStart() { return u"(オッズ)"_s; }
 
 void ForgetOddsResults(vt::Database& db, const std::vector<double>& days) {
-  if (days.empty() || !db.HasTable(kResults)) return;
-  std::set<qint64> runs;
-  for (const double day : days) runs.insert(RunOfDay(std::floor(day)));
-  QStringList list;
-  for (const qint64 k : runs) list << Num(k);
-  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u") And Left(文, "_s +
-             Num(OddsKeyStart().size()) + u") = '"_s + OddsKeyStart() + u"';"_s);
+  DeleteResultsOfDays(db, days,
+                      u" And Left(文, "_s + Num(OddsKeyStart().size()) + u") = '"_s + OddsKeyStart() + u'\'');
 }
 
 std::vector<double> DaysOf(vt::Database& db, const QString& select) {
