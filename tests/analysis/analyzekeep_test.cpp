@@ -9,12 +9,16 @@
 
 #include "analysis/analyzecatalog.h"
 #include "analysis/analyzedata.h"
+#include "analysis/analyzedispatch.h"
 #include "analysis/analyzestate.h"
 #include "common/clsJoken.h"
+#include "common/globals_db.h"
 #include "data/basImport.h"
 #include "data/importDriver.h"
 #include "data/racertotals.h"
 #include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "support/dbtesting.h"
 #include "support/importfixture.h"
 #include "support/importhost.h"
 #include "support/realbenchdatabase.h"
@@ -122,6 +126,48 @@ TEST(KeepRealMonthsTest, TheDataItemsOfOnePassGiveWhatTheirOwnStatementsGive) {
     }
   }
   EXPECT_GT(groups, 2000);
+  db.Close();
+}
+
+
+// On the five real months: once every item's rows are kept ahead, an item
+// read from them shows what it shows read in one part, for an item of
+// every kind.
+TEST(KeepRealMonthsTest, EveryKindOfItemKeptAheadShowsWhatOnePartShows) {
+  const vtgen::RealBenchDatabase& real = vtgen::RealMonthsDatabase();
+  if (real.path.isEmpty()) GTEST_SKIP() << real.missing.toStdString();
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(real.path, true);
+  const std::vector<qint64> kept = analyze::KeepAnalysesOfRuns(db, {}, 1);
+  ASSERT_GE(kept.size(), 4u);
+  basData::RaceDatabase = db;
+  vt::FlexGrid grid;
+  clsJokenRace race;
+  clsJokenData data;
+  analyze::AnalyzeState state{grid, race, data};
+  state.datFrom = real.firstDay;
+  state.datTo = real.lastDay;
+  const auto shown = [&](qint16 item, int parts) {
+    state.DataNumber = item;
+    state.Parts = parts;
+    state.KeepEveryRun = parts == 0;
+    analyze::InitResultGrid(state);
+    analyze::RunAnalysis(state);
+    QStringList cells;
+    for (int r = 0; r < grid.Rows(); ++r) {
+      for (int c = 0; c < grid.Cols(); ++c) cells << grid.TextMatrix(r, c);
+    }
+    return cells;
+  };
+  const QString keptRows = u"SELECT Count(*) FROM "_s + racertotals::ResultsTable();
+  for (const qint16 item : {1, 2, 7, 9, 13, 17, 20, 101, 167, 170, 175}) {
+    SCOPED_TRACE(item);
+    const QStringList whole = shown(item, 1);
+    EXPECT_NE(whole.join(QString()).remove(u'0'), QString());
+    const QString before = testing_db::Query(db, keptRows);
+    EXPECT_EQ(shown(item, 0), whole);
+    EXPECT_EQ(testing_db::Query(db, keptRows), before) << "every whole run was kept ahead";
+  }
+  basData::RaceDatabase = vt::Database();
   db.Close();
 }
 
