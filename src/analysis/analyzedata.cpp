@@ -276,39 +276,44 @@ QString DataWhere() { return u"WHERE (着順 Between 1 And 12) And (競走成績
 
 namespace {
 
-// The item's statement, grouped by its bucket or as its rows before that.
-QString DataSQL(AnalyzeQuery& state, bool grouped) {
-  const QString bucket = DataBucket(state.DataNumber);
-  QString select = u"SELECT "_s + bucket + u" AS データ"_s;
-  for (const DataMeasure& m : DataMeasures()) {
-    if (grouped) {
-      select += (m.Sum ? u", Sum("_s : u", Count("_s) + m.Expr + u") AS "_s + QString::fromUtf16(m.Name);
-    } else {
-      select += u", "_s + m.Expr + u" AS "_s + QString::fromUtf16(m.Name);
-    }
-  }
-  select += u' ' + DataFrom();
-
-  // The starts condition on the item's own count column. The window offers
-  // it only for the items that have one.
-  QString count;
+// The starts condition on the item's own count column. The window offers
+// it only for the items that have one.
+QString DataCountSQL(AnalyzeQuery& state) {
   const QString countField = DataCountField(state.DataNumber);
-  if (!state.JokenData.SQL.isEmpty() && !countField.isEmpty()) {
-    count = u"And "_s + state.JokenData.CountSQL(countField) + u' ';
-  }
-  return MakeAnalyzeSQL(state, select, DataWhere(), u" "_s,
-                        count + (grouped ? u"GROUP BY "_s + bucket + u';' : u";"_s));
+  if (state.JokenData.SQL.isEmpty() || countField.isEmpty()) return QString();
+  return u"And "_s + state.JokenData.CountSQL(countField) + u' ';
 }
 
-QString MakeDataRowsSQL(AnalyzeQuery& state) { return DataSQL(state, false); }
+QString ItemRowsSQL(AnalyzeQuery& state) { return MakeDataRowsSQL(state, {state.DataNumber}); }
 
 }  // namespace
 
-QString MakeDataSQL(AnalyzeQuery& state) { return DataSQL(state, true); }
+QString MakeDataSQL(AnalyzeQuery& state) {
+  const QString bucket = DataBucket(state.DataNumber);
+  QString select = u"SELECT "_s + bucket + u" AS データ"_s;
+  for (const DataMeasure& m : DataMeasures()) {
+    select += (m.Sum ? u", Sum("_s : u", Count("_s) + m.Expr + u") AS "_s + QString::fromUtf16(m.Name);
+  }
+  select += u' ' + DataFrom();
+  return MakeAnalyzeSQL(state, select, DataWhere(), u" "_s, DataCountSQL(state) + u"GROUP BY "_s + bucket + u';');
+}
+
+QString MakeDataRowsSQL(AnalyzeQuery& state, const std::vector<qint16>& items) {
+  QString select = u"SELECT "_s;
+  for (size_t i = 0; i < items.size(); ++i) {
+    select += DataBucket(items[i]) + u" AS データ"_s + QString::number(i) + u", "_s;
+  }
+  const std::vector<DataMeasure>& measures = DataMeasures();
+  for (size_t m = 0; m < measures.size(); ++m) {
+    select += (m > 0 ? u", "_s : QString()) + measures[m].Expr + u" AS "_s + QString::fromUtf16(measures[m].Name);
+  }
+  select += u' ' + DataFrom();
+  return MakeAnalyzeSQL(state, select, DataWhere(), u" "_s, DataCountSQL(state) + u';');
+}
 
 const GroupedRows& DataGroupedRows() {
   static const GroupedRows grouped = [] {
-    GroupedRows g{MakeDataRowsSQL, {}};
+    GroupedRows g{ItemRowsSQL, {}};
     for (const DataMeasure& m : DataMeasures()) g.sums.push_back(m.Sum);
     return g;
   }();

@@ -98,6 +98,10 @@ QString DataWhere();
 QString MakeDataSQL(AnalyzeQuery& state);
 // The same rows read before grouping (analyzestate.h).
 const GroupedRows& DataGroupedRows();
+// The rows before grouping of several items at once: each item's bucket in
+// turn (データ0, データ1, ..), then every measure's value, under the
+// conditions of `state` (the count condition of state.DataNumber's).
+QString MakeDataRowsSQL(AnalyzeQuery& state, const std::vector<qint16>& items);
 void AnalyzeData(AnalyzeState& state);
 // Writes the tallies of grid rows 1..(rows - 1) (index 0 unused).
 void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally);

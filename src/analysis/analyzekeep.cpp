@@ -67,22 +67,6 @@ QString KeyOf(qint16 item, StatementFn make) {
 
 // ---- The data items in one pass ----
 
-// The statement of one run: every data item's bucket of each entrant, then
-// the measures' values.
-QString DataItemsSQL(const std::vector<qint16>& items, qint64 run) {
-  PlainQuery q(items.front(), run, run);
-  QString select = u"SELECT "_s;
-  for (size_t i = 0; i < items.size(); ++i) {
-    select += DataBucket(items[i]) + u" AS データ"_s + QString::number(i) + u", "_s;
-  }
-  const std::vector<DataMeasure>& measures = DataMeasures();
-  for (size_t m = 0; m < measures.size(); ++m) {
-    select += (m > 0 ? u", "_s : QString()) + measures[m].Expr + u" AS "_s + QString::fromUtf16(measures[m].Name);
-  }
-  select += u' ' + DataFrom();
-  return MakeAnalyzeSQL(q.query, select, DataWhere(), u";"_s, QString());
-}
-
 // Every data item's rows of each run, as ScanRowsToText keeps them, by item.
 std::vector<std::map<qint64, QString>> DataItemRows(const std::vector<qint16>& items,
                                                     const std::vector<qint64>& runs) {
@@ -97,7 +81,8 @@ std::vector<std::map<qint64, QString>> DataItemRows(const std::vector<qint16>& i
     std::vector<QString> texts;
     std::vector<std::vector<RowGroups>> groups(to - from);
     for (size_t j = from; j < to; ++j) {
-      texts.push_back(DataItemsSQL(items, runs[j]));
+      PlainQuery q(items.front(), runs[j], runs[j]);
+      texts.push_back(MakeDataRowsSQL(q.query, items));
       groups[j - from].resize(items.size());
     }
     const int first = static_cast<int>(items.size());
