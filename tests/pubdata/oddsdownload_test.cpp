@@ -357,6 +357,9 @@ TEST_F(OddsDownloadTest, AStoppedRunStartedAgainEndsAsOneUninterruptedRun) {
   EXPECT_LE(stopped.stored, 1);
   finalodds::StoredOdds part;
   EXPECT_FALSE(finalodds::LoadRace(db_, races[1], part));
+  // The request the stop gave up may have been sent all the same: count
+  // it with the stopped run's.
+  server_.takeWhatHasCome();
   const int asked = server_.requestCount();
 
   const pubdata::OddsSummary again = Download(kDay1, kDay1);

@@ -623,10 +623,10 @@ TEST_F(PublicDownloadTest, AStoppedDownloadGoesOnWhereItStopped) {
 
   // No file the cache held whole is fetched again. (The request a stop
   // gave up may have been answered all the same: the server's count of a
-  // file kept is taken when the stopped run's requests are all answered.)
+  // file kept is taken with every request the stopped run sent.)
   QHash<QString, int> kept;
   auto keep = [&] {
-    QTest::qWait(200);
+    server_.takeWhatHasCome();
     kept.clear();
     for (const QString& name : CacheNames()) kept.insert(name, site_.Served(name));
   };

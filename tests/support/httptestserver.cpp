@@ -1,5 +1,6 @@
 #include "httptestserver.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -202,6 +203,21 @@ int HttpTestServer::openConnections() const {
     if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState) ++n;
   }
   return n;
+}
+
+void HttpTestServer::takeWhatHasCome() {
+  for (bool more = true; more;) {
+    more = false;
+    bool timedOut = false;
+    if (server_->waitForNewConnection(0, &timedOut)) more = true;
+    const QList<Conn*> conns = conns_;
+    for (Conn* c : conns) {
+      if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState && c->socket->waitForReadyRead(0)) {
+        more = true;
+      }
+    }
+    QCoreApplication::processEvents();
+  }
 }
 
 void HttpTestServer::onNewConnection() {

@@ -123,6 +123,11 @@ class HttpTestServer : public QObject {
   void clearRequests() { requests_.clear(); }
   // Connections open now.
   int openConnections() const;
+  // Takes every connection and request that has reached this machine by
+  // now, without waiting: once a client's thread has ended, all it sent is
+  // here, so a count taken after this holds its last requests too (plain
+  // HTTP; the TLS variant's handshakes go on in the event loop).
+  void takeWhatHasCome();
 
  private:
   struct Conn;
