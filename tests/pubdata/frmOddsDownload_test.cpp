@@ -9,7 +9,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <vector>
 
@@ -188,7 +187,8 @@ TEST_F(OddsDownloadWindowTest, StopMidwayStoresNoRaceInPartAndTheNextDownloadGoe
   EXPECT_TRUE(finalodds::LoadRace(db_, a_, stored));
   EXPECT_FALSE(finalodds::LoadRace(db_, b_, stored));
 
-  QTest::qWait(200);
+  // What the stop gave up may have been sent all the same: not counted.
+  server_.takeWhatHasCome();
   server_.clearRequests();
   site_.Publish(b_, FinalPages(2));
   messages_.clear();

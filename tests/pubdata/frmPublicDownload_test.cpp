@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -221,9 +220,9 @@ TEST_F(PublicDownloadWindowTest, StopMidwayKeepsWhatCameAndTheNextDownloadGoesOn
   for (const QString& name : CacheNames()) EXPECT_FALSE(name.contains(u".part"_s)) << name.toStdString();
 
   // The files kept whole are not fetched again. (The request the stop gave
-  // up may have been answered all the same: the counts are taken once the
-  // server has answered it.)
-  QTest::qWait(200);
+  // up may have been answered all the same: the counts are taken with
+  // every request the stopped run sent.)
+  server_.takeWhatHasCome();
   QHash<QString, int> kept;
   for (const QString& name : CacheNames()) kept.insert(name, site_.Served(name));
   site_.Publish(late, site_.Bytes(late));
