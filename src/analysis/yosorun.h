@@ -20,9 +20,11 @@
 // race by race (slower; the two must agree).
 //
 // In the learned mode (the mode in force, or a model given per race) the
-// racers' meeting figures are made as the learned prediction is fitted on
-// them (basYosoLearn::MeetingScan, one more query over the period's entrant
-// rows, read with the blocks in RaceID order) and put in place of the entrant
+// racers' meeting figures and their figures from their predicted courses
+// are made as the learned prediction is fitted on them
+// (basYosoLearn::MeetingScan and CourseScan, two more queries over the
+// period's entrant rows, the second from 180 days before its first race,
+// read with the blocks in RaceID order) and put in place of the entrant
 // rows' for the races the learned model predicts; the soft and user methods
 // read the entrant rows' figures.
 //

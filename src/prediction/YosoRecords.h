@@ -96,8 +96,6 @@ struct YosoSenshu {
   int CourseNiren = 0;           // of those, finished first or second
   int CourseSTKaisu = 0;         // of those, with a start timing (finished 12 or better)
   int CourseSTSum = 0;           // their start timings, 1/100 s
-  int CourseSJuniKaisu = 0;      // of those, with a start rank
-  int CourseSJuniSum = 0;        // their start ranks
   TermCourseFigures TermCourse;  // the same of the term statistics
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;

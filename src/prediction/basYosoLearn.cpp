@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "common/basModule.h"
 #include "common/globals.h"
@@ -113,58 +114,88 @@ static_assert(kFigureCount + std::size(kTenjiFigures) <= 32);
 // months and left out: his start rank from the course, the flying starts
 // in the first course, the late starts and the weight (no gain, or worse).
 
-struct CourseFigure {
-  const char16_t* name;
-  std::optional<double> (*get)(const YosoSenshu&);
-};
-
 std::optional<double> Share(int part, int whole, double scale) {
   if (whole <= 0) return std::nullopt;
   return static_cast<double>(part) / whole / scale;
 }
 
-constexpr CourseFigure kCourseFigures[] = {
-    {u"コース進入率", [](const YosoSenshu& s) { return Share(s.CourseKaisu, s.CourseTotal, 1); }},
-    {u"コース二連率", [](const YosoSenshu& s) { return Share(s.CourseNiren, s.CourseKaisu, 1); }},
-    {u"コース平均Sタイミング", [](const YosoSenshu& s) { return Share(s.CourseSTSum, s.CourseSTKaisu, 10); }},
+// Whether the racer's figures from his course were made for the race (his
+// course known).
+bool CourseKnown(const YosoSenshu& s) {
+  return s.CourseRead && s.Course.hasValue() && s.Course.value() >= 1 && s.Course.value() <= 6;
+}
+std::optional<double> CourseShare(const YosoSenshu& s, int part, int whole, double scale) {
+  return CourseKnown(s) ? Share(part, whole, scale) : std::nullopt;
+}
+
+constexpr Figure kCourseFigures[] = {
+    {u"コース進入率", [](const YosoSenshu& s) { return CourseShare(s, s.CourseKaisu, s.CourseTotal, 1); }},
+    {u"コース二連率", [](const YosoSenshu& s) { return CourseShare(s, s.CourseNiren, s.CourseKaisu, 1); }},
+    {u"コース平均Sタイミング",
+     [](const YosoSenshu& s) { return CourseShare(s, s.CourseSTSum, s.CourseSTKaisu, 10); }},
 };
 // The same of the term statistics, when a handbook of the term in force was
 // imported (the public months held here have none: there they read as
 // unknown for every starter, which weighs nothing).
-std::optional<double> TermWhen(const YosoSenshu& s, const vt::Nullable<int>& v, double scale) {
-  if (!s.TermCourse.Known || s.TermCourse.Entries <= 0 || !v.hasValue()) return std::nullopt;
-  return v.value() / scale;
+bool TermKnown(const YosoSenshu& s) { return CourseKnown(s) && s.TermCourse.Known && s.TermCourse.Entries > 0; }
+std::optional<double> TermShare(const YosoSenshu& s, int part, int whole) {
+  return CourseKnown(s) && s.TermCourse.Known ? Share(part, whole, 1) : std::nullopt;
 }
-constexpr CourseFigure kTermFigures[] = {
+constexpr Figure kTermFigures[] = {
     {u"期別コース進入率",
-     [](const YosoSenshu& s) {
-       return s.TermCourse.Known ? Share(s.TermCourse.Entries, s.TermCourse.TotalEntries, 1) : std::nullopt;
-     }},
-    {u"期別コース一着率",
-     [](const YosoSenshu& s) {
-       return s.TermCourse.Known ? Share(s.TermCourse.Firsts, s.TermCourse.Starts, 1) : std::nullopt;
-     }},
+     [](const YosoSenshu& s) { return TermShare(s, s.TermCourse.Entries, s.TermCourse.TotalEntries); }},
+    {u"期別コース一着率", [](const YosoSenshu& s) { return TermShare(s, s.TermCourse.Firsts, s.TermCourse.Starts); }},
     {u"期別コース二連率",
      [](const YosoSenshu& s) {
-       return s.TermCourse.Known ? Share(s.TermCourse.Firsts + s.TermCourse.Seconds, s.TermCourse.Starts, 1)
-                                 : std::nullopt;
+       return TermShare(s, s.TermCourse.Firsts + s.TermCourse.Seconds, s.TermCourse.Starts);
      }},
-    {u"期別コース平均Sタイミング", [](const YosoSenshu& s) { return TermWhen(s, s.TermCourse.ST, 10); }},
-    {u"期別コース平均S順位", [](const YosoSenshu& s) { return TermWhen(s, s.TermCourse.SJuni, 100); }},
+    {u"期別コース平均Sタイミング", [](const YosoSenshu& s) { return When(TermKnown(s), s.TermCourse.ST, 10); }},
+    {u"期別コース平均S順位", [](const YosoSenshu& s) { return When(TermKnown(s), s.TermCourse.SJuni, 100); }},
 };
 constexpr int kCourseFigureCount = static_cast<int>(std::size(kCourseFigures));
 // The figure (index into kCourseFigures) whose effect differs in the first
 // course.
 constexpr int kCourseInner = 1;
 
-void AppendCourseNames(std::vector<QString>& names) {
-  for (const CourseFigure& f : kCourseFigures) {
+// A figure's name and its unknown marker's, of each figure.
+void AppendFigureNames(std::vector<QString>& names, std::span<const Figure> figures) {
+  for (const Figure& f : figures) {
     names.push_back(QString::fromUtf16(f.name));
     names.push_back(QString::fromUtf16(f.name) + u"不明"_s);
   }
+}
+
+void AppendCourseNames(std::vector<QString>& names) {
+  AppendFigureNames(names, kCourseFigures);
   names.push_back(u"1コース×"_s + QString::fromUtf16(kCourseFigures[kCourseInner].name));
-  for (const CourseFigure& f : kTermFigures) names.push_back(QString::fromUtf16(f.name));
+  for (const Figure& f : kTermFigures) names.push_back(QString::fromUtf16(f.name));
   names.push_back(u"期別コース不明"_s);
+}
+
+// A figure of the race's starters relative to the mean of those that have
+// it into column `col` of the row-by-row features `x` of `p` columns, and
+// its unknown marker into the next when `marker`; returns the differences.
+std::array<double, 6> PutRelative(const Figure& f, const YosoSenshuArray& senshu, const RaceFeatures& race,
+                                  std::vector<float>& x, int p, int col, bool marker) {
+  const int n = race.starters;
+  std::array<std::optional<double>, 6> v;
+  double sum = 0;
+  int known = 0;
+  for (int r = 0; r < n; ++r) {
+    v[static_cast<size_t>(r)] = f.get(senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])]);
+    if (v[static_cast<size_t>(r)]) {
+      sum += *v[static_cast<size_t>(r)];
+      ++known;
+    }
+  }
+  const double mean = known > 0 ? sum / known : 0;
+  std::array<double, 6> d{};
+  for (int r = 0; r < n; ++r) {
+    d[static_cast<size_t>(r)] = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
+    x[static_cast<size_t>(r * p + col)] = static_cast<float>(d[static_cast<size_t>(r)]);
+    if (marker) x[static_cast<size_t>(r * p + col + 1)] = v[static_cast<size_t>(r)] ? 0.0f : 1.0f;
+  }
+  return d;
 }
 
 // The course figures of the starters (`course`: their courses, 0 unknown)
@@ -174,34 +205,9 @@ int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
                std::vector<float>& x, int col, int p) {
   const int n = race.starters;
   const auto at = [&](int r, int c) -> float& { return x[static_cast<size_t>(r * p + c)]; };
-  // A figure relative to the mean of the starters that have it into column
-  // `col`, and its unknown marker into the next when `marker`; returns the
-  // differences.
-  const auto figure = [&](const CourseFigure& f, bool marker) {
-    std::array<std::optional<double>, 6> v;
-    double sum = 0;
-    int known = 0;
-    for (int r = 0; r < n; ++r) {
-      const YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
-      if (course[static_cast<size_t>(r)] >= 1 && s.CourseRead) v[static_cast<size_t>(r)] = f.get(s);
-      if (v[static_cast<size_t>(r)]) {
-        sum += *v[static_cast<size_t>(r)];
-        ++known;
-      }
-    }
-    const double mean = known > 0 ? sum / known : 0;
-    std::array<double, 6> d{};
-    for (int r = 0; r < n; ++r) {
-      d[static_cast<size_t>(r)] = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
-      at(r, col) = static_cast<float>(d[static_cast<size_t>(r)]);
-      if (marker) at(r, col + 1) = v[static_cast<size_t>(r)] ? 0.0f : 1.0f;
-    }
-    col += marker ? 2 : 1;
-    return d;
-  };
   std::array<double, 6> inner{};
-  for (int k = 0; k < kCourseFigureCount; ++k) {
-    const std::array<double, 6> d = figure(kCourseFigures[k], true);
+  for (int k = 0; k < kCourseFigureCount; ++k, col += 2) {
+    const std::array<double, 6> d = PutRelative(kCourseFigures[k], senshu, race, x, p, col, true);
     if (k == kCourseInner) inner = d;
   }
   for (int r = 0; r < n; ++r) {
@@ -210,12 +216,9 @@ int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
   ++col;
   // The term figures share one marker: a racer whose term has no row, or
   // no entry from his course.
-  for (const CourseFigure& f : kTermFigures) figure(f, false);
+  for (const Figure& f : kTermFigures) PutRelative(f, senshu, race, x, p, col++, false);
   for (int r = 0; r < n; ++r) {
-    const YosoSenshu& s = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
-    const bool known =
-        course[static_cast<size_t>(r)] >= 1 && s.CourseRead && s.TermCourse.Known && s.TermCourse.Entries > 0;
-    at(r, col) = known ? 0.0f : 1.0f;
+    at(r, col) = TermKnown(senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])]) ? 0.0f : 1.0f;
   }
   return col + 1;
 }
@@ -231,14 +234,8 @@ std::vector<QString> MakeNames(bool tenji) {
   // The class, against B2.
   for (const char16_t* kyu : kKyuNames) names.push_back(u"級"_s + QString::fromUtf16(kyu));
   names.push_back(u"級不明"_s);
-  const auto figures = [&](const Figure* f, int n) {
-    for (int i = 0; i < n; ++i) {
-      names.push_back(QString::fromUtf16(f[i].name));
-      names.push_back(QString::fromUtf16(f[i].name) + u"不明"_s);
-    }
-  };
-  figures(kFigures, kFigureCount);
-  if (tenji) figures(kTenjiFigures, static_cast<int>(std::size(kTenjiFigures)));
+  AppendFigureNames(names, kFigures);
+  if (tenji) AppendFigureNames(names, kTenjiFigures);
   for (int c = 1; c <= kInnerCourses; ++c) {
     for (int f : kInnerFigures) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kFigures[f].name));
     if (tenji) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kTenjiFigures[0].name));
@@ -287,29 +284,16 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
   }
   col += 14 + kKyuColumns;
   int figureIndex = 0;
-  const auto figures = [&](const Figure* f, int count) {
-    for (int k = 0; k < count; ++k, ++figureIndex, col += 2) {
-      std::array<std::optional<double>, 6> v;
-      double sum = 0;
-      int known = 0;
-      for (int r = 0; r < n; ++r) {
-        v[static_cast<size_t>(r)] = f[k].get(rec(r));
-        if (v[static_cast<size_t>(r)]) {
-          sum += *v[static_cast<size_t>(r)];
-          ++known;
-        }
-      }
-      const double mean = known > 0 ? sum / known : 0;
-      for (int r = 0; r < n; ++r) {
-        const double d = v[static_cast<size_t>(r)] ? *v[static_cast<size_t>(r)] - mean : 0;
-        at(r, col) = static_cast<float>(d);
-        at(r, col + 1) = v[static_cast<size_t>(r)] ? 0 : 1;
-        rel[static_cast<size_t>(r)][static_cast<size_t>(figureIndex)] = d;
-      }
+  const auto figures = [&](std::span<const Figure> f) {
+    for (const Figure& figure : f) {
+      const std::array<double, 6> d = PutRelative(figure, senshu, race, race.x, p, col, true);
+      for (int r = 0; r < n; ++r) rel[static_cast<size_t>(r)][static_cast<size_t>(figureIndex)] = d[static_cast<size_t>(r)];
+      ++figureIndex;
+      col += 2;
     }
   };
-  figures(kFigures, kFigureCount);
-  if (tenji) figures(kTenjiFigures, static_cast<int>(std::size(kTenjiFigures)));
+  figures(kFigures);
+  if (tenji) figures(kTenjiFigures);
   for (int c = 1; c <= kInnerCourses; ++c) {
     for (int f : kInnerFigures) {
       for (int r = 0; r < n; ++r) {

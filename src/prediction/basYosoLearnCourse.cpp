@@ -223,8 +223,7 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {
-      s.CourseKaisu = s.CourseNiren = s.CourseSTKaisu = s.CourseSTSum = s.CourseSJuniKaisu =
-          s.CourseSJuniSum = 0;
+      s.CourseKaisu = s.CourseNiren = s.CourseSTKaisu = s.CourseSTSum = 0;
       continue;
     }
     const auto k = static_cast<size_t>(course - 1);
@@ -232,8 +231,6 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.CourseNiren = r.niren[k];
     s.CourseSTKaisu = r.stCount[k];
     s.CourseSTSum = r.stSum[k];
-    s.CourseSJuniKaisu = r.sJuniCount[k];
-    s.CourseSJuniSum = r.sJuniSum[k];
     const TermRecord& t = c.term[b];
     if (t.known) {
       basYosoCommon::TermCourseFigures& f = s.TermCourse;

@@ -73,7 +73,7 @@ class LearnCourseTest : public testing::Test {
       rows.Entrant(race_, b, b == 2 ? 4001 : 4200 + b, f);
     }
     // Racer 4001's term statistics of the term in force on the race's day
-    // (the term of 2024 from July), and of the term before (not read).
+    // (the term of 2024 from July), and of the term after (not read).
     for (const auto& [ki, entries] : {std::pair{1, 10}, std::pair{2, 99}}) {
       basData::RaceDatabase.Execute(
           u"INSERT INTO Ｔ期別成績 (年, 期, 登録番号, 一コース進入回数, 一コース出走回数, 一コース一着回数, "
