@@ -10,6 +10,7 @@
 #include "analysis/analyzemarket.h"
 #include "analysis/analyzestate.h"
 #include "analysis/rowgroups.h"
+#include "common/basFunction.h"
 #include "common/clsJoken.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
@@ -57,6 +58,8 @@ struct PlainQuery {
     query.datFrom = static_cast<double>(first * kRunDays);
     query.datTo = static_cast<double>(last * kRunDays + kRunDays - 1);
   }
+  PlainQuery(const PlainQuery&) = delete;
+  PlainQuery& operator=(const PlainQuery&) = delete;
 };
 
 QString KeyOf(qint16 item, StatementFn make) {
@@ -70,10 +73,9 @@ QString KeyOf(qint16 item, StatementFn make) {
 // Every data item's rows of each run, as ScanRowsToText keeps them, by item.
 std::vector<std::map<qint64, QString>> DataItemRows(const std::vector<qint16>& items,
                                                     const std::vector<qint64>& runs) {
-  const std::vector<DataMeasure>& measures = DataMeasures();
-  if (measures.size() > kMaxRowMeasures) vt::RaiseSubscript();
-  std::vector<bool> sums;
-  for (const DataMeasure& m : measures) sums.push_back(m.Sum);
+  const std::vector<bool>& sums = DataGroupedRows().sums;
+  const size_t measures = sums.size();
+  if (measures > kMaxRowMeasures) vt::RaiseSubscript();
   std::vector<std::map<qint64, QString>> kept(items.size());
   const size_t atOnce = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
   for (size_t from = 0; from < runs.size(); from += atOnce) {
@@ -88,11 +90,10 @@ std::vector<std::map<qint64, QString>> DataItemRows(const std::vector<qint16>& i
     const int first = static_cast<int>(items.size());
     basData::RaceDatabase.ScanParts(texts, [&](int part, const vt::ScanRow& row) {
       std::array<vt::ScanValue, kMaxRowMeasures> values;
-      for (size_t m = 0; m < measures.size(); ++m) values[m] = row.Value(first + static_cast<int>(m));
+      for (size_t m = 0; m < measures; ++m) values[m] = row.Value(first + static_cast<int>(m));
       std::vector<RowGroups>& partGroups = groups[static_cast<size_t>(part)];
       for (int i = 0; i < first; ++i) {
-        RowGroup& g = partGroups[static_cast<size_t>(i)].Find(row.Value(i));
-        for (size_t m = 0; m < measures.size(); ++m) g.measures[m].Add(values[m]);
+        partGroups[static_cast<size_t>(i)].Find(row.Value(i)).Add(std::span(values.data(), measures));
       }
     });
     for (size_t j = from; j < to; ++j) {
@@ -112,7 +113,7 @@ std::vector<qint64> RunsToKeep(vt::Database& db) {
   const vt::Variant newest = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
   rs.Close();
   if (newest.isNull()) return {};
-  const qint64 newestRun = newest.toInt64() / (kRunDays * 10000);
+  const qint64 newestRun = racertotals::RunOfDay(basFunction::RaceIDDate(newest.toInt()));
   const std::vector<qint64> totalled = racertotals::TotalledRuns(db, 0, newestRun - 1);
   const std::map<qint64, QString> marked = racertotals::KeptResults(db, KeptRunsMark(), 0, newestRun - 1);
   std::vector<qint64> runs;

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "common/basFunction.h"
-#include "platform/dbrecordset.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 

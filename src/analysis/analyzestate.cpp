@@ -1,6 +1,7 @@
 #include "analysis/analyzestate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -35,29 +36,6 @@ QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString
   races += u"WHERE "_s + period + u" And "_s + state.JokenRace.SQL;
   return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s + races +
          u")) "_s + strGroupBy;
-}
-
-void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::Recordset&)>& row) {
-  vt::QueryDef qdf = basData::RaceDatabase.CreateQueryDef(QString(), strSQL);
-  vt::Recordset rs;
-  try {
-    rs = qdf.OpenRecordset(vt::RecordsetType::Dynaset);
-    while (!rs.Eof()) {
-      row(rs);
-      rs.MoveNext();
-    }
-  } catch (...) {
-    if (!rs.IsNothing()) rs.Close();
-    qdf.Close();
-    throw;
-  }
-  rs.Close();
-  qdf.Close();
-}
-
-int FieldInt(const vt::Recordset& rs, const QString& strName) {
-  const vt::Variant v = rs.Fields(strName).Value();
-  return v.isNull() ? -1 : v.toInt();
 }
 
 std::vector<std::pair<double, double>> PeriodParts(const AnalyzeQuery& state) {
@@ -106,10 +84,12 @@ void ReadParts(const std::vector<QString>& texts, const GroupedRows* grouped,
   }
   if (grouped->sums.size() > kMaxRowMeasures) vt::RaiseSubscript();
   std::vector<RowGroups> groups(texts.size());
-  const int measures = static_cast<int>(grouped->sums.size());
+  const size_t measures = grouped->sums.size();
+  if (measures > kMaxRowMeasures) vt::RaiseSubscript();
   ScanAnalyzeParts(texts, [&](int part, const vt::ScanRow& r) {
-    RowGroup& g = groups[static_cast<size_t>(part)].Find(r.Value(0));
-    for (int m = 0; m < measures; ++m) g.measures[static_cast<size_t>(m)].Add(r.Value(1 + m));
+    std::array<vt::ScanValue, kMaxRowMeasures> values;
+    for (size_t m = 0; m < measures; ++m) values[m] = r.Value(1 + static_cast<int>(m));
+    groups[static_cast<size_t>(part)].Find(r.Value(0)).Add(std::span(values.data(), measures));
   });
   for (size_t part = 0; part < groups.size(); ++part) {
     for (const std::vector<vt::ScanValue>& values : groups[part].Rows(grouped->sums)) {

@@ -35,7 +35,6 @@
 
 namespace vt {
 class FlexGrid;
-class Recordset;
 }  // namespace vt
 
 namespace analyze {
@@ -75,13 +74,6 @@ struct AnalyzeState : AnalyzeQuery {
 QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString& strWhere,
                        const QString& strAfterPeriod, const QString& strGroupBy);
 
-// Runs a SELECT as a temporary query on the race database, hands every row
-// to `row` and closes the record set and the query, also when it fails.
-void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::Recordset&)>& row);
-
-// A whole number of a row's column; -1 for null.
-int FieldInt(const vt::Recordset& rs, const QString& strName);
-
 // ---- Reading in parts ----
 
 // The period cut into consecutive day ranges (first and last day) of
@@ -107,19 +99,6 @@ void ScanAnalyzeParts(const std::vector<QString>& texts,
 qint64 WholeOf(const vt::ScanRow& row, int column);
 int FieldInt(const vt::ScanRow& row, int column);
 
-// One tally per part of the period. Each Scan runs a statement over every
-// part and gives its rows to the part's own tally; Total adds the tallies
-// up in part order, element by element (the elements add with +=).
-//
-//   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(rows));
-//   parts.Scan(MakeDataSQL, [](std::vector<DataShukei>& tally, const vt::ScanRow& row) { ... });
-//   ShowDataResult(state, parts.Total());
-// The parts of a period and how each statement over them is read: each
-// part's rows go to `row` with the part's number (several parts at once on
-// their own threads, never one part twice at once). The parts of whole
-// runs give their kept rows where there are any, the others are read from
-// the tables, and what a whole run gave is kept.
-//
 // A statement that groups by one key and only counts and sums may be read
 // as its rows before grouping, grouped here (rowgroups.h): `rowsSQL` gives
 // the key and each measure's value row by row, `sums` says which measures
@@ -130,6 +109,11 @@ struct GroupedRows {
   std::vector<bool> sums;
 };
 
+// The parts of a period and how each statement over them is read: each
+// part's rows go to `row` with the part's number (several parts at once on
+// their own threads, never one part twice at once). The parts of whole
+// runs give their kept rows where there are any, the others are read from
+// the tables, and what a whole run gave is kept.
 class PeriodPlan {
  public:
   explicit PeriodPlan(AnalyzeQuery& state);
@@ -150,6 +134,13 @@ class PeriodPlan {
 // The fewest whole runs of days in a period whose rows are kept.
 inline constexpr qint64 kKeptFromRuns = 6;
 
+// One tally per part of the period. Each Scan runs a statement over every
+// part and gives its rows to the part's own tally; Total adds the tallies
+// up in part order, element by element (the elements add with +=).
+//
+//   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(rows));
+//   parts.Scan(MakeDataSQL, [](std::vector<DataShukei>& tally, const vt::ScanRow& row) { ... });
+//   ShowDataResult(state, parts.Total());
 template <class Tally>
 class PartTallies {
  public:

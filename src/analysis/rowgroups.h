@@ -8,11 +8,12 @@
 // are one group).
 //
 //   RowGroups groups;
-//   ... groups.Find(row.Value(0)).Add(m, row.Value(1 + m)) for every measure m ...
+//   ... groups.Find(row.Value(0)).Add(values) with the row's measures ...
 //   rows = groups.Rows({false, false, true});   // Count, Count, Sum
 
 #include <array>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "platform/dbscan.h"
@@ -39,6 +40,10 @@ inline constexpr size_t kMaxRowMeasures = 8;
 struct RowGroup {
   vt::ScanValue key;
   std::array<RowMeasure, kMaxRowMeasures> measures{};
+  // A row's values of the measures, in order.
+  void Add(std::span<const vt::ScanValue> values) {
+    for (size_t m = 0; m < values.size(); ++m) measures[m].Add(values[m]);
+  }
 };
 
 class RowGroups {
