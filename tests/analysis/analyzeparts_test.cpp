@@ -661,6 +661,23 @@ TEST_F(KeptAheadTest, NothingIsKeptWithoutTheTotalsOrWhenStopped) {
 }
 
 
+// A database opened read only keeps nothing: the imports' keeping and the
+// first runs of a data item, another item and the market raise nothing and
+// show what one part shows.
+TEST_F(KeptAheadTest, ADatabaseThatCannotKeepShowsTheFiguresOfItsTables) {
+  std::map<qint16, QStringList> whole;
+  for (const qint16 item : {qint16{101}, qint16{1}, analyze::kMarketItem}) whole[item] = RunInParts(item, 1);
+  tdb_.Db().Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(tdb_.Path(), false, true);
+  EXPECT_NO_THROW(analyze::KeepAnalysesAfterTotals(basData::RaceDatabase, {}));
+  for (const auto& [item, shown] : whole) {
+    state_.Parts = 0;
+    ASSERT_TRUE(analyze::PeriodPlan(state_).KeepsRuns());
+    EXPECT_NO_THROW(EXPECT_EQ(RunInParts(item, 0), shown) << item);
+  }
+  EXPECT_EQ(KeptRows(), 0);
+}
+
 // The imports keep ahead once six runs or more are not kept: a run written
 // again is left to the analyses' first runs (which read it and keep it
 // themselves) until five more join it.
