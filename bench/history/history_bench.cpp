@@ -58,6 +58,19 @@ const vtgen::BenchDatabase& Use(int years, InUse* out = nullptr) {
   return db;
 }
 
+// Drops every row the analyses and rankings keep per run of days.
+void DropKept() {
+  const QString results = racertotals::ResultsTable();
+  if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+}
+
+// The items benchmarked unless VANTOREL_BENCH_ITEMS=all: the race analyses
+// and the first data item of each kind with the plain-code items.
+bool Benchmarked(qint16 item) {
+  return qEnvironmentVariable("VANTOREL_BENCH_ITEMS") == u"all"_s || item < 100 || item == 101 || item == 102 ||
+         item == 103 || item == 137 || item >= 170;
+}
+
 void BM_RacerRanking(benchmark::State& state) {
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)));
   vtbench::RacerRanking(state, db.firstDay, db.lastDay);
@@ -82,11 +95,10 @@ void BM_RacerRankingUnderCondition(benchmark::State& state) {
     race.SetJokenText(3, 2, u"6"_s);
   }
   race.MakeSQL();
-  const QString results = racertotals::ResultsTable();
   vtbench::RacerRanking(state, from, db.lastDay, race, [&] {
     if (kept) return;
     state.PauseTiming();
-    if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+    DropKept();
     state.ResumeTiming();
   });
 }
@@ -129,11 +141,10 @@ void BM_TotalsOfADay(benchmark::State& state) {
 // analyses keep are dropped (untimed) before each run.
 void RunAnalysis(benchmark::State& state, frmAnalyze& f, bool kept) {
   QPushButton* run = f.findChild<QPushButton*>(u"cmdShukei"_s);
-  const QString results = racertotals::ResultsTable();
   for (auto _ : state) {
     if (!kept) {
       state.PauseTiming();
-      if (basData::RaceDatabase.HasTable(results)) basData::RaceDatabase.DeleteTable(results);
+      DropKept();
       state.ResumeTiming();
     }
     run->click();
@@ -190,9 +201,7 @@ void BM_KeepAheadAll(benchmark::State& state) {
   qint64 runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
-      basData::RaceDatabase.DeleteTable(racertotals::ResultsTable());
-    }
+    DropKept();
     state.ResumeTiming();
     runs = static_cast<qint64>(analyze::KeepAnalysesOfRuns(basData::RaceDatabase).size());
   }
@@ -233,9 +242,7 @@ void BM_AnalysisKeptAhead(benchmark::State& state) {
   const qint64 notKept = state.range(2);
   static int keptFor = 0;
   if (keptFor != state.range(1)) {
-    if (basData::RaceDatabase.HasTable(racertotals::ResultsTable())) {
-      basData::RaceDatabase.DeleteTable(racertotals::ResultsTable());
-    }
+    DropKept();
     analyze::KeepAnalysesOfRuns(basData::RaceDatabase);
     keptFor = static_cast<int>(state.range(1));
   }
@@ -294,12 +301,9 @@ void Register() {
       }
     }
   }
-  const bool all = qEnvironmentVariable("VANTOREL_BENCH_ITEMS") == u"all"_s;
   for (const int years : {5, 20}) {
     for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
-      const bool some = item.Number < 100 || item.Number == 101 || item.Number == 102 || item.Number == 103 ||
-                        item.Number == 137 || item.Number >= 170;
-      if (!all && !some) continue;
+      if (!Benchmarked(item.Number)) continue;
       for (const auto& [months, kept] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{6, 1}}) {
         Timed(benchmark::RegisterBenchmark("Analysis", BM_Analysis))
             ->ArgNames({"item", "months", "years", "kept"})
@@ -316,10 +320,7 @@ void Register() {
         ->Arg(years);
     for (const int notKept : {0, 5}) {
       for (const analyze::AnalyzeItem& item : analyze::AnalyzeItems()) {
-        if (analyze::ItemKeys(item.Number).empty()) continue;
-        const bool some = item.Number < 100 || item.Number == 101 || item.Number == 102 ||
-                          item.Number == 103 || item.Number == 137 || item.Number >= 170;
-        if (!all && !some) continue;
+        if (analyze::ItemKeys(item.Number).empty() || !Benchmarked(item.Number)) continue;
         Timed(benchmark::RegisterBenchmark("AnalysisKeptAhead", BM_AnalysisKeptAhead))
             ->ArgNames({"item", "years", "notKept"})
             ->Args({item.Number, years, notKept});

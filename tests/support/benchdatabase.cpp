@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -34,13 +35,17 @@ constexpr int kCopyDays = 1826;
 constexpr int kCopies = 3;
 
 // The file kept under `name`, written whole or not at all: made beside it
-// under a temporary name by `make` and renamed once complete.
+// under a temporary name of this process by `make` and renamed once
+// complete (another process that made it meanwhile keeps its own).
 QString Kept(const QString& kept, const std::function<void(const QString&)>& make) {
   if (QFile::exists(kept)) return kept;
-  const QString part = kept + u".part"_s;
+  const QString part = kept + u".part"_s + QString::number(QCoreApplication::applicationPid());
   QFile::remove(part);
   make(part);
-  if (!QFile::rename(part, kept)) throw std::runtime_error("cannot keep " + kept.toStdString());
+  if (!QFile::rename(part, kept)) {
+    QFile::remove(part);
+    if (!QFile::exists(kept)) throw std::runtime_error("cannot keep " + kept.toStdString());
+  }
   return kept;
 }
 

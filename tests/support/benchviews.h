@@ -20,6 +20,7 @@
 
 #include "analysis/analyzedata.h"
 #include "analysis/frmAnalyze.h"
+#include "common/basFunction.h"
 #include "common/clsJoken.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -64,7 +65,7 @@ inline LastRaceMotor MotorOfLastRace(double lastDay) {
   const qint32 race = testing_db::Query(basData::RaceDatabase,
                                         u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走成績 = True"_s)
                           .toInt();
-  m.jyo = static_cast<qint16>((race / 100) % 100);
+  m.jyo = static_cast<qint16>(basFunction::RaceIDJyo(race));
   m.number = static_cast<qint16>(
       testing_db::Query(basData::RaceDatabase,
                         u"SELECT モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1 AND 艇番 = 1"_s.arg(race))
