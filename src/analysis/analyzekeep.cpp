@@ -63,9 +63,8 @@ struct PlainQuery {
 };
 
 QString KeyOf(qint16 item, StatementFn make) {
-  PlainQuery q(item, 0, -1);
-  q.query.datFrom = q.query.datTo = 0;
-  return make(q.query);
+  const PlainQuery q(item, 0, -1);
+  return KeptKey(q.query, make);
 }
 
 // ---- The data items in one pass ----

@@ -7,11 +7,9 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
-#include "data/basImport.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "data/racertotals.h"
-#include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 
@@ -217,27 +215,18 @@ bool AddTableText(const QString& text, MarketTable& table) {
 
 }  // namespace
 
-QString MarketKeptKey(AnalyzeQuery& state) {
-  AnalyzeQuery probe = state;
-  probe.datFrom = probe.datTo = 0;
-  return racertotals::OddsKeyStart() + RaceSQL(probe);
-}
+QString MarketKeptKey(AnalyzeQuery& state) { return racertotals::OddsKeyStart() + KeptKey(state, RaceSQL); }
 
 MarketTable TallyMarket(AnalyzeQuery& state) {
   MarketTable table{};
   if (!finalodds::HasTable(basData::RaceDatabase)) return table;
-  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
-  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
   // A long period's whole runs of days are counted once and kept (under
   // the races' statement, which holds the conditions); a write of final
   // odds forgets its race's run.
+  const PeriodRuns runs(state);
+  const qint64 first = runs.first, last = runs.last, firstRun = runs.firstRun, lastRun = runs.lastRun;
   using racertotals::kRunDays;
-  const qint64 firstRun = first >= 0 ? (first + kRunDays - 1) / kRunDays : 0;
-  const qint64 lastRun = first >= 0 ? (last + 1) / kRunDays - 1 : -1;
-  const bool keep = state.Parts == 0 &&
-                    lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
-                    racertotals::Kept(basData::RaceDatabase);
-  if (!keep) {
+  if (!runs.keep) {
     TallyDays(state, first, last, table);
   } else {
     const QString key = MarketKeptKey(state);
@@ -253,15 +242,7 @@ MarketTable TallyMarket(AnalyzeQuery& state) {
       AddTableText(fresh[k], table);
     }
     TallyDays(state, (lastRun + 1) * kRunDays, last, table);
-    if (!fresh.empty()) {
-      try {
-        basImport::InTransaction(basData::RaceDatabase,
-                                 [&] { racertotals::KeepResults(basData::RaceDatabase, key, fresh); });
-      } catch (const vt::VbError&) {
-        // A database that cannot keep them gives the same counts the next
-        // time, read from its tables.
-      }
-    }
+    KeepRunRows(key, fresh);
   }
   // Each kind's total over its bands.
   for (std::array<MarketShukei, kNinkiBands + 1>& row : table) {

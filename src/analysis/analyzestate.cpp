@@ -100,18 +100,41 @@ void ReadParts(const std::vector<QString>& texts, const GroupedRows* grouped,
 
 }  // namespace
 
-PeriodPlan::PeriodPlan(AnalyzeQuery& state) : state_(state) {
-  const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
-  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
+PeriodRuns::PeriodRuns(const AnalyzeQuery& state)
+    : first(vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest)),
+      last(vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest)) {
   using racertotals::kRunDays;
-  const qint64 firstRun = first >= 0 ? (first + kRunDays - 1) / kRunDays : 0;
-  const qint64 lastRun = first >= 0 ? (last + 1) / kRunDays - 1 : -1;
+  firstRun = first >= 0 ? (first + kRunDays - 1) / kRunDays : 0;
+  lastRun = first >= 0 ? (last + 1) / kRunDays - 1 : -1;
   // A statement's key is its text, which holds its race and count
   // conditions; the writers of the meetings the race conditions read
   // forget the days they reach.
-  keep_ =
-      state.Parts == 0 && lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
-      racertotals::Kept(basData::RaceDatabase);
+  keep = state.Parts == 0 && lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
+         racertotals::Kept(basData::RaceDatabase);
+}
+
+QString KeptKey(const AnalyzeQuery& state, const std::function<QString(AnalyzeQuery&)>& makeSQL) {
+  AnalyzeQuery probe = state;
+  probe.datFrom = probe.datTo = 0;
+  return makeSQL(probe);
+}
+
+void KeepRunRows(const QString& key, const std::map<qint64, QString>& fresh) {
+  if (fresh.empty()) return;
+  try {
+    basImport::InTransaction(basData::RaceDatabase,
+                             [&] { racertotals::KeepResults(basData::RaceDatabase, key, fresh); });
+  } catch (const vt::VbError&) {
+    // A database that cannot keep them (read only) gives the same figures
+    // the next time, read from its tables.
+  }
+}
+
+PeriodPlan::PeriodPlan(AnalyzeQuery& state) : state_(state) {
+  const PeriodRuns runs(state);
+  const qint64 first = runs.first, last = runs.last, firstRun = runs.firstRun, lastRun = runs.lastRun;
+  using racertotals::kRunDays;
+  keep_ = runs.keep;
   if (!keep_) {
     parts_ = PeriodParts(state);
     runs_.assign(parts_.size(), -1);
@@ -139,10 +162,7 @@ void PeriodPlan::Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
     ReadParts(texts, grouped, row);
     return;
   }
-  // The statement's key: its text over no period.
-  AnalyzeQuery probe = state_;
-  probe.datFrom = probe.datTo = 0;
-  const QString key = makeSQL(probe);
+  const QString key = KeptKey(state_, makeSQL);
   const qint64 firstRun = *std::find_if(runs_.begin(), runs_.end(), [](qint64 k) { return k >= 0; });
   const qint64 lastRun = *std::find_if(runs_.rbegin(), runs_.rend(), [](qint64 k) { return k >= 0; });
   const std::map<qint64, QString> kept =
@@ -178,14 +198,7 @@ void PeriodPlan::Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL,
     const qint64 run = runs_[static_cast<size_t>(part)];
     if (run >= 0) fresh[run] = vt::ScanRowsToText(read[static_cast<size_t>(part)]);
   }
-  if (fresh.empty()) return;
-  try {
-    basImport::InTransaction(basData::RaceDatabase,
-                             [&] { racertotals::KeepResults(basData::RaceDatabase, key, fresh); });
-  } catch (const vt::VbError&) {
-    // A database that cannot keep them (read only) gives the same figures
-    // the next time, read from its tables.
-  }
+  KeepRunRows(key, fresh);
 }
 
 qint64 WholeOf(const vt::ScanRow& row, int column) {

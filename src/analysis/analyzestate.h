@@ -27,6 +27,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,24 @@ struct GroupedRows {
   std::function<QString(AnalyzeQuery&)> rowsSQL;
   std::vector<bool> sums;
 };
+
+// The whole runs of days a period holds (racertotals.h; none when the last
+// run is before the first) and whether their rows are kept: a run of the
+// analyses' own (Parts 0) over kKeptFromRuns runs or more (or one with
+// KeepEveryRun), on a database with the racers' totals.
+struct PeriodRuns {
+  explicit PeriodRuns(const AnalyzeQuery& state);
+  qint64 first = 0, last = 0;  // the period's days
+  qint64 firstRun = 0, lastRun = -1;
+  bool keep = false;
+};
+
+// The key of a statement's kept rows: its text over no period.
+QString KeptKey(const AnalyzeQuery& state, const std::function<QString(AnalyzeQuery&)>& makeSQL);
+
+// Keeps the texts of runs under `key` in one transaction; a database that
+// cannot keep them (read only) keeps nothing and raises nothing.
+void KeepRunRows(const QString& key, const std::map<qint64, QString>& fresh);
 
 // The parts of a period and how each statement over them is read: each
 // part's rows go to `row` with the part's number (several parts at once on
