@@ -18,6 +18,7 @@
 #include "common/periodparts.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
+#include "platform/dayserial.h"
 #include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -358,9 +359,10 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   // condition the runs' totals of the parts' statement are kept with it
   // (racertotals::KeepResults, by its text) once read, and read from there
   // later; not under a racer condition, which reads the racers' table.
+  // The whole days of the period, taken as the race ids take them.
   using racertotals::kRunDays;
-  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
-  const qint64 lastDay = static_cast<qint64>(std::floor(datTo));
+  const qint64 firstDay = vt::SerialDayNumber(datFrom, vt::DayRounding::Nearest);
+  const qint64 lastDay = vt::SerialDayNumber(datTo, vt::DayRounding::Nearest);
   const qint64 firstRun = (firstDay + kRunDays - 1) / kRunDays, lastRun = (lastDay + 1) / kRunDays - 1;
   const bool keep = !JokenRace.SQL.isEmpty() && JokenSenshu.SQL.isEmpty() && firstDay >= 0 &&
                     lastRun - firstRun + 1 >= kKeptFromRuns && racertotals::Kept(db);
