@@ -29,10 +29,7 @@ QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString
   }
   // The races the conditions choose first, by their ids: the statement then
   // reads only their rows instead of every row of the period.
-  state.JokenRace.MakeSQL();
-  QString races = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
-  races = state.JokenRace.AddSQLTable(races);
-  races += u"WHERE "_s + period + u" And "_s + state.JokenRace.SQL;
+  const QString races = state.JokenRace.ChosenRacesSQL(period);
   return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s + races +
          u")) "_s + strGroupBy;
 }

@@ -111,10 +111,7 @@ QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSe
 QString PartSource(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace) {
   if (JokenRace.SQL.isEmpty()) return PeriodSource(datFrom, datTo, JokenSenshu, JokenRace);
   const QString strPeriod = basFunction::MakeRaceIDWhere(datFrom, datTo);
-  QString strRaces = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
-  strRaces = JokenRace.AddSQLTable(strRaces);
-  JokenRace.MakeSQL();
-  strRaces += u"WHERE (競走成績 = True) And "_s + strPeriod + u" And "_s + JokenRace.SQL;
+  const QString strRaces = JokenRace.ChosenRacesSQL(u"(競走成績 = True) And "_s + strPeriod);
   QString strSQL =
       u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ WHERE "_s;
   strSQL += strPeriod + u" And (Ｔ出走選手.レースＩＤ IN ("_s + strRaces + u"))"_s;
