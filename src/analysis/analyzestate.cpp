@@ -30,8 +30,8 @@ QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString
   // The races the conditions choose first, by their ids: the statement then
   // reads only their rows instead of every row of the period.
   const QString races = state.JokenRace.ChosenRacesSQL(period);
-  return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s + races +
-         u")) "_s + strGroupBy;
+  return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s +
+         races + u")) "_s + strGroupBy;
 }
 
 void ReadAnalyzeRows(const QString& strSQL, const std::function<void(const vt::Recordset&)>& row) {
@@ -60,15 +60,15 @@ int FieldInt(const vt::Recordset& rs, const QString& strName) {
 std::vector<std::pair<double, double>> PeriodParts(const AnalyzeQuery& state) {
   // Whole days, taken as the race ids take them.
   const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
-  const qint64 days = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest) - first + 1;
+  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
+  const qint64 days = last - first + 1;
   const qint64 parts =
       std::min<qint64>(state.Parts > 0 ? state.Parts : basFunction::PeriodPartCount(days), days);
   if (parts <= 1) return {{state.datFrom, state.datTo}};
   std::vector<std::pair<double, double>> ranges;
   ranges.reserve(static_cast<size_t>(parts));
-  for (qint64 k = 0; k < parts; ++k) {
-    ranges.emplace_back(static_cast<double>(first + days * k / parts),
-                        static_cast<double>(first + days * (k + 1) / parts - 1));
+  for (const auto& [from, to] : basFunction::PeriodDayParts(first, last, parts)) {
+    ranges.emplace_back(static_cast<double>(from), static_cast<double>(to));
   }
   return ranges;
 }
@@ -126,9 +126,8 @@ PeriodPlan::PeriodPlan(AnalyzeQuery& state) : state_(state) {
   // A statement's key is its text, which holds its race and count
   // conditions; the writers of the meetings the race conditions read
   // forget the days they reach.
-  keep_ =
-      state.Parts == 0 && lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
-      racertotals::Kept(basData::RaceDatabase);
+  keep_ = state.Parts == 0 && lastRun - firstRun + 1 >= (state.KeepEveryRun ? 1 : kKeptFromRuns) &&
+          racertotals::Kept(basData::RaceDatabase);
   if (!keep_) {
     parts_ = PeriodParts(state);
     runs_.assign(parts_.size(), -1);

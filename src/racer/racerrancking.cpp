@@ -395,12 +395,10 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   std::vector<QString> texts;
   for (const auto& [gapFrom, gapTo] : gaps) {
     const qint64 days = gapTo - gapFrom + 1;
-    const int parts = static_cast<int>(std::clamp<qint64>(std::max(1, intParts) * days / gapDays, 1, days));
-    for (int i = 0; i < parts; ++i) {
-      const qint64 from = gapFrom + days * i / parts, to = gapFrom + days * (i + 1) / parts - 1;
+    const qint64 parts = std::max<qint64>(std::max(1, intParts) * days / gapDays, 1);
+    for (const auto& [from, to] : basFunction::PeriodDayParts(gapFrom, gapTo, parts)) {
       texts.push_back(strSelect + u' ' +
-                      PartSource(from == firstDay ? datFrom : static_cast<double>(from),
-                                 to == lastDay ? datTo : static_cast<double>(to), JokenSenshu, JokenRace) +
+                      PartSource(static_cast<double>(from), static_cast<double>(to), JokenSenshu, JokenRace) +
                       u';');
     }
   }
