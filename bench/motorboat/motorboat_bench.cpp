@@ -1,8 +1,8 @@
 // The motor/boat windows' work on the shared five-year database
 // (support/benchdatabase.h): the statistics of one motor over its use
 // period and over the five years, its history over the use period, and the
-// ranking of a venue's motors over the five years (offscreen grids, no
-// window).
+// ranking of a venue's motors over the five years as the ranking window
+// reads it (offscreen grids, no window).
 //
 //   build/bench/bench_motorboat
 //
@@ -84,10 +84,11 @@ void BM_RankingOfFiveYears(benchmark::State& state) {
   clsJokenRace race;
   clsJokenData data;
   qint64 numbers = 0;
+  // As the window reads it: in parts as many as the period is worth.
   for (auto _ : state) {
     grd.SetRows(1);
-    const QString sql = mbrancking::MakeRanckingSQL(1, s.jyo, s.firstDay, s.lastDay, race, data);
-    numbers = mbrancking::ShowRancking(grd, sql, 1, {s.jyo, 1, s.useStart}, 8, 1);
+    numbers = mbrancking::ShowPeriodRancking(grd, 1, s.jyo, s.firstDay, s.lastDay, race, data,
+                                             {s.jyo, 1, s.useStart}, 8, 1);
   }
   state.counters["numbers"] = static_cast<double>(numbers);
 }

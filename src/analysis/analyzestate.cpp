@@ -30,26 +30,23 @@ QString MakeAnalyzeSQL(AnalyzeQuery& state, QString strSelectFrom, const QString
   }
   // The races the conditions choose first, by their ids: the statement then
   // reads only their rows instead of every row of the period.
-  state.JokenRace.MakeSQL();
-  QString races = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
-  races = state.JokenRace.AddSQLTable(races);
-  races += u"WHERE "_s + period + u" And "_s + state.JokenRace.SQL;
-  return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s + races +
-         u")) "_s + strGroupBy;
+  const QString races = state.JokenRace.ChosenRacesSQL(period);
+  return strSelectFrom + u' ' + strWhere + period + strAfterPeriod + u"And (Ｔレース.レースＩＤ In ("_s +
+         races + u")) "_s + strGroupBy;
 }
 
 std::vector<std::pair<double, double>> PeriodParts(const AnalyzeQuery& state) {
   // Whole days, taken as the race ids take them.
   const qint64 first = vt::SerialDayNumber(state.datFrom, vt::DayRounding::Nearest);
-  const qint64 days = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest) - first + 1;
+  const qint64 last = vt::SerialDayNumber(state.datTo, vt::DayRounding::Nearest);
+  const qint64 days = last - first + 1;
   const qint64 parts =
       std::min<qint64>(state.Parts > 0 ? state.Parts : basFunction::PeriodPartCount(days), days);
   if (parts <= 1) return {{state.datFrom, state.datTo}};
   std::vector<std::pair<double, double>> ranges;
   ranges.reserve(static_cast<size_t>(parts));
-  for (qint64 k = 0; k < parts; ++k) {
-    ranges.emplace_back(static_cast<double>(first + days * k / parts),
-                        static_cast<double>(first + days * (k + 1) / parts - 1));
+  for (const auto& [from, to] : basFunction::PeriodDayParts(first, last, parts)) {
+    ranges.emplace_back(static_cast<double>(from), static_cast<double>(to));
   }
   return ranges;
 }
@@ -85,7 +82,6 @@ void ReadParts(const std::vector<QString>& texts, const GroupedRows* grouped,
   if (grouped->sums.size() > kMaxRowMeasures) vt::RaiseSubscript();
   std::vector<RowGroups> groups(texts.size());
   const size_t measures = grouped->sums.size();
-  if (measures > kMaxRowMeasures) vt::RaiseSubscript();
   ScanAnalyzeParts(texts, [&](int part, const vt::ScanRow& r) {
     std::array<vt::ScanValue, kMaxRowMeasures> values;
     for (size_t m = 0; m < measures; ++m) values[m] = r.Value(1 + static_cast<int>(m));

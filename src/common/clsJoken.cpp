@@ -242,6 +242,12 @@ QString clsJokenRace::AddSQLTable(QString& strSQL) const {
   return strSQL + u' ';
 }
 
+QString clsJokenRace::ChosenRacesSQL(const QString& strWhere) {
+  MakeSQL();
+  QString strSQL = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
+  return AddSQLTable(strSQL) + u"WHERE "_s + strWhere + u" And "_s + SQL;
+}
+
 // ---- clsJokenData ----
 
 void clsJokenData::MakeSQL() { SQL = CountSQL(u"出走回数"_s); }

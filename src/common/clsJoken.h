@@ -147,6 +147,13 @@ class clsJokenRace : public joken_detail::ListConditions<8, 24>, public joken_de
   // same way with Ｔ開催情報 on 開催ＩＤ. Stores the result in `strSQL` and
   // returns it followed by one blank, ready for the WHERE part.
   QString AddSQLTable(QString& strSQL) const;
+  // The statement of the races the conditions choose where `strWhere`
+  // holds (the period's race ids, basFunction::MakeRaceIDWhere, and any
+  // other condition on the race before them): "SELECT Ｔレース.レースＩＤ
+  // FROM Ｔレース", the joins the conditions need, "WHERE ", `strWhere`,
+  // " And ", then `SQL`, made anew (MakeSQL). For the "In (…)" list of a
+  // statement that reads rows of those races alone.
+  QString ChosenRacesSQL(const QString& strWhere);
   void MakeSQL();
   void Clear();
 

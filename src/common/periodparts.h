@@ -6,6 +6,8 @@
 // (vt::ScanPartCount), at most one per day.
 
 #include <QtGlobal>
+#include <utility>
+#include <vector>
 
 namespace basFunction {
 
@@ -14,5 +16,10 @@ inline constexpr qint64 kPartsFromDays = 180;
 
 // The parts for a period of `days` days (1 for none or one day).
 int PeriodPartCount(qint64 days);
+
+// The whole days `first` .. `last` cut into `parts` ranges of consecutive
+// days, first .. last, as even as can be: at most one per day; one, first
+// .. last, for fewer than two parts or no days.
+std::vector<std::pair<qint64, qint64>> PeriodDayParts(qint64 first, qint64 last, qint64 parts);
 
 }  // namespace basFunction

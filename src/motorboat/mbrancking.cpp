@@ -15,6 +15,7 @@
 #include "common/periodparts.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbstatistics.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
@@ -268,14 +269,14 @@ std::vector<RanckingValues> ReadInParts(qint16 intMotorBoat, qint16 intJyo, doub
                                         qint64 lngMax) {
   QString strSelect = u"SELECT "_s + mbdata::KindName(intMotorBoat) + u"番号"_s;
   for (const Figure& f : kFigures) strSelect += u", "_s + QString::fromUtf16(f.expr);
-  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
-  const qint64 days = static_cast<qint64>(std::floor(datTo)) - firstDay + 1;
-  parts = static_cast<int>(std::clamp<qint64>(days, 1, parts));
+  // Whole days, taken as the race ids take them.
   std::vector<QString> texts;
-  for (int i = 0; i < parts; ++i) {
-    const double from = i == 0 ? datFrom : static_cast<double>(firstDay + days * i / parts);
-    const double to = i == parts - 1 ? datTo : static_cast<double>(firstDay + days * (i + 1) / parts - 1);
-    texts.push_back(strSelect + u' ' + RanckingSource(intJyo, from, to, JokenRace) + u';');
+  for (const auto& [from, to] :
+       basFunction::PeriodDayParts(vt::SerialDayNumber(datFrom, vt::DayRounding::Nearest),
+                                   vt::SerialDayNumber(datTo, vt::DayRounding::Nearest), parts)) {
+    texts.push_back(strSelect + u' ' +
+                    RanckingSource(intJyo, static_cast<double>(from), static_cast<double>(to), JokenRace) +
+                    u';');
   }
   // A number's totals per figure: the values that are not Null, their sum
   // and their least. One tally per part, by number (Null first).

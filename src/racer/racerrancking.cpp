@@ -18,6 +18,7 @@
 #include "common/periodparts.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
+#include "platform/dayserial.h"
 #include "platform/dbscan.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -110,10 +111,7 @@ QString PeriodSource(double datFrom, double datTo, const clsJokenSenshu& JokenSe
 QString PartSource(double datFrom, double datTo, const clsJokenSenshu& JokenSenshu, clsJokenRace& JokenRace) {
   if (JokenRace.SQL.isEmpty()) return PeriodSource(datFrom, datTo, JokenSenshu, JokenRace);
   const QString strPeriod = basFunction::MakeRaceIDWhere(datFrom, datTo);
-  QString strRaces = u"SELECT Ｔレース.レースＩＤ FROM Ｔレース"_s;
-  strRaces = JokenRace.AddSQLTable(strRaces);
-  JokenRace.MakeSQL();
-  strRaces += u"WHERE (競走成績 = True) And "_s + strPeriod + u" And "_s + JokenRace.SQL;
+  const QString strRaces = JokenRace.ChosenRacesSQL(u"(競走成績 = True) And "_s + strPeriod);
   QString strSQL =
       u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ WHERE "_s;
   strSQL += strPeriod + u" And (Ｔ出走選手.レースＩＤ IN ("_s + strRaces + u"))"_s;
@@ -358,9 +356,10 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   // condition the runs' totals of the parts' statement are kept with it
   // (racertotals::KeepResults, by its text) once read, and read from there
   // later; not under a racer condition, which reads the racers' table.
+  // The whole days of the period, taken as the race ids take them.
   using racertotals::kRunDays;
-  const qint64 firstDay = static_cast<qint64>(std::floor(datFrom));
-  const qint64 lastDay = static_cast<qint64>(std::floor(datTo));
+  const qint64 firstDay = vt::SerialDayNumber(datFrom, vt::DayRounding::Nearest);
+  const qint64 lastDay = vt::SerialDayNumber(datTo, vt::DayRounding::Nearest);
   const qint64 firstRun = (firstDay + kRunDays - 1) / kRunDays, lastRun = (lastDay + 1) / kRunDays - 1;
   const bool keep = !JokenRace.SQL.isEmpty() && JokenSenshu.SQL.isEmpty() && firstDay >= 0 &&
                     lastRun - firstRun + 1 >= kKeptFromRuns && racertotals::Kept(db);
@@ -396,12 +395,10 @@ std::vector<RanckingRow> ReadPeriodRancking(vt::Database& db, double datFrom, do
   std::vector<QString> texts;
   for (const auto& [gapFrom, gapTo] : gaps) {
     const qint64 days = gapTo - gapFrom + 1;
-    const int parts = static_cast<int>(std::clamp<qint64>(std::max(1, intParts) * days / gapDays, 1, days));
-    for (int i = 0; i < parts; ++i) {
-      const qint64 from = gapFrom + days * i / parts, to = gapFrom + days * (i + 1) / parts - 1;
+    const qint64 parts = std::max<qint64>(std::max(1, intParts) * days / gapDays, 1);
+    for (const auto& [from, to] : basFunction::PeriodDayParts(gapFrom, gapTo, parts)) {
       texts.push_back(strSelect + u' ' +
-                      PartSource(from == firstDay ? datFrom : static_cast<double>(from),
-                                 to == lastDay ? datTo : static_cast<double>(to), JokenSenshu, JokenRace) +
+                      PartSource(static_cast<double>(from), static_cast<double>(to), JokenSenshu, JokenRace) +
                       u';');
     }
   }

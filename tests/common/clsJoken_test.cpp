@@ -374,6 +374,24 @@ INSTANTIATE_TEST_SUITE_P(
             u"select 払戻金 from (Ｔ払戻金 INNER JOIN Ｔレース ON Ｔ払戻金.レースＩＤ = Ｔレース.レースＩＤ) "_s +
                 kJoinDay}));
 
+// The whole text: statements holding it are keys of rows kept in the
+// race database, which a text written otherwise no longer finds.
+TEST(ChosenRacesSqlTest, TheRacesOfTheConditionsWithTheirJoinsAfterTheGivenCondition) {
+  const AllWoman option(1);
+  const QString period = u"(Ｔレース.レースＩＤ Between 453930000 And 453939999)"_s;
+  clsJokenRace venue;
+  venue.SetJokenList(1, 4, true);
+  EXPECT_EQ(venue.ChosenRacesSQL(period),
+            u"SELECT Ｔレース.レースＩＤ FROM Ｔレース WHERE "_s + period + u" And (Ｔレース.場コード = 4)"_s);
+  EXPECT_EQ(venue.SQL, u"(Ｔレース.場コード = 4)"_s) << "made anew";
+  clsJokenRace series;
+  series.SetJokenList(3, 2, true);
+  Range(series, 2, u"1"_s, u"2"_s);
+  EXPECT_EQ(series.ChosenRacesSQL(u"(競走成績 = True) And "_s + period),
+            u"SELECT Ｔレース.レースＩＤ FROM ((Ｔレース) "_s + kJoinDay + u") "_s + kJoinMeeting +
+                u" WHERE (競走成績 = True) And "_s + period + u" And (分類コード = 2) And (日次 Between 1 And 2)"_s);
+}
+
 // ---- On a race database ----
 
 class JokenDatabaseTest : public testing::Test {

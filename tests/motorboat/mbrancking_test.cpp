@@ -303,49 +303,58 @@ TEST_F(RanckingQueryTest, ReadInPartsTheRankingShowsWhatTheQueryShows) {
          r.SetJokenText(2, 2, u"1"_s);
        }},
   };
-  for (const Conditions& c : cases) {
-    for (const int kind : {1, 2}) {
-      clsJokenRace joken;
-      clsJokenData count;
-      c.set(joken, count);
-      joken.MakeSQL();
-      count.MakeSQL();
-      vt::FlexGrid one, parted;
-      mbrancking::InitRanckingGrid(one, static_cast<qint16>(kind));
-      mbrancking::InitRanckingGrid(parted, static_cast<qint16>(kind));
-      const mbrancking::MarkKey key{kJyo, static_cast<qint16>(kind), kUseStart};
-      qint64 n = 0;
-      const int error = testing_db::ErrorOf([&] {
-        n = mbrancking::ShowRancking(
-            one,
-            mbrancking::MakeRanckingSQL(static_cast<qint16>(kind), kJyo, kUseStart, kMay31, joken, count),
-            static_cast<qint16>(kind), key, 8, 1);
-      });
-      if (error != 0) {
-        // Not a range the parts can apply: the query runs, with its error.
-        EXPECT_EQ(testing_db::ErrorOf([&] {
-                    mbrancking::ShowPeriodRancking(parted, static_cast<qint16>(kind), kJyo, kUseStart, kMay31,
-                                                   joken, count, key, 8, 1, 3);
-                  }),
-                  error)
-            << c.name;
-        continue;
-      }
-      // Motors 12, 7 and the one without a number (only 12 starts twice or
-      // more); boat 30.
-      EXPECT_EQ(n, kind == 1 && std::string(c.name) != "starts 2 to 9" ? 3 : 1) << c.name << " " << kind;
-      std::vector<QStringList> expected;
-      for (int r = 1; r < one.Rows(); ++r) expected.push_back(RowTexts(one, r));
-      for (const int parts : {2, 3, 7, 31}) {
-        SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind) + ", " + std::to_string(parts) +
-                     " parts");
-        parted.SetRows(1);
-        EXPECT_EQ(mbrancking::ShowPeriodRancking(parted, static_cast<qint16>(kind), kJyo, kUseStart, kMay31,
-                                                 joken, count, key, 8, 1, parts),
-                  n);
-        std::vector<QStringList> shown;
-        for (int r = 1; r < parted.Rows(); ++r) shown.push_back(RowTexts(parted, r));
-        EXPECT_EQ(shown, expected);
+  // The whole use period, and periods whose ends are past noon, which the
+  // race ids take to the nearest day: the first from the day after the
+  // first race's, the second from the day before it to the day before the
+  // last race's.
+  const std::pair<double, double> periods[] = {
+      {kUseStart, kMay31}, {kMeetingA + 0.6, kMeetingB + 2.6}, {kMeetingA - 0.4, kMeetingB + 1.6}};
+  for (const auto& [from, to] : periods) {
+    for (const Conditions& c : cases) {
+      for (const int kind : {1, 2}) {
+        clsJokenRace joken;
+        clsJokenData count;
+        c.set(joken, count);
+        joken.MakeSQL();
+        count.MakeSQL();
+        vt::FlexGrid one, parted;
+        mbrancking::InitRanckingGrid(one, static_cast<qint16>(kind));
+        mbrancking::InitRanckingGrid(parted, static_cast<qint16>(kind));
+        const mbrancking::MarkKey key{kJyo, static_cast<qint16>(kind), kUseStart};
+        qint64 n = 0;
+        const int error = testing_db::ErrorOf([&] {
+          n = mbrancking::ShowRancking(
+              one, mbrancking::MakeRanckingSQL(static_cast<qint16>(kind), kJyo, from, to, joken, count),
+              static_cast<qint16>(kind), key, 8, 1);
+        });
+        if (error != 0) {
+          // Not a range the parts can apply: the query runs, with its error.
+          EXPECT_EQ(testing_db::ErrorOf([&] {
+                      mbrancking::ShowPeriodRancking(parted, static_cast<qint16>(kind), kJyo, from, to, joken,
+                                                     count, key, 8, 1, 3);
+                    }),
+                    error)
+              << c.name;
+          continue;
+        }
+        // Motors 12, 7 and the one without a number (only 12 starts twice or
+        // more); boat 30.
+        if (from == kUseStart) {
+          EXPECT_EQ(n, kind == 1 && std::string(c.name) != "starts 2 to 9" ? 3 : 1) << c.name << " " << kind;
+        }
+        std::vector<QStringList> expected;
+        for (int r = 1; r < one.Rows(); ++r) expected.push_back(RowTexts(one, r));
+        for (const int parts : {2, 3, 7, 31}) {
+          SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind) + ", " + std::to_string(parts) +
+                       " parts, from " + std::to_string(from) + " to " + std::to_string(to));
+          parted.SetRows(1);
+          EXPECT_EQ(mbrancking::ShowPeriodRancking(parted, static_cast<qint16>(kind), kJyo, from, to, joken,
+                                                   count, key, 8, 1, parts),
+                    n);
+          std::vector<QStringList> shown;
+          for (int r = 1; r < parted.Rows(); ++r) shown.push_back(RowTexts(parted, r));
+          EXPECT_EQ(shown, expected);
+        }
       }
     }
   }

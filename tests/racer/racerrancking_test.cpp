@@ -296,6 +296,18 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
                 {u"能力指数点"_s, 50},
                 {u"的中払戻金"_s, 340}});
   more.Entrant(midRace, 2, 4007, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"的中払戻金"_s, 980}});
+  // And on the first day of that run and the first day after it, which a
+  // period ending past noon takes in or leaves out as the race ids round
+  // its ends: to the nearest day.
+  const double may28 = vt::ToSerial(2024, 5, 28), jun28 = vt::ToSerial(2024, 6, 28);
+  ASSERT_EQ(racertotals::RunOfDay(may28) * racertotals::kRunDays, static_cast<qint64>(may28));
+  for (const auto& [id, day] : {std::pair{45, may28}, std::pair{46, jun28 + 1}}) {
+    more.Meeting(id, 7, day, 1);
+    const qint32 race =
+        more.Race(day, 7, 2, {{u"競走成績"_s, true}, {u"競走種別コード"_s, 2}, {u"有効艇数"_s, 6}});
+    more.Entrant(race, 1, 4003, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"Ｓタイミング"_s, 9}});
+    more.Entrant(race, 2, 4001, {{u"着順"_s, 4}, {u"選手着順点"_s, 4}, {u"的中払戻金"_s, 0}});
+  }
   basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 登録番号 = 4007"_s);
 
   struct Conditions {
@@ -336,7 +348,8 @@ TEST_F(RanckingDbTest, ReadInPartsTheFiguresAreThoseOfTheGroupedQuery) {
       data.MakeSQL();
       for (const auto& [from, to] :
            {std::pair{kMay1, jun30}, std::pair{kMay1, kMay1}, std::pair{jun30, kMay1},
-            std::pair{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 12, 31)}}) {
+            std::pair{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 12, 31)}, std::pair{may28 + 0.6, jun30},
+            std::pair{kMay1, jun28 + 0.6}, std::pair{may28 - 0.4, jun28 + 1.4}}) {
         std::optional<std::string> grouped;
         if (c.name != std::string("starts from 1 only")) {
           grouped = Dump(racerrancking::ReadRancking(
@@ -494,6 +507,30 @@ TEST_P(RanckingKeptTest, TheKeptRunsGiveTheGroupedQuerysFiguresTillAWriteForgets
   EXPECT_EQ(Read(kFirst, kLast), changed) << "the run read again";
   EXPECT_EQ(Kept(run), 1);
   EXPECT_EQ(Read(kFirst, kLast), changed) << "from the kept runs again";
+}
+
+TEST_P(RanckingKeptTest, EndsPastNoonTakeTheDaysTheRaceIdsTakeAndKeepWholeRuns) {
+  // Races on the first days of two runs (the fixture's race days are not),
+  // in meetings of class 2.
+  const double first = static_cast<double>((racertotals::RunOfDay(kFirst) + 1) * racertotals::kRunDays);
+  const double twelfth = first + 12 * racertotals::kRunDays;
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  for (const double day : {first, twelfth}) {
+    ASSERT_EQ(static_cast<int>(day - kFirst) / 6 % 4, 2);
+    const qint32 race = rows.Race(day, kJyo, 2, {{u"競走成績"_s, true}, {u"有効艇数"_s, 6}});
+    rows.Entrant(race, 1, 4003, {{u"着順"_s, 1}, {u"選手着順点"_s, 10}, {u"的中払戻金"_s, 450}});
+    rows.Entrant(race, 2, 4004, {{u"着順"_s, 2}, {u"選手着順点"_s, 8}});
+  }
+  // A period from the first run's first day past noon leaves that day out,
+  // one to the eve of the twelfth run's first day past noon takes that day
+  // in; each long enough for its runs to be kept (and read again from there).
+  const std::pair<double, double> ends[] = {
+      {first + 0.6, kLast}, {first - 32 - 0.4, twelfth - 1 + 0.6}, {first + 0.6, kLast}, {kFirst, kLast}};
+  for (const auto& [from, to] : ends) {
+    SCOPED_TRACE(std::to_string(from) + " .. " + std::to_string(to));
+    EXPECT_EQ(Read(from, to), Grouped(from, to));
+  }
+  EXPECT_GE(Kept(), 13);
 }
 
 TEST_P(RanckingKeptTest, AKeptRunNotInItsFormIsReadAgain) {
