@@ -14,7 +14,6 @@
 
 #include "data/basImport.h"
 #include "data/dbdelete.h"
-#include "data/importDriver.h"
 #include "platform/dayserial.h"
 #include "support/importfixture.h"
 #include "support/importhost.h"
@@ -35,10 +34,7 @@ class RacerTotalsTest : public ImportTest {
  protected:
   // Writes the data set of the days into a folder of its own and imports it.
   void Import(double from, double to, const vtgen::DataSetOptions& opt = {}) {
-    QTemporaryDir src;
-    QStringList files = data_.WriteDataSet(src.path(), from, to, opt).All();
-    basImport::SortImportFiles(files);
-    basImport::ImportDriver(db(), work_.path(), 1, 1).ImportFiles(files, view_);
+    vtgen::ImportDataSet(db(), data_, from, to, view_, opt);
   }
   qint64 TotalRows() { return Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable()).toLongLong(); }
   // The starts counted by the totals of the runs wholly inside the days,
