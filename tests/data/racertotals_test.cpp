@@ -302,8 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](KeptResultsWriteTest& w) {
                     const vtgen::Meeting m = w.TwoRunMeeting(kAug31);
                     EXPECT_NE(racertotals::RunOfDay(kAug31), racertotals::RunOfDay(kAug31 + 1));
-                    w.db().Execute(u"UPDATE Ｔ開催情報 SET 期間 = "_s + QString::number(kAug31 - m.firstDay + 1) +
-                                   u" WHERE 開催ＩＤ = "_s + QString::number(m.開催ＩＤ));
+                    w.db().Execute(u"UPDATE Ｔ開催情報 SET 期間 = "_s +
+                                   QString::number(kAug31 - m.firstDay + 1) + u" WHERE 開催ＩＤ = "_s +
+                                   QString::number(m.開催ＩＤ));
                     dbdelete::Selection sel;
                     sel.blnRace = true;
                     sel.intRaceYear = 2024;

@@ -461,7 +461,8 @@ TEST_F(InputSave, ForgetsTheTotalsAndKeptResultsOfItsDaysRun) {
     cells[0].TenjiTime = 6.78;
     cells[1].Zenhan = 2;
   });
-  ASSERT_EQ(Shusso(u"着順"_s, basFunction::MakeRaceID(kDay, kJyo, 3), 2), u"2"_s) << "the earlier race written";
+  ASSERT_EQ(Shusso(u"着順"_s, basFunction::MakeRaceID(kDay, kJyo, 3), 2), u"2"_s)
+      << "the earlier race written";
   EXPECT_EQ(racertotals::TotalledRuns(db(), run - 1, run + 1), std::vector<qint64>{run - 1});
   all.erase(run);
   EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 1"_s, run - 1, run + 1), all);

@@ -59,8 +59,9 @@ TEST_F(PublicImportTest, ADayForgetsTheKeptResultsOfTheRunsItsMeetingsReach) {
   const size_t last = Days().size() - 1;
   const double day = Days()[last].date;
   const std::vector<double> reached = racertotals::DaysOf(
-      db(), u"SELECT DISTINCT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In (SELECT 開催ＩＤ FROM Ｔ開催日 WHERE 日付 = "_s +
-                Date(day) + u")"_s);
+      db(),
+      u"SELECT DISTINCT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In (SELECT 開催ＩＤ FROM Ｔ開催日 WHERE 日付 = "_s +
+          Date(day) + u")"_s);
   std::set<qint64> gone;
   for (const double d : reached) gone.insert(racertotals::RunOfDay(d));
   const qint64 first = *gone.begin() - 1, end = racertotals::RunOfDay(day) + 1;
