@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         // what its other days read as well.
         WriteCase{"a race file changing its meeting",
                   [](KeptResultsWriteTest& w) {
-                    vtgen::Meeting m = w.TwoRunMeeting();
+                    const vtgen::Meeting m = w.TwoRunMeeting();
                     if (m.semiFinal) {
                       // Its last day ends it a day early instead.
                       w.ImportRaceDay(m.RaceDays().back(), m, [](vtx::KaisaibiRecord& d) { --d.日次; });
@@ -295,9 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
                     w.ImportRaceDay(day, m);
                     return std::set<qint64>{racertotals::RunOfDay(day)};
                   }},
-        // Races up to August go; a meeting whose period ends with the
-        // month but that holds days of September (in the next run) goes
-        // with them, and what the races of those days read changes.
+        // Races up to August go; a meeting whose stored period ends with
+        // the month while it holds venue-days of September (the next run)
+        // goes with them, and what the race conditions read on those days
+        // changes.
         WriteCase{"the deletion of old races",
                   [](KeptResultsWriteTest& w) {
                     const vtgen::Meeting m = w.TwoRunMeeting(kAug31);
