@@ -119,13 +119,6 @@ constexpr int kFuiPoints[] = {2, 223, 23, 323, 3, 343, 43, 443, 4, 445, 45, 545,
 
 int GetFuiCode(int intPoint) { return intPoint >= 1 && intPoint <= 16 ? kFuiPoints[intPoint - 1] : 0; }
 
-double GetFuiDegrees(int code) {
-  for (int i = 0; i < 16; ++i) {
-    if (kFuiPoints[i] == code) return 22.5 * i;
-  }
-  return -1;
-}
-
 QString GetSeibetuName(int code) { return pick(kSeibetu, code); }
 QString GetKyubetuName(int code) { return pick(kKyu, code); }
 

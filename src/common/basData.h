@@ -28,9 +28,6 @@ QString GetFuiName(int code);
 // 南南東 443, 南南西 445, 西南西 545, 西北西 525, 北北西 225), so that
 // GetFuiName spells each. 0 for any other n.
 int GetFuiCode(int intPoint);
-// The direction the wind of a compass wind code blows from, in degrees
-// clockwise from north (0 .. 337.5); -1 for 無風 (1) and any other code.
-double GetFuiDegrees(int code);
 QString GetSeibetuName(int code);
 QString GetKyubetuName(int code);
 QString GetKetuekiName(const vt::Variant& code);

@@ -94,20 +94,33 @@ bool LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, dou
   info.Ｓ展示ルール = static_cast<quint8>(field(u"Ｓ展示ルール").toInt());
   info.開催名 = field(u"開催名").toString();
 
-  bool changed = false;
+  bool write = false;
   if (day.日次種別コード == 1) {
     info.日数 = day.日次;
-    changed = true;
+    write = true;
   } else if (day.日次種別コード == 2) {
     info.準優制 = true;
-    changed = true;
+    write = true;
   }
   if (info.初日.serial + info.期間 - 1 < datDate) {
     // A race day more than 255 days after the first day does not fit the
     // byte of the period: an overflow, as the byte column would raise.
     info.期間 = vt::CByte(vt::Variant(datDate - info.初日.serial + 1));
-    changed = true;
+    write = true;
   }
+  if (!write) return false;
+  // The row is written only when a column takes another value (a Null one
+  // included): a final or semi-final day imported again changes nothing.
+  const auto differs = [&](const char16_t* name, double value) {
+    const vt::Variant v = field(name);
+    return v.isNull() || v.toDouble() != value;
+  };
+  const auto differsBool = [&](const char16_t* name, bool value) {
+    const vt::Variant v = field(name);
+    return v.isNull() || v.toBool() != value;
+  };
+  const bool changed = (day.日次種別コード == 1 && differs(u"日数", info.日数)) ||
+                       differs(u"期間", info.期間) || differsBool(u"準優制", info.準優制);
   if (changed) {
     rsKaisai.Edit();
     if (day.日次種別コード == 1) rsKaisai.Fields(u"日数"_s) = info.日数;  // else as it was (also Null)

@@ -340,7 +340,8 @@ void CheckSenshuKi(vt::Database& db, double datDate);
 // last day (日次種別コード 1) sets 日数 to its 日次, a semi-final day (2)
 // sets 準優制, and a race day after the meeting's last day widens 期間 to
 // reach it. A missing meeting raises ErrFailure naming the race day's month.
-// True when the meeting row changed.
+// True when the meeting row changed: a column took another value (a day
+// imported again leaves the row as it is and gives false).
 bool LoadKaisaiInfo(vt::Recordset& rsKaisai, const vtx::KaisaibiRecord& day, double datDate,
                     vtx::KaisaiRecord& info);
 

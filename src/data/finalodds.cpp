@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/basFunction.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
 #include "platform/vberror.h"
@@ -261,11 +262,6 @@ void EnsureTable(vt::Database& db) { Ensure(db, Final()); }
 bool HasLiveTable(const vt::Database& db) { return db.HasTable(kLiveTable); }
 void EnsureLiveTable(vt::Database& db) { Ensure(db, Live()); }
 
-namespace {
-// The day serial of a race id.
-double DayOfRace(qint32 lngRaceID) { return static_cast<double>(lngRaceID / 10000); }
-}  // namespace
-
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
                const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
   const Statements& st = Final();
@@ -304,7 +300,7 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
       changed = true;
     }
     // What the analyses kept of the race's days from the odds.
-    if (changed) racertotals::ForgetOddsResults(db, {DayOfRace(lngRaceID)});
+    if (changed) racertotals::ForgetOddsResults(db, {basFunction::RaceIDDate(lngRaceID)});
   });
 }
 
@@ -334,7 +330,7 @@ void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
           {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}, {u"Odds", vt::Variant(vt::null)},
            {u"UpdateTime", vt::Variant(vt::null)}});
     }
-    if (kinds) racertotals::ForgetOddsResults(db, {DayOfRace(lngRaceID)});
+    if (kinds) racertotals::ForgetOddsResults(db, {basFunction::RaceIDDate(lngRaceID)});
   });
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "common/basFunction.h"
+
 namespace racertotals {
 
 namespace {
@@ -15,12 +17,6 @@ const QString kRuns = u"Ｔ選手成績区間"_s;
 const QString kResults = u"Ｔ分析区間結果"_s;
 
 QString Num(qint64 v) { return QString::number(v); }
-
-// The race ids of runs first .. last.
-QString RunRaceIDs(qint64 first, qint64 last) {
-  return u"(Ｔレース.レースＩＤ Between "_s + Num(first * kRunDays * 10000) + u" And "_s +
-         Num((last + 1) * kRunDays * 10000 - 1) + u')';
-}
 
 void MakeTables(vt::Database& db) {
   vt::TableDef runs;
@@ -64,7 +60,9 @@ void TotalRun(vt::Database& db, qint64 k) {
   db.Execute(u"INSERT INTO "_s + kTotals + u" ("_s + columns + u") SELECT "_s + values +
              u" FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"
              u" WHERE (競走成績 = True) And "_s +
-             RunRaceIDs(k, k) + u" GROUP BY Ｔ出走選手.登録番号;"_s);
+             basFunction::MakeRaceIDWhere(static_cast<double>(k * kRunDays),
+                                          static_cast<double>(k * kRunDays + kRunDays - 1)) +
+             u" GROUP BY Ｔ出走選手.登録番号;"_s);
   db.Execute(u"UPDATE "_s + kRuns + u" SET 済 = True WHERE 区間 = "_s + Num(k) + u';');
 }
 

@@ -126,7 +126,7 @@ void KeepResults(vt::Database& db, const QString& key, const std::map<qint64, QS
 // totals (the analyses' grouped rows, kept by a layer above this one, which
 // sets it at start; nothing when unset). The imports call AfterTotals when
 // they end, after their last transaction; `keepGoing`, when given, is asked
-// between pieces of the work and stops it by returning false.
+// between parts of the work and stops it by returning false.
 using AfterTotalsFn = std::function<void(vt::Database& db, const std::function<bool()>& keepGoing)>;
 void SetAfterTotals(AfterTotalsFn fn);
 void AfterTotals(vt::Database& db, const std::function<bool()>& keepGoing = {});

@@ -43,6 +43,8 @@ class ScanRow {
  public:
   explicit ScanRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
   explicit ScanRow(const std::vector<ScanValue>& kept) : kept_(&kept) {}
+  // The row keeps a pointer to the values: they must outlive it.
+  ScanRow(std::vector<ScanValue>&&) = delete;
   bool IsNull(int column) const;
   qint64 Int(int column) const;     // Null reads as 0; a real number is cut toward zero
   double Double(int column) const;  // Null reads as 0

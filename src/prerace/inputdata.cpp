@@ -261,14 +261,11 @@ void InputData::Save(const std::array<InputCells, 6>& cells) {
     basCalcData::CalcRankData(calc_);
     SaveRaceInput();
     SaveSenshuInput();
-    // The racers' totals of the days written are to be made again (by the
-    // next import; the ranking reads those days from the entrants till then).
-    racertotals::Forget(db_, basFunction::RaceIDDate(lngRaceID_), basFunction::RaceIDDate(lngRaceID_));
-    for (const Boat& boat : boats_) {
-      const qint32 earlier = boat.zenhan.RaceID;
-      if (earlier != 0)
-        racertotals::Forget(db_, basFunction::RaceIDDate(earlier), basFunction::RaceIDDate(earlier));
-    }
+    // The racers' totals of the day written are to be made again (by the
+    // next import; the ranking reads the day from the entrants till then).
+    // The earlier races written are of the same venue-day (OpenZenhan).
+    const double day = basFunction::RaceIDDate(lngRaceID_);
+    racertotals::Forget(db_, day, day);
     db_.CommitTrans();
   } catch (...) {
     const vt::VbError error = vt::CurrentError();

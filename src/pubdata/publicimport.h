@@ -98,7 +98,9 @@ class PublicImporter {
   // ends), not at the end of every Import. Every day is still committed
   // whole as it is written.
   void KeepWriting(bool blnKeep);
-  // Ends the writing kept open: the log into the file, synced.
+  // Ends the writing kept open: the log into the file, synced, and the
+  // racers' totals of the days written refreshed; then runs the hook after
+  // the totals (racertotals::AfterTotals), which the user may cancel.
   void Finish();
 
  private:

@@ -14,7 +14,6 @@
 #include "common/clsJoken.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
-#include "data/importDriver.h"
 #include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
@@ -44,10 +43,7 @@ class KeepAfterImportTest : public ImportTest {
   ~KeepAfterImportTest() override { racertotals::SetAfterTotals({}); }
 
   void Import(double from, double to, basImport::ImportView& view) {
-    QTemporaryDir src;
-    QStringList files = data_.WriteDataSet(src.path(), from, to, {}).All();
-    basImport::SortImportFiles(files);
-    basImport::ImportDriver(db(), work_.path(), 1, 1).ImportFiles(files, view);
+    vtgen::ImportDataSet(db(), data_, from, to, view);
   }
   std::vector<qint64> MarkedRuns() {
     std::vector<qint64> runs;

@@ -8,14 +8,12 @@
 #include "common/basModule.h"
 #include "common/basRegistry.h"
 #include "common/viewopeners.h"
-#include "data/importDriver.h"
 #include "data/opendatabase.h"
 #include "mainwindow_fixture.h"
 #include "odds/odds_server.h"
 #include "platform/dayserial.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
-#include "support/importhost.h"
 #include "support/vendordata.h"
 #include "useractions.h"
 
@@ -46,15 +44,7 @@ class WindowReturnTest : public MainWindowTest, public testing::WithParamInterfa
     basModule::LoadRegistrySettings();  // the options at their defaults
     // One day of the generator's data, imported through the program's own
     // import.
-    const QString work = folder_ + u"work"_s;
-    QDir().mkpath(work);
-    QStringList files = vtgen::VendorData(7).WriteDataSet(folder_ + u"src"_s, kDay, kDay).All();
-    basImport::SortImportFiles(files);
-    raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);
-    vt::Database target = vt::DBEngine::Workspaces(0).OpenDatabase(basData::strDatabase, true);
-    SilentImportView view;
-    basImport::ImportDriver(target, work, 1, 1).ImportFiles(files, view);
-    target.Close();
+    vtgen::ImportDataSet(basData::strDatabase, 7, kDay, kDay);
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
     ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
     // The official site drops every connection: the odds cannot be fetched.

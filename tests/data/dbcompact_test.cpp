@@ -14,13 +14,16 @@
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/basImport.h"
 #include "data/finalodds.h"
 #include "data/frmDBCompact.h"
 #include "data/importDriver.h"
 #include "data/opendatabase.h"
+#include "data/racertotals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "support/dbtesting.h"
+#include "support/racertotalscheck.h"
 #include "support/viewhost.h"
 
 using namespace Qt::StringLiterals;
@@ -95,6 +98,13 @@ TEST_F(DBCompactTest, RewritesTheFileInUseRecordsItsRacesAndTheAdviceCountsFromT
   ASSERT_TRUE(left.open(QIODevice::WriteOnly));
   left.write("left over");
   left.close();
+  // Totals kept with an analysis result.
+  const qint64 run = racertotals::RunOfDay(vt::ToSerial(2024, 1, 1));
+  basImport::InTransaction(basData::RaceDatabase, [run] {
+    racertotals::Refresh(basData::RaceDatabase);
+    racertotals::KeepResults(basData::RaceDatabase, u"SELECT 1"_s, {{run, u"i\n"_s}});
+  });
+  ASSERT_EQ(racertotals::KeptResults(basData::RaceDatabase, u"SELECT 1"_s, run, run).size(), 1u);
 
   dbcompact::CompactDatabaseInUse();
 
@@ -103,6 +113,11 @@ TEST_F(DBCompactTest, RewritesTheFileInUseRecordsItsRacesAndTheAdviceCountsFromT
   EXPECT_EQ(Races(), u"8600"_s);
   EXPECT_EQ(Count(), u"8600"_s);
   EXPECT_FALSE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+  // The totals made again from the entrants, the results gone with them.
+  EXPECT_TRUE(racertotals::Kept(basData::RaceDatabase));
+  EXPECT_EQ(testing_totals::PendingRuns(basData::RaceDatabase), 0);
+  EXPECT_TRUE(racertotals::KeptResults(basData::RaceDatabase, u"SELECT 1"_s, run, run).empty());
+  EXPECT_EQ(testing_totals::KeptTotalsDiffer(basData::RaceDatabase), QString());  // rebuilds them
   AddRaces(8499);
   EXPECT_FALSE(basImport::NeedCompactAdvice(basData::RaceDatabase));
   AddRaces(1);

@@ -197,6 +197,25 @@ TEST_F(LoadKaisaiInfoTest, TheLastDaySetsTheNumberOfDaysAndASemiFinalDayTheSyste
   EXPECT_EQ(Row(), u"5|6|-1"_s);
 }
 
+// Whether the row changed: the writer of the race file forgets what the
+// meeting's other days kept on it alone.
+TEST_F(LoadKaisaiInfoTest, ADayChangesTheRowOnceAndTheSameDayAgainLeavesIt) {
+  const auto changes = [this](int day, quint8 nichiji, quint8 shubetu) {
+    vtx::KaisaibiRecord d{meeting_.場コード, meeting_.開催ＩＤ, nichiji, shubetu, 12};
+    vtx::KaisaiRecord info;
+    return basImport::LoadKaisaiInfo(rs_, d, vt::ToSerial(2024, 5, day), info);
+  };
+  EXPECT_FALSE(changes(12, 3, 0));
+  EXPECT_TRUE(changes(14, 5, 2));
+  EXPECT_FALSE(changes(14, 5, 2));
+  EXPECT_FALSE(changes(15, 6, 1));  // the last day as scheduled
+  EXPECT_TRUE(changes(14, 5, 1));   // ended a day early
+  EXPECT_FALSE(changes(14, 5, 1));
+  EXPECT_TRUE(changes(16, 6, 0));  // postponed a day
+  EXPECT_FALSE(changes(16, 6, 0));
+  EXPECT_EQ(Row(), u"5|7|-1"_s);
+}
+
 TEST_F(LoadKaisaiInfoTest, ARaceDayAfterTheLastDayWidensThePeriod) {
   const vtx::KaisaiRecord info = Load(16, 6, 1);  // postponed a day: 10th..16th
   EXPECT_EQ(info.期間, 7);

@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <set>
 
 #include "data/basImport.h"
 #include "data/dbdelete.h"
-#include "data/importDriver.h"
 #include "platform/dayserial.h"
 #include "support/importfixture.h"
 #include "support/importhost.h"
 #include "support/racertotalscheck.h"
 #include "support/vendordata.h"
+#include "support/vtxwriter.h"
 
 namespace {
 
@@ -30,10 +34,7 @@ class RacerTotalsTest : public ImportTest {
  protected:
   // Writes the data set of the days into a folder of its own and imports it.
   void Import(double from, double to, const vtgen::DataSetOptions& opt = {}) {
-    QTemporaryDir src;
-    QStringList files = data_.WriteDataSet(src.path(), from, to, opt).All();
-    basImport::SortImportFiles(files);
-    basImport::ImportDriver(db(), work_.path(), 1, 1).ImportFiles(files, view_);
+    vtgen::ImportDataSet(db(), data_, from, to, view_, opt);
   }
   qint64 TotalRows() { return Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable()).toLongLong(); }
   // The starts counted by the totals of the runs wholly inside the days,
@@ -198,5 +199,126 @@ TEST_F(RacerTotalsTest, AMeetingWrittenForgetsTheKeptResultsOfTheRunsOfItsDays) 
   basImport::InTransaction(db(), [&] { racertotals::ForgetMeetings(db(), {-7}); });
   EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 1"_s, first, last), left);
 }
+
+// The writers of the race tables forget the kept results of every run their
+// write reaches, also runs other than those of the days they write, and no
+// others. Each case writes into the data set of August to early October 2024
+// (runs 1422, 1423 and 1424), whose every run keeps a result, and gives the
+// runs whose results are to go.
+const double kAug1 = vt::ToSerial(2024, 8, 1);
+const double kAug31 = vt::ToSerial(2024, 8, 31);
+const double kOct5 = vt::ToSerial(2024, 10, 5);
+
+class KeptResultsWriteTest;
+struct WriteCase {
+  const char* name;
+  std::function<std::set<qint64>(KeptResultsWriteTest&)> write;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptResultsWriteTest : public RacerTotalsTest, public testing::WithParamInterface<WriteCase> {
+ public:
+  using RacerTotalsTest::db;
+  // A meeting raced in the data set on days of two runs; with `within`,
+  // one with a race day on or before it and one after it.
+  vtgen::Meeting TwoRunMeeting(double within = 0) {
+    for (const vtgen::Meeting& m : data_.MeetingsRacing(kAug1, kOct5)) {
+      const std::vector<double> days = m.RaceDays();
+      if (days.front() < kAug1 || days.back() > kOct5) continue;
+      if (racertotals::RunOfDay(days.front()) == racertotals::RunOfDay(days.back())) continue;
+      if (within && !(days.front() <= within && days.back() > within)) continue;
+      return m;
+    }
+    ADD_FAILURE() << "no meeting in two runs";
+    return {};
+  }
+  // The runs of a meeting's days.
+  static std::set<qint64> RunsOf(const vtgen::Meeting& m) {
+    std::set<qint64> runs;
+    for (const double day : m.RaceDays()) runs.insert(racertotals::RunOfDay(day));
+    return runs;
+  }
+  // Imports the race file of `day` with the meeting's venue-day alone,
+  // after `edit` changed it.
+  void ImportRaceDay(double day, const vtgen::Meeting& m,
+                     const std::function<void(vtx::KaisaibiRecord&)>& edit = {}) {
+    vtx::RaceFile f = data_.RaceDayFile(day);
+    std::erase_if(f.days, [&](const vtx::KaisaibiGroup& g) { return g.day.開催ＩＤ != m.開催ＩＤ; });
+    ASSERT_EQ(f.days.size(), 1u);
+    if (edit) edit(f.days.front().day);
+    vtgen::SyncCounts(f);
+    const QString name = vtgen::RaceFileName(day);
+    RecordingImportHost host(name + u".vtd"_s);
+    basImport::ImportRaceFile(db(), Deliver(name, vtgen::EncodeRaceFile(f)), host);
+  }
+};
+
+TEST_P(KeptResultsWriteTest, TheWriteForgetsTheKeptResultsOfTheRunsItReachesAndNoOthers) {
+  Import(kAug1, kOct5);
+  const qint64 first = racertotals::RunOfDay(kAug1), last = racertotals::RunOfDay(kOct5);
+  ASSERT_EQ(last - first, 2);
+  std::map<qint64, QString> all;
+  for (qint64 k = first; k <= last; ++k) all[k] = u"i"_s + QString::number(k) + u'\n';
+  basImport::InTransaction(db(), [&] { racertotals::KeepResults(db(), u"SELECT 1"_s, all); });
+
+  const std::set<qint64> gone = GetParam().write(*this);
+  ASSERT_FALSE(HasFatalFailure());
+  std::map<qint64, QString> left = all;
+  for (const qint64 k : gone) left.erase(k);
+  ASSERT_FALSE(left.empty()) << "a run stays";
+  EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 1"_s, first, last), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, KeptResultsWriteTest,
+    testing::Values(
+        // A race file that makes a meeting one with semi-finals changes
+        // what its other days read as well.
+        WriteCase{"a race file changing its meeting",
+                  [](KeptResultsWriteTest& w) {
+                    const vtgen::Meeting m = w.TwoRunMeeting();
+                    if (m.semiFinal) {
+                      // Its last day ends it a day early instead.
+                      w.ImportRaceDay(m.RaceDays().back(), m, [](vtx::KaisaibiRecord& d) { --d.日次; });
+                    } else {
+                      w.ImportRaceDay(m.RaceDays().front(), m,
+                                      [](vtx::KaisaibiRecord& d) { d.日次種別コード = 2; });
+                    }
+                    return KeptResultsWriteTest::RunsOf(m);
+                  }},
+        // The last day's file again changes nothing of its meeting: only
+        // the run of the day written goes.
+        WriteCase{"a meeting's last race file again",
+                  [](KeptResultsWriteTest& w) {
+                    const vtgen::Meeting m = w.TwoRunMeeting();
+                    const double day = m.RaceDays().back();
+                    w.ImportRaceDay(day, m);
+                    return std::set<qint64>{racertotals::RunOfDay(day)};
+                  }},
+        // Races up to August go; a meeting whose stored period ends with
+        // the month while it holds venue-days of September (the next run)
+        // goes with them, and what the race conditions read on those days
+        // changes.
+        WriteCase{"the deletion of old races",
+                  [](KeptResultsWriteTest& w) {
+                    const vtgen::Meeting m = w.TwoRunMeeting(kAug31);
+                    EXPECT_NE(racertotals::RunOfDay(kAug31), racertotals::RunOfDay(kAug31 + 1));
+                    w.db().Execute(u"UPDATE Ｔ開催情報 SET 期間 = "_s +
+                                   QString::number(kAug31 - m.firstDay + 1) + u" WHERE 開催ＩＤ = "_s +
+                                   QString::number(m.開催ＩＤ));
+                    dbdelete::Selection sel;
+                    sel.blnRace = true;
+                    sel.intRaceYear = 2024;
+                    sel.intRaceMonth = 8;
+                    dbdelete::DeleteOldData(w.db(), sel);
+                    const qint64 cut = racertotals::RunOfDay(kAug31);
+                    return std::set<qint64>{cut, cut + 1};
+                  }}),
+    [](const testing::TestParamInfo<WriteCase>& i) {
+      std::string name = i.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      std::erase(name, '\'');
+      return name;
+    });
 
 }  // namespace

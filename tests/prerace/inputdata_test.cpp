@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <ostream>
+#include <vector>
 
 #include "common/basData.h"
+#include "data/racertotals.h"
 #include "platform/vberror.h"
 #include "prerace/prerace_fixture.h"
 
@@ -435,6 +438,34 @@ TEST_F(InputSave, TheFirstRaceOfTheDayHasNoEarlierRace) {
     }
   }
   EXPECT_EQ(Shusso(u"今期出走回数"_s, id, 1), u"20"_s);
+}
+
+// The save writes the race and the earlier races of its day: the racers'
+// totals and the kept results of that day's run go (the next import makes
+// them again), those of the other runs stay.
+TEST_F(InputSave, ForgetsTheTotalsAndKeptResultsOfItsDaysRun) {
+  Meeting();
+  const qint32 id = TheRace();
+  Earlier(3, 2, 4002, {{u"着順"_s, 4}});
+  const qint64 run = racertotals::RunOfDay(kDay);
+  rows_.Race(kDay - racertotals::kRunDays, kJyo, 1);  // a race of the run before
+  db().BeginTrans();
+  racertotals::Refresh(db());
+  std::map<qint64, QString> all;
+  for (qint64 k = run - 1; k <= run + 1; ++k) all[k] = u"i"_s + QString::number(k) + u'\n';
+  racertotals::KeepResults(db(), u"SELECT 1"_s, all);
+  db().CommitTrans();
+  ASSERT_EQ(racertotals::TotalledRuns(db(), run - 1, run + 1), (std::vector<qint64>{run - 1, run}));
+
+  SaveWith(id, [](CellArray& cells) {
+    cells[0].TenjiTime = 6.78;
+    cells[1].Zenhan = 2;
+  });
+  ASSERT_EQ(Shusso(u"着順"_s, basFunction::MakeRaceID(kDay, kJyo, 3), 2), u"2"_s)
+      << "the earlier race written";
+  EXPECT_EQ(racertotals::TotalledRuns(db(), run - 1, run + 1), std::vector<qint64>{run - 1});
+  all.erase(run);
+  EXPECT_EQ(racertotals::KeptResults(db(), u"SELECT 1"_s, run - 1, run + 1), all);
 }
 
 // A failure in the middle of the save leaves every table and record as it was.

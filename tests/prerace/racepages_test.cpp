@@ -15,6 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The direction the wind of a compass wind code blows from, in degrees
+// clockwise from north (0 .. 337.5); -1 for 無風 (1) and any other code.
+double GetFuiDegrees(int code) {
+  for (int point = 1; point <= 16; ++point) {
+    if (basData::GetFuiCode(point) == code) return 22.5 * (point - 1);
+  }
+  return -1;
+}
+
 using prerace::BeforeInfoTable;
 using prerace::InputZenhan;
 using prerace::NullInt;
@@ -684,7 +693,7 @@ TEST(BeforeInfo, MutatedPagesReadOrAreRefused) {
     for (const NullInt* n : {&c.Fusoku, &c.Hako})
       ASSERT_TRUE(!n->hasValue() || (n->value() >= 0 && n->value() <= 255));
     ASSERT_TRUE(!c.Tenko.hasValue() || (c.Tenko.value() >= 1 && c.Tenko.value() <= 5));
-    ASSERT_TRUE(!c.Fui.hasValue() || c.Fui.value() == 1 || basData::GetFuiDegrees(c.Fui.value()) >= 0);
+    ASSERT_TRUE(!c.Fui.hasValue() || c.Fui.value() == 1 || GetFuiDegrees(c.Fui.value()) >= 0);
   }
   EXPECT_GT(read, 0);
   EXPECT_GT(refused, 0);

@@ -799,16 +799,21 @@ QString LongestMeetingName() {
 }
 
 void ImportDataSet(const QString& path, quint64 seed, double datFrom, double datTo, int intAfterImport) {
-  QTemporaryDir dir;
-  const QString src = dir.filePath(QStringLiteral("src")), work = dir.filePath(QStringLiteral("work"));
-  QDir().mkpath(work);
-  QStringList files = VendorData(seed).WriteDataSet(src, datFrom, datTo).All();
-  basImport::SortImportFiles(files);
   raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
   vt::Database target = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
   SilentImportView view;
-  basImport::ImportDriver(target, work, 1, intAfterImport).ImportFiles(files, view);
+  ImportDataSet(target, VendorData(seed), datFrom, datTo, view, {}, intAfterImport);
   target.Close();
+}
+
+void ImportDataSet(vt::Database& db, const VendorData& data, double datFrom, double datTo,
+                   basImport::ImportView& view, const DataSetOptions& opt, int intAfterImport) {
+  QTemporaryDir dir;
+  const QString src = dir.filePath(QStringLiteral("src")), work = dir.filePath(QStringLiteral("work"));
+  QDir().mkpath(work);
+  QStringList files = data.WriteDataSet(src, datFrom, datTo, opt).All();
+  basImport::SortImportFiles(files);
+  basImport::ImportDriver(db, work, 1, intAfterImport).ImportFiles(files, view);
 }
 
 }  // namespace vtgen

@@ -18,6 +18,13 @@
 
 #include "data/vtxFormat.h"
 
+namespace vt {
+class Database;
+}
+namespace basImport {
+class ImportView;
+}
+
 namespace vtgen {
 
 // How a race-day file is made.
@@ -119,5 +126,9 @@ class VendorData {
 // (basImport::ImportDriver with `intAfterImport`) from files written into a
 // temporary folder that goes afterwards.
 void ImportDataSet(const QString& path, quint64 seed, double datFrom, double datTo, int intAfterImport = 1);
+// The same into the open race database `db`, from `data`'s files written
+// as `opt` says, the import's progress shown on `view`.
+void ImportDataSet(vt::Database& db, const VendorData& data, double datFrom, double datTo,
+                   basImport::ImportView& view, const DataSetOptions& opt = {}, int intAfterImport = 1);
 
 }  // namespace vtgen
