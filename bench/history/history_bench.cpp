@@ -28,7 +28,6 @@
 #include "common/globals_db.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
-#include "motorboat/mbrancking.h"
 #include "platform/flexgrid.h"
 #include "support/benchdatabase.h"
 #include "support/benchmain.h"
@@ -106,17 +105,7 @@ void BM_RacerRankingUnderCondition(benchmark::State& state) {
 void BM_MotorRanking(benchmark::State& state) {
   InUse s;
   const vtgen::BenchDatabase& db = Use(static_cast<int>(state.range(0)), &s);
-  vt::FlexGrid grd;
-  mbrancking::InitRanckingGrid(grd, 1);
-  clsJokenRace race;
-  clsJokenData data;
-  qint64 numbers = 0;
-  for (auto _ : state) {
-    grd.SetRows(1);
-    numbers = mbrancking::ShowPeriodRancking(grd, 1, s.jyo, db.firstDay, db.lastDay, race, data,
-                                             {s.jyo, 1, s.useStart}, 8, 1);
-  }
-  state.counters["numbers"] = static_cast<double>(numbers);
+  vtbench::MotorRanking(state, s.jyo, db.firstDay, db.lastDay, s.useStart);
 }
 
 void BM_MotorStatistics(benchmark::State& state) {

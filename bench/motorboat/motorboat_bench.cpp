@@ -13,9 +13,7 @@
 
 #include <QApplication>
 
-#include "common/clsJoken.h"
 #include "common/globals_db.h"
-#include "motorboat/mbrancking.h"
 #include "motorboat/mbsenreki.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
@@ -79,18 +77,7 @@ BENCHMARK(BM_HistoryOfTheUsePeriod)->Unit(benchmark::kMillisecond);
 
 void BM_RankingOfFiveYears(benchmark::State& state) {
   const Setup& s = TheSetup();
-  vt::FlexGrid grd;
-  mbrancking::InitRanckingGrid(grd, 1);
-  clsJokenRace race;
-  clsJokenData data;
-  qint64 numbers = 0;
-  // As the window reads it: in parts as many as the period is worth.
-  for (auto _ : state) {
-    grd.SetRows(1);
-    numbers = mbrancking::ShowPeriodRancking(grd, 1, s.jyo, s.firstDay, s.lastDay, race, data,
-                                             {s.jyo, 1, s.useStart}, 8, 1);
-  }
-  state.counters["numbers"] = static_cast<double>(numbers);
+  vtbench::MotorRanking(state, s.jyo, s.firstDay, s.lastDay, s.useStart);
 }
 BENCHMARK(BM_RankingOfFiveYears)->Unit(benchmark::kMillisecond);
 

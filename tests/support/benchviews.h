@@ -26,6 +26,7 @@
 #include "common/globals_db.h"
 #include "data/usekikan.h"
 #include "motorboat/mbgrids.h"
+#include "motorboat/mbrancking.h"
 #include "motorboat/mbstatistics.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
@@ -95,6 +96,22 @@ inline void RacerRanking(benchmark::State& state, double from, double to, clsJok
     racers = rows.size();
   }
   state.counters["racers"] = static_cast<double>(racers);
+}
+
+// The motor ranking of venue `jyo` over from..to (motors, in the motor
+// period from `useStart`), per iteration, read as the window reads it: in
+// as many parts as the period is worth; counter "numbers".
+inline void MotorRanking(benchmark::State& state, qint16 jyo, double from, double to, double useStart) {
+  vt::FlexGrid grd;
+  mbrancking::InitRanckingGrid(grd, 1);
+  clsJokenRace race;
+  clsJokenData data;
+  qint64 numbers = 0;
+  for (auto _ : state) {
+    grd.SetRows(1);
+    numbers = mbrancking::ShowPeriodRancking(grd, 1, jyo, from, to, race, data, {jyo, 1, useStart}, 8, 1);
+  }
+  state.counters["numbers"] = static_cast<double>(numbers);
 }
 
 // One motor's statistics of from..to, per iteration: read, totalled and
