@@ -200,166 +200,6 @@ void SetWheels(const ResultRace& rr, std::array<vtx::ShussoRecord, 6>& entrants)
 
 // ---------------------------------------------------------------- rules
 
-namespace {
-
-// The parts of a title: one, or those of a combined meeting ("第３９回グランプリ／グランプリシリーズ").
-QStringList TitleParts(const QString& t) {
-  QStringList parts = t.split(QRegularExpression(u"[／/]"_s), Qt::SkipEmptyParts);
-  for (QString& p : parts) p = p.trimmed();
-  parts.removeAll(QString());
-  if (parts.isEmpty()) parts << t;
-  return parts;
-}
-
-// The grade of a mark at the head of a title part (ＳＧ, ＰＧⅠ, ＧⅠ/Ｇ１, ＧⅡ/Ｇ２,
-// ＧⅢ/Ｇ３) and its length; 0 when the part does not start with one, or when
-// the mark names racers rather than the meeting ("Ｇ１・Ｇ２優出者", "ＳＧ覇者").
-std::pair<int, qsizetype> HeadMark(const QString& part) {
-  struct Mark {
-    const char16_t* text;
-    int grade;
-  };
-  static constexpr Mark kMarks[] = {{u"ＳＧ", 1}, {u"ＰＧⅠ", 2}, {u"ＰＧ１", 2}, {u"ＧⅠ", 2}, {u"Ｇ１", 2},
-                                    {u"ＧⅡ", 3},  {u"Ｇ２", 3},  {u"ＧⅢ", 4},    {u"Ｇ３", 4}};
-  for (const Mark& m : kMarks) {
-    const QStringView mark(m.text);
-    if (!part.startsWith(mark)) continue;
-    const QStringView rest = QStringView(part).mid(mark.size());
-    static constexpr const char16_t* kRacers[] = {u"・",       u"、",       u"優出",     u"優勝", u"覇者",
-                                                  u"ウィナー", u"ウイナー", u"レーサー", u"級",   u"戦士"};
-    for (const char16_t* racers : kRacers) {
-      if (rest.startsWith(QStringView(racers))) return {0, 0};
-    }
-    return {m.grade, mark.size()};
-  }
-  return {0, 0};
-}
-
-// A part's name without its grade mark and its number ("第３９回").
-QString NameOfPart(const QString& part) {
-  QString name = part.mid(HeadMark(part).second);
-  static const QRegularExpression number(u"^[ 　]*第[0-9０-９]+回[ 　]*"_s);
-  return name.remove(number).trimmed();
-}
-
-// The grade of one part of a title (see the README).
-int GradeOfPart(const QString& part) {
-  if (const int mark = HeadMark(part).first) return mark;
-  const QString name = NameOfPart(part);
-  // The big races by the names they are held under, at the head of the
-  // name: a local prize that borrows one ("オールＢ級東海地区選手権",
-  // "福岡ダービー") keeps its own grade. The longer names first, as they
-  // hold the shorter ones.
-  struct Named {
-    const char16_t* name;
-    int grade;
-  };
-  static constexpr Named kNamed[] = {{u"ヤングダービー", 2},
-                                     {u"レディースチャンピオン", 2},
-                                     {u"レディースオールスター", 2},
-                                     {u"クイーンズクライマックス", 2},
-                                     {u"マスターズチャンピオン", 2},
-                                     {u"ＢＢＣトーナメント", 2},
-                                     {u"高松宮記念", 2},
-                                     {u"レディースチャレンジカップ", 3},
-                                     {u"モーターボート大賞", 3},
-                                     {u"秩父宮妃記念杯", 3},
-                                     {u"ボートレース甲子園", 3},
-                                     {u"イースタンヤング", 4},
-                                     {u"ウエスタンヤング", 4},
-                                     {u"新鋭リーグ", 4},
-                                     {u"グランプリ", 1},
-                                     {u"賞金王", 1},
-                                     {u"ボートレースクラシック", 1},
-                                     {u"総理大臣杯", 1},
-                                     {u"ボートレースオールスター", 1},
-                                     {u"笹川賞", 1},
-                                     {u"グランドチャンピオン", 1},
-                                     {u"オーシャンカップ", 1},
-                                     {u"ボートレースメモリアル", 1},
-                                     {u"モーターボート記念", 1},
-                                     {u"ボートレースダービー", 1},
-                                     {u"全日本選手権", 1},
-                                     {u"チャレンジカップ", 1}};
-  for (const Named& n : kNamed) {
-    if (name.startsWith(QStringView(n.name))) return n.grade;
-  }
-  static const QRegularExpression district(u"^(関東|東海|近畿|中国|四国|九州)地区選手権"_s);
-  if (district.match(name).hasMatch()) return 2;
-  if (Contains(part, {u"ダイヤモンドカップ"})) return 2;
-  // A venue's anniversary meeting: the venues opened in the 1950s, so their
-  // anniversaries count 40 and more; not a betting shop's (ＢＴＳ, ボートピア
-  // and the like keep anniversaries of their own), nor a town's, a paper's
-  // or an organiser's ("市制", "創刊", "施行": no "開設").
-  static const QRegularExpression anniversary(u"開設([0-9０-９]+)周年"_s);
-  if (const QRegularExpressionMatch m = anniversary.match(part);
-      m.hasMatch() && m.captured(1).normalized(QString::NormalizationForm_KC).toInt() >= 40 &&
-      !Contains(part, {u"ＢＴＳ", u"ボートピア", u"オラレ", u"チャンスセンター", u"外向", u"ミニット",
-                       u"ＭＢＰ", u"モーヴィ"})) {
-    return 2;
-  }
-  if (Contains(part, {u"オールレディース", u"企業杯", u"マスターズリーグ"})) return 4;
-  return 5;
-}
-
-// The part that names the main meeting of a combined one: the highest
-// graded, the first of equals.
-qsizetype MainPart(const QStringList& parts, std::vector<int>& grades) {
-  qsizetype main = 0;
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    grades.push_back(GradeOfPart(parts[i]));
-    if (grades.back() < grades[static_cast<size_t>(main)]) main = i;
-  }
-  return main;
-}
-
-// The words by which a race name says it belongs to a part of a combined
-// meeting: the premier's abbreviation ("ＧＰトライアル", "ＱＣ"), a series'
-// "シリーズ".
-QStringList MarksOfPart(const QString& part) {
-  const QString name = NameOfPart(part);
-  if (name.contains(u"シリーズ"_s)) return {u"シリーズ"_s};
-  if (name.startsWith(u"グランプリ"_s)) return {u"ＧＰ"_s, u"グランプリ"_s};
-  if (name.startsWith(u"賞金王"_s)) return {u"賞金王"_s};
-  if (name.startsWith(u"クイーンズクライマックス"_s)) return {u"ＱＣ"_s, u"クイーンズ"_s};
-  if (name.startsWith(u"レディースチャレンジカップ"_s)) return {u"ＬＣ"_s, u"レディース"_s};
-  if (name.startsWith(u"チャレンジカップ"_s)) return {u"ＣＣ"_s, u"チャレンジ"_s};
-  return {};
-}
-
-bool HoldsAny(const QString& text, const QStringList& words) {
-  for (const QString& w : words) {
-    if (text.contains(w)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-int GradeOfTitle(const QString& t) {
-  std::vector<int> grades;
-  const QStringList parts = TitleParts(t);
-  return grades[static_cast<size_t>(MainPart(parts, grades))];
-}
-
-int GradeOfRace(const QString& strTitle, const QString& strRaceName) {
-  std::vector<int> grades;
-  const QStringList parts = TitleParts(strTitle);
-  const qsizetype main = MainPart(parts, grades);
-  const int mainGrade = grades[static_cast<size_t>(main)];
-  if (parts.size() == 1) return mainGrade;
-  // A race that names a companion belongs to it, one that names the main
-  // meeting to that; the others to the series held beside it, if any.
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i != main && HoldsAny(strRaceName, MarksOfPart(parts[i]))) return grades[static_cast<size_t>(i)];
-  }
-  if (HoldsAny(strRaceName, MarksOfPart(parts[main]))) return mainGrade;
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i != main && NameOfPart(parts[i]).contains(u"シリーズ"_s)) return grades[static_cast<size_t>(i)];
-  }
-  return mainGrade;
-}
-
 int BunruiOfTitle(const QString& t) {
   if (Contains(t, {u"ルーキー"})) return 1;
   if (Contains(t, {u"ヴィーナス"})) return 2;
@@ -523,7 +363,7 @@ class VenueBuilder {
     const QString title = v_.program ? v_.program->title : v_.results->title;
     const int nichiji = v_.program ? v_.program->day : v_.results->day;
     Link(title, nichiji);
-    grade_ = GradeOfTitle(title);
+    grade_ = GradeOfTitle(title, vt::Year(shonichi_));
     title_ = title;
     std::vector<QString> names;
     for (int n : numbers) {
@@ -617,7 +457,7 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
   race.競走名 = name.size() <= 6 ? name : basImport::FixStrTrim(name, 12);
   race.競走種別コード = static_cast<quint8>(ShubetsuOfRace(race.競走名));
   // A race of a combined meeting takes the grade of the part it is run in.
-  const int grade = GradeOfRace(title_, name);
+  const int grade = GradeOfRace(title_, name, vt::Year(shonichi_));
   race.Ｒグレードコード = static_cast<quint8>(grade);
   race.進入固定 = pr ? pr->fixedEntry : rr->fixedEntry;
   race.ボート種別コード = kBoatRunabout;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/basImport.h"
+#include "pubdata/pubgrades.h"
 #include "pubdata/pubhistory.h"
 #include "pubdata/publicfiles.h"
 
@@ -159,16 +160,10 @@ struct BuiltDay {
   int races = 0, entrants = 0, payouts = 0;
 };
 
-// The meeting grade, series and women-only rule of a title (see the
-// README): grade 1 ＳＧ .. 5 一般戦, series 1 ルーキー, 2 ヴィーナス, 3
-// マスターズ, 0 other; women-only as the title says (a meeting is also
-// women-only on a day whose racers are all women).
-int GradeOfTitle(const QString& strTitle);
-// Ｒグレードコード of a race: its meeting's grade, except in a combined
-// meeting ("第３９回グランプリ／グランプリシリーズ"), where a race named after
-// the main meeting ("ＧＰトライアル", "ＱＣ...") takes the main's grade and
-// the others that of the series held beside it.
-int GradeOfRace(const QString& strTitle, const QString& strRaceName);
+// The series and women-only rule of a title (see the README; the grade is
+// pubgrades.h's): series 1 ルーキー, 2 ヴィーナス, 3 マスターズ, 0 other;
+// women-only as the title says (a meeting is also women-only on a day whose
+// racers are all women).
 int BunruiOfTitle(const QString& strTitle);
 bool JoshiOfTitle(const QString& strTitle);
 // 競走種別コード of a race name: 1 優勝戦, 2 準優勝戦, 3 予選, 4 others.

@@ -373,27 +373,37 @@ inline const std::vector<GradeTitles>& RealTitles() {
 
 // Titles the real months do not hold: the combined meetings at the year's
 // end, a grade's mark at the head of a title (as the generated programmes
-// and older files print it) or of a part, and the marks and big names that
-// stand for something else (racers of a grade, a local prize under a big
-// race's name, a shop's or a town's anniversary).
+// and older files print it) or of a part, a big meeting's name after a
+// sponsor's words, the edges of the anniversary rule, and the marks and big
+// names that stand for something else (racers of a grade, a local prize
+// under a big race's name, a shop's, a town's or an organiser's
+// anniversary).
 inline const std::vector<GradeTitles>& OtherTitles() {
   static const std::vector<GradeTitles> table = {
       {1,
        {u"第３９回グランプリ／グランプリシリーズ", u"ＳＧ第３９回グランプリ",
         u"第２６回賞金王決定戦／賞金王シリーズ",
         u"第２７回チャレンジカップ／第１１回レディースチャレンジカップ", u"ＳＧ第２９回オーシャンカップ",
-        u"第５１回ボートレースダービー", u"第３７回ボートレースメモリアル"}},
+        u"第５１回ボートレースダービー", u"第３７回ボートレースメモリアル", u"第５０回記念総理大臣杯",
+        u"第６４回モーターボート記念"}},
       {2,
        {u"第１３回クイーンズクライマックス／Ｇ３ＱＣシリーズ",
-        u"Ｇ３ＱＣシリーズ／第１３回クイーンズクライマックス", u"ＰＧⅠ第３８回レディースチャンピオン",
+        u"Ｇ３ＱＣシリーズ／第１３回クイーンズクライマックス",
+        u"第１２回クイーンズクライマックス／ＧⅢＱＣシリーズ", u"ＰＧⅠ第３８回レディースチャンピオン",
         u"ＧⅠ開設７０周年記念", u"第１１回ヤングダービー", u"第５回ＢＢＣトーナメント",
-        u"第５２回高松宮記念特別競走"}},
-      {3, {u"ＧⅡ第６６回秩父宮妃記念杯", u"第６回ボートレース甲子園", u"第１１回レディースチャレンジカップ"}},
-      {4, {u"Ｇ３ＱＣシリーズ", u"ＧⅢオールレディース", u"ＧⅢ企業杯　ＢＯＡＴＢｏｙカップ"}},
+        u"第５２回高松宮記念特別競走", u"開設４０周年記念競走", u"大村市開設７０周年記念競走",
+        u"大渦大賞　開設７１周年記念", u"第２７回新鋭王座決定戦"}},
+      {3,
+       {u"ＧⅡ第６６回秩父宮妃記念杯", u"第６回ボートレース甲子園", u"第１１回レディースチャレンジカップ",
+        u"第６回全国ボートレース甲子園", u"第６８回結核予防事業協賛　秩父宮妃記念杯"}},
+      {4,
+       {u"Ｇ３ＱＣシリーズ", u"ＧⅢオールレディース", u"ＧⅢ企業杯　ＢＯＡＴＢｏｙカップ",
+        u"ＧⅢクイーンズクライマックスシリーズ", u"クイーンズクライマックスシリーズ"}},
       {5,
        {u"ＳＧ・ＧⅠ覇者大集合", u"ＧⅠ優出者バトル", u"Ａ級選抜　Ｇ１ウィナーズ杯", u"平和島グランプリ",
         u"ＢＴＳグランプリ", u"第５回ミニダービー", u"オールＡ級九州地区選手権", u"市制施行７０周年記念競走",
-        u"ボートピア名張開設７０周年記念"}},
+        u"ボートピア名張開設７０周年記念", u"松茂町ほか２町競艇事業組合開設５６周年記念競走",
+        u"開設３９周年記念競走", u"名人大集合　マクール杯"}},
   };
   return table;
 }

@@ -41,6 +41,32 @@ TEST_P(TitleGradeTest, TheTitleGivesTheMeetingsGrade) {
 INSTANTIATE_TEST_SUITE_P(RealMonths, TitleGradeTest, testing::ValuesIn(Cases(pubgrades::RealTitles())));
 INSTANTIATE_TEST_SUITE_P(Others, TitleGradeTest, testing::ValuesIn(Cases(pubgrades::OtherTitles())));
 
+// A meeting whose grade changed over the years takes that of the year it is
+// held in; a title without its year, the grade it has now.
+struct YearCase {
+  const char16_t* title;
+  int year;
+  int grade;
+};
+void PrintTo(const YearCase& c, std::ostream* os) {
+  *os << QString::fromUtf16(c.title).toStdString() << " " << c.year << " → " << c.grade;
+}
+
+class YearGradeTest : public testing::TestWithParam<YearCase> {};
+
+TEST_P(YearGradeTest, TheGradeIsThatOfTheYearTheMeetingIsHeldIn) {
+  EXPECT_EQ(pubdata::GradeOfTitle(QString::fromUtf16(GetParam().title), GetParam().year), GetParam().grade);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YearGradeTest,
+                         testing::Values(YearCase{u"第１回レディースオールスター", 2017, 3},
+                                         YearCase{u"第６回レディースオールスター", 2022, 3},
+                                         YearCase{u"第７回レディースオールスター", 2023, 2},
+                                         YearCase{u"第８回レディースオールスター", 2024, 2},
+                                         YearCase{u"第８回レディースオールスター", 0, 2},
+                                         YearCase{u"第６回全国ボートレース甲子園", 2024, 3},
+                                         YearCase{u"児島キングカップ開設７２周年記念競走", 2024, 2}));
+
 // A race of a combined meeting: the race names as the programmes print
 // them (six characters: "ＧＰトライアル" comes as "ＧＰトライア").
 struct RaceCase {
@@ -62,6 +88,11 @@ TEST_P(RaceGradeTest, ARaceTakesTheGradeOfThePartItIsRunIn) {
 constexpr const char16_t* kGp = u"第３９回グランプリ／グランプリシリーズ";
 constexpr const char16_t* kQc = u"第１３回クイーンズクライマックス／Ｇ３ＱＣシリーズ";
 constexpr const char16_t* kCc = u"第２７回チャレンジカップ／第１１回レディースチャレンジカップ";
+// The Queens Climax as the files title it at the year's end (a title line
+// holds 25 characters), its races
+// named トライアル and 賞金女王決定 without the meeting's abbreviation.
+constexpr const char16_t* kQcLong = u"第１２回クイーンズクライマックス／ＧⅢＱＣシリーズ";
+constexpr const char16_t* kQcSeries = u"ＧⅢクイーンズクライマックスシリーズ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RaceGradeTest,
@@ -72,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The Queens Climax's races are ＧⅠ, its series' ＧⅢ.
         RaceCase{kQc, u"ＱＣトライア", 2}, RaceCase{kQc, u"クイーンズク", 2}, RaceCase{kQc, u"ＱＣ優勝戦", 2},
         RaceCase{kQc, u"予選", 4}, RaceCase{kQc, u"準優勝戦", 4}, RaceCase{kQc, u"優勝戦", 4},
-        RaceCase{kQc, u"ＱＣシリーズ", 4},
+        RaceCase{kQc, u"ＱＣシリーズ", 4}, RaceCase{kQc, u"トライアル", 2}, RaceCase{kQc, u"賞金女王決定", 2},
+        RaceCase{kQcLong, u"トライアル", 2}, RaceCase{kQcLong, u"トライアル２", 2},
+        RaceCase{kQcLong, u"賞金女王決定", 2}, RaceCase{kQcLong, u"予選", 4}, RaceCase{kQcLong, u"一般", 4},
+        RaceCase{kQcLong, u"準優勝戦", 4}, RaceCase{kQcLong, u"シリーズ優勝", 4},
+        // A series titled alone still runs its premier's races.
+        RaceCase{kQcSeries, u"賞金女王決定", 2}, RaceCase{kQcSeries, u"予選", 4},
+        RaceCase{kGp, u"トライアル", 1},
         // Two meetings side by side without a series: a race that does not
         // name the companion is the main meeting's.
         RaceCase{kCc, u"予選", 1}, RaceCase{kCc, u"ＬＣ予選", 3}, RaceCase{kCc, u"レディース", 3},
@@ -81,34 +118,43 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{u"オールレディース　マクール杯", u"ＧＰ予選", 4},
         RaceCase{u"ＢＯＡＴＢｏｙカップ", u"ＱＣトライア", 5}));
 
-// A day of the two combined meetings, imported from its programme and
-// results: each meeting its main grade, each race its own.
-class CombinedDayTest : public PublicImportTest {};
+// A generated day imported from its programme and results with the titles
+// and race names of two meetings: each meeting its main grade, each race its
+// own.
+struct VenueCase {
+  const char16_t* title;
+  std::map<int, QString> names;  // race number → name
+  int grade;                     // the meeting's
+  const char16_t* races;         // 競走番号|Ｒグレードコード of races 9 to 12
+};
+struct DayCase {
+  VenueCase venues[2];
+};
+void PrintTo(const DayCase& c, std::ostream* os) {
+  *os << QString::fromUtf16(c.venues[0].title).toStdString() << " + "
+      << QString::fromUtf16(c.venues[1].title).toStdString();
+}
 
-TEST_F(CombinedDayTest, TheMeetingTakesItsMainGradeAndEachRaceItsOwn) {
+class GeneratedDayTest : public PublicImportTest, public testing::WithParamInterface<DayCase> {};
+
+TEST_P(GeneratedDayTest, TheMeetingTakesItsMainGradeAndEachRaceItsOwn) {
   pubdata::ProgramFile b = Days().at(0).program;
   pubdata::ResultFile k = Days().at(0).results;
   ASSERT_GE(b.venues.size(), 2u);
-  struct Venue {
-    QString title;
-    std::map<int, QString> names;  // race number → name
-  };
-  const Venue venues[2] = {
-      {QString::fromUtf16(kGp), {{10, u"予選"_s}, {11, u"ＧＰ"_s}, {12, u"ＧＰトライア"_s}}},
-      {QString::fromUtf16(kQc), {{10, u"予選"_s}, {11, u"ＱＣ"_s}, {12, u"ＱＣトライア"_s}}}};
   int jyo[2] = {};
   for (size_t v = 0; v < 2; ++v) {
+    const VenueCase& c = GetParam().venues[v];
     pubdata::ProgramVenue& pv = b.venues[v];
     jyo[v] = pv.jyo;
-    pv.title = venues[v].title;
+    pv.title = QString::fromUtf16(c.title);
     for (pubdata::ProgramRace& r : pv.races) {
-      if (venues[v].names.contains(r.number)) r.name = venues[v].names.at(r.number);
+      if (c.names.contains(r.number)) r.name = c.names.at(r.number);
     }
     for (pubdata::ResultVenue& rv : k.venues) {
       if (rv.jyo != pv.jyo) continue;
       rv.title = pv.title;
       for (pubdata::ResultRace& r : rv.races) {
-        if (venues[v].names.contains(r.number)) r.name = venues[v].names.at(r.number);
+        if (c.names.contains(r.number)) r.name = c.names.at(r.number);
       }
     }
   }
@@ -116,20 +162,36 @@ TEST_F(CombinedDayTest, TheMeetingTakesItsMainGradeAndEachRaceItsOwn) {
   files << Write(b) << Write(k);
   ExpectAllImported(Import(files));
 
-  auto grades = [&](int venue) {
-    const qint64 first = static_cast<qint64>(Days().at(0).date) * 10000 + venue * 100;
-    return Query(u"SELECT 競走番号, Ｒグレードコード FROM Ｔレース WHERE レースＩＤ Between "_s +
-                 QString::number(first + 9) + u" And "_s + QString::number(first + 12) +
-                 u" ORDER BY 競走番号"_s);
-  };
-  auto meeting = [&](int venue) {
-    return Query(u"SELECT 開催名, グレードコード FROM Ｔ開催情報 WHERE 場コード = "_s +
-                 QString::number(venue));
-  };
-  EXPECT_EQ(meeting(jyo[0]), QString::fromUtf16(kGp) + u"|1"_s);
-  EXPECT_EQ(grades(jyo[0]), u"9|1;10|1;11|1;12|1"_s);
-  EXPECT_EQ(meeting(jyo[1]), QString::fromUtf16(kQc) + u"|2"_s);
-  EXPECT_EQ(grades(jyo[1]), u"9|4;10|4;11|2;12|2"_s);
+  for (size_t v = 0; v < 2; ++v) {
+    const VenueCase& c = GetParam().venues[v];
+    const qint64 first = static_cast<qint64>(Days().at(0).date) * 10000 + jyo[v] * 100;
+    EXPECT_EQ(
+        Query(u"SELECT 開催名, グレードコード FROM Ｔ開催情報 WHERE 場コード = "_s + QString::number(jyo[v])),
+        QString::fromUtf16(c.title) + u"|"_s + QString::number(c.grade));
+    EXPECT_EQ(Query(u"SELECT 競走番号, Ｒグレードコード FROM Ｔレース WHERE レースＩＤ Between "_s +
+                    QString::number(first + 9) + u" And "_s + QString::number(first + 12) +
+                    u" ORDER BY 競走番号"_s),
+              QString::fromUtf16(c.races))
+        << QString::fromUtf16(c.title).toStdString();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, GeneratedDayTest,
+    testing::Values(
+        // The two combined meetings of the year's end.
+        DayCase{
+            {{kGp, {{10, u"予選"_s}, {11, u"ＧＰ"_s}, {12, u"ＧＰトライア"_s}}, 1, u"9|1;10|1;11|1;12|1"},
+             {kQc, {{10, u"予選"_s}, {11, u"ＱＣ"_s}, {12, u"ＱＣトライア"_s}}, 2, u"9|4;10|4;11|2;12|2"}}},
+        // The Queens Climax whose races do not name it, the final included;
+        // an organiser's anniversary at a venue.
+        DayCase{{{kQcLong,
+                  {{10, u"予選"_s}, {11, u"トライアル"_s}, {12, u"賞金女王決定"_s}},
+                  2,
+                  u"9|4;10|4;11|2;12|2"},
+                 {u"松茂町ほか２町競艇事業組合開設５６周年記念競走", {}, 5, u"9|5;10|5;11|5;12|5"}}},
+        // ＧⅡ meetings whose name is not at the head of their title.
+        DayCase{{{u"第６回全国ボートレース甲子園", {}, 3, u"9|3;10|3;11|3;12|3"},
+                 {u"第６８回結核予防事業協賛　秩父宮妃記念杯", {}, 3, u"9|3;10|3;11|3;12|3"}}}));
 
 }  // namespace
