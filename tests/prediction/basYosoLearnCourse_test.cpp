@@ -7,7 +7,9 @@
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <map>
 #include <random>
+#include <set>
 
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -136,6 +138,70 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
   }
   rs.Close();
   EXPECT_EQ(races, 7);
+}
+
+// A back-test or a search under a race condition (12R only) reads a few
+// races of each day: a racer's earlier race of the race's day that the scan
+// skips never counts, and a race after the last one read of a day counts
+// from the next day on; each race's figures are those of the race read
+// alone.
+TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  yosotest::UseRaceDatabase(path);
+  const auto close = qScopeGuard([] { yosotest::CloseRaceDatabase(); });
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double day = vt::ToSerial(2024, 9, 1);
+  // Racer 4001's races: the day, race number, boat and course.
+  struct Ride {
+    double day;
+    int number, boat, course;
+  };
+  const Ride rides[] = {
+      {day - 3, 1, 1, 1},   // before the list's first race
+      {day - 1, 3, 3, 2},   // after the first race read, on its day
+      {day, 1, 4, 3},       // earlier on the race's day, not read
+      {day, 12, 2, 4},      // read
+      {day + 1, 12, 1, 5},  // read
+  };
+  qint32 kaisai = 0;
+  std::set<double> days;
+  for (const Ride& r : rides) {
+    if (days.insert(r.day).second) rows.Meeting(++kaisai, 4, r.day, 1, {{u"グレードコード"_s, 5}});
+  }
+  const qint32 first = rows.Race(day - 1, 4, 1, {{u"競走成績"_s, true}});
+  rows.Entrant(first, 1, 4300, {{u"進入コース"_s, 1}, {u"着順"_s, 1}});
+  std::map<std::pair<double, int>, qint32> ids;
+  for (const Ride& r : rides) {
+    const qint32 id = rows.Race(r.day, 4, r.number, {{u"競走成績"_s, true}});
+    ids[{r.day, r.number}] = id;
+    rows.Entrant(id, r.boat, 4001, {{u"進入コース"_s, r.course}, {u"着順"_s, 2}, {u"Ｓタイミング"_s, 15}});
+  }
+  const qint32 race = ids.at({day, 12}), next = ids.at({day + 1, 12});
+
+  basYosoLearn::CourseScan scan(basData::RaceDatabase,
+                                u"SELECT レースＩＤ FROM Ｔレース WHERE 競走番号 = 12 Or "
+                                u"レースＩＤ = "_s +
+                                    QString::number(first));
+  RaceCourse c;
+  scan.Read(first, c);
+  scan.Read(race, c);
+  // The ride before the list and the one after the first race read; not the
+  // one earlier on the race's day.
+  EXPECT_EQ(c.boat[1].total, 2);
+  EXPECT_EQ(c.boat[1].starts, (std::array<int, 6>{1, 1, 0, 0, 0, 0}));
+  RaceCourse alone;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race, alone);
+  EXPECT_EQ(alone.boat[1].starts, c.boat[1].starts);
+  // The next day: every ride of the days before, read or not.
+  scan.Read(next, c);
+  EXPECT_EQ(c.boat[0].total, 4);
+  EXPECT_EQ(c.boat[0].starts, (std::array<int, 6>{1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(c.boat[0].niren, (std::array<int, 6>{1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(c.boat[0].stSum, (std::array<int, 6>{15, 15, 15, 15, 0, 0}));
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, next, alone);
+  EXPECT_EQ(alone.boat[0].starts, c.boat[0].starts);
 }
 
 // Into the records by the predicted course, and as features: the racer with
