@@ -419,6 +419,39 @@ TEST_F(PublicCaseTest, ADayHeldFromTheVendorsFilesIsLeftAlone) {
   EXPECT_EQ(Query(u"SELECT 版 FROM Ｔ登録レース情報"_s), u"3"_s);
 }
 
+// A day held from the vendor's files between the days an import writes (a
+// day the run skips, or one whose public files it is given and leaves alone)
+// still holds races: the figures of the days after it count them as a run
+// over every day counts them.
+TEST_F(PublicCaseTest, ADayHeldFromTheVendorsFilesCountsForTheDaysAfterIt) {
+  ASSERT_GE(Days().size(), 3u);
+  const QStringList files = AllFiles();
+  ExpectAllImported(Import(files));
+  // The second day as the vendor's files leave it: its races without a
+  // record of public files.
+  db().Execute(u"DELETE FROM "_s + pubdata::kBookTable + u" WHERE 日付 = "_s + Date(Day()));
+  ASSERT_NE(Query(u"SELECT Count(*) FROM Ｔ出走選手 WHERE レースＩＤ Between "_s + Ids(JyoA(), 1, 12)),
+            u"0"_s);
+  const QString held = Contents();
+  // The later days depend on its races.
+  ASSERT_NE(Query(u"SELECT Count(*) FROM Ｔ出走選手 WHERE レースＩＤ > "_s +
+                  QString::number(RaceID(JyoB(), 12)) + u" And 今節出走回数 > 0"_s),
+            u"0"_s);
+
+  // The first day again: the days after it are written again, the
+  // vendor's day between them read, not written.
+  ExpectAllImported(Import({Program(0), Results(0)}));
+  ExpectSameContents(Contents(), held);
+  // Every day's files: the vendor's day is left alone, and read.
+  const pubdata::ImportSummary s = Import(files);
+  for (const FileOutcome& f : s.files) {
+    const bool vendorDay = f.path == Program(kDay) || f.path == Results(kDay);
+    EXPECT_EQ(f.result, vendorDay ? FileOutcome::Result::Skipped : FileOutcome::Result::Imported)
+        << f.path.toStdString();
+  }
+  ExpectSameContents(Contents(), held);
+}
+
 TEST_F(PublicCaseTest, AHandbookLeavesATermHeldFromTheVendorsRacerFileAsItWas) {
   // The vendor's racer file of the term: its rows carry what a handbook
   // lacks (the winning techniques, 記念優勝回数) and the vendor's edition.
