@@ -377,12 +377,14 @@ void History::AddMachine(QHash<int, MachineState>& machines, int kind, int numbe
     m.meetings.clear();
     m.mbSum = m.mbCount = 0;
   }
-  if (m.meetings.empty() || m.meetings.back().kaisaiId != r.kaisaiId) {
+  // One entry per meeting day: a day leaves the period on its own, however
+  // long its meeting goes on.
+  if (m.meetings.empty() || m.meetings.back().kaisaiId != r.kaisaiId || m.meetings.back().day != r.day) {
     MachineMeeting& added = m.meetings.emplace_back();
     added.kaisaiId = r.kaisaiId;
+    added.day = r.day;
   }
   MachineMeeting& mm = m.meetings.back();
-  mm.lastDay = std::max(mm.lastDay, r.day);
   if (mb) {
     mm.mbSum += r.mbTen;
     ++mm.mbCount;
@@ -469,7 +471,7 @@ MachineFigures History::Machine(int jyo, int kind, int number, int day) {
     m.mbSum = m.mbCount = 0;
     return f;
   }
-  while (!m.meetings.empty() && m.meetings.front().lastDay < day - kMotorDays) {
+  while (!m.meetings.empty() && m.meetings.front().day < day - kMotorDays) {
     m.mbSum -= m.meetings.front().mbSum;
     m.mbCount -= m.meetings.front().mbCount;
     m.meetings.pop_front();
@@ -478,7 +480,13 @@ MachineFigures History::Machine(int jyo, int kind, int number, int day) {
   f.shusso = static_cast<int>(std::min<qint64>(m.mbCount, 32767));
   qint64 points = 0, shoritsu = 0, count = 0;
   int meetings = 0;
-  for (auto it = m.meetings.rbegin(); it != m.meetings.rend() && meetings < 6; ++it, ++meetings) {
+  qint32 meeting = 0;
+  for (auto it = m.meetings.rbegin(); it != m.meetings.rend(); ++it) {
+    if (meetings == 0 || it->kaisaiId != meeting) {
+      if (meetings == 6) break;
+      ++meetings;
+      meeting = it->kaisaiId;
+    }
     points += it->evalPoints;
     shoritsu += it->evalShoritsu;
     count += it->evalCount;

@@ -166,15 +166,16 @@ class History {
     int termStart = kNone;  // the counting period the term sums are of
     int konki = 0, f = 0, l = 0, jiko = 0, jikoCount = 0;
   };
+  // A machine's races of one meeting day.
   struct MachineMeeting {
     qint32 kaisaiId = 0;
-    int lastDay = 0;
+    int day = 0;
     qint64 mbSum = 0, mbCount = 0;
     qint64 evalPoints = 0, evalShoritsu = 0, evalCount = 0;
   };
   struct MachineState {
     int useStart = kNone;
-    std::deque<MachineMeeting> meetings;  // oldest first
+    std::deque<MachineMeeting> meetings;  // oldest first, the days of a meeting together
     qint64 mbSum = 0, mbCount = 0;        // over `meetings`
   };
   static void Recent(RecentSums& s, const HistoryRow& r, int sign);
