@@ -77,22 +77,26 @@ void SetParameters(BoosterHandle b, const Settings& s) {
 }
 
 // type: 1 the scores (margins), 2 the contributions.
-std::vector<float> Predict(BoosterHandle b, int features, const Table& rows, int type) {
-  if (rows.cols != features) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の数が合いません。"));
-  if (rows.rows == 0) return {};
-  Matrix m(rows);
+std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type) {
   const std::string config = "{\"type\": " + std::to_string(type) +
                              ", \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
                              "\"strict_shape\": false}";
   const bst_ulong* shape = nullptr;
   bst_ulong dims = 0;
   const float* result = nullptr;
-  Check(XGBoosterPredictFromDMatrix(b, m.handle, config.c_str(), &shape, &dims, &result));
+  Check(XGBoosterPredictFromDMatrix(b, m, config.c_str(), &shape, &dims, &result));
   size_t n = 1;
   for (bst_ulong i = 0; i < dims; ++i) n *= size_t(shape[i]);
-  const size_t expected = size_t(rows.rows) * (type == 2 ? size_t(features) + 1 : 1);
+  const size_t expected = size_t(rows) * (type == 2 ? size_t(features) + 1 : 1);
   if (n != expected) vt::Raise(ErrFailure, QStringLiteral("決定木モデルの予測の大きさが合いません。"));
   return std::vector<float>(result, result + n);
+}
+
+std::vector<float> Predict(BoosterHandle b, int features, const Table& rows, int type) {
+  if (rows.cols != features) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の数が合いません。"));
+  if (rows.rows == 0) return {};
+  Matrix m(rows);
+  return PredictMatrix(b, features, m.handle, rows.rows, type);
 }
 
 // The header of a saved model: the mark, the features (4 bytes), the
@@ -190,6 +194,12 @@ int Booster::Rounds() const {
 }
 
 std::vector<float> Booster::Scores(const Table& rows) const { return Predict(handle_, features_, rows, 1); }
+
+std::vector<float> Booster::TrainScores() const {
+  if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
+  if (trainRows_ == 0) return {};
+  return PredictMatrix(handle_, features_, train_, trainRows_, 1);
+}
 
 std::vector<float> Booster::Contributions(const Table& rows) const {
   return Predict(handle_, features_, rows, 2);

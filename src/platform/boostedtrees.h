@@ -67,6 +67,9 @@ class Booster {
 
   // The score of each row (the sum of its leaves).
   std::vector<float> Scores(const Table& rows) const;
+  // The score of each row of the table fitted on: the library keeps them
+  // from round to round, so that this costs only the last round's trees.
+  std::vector<float> TrainScores() const;
   // Each feature's share of each row's score (SHAP values), then the bias:
   // (cols + 1) numbers a row that add up to its score.
   std::vector<float> Contributions(const Table& rows) const;

@@ -48,8 +48,9 @@ Booster Fit(const Data& d, const Settings& s, int rounds) {
   for (int i = 0; i < rounds; ++i) {
     for (size_t r = 0; r < score.size(); ++r) gradient[r] = score[r] - d.target[r];
     model.Round(gradient, ones);
-    score = model.Scores(d.table);
+    score = model.TrainScores();
   }
+  EXPECT_EQ(score, model.Scores(d.table));
   return model;
 }
 
