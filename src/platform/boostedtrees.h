@@ -42,7 +42,12 @@ struct Settings {
   double subsample = 1;       // the share of rows each round draws
   double colsample = 1;       // the share of features each tree draws
   int maxBins = 256;          // the histogram's bins per feature
-  int threads = 1;            // at least 1: the caller chooses (ProcessorCount)
+  // The library's threads for this booster, at least 1. They spin while
+  // they wait for one another: on a machine busy with other work two of
+  // them burnt ten times the processor time of one for the same trees, so
+  // a caller with several models to fit grows them side by side, one
+  // thread each.
+  int threads = 1;
   unsigned seed = 0;          // the draws of subsample and colsample
 };
 
