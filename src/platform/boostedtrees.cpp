@@ -1,0 +1,242 @@
+#include "platform/boostedtrees.h"
+
+#include <xgboost/c_api.h>
+
+#include <QCryptographicHash>
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include "platform/vberror.h"
+
+namespace vt::trees {
+
+namespace {
+
+// The library writes its warnings to the error stream unless told
+// otherwise; the program reports failures itself, through the error each
+// call returns.
+void Quiet(const char*) {}
+
+void Setup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XGBRegisterLogCallback(&Quiet);
+    XGBSetGlobalConfig("{\"verbosity\": 0}");
+  });
+}
+
+[[noreturn]] void Fail(const QString& what) {
+  vt::Raise(ErrFailure, what + QStringLiteral("\r\n") + QString::fromUtf8(XGBGetLastError()));
+}
+
+void Check(int rc) {
+  if (rc != 0) Fail(QStringLiteral("決定木モデルの計算ができません。"));
+}
+
+// A matrix of the library over the table's values (copied by the library).
+DMatrixHandle MatrixOf(const Table& t, int threads) {
+  if (t.rows < 0 || t.cols <= 0 || t.values.size() != size_t(t.rows) * size_t(t.cols))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  DMatrixHandle m = nullptr;
+  Check(XGDMatrixCreateFromMat_omp(t.values.data(), bst_ulong(t.rows), bst_ulong(t.cols),
+                                   std::numeric_limits<float>::quiet_NaN(), &m, threads < 1 ? 1 : threads));
+  return m;
+}
+
+struct Matrix {
+  explicit Matrix(const Table& t) : handle(MatrixOf(t, 1)) {}
+  ~Matrix() { XGDMatrixFree(handle); }
+  Matrix(const Matrix&) = delete;
+  Matrix& operator=(const Matrix&) = delete;
+  DMatrixHandle handle;
+};
+
+std::string Number(double v) { return QString::number(v, 'g', 17).toStdString(); }
+
+void SetParameters(BoosterHandle b, const Settings& s) {
+  const std::pair<const char*, std::string> params[] = {
+      {"booster", "gbtree"},
+      {"tree_method", "hist"},
+      {"objective", "reg:squarederror"},  // not used: the rounds bring their own derivatives
+      {"base_score", "0"},
+      {"max_depth", std::to_string(s.maxDepth)},
+      {"eta", Number(s.learningRate)},
+      {"lambda", Number(s.lambda)},
+      {"min_child_weight", Number(s.minChildWeight)},
+      {"subsample", Number(s.subsample)},
+      {"colsample_bytree", Number(s.colsample)},
+      {"max_bin", std::to_string(s.maxBins)},
+      {"nthread", std::to_string(s.threads < 1 ? 1 : s.threads)},
+      {"seed", std::to_string(s.seed)},
+      {"validate_parameters", "1"},
+  };
+  for (const auto& [key, value] : params) Check(XGBoosterSetParam(b, key, value.c_str()));
+}
+
+// type: 1 the scores (margins), 2 the contributions.
+std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type) {
+  const std::string config = "{\"type\": " + std::to_string(type) +
+                             ", \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
+                             "\"strict_shape\": false}";
+  const bst_ulong* shape = nullptr;
+  bst_ulong dims = 0;
+  const float* result = nullptr;
+  Check(XGBoosterPredictFromDMatrix(b, m, config.c_str(), &shape, &dims, &result));
+  size_t n = 1;
+  for (bst_ulong i = 0; i < dims; ++i) n *= size_t(shape[i]);
+  const size_t expected = size_t(rows) * (type == 2 ? size_t(features) + 1 : 1);
+  if (n != expected) vt::Raise(ErrFailure, QStringLiteral("決定木モデルの予測の大きさが合いません。"));
+  return std::vector<float>(result, result + n);
+}
+
+std::vector<float> Predict(BoosterHandle b, int features, const Table& rows, int type) {
+  if (rows.cols != features) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の数が合いません。"));
+  if (rows.rows == 0) return {};
+  Matrix m(rows);
+  return PredictMatrix(b, features, m.handle, rows.rows, type);
+}
+
+// The header of a saved model: the mark, the features (4 bytes), the
+// length of the library's bytes (8 bytes), both little-endian, and their
+// SHA-256 digest (32 bytes).
+constexpr char kMark[] = "VTTREES1";
+constexpr qsizetype kMarkSize = 8;
+constexpr qsizetype kDigestSize = 32;
+constexpr qsizetype kHeaderSize = kMarkSize + 4 + 8 + kDigestSize;
+
+[[noreturn]] void Refuse(const QString& why) {
+  vt::Raise(ErrFailure, QStringLiteral("決定木モデルを読み取れません。\r\n") + why);
+}
+
+// The library's bytes of a saved model, checked.
+QByteArray Payload(const QByteArray& bytes, int features) {
+  if (bytes.size() < kHeaderSize || bytes.left(kMarkSize) != QByteArray(kMark, kMarkSize))
+    Refuse(QStringLiteral("この版の決定木モデルの形式ではありません。"));
+  const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + kMarkSize;
+  const quint32 stored = qFromLittleEndian<quint32>(p);
+  const quint64 length = qFromLittleEndian<quint64>(p + 4);
+  if (length != quint64(bytes.size() - kHeaderSize)) Refuse(QStringLiteral("ファイルの長さが合いません。"));
+  const QByteArray payload = bytes.mid(kHeaderSize);
+  if (QCryptographicHash::hash(payload, QCryptographicHash::Sha256) != bytes.mid(kMarkSize + 12, kDigestSize))
+    Refuse(QStringLiteral("内容が壊れています。"));
+  if (stored != quint32(features))
+    vt::Raise(ErrFailure, QStringLiteral("決定木モデルの特徴量の数が合いません（%1 個、%2 個のはず）。")
+                              .arg(stored)
+                              .arg(features));
+  return payload;
+}
+
+}  // namespace
+
+Booster::Booster(const Table& train, const Settings& settings) {
+  Setup();
+  DMatrixHandle m = MatrixOf(train, settings.threads);
+  train_ = m;
+  features_ = train.cols;
+  trainRows_ = train.rows;
+  BoosterHandle b = nullptr;
+  if (XGBoosterCreate(&m, 1, &b) != 0) {
+    Free();
+    Fail(QStringLiteral("決定木モデルを作れません。"));
+  }
+  handle_ = b;
+  try {
+    SetParameters(b, settings);
+  } catch (...) {
+    Free();
+    throw;
+  }
+}
+
+Booster::~Booster() { Free(); }
+
+Booster::Booster(Booster&& other) noexcept
+    : handle_(other.handle_), train_(other.train_), features_(other.features_), trainRows_(other.trainRows_) {
+  other.handle_ = nullptr;
+  other.train_ = nullptr;
+}
+
+Booster& Booster::operator=(Booster&& other) noexcept {
+  if (this != &other) {
+    Free();
+    handle_ = other.handle_;
+    train_ = other.train_;
+    features_ = other.features_;
+    trainRows_ = other.trainRows_;
+    other.handle_ = nullptr;
+    other.train_ = nullptr;
+  }
+  return *this;
+}
+
+void Booster::Free() noexcept {
+  if (handle_) XGBoosterFree(handle_);
+  if (train_) XGDMatrixFree(train_);
+  handle_ = nullptr;
+  train_ = nullptr;
+}
+
+void Booster::Round(const std::vector<float>& gradient, const std::vector<float>& hessian) {
+  if (!train_ || gradient.size() != size_t(trainRows_) || hessian.size() != size_t(trainRows_))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの勾配の数が合いません。"));
+  // The library takes the derivatives as non-const pointers but only reads them.
+  Check(XGBoosterBoostOneIter(handle_, train_, const_cast<float*>(gradient.data()),
+                              const_cast<float*>(hessian.data()), bst_ulong(trainRows_)));
+}
+
+int Booster::Rounds() const {
+  int n = 0;
+  Check(XGBoosterBoostedRounds(handle_, &n));
+  return n;
+}
+
+std::vector<float> Booster::Scores(const Table& rows) const { return Predict(handle_, features_, rows, 1); }
+
+std::vector<float> Booster::TrainScores() const {
+  if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
+  if (trainRows_ == 0) return {};
+  return PredictMatrix(handle_, features_, train_, trainRows_, 1);
+}
+
+std::vector<float> Booster::Contributions(const Table& rows) const {
+  return Predict(handle_, features_, rows, 2);
+}
+
+QByteArray Booster::Save() const {
+  bst_ulong len = 0;
+  const char* bytes = nullptr;
+  Check(XGBoosterSaveModelToBuffer(handle_, "{\"format\": \"ubj\"}", &len, &bytes));
+  const QByteArray payload(bytes, qsizetype(len));
+  QByteArray out(kMark, kMarkSize);
+  uchar numbers[12];
+  qToLittleEndian<quint32>(quint32(features_), numbers);
+  qToLittleEndian<quint64>(quint64(payload.size()), numbers + 4);
+  out.append(reinterpret_cast<const char*>(numbers), 12);
+  out.append(QCryptographicHash::hash(payload, QCryptographicHash::Sha256));
+  out.append(payload);
+  return out;
+}
+
+Booster Booster::Load(const QByteArray& bytes, int features) {
+  const QByteArray payload = Payload(bytes, features);
+  Setup();
+  Booster out;
+  BoosterHandle b = nullptr;
+  Check(XGBoosterCreate(nullptr, 0, &b));
+  out.handle_ = b;
+  if (XGBoosterLoadModelFromBuffer(b, payload.constData(), bst_ulong(payload.size())) != 0)
+    Fail(QStringLiteral("決定木モデルを読み取れません。"));
+  bst_ulong n = 0;
+  Check(XGBoosterGetNumFeature(b, &n));
+  if (n != bst_ulong(features))
+    vt::Raise(ErrFailure, QStringLiteral("決定木モデルの特徴量の数が合いません（%1 個、%2 個のはず）。")
+                              .arg(qulonglong(n))
+                              .arg(features));
+  out.features_ = features;
+  return out;
+}
+
+}  // namespace vt::trees

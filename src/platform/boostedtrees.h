@@ -1,0 +1,103 @@
+#pragma once
+// Gradient-boosted regression trees, through the XGBoost library's C API.
+//
+// A model scores rows of features: each row's score is the sum of its
+// leaves over every tree. The trees are grown one round at a time from the
+// gradient and the curvature of the caller's own loss at each row (a race's
+// chances are a softmax of its boats' scores: the caller knows the races,
+// the library only rows), so the library's own objectives are never used and
+// a score is always the raw sum (no base score: 0).
+//
+//   vt::trees::Table rows{n, k, values};           // row by row, NaN unknown
+//   vt::trees::Booster model(rows, settings);
+//   for (int r = 0; r < rounds; ++r) model.Round(gradient, hessian);
+//   std::vector<float> s = model.Scores(rows);      // one score a row
+//   std::vector<float> c = model.Contributions(rows);  // k + 1 a row
+//   QByteArray bytes = model.Save();
+//   vt::trees::Booster again = vt::trees::Booster::Load(bytes, k);
+//
+// Every failure of the library raises ErrFailure with the library's reason
+// on a line of its own. A booster is used by one thread at a time; two
+// boosters may be used on two threads at once.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace vt::trees {
+
+// Rows of features, row by row: values[r * cols + c]; NaN is an unknown
+// value, which every split sends the way the fit found best.
+struct Table {
+  int rows = 0;
+  int cols = 0;
+  std::vector<float> values;
+};
+
+struct Settings {
+  int maxDepth = 4;           // levels of splits of a tree
+  double learningRate = 0.1;  // each round's trees scaled by this
+  double lambda = 1;          // L2 penalty on the leaves' values
+  double minChildWeight = 1;  // the least curvature a leaf may hold
+  double subsample = 1;       // the share of rows each round draws
+  double colsample = 1;       // the share of features each tree draws
+  int maxBins = 256;          // the histogram's bins per feature
+  // The library's threads for this booster, at least 1. They spin while
+  // they wait for one another: on a machine busy with other work two of
+  // them burnt ten times the processor time of one for the same trees, so
+  // a caller with several models to fit grows them side by side, one
+  // thread each.
+  int threads = 1;
+  unsigned seed = 0;          // the draws of subsample and colsample
+};
+
+class Booster {
+ public:
+  // A model without trees, to be fitted on `train` (kept inside, so the
+  // table may go after this returns).
+  Booster(const Table& train, const Settings& settings);
+  ~Booster();
+  Booster(Booster&& other) noexcept;
+  Booster& operator=(Booster&& other) noexcept;
+  Booster(const Booster&) = delete;
+  Booster& operator=(const Booster&) = delete;
+
+  // One round of trees grown from the loss's first and second derivative at
+  // each row of the table fitted on (as many as it has rows).
+  void Round(const std::vector<float>& gradient, const std::vector<float>& hessian);
+  // The rounds fitted.
+  int Rounds() const;
+  // The number of features a row has.
+  int Features() const { return features_; }
+
+  // The score of each row (the sum of its leaves).
+  std::vector<float> Scores(const Table& rows) const;
+  // The score of each row of the table fitted on: the library keeps them
+  // from round to round, so that this costs only the last round's trees.
+  std::vector<float> TrainScores() const;
+  // Each feature's share of each row's score (SHAP values), then the bias:
+  // (cols + 1) numbers a row that add up to its score.
+  std::vector<float> Contributions(const Table& rows) const;
+
+  // The model as bytes, without the table: a header of our own (a mark of
+  // the format, the number of features, the length and the SHA-256 digest
+  // of what follows), then the library's binary JSON.
+  QByteArray Save() const;
+  // A model saved by Save. Raises ErrFailure, saying why, when the bytes
+  // are not of this format, are cut or damaged (their digest differs), the
+  // library does not read them, or the model's rows have another number of
+  // features than `features`. The library trusts the structure of what it
+  // reads (a damaged tree can crash it), so nothing whose digest differs
+  // reaches it.
+  static Booster Load(const QByteArray& bytes, int features);
+
+ private:
+  Booster() = default;
+  void Free() noexcept;
+  void* handle_ = nullptr;  // BoosterHandle
+  void* train_ = nullptr;   // DMatrixHandle of the table fitted on
+  int features_ = 0;
+  int trainRows_ = 0;
+};
+
+}  // namespace vt::trees

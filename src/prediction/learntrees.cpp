@@ -1,0 +1,280 @@
+#include "prediction/learntrees.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/processors.h"
+#include "platform/vberror.h"
+
+namespace learntrees {
+
+namespace {
+
+using vt::trees::Table;
+
+// The columns of the features that are the courses 2..6 and "course not
+// known" (the first columns of either model's features).
+constexpr int kCourseColumns = 5;
+constexpr int kCourseUnknownColumn = 10;
+// The least curvature a row's loss gives the trees.
+constexpr float kMinHessian = 1e-6f;
+
+// The feature row of starter `r` as a model of `features` columns reads it:
+// a race known with the exhibition holds the second model's features, which
+// the first model reads through PreColumns.
+void AppendFeatures(const RaceFeatures& race, int r, int features, std::vector<float>& out) {
+  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : features;
+  const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
+  if (q == features) {
+    out.insert(out.end(), x, x + features);
+    return;
+  }
+  const std::vector<int>& columns = basYosoLearn::PreColumns();
+  if (static_cast<int>(columns.size()) != features)
+    vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の特徴量の数が合いません。"));
+  for (int c : columns) out.push_back(x[c]);
+}
+
+float CourseValue(const RaceFeatures& race, int starter) {
+  const int c = CourseOf(race, starter);
+  return c == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(c);
+}
+
+// The rows of one race at a stage: a row per starter not in `placed`, its
+// features then the placed boats' courses. Returns the starters in row order.
+std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& placed, int features,
+                            std::vector<float>& out) {
+  std::vector<int> who;
+  for (int r = 0; r < race.starters; ++r) {
+    if (std::find(placed.begin(), placed.end(), r) != placed.end()) continue;
+    AppendFeatures(race, r, features, out);
+    for (int s : placed) out.push_back(CourseValue(race, s));
+    who.push_back(r);
+  }
+  return who;
+}
+
+// The places before `stage` when they and the stage's own are known and two
+// boats at least are left to choose from.
+bool Placed(const FitRace& race, int stage, std::vector<int>& placed) {
+  placed.clear();
+  for (int s = 0; s <= stage; ++s) {
+    if (race.place[static_cast<size_t>(s)] < 0) return false;
+    if (s < stage) placed.push_back(race.place[static_cast<size_t>(s)]);
+  }
+  return race.features.starters - stage >= 2;
+}
+
+// The rows of a stage over many races: the table, where each race's rows
+// begin (one more entry at the end) and the row that took the place.
+struct StageRows {
+  Table table;
+  std::vector<int> begin{0};
+  std::vector<int> chosen;
+};
+
+StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, int features) {
+  StageRows rows;
+  rows.table.cols = Columns(features, stage);
+  std::vector<int> placed;
+  for (const FitRace* race : races) {
+    if (!Placed(*race, stage, placed)) continue;
+    const std::vector<int> who = AppendRows(race->features, placed, features, rows.table.values);
+    const auto at = std::find(who.begin(), who.end(), race->place[static_cast<size_t>(stage)]);
+    if (at == who.end()) vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の着順が出走艇と合いません。"));
+    rows.chosen.push_back(rows.begin.back() + static_cast<int>(at - who.begin()));
+    rows.begin.push_back(rows.begin.back() + static_cast<int>(who.size()));
+  }
+  rows.table.rows = rows.begin.back();
+  return rows;
+}
+
+// Softmax of scores[begin, end) / temperature into out[0, end - begin).
+void Softmax(const float* scores, int n, double temperature, double* out) {
+  double top = -std::numeric_limits<double>::infinity();
+  for (int i = 0; i < n; ++i) top = std::max(top, scores[i] / temperature);
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += out[i] = std::exp(scores[i] / temperature - top);
+  for (int i = 0; i < n; ++i) out[i] /= sum;
+}
+
+std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
+  if (!stage.booster) return std::vector<float>(static_cast<size_t>(rows.rows), 0.f);
+  return stage.booster->Scores(rows);
+}
+
+// The mean log-likelihood of the chosen rows under a temperature.
+double MeanLogLikelihood(const StageRows& rows, const std::vector<float>& scores, double temperature) {
+  double sum = 0;
+  const size_t races = rows.chosen.size();
+  for (size_t k = 0; k < races; ++k) {
+    const int b = rows.begin[k], n = rows.begin[k + 1] - b;
+    double top = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) top = std::max(top, scores[static_cast<size_t>(b + i)] / temperature);
+    double z = 0;
+    for (int i = 0; i < n; ++i) z += std::exp(scores[static_cast<size_t>(b + i)] / temperature - top);
+    sum += scores[static_cast<size_t>(rows.chosen[k])] / temperature - top - std::log(z);
+  }
+  return races == 0 ? 0 : sum / static_cast<double>(races);
+}
+
+}  // namespace
+
+int Columns(int features, int stage) { return features + stage; }
+
+int CourseOf(const RaceFeatures& race, int starter) {
+  if (starter < 0 || starter >= race.starters || race.x.empty()) return 0;
+  const size_t q = race.x.size() / static_cast<size_t>(race.starters);
+  const float* x = race.x.data() + static_cast<size_t>(starter) * q;
+  if (x[kCourseUnknownColumn] != 0) return 0;
+  for (int j = 0; j < kCourseColumns; ++j) {
+    if (x[j] != 0) return j + 2;
+  }
+  return 1;
+}
+
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
+              int threads, const std::function<bool(int)>& step, TreeStage& out) {
+  const StageRows rows = MakeRows(races, stage, features);
+  out = TreeStage{};
+  out.features = features;
+  if (rows.chosen.empty()) return true;
+  vt::trees::Settings s;
+  s.maxDepth = settings.maxDepth;
+  s.learningRate = settings.learningRate;
+  s.lambda = settings.lambda;
+  s.minChildWeight = settings.minChildWeight;
+  s.subsample = settings.subsample;
+  s.colsample = settings.colsample;
+  s.threads = std::max(1, threads);
+  s.seed = settings.seed;
+  auto booster = std::make_shared<vt::trees::Booster>(rows.table, s);
+  const size_t n = static_cast<size_t>(rows.table.rows);
+  std::vector<float> gradient(n), hessian(n);
+  std::vector<float> scores(n, 0.f);
+  std::array<double, 6> p{};
+  for (int round = 0; round < settings.rounds; ++round) {
+    if (!step(round)) return false;
+    vt::ClearUpperVectorState();
+    for (size_t k = 0; k < rows.chosen.size(); ++k) {
+      const int b = rows.begin[k], m = rows.begin[k + 1] - b;
+      Softmax(scores.data() + b, m, 1.0, p.data());
+      for (int i = 0; i < m; ++i) {
+        const size_t at = static_cast<size_t>(b + i);
+        const double y = b + i == rows.chosen[k] ? 1.0 : 0.0;
+        gradient[at] = static_cast<float>(p[static_cast<size_t>(i)] - y);
+        hessian[at] = std::max(
+            kMinHessian, static_cast<float>(p[static_cast<size_t>(i)] * (1 - p[static_cast<size_t>(i)])));
+      }
+    }
+    booster->Round(gradient, hessian);
+    scores = booster->TrainScores();
+  }
+  out.booster = std::move(booster);
+  return true;
+}
+
+double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place) {
+  if (!stage.booster) return 1;
+  const StageRows rows = MakeRows(races, place, stage.features);
+  if (rows.chosen.empty()) return 1;
+  const std::vector<float> scores = Scores(stage, rows.table);
+  // Golden-section search on the log of the temperature, over 1/8 .. 8.
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double lo = std::log(0.125), hi = std::log(8.0);
+  double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+  double fa = MeanLogLikelihood(rows, scores, std::exp(a)), fb = MeanLogLikelihood(rows, scores, std::exp(b));
+  for (int it = 0; it < 60 && hi - lo > 1e-6; ++it) {
+    if (fa < fb) {
+      lo = a;
+      a = b;
+      fa = fb;
+      b = lo + g * (hi - lo);
+      fb = MeanLogLikelihood(rows, scores, std::exp(b));
+    } else {
+      hi = b;
+      b = a;
+      fb = fa;
+      a = hi - g * (hi - lo);
+      fa = MeanLogLikelihood(rows, scores, std::exp(a));
+    }
+  }
+  return std::exp((lo + hi) / 2);
+}
+
+void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
+                  std::array<double, 6>& out) {
+  out.fill(0);
+  Table rows{0, Columns(stage.features, static_cast<int>(placed.size())), {}};
+  const std::vector<int> who = AppendRows(race, placed, stage.features, rows.values);
+  rows.rows = static_cast<int>(who.size());
+  if (who.empty()) return;
+  const std::vector<float> scores = Scores(stage, rows);
+  std::array<double, 6> p{};
+  Softmax(scores.data(), rows.rows, stage.temperature, p.data());
+  for (size_t i = 0; i < who.size(); ++i) out[static_cast<size_t>(who[i])] = p[i];
+}
+
+void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
+  p = RaceProbabilities{};
+  p.starters = race.starters;
+  const int n = race.starters;
+  if (n == 0) return;
+  // All the rows of a stage in one table: the first place's, the second's
+  // for each winner, the third's for each winner and second.
+  std::array<Table, 3> tables;
+  std::array<std::vector<std::vector<int>>, 3> who, placedOf;
+  for (int s = 0; s < 3; ++s) tables[static_cast<size_t>(s)] = Table{0, Columns(stages[s].features, s), {}};
+  const auto add = [&](int s, const std::vector<int>& placed) {
+    auto& t = tables[static_cast<size_t>(s)];
+    who[static_cast<size_t>(s)].push_back(AppendRows(race, placed, stages[s].features, t.values));
+    placedOf[static_cast<size_t>(s)].push_back(placed);
+    t.rows += static_cast<int>(who[static_cast<size_t>(s)].back().size());
+  };
+  add(0, {});
+  for (int i = 0; i < n && n >= 2; ++i) {
+    add(1, {i});
+    for (int j = 0; j < n && n >= 3; ++j) {
+      if (j != i) add(2, {i, j});
+    }
+  }
+  std::array<std::vector<float>, 3> scores;
+  for (int s = 0; s < 3; ++s)
+    scores[static_cast<size_t>(s)] = Scores(stages[s], tables[static_cast<size_t>(s)]);
+  std::array<double, 6> q{};
+  for (int s = 0; s < 3; ++s) {
+    int at = 0;
+    for (size_t g = 0; g < who[static_cast<size_t>(s)].size(); ++g) {
+      const std::vector<int>& w = who[static_cast<size_t>(s)][g];
+      const std::vector<int>& placed = placedOf[static_cast<size_t>(s)][g];
+      const int m = static_cast<int>(w.size());
+      Softmax(scores[static_cast<size_t>(s)].data() + at, m, stages[s].temperature, q.data());
+      at += m;
+      for (int k = 0; k < m; ++k) {
+        const size_t c = static_cast<size_t>(w[static_cast<size_t>(k)]);
+        if (s == 0) {
+          p.first[c] = q[static_cast<size_t>(k)];
+        } else if (s == 1) {
+          const size_t i = static_cast<size_t>(placed[0]);
+          p.second[i][c] = p.first[i] * q[static_cast<size_t>(k)];
+        } else {
+          const size_t i = static_cast<size_t>(placed[0]), j = static_cast<size_t>(placed[1]);
+          p.third[i][j][c] = p.second[i][j] * q[static_cast<size_t>(k)];
+        }
+      }
+    }
+  }
+}
+
+std::vector<float> WinContributions(const TreeStage& stage, const RaceFeatures& race) {
+  Table rows{0, Columns(stage.features, 0), {}};
+  rows.rows = static_cast<int>(AppendRows(race, {}, stage.features, rows.values).size());
+  if (!stage.booster || rows.rows == 0)
+    return std::vector<float>(static_cast<size_t>(rows.rows) * (rows.cols + 1), 0.f);
+  std::vector<float> c = stage.booster->Contributions(rows);
+  for (float& v : c) v = static_cast<float>(v / stage.temperature);
+  return c;
+}
+
+}  // namespace learntrees

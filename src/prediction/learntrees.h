@@ -1,0 +1,89 @@
+#pragma once
+// The learned prediction's tree engine: per place (first, second, third)
+// gradient-boosted trees (platform/boostedtrees.h) score each boat still in
+// the running from its features, and a race's chances at that place are
+// the softmax of the candidates' scores divided by a temperature, as the
+// conditional logit's are of its linear scores: they add up to one per race
+// and stay calibrated once the temperature is fitted on races the trees
+// were not grown on.
+//
+// The trees read the same features as the linear model (basYosoLearn's
+// RaceFeatures) and find the interactions themselves. Second and third
+// place are learned for themselves: their trees also read the course of the
+// boat that won (and, for third, of the one that came second), so that the
+// inner boats that lose the first turn and the boats that cut inside can
+// follow patterns of their own.
+//
+//   learntrees::TreeStage stages[3];
+//   for (int s = 0; s < 3; ++s) learntrees::FitStage(races, s, p, settings, threads, step, stages[s]);
+//   stages[s].temperature = learntrees::FitTemperature(stages[s], heldOut, s);
+//   learntrees::ChainProbabilities(stages, race, probabilities);
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/boostedtrees.h"
+#include "prediction/basYosoLearn.h"
+
+namespace learntrees {
+
+using basYosoLearn::FitRace;
+using basYosoLearn::RaceFeatures;
+using basYosoLearn::RaceProbabilities;
+
+struct TreeSettings {
+  int rounds = 300;
+  int maxDepth = 4;
+  double learningRate = 0.05;
+  double lambda = 5;
+  double minChildWeight = 5;
+  double subsample = 0.8;
+  double colsample = 0.8;
+  unsigned seed = 1;
+};
+
+// One place's trees over `features` features of the boats (and, from
+// second place on, the courses of the boats placed before: Columns()).
+struct TreeStage {
+  std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
+  double temperature = 1;
+  int features = 0;  // of RaceFeatures, before the placed boats' courses
+};
+
+// The columns the trees of `stage` read: the boat's `features`, then one a
+// boat placed before (its course 1..6, NaN unknown).
+int Columns(int features, int stage);
+
+// A boat's course as its features hold it (1..6), 0 when not known.
+int CourseOf(const RaceFeatures& race, int starter);
+
+// Grows the trees of place `stage` (0 first, 1 second, 2 third) over the
+// races whose places up to it are known, `settings.rounds` rounds on
+// `threads` threads; `step(round)` is told each round and stops the fit
+// (returning false) when it returns false. The temperature is left at 1.
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
+              int threads, const std::function<bool(int)>& step, TreeStage& out);
+
+// The temperature that gives the races (not those the trees were grown on)
+// the highest likelihood of their places at `stage`; 1 when none can tell.
+double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place);
+
+// The chance of each starter to take place `stage` when the starters in
+// `placed` (starter indices, in order of place: `stage` of them) took the
+// places before: the softmax of the scores over the starters left.
+void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
+                  std::array<double, 6>& out);
+
+// The finishing orders of the race by the three stages' trees, as
+// basYosoLearn::ChainProbabilities gives them for the linear model.
+void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+
+// What moved each starter's score to win: per starter (row by row) the
+// contribution of each feature of the first place's trees and last their
+// bias, divided by the temperature, so that a starter's row adds up to the
+// score whose softmax is its chance.
+std::vector<float> WinContributions(const TreeStage& stage, const RaceFeatures& race);
+
+}  // namespace learntrees

@@ -1,0 +1,210 @@
+#include "platform/boostedtrees.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "platform/vberror.h"
+
+namespace {
+
+using vt::trees::Booster;
+using vt::trees::Settings;
+using vt::trees::Table;
+
+// Rows of three features whose target is a step in the first, a slope in
+// the second and an interaction of the two; the third is noise and a tenth
+// of the first feature's values are unknown.
+struct Data {
+  Table table;
+  std::vector<float> target;
+};
+
+Data MakeData(int rows, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-1, 1);
+  Data d;
+  d.table = {rows, 3, {}};
+  for (int r = 0; r < rows; ++r) {
+    float a = u(rng), b = u(rng), c = u(rng);
+    const bool unknown = r % 10 == 3;
+    d.table.values.insert(d.table.values.end(),
+                          {unknown ? std::numeric_limits<float>::quiet_NaN() : a, b, c});
+    const float step = unknown ? 0.5f : (a > 0.2f ? 1.f : -1.f);
+    d.target.push_back(step + 0.5f * b + (a > 0 && b > 0 ? 0.7f : 0.f));
+  }
+  return d;
+}
+
+// Fits squared error: the gradient is score - target, the curvature 1.
+Booster Fit(const Data& d, const Settings& s, int rounds) {
+  Booster model(d.table, s);
+  const std::vector<float> ones(d.target.size(), 1.f);
+  std::vector<float> score(d.target.size(), 0.f), gradient(d.target.size());
+  for (int i = 0; i < rounds; ++i) {
+    for (size_t r = 0; r < score.size(); ++r) gradient[r] = score[r] - d.target[r];
+    model.Round(gradient, ones);
+    score = model.TrainScores();
+  }
+  EXPECT_EQ(score, model.Scores(d.table));
+  return model;
+}
+
+double MeanSquare(const std::vector<float>& score, const std::vector<float>& target) {
+  double sum = 0;
+  for (size_t i = 0; i < score.size(); ++i) sum += std::pow(double(score[i]) - target[i], 2);
+  return sum / double(score.size());
+}
+
+TEST(BoostedTreesTest, RoundsFitTheTargetAndScoreRowsNeverSeen) {
+  const Data train = MakeData(2000, 1), test = MakeData(500, 2);
+  Settings s;
+  const Booster model = Fit(train, s, 60);
+  EXPECT_EQ(model.Rounds(), 60);
+  EXPECT_EQ(model.Features(), 3);
+  // Without trees every score is 0: the mean square of the target.
+  const std::vector<float> zero(test.target.size(), 0.f);
+  const double before = MeanSquare(zero, test.target);
+  const double after = MeanSquare(model.Scores(test.table), test.target);
+  EXPECT_GT(before, 0.8);
+  EXPECT_LT(after, 0.05) << "before " << before;
+}
+
+TEST(BoostedTreesTest, ContributionsAddUpToTheScoreOfEveryRow) {
+  const Data d = MakeData(800, 3);
+  const Booster model = Fit(d, Settings{}, 25);
+  const std::vector<float> score = model.Scores(d.table);
+  const std::vector<float> parts = model.Contributions(d.table);
+  ASSERT_EQ(parts.size(), size_t(d.table.rows) * 4);
+  double noise = 0;
+  for (int r = 0; r < d.table.rows; ++r) {
+    double sum = 0;
+    for (int c = 0; c < 4; ++c) sum += parts[size_t(r) * 4 + c];
+    EXPECT_NEAR(sum, score[size_t(r)], 1e-4) << "row " << r;
+    noise += std::abs(parts[size_t(r) * 4 + 2]);
+  }
+  // The noise feature moves the scores far less than the step does.
+  double step = 0;
+  for (int r = 0; r < d.table.rows; ++r) step += std::abs(parts[size_t(r) * 4 + 0]);
+  EXPECT_LT(noise, step / 5);
+}
+
+TEST(BoostedTreesTest, ASavedModelScoresAsTheModelDid) {
+  const Data d = MakeData(600, 4);
+  const Booster model = Fit(d, Settings{}, 20);
+  const QByteArray bytes = model.Save();
+  const Booster again = Booster::Load(bytes, 3);
+  EXPECT_EQ(again.Rounds(), 20);
+  EXPECT_EQ(again.Scores(d.table), model.Scores(d.table));
+  EXPECT_EQ(again.Contributions(d.table), model.Contributions(d.table));
+  EXPECT_EQ(again.Save(), bytes);
+}
+
+TEST(BoostedTreesTest, TheSameFitOnOneOrTwoThreadsMakesTheSameModel) {
+  const Data d = MakeData(1000, 5);
+  Settings one, two;
+  one.threads = 1;
+  two.threads = 2;
+  one.subsample = two.subsample = 0.8;
+  one.seed = two.seed = 7;
+  EXPECT_EQ(Fit(d, one, 15).Save(), Fit(d, two, 15).Save());
+}
+
+struct BadModel {
+  const char* name;
+  QByteArray bytes;
+  int features;
+  const char* reason;  // a part of the error's text
+};
+void PrintTo(const BadModel& b, std::ostream* os) { *os << b.name; }
+
+class BoostedTreesLoadTest : public testing::TestWithParam<BadModel> {};
+
+TEST_P(BoostedTreesLoadTest, RefusesWhatIsNoModelOfItsShape) {
+  try {
+    Booster::Load(GetParam().bytes, GetParam().features);
+    FAIL() << "loaded";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason)))
+        << e.Description().toStdString();
+  }
+}
+
+QByteArray GoodModel() {
+  static const QByteArray bytes = Fit(MakeData(300, 6), Settings{}, 5).Save();
+  return bytes;
+}
+
+// A model file with the digest made right over other bytes: what the
+// library itself is left to refuse.
+QByteArray Resealed(const QByteArray& payload, quint32 features = 3) {
+  QByteArray out("VTTREES1");
+  uchar numbers[12];
+  qToLittleEndian<quint32>(features, numbers);
+  qToLittleEndian<quint64>(quint64(payload.size()), numbers + 4);
+  out.append(reinterpret_cast<const char*>(numbers), 12);
+  out.append(QCryptographicHash::hash(payload, QCryptographicHash::Sha256));
+  return out + payload;
+}
+
+QByteArray Flipped(QByteArray bytes, qsizetype at) {
+  bytes[at] = char(bytes[at] ^ 0x5a);
+  return bytes;
+}
+
+QByteArray OtherVersion() {
+  QByteArray b = GoodModel();
+  b[7] = '2';
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, BoostedTreesLoadTest,
+    testing::Values(
+        BadModel{"empty", QByteArray(), 3, "形式ではありません"},
+        BadModel{"text", QByteArray("not a model at all"), 3, "形式ではありません"},
+        BadModel{"another version", OtherVersion(), 3, "形式ではありません"},
+        BadModel{"cut in half", GoodModel().left(GoodModel().size() / 2), 3, "長さが合いません"},
+        BadModel{"a byte more", GoodModel() + 'x', 3, "長さが合いません"},
+        BadModel{"a byte changed", Flipped(GoodModel(), GoodModel().size() - 9), 3, "壊れています"},
+        BadModel{"digest changed", Flipped(GoodModel(), 25), 3, "壊れています"},
+        BadModel{"sealed json of something else", Resealed("{\"learner\": 5}"), 3, "読み取れません"},
+        BadModel{"other features", GoodModel(), 4, "特徴量の数が合いません"}),
+    [](const testing::TestParamInfo<BadModel>& i) {
+      std::string n = i.param.name;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+// The library trusts the structure of a model (a damaged tree can crash
+// it): no damaged file may reach it.
+TEST(BoostedTreesTest, EveryDamagedModelIsRefusedBeforeTheLibraryReadsIt) {
+  const QByteArray good = GoodModel();
+  std::mt19937 rng(11);
+  for (int k = 0; k < 3000; ++k) {
+    QByteArray m = good;
+    const int changes = 1 + int(rng() % 4);
+    for (int j = 0; j < changes; ++j) {
+      const qsizetype at = qsizetype(rng() % quint32(m.size()));
+      m[at] = char(m[at] ^ char(1 + rng() % 255));
+    }
+    EXPECT_THROW(Booster::Load(m, 3), vt::VbError) << "mutation " << k;
+  }
+}
+
+TEST(BoostedTreesTest, TablesOfAnotherShapeAreRefused) {
+  const Data d = MakeData(100, 8);
+  Booster model = Fit(d, Settings{}, 2);
+  EXPECT_THROW(model.Round(std::vector<float>(99, 0.f), std::vector<float>(99, 1.f)), vt::VbError);
+  EXPECT_THROW(model.Scores(Table{2, 4, std::vector<float>(8, 0.f)}), vt::VbError);
+  EXPECT_THROW(model.Scores(Table{2, 3, std::vector<float>(5, 0.f)}), vt::VbError);
+  EXPECT_TRUE(model.Scores(Table{0, 3, {}}).empty());
+}
+
+}  // namespace

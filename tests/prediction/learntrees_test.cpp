@@ -1,0 +1,224 @@
+#include "prediction/learntrees.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using basYosoLearn::FitRace;
+using basYosoLearn::RaceFeatures;
+using basYosoLearn::RaceProbabilities;
+using learntrees::TreeStage;
+
+// Generated races of six boats, each in the course of its number. The
+// features as the learned prediction lays them out where it matters here:
+// the courses 2..6 (columns 0..4), "course not known" (10), and two more: a
+// strength (11) and noise (12). The winner is drawn from a softmax of
+// 1.2 for course 1 plus the strength; second place goes to the boat of
+// course 2 far more often when course 1 won (the inner boat that keeps its
+// line), else by strength; third by strength.
+constexpr int kFeatures = 13;
+
+double Softmax(const std::vector<double>& u, int at) {
+  double z = 0;
+  for (double v : u) z += std::exp(v);
+  return std::exp(u[size_t(at)]) / z;
+}
+
+int Draw(const std::vector<double>& u, const std::vector<int>& from, std::mt19937& rng) {
+  std::vector<double> w;
+  for (int r : from) w.push_back(std::exp(u[size_t(r)]));
+  std::discrete_distribution<int> d(w.begin(), w.end());
+  return from[size_t(d(rng))];
+}
+
+std::vector<FitRace> MakeRaces(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> z;
+  std::vector<FitRace> out;
+  for (int k = 0; k < count; ++k) {
+    FitRace race;
+    race.date = 45000 + k / 100;
+    RaceFeatures& f = race.features;
+    f.starters = 6;
+    f.x.assign(6 * kFeatures, 0.f);
+    std::vector<double> strength(6);
+    for (int r = 0; r < 6; ++r) {
+      f.boat[size_t(r)] = r;
+      if (r >= 1) f.x[size_t(r * kFeatures + r - 1)] = 1;
+      strength[size_t(r)] = z(rng);
+      f.x[size_t(r * kFeatures + 11)] = float(strength[size_t(r)]);
+      f.x[size_t(r * kFeatures + 12)] = z(rng);
+    }
+    std::vector<double> u(6);
+    for (int r = 0; r < 6; ++r) u[size_t(r)] = strength[size_t(r)] + (r == 0 ? 1.2 : 0);
+    std::vector<int> left{0, 1, 2, 3, 4, 5};
+    const int first = Draw(u, left, rng);
+    left.erase(std::find(left.begin(), left.end(), first));
+    std::vector<double> u2 = strength;
+    if (first == 0) u2[1] += 2.0;
+    const int second = Draw(u2, left, rng);
+    left.erase(std::find(left.begin(), left.end(), second));
+    const int third = Draw(strength, left, rng);
+    race.place = {first, second, third};
+    out.push_back(std::move(race));
+  }
+  return out;
+}
+
+std::vector<const FitRace*> Pointers(const std::vector<FitRace>& races) {
+  std::vector<const FitRace*> p;
+  for (const FitRace& r : races) p.push_back(&r);
+  return p;
+}
+
+struct Fitted {
+  TreeStage stages[3];
+};
+
+const Fitted& Model() {
+  static const Fitted fitted = [] {
+    const std::vector<FitRace> grow = MakeRaces(4000, 1), hold = MakeRaces(1500, 2);
+    learntrees::TreeSettings s;
+    s.rounds = 150;
+    Fitted f;
+    for (int st = 0; st < 3; ++st) {
+      EXPECT_TRUE(learntrees::FitStage(
+          Pointers(grow), st, kFeatures, s, 1, [](int) { return true; }, f.stages[st]));
+      f.stages[st].temperature = learntrees::FitTemperature(f.stages[st], Pointers(hold), st);
+    }
+    return f;
+  }();
+  return fitted;
+}
+
+TEST(LearnTreesTest, ReadsTheWinnerOfRacesItWasNotFittedOnNearlyAsTheTrueModelDoes) {
+  const std::vector<FitRace> test = MakeRaces(2000, 3);
+  double model = 0, truth = 0;
+  for (const FitRace& race : test) {
+    RaceProbabilities p;
+    learntrees::ChainProbabilities(Model().stages, race.features, p);
+    model += std::log(p.first[size_t(race.place[0])]);
+    std::vector<double> u(6);
+    for (int r = 0; r < 6; ++r)
+      u[size_t(r)] = race.features.x[size_t(r * kFeatures + 11)] + (r == 0 ? 1.2 : 0);
+    truth += std::log(Softmax(u, race.place[0]));
+  }
+  model /= double(test.size());
+  truth /= double(test.size());
+  EXPECT_GT(model, std::log(1.0 / 6) + 0.3);
+  EXPECT_GT(model, truth - 0.04) << "truth " << truth;
+}
+
+TEST(LearnTreesTest, SecondPlaceLearnsWhatFollowsTheWinnersCourse) {
+  // The same boats, course 1 winning or course 3 winning: course 2 comes
+  // second far more often after course 1.
+  const FitRace race = MakeRaces(1, 9)[0];
+  RaceProbabilities p;
+  learntrees::ChainProbabilities(Model().stages, race.features, p);
+  const double afterInner = p.second[0][1] / p.first[0];
+  const double afterThree = p.second[2][1] / p.first[2];
+  EXPECT_GT(afterInner, afterThree + 0.2) << afterInner << " " << afterThree;
+}
+
+TEST(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
+  for (const FitRace& race : MakeRaces(20, 4)) {
+    RaceProbabilities p;
+    learntrees::ChainProbabilities(Model().stages, race.features, p);
+    // The first place as the library scores the six rows itself.
+    const TreeStage& win = Model().stages[0];
+    const vt::trees::Table rows{6, kFeatures, race.features.x};
+    const std::vector<float> s = win.booster->Scores(rows);
+    std::vector<double> u;
+    for (float v : s) u.push_back(v / win.temperature);
+    double total = 0, trifecta = 0;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(p.first[size_t(i)], Softmax(u, i), 1e-9);
+      total += p.first[size_t(i)];
+      double seconds = 0;
+      for (int j = 0; j < 6; ++j) {
+        seconds += p.second[size_t(i)][size_t(j)];
+        for (int k = 0; k < 6; ++k) trifecta += p.third[size_t(i)][size_t(j)][size_t(k)];
+      }
+      EXPECT_NEAR(seconds, p.first[size_t(i)], 1e-9);
+      EXPECT_EQ(p.second[size_t(i)][size_t(i)], 0);
+    }
+    EXPECT_NEAR(total, 1, 1e-9);
+    EXPECT_NEAR(trifecta, 1, 1e-9);
+    // Second place given a winner, as the library scores the five rows
+    // left with the winner's course.
+    std::vector<float> left;
+    for (int r = 1; r < 6; ++r) {
+      left.insert(left.end(), race.features.x.begin() + r * kFeatures,
+                  race.features.x.begin() + (r + 1) * kFeatures);
+      left.push_back(1.f);
+    }
+    const TreeStage& second = Model().stages[1];
+    const std::vector<float> s2 = second.booster->Scores(vt::trees::Table{5, kFeatures + 1, left});
+    std::vector<double> u2;
+    for (float v : s2) u2.push_back(v / second.temperature);
+    for (int j = 1; j < 6; ++j) EXPECT_NEAR(p.second[0][size_t(j)] / p.first[0], Softmax(u2, j - 1), 1e-9);
+  }
+}
+
+TEST(LearnTreesTest, ContributionsAddUpToTheScoreWhoseSoftmaxIsTheChance) {
+  const FitRace race = MakeRaces(1, 5)[0];
+  RaceProbabilities p;
+  learntrees::ChainProbabilities(Model().stages, race.features, p);
+  const std::vector<float> c = learntrees::WinContributions(Model().stages[0], race.features);
+  ASSERT_EQ(c.size(), size_t(6 * (kFeatures + 1)));
+  std::vector<double> u(6);
+  for (int r = 0; r < 6; ++r)
+    for (int k = 0; k <= kFeatures; ++k) u[size_t(r)] += c[size_t(r * (kFeatures + 1) + k)];
+  for (int r = 0; r < 6; ++r) EXPECT_NEAR(Softmax(u, r), p.first[size_t(r)], 1e-5);
+  // The noise moves the scores less than the course and the strength do.
+  double noise = 0, signal = 0;
+  for (int r = 0; r < 6; ++r) {
+    noise += std::abs(c[size_t(r * (kFeatures + 1) + 12)]);
+    signal += std::abs(c[size_t(r * (kFeatures + 1) + 11)]);
+  }
+  EXPECT_LT(noise, signal);
+}
+
+TEST(LearnTreesTest, TheTemperatureCoolsTreesGrownTooFar) {
+  // Deep trees grown long on few races are sure of themselves beyond what
+  // races they never saw bear out: the held-out temperature tempers them.
+  const std::vector<FitRace> grow = MakeRaces(600, 6), hold = MakeRaces(1500, 7);
+  learntrees::TreeSettings s;
+  s.rounds = 200;
+  s.maxDepth = 6;
+  s.learningRate = 0.3;
+  s.minChildWeight = 0.1;
+  s.lambda = 0.1;
+  TreeStage st;
+  ASSERT_TRUE(learntrees::FitStage(
+      Pointers(grow), 0, kFeatures, s, 1, [](int) { return true; }, st));
+  const double t = learntrees::FitTemperature(st, Pointers(hold), 0);
+  EXPECT_GT(t, 1.5);
+  const auto mean = [&](double temperature) {
+    st.temperature = temperature;
+    double sum = 0;
+    for (const FitRace& race : hold) {
+      std::array<double, 6> q;
+      learntrees::StageChances(st, race.features, {}, q);
+      sum += std::log(q[size_t(race.place[0])]);
+    }
+    return sum / double(hold.size());
+  };
+  EXPECT_GT(mean(t), mean(1.0) + 0.05);
+}
+
+TEST(LearnTreesTest, AStepThatSaysStopStopsTheFit) {
+  const std::vector<FitRace> grow = MakeRaces(300, 8);
+  TreeStage st;
+  int rounds = 0;
+  EXPECT_FALSE(learntrees::FitStage(
+      Pointers(grow), 0, kFeatures, learntrees::TreeSettings{}, 1, [&](int r) { return (rounds = r) < 3; },
+      st));
+  EXPECT_EQ(rounds, 3);
+  EXPECT_EQ(st.booster, nullptr);
+}
+
+}  // namespace
