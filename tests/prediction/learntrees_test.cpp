@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace {
@@ -78,23 +79,28 @@ struct Fitted {
   TreeStage stages[3];
 };
 
-const Fitted& Model() {
-  static const Fitted fitted = [] {
+// The three places fitted once for the tests that read them; let go before
+// the process ends, while the library can still free its models.
+class LearnTreesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
     const std::vector<FitRace> grow = MakeRaces(4000, 1), hold = MakeRaces(1500, 2);
     learntrees::TreeSettings s;
     s.rounds = 150;
-    Fitted f;
+    fitted_ = std::make_unique<Fitted>();
     for (int st = 0; st < 3; ++st) {
-      EXPECT_TRUE(learntrees::FitStage(
-          Pointers(grow), st, kFeatures, s, 1, [](int) { return true; }, f.stages[st]));
-      f.stages[st].temperature = learntrees::FitTemperature(f.stages[st], Pointers(hold), st);
+      ASSERT_TRUE(learntrees::FitStage(
+          Pointers(grow), st, kFeatures, s, 1, [](int) { return true; }, fitted_->stages[st]));
+      fitted_->stages[st].temperature = learntrees::FitTemperature(fitted_->stages[st], Pointers(hold), st);
     }
-    return f;
-  }();
-  return fitted;
-}
+  }
+  static void TearDownTestSuite() { fitted_.reset(); }
+  static const Fitted& Model() { return *fitted_; }
+  static std::unique_ptr<Fitted> fitted_;
+};
+std::unique_ptr<Fitted> LearnTreesTest::fitted_;
 
-TEST(LearnTreesTest, ReadsTheWinnerOfRacesItWasNotFittedOnNearlyAsTheTrueModelDoes) {
+TEST_F(LearnTreesTest, ReadsTheWinnerOfRacesItWasNotFittedOnNearlyAsTheTrueModelDoes) {
   const std::vector<FitRace> test = MakeRaces(2000, 3);
   double model = 0, truth = 0;
   for (const FitRace& race : test) {
@@ -112,7 +118,7 @@ TEST(LearnTreesTest, ReadsTheWinnerOfRacesItWasNotFittedOnNearlyAsTheTrueModelDo
   EXPECT_GT(model, truth - 0.04) << "truth " << truth;
 }
 
-TEST(LearnTreesTest, SecondPlaceLearnsWhatFollowsTheWinnersCourse) {
+TEST_F(LearnTreesTest, SecondPlaceLearnsWhatFollowsTheWinnersCourse) {
   // The same boats, course 1 winning or course 3 winning: course 2 comes
   // second far more often after course 1.
   const FitRace race = MakeRaces(1, 9)[0];
@@ -123,7 +129,7 @@ TEST(LearnTreesTest, SecondPlaceLearnsWhatFollowsTheWinnersCourse) {
   EXPECT_GT(afterInner, afterThree + 0.2) << afterInner << " " << afterThree;
 }
 
-TEST(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
+TEST_F(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
   for (const FitRace& race : MakeRaces(20, 4)) {
     RaceProbabilities p;
     learntrees::ChainProbabilities(Model().stages, race.features, p);
@@ -163,7 +169,7 @@ TEST(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
   }
 }
 
-TEST(LearnTreesTest, ContributionsAddUpToTheScoreWhoseSoftmaxIsTheChance) {
+TEST_F(LearnTreesTest, ContributionsAddUpToTheScoreWhoseSoftmaxIsTheChance) {
   const FitRace race = MakeRaces(1, 5)[0];
   RaceProbabilities p;
   learntrees::ChainProbabilities(Model().stages, race.features, p);
@@ -182,7 +188,7 @@ TEST(LearnTreesTest, ContributionsAddUpToTheScoreWhoseSoftmaxIsTheChance) {
   EXPECT_LT(noise, signal);
 }
 
-TEST(LearnTreesTest, TheTemperatureCoolsTreesGrownTooFar) {
+TEST(LearnTreesFitTest, TheTemperatureCoolsTreesGrownTooFar) {
   // Deep trees grown long on few races are sure of themselves beyond what
   // races they never saw bear out: the held-out temperature tempers them.
   const std::vector<FitRace> grow = MakeRaces(600, 6), hold = MakeRaces(1500, 7);
@@ -210,7 +216,7 @@ TEST(LearnTreesTest, TheTemperatureCoolsTreesGrownTooFar) {
   EXPECT_GT(mean(t), mean(1.0) + 0.05);
 }
 
-TEST(LearnTreesTest, AStepThatSaysStopStopsTheFit) {
+TEST(LearnTreesFitTest, AStepThatSaysStopStopsTheFit) {
   const std::vector<FitRace> grow = MakeRaces(300, 8);
   TreeStage st;
   int rounds = 0;
