@@ -275,6 +275,11 @@ void frmOdds::ShowForm(qint32 lngRaceID) {
   frmOdds& f = ChildForm::LoadForm<frmOdds>(kTag, [] { return new frmOdds; });
   f.SetMaxButton(false);
   f.ShowChild();
+  // The window keeps its size: its frame is made that much larger, so that
+  // nothing of it (the grids' last rows) is cut off.
+  if (QMdiSubWindow* sub = f.SubWindow()) {
+    sub->setFixedSize(sub->size() + f.size() - sub->contentsRect().size());
+  }
   f.LoadRace(lngRaceID);
 }
 

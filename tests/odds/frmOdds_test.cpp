@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <ostream>
 
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -158,6 +160,43 @@ TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
   EXPECT_EQ(basData::intTohyoFunakenCount, 0);
   EXPECT_EQ(f.windowTitle(), u"オッズ : 2024年05月01日 平和島 8R"_s);
 }
+
+// The window shows whole in its frame at its size: the last row of each
+// view's tallest grid is not cut off at the bottom.
+struct TallestGrid {
+  const char* grid;
+  int view, tab;
+};
+void PrintTo(const TallestGrid& g, std::ostream* os) { *os << g.grid << " of view " << g.view; }
+
+class OddsWindowRows : public OddsWindow, public testing::WithParamInterface<TallestGrid> {};
+
+TEST_P(OddsWindowRows, TheLastRowOfTheGridShowsWhole) {
+  const TallestGrid& c = GetParam();
+  frmOdds::ShowForm(RaceID());
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  view->setCurrentIndex(c.view);
+  emit view->activated(c.view);
+  Child<QTabBar>(u"tabOdds"_s)->setCurrentIndex(c.tab);
+  QCoreApplication::processEvents();
+  vt::FlexGrid& g = Grid(QString::fromUtf8(c.grid));
+  ASSERT_TRUE(g.isVisible());
+  const int last = g.Rows() - 1;
+  const QRect shown = g.visibleRegion().boundingRect();
+  for (int col : {0, g.Cols() - 1}) {
+    const QRect cell = g.CellRect(last, col);
+    EXPECT_LE(cell.bottom(), shown.bottom()) << "column " << col;
+    EXPECT_LE(cell.right(), shown.right()) << "column " << col;
+  }
+  const QRect window = Window().visibleRegion().boundingRect();
+  EXPECT_EQ(window.height(), Window().height());
+  EXPECT_EQ(window.width(), Window().width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, OddsWindowRows,
+                         testing::Values(TallestGrid{"grd3Rentan", 0, 0}, TallestGrid{"grd3Rentan", 1, 0},
+                                         TallestGrid{"grdTeiban", 2, 0}, TallestGrid{"grdAnalyze2", 3, 0},
+                                         TallestGrid{"grd2Renfuku", 4, 2}));
 
 TEST_F(OddsWindow, AFailedFirstFetchIsReportedAndClosesTheWindow) {
   site.Serve(1, OddsSite::Unavailable());
