@@ -191,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, HelpPageMentions,
                              PageMention{"backtest.html", u"「予想＋市場（最終オッズと組み合わせる）」"},
                              PageMention{"backtest.html", u"実際に買えたオッズより回収率が高く出ます"},
                              PageMention{"backtest.html", u"「画像として保存...」"},
+                             // Where 人気 comes from when a row holds none.
+                             PageMention{"results.html", u"保存されている締切時の単勝オッズの低い順の順位"},
                              // Analysis 26 counts only the races whose final odds are stored.
                              PageMention{"analysis.html",
                                          u"分析 "
