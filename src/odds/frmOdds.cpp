@@ -57,6 +57,7 @@ frmOdds::BetFormUnload& BetUnloadHook() {
   static frmOdds::BetFormUnload unload;
   return unload;
 }
+
 // Whether any ticket of the tables has odds (a race stored as having none
 // has none).
 bool HoldsOdds(const odds::OddsTables& tables) {
