@@ -1,8 +1,11 @@
 #include "analysis/bankrollchart.h"
 
+#include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -57,6 +60,13 @@ std::vector<vt::ChartBar> BandBars(const std::vector<OddsBandFigure>& bands) {
 
 QString EmptyText() { return u"表示するデータがありません。"_s; }
 
+QSize MinChartSize(const QWidget& chart) {
+  // In lines of the chart's font: the title, the plot, the axes' labels
+  // and titles and the legend each keep room for their text.
+  const int line = QFontMetrics(chart.font()).height();
+  return {line * 36, line * 17};
+}
+
 BankrollChart::BankrollChart(QWidget* parent) : QWidget(parent) {
   setFont(vt::DialogFont());
 
@@ -81,9 +91,24 @@ BankrollChart::BankrollChart(QWidget* parent) : QWidget(parent) {
   cmdSaveBand_ = new QPushButton(u"画像として保存..."_s, this);
   cmdSaveBand_->setObjectName(u"cmdSaveBand"_s);
 
-  auto* layout = new QVBoxLayout(this);
+  // The charts share the room they are given and never go below the size
+  // at which every title, legend entry and axis label shows whole: a small
+  // window scrolls to them.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(u"scrCharts"_s);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* charts = new QWidget(scroll);
+  charts->setObjectName(u"picCharts"_s);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  auto* layout = new QVBoxLayout(charts);
   layout->setContentsMargins(0, 0, 0, 0);
-  const auto addChart = [&](QWidget* chart, QPushButton* button) {
+  const auto addChart = [&](vt::ChartBase* chart, QPushButton* button) {
+    chart->setParent(charts);
+    button->setParent(charts);
+    chart->setMinimumSize(MinChartSize(*chart));
     layout->addWidget(chart, 1);
     auto* row = new QHBoxLayout();
     row->addStretch(1);
@@ -92,6 +117,7 @@ BankrollChart::BankrollChart(QWidget* parent) : QWidget(parent) {
   };
   addChart(chtBankroll_, cmdSaveBankroll_);
   addChart(chtBand_, cmdSaveBand_);
+  scroll->setWidget(charts);
 
   connect(cmdSaveBankroll_, &QPushButton::clicked, this,
           [this] { SaveImage(*chtBankroll_, u"資金の推移"_s); });

@@ -57,9 +57,14 @@ std::vector<vt::ChartBar> BandBars(const std::vector<OddsBandFigure>& bands);
 // The text either chart shows while it has nothing to draw.
 QString EmptyText();
 
+// The smallest size a chart is shown at on screen, from its font: every
+// text of it fits whole.
+QSize MinChartSize(const QWidget& chart);
+
 // Both charts one above the other, each with its button "画像として保存...",
 // which asks for a PNG file (the program's file dialog) and saves the chart
-// at its size on screen (at least kMinImageSize).
+// at its size on screen (at least kMinImageSize). The charts grow with the
+// widget and share its height; below MinChartSize each they scroll.
 class BankrollChart : public QWidget {
   Q_OBJECT
 

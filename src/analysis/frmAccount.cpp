@@ -116,7 +116,9 @@ frmAccount::frmAccount()
   picContainer5_->setObjectName(u"picContainer5"_s);
   chtValue_ = new bankrollchart::BankrollChart(picContainer5_);
   chtValue_->setObjectName(u"chtValue"_s);
-  (new QVBoxLayout(picContainer5_))->addWidget(chtValue_);
+  auto* chartLayout = new QVBoxLayout(picContainer5_);
+  chartLayout->setContentsMargins(0, 0, 0, 0);
+  chartLayout->addWidget(chtValue_);
   valuegrids::FillChart(*chtValue_, nullptr);
 
   walk_ = yosowindow::MakeWalkForwardChoice(this, 180, kLearnTop + 100);
@@ -300,9 +302,11 @@ void frmAccount::ShowLearn(const walkforward::Plan* plan, double datFrom, double
 void frmAccount::resizeEvent(QResizeEvent* event) {
   if (event != nullptr) ChildForm::resizeEvent(event);
   QMdiSubWindow* sub = SubWindow();
-  if (sub != nullptr && (sub->isMinimized() || sub->isMaximized())) return;
-  // The width stays; the height does not go below the first one.
-  if (sub != nullptr && (width() != Px(kClientWidth) || height() < Px(kClientHeight))) {
+  if (sub != nullptr && sub->isMinimized()) return;
+  // The width stays; the height does not go below the first one (a
+  // maximised window is laid out at its size).
+  const bool maximised = sub != nullptr && sub->isMaximized();
+  if (sub != nullptr && !maximised && (width() != Px(kClientWidth) || height() < Px(kClientHeight))) {
     sub->resize(sub->width() + Px(kClientWidth) - width(),
                 sub->height() + std::max(0, Px(kClientHeight) - height()));
     return;
@@ -313,6 +317,8 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
                      tabHeight - tabResult_->height());
   for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_, picContainer4_, picContainer5_})
     pic->setGeometry(client);
+  // The charts take the whole width of a maximised window.
+  picContainer5_->resize(std::max(client.width(), width() - 2 * client.x()), client.height());
   grdLearn_->resize(Px(12900), std::max(0, client.height() - Px(240)));
   grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
   // The rows are taller with the program's font than the design's, so these

@@ -1,6 +1,7 @@
 #include "data/finalodds.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <span>
@@ -131,10 +132,10 @@ QByteArray Pack(const Statements& st, const odds::OddsTables& tables, int intRen
   return out;
 }
 
-// Unpacks a stored value into the kind's table (in combination order) and
-// ranks it.
-void Unpack(const Statements& st, const QByteArray& bytes, int intRensho, odds::OddsTables& tables) {
-  const std::span<odds::OddsData> table = tables.Table(intRensho);
+// Unpacks a stored value into a table of the kind (in combination order)
+// and ranks it.
+void UnpackTable(const Statements& st, const QByteArray& bytes, int intRensho,
+                 std::span<odds::OddsData> table) {
   odds::SortOddsByKumiban(table);
   const bool range = IsRange(intRensho);
   const qsizetype width = range ? 8 : 4;
@@ -148,6 +149,10 @@ void Unpack(const Statements& st, const QByteArray& bytes, int intRensho, odds::
     p += width;
   }
   odds::SetNinki(table);
+}
+
+void Unpack(const Statements& st, const QByteArray& bytes, int intRensho, odds::OddsTables& tables) {
+  UnpackTable(st, bytes, intRensho, tables.Table(intRensho));
 }
 
 vt::Variant TimeValue(const vt::Nullable<double>& dat) {
@@ -404,6 +409,56 @@ void ScanLiveAndFinalRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRac
     while (next < live.size() && live[next].lngRaceID < race.lngRaceID) ++next;
     if (next < live.size() && live[next].lngRaceID == race.lngRaceID && !race.blnNoOdds) onRace(live[next], race);
   });
+}
+
+// --- Popularity by the final 単勝 odds
+
+WinPopularity WinPopularity::Load(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  WinPopularity out;
+  const Statements& st = Final();
+  if (db.IsNothing() || !db.HasTable(st.table)) return out;
+  vt::QueryDef q = Query(
+      db, u"PARAMETERS RaceFrom Long, RaceTo Long, Kind Byte; SELECT レースＩＤ, オッズ FROM "_s + st.table +
+              u" WHERE 勝式コード = [Kind] AND レースＩＤ BETWEEN [RaceFrom] AND [RaceTo];"_s);
+  q.Parameters(u"RaceFrom"_s) = lngRaceIDFrom;
+  q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
+  q.Parameters(u"Kind"_s) = odds::kTansho;
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::array<odds::OddsData, 6> tansho = Blank().OddsTansho;
+    UnpackTable(st, rs.Fields(1).Value().toBytes(), odds::kTansho, tansho);
+    out.Add(static_cast<qint32>(rs.Fields(0).Value().toInt64()), tansho);
+  }
+  rs.Close();
+  return out;
+}
+
+void WinPopularity::Add(qint32 lngRaceID, std::span<const odds::OddsData> tansho) {
+  std::array<odds::OddsData, 6> boats{};
+  const size_t n = std::min(tansho.size(), boats.size());
+  std::copy_n(tansho.begin(), n, boats.begin());
+  odds::SetNinki(std::span<odds::OddsData>(boats.data(), n));
+  std::array<qint16, 6>& ranks = ranks_[lngRaceID];
+  ranks = {};
+  for (size_t i = 0; i < n; ++i) {
+    const odds::OddsData& d = boats[i];
+    if (d.Kumiban >= 1 && d.Kumiban <= 6) ranks[static_cast<size_t>(d.Kumiban - 1)] = d.Ninki.valueOr(0);
+  }
+}
+
+vt::Nullable<qint16> WinPopularity::Rank(qint32 lngRaceID, int intTeiban) const {
+  if (intTeiban < 1 || intTeiban > 6) return vt::null;
+  const auto it = ranks_.find(lngRaceID);
+  if (it == ranks_.end() || it->second[static_cast<size_t>(intTeiban - 1)] == 0) return vt::null;
+  return it->second[static_cast<size_t>(intTeiban - 1)];
+}
+
+vt::Variant WinPopularity::Ninki(const vt::Variant& vntStored, qint32 lngRaceID,
+                                 const vt::Variant& vntTeiban) const {
+  if (!vntStored.isNull() && !vntStored.isEmpty()) return vntStored;
+  if (vntTeiban.isNull() || vntTeiban.isEmpty()) return vt::Variant(vt::null);
+  const vt::Nullable<qint16> rank = Rank(lngRaceID, static_cast<int>(vntTeiban.toInt64()));
+  return rank.hasValue() ? vt::Variant(static_cast<int>(rank.value())) : vt::Variant(vt::null);
 }
 
 }  // namespace finalodds

@@ -33,11 +33,14 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "data/oddstables.h"
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
+#include "platform/variant.h"
 
 namespace finalodds {
 
@@ -116,5 +119,34 @@ void ScanLiveRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
 void ScanLiveAndFinalRaces(
     vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
     const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace);
+
+// --- Popularity (人気) by the final 単勝 odds
+
+// The popularity of the boats of races as the site ranks it: a boat's rank
+// by the race's final 単勝 odds, 1 for the lowest; boats of the same odds
+// share a rank and the next rank is skipped (odds::SetNinki). A boat
+// without 単勝 odds (scratched, 単勝 not on sale) and a race without stored
+// 単勝 odds have none. For the entrants' 人気 where their rows hold none:
+//
+//   const finalodds::WinPopularity ninki = finalodds::WinPopularity::Load(db, from, to);
+//   cell = ninki.Ninki(row 人気, lngRaceID, row 艇番);
+class WinPopularity {
+ public:
+  // The stored 単勝 odds of the races among the race IDs from..to, in one
+  // query; none in a database without the table. Raises ErrFailure as
+  // LoadRace does on a stored value of the wrong length.
+  static WinPopularity Load(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
+  // Adds (or replaces) a race from its 単勝 table, in any order, as read
+  // already (StoredOdds::tables.OddsTansho).
+  void Add(qint32 lngRaceID, std::span<const odds::OddsData> tansho);
+  // The boat's rank in the race; null when it has none.
+  vt::Nullable<qint16> Rank(qint32 lngRaceID, int intTeiban) const;
+  // An entrant's popularity: `vntStored` (the row's own 人気) when it holds
+  // a value, else the boat's rank; null when neither is known.
+  vt::Variant Ninki(const vt::Variant& vntStored, qint32 lngRaceID, const vt::Variant& vntTeiban) const;
+
+ private:
+  std::unordered_map<qint32, std::array<qint16, 6>> ranks_;  // by race; 0 for none
+};
 
 }  // namespace finalodds

@@ -5,6 +5,7 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbstatistics.h"
 #include "platform/dbengine.h"
@@ -85,6 +86,10 @@ void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint
                  qint16 intJyo, qint16 intNumber, double datFrom, double datTo) {
   vt::Recordset rs = mbdata::OpenMBQuery(intMotorBoat == 1 ? u"Ｑモーター戦歴"_s : u"Ｑボート戦歴"_s, intJyo,
                                          intNumber, datFrom, datTo);
+  // A race whose row holds no 人気 shows the boat's rank by the final 単勝
+  // odds.
+  const finalodds::WinPopularity ninki = finalodds::WinPopularity::Load(
+      basData::RaceDatabase, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo));
   vt::Recordset rsSenshu = basData::RaceDatabase.OpenRecordset(u"Ｔ選手情報"_s, vt::RecordsetType::Table);
   rsSenshu.SetIndex(u"主キー"_s);
 
@@ -195,7 +200,7 @@ void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint
     grdSenreki.SetTextMatrix(row, 13,
                              vt::Format(v(fTenji).toNullableDouble() / 100, u"0.00"_s) + u" "_s +
                                  basFunction::GetMaruNumber(v(fTenjiJuni)));
-    grdSenreki.SetTextMatrix(row, 14, v(fNinki).toString());
+    grdSenreki.SetTextMatrix(row, 14, ninki.Ninki(v(fNinki), lngRaceID, v(fTeiban)).toString());
     grdSenreki.SetTextMatrix(row, 15, vt::Format(v(fTilt).toNullableDouble() / 10, u"+0.0;-0.0; 0.0"_s));
 
     if (intMotorBoat == 1) {

@@ -57,6 +57,18 @@ frmOdds::BetFormUnload& BetUnloadHook() {
   static frmOdds::BetFormUnload unload;
   return unload;
 }
+
+// Whether any ticket of the tables has odds (a race stored as having none
+// has none).
+bool HoldsOdds(const odds::OddsTables& tables) {
+  for (int k = odds::kNirentan; k <= odds::kFukusho; ++k) {
+    for (const odds::OddsData& d : tables.Table(k)) {
+      if (d.Odds.hasValue()) return true;
+    }
+  }
+  return false;
+}
+
 void ShowBet(qint32 lngRaceID, bool blnKakutei) {
   if (BetShowHook()) {
     BetShowHook()(lngRaceID, blnKakutei);
@@ -223,6 +235,7 @@ void frmOdds::InitForm() {
 
   session_.SetStatusCell = [this](int intCol, const QString& strText) { SetStatusCell(intCol, strText); };
   session_.Completed = [this] {
+    odds::ShowTimeCaptions(*grids_.grdTime, session_.blnStoredOdds && HoldsOdds(session_.tables));
     SetOddsGrid();
     PrintOdds();
     // The run may have removed tickets of scratched boats while the stake
@@ -263,6 +276,11 @@ void frmOdds::ShowForm(qint32 lngRaceID) {
   frmOdds& f = ChildForm::LoadForm<frmOdds>(kTag, [] { return new frmOdds; });
   f.SetMaxButton(false);
   f.ShowChild();
+  // The window keeps its size: its frame is made that much larger, so that
+  // nothing of it (the grids' last rows) is cut off.
+  if (QMdiSubWindow* sub = f.SubWindow()) {
+    sub->setFixedSize(sub->size() + f.size() - sub->contentsRect().size());
+  }
   f.LoadRace(lngRaceID);
 }
 
@@ -285,6 +303,7 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
 
     session_.InitOddsTable();
     SetOddsGrid();
+    odds::ShowTimeCaptions(*grids_.grdTime, false);
     grids_.grdTime->SetTextMatrix(0, 1, u"取得中..."_s);
     grids_.grdTime->SetTextMatrix(0, 3, QString());
     odds::ClearTohyoFunakenList();
@@ -581,6 +600,8 @@ void frmOdds::tmrDownload_Timer() {
 }
 
 void frmOdds::tmrLimit_Timer() {
+  // Stored final odds are labelled as such; they have no deadline to come.
+  if (session_.blnStoredOdds) return;
   const odds::Countdown cd = odds::GetCountdown(session_.facts.datShimekiri, vt::Now());
   vt::FlexGrid& grd = *grids_.grdTime;
   grd.Select(0, 3);

@@ -189,6 +189,27 @@ void InitTimeGrid(vt::FlexGrid& grdTime) {
   grdTime.SetRedraw(true);
 }
 
+void ShowTimeCaptions(vt::FlexGrid& grdTime, bool blnStoredFinal) {
+  const QString label = u"締切時オッズ"_s;
+  grdTime.SetRedraw(false);
+  if (blnStoredFinal) {
+    if (grdTime.TextMatrix(0, 1).isEmpty()) {
+      grdTime.SetTextMatrix(0, 0, label);
+      grdTime.SetTextMatrix(0, 1, label);
+    }
+    grdTime.SetTextMatrix(0, 2, label);
+    grdTime.SetTextMatrix(0, 3, label);
+  } else {
+    if (grdTime.TextMatrix(0, 1) == label) grdTime.SetTextMatrix(0, 1, QString());
+    if (grdTime.TextMatrix(0, 3) == label) grdTime.SetTextMatrix(0, 3, QString());
+    grdTime.SetTextMatrix(0, 0, u"算出時刻"_s);
+    grdTime.SetTextMatrix(0, 2, u"締切まで"_s);
+  }
+  grdTime.SetMergeRow(0, blnStoredFinal);
+  grdTime.SetMergeCells(blnStoredFinal ? vt::flexMergeFree : vt::flexMergeNever);
+  grdTime.SetRedraw(true);
+}
+
 void InitSelectMenu(vt::PopupMenu& pmu) {
   pmu.Clear();
   const int select = pmu.AddItem(u"投票選択"_s, 0, -1, u"Select"_s);

@@ -46,6 +46,13 @@ void InitOddsGridLook(vt::FlexGrid& grd);
 // grdTime: one row of four centred cells, "算出時刻" and "締切まで" on the
 // button face in cells 0 and 2; cells 1 and 3 are the window's.
 void InitTimeGrid(vt::FlexGrid& grdTime);
+// grdTime for the odds shown: final odds read from the race database
+// (`blnStoredFinal`) are labelled "締切時オッズ" in place of the caption
+// "締切まで" and the countdown, and in place of the time and its caption too
+// when no update time was kept (equal neighbouring cells are drawn as one);
+// any other odds get back the captions "算出時刻" and "締切まで" (the
+// countdown cell emptied of the label), the time cell as it is.
+void ShowTimeCaptions(vt::FlexGrid& grdTime, bool blnStoredFinal);
 // The menu of "投票選択" (key Select): "予想目を選択" (SelectYoso) with
 // "３連勝単式", "３連勝複式", "２連勝単式", "２連勝複式", "拡大２連勝複式"
 // (SelectYoso3Tan, SelectYoso3Fuku, SelectYoso2Tan, SelectYoso2Fuku,

@@ -3,6 +3,7 @@
 #include "common/basData.h"
 #include "common/basDataSave.h"
 #include "common/basFunction.h"
+#include "data/finalodds.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -77,7 +78,8 @@ struct Fields {
 };
 
 // Columns 1 to 25 of a row.
-void FillCells(const vt::Recordset& rs, const Fields& f, qint32 lngRaceID, SenrekiLine& line) {
+void FillCells(const vt::Recordset& rs, const Fields& f, qint32 lngRaceID,
+               const finalodds::WinPopularity& ninki, SenrekiLine& line) {
   auto v = [&rs](int i) { return rs.Fields(i).Value(); };
   auto& c = line.cells;
   c[1] = {basData::GetGradeName(static_cast<int>(v(f.grade).toInt64())).left(2),
@@ -101,7 +103,7 @@ void FillCells(const vt::Recordset& rs, const Fields& f, qint32 lngRaceID, Senre
   c[12].strText = basFunction::FormatRaceTime(v(f.raceTime));
   c[13].strText =
       vt::Format(Scaled(v(f.tenji), 100), u"0.00"_s) + u' ' + basFunction::GetMaruNumber(v(f.tenjiJuni));
-  c[14].strText = Plain(v(f.ninki));
+  c[14].strText = Plain(ninki.Ninki(v(f.ninki), lngRaceID, v(f.teiban)));
   const Variant adjust = v(f.weightAdjust);
   c[15] = {vt::Format(Scaled(v(f.weight), 10), u"00.0"_s),
            !adjust.isNull() && adjust.toDouble() != 0 ? kRed : 0};
@@ -165,6 +167,10 @@ std::vector<SenrekiLine> ReadSenreki(vt::Database& db, int intSenshuID, double d
   qdf.Parameters(u"SenshuID"_s) = intSenshuID;
   qdf.Parameters(u"RaceIDFrom"_s) = basFunction::GetRaceIDFrom(datFrom);
   qdf.Parameters(u"RaceIDTo"_s) = basFunction::GetRaceIDTo(datTo);
+  // A race whose row holds no 人気 shows the boat's rank by the final 単勝
+  // odds.
+  const finalodds::WinPopularity ninki = finalodds::WinPopularity::Load(
+      db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo));
   vt::Recordset rs = qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
   const Fields f(rs);
   std::vector<SenrekiLine> lines;
@@ -183,7 +189,7 @@ std::vector<SenrekiLine> ReadSenreki(vt::Database& db, int intSenshuID, double d
     previous = kaisai;
     line.blnBand = band;
     line.cells[0].strText = venue;
-    FillCells(rs, f, line.lngRaceID, line);
+    FillCells(rs, f, line.lngRaceID, ninki, line);
   }
   rs.Close();
   qdf.Close();

@@ -5,6 +5,7 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/globals.h"
+#include "data/finalodds.h"
 #include "platform/flexgrid.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
@@ -177,6 +178,10 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
   const bool blnTenjiColor =
       Value(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 2 && vt::CBool(Required(rsK, u"Ｓ展示入力"_s));
 
+  // A row without its 人気 shows the boat's rank by the final 単勝 odds.
+  finalodds::WinPopularity ninki;
+  if (data.odds.blnHeld[odds::kTansho - 1]) ninki.Add(state.lngRaceID, data.odds.tables.OddsTansho);
+
   vt::Recordset& rs = data.race.rsShusohyo;
   for (int k = 1; !rs.Eof(); ++k, rs.MoveNext()) {
     if (k > 6) vt::RaiseSubscript();  // more rows than boats
@@ -230,7 +235,8 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
     grd.SetTextMatrix(r, 13, vt::Format(Value(rs, u"進入コース"_s), QString()));
     grd.SetTextMatrix(r, 14, STimingText(Value(rs, u"Ｓタイミング"_s), Value(rs, u"Ｓ順位"_s)));
     grd.SetTextMatrix(r, 15, basFunction::FormatRaceTime(Value(rs, u"レースタイム"_s)));
-    grd.SetTextMatrix(r, 16, vt::Format(Value(rs, u"人気"_s), QString()));
+    grd.SetTextMatrix(r, 16,
+                      vt::Format(ninki.Ninki(Value(rs, u"人気"_s), state.lngRaceID, teiban), QString()));
   }
   grd.SetRedraw(true);
 }

@@ -2,6 +2,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "platform/dbengine.h"
 #include "platform/vbconvert.h"
 
@@ -42,7 +43,14 @@ struct OpenQuery {
 const QString kBuhin[8] = {u"ピストンリング"_s, u"ピストン"_s,     u"シリンダ"_s, u"クランクシャフト"_s,
                            u"ギアケース"_s,     u"キャブレター"_s, u"電気一式"_s, u"キャリアボデー"_s};
 
-SetukanRace ReadRace(const vt::Recordset& rs, bool blnYosoRule) {
+// The entrant's 人気: the row's own, or else the rank of the boat's final
+// 単勝 odds.
+vt::Variant NinkiOf(const vt::Recordset& rs, const finalodds::WinPopularity& ninki) {
+  const auto f = [&rs](const QString& name) { return rs.Fields(name).Value(); };
+  return ninki.Ninki(f(u"人気"_s), static_cast<qint32>(f(u"レースＩＤ"_s).toInt64()), f(u"艇番"_s));
+}
+
+SetukanRace ReadRace(const vt::Recordset& rs, bool blnYosoRule, const finalodds::WinPopularity& ninki) {
   const auto f = [&rs](const QString& name) { return rs.Fields(name).Value(); };
   SetukanRace r;
   r.RNumber = vt::CByte(f(u"競走番号"_s));
@@ -58,7 +66,7 @@ SetukanRace ReadRace(const vt::Recordset& rs, bool blnYosoRule) {
   r.TenjiJuni = f(u"展示タイム順位"_s);
   r.RaceTime = f(u"レースタイム"_s);
   r.Kimarite = f(u"決まり手コード"_s);
-  r.Ninki = f(u"人気"_s);
+  r.Ninki = NinkiOf(rs, ninki);
   r.Taiju = f(u"体重"_s);
   r.TaijuChosei = f(u"体重調整"_s);
   r.Tilt = f(u"チルト"_s);
@@ -74,7 +82,7 @@ SetukanRace ReadRace(const vt::Recordset& rs, bool blnYosoRule) {
   return r;
 }
 
-void Tally(SetukanSenshu& s, const vt::Recordset& rs) {
+void Tally(SetukanSenshu& s, const vt::Recordset& rs, const finalodds::WinPopularity& popularity) {
   const auto f = [&rs](const QString& name) { return rs.Fields(name).Value(); };
   const vt::Variant ten = f(u"選手着順点"_s);
   const vt::Variant chakujun = f(u"着順"_s);
@@ -109,7 +117,7 @@ void Tally(SetukanSenshu& s, const vt::Recordset& rs) {
     Add(s.TenjiJuniGokei, tenjiJuni);
     Count(s.TenjiJuniKaisu);
   }
-  const vt::Variant ninki = f(u"人気"_s);
+  const vt::Variant ninki = NinkiOf(rs, popularity);
   if (Above(ninki, 0)) {
     Add(s.NinkiGokei, ninki);
     Count(s.NinkiKaisu);
@@ -183,6 +191,10 @@ void LoadSetukanData(SetukanState& state, qint32 lngUseDatabase) {
     q.qdf.Parameters(u"SenshuID"_s + QString::number(i + 1)) = state.TorokuBango[i];
   }
   q.rs = q.qdf.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  // The meeting's races up to the race day, for the 人気 their rows lack.
+  const finalodds::WinPopularity ninki =
+      finalodds::WinPopularity::Load(basData::RaceDatabase, basFunction::GetRaceIDFrom(state.Shonichi),
+                                     basFunction::GetRaceIDTo(basFunction::RaceIDDate(state.CurrentRaceID)));
 
   qint32 g = 0;
   size_t b = 6;  // none
@@ -226,10 +238,10 @@ void LoadSetukanData(SetukanState& state, qint32 lngUseDatabase) {
       }
       if (!(blnToday && lngUseDatabase == 2)) {
         if (blnSlot) {
-          senshu.Race[i] = ReadRace(q.rs, blnYosoRule);
+          senshu.Race[i] = ReadRace(q.rs, blnYosoRule, ninki);
           shusso.SeisekiRaceID[i] = blnSeiseki ? vt::CLng(f(u"レースＩＤ"_s)) : 0;
         }
-        Tally(senshu, q.rs);
+        Tally(senshu, q.rs, ninki);
       }
     }
     h = nitiji;

@@ -156,4 +156,47 @@ TEST(HelpPages, EveryLinkBetweenThePagesResolves) {
   }
 }
 
+// A page names what its window offers, as the window names it, and says
+// what a figure counts where that is not what a user would take it for.
+struct PageMention {
+  const char* page;
+  const char16_t* text;
+};
+void PrintTo(const PageMention& m, std::ostream* os) {
+  *os << m.page << ": " << QString::fromUtf16(m.text).toStdString();
+}
+
+class HelpPageMentions : public testing::TestWithParam<PageMention> {};
+
+TEST_P(HelpPageMentions, ThePageNamesIt) {
+  QFile file(GuideFolder() + u'/' + QString::fromUtf8(GetParam().page));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // The text as read, without tags and line breaks.
+  static const QRegularExpression tag(u"<[^>]*>|\\s*\\n\\s*"_s);
+  const QString text = QString::fromUtf8(file.readAll()).remove(tag);
+  EXPECT_TRUE(text.contains(QString::fromUtf16(GetParam().text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HelpPageMentions,
+                         testing::Values(
+                             // The odds window's view, its choice of chances and the menu item
+                             // that picks by value.
+                             PageMention{"odds.html", u"「期待値」"}, PageMention{"odds.html", u"「確率」"},
+                             PageMention{"odds.html", u"「予想＋市場」"},
+                             PageMention{"odds.html", u"「期待値が基準以上の目を選択」"},
+                             PageMention{"odds.html", u"「締切時オッズ」と表示"},
+                             // The back-test's tabs and what they show.
+                             PageMention{"backtest.html", u"「期待値買い」"},
+                             PageMention{"backtest.html", u"「資金の推移」"},
+                             PageMention{"backtest.html", u"「予想＋市場（最終オッズと組み合わせる）」"},
+                             PageMention{"backtest.html", u"実際に買えたオッズより回収率が高く出ます"},
+                             PageMention{"backtest.html", u"「画像として保存...」"},
+                             // Where 人気 comes from when a row holds none.
+                             PageMention{"results.html", u"保存されている締切時の単勝オッズの低い順の順位"},
+                             // Analysis 26 counts only the races whose final odds are stored.
+                             PageMention{"analysis.html",
+                                         u"分析 "
+                                         u"26「オッズ人気帯成績」は、締切時オッズ（最終オッズ）がデータベース"
+                                         u"に保存されているレースだけを集計します"}));
+
 }  // namespace

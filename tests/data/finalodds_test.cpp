@@ -338,6 +338,74 @@ TEST_F(FinalOddsStore, RangesOfRacesAreReadAndDeletedByRace) {
             u"%1;%2"_s.arg(a).arg(d));
 }
 
+// ---------------------------------------------------------------- popularity by the 単勝 odds
+
+struct WinRankCase {
+  const char* label;
+  std::array<double, 6> odds;  // boats 1..6; 0 no odds
+  std::array<int, 6> ranks;    // 0 none
+};
+void PrintTo(const WinRankCase& c, std::ostream* os) { *os << c.label; }
+
+class WinPopularityRanks : public FinalOddsStore, public testing::WithParamInterface<WinRankCase> {};
+
+TEST_P(WinPopularityRanks, EachBoatIsRankedByItsFinalWinOdds) {
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  for (size_t i = 0; i < 6; ++i) {
+    const double o = GetParam().odds[i];
+    t.OddsTansho[i].Odds = o > 0 ? vt::Nullable<double>(o) : vt::Nullable<double>(vt::null);
+  }
+  finalodds::StoreRace(Db(), kRace, t, Only(odds::kTansho), kUpdate);
+  const finalodds::WinPopularity ninki = finalodds::WinPopularity::Load(Db(), kRace, kRace);
+  std::array<int, 6> ranks{};
+  for (int b = 1; b <= 6; ++b) ranks[static_cast<size_t>(b - 1)] = ninki.Rank(kRace, b).valueOr(0);
+  EXPECT_EQ(ranks, GetParam().ranks);
+  // The tables as the odds window holds them rank alike.
+  finalodds::WinPopularity added;
+  added.Add(kRace, t.OddsTansho);
+  for (int b = 1; b <= 6; ++b) EXPECT_EQ(added.Rank(kRace, b).valueOr(0), GetParam().ranks[b - 1]) << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Odds, WinPopularityRanks,
+    testing::Values(WinRankCase{"all apart", {3.2, 1.5, 8.0, 12.4, 25.0, 140.1}, {2, 1, 3, 4, 5, 6}},
+                    // The same odds the same rank, the next rank skipped.
+                    WinRankCase{"ties", {2.0, 2.0, 5.0, 5.0, 1.5, 9.9}, {2, 2, 4, 4, 1, 6}},
+                    WinRankCase{"a scratched boat", {1.8, 0, 3.0, 4.0, 6.0, 10.0}, {1, 0, 2, 3, 4, 5}},
+                    WinRankCase{"not on sale", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}));
+
+// The races of a range are read at once; a race without stored 単勝 odds,
+// a race outside the range and a database without the table have none. A
+// row's own 人気 wins over the rank.
+TEST_F(FinalOddsStore, PopularityIsReadForARangeOfRacesAndYieldsToTheRowsOwn) {
+  const qint32 a = Race(1, 1), b = Race(1, 2), c = Race(2, 12), d = Race(3, 1);
+  EXPECT_FALSE(finalodds::WinPopularity::Load(Db(), a, d).Rank(a, 1).hasValue());
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  const double win[6] = {5.0, 1.2, 3.3, 7.7, 20.0, 44.0};
+  for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = win[i];
+  finalodds::StoreRace(Db(), a, t, Only(odds::kTansho), kUpdate);
+  finalodds::StoreRace(Db(), b, t, Only(odds::kSanrentan), kUpdate);
+  finalodds::StoreNoOdds(Db(), c);
+  finalodds::StoreRace(Db(), d, t, kAll, kUpdate);
+
+  const finalodds::WinPopularity ninki = finalodds::WinPopularity::Load(Db(), a, c);
+  EXPECT_EQ(ninki.Rank(a, 2).valueOr(0), 1);
+  EXPECT_EQ(ninki.Rank(a, 6).valueOr(0), 6);
+  EXPECT_FALSE(ninki.Rank(b, 2).hasValue());
+  EXPECT_FALSE(ninki.Rank(c, 2).hasValue());
+  EXPECT_FALSE(ninki.Rank(d, 2).hasValue());  // beyond the range
+  EXPECT_FALSE(ninki.Rank(a, 0).hasValue());
+  EXPECT_FALSE(ninki.Rank(a, 7).hasValue());
+  EXPECT_EQ(finalodds::WinPopularity::Load(Db(), a, d).Rank(d, 1).valueOr(0), 3);
+
+  EXPECT_EQ(ninki.Ninki(vt::null, a, 1).toInt64(), 3);
+  EXPECT_EQ(ninki.Ninki(4, a, 1).toInt64(), 4);
+  EXPECT_TRUE(ninki.Ninki(vt::null, b, 1).isNull());
+  EXPECT_TRUE(ninki.Ninki(vt::null, a, vt::null).isNull());
+}
+
 // ---------------------------------------------------------------- the last live odds
 
 // The live odds of a race are replaced whole by the next ones, apart from

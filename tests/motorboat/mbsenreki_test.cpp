@@ -14,6 +14,7 @@
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
+#include "support/storedodds.h"
 
 namespace {
 
@@ -142,6 +143,24 @@ TEST_F(SenrekiGridTest, AGradeChangeInsideAMeetingStartsANewGroup) {
   EXPECT_EQ(grd.TextMatrix(3, 0), u"ＧⅢ"_s);
   EXPECT_EQ(Look(grd, 3, 1).back, 0u);
   EXPECT_EQ(grd.TextMatrix(4, 0), u"ＧⅢ "_s);  // the next meeting, of the same grade
+}
+
+// A race whose row holds no 人気 shows the rank of the boat by the race's
+// final 単勝 odds (equal odds sharing it); a row's own 人気 stays, and a race
+// without stored 単勝 odds shows none.
+TEST_F(SenrekiGridTest, RacesWithoutThePopularityShowTheRankOfTheWinOdds) {
+  TheRaces();
+  db().Execute(u"UPDATE Ｔ出走選手 SET 人気 = Null WHERE レースＩＤ IN (%1, %2)"_s.arg(race2).arg(race3));
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}, {2, 1.2}, {3, 5.5}, {4, 5.5}, {5, 3.0}, {6, 40.0}}, 0);
+  testsupport::StoreOdds(db(), race1, t, {odds::kTansho});
+  testsupport::StoreOdds(db(), race2, t, {odds::kTansho});
+  testsupport::StoreOdds(db(), race3, t, {odds::kSanrentan});
+  Show(1);
+  ASSERT_EQ(grd.Rows(), 5);
+  EXPECT_EQ((QStringList{grd.TextMatrix(2, 14), grd.TextMatrix(3, 14), grd.TextMatrix(4, 14)}),
+            (QStringList{u"2"_s, u"4"_s, QString()}));
 }
 
 TEST_F(SenrekiGridTest, LinksPointerAndTooltips) {

@@ -9,15 +9,18 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <ostream>
 
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -157,6 +160,43 @@ TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
   EXPECT_EQ(basData::intTohyoFunakenCount, 0);
   EXPECT_EQ(f.windowTitle(), u"オッズ : 2024年05月01日 平和島 8R"_s);
 }
+
+// The window shows whole in its frame at its size: the last row of each
+// view's tallest grid is not cut off at the bottom.
+struct TallestGrid {
+  const char* grid;
+  int view, tab;
+};
+void PrintTo(const TallestGrid& g, std::ostream* os) { *os << g.grid << " of view " << g.view; }
+
+class OddsWindowRows : public OddsWindow, public testing::WithParamInterface<TallestGrid> {};
+
+TEST_P(OddsWindowRows, TheLastRowOfTheGridShowsWhole) {
+  const TallestGrid& c = GetParam();
+  frmOdds::ShowForm(RaceID());
+  QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
+  view->setCurrentIndex(c.view);
+  emit view->activated(c.view);
+  Child<QTabBar>(u"tabOdds"_s)->setCurrentIndex(c.tab);
+  QCoreApplication::processEvents();
+  vt::FlexGrid& g = Grid(QString::fromUtf8(c.grid));
+  ASSERT_TRUE(g.isVisible());
+  const int last = g.Rows() - 1;
+  const QRect shown = g.visibleRegion().boundingRect();
+  for (int col : {0, g.Cols() - 1}) {
+    const QRect cell = g.CellRect(last, col);
+    EXPECT_LE(cell.bottom(), shown.bottom()) << "column " << col;
+    EXPECT_LE(cell.right(), shown.right()) << "column " << col;
+  }
+  const QRect window = Window().visibleRegion().boundingRect();
+  EXPECT_EQ(window.height(), Window().height());
+  EXPECT_EQ(window.width(), Window().width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, OddsWindowRows,
+                         testing::Values(TallestGrid{"grd3Rentan", 0, 0}, TallestGrid{"grd3Rentan", 1, 0},
+                                         TallestGrid{"grdTeiban", 2, 0}, TallestGrid{"grdAnalyze2", 3, 0},
+                                         TallestGrid{"grd2Renfuku", 4, 2}));
 
 TEST_F(OddsWindow, AFailedFirstFetchIsReportedAndClosesTheWindow) {
   site.Serve(1, OddsSite::Unavailable());
@@ -301,7 +341,9 @@ TEST_F(OddsWindow, TheStakeCalculatorTakesOverTheWindowsOdds) {
 
 // A timed refresh while the calculator is open removes a ticket of a boat
 // that was scratched: the calculator shows the list as it now is, and a
-// stake typed on a row goes to the ticket that row shows.
+// stake typed on a row goes to the ticket that row shows. The calculator is
+// closed however its callback ends, so that a refresh that never comes
+// fails the test instead of leaving the modal calculator open for ever.
 TEST_F(OddsWindow, TheCalculatorFollowsATimedRefreshThatRemovesTickets) {
   basData::intOddsInterval = 2;
   frmOdds::ShowForm(RaceID());
@@ -310,15 +352,22 @@ TEST_F(OddsWindow, TheCalculatorFollowsATimedRefreshThatRemovesTickets) {
   QTimer* timer = Child<QTimer>(u"tmrDownload"_s);
   QStringList rows;
   qint32 stake = 0;
-  bool done = false;
+  bool shown = false, refreshed = false, done = false;
   testsupport::WhenShown(u"frmBet"_s, [&](QWidget* w) {
+    shown = true;
+    const auto close = qScopeGuard([&] {
+      timer->stop();
+      static_cast<QDialog*>(w)->reject();
+      done = true;
+    });
     auto* grd = w->findChild<vt::FlexGrid*>(u"grdBet"_s);
     grd->Select(2, 1);
     site.pages.texts[odds::kTansho - 1][1] = u"欠場"_s;  // boat 2
     site.Serve();
     timer->start(20);
-    QTRY_COMPARE_WITH_TIMEOUT(basData::TohyoFunakenList.size(), size_t{1}, 3000);
+    refreshed = QTest::qWaitFor([] { return basData::TohyoFunakenList.size() == 1; }, 3000);
     timer->stop();
+    if (!refreshed) return;
     for (int r = 2; r < grd->Rows(); ++r) {
       rows << grd->TextMatrix(r, 2) + u' ' + grd->TextMatrix(r, 3) + grd->TextMatrix(r, 4) +
                   grd->TextMatrix(r, 5);
@@ -329,11 +378,11 @@ TEST_F(OddsWindow, TheCalculatorFollowsATimedRefreshThatRemovesTickets) {
     QTest::keyClick(txtItem, Qt::Key_Return);
     stake = static_cast<qint32>(basData::TohyoFunakenList[0].Tohyogaku.value());
     rows << grd->TextMatrix(2, 6);
-    static_cast<QDialog*>(w)->reject();
-    done = true;
   });
   Button(u"cmdDistribute"_s)->click();
-  QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 15000))
+      << "the calculator " << (shown ? "stayed open" : "never opened");
+  ASSERT_TRUE(refreshed) << "the timed refresh left " << basData::TohyoFunakenList.size() << " tickets";
   EXPECT_EQ(rows, (QStringList{u"3連単 456"_s, u"500円"_s}));
   EXPECT_EQ(stake, 500);
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
@@ -524,7 +573,7 @@ class StoredOddsWindow : public OddsWindow {
     basData::RaceDatabase.Close();
     basData::RaceDatabase = vt::Database();
   }
-  void Store(qint32 lngRaceID, const odds::OddsTables& tables, double datUpdate,
+  void Store(qint32 lngRaceID, const odds::OddsTables& tables, const vt::Nullable<double>& datUpdate,
              std::array<bool, 7> kinds = {true, true, true, true, true, true, true}) {
     vt::Database& db = basData::RaceDatabase;
     finalodds::EnsureTable(db);
@@ -630,6 +679,66 @@ TEST_F(StoredOddsWindow, ARaceTheSiteHadNoOddsOfShowsNoneWithoutARequest) {
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u" "_s);
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(20, 17), u" "_s);
 }
+
+// What the status cells say of stored odds: final odds are labelled
+// 締切時オッズ where the countdown would be (and where the time would be,
+// when none was kept), through the countdown's ticks; a race stored as
+// having no odds gets no label. A live race shown next has its captions
+// and countdown back.
+struct StoredCaption {
+  const char* label;
+  enum Stored { kWithTime, kWithoutTime, kNoOdds } stored;
+  std::array<const char16_t*, 4> cells;
+};
+void PrintTo(const StoredCaption& c, std::ostream* os) { *os << c.label; }
+
+class StoredOddsCaptions : public StoredOddsWindow, public testing::WithParamInterface<StoredCaption> {};
+
+TEST_P(StoredOddsCaptions, TheStatusCellsSayWhatTheOddsAre) {
+  const StoredCaption& c = GetParam();
+  if (c.stored == StoredCaption::kNoOdds) {
+    vt::Database& db = basData::RaceDatabase;
+    db.BeginTrans();
+    finalodds::StoreNoOdds(db, RaceID(9));
+    db.CommitTrans();
+  } else {
+    Store(RaceID(9), stored,
+          c.stored == StoredCaption::kWithTime ? vt::Nullable<double>(At(15, 1))
+                                               : vt::Nullable<double>(vt::null));
+  }
+  now = QDateTime(QDate(2024, 5, 1), QTime(14, 26));
+  frmOdds::ShowForm(RaceID(9));
+  const QStringList expected{QString::fromUtf16(c.cells[0]), QString::fromUtf16(c.cells[1]),
+                             QString::fromUtf16(c.cells[2]), QString::fromUtf16(c.cells[3])};
+  const auto cells = [this] { return QStringList{Time(0), Time(1), Time(2), Time(3)}; };
+  EXPECT_EQ(cells(), expected);
+  // The countdown's ticks leave them.
+  QTimer* limit = Child<QTimer>(u"tmrLimit"_s);
+  limit->start(10);
+  QTest::qWait(60);
+  EXPECT_EQ(cells(), expected);
+  // Equal neighbours are drawn as one label.
+  EXPECT_EQ(Grid(u"grdTime"_s).MergeRow(0), c.stored != StoredCaption::kNoOdds);
+
+  frmOdds::ShowForm(RaceID(8));
+  QTest::qWait(60);
+  EXPECT_EQ(Time(0), u"算出時刻"_s);
+  EXPECT_EQ(Time(1), u"14時35分"_s);
+  EXPECT_EQ(Time(2), u"締切まで"_s);
+  EXPECT_NE(Time(3), u"締切時オッズ"_s);
+  EXPECT_FALSE(Grid(u"grdTime"_s).MergeRow(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, StoredOddsCaptions,
+    testing::Values(
+        StoredCaption{"final odds with their time",
+                      StoredCaption::kWithTime,
+                      {u"算出時刻", u"15時01分", u"締切時オッズ", u"締切時オッズ"}},
+        StoredCaption{"final odds without a time",
+                      StoredCaption::kWithoutTime,
+                      {u"締切時オッズ", u"締切時オッズ", u"締切時オッズ", u"締切時オッズ"}},
+        StoredCaption{"a race without odds", StoredCaption::kNoOdds, {u"算出時刻", u"", u"締切まで", u""}}));
 
 TEST_F(StoredOddsWindow, APastRaceWithoutStoredOddsIsFetchedAsBefore) {
   frmOdds::ShowForm(RaceID(8));

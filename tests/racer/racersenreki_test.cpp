@@ -13,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "racerfixture.h"
+#include "support/storedodds.h"
 
 namespace {
 
@@ -176,6 +177,26 @@ TEST_F(SenrekiDbTest, ARaceShowsItsFiguresWithTheirColoursAndWeights) {
   EXPECT_EQ(c[15].lngFore, 0x0000CCu);  // weight adjusted
   EXPECT_EQ(c[17].lngFore, 0x0000CCu);
   EXPECT_TRUE(c[17].blnBold);
+}
+
+// A race whose row holds no 人気 shows the rank of the racer's boat by the
+// race's final 単勝 odds (equal odds sharing it); a boat without odds and a
+// race without stored 単勝 odds show none.
+TEST_F(SenrekiDbTest, RacesWithoutTheRacersPopularityShowTheRankOfHisWinOdds) {
+  AddHistory();
+  const double d1 = vt::ToSerial(2024, 5, 1);
+  const auto store = [](double day, int jyo, int rno, std::initializer_list<testsupport::ListedOdds> win) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    testsupport::FillKind(t, odds::kTansho, win, 0);
+    testsupport::StoreOdds(basData::RaceDatabase, basFunction::MakeRaceID(day, jyo, rno), t, {odds::kTansho});
+  };
+  store(d1, 4, 1, {{1, 6.0}, {2, 1.4}, {3, 6.0}, {4, 9.0}, {5, 15.0}, {6, 30.0}});  // his boat 1
+  store(d1, 4, 3, {{1, 1.5}, {3, 2.5}, {4, 9.0}, {5, 15.0}, {6, 30.0}});            // his boat 2 scratched
+  store(d1 + 19, 12, 12, {{1, 1.1}, {2, 4.0}, {3, 6.0}, {4, 9.0}, {5, 15.0}, {6, 30.0}});
+  QStringList ninki;
+  for (const SenrekiLine& l : May()) ninki << l.cells[14].strText;
+  EXPECT_EQ(ninki, (QStringList{u"2"_s, QString(), QString(), QString(), QString(), u"1"_s}));
 }
 
 struct ChakujunCase {

@@ -292,6 +292,34 @@ TEST_F(SeisekiWindow, PayoutsShowTheirFinalOddsAndPopularityWhereStored) {
   EXPECT_TRUE(text.contains(u"45.6倍   2人気"_s)) << text.toStdString();
 }
 
+// An entrant whose row holds no 人気 shows the rank of its boat's final
+// 単勝 odds: equal odds share a rank, a scratched boat has none; a row's own
+// 人気 stays. A race without stored 単勝 odds leaves the column as it was.
+TEST_F(SeisekiWindow, EntrantsWithoutTheirPopularityShowTheRankOfTheirWinOdds) {
+  std::array<Fields, 6> more;
+  more[2] = {{u"人気"_s, 5}};
+  const qint32 id = ResultRace(7, {}, more);
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kTansho, {{1, 4.0}, {2, 1.8}, {3, 3.0}, {4, 4.0}, {5, 0}, {6, 12.0}}, 0);
+  testsupport::StoreOdds(db(), id, t, {odds::kTansho, odds::kSanrentan});
+  const qint32 other = ResultRace(8, {}, more);
+  testsupport::StoreOdds(db(), other, t, {odds::kSanrentan});
+
+  frmSeiseki::ShowForm(id);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  const auto ninki = [this] {
+    QStringList cells;
+    for (int r = 2; r <= 7; ++r) cells << Cell(u"grdSeiseki"_s, r, 1) + u':' + Cell(u"grdSeiseki"_s, r, 16);
+    return cells;
+  };
+  EXPECT_EQ(ninki(), (QStringList{u"1:3"_s, u"2:1"_s, u"3:5"_s, u"4:3"_s, u"5:"_s, u"6:5"_s}));
+
+  frmSeiseki::ShowForm(other);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(ninki(), (QStringList{u"1:"_s, u"2:"_s, u"3:5"_s, u"4:"_s, u"5:"_s, u"6:"_s}));
+}
+
 TEST_F(SeisekiWindow, ArrowsStepToNeighboursWithResults) {
   const qint32 first = ResultRace(1);
   const qint32 second = ResultRace(2);

@@ -9,6 +9,7 @@
 
 #include "results/setukan_fixture.h"
 #include "support/dbtesting.h"
+#include "support/storedodds.h"
 
 namespace testing_results {
 namespace {
@@ -245,6 +246,25 @@ TEST_F(SetukanDataTest, CopiesTheFieldsOfARace) {
   EXPECT_EQ(r.ChakujunShosai.toInt(), 21);
   EXPECT_TRUE(r.Kimarite.isNull());
   EXPECT_EQ(s.SenshuOf(1).CourseKaisu, 1);
+}
+
+// A start whose row holds no 人気 takes the rank of the boat's final 単勝
+// odds (equal odds sharing it), in its slot and in the average; a row's
+// own 人気 stays, and a start without stored 単勝 odds has none.
+TEST_F(SetukanDataTest, StartsWithoutTheirPopularityTakeTheRankOfTheirWinOdds) {
+  Days(4);
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kTansho, {{1, 3.0}, {2, 1.5}, {3, 3.0}, {4, 8.0}, {5, 20.0}, {6, 50.0}}, 0);
+  testsupport::StoreOdds(db(), Start(kDay, 2, 1), t, {odds::kTansho});
+  testsupport::StoreOdds(db(), Start(kDay + 1, 4, 1, {{u"人気"_s, 5}}), t, {odds::kTansho});
+  Start(kDay + 2, 6, 1);
+  const SetukanState s = Load(Shown(4));
+  EXPECT_EQ(s.RaceOf(1, 1).Ninki.toInt(), 2);
+  EXPECT_EQ(s.RaceOf(1, 3).Ninki.toInt(), 5);
+  EXPECT_TRUE(s.RaceOf(1, 5).Ninki.isNull());
+  EXPECT_EQ(s.SenshuOf(1).NinkiKaisu, 2);
+  EXPECT_EQ(s.SenshuOf(1).NinkiGokei, 7);
 }
 
 TEST_F(SetukanDataTest, ThePredictedPositionNeedsTheMeetingsRule) {
