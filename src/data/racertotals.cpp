@@ -174,8 +174,11 @@ void ForgetMeetings(vt::Database& db, const std::vector<qint64>& ids) {
   if (ids.empty() || !db.HasTable(kResults)) return;
   QStringList list;
   for (const qint64 id : std::set<qint64>(ids.begin(), ids.end())) list << Num(id);
-  ForgetResults(db, DaysOf(db, u"SELECT DISTINCT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In ("_s +
-                                   list.join(u", "_s) + u");"_s));
+  // Read straight through the table: DISTINCT would walk the days' index
+  // and look each row up in the table, over every year held; the runs of
+  // the days are told apart by ForgetResults anyway.
+  ForgetResults(
+      db, DaysOf(db, u"SELECT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In ("_s + list.join(u", "_s) + u");"_s));
 }
 
 std::map<qint64, QString> KeptResults(vt::Database& db, const QString& key, qint64 first, qint64 last) {

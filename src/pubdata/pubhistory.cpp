@@ -31,6 +31,10 @@ constexpr int kMeetingDays = 30;
 
 QString DayText(int day) { return u"#"_s + vt::FormatDate(day, u"yyyy/mm/dd"_s) + u"#"_s; }
 
+// The entrant rows of a venue-day, for making room for them at once: twelve
+// races of six boats (a day with fewer takes less; one with more grows).
+constexpr qsizetype kRowsAVenueDay = 72;
+
 // A column read as kNone where it is null: asking the database whether each
 // column of each row is null costs more than its answering in the query.
 QString OrNone(const QString& column) {
@@ -79,6 +83,7 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
     HistoryRow row;
   };
   std::vector<Read> read;
+  read.reserve(static_cast<size_t>(days.size() * kRowsAVenueDay));
   auto value = [](const vt::ScanRow& row, int c) { return static_cast<int>(row.Int(c)); };
   db.ScanParts({selects.join(u" UNION ALL "_s) + u";"_s}, [&](int, const vt::ScanRow& row) {
     const auto id = static_cast<qint32>(row.Int(0));
@@ -147,6 +152,7 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   const QString nullable = columns.join(u", "_s);
   std::vector<std::vector<HistoryRow>> partRows(static_cast<size_t>(parts));
   for (int p = 0; p < parts; ++p) {
+    partRows[static_cast<size_t>(p)].reserve(static_cast<size_t>(days.size() * kRowsAVenueDay / parts));
     const int a = from + static_cast<int>(static_cast<qint64>(to - from) * p / parts);
     const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
     selects.push_back(u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, "_s + nullable +
@@ -215,6 +221,7 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     if (!cursors[p].absent.empty()) frames(partRows[p], cursors[p]);
     total += partRows[p].size();
   }
+  if (partRows.size() == 1) return std::move(partRows.front());
   rows.reserve(total);
   for (std::vector<HistoryRow>& part : partRows) rows.insert(rows.end(), part.begin(), part.end());
   return rows;

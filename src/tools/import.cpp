@@ -1,6 +1,8 @@
 // vantorel-import [--db FILE] PATH...: the association's public files into
 // a race database (see pubdata/importtool.h).
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -10,6 +12,13 @@
 #include "pubdata/importtool.h"
 
 int main(int argc, char** argv) {
+  // The import reads some hundred thousand rows of history into memory and
+  // lets them go piece by piece: memory freed stays with the process for
+  // the next piece instead of going back to the system and being faulted
+  // in again page by page.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 64 << 20);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
   QStringList args = QCoreApplication::arguments();

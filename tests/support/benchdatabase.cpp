@@ -152,13 +152,20 @@ struct Made {
   QTemporaryDir dir;
   BenchDatabase db;
   Made(int years) {
-    db.firstDay = vt::ToSerial(2019, 1, 1) - (years == 20 ? kCopyDays * kCopies : 0);
+    db.firstDay = years == 1 ? vt::ToSerial(2023, 1, 1)
+                             : vt::ToSerial(2019, 1, 1) - (years == 20 ? kCopyDays * kCopies : 0);
     db.lastDay = vt::ToSerial(2023, 12, 31);
     db.path = dir.filePath(u"DezaZavo.mdb"_s);
-    const QString five = FiveKept();
-    const QString kept = years == 20 ? Kept(BenchFolder() + u"twenty-years-%1.mdb"_s.arg(kMadeVersion),
-                                            [&five](const QString& part) { MakeTwenty(part, five); })
-                                     : five;
+    QString kept;
+    if (years == 1) {
+      kept = Kept(BenchFolder() + u"one-year-%1.mdb"_s.arg(kMadeVersion),
+                  [&](const QString& part) { ImportDataSet(part, 1, db.firstDay, db.lastDay); });
+    } else {
+      const QString five = FiveKept();
+      kept = years == 20 ? Kept(BenchFolder() + u"twenty-years-%1.mdb"_s.arg(kMadeVersion),
+                                [&five](const QString& part) { MakeTwenty(part, five); })
+                         : five;
+    }
     if (!QFile::copy(kept, db.path)) throw std::runtime_error("cannot copy " + kept.toStdString());
     UpToDate(db.path);
   }
@@ -194,8 +201,13 @@ const BenchDatabase& TwentyYearDatabase() {
   return made->db;
 }
 
+const BenchDatabase& OneYearDatabase() {
+  static const std::unique_ptr<Made> made = std::make_unique<Made>(1);
+  return made->db;
+}
+
 const BenchDatabase& YearsDatabase(int years) {
-  return years == 20 ? TwentyYearDatabase() : FiveYearDatabase();
+  return years == 20 ? TwentyYearDatabase() : years == 1 ? OneYearDatabase() : FiveYearDatabase();
 }
 
 }  // namespace vtgen

@@ -19,8 +19,11 @@
 // a few of their days' 日次 do not follow on; the racers are the same in
 // every copy.
 //
-// Both are made once and kept outside the repository, as "five-years-N.mdb"
-// and "twenty-years-N.mdb" in the folder named by VANTOREL_BENCH_DIR, or
+// One year: the vendor's data of 2023 alone, imported as the five years
+// (the same seed gives the same data for the same days).
+//
+// All are made once and kept outside the repository, as "one-year-N.mdb",
+// "five-years-N.mdb" and "twenty-years-N.mdb" in the folder named by VANTOREL_BENCH_DIR, or
 // else in ~/.cache/vantorel-bench/ of the user's own home (whatever HOME a
 // settings sandbox set). N is the version of their making
 // (benchdatabase.cpp): a change of the import or the generator that changes
@@ -45,9 +48,11 @@ struct BenchDatabase {
 // The folder of the kept databases (made when missing).
 QString BenchFolder();
 
+const BenchDatabase& OneYearDatabase();
 const BenchDatabase& FiveYearDatabase();
 const BenchDatabase& TwentyYearDatabase();
-// FiveYearDatabase() for 5, TwentyYearDatabase() for 20.
+// OneYearDatabase() for 1, FiveYearDatabase() for 5, TwentyYearDatabase()
+// for 20.
 const BenchDatabase& YearsDatabase(int years);
 
 }  // namespace vtgen

@@ -1,0 +1,195 @@
+// The daily update as the timer runs it: the whole command
+//
+//   vantorel-import --db FILE B240102.TXT K240102.TXT
+//
+// as a process of its own (start, opening and checking the database, the
+// day's import, the racers' totals and the analyses' rows kept after it,
+// the end), onto a fresh copy of a database holding the generated year 2023,
+// and onto one holding the twenty generated years 2004..2023
+// (support/benchdatabase.h; the first run makes the kept databases, the
+// twenty years in some minutes). The days are those that follow of the same
+// generated calendar, as the association's texts: 2024-01-01 is imported
+// first, untimed, by the command under test (a database the daily update
+// keeps has the analyses' rows of every run kept, which the first import
+// after the generator's makes for all the years), then 2024-01-02 is the
+// day measured.
+//
+// The time of an iteration is the child's processor time (user and system,
+// every thread, from getrusage); the counters split it and give the wall
+// time. Each iteration starts from a new copy of the prepared database
+// (copied untimed).
+//
+//   build/bench/bench_tools
+//   VANTOREL_BENCH_IMPORT=/other/build/src/vantorel-import build/bench/bench_tools   # another build
+//   VANTOREL_BENCH_IMPORT_HELD=/tmp/held build/bench/bench_tools   # prepared databases kept
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dayserial.h"
+#include "support/benchdatabase.h"
+#include "support/publiccalendar.h"
+#include "support/publicimportfixture.h"
+#include "support/settings_sandbox.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double Monotonic() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The first two days after the databases' last day (2024-01-01 and -02),
+// each as its texts B and K, written once.
+struct NextDays {
+  QTemporaryDir dir;
+  std::vector<QStringList> days;
+  NextDays() {
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2024, 1, 1);
+    o.days = 2;
+    const vtgen::PublicCalendar calendar(1, o);
+    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+      days.push_back({vtgen::WritePublicProgram(dir.path(), d.program, vtgen::PublicForm::Text),
+                      vtgen::WritePublicResults(dir.path(), d.results, vtgen::PublicForm::Text)});
+    });
+    if (days.size() != 2) throw std::runtime_error("the days after the databases were not made");
+  }
+};
+const NextDays& TheNextDays() {
+  static const NextDays days;
+  return days;
+}
+
+struct Usage {
+  double user = 0, system = 0, wall = 0;
+};
+
+// Runs the command onto `database` with the texts `files`; what the child
+// cost.
+Usage RunImport(const QString& database, const QStringList& files) {
+  std::string program = VT_VANTOREL_IMPORT;
+  if (!qEnvironmentVariableIsEmpty("VANTOREL_BENCH_IMPORT")) {
+    program = qEnvironmentVariable("VANTOREL_BENCH_IMPORT").toStdString();
+  }
+  std::vector<std::string> args = {program, "--db", QFile::encodeName(database).toStdString()};
+  for (const QString& f : files) args.push_back(QFile::encodeName(f).toStdString());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Its progress and summary go nowhere.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  const double start = Monotonic();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double end = Monotonic();
+  getrusage(RUSAGE_CHILDREN, &after);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("vantorel-import failed (status " + std::to_string(WEXITSTATUS(status)) + ")");
+  }
+  return {Seconds(after.ru_utime) - Seconds(before.ru_utime),
+          Seconds(after.ru_stime) - Seconds(before.ru_stime), end - start};
+}
+
+// The database of `years` as the daily update leaves it: the kept one with
+// the first day after it imported. Made once per process (the twenty years
+// in some minutes); with VANTOREL_BENCH_IMPORT_HELD naming a folder, kept
+// there as held-1.mdb and held-20.mdb between runs (remove them when the
+// import changes what it writes).
+const QString& Prepared(int years) {
+  struct Made {
+    QTemporaryDir dir;
+    QString path;
+  };
+  static std::map<int, std::unique_ptr<Made>> made;
+  std::unique_ptr<Made>& m = made[years];
+  if (!m) {
+    auto fresh = std::make_unique<Made>();
+    fresh->path = fresh->dir.filePath(u"held.mdb"_s);
+    const QString folder = qEnvironmentVariable("VANTOREL_BENCH_IMPORT_HELD");
+    const QString kept = folder.isEmpty() ? QString() : folder + u"/held-%1.mdb"_s.arg(years);
+    if (kept.isEmpty() || !QFile::copy(kept, fresh->path)) {
+      if (!QFile::copy(vtgen::YearsDatabase(years).path, fresh->path)) {
+        throw std::runtime_error("cannot copy the database");
+      }
+      RunImport(fresh->path, TheNextDays().days[0]);
+      if (!kept.isEmpty()) QFile::copy(fresh->path, kept);
+    }
+    m = std::move(fresh);
+  }
+  return m->path;
+}
+
+void BM_DailyImportProcess(benchmark::State& state) {
+  // The program's settings are the sandbox's, which the child inherits.
+  static SettingsSandbox sandbox;
+  Usage sum;
+  try {
+    const QString& held = Prepared(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+      QTemporaryDir dir;
+      const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
+      if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
+      const Usage u = RunImport(copy, TheNextDays().days[1]);
+      state.SetIterationTime(u.user + u.system);
+      sum.user += u.user;
+      sum.system += u.system;
+      sum.wall += u.wall;
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  state.counters["user_s"] = benchmark::Counter(sum.user, benchmark::Counter::kAvgIterations);
+  state.counters["sys_s"] = benchmark::Counter(sum.system, benchmark::Counter::kAvgIterations);
+  state.counters["wall_s"] = benchmark::Counter(sum.wall, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DailyImportProcess)
+    ->ArgName("years")
+    ->Arg(1)
+    ->Arg(20)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
