@@ -6,17 +6,38 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
 
+#include "common/toolcommandline.h"
 #include "data/raceschema.h"
 #include "platform/vberror.h"
+
+namespace {
+
+const char kUsage[] = "usage: vantorel-makedb FOLDER\n";
+const char kHelp[] =
+    "usage: vantorel-makedb FOLDER\n"
+    "Writes the two empty race databases, DezaZavo.mdb and DezaZavoSub.mdb (the\n"
+    "eve edition's), into FOLDER; a file that exists is left as it is.\n"
+    "  --version   prints the version\n"
+    "  -h, --help  prints this help\n"
+    "Exit status: 0 written; 1 FOLDER missing or a database not written; 2 a usage\n"
+    "error.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
+  QTextStream stdOut(stdout);
+  if (toolcommandline::AnswerVersionOrHelp(args.mid(1), QStringLiteral("vantorel-makedb"),
+                                           QString::fromUtf8(kHelp), stdOut)) {
+    return 0;
+  }
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: vantorel-makedb FOLDER\n");
-    return 2;
+    std::fprintf(stderr, "%s", kUsage);
+    return toolcommandline::kExitUsage;
   }
   const QDir folder(args[1]);
   if (!folder.exists()) {
