@@ -49,12 +49,22 @@ extra=$(cd "$prefix/bin" && ls | grep -v -x -e vantorel -e vantorel-import -e va
 [ -z "$extra" ] || fail "unexpected programs in bin/: $extra"
 
 # Each PNG is as large as the folder of its size says.
-for n in "${icon_sizes[@]}"; do
-  png="$prefix/share/icons/hicolor/${n}x${n}/apps/vantorel.png"
-  [ -f "$png" ] || continue
-  size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]) if d[:8]==b"\x89PNG\r\n\x1a\n" else "not a PNG")' "$png")
-  [ "$size" = "${n}x${n}" ] || fail "${n}x${n}/apps/vantorel.png is $size"
-done
+pngs=()
+for n in "${icon_sizes[@]}"; do pngs+=("$prefix/share/icons/hicolor/${n}x${n}/apps/vantorel.png"); done
+while read -r folder size; do
+  [ "$size" = "$folder" ] || fail "$folder/apps/vantorel.png is $size"
+done < <(python3 - "${pngs[@]}" <<'PY'
+import os, struct, sys
+for path in sys.argv[1:]:
+    folder = os.path.basename(os.path.dirname(os.path.dirname(path)))
+    try:
+        head = open(path, "rb").read(24)
+    except OSError:
+        continue  # said missing above
+    ok = head[:8] == b"\x89PNG\r\n\x1a\n"
+    print(folder, "%dx%d" % struct.unpack(">II", head[16:24]) if ok else "not-a-PNG")
+PY
+)
 
 # The desktop's validators.
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"

@@ -29,4 +29,13 @@ bool AnswerVersionOrHelp(const QStringList& args, const QString& strProgram, con
   return false;
 }
 
+int CheckSingleArgument(const QStringList& args, const QString& strProgram, const QString& strHelp) {
+  QTextStream out(stdout);
+  if (AnswerVersionOrHelp(args.mid(1), strProgram, strHelp, out)) return 0;
+  if (args.size() == 2) return -1;
+  QTextStream err(stderr);
+  err << strHelp.section(u'\n', 0, 0) << u'\n' << Qt::flush;
+  return kExitUsage;
+}
+
 }  // namespace toolcommandline

@@ -27,4 +27,11 @@ bool AsksHelp(const QStringList& args);
 bool AnswerVersionOrHelp(const QStringList& args, const QString& strProgram, const QString& strHelp,
                          QTextStream& out);
 
+// For a program that takes exactly one argument (a file or a folder), given
+// all its arguments with its name first: answers --version and --help on the
+// standard output (0), or says the usage (the first line of `strHelp`) on
+// the error output (kExitUsage). Returns the status the program then ends
+// with, else -1: its argument is args[1].
+int CheckSingleArgument(const QStringList& args, const QString& strProgram, const QString& strHelp);
+
 }  // namespace toolcommandline

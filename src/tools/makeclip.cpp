@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTextStream>
 #include <cstdio>
 
 #include "common/toolcommandline.h"
@@ -46,7 +45,6 @@ void Page(QPainter& g, int x) {
   for (int i = 0; i < 4; ++i) g.fillRect(x + 3, 14 + i * 3, 9, 1, QColor(kPalette[6]));
 }
 
-const char kUsage[] = "usage: vantorel-makeclip FILE\n";
 const char kHelp[] =
     "usage: vantorel-makeclip FILE\n"
     "Writes the downloader's animation clip (an AVI of 16 frames) to FILE.\n"
@@ -59,14 +57,10 @@ const char kHelp[] =
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  QTextStream stdOut(stdout);
-  if (toolcommandline::AnswerVersionOrHelp(args.mid(1), QStringLiteral("vantorel-makeclip"),
-                                           QString::fromUtf8(kHelp), stdOut)) {
-    return 0;
-  }
-  if (args.size() != 2) {
-    std::fprintf(stderr, "%s", kUsage);
-    return toolcommandline::kExitUsage;
+  if (const int end = toolcommandline::CheckSingleArgument(args, QStringLiteral("vantorel-makeclip"),
+                                                           QString::fromUtf8(kHelp));
+      end >= 0) {
+    return end;
   }
   QList<QImage> frames;
   for (int f = 0; f < 16; ++f) {

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 #include <cstdio>
 
 #include "common/toolcommandline.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-const char kUsage[] = "usage: vantorel-makedb FOLDER\n";
 const char kHelp[] =
     "usage: vantorel-makedb FOLDER\n"
     "Writes the two empty race databases, DezaZavo.mdb and DezaZavoSub.mdb (the\n"
@@ -30,14 +28,10 @@ const char kHelp[] =
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  QTextStream stdOut(stdout);
-  if (toolcommandline::AnswerVersionOrHelp(args.mid(1), QStringLiteral("vantorel-makedb"),
-                                           QString::fromUtf8(kHelp), stdOut)) {
-    return 0;
-  }
-  if (args.size() != 2) {
-    std::fprintf(stderr, "%s", kUsage);
-    return toolcommandline::kExitUsage;
+  if (const int end = toolcommandline::CheckSingleArgument(args, QStringLiteral("vantorel-makedb"),
+                                                           QString::fromUtf8(kHelp));
+      end >= 0) {
+    return end;
   }
   const QDir folder(args[1]);
   if (!folder.exists()) {

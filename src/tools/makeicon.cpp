@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QTextStream>
 #include <cstdio>
 
 #include "common/imagelists.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-const char kUsage[] = "usage: vantorel-makeicon FOLDER\n";
 const char kHelp[] =
     "usage: vantorel-makeicon FOLDER\n"
     "Writes the program's icon as FOLDER/<n>x<n>/apps/vantorel.png for n = 16, 22,\n"
@@ -29,14 +27,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  QTextStream stdOut(stdout);
-  if (toolcommandline::AnswerVersionOrHelp(args.mid(1), QStringLiteral("vantorel-makeicon"),
-                                           QString::fromUtf8(kHelp), stdOut)) {
-    return 0;
-  }
-  if (args.size() != 2) {
-    std::fprintf(stderr, "%s", kUsage);
-    return toolcommandline::kExitUsage;
+  if (const int end = toolcommandline::CheckSingleArgument(args, QStringLiteral("vantorel-makeicon"),
+                                                           QString::fromUtf8(kHelp));
+      end >= 0) {
+    return end;
   }
   for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const QString folder = args[1] + QStringLiteral("/%1x%1/apps").arg(side);
