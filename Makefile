@@ -1,6 +1,8 @@
 # The two set-up commands of a new machine:
 #   make run    installs what is missing, builds in Release and starts Vantorel
 #   make test   installs what is missing, builds and runs the tests
+# and:
+#   make package         the Debian package of the installation (build/*.deb)
 # and for CI:
 #   make test-sanitize   the tests of the folders that read outside input
 #                        (platform, data, the association's public files:
@@ -32,7 +34,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 # chooses others.
 SANITIZE_TESTS ?= test_platform test_data test_pubdata test_odds test_prerace test_results test_walk
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize package bench clean
 
 all: build
 
@@ -52,6 +54,9 @@ test: build
 	@cd $(BUILD) && set -o pipefail && \
 	  ctest -j $(JOBS) --output-on-failure --timeout 300 2>&1 | tee ctest.log | \
 	  grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed'
+
+package: build
+	cmake --build $(BUILD) --target package
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n
   poppler-utils xvfb xauth python3
+  desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

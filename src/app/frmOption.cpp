@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <iterator>
 
+#include "app/dailyupdate.h"
 #include "app/mdiMain.h"
 #include "app/startup.h"
 #include "common/basFunction.h"
@@ -259,6 +260,9 @@ void frmOption::BuildPage2() {
   cboAllWoman_ = List(u"cboAllWoman"_s,
                       {u"開催に出場する選手が全て女子の場合"_s, u"レースに出走する選手が全て女子の場合"_s}, p,
                       2100, 3330, 5280);
+  chkDailyUpdate_ = Check(u"chkDailyUpdate"_s, u"毎日自動で更新する （公式データを 22:30 に取り込む）"_s, p,
+                          240, 3900, 5880);
+  vt::WidenToText(chkDailyUpdate_);
 
   connect(cmdPhotoFolder_, &QPushButton::clicked, this, [this] { cmdFolder_Click(txtPhotoFolder_); });
   connect(chkPhoto_, &QCheckBox::clicked, this, &frmOption::chkPhoto_Click);
@@ -422,6 +426,7 @@ void frmOption::LoadOptionControls() {
   if (!strDatabaseSub.isEmpty()) txtDatabase2_->setText(strDatabaseSub);
   chkPhoto_->setChecked(!strPhotoFolder.isEmpty());
   chkPhoto_Click();
+  chkDailyUpdate_->setChecked(dailyupdate::IsEnabled());
   if (!strPhotoFolder.isEmpty()) txtPhotoFolder_->setText(FolderText(strPhotoFolder));
 
   SetPosition(cboCheckServer_, intCheckServer);
@@ -712,5 +717,27 @@ void frmOption::cmdOK_Click() {
   }
   // The learned model of the database now in use.
   if (switched) basYosoLearn::LoadModelReported();
+  if (!ApplyDailyUpdate()) return;
   accept();
+}
+
+bool frmOption::ApplyDailyUpdate() {
+  const bool wanted = chkDailyUpdate_->isChecked();
+  if (wanted == dailyupdate::IsEnabled()) return true;
+  QString problems;
+  try {
+    problems = wanted ? dailyupdate::Enable(dailyupdate::ImportProgram(), basData::strDatabase)
+                      : dailyupdate::Disable();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    return false;
+  }
+  if (!problems.isEmpty()) {
+    frmMsgBox::ShowForm(
+        (wanted ? u"毎日の自動更新のファイルを書き込みましたが、タイマーを有効にできませんでした。"_s
+                : u"毎日の自動更新のファイルを削除しましたが、タイマーを止められませんでした。"_s) +
+            u"\r\n"_s + dailyupdate::UnitFolder() + u"\r\n\r\n"_s + problems,
+        vbExclamation, u"毎日自動で更新する"_s);
+  }
+  return true;
 }

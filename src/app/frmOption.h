@@ -72,6 +72,11 @@ class frmOption : public QDialog {
   void cmdDefault_Click();
   void cmdDefaultPage_Click(int intPage);
   void cmdOK_Click();
+  // The daily update as ticked, when it changed: writes or removes the
+  // user's timer (app/dailyupdate.h). False when a file could not be
+  // written or removed (reported); what systemctl did not do is said and
+  // the dialog closes.
+  bool ApplyDailyUpdate();
 
   QTreeWidget* tvwOption_ = nullptr;
   QLabel* lblHint_ = nullptr;
@@ -92,6 +97,7 @@ class frmOption : public QDialog {
   QComboBox* cboAfterImport_ = nullptr;
   QComboBox* cboAutoInput_ = nullptr;
   QComboBox* cboAllWoman_ = nullptr;
+  QCheckBox* chkDailyUpdate_ = nullptr;
 
   QComboBox* cboRacerNormal_ = nullptr;
   QComboBox* cboRacerNormalSpan_ = nullptr;

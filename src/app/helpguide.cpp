@@ -7,6 +7,7 @@
 
 #include "common/basMenu.h"
 #include "common/frmMsgBox.h"
+#include "common/installpaths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,7 @@ QString g_folder;
 
 QString HelpFolder() {
   if (!g_folder.isEmpty()) return g_folder;
-  return QCoreApplication::applicationDirPath() + u"/help"_s;
+  return installpaths::SharedFolder() + u"/help"_s;
 }
 
 void SetHelpFolder(const QString& strFolder) { g_folder = strFolder; }

@@ -1,6 +1,7 @@
 #pragma once
-// The user guide: HTML pages in the folder "help" beside the program (the
-// build copies docs/help there), opened in the desktop's browser through
+// The user guide: HTML pages in the folder "help" of the shipped files
+// (installpaths.h: <prefix>/share/vantorel/help of an installed copy, beside
+// the program in the build folder, where the build copies docs/help), opened in the desktop's browser through
 // basMenu::ShellOpen (tests see the path through basMenu::SetShellHook).
 // The help key (F1) opens the page of the active window where the guide has
 // one, the menu's "ユーザー マニュアル" the table of contents.
@@ -15,7 +16,7 @@ namespace helpguide {
 // The guide's table of contents.
 inline constexpr char16_t kIndexPage[] = u"index.html";
 
-// The folder of the pages: "help" in the program's folder, unless a test
+// The folder of the pages: "help" in the shipped files' folder, unless a test
 // set another (an empty text restores it).
 QString HelpFolder();
 void SetHelpFolder(const QString& strFolder);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -27,10 +28,12 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
-#include "data/racertotals.h"
+#include "common/installpaths.h"
+#include "common/toolcommandline.h"
 #include "data/frmContact.h"
 #include "data/frmUpgrade.h"
 #include "data/opendatabase.h"
+#include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/dbversion.h"
@@ -48,6 +51,34 @@ namespace {
 // The engine's user of the original workgroup file; the layer keeps it for
 // those who read it.
 const QString kDefaultUser = QStringLiteral("NrjiwmiiKzrnjbvm");
+
+// The check of an installed copy (its tests start it with this variable
+// set): once the main window is up, before the contact with the server, the
+// program says what it opened on the standard output and ends at once.
+constexpr char kReportStartedVariable[] = "VANTOREL_REPORT_STARTED";
+
+[[noreturn]] void ReportStartedAndEnd(const QWidget* main) {
+  vt::DoEvents();
+  QTextStream out(stdout);
+  out << "main-window: " << (main->isVisible() ? "shown" : "hidden") << " " << main->windowTitle() << '\n'
+      << "help: " << (QFileInfo(HelpFile()).isFile() ? "found" : "missing") << " " << HelpFile() << '\n'
+      << "database: " << basData::strDatabase << '\n'
+      << Qt::flush;
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+const char kHelp[] =
+    "usage: vantorel [THEORY]\n"
+    "Starts Vantorel, the race database of kyotei, on the database of its settings\n"
+    "(at first DezaZavo.mdb in ${XDG_DATA_HOME:-~/.local/share}/Vantorel/).\n"
+    "  THEORY      the prediction-settings file to use (a name without \"/\" lies in\n"
+    "              the data folder; \".ini\" is added when missing); default\n"
+    "              Theory.ini in the data folder\n"
+    "  --version   prints the version\n"
+    "  -h, --help  prints this help\n"
+    "Exit status: 0 the program ended normally, or another copy is already running\n"
+    "(it is left as it is); 1 start-up failed (after its message).\n";
 
 [[noreturn]] void CommandLineError() {
   vt::Raise(vt::ErrFailure,
@@ -177,6 +208,8 @@ bool Startup(const QStringList& args) {
     vt::DBEngine::SetDefaultUser(kDefaultUser);
     basAPI::EnableVisualStyles();
     MakeDataFolders(basData::strFolderData);
+    // A new user of an installed copy starts on the empty databases it ships.
+    installpaths::CopyShippedDatabases(installpaths::SharedFolder(), basData::strFolderData);
     CleanTempHtml();
     LoadTheoryIni();
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
@@ -202,6 +235,7 @@ bool Startup(const QStringList& args) {
     // After the splash: the learned method without a model says so.
     main->SelectYosoMode(-1);
     main->SelectYosoMode(basData::intDefaultMode - 1);
+    if (qEnvironmentVariableIsSet(kReportStartedVariable)) ReportStartedAndEnd(main.data());
 
     StartupContact();
     // The data the server announces and the database lacks is offered.
@@ -255,6 +289,15 @@ void EndAtOnce(int code) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  {
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    QTextStream out(stdout);
+    if (toolcommandline::AnswerVersionOrHelp(words, QStringLiteral("vantorel"), QString::fromUtf8(kHelp),
+                                             out)) {
+      return 0;
+    }
+  }
   if (!AcquireInstanceLock()) return 0;
 
   QApplication app(argc, argv);

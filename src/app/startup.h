@@ -7,7 +7,9 @@
 // then, when no download of the vendor's data was offered, the download of
 // the association's public files is offered to a database without races
 // (after start-up, from the event loop). Any failure on the way is reported
-// once and ends the process.
+// once and ends the process. A new user's data folder first receives the
+// empty databases an installed copy ships. "--version" and "--help" are
+// answered on the standard output before anything else.
 
 #include <QString>
 #include <QStringList>
@@ -66,8 +68,8 @@ void CleanTempHtml();
 // stored.
 bool NeedUpgradeFromV2();
 
-// The user guide's table of contents: "help/index.html" in the program's
-// folder.
+// The user guide's table of contents: "help/index.html" in the shipped
+// files' folder (common/installpaths.h).
 QString HelpFile();
 
 }  // namespace basModule

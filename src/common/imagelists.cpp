@@ -168,8 +168,8 @@ QPixmap TileOf(int side, const Command& c) {
   return Tile(side, QColor::fromRgb(c.colour), QString::fromUtf16(c.text));
 }
 
-// The program's own picture: a racing boat with its wake on the water, in a
-// rounded tile, drawn on a 64-unit square scaled to `side` pixels.
+}  // namespace
+
 QPixmap ProgramPicture(int side) {
   QPixmap p = Blank(side);
   QPainter g(&p);
@@ -214,8 +214,6 @@ QPixmap ProgramPicture(int side) {
   }
   return p;
 }
-
-}  // namespace
 
 const QIcon& ProgramIcon() {
   static const QIcon icon = [] {

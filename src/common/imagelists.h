@@ -21,6 +21,7 @@
 #include "platform/imagelist.h"
 
 class QIcon;
+class QPixmap;
 
 namespace appimages {
 
@@ -28,6 +29,10 @@ namespace appimages {
 // sizes the title bars, the task bar and the desktop ask for: the
 // application's, the main window's and, through it, every view's.
 const QIcon& ProgramIcon();
+// The icon's picture at `side` pixels: a racing boat with its wake on the
+// water, in a rounded tile, drawn on a 64-unit square scaled to `side`
+// (the desktop's icons of an installation are written from it).
+QPixmap ProgramPicture(int side);
 
 const vt::ImageList& imlToolbar();
 const vt::ImageList& imlMenu();

@@ -320,6 +320,8 @@ QString ImportToolUsage() {
          u"                   単勝, 複勝 (default all seven; 3連単 alone is one page a race)\n"
          u"  --site URL       the scheme, host and port of the sites (a mirror)\n"
          u"  --interval MS    the wait between two requests (default: the settings', 2000)\n"
+         u"  --version        prints the version\n"
+         u"  -h, --help       prints this help\n"
          u"Exit status: 0 every file went in; 1 a file was refused (the others went in),\n"
          u"a download was refused or stopped, or the database could not be opened (in\n"
          u"use, not a race database) or written; 2 a usage error. A day the site has no\n"

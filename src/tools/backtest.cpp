@@ -39,6 +39,7 @@
 #include "common/clsJoken.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/toolcommandline.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
@@ -57,6 +58,37 @@ const QString kUsage =
     "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] [--strategy tickets|value] "
     "[--min-ev X] [--kelly F | --stake YEN] [--kinds 3連単,2連単,...] [--race-cap YEN] [--day-cap YEN] "
     "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS]"_s;
+
+// --help: the usage, each option and the exit statuses.
+const QString kHelp = kUsage +
+                      u"\n"
+                      u"Runs the prediction back-test of the days FROM..TO (YYYY-MM-DD) of a race\n"
+                      u"database, as the back-test window does, and prints per bet kind the races,\n"
+                      u"the hit rates and the return.\n"
+                      u"  --db FILE              the race database (its Theory.ini beside it)\n"
+                      u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
+                      u"  --fit FROM TO          fits the learned prediction on those days first\n"
+                      u"  --save                 with --fit: keeps the fitted model\n"
+                      u"  --walk-forward MONTHS  with --mode learned: each month by a model fitted\n"
+                      u"                         on the MONTHS months before it\n"
+                      u"  --in-sample            allows a --fit period that overlaps FROM..TO\n"
+                      u"  --from FROM --to TO    the days tested\n"
+                      u"  --json                 one JSON object instead of the text\n"
+                      u"  --strategy tickets|value  the prediction's tickets (default), or bets\n"
+                      u"                         on value against the stored final odds\n"
+                      u"  --min-ev X             with value: the least expected value bet\n"
+                      u"  --kelly F | --stake YEN  with value: a fraction of the Kelly stake, or\n"
+                      u"                         a flat stake a ticket (default 100)\n"
+                      u"  --kinds LIST           with value: the kinds bet (default 2連単,3連単)\n"
+                      u"  --race-cap YEN         with value: the most staked a race (10000; 0 none)\n"
+                      u"  --day-cap YEN          with value: the most staked a day (100000; 0 none)\n"
+                      u"  --bankroll YEN         with value: the bankroll at the start (100000)\n"
+                      u"  --seed N               the seed of the return's interval (1)\n"
+                      u"  --combined             combines the prediction with the market\n"
+                      u"  --combined-months MONTHS  the months the combination is fitted on (12)\n"
+                      u"  --version              prints the version\n"
+                      u"  -h, --help             prints this help\n"
+                      u"Exit status: 0 done; 1 a database or fit failure; 2 a usage error.\n"_s;
 
 struct Arguments {
   QString db;
@@ -428,7 +460,6 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
   }
 }
 
-
 int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (!QFileInfo(a.db).isFile()) {
     err << u"vantorel-backtest: no database at "_s << a.db << Qt::endl;
@@ -654,6 +685,7 @@ int main(int argc, char** argv) {
   args.removeFirst();
   QTextStream out(stdout);
   QTextStream err(stderr);
+  if (toolcommandline::AnswerVersionOrHelp(args, u"vantorel-backtest"_s, kHelp, out)) return 0;
   Arguments a;
   const QString usage = Parse(args, a);
   if (!usage.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "analysis/analyzekeep.h"
+#include "common/toolcommandline.h"
 #include "data/racertotals.h"
 #include "pubdata/importtool.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   args.removeFirst();
   QTextStream out(stdout);
   QTextStream err(stderr);
+  if (toolcommandline::AnswerVersionOrHelp(args, QStringLiteral("vantorel-import"),
+                                           pubdata::ImportToolUsage(), out)) {
+    return 0;
+  }
   // The imports keep the analyses' rows of the runs they totalled.
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   return pubdata::RunImportTool(args, out, err);

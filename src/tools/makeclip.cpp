@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "common/toolcommandline.h"
 #include "platform/aviclip.h"
 
 namespace {
@@ -44,14 +45,22 @@ void Page(QPainter& g, int x) {
   for (int i = 0; i < 4; ++i) g.fillRect(x + 3, 14 + i * 3, 9, 1, QColor(kPalette[6]));
 }
 
+const char kHelp[] =
+    "usage: vantorel-makeclip FILE\n"
+    "Writes the downloader's animation clip (an AVI of 16 frames) to FILE.\n"
+    "  --version   prints the version\n"
+    "  -h, --help  prints this help\n"
+    "Exit status: 0 written; 1 FILE could not be written; 2 a usage error.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: vantorel-makeclip FILE\n");
-    return 2;
+  if (const int end = toolcommandline::CheckSingleArgument(args, QStringLiteral("vantorel-makeclip"),
+                                                           QString::fromUtf8(kHelp));
+      end >= 0) {
+    return end;
   }
   QList<QImage> frames;
   for (int f = 0; f < 16; ++f) {

@@ -8,15 +8,30 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "common/toolcommandline.h"
 #include "data/raceschema.h"
 #include "platform/vberror.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: vantorel-makedb FOLDER\n"
+    "Writes the two empty race databases, DezaZavo.mdb and DezaZavoSub.mdb (the\n"
+    "eve edition's), into FOLDER; a file that exists is left as it is.\n"
+    "  --version   prints the version\n"
+    "  -h, --help  prints this help\n"
+    "Exit status: 0 written; 1 FOLDER missing or a database not written; 2 a usage\n"
+    "error.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: vantorel-makedb FOLDER\n");
-    return 2;
+  if (const int end = toolcommandline::CheckSingleArgument(args, QStringLiteral("vantorel-makedb"),
+                                                           QString::fromUtf8(kHelp));
+      end >= 0) {
+    return end;
   }
   const QDir folder(args[1]);
   if (!folder.exists()) {

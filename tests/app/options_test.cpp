@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/dailyupdate.h"
 #include "app/frmOption.h"
 #include "common/basFunction.h"
 #include "common/basModule.h"
@@ -572,6 +573,157 @@ TEST_F(OptionsTest, ADatabaseThatFailsToOpenWhenThePreviousOneIsGoneEndsTheProgr
   EXPECT_TRUE(messages_[1].contains(inUse)) << messages_[1].toStdString();
   EXPECT_TRUE(main.isNull() || !main->isVisible());
   EXPECT_EQ(server_.requestCount(), 0);
+}
+
+// --- The daily update ----------------------------------------------------------------
+
+// The daily update's check box, with systemctl replaced by a recorder that
+// answers as `answer_` says; the unit folder is the sandbox's
+// ${XDG_CONFIG_HOME}/systemd/user/.
+class DailyUpdateTest : public OptionsTest {
+ protected:
+  void SetUp() override {
+    OptionsTest::SetUp();
+    dailyupdate::SetCommandRunner([this](const QString& program, const QStringList& args) {
+      commands_ << program + u' ' + args.join(u' ');
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    dailyupdate::SetCommandRunner({});
+    dailyupdate::SetUnitFolder({});
+    OptionsTest::TearDown();
+  }
+  QString Units() const { return sandbox_.Path(u"config/systemd/user/"_s); }
+  // Opens the options, sets the daily update's box and presses OK; whether
+  // the dialog closed.
+  bool SetDailyUpdate(bool on, const QString& strDatabase = QString()) {
+    frmOption dlg(main_);
+    dlg.show();
+    if (!strDatabase.isEmpty()) Type(&dlg, u"txtDatabase1"_s, strDatabase);
+    ticked_ = Find<QCheckBox>(&dlg, u"chkDailyUpdate"_s).isChecked();
+    if (ticked_ != on) Click(&dlg, u"chkDailyUpdate"_s);
+    Click(&dlg, u"cmdOK"_s);
+    return dlg.result() == QDialog::Accepted;
+  }
+
+  dailyupdate::CommandResult answer_{true, 0, QString()};
+  QStringList commands_;
+  bool ticked_ = false;  // the box as the dialog showed it
+};
+
+TEST_F(DailyUpdateTest, TickingWritesTheUserTimerAndUntickingRemovesIt) {
+  ASSERT_TRUE(SetDailyUpdate(true));
+  EXPECT_FALSE(ticked_);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  const QString service = QString::fromUtf8(Read(Units() + u"vantorel-update.service"_s));
+  EXPECT_TRUE(service.contains(u"\nExecStart=\""_s + QCoreApplication::applicationDirPath() +
+                               u"/vantorel-import\" --db \""_s + basData::strDatabase + u"\" --update\n"_s))
+      << service.toStdString();
+  EXPECT_TRUE(service.contains(u"\nType=oneshot\n"_s));
+  const QString timer = QString::fromUtf8(Read(Units() + u"vantorel-update.timer"_s));
+  EXPECT_TRUE(timer.contains(u"\nOnCalendar=*-*-* 22:30:00\n"_s)) << timer.toStdString();
+  EXPECT_TRUE(timer.contains(u"\nWantedBy=timers.target\n"_s));
+  EXPECT_EQ(commands_, QStringList({u"systemctl --user daemon-reload"_s,
+                                    u"systemctl --user enable --now vantorel-update.timer"_s}));
+
+  commands_.clear();
+  ASSERT_TRUE(SetDailyUpdate(false));
+  EXPECT_TRUE(ticked_);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  EXPECT_FALSE(QFile::exists(Units() + u"vantorel-update.service"_s));
+  EXPECT_FALSE(QFile::exists(Units() + u"vantorel-update.timer"_s));
+  EXPECT_EQ(commands_, QStringList({u"systemctl --user disable --now vantorel-update.timer"_s,
+                                    u"systemctl --user daemon-reload"_s}));
+}
+
+TEST_F(DailyUpdateTest, OkWithoutAChangeLeavesTheTimerAlone) {
+  ASSERT_TRUE(SetDailyUpdate(true));
+  commands_.clear();
+  const QByteArray before = Read(Units() + u"vantorel-update.service"_s);
+  ASSERT_TRUE(SetDailyUpdate(true));
+  EXPECT_TRUE(ticked_);
+  EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'\n').toStdString();
+  EXPECT_EQ(Read(Units() + u"vantorel-update.service"_s), before);
+}
+
+TEST_F(DailyUpdateTest, TheTimerUpdatesTheDatabaseChosenInTheSameDialog) {
+  ASSERT_TRUE(SetDailyUpdate(true, other_));
+  EXPECT_EQ(basData::strDatabase, other_);
+  const QString service = QString::fromUtf8(Read(Units() + u"vantorel-update.service"_s));
+  EXPECT_TRUE(service.contains(u" --db \""_s + other_ + u"\" --update\n"_s)) << service.toStdString();
+}
+
+TEST_F(DailyUpdateTest, AFolderThatCannotBeWrittenIsReportedAndTheDialogStays) {
+  // The unit folder's place is taken by a file.
+  Write(folder_ + u"units"_s, "not a folder");
+  dailyupdate::SetUnitFolder(folder_ + u"units/systemd/user"_s);
+  EXPECT_FALSE(SetDailyUpdate(true));
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(folder_ + u"units/systemd/user"_s)) << messages_[0].toStdString();
+  EXPECT_TRUE(commands_.isEmpty());
+  EXPECT_FALSE(dailyupdate::IsEnabled());
+}
+
+// What systemctl answers, and what the user then sees and finds.
+struct SystemctlCase {
+  const char* label;
+  bool enable;   // ticking (else unticking a timer that is there)
+  bool started;  // systemctl could be run
+  int exitCode;
+  const char* said;    // in the message
+  qsizetype commands;  // systemctl runs attempted
+};
+void PrintTo(const SystemctlCase& c, std::ostream* os) { *os << c.label; }
+
+class SystemctlTest : public DailyUpdateTest, public testing::WithParamInterface<SystemctlCase> {};
+
+TEST_P(SystemctlTest, SaysWhatFailedAndTheFilesAreAsAsked) {
+  const SystemctlCase& c = GetParam();
+  if (!c.enable) {
+    ASSERT_TRUE(SetDailyUpdate(true));
+    commands_.clear();
+  }
+  answer_ = {c.started, c.exitCode,
+             c.started ? u"Failed to connect to bus"_s : u"No such file or directory"_s};
+  // What systemctl did not do leaves the options stored and the dialog closes.
+  EXPECT_TRUE(SetDailyUpdate(c.enable));
+  ASSERT_EQ(messages_.size(), 1);
+  const QString& m = messages_[0];
+  EXPECT_TRUE(m.contains(QString::fromUtf8(c.said))) << m.toStdString();
+  EXPECT_TRUE(m.contains(c.enable ? u"書き込みましたが、タイマーを有効にできませんでした。"_s
+                                  : u"削除しましたが、タイマーを止められませんでした。"_s))
+      << m.toStdString();
+  EXPECT_TRUE(m.contains(Units())) << m.toStdString();
+  EXPECT_EQ(buttons_[0] & vbExclamation, vbExclamation);
+  EXPECT_EQ(commands_.size(), c.commands) << commands_.join(u'\n').toStdString();
+  EXPECT_EQ(QFile::exists(Units() + u"vantorel-update.service"_s), c.enable);
+  EXPECT_EQ(QFile::exists(Units() + u"vantorel-update.timer"_s), c.enable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SystemctlTest,
+    testing::Values(
+        SystemctlCase{
+            "missing_on", true, false, 0,
+            "systemctl --user daemon-reload\r\nsystemctl を実行できません。 (No such file or directory)", 1},
+        SystemctlCase{
+            "failing_on", true, true, 1,
+            "systemctl --user enable --now vantorel-update.timer\r\n終了コード 1: Failed to connect to bus",
+            2},
+        SystemctlCase{"missing_off", false, false, 0,
+                      "systemctl --user disable --now vantorel-update.timer\r\nsystemctl を実行できません。",
+                      1},
+        SystemctlCase{"failing_off", false, true, 1,
+                      "systemctl --user daemon-reload\r\n終了コード 1: Failed to connect to bus", 2}),
+    [](const testing::TestParamInfo<SystemctlCase>& i) { return std::string(i.param.label); });
+
+TEST(DailyUpdateUnit, APathIsOneWordForSystemdWhateverItHolds) {
+  const QString service =
+      dailyupdate::ServiceText(u"/opt/my apps/vantorel-import"_s, u"/home/a/50% \"new\" $HOME\\x.mdb"_s);
+  EXPECT_TRUE(service.contains(
+      u"\nExecStart=\"/opt/my apps/vantorel-import\" --db \"/home/a/50%% \\\"new\\\" $$HOME\\\\x.mdb\" --update\n"_s))
+      << service.toStdString();
 }
 
 }  // namespace
