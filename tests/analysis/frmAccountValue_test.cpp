@@ -303,6 +303,16 @@ TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
   EXPECT_EQ(months.Rows(), 1);
 }
 
+TEST_F(ValueWindowTest, ACapBelowOneTicketIsRefused) {
+  frmAccount& f = Open();
+  EveryTansho(f);
+  Child<QSpinBox>(f, u"spnRaceCap"_s).setValue(50);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_FALSE(messages_.isEmpty());
+  EXPECT_TRUE(messages_.back().contains(u"100円以上（0は上限なし）"_s)) << messages_.back().toStdString();
+  EXPECT_EQ(f.ValueResult(), nullptr);
+}
+
 TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
   frmAccount& f = Open();
   EveryTansho(f);

@@ -17,6 +17,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
+#include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
 #include "support/learnmodels.h"
@@ -43,6 +44,8 @@ struct TanshoRace {
 
 constexpr TanshoRace kRace{{0.5, 0.2, 0.1, 0.1, 0.05, 0.05}, {1.5, 6.0, 12.0, 8.0, 30.0, 10.0}, 2, 600};
 // Expected values: 0.75, 1.2, 1.2, 0.8, 1.5, 0.5.
+// The same won by boat 1, which is not bet.
+constexpr TanshoRace kLost{kRace.chance, kRace.odds, 1, 0};
 
 std::vector<Bet> Play(Bettor& bettor, double day, qint32 id, const TanshoRace& r,
                       std::array<bool, 6> refunded = {}) {
@@ -84,8 +87,7 @@ TEST(ValueBettor, FlatStakesWithinTheCapsOfARaceAndADay) {
   EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 300}, {2, 300}, {3, 200}}));
   EXPECT_EQ(bets[1].payout, 1800);
   // The day's cap leaves 200 yen for the next race.
-  TanshoRace lost = kRace;
-  lost.winner = 1;
+  const TanshoRace& lost = kLost;
   bets = Play(bettor, 45000, 450000102, lost);
   EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 200}}));
   // A new day, a new day's cap; nothing wins.
@@ -199,8 +201,7 @@ TEST(ValueBettor, NoStakeBeyondTheBankrollAndARunThatGoesBrokeStops) {
   s.lngBankroll = 1000;
   s.lngRaceCap = s.lngDayCap = 0;
   Bettor bettor(s);
-  TanshoRace lost = kRace;
-  lost.winner = 1;
+  const TanshoRace& lost = kLost;
   EXPECT_EQ(Stakes(Play(bettor, 45000, 1, lost)),
             (std::vector<std::pair<int, qint64>>{{5, 300}, {2, 300}, {3, 300}}));
   EXPECT_EQ(Stakes(Play(bettor, 45000, 2, lost)), (std::vector<std::pair<int, qint64>>{{5, 100}}));
@@ -309,8 +310,7 @@ TEST(ValueBettor, TheLargestDrawdownIsTheDeepestFallNotTheLast) {
   Settings s = Tansho();
   s.lngFlatStake = 100;
   Bettor bettor(s);
-  TanshoRace lost = kRace;
-  lost.winner = 1;
+  const TanshoRace& lost = kLost;
   Play(bettor, 45000, 1, lost);  // 300 lost
   Play(bettor, 45000, 2, lost);  // 300 lost: 99,400
   TanshoRace won = kRace;
@@ -568,6 +568,69 @@ TEST(ValueCombinedLive, TheLiveWeightsAreTheBackTestsOfTheMonth) {
     EXPECT_NEAR(live.weights->stage[s].prediction, result.months[0].weights->stage[s].prediction, 1e-6) << s;
     EXPECT_NEAR(live.weights->stage[s].market, result.months[0].weights->stage[s].market, 1e-6) << s;
   }
+}
+
+// Settings that would bet nothing or mean nothing are refused before a run.
+struct BadSettings {
+  const char* name;
+  void (*set)(Settings&);
+};
+void PrintTo(const BadSettings& c, std::ostream* os) { *os << c.name; }
+
+class ValueSettingsRefused : public testing::TestWithParam<BadSettings> {};
+
+TEST_P(ValueSettingsRefused, RaisesAnInputError) {
+  Settings s;
+  EXPECT_NO_THROW(valuebet::CheckSettings(s));
+  GetParam().set(s);
+  try {
+    valuebet::CheckSettings(s);
+    ADD_FAILURE() << "accepted";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrInput);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueSettingsRefused,
+    testing::Values(BadSettings{"RaceCapBelowATicket", [](Settings& s) { s.lngRaceCap = 99; }},
+                    BadSettings{"DayCapBelowATicket", [](Settings& s) { s.lngDayCap = 50; }},
+                    BadSettings{"NoBankroll", [](Settings& s) { s.lngBankroll = 0; }},
+                    BadSettings{"EndlessThreshold",
+                                [](Settings& s) { s.dblMinEV = std::numeric_limits<double>::infinity(); }},
+                    BadSettings{"NoKellyFraction",
+                                [](Settings& s) {
+                                  s.blnKelly = true;
+                                  s.dblKellyFraction = 0;
+                                }}),
+    [](const testing::TestParamInfo<BadSettings>& i) { return std::string(i.param.name); });
+
+// The combination reads only races with final odds: a walk-forward plan for
+// it starts at the first month before the period that has them, not at the
+// first of the months fitted.
+TEST(ValueFirstFitDay, IsTheFirstMonthWithStoredOdds) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  walktest::WriteWinnerMonths(path, {{2024, 1, 1}, {2024, 2, 1}, {2024, 3, 1}}, 2, 2);
+  yosotest::UseRaceDatabase(path);
+  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31), {});
+  valuebet::Request request;
+  request.datFrom = vt::ToSerial(2024, 3, 1);
+  request.datTo = vt::ToSerial(2024, 3, 31);
+  request.blnCombined = true;
+  request.intCombinedMonths = 12;
+  const double combined = valuebet::FirstFitDay(request);
+  request.intCombinedMonths = 1;
+  const double oneMonth = valuebet::FirstFitDay(request);
+  request.blnCombined = false;
+  const double alone = valuebet::FirstFitDay(request);
+  yosotest::CloseRaceDatabase();
+  request.blnCombined = true;
+  request.intCombinedMonths = 12;
+  EXPECT_EQ(valuebet::FitFrom(request), vt::ToSerial(2023, 3, 1));
+  EXPECT_EQ(combined, vt::ToSerial(2024, 2, 1));
+  EXPECT_EQ(oneMonth, vt::ToSerial(2024, 2, 1));
+  EXPECT_EQ(alone, vt::ToSerial(2024, 3, 1));
 }
 
 }  // namespace
