@@ -113,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
             u"--fit 2024-01-01 2024-05-01 overlaps the period tested (2024-05-01 to 2024-06-30): its figures "
             u"would include races the model was fitted on"},
         UsageCase{"a fit overlapping the combination's months",
-                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-01-31"_s,
-                   u"--combined"_s, u"--combined-months"_s, u"1"_s, u"--from"_s, u"2024-02-01"_s, u"--to"_s,
-                   u"2024-02-29"_s},
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s,
+                   u"2024-01-31"_s, u"--combined"_s, u"--combined-months"_s, u"1"_s, u"--from"_s,
+                   u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s},
                   u"--fit 2024-01-01 2024-01-31 overlaps the period tested (2024-01-01 to 2024-02-29)"},
         UsageCase{"no months to walk forward",
                   {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"0"_s},
