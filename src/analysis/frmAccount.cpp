@@ -284,7 +284,9 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
     if (value_ && blnValue) valuegrids::FillThreshold(*grdValueThreshold_, *value_);
     lblValueNote_->setText(value_ && blnValue ? valuegrids::FinalOddsNote(*value_) : QString());
     valuegrids::FillChart(*chtValue_, blnValue && value_ ? &*value_ : nullptr);
-    ShowLearn(plan ? &*plan : nullptr, datFrom, datTo);
+    // With the combination the months its weights are fitted on are
+    // predicted too: a model fitted on them is in-sample as well.
+    ShowLearn(plan ? &*plan : nullptr, blnCombined ? valuebet::FitFrom(request) : datFrom, datTo);
   } else {
     ClearResult();
   }

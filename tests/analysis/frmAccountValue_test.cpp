@@ -23,6 +23,8 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -301,6 +303,30 @@ TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
   // Another threshold: the months no longer stand.
   Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
   EXPECT_EQ(months.Rows(), 1);
+}
+
+// A model fitted on December, the month the combination's January weights
+// are fitted on: those races are predicted too, so the figures are
+// in-sample, and the learned rows say so.
+TEST_F(ValueWindowTest, AModelFittedOnTheCombinationsMonthsIsInSample) {
+  auto model = std::make_shared<basYosoLearn::LearnModel>(*yosotest::OneFeatureModel(u"勝率"_s, 0.3));
+  model->datFrom = vt::ToSerial(2023, 12, 1);
+  model->datTo = vt::ToSerial(2023, 12, 31);
+  basYosoLearn::InstallModel(model);
+  const qint16 savedMode = basData::intYosoMode, savedDefault = basData::intDefaultMode;
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  frmAccount& f = Open();
+  EveryTansho(f);
+  Child<QCheckBox>(f, u"chkCombined"_s).setChecked(true);
+  Child<QSpinBox>(f, u"spnCombinedMonths"_s).setValue(1);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  basData::intYosoMode = savedMode;
+  basData::intDefaultMode = savedDefault;
+  basYosoLearn::InstallModel(nullptr);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  vt::FlexGrid& learn = Child<vt::FlexGrid>(f, u"grdLearn"_s);
+  ASSERT_EQ(learn.Rows(), 2);
+  EXPECT_EQ(learn.TextMatrix(1, 3), u"学習予想（保存したモデル、学習期間と重なる）"_s);
 }
 
 TEST_F(ValueWindowTest, ACapBelowOneTicketIsRefused) {
