@@ -77,7 +77,7 @@ void BM_ValueBackTestYear(benchmark::State& state) {
   state.counters["races"] = result.racesTested;
   state.counters["with_odds"] = result.racesWithOdds;
   state.counters["bets"] = result.figures.bets;
-  state.counters["return"] = result.figures.ret;
+  state.counters["return"] = result.figures.ret.value_or(0.0);  // 0: no bets
   if (request.blnCombined) {
     state.counters["ll_prediction"] = result.likelihood.prediction;
     state.counters["ll_market"] = result.likelihood.market;

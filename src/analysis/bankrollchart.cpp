@@ -22,6 +22,8 @@ namespace bankrollchart {
 
 namespace {
 
+QString BandTitle() { return u"オッズ帯別の回収率"_s; }
+
 // The strategies' colours, in turn.
 constexpr std::array<vt::OleColor, 8> kColors = {
     vt::Rgb(0, 0, 192),   vt::Rgb(192, 0, 0),   vt::Rgb(0, 128, 0),  vt::Rgb(192, 96, 0),
@@ -79,7 +81,7 @@ BankrollChart::BankrollChart(QWidget* parent) : QWidget(parent) {
 
   chtBand_ = new vt::BarChart(this);
   chtBand_->setObjectName(u"chtBand"_s);
-  chtBand_->SetTitle(u"オッズ帯別の回収率"_s);
+  chtBand_->SetTitle(BandTitle());
   chtBand_->SetAxisTitles(u"オッズ帯"_s, u"回収率 (%)"_s);
   chtBand_->SetBarSet(u"回収率"_s, kColors[0]);
   chtBand_->SetValueLabels(true);
@@ -130,6 +132,10 @@ void BankrollChart::SetBankroll(const std::vector<BankrollSeries>& series) {
 }
 
 void BankrollChart::SetBands(const std::vector<OddsBandFigure>& bands) { chtBand_->SetBars(BandBars(bands)); }
+
+void BankrollChart::SetBandNote(const QString& strNote) {
+  chtBand_->SetTitle(strNote.isEmpty() ? BandTitle() : BandTitle() + u"　※"_s + strNote);
+}
 
 QSize BankrollChart::ImageSize(const vt::ChartBase& chart) { return chart.size().expandedTo(kMinImageSize); }
 

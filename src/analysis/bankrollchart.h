@@ -75,6 +75,8 @@ class BankrollChart : public QWidget {
 
   void SetBankroll(const std::vector<BankrollSeries>& series);
   void SetBands(const std::vector<OddsBandFigure>& bands);
+  // A note after the band chart's title (kept in its image); empty: none.
+  void SetBandNote(const QString& strNote);
 
   vt::LineChart* BankrollView() const { return chtBankroll_; }
   vt::BarChart* BandView() const { return chtBand_; }

@@ -216,8 +216,8 @@ void frmAccount::SaveFile(const QString& strFileName, int intSaveType) {
   account::WriteAccountResults(file, state_);
   if (value_) {
     file.Print();
-    for (const QString& line :
-         valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_, grdValueThreshold_))
+    for (const QString& line : valuegrids::ReportLines(*grdValue_, *grdValueBand_, *grdValueMonth_,
+                                                       grdValueThreshold_, lblValueNote_->text()))
       file.Print(line);
   }
   file.Close();
@@ -254,7 +254,7 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
     if (yosowindow::WalksForward(walk_)) {
       // The combination fits on the months before those tested, predicted
       // as walked forward too.
-      plan = walkforward::Fit(valuebet::FitFrom(request), datTo, walk_.spnFitMonths->value(), progress);
+      plan = walkforward::Fit(valuebet::FirstFitDay(request), datTo, walk_.spnFitMonths->value(), progress);
       spec.modelOf = plan->ModelOf();
     }
     const auto each = [&](yosorun::YosoRace& race) {
@@ -284,8 +284,11 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
     account::ShowResults(state_);
     if (value_) valuegrids::Fill(*grdValue_, *grdValueBand_, *grdValueMonth_, *value_, blnValue);
     if (value_ && blnValue) valuegrids::FillThreshold(*grdValueThreshold_, *value_);
+    lblValueNote_->setText(value_ && blnValue ? valuegrids::FinalOddsNote(*value_) : QString());
     valuegrids::FillChart(*chtValue_, blnValue && value_ ? &*value_ : nullptr);
-    ShowLearn(plan ? &*plan : nullptr, datFrom, datTo);
+    // With the combination the months its weights are fitted on are
+    // predicted too: a model fitted on them is in-sample as well.
+    ShowLearn(plan ? &*plan : nullptr, blnCombined ? valuebet::FitFrom(request) : datFrom, datTo);
   } else {
     ClearResult();
   }
@@ -335,6 +338,7 @@ void frmAccount::ClearResult() {
   value_.reset();
   valuegrids::Clear(*grdValue_, *grdValueBand_, *grdValueMonth_);
   valuegrids::ClearThreshold(*grdValueThreshold_);
+  lblValueNote_->clear();
   valuegrids::FillChart(*chtValue_, nullptr);
   yosowindow::ShowLearnLabel(*lblLearn_, QString(), false);
   yosowindow::FillLearnGrid(*grdLearn_, {});
@@ -452,7 +456,7 @@ void frmAccount::MakeValueTab() {
   spnKelly_->setValue(defaults.dblKellyFraction);
   spnRaceCap_ = yen(u"spnRaceCap"_s, 0, 10000000, 1000, static_cast<int>(defaults.lngRaceCap));
   spnDayCap_ = yen(u"spnDayCap"_s, 0, 100000000, 10000, static_cast<int>(defaults.lngDayCap));
-  spnBankroll_ = yen(u"spnBankroll"_s, 0, 1000000000, 10000, static_cast<int>(defaults.lngBankroll));
+  spnBankroll_ = yen(u"spnBankroll"_s, 100, 1000000000, 10000, static_cast<int>(defaults.lngBankroll));
   spnRaceCap_->setSpecialValueText(u"上限なし"_s);
   spnDayCap_->setSpecialValueText(u"上限なし"_s);
   chkCombined_ = new QCheckBox(u"予想＋市場（最終オッズと組み合わせる）"_s, picContainer4_);
@@ -512,6 +516,10 @@ void frmAccount::MakeValueTab() {
   page->addLayout(settings);
   page->addLayout(combined);
   page->addLayout(grids, 1);
+  lblValueNote_ = new QLabel(picContainer4_);
+  lblValueNote_->setObjectName(u"lblValueNote"_s);
+  lblValueNote_->setWordWrap(true);
+  page->addWidget(lblValueNote_);
 
   // The figures of other settings no longer stand.
   const auto clear = [this] { ClearResult(); };

@@ -159,5 +159,6 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   vt::FlexGrid* grdValueBand_ = nullptr;
   vt::FlexGrid* grdValueMonth_ = nullptr;
   vt::FlexGrid* grdValueThreshold_ = nullptr;
+  QLabel* lblValueNote_ = nullptr;  // the 回収率 are at final odds
   std::optional<valuebet::Result> value_;
 };

@@ -58,6 +58,17 @@ const odds::OddsTables& Template() {
 
 }  // namespace
 
+void CheckSettings(const Settings& s) {
+  const auto belowTicket = [](qint64 cap) { return cap > 0 && cap < 100; };
+  if (belowTicket(s.lngRaceCap) || belowTicket(s.lngDayCap))
+    vt::Raise(vt::ErrInput, u"1レース上限と1日上限は100円以上（0は上限なし）で指定してください。"_s);
+  if (s.lngBankroll < 100) vt::Raise(vt::ErrInput, u"初期資金は100円以上で指定してください。"_s);
+  if (!s.blnKelly && s.lngFlatStake < 100) vt::Raise(vt::ErrInput, u"定額は100円以上で指定してください。"_s);
+  if (!std::isfinite(s.dblMinEV)) vt::Raise(vt::ErrInput, u"期待値の基準は数値で指定してください。"_s);
+  if (s.blnKelly && !(s.dblKellyFraction > 0 && s.dblKellyFraction <= 1))
+    vt::Raise(vt::ErrInput, u"ケリーの割合は0より大きく1以下で指定してください。"_s);
+}
+
 int ShoshikiOf(int intRensho) { return intRensho >= 1 && intRensho <= 7 ? kShoshiki[intRensho - 1] : 0; }
 
 QString KindName(int intRensho) {
@@ -90,7 +101,7 @@ std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad) {
 // ---- The strategy ----
 
 Bettor::Bettor(const Settings& settings) : s_(settings) {
-  bankroll_ = dayStart_ = peak_ = s_.lngBankroll;
+  bankroll_ = peak_ = s_.lngBankroll;
   for (size_t b = 0; b < kBandFloors.size(); ++b) {
     BandRow row;
     row.lo = kBandFloors[b];
@@ -102,9 +113,13 @@ Bettor::Bettor(const Settings& settings) : s_(settings) {
 
 void Bettor::StartDay(double datDay) {
   if (!f_.days.empty() && f_.days.back().datDay == datDay) return;
-  f_.days.push_back({datDay, 0, 0, bankroll_});
-  dayStart_ = bankroll_;
+  f_.days.push_back({datDay, 0, 0, bankroll_, 0, 0});
   dayStaked_ = 0;
+}
+
+std::optional<double> BandRow::Return() const {
+  if (stake <= 0) return std::nullopt;
+  return static_cast<double>(payout) / static_cast<double>(stake);
 }
 
 Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const market::Chances& chances,
@@ -113,32 +128,20 @@ Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const mark
   Offer offer;
   offer.dblMinEV = dblMinEV;
   std::vector<Bet>& offered = offer.bets;
+  std::vector<bool> back;
   for (int k = 1; k <= 7; ++k) {
     if ((intKinds & (1u << (k - 1))) == 0 || !chances.blnKnown[U(k - 1)]) continue;
-    std::span<const odds::OddsData> table = tables.Table(k);
-    const std::span<const odds::OddsData> order = Template().Table(k);
-    std::vector<odds::OddsData> sorted;
-    for (size_t i = 0; i < table.size(); ++i) {
-      if (table[i].Kumiban != order[i].Kumiban) {
-        sorted.assign(table.begin(), table.end());
-        odds::SortOddsByKumiban(sorted);
-        table = sorted;
-        break;
-      }
-    }
-    const std::span<const double> p = chances.Table(k);
-    for (size_t i = 0; i < table.size(); ++i) {
-      const odds::OddsData& d = table[i];
+    for (const odds::OddsData& d : tables.Table(k)) {
       if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
       offer.looked = true;
-      const double ev = p[i] * d.Odds.value();
-      if (!(ev >= dblMinEV)) continue;
+      const vt::Nullable<double> value = market::Value(chances, k, d);
+      if (!market::ReachesThreshold(value, dblMinEV)) continue;
+      offered.push_back({lngRaceID, k, d.Kumiban, value.value() / d.Odds.value(), d.Odds.value(),
+                         value.value(), 0, 0, false});
       int count = 0;
       const std::array<int, 3> boats = odds::KumibanBoats(d.Kumiban, &count);
-      bool back = false;
-      for (int b = 0; b < count; ++b) back = back || refunded[U(boats[U(b)] - 1)];
-      if (back) continue;
-      offered.push_back({lngRaceID, k, d.Kumiban, p[i], d.Odds.value(), ev, 0, 0});
+      for (int b = 0; b < count; ++b)
+        offered.back().refund = offered.back().refund || refunded[U(boats[U(b)] - 1)];
     }
   }
   if (!offer.looked) return offer;
@@ -151,9 +154,9 @@ Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const mark
   offer.hit.reserve(offered.size());
   for (const Bet& bet : offered) {
     qint64 perTicket = 0;
-    const bool hit = payout(ShoshikiOf(bet.intRensho), bet.intKumiban, perTicket);
+    const bool hit = !bet.refund && payout(ShoshikiOf(bet.intRensho), bet.intKumiban, perTicket);
     offer.hit.push_back(hit);
-    offer.perTicket.push_back(hit ? perTicket : 0);
+    offer.perTicket.push_back(bet.refund ? 100 : hit ? perTicket : 0);
   }
   return offer;
 }
@@ -164,96 +167,130 @@ std::vector<Bet> Bettor::Race(double datDay, qint32 lngRaceID, const market::Cha
   return Race(datDay, MakeOffer(lngRaceID, s_.intKinds, s_.dblMinEV, chances, tables, refunded, payout));
 }
 
-std::vector<Bet> Bettor::Race(double datDay, const Offer& offer) {
-  if (!offer.looked) return {};
-  StartDay(datDay);
-  ++f_.races;
+std::vector<Bet> Bettor::Stakes(const Offer& offer) const {
+  // The head of the offer this bettor's threshold takes.
+  size_t n = 0;
+  while (n < offer.bets.size() && market::ReachesThreshold(offer.bets[n].ev, s_.dblMinEV)) ++n;
+  // Kelly: each ticket's share of the bankroll, the race's shares scaled
+  // down together when they sum above the whole.
+  std::vector<double> share(n, 0.0);
+  double shares = 0;
+  if (s_.blnKelly) {
+    for (size_t i = 0; i < n; ++i) {
+      const Bet& bet = offer.bets[i];
+      if (bet.odds > 1) share[i] = std::max(0.0, (bet.ev - 1) / (bet.odds - 1));
+      shares += share[i];
+    }
+  }
+  const double scale = shares > 1 ? 1 / shares : 1.0;
   constexpr qint64 kNoCap = std::numeric_limits<qint64>::max();
   qint64 raceStaked = 0;
   std::vector<Bet> bets;
-  for (size_t i = 0; i < offer.bets.size(); ++i) {
-    // Best value first: the rest is worth less than this bettor's threshold.
-    if (!(offer.bets[i].ev >= s_.dblMinEV)) break;
-    Bet bet = offer.bets[i];
-    qint64 stake = 0;
+  for (size_t i = 0; i < n; ++i) {
+    qint64 stake = Tickets(s_.lngFlatStake);
     if (s_.blnKelly) {
-      if (bet.odds > 1 && dayStart_ > 0) {
-        const double kelly = (bet.chance * bet.odds - 1) / (bet.odds - 1);
-        stake = Tickets(
-            static_cast<qint64>(std::floor(s_.dblKellyFraction * kelly * static_cast<double>(dayStart_))));
-      }
-    } else {
-      stake = Tickets(s_.lngFlatStake);
+      stake = Tickets(static_cast<qint64>(
+          std::floor(s_.dblKellyFraction * share[i] * scale * static_cast<double>(bankroll_))));
     }
     const qint64 raceLeft = s_.lngRaceCap > 0 ? Tickets(s_.lngRaceCap - raceStaked) : kNoCap;
-    const qint64 dayLeft = s_.lngDayCap > 0 ? Tickets(s_.lngDayCap - dayStaked_) : kNoCap;
-    stake = std::min({stake, raceLeft, dayLeft});
+    const qint64 dayLeft = s_.lngDayCap > 0 ? Tickets(s_.lngDayCap - dayStaked_ - raceStaked) : kNoCap;
+    stake = std::min({stake, raceLeft, dayLeft, Tickets(bankroll_ - raceStaked)});
     if (stake <= 0) continue;
+    Bet bet = offer.bets[i];
     bet.stake = stake;
-    const bool hit = offer.hit[i];
-    bet.payout = offer.perTicket[i] * (stake / 100);
     raceStaked += stake;
-    dayStaked_ += stake;
-
-    ++f_.bets;
-    f_.stake += stake;
-    f_.payout += bet.payout;
-    BandRow& band = f_.bands[U(BandOf(bet.odds))];
-    ++band.bets;
-    band.stake += stake;
-    band.payout += bet.payout;
-    if (hit) {
-      ++f_.hits;
-      ++band.hits;
-    }
-    if (bet.payout > 0) {
-      losing_ = 0;
-    } else {
-      f_.longestLosingRun = std::max(f_.longestLosingRun, ++losing_);
-    }
-    f_.days.back().stake += stake;
-    f_.days.back().payout += bet.payout;
-    bankroll_ += bet.payout - stake;
     bets.push_back(bet);
+  }
+  return bets;
+}
+
+void Bettor::Settle(Bet& bet, const Offer& offer, size_t i) {
+  const bool hit = offer.hit[i];
+  bet.payout = offer.perTicket[i] * (bet.stake / 100);
+  DayRow& day = f_.days.back();
+  ++f_.bets;
+  ++day.bets;
+  f_.stake += bet.stake;
+  f_.payout += bet.payout;
+  day.stake += bet.stake;
+  day.payout += bet.payout;
+  dayStaked_ += bet.stake;
+  BandRow& band = f_.bands[U(BandOf(bet.odds))];
+  ++band.bets;
+  band.stake += bet.stake;
+  band.payout += bet.payout;
+  if (bet.refund) {
+    ++f_.refunds;
+  } else if (hit) {
+    ++f_.hits;
+    ++day.hits;
+    ++band.hits;
+    losing_ = 0;
+  } else {
+    f_.longestLosingRun = std::max(f_.longestLosingRun, ++losing_);
+  }
+}
+
+std::vector<Bet> Bettor::Race(double datDay, const Offer& offer) {
+  if (!offer.looked || f_.datBroke) return {};
+  StartDay(datDay);
+  ++f_.races;
+  std::vector<Bet> bets = Stakes(offer);
+  // Settled once every stake is set: the offer's tickets are matched by
+  // position (the stakes keep the offer's order).
+  size_t at = 0;
+  for (Bet& bet : bets) {
+    while (offer.bets[at].intRensho != bet.intRensho || offer.bets[at].intKumiban != bet.intKumiban) ++at;
+    Settle(bet, offer, at);
+    bankroll_ += bet.payout - bet.stake;
   }
   if (!bets.empty()) ++f_.betRaces;
   f_.days.back().bankroll = bankroll_;
   peak_ = std::max(peak_, bankroll_);
   f_.maxDrawdown = std::max(f_.maxDrawdown, peak_ - bankroll_);
+  if (bankroll_ < 100) f_.datBroke = datDay;
   return bets;
 }
 
 Figures Bettor::Finish() const {
   Figures f = f_;
-  f.ret = f.stake > 0 ? static_cast<double>(f.payout) / static_cast<double>(f.stake) : 0.0;
-  std::tie(f.ciLo, f.ciHi) = BootstrapReturn(f.days, s_.intDraws, s_.lngSeed);
+  if (f.stake > 0) f.ret = static_cast<double>(f.payout) / static_cast<double>(f.stake);
+  if (const auto ci = BootstrapReturn(f.days, s_.intDraws, s_.lngSeed)) {
+    f.ciLo = ci->first;
+    f.ciHi = ci->second;
+  }
   f.finalBankroll = bankroll_;
   return f;
 }
 
-std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int draws, quint64 seed) {
-  if (days.empty() || draws <= 0) return {0.0, 0.0};
+std::optional<std::pair<double, double>> BootstrapReturn(const std::vector<DayRow>& days, int draws,
+                                                         quint64 seed) {
+  std::vector<const DayRow*> bet;
+  for (const DayRow& d : days) {
+    if (d.stake > 0) bet.push_back(&d);
+  }
+  if (bet.empty() || draws <= 0) return std::nullopt;
   // mt19937_64's sequence is fixed by the language for a seed; the index is
   // taken from its top bits so that no library's distribution comes in.
   std::mt19937_64 random(seed);
-  const auto n = static_cast<quint64>(days.size());
+  const auto n = static_cast<quint64>(bet.size());
   std::vector<double> returns;
   returns.reserve(static_cast<size_t>(draws));
   for (int d = 0; d < draws; ++d) {
     qint64 stake = 0, payout = 0;
     for (quint64 i = 0; i < n; ++i) {
-      const DayRow& day = days[static_cast<size_t>((random() >> 11) % n)];
+      const DayRow& day = *bet[static_cast<size_t>((random() >> 11) % n)];
       stake += day.stake;
       payout += day.payout;
     }
-    returns.push_back(stake > 0 ? static_cast<double>(payout) / static_cast<double>(stake) : 0.0);
+    returns.push_back(static_cast<double>(payout) / static_cast<double>(stake));
   }
   std::sort(returns.begin(), returns.end());
   const auto at = [&returns, draws](double q) {
     const auto rank = static_cast<qint64>(std::ceil(q * draws));
     return returns[static_cast<size_t>(std::clamp<qint64>(rank - 1, 0, draws - 1))];
   };
-  return {at(0.025), at(0.975)};
+  return std::make_pair(at(0.025), at(0.975));
 }
 
 // ---- The threshold chosen walk-forward ----
@@ -295,7 +332,7 @@ void ThresholdWalk::Race(double datDay, const Offer& offer) {
   // without bets leaves in a Bettor, its day begun, the drawdown, is not
   // read here).
   const double top = offer.bets.empty() ? -1.0 : offer.bets.front().ev;
-  for (size_t c = 0; c < bettors_.size() && candidates_[c] <= top; ++c) {
+  for (size_t c = 0; c < bettors_.size() && market::ReachesThreshold(top, candidates_[c]); ++c) {
     for (const Bet& bet : bettors_[c].Race(datDay, offer)) {
       ++month[c].bets;
       if (bet.payout > 0) ++month[c].hits;
@@ -351,6 +388,35 @@ ThresholdFigures ThresholdWalk::Finish() const {
   }
   return f;
 }
+
+// ---- The days bet in closing order ----
+
+ValueBook::ValueBook(const Settings& settings, std::function<void(const Bet&)> onBet)
+    : bettor_(settings), walk_(settings, ThresholdCandidates(settings.dblMinEV)), onBet_(std::move(onBet)) {}
+
+double ValueBook::LowestThreshold() const {
+  return std::min(bettor_.settings().dblMinEV, walk_.LowestThreshold());
+}
+
+void ValueBook::Race(double datDay, Offer offer) {
+  if (!offers_.empty() && datDay != day_) BetDay();
+  day_ = datDay;
+  offers_.push_back(std::move(offer));
+}
+
+void ValueBook::Finish() { BetDay(); }
+
+void ValueBook::BetDay() {
+  std::stable_sort(offers_.begin(), offers_.end(),
+                   [](const Offer& a, const Offer& b) { return a.datClosing < b.datClosing; });
+  for (const Offer& offer : offers_) {
+    for (const Bet& bet : bettor_.Race(day_, offer)) onBet_(bet);
+    walk_.Race(day_, offer);
+  }
+  offers_.clear();
+}
+
+ThresholdFigures ValueBook::thresholds() const { return walk_.Finish(); }
 
 // ---- The run ----
 
@@ -466,11 +532,36 @@ class ScoredRaces {
 
 double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
 
+// When betting on a race closes (電話投票締切時刻 of its row), +inf when
+// not stored.
+double ClosingTime(yosorun::YosoRace& r) {
+  const int column = r.Race.FindColumn(u"電話投票締切時刻"_s);
+  if (column < 0) return std::numeric_limits<double>::infinity();
+  r.Race.MoveFirst();
+  if (r.Race.Eof()) return std::numeric_limits<double>::infinity();
+  const vt::Variant v = r.Race.Value(column);
+  return v.isNull() || v.isEmpty() ? std::numeric_limits<double>::infinity() : v.toDouble();
+}
+
 }  // namespace
 
 double FitFrom(const Request& request) {
   if (!request.blnCombined) return request.datFrom;
   return vt::AddMonths(request.datFrom - vt::Day(request.datFrom) + 1, -request.intCombinedMonths);
+}
+
+double FirstFitDay(const Request& request) {
+  const double from = FitFrom(request);
+  const double before = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
+  vt::Database& db = basData::RaceDatabase;
+  if (!request.blnCombined || before < from || !finalodds::HasTable(db)) return request.datFrom;
+  for (const auto& [id, kinds] :
+       finalodds::HeldKinds(db, basFunction::GetRaceIDFrom(from), basFunction::GetRaceIDTo(before))) {
+    if ((kinds & 0x7f) == 0) continue;  // a race recorded without odds
+    const double day = basFunction::RaceIDDate(id);
+    return day - vt::Day(day) + 1;
+  }
+  return request.datFrom;
 }
 
 Result Run(const Request& request, yosorun::RunProgress& progress) {
@@ -482,6 +573,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   if (!market::PredictsOrders()) {
     vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
   }
+  CheckSettings(request.settings);
   Result result;
   const double fitFrom = FitFrom(request);
   progress.ShowStep(u"最終オッズの読み込み中 . . ."_s);
@@ -608,12 +700,14 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     }
     scored.Put(r.lngRaceID, std::move(owned));
   };
-  Bettor bettor(request.settings);
-  ThresholdWalk thresholds(request.settings, ThresholdCandidates(request.settings.dblMinEV));
   // What the bets would have been paid at the last live odds kept.
   account::LiveOddsTally live;
   live.LoadOdds(basData::RaceDatabase, basFunction::GetRaceIDFrom(request.datFrom),
                 basFunction::GetRaceIDTo(request.datTo));
+  ValueBook book(request.settings, [&live](const Bet& bet) {
+    live.AddBet({bet.lngRaceID, bet.intRensho, bet.intKumiban, bet.stake, bet.refund,
+                 bet.refund ? 0 : bet.payout * 100 / bet.stake});
+  });
   double sumP = 0, sumQ = 0, sumC = 0;
   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
     ++result.racesTested;
@@ -648,19 +742,15 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     }
     if (hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
-      // One offer, at the lowest threshold, for the user's and every candidate's.
-      const Offer offer =
-          MakeOffer(r.lngRaceID, request.settings.intKinds,
-                    std::min(request.settings.dblMinEV, thresholds.LowestThreshold()), s.chances, s.tables,
+      // One offer, at the lowest threshold, for the user's and every
+      // candidate's; bet when its day ends, in closing order.
+      Offer offer =
+          MakeOffer(r.lngRaceID, request.settings.intKinds, book.LowestThreshold(), s.chances, s.tables,
                     Refunded(r.Senshu), [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
                       return r.FindPayout(intShoshiki, intKumiban, lngPayout);
                     });
-      const std::vector<Bet> bets = bettor.Race(day, offer);
-      thresholds.Race(day, offer);
-      // A refunded ticket is never staked; a hit's payout per 100 yen.
-      for (const Bet& bet : bets)
-        live.AddBet({bet.lngRaceID, bet.intRensho, bet.intKumiban, bet.stake, false,
-                     bet.payout > 0 ? bet.payout * 100 / bet.stake : 0});
+      offer.datClosing = ClosingTime(r);
+      book.Race(day, std::move(offer));
     }
     each(r);
   });
@@ -673,8 +763,9 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     result.likelihood.market = sumQ / n;
     result.likelihood.combined = sumC / n;
   }
-  result.figures = bettor.Finish();
-  result.thresholds = thresholds.Finish();
+  book.Finish();
+  result.figures = book.figures();
+  result.thresholds = book.thresholds();
   result.live = live.Result();
   return result;
 }

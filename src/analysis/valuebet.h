@@ -1,13 +1,16 @@
 #pragma once
 // The value strategy of the back-test ("期待値買い"): in each race with
 // stored final odds, bet every ticket of the chosen kinds whose expected
-// value (the chance of the prediction, or of the prediction and the market
-// combined, times the final odds) is at least a threshold; a flat stake, or
-// a fraction of the Kelly stake of the bankroll the day started with;
-// within a cap per race and per day. Stakes are whole 100-yen tickets, as
-// tickets are sold. Payouts come from the stored payouts (Ｔ払戻金), to the
-// yen; a ticket with a refunded boat (a finish code 0 or from 13, as the
-// ticket back-test treats it) is not staked.
+// value (market::Value: the chance of the prediction, or of the
+// prediction and the market combined, times the final odds, 拡連複 and 複勝
+// by the lower bound) reaches a threshold (market::ReachesThreshold, as the
+// odds window compares); a flat stake, or a fraction of the Kelly stake of
+// the bankroll before the race; within a cap per race and per day, and never
+// beyond the bankroll left. Stakes are whole 100-yen tickets, as tickets are
+// sold. Payouts come from the stored payouts (Ｔ払戻金), to the yen; a
+// ticket with a boat refunded (a finish code 0 or from 13, as the ticket
+// back-test treats it) was staked before the race like any other and is paid
+// its stake back. A run whose bankroll falls below one ticket stops betting.
 //
 // The back-test window and vantorel-backtest share one run (Run) and its
 // figures (Figures):
@@ -15,15 +18,20 @@
 //   valuebet::Request req;  req.datFrom = ..; req.settings.dblMinEV = 1.2;
 //   valuebet::Result result = valuebet::Run(req, progress);   // the race database in use
 //
-// The bets of a race are taken in falling expected value (ties by kind,
-// then combination); each is cut to what the race's and the day's caps
-// leave, to whole 100 yen, and dropped when nothing is left. The Kelly
-// stake of a ticket at odds o with chance p is (p·o − 1) / (o − 1) of the
-// bankroll (each ticket on its own), times the fraction.
+// The races of a day are bet in the order they close (電話投票締切時刻), as
+// a bettor would. The stakes of a race are shared out before any result is
+// known, in falling value (ties by kind, then combination); each is cut to
+// what the race's and the day's caps and the bankroll leave, to whole 100
+// yen, and dropped when nothing is left; the race is then settled. The Kelly
+// share of a ticket at odds o with chance p is (p·o − 1) / (o − 1); the
+// shares of a race are sized together, scaled down when they sum above 1, so
+// that the race's Kelly stakes never sum above the fraction of the bankroll
+// before the race.
 
 #include <QString>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +66,12 @@ struct Settings {
   int intDraws = 1000;             // of the bootstrap
 };
 
+// Raises (vt::ErrInput) on settings that could bet nothing or mean nothing:
+// a cap of a race or a day below one ticket (1 to 99 yen; 0 is no cap), a
+// bankroll or a flat stake below one ticket, a threshold that is not a
+// finite number, a Kelly fraction outside (0, 1].
+void CheckSettings(const Settings& settings);
+
 // The 勝式コード of Ｔ払戻金 of a kind 1..7 (0 for any other).
 int ShoshikiOf(int intRensho);
 // The kinds of a list such as "3連単,2連単" (full- or half-width digits):
@@ -73,27 +87,32 @@ inline constexpr std::array<double, 7> kBandFloors = {1, 2, 5, 10, 20, 50, 100};
 struct DayRow {
   double datDay = 0;    // day serial
   qint64 stake = 0;     // yen staked that day
-  qint64 payout = 0;    // yen paid back
+  qint64 payout = 0;    // yen paid back (refunds included)
   qint64 bankroll = 0;  // yen at the day's end
+  qint32 bets = 0, hits = 0;
 };
 struct BandRow {
   double lo = 0, hi = 0;  // odds from lo to below hi (hi 0: no bound)
   QString label;          // "1.0～2.0倍" .. "100倍～"
   qint32 bets = 0, hits = 0;
   qint64 stake = 0, payout = 0;
-  double Return() const { return stake > 0 ? static_cast<double>(payout) / static_cast<double>(stake) : 0.0; }
+  // payout / stake; none without a stake.
+  std::optional<double> Return() const;
 };
 struct Figures {
   qint32 races = 0;     // races with stored odds and chances looked at
   qint32 betRaces = 0;  // of them, races bet on
   qint32 bets = 0;      // tickets bet (a stake of one or more 100-yen tickets each)
   qint32 hits = 0;
+  qint32 refunds = 0;  // bets paid back their stake (a boat refunded)
   qint64 stake = 0, payout = 0;
-  double ret = 0;               // payout / stake (回収率)
-  double ciLo = 0, ciHi = 0;    // its 95 % interval by resampling the days
-  qint64 maxDrawdown = 0;       // the largest fall of the bankroll from a peak, race by race
-  qint32 longestLosingRun = 0;  // bets in a row without a payout
+  std::optional<double> ret;         // payout / stake (回収率) at final odds; none without a stake
+  std::optional<double> ciLo, ciHi;  // its 95 % interval, the days that bet resampled
+  qint64 maxDrawdown = 0;            // the largest fall of the bankroll from a peak, race by race
+  qint32 longestLosingRun = 0;       // bets in a row without a payout (a refund neither ends nor adds)
   qint64 finalBankroll = 0;
+  // The day the bankroll fell below one ticket: no bet after it.
+  std::optional<double> datBroke;
   std::vector<DayRow> days;
   std::vector<BandRow> bands;
 };
@@ -103,17 +122,22 @@ struct Bet {
   qint32 lngRaceID = 0;
   int intRensho = 0;
   qint16 intKumiban = 0;
-  double chance = 0, odds = 0, ev = 0;
+  double chance = 0, odds = 0, ev = 0;  // odds: the lower bound of a range
   qint64 stake = 0, payout = 0;
+  bool refund = false;  // a boat of it refunded: its stake paid back
 };
 
 // The tickets of a race worth at least a threshold, best value first (ties
-// by kind, then combination), each with what it pays per 100 yen (0: lost);
-// built once and bet by every Bettor whose threshold is not below it (the
-// tickets a Bettor takes are the head of the list down to its threshold).
+// by kind, then combination), each with what it pays per 100 yen (0: lost;
+// a refund 100); built once and bet by every Bettor whose threshold is not
+// below it (the tickets a Bettor takes are the head of the list down to its
+// threshold). What a ticket pays is read only once its stake is set.
 struct Offer {
   double dblMinEV = 0;
   bool looked = false;  // some ticket of the kinds had odds
+  // When betting on the race closes (a day serial with its time; +inf when
+  // unknown): the races of a day are bet in this order.
+  double datClosing = std::numeric_limits<double>::infinity();
   std::vector<Bet> bets;
   std::vector<qint64> perTicket;  // yen per 100 yen (0: lost)
   std::vector<bool> hit;
@@ -128,7 +152,8 @@ Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const mark
                 const odds::OddsTables& tables, const std::array<bool, 6>& refunded,
                 const PayoutLookup& payout);
 
-// The strategy race after race, in RaceID order (the days ascending).
+// The strategy race after race, in the order they are handed (the days
+// ascending; within a day, ValueBook hands them in closing order).
 class Bettor {
  public:
   explicit Bettor(const Settings& settings);
@@ -147,17 +172,24 @@ class Bettor {
  private:
   void StartDay(double datDay);
 
+  // The stakes of the race's tickets, shared out before any result: the
+  // head of the offer down to the threshold, cut by the caps and the
+  // bankroll; a ticket left nothing is dropped.
+  std::vector<Bet> Stakes(const Offer& offer) const;
+  void Settle(Bet& bet, const Offer& offer, size_t i);
+
   Settings s_;
   Figures f_;
-  qint64 bankroll_ = 0, dayStart_ = 0, dayStaked_ = 0, peak_ = 0;
+  qint64 bankroll_ = 0, dayStaked_ = 0, peak_ = 0;
   qint32 losing_ = 0;
 };
 
-// The 95 % interval of Σ payout / Σ stake over the days by the bootstrap:
-// `draws` resamplings of the days with replacement from the seed (the same
-// seed, the same interval); the 2.5th and 97.5th percentiles. Days without
-// a stake count (they add nothing); a draw without a stake counts as 0.
-std::pair<double, double> BootstrapReturn(const std::vector<DayRow>& days, int draws, quint64 seed);
+// The 95 % interval of Σ payout / Σ stake by the bootstrap: `draws`
+// resamplings with replacement, from the seed (the same seed, the same
+// interval), of the days that bet (a day without a stake tells nothing of
+// the return); the 2.5th and 97.5th percentiles. None when no day bet.
+std::optional<std::pair<double, double>> BootstrapReturn(const std::vector<DayRow>& days, int draws,
+                                                         quint64 seed);
 
 // ---- The threshold chosen walk-forward ----
 //
@@ -212,6 +244,34 @@ class ThresholdWalk {
   std::vector<std::vector<Tally>> tally_;  // [month][candidate]
 };
 
+// A run's betting as a bettor would do it: races handed in any order within
+// a day are bet, when their day ends (the first race of a later day, or
+// Finish), in closing order (a race without a closing time after those with
+// one; ties in the order handed), by the strategy and by the thresholds
+// walked forward; `onBet` sees each bet settled.
+//
+//   valuebet::ValueBook book(settings, [&](const valuebet::Bet& bet) { ... });
+//   book.Race(datDay, offer);  ...
+//   book.Finish();  book.figures(), book.thresholds()
+class ValueBook {
+ public:
+  ValueBook(const Settings& settings, std::function<void(const Bet&)> onBet);
+  double LowestThreshold() const;
+  void Race(double datDay, Offer offer);
+  // Bets the last day; the figures are read after it.
+  void Finish();
+  Figures figures() const { return bettor_.Finish(); }
+  ThresholdFigures thresholds() const;
+
+ private:
+  void BetDay();
+  Bettor bettor_;
+  ThresholdWalk walk_;
+  std::function<void(const Bet&)> onBet_;
+  double day_ = 0;
+  std::vector<Offer> offers_;
+};
+
 // ---- The run the window and the command line share ----
 
 struct Request {
@@ -221,7 +281,7 @@ struct Request {
   bool blnCombined = false;
   int intCombinedMonths = 12;
   // When set, each race predicted with the learned model it gives
-  // (walkforward::Plan::ModelOf; the plan must cover FitFrom(request) on).
+  // (walkforward::Plan::ModelOf; the plan must cover FirstFitDay(request) on).
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
   // The race conditions' list (RaceListSQL) of the days tested; empty: every
   // finished race of the days.
@@ -244,6 +304,12 @@ struct LikelihoodFigures {
 // The first day a run reads: with blnCombined the first day of the months
 // fitted before datFrom's month, else datFrom.
 double FitFrom(const Request& request);
+// The first day a run predicts: with blnCombined the first day of the first
+// month from FitFrom with stored final odds before datFrom's month (the
+// combination reads no race without them), else datFrom. A walk-forward
+// plan (modelOf) from it covers every race the run predicts. Reads the
+// race database in use.
+double FirstFitDay(const Request& request);
 
 struct Result {
   Figures figures;

@@ -54,13 +54,14 @@ QStringList FigureLabels() {
           u"的中点数"_s,
           u"購入金額"_s,
           u"払戻金額"_s,
-          u"回収率"_s,
+          u"回収率（最終オッズ）"_s,
           u"回収率の95%区間"_s,
           u"回収率（期待値を前向き選択）"_s,
           u"最良の期待値（同じレース）"_s,
           u"最大ドローダウン"_s,
           u"最長連敗"_s,
           u"最終資金"_s,
+          u"資金が尽きた日"_s,
           u"直前オッズ対象レース"_s,
           u"回収率（直前オッズ）"_s,
           u"回収率（締切オッズ）"_s,
@@ -123,14 +124,15 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
         Count(f.hits),
         Yen(f.stake),
         Yen(f.payout),
-        Percent(f.ret),
-        Percent(f.ciLo) + u" ～ "_s + Percent(f.ciHi),
+        f.ret ? Percent(*f.ret) : u"購入なし"_s,
+        f.ciLo && f.ciHi ? Percent(*f.ciLo) + u" ～ "_s + Percent(*f.ciHi) : u"購入なし"_s,
         wf.Return() ? Percent(*wf.Return()) : u"購入なし"_s,
         wf.bestThreshold ? Threshold(*wf.bestThreshold) + u"（"_s + Percent(wf.bestReturn.value()) + u"）"_s
                          : u"購入なし"_s,
         Yen(f.maxDrawdown),
         Count(f.longestLosingRun),
-        Yen(f.finalBankroll)};
+        Yen(f.finalBankroll),
+        f.datBroke ? vt::FormatDate(*f.datBroke, u"yyyy/mm/dd"_s) : QString()};
     for (int r = 0; r < cells.size(); ++r) grdValue.SetTextMatrix(r + 1, 1, cells[r]);
     // The same bets where the odds window kept the last live odds: final
     // odds overstate what could be had, by the difference of the two.
@@ -147,7 +149,8 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
       grdValueBand.SetTextMatrix(r, 2, Count(row.hits));
       grdValueBand.SetTextMatrix(r, 3, Yen(row.stake));
       grdValueBand.SetTextMatrix(r, 4, Yen(row.payout));
-      grdValueBand.SetTextMatrix(r, 5, Percent(row.Return()));
+      const std::optional<double> ret = row.Return();
+      grdValueBand.SetTextMatrix(r, 5, ret ? Percent(*ret) : QString());
     }
   }
   if (result.likelihood.races > 0) {
@@ -177,13 +180,27 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
   }
 }
 
+QString FinalOddsNote(const valuebet::Result& result) {
+  if (result.figures.stake <= 0) return {};
+  QString note =
+      u"※回収率は最終オッズによるものです。締切間際の投票でオッズは下がるため、実際に買えるオッズでの回収率はこれより低くなります。"_s;
+  const account::LiveOddsReturn& live = result.live;
+  if (live.Bets > 0) {
+    note += u"直前オッズを保存した%1レースでは、直前オッズで%2（最終オッズで%3）です。"_s.arg(
+        Count(live.Races), Percent(live.ReturnLive().value()), Percent(live.ReturnFinal().value()));
+  }
+  return note;
+}
+
 QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
-                        const vt::FlexGrid& grdValueMonth, const vt::FlexGrid* grdValueThreshold) {
+                        const vt::FlexGrid& grdValueMonth, const vt::FlexGrid* grdValueThreshold,
+                        const QString& strNote) {
   QStringList lines{u"□ 期待値買い □"_s};
   for (int r = 1; r < grdValue.Rows(); ++r) {
     if (!grdValue.TextMatrix(r, 1).isEmpty())
       lines << grdValue.TextMatrix(r, 0) + u"　"_s + grdValue.TextMatrix(r, 1);
   }
+  if (!strNote.isEmpty()) lines << strNote;
   for (const vt::FlexGrid* grd : {&grdValueBand, grdValueThreshold, &grdValueMonth}) {
     if (grd == nullptr || grd->Rows() < 2 || grd->TextMatrix(1, 1).isEmpty()) continue;
     for (int r = 0; r < grd->Rows(); ++r) {
@@ -243,6 +260,14 @@ void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* resu
   }
   chart.SetBankroll(series);
   chart.SetBands(bands);
+  // The bands' 回収率 are at final odds, which overstate what could be had.
+  QString note;
+  if (!bands.empty()) {
+    note = u"最終オッズによる回収率：実際に買えるオッズではこれより低くなります"_s;
+    if (result->live.Bets > 0)
+      note += u"（直前オッズでは全体で%1）"_s.arg(Percent(result->live.ReturnLive().value()));
+  }
+  chart.SetBandNote(note);
 }
 
 }  // namespace valuegrids

@@ -35,10 +35,17 @@ int MinimumWidth(const vt::FlexGrid& grd, int intScrollBar);
 // The value cells emptied; the labels stay.
 void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdValueMonth);
 
-// The report's block "□ 期待値買い □": every filled row of the three grids.
-// With `grdValueThreshold`, its months after the bands.
+// What the window says beside the figures: their 回収率 are at final odds,
+// which overstate what could be had, and, where the odds window kept the last
+// live odds of races bet, the return at those. Empty without a stake.
+QString FinalOddsNote(const valuebet::Result& result);
+
+// The report's block "□ 期待値買い □": every filled row of the three grids,
+// then the note (FinalOddsNote). With `grdValueThreshold`, its months after
+// the bands.
 QStringList ReportLines(const vt::FlexGrid& grdValue, const vt::FlexGrid& grdValueBand,
-                        const vt::FlexGrid& grdValueMonth, const vt::FlexGrid* grdValueThreshold = nullptr);
+                        const vt::FlexGrid& grdValueMonth, const vt::FlexGrid* grdValueThreshold = nullptr,
+                        const QString& strNote = {});
 
 // The grid of the threshold chosen walk-forward (grdValueThreshold): a row a
 // month with the threshold chosen on the months before it and what it bet
@@ -48,7 +55,7 @@ void FillThreshold(vt::FlexGrid& grd, const valuebet::Result& result);
 void ClearThreshold(vt::FlexGrid& grd);
 
 // The picture of a value run (the strategy's bankroll over the days, its
-// 回収率 by odds band); an empty picture without one.
+// 回収率 by odds band, noted as at final odds); an empty picture without one.
 void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* result);
 
 }  // namespace valuegrids

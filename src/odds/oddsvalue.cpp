@@ -33,26 +33,14 @@ int OrderIndex(int k, qint16 kumiban) {
 
 TicketValue ValueOf(const market::Chances& chances, int intRensho, const OddsData& entry) {
   TicketValue out;
-  out.value = vt::null;
+  out.value = market::Value(chances, intRensho, entry);
   out.high = vt::null;
-  if (intRensho < kNirentan || intRensho > kFukusho || !chances.blnKnown[static_cast<size_t>(intRensho - 1)])
-    return out;
-  if (!entry.Odds.hasValue() || !(entry.Odds.value() > 0)) return out;
-  const int i = OrderIndex(intRensho, entry.Kumiban);
-  if (i < 0) return out;
-  const double p = chances.Table(intRensho)[static_cast<size_t>(i)];
-  out.value = p * entry.Odds.value();
-  if (IsRange(intRensho) && entry.OddsMax.hasValue() && entry.OddsMax.value() > 0)
-    out.high = p * entry.OddsMax.value();
+  if (out.value.hasValue() && IsRange(intRensho) && entry.OddsMax.hasValue() && entry.OddsMax.value() > 0) {
+    OddsData upper = entry;
+    upper.Odds = entry.OddsMax;
+    out.high = market::Value(chances, intRensho, upper);
+  }
   return out;
-}
-
-double ShownValue(double dblValue) {
-  return vt::Decimal::FromDouble(dblValue).rounded(2, vt::Decimal::Rounding::HalfAwayFromZero).toDouble();
-}
-
-bool ReachesThreshold(const vt::Nullable<double>& value, double dblThreshold) {
-  return value.hasValue() && ShownValue(value.value()) >= dblThreshold;
 }
 
 std::vector<ValueTicket> ValueTickets(const market::Chances& chances, const OddsTables& tables,
@@ -62,7 +50,7 @@ std::vector<ValueTicket> ValueTickets(const market::Chances& chances, const Odds
     const size_t first = out.size();
     for (const OddsData& e : tables.Table(k)) {
       const TicketValue v = ValueOf(chances, k, e);
-      if (!ReachesThreshold(v.value, dblThreshold)) continue;
+      if (!market::ReachesThreshold(v.value, dblThreshold)) continue;
       const int i = OrderIndex(k, e.Kumiban);
       out.push_back(
           {k, e.Kumiban, e.Odds.value(), chances.Table(k)[static_cast<size_t>(i)], v.value.value()});

@@ -5,9 +5,10 @@
 // value reaches a threshold, and their taking into the ticket list, from
 // which the stake calculator works.
 //
-// A value is compared as it shows, to two decimals (1.004 counts as 1.00):
-// the cells in colour and the tickets listed agree with the numbers the
-// user reads.
+// A value and its threshold are market::Value and market::ReachesThreshold
+// (compared as it shows, to two decimals: 0.996 counts as 1.00), the same as
+// the value back-test's: the cells in colour and the tickets listed agree
+// with the numbers the user reads and with the tickets the back-test bets.
 
 #include <QString>
 #include <vector>
@@ -30,11 +31,6 @@ struct TicketValue {
   vt::Nullable<double> high;
 };
 TicketValue ValueOf(const market::Chances& chances, int intRensho, const OddsData& entry);
-
-// A value as it shows: rounded to two decimals, halves away from zero.
-double ShownValue(double dblValue);
-// Whether a value reaches the threshold as it shows.
-bool ReachesThreshold(const vt::Nullable<double>& value, double dblThreshold);
 
 // A ticket whose value reaches the threshold.
 struct ValueTicket {

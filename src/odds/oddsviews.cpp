@@ -130,7 +130,9 @@ vt::OleColor GetHighlightColor(const OddsView& v, int intRensho, int intIndex) {
   const OddsData& e = table[static_cast<size_t>(intIndex)];
   if (v.blnValue) {
     if (v.chances == nullptr) return 0;
-    return ReachesThreshold(ValueOf(*v.chances, intRensho, e).value, v.dblValueThreshold) ? kColorHighlight : 0;
+    return market::ReachesThreshold(ValueOf(*v.chances, intRensho, e).value, v.dblValueThreshold)
+               ? kColorHighlight
+               : 0;
   }
   if (v.intHighlight == kHighlightYoso) {
     if (intRensho < kNirentan || intRensho > kSanrenfuku) return 0;

@@ -1,8 +1,10 @@
 #include "prediction/market.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 
@@ -177,18 +179,24 @@ void ChancesFromPrediction(Chances& out) {
   ChancesFromOrders(basYosoDefault::SanrentanRate, basYosoDefault::NirentanRate, out);
 }
 
-vt::Nullable<double> ExpectedValue(const Chances& chances, const odds::OddsTables& tables, int intRensho,
-                                   size_t index) {
+vt::Nullable<double> Value(const Chances& chances, int intRensho, const odds::OddsData& entry) {
   if (intRensho < 1 || intRensho > 7 || !chances.blnKnown[static_cast<size_t>(intRensho - 1)]) return vt::null;
-  const std::span<const double> p = chances.Table(intRensho);
-  if (index >= p.size()) return vt::null;
-  for (const odds::OddsData& d : tables.Table(intRensho)) {
-    if (IndexOf(intRensho, d.Kumiban) != static_cast<int>(index)) continue;
-    const double o = PositiveOdds(d);
-    if (!(o > 0)) return vt::null;
-    return p[index] * o;
-  }
-  return vt::null;
+  const double o = PositiveOdds(entry);
+  const int i = IndexOf(intRensho, entry.Kumiban);
+  if (!(o > 0) || i < 0) return vt::null;
+  return chances.Table(intRensho)[static_cast<size_t>(i)] * o;
+}
+
+double ShownValue(double dblValue) {
+  return vt::Decimal::FromDouble(dblValue).rounded(2, vt::Decimal::Rounding::HalfAwayFromZero).toDouble();
+}
+
+bool ReachesThreshold(double dblValue, double dblThreshold) {
+  return std::isfinite(dblValue) && ShownValue(dblValue) >= dblThreshold;
+}
+
+bool ReachesThreshold(const vt::Nullable<double>& value, double dblThreshold) {
+  return value.hasValue() && ReachesThreshold(value.value(), dblThreshold);
 }
 
 qint16 KumibanAt(int intRensho, size_t index) {

@@ -10,7 +10,8 @@
 //   market::Chances mine, theirs;
 //   market::ChancesFromPrediction(mine);          // the race scored last
 //   market::MarketChances(oddsTables, theirs);
-//   vt::Nullable<double> ev = market::ExpectedValue(mine, oddsTables, odds::kSanrentan, i);
+//   vt::Nullable<double> v = market::Value(mine, odds::kSanrentan, oddsTables.Odds3Tan[i]);
+//   if (market::ReachesThreshold(v, 1.2)) ...
 
 #include <array>
 #include <span>
@@ -63,11 +64,22 @@ bool PredictsOrders();
 // does not score orders (its tables are another race's).
 void ChancesFromPrediction(Chances& out);
 
-// A ticket's expected return per yen staked: chance × odds (拡連複 and 複勝 by
-// the lower bound). Null when the kind is not known or the combination has
-// no odds above 0.
-vt::Nullable<double> ExpectedValue(const Chances& chances, const odds::OddsTables& tables, int intRensho,
-                                   size_t index);
+// The value of a ticket: its expected return per yen staked, the chance
+// times the odds (拡連複 and 複勝 by the lower bound of their range, what
+// is sure to be paid). Null when the kind is not known or the entry has no
+// odds above 0 (scratched, not on sale, not read). The odds window, its
+// command that takes the tickets worth a threshold, and the value
+// back-test all value a ticket by it.
+vt::Nullable<double> Value(const Chances& chances, int intRensho, const odds::OddsData& entry);
+
+// A value as the program shows it: rounded to two decimals, halves away from
+// zero.
+double ShownValue(double dblValue);
+// Whether a value reaches a threshold, compared as it shows (0.996 shows
+// 1.00 and reaches 1.00): the tickets chosen agree with the values the user
+// reads. Null never reaches.
+bool ReachesThreshold(const vt::Nullable<double>& value, double dblThreshold);
+bool ReachesThreshold(double dblValue, double dblThreshold);
 
 // The combination of entry `index` of a kind in table order (0 for none).
 qint16 KumibanAt(int intRensho, size_t index);

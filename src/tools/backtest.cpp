@@ -30,16 +30,20 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "analysis/accounttally.h"
 #include "analysis/markettally.h"
 #include "analysis/valuebet.h"
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
+#include "common/basFunction.h"
 #include "common/clsJoken.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/toolcommandline.h"
+#include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
@@ -113,109 +117,182 @@ bool WholeNumber(const QString* text, qint64 lo, qint64& out) {
   return true;
 }
 
-// The usage error, or empty.
-QString Parse(const QStringList& args, Arguments& a) {
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& o = args[i];
-    const auto value = [&](qsizetype k) -> const QString* {
-      return i + k < args.size() ? &args[i + k] : nullptr;
-    };
-    if (o == u"--db"_s) {
-      if (!value(1)) return u"--db needs a FILE"_s;
-      a.db = *value(1);
-      i += 1;
-    } else if (o == u"--mode"_s) {
-      if (!value(1)) return u"--mode needs soft, learned or user NAME"_s;
-      a.mode = *value(1);
-      i += 1;
-      if (a.mode == u"user"_s) {
-        if (!value(1)) return u"--mode user needs the NAME of a theory"_s;
-        a.theory = *value(1);
-        i += 1;
-      } else if (a.mode != u"soft"_s && a.mode != u"learned"_s) {
-        return u"--mode takes soft, learned or user NAME"_s;
-      }
-    } else if (o == u"--fit"_s) {
-      if (!value(2) || !vt::ParseIsoDay(*value(1), &a.fitFrom) || !vt::ParseIsoDay(*value(2), &a.fitTo))
-        return u"--fit needs FROM and TO as YYYY-MM-DD"_s;
-      if (a.fitFrom > a.fitTo) return u"--fit: FROM is after TO"_s;
-      a.fit = true;
-      i += 2;
-    } else if (o == u"--from"_s || o == u"--to"_s) {
-      double* day = o == u"--from"_s ? &a.from : &a.to;
-      if (!value(1) || !vt::ParseIsoDay(*value(1), day)) return o + u" needs a day as YYYY-MM-DD"_s;
-      (o == u"--from"_s ? a.hasFrom : a.hasTo) = true;
-      i += 1;
-    } else if (o == u"--walk-forward"_s) {
-      bool ok = false;
-      const int months = value(1) ? value(1)->toInt(&ok) : 0;
-      if (!ok || months < 1 || months > walkforward::kMaxFitMonths)
-        return u"--walk-forward needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
-      a.walkForward = months;
-      i += 1;
-    } else if (o == u"--strategy"_s) {
-      if (!value(1) || (*value(1) != u"tickets"_s && *value(1) != u"value"_s))
-        return u"--strategy takes tickets or value"_s;
-      a.value = *value(1) == u"value"_s;
-      i += 1;
-    } else if (o == u"--min-ev"_s) {
-      bool ok = false;
-      const double ev = value(1) ? value(1)->toDouble(&ok) : 0;
-      if (!ok || !(ev > 0)) return u"--min-ev needs an expected value above 0 (1.2: 120 yen back per 100)"_s;
-      a.settings.dblMinEV = ev;
-      a.hasMinEV = true;
-      i += 1;
-    } else if (o == u"--kelly"_s) {
-      bool ok = false;
-      const double f = value(1) ? value(1)->toDouble(&ok) : 0;
-      if (!ok || !(f > 0) || f > 1)
-        return u"--kelly needs the fraction F of the Kelly stake, above 0 up to 1"_s;
-      a.settings.blnKelly = true;
-      a.settings.dblKellyFraction = f;
-      i += 1;
-    } else if (o == u"--stake"_s) {
-      if (!WholeNumber(value(1), 100, a.settings.lngFlatStake) || a.settings.lngFlatStake % 100 != 0)
-        return u"--stake needs YEN in whole 100-yen tickets"_s;
-      a.hasStake = true;
-      i += 1;
-    } else if (o == u"--kinds"_s) {
-      QString bad;
-      const std::optional<unsigned> kinds = value(1) ? valuebet::ParseKinds(*value(1), &bad) : std::nullopt;
-      if (!kinds) {
-        return u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝"_s +
-               (bad.isEmpty() ? QString() : u" (not '%1')"_s.arg(bad));
-      }
-      a.settings.intKinds = *kinds;
-      i += 1;
-    } else if (o == u"--race-cap"_s || o == u"--day-cap"_s || o == u"--bankroll"_s) {
-      qint64& yen = o == u"--race-cap"_s  ? a.settings.lngRaceCap
-                    : o == u"--day-cap"_s ? a.settings.lngDayCap
-                                          : a.settings.lngBankroll;
-      if (!WholeNumber(value(1), 0, yen)) return o + u" needs YEN (0: no cap)"_s;
-      i += 1;
-    } else if (o == u"--seed"_s) {
-      qint64 seed = 0;
-      if (!WholeNumber(value(1), 0, seed)) return u"--seed needs a whole number"_s;
-      a.settings.lngSeed = static_cast<quint64>(seed);
-      i += 1;
-    } else if (o == u"--combined"_s) {
-      a.combined = true;
-    } else if (o == u"--combined-months"_s) {
-      qint64 months = 0;
-      if (!WholeNumber(value(1), 1, months) || months > walkforward::kMaxFitMonths)
-        return u"--combined-months needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
-      a.combinedMonths = static_cast<int>(months);
-      i += 1;
-    } else if (o == u"--in-sample"_s) {
-      a.inSample = true;
-    } else if (o == u"--save"_s) {
-      a.save = true;
-    } else if (o == u"--json"_s) {
-      a.json = true;
-    } else {
-      return u"unknown argument '%1'"_s.arg(o);
-    }
+double ValueFrom(const Arguments& a);
+
+// The arguments read one by one: an option at `i`, its values after it; an
+// option's reader moves `i` to its last value.
+struct Cursor {
+  const QStringList& args;
+  qsizetype i = 0;
+  const QString& option() const { return args[i]; }
+  // The k-th value after the option, or null past the end.
+  const QString* value(qsizetype k) const { return i + k < args.size() ? &args[i + k] : nullptr; }
+};
+
+// An option's reader: the usage error, or empty.
+using OptionReader = QString (*)(Cursor&, Arguments&);
+
+QString ReadDb(Cursor& c, Arguments& a) {
+  if (!c.value(1)) return u"--db needs a FILE"_s;
+  a.db = *c.value(1);
+  c.i += 1;
+  return {};
+}
+
+QString ReadMode(Cursor& c, Arguments& a) {
+  if (!c.value(1)) return u"--mode needs soft, learned or user NAME"_s;
+  a.mode = *c.value(1);
+  c.i += 1;
+  if (a.mode == u"user"_s) {
+    if (!c.value(1)) return u"--mode user needs the NAME of a theory"_s;
+    a.theory = *c.value(1);
+    c.i += 1;
+  } else if (a.mode != u"soft"_s && a.mode != u"learned"_s) {
+    return u"--mode takes soft, learned or user NAME"_s;
   }
+  return {};
+}
+
+QString ReadFit(Cursor& c, Arguments& a) {
+  if (!c.value(2) || !vt::ParseIsoDay(*c.value(1), &a.fitFrom) || !vt::ParseIsoDay(*c.value(2), &a.fitTo))
+    return u"--fit needs FROM and TO as YYYY-MM-DD"_s;
+  if (a.fitFrom > a.fitTo) return u"--fit: FROM is after TO"_s;
+  a.fit = true;
+  c.i += 2;
+  return {};
+}
+
+QString ReadDay(Cursor& c, Arguments& a) {
+  const bool from = c.option() == u"--from"_s;
+  if (!c.value(1) || !vt::ParseIsoDay(*c.value(1), from ? &a.from : &a.to))
+    return c.option() + u" needs a day as YYYY-MM-DD"_s;
+  (from ? a.hasFrom : a.hasTo) = true;
+  c.i += 1;
+  return {};
+}
+
+QString ReadWalkForward(Cursor& c, Arguments& a) {
+  bool ok = false;
+  const int months = c.value(1) ? c.value(1)->toInt(&ok) : 0;
+  if (!ok || months < 1 || months > walkforward::kMaxFitMonths)
+    return u"--walk-forward needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
+  a.walkForward = months;
+  c.i += 1;
+  return {};
+}
+
+QString ReadStrategy(Cursor& c, Arguments& a) {
+  if (!c.value(1) || (*c.value(1) != u"tickets"_s && *c.value(1) != u"value"_s))
+    return u"--strategy takes tickets or value"_s;
+  a.value = *c.value(1) == u"value"_s;
+  c.i += 1;
+  return {};
+}
+
+QString ReadMinEV(Cursor& c, Arguments& a) {
+  bool ok = false;
+  const double ev = c.value(1) ? c.value(1)->toDouble(&ok) : 0;
+  if (!ok || !(ev > 0) || !std::isfinite(ev))
+    return u"--min-ev needs an expected value above 0 (1.2: 120 yen back per 100)"_s;
+  a.settings.dblMinEV = ev;
+  a.hasMinEV = true;
+  c.i += 1;
+  return {};
+}
+
+QString ReadKelly(Cursor& c, Arguments& a) {
+  bool ok = false;
+  const double f = c.value(1) ? c.value(1)->toDouble(&ok) : 0;
+  if (!ok || !(f > 0) || f > 1) return u"--kelly needs the fraction F of the Kelly stake, above 0 up to 1"_s;
+  a.settings.blnKelly = true;
+  a.settings.dblKellyFraction = f;
+  c.i += 1;
+  return {};
+}
+
+QString ReadStake(Cursor& c, Arguments& a) {
+  if (!WholeNumber(c.value(1), 100, a.settings.lngFlatStake) || a.settings.lngFlatStake % 100 != 0)
+    return u"--stake needs YEN in whole 100-yen tickets"_s;
+  a.hasStake = true;
+  c.i += 1;
+  return {};
+}
+
+QString ReadKinds(Cursor& c, Arguments& a) {
+  QString bad;
+  const std::optional<unsigned> kinds = c.value(1) ? valuebet::ParseKinds(*c.value(1), &bad) : std::nullopt;
+  if (!kinds) {
+    return u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝"_s +
+           (bad.isEmpty() ? QString() : u" (not '%1')"_s.arg(bad));
+  }
+  a.settings.intKinds = *kinds;
+  c.i += 1;
+  return {};
+}
+
+// --race-cap and --day-cap: 0 (no cap) or one ticket at least.
+QString ReadCap(Cursor& c, Arguments& a) {
+  qint64& yen = c.option() == u"--race-cap"_s ? a.settings.lngRaceCap : a.settings.lngDayCap;
+  if (!WholeNumber(c.value(1), 0, yen)) return c.option() + u" needs YEN (0: no cap)"_s;
+  if (yen > 0 && yen < 100) return c.option() + u" needs 100 yen (one ticket) or more, or 0 for no cap"_s;
+  c.i += 1;
+  return {};
+}
+
+QString ReadBankroll(Cursor& c, Arguments& a) {
+  if (!WholeNumber(c.value(1), 100, a.settings.lngBankroll))
+    return u"--bankroll needs YEN, 100 (one ticket) or more"_s;
+  c.i += 1;
+  return {};
+}
+
+QString ReadSeed(Cursor& c, Arguments& a) {
+  qint64 seed = 0;
+  if (!WholeNumber(c.value(1), 0, seed)) return u"--seed needs a whole number"_s;
+  a.settings.lngSeed = static_cast<quint64>(seed);
+  c.i += 1;
+  return {};
+}
+
+QString ReadCombinedMonths(Cursor& c, Arguments& a) {
+  qint64 months = 0;
+  if (!WholeNumber(c.value(1), 1, months) || months > walkforward::kMaxFitMonths)
+    return u"--combined-months needs MONTHS from 1 to %1"_s.arg(walkforward::kMaxFitMonths);
+  a.combinedMonths = static_cast<int>(months);
+  c.i += 1;
+  return {};
+}
+
+OptionReader FindOption(const QString& option) {
+  static const std::vector<std::pair<QString, OptionReader>> readers = {
+      {u"--db"_s, ReadDb},
+      {u"--mode"_s, ReadMode},
+      {u"--fit"_s, ReadFit},
+      {u"--from"_s, ReadDay},
+      {u"--to"_s, ReadDay},
+      {u"--walk-forward"_s, ReadWalkForward},
+      {u"--strategy"_s, ReadStrategy},
+      {u"--min-ev"_s, ReadMinEV},
+      {u"--kelly"_s, ReadKelly},
+      {u"--stake"_s, ReadStake},
+      {u"--kinds"_s, ReadKinds},
+      {u"--race-cap"_s, ReadCap},
+      {u"--day-cap"_s, ReadCap},
+      {u"--bankroll"_s, ReadBankroll},
+      {u"--seed"_s, ReadSeed},
+      {u"--combined"_s, [](Cursor&, Arguments& a) { return (a.combined = true, QString()); }},
+      {u"--combined-months"_s, ReadCombinedMonths},
+      {u"--in-sample"_s, [](Cursor&, Arguments& a) { return (a.inSample = true, QString()); }},
+      {u"--save"_s, [](Cursor&, Arguments& a) { return (a.save = true, QString()); }},
+      {u"--json"_s, [](Cursor&, Arguments& a) { return (a.json = true, QString()); }}};
+  for (const auto& [name, reader] : readers) {
+    if (name == option) return reader;
+  }
+  return nullptr;
+}
+
+// The checks of the options together: the usage error, or empty.
+QString CheckTogether(const Arguments& a) {
   if (a.db.isEmpty()) return u"--db FILE is required"_s;
   if (!a.hasFrom || !a.hasTo) return u"--from and --to are required"_s;
   if (a.from > a.to) return u"--from is after --to"_s;
@@ -230,13 +307,26 @@ QString Parse(const QStringList& args, Arguments& a) {
     if (a.mode != u"learned"_s) return u"--walk-forward needs --mode learned"_s;
     if (a.fit) return u"--walk-forward fits a model per month: leave out --fit"_s;
   }
-  if (a.fit && a.fitFrom <= a.to && a.from <= a.fitTo && !a.inSample) {
+  // The combination's months before the period are predicted too: a model
+  // fitted on them would flatter the prediction's weight.
+  const double from = ValueFrom(a);
+  if (a.fit && a.fitFrom <= a.to && from <= a.fitTo && !a.inSample) {
     return u"--fit %1 %2 overlaps the period tested (%3 to %4): its figures would include races the model "
            "was fitted on. Fit on days before --from, use --walk-forward MONTHS, or add --in-sample"_s.arg(
                vt::FormatDate(a.fitFrom, u"yyyy-mm-dd"_s), vt::FormatDate(a.fitTo, u"yyyy-mm-dd"_s),
-               vt::FormatDate(a.from, u"yyyy-mm-dd"_s), vt::FormatDate(a.to, u"yyyy-mm-dd"_s));
+               vt::FormatDate(from, u"yyyy-mm-dd"_s), vt::FormatDate(a.to, u"yyyy-mm-dd"_s));
   }
   return {};
+}
+
+// The usage error, or empty.
+QString Parse(const QStringList& args, Arguments& a) {
+  for (Cursor c{args}; c.i < args.size(); ++c.i) {
+    const OptionReader reader = FindOption(c.option());
+    if (reader == nullptr) return u"unknown argument '%1'"_s.arg(c.option());
+    if (QString usage = reader(c, a); !usage.isEmpty()) return usage;
+  }
+  return CheckTogether(a);
 }
 
 class FitLines final : public basYosoLearn::FitProgress {
@@ -272,11 +362,22 @@ valuebet::Request ValueRequest(const Arguments& a) {
   return r;
 }
 
+// The first day the run reads: with --combined the months its weights are
+// fitted on come before --from.
+double ValueFrom(const Arguments& a) { return a.combined ? valuebet::FitFrom(ValueRequest(a)) : a.from; }
+
 QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
 
 QJsonValue JsonOf(const vt::Nullable<double>& v) {
   return v.hasValue() ? QJsonValue(v.value()) : QJsonValue(QJsonValue::Null);
 }
+
+QJsonValue JsonOf(const std::optional<double>& v) {
+  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+const QString kFinalOddsNote =
+    u"at final odds, which overstate what could be had: the money of the last minutes lowers the odds"_s;
 
 // The value bets on the races whose last live odds were kept, at final and
 // at live odds.
@@ -289,10 +390,6 @@ QJsonObject LiveJson(const account::LiveOddsReturn& l) {
                      {u"payout_live"_s, l.PayoutLive},
                      {u"return_final"_s, JsonOf(l.ReturnFinal())},
                      {u"return_live"_s, JsonOf(l.ReturnLive())}};
-}
-
-QJsonValue JsonOf(const std::optional<double>& v) {
-  return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
 
 // The threshold chosen on the months before each month.
@@ -325,6 +422,8 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
   QJsonArray days, bands, kinds;
   for (const valuebet::DayRow& d : f.days) {
     days.append(QJsonObject{{u"date"_s, Iso(d.datDay)},
+                            {u"bets"_s, d.bets},
+                            {u"hits"_s, d.hits},
                             {u"stake"_s, d.stake},
                             {u"payout"_s, d.payout},
                             {u"bankroll"_s, d.bankroll}});
@@ -337,7 +436,7 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
                              {u"hits"_s, b.hits},
                              {u"stake"_s, b.stake},
                              {u"payout"_s, b.payout},
-                             {u"return"_s, b.Return()}});
+                             {u"return"_s, JsonOf(b.Return())}});
   }
   for (int k = 1; k <= 7; ++k) {
     if ((a.settings.intKinds & (1u << (k - 1))) != 0) kinds.append(valuebet::KindName(k));
@@ -350,8 +449,17 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
       {u"hits"_s, f.hits},
       {u"stake"_s, f.stake},
       {u"payout"_s, f.payout},
-      {u"return"_s, f.ret},
-      {u"return_ci"_s, QJsonArray{f.ciLo, f.ciHi}},
+      {u"refunds"_s, f.refunds},
+      // 回収率 at final odds (null: no bets), which overstate what could be
+      // had; beside it the same bets at the last live odds kept, where kept.
+      {u"return"_s, JsonOf(f.ret)},
+      {u"return_odds"_s, u"final"_s},
+      {u"return_note"_s, kFinalOddsNote},
+      {u"return_live"_s, JsonOf(r.live.ReturnLive())},
+      {u"return_ci"_s,
+       f.ciLo && f.ciHi ? QJsonValue(QJsonArray{*f.ciLo, *f.ciHi}) : QJsonValue(QJsonValue::Null)},
+      {u"return_ci_resampled"_s, u"days that bet"_s},
+      {u"bankroll_out"_s, f.datBroke ? QJsonValue(Iso(*f.datBroke)) : QJsonValue(QJsonValue::Null)},
       {u"max_drawdown"_s, f.maxDrawdown},
       {u"longest_losing_run"_s, f.longestLosingRun},
       {u"final_bankroll"_s, f.finalBankroll},
@@ -423,21 +531,34 @@ void CombinedText(const valuebet::Result& r, QTextStream& out) {
 void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) {
   const valuebet::Figures& f = r.figures;
   const auto pct = [](double x) -> QString { return QString::number(100 * x, 'f', 1) + u'%'; };
+  const auto maybe = [&pct](const std::optional<double>& x) { return x ? pct(*x) : u"-"_s; };
   const valuebet::Settings& s = a.settings;
   out << u"value: expected value "_s << s.dblMinEV << u" or more, "_s
       << (s.blnKelly ? u"%1 of the Kelly stake"_s.arg(s.dblKellyFraction)
                      : u"%1 yen a ticket"_s.arg(s.lngFlatStake))
       << Qt::endl;
   out << u"races "_s << f.races << u"  bet "_s << f.betRaces << u"  bets "_s << f.bets << u"  hits "_s
-      << f.hits << u"  stake "_s << f.stake << u"  payout "_s << f.payout << Qt::endl;
-  out << u"return "_s << pct(f.ret) << u"  95% interval "_s << pct(f.ciLo) << u" to "_s << pct(f.ciHi)
-      << u" (days resampled)  largest drawdown "_s << f.maxDrawdown << u"  longest losing run "_s
-      << f.longestLosingRun << Qt::endl;
-  if (r.live.Bets > 0) {
-    out << u"at the last live odds kept ("_s << r.live.Races << u" races, "_s << r.live.Bets
-        << u" bets): return "_s << pct(r.live.ReturnLive().value()) << u" against "_s
-        << pct(r.live.ReturnFinal().value()) << u" at final odds"_s << Qt::endl;
+      << f.hits << u"  stake "_s << f.stake << u"  payout "_s << f.payout;
+  if (f.refunds > 0) out << u"  refunds "_s << f.refunds;
+  out << Qt::endl;
+  if (!f.ret) {
+    out << u"return: no bets"_s << Qt::endl;
+  } else {
+    out << u"return "_s << pct(*f.ret) << u"  95% interval "_s << maybe(f.ciLo) << u" to "_s << maybe(f.ciHi)
+        << u" (the days that bet resampled)  largest drawdown "_s << f.maxDrawdown
+        << u"  longest losing run "_s << f.longestLosingRun << Qt::endl;
+    out << u"  the return is "_s << kFinalOddsNote;
+    if (r.live.Bets > 0) {
+      out << u"; at the last live odds kept ("_s << r.live.Races << u" races, "_s << r.live.Bets
+          << u" bets): "_s << pct(r.live.ReturnLive().value()) << u" against "_s
+          << pct(r.live.ReturnFinal().value()) << u" at final odds"_s;
+    } else {
+      out << u"; no last live odds were kept of the races bet"_s;
+    }
+    out << Qt::endl;
   }
+  if (f.datBroke)
+    out << u"the bankroll ran out on "_s << Iso(*f.datBroke) << u": no bets after it"_s << Qt::endl;
   // The threshold tried on the same races flatters; chosen walk-forward it does not.
   const valuebet::ThresholdFigures& t = r.thresholds;
   out << u"threshold chosen walk-forward (on the months before each month): "_s;
@@ -456,15 +577,13 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
   for (const valuebet::BandRow& b : f.bands) {
     out << b.label.leftJustified(10) << QString::number(b.bets).rightJustified(7)
         << QString::number(b.hits).rightJustified(7) << QString::number(b.stake).rightJustified(9)
-        << pct(b.Return()).rightJustified(9) << Qt::endl;
+        << maybe(b.Return()).rightJustified(9) << Qt::endl;
   }
 }
 
-int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
-  if (!QFileInfo(a.db).isFile()) {
-    err << u"vantorel-backtest: no database at "_s << a.db << Qt::endl;
-    return 1;
-  }
+// Opens the database of --db as the race database in use, its folder the
+// data folder (the theories, the learned model).
+void OpenDatabase(const Arguments& a) {
   basData::strFolderData = QFileInfo(a.db).absolutePath() + u'/';
   basData::strTheoryFile = basData::strFolderData + u"Theory.ini"_s;
   basData::lngUseDatabase = 1;
@@ -473,45 +592,69 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   basData::intYosoTheory = 1;
   if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(a.db, false, true);
+}
 
-  if (a.mode == u"user"_s) {
-    basData::intYosoMode = 2;
-    const basYosoCommon::TheoryList& list = basData::UserTheoryList;
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < static_cast<qsizetype>(list.size()); ++i) {
-      if (list[static_cast<size_t>(i)].Name == a.theory) found = i;
-    }
-    if (found < 0) {
-      err << u"vantorel-backtest: no theory named '"_s << a.theory << u"'"_s << Qt::endl
-          << kUsage << Qt::endl;
-      return 2;
-    }
-    basData::intYosoTheory = static_cast<qint16>(found + 2);
-  } else {
+// Puts the method of --mode in force: the exit status when it cannot be (a
+// theory not found), else 0.
+int UseMode(const Arguments& a, QTextStream& err) {
+  if (a.mode != u"user"_s) {
     basData::intYosoMode = a.mode == u"learned"_s ? basYosoLearn::kLearnMode : qint16(1);
+    return 0;
   }
+  basData::intYosoMode = 2;
+  const basYosoCommon::TheoryList& list = basData::UserTheoryList;
+  qsizetype found = -1;
+  for (qsizetype i = 0; i < static_cast<qsizetype>(list.size()); ++i) {
+    if (list[static_cast<size_t>(i)].Name == a.theory) found = i;
+  }
+  if (found < 0) {
+    err << u"vantorel-backtest: no theory named '"_s << a.theory << u"'"_s << Qt::endl << kUsage << Qt::endl;
+    return 2;
+  }
+  basData::intYosoTheory = static_cast<qint16>(found + 2);
+  return 0;
+}
 
+// Whether final odds are stored of some race of the days tested: the value
+// strategy and the combination bet and combine by nothing without them.
+bool HasFinalOdds(const Arguments& a) {
+  vt::Database& db = basData::RaceDatabase;
+  if (!finalodds::HasTable(db)) return false;
+  for (const auto& [id, kinds] :
+       finalodds::HeldKinds(db, basFunction::GetRaceIDFrom(a.from), basFunction::GetRaceIDTo(a.to))) {
+    if ((kinds & 0x7f) != 0) return true;
+  }
+  return false;
+}
+
+void FitModel(const Arguments& a, QTextStream& err) {
+  FitLines progress(err);
+  basYosoLearn::FitReport report;
+  const basYosoLearn::LearnModel model = basYosoLearn::FitModel({a.fitFrom, a.fitTo}, progress, report);
+  err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races << u": win "_s
+      << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
+      << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
+      << u", first 3連単 "_s << report.soft.firstTrifectaHit << u", log-likelihood "_s
+      << report.soft.logLikelihood << u")"_s << Qt::endl;
+  err << u"calibration (predicted / observed win share per tenth):"_s;
+  for (const basYosoLearn::CalibrationRow& c : report.calibration) {
+    err << u' ' << QString::number(c.predicted, 'f', 3) << u'/' << QString::number(c.observed, 'f', 3);
+  }
+  err << Qt::endl;
+  if (a.save) {
+    basYosoLearn::SaveModel(model);
+  } else {
+    basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(model));
+  }
+}
+
+// The learned model of the run: fitted (--fit), none (walked forward), or
+// the stored one. The exit status when the stored one is missing, else 0.
+int UseModel(const Arguments& a, QTextStream& err) {
   if (a.fit) {
-    FitLines progress(err);
-    basYosoLearn::FitReport report;
-    const basYosoLearn::LearnModel model = basYosoLearn::FitModel({a.fitFrom, a.fitTo}, progress, report);
-    err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races << u": win "_s
-        << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
-        << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
-        << u", first 3連単 "_s << report.soft.firstTrifectaHit << u", log-likelihood "_s
-        << report.soft.logLikelihood << u")"_s << Qt::endl;
-    err << u"calibration (predicted / observed win share per tenth):"_s;
-    for (const basYosoLearn::CalibrationRow& c : report.calibration) {
-      err << u' ' << QString::number(c.predicted, 'f', 3) << u'/' << QString::number(c.observed, 'f', 3);
-    }
-    err << Qt::endl;
-    if (a.save) {
-      basYosoLearn::SaveModel(model);
-    } else {
-      basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(model));
-    }
+    FitModel(a, err);
   } else if (a.walkForward > 0) {
-    // Walks forward below: the stored model is not read.
+    // Walks forward: the stored model is not read.
   } else if (basData::intYosoMode == basYosoLearn::kLearnMode) {
     basYosoLearn::LoadModel();
     if (!basYosoLearn::HasModel()) {
@@ -520,35 +663,57 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
       return 1;
     }
   }
+  return 0;
+}
 
-  // In-sample: the model in force fitted on days tested.
-  bool inSample = false;
-  if (basData::intYosoMode == basYosoLearn::kLearnMode && a.walkForward == 0 && basYosoLearn::HasModel()) {
-    const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
-    inSample = basYosoLearn::FittedWithin(*model, a.from, a.to);
-    if (inSample)
-      err << u"vantorel-backtest: "_s << walkforward::InSampleNote(*model, a.from, a.to) << Qt::endl;
-  }
-  walkforward::Plan plan;
-  if (a.walkForward > 0) {
-    yosorun::SilentProgress fitting;
-    // The combination fits on the months before those tested: they are
-    // predicted as walked forward too.
-    plan = walkforward::Fit(a.combined ? valuebet::FitFrom(ValueRequest(a)) : a.from, a.to, a.walkForward,
-                            fitting);
-    for (const basYosoLearn::WalkMonth& m : plan.months) {
-      err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
-      if (m.model != nullptr) {
-        err << u"fitted on "_s << vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s) << u" to "_s
-            << vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s) << u", "_s << m.races << u" races"_s << Qt::endl;
-      } else {
-        err << u"not fitted, "_s << m.races << u" races in "_s << vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s)
-            << u" to "_s << vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s) << u" (fewer than "_s
-            << basYosoLearn::kMinFitRaces << u"): predicted by the soft prediction"_s << Qt::endl;
-      }
+// Whether the model in force was fitted on days the run reads (with
+// --combined, the months its weights are fitted on too); says so on `err`.
+bool InSample(const Arguments& a, QTextStream& err) {
+  if (basData::intYosoMode != basYosoLearn::kLearnMode || a.walkForward > 0 || !basYosoLearn::HasModel())
+    return false;
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+  const double from = ValueFrom(a);
+  if (!basYosoLearn::FittedWithin(*model, from, a.to)) return false;
+  err << u"vantorel-backtest: "_s << walkforward::InSampleNote(*model, from, a.to) << Qt::endl;
+  return true;
+}
+
+// --walk-forward: a model a month, from the first month the run predicts.
+walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
+  yosorun::SilentProgress fitting;
+  // The combination fits on the months before those tested that have odds:
+  // they are predicted as walked forward too.
+  const walkforward::Plan plan = walkforward::Fit(
+      a.combined ? valuebet::FirstFitDay(ValueRequest(a)) : a.from, a.to, a.walkForward, fitting);
+  for (const basYosoLearn::WalkMonth& m : plan.months) {
+    err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
+    if (m.model != nullptr) {
+      err << u"fitted on "_s << vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s) << u" to "_s
+          << vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s) << u", "_s << m.races << u" races"_s << Qt::endl;
+    } else {
+      err << u"not fitted, "_s << m.races << u" races in "_s << vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s)
+          << u" to "_s << vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s) << u" (fewer than "_s
+          << basYosoLearn::kMinFitRaces << u"): predicted by the soft prediction"_s << Qt::endl;
     }
   }
+  return plan;
+}
 
+// What the run counts of the races tested.
+struct Tallies {
+  account::Tally tally;
+  account::MarketTally market;
+  qint64 races = 0, winHit = 0;
+  double logSum = 0;
+  bool probabilities = false;
+  valuebet::Result value;
+  std::optional<double> LogLikelihood() const {
+    if (!probabilities || races <= 0) return std::nullopt;
+    return logSum / static_cast<double>(races);
+  }
+};
+
+void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
   clsJokenRace JokenRace;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
@@ -556,123 +721,160 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   spec.blnPayouts = true;
   spec.caller = basYosoCommon::FunakenCaller::AfterRace;
   if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
-  account::Tally tally;
-  account::MarketTally market;
-  market.LoadOdds(basData::RaceDatabase, a.from, a.to);
-  qint64 races = 0, winHit = 0;
-  double logSum = 0;
-  const bool probabilities = basYosoLearn::UsesProbabilities();
+  t.market.LoadOdds(basData::RaceDatabase, a.from, a.to);
+  t.probabilities = basYosoLearn::UsesProbabilities();
   yosorun::SilentProgress progress;
-  const auto each = [&](yosorun::YosoRace& race) {
-    tally.TallyRace(race);
-    market.TallyRace(race);
+  const auto each = [&t](yosorun::YosoRace& race) {
+    t.tally.TallyRace(race);
+    t.market.TallyRace(race);
     const int winner = account::WinnerIndex(race);
     if (winner < 0) return;
-    ++races;
+    ++t.races;
     const basYosoCommon::YosoSenshu& w = race.Senshu[static_cast<size_t>(winner)];
-    if (w.YosoJuni == 1) ++winHit;
-    if (probabilities)
-      logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
+    if (w.YosoJuni == 1) ++t.winHit;
+    if (t.probabilities)
+      t.logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
   };
-  valuebet::Result value;
   if (a.value || a.combined) {
     valuebet::Request request = ValueRequest(a);
     request.strListSQL = spec.strListSQL;
     request.modelOf = spec.modelOf;
-    value = valuebet::Run(request, progress, each);
+    t.value = valuebet::Run(request, progress, each);
   } else {
     yosorun::RunRaces(spec, progress, each);
   }
+}
 
-  const QString modeName =
-      (a.mode == u"user"_s ? u"user "_s + a.theory : a.mode) + (a.combined ? u"+combined"_s : QString());
-  if (a.json) {
-    QJsonObject kinds;
-    for (size_t k = 0; k < 5; ++k) {
-      const account::FunakenShukei& s = tally.KindShukei[k];
-      kinds.insert(
-          QString::fromUtf16(kKindNames[k]),
-          QJsonObject{
-              {u"races"_s, s.ValidRaceCount},
-              {u"first_ticket_hit"_s, Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
-              {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
-              {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))},
-              {u"odds_races"_s, market.Kinds[k].Races},
-              {u"market_first_ticket_hit"_s, JsonOf(market.MarketFirstHit(static_cast<int>(k) + 1))},
-              {u"first_ticket_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(static_cast<int>(k) + 1))}});
-    }
-    QJsonObject o{
-        {u"mode"_s, modeName},
-        {u"races"_s, static_cast<qint64>(races)},
-        {u"win_hit"_s, Share(winHit, races)},
-        {u"log_likelihood"_s, probabilities && races > 0 ? QJsonValue(logSum / static_cast<double>(races))
-                                                         : QJsonValue(QJsonValue::Null)},
-        {u"odds_races"_s, market.OddsRaces},
-        {u"market_win_races"_s, market.WinRaces},
-        {u"market_log_likelihood"_s, JsonOf(market.MarketLogLikelihood())},
-        {u"log_likelihood_on_odds_races"_s,
-         probabilities ? JsonOf(market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
-        {u"market_win_hit"_s, JsonOf(market.MarketFirstHit(odds::kTansho))},
-        {u"win_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(odds::kTansho))},
-        {u"kinds"_s, kinds}};
-    o.insert(u"in_sample"_s, inSample);
-    if (a.value) o.insert(u"value"_s, ValueJson(a, value));
-    if (a.combined) o.insert(u"combined"_s, CombinedJson(value));
-    if (a.walkForward > 0) {
-      QJsonArray months;
-      for (const basYosoLearn::WalkMonth& m : plan.months) {
-        months.append(QJsonObject{{u"month"_s, vt::FormatDate(m.datFrom, u"yyyy-mm"_s)},
-                                  {u"from"_s, vt::FormatDate(m.datFrom, u"yyyy-mm-dd"_s)},
-                                  {u"to"_s, vt::FormatDate(m.datTo, u"yyyy-mm-dd"_s)},
-                                  {u"fit_from"_s, vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s)},
-                                  {u"fit_to"_s, vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s)},
-                                  {u"fit_races"_s, m.races},
-                                  {u"fitted"_s, m.model != nullptr},
-                                  {u"predicted_by"_s, m.model != nullptr ? u"learned"_s : u"soft"_s}});
-      }
-      o.insert(u"walk_forward"_s, months);
-    }
-    out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << Qt::endl;
-    return 0;
+QString ModeName(const Arguments& a) {
+  return (a.mode == u"user"_s ? u"user "_s + a.theory : a.mode) + (a.combined ? u"+combined"_s : QString());
+}
+
+QJsonObject KindsJson(const Tallies& t) {
+  QJsonObject kinds;
+  for (size_t k = 0; k < 5; ++k) {
+    const account::FunakenShukei& s = t.tally.KindShukei[k];
+    const int rensho = static_cast<int>(k) + 1;
+    kinds.insert(
+        QString::fromUtf16(kKindNames[k]),
+        QJsonObject{{u"races"_s, s.ValidRaceCount},
+                    {u"first_ticket_hit"_s, Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
+                    {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
+                    {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))},
+                    {u"odds_races"_s, t.market.Kinds[k].Races},
+                    {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(rensho))},
+                    {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
-  const auto pct = [](double r) -> QString { return QString::number(100 * r, 'f', 1) + u'%'; };
-  out << u"mode: "_s << modeName;
+  return kinds;
+}
+
+QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
+  QJsonArray months;
+  for (const basYosoLearn::WalkMonth& m : plan.months) {
+    months.append(QJsonObject{{u"month"_s, vt::FormatDate(m.datFrom, u"yyyy-mm"_s)},
+                              {u"from"_s, vt::FormatDate(m.datFrom, u"yyyy-mm-dd"_s)},
+                              {u"to"_s, vt::FormatDate(m.datTo, u"yyyy-mm-dd"_s)},
+                              {u"fit_from"_s, vt::FormatDate(m.fitFrom, u"yyyy-mm-dd"_s)},
+                              {u"fit_to"_s, vt::FormatDate(m.fitTo, u"yyyy-mm-dd"_s)},
+                              {u"fit_races"_s, m.races},
+                              {u"fitted"_s, m.model != nullptr},
+                              {u"predicted_by"_s, m.model != nullptr ? u"learned"_s : u"soft"_s}});
+  }
+  return months;
+}
+
+void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies& t, bool inSample,
+               QTextStream& out) {
+  const std::optional<double> logLikelihood = t.LogLikelihood();
+  QJsonObject o{
+      {u"mode"_s, ModeName(a)},
+      {u"races"_s, t.races},
+      {u"win_hit"_s, Share(t.winHit, t.races)},
+      {u"log_likelihood"_s, logLikelihood ? QJsonValue(*logLikelihood) : QJsonValue(QJsonValue::Null)},
+      {u"odds_races"_s, t.market.OddsRaces},
+      {u"market_win_races"_s, t.market.WinRaces},
+      {u"market_log_likelihood"_s, JsonOf(t.market.MarketLogLikelihood())},
+      {u"log_likelihood_on_odds_races"_s,
+       t.probabilities ? JsonOf(t.market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
+      {u"market_win_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kTansho))},
+      {u"win_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
+      {u"kinds"_s, KindsJson(t)}};
+  o.insert(u"in_sample"_s, inSample);
+  if (a.value) o.insert(u"value"_s, ValueJson(a, t.value));
+  if (a.combined) o.insert(u"combined"_s, CombinedJson(t.value));
+  if (a.walkForward > 0) o.insert(u"walk_forward"_s, WalkForwardJson(plan));
+  out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << Qt::endl;
+}
+
+QString Percent(double r) { return QString::number(100 * r, 'f', 1) + u'%'; }
+QString Percent(const vt::Nullable<double>& v) { return v.hasValue() ? Percent(v.value()) : u"-"_s; }
+
+// The market on the races with stored final odds.
+void MarketText(const Tallies& t, QTextStream& out) {
+  out << u"races with final odds: "_s << t.market.OddsRaces;
+  if (const vt::Nullable<double> m = t.market.MarketLogLikelihood(); m.hasValue()) {
+    out << u"  market log-likelihood: "_s << QString::number(m.value(), 'f', 4) << u" on "_s
+        << t.market.WinRaces << u" races"_s;
+    if (const vt::Nullable<double> y = t.market.ModeLogLikelihood(); t.probabilities && y.hasValue())
+      out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
+    out << u"  favourite won: "_s << Percent(t.market.MarketFirstHit(odds::kTansho)) << u" (◎: "_s
+        << Percent(t.market.ModeFirstHit(odds::kTansho)) << u")"_s;
+  }
+  out << Qt::endl;
+  out << u"kind      races   hit    first   return    odds  market    first"_s << Qt::endl;
+  for (size_t k = 0; k < 5; ++k) {
+    const account::FunakenShukei& s = t.tally.KindShukei[k];
+    const int rensho = static_cast<int>(k) + 1;
+    out << QString::fromUtf16(kKindNames[k]).leftJustified(6)
+        << QString::number(s.ValidRaceCount).rightJustified(8)
+        << Percent(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
+        << Percent(Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
+        << Percent(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
+        << QString::number(t.market.Kinds[k].Races).rightJustified(8)
+        << Percent(t.market.MarketFirstHit(rensho)).rightJustified(8)
+        << Percent(t.market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
+  }
+}
+
+void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream& out) {
+  out << u"mode: "_s << ModeName(a);
   if (a.walkForward > 0)
     out << u" (walk forward, "_s << a.walkForward << u" months fitted before each month)"_s;
   out << Qt::endl;
   if (inSample)
     out << u"IN-SAMPLE: the model was fitted on races tested; the figures flatter it"_s << Qt::endl;
-  out << u"races: "_s << races << u"  ◎ won: "_s << pct(Share(winHit, races));
-  if (probabilities && races > 0)
-    out << u"  log-likelihood: "_s << QString::number(logSum / static_cast<double>(races), 'f', 4);
+  out << u"races: "_s << t.races << u"  ◎ won: "_s << Percent(Share(t.winHit, t.races));
+  if (const std::optional<double> l = t.LogLikelihood())
+    out << u"  log-likelihood: "_s << QString::number(*l, 'f', 4);
   out << Qt::endl;
-  // The market on the races with stored final odds.
-  const auto maybe = [&pct](const vt::Nullable<double>& v) { return v.hasValue() ? pct(v.value()) : u"-"_s; };
-  out << u"races with final odds: "_s << market.OddsRaces;
-  if (const vt::Nullable<double> m = market.MarketLogLikelihood(); m.hasValue()) {
-    out << u"  market log-likelihood: "_s << QString::number(m.value(), 'f', 4) << u" on "_s
-        << market.WinRaces << u" races"_s;
-    if (const vt::Nullable<double> y = market.ModeLogLikelihood(); probabilities && y.hasValue())
-      out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
-    out << u"  favourite won: "_s << maybe(market.MarketFirstHit(odds::kTansho)) << u" (◎: "_s
-        << maybe(market.ModeFirstHit(odds::kTansho)) << u")"_s;
+  MarketText(t, out);
+  if (a.combined) CombinedText(t.value, out);
+  if (a.value) ValueText(a, t.value, out);
+}
+
+int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
+  if (!QFileInfo(a.db).isFile()) {
+    err << u"vantorel-backtest: no database at "_s << a.db << Qt::endl;
+    return 1;
   }
-  out << Qt::endl;
-  out << u"kind      races   hit    first   return    odds  market    first"_s << Qt::endl;
-  for (size_t k = 0; k < 5; ++k) {
-    const account::FunakenShukei& s = tally.KindShukei[k];
-    const int rensho = static_cast<int>(k) + 1;
-    out << QString::fromUtf16(kKindNames[k]).leftJustified(6)
-        << QString::number(s.ValidRaceCount).rightJustified(8)
-        << pct(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
-        << pct(Share(tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
-        << pct(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
-        << QString::number(market.Kinds[k].Races).rightJustified(8)
-        << maybe(market.MarketFirstHit(rensho)).rightJustified(8)
-        << maybe(market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
+  OpenDatabase(a);
+  if (const int status = UseMode(a, err); status != 0) return status;
+  if ((a.value || a.combined) && !HasFinalOdds(a)) {
+    err << u"vantorel-backtest: no final odds are stored of the days tested: --strategy value and --combined "
+           "need them"_s
+        << Qt::endl
+        << kUsage << Qt::endl;
+    return 2;
   }
-  if (a.combined) CombinedText(value, out);
-  if (a.value) ValueText(a, value, out);
+  if (const int status = UseModel(a, err); status != 0) return status;
+  const bool inSample = InSample(a, err);
+  const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};
+  Tallies t;
+  RunRaces(a, plan, t);
+  if (a.json) {
+    WriteJson(a, plan, t, inSample, out);
+  } else {
+    WriteText(a, t, inSample, out);
+  }
   return 0;
 }
 

@@ -23,6 +23,8 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -115,10 +117,22 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   // before it to choose the threshold by, not bet walk-forward; in-sample
   // the candidate 1.0 bet boat 1 alone (the favourite's chance at odds 2 is
   // worth 1.0, the others' less) and got 400 of 200.
-  EXPECT_EQ(Values(g, 1),
-            (QStringList{u"2"_s, u"2"_s, u"12"_s, u"2"_s, u"2,400円"_s, u"800円"_s, u"33.3%"_s,
-                         u"33.3% ～ 33.3%"_s, u"購入なし"_s, u"1.0（200.0%）"_s, u"1,600円"_s, u"5"_s,
-                         u"98,400円"_s, QString(), QString(), QString(), QString(), QString(), QString()}));
+  EXPECT_EQ(Values(g, 1), (QStringList{u"2"_s,        u"2"_s,
+                                       u"12"_s,       u"2"_s,
+                                       u"2,400円"_s,  u"800円"_s,
+                                       u"33.3%"_s,    u"33.3% ～ 33.3%"_s,
+                                       u"購入なし"_s, u"1.0（200.0%）"_s,
+                                       u"1,600円"_s,  u"5"_s,
+                                       u"98,400円"_s, QString(),
+                                       QString(),     QString(),
+                                       QString(),     QString(),
+                                       QString(),     QString()}));
+  // Beside them: the 回収率 are at final odds, which overstate what could be
+  // had (no live odds were kept of these races).
+  const QString note = Child<QLabel>(f, u"lblValueNote"_s).text();
+  EXPECT_TRUE(note.contains(u"最終オッズ"_s)) << note.toStdString();
+  EXPECT_TRUE(note.contains(u"実際に買えるオッズでの回収率はこれより低く"_s)) << note.toStdString();
+  EXPECT_FALSE(note.contains(u"直前オッズ"_s)) << note.toStdString();
   vt::FlexGrid& band = Child<vt::FlexGrid>(f, u"grdValueBand"_s);
   EXPECT_EQ(band.TextMatrix(2, 0), u"2～5倍"_s);
   // Odds 2 and 4 | 8 | 10 | 20 and 30, in both races.
@@ -138,6 +152,7 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   for (const vt::ChartBar& bar : chart.BandView()->Bars())
     bar25 = bar25 || (bar.category == u"2～5倍"_s && bar.value == 100);
   EXPECT_TRUE(bar25);
+  EXPECT_TRUE(chart.BandView()->Title().contains(u"最終オッズ"_s)) << chart.BandView()->Title().toStdString();
   // The ticket tallies stand beside them.
   EXPECT_TRUE(f.ResultValid());
   EXPECT_EQ(f.Tallies().KindShukei[odds::kSanrentan - 1].ValidRaceCount, 2);
@@ -153,12 +168,14 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   EXPECT_GT(block, report.indexOf(u"□ 舟券予想 □"_s));
   EXPECT_TRUE(report.contains(u"回収率の95%区間　33.3% ～ 33.3%"_s)) << report.toStdString();
   EXPECT_TRUE(report.contains(u"2～5倍　4　2　800円　800円　100.0%"_s)) << report.toStdString();
+  EXPECT_TRUE(report.contains(note)) << report.toStdString();
 
   // Another threshold: the figures no longer stand, nor their picture.
   Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
   EXPECT_EQ(f.ValueResult(), nullptr);
   EXPECT_TRUE(chart.BankrollView()->Lines().empty() || chart.BankrollView()->Lines()[0].points.empty());
   EXPECT_EQ(g.TextMatrix(3, 1), QString());
+  EXPECT_TRUE(Child<QLabel>(f, u"lblValueNote"_s).text().isEmpty());
   EXPECT_FALSE(f.ResultValid());
 
   // The day's cap of 1,000 yen: five tickets, all in the first race.
@@ -198,6 +215,12 @@ TEST_F(ValueWindowTest, TheSameBetsArePaidAtTheLastLiveOddsKept) {
   EXPECT_EQ(g.TextMatrix(static_cast<int>(labels.indexOf(u"直前オッズ対象レース"_s)) + 1, 1), u"1"_s);
   EXPECT_EQ(g.TextMatrix(static_cast<int>(labels.indexOf(u"回収率（直前オッズ）"_s)) + 1, 1), u"41.7%"_s);
   EXPECT_EQ(g.TextMatrix(static_cast<int>(labels.indexOf(u"回収率（締切オッズ）"_s)) + 1, 1), u"33.3%"_s);
+  // The note beside the figures, and the chart, give the return at them.
+  const QString note = Child<QLabel>(f, u"lblValueNote"_s).text();
+  EXPECT_TRUE(note.contains(u"直前オッズで41.7%（最終オッズで33.3%）"_s)) << note.toStdString();
+  auto& chart = Child<bankrollchart::BankrollChart>(f, u"chtValue"_s);
+  EXPECT_TRUE(chart.BandView()->Title().contains(u"直前オッズでは全体で41.7%"_s))
+      << chart.BandView()->Title().toStdString();
 }
 
 TEST_F(ValueWindowTest, TheCombinationSaysAMonthWithoutRacesBeforeItWasNotFitted) {
@@ -254,7 +277,7 @@ TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
   // March at 0.0001 (chosen on February: 2,000 of 1,200 against 0 of 200),
   // 600 of 1,200; April at 1.0 (600 of 400 against 2,600 of 2,400), 0 of
   // 200: 600 of 1,400. In-sample the user's threshold was best.
-  EXPECT_EQ(figure(u"回収率"_s), u"127.8%"_s);
+  EXPECT_EQ(figure(u"回収率（最終オッズ）"_s), u"127.8%"_s);
   EXPECT_EQ(figure(u"回収率（期待値を前向き選択）"_s), u"42.9%"_s);
   EXPECT_EQ(figure(u"最良の期待値（同じレース）"_s), u"0.0001（127.8%）"_s);
   vt::FlexGrid& months = Child<vt::FlexGrid>(f, u"grdValueThreshold"_s);
@@ -280,6 +303,40 @@ TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
   // Another threshold: the months no longer stand.
   Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(1.5);
   EXPECT_EQ(months.Rows(), 1);
+}
+
+// A model fitted on December, the month the combination's January weights
+// are fitted on: those races are predicted too, so the figures are
+// in-sample, and the learned rows say so.
+TEST_F(ValueWindowTest, AModelFittedOnTheCombinationsMonthsIsInSample) {
+  auto model = std::make_shared<basYosoLearn::LearnModel>(*yosotest::OneFeatureModel(u"勝率"_s, 0.3));
+  model->datFrom = vt::ToSerial(2023, 12, 1);
+  model->datTo = vt::ToSerial(2023, 12, 31);
+  basYosoLearn::InstallModel(model);
+  const qint16 savedMode = basData::intYosoMode, savedDefault = basData::intDefaultMode;
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  frmAccount& f = Open();
+  EveryTansho(f);
+  Child<QCheckBox>(f, u"chkCombined"_s).setChecked(true);
+  Child<QSpinBox>(f, u"spnCombinedMonths"_s).setValue(1);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  basData::intYosoMode = savedMode;
+  basData::intDefaultMode = savedDefault;
+  basYosoLearn::InstallModel(nullptr);
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  vt::FlexGrid& learn = Child<vt::FlexGrid>(f, u"grdLearn"_s);
+  ASSERT_EQ(learn.Rows(), 2);
+  EXPECT_EQ(learn.TextMatrix(1, 3), u"学習予想（保存したモデル、学習期間と重なる）"_s);
+}
+
+TEST_F(ValueWindowTest, ACapBelowOneTicketIsRefused) {
+  frmAccount& f = Open();
+  EveryTansho(f);
+  Child<QSpinBox>(f, u"spnRaceCap"_s).setValue(50);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_FALSE(messages_.isEmpty());
+  EXPECT_TRUE(messages_.back().contains(u"100円以上（0は上限なし）"_s)) << messages_.back().toStdString();
+  EXPECT_EQ(f.ValueResult(), nullptr);
 }
 
 TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {

@@ -1,19 +1,23 @@
 // The value strategy counted by hand: the tickets worth the threshold,
 // flat and Kelly stakes in 100-yen tickets, the caps of a race and a day,
-// refunds, the figures per day and per odds band, the drawdown, the losing
-// run and the bootstrap interval.
+// the bankroll, refunds, the closing order of a day, the figures per day and
+// per odds band, the drawdown, the losing run and the bootstrap interval.
 
 #include "analysis/valuebet.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <limits>
 #include <map>
+#include <ostream>
+#include <span>
 
 #include "analysis/yosorun.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
+#include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
 #include "support/learnmodels.h"
@@ -40,6 +44,8 @@ struct TanshoRace {
 
 constexpr TanshoRace kRace{{0.5, 0.2, 0.1, 0.1, 0.05, 0.05}, {1.5, 6.0, 12.0, 8.0, 30.0, 10.0}, 2, 600};
 // Expected values: 0.75, 1.2, 1.2, 0.8, 1.5, 0.5.
+// The same won by boat 1, which is not bet.
+constexpr TanshoRace kLost{kRace.chance, kRace.odds, 1, 0};
 
 std::vector<Bet> Play(Bettor& bettor, double day, qint32 id, const TanshoRace& r,
                       std::array<bool, 6> refunded = {}) {
@@ -81,8 +87,7 @@ TEST(ValueBettor, FlatStakesWithinTheCapsOfARaceAndADay) {
   EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 300}, {2, 300}, {3, 200}}));
   EXPECT_EQ(bets[1].payout, 1800);
   // The day's cap leaves 200 yen for the next race.
-  TanshoRace lost = kRace;
-  lost.winner = 1;
+  const TanshoRace& lost = kLost;
   bets = Play(bettor, 45000, 450000102, lost);
   EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 200}}));
   // A new day, a new day's cap; nothing wins.
@@ -99,7 +104,7 @@ TEST(ValueBettor, FlatStakesWithinTheCapsOfARaceAndADay) {
   EXPECT_EQ(f.hits, 1);
   EXPECT_EQ(f.stake, 1800);
   EXPECT_EQ(f.payout, 1800);
-  EXPECT_DOUBLE_EQ(f.ret, 1.0);
+  EXPECT_DOUBLE_EQ(f.ret.value(), 1.0);
   // 100,000 → +1,000 → −200 → −800: the peak 101,000, the low 100,000.
   EXPECT_EQ(f.maxDrawdown, 1000);
   EXPECT_EQ(f.finalBankroll, 100000);
@@ -110,6 +115,8 @@ TEST(ValueBettor, FlatStakesWithinTheCapsOfARaceAndADay) {
   EXPECT_EQ(f.days[0].stake, 1000);
   EXPECT_EQ(f.days[0].payout, 1800);
   EXPECT_EQ(f.days[0].bankroll, 100800);
+  EXPECT_EQ(f.days[0].bets, 4);
+  EXPECT_EQ(f.days[0].hits, 1);
   EXPECT_EQ(f.days[1].stake, 800);
   EXPECT_EQ(f.days[1].bankroll, 100000);
 
@@ -123,7 +130,7 @@ TEST(ValueBettor, FlatStakesWithinTheCapsOfARaceAndADay) {
   EXPECT_EQ(f.bands.back().label, u"100倍～"_s);
 }
 
-TEST(ValueBettor, KellyStakesAFractionOfTheBankrollTheDayStartedWith) {
+TEST(ValueBettor, KellyStakesAFractionOfTheBankrollBeforeTheRace) {
   Settings s = Tansho();
   s.blnKelly = true;
   s.lngRaceCap = s.lngDayCap = 0;
@@ -132,20 +139,223 @@ TEST(ValueBettor, KellyStakesAFractionOfTheBankrollTheDayStartedWith) {
   // boat 5 0.5 / 29 → 431 → 400; boat 2 0.2 / 5 → 1,000; boat 3 0.2 / 11 → 454 → 400.
   std::vector<Bet> bets = Play(bettor, 45000, 450000101, kRace);
   EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 400}, {2, 1000}, {3, 400}}));
-  // The same day: still the bankroll it started with.
+  // The same day from 104,200: 449 → 400, 1,042 → 1,000, 473 → 400.
   bets = Play(bettor, 45000, 450000102, kRace);
   EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 400}, {2, 1000}, {3, 400}}));
-  // The next day from 100,000 + 2 × (6,000 − 1,800) = 108,400: 467 → 400,
-  // 1,084 → 1,000, 492 → 400; a refunded boat 3 is not staked.
+  // The next day from 108,400: 467 → 400, 1,084 → 1,000, 492 → 400; boat 3,
+  // refunded after the start, keeps its stake and is paid it back.
   bets = Play(bettor, 45001, 450010101, kRace, {false, false, true, false, false, false});
-  EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 400}, {2, 1000}}));
-  EXPECT_EQ(bettor.Finish().days[1].bankroll, 108400 + 6000 - 1400);
+  EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 400}, {2, 1000}, {3, 400}}));
+  EXPECT_TRUE(bets[2].refund);
+  EXPECT_EQ(bets[2].payout, 400);
+  const valuebet::Figures f = bettor.Finish();
+  EXPECT_EQ(f.days[1].bankroll, 108400 + 6000 + 400 - 1800);
+  EXPECT_EQ(f.refunds, 1);
+  EXPECT_EQ(f.hits, 3);
 
   // An eighth of it: 215 → 200, 500, 227 → 200.
   s.dblKellyFraction = 0.125;
   Bettor eighth(s);
   EXPECT_EQ(Stakes(Play(eighth, 45000, 450000101, kRace)),
             (std::vector<std::pair<int, qint64>>{{5, 200}, {2, 500}, {3, 200}}));
+}
+
+// Four boats at chance 0.6 and odds 3 (worth 1.8): each alone a Kelly share
+// of (1.8 − 1) / 2 = 0.4 of the bankroll, 1.6 together.
+constexpr TanshoRace kRich{{0.6, 0.6, 0.6, 0.6, 0.01, 0.01}, {3, 3, 3, 3, 3, 3}, 1, 300};
+
+TEST(ValueBettor, TheKellyStakesOfARaceAreSizedTogether) {
+  Settings s = Tansho();
+  s.blnKelly = true;
+  s.dblKellyFraction = 0.5;
+  s.lngRaceCap = s.lngDayCap = 0;
+  Bettor bettor(s);
+  // Scaled to 1 together, a quarter each, half of it: 12,500 a boat, 50,000
+  // in all, half the bankroll (alone, 20,000 each would stake 80 %).
+  const std::vector<Bet> bets = Play(bettor, 45000, 450000101, kRich);
+  EXPECT_EQ(Stakes(bets),
+            (std::vector<std::pair<int, qint64>>{{1, 12500}, {2, 12500}, {3, 12500}, {4, 12500}}));
+}
+
+TEST(ValueBettor, AKellyStakeIsSizedOnTheBankrollLeftBeforeItsRace) {
+  Settings s = Tansho();
+  s.blnKelly = true;
+  s.dblKellyFraction = 1;
+  s.lngBankroll = 10000;
+  s.lngRaceCap = s.lngDayCap = 0;
+  Bettor bettor(s);
+  // Boat 1 alone, worth 1.5 at odds 3: 0.25 of 10,000, lost; the same day's
+  // next race 0.25 of the 7,500 left (1,875 → 1,800), not of the 10,000 the
+  // day began with.
+  TanshoRace one{{0.5, 0, 0, 0, 0, 0}, {3, 3, 3, 3, 3, 3}, 2, 300};
+  EXPECT_EQ(Stakes(Play(bettor, 45000, 1, one)), (std::vector<std::pair<int, qint64>>{{1, 2500}}));
+  EXPECT_EQ(Stakes(Play(bettor, 45000, 2, one)), (std::vector<std::pair<int, qint64>>{{1, 1800}}));
+  EXPECT_EQ(bettor.Finish().finalBankroll, 5700);
+}
+
+// 1,000 yen, 300 a ticket, three tickets a race, every one lost: 900 the
+// first race, the 100 left the second, then nothing: the run stops.
+TEST(ValueBettor, NoStakeBeyondTheBankrollAndARunThatGoesBrokeStops) {
+  Settings s = Tansho();
+  s.lngFlatStake = 300;
+  s.lngBankroll = 1000;
+  s.lngRaceCap = s.lngDayCap = 0;
+  Bettor bettor(s);
+  const TanshoRace& lost = kLost;
+  EXPECT_EQ(Stakes(Play(bettor, 45000, 1, lost)),
+            (std::vector<std::pair<int, qint64>>{{5, 300}, {2, 300}, {3, 300}}));
+  EXPECT_EQ(Stakes(Play(bettor, 45000, 2, lost)), (std::vector<std::pair<int, qint64>>{{5, 100}}));
+  EXPECT_TRUE(Play(bettor, 45001, 3, kRace).empty());
+  const valuebet::Figures f = bettor.Finish();
+  EXPECT_EQ(f.finalBankroll, 0);
+  EXPECT_EQ(f.stake, 1000);
+  EXPECT_EQ(f.races, 2);
+  EXPECT_EQ(f.datBroke, 45000);
+  for (const valuebet::DayRow& d : f.days) EXPECT_GE(d.bankroll, 0);
+  // A bankroll that never runs out says so by no day.
+  Bettor rich(Tansho());
+  Play(rich, 45000, 1, lost);
+  EXPECT_FALSE(rich.Finish().datBroke.has_value());
+}
+
+// The caps are shared out before the result is known: boat 5, the best
+// value, refunded after the start, keeps its share of a race's cap of 200
+// yen and is paid it back; boat 3 gets nothing.
+TEST(ValueBettor, ARefundedTicketKeepsItsStakeUnderABindingCap) {
+  Settings s = Tansho();
+  s.lngRaceCap = 200;
+  Bettor bettor(s);
+  const std::vector<Bet> bets = Play(bettor, 45000, 1, kRace, {false, false, false, false, true, false});
+  EXPECT_EQ(Stakes(bets), (std::vector<std::pair<int, qint64>>{{5, 100}, {2, 100}}));
+  EXPECT_TRUE(bets[0].refund);
+  EXPECT_EQ(bets[0].payout, 100);
+  EXPECT_EQ(bets[1].payout, 600);
+  const valuebet::Figures f = bettor.Finish();
+  EXPECT_EQ(f.bets, 2);
+  EXPECT_EQ(f.hits, 1);
+  EXPECT_EQ(f.refunds, 1);
+  EXPECT_EQ(f.payout, 700);
+  EXPECT_EQ(f.finalBankroll, 100000 - 200 + 700);
+}
+
+// A ticket is bet when its value reaches the threshold as the odds window
+// shows it: 0.166 × 6 = 0.996 shows 1.00.
+TEST(ValueBettor, AValueThatShowsAsTheThresholdIsBet) {
+  Settings s = Tansho();
+  s.dblMinEV = 1.0;
+  Bettor bettor(s);
+  TanshoRace r{{0.166, 0.1, 0.1, 0.1, 0.1, 0.1}, {6, 2, 2, 2, 2, 2}, 1, 600};
+  const std::vector<Bet> bets = Play(bettor, 45000, 1, r);
+  ASSERT_EQ(bets.size(), 1u);
+  EXPECT_EQ(bets[0].intKumiban, 1);
+  EXPECT_NEAR(bets[0].ev, 0.996, 1e-12);
+  // 0.994 shows 0.99: not bet.
+  r.chance[0] = 0.1657;
+  EXPECT_TRUE(Play(bettor, 45000, 2, r).empty());
+}
+
+// 拡連複 and 複勝 pay within a range: a ticket is valued, bet and banded by
+// the lower bound, what is sure to be paid.
+struct RangeCase {
+  const char* name;
+  int kind;
+};
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ValueRangeKinds : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(ValueRangeKinds, AreBetAtTheLowerBound) {
+  const int k = GetParam().kind;
+  Settings s;
+  s.intKinds = 1u << (k - 1);
+  s.dblMinEV = 1.0;
+  Bettor bettor(s);
+  market::Chances c;
+  c.blnKnown[static_cast<size_t>(k - 1)] = true;
+  std::fill(c.Table(k).begin(), c.Table(k).end(), 0.3);
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  // The first combination 2.0 - 9.0 (worth 0.6 to 2.7), the second 4.0 - 6.0
+  // (1.2 to 1.8), every other 1.0 - 20.0 (0.3 to 6.0).
+  const std::span<odds::OddsData> table = t.Table(k);
+  for (size_t i = 0; i < table.size(); ++i) {
+    table[i].Odds = i == 0 ? 2.0 : i == 1 ? 4.0 : 1.0;
+    table[i].OddsMax = i == 0 ? 9.0 : i == 1 ? 6.0 : 20.0;
+  }
+  const qint16 second = table[1].Kumiban;
+  const std::vector<Bet> bets = bettor.Race(45000, 1, c, t, {}, [&](int, int intKumiban, qint64& p) {
+    p = 500;
+    return intKumiban == second;
+  });
+  ASSERT_EQ(bets.size(), 1u);
+  EXPECT_EQ(bets[0].intKumiban, second);
+  EXPECT_DOUBLE_EQ(bets[0].odds, 4.0);
+  EXPECT_NEAR(bets[0].ev, 1.2, 1e-12);
+  const valuebet::Figures f = bettor.Finish();
+  EXPECT_EQ(f.bands[1].label, u"2～5倍"_s);
+  EXPECT_EQ(f.bands[1].bets, 1);
+  EXPECT_EQ(f.payout, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ValueRangeKinds,
+                         testing::Values(RangeCase{"Kakurenfuku", odds::kKakurenfuku},
+                                         RangeCase{"Fukusho", odds::kFukusho}),
+                         [](const testing::TestParamInfo<RangeCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// The largest drawdown is the largest fall from a peak, wherever it lies:
+// 100,000 → 99,400 (a fall of 600) → 102,100 → 101,800 (300) at the end.
+TEST(ValueBettor, TheLargestDrawdownIsTheDeepestFallNotTheLast) {
+  Settings s = Tansho();
+  s.lngFlatStake = 100;
+  Bettor bettor(s);
+  const TanshoRace& lost = kLost;
+  Play(bettor, 45000, 1, lost);  // 300 lost
+  Play(bettor, 45000, 2, lost);  // 300 lost: 99,400
+  TanshoRace won = kRace;
+  won.winner = 5;
+  won.paid = 3000;
+  Play(bettor, 45001, 3, won);   // 3,000 back of 300: 102,100
+  Play(bettor, 45001, 4, lost);  // 101,800
+  const valuebet::Figures f = bettor.Finish();
+  EXPECT_EQ(f.finalBankroll, 101800);
+  EXPECT_EQ(f.maxDrawdown, 600);
+}
+
+// A day's races are bet in the order they close: with a day's cap of one
+// race's tickets, the race of venue 24 that closes first takes it, though the
+// race of venue 01 comes first by race.
+TEST(ValueBook, ADaysRacesAreBetInClosingOrder) {
+  Settings s = Tansho();
+  s.lngDayCap = 300;
+  std::vector<qint32> bet;
+  valuebet::ValueBook book(s, [&bet](const Bet& b) { bet.push_back(b.lngRaceID); });
+  const auto offer = [](qint32 id, double closing) {
+    market::Chances c;
+    c.Tansho = kRace.chance;
+    c.blnKnown[odds::kTansho - 1] = true;
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = kRace.odds[i];
+    valuebet::Offer o = valuebet::MakeOffer(id, 1u << (odds::kTansho - 1), 1.19, c, t, {},
+                                            [](int, int, qint64&) { return false; });
+    o.datClosing = closing;
+    return o;
+  };
+  const double day = vt::ToSerial(2024, 5, 10);
+  const qint32 venue01 = 101, venue02 = 201, venue24 = 2401;  // venue, race
+  book.Race(day, offer(venue01, day + 15.0 / 24));
+  book.Race(day, offer(venue02, std::numeric_limits<double>::infinity()));
+  book.Race(day, offer(venue24, day + 10.5 / 24));
+  EXPECT_TRUE(bet.empty());  // bet when the day ends
+  book.Race(day + 1, offer(102, day + 1 + 15.0 / 24));
+  EXPECT_EQ(bet, (std::vector<qint32>{venue24, venue24, venue24}));
+  book.Finish();
+  EXPECT_EQ(bet.size(), 6u);
+  const valuebet::Figures f = book.figures();
+  EXPECT_EQ(f.races, 4);
+  EXPECT_EQ(f.betRaces, 2);
 }
 
 TEST(ValueBettor, OnlyTheChosenKindsAreBetAndTheirPayoutsMatchedByKind) {
@@ -264,10 +474,16 @@ TEST(ValueThresholdWalk, CandidatesAreTheFixedGridAndTheUsers) {
 
 TEST(ValueBootstrap, SeededAndReproducible) {
   std::vector<valuebet::DayRow> days;
-  for (int d = 0; d < 200; ++d) days.push_back({45000.0 + d, 1000, d % 3 == 0 ? 2700 : 100, 0});
-  const auto a = valuebet::BootstrapReturn(days, 1000, 7);
+  for (int d = 0; d < 200; ++d)
+    days.push_back({45000.0 + d, 1000, d % 3 == 0 ? 2700 : 100, 0, 1, d % 3 == 0});
+  const auto a = valuebet::BootstrapReturn(days, 1000, 7).value();
   EXPECT_EQ(valuebet::BootstrapReturn(days, 1000, 7), a);
   EXPECT_NE(valuebet::BootstrapReturn(days, 1000, 8), a);
+  // Days without a stake tell nothing of the return: added, they change
+  // nothing.
+  std::vector<valuebet::DayRow> idle = days;
+  for (int d = 0; d < 200; ++d) idle.push_back({46000.0 + d, 0, 0, 0, 0, 0});
+  EXPECT_EQ(valuebet::BootstrapReturn(idle, 1000, 7), a);
   // The whole return (0.967) lies inside, the interval some width around it.
   const double whole = (67 * 2700 + 133 * 100) / 200000.0;
   EXPECT_LT(a.first, whole);
@@ -275,9 +491,34 @@ TEST(ValueBootstrap, SeededAndReproducible) {
   EXPECT_GT(a.second - a.first, 0.2);
   EXPECT_LT(a.second - a.first, 0.8);
   // Days that all return the same: no width.
-  std::vector<valuebet::DayRow> same(30, {45000, 500, 600, 0});
+  std::vector<valuebet::DayRow> same(30, {45000, 500, 600, 0, 1, 1});
   EXPECT_EQ(valuebet::BootstrapReturn(same, 1000, 1), std::make_pair(1.2, 1.2));
-  EXPECT_EQ(valuebet::BootstrapReturn({}, 1000, 1), std::make_pair(0.0, 0.0));
+  // No day bet: no interval.
+  EXPECT_FALSE(valuebet::BootstrapReturn({}, 1000, 1).has_value());
+  EXPECT_FALSE(valuebet::BootstrapReturn(std::vector<valuebet::DayRow>(5), 1000, 1).has_value());
+}
+
+// A period with one betting day among twenty: the interval is that day's
+// return, not pulled to 0 by draws that missed it.
+TEST(ValueBootstrap, APeriodWithOneBettingDay) {
+  Settings s = Tansho();
+  Bettor bettor(s);
+  TanshoRace nothing = kRace;
+  nothing.chance = {};
+  for (int d = 0; d < 20; ++d) Play(bettor, 45000 + d, 1 + d, d == 7 ? kRace : nothing);
+  const valuebet::Figures f = bettor.Finish();
+  ASSERT_EQ(f.days.size(), 20u);
+  EXPECT_DOUBLE_EQ(f.ret.value(), 2.0);  // 600 back of 300
+  EXPECT_DOUBLE_EQ(f.ciLo.value(), 2.0);
+  EXPECT_DOUBLE_EQ(f.ciHi.value(), 2.0);
+  // No stake at all: no return and no interval, not 0 %.
+  Bettor idle(s);
+  Play(idle, 45000, 1, nothing);
+  const valuebet::Figures none = idle.Finish();
+  EXPECT_EQ(none.races, 1);
+  EXPECT_FALSE(none.ret.has_value());
+  EXPECT_FALSE(none.ciLo.has_value());
+  EXPECT_FALSE(none.bands[0].Return().has_value());
 }
 
 TEST(ValueKinds, ParsedFromTheirNames) {
@@ -327,6 +568,69 @@ TEST(ValueCombinedLive, TheLiveWeightsAreTheBackTestsOfTheMonth) {
     EXPECT_NEAR(live.weights->stage[s].prediction, result.months[0].weights->stage[s].prediction, 1e-6) << s;
     EXPECT_NEAR(live.weights->stage[s].market, result.months[0].weights->stage[s].market, 1e-6) << s;
   }
+}
+
+// Settings that would bet nothing or mean nothing are refused before a run.
+struct BadSettings {
+  const char* name;
+  void (*set)(Settings&);
+};
+void PrintTo(const BadSettings& c, std::ostream* os) { *os << c.name; }
+
+class ValueSettingsRefused : public testing::TestWithParam<BadSettings> {};
+
+TEST_P(ValueSettingsRefused, RaisesAnInputError) {
+  Settings s;
+  EXPECT_NO_THROW(valuebet::CheckSettings(s));
+  GetParam().set(s);
+  try {
+    valuebet::CheckSettings(s);
+    ADD_FAILURE() << "accepted";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrInput);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueSettingsRefused,
+    testing::Values(BadSettings{"RaceCapBelowATicket", [](Settings& s) { s.lngRaceCap = 99; }},
+                    BadSettings{"DayCapBelowATicket", [](Settings& s) { s.lngDayCap = 50; }},
+                    BadSettings{"NoBankroll", [](Settings& s) { s.lngBankroll = 0; }},
+                    BadSettings{"EndlessThreshold",
+                                [](Settings& s) { s.dblMinEV = std::numeric_limits<double>::infinity(); }},
+                    BadSettings{"NoKellyFraction",
+                                [](Settings& s) {
+                                  s.blnKelly = true;
+                                  s.dblKellyFraction = 0;
+                                }}),
+    [](const testing::TestParamInfo<BadSettings>& i) { return std::string(i.param.name); });
+
+// The combination reads only races with final odds: a walk-forward plan for
+// it starts at the first month before the period that has them, not at the
+// first of the months fitted.
+TEST(ValueFirstFitDay, IsTheFirstMonthWithStoredOdds) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  walktest::WriteWinnerMonths(path, {{2024, 1, 1}, {2024, 2, 1}, {2024, 3, 1}}, 2, 2);
+  yosotest::UseRaceDatabase(path);
+  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31), {});
+  valuebet::Request request;
+  request.datFrom = vt::ToSerial(2024, 3, 1);
+  request.datTo = vt::ToSerial(2024, 3, 31);
+  request.blnCombined = true;
+  request.intCombinedMonths = 12;
+  const double combined = valuebet::FirstFitDay(request);
+  request.intCombinedMonths = 1;
+  const double oneMonth = valuebet::FirstFitDay(request);
+  request.blnCombined = false;
+  const double alone = valuebet::FirstFitDay(request);
+  yosotest::CloseRaceDatabase();
+  request.blnCombined = true;
+  request.intCombinedMonths = 12;
+  EXPECT_EQ(valuebet::FitFrom(request), vt::ToSerial(2023, 3, 1));
+  EXPECT_EQ(combined, vt::ToSerial(2024, 2, 1));
+  EXPECT_EQ(oneMonth, vt::ToSerial(2024, 2, 1));
+  EXPECT_EQ(alone, vt::ToSerial(2024, 3, 1));
 }
 
 }  // namespace

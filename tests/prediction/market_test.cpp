@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QString>
+#include <limits>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -193,10 +195,10 @@ TEST(MarketChances, OfARealFinalPageWithAScratchedBoat) {
   EXPECT_NEAR(c.Sanrentan[static_cast<size_t>(favourite)], 1 / smallest / inverse, kEps);
   // Bought at the market's own chances, every ticket is worth 1 / inverse:
   // what the pool pays back.
-  for (size_t i = 0; i < c.Sanrentan.size(); ++i) {
-    const vt::Nullable<double> v = market::ExpectedValue(c, t, odds::kSanrentan, i);
-    if (c.Sanrentan[i] > 0) {
-      EXPECT_NEAR(v.value(), 1 / inverse, 1e-12) << i;
+  for (const odds::OddsData& d : t.Odds3Tan) {
+    const vt::Nullable<double> v = market::Value(c, odds::kSanrentan, d);
+    if (ChanceOf(c, odds::kSanrentan, d.Kumiban) > 0) {
+      EXPECT_NEAR(v.value(), 1 / inverse, 1e-12) << d.Kumiban;
     }
   }
 }
@@ -293,7 +295,7 @@ TEST(ChancesFromPrediction, TheUserMethodLeavesTheOrderTablesOfAnotherRace) {
   basData::intYosoMode = saved;
 }
 
-TEST(ExpectedValue, IsTheChanceTimesTheOddsOrTheLowerBound) {
+TEST(TicketValue, IsTheChanceTimesTheOddsOrTheLowerBound) {
   const Orders o;
   market::Chances mine;
   market::ChancesFromOrders(o.s, o.n, mine);
@@ -305,7 +307,7 @@ TEST(ExpectedValue, IsTheChanceTimesTheOddsOrTheLowerBound) {
   odds::SortOddsByNinki(t.Table(odds::kSanrentan));
 
   const auto value = [&](int k, qint16 kumiban) {
-    const vt::Nullable<double> v = market::ExpectedValue(mine, t, k, IndexOf(k, kumiban));
+    const vt::Nullable<double> v = market::Value(mine, k, Entry(t, k, kumiban));
     return v.hasValue() ? QString::number(v.value(), 'f', 6) : u"null"_s;
   };
   EXPECT_EQ(value(odds::kSanrentan, 123), u"1.200000"_s);
@@ -318,14 +320,49 @@ TEST(ExpectedValue, IsTheChanceTimesTheOddsOrTheLowerBound) {
   EXPECT_EQ(value(odds::kFukusho, 3), u"1.200000"_s);
   EXPECT_EQ(value(odds::kKakurenfuku, 13), u"4.000000"_s);
   EXPECT_EQ(value(odds::kKakurenfuku, 46), u"null"_s);
-  // A kind without odds, an entry beyond the table, a kind outside 1..7.
+  // A kind without odds, a combination the kind does not have, a kind
+  // outside 1..7.
   EXPECT_EQ(value(odds::kNirentan, 12), u"null"_s);
-  EXPECT_TRUE(market::ExpectedValue(mine, t, odds::kTansho, 6).isNull());
-  EXPECT_TRUE(market::ExpectedValue(mine, t, 0, 0).isNull());
+  odds::OddsData stray;
+  stray.Kumiban = 7;
+  stray.Odds = 3.0;
+  EXPECT_TRUE(market::Value(mine, odds::kTansho, stray).isNull());
+  EXPECT_TRUE(market::Value(mine, 0, Entry(t, odds::kTansho, 1)).isNull());
 
   // A prediction that knows nothing has no value.
   market::Chances none;
-  EXPECT_TRUE(market::ExpectedValue(none, t, odds::kTansho, 0).isNull());
+  EXPECT_TRUE(market::Value(none, odds::kTansho, Entry(t, odds::kTansho, 1)).isNull());
+}
+
+// A value reaches a threshold as it shows, to two decimals: the odds window
+// colours and lists, and the value back-test bets, the same tickets.
+struct ThresholdCase {
+  double value;
+  double threshold;
+  bool reaches;
+};
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+  *os << c.value << " at " << c.threshold << (c.reaches ? " reaches" : " falls short");
+}
+
+class ReachesThreshold : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(ReachesThreshold, AsTheValueShows) {
+  const ThresholdCase& c = GetParam();
+  EXPECT_EQ(market::ReachesThreshold(c.value, c.threshold), c.reaches);
+  EXPECT_EQ(market::ReachesThreshold(vt::Nullable<double>(c.value), c.threshold), c.reaches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ReachesThreshold,
+                         testing::Values(ThresholdCase{0.996, 1.0, true},  // shows 1.00
+                                         ThresholdCase{0.995, 1.0, true},  // a half goes up
+                                         ThresholdCase{0.9949, 1.0, false}, ThresholdCase{1.2, 1.2, true},
+                                         ThresholdCase{0.2 * 6.0, 1.2, true},  // 1.2000000000000002
+                                         ThresholdCase{1.1949, 1.2, false}, ThresholdCase{2.5, 1.2, true}));
+
+TEST(ReachesThresholdNull, NoValueNeverReaches) {
+  EXPECT_FALSE(market::ReachesThreshold(vt::Nullable<double>(vt::null), 0.0));
+  EXPECT_FALSE(market::ReachesThreshold(std::numeric_limits<double>::quiet_NaN(), 0.0));
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
              u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
             u"--fit 2024-01-01 2024-05-01 overlaps the period tested (2024-05-01 to 2024-06-30): its figures "
             u"would include races the model was fitted on"},
+        UsageCase{"a fit overlapping the combination's months",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s,
+                   u"2024-01-31"_s, u"--combined"_s, u"--combined-months"_s, u"1"_s, u"--from"_s,
+                   u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s},
+                  u"--fit 2024-01-01 2024-01-31 overlaps the period tested (2024-01-01 to 2024-02-29)"},
         UsageCase{"no months to walk forward",
                   {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"0"_s},
                   u"--walk-forward needs MONTHS from 1 to 120"},
@@ -146,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
             {u"--db"_s, u"x.mdb"_s, u"--strategy"_s, u"value"_s, u"--min-ev"_s, u"1.1"_s, u"--kelly"_s,
              u"0.25"_s, u"--stake"_s, u"200"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
             u"--kelly and --stake: choose one"},
+        UsageCase{"an endless threshold",
+                  {u"--db"_s, u"x.mdb"_s, u"--min-ev"_s, u"inf"_s},
+                  u"--min-ev needs an expected value above 0"},
+        UsageCase{"a race's cap below one ticket",
+                  {u"--db"_s, u"x.mdb"_s, u"--race-cap"_s, u"50"_s},
+                  u"--race-cap needs 100 yen (one ticket) or more, or 0 for no cap"},
+        UsageCase{"a day's cap below one ticket",
+                  {u"--db"_s, u"x.mdb"_s, u"--day-cap"_s, u"99"_s},
+                  u"--day-cap needs 100 yen (one ticket) or more, or 0 for no cap"},
+        UsageCase{"no bankroll",
+                  {u"--db"_s, u"x.mdb"_s, u"--bankroll"_s, u"0"_s},
+                  u"--bankroll needs YEN, 100 (one ticket) or more"},
         UsageCase{"value by a user theory",
                   {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"user"_s, u"A"_s, u"--combined"_s, u"--from"_s,
                    u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
@@ -352,17 +369,25 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   EXPECT_EQ(v.value(u"stake"_s).toInteger(), 2400);
   EXPECT_EQ(v.value(u"payout"_s).toInteger(), 2 * 200 + 2 * 400);
   EXPECT_DOUBLE_EQ(v.value(u"return"_s).toDouble(), 0.5);
+  // At final odds, which overstate what could be had; none live kept.
+  EXPECT_EQ(v.value(u"return_odds"_s).toString(), u"final"_s);
+  EXPECT_TRUE(v.value(u"return_note"_s).toString().contains(u"overstate"_s));
+  EXPECT_TRUE(v.value(u"return_live"_s).isNull());
   // One day: the interval is the day's return.
   EXPECT_EQ(v.value(u"return_ci"_s).toArray(), (QJsonArray{0.5, 0.5}));
+  EXPECT_EQ(v.value(u"return_ci_resampled"_s).toString(), u"days that bet"_s);
+  EXPECT_TRUE(v.value(u"bankroll_out"_s).isNull());
   // 100,000 → 99,200 → 98,800.
   EXPECT_EQ(v.value(u"max_drawdown"_s).toInteger(), 1200);
   const int run = v.value(u"longest_losing_run"_s).toInt();
   EXPECT_GE(run, 5);
   EXPECT_LE(run, 10);
-  EXPECT_EQ(
-      v.value(u"days"_s).toArray(),
-      (QJsonArray{QJsonObject{
-          {u"date"_s, u"2024-05-10"_s}, {u"stake"_s, 2400}, {u"payout"_s, 1200}, {u"bankroll"_s, 98800}}}));
+  EXPECT_EQ(v.value(u"days"_s).toArray(), (QJsonArray{QJsonObject{{u"date"_s, u"2024-05-10"_s},
+                                                                  {u"bets"_s, 12},
+                                                                  {u"hits"_s, 2},
+                                                                  {u"stake"_s, 2400},
+                                                                  {u"payout"_s, 1200},
+                                                                  {u"bankroll"_s, 98800}}}));
   // Boats 1 and 2 (odds 2 and 4) in the band from 2 to 5, both hits there.
   const QJsonObject band = v.value(u"bands"_s).toArray().at(1).toObject();
   EXPECT_EQ(band.value(u"label"_s).toString(), u"2～5倍"_s);
@@ -379,18 +404,56 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"stake"_s).toInteger(), 500);
 
-  // Nothing is worth a thousand times its stake.
+  // Nothing is worth a thousand times its stake: no bets, no return (not 0 %).
   r = Run({u"--min-ev"_s, u"1000"_s, u"--json"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"bets"_s).toInt(), 0);
-  EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"return_ci"_s).toArray(), (QJsonArray{0, 0}));
+  const QJsonObject none = Json(r).value(u"value"_s).toObject();
+  EXPECT_EQ(none.value(u"bets"_s).toInt(), 0);
+  EXPECT_TRUE(none.value(u"return"_s).isNull());
+  EXPECT_TRUE(none.value(u"return_ci"_s).isNull());
+  EXPECT_TRUE(none.value(u"bands"_s).toArray().at(0).toObject().value(u"return"_s).isNull());
+  r = Run({u"--min-ev"_s, u"1000"_s});
+  EXPECT_TRUE(r.out.contains(u"return: no bets"_s)) << r.out.toStdString();
+
+  // No stake beyond the bankroll: 1,200 yen, 200 a ticket, six tickets a
+  // race; the first race stakes it all and pays 400 back, the second can
+  // stake those 400 only, two tickets. A run left nothing says so.
+  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--bankroll"_s, u"1200"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject broke = Json(r).value(u"value"_s).toObject();
+  EXPECT_EQ(broke.value(u"bets"_s).toInt(), 8);
+  EXPECT_EQ(broke.value(u"stake"_s).toInteger(), 1600);
+  const qint64 left = broke.value(u"final_bankroll"_s).toInteger();
+  EXPECT_TRUE(left == 0 || left == 800) << left;
+  EXPECT_EQ(broke.value(u"bankroll_out"_s).isNull(), left > 0);
 
   // The text says the same.
   r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains(u"races 2  bet 2  bets 12  hits 2  stake 2400  payout 1200"_s))
       << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains(u"return 50.0%  95% interval 50.0% to 50.0%"_s)) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(u"return 50.0%  95% interval 50.0% to 50.0% (the days that bet resampled)"_s))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(u"the return is at final odds, which overstate what could be had"_s))
+      << r.out.toStdString();
+}
+
+// The value strategy and the combination on days without final odds: the
+// reason, and the exit of an impossible request.
+TEST(BacktestValueNoOddsTest, ExitsWithTwoSayingSo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  for (const QStringList& more :
+       {QStringList{u"--strategy"_s, u"value"_s, u"--min-ev"_s, u"1.2"_s, u"--json"_s},
+        QStringList{u"--combined"_s, u"--json"_s}}) {
+    const Outcome r = Backtest(
+        QStringList{u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s} + more,
+        dir.path());
+    EXPECT_EQ(r.status, 2) << more.join(u' ').toStdString();
+    EXPECT_TRUE(r.err.contains(u"no final odds are stored of the days tested"_s)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
 }
 
 // The threshold chosen walk-forward, as a process: a race of the sample field
