@@ -236,6 +236,7 @@ valuebet::Request ValueRequest(const Arguments& a) {
   r.datTo = a.to;
   r.blnCombined = a.combined;
   r.intCombinedMonths = a.combinedMonths;
+  if (a.walkForward > 0) r.intModelMonths = a.walkForward;
   r.settings = a.settings;
   return r;
 }
@@ -427,7 +428,6 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
         << pct(b.Return()).rightJustified(9) << Qt::endl;
   }
 }
-
 
 int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (!QFileInfo(a.db).isFile()) {
