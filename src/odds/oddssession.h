@@ -119,8 +119,8 @@ class OddsSession {
   // shown (LoadStoredOdds) are never written back. Raises when the write
   // fails (a read-only database, a full disk), writing nothing.
   void KeepFetchedOdds(vt::Database& db) const;
-  // Takes the prediction's chances of lngOddsRaceID from the race card
-  // (none known when it shows another race) and, while blnCombined, combines
+  // Asks the prediction for the chances of lngOddsRaceID (through `card`,
+  // OddsRaceCard::YosoChances) and, while blnCombined, combines
   // them with the odds of the tables by the race's live weights (fitted on
   // the first race of a month that asks, then kept); when the combination
   // cannot be had the prediction's stay, strChancesStatus saying why.

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "common/basFunction.h"
+#include "common/globals_db.h"
+#include "data/racedaystatus.h"
+#include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
@@ -83,6 +87,28 @@ RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace) {
   basYosoCommon::CalcRaceYoso(senshu, rsKaisaiRace);
   return FromScored(senshu, market::PredictsOrders());
+}
+
+QString EntrantQueryName(vt::Database& db, double datRace) {
+  return basData::IsKakuteiDay(db, datRace) ? QStringLiteral("Ｑ出走表") : QStringLiteral("Ｑ確定前出走表");
+}
+
+RacePrediction PredictRace(qint32 lngRaceID) {
+  vt::Database& db = basData::RaceDatabase;
+  vt::QueryDef race = db.QueryDefs(QStringLiteral("Ｑ開催＆レース"));
+  race.Parameters(QStringLiteral("RaceID")) = lngRaceID;
+  vt::Recordset rsKaisaiRace = race.OpenRecordset(vt::RecordsetType::Snapshot);
+  basYosoCommon::YosoSenshuArray senshu{};
+  if (rsKaisaiRace.Eof()) {
+    for (basYosoCommon::YosoSenshu& s : senshu) s.Ketsujo = true;  // no boat starts
+    return FromScored(senshu, false);
+  }
+  vt::QueryDef entrants = db.QueryDefs(EntrantQueryName(db, basFunction::RaceIDDate(lngRaceID)));
+  entrants.Parameters(QStringLiteral("RaceID")) = lngRaceID;
+  vt::Recordset rsShusohyo = entrants.OpenRecordset(vt::RecordsetType::Snapshot);
+  basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo,
+                                rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
+  return PredictInForce(senshu, rsKaisaiRace);
 }
 
 }  // namespace prediction

@@ -17,10 +17,12 @@
 // probabilities), and the tickets of the race are built right after its
 // prediction, on the same thread (basYosoCommon::CalcRaceFunaken).
 
+#include <QString>
 #include <array>
 #include <memory>
 
 #include "data/oddstables.h"
+#include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/combined.h"
@@ -113,5 +115,17 @@ RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
 inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
   return PredictInForce(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
+
+// The entrant query the race card predicts a race of `datRace` from:
+// "Ｑ出走表" once the day's results are complete (data/racedaystatus.h),
+// else "Ｑ確定前出走表".
+QString EntrantQueryName(vt::Database& db, double datRace);
+
+// The prediction of race `lngRaceID` in the mode in force, from its rows in
+// the race database in use, as the race card predicts it (its entrant
+// query, its row of Ｑ開催＆レース with its Ｓ展示入力); none known and no
+// starter for a race the database does not hold. Raises when the reading
+// or the scoring fails.
+RacePrediction PredictRace(qint32 lngRaceID);
 
 }  // namespace prediction

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/globals.h"
+#include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/YosoSettings.h"
@@ -33,6 +34,7 @@ const double kDay = vt::ToSerial(2010, 6, 1);
 
 // A race as a predictor takes it: its records loaded, its row in memory.
 struct LoadedRace {
+  qint32 id = 0;
   YosoSenshuArray senshu;
   basYosoCommon::RowTable row;
   odds::OddsTables market;
@@ -132,6 +134,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
                           {QStringLiteral("二連単発売"), 1},
                           {QStringLiteral("三連単発売"), 1}};
     const qint32 id = rows_.Race(kDay, kJyo, seed, facts);
+    out.id = id;
     for (size_t i = 0; i < 6; ++i) {
       if (boats[i].Teiban == 0) continue;
       rows_.Entrant(id, static_cast<int>(i) + 1, 4001 + static_cast<int>(i),
@@ -189,6 +192,43 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::make_unique<prediction::CombinedPredictor>(Soft(), w, race.market);
                       }}),
     [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
+
+// A race asked for by its number (as the odds window asks) is predicted
+// from its rows in the database in use as the race card predicts it.
+class AskedByNumberTest : public RacePredictionTest {};
+
+TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
+  // The day's results complete: the race card reads Ｑ出走表, whose rows
+  // the races were loaded from.
+  vt::Recordset status = db_.OpenRecordset(QStringLiteral("Ｔ登録レース情報"), vt::RecordsetType::Table);
+  status.AddNew();
+  status.Fields(QStringLiteral("日付")) = vt::Variant::Date(kDay);
+  status.Fields(QStringLiteral("競走成績内容")) = 2;
+  status.Update();
+  status.Close();
+  const vt::Database saved = basData::RaceDatabase;
+  basData::RaceDatabase = db_;
+  const std::unique_ptr<Predictor> predictor = GetParam().make(second_);
+  const RacePrediction asked = prediction::PredictRace(second_.id);
+  const RacePrediction none = prediction::PredictRace(second_.id + 50);
+  basData::RaceDatabase = saved;
+  ExpectSame(asked, Alone(*predictor, second_), "the second race");
+  EXPECT_EQ(none.starters, (std::array<bool, 6>{}));
+  EXPECT_EQ(none.chances.blnKnown, (std::array<bool, 7>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
+                         testing::Values(PredictorCase{"soft", 1, true,
+                                                       [](const LoadedRace&) {
+                                                         return std::make_unique<prediction::SoftPredictor>();
+                                                       }},
+                                         PredictorCase{"user", 2, false,
+                                                       [](const LoadedRace&) {
+                                                         return std::make_unique<prediction::UserPredictor>();
+                                                       }}),
+                         [](const testing::TestParamInfo<PredictorCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // The user's theories after a race the soft prediction scored: no chance
 // of the soft race's orders comes through.
