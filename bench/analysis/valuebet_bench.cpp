@@ -27,7 +27,6 @@
 #include "platform/dbengine.h"
 #include "prediction/combinedlive.h"
 #include "support/benchdatabase.h"
-#include "support/learnmodels.h"
 #include "support/valueodds.h"
 #include "support/yoso_race.h"
 
@@ -85,23 +84,26 @@ void BM_ValueBackTestYear(benchmark::State& state) {
   }
 }
 // The odds window's first combined race of a month (2024-01): the weights
-// fitted on the twelve months before it (2023, every race with odds),
-// predicted by a learned model; what the window waits for once a month.
+// fitted on the twelve months before it (2023, every race with odds), each
+// race predicted by a learned model fitted on the twelve months before its
+// own month; what the window fits off its thread once a month.
 void BM_CombinedLiveFit(benchmark::State& state) {
   const QString& path = OddsDatabase();
   if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
-  const auto model = yosotest::OneFeatureModel(u"勝率"_s, 0.3);
   combined::LiveModel live;
   double cpu = 0;
   for (auto _ : state) {
     const std::clock_t start = std::clock();
-    live = combined::FitLive(model, vt::ToSerial(2024, 1, 15));
+    combined::LiveFit fit(vt::ToSerial(2024, 1, 15));
+    fit.Start({});
+    live = fit.Result();
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(live.races);
   }
+  combined::ForgetLiveModels();
   state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
   state.counters["races"] = live.races;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "analysis/accounttally.h"
+#include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
 #include "common/clsJoken.h"
@@ -22,6 +23,7 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/combinedwalk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -543,6 +545,22 @@ double ClosingTime(yosorun::YosoRace& r) {
   return v.isNull() || v.isEmpty() ? std::numeric_limits<double>::infinity() : v.toDouble();
 }
 
+// The months' weights of the learned prediction (combined::FitWalk); false
+// when the user stopped the fit.
+bool WalkMonths(const Request& request, yosorun::RunProgress& progress,
+                std::vector<combined::Month>& months) {
+  walkforward::FitSteps steps(progress, u"予想＋市場の学習中 . . . %1%"_s);
+  try {
+    const std::shared_ptr<const combined::WalkData> data = combined::ReadWalk(
+        request.datFrom, request.datTo, request.intCombinedMonths, request.intModelMonths, steps);
+    months = combined::FitWalk(*data, steps, combined::kMinFitRaces, request.intModelMinRaces);
+  } catch (...) {
+    if (progress.Cancel()) return false;
+    throw;
+  }
+  return true;
+}
+
 }  // namespace
 
 double FitFrom(const Request& request) {
@@ -592,8 +610,16 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   // before the period, predicted first (without tickets), then the races
   // tested as they come, so that a month's weights, fitted when its first
   // race comes, read every race with odds before it and none of its own.
+  // The learned prediction's weights are fitted first, as the odds window
+  // fits them: on races each predicted by a model not fitted on it.
   std::vector<combined::FitRace> fitRaces;
-  if (request.blnCombined) {
+  const bool walk = request.blnCombined && basData::intYosoMode == basYosoLearn::kLearnMode;
+  if (walk) {
+    if (!WalkMonths(request, progress, result.months)) {
+      result.stopped = true;
+      return result;
+    }
+  } else if (request.blnCombined) {
     const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
     if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
       yosorun::RunSpec spec = baseSpec();
@@ -609,8 +635,8 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
         if (it == oddsMap.end()) return;
         auto owned = std::make_unique<Scored>();
         Scored& s = *owned;
-        market::Chances mine, theirs;
-        market::ChancesFromPrediction(mine);
+        const market::Chances& mine = r.Prediction.chances;
+        market::Chances theirs;
         combined::Orders p, q;
         if (!combined::PredictionOrders(mine, p)) return;
         odds::OddsTables t;
@@ -635,7 +661,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   }
   // Whether each month's weights are fitted: written on this thread only,
   // between the blocks the predicting threads read it in.
-  std::vector<char> fitted(result.months.size(), 0);
+  std::vector<char> fitted(result.months.size(), walk ? 1 : 0);
   const auto monthOf = [&](double day) -> int {
     for (size_t i = 0; i < result.months.size(); ++i) {
       if (day >= result.months[i].datFrom && day <= result.months[i].datTo) return static_cast<int>(i);
@@ -669,7 +695,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     const auto it = oddsMap.find(r.lngRaceID);
     auto owned = std::make_unique<Scored>();
     Scored& s = *owned;
-    market::ChancesFromPrediction(s.chances);
+    s.chances = r.Prediction.chances;
     if (it != oddsMap.end()) {
       s.hasOdds = true;
       Unpack(it->second, s.tables);

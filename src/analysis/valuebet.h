@@ -40,6 +40,7 @@
 #include "data/oddstables.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
+#include "prediction/combinedwalk.h"
 #include "prediction/market.h"
 
 namespace yosorun {
@@ -280,6 +281,11 @@ struct Request {
   // the `intCombinedMonths` months before it.
   bool blnCombined = false;
   int intCombinedMonths = 12;
+  // In the learned mode, the races the weights are fitted on are each
+  // predicted by a model fitted on the `intModelMonths` months before its
+  // own month (combinedwalk.h; a model from `intModelMinRaces` races).
+  int intModelMonths = combined::kModelMonths;
+  int intModelMinRaces = basYosoLearn::kMinFitRaces;
   // When set, each race predicted with the learned model it gives
   // (walkforward::Plan::ModelOf; the plan must cover FirstFitDay(request) on).
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
@@ -328,7 +334,9 @@ struct Result {
 
 // Runs the value back-test on the race database in use. The predicting
 // method is the one in force (soft or learned; the user method gives no
-// chances and raises). With blnCombined the races with stored odds of the
+// chances and raises). With blnCombined in the learned mode every month's
+// weights are fitted first as the odds window fits them
+// (combined::ReadWalk, FitWalk). With blnCombined in the soft mode the races with stored odds of the
 // intCombinedMonths whole months before the period are predicted first
 // (their chances only); then, as the races tested come in order, each
 // month's weights are fitted when its first race comes, on the races with

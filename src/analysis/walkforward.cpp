@@ -15,34 +15,29 @@ namespace walkforward {
 
 namespace {
 
-// The fit's progress in the run's step text; the window's events run at
-// most every 50 ms, its stop button stops the fit.
-class FitSteps final : public basYosoLearn::FitProgress {
- public:
-  explicit FitSteps(yosorun::RunProgress& progress) : progress_(progress) { events_.start(); }
-  void Step(int done, int total) override {
-    const int percent = total > 0 ? 100 * done / total : 0;
-    if (percent != shown_) {
-      progress_.ShowStep(u"学習予想の月ごとの学習中 . . . %1%"_s.arg(percent));
-      shown_ = percent;
-    }
-    if (events_.elapsed() >= 50) {
-      progress_.DoEvents();
-      events_.restart();
-    }
-  }
-  bool Cancelled() override { return progress_.Cancel(); }
-
- private:
-  yosorun::RunProgress& progress_;
-  QElapsedTimer events_;
-  int shown_ = -1;
-};
-
 QString Day(double serial) { return vt::FormatDate(serial, u"yyyy/mm/dd"_s); }
 QString Count(int n) { return vt::Format(static_cast<double>(n), u"#,##0"_s); }
 
 }  // namespace
+
+FitSteps::FitSteps(yosorun::RunProgress& progress, QString strStep)
+    : progress_(progress), step_(std::move(strStep)) {
+  events_.start();
+}
+
+void FitSteps::Step(int done, int total) {
+  const int percent = total > 0 ? 100 * done / total : 0;
+  if (percent != shown_) {
+    progress_.ShowStep(step_.arg(percent));
+    shown_ = percent;
+  }
+  if (events_.elapsed() >= 50) {
+    progress_.DoEvents();
+    events_.restart();
+  }
+}
+
+bool FitSteps::Cancelled() { return progress_.Cancel(); }
 
 std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32)> Plan::ModelOf() const {
   return [this](qint32 lngRaceID) -> std::shared_ptr<const basYosoLearn::LearnModel> {
@@ -58,7 +53,7 @@ Plan Fit(double datFrom, double datTo, int intFitMonths, yosorun::RunProgress& p
   Plan plan;
   plan.fitMonths = intFitMonths;
   plan.months = basYosoLearn::WalkForwardMonths(datFrom, datTo, intFitMonths);
-  FitSteps steps(progress);
+  FitSteps steps(progress, u"学習予想の月ごとの学習中 . . . %1%"_s);
   basYosoLearn::FitWalkForward(plan.months, steps, minRaces);
   return plan;
 }

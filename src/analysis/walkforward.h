@@ -10,6 +10,7 @@
 //   spec.modelOf = plan.ModelOf();        // yosorun::RunSpec
 //   lines = walkforward::MonthLines(plan);
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -35,6 +36,22 @@ struct Plan {
   // yosorun::RunSpec::modelOf (called on the predicting threads; the plan
   // must outlive the run).
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> ModelOf() const;
+};
+
+// A fit's progress in a run's step text (`strStep` with %1 for the
+// percent); the window's events run at most every 50 ms, its stop button
+// stops the fit.
+class FitSteps final : public basYosoLearn::FitProgress {
+ public:
+  FitSteps(yosorun::RunProgress& progress, QString strStep);
+  void Step(int done, int total) override;
+  bool Cancelled() override;
+
+ private:
+  yosorun::RunProgress& progress_;
+  QString step_;
+  QElapsedTimer events_;
+  int shown_ = -1;
 };
 
 // Fits the months of [datFrom, datTo], each on the `intFitMonths` months

@@ -200,7 +200,7 @@ void Predict(YosoRace& r, const RunSpec& spec) {
       basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
       basYosoLearn::SetCourseFigures(r.Senshu, r.Course);
     }
-    basYosoCommon::CalcRaceYoso(r.Senshu, r.Race);
+    r.Prediction = prediction::PredictInForce(r.Senshu, r.Race);
     if (spec.afterYoso) spec.afterYoso(r);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
   } catch (...) {

@@ -50,6 +50,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/raceprediction.h"
 #include "prediction/yosorows.h"
 
 class frmProgress;
@@ -136,7 +137,7 @@ struct RunSpec {
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
   // When set, called on the predicting thread right after a race is scored
   // and before its tickets are built: it may read the thread's order tables
-  // (market::ChancesFromPrediction) and rewrite them and the records (the
+  // (YosoRace::Prediction holds them) and rewrite them and the records (the
   // prediction and the market combined, prediction/combined.h), so that the
   // tickets are built from what it wrote. It must not touch other races.
   std::function<void(YosoRace&)> afterYoso;
@@ -162,6 +163,8 @@ struct YosoRace {
   basYosoCommon::YosoSenshuArray Senshu;
   qint16 intStarters = 0;
   basYosoCommon::RaceFunaken Funaken;
+  // The prediction of the race as a value (its chances, orders and marks).
+  prediction::RacePrediction Prediction;
 
   // The payout of a winning combination of the race (the first row with
   // this kind and combination); false when it did not win.

@@ -150,9 +150,9 @@ void frmOdds::InitForm() {
   for (QPushButton* b : {cmdShusohyo_, cmdRefresh_, cmdSelect_, cmdDistribute_}) b->setEnabled(false);
 
   lblViewMode_ = MakeLabel(this, u"lblViewMode"_s, u"表示項目"_s, 240, 640);
-  cboViewMode_ = MakeCombo(this, u"cboViewMode"_s,
-                           {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s, u"期待値"_s}, 1140, 590,
-                           1800);
+  cboViewMode_ = MakeCombo(
+      this, u"cboViewMode"_s,
+      {u"通常オッズ"_s, u"人気順オッズ"_s, u"艇番別オッズ"_s, u"オッズ分析"_s, u"期待値"_s}, 1140, 590, 1800);
   lblHighlight_ = MakeLabel(this, u"lblHighlight"_s, u"強調表示"_s, 3240, 640);
   cboHighlight_ = MakeCombo(this, u"cboHighlight"_s,
                             {u"なし"_s, u"予想目"_s, u"1番人気"_s, u"2番人気以内"_s, u"3番人気以内"_s,
@@ -188,9 +188,17 @@ void frmOdds::InitForm() {
       vt::TwipsRect(kChancesStatusLeft, kTabTop, kTabLeft + kTabWidth - kChancesStatusLeft, kTabBarHeight));
   lblChancesStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblChancesStatus_->setToolTip(
-      u"予想＋市場：予想と市場（オッズ）の確率の組み合わせ。学習予想のモデルで、レースの月の前12か月の"
-      u"最終オッズのあるレース（200 以上）から学習します。"_s);
+      u"予想＋市場：予想と市場（オッズ）の確率の組み合わせ。レースの月の前12か月の最終オッズのあるレース"
+      u"（200 以上）を、それぞれその月より前に学習したモデルで予想して学習します。"_s);
   lblChancesStatus_->hide();
+  // Over the right end of the status while the combination is fitted.
+  cmdStopFit_ = new QPushButton(u"中止"_s, this);
+  cmdStopFit_->setObjectName(u"cmdStopFit"_s);
+  cmdStopFit_->setGeometry(vt::TwipsRect(kTabLeft + kTabWidth - 600, kTabTop, 600, kTabBarHeight));
+  cmdStopFit_->hide();
+  connect(cmdStopFit_, &QPushButton::clicked, this, [this] {
+    if (liveFit_) liveFit_->Cancel();
+  });
   connect(tabOdds_, &QTabBar::currentChanged, this, [this] { tabOdds_Click(); });
   for (size_t i = 0; i < fraContainer_.size(); ++i) {
     auto* f = new QFrame(this);
@@ -232,6 +240,10 @@ void frmOdds::InitForm() {
   tmrProcedure_->setObjectName(u"tmrProcedure"_s);
   tmrProcedure_->setInterval(1000);
   connect(tmrProcedure_, &QTimer::timeout, this, &frmOdds::tmrProcedure_Timer);
+  tmrLiveFit_ = new QTimer(this);
+  tmrLiveFit_->setObjectName(u"tmrLiveFit"_s);
+  tmrLiveFit_->setInterval(100);
+  connect(tmrLiveFit_, &QTimer::timeout, this, &frmOdds::tmrLiveFit_Timer);
 
   session_.SetStatusCell = [this](int intCol, const QString& strText) { SetStatusCell(intCol, strText); };
   session_.Completed = [this] {
@@ -243,6 +255,7 @@ void frmOdds::InitForm() {
     frmBet::ShowChangedList();
   };
   session_.Fetched = [this] { KeepOdds(); };
+  session_.StartLiveFit = [this](double datDay) { StartLiveFit(datDay); };
 
   odds::InitTimeGrid(*grids_.grdTime);
   pmuPopupMenu_ = new vt::PopupMenu(cmdSelect_);
@@ -253,7 +266,8 @@ void frmOdds::InitForm() {
   SetViewMode(0);
   SetHighlight(0);
   session_.itcInet.setRequestTimeout(
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"DownloadTimeout"_s, 30).toInt());
+      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"DownloadTimeout"_s, 30)
+          .toInt());
 
   setFixedSize(vt::TwipsToPixels(kWidth), vt::TwipsToPixels(kHeight));
   tmrLimit_->start();
@@ -395,11 +409,16 @@ void frmOdds::PrintOdds() {
   // The race card may have scored its race again since (another method; a
   // refresh that reaches it after this window).
   LoadChances();
-  odds::OddsView v{grids_,          maps_,
-                   session_.tables, session_.facts,
-                   session_.ritsu,  strSenshuName_,
-                   odds::RaceCard(), cboHighlight_->currentIndex(),
-                   &session_.chances, odds::ValueThreshold()};
+  odds::OddsView v{grids_,
+                   maps_,
+                   session_.tables,
+                   session_.facts,
+                   session_.ritsu,
+                   strSenshuName_,
+                   odds::RaceCard(),
+                   cboHighlight_->currentIndex(),
+                   &session_.chances,
+                   odds::ValueThreshold()};
   odds::PrintOdds(v, cboViewMode_->currentIndex(), tabOdds_->currentIndex() + 1);
 }
 
@@ -477,8 +496,8 @@ void frmOdds::cboHighlight_Click() {
 void frmOdds::cboChances_Click() {
   if (session_.StillExecuting) return;
   try {
-    // The first combined race of a month fits its weights (some seconds).
-    vt::BusyCursor busy;
+    // Chosen again after a fit was stopped: asked for again.
+    session_.ForgetLiveWeights();
     PrintOdds();
   } catch (...) {
     basModule::ShowErrorMessage();
@@ -487,19 +506,85 @@ void frmOdds::cboChances_Click() {
 
 void frmOdds::LoadChances() {
   session_.blnCombined = cboChances_->currentIndex() == 1;
-  if (session_.AsksLiveWeights() && basData::intYosoMode == basYosoLearn::kLearnMode) {
-    // The first race of a month fits the weights: some seconds.
-    lblChancesStatus_->setText(u"予想＋市場を学習中 . . ."_s);
-    lblChancesStatus_->repaint();
-  }
   session_.LoadChances(odds::RaceCard());
   lblChancesStatus_->setText(session_.strChancesStatus);
+  if (liveFit_) ShowLiveFit();
+}
+
+void frmOdds::StartLiveFit(double datDay) {
+  // One fit at a time: a race of another month asks again when it ends.
+  if (liveFit_) return;
+  liveFit_ = std::make_shared<combined::LiveFit>(datDay);
+  cmdStopFit_->show();
+  cmdStopFit_->raise();
+  lblChancesStatus_->setContentsMargins(0, 0, cmdStopFit_->width() + 4, 0);
+  ShowLiveFit();
+  // From the event loop, so that nothing of the view's drawing waits on it.
+  QTimer::singleShot(0, this, [this] { RunLiveFit(); });
+}
+
+void frmOdds::RunLiveFit() {
+  const std::shared_ptr<combined::LiveFit> fit = liveFit_;
+  if (!fit) return;
+  const QPointer<frmOdds> self(this);
+  bool closed = false;
+  try {
+    fit->Start([&] {
+      if (closed || self.isNull()) return;
+      self->ShowLiveFit();
+      if (!self->Yield()) {
+        closed = true;
+        fit->Cancel();
+      }
+    });
+  } catch (...) {
+    if (closed || !IsLoaded(self)) return;
+    EndLiveFit(fit->Cancelled() ? u"学習を中止しました"_s : vt::CurrentError().Description());
+    return;
+  }
+  // A window closed meanwhile stops the fit as it goes.
+  if (closed || !IsLoaded(self)) return;
+  tmrLiveFit_->start();
+}
+
+void frmOdds::ShowLiveFit() {
+  if (liveFit_) lblChancesStatus_->setText(u"予想＋市場を学習中 . . . %1%"_s.arg(liveFit_->Percent()));
+}
+
+void frmOdds::tmrLiveFit_Timer() {
+  if (liveFit_ && !liveFit_->Finished()) {
+    ShowLiveFit();
+    return;
+  }
+  QString declined;
+  if (liveFit_) {
+    try {
+      liveFit_->Result();  // kept for the session
+    } catch (...) {
+      declined = liveFit_->Cancelled() ? u"学習を中止しました"_s : vt::CurrentError().Description();
+    }
+  }
+  EndLiveFit(declined);
+}
+
+void frmOdds::EndLiveFit(const QString& strDeclined) {
+  tmrLiveFit_->stop();
+  liveFit_.reset();
+  cmdStopFit_->hide();
+  lblChancesStatus_->setContentsMargins(0, 0, 0, 0);
+  if (!strDeclined.isEmpty()) session_.DeclineLiveWeights(strDeclined);
+  try {
+    PrintOdds();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void frmOdds::tabOdds_Click() {
   const int view = cboViewMode_->currentIndex();
   if (view == 0 || view == 1 || view == odds::kViewValue) {
-    for (int i = 0; i < 4; ++i) fraContainer_[static_cast<size_t>(i)]->setVisible(i == tabOdds_->currentIndex());
+    for (int i = 0; i < 4; ++i)
+      fraContainer_[static_cast<size_t>(i)]->setVisible(i == tabOdds_->currentIndex());
   }
   PrintOdds();
 }
@@ -541,7 +626,8 @@ void frmOdds::cmdSelect_Click() {
   bool known = false;
   for (bool k : session_.chances.blnKnown) known = known || k;
   pmuPopupMenu_->SetEnabled(pmuPopupMenu_->IndexOf(u"SelectValue"_s), known);
-  pmuPopupMenu_->Popup(pmuPopupMenu_->IndexOf(u"Select"_s), cmdSelect_->mapToGlobal(QPoint(0, cmdSelect_->height())));
+  pmuPopupMenu_->Popup(pmuPopupMenu_->IndexOf(u"Select"_s),
+                       cmdSelect_->mapToGlobal(QPoint(0, cmdSelect_->height())));
 }
 
 void frmOdds::pmuPopupMenu_Click(int ItemNumber) {
@@ -638,5 +724,8 @@ bool frmOdds::Form_QueryUnload() {
   tmrDownload_->stop();
   tmrLimit_->stop();
   tmrProcedure_->stop();
+  tmrLiveFit_->stop();
+  // A fit still running stops; its worker is waited for as the window goes.
+  if (liveFit_) liveFit_->Cancel();
   return true;
 }

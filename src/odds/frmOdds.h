@@ -34,6 +34,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "common/childform.h"
 #include "odds/oddslayouts.h"
@@ -97,6 +98,14 @@ class frmOdds : public ChildForm {
   // The chances the values are of (the choice of cboChances), and the
   // view's text of them.
   void LoadChances();
+  // The fit of the live weights of a race's month (combined::LiveFit): its
+  // reading runs from the event loop with the window's events let run, its
+  // fit on a worker that tmrLiveFit polls; 中止 (cmdStopFit) stops it.
+  void StartLiveFit(double datDay);
+  void RunLiveFit();
+  void ShowLiveFit();
+  void EndLiveFit(const QString& strDeclined);
+  void tmrLiveFit_Timer();
   // Ends a run's caller: true when the window (or the main window) closed.
   bool CloseAfterRun();
   // Keeps the odds of a completed fetch in the race database (the last
@@ -149,5 +158,8 @@ class frmOdds : public ChildForm {
   QTimer* tmrDownload_ = nullptr;
   QTimer* tmrLimit_ = nullptr;
   QTimer* tmrProcedure_ = nullptr;
+  QTimer* tmrLiveFit_ = nullptr;
+  QPushButton* cmdStopFit_ = nullptr;
+  std::shared_ptr<combined::LiveFit> liveFit_;
   vt::PopupMenu* pmuPopupMenu_ = nullptr;
 };

@@ -1,12 +1,24 @@
 #include "odds/oddsracecard.h"
 
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
 
 namespace odds {
 
-bool OddsRaceCard::YosoChances(qint32, market::Chances& out) const {
+bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
   out = market::Chances{};
+  try {
+    out = prediction::PredictRace(lngRaceID).chances;
+  } catch (...) {
+    // The race card, which predicted the race as it opened this window,
+    // said what failed; the values then have no chances.
+    out = market::Chances{};
+    return false;
+  }
+  for (bool known : out.blnKnown) {
+    if (known) return true;
+  }
   return false;
 }
 
@@ -25,15 +37,6 @@ class OpenRaceCard : public OddsRaceCard {
   qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const override {
     const frmShusohyo* f = frmShusohyo::Instance();
     return f != nullptr ? f->YosoFunaken(intRensho, intIndex) : qint16{0};
-  }
-  bool YosoChances(qint32 lngRaceID, market::Chances& out) const override {
-    const frmShusohyo* f = frmShusohyo::Instance();
-    if (f == nullptr || f->CurrentRaceID() != lngRaceID) return OddsRaceCard::YosoChances(lngRaceID, out);
-    out = f->YosoChances();
-    for (bool known : out.blnKnown) {
-      if (known) return true;
-    }
-    return false;
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the odds window reads of the race card that shows its race: the
-// racers' names, the bet kinds on sale and the predicted tickets. The race
+// racers' names, the bet kinds on sale and the predicted tickets; the
+// chances of the race it asks of the prediction. The race
 // card opens the odds window and closes it with itself, so it is open
 // whenever the odds window reads it.
 
@@ -24,9 +25,11 @@ class OddsRaceCard {
   // 1..5; 0 for an empty slot (later slots may still hold tickets) and for
   // any other kind.
   virtual qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const = 0;
-  // The prediction's chance of every ticket of race lngRaceID as the race
-  // card scored it; false, and `out` knowing no kind, when the card shows
-  // another race or its method scores no finishing orders.
+  // The prediction's chance of every ticket of race lngRaceID, asked of the
+  // prediction in force as the race card predicts the race
+  // (prediction::PredictRace); false, and `out` knowing no kind, when the
+  // method scores no finishing orders, the database does not hold the race
+  // or its prediction fails.
   virtual bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
 };
 

@@ -237,7 +237,15 @@ void OddsSession::LoadChances(const OddsRaceCard& card) {
   }
   if (AsksLiveWeights()) {
     try {
-      live_ = combined::LiveModelFor(lngOddsRaceID / 10000);
+      const double day = lngOddsRaceID / 10000;
+      std::optional<combined::LiveModel> kept = combined::KeptLiveModel(day);
+      if (!kept && StartLiveFit) {
+        // Fitted off the window's thread; the race asks again when it ends.
+        StartLiveFit(day);
+        strChancesStatus = u"予想で表示：予想＋市場を学習中"_s;
+        return;
+      }
+      live_ = kept ? std::move(*kept) : combined::LiveModelFor(day);
     } catch (...) {
       // The values stay the prediction's; the next race tries again.
       live_ = combined::LiveModel{};
@@ -258,6 +266,14 @@ void OddsSession::LoadChances(const OddsRaceCard& card) {
   blnCombinedInForce = true;
   strChancesStatus = u"予想＋市場（%1 レースで学習）"_s.arg(live_->races);
 }
+
+void OddsSession::DeclineLiveWeights(const QString& strReason) {
+  live_ = combined::LiveModel{};
+  live_->model = basYosoLearn::CurrentModel();
+  live_->strReason = strReason;
+}
+
+void OddsSession::ForgetLiveWeights() { live_.reset(); }
 
 QString FormatOddsUpdate(const vt::Nullable<double>& datOddsUpdate) {
   if (datOddsUpdate.isNull() || datOddsUpdate.value() == 0) return QString();

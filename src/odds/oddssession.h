@@ -81,6 +81,11 @@ class OddsSession {
   // Called after Completed at the end of a completed run (the window keeps
   // the odds it shows: KeepFetchedOdds).
   std::function<void()> Fetched;
+  // Starts the fit of the live weights of a race of `datDay` off the
+  // window's thread (combined::LiveFit): LoadChances asks for it when the
+  // session keeps no weights for the race, and shows the prediction's
+  // chances meanwhile. Without it LoadChances fits on the calling thread.
+  std::function<void(double datDay)> StartLiveFit;
 
   // What the last completed run read: the kinds of the pages it read (on
   // sale or not), and whether every one of those pages carried the final
@@ -114,8 +119,8 @@ class OddsSession {
   // shown (LoadStoredOdds) are never written back. Raises when the write
   // fails (a read-only database, a full disk), writing nothing.
   void KeepFetchedOdds(vt::Database& db) const;
-  // Takes the prediction's chances of lngOddsRaceID from the race card
-  // (none known when it shows another race) and, while blnCombined, combines
+  // Asks the prediction for the chances of lngOddsRaceID (through `card`,
+  // OddsRaceCard::YosoChances) and, while blnCombined, combines
   // them with the odds of the tables by the race's live weights (fitted on
   // the first race of a month that asks, then kept); when the combination
   // cannot be had the prediction's stay, strChancesStatus saying why.
@@ -123,6 +128,11 @@ class OddsSession {
   // Whether LoadChances would ask for the race's live weights (a fit, when
   // the session has not kept them).
   bool AsksLiveWeights() const;
+  // No live weights for the race shown, for `strReason` (a fit stopped or
+  // failed): LoadChances shows the prediction's chances and says why, and
+  // asks again only after ForgetLiveWeights, another race or model.
+  void DeclineLiveWeights(const QString& strReason);
+  void ForgetLiveWeights();
   // Asks a run to stop and cancels its transfer.
   void CancelDownload();
 

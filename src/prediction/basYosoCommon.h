@@ -113,6 +113,16 @@ inline void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
   CalcRaceYoso(senshu, RecordsetRows(rsKaisaiRace));
 }
 
+// The parts of CalcRaceYoso, for the predictors of each mode
+// (prediction/raceprediction.h): the race's facts from its row, then the
+// scoring of one method (ScoreSoft also fills the soft method's order
+// tables; ScoreLearned the same tables from the model's chances).
+void SetRaceFacts(const YosoRows& rsKaisaiRace);
+void ScoreSoft(YosoSenshuArray& senshu);
+void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
+                  const YosoRows& rsKaisaiRace);
+
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
 // ３連複 (RenshoCode 1..5), for the race scored last: in the soft and the
 // learned method (whose tables have the soft method's shape) the

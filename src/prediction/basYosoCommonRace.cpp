@@ -259,23 +259,40 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
   return count;
 }
 
-void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
+void SetRaceFacts(const YosoRows& rsKaisaiRace) {
   datYosoDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
   intYosoJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
   intYosoGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
   // The lookups by name above may leave the vector registers slowing the
   // scoring, long floating-point work (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
+}
+
+void ScoreSoft(YosoSenshuArray& senshu) {
+  basYosoDefault::GetRaceLevel(senshu);
+  basYosoDefault::CalcYosoDefault(senshu);
+  basYosoDefault::CalcFunakenRate(senshu);
+}
+
+void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
+  basYosoUser::SelectUserTheory(rsKaisaiRace);
+  basYosoUser::CalcYosoUser(senshu);
+}
+
+void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
+                  const YosoRows& rsKaisaiRace) {
+  basYosoLearn::MakeCourseFigures(model, senshu, rsKaisaiRace);
+  basYosoLearn::CalcYosoLearn(model, senshu, rsKaisaiRace);
+}
+
+void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
+  SetRaceFacts(rsKaisaiRace);
   if (basData::intYosoMode == basYosoLearn::kLearnMode && tRaceModel) {
-    basYosoLearn::MakeCourseFigures(*tRaceModel, senshu, rsKaisaiRace);
-    basYosoLearn::CalcYosoLearn(*tRaceModel, senshu, rsKaisaiRace);
+    ScoreLearned(*tRaceModel, senshu, rsKaisaiRace);
   } else if (ScoresSoft()) {
-    basYosoDefault::GetRaceLevel(senshu);
-    basYosoDefault::CalcYosoDefault(senshu);
-    basYosoDefault::CalcFunakenRate(senshu);
+    ScoreSoft(senshu);
   } else {
-    basYosoUser::SelectUserTheory(rsKaisaiRace);
-    basYosoUser::CalcYosoUser(senshu);
+    ScoreUser(senshu, rsKaisaiRace);
   }
 }
 

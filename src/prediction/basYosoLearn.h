@@ -237,7 +237,7 @@ class MeetingScan {
  private:
   vt::Recordset rows_;
   konsetu::KonsetuTally tally_;
-  double swept_ = 0;  // the day the rows of meetings long over were last let go
+  double swept_ = 0;                            // the day the rows of meetings long over were last let go
   std::vector<konsetu::KonsetuEntry> pending_;  // the rows of the race asked for last
 };
 
@@ -368,5 +368,13 @@ std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFi
 // progress is told on the calling thread only. A month with fewer than
 // `minRaces` races is left without a model. Raises when cancelled.
 void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces);
+// The same in two steps, so that a window reads on its own thread and fits
+// on a worker: the races of every month's fit period (the first steps of
+// the progress), then the months' models fitted on them (reading nothing).
+std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitProgress& progress);
+void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
+                    int minRaces = kMinFitRaces);
+// The days the months' fit periods cover together.
+FitSpec WalkForwardSpan(const std::vector<WalkMonth>& months);
 
 }  // namespace basYosoLearn

@@ -604,23 +604,43 @@ std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFi
   return months;
 }
 
-void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces) {
-  if (months.empty()) return;
-  constexpr int kReadSteps = 20, kTotalSteps = 100;
+namespace {
+// The steps of a walk forward: the reading, then the fits.
+constexpr int kWalkReadSteps = 20, kWalkSteps = 100;
+}  // namespace
+
+FitSpec WalkForwardSpan(const std::vector<WalkMonth>& months) {
   FitSpec spec{months.front().fitFrom, months.front().fitTo};
   for (const WalkMonth& m : months) {
     spec.datFrom = std::min(spec.datFrom, m.fitFrom);
     spec.datTo = std::max(spec.datTo, m.fitTo);
   }
+  return spec;
+}
+
+std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitProgress& progress) {
+  if (months.empty()) return {};
+  const FitSpec spec = WalkForwardSpan(months);
   // Read once (no month kept out: nothing scored by the soft method); the
   // first model reads a race's own features through PreColumns().
-  const Loaded data = ReadRaces(spec, spec.datTo + 1, progress, kTotalSteps);
+  return ReadRaces(spec, spec.datTo + 1, progress, kWalkSteps).races;
+}
+
+void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces) {
+  if (months.empty()) return;
+  FitWalkForward(months, ReadWalkForward(months, progress), progress, minRaces);
+}
+
+void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
+                    int minRaces) {
+  if (months.empty()) return;
+  constexpr int kReadSteps = kWalkReadSteps, kTotalSteps = kWalkSteps;
 
   std::vector<size_t> todo;  // the months fitted
   for (size_t k = 0; k < months.size(); ++k) {
     WalkMonth& m = months[k];
     m.model = nullptr;
-    m.races = static_cast<int>(std::count_if(data.races.begin(), data.races.end(), [&m](const FitRace& r) {
+    m.races = static_cast<int>(std::count_if(races.begin(), races.end(), [&m](const FitRace& r) {
       return r.date >= m.fitFrom && r.date <= m.fitTo;
     }));
     if (m.races >= minRaces) todo.push_back(k);
@@ -642,8 +662,8 @@ void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int m
     try {
       const WalkMonth& month = months[i];
       std::vector<const FitRace*> prePtr, tenji;
-      for (size_t k = 0; k < data.races.size(); ++k) {
-        const FitRace& r = data.races[k];
+      for (size_t k = 0; k < races.size(); ++k) {
+        const FitRace& r = races[k];
         if (r.date < month.fitFrom || r.date > month.fitTo) continue;
         prePtr.push_back(&r);
         if (r.features.tenji) tenji.push_back(&r);

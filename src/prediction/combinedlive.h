@@ -5,27 +5,36 @@
 // shown, live or final.
 //
 // No combined model is stored: a race's weights are fitted when first
-// asked for, as the back-test fits its month's (valuebet::Run) on the
-// months just before the race's month (kLiveFitMonths of them, never the
-// race's own), on the races with results and stored final odds of the race
-// database in use, each predicted by the learned model in force as the race
-// card predicts it (the with-exhibition model once the race's exhibition is
-// known). The learned prediction alone is read so: the soft method's
-// chances of a year of races would take the back-test's run. Fitted
-// weights are kept for the session, per database, model, month and count
-// of stored odds of the months fitted (more odds stored since: fitted
-// again).
+// asked for, by the back-test's own fit (combinedwalk.h): on the
+// kLiveFitMonths months before the race's month (never the race's own),
+// on the races with results and stored final odds of the race database in
+// use, each predicted by a learned model fitted walk-forward on the months
+// before its own month, never on the race itself. The weights then combine
+// the chances of the learned model in force, which is why the combination
+// is had only in the learned mode with a model. Fitted weights are kept for
+// the session, per database, month and count of stored odds of the months
+// fitted (more odds stored since: fitted again).
 //
-//   const combined::LiveModel& live = combined::LiveModelFor(datRaceDay);
+// A window fits off its thread with a LiveFit (reading on its own thread,
+// which alone uses the race database, fitting on a worker):
+//
+//   if (std::optional<combined::LiveModel> kept = combined::KeptLiveModel(datRaceDay)) ...
+//   else { fit_ = std::make_shared<combined::LiveFit>(datRaceDay); fit_->Start(letEventsRun); ... }
 //   if (live.weights) combined::CombinedChances(*live.weights, mine, tables, both);
 
 #include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "data/oddstables.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
+#include "prediction/combinedwalk.h"
 #include "prediction/market.h"
 
 namespace combined {
@@ -43,24 +52,80 @@ struct LiveModel {
   // "学習予想でのみ使用可", "学習予想のモデルなし", "オッズのあるレース n/m"
   // (n races with final odds of the m needed); "" with weights.
   QString strReason;
-  // The learned model the chances were scored by (null without one).
+  // The learned model in force whose chances the weights combine (null
+  // without one).
   std::shared_ptr<const basYosoLearn::LearnModel> model;
 };
 
-// Fits the weights for a race of `datDay` with `model` on the race database
-// in use (no cache): the races with results and stored final odds of the
-// `intMonths` whole months before the day's month. No weights under
-// `minRaces` such races.
-LiveModel FitLive(const std::shared_ptr<const basYosoLearn::LearnModel>& model, double datDay,
-                  int intMonths = kLiveFitMonths, int minRaces = kMinFitRaces);
+// How the session fits (tests make the fits small).
+struct LiveFitSpec {
+  int intMonths = kLiveFitMonths;
+  int intModelMonths = kModelMonths;
+  int minRaces = kMinFitRaces;
+  int modelMinRaces = basYosoLearn::kMinFitRaces;
+};
+void SetLiveFitSpec(const LiveFitSpec& spec);
+const LiveFitSpec& CurrentLiveFitSpec();
 
-// The weights a race of `datDay` is combined by now: none unless the
-// learned mode (basData::intYosoMode) is in force with a model; fitted by
-// FitLive with that model once, then kept for the session.
+// The weights of a race of `datDay` without a fit: why there are none
+// outside the learned mode with a model, or those the session keeps for the
+// day's month; null when they are to be fitted.
+std::optional<LiveModel> KeptLiveModel(double datDay);
+
+// What the weights of a day are fitted from: the database, the first month
+// fitted and the rows of final odds stored in the months fitted.
+struct LiveKey {
+  QString database;
+  double fitFrom = 0;
+  qint64 rows = 0;
+  bool operator==(const LiveKey&) const = default;
+};
+
+// One fit of the weights of a race of `datDay` under the session's spec.
+class LiveFit {
+ public:
+  explicit LiveFit(double datDay);
+  // Cancels a fit still running and waits for its worker.
+  ~LiveFit();
+  LiveFit(const LiveFit&) = delete;
+  LiveFit& operator=(const LiveFit&) = delete;
+
+  // Reads the races and odds of the fit from the race database in use, on
+  // the calling thread, calling `events` at the first step and then every
+  // 50 ms (the window lets its events run), then fits on a worker thread.
+  // Raises when the reading fails or is cancelled.
+  void Start(const std::function<void()>& events);
+  // Asks the fit to stop at its next step.
+  void Cancel();
+  bool Cancelled() const { return cancel_; }
+  // The worker has ended (fitted, failed or stopped).
+  bool Finished() const { return finished_; }
+  // Of the whole fit, reading included: 0..100.
+  int Percent() const { return percent_; }
+  // Once Finished: the weights, kept for the session from now on; raises
+  // the fit's error ("学習を中止しました。" when cancelled).
+  LiveModel Result();
+
+ private:
+  class Steps;
+  double day_;
+  LiveFitSpec spec_;
+  LiveKey key_;
+  std::shared_ptr<const WalkData> data_;
+  std::atomic<bool> cancel_{false}, finished_{false};
+  std::atomic<int> percent_{0};
+  std::mutex mutex_;
+  std::exception_ptr error_;
+  std::vector<Month> months_;
+  std::thread worker_;
+};
+
+// The weights a race of `datDay` is combined by now, as KeptLiveModel, else
+// fitted on the calling thread (and kept).
 LiveModel LiveModelFor(double datDay);
 // Forgets the weights kept (tests).
 void ForgetLiveModels();
-// How many fits LiveModelFor has run this session (tests).
+// How many fits have ended this session (tests).
 int LiveFitCount();
 
 // The combined chances of a race from the prediction's chances and the odds

@@ -64,7 +64,9 @@ const std::array<std::vector<EntryBoats>, 7>& TableBoats() {
 }
 
 // The odds of an entry when they are above 0, else 0.
-double PositiveOdds(const odds::OddsData& d) { return d.Odds.hasValue() && d.Odds.value() > 0 ? d.Odds.value() : 0.0; }
+double PositiveOdds(const odds::OddsData& d) {
+  return d.Odds.hasValue() && d.Odds.value() > 0 ? d.Odds.value() : 0.0;
+}
 
 }  // namespace
 
@@ -87,7 +89,9 @@ std::span<double> Chances::Table(int intRensho) {
   }
 }
 
-std::span<const double> Chances::Table(int intRensho) const { return const_cast<Chances*>(this)->Table(intRensho); }
+std::span<const double> Chances::Table(int intRensho) const {
+  return const_cast<Chances*>(this)->Table(intRensho);
+}
 
 void MarketChances(const odds::OddsTables& tables, Chances& out) {
   for (int k = 1; k <= 7; ++k) {
@@ -128,12 +132,14 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
   // The chance that the boats of a set of three finish first to third in any
   // order.
   auto anyOrder = [&s](size_t a, size_t b, size_t c) {
-    return Of(s[a][b][c]) + Of(s[a][c][b]) + Of(s[b][a][c]) + Of(s[b][c][a]) + Of(s[c][a][b]) + Of(s[c][b][a]);
+    return Of(s[a][b][c]) + Of(s[a][c][b]) + Of(s[b][a][c]) + Of(s[b][c][a]) + Of(s[c][a][b]) +
+           Of(s[c][b][a]);
   };
   for (int k = 1; k <= 7; ++k) {
     const std::span<double> chances = out.Table(k);
     const std::vector<EntryBoats>& order = TableBoats()[static_cast<size_t>(k - 1)];
-    const bool fromN = k == odds::kNirentan || k == odds::kNirenfuku || k == odds::kTansho || k == odds::kFukusho;
+    const bool fromN =
+        k == odds::kNirentan || k == odds::kNirenfuku || k == odds::kTansho || k == odds::kFukusho;
     out.blnKnown[static_cast<size_t>(k - 1)] = fromN ? knownN : knownS;
     for (size_t i = 0; i < order.size(); ++i) {
       const size_t a = order[i].a, b = order[i].b, c = order[i].c;
@@ -167,16 +173,6 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
 
 bool PredictsOrders() {
   return basData::intYosoMode == 1 || basData::intYosoMode == basYosoLearn::kLearnMode;
-}
-
-void ChancesFromPrediction(Chances& out) {
-  if (!PredictsOrders()) {
-    // The user method scores without the order tables, which still hold the
-    // race that the soft or the learned method scored before.
-    out = Chances{};
-    return;
-  }
-  ChancesFromOrders(basYosoDefault::SanrentanRate, basYosoDefault::NirentanRate, out);
 }
 
 vt::Nullable<double> Value(const Chances& chances, int intRensho, const odds::OddsData& entry) {

@@ -8,7 +8,7 @@
 // 複勝 (two: the first two boats): their chances add up to that number.
 //
 //   market::Chances mine, theirs;
-//   market::ChancesFromPrediction(mine);          // the race scored last
+//   mine = predictor.Predict(senshu, rsKaisaiRace).chances;   // prediction/raceprediction.h
 //   market::MarketChances(oddsTables, theirs);
 //   vt::Nullable<double> v = market::Value(mine, odds::kSanrentan, oddsTables.Odds3Tan[i]);
 //   if (market::ReachesThreshold(v, 1.2)) ...
@@ -58,11 +58,6 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& sanrentan,
 // finishing orders: the soft and the learned method (the latter by the soft
 // method while no model is in force); the user method does not.
 bool PredictsOrders();
-// The same from the tables of the race scored last on this thread
-// (basYosoDefault::SanrentanRate, NirentanRate), read right after
-// basYosoCommon::CalcRaceYoso; no kind is known when the method in force
-// does not score orders (its tables are another race's).
-void ChancesFromPrediction(Chances& out);
 
 // The value of a ticket: its expected return per yen staked, the chance
 // times the odds (拡連複 and 複勝 by the lower bound of their range, what

@@ -7,6 +7,7 @@
 #include "data/usekikan.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/raceprediction.h"
 
 namespace shusohyo {
 
@@ -38,7 +39,7 @@ ShusohyoData::~ShusohyoData() {
 }
 
 QString ShusohyoQueryName(vt::Database& db, double datRace) {
-  return basData::IsKakuteiDay(db, datRace) ? u"Ｑ出走表"_s : u"Ｑ確定前出走表"_s;
+  return prediction::EntrantQueryName(db, datRace);
 }
 
 void ShusohyoData::OpenRaceData(qint32 lngCurrentRaceID) {

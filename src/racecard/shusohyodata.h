@@ -99,8 +99,7 @@ struct ShusohyoState {
   // The heading over the prediction's columns: "予想", or in the learned
   // mode the model that predicted the race (basYosoLearn::MethodCaption).
   QString strYosoMethod;
-  // The prediction's chance of every ticket (market::ChancesFromPrediction
-  // right after the scoring).
+  // The prediction's chance of every ticket (prediction::RacePrediction).
   market::Chances YosoChances;
 };
 

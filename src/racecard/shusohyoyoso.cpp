@@ -10,6 +10,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
 
 namespace shusohyo {
 
@@ -96,11 +97,12 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   vt::Recordset& rsKaisaiRace = data.rsKaisaiRace;
   const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
                                                  Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool());
-  basYosoCommon::CalcRaceYoso(state.YosoSenshuList, rsKaisaiRace);
-  state.strYosoMethod = basData::intYosoMode == basYosoLearn::kLearnMode
-                            ? basYosoLearn::MethodCaption(basYosoCommon::RaceLearnModel(), state.YosoSenshuList)
-                            : u"予想"_s;
-  market::ChancesFromPrediction(state.YosoChances);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(state.YosoSenshuList, rsKaisaiRace);
+  state.strYosoMethod =
+      basData::intYosoMode == basYosoLearn::kLearnMode
+          ? basYosoLearn::MethodCaption(basYosoCommon::RaceLearnModel(), state.YosoSenshuList)
+          : u"予想"_s;
+  state.YosoChances = predicted.chances;
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);

@@ -358,6 +358,7 @@ valuebet::Request ValueRequest(const Arguments& a) {
   r.datTo = a.to;
   r.blnCombined = a.combined;
   r.intCombinedMonths = a.combinedMonths;
+  if (a.walkForward > 0) r.intModelMonths = a.walkForward;
   r.settings = a.settings;
   return r;
 }

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <span>
 
+#include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -530,30 +531,43 @@ TEST(ValueKinds, ParsedFromTheirNames) {
   EXPECT_FALSE(valuebet::ParseKinds(u","_s));
 }
 
-// The weights the odds window combines a race by are those the back-test
-// fits for the race's month, the learned model in force predicting both.
-TEST(ValueCombinedLive, TheLiveWeightsAreTheBackTestsOfTheMonth) {
+// The weights the odds window combines a race by are the back-test's of the
+// race's month walked forward: the races fitted on are each predicted by the
+// model of their own month (fitted on the month before), not by the model in
+// force, in the window as in the back-test.
+TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
   const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
-  walktest::WriteWinnerMonths(path, {{2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
+  walktest::WriteWinnerMonths(
+      path, {{2023, 12, 1, 2, firstTwo}, {2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
   yosotest::UseRaceDatabase(path);
   valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
                          {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
   const qint16 savedMode = basData::intYosoMode;
   basData::intYosoMode = basYosoLearn::kLearnMode;
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = yosotest::OneFeatureModel(u"勝率"_s, 0.3);
-  basYosoLearn::InstallModel(model);
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, 0.3));
+  combined::ForgetLiveModels();
 
+  // The back-test walked forward by one month.
   valuebet::Request request;
   request.datFrom = vt::ToSerial(2024, 2, 1);
   request.datTo = vt::ToSerial(2024, 2, 29);
   request.blnCombined = true;
   request.intCombinedMonths = 1;
+  request.intModelMonths = 1;
+  request.intModelMinRaces = 200;
   yosorun::SilentProgress progress;
+  const walkforward::Plan plan =
+      walkforward::Fit(valuebet::FitFrom(request), request.datTo, 1, progress, 200);
+  request.modelOf = plan.ModelOf();
   const valuebet::Result result = valuebet::Run(request, progress);
-  const combined::LiveModel live = combined::FitLive(model, vt::ToSerial(2024, 2, 14), 1);
+  // The window, for a race of February 14.
+  combined::SetLiveFitSpec({.intMonths = 1, .intModelMonths = 1, .minRaces = 200, .modelMinRaces = 200});
+  const combined::LiveModel live = combined::LiveModelFor(vt::ToSerial(2024, 2, 14));
 
+  combined::SetLiveFitSpec({});
+  combined::ForgetLiveModels();
   basYosoLearn::InstallModel(nullptr);
   basData::intYosoMode = savedMode;
   yosotest::CloseRaceDatabase();
@@ -564,10 +578,7 @@ TEST(ValueCombinedLive, TheLiveWeightsAreTheBackTestsOfTheMonth) {
   EXPECT_EQ(live.races, result.months[0].races);
   EXPECT_EQ(live.races, 240);
   EXPECT_GT(live.weights->stage[0].market, 0.3);  // the market weighs in
-  for (size_t s = 0; s < 3; ++s) {
-    EXPECT_NEAR(live.weights->stage[s].prediction, result.months[0].weights->stage[s].prediction, 1e-6) << s;
-    EXPECT_NEAR(live.weights->stage[s].market, result.months[0].weights->stage[s].market, 1e-6) << s;
-  }
+  EXPECT_EQ(live.weights, result.months[0].weights);
 }
 
 // Settings that would bet nothing or mean nothing are refused before a run.

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -984,7 +985,8 @@ TEST_F(KeptOddsWindow, AWriteThatFailsLeavesTheOddsShownAndIsReportedOnce) {
 // ---------------------------------------------------------------- the combined chances
 
 // The value view by the prediction and the market combined: a race database
-// whose April 2024 (240 finished races at two venues) has final odds, the
+// whose March and April 2024 have 240 finished races each at two venues and
+// April final odds (its races predicted by a model fitted on March), the
 // learned mode in force with a model, and the race card's prediction of the
 // race shown (2024-05-01) a Plackett–Luce race of boats 1 to 6 by
 // strengths 6 to 1.
@@ -993,13 +995,14 @@ class CombinedOddsWindow : public OddsWindow {
   CombinedOddsWindow() {
     path_ = dir_.path() + u"/Race.mdb"_s;
     const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
-    walktest::WriteWinnerMonths(path_, {{2024, 4, 1, 2, firstTwo}}, 10, 12);
+    walktest::WriteWinnerMonths(path_, {{2024, 3, 1, 2, firstTwo}, {2024, 4, 1, 2, firstTwo}}, 10, 12);
     basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
     valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 4, 1), vt::ToSerial(2024, 4, 30),
                            {.skill = 1.5, .noise = 0.7, .seed = 3});
     basData::intYosoMode = basYosoLearn::kLearnMode;
     basYosoLearn::InstallModel(model_);
     combined::ForgetLiveModels();
+    combined::SetLiveFitSpec({.modelMinRaces = 200});
 
     valuetest::PlackettLuceChances({6, 5, 4, 3, 2, 1}, card.chances);
     card.chancesRaceID = RaceID();
@@ -1008,6 +1011,7 @@ class CombinedOddsWindow : public OddsWindow {
   ~CombinedOddsWindow() override {
     host.CloseViews();
     combined::ForgetLiveModels();
+    combined::SetLiveFitSpec({});
     basYosoLearn::InstallModel(nullptr);
     basData::intYosoMode = savedMode_;
     basData::intOddsValue = savedValue_;
@@ -1027,7 +1031,7 @@ class CombinedOddsWindow : public OddsWindow {
   }
   // The combined chances of the race shown with odds `t`, computed here.
   market::Chances Combined(const odds::OddsTables& t) {
-    const combined::LiveModel live = combined::FitLive(model_, kRaceDay);
+    const combined::LiveModel live = combined::LiveModelFor(kRaceDay);
     EXPECT_TRUE(live.weights.has_value());
     market::Chances both;
     EXPECT_TRUE(combined::CombinedChances(*live.weights, card.chances, t, both));
@@ -1056,6 +1060,15 @@ class CombinedOddsWindow : public OddsWindow {
     emit cbo->activated(intIndex);
   }
   QString Status() { return Child<QLabel>(u"lblChancesStatus"_s)->text(); }
+  // Lets the window's events run until the combination's fit has ended.
+  void WaitForFit() {
+    QPushButton* stop = Button(u"cmdStopFit"_s);
+    QElapsedTimer clock;
+    clock.start();
+    while (stop->isVisible() && clock.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(stop->isVisible()) << "the fit did not end";
+  }
   void Refresh() {
     now = now.addSecs(31);
     Button(u"cmdRefresh"_s)->click();
@@ -1082,6 +1095,7 @@ TEST_F(CombinedOddsWindow, TheValuesOfTheCombinedChancesWithTheOddsJustShown) {
 
   ChooseChances(1);
   EXPECT_EQ(chances->currentText(), u"予想＋市場"_s);
+  WaitForFit();
   EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
   const market::Chances both = Combined(first);
   EXPECT_EQ(Shown(), Expected(both, first));
@@ -1130,10 +1144,63 @@ TEST_F(CombinedOddsWindow, APastRaceIsCombinedWithItsStoredFinalOdds) {
   db.CommitTrans();
   frmOdds::ShowForm(RaceID());
   ChooseChances(1);
+  WaitForFit();
   EXPECT_EQ(site.server.requests().size(), 0);
   EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
   EXPECT_EQ(Shown(), Expected(Combined(stored), stored));
   EXPECT_NE(Shown(), Expected(Combined(PageTables()), PageTables()));
+}
+
+// The weights are fitted off the window's thread: the window answers
+// meanwhile (its timers run), showing the prediction's values and the fit's
+// progress, and then the combined values.
+TEST_F(CombinedOddsWindow, TheWindowAnswersWhileTheCombinationIsFitted) {
+  frmOdds::ShowForm(RaceID());
+  const odds::OddsTables first = PageTables();
+  QPushButton* stop = Button(u"cmdStopFit"_s);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (stop->isVisible()) ++ticks;
+  });
+  timer.start(0);
+  ChooseChances(1);
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(Status().startsWith(u"予想＋市場を学習中"_s)) << Status().toStdString();
+  EXPECT_EQ(Shown(), Expected(card.chances, first));
+  WaitForFit();
+  EXPECT_GT(ticks, 1);
+  EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
+  EXPECT_EQ(Shown(), Expected(Combined(first), first));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// 中止 stops the fit: the values stay the prediction's, and the view says
+// so until the combination is chosen again.
+TEST_F(CombinedOddsWindow, AStoppedFitLeavesThePredictionsValues) {
+  frmOdds::ShowForm(RaceID());
+  const odds::OddsTables first = PageTables();
+  QPushButton* stop = Button(u"cmdStopFit"_s);
+  bool clicked = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!clicked && stop->isVisible()) {
+      clicked = true;
+      stop->click();
+    }
+  });
+  timer.start(0);
+  ChooseChances(1);
+  WaitForFit();
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(Status(), u"予想で表示：学習を中止しました"_s);
+  EXPECT_EQ(Shown(), Expected(card.chances, first));
+  EXPECT_FALSE(combined::KeptLiveModel(kRaceDay).has_value());
+  timer.stop();
+  ChooseChances(1);
+  WaitForFit();
+  EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 // Where the combination cannot be had the values are the prediction's, and
@@ -1151,6 +1218,7 @@ TEST_P(CombinedFallBack, TheValuesStayThePredictionsAndTheViewSaysWhy) {
   GetParam().make();
   frmOdds::ShowForm(RaceID());
   ChooseChances(1);
+  WaitForFit();
   EXPECT_EQ(Status(), QString::fromUtf16(GetParam().status));
   EXPECT_EQ(Shown(), Expected(card.chances, PageTables()));
   // The text fits beside the tabs.

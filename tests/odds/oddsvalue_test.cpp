@@ -18,6 +18,7 @@
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/raceprediction.h"
 #include "support/yoso_race.h"
 
 namespace testing_odds {
@@ -231,7 +232,7 @@ TEST_F(ValueView, AScoredRaceGivesTheValueOfItsFinishingOrders) {
   basYosoDefault::GetRaceLevel(race.senshu);
   basYosoDefault::CalcYosoDefault(race.senshu);
   basYosoDefault::CalcFunakenRate(race.senshu);
-  market::ChancesFromPrediction(chances);
+  chances = prediction::FromScored(race.senshu, true).chances;
   ASSERT_TRUE(chances.blnKnown[odds::kSanrentan - 1]);
   // Odds 10.0, 10.1, .. in table order.
   for (size_t i = 0; i < tables.Odds3Tan.size(); ++i)

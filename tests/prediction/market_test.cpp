@@ -276,25 +276,6 @@ TEST(ChancesFromOrdersTables, KindsOfATableWithoutAnyEntryAreNotKnown) {
   }
 }
 
-TEST(ChancesFromPrediction, TheUserMethodLeavesTheOrderTablesOfAnotherRace) {
-  const qint16 saved = basData::intYosoMode;
-  const Orders o;
-  basYosoDefault::SanrentanRate = o.s;
-  basYosoDefault::NirentanRate = o.n;
-  market::Chances c;
-  for (qint16 mode : {qint16{1}, basYosoLearn::kLearnMode}) {
-    basData::intYosoMode = mode;
-    market::ChancesFromPrediction(c);
-    EXPECT_TRUE(c.blnKnown[odds::kSanrentan - 1]) << mode;
-    EXPECT_NEAR(ChanceOf(c, odds::kSanrentan, 123), 0.5, kEps) << mode;
-  }
-  basData::intYosoMode = 2;
-  market::ChancesFromPrediction(c);
-  EXPECT_EQ(c.blnKnown, (std::array<bool, 7>{}));
-  EXPECT_EQ(Sum(c, odds::kSanrentan), 0.0);
-  basData::intYosoMode = saved;
-}
-
 TEST(TicketValue, IsTheChanceTimesTheOddsOrTheLowerBound) {
   const Orders o;
   market::Chances mine;

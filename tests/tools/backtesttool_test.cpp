@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <tuple>
 
 #include "data/finalodds.h"
@@ -629,10 +630,12 @@ class BacktestLearnTest : public testing::Test {
 QTemporaryDir* BacktestLearnTest::dir_ = nullptr;
 
 // The learned prediction walked forward and combined with a market that
-// knows the finish in part: the months fitted for February's combination
-// (January) are predicted as walked forward too, by the soft prediction as
-// January has no month before it; February's learned model backs January's
-// winner, and the market's weight in the combination mends it in part.
+// knows the finish in part: the races the combination is fitted on are each
+// predicted by a learned model not fitted on them, the model of their own
+// month walked forward. January has no month before it, hence no model: its
+// races are not fitted on (the soft prediction that stands in for the model
+// there is not the prediction the weights are for), and February, predicted
+// by January's model, is not combined.
 TEST_F(BacktestLearnTest, TheCombinationWalksForwardWithTheLearnedPrediction) {
   QTemporaryDir dir;
   const QString db = dir.filePath(u"Race.mdb"_s);
@@ -656,15 +659,10 @@ TEST_F(BacktestLearnTest, TheCombinationWalksForwardWithTheLearnedPrediction) {
   EXPECT_TRUE(walk.at(1).toObject().value(u"fitted"_s).toBool());
   const QJsonObject c = o.value(u"combined"_s).toObject();
   const QJsonObject month = c.value(u"months"_s).toArray().at(0).toObject();
-  EXPECT_EQ(month.value(u"fit_races"_s).toInt(), 3024);
-  EXPECT_EQ(c.value(u"races"_s).toInt(), 336);
-  const QJsonObject l = c.value(u"log_likelihood"_s).toObject();
-  // The market's weight mends the prediction, but January's weights (of the
-  // soft prediction, right about January's winner) trust February's learned
-  // prediction too much to beat the market alone there: a month whose winner
-  // changed is no month to fit on.
-  EXPECT_GT(l.value(u"combined"_s).toDouble(), l.value(u"prediction"_s).toDouble() + 0.5);
-  EXPECT_LT(l.value(u"combined"_s).toDouble(), l.value(u"market"_s).toDouble());
+  EXPECT_EQ(month.value(u"fit_races"_s).toInt(), 0);
+  EXPECT_TRUE(month.value(u"weights"_s).isNull());
+  EXPECT_EQ(c.value(u"races"_s).toInt(), 0);
+  EXPECT_TRUE(c.value(u"log_likelihood"_s).isNull());
 }
 
 // Each month by the months before it, in memory: January has none and is
@@ -756,6 +754,24 @@ TEST_F(BacktestLearnTest, AnOverlappingFitRunsWithInSample) {
 
 // ---- Real months ----
 
+// The figures of a run that any change of a prediction moves: races, ◎'s
+// hits and the log-likelihood, and per kind its races, first ticket's hits,
+// any ticket's hits and return, each to 17 significant digits.
+std::string Figures(const QJsonObject& o) {
+  const auto number = [](const QJsonValue& v) {
+    return v.isNull() ? std::string("null") : QString::asprintf("%.17g", v.toDouble()).toStdString();
+  };
+  std::string out = "races=" + std::to_string(o.value(u"races"_s).toInt()) +
+                    " win=" + number(o.value(u"win_hit"_s)) + " ll=" + number(o.value(u"log_likelihood"_s));
+  for (const QString& name : {u"2連単"_s, u"2連複"_s, u"3連単"_s, u"3連複"_s, u"拡連複"_s}) {
+    const QJsonObject k = o.value(u"kinds"_s).toObject().value(name).toObject();
+    out += " | " + name.toStdString() + " " + std::to_string(k.value(u"races"_s).toInt()) + " " +
+           number(k.value(u"first_ticket_hit"_s)) + " " + number(k.value(u"tickets_hit"_s)) + " " +
+           number(k.value(u"return"_s));
+  }
+  return out;
+}
+
 TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   QTemporaryDir dir;
   const QString files = dir.filePath(u"texts"_s);
@@ -827,6 +843,45 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
   EXPECT_LT(kind(l, u"3連単"_s, u"tickets_hit"_s), 0.65);
+
+  // Every mode's figures to the last digit, as the back-test gave them before
+  // the prediction of a race became a value of its own: the soft prediction,
+  // a user theory, the learned one fitted on February to April and walked
+  // forward on the three months before each month.
+  const Outcome user =
+      Backtest(QStringList{u"--mode"_s, u"user"_s, u"現行ルール（Ａ）"_s} + test, dir.path(), 280000);
+  ASSERT_EQ(user.status, 0) << user.err.toStdString();
+  const Outcome walk = Backtest(QStringList{u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s} + test,
+                                dir.path(), 280000);
+  ASSERT_EQ(walk.status, 0) << walk.err.toStdString();
+  EXPECT_EQ(Figures(s),
+            "races=9458 win=0.50243180376400931 ll=-1.3720454141501401"
+            " | 2連単 9435 0.1953365129835718 0.59724430312665611 0.78588212716960215"
+            " | 2連複 9431 0.29063726009967128 0.61340260841904359 0.83111229566453448"
+            " | 3連単 9397 0.080344790890709797 0.39789294455677343 0.78234499545284331"
+            " | 3連複 9406 0.23889007016797789 0.60174356793536043 0.81178028681506853"
+            " | 拡連複 9413 0.5348985445660257 0.73855306491023054 0.85002132650885054");
+  EXPECT_EQ(Figures(Json(user)),
+            "races=9458 win=0.54969338126453793 ll=null"
+            " | 2連単 9413 0.22256453840433443 0.67247423775629445 0.79176978877746962"
+            " | 2連複 9411 0.31813834874083519 0.64297099139305069 0.84581881533101044"
+            " | 3連単 9404 0.093045512547851983 0.39653339004678861 0.77364476976809538"
+            " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
+            " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
+  EXPECT_EQ(Figures(l),
+            "races=9458 win=0.56639881581729756 ll=-1.1984453306078879"
+            " | 2連単 9420 0.24097664543524416 0.65042462845010618 0.80677535690659608"
+            " | 2連複 9418 0.32767041834784455 0.6587385856869824 0.84318076745261217"
+            " | 3連単 9394 0.10804769001490314 0.46018735362997659 0.80709191388007973"
+            " | 3連複 9397 0.261040757688624 0.62945620942854097 0.80836901830639118"
+            " | 拡連複 9403 0.56641497394448581 0.76369243858343083 0.85210779082177157");
+  EXPECT_EQ(Figures(Json(walk)),
+            "races=9458 win=0.56587016282512159 ll=-1.1959303824276777"
+            " | 2連単 9422 0.24156230099766504 0.65357673530036087 0.81675308879073039"
+            " | 2連複 9420 0.32972399150743098 0.65997876857749471 0.84674465739785942"
+            " | 3連単 9394 0.10932510112837981 0.46220992122631466 0.81421499103535011"
+            " | 3連複 9398 0.26069376463077248 0.62938923175143646 0.80662349131586697"
+            " | 拡連複 9403 0.56620227586940342 0.76592576837179627 0.85469291926791524");
 }
 
 }  // namespace

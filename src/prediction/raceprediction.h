@@ -1,0 +1,131 @@
+#pragma once
+// The prediction of one race as a value, and the predictors that make it.
+//
+// Every mode is a predictor: given a race's records loaded by
+// basYosoCommon::LoadYosoSenshu and its row of Ｑ開催＆レース, it scores the
+// race and returns what the prediction of the race is: the boats that start,
+// the chances of every finishing order (win, exacta, trifecta) and of every
+// ticket of the seven kinds derived from them, and the index and rank behind
+// the marks. The value belongs to the caller: nothing predicted later
+// changes it, and it reads nothing another race left behind.
+//
+//   const prediction::SoftPredictor soft;
+//   const prediction::RacePrediction p = soft.Predict(senshu, rsKaisaiRace);
+//   vt::Nullable<double> ev = market::ExpectedValue(p.chances, tables, odds::kSanrentan, i);
+//
+// The records are scored in place as before (YosoShisu, YosoJuni and the
+// probabilities), and the tickets of the race are built right after its
+// prediction, on the same thread (basYosoCommon::CalcRaceFunaken).
+
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "data/oddstables.h"
+#include "platform/dbengine.h"
+#include "prediction/YosoRecords.h"
+#include "prediction/basYosoDefault.h"
+#include "prediction/combined.h"
+#include "prediction/market.h"
+#include "prediction/yosorows.h"
+
+namespace basYosoLearn {
+struct LearnModel;
+}
+
+namespace prediction {
+
+using basYosoCommon::NullDouble;
+using basYosoCommon::NullInt;
+
+struct RacePrediction {
+  std::array<bool, 6> starters{};  // by boat number - 1
+  // The mode scores finishing orders (the soft and the learned prediction,
+  // and the combination with the market); the user's theories do not, and
+  // then no order, chance or kind is known.
+  bool blnOrders = false;
+  std::array<NullDouble, 6> win;            // the chance of winning, by boat
+  basYosoDefault::NirentanTable exacta;     // [first][second]; null for a boat not scored
+  basYosoDefault::SanrentanTable trifecta;  // [first][second][third]
+  market::Chances chances;                  // every ticket of the seven kinds
+  std::array<NullDouble, 6> shisu;          // the prediction index (YosoShisu)
+  std::array<NullInt, 6> juni;              // the predicted rank behind the marks (YosoJuni)
+};
+
+// The value of the race whose records were just scored: the orders from
+// the order tables the scoring filled when `blnOrders`, else none.
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool blnOrders);
+
+class Predictor {
+ public:
+  virtual ~Predictor() = default;
+  // Scores the race and returns its prediction. Raises as the mode's
+  // scoring does (a null date, venue or grade: invalid use of null).
+  virtual RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                                 const basYosoCommon::YosoRows& rsKaisaiRace) const = 0;
+};
+
+// The built-in probability method (ソフト予想).
+class SoftPredictor final : public Predictor {
+ public:
+  RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+};
+
+// The user's theories: indices and ranks, no chances.
+class UserPredictor final : public Predictor {
+ public:
+  RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+};
+
+// The learned conditional logit with a given model.
+class LearnedPredictor final : public Predictor {
+ public:
+  explicit LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model);
+  RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+
+ private:
+  std::shared_ptr<const basYosoLearn::LearnModel> model_;
+};
+
+// Another predictor's chances combined with the market's (the odds
+// `tables` of the race) by `weights`; the other's prediction as it is when
+// it knows no finishing order. The records and the order tables are
+// rewritten with the combined chances, so that the tickets follow them.
+class CombinedPredictor final : public Predictor {
+ public:
+  CombinedPredictor(const Predictor& inner, const combined::Weights& weights, const odds::OddsTables& tables);
+  RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+
+ private:
+  const Predictor& inner_;
+  combined::Weights weights_;
+  const odds::OddsTables& tables_;
+};
+
+// The prediction of the race loaded last on the thread in the mode in
+// force, as basYosoCommon::CalcRaceYoso chooses it (the learned model taken
+// as the race was loaded; the soft prediction in the learned mode without
+// one; the user's theories).
+RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
+                              const basYosoCommon::YosoRows& rsKaisaiRace);
+inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
+  return PredictInForce(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
+}
+
+// The entrant query the race card predicts a race of `datRace` from:
+// "Ｑ出走表" once the day's results are complete (data/racedaystatus.h),
+// else "Ｑ確定前出走表".
+QString EntrantQueryName(vt::Database& db, double datRace);
+
+// The prediction of race `lngRaceID` in the mode in force, from its rows in
+// the race database in use, as the race card predicts it (its entrant
+// query, its row of Ｑ開催＆レース with its Ｓ展示入力); none known and no
+// starter for a race the database does not hold. Raises when the reading
+// or the scoring fails.
+RacePrediction PredictRace(qint32 lngRaceID);
+
+}  // namespace prediction

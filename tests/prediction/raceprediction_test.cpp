@@ -1,0 +1,250 @@
+// The prediction of a race as a value: each mode's predictor, given two
+// races in turns on one thread, gives each the prediction it gives that race
+// alone on a thread of its own.
+#include "prediction/raceprediction.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <exception>
+#include <functional>
+#include <ostream>
+#include <thread>
+
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/raceschema.h"
+#include "platform/dayserial.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoCommon.h"
+#include "support/dbtesting.h"
+#include "support/learnmodels.h"
+#include "support/racefixture.h"
+#include "support/yoso_race.h"
+
+namespace {
+
+using basYosoCommon::YosoSenshuArray;
+using prediction::Predictor;
+using prediction::RacePrediction;
+using testing_race::Fields;
+
+constexpr int kJyo = 12;
+const double kDay = vt::ToSerial(2010, 6, 1);
+
+// A race as a predictor takes it: its records loaded, its row in memory.
+struct LoadedRace {
+  qint32 id = 0;
+  YosoSenshuArray senshu;
+  basYosoCommon::RowTable row;
+  odds::OddsTables market;
+};
+
+// Odds that differ race by race: 単勝, 2連単 and 3連単 from `seed`.
+odds::OddsTables MakeMarket(int seed) {
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  for (int k : {odds::kTansho, odds::kNirentan, odds::kSanrentan}) {
+    int i = 0;
+    for (odds::OddsData& d : t.Table(k)) d.Odds = 1.5 + (i++ * 7 + seed * 13) % 60;
+  }
+  return t;
+}
+
+// The prediction on a thread that predicted nothing before.
+RacePrediction Alone(const Predictor& predictor, const LoadedRace& race) {
+  RacePrediction out;
+  std::exception_ptr error;
+  std::thread([&] {
+    try {
+      YosoSenshuArray senshu = race.senshu;
+      out = predictor.Predict(senshu, basYosoCommon::TableRows(race.row, 0, 1));
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }).join();
+  if (error) std::rethrow_exception(error);
+  return out;
+}
+
+void ExpectSame(const RacePrediction& a, const RacePrediction& b, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(a.starters, b.starters);
+  EXPECT_EQ(a.blnOrders, b.blnOrders);
+  for (int k = 1; k <= 7; ++k) {
+    const auto x = a.chances.Table(k), y = b.chances.Table(k);
+    EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << "kind " << k;
+  }
+  EXPECT_EQ(a.chances.blnKnown, b.chances.blnKnown);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(a.win[i].same(b.win[i])) << "boat " << i + 1;
+    EXPECT_TRUE(a.shisu[i].same(b.shisu[i])) << "boat " << i + 1;
+    EXPECT_TRUE(a.juni[i].same(b.juni[i])) << "boat " << i + 1;
+    for (size_t j = 0; j < 6; ++j) {
+      EXPECT_TRUE(a.exacta[i][j].same(b.exacta[i][j])) << i + 1 << "-" << j + 1;
+      for (size_t k = 0; k < 6; ++k)
+        EXPECT_TRUE(a.trifecta[i][j][k].same(b.trifecta[i][j][k])) << i + 1 << "-" << j + 1 << "-" << k + 1;
+    }
+  }
+}
+
+struct PredictorCase {
+  const char* name;
+  qint16 mode;  // the mode in force as the races are loaded
+  bool orders;  // the predictor knows finishing orders
+  // The predictor of a race (its market for the combination).
+  std::function<std::unique_ptr<Predictor>(const LoadedRace&)> make;
+};
+void PrintTo(const PredictorCase& c, std::ostream* os) { *os << c.name; }
+
+const Predictor& Soft() {
+  static const prediction::SoftPredictor soft;
+  return soft;
+}
+
+// Two races of one meeting: the sample field, and the sample field reversed
+// in strength with boat 3 absent; the second is predicted right after the
+// first, then the first again after the second.
+class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
+ protected:
+  void SetUp() override {
+    yosotest::UseDefaultSoftSettings();
+    basData::lngUseDatabase = 1;
+    const QString path = dir_.filePath(QStringLiteral("Race.mdb"));
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    rows_.Meeting(1001, kJyo, kDay, 3,
+                  {{QStringLiteral("グレードコード"), 5}, {QStringLiteral("Ｓ展示ルール"), 3}});
+    YosoSenshuArray reversed = yosotest::MakeSampleRace();
+    for (size_t i = 0; i < 3; ++i) std::swap(reversed[i], reversed[5 - i]);
+    for (size_t i = 0; i < 6; ++i) reversed[i].Teiban = static_cast<quint8>(i + 1);
+    reversed[2].Teiban = 0;
+    basData::intYosoMode = GetParam().mode;
+    Load(yosotest::MakeSampleRace(), 1, first_);
+    Load(reversed, 2, second_);
+  }
+  void TearDown() override {
+    db_.Close();
+    basData::intYosoMode = savedMode_;
+  }
+
+  void Load(const YosoSenshuArray& boats, int seed, LoadedRace& out) {
+    const Fields facts = {{QStringLiteral("Ｒグレードコード"), 5},
+                          {QStringLiteral("Ｓ展示入力"), false},
+                          {QStringLiteral("二連単発売"), 1},
+                          {QStringLiteral("三連単発売"), 1}};
+    const qint32 id = rows_.Race(kDay, kJyo, seed, facts);
+    out.id = id;
+    for (size_t i = 0; i < 6; ++i) {
+      if (boats[i].Teiban == 0) continue;
+      rows_.Entrant(id, static_cast<int>(i) + 1, 4001 + static_cast<int>(i),
+                    yosotest::EntrantFields(boats[i]));
+    }
+    vt::Recordset rs = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ出走表"), id);
+    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false);
+    vt::Recordset race = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ開催＆レース"), id);
+    out.row = basYosoCommon::RowTable::Columns(race);
+    out.row.AppendRow(race);
+    out.market = MakeMarket(seed);
+  }
+
+  QTemporaryDir dir_;
+  vt::Database db_;
+  testing_race::RaceRows rows_{db_};
+  LoadedRace first_, second_;
+  qint16 savedMode_ = basData::intYosoMode;
+};
+
+TEST_P(RacePredictionTest, TwoRacesInTurnsAsEachAlone) {
+  const std::unique_ptr<Predictor> one = GetParam().make(first_), two = GetParam().make(second_);
+  const RacePrediction firstAlone = Alone(*one, first_), secondAlone = Alone(*two, second_);
+  ASSERT_EQ(firstAlone.blnOrders, GetParam().orders);
+  ASSERT_EQ(firstAlone.chances.blnKnown[odds::kSanrentan - 1], GetParam().orders);
+  EXPECT_FALSE(secondAlone.starters[2]);
+
+  YosoSenshuArray a = first_.senshu, b = second_.senshu, again = first_.senshu;
+  const RacePrediction firstInTurn = one->Predict(a, basYosoCommon::TableRows(first_.row, 0, 1));
+  const RacePrediction secondInTurn = two->Predict(b, basYosoCommon::TableRows(second_.row, 0, 1));
+  const RacePrediction firstAgain = one->Predict(again, basYosoCommon::TableRows(first_.row, 0, 1));
+  ExpectSame(firstInTurn, firstAlone, "the first race, kept while the second was predicted");
+  ExpectSame(secondInTurn, secondAlone, "the second race, right after the first");
+  ExpectSame(firstAgain, firstAlone, "the first race, right after the second");
+  // The two races differ, so that the comparisons above tell them apart.
+  EXPECT_NE(firstAlone.juni[0], secondAlone.juni[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RacePredictionTest,
+    testing::Values(
+        PredictorCase{"soft", 1, true,
+                      [](const LoadedRace&) { return std::make_unique<prediction::SoftPredictor>(); }},
+        PredictorCase{"user", 2, false,
+                      [](const LoadedRace&) { return std::make_unique<prediction::UserPredictor>(); }},
+        PredictorCase{"learned", basYosoLearn::kLearnMode, true,
+                      [](const LoadedRace&) {
+                        return std::make_unique<prediction::LearnedPredictor>(
+                            yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02));
+                      }},
+        PredictorCase{"combined", 1, true,
+                      [](const LoadedRace& race) {
+                        combined::Weights w;
+                        for (combined::StageWeights& s : w.stage) s = {0.6, 0.8};
+                        return std::make_unique<prediction::CombinedPredictor>(Soft(), w, race.market);
+                      }}),
+    [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
+
+// A race asked for by its number (as the odds window asks) is predicted
+// from its rows in the database in use as the race card predicts it.
+class AskedByNumberTest : public RacePredictionTest {};
+
+TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
+  // The day's results complete: the race card reads Ｑ出走表, whose rows
+  // the races were loaded from.
+  vt::Recordset status = db_.OpenRecordset(QStringLiteral("Ｔ登録レース情報"), vt::RecordsetType::Table);
+  status.AddNew();
+  status.Fields(QStringLiteral("日付")) = vt::Variant::Date(kDay);
+  status.Fields(QStringLiteral("競走成績内容")) = 2;
+  status.Update();
+  status.Close();
+  const vt::Database saved = basData::RaceDatabase;
+  basData::RaceDatabase = db_;
+  const std::unique_ptr<Predictor> predictor = GetParam().make(second_);
+  const RacePrediction asked = prediction::PredictRace(second_.id);
+  const RacePrediction none = prediction::PredictRace(second_.id + 50);
+  basData::RaceDatabase = saved;
+  ExpectSame(asked, Alone(*predictor, second_), "the second race");
+  EXPECT_EQ(none.starters, (std::array<bool, 6>{}));
+  EXPECT_EQ(none.chances.blnKnown, (std::array<bool, 7>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
+                         testing::Values(PredictorCase{"soft", 1, true,
+                                                       [](const LoadedRace&) {
+                                                         return std::make_unique<prediction::SoftPredictor>();
+                                                       }},
+                                         PredictorCase{"user", 2, false,
+                                                       [](const LoadedRace&) {
+                                                         return std::make_unique<prediction::UserPredictor>();
+                                                       }}),
+                         [](const testing::TestParamInfo<PredictorCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// The user's theories after a race the soft prediction scored: no chance
+// of the soft race's orders comes through.
+TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
+  yosotest::UseDefaultSoftSettings();
+  std::mt19937 rng(5);
+  yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
+  race.UseFacts();
+  basYosoCommon::ScoreSoft(race.senshu);
+  ASSERT_TRUE(prediction::FromScored(race.senshu, true).chances.blnKnown[odds::kSanrentan - 1]);
+  const RacePrediction user = prediction::FromScored(race.senshu, false);
+  EXPECT_EQ(user.chances.blnKnown, (std::array<bool, 7>{}));
+  for (const double p : user.chances.Sanrentan) EXPECT_EQ(p, 0.0);
+  for (const auto& row : user.exacta) {
+    for (const basYosoCommon::NullDouble& p : row) EXPECT_TRUE(p.isNull());
+  }
+}
+
+}  // namespace
