@@ -11,7 +11,7 @@
 //
 //   const prediction::SoftPredictor soft;
 //   const prediction::RacePrediction p = soft.Predict(senshu, rsKaisaiRace);
-//   vt::Nullable<double> ev = market::ExpectedValue(p.chances, tables, odds::kSanrentan, i);
+//   vt::Nullable<double> v = market::Value(p.chances, odds::kSanrentan, tables.Odds3Tan[i]);
 //
 // The records are scored in place as before (YosoShisu, YosoJuni and the
 // probabilities), and the tickets of the race are built right after its
