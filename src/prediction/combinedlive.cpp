@@ -60,13 +60,7 @@ void ModelChances(const basYosoLearn::LearnModel& model, const basYosoLearn::Rac
 // The rows of stored final odds of the races from..to: a count that grows
 // whenever odds of another race or kind are stored.
 qint64 StoredRows(vt::Database& db, double datFrom, double datTo) {
-  if (db.IsNothing() || !finalodds::HasTable(db)) return 0;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT Count(*) FROM "_s + finalodds::kTable +
-                                          u" WHERE 勝式コード > 0 And レースＩＤ Between "_s +
-                                          QString::number(basFunction::GetRaceIDFrom(datFrom)) + u" And "_s +
-                                          QString::number(basFunction::GetRaceIDTo(datTo)),
-                                      vt::RecordsetType::ForwardOnly);
-  return rs.Eof() ? 0 : rs.Fields(0).Value().toInt64();
+  return finalodds::CountOddsRows(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo));
 }
 
 struct Kept {
@@ -97,9 +91,7 @@ LiveModel FitLive(const std::shared_ptr<const basYosoLearn::LearnModel>& model, 
   if (model != nullptr && !db.IsNothing() && finalodds::HasTable(db)) {
     Silent progress;
     const std::vector<basYosoLearn::FitRace> races = basYosoLearn::ReadFitRaces(
-        {out.fitFrom, out.fitTo},
-        u"レースＩＤ In (SELECT レースＩＤ FROM "_s + finalodds::kTable + u" WHERE 勝式コード > 0)"_s,
-        progress);
+        {out.fitFrom, out.fitTo}, u"レースＩＤ In ("_s + finalodds::RacesWithOddsSQL() + u')', progress);
     std::unordered_map<qint32, size_t> index;
     index.reserve(races.size());
     for (size_t i = 0; i < races.size(); ++i) index.emplace(races[i].lngRaceID, i);

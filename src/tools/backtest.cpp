@@ -570,6 +570,12 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
               {u"market_first_ticket_hit"_s, JsonOf(market.MarketFirstHit(static_cast<int>(k) + 1))},
               {u"first_ticket_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(static_cast<int>(k) + 1))}});
     }
+    // 複勝: the market's favourite beside the boat the prediction ranks first.
+    kinds.insert(
+        odds::BetKindName(odds::kFukusho),
+        QJsonObject{{u"odds_races"_s, market.Kinds[odds::kFukusho - 1].Races},
+                    {u"market_first_ticket_hit"_s, JsonOf(market.MarketFirstHit(odds::kFukusho))},
+                    {u"first_ticket_hit_on_odds_races"_s, JsonOf(market.ModeFirstHit(odds::kFukusho))}});
     QJsonObject o{
         {u"mode"_s, modeName},
         {u"races"_s, static_cast<qint64>(races)},
@@ -578,6 +584,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
                                                          : QJsonValue(QJsonValue::Null)},
         {u"odds_races"_s, market.OddsRaces},
         {u"market_win_races"_s, market.WinRaces},
+        {u"market_win_races_without_odds"_s, market.WinRacesLeftOut},
         {u"market_log_likelihood"_s, JsonOf(market.MarketLogLikelihood())},
         {u"log_likelihood_on_odds_races"_s,
          probabilities ? JsonOf(market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
@@ -621,6 +628,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (const vt::Nullable<double> m = market.MarketLogLikelihood(); m.hasValue()) {
     out << u"  market log-likelihood: "_s << QString::number(m.value(), 'f', 4) << u" on "_s
         << market.WinRaces << u" races"_s;
+    if (market.WinRacesLeftOut > 0)
+      out << u" ("_s << market.WinRacesLeftOut << u" left out: the winner had no odds)"_s;
     if (const vt::Nullable<double> y = market.ModeLogLikelihood(); probabilities && y.hasValue())
       out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
     out << u"  favourite won: "_s << maybe(market.MarketFirstHit(odds::kTansho)) << u" (◎: "_s
