@@ -7,7 +7,9 @@
 //
 // The pages are full pages as the site writes them: every odds cell of the
 // race, with the site's head, navigation, race links and footer around
-// them (about 60 KB a page, UTF-8); no network is involved.
+// them (about 60 KB a page, UTF-8); no network is involved. Then pages of
+// 4 MiB, the largest reply taken, of shapes meant to find a reader that is
+// not linear (BM_ReadOddsPageOfAnyShape: each well under 50 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,9 @@
 #include "odds/oddscalc.h"
 #include "data/oddspage.h"
 #include "data/oddstables.h"
+#include "odds/oddscalc.h"
+#include "platform/inputlimits.h"
+#include "platform/vberror.h"
 #include "support/oddspages.h"
 
 namespace {
@@ -131,6 +136,81 @@ void BM_ComputeAfterFetch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComputeAfterFetch)->Unit(benchmark::kMicrosecond);
+
+// A page of the largest reply taken (4 MiB) of one shape: a token written
+// over and over, or a sound page 1 grown with it. Each reader stays linear
+// in the page: a shape that made one of them quadratic would take seconds,
+// not milliseconds.
+struct Shape {
+  const char* name;
+  const char16_t* token;
+  bool insideAPage;  // the token fills a sound page 1 up to the bound
+};
+constexpr Shape kShapes[] = {
+    {"UpdateLabels", u"更新時間 ", false},
+    {"UpdateLabelsInAPage", u"更新時間\t&nbsp;", true},
+    {"Rows", u"<tr>", false},
+    {"OddsCells", u"<td class=\"oddsPoint\">1.0</td>", false},
+    {"OddsCellsInAPage", u"<td class=\"oddsPoint\">1.0", true},
+    {"BoatCells", u"<td class=\"is-boatColor1\">1</td>", true},
+    {"Markers", u">3連単オッズ<<tr>", false},
+    {"OpenBrackets", u"<", false},
+    {"FinalLabels", u"> \t 締切時オッ", false},
+    {"MenuLinks", u"class=\"tab3 href=\"/owpc/pc/race/odds3t?rno=1&amp;jcd=01&amp;hd=2024", false},
+    {"Digits", u"1,234.5-", true},
+};
+
+QByteArray ShapedPage(const Shape& shape) {
+  const QString token = QString::fromUtf16(shape.token);
+  const qint64 bound = vt::limits::kTextReply;
+  QString page;
+  if (shape.insideAPage) {
+    testsupport::OddsPages pages;
+    pages.lngRaceID = 45413 * 10000 + 4 * 100 + 7;
+    pages.blnKakutei = true;
+    page = pages.Page(1);
+  }
+  const qint64 room = bound - page.toUtf8().size();
+  const QString filler = token.repeated(room / token.toUtf8().size());
+  if (shape.insideAPage) {
+    page.insert(page.indexOf(u"<p class=\"tab4_refreshText\">"_s), filler);
+  } else {
+    page = filler;
+  }
+  return page.toUtf8().left(bound);
+}
+
+// One page read as the download reads page p of a race: its text, the race
+// it names, the marks of no odds and of final odds, page 1's header, then
+// the page's tables (read, or refused: the time to refuse counts).
+void BM_ReadOddsPageOfAnyShape(benchmark::State& state) {
+  const Shape& shape = kShapes[state.range(0)];
+  const int page = static_cast<int>(state.range(1));
+  const QByteArray bytes = ShapedPage(shape);
+  const qint32 race = 45413 * 10000 + 4 * 100 + 7;
+  odds::OddsTables tables;
+  odds::InitOddsTable(tables);
+  odds::OddsPageFacts facts;
+  facts.datOddsDate = 45413;
+  for (auto _ : state) {
+    const QString html = odds::DecodeOddsPage(bytes, kContentType);
+    benchmark::DoNotOptimize(odds::OddsPageOtherRace(html, race));
+    benchmark::DoNotOptimize(odds::IsOddsPageEmpty(html));
+    benchmark::DoNotOptimize(odds::IsFinalOddsPage(html));
+    if (page == 1) odds::ReadOddsHeader(html, facts);
+    try {
+      odds::ReadOddsTable(page, html, kOnSale, tables, facts);
+    } catch (const vt::VbError&) {
+    }
+    benchmark::DoNotOptimize(tables.Odds3Tan.data());
+  }
+  state.SetLabel(shape.name);
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ReadOddsPageOfAnyShape)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShapes)) - 1, 1),
+                   benchmark::CreateDenseRange(1, odds::kOddsPages, 1)})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/oddstables.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -12,31 +13,18 @@ namespace analyze {
 
 namespace {
 
-struct Kind {
-  int Shoshiki;  // 勝式コード
-  const char16_t* Name;
-  const char16_t* SaleFlag;
-  int Boats;  // 2 or 3
-  bool Ordered;
-  int Rows;
-};
-
-constexpr Kind kKinds[] = {
-    {21, u"２連単", u"二連単発売", 2, true, 30},  {22, u"２連複", u"二連複発売", 2, false, 15},
-    {23, u"拡連複", u"拡連複発売", 2, false, 15}, {31, u"３連単", u"三連単発売", 3, true, 120},
-    {32, u"３連複", u"三連複発売", 3, false, 20},
-};
+// The table's kinds: ２連単 to ３連複, RenshoCode 1..5.
+using Kind = odds::BetKind;
 
 const Kind* KindOfShoshiki(int intShoshiki) {
-  const auto* it = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                [intShoshiki](const Kind& k) { return k.Shoshiki == intShoshiki; });
-  return it == std::end(kKinds) ? nullptr : it;
+  const Kind* kind = odds::FindBetKindOfShoshiki(intShoshiki);
+  return kind != nullptr && kind->boats >= 2 ? kind : nullptr;
 }
 
 // Items 15..19 and 20..24 take the kinds in the table's order.
 const Kind& KindOfItem(qint16 item) {
   if (item < 15 || item > 24) vt::RaiseSubscript();
-  return kKinds[(item - 15) % 5];
+  return odds::BetKindOf((item - 15) % 5 + 1);
 }
 
 bool IsNinki(qint16 item) { return item >= 20; }
@@ -46,13 +34,13 @@ bool IsNinki(qint16 item) { return item >= 20; }
 template <class Visit>
 void ForEachKumiban(const Kind& kind, Visit visit) {
   for (int a = 1; a <= 6; ++a) {
-    for (int b = kind.Ordered ? 1 : a + 1; b <= 6; ++b) {
+    for (int b = kind.ordered ? 1 : a + 1; b <= 6; ++b) {
       if (b == a) continue;
-      if (kind.Boats == 2) {
+      if (kind.boats == 2) {
         if (visit(a, b, 0)) return;
         continue;
       }
-      for (int c = kind.Ordered ? 1 : b + 1; c <= 6; ++c) {
+      for (int c = kind.ordered ? 1 : b + 1; c <= 6; ++c) {
         if (c == a || c == b) continue;
         if (visit(a, b, c)) return;
       }
@@ -61,7 +49,7 @@ void ForEachKumiban(const Kind& kind, Visit visit) {
 }
 
 QString SaleWhere(const Kind& kind) {
-  return u"WHERE ("_s + QString::fromUtf16(kind.SaleFlag) + u" = 1) And (競走成績 = True) And "_s;
+  return u"WHERE ("_s + QString::fromUtf16(kind.saleColumn) + u" = 1) And (競走成績 = True) And "_s;
 }
 
 const QString kPayoutFrom =
@@ -69,14 +57,14 @@ const QString kPayoutFrom =
 
 // Tickets of the kind in a race of n valid boats.
 int TicketsOfField(const Kind& kind, int n) {
-  const int ordered = kind.Boats == 2 ? n * (n - 1) : n * (n - 1) * (n - 2);
-  if (kind.Ordered) return ordered;
-  return kind.Boats == 2 ? ordered / 2 : ordered / 6;
+  const int ordered = kind.boats == 2 ? n * (n - 1) : n * (n - 1) * (n - 2);
+  if (kind.ordered) return ordered;
+  return kind.boats == 2 ? ordered / 2 : ordered / 6;
 }
 
 [[noreturn]] void RaiseNoRow(const Kind& kind, const QString& strWhat) {
-  vt::Raise(vt::ErrFailure,
-            QString::fromUtf16(kind.Name) + u"の"_s + strWhat + u" は集計表にないため、集計できません。"_s);
+  vt::Raise(vt::ErrFailure, QString::fromUtf16(kind.wideName) + u"の"_s + strWhat +
+                                u" は集計表にないため、集計できません。"_s);
 }
 
 using KumibanTally = PartTallies<std::vector<KumibanShukei>>;
@@ -99,10 +87,10 @@ void TallyHits(KumibanTally& parts, Row row) {
 
 int GetKumibanIndex(int intShoshiki, int intKumiban) {
   const Kind* kind = KindOfShoshiki(intShoshiki);
-  if (kind == nullptr || intKumiban < 0 || intKumiban >= (kind->Boats == 2 ? 100 : 1000)) return 0;
-  const int a = kind->Boats == 2 ? intKumiban / 10 : intKumiban / 100;
-  const int b = kind->Boats == 2 ? intKumiban % 10 : intKumiban / 10 % 10;
-  const int c = kind->Boats == 2 ? 0 : intKumiban % 10;
+  if (kind == nullptr || intKumiban < 0 || intKumiban >= (kind->boats == 2 ? 100 : 1000)) return 0;
+  const int a = kind->boats == 2 ? intKumiban / 10 : intKumiban / 100;
+  const int b = kind->boats == 2 ? intKumiban % 10 : intKumiban / 10 % 10;
+  const int c = kind->boats == 2 ? 0 : intKumiban % 10;
   int counter = 0, found = 0;
   ForEachKumiban(*kind, [&](int i, int j, int k) {
     ++counter;
@@ -116,7 +104,7 @@ void InitKumibanGrid(AnalyzeState& state) {
   vt::FlexGrid& grd = state.grdResult;
   const Kind& kind = KindOfItem(state.DataNumber);
   const bool ninki = IsNinki(state.DataNumber);
-  grd.SetRows(kind.Rows + 2);
+  grd.SetRows(kind.combinations + 2);
   grd.SetCols(6);
   grd.SetFixedCols(1);
   constexpr int kWidths[] = {1140, 1140, 1020, 900, 1140, 1140};
@@ -130,9 +118,10 @@ void InitKumibanGrid(AnalyzeState& state) {
   grd.SetTextMatrix(0, 3, u"的中率"_s);
   grd.SetTextMatrix(0, 4, u"平均\r\n払戻金"_s);
   grd.SetTextMatrix(0, 5, u"回収率"_s);
-  grd.SetTextMatrix(kind.Rows + 1, 0, u"合　計"_s);
+  grd.SetTextMatrix(kind.combinations + 1, 0, u"合　計"_s);
   if (ninki) {
-    for (int n = 1; n <= kind.Rows; ++n) grd.SetTextMatrix(n, 0, vt::Format(n, u"  0人気"_s).right(5));
+    for (int n = 1; n <= kind.combinations; ++n)
+      grd.SetTextMatrix(n, 0, vt::Format(n, u"  0人気"_s).right(5));
   } else {
     int r = 0;
     ForEachKumiban(kind, [&](int a, int b, int c) {
@@ -158,7 +147,7 @@ QString MakeKumibanTicketSQL(AnalyzeQuery& state) {
 QString MakeKumibanSmallSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   QString select, group, pairing;
-  if (kind.Boats == 2) {
+  if (kind.boats == 2) {
     group = u"Ｔ出走選手1.艇番 * 10 + Ｔ出走選手2.艇番"_s;
     select =
         u"SELECT "_s + group +
@@ -166,7 +155,7 @@ QString MakeKumibanSmallSQL(AnalyzeQuery& state) {
         u"FROM (Ｔ出走選手 AS Ｔ出走選手1 INNER JOIN Ｔ出走選手 AS Ｔ出走選手2 "
         u"ON Ｔ出走選手1.レースＩＤ = Ｔ出走選手2.レースＩＤ) "
         u"INNER JOIN Ｔレース ON Ｔ出走選手1.レースＩＤ = Ｔレース.レースＩＤ"_s;
-    pairing = kind.Ordered ? u"(Ｔ出走選手1.艇番 <> Ｔ出走選手2.艇番)"_s
+    pairing = kind.ordered ? u"(Ｔ出走選手1.艇番 <> Ｔ出走選手2.艇番)"_s
                            : u"(Ｔ出走選手1.艇番 < Ｔ出走選手2.艇番)"_s;
   } else {
     group = u"Ｔ出走選手1.艇番 * 100 + Ｔ出走選手2.艇番 * 10 + Ｔ出走選手3.艇番"_s;
@@ -178,7 +167,7 @@ QString MakeKumibanSmallSQL(AnalyzeQuery& state) {
         u"ON Ｔ出走選手1.レースＩＤ = Ｔ出走選手2.レースＩＤ) "
         u"INNER JOIN Ｔ出走選手 AS Ｔ出走選手3 ON Ｔ出走選手1.レースＩＤ = Ｔ出走選手3.レースＩＤ) "
         u"INNER JOIN Ｔレース ON Ｔ出走選手1.レースＩＤ = Ｔレース.レースＩＤ"_s;
-    pairing = kind.Ordered
+    pairing = kind.ordered
                   ? u"(Ｔ出走選手1.艇番 <> Ｔ出走選手2.艇番) And (Ｔ出走選手1.艇番 <> Ｔ出走選手3.艇番) "
                     u"And (Ｔ出走選手2.艇番 <> Ｔ出走選手3.艇番)"_s
                   : u"(Ｔ出走選手1.艇番 < Ｔ出走選手2.艇番) And (Ｔ出走選手2.艇番 < Ｔ出走選手3.艇番)"_s;
@@ -189,7 +178,7 @@ QString MakeKumibanSmallSQL(AnalyzeQuery& state) {
 
 QString MakeKumibanHitSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
-  const QString code = QString::number(kind.Shoshiki);
+  const QString code = QString::number(kind.shoshiki);
   if (IsNinki(state.DataNumber)) {
     return MakeAnalyzeSQL(state,
                           u"SELECT 人気, Count(人気) AS 的中数, Sum(払戻金) AS 払戻金合計 "_s + kPayoutFrom,
@@ -202,7 +191,7 @@ QString MakeKumibanHitSQL(AnalyzeQuery& state) {
 
 void AnalyzeDeme(AnalyzeState& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
-  KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.Rows) + 1));
+  KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.combinations) + 1));
 
   // Six valid boats: every combination was a valid ticket.
   parts.Scan(MakeKumibanTicketSQL, [](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
@@ -212,17 +201,17 @@ void AnalyzeDeme(AnalyzeState& state) {
 
   // 組番, 舟券有効数
   parts.Scan(MakeKumibanSmallSQL, [&kind](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
-    const int r = GetKumibanIndex(kind.Shoshiki, FieldInt(rs, 0));
+    const int r = GetKumibanIndex(kind.shoshiki, FieldInt(rs, 0));
     if (r != 0) tally[static_cast<size_t>(r)].Tickets += FieldInt(rs, 1);
   });
 
   TallyHits(parts, [&kind](const vt::ScanRow& rs) {
     if (rs.IsNull(0)) {
-      vt::Raise(vt::ErrFailure, QString::fromUtf16(kind.Name) +
+      vt::Raise(vt::ErrFailure, QString::fromUtf16(kind.wideName) +
                                     u"の払戻金に的中舟券のないものがあるため、集計できません。"_s);
     }
     const qint64 kumiban = WholeOf(rs, 0);
-    const int r = GetKumibanIndex(kind.Shoshiki, static_cast<int>(kumiban));
+    const int r = GetKumibanIndex(kind.shoshiki, static_cast<int>(kumiban));
     if (r == 0) RaiseNoRow(kind, u"的中舟券 "_s + QString::number(kumiban));
     return r;
   });
@@ -231,21 +220,21 @@ void AnalyzeDeme(AnalyzeState& state) {
 
 void AnalyzeNinki(AnalyzeState& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
-  KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.Rows) + 1));
+  KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.combinations) + 1));
 
   // Each popularity rank up to the field's number of tickets existed once
   // per race. 有効艇数, レース数
   parts.Scan(MakeKumibanTicketSQL, [&kind](std::vector<KumibanShukei>& tally, const vt::ScanRow& rs) {
     const int n = FieldInt(rs, 0);
     const int races = FieldInt(rs, 1);
-    const int ranks = std::min(TicketsOfField(kind, std::max(n, 0)), kind.Rows);
+    const int ranks = std::min(TicketsOfField(kind, std::max(n, 0)), kind.combinations);
     for (int r = 1; r <= ranks; ++r) tally[static_cast<size_t>(r)].Tickets += races;
   });
 
   TallyHits(parts, [&kind](const vt::ScanRow& rs) {
     if (rs.IsNull(0) || WholeOf(rs, 0) < 1) return 0;  // a payout without a popularity rank
     const qint64 ninki = WholeOf(rs, 0);
-    if (ninki > kind.Rows) RaiseNoRow(kind, u"人気 "_s + QString::number(ninki));
+    if (ninki > kind.combinations) RaiseNoRow(kind, u"人気 "_s + QString::number(ninki));
     return static_cast<int>(ninki);
   });
   ShowKumibanResult(state, parts.Total());

@@ -19,22 +19,16 @@ namespace analyze {
 
 namespace {
 
+// The kinds in the order of the table's sections, each with its bands of
+// popularity; what else is known of a kind is odds::BetKindOf's.
 struct Kind {
-  int Rensho;    // RenshoCode of the odds
-  int Shoshiki;  // 勝式コード of Ｔ払戻金
-  const char16_t* Name;
-  const char16_t* SaleFlag;
+  int Rensho;  // RenshoCode of the odds
   int Bands;
 };
 
 constexpr Kind kKinds[7] = {
-    {odds::kSanrentan, 31, u"３連単", u"三連単発売", 7},
-    {odds::kSanrenfuku, 32, u"３連複", u"三連複発売", 5},
-    {odds::kNirentan, 21, u"２連単", u"二連単発売", 6},
-    {odds::kNirenfuku, 22, u"２連複", u"二連複発売", 5},
-    {odds::kKakurenfuku, 23, u"拡連複", u"拡連複発売", 5},
-    {odds::kTansho, 1, u"単勝", u"単勝発売", 3},
-    {odds::kFukusho, 2, u"複勝", u"複勝発売", 3},
+    {odds::kSanrentan, 7},   {odds::kSanrenfuku, 5}, {odds::kNirentan, 6}, {odds::kNirenfuku, 5},
+    {odds::kKakurenfuku, 5}, {odds::kTansho, 3},     {odds::kFukusho, 3},
 };
 
 // The first rank of each band, and one past the last band's.
@@ -57,7 +51,7 @@ struct PayoutRow {
 
 QString RaceSQL(AnalyzeQuery& state) {
   QString select = u"SELECT Ｔレース.レースＩＤ"_s;
-  for (const Kind& k : kKinds) select += u", "_s + QString::fromUtf16(k.SaleFlag);
+  for (const Kind& k : kKinds) select += u", "_s + QString::fromUtf16(odds::BetKindOf(k.Rensho).saleColumn);
   return MakeAnalyzeSQL(state, select + u" FROM Ｔレース"_s, u"WHERE (競走成績 = True) And "_s, u" "_s,
                         u";"_s);
 }
@@ -71,13 +65,7 @@ QString PayoutSQL(AnalyzeQuery& state) {
 
 // Whether final odds of some race between the ids are stored.
 bool AnyOdds(qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
-  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
-      u"SELECT TOP 1 レースＩＤ FROM "_s + finalodds::kTable + u" WHERE レースＩＤ Between "_s +
-          QString::number(lngRaceIDFrom) + u" And "_s + QString::number(lngRaceIDTo) + u';',
-      vt::RecordsetType::ForwardOnly);
-  const bool any = !rs.Eof();
-  rs.Close();
-  return any;
+  return finalodds::AnyRaceStored(basData::RaceDatabase, lngRaceIDFrom, lngRaceIDTo);
 }
 
 // Counts the races of one part of the period.
@@ -132,7 +120,7 @@ void TallyPart(AnalyzeQuery& part, MarketTable& table) {
           }
           ++row[kNinkiBands].Races;
           for (auto p = first; p != payouts.end() && p->lngRaceID == stored.lngRaceID; ++p) {
-            if (p->intShoshiki != kind.Shoshiki) continue;
+            if (p->intShoshiki != odds::BetKindOf(kind.Rensho).shoshiki) continue;
             const auto hit = std::find_if(
                 t.begin(), t.end(), [p](const odds::OddsData& d) { return d.Kumiban == p->intKumiban; });
             if (hit == t.end() || !hit->Ninki.hasValue()) continue;  // no odds: bought by no band
@@ -164,7 +152,7 @@ QString NinkiBandLabel(int intBand) {
 }
 
 int MarketKindRensho(int intKind) { return kKinds[intKind].Rensho; }
-QString MarketKindName(int intKind) { return QString::fromUtf16(kKinds[intKind].Name); }
+QString MarketKindName(int intKind) { return odds::BetKindWideName(kKinds[intKind].Rensho); }
 int MarketKindBands(int intKind) { return kKinds[intKind].Bands; }
 
 namespace {

@@ -6,13 +6,15 @@
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
 #include "data/finalodds.h"
+#include "data/oddstables.h"
 #include "prediction/market.h"
 
 namespace account {
 
 namespace {
 
-// The log of a chance, kept finite for a winner the market gave nothing.
+// The log of a chance, kept finite for a winner the prediction gave
+// nothing.
 double LogOf(double p) { return std::log(std::max(1e-12, p)); }
 
 vt::Nullable<double> Mean(double sum, qint32 count) {
@@ -23,8 +25,8 @@ vt::Nullable<double> Mean(double sum, qint32 count) {
 }  // namespace
 
 int ShoshikiOfRensho(int intRensho) {
-  static constexpr int kShoshiki[] = {21, 22, 23, 31, 32, 1, 2};
-  return intRensho >= 1 && intRensho <= 7 ? kShoshiki[intRensho - 1] : 0;
+  const odds::BetKind* kind = odds::FindBetKind(intRensho);
+  return kind != nullptr ? kind->shoshiki : 0;
 }
 
 int WinnerIndex(const yosorun::YosoRace& race) {
@@ -72,7 +74,11 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
   ++OddsRaces;
 
   const int winner = WinnerIndex(race);
-  if (r.held[odds::kTansho - 1] && winner >= 0) {
+  if (r.held[odds::kTansho - 1] && winner >= 0 && !(r.win[static_cast<size_t>(winner)] > 0)) {
+    // The winner's odds are none or 0.0 (特払い): the market gave no chance
+    // to read; the race stays out of both figures.
+    ++WinRacesLeftOut;
+  } else if (r.held[odds::kTansho - 1] && winner >= 0) {
     ++WinRaces;
     MarketLogSum += LogOf(r.win[static_cast<size_t>(winner)]);
     const basYosoCommon::NullDouble& p = race.Senshu[static_cast<size_t>(winner)].Kakuritsu1;

@@ -61,10 +61,13 @@ class MarketTally {
 
   // Tested races with stored odds of any kind.
   qint32 OddsRaces = 0;
-  // Tested races with stored 単勝 odds and a winner: the sums of the log of
-  // the market's chance of the winner, and of the prediction's (its
-  // Kakuritsu1; only where it gives one, counted in ModeWinRaces).
+  // Tested races with stored 単勝 odds and a winner with odds above 0: the
+  // sums of the log of the market's chance of the winner, and of the
+  // prediction's (its Kakuritsu1; only where it gives one, counted in
+  // ModeWinRaces). The races whose winner has no odds or odds of 0.0
+  // (特払い) are left out of both and counted in WinRacesLeftOut.
   qint32 WinRaces = 0;
+  qint32 WinRacesLeftOut = 0;
   double MarketLogSum = 0;
   qint32 ModeWinRaces = 0;
   double ModeLogSum = 0;

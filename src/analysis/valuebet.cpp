@@ -18,6 +18,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/finalodds.h"
+#include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -30,9 +31,6 @@ using namespace Qt::StringLiterals;
 namespace valuebet {
 
 namespace {
-
-const char16_t* const kKindNames[7] = {u"2連単", u"2連複", u"拡連複", u"3連単", u"3連複", u"単勝", u"複勝"};
-constexpr int kShoshiki[7] = {21, 22, 23, 31, 32, 1, 2};
 
 size_t U(int i) { return static_cast<size_t>(i); }
 
@@ -71,11 +69,12 @@ void CheckSettings(const Settings& s) {
     vt::Raise(vt::ErrInput, u"ケリーの割合は0より大きく1以下で指定してください。"_s);
 }
 
-int ShoshikiOf(int intRensho) { return intRensho >= 1 && intRensho <= 7 ? kShoshiki[intRensho - 1] : 0; }
-
-QString KindName(int intRensho) {
-  return intRensho >= 1 && intRensho <= 7 ? QString::fromUtf16(kKindNames[intRensho - 1]) : QString();
+int ShoshikiOf(int intRensho) {
+  const odds::BetKind* kind = odds::FindBetKind(intRensho);
+  return kind != nullptr ? kind->shoshiki : 0;
 }
+
+QString KindName(int intRensho) { return odds::BetKindName(intRensho); }
 
 std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad) {
   QString list = strList;
@@ -85,7 +84,7 @@ std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad) {
     const QString name = part.trimmed();
     int found = 0;
     for (int k = 1; k <= 7; ++k) {
-      if (name == QString::fromUtf16(kKindNames[k - 1])) found = k;
+      if (name == odds::BetKindName(k)) found = k;
     }
     if (found == 0) {
       if (strBad != nullptr) *strBad = name;
@@ -626,9 +625,8 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
       spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
       spec.intKinds = 0;  // no tickets: the fit reads the chances only
       spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
-                        basFunction::MakeRaceIDWhere(fitFrom, fitTo) +
-                        u" And レースＩＤ In (SELECT レースＩＤ FROM "_s + finalodds::kTable +
-                        u" WHERE 勝式コード > 0) ORDER BY レースＩＤ;"_s;
+                        basFunction::MakeRaceIDWhere(fitFrom, fitTo) + u" And レースＩＤ In ("_s +
+                        finalodds::RacesWithOddsSQL() + u") ORDER BY レースＩＤ;"_s;
       ScoredRaces scored;
       spec.afterYoso = [&](yosorun::YosoRace& r) {
         const auto it = oddsMap.find(r.lngRaceID);

@@ -11,6 +11,7 @@
 #include "common/basFunction.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
+#include "platform/dayserial.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -20,8 +21,9 @@ namespace finalodds {
 namespace {
 
 constexpr quint32 kNoOdds = 0xFFFFFFFFu;
-// The most tenths a packed value holds (kNoOdds is taken).
+// The most tenths a packed value holds (kNoOdds is taken): odds::kMaxStoredOdds.
 constexpr double kMaxTenths = static_cast<double>(kNoOdds - 1);
+static_assert(kMaxTenths == static_cast<double>(static_cast<qint64>(odds::kMaxStoredOdds * 10.0 + 0.5)));
 
 const QString kFieldRace = u"レースＩＤ"_s;
 const QString kFieldKind = u"勝式コード"_s;
@@ -133,15 +135,13 @@ QByteArray Pack(const Statements& st, const odds::OddsTables& tables, int intRen
 }
 
 // Unpacks a stored value into a table of the kind (in combination order)
-// and ranks it.
-void UnpackTable(const Statements& st, const QByteArray& bytes, int intRensho,
-                 std::span<odds::OddsData> table) {
-  odds::SortOddsByKumiban(table);
+// and ranks it; false, the table untouched, when the bytes are not of the
+// kind's length.
+bool UnpackTable(const QByteArray& bytes, int intRensho, std::span<odds::OddsData> table) {
   const bool range = IsRange(intRensho);
   const qsizetype width = range ? 8 : 4;
-  if (bytes.size() != static_cast<qsizetype>(table.size()) * width) {
-    vt::Raise(vt::ErrFailure, u"保存された%1（勝式 %2）の長さが正しくありません。"_s.arg(st.what).arg(intRensho));
-  }
+  if (bytes.size() != static_cast<qsizetype>(table.size()) * width) return false;
+  odds::SortOddsByKumiban(table);
   const char* p = bytes.constData();
   for (odds::OddsData& d : table) {
     d.Odds = FromTenths(GetWord(p));
@@ -149,10 +149,24 @@ void UnpackTable(const Statements& st, const QByteArray& bytes, int intRensho,
     p += width;
   }
   odds::SetNinki(table);
+  return true;
 }
 
-void Unpack(const Statements& st, const QByteArray& bytes, int intRensho, odds::OddsTables& tables) {
-  UnpackTable(st, bytes, intRensho, tables.Table(intRensho));
+// Unpacks a stored value into the kind's table; false, the table untouched,
+// when the value is not the kind's packing (not a binary value, or not of
+// its length).
+bool Unpack(const vt::Variant& value, int intRensho, odds::OddsTables& tables) {
+  if (value.type() != vt::Variant::Type::Bytes) return false;
+  return UnpackTable(value.toBytes(), intRensho, tables.Table(intRensho));
+}
+
+// A stored whole number (a race, a kind), -1 when the field holds anything
+// else (null, a text, a fraction).
+qint64 WholeOf(const vt::Variant& v) {
+  if (v.type() == vt::Variant::Type::Integer) return v.toInt64();
+  if (v.type() != vt::Variant::Type::Double) return -1;
+  const double d = v.toDouble();
+  return std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= 2147483647.0 ? static_cast<qint64>(d) : -1;
 }
 
 vt::Variant TimeValue(const vt::Nullable<double>& dat) {
@@ -164,16 +178,46 @@ vt::Nullable<double> TimeOf(const vt::Variant& v) {
   return v.toDouble();
 }
 
-// Adds a stored row to the race's odds.
-void TakeRow(const Statements& st, StoredOdds& out, int intKind, const vt::Variant& odds, const vt::Variant& update) {
-  if (intKind == kRaceRecord) {
+// A stored update time: null unknown; false when the field holds no time
+// of a day serial's range.
+bool StoredTime(const vt::Variant& v, vt::Nullable<double>* time) {
+  *time = vt::null;
+  if (v.isNull() || v.isEmpty()) return true;
+  if (v.type() != vt::Variant::Type::Date && v.type() != vt::Variant::Type::Double &&
+      v.type() != vt::Variant::Type::Integer)
+    return false;
+  const double t = v.toDouble();
+  if (!std::isfinite(t) || t < vt::kSerialMin || t > vt::kSerialMax) return false;
+  *time = t;
+  return true;
+}
+
+// Notes a damaged row of the race: it is left out, the read goes on.
+void Damaged(const Statements& st, StoredOdds& out, const QString& what) {
+  out.damaged << basFunction::FormatRaceID(out.lngRaceID) + u": 保存された"_s + st.what + what;
+}
+
+// Adds a stored row to the race's odds; a row that cannot be read is left
+// out and noted in `damaged`.
+void TakeRow(const Statements& st, StoredOdds& out, const vt::Variant& kind, const vt::Variant& odds,
+             const vt::Variant& update) {
+  const qint64 k = WholeOf(kind);
+  if (k == kRaceRecord) {
     out.blnNoOdds = true;
     return;
   }
-  if (intKind < 1 || intKind > 7) return;
-  Unpack(st, odds.toBytes(), intKind, out.tables);
+  if (k < 1 || k > 7) {
+    Damaged(st, out, u"の勝式コード ("_s + kind.toString() + u") が正しくありません。"_s);
+    return;
+  }
+  const int intKind = static_cast<int>(k);
+  if (!Unpack(odds, intKind, out.tables)) {
+    Damaged(st, out, u"（勝式 %1）の値が正しくありません。"_s.arg(intKind));
+    return;
+  }
   out.blnHeld[static_cast<size_t>(intKind - 1)] = true;
-  const vt::Nullable<double> t = TimeOf(update);
+  vt::Nullable<double> t;
+  if (!StoredTime(update, &t)) Damaged(st, out, u"（勝式 %1）の更新時間が正しくありません。"_s.arg(intKind));
   if (t.hasValue() && (!out.datUpdate.hasValue() || t.value() > out.datUpdate.value())) out.datUpdate = t;
 }
 
@@ -232,7 +276,7 @@ bool Load(vt::Database& db, const Statements& st, qint32 lngRaceID, StoredOdds& 
   bool found = false;
   for (; !rs.Eof(); rs.MoveNext()) {
     found = true;
-    TakeRow(st, out, static_cast<int>(rs.Fields(0).Value().toInt64()), rs.Fields(1).Value(), rs.Fields(2).Value());
+    TakeRow(st, out, rs.Fields(0).Value(), rs.Fields(1).Value(), rs.Fields(2).Value());
   }
   rs.Close();
   return found;
@@ -248,13 +292,15 @@ void Scan(vt::Database& db, const Statements& st, qint32 lngRaceIDFrom, qint32 l
   StoredOdds race;
   bool open = false;
   for (; !rs.Eof(); rs.MoveNext()) {
-    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    // The key is a whole number: a row without one belongs to no race.
+    const qint64 id = WholeOf(rs.Fields(0).Value());
+    if (id <= 0) continue;
     if (!open || id != race.lngRaceID) {
       if (open) onRace(race);
-      Begin(race, id);
+      Begin(race, static_cast<qint32>(id));
       open = true;
     }
-    TakeRow(st, race, static_cast<int>(rs.Fields(1).Value().toInt64()), rs.Fields(2).Value(), rs.Fields(3).Value());
+    TakeRow(st, race, rs.Fields(1).Value(), rs.Fields(2).Value(), rs.Fields(3).Value());
   }
   rs.Close();
   if (open) onRace(race);
@@ -284,7 +330,7 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
       q.Parameters(u"RaceID"_s) = lngRaceID;
       vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
       for (; !rs.Eof(); rs.MoveNext()) {
-        const qint64 kind = rs.Fields(0).Value().toInt64();
+        const qint64 kind = WholeOf(rs.Fields(0).Value());
         if (kind < 0 || kind > 7) continue;
         const size_t k = static_cast<size_t>(kind);
         stored[k] = true;
@@ -320,7 +366,7 @@ void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
       q.Parameters(u"RaceID"_s) = lngRaceID;
       vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
       for (; !rs.Eof(); rs.MoveNext()) {
-        if (rs.Fields(0).Value().toInt64() == kRaceRecord) {
+        if (WholeOf(rs.Fields(0).Value()) == kRaceRecord) {
           recorded = true;
         } else {
           kinds = true;
@@ -354,15 +400,43 @@ std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRac
   q.Parameters(u"RaceTo"_s) = lngRaceIDTo;
   vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
-    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
-    const qint64 kind = rs.Fields(1).Value().toInt64();
-    if (kind < 0 || kind > 7) continue;
+    const qint64 wholeId = WholeOf(rs.Fields(0).Value());
+    const qint64 kind = WholeOf(rs.Fields(1).Value());
+    if (wholeId <= 0 || kind < 0 || kind > 7) continue;
+    const qint32 id = static_cast<qint32>(wholeId);
     const quint8 bit = kind == kRaceRecord ? quint8{0x80} : static_cast<quint8>(1u << (kind - 1));
     if (out.empty() || out.back().first != id) out.emplace_back(id, quint8{0});
     out.back().second |= bit;
   }
   rs.Close();
   return out;
+}
+
+QString RacesWithOddsSQL() {
+  return u"SELECT レースＩＤ FROM "_s + kTable + u" WHERE 勝式コード > "_s + QString::number(kRaceRecord);
+}
+
+qint64 CountOddsRows(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  if (db.IsNothing() || !HasTable(db)) return 0;
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT Count(*) FROM "_s + kTable + u" WHERE 勝式コード > "_s +
+                           QString::number(kRaceRecord) + u" And レースＩＤ Between "_s +
+                           QString::number(lngRaceIDFrom) + u" And "_s + QString::number(lngRaceIDTo) + u';',
+                       vt::RecordsetType::ForwardOnly);
+  const qint64 n = rs.Eof() ? 0 : rs.Fields(0).Value().toInt64();
+  rs.Close();
+  return n;
+}
+
+bool AnyRaceStored(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  if (db.IsNothing() || !HasTable(db)) return false;
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT TOP 1 レースＩＤ FROM "_s + kTable + u" WHERE レースＩＤ Between "_s +
+                           QString::number(lngRaceIDFrom) + u" And "_s + QString::number(lngRaceIDTo) + u';',
+                       vt::RecordsetType::ForwardOnly);
+  const bool any = !rs.Eof();
+  rs.Close();
+  return any;
 }
 
 void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
@@ -426,7 +500,10 @@ WinPopularity WinPopularity::Load(vt::Database& db, qint32 lngRaceIDFrom, qint32
   vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
     std::array<odds::OddsData, 6> tansho = Blank().OddsTansho;
-    UnpackTable(st, rs.Fields(1).Value().toBytes(), odds::kTansho, tansho);
+    const vt::Variant value = rs.Fields(1).Value();
+    // A damaged row gives no popularity; the race's other rows are read as
+    // usual wherever the odds themselves are shown.
+    if (value.type() != vt::Variant::Type::Bytes || !UnpackTable(value.toBytes(), odds::kTansho, tansho)) continue;
     out.Add(static_cast<qint32>(rs.Fields(0).Value().toInt64()), tansho);
   }
   rs.Close();

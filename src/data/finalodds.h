@@ -30,6 +30,7 @@
 // final odds they tell what a bettor could have had: the money that comes
 // in the last minutes moves the odds (ScanLiveAndFinalRaces).
 
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <functional>
@@ -57,6 +58,10 @@ struct StoredOdds {
   std::array<bool, 7> blnHeld{};   // kind k - 1: its odds are stored
   vt::Nullable<double> datUpdate;  // the page's update time (a day serial with the time), null unknown
   odds::OddsTables tables;         // the kinds held; the others as InitOddsTable leaves them
+  // The race's stored rows that could not be read ("2024/06/27 01 12R:
+  // 保存された最終オッズ（勝式 4）の値が正しくありません。"): a kind's row is
+  // left out (not held), an update time that is none is taken as unknown.
+  QStringList damaged;
 };
 
 // Makes the table in a database that has none (a database made before it
@@ -70,7 +75,7 @@ bool HasTable(const vt::Database& db);
 // has odds of the race after all). Odds are kept to the tenth (rounded to
 // the nearest); null and Empty odds are kept as no odds. Raises ErrFailure
 // when an odds value cannot be packed (negative, not a number, or more
-// than 429,496,729.4) or a table does not hold its kind's combinations,
+// than odds::kMaxStoredOdds, 429,496,729.4) or a table does not hold its kind's combinations,
 // writing nothing. Runs in the caller's transaction (and in one of its
 // own, nested in it, so that a failure leaves nothing of the race).
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
@@ -80,7 +85,9 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
 void StoreNoOdds(vt::Database& db, qint32 lngRaceID);
 
 // One race's stored odds; false when nothing is stored of it (also in a
-// database without the table). The kinds held come in combination order
+// database without the table). A damaged row (a value not of its kind's
+// length or not binary, a kind that is no kind, an update time that is no
+// time) never fails the read: it is left out and named in `damaged`. The kinds held come in combination order
 // with their popularity ranks (SetNinki); `datUpdate` is the latest update
 // time of the kinds held.
 bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out);
@@ -94,6 +101,17 @@ void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
 // kind k; bit 7 for the race's record of no odds): what a download need not
 // ask for again.
 std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
+
+// The races with final odds of some kind stored (not a record of no odds),
+// as a statement for "レースＩＤ In (...)".
+QString RacesWithOddsSQL();
+// The stored rows of final odds of a kind (not records of no odds) among the
+// race IDs from..to: a count that grows whenever odds of another race or
+// kind are stored. 0 in a database without the table.
+qint64 CountOddsRows(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
+// Whether any race among the race IDs from..to has stored rows (odds or a
+// record of none); false in a database without the table.
+bool AnyRaceStored(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
 
 // Deletes the rows of the races among the race IDs from..to, of the final
 // and of the live odds.

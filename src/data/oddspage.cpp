@@ -1,11 +1,14 @@
 #include "data/oddspage.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
 
+#include "common/basFunction.h"
 #include "common/basHTML.h"
 #include "common/basMenu.h"
 #include "platform/dayserial.h"
@@ -26,7 +29,9 @@ constexpr std::array<const char16_t*, kOddsPages> kPaths = {
   vt::Raise(vt::ErrFailure, u"オッズ データの読み込み中にエラーが発生しました。"_s);
 }
 
-qsizetype Find(const QString& text, const QString& what) { return text.indexOf(what, 0, Qt::CaseInsensitive); }
+// The site writes its markup in lower case: an exact search, which runs at
+// the speed of memory even over the largest reply.
+qsizetype Find(const QString& text, const QString& what) { return text.indexOf(what); }
 
 // A clock time "h:mm" or "hh:mm" (seconds allowed) as a fraction of a day.
 bool TimeOfDay(const QString& text, double* fraction) {
@@ -39,22 +44,34 @@ bool TimeOfDay(const QString& text, double* fraction) {
   return true;
 }
 
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 // The clock time "h:mm" or "hh:mm" that starts at `from`: before 10:00 the
 // site writes one digit for the hour, so a fixed width would take in the
-// markup that follows. Empty when the text there is no such time.
-QString LeadingClockTime(const QString& text, qsizetype from) {
-  static const QRegularExpression re(u"\\d{1,2}:\\d{2}(?!\\d)"_s);
-  const QRegularExpressionMatch m =
-      re.match(text, from, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-  return m.hasMatch() ? m.captured() : QString();
+// markup that follows. Empty when the text there is no such time. Reads at
+// most six characters, whatever follows.
+QString LeadingClockTime(QStringView text, qsizetype from) {
+  qsizetype p = from;
+  const auto digits = [&](int most) {
+    int n = 0;
+    while (n < most && p < text.size() && IsAsciiDigit(text[p])) ++p, ++n;
+    return n;
+  };
+  if (digits(2) == 0 || p >= text.size() || text[p] != u':') return QString();
+  ++p;
+  if (digits(2) != 2 || (p < text.size() && IsAsciiDigit(text[p]))) return QString();
+  return text.mid(from, p - from).toString();
 }
 
 // The clock time after the first "更新時間" that one follows. The site
 // writes the label and the time apart: a space, or a line break and tabs
 // ("オッズ更新時間\n\t\t\t10:48"), or a no-break space. Empty when none.
+// One pass over the page: the blanks after a label are passed over once,
+// and the search for the next label goes on after them, so that a page of
+// nothing but labels and blanks costs no more than its length.
 QString UpdateClockTime(const QString& text) {
   const QString label = u"更新時間"_s;
-  for (qsizetype u = Find(text, label); u >= 0; u = text.indexOf(label, u + 1, Qt::CaseInsensitive)) {
+  for (qsizetype u = text.indexOf(label); u >= 0;) {
     qsizetype p = u + label.size();
     while (p < text.size()) {
       if (text[p].isSpace()) {
@@ -67,6 +84,7 @@ QString UpdateClockTime(const QString& text) {
     }
     const QString t = LeadingClockTime(text, p);
     if (!t.isEmpty()) return t;
+    u = text.indexOf(label, p);
   }
   return QString();
 }
@@ -92,8 +110,22 @@ const Block kBlockWide = {kKakurenfuku, u">拡連複オッズ<", 5, false, kOffs
 const Block kBlockTansho = {kTansho, u"<th>単勝オッズ</th>", 6, true, {}, 0};
 const Block kBlockFukusho = {kFukusho, u"<th>複勝オッズ</th>", 6, true, {}, 0};
 
+const Block& BlockOf(int intRensho) {
+  static const std::array<const Block*, 7> blocks = {&kBlock2Tan,  &kBlock2Fuku,  &kBlockWide,   &kBlock3Tan,
+                                                     &kBlock3Fuku, &kBlockTansho, &kBlockFukusho};
+  return *blocks[static_cast<size_t>(intRensho - 1)];
+}
+
 bool IsOddsCell(const QString& td) {
   return basHTML::GetTagAttribute(td, u"class"_s).contains(u"oddsPoint"_s, Qt::CaseInsensitive);
+}
+
+// The boat a cell names ("<td class=\"is-boatColor3\">3</td>"), 0 when the
+// cell is not a boat's.
+int BoatOfCell(const QString& td) {
+  if (!basHTML::GetTagAttribute(td, u"class"_s).contains(u"is-boatColor"_s, Qt::CaseInsensitive)) return 0;
+  const QString t = basHTML::GetTagText(td);
+  return t.size() == 1 && t[0] >= u'1' && t[0] <= u'6' ? t[0].unicode() - u'0' : 0;
 }
 
 struct Cell {
@@ -101,32 +133,48 @@ struct Cell {
   OddsData value;
 };
 
-// The odds an odds text gives; odds beyond what a payout can hold make the
-// block unreadable.
+// Whether a cell says that the combination has no odds: the site writes
+// 欠場 for a scratched boat's, and leaves the cell blank for a boat that
+// does not run.
+bool IsNoOddsText(const QString& t) { return t.isEmpty() || t == u"欠場"_s; }
+
+// The odds an odds text gives; anything but odds as the site writes them
+// (SiteOdds) makes the block unreadable.
 double CellOdds(QStringView t) {
-  const double odds = OddsNumber(t);
-  if (!(odds <= kMaxOdds)) RaiseUnreadable();
+  double odds = 0;
+  if (!SiteOdds(t, &odds)) RaiseUnreadable();
   return odds;
 }
 
 // The value of an odds cell of kind `rensho` from its text.
 OddsData CellValue(int rensho, const QString& t, bool onSale) {
   OddsData v;
+  v.Odds = vt::null;
+  if (rensho == kKakurenfuku || rensho == kFukusho) v.OddsMax = vt::null;
+  if (!onSale || IsNoOddsText(t)) return v;
   if (rensho == kKakurenfuku || rensho == kFukusho) {
+    // "low-high"
     const qsizetype dash = t.indexOf(u'-');
-    if (onSale && dash >= 0) {
-      v.Odds = CellOdds(QStringView(t).left(dash));
-      v.OddsMax = CellOdds(QStringView(t).mid(dash + 1));
-    } else {
-      v.Odds = vt::null;
-      v.OddsMax = vt::null;
-    }
-  } else if (onSale && IsOddsNumber(t)) {
-    v.Odds = CellOdds(t);
+    if (dash < 0) RaiseUnreadable();
+    const double low = CellOdds(QStringView(t).left(dash));
+    const double high = CellOdds(QStringView(t).mid(dash + 1));
+    if (high < low) RaiseUnreadable();
+    v.Odds = low;
+    v.OddsMax = high;
   } else {
-    v.Odds = vt::null;
+    v.Odds = CellOdds(t);
   }
   return v;
+}
+
+// Whether more odds cells follow the block's rows before its table ends:
+// a row the page repeats or puts out of place.
+bool MoreOddsRows(const QString& page, qint32 q) {
+  const qsizetype from = std::max<qsizetype>(0, q - 1);
+  qsizetype end = page.indexOf(u"</table"_s, from);
+  if (end < 0) end = page.size();
+  const qsizetype cell = page.indexOf(u"oddsPoint"_s, from);
+  return cell >= 0 && cell < end;
 }
 
 void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& blnHatubai, OddsTables& tables,
@@ -141,23 +189,46 @@ void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& b
   if (!b.single) basHTML::GetNextTag(page, u"TR"_s, q);  // the column header row
 
   std::vector<Cell> cells;
+  std::vector<bool> seen(table.size(), false);
   std::array<bool, 6> ketsujo = facts.blnKetsujo;
+  // Each odds cell goes to the combination its place gives, and the boats
+  // the row shows before it must be that combination's: a row repeated,
+  // left out or out of place never puts odds on another combination.
+  const auto take = [&](int entry, const std::vector<int>& boats, int shown, const QString& text) {
+    if (entry < 1 || entry > static_cast<int>(table.size())) RaiseUnreadable();
+    const size_t e = static_cast<size_t>(entry - 1);
+    if (seen[e]) RaiseUnreadable();
+    int n = 0;
+    const std::array<int, 3> want = KumibanBoats(table[e].Kumiban, &n);
+    if (shown > n || static_cast<int>(boats.size()) != shown) RaiseUnreadable();
+    for (int i = 0; i < shown; ++i) {
+      if (boats[static_cast<size_t>(i)] != want[static_cast<size_t>(n - shown + i)]) RaiseUnreadable();
+    }
+    seen[e] = true;
+    cells.push_back({e, CellValue(b.rensho, text, onSale)});
+  };
   for (int r = 1; r <= b.rows; ++r) {
     const QString row = basHTML::GetNextTag(page, u"TR"_s, q);
     qint32 p = 1;
     if (b.single) {
-      QString td;
-      for (int i = 0; i < 3; ++i) td = basHTML::GetNextTag(row, u"TD"_s, p);
-      if (td.isEmpty() || !IsOddsCell(td)) continue;
+      // The boat, the racer, the odds.
+      const QString boat = basHTML::GetNextTag(row, u"TD"_s, p);
+      basHTML::GetNextTag(row, u"TD"_s, p);
+      const QString td = basHTML::GetNextTag(row, u"TD"_s, p);
+      if (td.isEmpty() || !IsOddsCell(td)) RaiseUnreadable();
       const QString t = basHTML::GetTagText(td);
-      cells.push_back({static_cast<size_t>(r - 1), CellValue(b.rensho, t, onSale)});
-      if (b.rensho == kTansho) ketsujo[static_cast<size_t>(r - 1)] = !IsOddsNumber(t);
+      take(r, {BoatOfCell(boat)}, 1, t);
+      if (b.rensho == kTansho) ketsujo[static_cast<size_t>(r - 1)] = IsNoOddsText(t);
       continue;
     }
     int c = 0;
+    std::vector<int> boats;
     for (QString td = basHTML::GetNextTag(row, u"TD"_s, p); !td.isEmpty();
          td = basHTML::GetNextTag(row, u"TD"_s, p)) {
-      if (!IsOddsCell(td)) continue;
+      if (!IsOddsCell(td)) {
+        if (const int boat = BoatOfCell(td); boat > 0) boats.push_back(boat);
+        continue;
+      }
       int entry = 0;
       if (b.offsets.empty()) {
         entry = r + b.stride * c;
@@ -165,12 +236,16 @@ void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& b
         if (c >= static_cast<int>(b.offsets.size())) RaiseUnreadable();
         entry = r + b.offsets[static_cast<size_t>(c)];
       }
-      if (entry < 1 || entry > static_cast<int>(table.size())) RaiseUnreadable();
-      cells.push_back({static_cast<size_t>(entry - 1), CellValue(b.rensho, basHTML::GetTagText(td), onSale)});
+      // The boats after the column's: ３連複 shows both, ３連単 the second
+      // boat in the first of its four rows only (it spans them).
+      int shown = 1;
+      if (b.rensho == kSanrenfuku || (b.rensho == kSanrentan && (r - 1) % 4 == 0)) shown = 2;
+      take(entry, boats, shown, basHTML::GetTagText(td));
+      boats.clear();
       ++c;
     }
   }
-  if (cells.size() != table.size()) RaiseUnreadable();
+  if (cells.size() != table.size() || MoreOddsRows(page, q)) RaiseUnreadable();
 
   // The block checks out: store it.
   for (const Cell& cell : cells) {
@@ -196,6 +271,40 @@ QString OddsRequestHeaders(const QUrl& url) { return basHTML::RequestHeaders(url
 
 QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
   return basHTML::DecodePage(bytes, strContentType);
+}
+
+QString OddsPageOtherRace(const QString& strPage, qint32 lngRaceID) {
+  const QString unnamed = u"ページにレースが記されていません。"_s;
+  const qsizetype menu = strPage.indexOf(u"class=\"tab3"_s);
+  if (menu < 0) return unnamed;
+  // The menu is a short list: a page without its end reads no further.
+  qsizetype end = strPage.indexOf(u"</ul"_s, menu);
+  if (end < 0 || end - menu > 20000) end = std::min(strPage.size(), menu + 20000);
+  const QString part = strPage.mid(menu, end - menu);
+  // Each link's race: "rno=", "jcd=" and "hd=" of its query.
+  static const QRegularExpression link(u"href=\"[^\"?]*/owpc/pc/race/[a-z0-9]+\\?([^\"#]*)"_s);
+  qint32 shown = 0;
+  for (QRegularExpressionMatchIterator it = link.globalMatch(part); it.hasNext();) {
+    const QString query = it.next().captured(1).replace(u"&amp;"_s, u"&"_s);
+    int rno = 0, jcd = 0;
+    QDate day;
+    for (const QString& pair : query.split(u'&')) {
+      const QString value = pair.section(u'=', 1);
+      if (pair.startsWith(u"rno="_s)) rno = value.toInt();
+      if (pair.startsWith(u"jcd="_s)) jcd = value.toInt();
+      if (pair.startsWith(u"hd="_s)) day = QDate::fromString(value, u"yyyyMMdd"_s);
+    }
+    if (rno < 1 || rno > 12 || jcd < 1 || jcd > 24 || !day.isValid()) return unnamed;
+    const qint32 id = basFunction::MakeRaceID(vt::ToSerial(day), jcd, rno);
+    if (shown != 0 && id != shown) return unnamed;
+    shown = id;
+  }
+  if (shown == 0) return unnamed;
+  if (shown == lngRaceID) return QString();
+  if (basFunction::RaceIDDate(shown) != basFunction::RaceIDDate(lngRaceID)) {
+    return u"別の日 ("_s + basFunction::FormatRaceID(shown) + u") のページです。"_s;
+  }
+  return u"別のレース ("_s + basFunction::FormatRaceID(shown) + u") のページです。"_s;
 }
 
 bool IsOddsPageEmpty(const QString& strPage) {
@@ -247,50 +356,35 @@ bool IsFinalOddsPage(const QString& strPage) {
 
 void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts) {
-  switch (intPage) {
-    case 1: ReadBlock(kBlock3Tan, strPage, blnHatubai, tables, facts); break;
-    case 2: ReadBlock(kBlock3Fuku, strPage, blnHatubai, tables, facts); break;
-    case 3:
-      ReadBlock(kBlock2Tan, strPage, blnHatubai, tables, facts);
-      ReadBlock(kBlock2Fuku, strPage, blnHatubai, tables, facts);
-      break;
-    case 4: ReadBlock(kBlockWide, strPage, blnHatubai, tables, facts); break;
-    case 5:
-      ReadBlock(kBlockTansho, strPage, blnHatubai, tables, facts);
-      ReadBlock(kBlockFukusho, strPage, blnHatubai, tables, facts);
-      break;
-    default: RaiseUnreadable();
-  }
+  const std::vector<int> kinds = BetKindsOfPage(intPage);
+  if (kinds.empty()) RaiseUnreadable();
+  for (int k : kinds) ReadBlock(BlockOf(k), strPage, blnHatubai, tables, facts);
 }
 
-bool IsOddsNumber(const QString& strText) {
-  static const QRegularExpression re(u"^([0-9]{1,3}(,[0-9]{3})+|[0-9]+)?(\\.[0-9]*)?$"_s);
-  const QString t = strText.trimmed();
-  bool digit = false;
-  for (QChar ch : t) digit = digit || (ch >= u'0' && ch <= u'9');
-  return digit && re.match(t).hasMatch();
-}
-
-double OddsNumber(QStringView strText) {
-  QString digits;
-  bool point = false;
-  for (qsizetype i = 0; i < strText.size(); ++i) {
-    const QChar ch = strText[i];
-    if (ch >= u'0' && ch <= u'9') {
-      digits += ch;
-    } else if (ch == u'.' && !point) {
-      point = true;
-      digits += ch;
-    } else if (ch == u',' && !point && !digits.isEmpty() && i + 1 < strText.size() &&
-               strText[i + 1] >= u'0' && strText[i + 1] <= u'9') {
-      continue;
+bool SiteOdds(QStringView strText, double* odds) {
+  const qsizetype point = strText.indexOf(u'.');
+  const QStringView whole = point < 0 ? strText : strText.left(point);
+  if (point >= 0 && (strText.size() != point + 2 || !IsAsciiDigit(strText[point + 1]))) return false;
+  double value = 0;
+  int digits = 0, group = 0;
+  bool commas = false;
+  for (const QChar c : whole) {
+    if (IsAsciiDigit(c)) {
+      if (++digits > 9) return false;
+      ++group;
+      value = value * 10 + (c.unicode() - u'0');
+    } else if (c == u',' && group > 0 && (commas ? group == 3 : group <= 3)) {
+      commas = true;
+      group = 0;
     } else {
-      break;
+      return false;
     }
   }
-  bool ok = false;
-  const double v = digits.toDouble(&ok);
-  return ok || std::isinf(v) ? v : 0;
+  if (digits == 0 || (commas && group != 3)) return false;
+  if (point >= 0) value += (strText[point + 1].unicode() - u'0') / 10.0;
+  if (value > kMaxSiteOdds) return false;
+  *odds = value;
+  return true;
 }
 
 }  // namespace odds

@@ -47,6 +47,13 @@ QString OddsRequestHeaders(const QUrl& url);
 // meta element names, Shift-JIS (code page 932) or else UTF-8.
 QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
 
+// Why the page is not the one of the race asked for, empty when it is. The
+// page names the race it shows in the links of its race menu (the element
+// of class "tab3": the race's card, its other pages), each with the race's
+// number, venue and day ("?rno=7&jcd=04&hd=20240501"): a page of another
+// race or day, or one whose menu names no race or two, is not the race's.
+QString OddsPageOtherRace(const QString& strPage, qint32 lngRaceID);
+
 // Whether page 1 says that the race has no odds (cancelled, or no data):
 // the run reads no further page.
 bool IsOddsPageEmpty(const QString& strPage);
@@ -63,19 +70,23 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts);
 bool IsFinalOddsPage(const QString& strPage);
 
 // Reads page p's odds blocks into their tables (each sorted by combination
-// first). A block is stored only when all of it could be read: a missing
-// marker, a row with more odds cells than the layout has, odds beyond what
-// a payout can hold (kMaxOdds), or a count other than the table's raises ErrFailure "オッズ データの読み込み中にエラーが発
-// 生しました。" and leaves that block's table (and the scratches) as they
-// were; blocks read before it stay stored. `blnHatubai[k - 1]` tells
+// first). Each odds cell goes to the combination its place in the table
+// gives, and the boats its row shows must be that combination's. A block is
+// stored only when all of it could be read: a missing marker, a row with
+// more odds cells than the layout has, a row repeated, missing or out of
+// place, a cell that is neither odds as the site writes them (SiteOdds) nor
+// 欠場 nor blank (no odds), a range whose upper bound is below its lower,
+// or a count other than the table's raises ErrFailure "オッズ データの読み
+// 込み中にエラーが発生しました。" and leaves that block's table (and the
+// scratches) as they were; blocks read before it stay stored. `blnHatubai[k - 1]` tells
 // whether kind k is on sale: a kind not on sale gets null odds.
 void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts);
 
-// An odds text: whether it is a number, and the number at its start (digits
-// with one decimal point; "," between digits is passed over; 0 for none,
-// infinity for more digits than any number has).
-bool IsOddsNumber(const QString& strText);
-double OddsNumber(QStringView strText);
+// An odds text as the site writes it: digits (commas between groups of
+// three allowed), then at most a point and one digit, no more than
+// kMaxSiteOdds; false for anything else (a sign, an exponent, full-width
+// digits, a second point, blanks).
+bool SiteOdds(QStringView strText, double* odds);
 
 }  // namespace odds

@@ -7,6 +7,44 @@
 
 namespace odds {
 
+namespace {
+
+constexpr std::array<int, 7> kPageOrder = {kSanrentan,   kSanrenfuku, kNirentan, kNirenfuku,
+                                           kKakurenfuku, kTansho,     kFukusho};
+
+}  // namespace
+
+const BetKind* FindBetKind(int intRensho) {
+  return intRensho >= 1 && intRensho <= 7 ? &kBetKinds[static_cast<size_t>(intRensho - 1)] : nullptr;
+}
+
+const BetKind* FindBetKindOfShoshiki(int intShoshiki) {
+  for (const BetKind& k : kBetKinds) {
+    if (k.shoshiki == intShoshiki) return &k;
+  }
+  return nullptr;
+}
+
+const std::array<int, 7>& BetKindsInPageOrder() { return kPageOrder; }
+
+std::vector<int> BetKindsOfPage(int intPage) {
+  std::vector<int> out;
+  for (int r : kPageOrder) {
+    if (BetKindOf(r).page == intPage) out.push_back(r);
+  }
+  return out;
+}
+
+QString BetKindName(int intRensho) {
+  const BetKind* k = FindBetKind(intRensho);
+  return k != nullptr ? QString::fromUtf16(k->name) : QString();
+}
+
+QString BetKindWideName(int intRensho) {
+  const BetKind* k = FindBetKind(intRensho);
+  return k != nullptr ? QString::fromUtf16(k->wideName) : QString();
+}
+
 std::span<OddsData> OddsTables::Table(int intRensho) {
   switch (intRensho) {
     case kNirentan: return Odds2Tan;

@@ -8,9 +8,11 @@
 // the popularity view sorts them in place and the page reader sorts them
 // back before it reads a table, since both address entries by position.
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/nullable.h"
 
@@ -21,6 +23,14 @@ inline constexpr qint32 kMaxTohyogaku = 9999900;
 // The highest odds a payout can hold: the largest stake at these odds pays
 // at most 9.2 × 10^18 yen, what a payout (a whole number of yen) holds.
 inline constexpr double kMaxOdds = static_cast<double>(9'200'000'000'000'000'000 / kMaxTohyogaku);
+// The highest odds the odds store keeps (finalodds: tenths in 32 bits, one
+// value taken for none).
+inline constexpr double kMaxStoredOdds = 429'496'729.4;
+// The highest odds the page reader takes: the site shows at most 9999 (odds
+// of 1000 and more whole). Within what the store keeps, so that a page read
+// whole is always stored.
+inline constexpr double kMaxSiteOdds = 9999.9;
+static_assert(kMaxSiteOdds <= kMaxStoredOdds && kMaxStoredOdds <= kMaxOdds);
 
 // Bet kinds (RenshoCode).
 inline constexpr int kNirentan = 1;     // ２連単
@@ -30,6 +40,49 @@ inline constexpr int kSanrentan = 4;    // ３連単
 inline constexpr int kSanrenfuku = 5;   // ３連複
 inline constexpr int kTansho = 6;       // 単勝
 inline constexpr int kFukusho = 7;      // 複勝
+
+// The one table of the bet kinds: what every part of the program knows of
+// a kind is here, never spelled out elsewhere.
+struct BetKind {
+  int rensho;                  // RenshoCode 1..7 (the odds' tables, the stored odds' 勝式コード)
+  int shoshiki;                // 勝式コード of the payouts (Ｔ払戻金): 21, 22, 23, 31, 32, 1, 2
+  const char16_t* name;        // as the user names it: "3連単"
+  const char16_t* wideName;    // as the windows show it: "３連単"
+  const char16_t* saleColumn;  // the race row's sale flag: "三連単発売"
+  int page;                    // the official odds page that carries it (1..5)
+  int combinations;            // of six boats: 30, 15, 15, 120, 20, 6, 6
+  int boats;                   // in a combination: 1, 2 or 3
+  bool ordered;                // whether the order of the boats counts (単勝 counts as ordered)
+  bool range;                  // odds shown as a range (拡連複, 複勝)
+};
+
+// The seven kinds by RenshoCode (index rensho - 1).
+inline constexpr std::array<BetKind, 7> kBetKinds = {{
+    {1, 21, u"2連単", u"２連単", u"二連単発売", 3, 30, 2, true, false},
+    {2, 22, u"2連複", u"２連複", u"二連複発売", 3, 15, 2, false, false},
+    {3, 23, u"拡連複", u"拡連複", u"拡連複発売", 4, 15, 2, false, true},
+    {4, 31, u"3連単", u"３連単", u"三連単発売", 1, 120, 3, true, false},
+    {5, 32, u"3連複", u"３連複", u"三連複発売", 2, 20, 3, false, false},
+    {6, 1, u"単勝", u"単勝", u"単勝発売", 5, 6, 1, true, false},
+    {7, 2, u"複勝", u"複勝", u"複勝発売", 5, 6, 1, true, true},
+}};
+inline const std::array<BetKind, 7>& BetKinds() { return kBetKinds; }
+// The kind of a code 1..7 (no other).
+constexpr const BetKind& BetKindOf(int intRensho) { return kBetKinds[static_cast<size_t>(intRensho - 1)]; }
+// A kind 1..7; null for any other code.
+const BetKind* FindBetKind(int intRensho);
+// The kind whose payouts carry the 勝式コード; null for none.
+const BetKind* FindBetKindOfShoshiki(int intShoshiki);
+// The kinds in the order of the official site's pages (３連単, ３連複, ２連単,
+// ２連複, 拡連複, 単勝, 複勝), the order of the kinds in texts.
+const std::array<int, 7>& BetKindsInPageOrder();
+// The kinds an official odds page (1..5) carries, in its order; none for
+// another page.
+std::vector<int> BetKindsOfPage(int intPage);
+// The name of a kind as the user names it ("3連単"); empty for no kind.
+QString BetKindName(int intRensho);
+// The name as the windows show it ("３連単"); empty for no kind.
+QString BetKindWideName(int intRensho);
 
 struct OddsData {
   qint16 Kumiban = 0;            // a boat, a*10+b or a*100+b*10+c

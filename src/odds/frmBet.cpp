@@ -14,6 +14,7 @@
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/tohyofunaken.h"
+#include "data/oddstables.h"
 #include "odds/oddslayouts.h"
 #include "odds/oddsstake.h"
 #include "odds/oddsticket.h"
@@ -42,11 +43,7 @@ frmBet*& Current() {
   return current;
 }
 
-QString RenshoName(int intRensho) {
-  static const char16_t* const names[] = {u"2連単", u"2連複", u"拡連複", u"3連単",
-                                          u"3連複", u"単勝",  u"複勝"};
-  return intRensho >= 1 && intRensho <= 7 ? QString::fromUtf16(names[intRensho - 1]) : QString();
-}
+QString RenshoName(int intRensho) { return odds::BetKindName(intRensho); }
 
 // The boats of a ticket, first to last.
 std::vector<int> Boats(const TohyoFunaken& t) {

@@ -2,10 +2,12 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "data/finalodds.h"
 #include "odds/oddsracecard.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -20,16 +22,7 @@ namespace {
 int g_retryPauseMs = 2000;
 
 // The kinds a page carries.
-std::vector<int> KindsOfPage(int intPage) {
-  switch (intPage) {
-    case 1: return {kSanrentan};
-    case 2: return {kSanrenfuku};
-    case 3: return {kNirentan, kNirenfuku};
-    case 4: return {kKakurenfuku};
-    case 5: return {kTansho, kFukusho};
-    default: return {};
-  }
-}
+std::vector<int> KindsOfPage(int intPage) { return BetKindsOfPage(intPage); }
 
 // Clears the run's flags however the run ends.
 struct RunFlags {
@@ -277,7 +270,10 @@ void OddsSession::ForgetLiveWeights() { live_.reset(); }
 
 QString FormatOddsUpdate(const vt::Nullable<double>& datOddsUpdate) {
   if (datOddsUpdate.isNull() || datOddsUpdate.value() == 0) return QString();
-  return vt::FormatDate(datOddsUpdate.value(), u"hh時nn分"_s);
+  // A time beyond the dates there are (a damaged stored row) shows as none.
+  const double t = datOddsUpdate.value();
+  if (!std::isfinite(t) || t < vt::kSerialMin || t > vt::kSerialMax) return QString();
+  return vt::FormatDate(t, u"hh時nn分"_s);
 }
 
 }  // namespace odds

@@ -12,6 +12,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/atomicfile.h"
+#include "platform/inputlimits.h"
 #include "platform/processors.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
@@ -533,6 +534,10 @@ void LoadModel() {
     from = SharedModelFilePath();
     if (basData::lngUseDatabase != 1 || !QFileInfo::exists(from)) return;
   }
+  // A model is some hundred lines: a file far larger is none, and is
+  // refused before it is read.
+  constexpr qint64 kMaxModelFile = 4 * vt::limits::kMiB;
+  if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
   QByteArray bytes;
   if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
   auto model = std::make_shared<const LearnModel>(ParseModel(bytes));

@@ -20,13 +20,7 @@ namespace {
 // The rows of stored final odds of the races from..to: a count that grows
 // whenever odds of another race or kind are stored.
 qint64 StoredRows(vt::Database& db, double datFrom, double datTo) {
-  if (db.IsNothing() || !finalodds::HasTable(db)) return 0;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT Count(*) FROM "_s + finalodds::kTable +
-                                          u" WHERE 勝式コード > 0 And レースＩＤ Between "_s +
-                                          QString::number(basFunction::GetRaceIDFrom(datFrom)) + u" And "_s +
-                                          QString::number(basFunction::GetRaceIDTo(datTo)),
-                                      vt::RecordsetType::ForwardOnly);
-  return rs.Eof() ? 0 : rs.Fields(0).Value().toInt64();
+  return finalodds::CountOddsRows(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo));
 }
 
 LiveKey KeyOf(double datDay, const LiveFitSpec& spec) {

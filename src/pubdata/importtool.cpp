@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <atomic>
 #include <cmath>
 
 #include "common/basModule.h"
@@ -35,6 +36,10 @@ struct ToolOption {
 };
 
 using Mode = ImportToolArguments::Mode;
+
+// Set from a signal handler: a plain lock-free flag.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The mode an option selects; another already selected is an error.
 QString Select(ImportToolArguments& a, Mode mode) {
@@ -153,7 +158,8 @@ class StreamDownloadProgress final : public DownloadProgress {
   void ShowDownload(const QString& strText, int intDone, int intTotal, int) override {
     err_ << u"["_s << std::min(intDone + 1, intTotal) << u'/' << intTotal << u"] "_s << strText << Qt::endl;
   }
-  bool CancelRequested() override { return false; }
+  // An interrupt (Ctrl+C) stops the download as the dialog's 中止 does.
+  bool CancelRequested() override { return g_stopRequested.load(); }
 
  private:
   QTextStream& err_;
@@ -211,6 +217,10 @@ QString CheckPaths(const ImportToolArguments& args) {
 QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
 
 }  // namespace
+
+void RequestImportToolStop() { g_stopRequested.store(true); }
+
+void ResetImportToolStop() { g_stopRequested.store(false); }
 
 ParsedImportArguments ParseImportArguments(const QStringList& arguments) {
   ParsedImportArguments parsed;
@@ -325,7 +335,9 @@ QString ImportToolUsage() {
          u"Exit status: 0 every file went in; 1 a file was refused (the others went in),\n"
          u"a download was refused or stopped, or the database could not be opened (in\n"
          u"use, not a race database) or written; 2 a usage error. A day the site has no\n"
-         u"file for, or odds not final yet, is listed and is no failure.\n"_s;
+         u"file for, or odds not final yet, is listed and is no failure. An interrupt\n"
+         u"(Ctrl+C) stops a download as its dialog's stop button does: what was stored\n"
+         u"stays, the summary is printed and the status is 1.\n"_s;
 }
 
 int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -339,23 +351,20 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     out << ImportToolUsage() << Qt::flush;
     return kToolOk;
   }
-  if (args.mode == Mode::Download) {
+  if (args.mode == Mode::Download || args.mode == Mode::DownloadOdds) {
     // The days never asked for are told; a range with none left is a
-    // usage error.
+    // usage error. The odds are those of the races of the public files'
+    // days: the same days for both.
+    const QString option = args.mode == Mode::Download ? u"--download"_s : u"--download-odds"_s;
     DateRange left;
     for (const QString& line : RangeCutLines(args.from, args.to, vt::Today(), &left))
       err << u"vantorel-import: "_s << line << Qt::endl;
     if (left.from > left.to) {
-      err << u"vantorel-import: --download: no day of the range has public files (from "_s
+      err << u"vantorel-import: "_s << option << u": no day of the range has public files (from "_s
           << vt::FormatDate(FirstPublicDay(), u"yyyy-mm-dd"_s) << u" through today, "_s
           << vt::FormatDate(vt::Today(), u"yyyy-mm-dd"_s) << u")\n"_s << ImportToolUsage() << Qt::flush;
       return kToolUsage;
     }
-  }
-  if (args.mode == Mode::DownloadOdds && std::floor(args.from) > std::floor(vt::Today())) {
-    err << u"vantorel-import: --download-odds: the range is after today ("_s
-        << vt::FormatDate(vt::Today(), u"yyyy-mm-dd"_s) << u")\n"_s << ImportToolUsage() << Qt::flush;
-    return kToolUsage;
   }
   if (const QString bad = CheckPaths(args); !bad.isEmpty()) {
     err << u"vantorel-import: "_s << bad << Qt::endl;
@@ -388,7 +397,7 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
           refused = AnyRefused(download.Summary(), download.Imported());
         }
         if (args.mode == Mode::DownloadOdds || args.odds) {
-          if (args.mode == Mode::Update) range = OddsUpdateRange(db, range, vt::Today());
+          if (args.mode == Mode::Update) range = OddsUpdateRange(range, vt::Today());
           // How much is asked, before the first request.
           err << u"vantorel-import: "_s
               << OddsPlanText(PlanOddsDownload(db, range.from, range.to, args.oddsKinds, vt::Today()),

@@ -97,6 +97,13 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments);
 // The usage text, ending in a newline.
 QString ImportToolUsage();
 
+// Asks a download under way to stop as its dialog's stop button does (the
+// program's interrupt handler calls it; safe in a signal handler): the
+// download ends after the request under way, its summary is printed and the
+// status is 1. ResetImportToolStop clears the request (tests).
+void RequestImportToolStop();
+void ResetImportToolStop();
+
 // The whole program: reads `arguments` (without the program's name),
 // imports, writes to `out` and `err`, and returns the exit status.
 int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& err);

@@ -26,17 +26,6 @@ namespace pubdata {
 
 namespace {
 
-// The kinds by bet kind 1..7, as the user names them.
-constexpr std::array<const char16_t*, 7> kKindNames = {u"2連単", u"2連複", u"拡連複", u"3連単",
-                                                       u"3連複", u"単勝",  u"複勝"};
-// The order of the kinds in texts: the pages' order.
-constexpr std::array<int, 7> kKindOrder = {odds::kSanrentan, odds::kSanrenfuku,  odds::kNirentan,
-                                           odds::kNirenfuku, odds::kKakurenfuku, odds::kTansho,
-                                           odds::kFukusho};
-// The race row's sale flag of each bet kind 1..7.
-constexpr std::array<const char16_t*, 7> kSaleColumns = {
-    u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売", u"三連複発売", u"単勝発売", u"複勝発売"};
-
 // The bit of HeldKinds that records a race without odds.
 constexpr quint8 kNoOddsBit = 0x80;
 
@@ -75,9 +64,9 @@ bool ParseOddsKinds(const QString& text, OddsKinds* kinds) {
     // Full-width digits as the site writes them.
     const QString w = word.trimmed().normalized(QString::NormalizationForm_KC);
     bool found = false;
-    for (int r = 1; r <= 7; ++r) {
-      if (w == QString::fromUtf16(kKindNames[K(r)])) {
-        k.kinds[K(r)] = true;
+    for (const odds::BetKind& kind : odds::BetKinds()) {
+      if (w == QString::fromUtf16(kind.name)) {
+        k.kinds[K(kind.rensho)] = true;
         found = true;
       }
     }
@@ -90,36 +79,20 @@ bool ParseOddsKinds(const QString& text, OddsKinds* kinds) {
 
 QString OddsKindsText(const OddsKinds& kinds) {
   QStringList names;
-  for (int r : kKindOrder) {
+  for (int r : odds::BetKindsInPageOrder()) {
     if (kinds.has(r)) names << OddsKindName(r);
   }
   return names.join(u',');
 }
 
-QString OddsKindName(int intRensho) {
-  return intRensho >= 1 && intRensho <= 7 ? QString::fromUtf16(kKindNames[K(intRensho)]) : QString();
-}
+QString OddsKindName(int intRensho) { return odds::BetKindName(intRensho); }
 
 int OddsPageOfKind(int intRensho) {
-  switch (intRensho) {
-    case odds::kSanrentan: return 1;
-    case odds::kSanrenfuku: return 2;
-    case odds::kNirentan:
-    case odds::kNirenfuku: return 3;
-    case odds::kKakurenfuku: return 4;
-    case odds::kTansho:
-    case odds::kFukusho: return 5;
-    default: return 0;
-  }
+  const odds::BetKind* kind = odds::FindBetKind(intRensho);
+  return kind != nullptr ? kind->page : 0;
 }
 
-std::vector<int> OddsKindsOfPage(int intPage) {
-  std::vector<int> out;
-  for (int r : kKindOrder) {
-    if (OddsPageOfKind(r) == intPage) out.push_back(r);
-  }
-  return out;
-}
+std::vector<int> OddsKindsOfPage(int intPage) { return odds::BetKindsOfPage(intPage); }
 
 QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& settings) {
   QUrl url = odds::OddsPageUrl(intPage, lngRaceID);
@@ -137,7 +110,7 @@ QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& setting
 std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, double to,
                                               const OddsKinds& kinds, double today) {
   std::vector<PlannedOddsRace> plan;
-  from = std::floor(from);
+  from = std::max(std::floor(from), FirstPublicDay());
   to = std::min(std::floor(to), std::floor(today));
   if (from > to || !kinds.any()) return plan;
   const qint32 idFrom = basFunction::GetRaceIDFrom(from);
@@ -147,7 +120,7 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
   for (const auto& [id, bits] : finalodds::HeldKinds(db, idFrom, idTo)) held[id] = bits;
 
   QString sql = u"SELECT レースＩＤ"_s;
-  for (const char16_t* c : kSaleColumns) sql += u", "_s + QString::fromUtf16(c);
+  for (const odds::BetKind& kind : odds::BetKinds()) sql += u", "_s + QString::fromUtf16(kind.saleColumn);
   sql += u" FROM Ｔレース WHERE (レースＩＤ Between "_s + QString::number(idFrom) + u" And "_s +
          QString::number(idTo) + u") And (競走成績 = True) ORDER BY レースＩＤ;"_s;
   vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
@@ -207,8 +180,8 @@ QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs
   }
   const int requests = OddsRequests(plan);
   if (races == 0) return u"最終オッズ: 取得するレースはありません。"_s;
-  // Each request itself takes about half a second besides the interval.
-  const qint64 seconds = std::llround(requests * (std::max(0, intIntervalMs) + 500) / 1000.0);
+  // The estimate the download's progress starts from (SecondsLeft).
+  const qint64 seconds = SecondsLeft(requests, 0, 0, std::max(0, intIntervalMs));
   const QString about = seconds < 120 ? Count(seconds) + u" 秒"_s : Count((seconds + 59) / 60) + u" 分"_s;
   const QString interval = intIntervalMs % 1000 == 0 ? Count(intIntervalMs / 1000) + u" 秒"_s
                                                      : Count(intIntervalMs) + u" ミリ秒"_s;
@@ -216,18 +189,9 @@ QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs
          u" ページを受信します (間隔 "_s + interval + u"で約 "_s + about + u")。"_s;
 }
 
-DateRange OddsUpdateRange(vt::Database& db, const DateRange& files, double today) {
+DateRange OddsUpdateRange(const DateRange& files, double today) {
   today = std::floor(today);
-  DateRange range{std::floor(files.from), today};
-  if (!finalodds::HasTable(db)) return range;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(レースＩＤ) FROM "_s + finalodds::kTable + u";"_s,
-                                      vt::RecordsetType::ForwardOnly);
-  qint32 newest = 0;
-  if (!rs.Eof() && !rs.Fields(0).Value().isNull()) newest = rs.Fields(0).Value().toNullableInt().valueOr(0);
-  rs.Close();
-  const double day = basFunction::RaceIDDate(newest);
-  if (newest > 0 && day >= today - 30) range.from = std::min(range.from, day);
-  return range;
+  return {std::min(std::floor(files.from), today - (kOddsUpdateDays - 1)), today};
 }
 
 // ------------------------------------------------------------ the outcome
@@ -355,7 +319,18 @@ SettledRace OddsFetcher::Settle(size_t item) {
       break;
     }
     if (!keep_.isEmpty()) Keep(race, page, r.body);
+    if (r.body.isEmpty()) {
+      refuse(OddsPageOutcome::Result::Refused, u"サイトが空のページを返しました。後でもう一度取得します。"_s);
+      break;
+    }
     const QString text = odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s));
+    // A page of another race or day (a cache or a proxy serving the wrong
+    // one) is never taken for this race's, not even its word that the
+    // race has no odds.
+    if (const QString other = odds::OddsPageOtherRace(text, race.lngRaceID); !other.isEmpty()) {
+      refuse(OddsPageOutcome::Result::Refused, other);
+      break;
+    }
     if (odds::IsOddsPageEmpty(text)) {
       // The race was cancelled or had no sales: nothing more of it.
       s.got = SettledRace::Got::NoOdds;
@@ -451,10 +426,7 @@ OddsDaySummary& OddsDownloader::Impl::Day(qint32 raceID) {
 
 void OddsDownloader::Impl::Run(double from, double to, const OddsKinds& kinds) {
   const double today = std::floor(vt::Today());
-  if (std::floor(to) > today && std::floor(from) <= std::floor(to)) {
-    summary.cut << DateText(std::max(std::floor(from), today + 1)) + u"～"_s + DateText(std::floor(to)) +
-                       u" は、今日 ("_s + DateText(today) + u") より後のため取得しません。"_s;
-  }
+  summary.cut << RangeCutLines(from, to, today);
   const std::vector<PlannedOddsRace> plan = PlanOddsDownload(db, from, to, kinds, today);
   summary.planned += static_cast<int>(plan.size());
   std::vector<const PlannedOddsRace*> work;
@@ -547,6 +519,16 @@ void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
       finalodds::StoreRace(db, race.lngRaceID, s.tables, race.blnStore, s.update);
     }
     db.CommitTrans();
+  } catch (const vt::VbError& e) {
+    db.Rollback();
+    // Odds the store refuses are a page refused like any other: listed,
+    // the race asked again by a later run, the download going on.
+    if (e.Number() != vt::ErrFailure) throw;
+    summary.pages.push_back({race.lngRaceID, race.pages.empty() ? 0 : race.pages.front(),
+                             OddsPageOutcome::Result::Refused, OneLine(e.Description())});
+    ++summary.refused;
+    ++day.failed;
+    return;
   } catch (...) {
     db.Rollback();
     throw;

@@ -9,7 +9,8 @@
 //   dl.Run(from, to, kinds);
 //   pubdata::OddsSummaryLines(dl.Summary());
 //
-// What is asked for: of the days from..to (today at the latest), the races
+// What is asked for: of the days from..to (from the first day of public
+// files, FirstPublicDay, through today at the latest), the races
 // whose results the database holds, less the kinds already stored of each
 // (finalodds::HeldKinds) and the races recorded without odds; of each race
 // the pages of the kinds chosen (page 1 ３連単, 2 ３連複, 3 ２連単 and ２連複, 4
@@ -28,8 +29,12 @@
 // final-odds marker (a race not yet closed) is never stored: it is listed
 // and asked again by a later run. A page that says the race is cancelled or
 // has no odds records the race (finalodds::StoreNoOdds), never asked again.
-// A page that cannot be had or read is listed with why; its race is asked
-// again by a later run. The pages themselves are not kept, unless the
+// A page must be the race's own (odds::OddsPageOtherRace): a page of
+// another race or day is refused, whatever it says. A page that cannot be
+// had or read (an empty reply, a page of another race, a table that does
+// not read whole, odds the store refuses) is listed with why and nothing of
+// its race is stored; its race is asked again by a later run, and the
+// download goes on with the next race. The pages themselves are not kept, unless the
 // settings' `Option` `PublicOddsKeepPages` is 1: then each page that came
 // is written whole (through a ".part" file) under "Odds/yyyymmdd/" in the
 // cache folder.
@@ -90,10 +95,12 @@ int OddsRequests(const std::vector<PlannedOddsRace>& plan);
 // What a plan asks before it starts: "最終オッズ: 152 レース、912 ページを
 // 受信します (間隔 2 秒で約 31 分)。", or that there is nothing to get.
 QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs);
-// --update's days for the odds: those of `files` (the files' update range),
-// from the newest day of stored odds when that is within the 30 days
-// before today.
-DateRange OddsUpdateRange(vt::Database& db, const DateRange& files, double today);
+// --update's days for the odds: those of `files` (the files' update range)
+// and at least the kOddsUpdateDays days through today, so that the held
+// days of the last month whose odds are missing are taken (what is stored
+// already asks for nothing).
+inline constexpr int kOddsUpdateDays = 30;
+DateRange OddsUpdateRange(const DateRange& files, double today);
 
 // ------------------------------------------------------------ the outcome
 

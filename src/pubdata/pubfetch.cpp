@@ -128,7 +128,9 @@ int SecondsLeft(int requestsLeft, int requestsDone, qint64 elapsedMs, int interv
     const double each = std::max<double>(static_cast<double>(elapsedMs) / requestsDone, intervalMs);
     return static_cast<int>(std::ceil(each * requestsLeft / 1000.0));
   }
-  return static_cast<int>(std::ceil((intervalMs + 500.0) * requestsLeft / 1000.0));
+  // Before the first: the interval between two requests (none before the
+  // first) and about half a second for each request itself.
+  return static_cast<int>(std::ceil((intervalMs * (requestsLeft - 1.0) + 500.0 * requestsLeft) / 1000.0));
 }
 
 }  // namespace pubdata

@@ -177,7 +177,8 @@ class QueuedFetcher : public PoliteFetcher {
 
 // The seconds a download has left: `requestsLeft` requests at the pace of
 // those done so far (`requestsDone` in `elapsedMs`), never faster than the
-// interval; before the first, the interval and half a second each.
+// interval; before the first, the interval between each two and half a
+// second each. The plan's estimate printed before a download is this one.
 int SecondsLeft(int requestsLeft, int requestsDone, qint64 elapsedMs, int intervalMs);
 
 // The status code of a status line ("HTTP/1.1 404 Not Found": 404), 0 none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/basData.h"
+#include "data/oddstables.h"
 #include "platform/flexgrid.h"
 #include "platform/vbconvert.h"
 #include "platform/vbformat.h"
@@ -123,14 +124,23 @@ QString FormatHaitoNinki(const HaitoOdds& o) {
   return o.Ninki.hasValue() ? QString::number(o.Ninki.value()) + u"人気"_s : QString();
 }
 
+namespace {
+
+// A kind's section: what the bet kinds' table knows of it, its colour, its
+// fewest rows and whether the prediction's tickets show beside it.
+HaitoKind Haito(int intRensho, vt::OleColor color, int intMinRows, bool blnPredicted) {
+  const odds::BetKind& k = odds::BetKindOf(intRensho);
+  return {k.wideName, k.shoshiki, k.saleColumn, color, intMinRows, k.boats, blnPredicted ? intRensho : 0,
+          intRensho};
+}
+
+}  // namespace
+
 const HaitoKind kHaitoKinds[7] = {
-    {u"３連単", 31, u"三連単発売", 0xCC6666, 1, 3, 4, 4},
-    {u"３連複", 32, u"三連複発売", 0xCC9966, 1, 3, 5, 5},
-    {u"２連単", 21, u"二連単発売", 0x9966CC, 1, 2, 1, 1},
-    {u"２連複", 22, u"二連複発売", 0x996699, 1, 2, 2, 2},
-    {u"拡連複", 23, u"拡連複発売", 0x669966, 3, 2, 3, 3},
-    {u"単勝", 1, u"単勝発売", 0x669999, 1, 1, 0, 6},
-    {u"複勝", 2, u"複勝発売", 0x6699CC, 2, 1, 0, 7},
+    Haito(odds::kSanrentan, 0xCC6666, 1, true),   Haito(odds::kSanrenfuku, 0xCC9966, 1, true),
+    Haito(odds::kNirentan, 0x9966CC, 1, true),    Haito(odds::kNirenfuku, 0x996699, 1, true),
+    Haito(odds::kKakurenfuku, 0x669966, 3, true), Haito(odds::kTansho, 0x669999, 1, false),
+    Haito(odds::kFukusho, 0x6699CC, 2, false),
 };
 
 std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint32 lngRaceID) {

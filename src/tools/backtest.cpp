@@ -346,8 +346,6 @@ class FitLines final : public basYosoLearn::FitProgress {
 
 QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
 
-const char16_t* const kKindNames[5] = {u"2連単", u"2連複", u"拡連複", u"3連単", u"3連複"};
-
 double Share(qint64 part, qint64 whole) {
   return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
@@ -756,7 +754,7 @@ QJsonObject KindsJson(const Tallies& t) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
     kinds.insert(
-        QString::fromUtf16(kKindNames[k]),
+        odds::BetKindName(rensho),
         QJsonObject{{u"races"_s, s.ValidRaceCount},
                     {u"first_ticket_hit"_s, Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)},
                     {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
@@ -765,6 +763,11 @@ QJsonObject KindsJson(const Tallies& t) {
                     {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(rensho))},
                     {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
+  // 複勝: the market's favourite beside the boat the prediction ranks first.
+  kinds.insert(odds::BetKindName(odds::kFukusho),
+               QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
+                           {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
+                           {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
   return kinds;
 }
 
@@ -793,6 +796,7 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"log_likelihood"_s, logLikelihood ? QJsonValue(*logLikelihood) : QJsonValue(QJsonValue::Null)},
       {u"odds_races"_s, t.market.OddsRaces},
       {u"market_win_races"_s, t.market.WinRaces},
+      {u"market_win_races_without_odds"_s, t.market.WinRacesLeftOut},
       {u"market_log_likelihood"_s, JsonOf(t.market.MarketLogLikelihood())},
       {u"log_likelihood_on_odds_races"_s,
        t.probabilities ? JsonOf(t.market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
@@ -815,6 +819,8 @@ void MarketText(const Tallies& t, QTextStream& out) {
   if (const vt::Nullable<double> m = t.market.MarketLogLikelihood(); m.hasValue()) {
     out << u"  market log-likelihood: "_s << QString::number(m.value(), 'f', 4) << u" on "_s
         << t.market.WinRaces << u" races"_s;
+    if (t.market.WinRacesLeftOut > 0)
+      out << u" ("_s << t.market.WinRacesLeftOut << u" left out: the winner had no odds)"_s;
     if (const vt::Nullable<double> y = t.market.ModeLogLikelihood(); t.probabilities && y.hasValue())
       out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
     out << u"  favourite won: "_s << Percent(t.market.MarketFirstHit(odds::kTansho)) << u" (◎: "_s
@@ -825,7 +831,7 @@ void MarketText(const Tallies& t, QTextStream& out) {
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
-    out << QString::fromUtf16(kKindNames[k]).leftJustified(6)
+    out << odds::BetKindName(rensho).leftJustified(6)
         << QString::number(s.ValidRaceCount).rightJustified(8)
         << Percent(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)

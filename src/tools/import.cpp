@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 #include "analysis/analyzekeep.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
                                            pubdata::ImportToolUsage(), out)) {
     return 0;
   }
+  // Ctrl+C stops a download as its dialog's stop button does: the summary
+  // of what was stored is still printed.
+  std::signal(SIGINT, [](int) { pubdata::RequestImportToolStop(); });
   // The imports keep the analyses' rows of the runs they totalled.
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   return pubdata::RunImportTool(args, out, err);

@@ -86,6 +86,35 @@ TEST_F(MarketTallyTest, CountsTheMarketAndTheModeOnTheRacesWithOdds) {
   EXPECT_TRUE(m.MarketFirstHit(0).isNull());
 }
 
+// A winner whose 単勝 odds are 0.0 (特払い) or none gives the market no
+// chance to score: the race is left out of both log-likelihoods, and
+// counted.
+TEST_F(MarketTallyTest, ARaceWhoseWinnerHasNoOddsIsLeftOutAndCounted) {
+  const qint32 r1 = Race(1, {}, {});
+  const qint32 r2 = Race(2, {}, {});
+  const qint32 r3 = Race(3, {}, {});
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kTansho, {}, 5.0);
+  t.OddsTansho[0].Odds = 0.0;
+  testsupport::StoreOdds(db(), r1, t, {odds::kTansho});
+  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}, {2, 4.0}, {3, 4.0}}, 0);
+  testsupport::StoreOdds(db(), r2, t, {odds::kTansho});
+  testsupport::StoreOdds(db(), r3, t, {odds::kTansho});
+
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  m.TallyRace(Tested(r1, 1, 1, 0.3, 123, {{1, 1, 100}}));  // 0.0: 特払い
+  m.TallyRace(Tested(r2, 2, 2, 0.4, 213, {{1, 2, 400}}));
+  m.TallyRace(Tested(r3, 5, 1, 0.2, 123, {{1, 5, 900}}));  // boat 5 scratched in the odds
+
+  EXPECT_EQ(m.OddsRaces, 3);
+  EXPECT_EQ(m.WinRaces, 1);
+  EXPECT_EQ(m.WinRacesLeftOut, 2);
+  EXPECT_NEAR(m.MarketLogLikelihood().value(), std::log(0.25), 1e-12);
+  EXPECT_NEAR(m.ModeLogLikelihood().value(), std::log(0.4), 1e-12);
+}
+
 TEST_F(MarketTallyTest, NothingStoredLeavesEveryFigureNull) {
   const qint32 r1 = Race(1, {}, {});
   account::MarketTally m;

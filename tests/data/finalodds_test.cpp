@@ -131,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, FinalOddsKind,
     testing::Values(
         // ２連単: 12 scratched (boat 2 out: 12, 21, 23, ...), odds of 1.0, 1000 and more.
-        KindCase{odds::kNirentan,
-                 {{0, u"欠場"_s}, {1, u"1.0"_s}, {2, u"1234"_s}, {3, u"9999.9"_s}, {4, u"12,345"_s}},
-                 {{0, kNo, kNo}, {1, 1.0, kNo}, {2, 1234, kNo}, {3, 9999.9, kNo}, {4, 12345, kNo}, {29, 6.5, kNo}}},
+        KindCase{
+            odds::kNirentan,
+            {{0, u"欠場"_s}, {1, u"1.0"_s}, {2, u"1234"_s}, {3, u"9999.9"_s}, {4, u"9,999"_s}},
+            {{0, kNo, kNo}, {1, 1.0, kNo}, {2, 1234, kNo}, {3, 9999.9, kNo}, {4, 9999, kNo}, {29, 6.5, kNo}}},
         KindCase{odds::kNirenfuku,
                  {{0, u"1.0"_s}, {5, u"欠場"_s}, {14, u"2580"_s}},
                  {{0, 1.0, kNo}, {5, kNo, kNo}, {14, 2580, kNo}, {13, 4.6, kNo}}},
@@ -141,10 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{odds::kKakurenfuku,
                  {{0, u"1.0-1.4"_s}, {1, u"欠場"_s}, {2, u"999.9-1234"_s}, {3, u"1,050-2,480"_s}},
                  {{0, 1.0, 1.4}, {1, kNo, kNo}, {2, 999.9, 1234}, {3, 1050, 2480}, {14, 5.6, 11.2}}},
-        // ３連単: the last and the first, 9999.9 and a whole 10000 and more.
+        // ３連単: the last and the first, 9999.9 and a whole 1000 and more.
         KindCase{odds::kSanrentan,
-                 {{0, u"1.0"_s}, {60, u"欠場"_s}, {100, u"9999.9"_s}, {118, u"15620"_s}, {119, u"欠場"_s}},
-                 {{0, 1.0, kNo}, {60, kNo, kNo}, {100, 9999.9, kNo}, {118, 15620, kNo}, {119, kNo, kNo},
+                 {{0, u"1.0"_s}, {60, u"欠場"_s}, {100, u"9999.9"_s}, {118, u"5620"_s}, {119, u"欠場"_s}},
+                 {{0, 1.0, kNo},
+                  {60, kNo, kNo},
+                  {100, 9999.9, kNo},
+                  {118, 5620, kNo},
+                  {119, kNo, kNo},
                   {1, 12.4, kNo}}},
         KindCase{odds::kSanrenfuku,
                  {{0, u"1.0"_s}, {19, u"3210"_s}, {7, u"欠場"_s}},
@@ -245,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FinalOddsRefused,
                          [](const testing::TestParamInfo<BadValue>& i) { return std::string(i.param.name); });
 
 TEST_F(FinalOddsStore, TheLargestPackableOddsAreKept) {
-  tables.Odds3Tan[0].Odds = 429496729.4;
+  tables.Odds3Tan[0].Odds = odds::kMaxStoredOdds;
   tables.Odds3Tan[1].Odds = 0.0;
   finalodds::StoreRace(Db(), kRace, tables, Only(odds::kSanrentan), vt::null);
   finalodds::StoredOdds got;
@@ -254,6 +259,68 @@ TEST_F(FinalOddsStore, TheLargestPackableOddsAreKept) {
   EXPECT_EQ(V(got.tables.Odds3Tan[1].Odds), 0.0);
   EXPECT_TRUE(got.datUpdate.isNull());
 }
+
+// A stored row damaged outside the program: the read of the race, and of a
+// scan that meets it, goes on without the row and names it with its race.
+struct DamagedRow {
+  const char* what;
+  int kind;
+  const char16_t* set;  // the SET clause of the damage
+  bool held;            // the kind is still read
+  const char16_t* note;
+  bool replaced = true;  // the kind written again replaces the row
+};
+void PrintTo(const DamagedRow& d, std::ostream* os) { *os << d.what; }
+
+class FinalOddsDamaged : public FinalOddsStore, public testing::WithParamInterface<DamagedRow> {};
+
+TEST_P(FinalOddsDamaged, IsLeftOutAndNamedWithItsRace) {
+  const DamagedRow& d = GetParam();
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  finalodds::StoreRace(Db(), kRace + 1, tables, kAll, kUpdate);
+  Db().Execute(u"UPDATE Ｔ最終オッズ SET "_s + QString::fromUtf16(d.set) + u" WHERE レースＩＤ = "_s +
+               QString::number(kRace) + u" AND 勝式コード = "_s + QString::number(d.kind) + u';');
+
+  const QString note = u"2024年05月01日 平和島 7R: "_s + QString::fromUtf16(d.note);
+  finalodds::StoredOdds got;
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_EQ(got.damaged, QStringList{note});
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_EQ(got.blnHeld[static_cast<size_t>(k - 1)], k != d.kind || d.held) << k;
+  }
+  EXPECT_DOUBLE_EQ(V(got.datUpdate), kUpdate.value());
+  EXPECT_EQ(V(got.tables.Odds3Fuku[0].Odds), V(tables.Odds3Fuku[0].Odds));
+
+  std::vector<qint32> seen;
+  finalodds::ScanRaces(Db(), kRace, kRace + 1, [&](const finalodds::StoredOdds& race) {
+    seen.push_back(race.lngRaceID);
+    EXPECT_EQ(race.damaged, race.lngRaceID == kRace ? QStringList{note} : QStringList{});
+  });
+  EXPECT_EQ(seen, (std::vector<qint32>{kRace, kRace + 1}));
+  // The race written again replaces a damaged row of its kind.
+  finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate);
+  ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
+  EXPECT_EQ(got.blnHeld, kAll);
+  if (d.replaced) {
+    EXPECT_TRUE(got.damaged.isEmpty()) << got.damaged.join(u'\n').toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FinalOddsDamaged,
+    testing::Values(DamagedRow{"odds null", 4, u"オッズ = NULL", false,
+                               u"保存された最終オッズ（勝式 4）の値が正しくありません。"},
+                    DamagedRow{"odds of another length", 6, u"オッズ = オッズ & オッズ", false,
+                               u"保存された最終オッズ（勝式 6）の値が正しくありません。"},
+                    DamagedRow{"odds a text", 2, u"オッズ = 'abc'", false,
+                               u"保存された最終オッズ（勝式 2）の値が正しくありません。"},
+                    DamagedRow{"kind a text", 3, u"勝式コード = 'x'", false,
+                               u"保存された最終オッズの勝式コード (x) が正しくありません。", false},
+                    DamagedRow{"update time beyond the dates", 1, u"更新時間 = 1e308", true,
+                               u"保存された最終オッズ（勝式 1）の更新時間が正しくありません。"}),
+    [](const testing::TestParamInfo<DamagedRow>& i) {
+      return QString::fromLatin1(i.param.what).replace(u' ', u'_').toStdString();
+    });
 
 TEST_F(FinalOddsStore, NothingIsReadOfAnUnknownRaceOrADatabaseWithoutTheTable) {
   finalodds::StoredOdds got;

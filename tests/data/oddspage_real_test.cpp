@@ -87,8 +87,9 @@ void ExpectTheShownOdds(std::span<const odds::OddsData> table, const std::map<in
   for (const odds::OddsData& d : table) {
     const auto it = shown.find(d.Kumiban);
     ASSERT_NE(it, shown.end()) << d.Kumiban;
-    if (odds::IsOddsNumber(it->second)) {
-      EXPECT_EQ(V(d.Odds), it->second.toDouble()) << d.Kumiban;
+    double odds = 0;
+    if (odds::SiteOdds(it->second, &odds)) {
+      EXPECT_EQ(V(d.Odds), odds) << d.Kumiban;
     } else {
       EXPECT_TRUE(d.Odds.isNull()) << d.Kumiban << " " << it->second.toStdString();
     }

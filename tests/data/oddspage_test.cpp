@@ -144,25 +144,97 @@ TEST_P(CellText, GivesItsValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CellText,
-    testing::Values(CellCase{3, 0, u"1.2-3.4", u"1.2", u"3.4", false},
-                    CellCase{3, 1, u"120.5-1004.0", u"120.5", u"1004", false},
-                    CellCase{3, 2, u"欠場", u"null", u"null", false},
-                    CellCase{3, 3, u"-", u"0", u"0", false},
-                    CellCase{6, 2, u"欠場", u"null", u"empty", true},
-                    CellCase{6, 3, u"特払", u"null", u"empty", true},
-                    CellCase{6, 4, u"1,234.5", u"1234.5", u"empty", false},
-                    CellCase{7, 5, u"1.0-1.4", u"1", u"1.4", false},
-                    CellCase{4, 7, u"9999", u"9999", u"empty", false},
-                    // Odds of 1000 and more: whole, with or without the thousands' comma.
-                    CellCase{4, 9, u"1234", u"1234", u"empty", false},
-                    CellCase{4, 10, u"12,345", u"12345", u"empty", false},
-                    CellCase{4, 11, u"9999.9", u"9999.9", u"empty", false},
-                    CellCase{5, 3, u"1000", u"1000", u"empty", false},
-                    CellCase{1, 4, u"1,000", u"1000", u"empty", false},
-                    CellCase{3, 4, u"1050-2480", u"1050", u"2480", false},
-                    CellCase{7, 2, u"1.0-1,230", u"1", u"1230", false},
-                    CellCase{4, 8, u"12.5倍", u"null", u"empty", false},
-                    CellCase{1, 0, u"", u"null", u"empty", false}));
+    testing::Values(
+        CellCase{3, 0, u"1.2-3.4", u"1.2", u"3.4", false},
+        CellCase{3, 1, u"120.5-1004.0", u"120.5", u"1004", false},
+        CellCase{3, 2, u"欠場", u"null", u"null", false}, CellCase{6, 2, u"欠場", u"null", u"empty", true},
+        // The page's own blank for a boat that does not run.
+        CellCase{6, 5, u"", u"null", u"empty", true}, CellCase{6, 4, u"1,234.5", u"1234.5", u"empty", false},
+        CellCase{6, 3, u"0.0", u"0", u"empty", false}, CellCase{7, 5, u"1.0-1.4", u"1", u"1.4", false},
+        CellCase{4, 7, u"9999", u"9999", u"empty", false},
+        // Odds of 1000 and more: whole, with or without the thousands' comma.
+        CellCase{4, 9, u"1234", u"1234", u"empty", false},
+        CellCase{4, 11, u"9999.9", u"9999.9", u"empty", false},
+        CellCase{5, 3, u"1000", u"1000", u"empty", false}, CellCase{1, 4, u"1,000", u"1000", u"empty", false},
+        CellCase{3, 4, u"1050-2480", u"1050", u"2480", false},
+        CellCase{7, 2, u"1.0-1,230", u"1", u"1230", false}, CellCase{7, 3, u"2.0-2.0", u"2", u"2", false},
+        CellCase{1, 0, u"", u"null", u"empty", false}));
+
+// A cell that is neither odds as the site writes them nor 欠場 nor blank
+// refuses the whole block: it is never taken for a boat without odds.
+struct BadCell {
+  int rensho;
+  int index;
+  const char16_t* text;
+};
+void PrintTo(const BadCell& c, std::ostream* os) {
+  *os << "kind " << c.rensho << " \"" << QString::fromUtf16(c.text).toStdString() << "\"";
+}
+
+class BadCellText : public PageTest, public testing::WithParamInterface<BadCell> {};
+
+TEST_P(BadCellText, RefusesTheBlock) {
+  const BadCell& c = GetParam();
+  const int page = odds::BetKindOf(c.rensho).page;
+  pages.texts[static_cast<size_t>(c.rensho - 1)][c.index] = QString::fromUtf16(c.text);
+  const auto [number, text] = testsupport::Raised([&] { Read(page); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"オッズ データの読み込み中にエラーが発生しました。"_s);
+  for (const odds::OddsData& d : tables.Table(c.rensho)) EXPECT_TRUE(d.Odds.isEmpty()) << d.Kumiban;
+  EXPECT_EQ(facts.blnKetsujo, (std::array<bool, 6>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadCellText,
+                         testing::Values(BadCell{4, 0, u"-1.0"}, BadCell{4, 1, u"abc"},
+                                         BadCell{4, 2, u"12.3.4"}, BadCell{4, 3, u"1e5"},
+                                         BadCell{4, 4, u"１２.３"}, BadCell{4, 5, u"99999"},
+                                         BadCell{4, 6, u"10,000"}, BadCell{4, 7, u"12.5倍"},
+                                         BadCell{4, 8, u"12.34"}, BadCell{4, 9, u"1,23"},
+                                         BadCell{5, 0, u"nan"}, BadCell{1, 1, u"inf"}, BadCell{2, 0, u"."},
+                                         BadCell{3, 0, u"-1.0"}, BadCell{3, 1, u"-"}, BadCell{3, 2, u"1.2"},
+                                         BadCell{7, 0, u"3.0-1.2"}, BadCell{7, 1, u"1.0-abc"},
+                                         BadCell{6, 3, u"特払"}, BadCell{6, 0, u"-"}));
+
+// A row written twice: every table refuses the page, whichever row it is,
+// and keeps what it held.
+struct RepeatedRow {
+  int rensho;
+  int row;
+};
+void PrintTo(const RepeatedRow& c, std::ostream* os) { *os << "kind " << c.rensho << " row " << c.row; }
+
+class RepeatedRowTest : public PageTest, public testing::WithParamInterface<RepeatedRow> {};
+
+TEST_P(RepeatedRowTest, RefusesTheBlock) {
+  const RepeatedRow& c = GetParam();
+  const int page = odds::BetKindOf(c.rensho).page;
+  pages.intRepeatKind = c.rensho;
+  pages.intRepeatRow = c.row;
+  const auto [number, text] = testsupport::Raised([&] { Read(page); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  for (const odds::OddsData& d : tables.Table(c.rensho)) EXPECT_TRUE(d.Odds.isEmpty()) << d.Kumiban;
+  EXPECT_EQ(facts.blnKetsujo, (std::array<bool, 6>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RepeatedRowTest,
+                         testing::Values(RepeatedRow{4, 1}, RepeatedRow{4, 2}, RepeatedRow{4, 20},
+                                         RepeatedRow{5, 1}, RepeatedRow{5, 10}, RepeatedRow{1, 3},
+                                         RepeatedRow{1, 5}, RepeatedRow{2, 1}, RepeatedRow{3, 4},
+                                         RepeatedRow{6, 1}, RepeatedRow{6, 6}, RepeatedRow{7, 3}));
+
+TEST_F(PageTest, ARowOutOfPlaceRefusesTheBlock) {
+  // ３連単 rows 2 and 3 of the first group exchanged: as many cells as ever,
+  // each on the row of another combination.
+  QString page = pages.Page(1);
+  const qsizetype r1 = page.indexOf(u"<tr>"_s, page.indexOf(u"<tbody"_s, page.indexOf(u">3連単オッズ<"_s)));
+  const qsizetype r2 = page.indexOf(u"<tr>"_s, r1 + 1);
+  const qsizetype r3 = page.indexOf(u"<tr>"_s, r2 + 1);
+  const qsizetype r4 = page.indexOf(u"<tr>"_s, r3 + 1);
+  page = page.left(r2) + page.mid(r3, r4 - r3) + page.mid(r2, r3 - r2) + page.mid(r4);
+  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(1, page, kAllOnSale, tables, facts); }).first,
+            vt::ErrFailure);
+  for (const odds::OddsData& d : tables.Odds3Tan) EXPECT_TRUE(d.Odds.isEmpty()) << d.Kumiban;
+}
 
 // A page that does not have the site's shape.
 struct BadPage {
@@ -241,10 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
                     HugeOdds{"複勝 range from twenty digits", 7, 1, u"12345678901234567890-1.4"_s},
                     HugeOdds{"単勝 of four hundred digits", 6, 3, QString(400, u'9')}));
 
-TEST_F(PageTest, OddsUpToWhatAPayoutHoldsRead) {
-  pages.texts[odds::kSanrentan - 1][0] = u"920,009,200,092"_s;
+TEST_F(PageTest, OddsUpToTheBoundRead) {
+  pages.texts[odds::kSanrentan - 1][0] = u"9999.9"_s;
+  pages.texts[odds::kSanrentan - 1][1] = u"9,999"_s;
   Read(1);
-  EXPECT_EQ(tables.Odds3Tan[0].Odds.value(), odds::kMaxOdds);
+  EXPECT_EQ(tables.Odds3Tan[0].Odds.value(), odds::kMaxSiteOdds);
+  EXPECT_EQ(tables.Odds3Tan[1].Odds.value(), 9999);
 }
 
 // Each variant of a sound page is read, every odds a payout can hold, or
@@ -267,7 +341,8 @@ TEST_F(PageTest, MutatedPagesReadOrAreRefused) {
       for (int k = 1; k <= 7; ++k) {
         for (const odds::OddsData& d : tables.Table(k)) {
           for (const auto& v : {d.Odds, d.OddsMax}) {
-            ASSERT_TRUE(!v.hasValue() || (v.value() >= 0 && v.value() <= odds::kMaxOdds)) << variant.toStdString();
+            ASSERT_TRUE(!v.hasValue() || (v.value() >= 0 && v.value() <= odds::kMaxSiteOdds))
+                << variant.toStdString();
           }
         }
       }
@@ -391,6 +466,51 @@ TEST_F(PageTest, APageOfNoDataIsToldApart) {
   pages.blnNoData = true;
   EXPECT_TRUE(odds::IsOddsPageEmpty(pages.Page(1)));
   EXPECT_TRUE(odds::IsOddsPageEmpty(u"<p>このレースは中止されました</p>"_s));
+}
+
+// The race a page names in its race menu, against the race asked for.
+struct RaceCase {
+  const char* what;
+  qint32 shown;  // the page's race; 0: its menu names none
+  const char16_t* why;
+};
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.what; }
+
+class PageRaceTest : public PageTest, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(PageRaceTest, OnlyTheRaceAskedForIsTaken) {
+  pages.lngRaceID = GetParam().shown;
+  for (int p = 1; p <= odds::kOddsPages; ++p) {
+    EXPECT_EQ(odds::OddsPageOtherRace(pages.Page(p), kRace), QString::fromUtf16(GetParam().why)) << p;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, PageRaceTest,
+                         testing::Values(RaceCase{"the race", kRace, u""},
+                                         RaceCase{"another race of the day", kRace + 1,
+                                                  u"別のレース (2024年05月01日 平和島 8R) のページです。"},
+                                         RaceCase{"another venue", kRace + 100,
+                                                  u"別のレース (2024年05月01日 多摩川 7R) のページです。"},
+                                         RaceCase{"another day", kRace + 10000,
+                                                  u"別の日 (2024年05月02日 平和島 7R) のページです。"},
+                                         RaceCase{"no race named", 0,
+                                                  u"ページにレースが記されていません。"}));
+
+TEST_F(PageTest, AMenuThatNamesTwoRacesNamesNone) {
+  pages.lngRaceID = kRace;
+  QString page = pages.Page(1);
+  page.replace(u"odds3f?rno=7"_s, u"odds3f?rno=8"_s);
+  EXPECT_EQ(odds::OddsPageOtherRace(page, kRace), u"ページにレースが記されていません。"_s);
+}
+
+TEST_F(PageTest, APageFullOfUpdateLabelsGivesTheTimeAfterThem) {
+  // Labels with blanks and no time, then the page's own label and time.
+  pages.strUpdate = u"10:48"_s;
+  QString page = pages.Page(1);
+  page.insert(page.indexOf(u"<p class=\"tab4_refreshText\">"_s), u"更新時間 \t&nbsp;"_s.repeated(5000));
+  odds::ReadOddsHeader(page, facts);
+  ASSERT_FALSE(facts.datOddsUpdate.isNull());
+  EXPECT_EQ(facts.datOddsUpdate.value(), At(10, 48));
 }
 
 }  // namespace

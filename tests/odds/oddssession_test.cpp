@@ -165,6 +165,9 @@ TEST(OddsUpdateText, ShowsNothingForNoTimeYet) {
   EXPECT_EQ(odds::FormatOddsUpdate(At(9, 5)), u"09時05分"_s);
   EXPECT_EQ(odds::FormatOddsUpdate(0.0), QString());
   EXPECT_EQ(odds::FormatOddsUpdate(vt::null), QString());
+  // A stored time beyond every date (a damaged row) shows as none.
+  EXPECT_EQ(odds::FormatOddsUpdate(1e308), QString());
+  EXPECT_EQ(odds::FormatOddsUpdate(-1e308), QString());
 }
 
 }  // namespace

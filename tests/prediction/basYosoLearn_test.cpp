@@ -337,7 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
                    u"二度"},
         BrokenCase{"not a model", [](QByteArray) { return QByteArray("[Theory]\nName=x\n"); },
                    u"学習予想のモデルではありません"},
-        BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"}),
+        BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"},
+        // Refused by its size, before it is read.
+        BrokenCase{"far larger than a model",
+                   [](QByteArray b) { return b.append(QByteArray(5 * 1024 * 1024, '#')); }, u"大きすぎます"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::to_string(i.index); });
 
 // The file with CR LF line ends (as an editor may leave it) reads as with LF.

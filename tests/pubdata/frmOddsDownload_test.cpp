@@ -117,7 +117,7 @@ TEST_F(OddsDownloadWindowTest, TheOddsChosenAreToldBeforehandThenStoredAndTheCou
   ASSERT_EQ(messages_.size(), 2) << messages_.join(u'\n').toStdString();
   EXPECT_EQ(
       messages_[0],
-      u"最終オッズ: 2 レース、4 ページを受信します (間隔 1 ミリ秒で約 2 秒)。\r\nダウンロードしますか？"_s);
+      u"最終オッズ: 2 レース、4 ページを受信します (間隔 1 ミリ秒で約 3 秒)。\r\nダウンロードしますか？"_s);
   EXPECT_EQ(buttons_[0], vbOKCancel | vbInformation);
   EXPECT_EQ(
       messages_[1],

@@ -55,7 +55,10 @@ class OddsSite {
     return u.path() + u'?' + u.query(QUrl::FullyEncoded);
   }
   // The five pages of a race.
-  void Publish(qint32 lngRaceID, const testsupport::OddsPages& pages) {
+  // The five pages of a race; they name the race in their menu unless they
+  // name another already.
+  void Publish(qint32 lngRaceID, testsupport::OddsPages pages) {
+    if (pages.lngRaceID == 0) pages.lngRaceID = lngRaceID;
     pages_[lngRaceID] = pages;
     for (int p = 1; p <= odds::kOddsPages; ++p) {
       server_.setReply(Target(p, lngRaceID),
@@ -102,14 +105,14 @@ inline testsupport::OddsPages FinalPages(int intRNumber, bool blnScratched6 = fa
     QStringList& t = p.texts[static_cast<size_t>(k - 1)];
     for (qsizetype i = 0; i < t.size(); ++i) {
       if (k == 3 || k == 7) {
-        t[i] = u"%1.%2-%3.%4"_s.arg(1 + i % 9).arg(intRNumber % 10).arg(3 + i % 7).arg(i % 10);
+        t[i] = u"%1.%2-%3.%4"_s.arg(1 + i % 9).arg(intRNumber % 10).arg(10 + i % 7).arg(i % 10);
       } else {
         t[i] = u"%1.%2"_s.arg(1 + i * 3 + intRNumber).arg(i % 10);
       }
     }
   }
   p.texts[4 - 1][119] = u"1234"_s;   // ３連単 6-5-4: whole beyond 1000
-  p.texts[4 - 1][118] = u"12345"_s;  // ３連単 6-5-3
+  p.texts[4 - 1][118] = u"9,999"_s;  // ３連単 6-5-3: the most the site shows
   if (blnScratched6) {
     odds::OddsTables order;
     odds::InitOddsTable(order);

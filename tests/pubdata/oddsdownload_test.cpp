@@ -10,6 +10,7 @@
 
 #include "common/basRegistry.h"
 #include "oddsdownload_fixture.h"
+#include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "support/testpaths.h"
 
@@ -76,7 +77,7 @@ TEST_F(OddsDownloadTest, ARangeIsStoredCellForCellAsThePagesSayAndOnlyFinishedRa
       pubdata::PlanOddsDownload(db_, kDay1, kDay2, {}, vt::Today());
   EXPECT_EQ(pubdata::OddsRequests(plan), 15);
   EXPECT_EQ(pubdata::OddsPlanText(plan, 2000),
-            u"最終オッズ: 3 レース、15 ページを受信します (間隔 2 秒で約 38 秒)。"_s);
+            u"最終オッズ: 3 レース、15 ページを受信します (間隔 2 秒で約 36 秒)。"_s);
 
   const pubdata::OddsSummary s = Download(kDay1, kDay2);
   EXPECT_EQ(s.stored, 3);
@@ -248,6 +249,117 @@ TEST_F(OddsDownloadTest, APageTheReaderRefusesStoresNothingOfItsRace) {
   EXPECT_EQ(s.pages[0].intPage, 4);
   EXPECT_EQ(s.pages[0].Name(), u"2024年06月27日 平和島 1R 拡連複"_s);
   ExpectStoredAsPages(db_, b, site_.Pages(b));
+}
+
+// --- Pages damaged on the way ------------------------------------------------
+
+// What reaches the program instead of race A's pages; race B of the same
+// day comes whole.
+struct DamageCase {
+  const char* label;
+  const char* why;                    // in the page's line
+  qint32 shown = 0;                   // the race the pages name, from A's (-1: none named)
+  bool noData = false;                // the pages say the race has no odds
+  bool emptyReply = false;            // page 1 comes as an empty 200 reply
+  int repeatKind = 0, repeatRow = 0;  // a row written twice
+  int cellKind = 0, cellIndex = 0;    // a cell's text replaced by `cell`
+  const char16_t* cell = nullptr;
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
+
+class OddsDamageTest : public OddsDownloadTest, public testing::WithParamInterface<DamageCase> {};
+
+// A damaged page stores nothing of its race, never records it as without
+// odds, is listed with why, the download goes on; a later run asks the race
+// again and stores the sound pages.
+TEST_P(OddsDamageTest, IsRefusedListedAndAskedAgain) {
+  const DamageCase& c = GetParam();
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay1, 4, 2);
+  testsupport::OddsPages damaged = FinalPages(1);
+  damaged.lngRaceID = c.shown < 0 ? -1 : a + c.shown;
+  damaged.blnNoData = c.noData;
+  damaged.intRepeatKind = c.repeatKind;
+  damaged.intRepeatRow = c.repeatRow;
+  if (c.cell != nullptr)
+    damaged.texts[static_cast<size_t>(c.cellKind - 1)][c.cellIndex] = QString::fromUtf16(c.cell);
+  site_.Publish(a, damaged);
+  site_.Publish(b, FinalPages(2));
+  if (c.emptyReply) site_.Serve(1, a, {HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8")});
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.stored, 1);
+  EXPECT_EQ(s.noOdds, 0);
+  EXPECT_EQ(s.refused, 1);
+  EXPECT_EQ(s.notFinal, 0);
+  ASSERT_EQ(s.pages.size(), 1u);
+  EXPECT_EQ(s.pages[0].lngRaceID, a);
+  EXPECT_TRUE(s.pages[0].text.contains(QString::fromUtf8(c.why))) << s.pages[0].text.toStdString();
+  finalodds::StoredOdds none;
+  EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+  ExpectStoredAsPages(db_, b, site_.Pages(b));
+
+  site_.Publish(a, FinalPages(1));
+  const pubdata::OddsSummary again = Download(kDay1, kDay1);
+  EXPECT_EQ(again.stored, 1);
+  EXPECT_EQ(again.held, 1);
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+}
+
+const char kUnreadable[] = "オッズ データの読み込み中にエラーが発生しました。";
+
+DamageCase Repeated(const char* label, int kind, int row) {
+  return {.label = label, .why = kUnreadable, .repeatKind = kind, .repeatRow = row};
+}
+DamageCase BadCell(const char* label, int kind, int index, const char16_t* text) {
+  return {.label = label, .why = kUnreadable, .cellKind = kind, .cellIndex = index, .cell = text};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, OddsDamageTest,
+    testing::Values(
+        DamageCase{.label = "AnotherRace",
+                   .why = "別のレース (2024年06月27日 平和島 2R) のページです。",
+                   .shown = 1},
+        DamageCase{
+            .label = "AnotherDay", .why = "別の日 (2024年06月28日 平和島 1R) のページです。", .shown = 10000},
+        DamageCase{.label = "AnotherRaceCancelled", .why = "別のレース", .shown = 1, .noData = true},
+        DamageCase{.label = "NoRaceNamed", .why = "ページにレースが記されていません。", .shown = -1},
+        DamageCase{.label = "EmptyReply", .why = "空のページ", .emptyReply = true},
+        Repeated("RepeatedRow3Tan", odds::kSanrentan, 7), Repeated("RepeatedRow3Fuku", odds::kSanrenfuku, 3),
+        Repeated("RepeatedRow2Tan", odds::kNirentan, 5), Repeated("RepeatedRow2Fuku", odds::kNirenfuku, 2),
+        Repeated("RepeatedRowWide", odds::kKakurenfuku, 1), Repeated("RepeatedRowTansho", odds::kTansho, 2),
+        Repeated("RepeatedRowFukusho", odds::kFukusho, 4),
+        BadCell("NegativeOdds", odds::kSanrentan, 3, u"-1.0"),
+        BadCell("NotANumber", odds::kSanrenfuku, 0, u"abc"),
+        BadCell("TwoPoints", odds::kNirentan, 2, u"12.3.4"), BadCell("Exponent", odds::kNirenfuku, 1, u"1e5"),
+        BadCell("FullWidthDigits", odds::kTansho, 0, u"１２.３"),
+        BadCell("WideNegative", odds::kKakurenfuku, 0, u"-1.0"),
+        BadCell("InvertedRange", odds::kFukusho, 0, u"3.0-1.2"),
+        BadCell("BeyondWhatTheSiteShows", odds::kSanrentan, 0, u"99999"),
+        // Above what the store keeps, below what the reader once took.
+        BadCell("BetweenTheReadersAndTheStoresBounds", odds::kSanrentan, 0, u"1000000000")),
+    [](const testing::TestParamInfo<DamageCase>& p) { return p.param.label; });
+
+TEST_F(OddsDownloadTest, APageFullOfUpdateLabelsIsReadForItsOwnTime) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  testsupport::OddsPages pages = FinalPages(1);
+  pages.strUpdate = u"14:35"_s;
+  pages.lngRaceID = a;
+  site_.Publish(a, pages);
+  // Page 1 grown near the bound of a reply with labels that no time follows.
+  QString page = pages.Page(1);
+  const QString filler = u"更新時間 "_s.repeated(3'900'000 / 13);
+  page.insert(page.indexOf(u"<p class=\"tab4_refreshText\">"_s), filler);
+  ASSERT_LT(page.toUtf8().size(), vt::limits::kTextReply);
+  site_.Serve(1, a, {HttpReply::Ok(page.toUtf8(), "text/html; charset=UTF-8")});
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.stored, 1) << pubdata::OddsSummaryLines(s).join(u'\n').toStdString();
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  ASSERT_TRUE(stored.datUpdate.hasValue());
+  EXPECT_DOUBLE_EQ(stored.datUpdate.value(), kDay1 + (14 * 60 + 35) / 1440.0);
 }
 
 // --- The public download's faults --------------------------------------------

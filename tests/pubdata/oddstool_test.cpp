@@ -96,9 +96,11 @@ class OddsToolTest : public testing_odds_download::OddsDownloadTest {
  protected:
   // The built program as a process, on the database closed meanwhile;
   // `kill` (when given) is asked as it runs and kills it when it says so.
-  Outcome Start(const QStringList& arguments, const std::function<bool()>& kill = {}) {
+  Outcome Start(const QStringList& arguments, const std::function<bool()>& kill = {},
+                testing_tool::Ending ending = testing_tool::Ending::Kill) {
     db_.Close();
-    const Outcome r = testing_tool::RunServingEvents(QStringLiteral(VT_VANTOREL_IMPORT), arguments, kill);
+    const Outcome r =
+        testing_tool::RunServingEvents(QStringLiteral(VT_VANTOREL_IMPORT), arguments, kill, ending);
     db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
     return r;
   }
@@ -107,6 +109,18 @@ class OddsToolTest : public testing_odds_download::OddsDownloadTest {
             u"--interval"_s, u"0"_s};
   }
   static QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
+  // The daily job in this process: the files' update (results only), then
+  // the 3連単 odds of its days.
+  int UpdateWithOdds(QString* out, QString* err) {
+    QTextStream o(out), e(err);
+    db_.Close();
+    const int status = pubdata::RunImportTool(
+        {u"--db"_s, path_, u"--update"_s, u"--kinds"_s, u"K"_s, u"--odds"_s, u"--odds-kinds"_s, u"3連単"_s,
+         u"--site"_s, server_.baseUrl(), u"--interval"_s, u"0"_s, u"--cache"_s, dir_.filePath(u"c"_s)},
+        o, e);
+    db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+    return status;
+  }
 };
 
 TEST_F(OddsToolTest, TheProgramSaysHowMuchItAsksThenStoresAndPrintsTheSummary) {
@@ -205,10 +219,46 @@ TEST_F(OddsToolTest, AKilledDownloadStartedAgainEndsAsOneUninterruptedRun) {
   EXPECT_EQ(testing_db::TableContents(db_, finalodds::kTable), whole);
 }
 
+// Ctrl+C while a page is awaited: the download stops as the dialog's 中止
+// does, what was stored stays, the summary is printed and the status is 1.
+TEST_F(OddsToolTest, AnInterruptStopsTheDownloadWithItsSummary) {
+  std::vector<qint32> races;
+  for (int r = 1; r <= 3; ++r) {
+    races.push_back(AddRace(kDay1, 4, r));
+    site_.Publish(races.back(), FinalPages(r));
+  }
+  testsupport::HttpReply slow = site_.Page(3, races[1]);
+  slow.delayMs = 20000;
+  site_.Serve(3, races[1], {slow});
+  qint64 asked = -1;
+  const qint64 started = testsupport::MonotonicMs();
+  const Outcome r = Start(
+      Range(Iso(kDay1), Iso(kDay1)),
+      [this, &asked] {
+        if (asked < 0 && server_.requestCount() >= 8) asked = testsupport::MonotonicMs();
+        return asked >= 0 && testsupport::MonotonicMs() - asked >= 300;
+      },
+      testing_tool::Ending::Interrupt);
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  // Well before the slow page would have come.
+  EXPECT_LT(testsupport::MonotonicMs() - started, 15000);
+  EXPECT_TRUE(
+      r.out.startsWith(u"最終オッズ: 保存 1 レース, 発売なし 0 レース, 取得済み 0 レース, 受信できず 0 "
+                       u"ページ, 締切前 0 ページ\n"
+                       u"最終オッズのダウンロードは中止されました。\n"_s))
+      << r.out.toStdString();
+  finalodds::StoredOdds stored;
+  EXPECT_TRUE(finalodds::LoadRace(db_, races[0], stored));
+  EXPECT_FALSE(finalodds::LoadRace(db_, races[1], stored));
+  EXPECT_FALSE(finalodds::LoadRace(db_, races[2], stored));
+}
+
 TEST_F(OddsToolTest, UsageErrorsExitWith2) {
   for (const QStringList& args :
        {QStringList{u"--download-odds"_s, u"2024-06-27"_s}, QStringList{u"--odds"_s, u"x"_s},
-        QStringList{u"--db"_s, path_, u"--download-odds"_s, u"2099-01-01"_s, u"2099-01-02"_s}}) {
+        QStringList{u"--db"_s, path_, u"--download-odds"_s, u"2099-01-01"_s, u"2099-01-02"_s},
+        // Before the public files, as --download says.
+        QStringList{u"--db"_s, path_, u"--download-odds"_s, u"2004-01-01"_s, u"2004-12-31"_s}}) {
     const Outcome r = Start(args);
     EXPECT_EQ(r.status, 2) << args.join(u' ').toStdString();
     EXPECT_TRUE(r.err.contains(u"usage: vantorel-import"_s));
@@ -222,18 +272,36 @@ TEST_F(OddsToolTest, UpdateWithOddsTakesTheFinalOddsOfItsDays) {
   const qint32 a = AddRace(yesterday, 4, 1);
   site_.Publish(a, FinalPages(1));
   QString out, err;
-  QTextStream o(&out), e(&err);
-  db_.Close();
-  const int status = pubdata::RunImportTool(
-      {u"--db"_s, path_, u"--update"_s, u"--kinds"_s, u"K"_s, u"--odds"_s, u"--odds-kinds"_s, u"3連単"_s,
-       u"--site"_s, server_.baseUrl(), u"--interval"_s, u"0"_s, u"--cache"_s, dir_.filePath(u"c"_s)},
-      o, e);
-  db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+  const int status = UpdateWithOdds(&out, &err);
   EXPECT_EQ(status, 0) << err.toStdString();
   EXPECT_TRUE(out.contains(u"最終オッズ: 保存 1 レース"_s)) << out.toStdString();
   EXPECT_EQ(site_.Asked(a), 1);
   finalodds::StoredOdds stored;
   EXPECT_TRUE(finalodds::LoadRace(db_, a, stored));
+}
+
+// With the files up to date and yesterday's odds stored, the held days of
+// the last 30 whose odds are missing are still taken; older days are not.
+TEST_F(OddsToolTest, UpdateWithOddsTakesTheMissingOddsOfTheLast30Days) {
+  const double today = std::floor(vt::Today());
+  const qint32 yesterday = AddRace(today - 1, 4, 1);
+  const qint32 missing = AddRace(today - 20, 4, 2);
+  const qint32 old = AddRace(today - 40, 4, 3);
+  for (qint32 race : {yesterday, missing, old}) site_.Publish(race, FinalPages(race % 100));
+  Download(today - 1, today - 1);
+  // The files' days are complete through today.
+  db_.Execute(u"INSERT INTO Ｔ登録レース情報 (日付, 版, 番組表内容, 競走成績内容) VALUES (#"_s +
+              vt::FormatDate(today, u"yyyy/mm/dd"_s) + u"#, 0, 2, 2);"_s);
+  server_.clearRequests();
+  QString out, err;
+  const int status = UpdateWithOdds(&out, &err);
+  EXPECT_EQ(status, 0) << err.toStdString();
+  EXPECT_EQ(site_.Asked(yesterday), 0);
+  EXPECT_EQ(site_.Asked(missing), 1);
+  EXPECT_EQ(site_.Asked(old), 0);
+  finalodds::StoredOdds stored;
+  EXPECT_TRUE(finalodds::LoadRace(db_, missing, stored));
+  EXPECT_FALSE(finalodds::LoadRace(db_, old, stored));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // vantorel-import run as a process while this thread serves its events (the
 // local test server lives on it): its exit status and both streams, and a
-// kill whenever `kill` says so (polled every 5 ms).
+// kill or an interrupt whenever `kill` says so (polled every 5 ms).
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QEventLoop>
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 
 namespace testing_tool {
@@ -20,8 +23,12 @@ struct Outcome {
   QString out, err;
 };
 
+// How `kill` ends the program: killed at once, or interrupted as Ctrl+C
+// does (SIGINT, once).
+enum class Ending { Kill, Interrupt };
+
 inline Outcome RunServingEvents(const QString& program, const QStringList& arguments,
-                                const std::function<bool()>& kill = {}) {
+                                const std::function<bool()>& kill = {}, Ending ending = Ending::Kill) {
   QProcess p;
   p.start(program, arguments);
   Outcome r;
@@ -32,8 +39,15 @@ inline Outcome RunServingEvents(const QString& program, const QStringList& argum
   QEventLoop loop;
   QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
   QTimer poll;
+  bool interrupted = false;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (kill && p.state() == QProcess::Running && kill()) p.kill();
+    if (!kill || p.state() != QProcess::Running || interrupted || !kill()) return;
+    if (ending == Ending::Kill) {
+      p.kill();
+    } else {
+      ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+      interrupted = true;
+    }
   });
   poll.start(5);
   QTimer::singleShot(120000, &loop, &QEventLoop::quit);

@@ -1,5 +1,6 @@
 #include "oddspages.h"
 
+#include <QDate>
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -106,11 +107,27 @@ QString OddsPages::Page(int intPage) const {
   const auto extra = [this](int kind, int row) {
     return kind == intExtraKind && row == intExtraRow ? Odds(u"9.9"_s) : QString();
   };
+  QString s;
+  // The row just written (from `at`) once more, when asked.
+  const auto repeat = [this, &s](int kind, int row, qsizetype at) {
+    if (kind == intRepeatKind && row == intRepeatRow) s += s.mid(at);
+  };
 
   static const char16_t* kTitles[] = {u"3連単", u"3連複", u"2連単・2連複", u"拡連複", u"単勝・複勝"};
-  QString s = Head(*this, QString::fromUtf16(kTitles[intPage - 1]) + u"オッズ"_s);
+  s = Head(*this, QString::fromUtf16(kTitles[intPage - 1]) + u"オッズ"_s);
   s += u"<div class=\"tab3\"><ul class=\"tab3_tabs\">"_s;
-  for (const char16_t* t : kTitles) s += u"<li><a class=\"tab3_tab\">"_s + QString::fromUtf16(t) + u"</a></li>"_s;
+  static const char16_t* kPaths[] = {u"odds3t", u"odds3f", u"odds2tf", u"oddsk", u"oddstf"};
+  for (int t = 0; t < 5; ++t) {
+    QString href;
+    if (lngRaceID > 0) {
+      const QDate day = QDate(1899, 12, 30).addDays(lngRaceID / 10000);
+      href = u" href=\"/owpc/pc/race/%1?rno=%2&amp;jcd=%3&amp;hd=%4\""_s.arg(QString::fromUtf16(kPaths[t]))
+                 .arg(lngRaceID % 100)
+                 .arg(lngRaceID / 100 % 100, 2, 10, QChar(u'0'))
+                 .arg(day.toString(u"yyyyMMdd"_s));
+    }
+    s += u"<li><a class=\"tab3_tab\""_s + href + u">"_s + QString::fromUtf16(kTitles[t]) + u"</a></li>"_s;
+  }
   s += u"</ul>\n"_s;
   if (blnKakutei) s += u"\t\t\t\t\t\t\t\t\t<p class=\"tab4_time\">締切時オッズ</p>\n"_s;
   s += u"</div>\n"_s;
@@ -137,6 +154,7 @@ QString OddsPages::Page(int intPage) const {
       }
       s += Title(u"3連単オッズ"_s) + TableHead(2);
       for (int r = 1; r <= 20; ++r) {
+        const qsizetype at = s.size();
         s += u"<tr>"_s;
         for (int a = 1; a <= 6; ++a) {
           const int j = NthOther((r + 3) / 4, {a});
@@ -145,6 +163,7 @@ QString OddsPages::Page(int intPage) const {
           s += Boat(k) + cell(4, a * 100 + j * 10 + k);
         }
         s += extra(4, r) + u"</tr>\n"_s;
+        repeat(4, r, at);
       }
       s += u"</tbody>\n</table>\n"_s;
       break;
@@ -155,9 +174,11 @@ QString OddsPages::Page(int intPage) const {
       for (int j = 2; j <= 5; ++j) {
         for (int k = j + 1; k <= 6; ++k) {
           ++r;
+          const qsizetype at = s.size();
           s += u"<tr>"_s;
           for (int i = 1; i < j; ++i) s += Boat(j) + Boat(k) + cell(5, i * 100 + j * 10 + k);
           s += u"<td class=\"is-disabled\"></td>"_s.repeated(6 - (j - 1)) + extra(5, r) + u"</tr>\n"_s;
+          repeat(5, r, at);
         }
       }
       s += u"</tbody>\n</table>\n"_s;
@@ -168,12 +189,14 @@ QString OddsPages::Page(int intPage) const {
       if (intPage == 3) {
         s += Title(u"2連単オッズ"_s) + TableHead(1);
         for (int r = 1; r <= 5; ++r) {
+          const qsizetype at = s.size();
           s += u"<tr>"_s;
           for (int a = 1; a <= 6; ++a) {
             const int b = NthOther(r, {a});
             s += Boat(b) + cell(1, a * 10 + b);
           }
           s += extra(1, r) + u"</tr>\n"_s;
+          repeat(1, r, at);
         }
         s += u"</tbody>\n</table>\n"_s;
       }
@@ -181,9 +204,11 @@ QString OddsPages::Page(int intPage) const {
       s += Title(intPage == 3 ? u"2連複オッズ"_s : u"拡連複オッズ"_s) + TableHead(1);
       for (int r = 1; r <= 5; ++r) {
         const int j = r + 1;
+        const qsizetype at = s.size();
         s += u"<tr>"_s;
         for (int i = 1; i < j; ++i) s += Boat(j) + cell(kind, i * 10 + j);
         s += u"<td class=\"is-disabled\"></td>"_s.repeated(6 - r) + extra(kind, r) + u"</tr>\n"_s;
+        repeat(kind, r, at);
       }
       s += u"</tbody>\n</table>\n"_s;
       break;
@@ -194,8 +219,14 @@ QString OddsPages::Page(int intPage) const {
         s += u"<table class=\"is-w243\">\n<thead>\n<tr><th class=\"is-thColor1\">艇番</th><th>選手名</th><th>"_s +
              (kind == 6 ? u"単勝オッズ"_s : u"複勝オッズ"_s) + u"</th></tr>\n</thead>\n<tbody>\n"_s;
         for (int b = 1; b <= 6; ++b) {
-          s += u"<tr>"_s + Boat(b) + u"<td class=\"is-fs18 is-fBold\"><a href=\"/owpc/pc/data/racersearch/profile?toban=%1\">選手 %2</a></td>"_s.arg(4000 + b).arg(b) +
-               cell(kind, b) + extra(kind, b) + u"</tr>\n"_s;
+          const qsizetype at = s.size();
+          s +=
+              u"<tr>"_s + Boat(b) +
+              u"<td class=\"is-fs18 is-fBold\"><a href=\"/owpc/pc/data/racersearch/profile?toban=%1\">選手 %2</a></td>"_s
+                  .arg(4000 + b)
+                  .arg(b) +
+              cell(kind, b) + extra(kind, b) + u"</tr>\n"_s;
+          repeat(kind, b, at);
         }
         s += u"</tbody>\n</table>\n"_s;
       }

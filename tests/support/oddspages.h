@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <array>
 
 namespace testsupport {
@@ -24,6 +25,9 @@ struct OddsPages {
   OddsPages();
 
   int intRNumber = 7;
+  // The race the pages name in their race menu (the links of each kind's
+  // page, "?rno=..&amp;jcd=..&amp;hd=.."); 0 or less: the menu names no race.
+  qint32 lngRaceID = 0;
   QString strShimekiri = QStringLiteral("14:30");  // the race's deadline
   QString strUpdate = QStringLiteral("14:35");     // after "オッズ更新時間"; empty: no update time
   // What stands between the label and the time: a space, or as the live
@@ -41,6 +45,8 @@ struct OddsPages {
   int intExtraKind = 0, intExtraRow = 0;
   // One odds cell fewer: the last cell of the block of this kind.
   int intMissingKind = 0;
+  // A row of a block written twice in a row (kind, row from 1). 0: none.
+  int intRepeatKind = 0, intRepeatRow = 0;
 
   // Page 1..5 as text.
   QString Page(int intPage) const;

@@ -242,7 +242,8 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   EXPECT_DOUBLE_EQ(o.value(u"win_hit"_s).toDouble(), 0.5);
   EXPECT_LT(o.value(u"log_likelihood"_s).toDouble(), 0);
   const QJsonObject kinds = o.value(u"kinds"_s).toObject();
-  EXPECT_EQ(kinds.keys(), (QStringList{u"2連単"_s, u"2連複"_s, u"3連単"_s, u"3連複"_s, u"拡連複"_s}));
+  EXPECT_EQ(kinds.keys(),
+            (QStringList{u"2連単"_s, u"2連複"_s, u"3連単"_s, u"3連複"_s, u"拡連複"_s, u"複勝"_s}));
   const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
   EXPECT_EQ(trifecta.value(u"races"_s).toInt(), 2);
   for (const char16_t* key : {u"first_ticket_hit", u"tickets_hit", u"return"}) {
@@ -267,11 +268,13 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
     odds::InitOddsTable(t);
     testsupport::FillKind(t, odds::kTansho, {{1, 2.0}, {2, 4.0}}, 8.0);
     testsupport::FillKind(t, odds::kSanrentan, {{123, 3.0}}, 30.0);
-    testsupport::StoreOdds(db, first, t, {odds::kTansho, odds::kSanrentan});
+    // 複勝 of the first race: boat 1 the favourite, and it came in.
+    testsupport::FillKind(t, odds::kFukusho, {{1, 1.2, 1.5}}, 3.0);
+    testsupport::StoreOdds(db, first, t, {odds::kTansho, odds::kSanrentan, odds::kFukusho});
     testsupport::StoreOdds(db, second, t, {odds::kSanrentan});
     for (const auto& [id, shoshiki, kumiban, yen] :
          {std::tuple{first, 31, 123, 1000}, std::tuple{second, 31, 213, 2000}, std::tuple{first, 1, 1, 200},
-          std::tuple{second, 1, 2, 500}}) {
+          std::tuple{second, 1, 2, 500}, std::tuple{first, 2, 1, 120}}) {
       testing_race::AddRow(db, u"Ｔ払戻金"_s,
                            {{u"レースＩＤ"_s, id},
                             {u"勝式コード"_s, shoshiki},
@@ -296,6 +299,10 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   EXPECT_EQ(trifecta.value(u"odds_races"_s).toInt(), 2);
   EXPECT_DOUBLE_EQ(trifecta.value(u"market_first_ticket_hit"_s).toDouble(), 0.5);
   EXPECT_TRUE(trifecta.value(u"first_ticket_hit_on_odds_races"_s).isDouble());
+  const QJsonObject place = kinds.value(u"複勝"_s).toObject();
+  EXPECT_EQ(place.value(u"odds_races"_s).toInt(), 1);
+  EXPECT_DOUBLE_EQ(place.value(u"market_first_ticket_hit"_s).toDouble(), 1.0);
+  EXPECT_EQ(o.value(u"market_win_races_without_odds"_s).toInt(-1), 0);
   const QJsonObject exacta = kinds.value(u"2連単"_s).toObject();
   EXPECT_EQ(exacta.value(u"odds_races"_s).toInt(), 0);
   EXPECT_TRUE(exacta.value(u"market_first_ticket_hit"_s).isNull());
