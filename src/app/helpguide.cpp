@@ -58,6 +58,7 @@ const std::vector<std::pair<QString, QString>>& WindowPages() {
       {u"frmToolImport"_s, u"marks.html"_s},
       {u"frmPublicDownloadSelect"_s, u"publicdata.html"_s},
       {u"frmPublicImportSelect"_s, u"publicdata.html"_s},
+      {u"frmMotorBoatSelect"_s, u"motorboat.html"_s},
   };
   return pages;
 }

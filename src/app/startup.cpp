@@ -263,6 +263,13 @@ bool LoadQtTranslation(QTranslator& translator) {
   return translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
+bool ReleaseSelectionForQuit() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return true;
+  if (clipboard->ownsSelection()) clipboard->clear(QClipboard::Selection);
+  return !clipboard->ownsClipboard();
+}
+
 namespace {
 
 // The main window's closing sequence has written and synced everything the
@@ -275,13 +282,12 @@ namespace {
 // gone.
 // The process ends at once instead, its output flushed, unless it owns the
 // clipboard: the desktop's clipboard manager takes a copy over only through
-// that teardown.
+// that teardown. Text merely selected in a window (the X selection) goes
+// with the program, as a selection does when its window closes: it is given
+// up first, so that it costs the quit nothing.
 void EndAtOnce(int code) {
   if (!basData::RaceDatabase.IsNothing()) return;  // not closed by the sequence
-  if (const QClipboard* clipboard = QGuiApplication::clipboard();
-      clipboard != nullptr && (clipboard->ownsClipboard() || clipboard->ownsSelection())) {
-    return;
-  }
+  if (!ReleaseSelectionForQuit()) return;
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -26,6 +26,13 @@ namespace basModule {
 // failed (after its report).
 int Main(int argc, char** argv);
 
+// Before the process ends without Qt's teardown: gives up the X selection
+// the program owns (text the user selected in one of its windows), which
+// would otherwise keep the teardown; true unless the program owns the
+// clipboard, which the desktop's clipboard manager takes over only in the
+// teardown.
+bool ReleaseSelectionForQuit();
+
 // Loads into `translator` the Japanese catalogue of Qt's own texts (the file
 // and folder dialogs Qt draws itself) from Qt's translations folder; false
 // when it is not installed (the dialogs then speak English).

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 
@@ -15,6 +16,7 @@ namespace basMenu {
 namespace {
 
 ShellHook g_shellHook;
+bool g_shellTakes = true;
 
 QString OptionKey() { return basRegistry::kAppKey + QStringLiteral("\\Option"); }
 
@@ -111,18 +113,31 @@ QString GetLinkUrl(const QString& strKey) {
 bool ShellOpen(const QString& strTarget) {
   if (g_shellHook) {
     g_shellHook(strTarget);
-    return true;
+    return g_shellTakes;
   }
   if (strTarget.isEmpty()) return false;
   const QUrl url = strTarget.startsWith(u'/') ? QUrl::fromLocalFile(strTarget) : QUrl(strTarget);
   return QDesktopServices::openUrl(url);
 }
 
-void SetShellHook(ShellHook hook) { g_shellHook = std::move(hook); }
+void SetShellHook(ShellHook hook, bool blnTaken) {
+  g_shellHook = std::move(hook);
+  g_shellTakes = blnTaken;
+}
 
 void OpenUrl(const QString& strUrl) {
-  vt::BusyCursor busy;
-  ShellOpen(strUrl);
+  bool taken = false;
+  {
+    vt::BusyCursor busy;
+    taken = ShellOpen(strUrl);
+  }
+  if (!taken) {
+    frmMsgBox::ShowForm(
+        QStringLiteral("ページを開けませんでした。ブラウザーが設定されているか確認してください。"
+                       "\r\n\r\n") +
+            strUrl,
+        vbExclamation);
+  }
 }
 
 void OpenLinkUrl(const QString& strKey) { OpenUrl(GetLinkUrl(strKey)); }

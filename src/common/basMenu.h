@@ -52,8 +52,9 @@ QString SitePageOrVenue(const QString& strValueName, const QString& strPath, int
 QString GetLinkUrl(const QString& strKey);
 
 // Opens an address or a path in the desktop's default application, with the
-// hourglass pointer meanwhile. The desktop's answer is not examined: an
-// address it cannot open gives no message. Never raises.
+// hourglass pointer meanwhile. Where the desktop does not take it (no
+// browser set), a message says so and gives the address or the path, so
+// that the user can open it himself. Never raises.
 void OpenUrl(const QString& strUrl);
 // OpenUrl of the key's address (GetLinkUrl).
 void OpenLinkUrl(const QString& strKey);
@@ -62,10 +63,11 @@ void OpenLinkUrl(const QString& strKey);
 // folder, anything else as an address. OpenUrl, the data-folder and the
 // help commands use it. Returns whether the desktop took it.
 bool ShellOpen(const QString& strTarget);
-// Tests: the function sees each text instead of the desktop; an empty
-// function restores the desktop.
+// Tests: the function sees each text instead of the desktop, which takes
+// it, or not when `blnTaken` is false (a desktop without a browser); an
+// empty function restores the desktop.
 using ShellHook = std::function<void(const QString& strTarget)>;
-void SetShellHook(ShellHook hook);
+void SetShellHook(ShellHook hook, bool blnTaken = true);
 
 // A view's "Web情報" menu: one top item "Web情報" keyed "Web" and below it
 // the view's items (a caption "-" is a separator); the views open the

@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStatusBar>
 #include <array>
 
 #include "platform/ui.h"
@@ -63,6 +65,11 @@ bool In(std::initializer_list<QStringView> list, const QString& name) {
 
 ChildFormHost* ChildFormHost::Instance() { return g_host; }
 void ChildFormHost::SetInstance(ChildFormHost* host) { g_host = host; }
+
+void ChildFormHost::ShowStatusMessage(const QString& strText, int msec) {
+  if (g_host == nullptr) return;
+  if (auto* w = qobject_cast<QMainWindow*>(g_host->MainWindow())) w->statusBar()->showMessage(strText, msec);
+}
 
 // ---------------------------------------------------------------- view
 
@@ -142,6 +149,10 @@ void ChildForm::ShowChild() {
   // Restored after its activation, which maximises it when the view active
   // before was maximised.
   if (sub_->isMinimized() || sub_->isMaximized()) sub_->showNormal();
+  // A view made while the active one was maximised was maximised on showing,
+  // before the move above: restored, it stands where the area would have put
+  // it, beside the views open (far to the right with many open).
+  if (made) sub_->move(0, 0);
   sub_->raise();
   setFocus(Qt::OtherFocusReason);
 }

@@ -65,6 +65,9 @@ class ChildFormHost {
 
   // The main window while it exists, else null.
   static ChildFormHost* Instance();
+  // Shows a note in the main window's status bar, for `msec` milliseconds
+  // (0: until the next note); nothing without a main window.
+  static void ShowStatusMessage(const QString& strText, int msec = 0);
 
   // The client area that holds the views.
   virtual QMdiArea* MdiArea() const = 0;

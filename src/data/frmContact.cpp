@@ -5,17 +5,19 @@
 #include <QPushButton>
 
 #include "common/basModule.h"
+#include "common/childform.h"
 #include "common/globals.h"
 #include "data/frmInformation.h"
 #include "data/uploadstatus.h"
 #include "platform/ui.h"
+#include "platform/vberror.h"
 
 namespace {
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 }  // namespace
 
-frmContact::frmContact(QWidget* parent, bool blnData, bool blnInfo)
-    : vt::JobDialog(parent), job_(blnData, blnInfo) {
+frmContact::frmContact(QWidget* parent, bool blnData, bool blnInfo, QString* strFailure)
+    : vt::JobDialog(parent), job_(blnData, blnInfo), strFailure_(strFailure) {
   setObjectName(QStringLiteral("frmContact"));
   setWindowTitle(QStringLiteral("アクセス実行中 . . ."));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -42,7 +44,11 @@ void frmContact::RunJob() {
       lblTask_->repaint();
     });
   } catch (...) {
-    basModule::ShowErrorMessage();
+    if (strFailure_ != nullptr) {
+      *strFailure_ = vt::CurrentError().Description();
+    } else {
+      basModule::ShowErrorMessage();
+    }
   }
   EndJob(QDialog::Accepted);
 }
@@ -56,11 +62,11 @@ void frmContact::StopRequested() {
   if (cmdStop_->isEnabled()) cmdStop_Click();
 }
 
-void frmContact::Contact(bool blnData, bool blnInfo) {
+void frmContact::Contact(bool blnData, bool blnInfo, QString* strFailure) {
   vt::SetBusyCursor();
   QString strInfo;
   try {
-    frmContact dlg(QApplication::activeWindow(), blnData, blnInfo);
+    frmContact dlg(QApplication::activeWindow(), blnData, blnInfo, strFailure);
     dlg.exec();
     strInfo = dlg.job_.InfoText();
   } catch (...) {
@@ -75,7 +81,13 @@ namespace basModule {
 
 void StartupContact() {
   basData::ClearUploadRanges();
-  if (basData::intCheckServer == 1) frmContact::Contact(true, true);
+  if (basData::intCheckServer != 1) return;
+  QString failure;
+  frmContact::Contact(true, true, &failure);
+  if (!failure.isEmpty()) {
+    ChildFormHost::ShowStatusMessage(QStringLiteral("サーバーにアクセスできませんでした: ") +
+                                     failure.simplified());
+  }
 }
 
 }  // namespace basModule

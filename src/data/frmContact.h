@@ -17,11 +17,13 @@ class frmContact : public vt::JobDialog {
   // Asks the server with the hourglass pointer: the data-status list when
   // `blnData` (filling the globals of uploadstatus.h), the notices when
   // `blnInfo`, which are then shown by frmInformation whether or not the
-  // contact succeeded. Failures are reported here; never raises.
-  static void Contact(bool blnData, bool blnInfo);
+  // contact succeeded. Failures are reported here, unless `strFailure` is
+  // given: the failure's text is then put there instead (left as it is when
+  // the contact succeeds). Never raises.
+  static void Contact(bool blnData, bool blnInfo, QString* strFailure = nullptr);
 
  private:
-  frmContact(QWidget* parent, bool blnData, bool blnInfo);
+  frmContact(QWidget* parent, bool blnData, bool blnInfo, QString* strFailure);
   void RunJob() override;
   // "中止", Esc and the close box.
   void StopRequested() override;
@@ -30,12 +32,15 @@ class frmContact : public vt::JobDialog {
   basContact::ContactJob job_;
   QLabel* lblTask_ = nullptr;
   QPushButton* cmdStop_ = nullptr;
+  QString* strFailure_;
 };
 
 namespace basModule {
 
 // Start-up's contact: clears the ranges the server announced, then, when
-// the option `CheckServer` is 1, runs frmContact::Contact(true, true).
+// the option `CheckServer` is 1, runs frmContact::Contact(true, true). A
+// contact that fails (no network at start is common) shows no message: the
+// main window's status bar says so, the failure on one line.
 void StartupContact();
 
 }  // namespace basModule

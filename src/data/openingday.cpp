@@ -1,8 +1,5 @@
 #include "data/openingday.h"
 
-#include <QMainWindow>
-#include <QStatusBar>
-
 #include "common/childform.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
@@ -33,13 +30,7 @@ double ViewOpeningDay() {
   const double today = vt::Today();
   if (basData::RaceDatabase.IsNothing()) return today;
   const double day = OpeningDay(basData::RaceDatabase, today);
-  if (day != today) {
-    if (ChildFormHost* host = ChildFormHost::Instance()) {
-      if (auto* w = qobject_cast<QMainWindow*>(host->MainWindow())) {
-        w->statusBar()->showMessage(MovedMessage(day), 15000);
-      }
-    }
-  }
+  if (day != today) ChildFormHost::ShowStatusMessage(MovedMessage(day), 15000);
   return day;
 }
 

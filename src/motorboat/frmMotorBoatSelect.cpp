@@ -5,16 +5,30 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <vector>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "data/usekikan.h"
+#include "motorboat/mbstatistics.h"
 #include "motorboat/mbwindow.h"
 #include "platform/ui.h"
 
 using namespace Qt::StringLiterals;
 using mbwindow::Twips;
+
+namespace {
+
+// The number last chosen, of motors (1) and of boats (2), for this run of
+// the program.
+qint16& LastNumber(qint16 intMotorBoat) {
+  static qint16 last[2] = {0, 0};
+  return last[intMotorBoat == 2 ? 1 : 0];
+}
+
+}  // namespace
 
 frmMotorBoatSelect::frmMotorBoatSelect(QWidget* parent) : QDialog(parent) {
   setObjectName(u"frmMotorBoatSelect"_s);
@@ -71,6 +85,7 @@ bool frmMotorBoatSelect::ShowForm(qint16 intSelJyo, qint16 intSelNumber, double 
     } else {
       SelectJyo(0);
       txtNumber_->setText(u"1"_s);
+      ProposeNumber();
     }
   } catch (...) {
     basModule::ShowErrorMessage();
@@ -94,9 +109,23 @@ void frmMotorBoatSelect::FillPeriods(int index) {
   lstUseKikan_->setCurrentRow(0);
 }
 
+void frmMotorBoatSelect::ProposeNumber() {
+  const QListWidgetItem* item = lstUseKikan_->currentItem();
+  if (item == nullptr) return;
+  const auto intJyo = static_cast<qint16>(cboJyo_->currentIndex() + 1);
+  const double datUseStart = item->data(Qt::UserRole).toDouble();
+  const std::vector<qint16> numbers = mbdata::UsedNumbers(
+      MotorBoat, intJyo, datUseStart, mbdata::UseKikanEnd(intJyo, MotorBoat, datUseStart));
+  if (numbers.empty()) return;
+  const qint16 last = LastNumber(MotorBoat);
+  const bool hasLast = std::find(numbers.begin(), numbers.end(), last) != numbers.end();
+  txtNumber_->setText(QString::number(hasLast ? last : numbers.front()));
+}
+
 void frmMotorBoatSelect::cboJyo_Click(int index) {
   try {
     FillPeriods(index);
+    ProposeNumber();
   } catch (...) {
     basModule::ShowErrorMessage();
   }
@@ -107,6 +136,7 @@ void frmMotorBoatSelect::cmdSelect_Click() {
     basFunction::CheckNumericText(*txtNumber_, 1, 200);
     intJyo_ = static_cast<qint16>(cboJyo_->currentIndex() + 1);
     intNumber_ = static_cast<qint16>(txtNumber_->text().toInt());
+    LastNumber(MotorBoat) = intNumber_;
     const QListWidgetItem* item = lstUseKikan_->currentItem();
     datUseStartDate_ = item != nullptr ? item->data(Qt::UserRole).toDouble() : 0;
     blnResult_ = true;

@@ -27,9 +27,10 @@ class frmMotorBoatSelect : public QDialog {
 
   // Shows the dialog, preselecting the venue, the number and the first use
   // period that starts on or before `datSelUseDate` when a venue is given
-  // (else venue 1, number 1, the current period), and waits. True when the
-  // user accepted; Jyo, Number and UseStartDate then hold the choice (else
-  // 0). A failure while preparing is reported and gives false.
+  // (else venue 1, its current period and a number it has: see
+  // ProposeNumber), and waits. True when the user accepted; Jyo, Number and
+  // UseStartDate then hold the choice (else 0). A failure while preparing is
+  // reported and gives false.
   bool ShowForm(qint16 intSelJyo = 0, qint16 intSelNumber = 0, double datSelUseDate = 0);
 
   qint16 Jyo() const { return intJyo_; }
@@ -41,6 +42,10 @@ class frmMotorBoatSelect : public QDialog {
   // the current one selected; raises the database's errors.
   void SelectJyo(int index);
   void FillPeriods(int index);
+  // Puts in the number box a number the chosen venue has in the chosen
+  // period: the number last chosen for the kind where the venue has it,
+  // else its lowest; the box stays as it is when the venue has none.
+  void ProposeNumber();
   void cboJyo_Click(int index);
   void cmdSelect_Click();
 

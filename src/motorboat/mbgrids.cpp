@@ -181,7 +181,9 @@ void ShowKaisai(vt::FlexGrid& grdKaisai, const mbdata::MBSeiseki& s, std::vector
     grdKaisai.SetTextMatrix(i, 1, basData::GetGradeName(static_cast<int>(k.GradeCode.valueOr(0))).left(2));
     grdKaisai.Select(i, 1);
     grdKaisai.SetCellForeColor(basData::GetFlagColor(k.JoshiGentei));
-    grdKaisai.SetTextMatrix(i, 2, basFunction::FitTextWidth(grdKaisai, k.KaisaiName, 2150));
+    // The whole title: the grid cuts what its column cannot hold and shows
+    // it whole where the mouse rests on it.
+    grdKaisai.SetTextMatrix(i, 2, k.KaisaiName);
 
     rsSenshu.Seek(u"=", {k.SenshuID});
     grdKaisai.Select(i, 3);

@@ -182,4 +182,21 @@ double UseKikanEnd(qint16 intJyo, qint16 intMotorBoat, double datUseStart) {
   return end.isNull() ? vt::Today() : end.value();
 }
 
+std::vector<qint16> UsedNumbers(qint16 intMotorBoat, qint16 intJyo, double datFrom, double datTo) {
+  const QString field = intMotorBoat == 1 ? u"モーター番号"_s : u"ボート番号"_s;
+  vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+      u"SELECT DISTINCT "_s + field +
+          u" FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"
+          u" WHERE (Ｔレース.レースＩＤ Between "_s +
+          QString::number(basFunction::GetRaceIDFrom(datFrom)) + u" And "_s +
+          QString::number(basFunction::GetRaceIDTo(datTo)) + u") And (Ｔレース.場コード = "_s +
+          QString::number(intJyo) + u") And (競走成績 = True) And ("_s + field + u" > 0) ORDER BY "_s +
+          field + u';',
+      vt::RecordsetType::ForwardOnly);
+  std::vector<qint16> numbers;
+  for (; !rs.Eof(); rs.MoveNext()) numbers.push_back(static_cast<qint16>(rs.Fields(0).Value().toInt()));
+  rs.Close();
+  return numbers;
+}
+
 }  // namespace mbdata

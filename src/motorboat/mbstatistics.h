@@ -151,4 +151,9 @@ QString NumberSuffix(qint16 intMotorBoat);
 // before the next renewal, today for the current period.
 double UseKikanEnd(qint16 intJyo, qint16 intMotorBoat, double datUseStart);
 
+// The numbers of venue `intJyo`'s motors (1) or boats (2) that ran in its
+// races with results from `datFrom` to `datTo` (day serials), ascending.
+// Raises the database's errors.
+std::vector<qint16> UsedNumbers(qint16 intMotorBoat, qint16 intJyo, double datFrom, double datTo);
+
 }  // namespace mbdata

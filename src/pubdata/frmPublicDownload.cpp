@@ -63,9 +63,14 @@ void frmPublicDownload::DownloadCommand(QWidget* owner) {
     const std::optional<pubdata::OddsKinds> odds = selection.Odds();
     if (odds) {
       // How much the odds ask, before anything is asked.
-      QString text = pubdata::OddsPlanText(
-          pubdata::PlanOddsDownload(basData::RaceDatabase, selection.From(), selection.To(), *odds, today),
-          pubdata::ReadDownloadSettings().intervalMs);
+      const std::vector<pubdata::PlannedOddsRace> plan =
+          pubdata::PlanOddsDownload(basData::RaceDatabase, selection.From(), selection.To(), *odds, today);
+      QString text = pubdata::OddsPlanText(plan, pubdata::ReadDownloadSettings().intervalMs);
+      // Only odds, and none to get: said, and nothing to ask.
+      if (!selection.Kinds().any() && pubdata::OddsPlanRaces(plan) == 0) {
+        frmMsgBox::ShowForm(text, vbOKOnly | vbInformation);
+        return;
+      }
       if (selection.Kinds().any()) text += u"\r\n(今回取り込むレースの分は、これに加わります。)"_s;
       if (frmMsgBox::ShowForm(text + u"\r\nダウンロードしますか？"_s, vbOKCancel | vbInformation) != vbOK)
         return;

@@ -171,13 +171,15 @@ int OddsRequests(const std::vector<PlannedOddsRace>& plan) {
   return n;
 }
 
+int OddsPlanRaces(const std::vector<PlannedOddsRace>& plan) {
+  return static_cast<int>(std::count_if(plan.begin(), plan.end(), [](const PlannedOddsRace& r) {
+    return !r.pages.empty() || r.blnNoSales ||
+           std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; });
+  }));
+}
+
 QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs) {
-  int races = 0;
-  for (const PlannedOddsRace& r : plan) {
-    if (!r.pages.empty() || r.blnNoSales ||
-        std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; }))
-      ++races;
-  }
+  const int races = OddsPlanRaces(plan);
   const int requests = OddsRequests(plan);
   if (races == 0) return u"最終オッズ: 取得するレースはありません。"_s;
   // The estimate the download's progress starts from (SecondsLeft).

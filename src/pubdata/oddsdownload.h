@@ -92,6 +92,8 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
                                               const OddsKinds& kinds, double today);
 // The requests a plan makes.
 int OddsRequests(const std::vector<PlannedOddsRace>& plan);
+// The races a plan does something for (asks pages of, or stores).
+int OddsPlanRaces(const std::vector<PlannedOddsRace>& plan);
 // What a plan asks before it starts: "最終オッズ: 152 レース、912 ページを
 // 受信します (間隔 2 秒で約 31 分)。", or that there is nothing to get.
 QString OddsPlanText(const std::vector<PlannedOddsRace>& plan, int intIntervalMs);

@@ -1,5 +1,6 @@
 // The analysis commands of the main window (ShukeiData, ShukeiYoso,
 // ShukeiChoice): each window made once and brought back.
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "mainwindow_fixture.h"
@@ -50,5 +51,25 @@ INSTANTIATE_TEST_SUITE_P(Commands, AnalysisCommandTest,
                          testing::Values(CommandCase{u"ShukeiData", u"frmAnalyze", u"レースデータ分析", false},
                                          CommandCase{u"ShukeiYoso", u"frmAccount", u"予想結果分析", true},
                                          CommandCase{u"ShukeiChoice", u"frmChoice", u"予想検索", false}));
+
+// With ten views open, the last one maximised, the prediction search still
+// opens at the top-left corner of the client area, wholly in it where it
+// fits, not beside the views open.
+TEST_F(MainWindowTest, ThePredictionSearchOpensAtTheTopLeftWithTenViewsOpen) {
+  OpenMain();
+  main_->resize(1280, 900);
+  for (int i = 1; i <= 10; ++i) {
+    const QString tag = u"frmTest%1"_s.arg(i);
+    TestView::Open(tag, tag);
+  }
+  ChildForm::ActiveForm()->SubWindow()->showMaximized();
+  main_->ExecuteMenu(u"ShukeiChoice"_s);
+  ChildForm* search = ChildForm::FindByTag(u"frmChoice"_s);
+  ASSERT_NE(search, nullptr);
+  QMdiSubWindow* sub = search->SubWindow();
+  const QRect area = sub->mdiArea()->viewport()->rect();
+  EXPECT_EQ(sub->pos(), QPoint(0, 0)) << area.width() << "x" << area.height();
+  EXPECT_LE(sub->height(), area.height()) << sub->height();
+}
 
 }  // namespace

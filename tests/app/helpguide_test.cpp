@@ -113,6 +113,40 @@ TEST_F(HelpGuideTest, AGuideNotInstalledIsSaidNotOpened) {
   EXPECT_TRUE(messages_[0].startsWith(u"ユーザー マニュアルが見つかりません。"_s));
 }
 
+// Where the desktop has no browser to take the page, F1 and the manual item
+// say so in the program's own message, with the page's path to open it by
+// hand.
+struct NoBrowserCase {
+  const char* how;  // "F1" or a menu key
+  const char* page;
+};
+void PrintTo(const NoBrowserCase& c, std::ostream* os) { *os << c.how; }
+
+class NoBrowserTest : public HelpGuideTest, public testing::WithParamInterface<NoBrowserCase> {};
+
+TEST_P(NoBrowserTest, APageTheDesktopDoesNotTakeIsSaidWithItsPath) {
+  basMenu::SetShellHook([this](const QString& target) { opened_ << target; }, false);
+  OpenMain();
+  TestView::Open(u"frmMember"_s, u"frmMember"_s);
+  const QString how = QString::fromLatin1(GetParam().how);
+  if (how == u"F1"_s) {
+    main_->activateWindow();
+    QTest::keyClick(main_, Qt::Key_F1);
+  } else {
+    main_->ExecuteMenu(how);
+  }
+  const QString page = Page(QString::fromLatin1(GetParam().page));
+  EXPECT_EQ(opened_, QStringList{page});
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith(u"ページを開けませんでした。"_s)) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].endsWith(page)) << messages_[0].toStdString();
+  EXPECT_EQ(buttons_, QList<qint32>{vbExclamation});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoBrowserTest,
+                         testing::Values(NoBrowserCase{"F1", "racer.html"},
+                                         NoBrowserCase{"HelpTopic", "index.html"}));
+
 TEST(HelpPages, EveryWindowsPageIsThere) {
   for (const auto& [window, page] : helpguide::WindowPages()) {
     EXPECT_TRUE(QFileInfo(GuideFolder() + u'/' + page).isFile())

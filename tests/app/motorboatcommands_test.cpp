@@ -2,12 +2,15 @@
 // the data window, the ranking windows, and the openers the shell registers
 // for the motor/boat views.
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
+#include "app/helpguide.h"
 #include "app/viewregistry.h"
 #include "common/basModule.h"
 #include "common/globals_db.h"
@@ -20,6 +23,9 @@
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "platform/flexgrid.h"
+#include "support/racefixture.h"
+#include "support/testpaths.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -62,6 +68,48 @@ TEST_F(MotorBoatCommandTest, ViewMotorShowsTheChosenMotorInItsDataWindow) {
   });
   main_->ExecuteMenu(u"ViewBoat"_s);
   EXPECT_EQ(frmMotorBoatData::Find(2), nullptr);
+}
+
+// A venue whose motors are numbered from 11: the dialog proposes a motor
+// the venue has, and the window of the proposal opens with its races.
+TEST_F(MotorBoatCommandTest, TheProposedMotorIsOneTheVenueHasAndItsWindowHasRows) {
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double day = vt::ToSerial(2024, 5, 3);
+  rows.Meeting(2001, 1, day, 1, {{u"開催名"_s, u"桐生順位決定戦"_s}});
+  for (int r = 1; r <= 2; ++r) {
+    const qint32 race = rows.Race(day, 1, r, {{u"競走成績"_s, true}, {u"距離"_s, 1800}, {u"有効艇数"_s, 6}});
+    for (int teiban = 1; teiban <= 2; ++teiban) {
+      rows.Entrant(
+          race, teiban, 4000 + teiban,
+          {{u"モーター番号"_s, 11 + 2 * teiban + r}, {u"ボート番号"_s, 40 + teiban}, {u"着順"_s, teiban}});
+    }
+  }
+  QString proposed;
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [&proposed](QWidget* w) {
+    proposed = w->findChild<QLineEdit*>(u"txtNumber"_s)->text();
+    QTest::mouseClick(w->findChild<QPushButton*>(u"cmdSelect"_s), Qt::LeftButton);
+  });
+  main_->ExecuteMenu(u"ViewMotor"_s);
+  EXPECT_EQ(proposed, u"14"_s);
+  frmMotorBoatData* data = frmMotorBoatData::Find(1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->windowTitle(), u"モーター情報 : 桐生 14号機"_s);
+  EXPECT_EQ(data->findChild<vt::FlexGrid*>(u"grdKaisai"_s)->Rows(), 2);
+  EXPECT_TRUE(messages_.isEmpty());
+}
+
+// F1 in the selection dialog opens the motor and boat page of the guide.
+TEST_F(MotorBoatCommandTest, F1InTheSelectionOpensTheMotorAndBoatPage) {
+  const QString guide = QDir::cleanPath(testsupport::TestSourcePath(u"../docs/help"_s));
+  helpguide::SetHelpFolder(guide);
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [](QWidget* w) {
+    QTest::keyClick(w->focusWidget() != nullptr ? w->focusWidget() : w, Qt::Key_F1);
+    QTest::mouseClick(w->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
+  });
+  main_->ExecuteMenu(u"ViewBoat"_s);
+  helpguide::SetHelpFolder(QString());
+  EXPECT_EQ(opened_, QStringList{QFileInfo(guide + u"/motorboat.html"_s).absoluteFilePath()});
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(MotorBoatCommandTest, TheRankingCommandsShowOneWindowOfEachKind) {

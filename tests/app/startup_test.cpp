@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLabel>
+#include <QStatusBar>
+#include <QTcpServer>
 #include <QTranslator>
 #include <memory>
 
@@ -433,6 +436,34 @@ TEST_F(StartupTest, WithoutAStatusListNothingIsOffered) {
   EXPECT_EQ(basData::datUploadRace[1], 0);
   EXPECT_TRUE(offers_.isEmpty());
   EXPECT_NE(mdiMain::Instance(), nullptr);
+}
+
+// A start without the network: the failed check shows no dialog, the
+// status bar says so once and start-up goes on; a check the user starts
+// himself still reports its failure in the message box.
+TEST_F(StartupTest, AFailedCheckAtStartIsSaidInTheStatusBarNotInADialog) {
+  MakeDatabases();
+  ImportedUpTo(vt::ToSerial(2024, 3, 31));
+  QTcpServer closed;  // a port nobody listens on once closed
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  SetText(basContact::kServerAddressValue, QStringLiteral("http://127.0.0.1:%1").arg(port));
+  SetNumber(kOption, QStringLiteral("PublicOffer"), 0);  // the empty database's offer declined for good
+  ASSERT_TRUE(basModule::Startup({}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.value(0).text.toStdString();
+  EXPECT_TRUE(offers_.isEmpty());
+  const QString status = mdiMain::Instance()->statusBar()->currentMessage();
+  EXPECT_TRUE(status.startsWith(QStringLiteral("サーバーにアクセスできませんでした: データ更新状況を確認中")))
+      << status.toStdString();
+  EXPECT_FALSE(status.contains(u'\n'));
+  EXPECT_EQ(StatusText(), QStringLiteral("通常データベース"));
+
+  mdiMain::Instance()->ExecuteMenu(QStringLiteral("FileDLData"));
+  ASSERT_FALSE(messages_.isEmpty());
+  EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("データ更新状況を確認中にエラーが発生しました。")))
+      << messages_[0].text.toStdString();
 }
 
 // A status list whose months run from 1 and whose terms from 1 (tens of

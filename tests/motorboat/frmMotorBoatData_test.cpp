@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <ostream>
 
 #include "common/basData.h"
@@ -380,6 +382,30 @@ TEST_F(DataWindowTest, TheRacerAndMeetingCellsOpenTheirWindows) {
   ClickCell(grd, 2, 3);
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_EQ(grd.MousePointer(), vt::flexDefault);
+}
+
+// A meeting title longer than its column is given to the grid whole: the
+// column cuts it, and resting the mouse on it shows the whole title; a
+// title that fits shows none.
+TEST_F(DataWindowTest, ALongMeetingTitleShowsWholeWhereTheMouseRests) {
+  TheRaces();
+  const QString title = u"第５８回スポーツニッポン杯争奪戦競走"_s;
+  db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1' WHERE 開催ＩＤ = 1001"_s.arg(title));
+  frmMotorBoatData& f = Open();
+  vt::FlexGrid& grd = Grid(f, u"grdKaisai"_s);
+  auto rest = [&grd](int row) {
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    const QPoint at = grd.CellRect(row, 2).center() - grd.viewport()->pos();
+    QHelpEvent e(QEvent::ToolTip, at, grd.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grd.viewport(), &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(grd.TextMatrix(1, 2), title);
+  EXPECT_EQ(rest(1), title);
+  EXPECT_EQ(grd.TextMatrix(2, 2), u"ＧⅢ江戸川カップ"_s);
+  EXPECT_EQ(rest(2), QString());
+  QToolTip::hideText();
 }
 
 TEST_F(DataWindowTest, TheTextExportIsTheSameWhateverTheType) {

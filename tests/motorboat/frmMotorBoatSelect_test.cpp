@@ -102,6 +102,35 @@ TEST_F(SelectTest, ADateBeforeEveryPeriodKeepsTheCurrentOneAndAnotherVenueListsI
       12, 23, vt::ToSerial(2020, 1, 1));
 }
 
+// The number proposed is one the venue has in the chosen period, of the
+// kind asked: its lowest, or the number chosen last where the venue has it.
+TEST_F(SelectTest, AVenueProposesANumberItHasTheLastChosenFirst) {
+  TheRaces();
+  rows_.Entrant(race3, 4, 4012, {{u"モーター番号"_s, 15}, {u"ボート番号"_s, 41}});
+  auto jyo = [](QWidget* w) { return w->findChild<QComboBox*>(u"cboJyo"_s); };
+  ASSERT_TRUE(Select([&](QWidget* w) {
+    jyo(w)->setCurrentIndex(kJyo - 1);
+    EXPECT_EQ(Number(w)->text(), u"12"_s);
+    Number(w)->setText(u"15"_s);
+    Click(w, u"cmdSelect"_s);
+  }));
+  EXPECT_EQ(dlg_.Number(), 15);
+
+  Select([&](QWidget* w) {
+    jyo(w)->setCurrentIndex(kJyo - 1);
+    EXPECT_EQ(Number(w)->text(), u"15"_s);
+    // A venue without races leaves the box as it is.
+    jyo(w)->setCurrentIndex(0);
+    EXPECT_EQ(Number(w)->text(), u"15"_s);
+  });
+
+  dlg_.MotorBoat = 2;
+  Select([&](QWidget* w) {
+    jyo(w)->setCurrentIndex(kJyo - 1);
+    EXPECT_EQ(Number(w)->text(), u"30"_s);
+  });
+}
+
 TEST_F(SelectTest, CancelAfterChangingEverythingChoosesNothing) {
   BoatRenewals();
   dlg_.MotorBoat = 2;

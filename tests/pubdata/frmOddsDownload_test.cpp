@@ -134,6 +134,23 @@ TEST_F(OddsDownloadWindowTest, TheOddsChosenAreToldBeforehandThenStoredAndTheCou
   }
 }
 
+// The odds of the days all stored already: the count says there is nothing
+// to get, and nothing is asked or fetched.
+TEST_F(OddsDownloadWindowTest, NothingLeftToGetIsSaidWithoutAQuestion) {
+  Choose({odds::kSanrentan});
+  RunCommand();
+  ASSERT_EQ(server_.requestCount(), 2);
+  messages_.clear();
+  buttons_.clear();
+
+  Choose({odds::kSanrentan});
+  RunCommand();
+  EXPECT_EQ(messages_, QStringList{u"最終オッズ: 取得するレースはありません。"_s});
+  EXPECT_EQ(buttons_, QList<qint32>{vbOKOnly | vbInformation});
+  EXPECT_EQ(server_.requestCount(), 2);
+  EXPECT_EQ(reports_, 0);
+}
+
 TEST_F(OddsDownloadWindowTest, CancelAtTheCountAsksNothing) {
   answers_ << vbCancel;
   Choose({odds::kSanrentan});
