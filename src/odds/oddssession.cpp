@@ -114,6 +114,13 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
         status(1, FormatOddsUpdate(kept));
         return;
       }
+      // A page of another race or day (the site, a cache or a proxy serving
+      // the wrong one) is read for nothing and stops the run.
+      if (const QString other = OddsPageOtherRace(html, lngOddsRaceID); !other.isEmpty()) {
+        status(0, u"算出時刻"_s);
+        status(1, FormatOddsUpdate(kept));
+        vt::Raise(vt::ErrFailure, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
+      }
       if (page == 1) {
         ReadOddsHeader(html, facts);
         if (IsOddsPageEmpty(html)) break;

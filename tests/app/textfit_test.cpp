@@ -589,7 +589,7 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
     odds::OddsSession::SetRetryPause(50);
     for (int p = 1; p <= 5; ++p) {
       server_.setReply(testing_odds::kPagePaths[p - 1],
-                       testsupport::HttpReply::Ok(pages_.Page(p).toUtf8(), "text/html; charset=UTF-8"));
+                       testing_odds::PageReply(pages_, p));
     }
 
     // A modal dialog is checked when it shows (before a job it runs can

@@ -111,7 +111,7 @@ class OddsWindow : public TicketListTest {
   }
   // A slow page p: the fetch waits for it long enough for a test to act.
   void Slow(int p) {
-    testsupport::HttpReply r = testsupport::HttpReply::Ok(site.pages.Page(p).toUtf8());
+    testsupport::HttpReply r = testing_odds::PageReply(site.pages, p, "text/plain");
     r.delayMs = 1500;
     site.Serve(p, r);
   }
@@ -201,13 +201,35 @@ INSTANTIATE_TEST_SUITE_P(Views, OddsWindowRows,
 
 TEST_F(OddsWindow, AFailedFirstFetchIsReportedAndClosesTheWindow) {
   site.Serve(1, OddsSite::Unavailable());
-  site.After(1, [this] { site.Serve(1, testsupport::HttpReply::Ok(site.pages.Page(1).toUtf8())); });
+  site.After(1, [this] { site.Serve(1, testing_odds::PageReply(site.pages, 1, "text/plain")); });
   site.Serve(3, OddsSite::Unavailable());
   frmOdds::ShowForm(RaceID());
   EXPECT_EQ(messages, QStringList{u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s});
   EXPECT_EQ(icons, QList<qint32>{16});
   EXPECT_EQ(frmOdds::Instance(), nullptr);
   EXPECT_FALSE(host.listed.contains(u"frmOdds"_s));
+}
+
+// A page of another race or day (the site, a cache or a proxy serving the
+// wrong one) is never shown as this race's odds: the fetch stops with the
+// reason, as a page the reader refuses does.
+TEST_F(OddsWindow, APageOfAnotherRaceOrDayStopsTheFetch) {
+  struct Case {
+    int page;
+    qint32 named;
+  };
+  for (const Case c : {Case{1, RaceID(8)}, Case{3, RaceID() + 10000}, Case{5, RaceID(7, 5)}}) {
+    messages.clear();
+    testsupport::OddsPages other = site.pages;
+    other.lngRaceID = c.named;
+    site.Serve();
+    site.Serve(c.page, testsupport::HttpReply::Ok(other.Page(c.page).toUtf8(), "text/html; charset=UTF-8"));
+    frmOdds::ShowForm(RaceID());
+    ASSERT_EQ(messages.size(), 1) << c.page;
+    EXPECT_TRUE(messages[0].startsWith(u"'公式レース情報サイト' から別のレースのページが返されました。"_s))
+        << messages[0].toStdString();
+    EXPECT_EQ(frmOdds::Instance(), nullptr) << c.page;
+  }
 }
 
 TEST_F(OddsWindow, TheTimeOutOfTheRegistryEndsAFetchThatHangs) {
@@ -929,7 +951,7 @@ TEST_F(KeptOddsWindow, OnlyPagesThatAllCarryTheFinalMarkerAreKeptAsFinal) {
   testsupport::OddsPages live = site.pages;
   site.pages.blnKakutei = true;
   site.Serve();
-  site.Serve(3, testsupport::HttpReply::Ok(live.Page(3).toUtf8(), "text/html; charset=UTF-8"));
+  site.Serve(3, testing_odds::PageReply(live, 3));
   frmOdds::ShowForm(RaceID(8));
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
   EXPECT_EQ(Rows(finalodds::kTable), QString());
@@ -939,7 +961,7 @@ TEST_F(KeptOddsWindow, OnlyPagesThatAllCarryTheFinalMarkerAreKeptAsFinal) {
   site.Serve();
   testsupport::OddsPages final = site.pages;
   final.blnKakutei = true;
-  site.Serve(5, testsupport::HttpReply::Ok(final.Page(5).toUtf8(), "text/html; charset=UTF-8"));
+  site.Serve(5, testing_odds::PageReply(final, 5));
   frmOdds::ShowForm(RaceID(9));
   frmOdds::ShowForm(RaceID(8));
   EXPECT_EQ(Rows(finalodds::kTable), QString());

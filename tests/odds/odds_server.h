@@ -3,7 +3,10 @@
 // the five odds pages of race 7 at venue 4 (testsupport::OddsPages), set as
 // the program's official site, with the repeat pause of a run shortened.
 
+#include <QDate>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <functional>
 
 #include "common/basMenu.h"
@@ -24,13 +27,34 @@ inline qint32 RaceID(int intRNumber = 7, int intJyo = 4) {
   return static_cast<qint32>(kRaceDay) * 10000 + intJyo * 100 + intRNumber;
 }
 
-inline const QString kPagePaths[5] = {QStringLiteral("/owpc/pc/race/odds3t"), QStringLiteral("/owpc/pc/race/odds3f"),
-                                      QStringLiteral("/owpc/pc/race/odds2tf"), QStringLiteral("/owpc/pc/race/oddsk"),
-                                      QStringLiteral("/owpc/pc/race/oddstf")};
+inline const QString kPagePaths[5] = {
+    QStringLiteral("/owpc/pc/race/odds3t"), QStringLiteral("/owpc/pc/race/odds3f"),
+    QStringLiteral("/owpc/pc/race/odds2tf"), QStringLiteral("/owpc/pc/race/oddsk"),
+    QStringLiteral("/owpc/pc/race/oddstf")};
+
+// Page p of `pages` as the site serves it: naming in its race menu the race
+// the request asks for ("?rno=7&jcd=04&hd=20240501"), as the site's pages
+// always name their own race.
+inline testsupport::HttpReply PageReply(testsupport::OddsPages pages, int intPage,
+                                        const QByteArray& contentType = "text/html; charset=UTF-8") {
+  testsupport::HttpReply r = testsupport::HttpReply::Ok(QByteArray(), contentType);
+  r.bodyFor = [pages, intPage](const testsupport::HttpRequestRecord& req) mutable {
+    const QUrlQuery q(QUrl::fromEncoded(req.target).query());
+    const QDate day = QDate::fromString(q.queryItemValue(QStringLiteral("hd")), QStringLiteral("yyyyMMdd"));
+    pages.lngRaceID = day.isValid()
+                          ? static_cast<qint32>(vt::ToSerial(day.year(), day.month(), day.day())) * 10000 +
+                                q.queryItemValue(QStringLiteral("jcd")).toInt() * 100 +
+                                q.queryItemValue(QStringLiteral("rno")).toInt()
+                          : 0;
+    return pages.Page(intPage).toUtf8();
+  };
+  return r;
+}
 
 class OddsSite {
  public:
-  explicit OddsSite(testsupport::HttpTestServer::Transport transport = testsupport::HttpTestServer::Transport::Http)
+  explicit OddsSite(
+      testsupport::HttpTestServer::Transport transport = testsupport::HttpTestServer::Transport::Http)
       : server(transport) {
     SetSite(server.baseUrl());
     odds::OddsSession::SetRetryPause(50);
@@ -39,14 +63,17 @@ class OddsSite {
   ~OddsSite() { odds::OddsSession::SetRetryPause(2000); }
 
   static void SetSite(const QString& address) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + QStringLiteral("\\Option"),
-                               basMenu::kSiteOfficial, basRegistry::REG_SZ, address);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER,
+                               basRegistry::kAppKey + QStringLiteral("\\Option"), basMenu::kSiteOfficial,
+                               basRegistry::REG_SZ, address);
   }
   // Serves the pages as they are now (UTF-8).
   void Serve() {
-    for (int p = 1; p <= 5; ++p) Serve(p, testsupport::HttpReply::Ok(pages.Page(p).toUtf8(), "text/html; charset=UTF-8"));
+    for (int p = 1; p <= 5; ++p) Serve(p, PageReply(pages, p));
   }
-  void Serve(int intPage, const testsupport::HttpReply& reply) { server.setReply(kPagePaths[intPage - 1], reply); }
+  void Serve(int intPage, const testsupport::HttpReply& reply) {
+    server.setReply(kPagePaths[intPage - 1], reply);
+  }
   int Requests(int intPage) const { return server.requestCount(kPagePaths[intPage - 1]); }
   // Once page p has been asked for, `then` runs (checked whenever events run).
   void After(int intPage, std::function<void()> then) {

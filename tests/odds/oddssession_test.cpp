@@ -39,6 +39,7 @@ class OddsRun : public TicketListTest {
 TEST_F(OddsRun, AsksForTheFivePagesInOrderWithTheirHeaders) {
   // Page 1 in Shift-JIS, said so by the reply.
   site.pages.strCharset.clear();
+  site.pages.lngRaceID = RaceID();
   site.Serve(1, testsupport::HttpReply::Ok(vt::cp932::Encode(site.pages.Page(1)), "text/html; charset=Shift_JIS"));
   ASSERT_EQ(Run().first, 0);
 
@@ -88,7 +89,7 @@ TEST_F(OddsRun, AsksOnceMoreAfterABusySite) {
 
 TEST_F(OddsRun, ASecondBusyAnswerEndsTheRun) {
   site.Serve(1, OddsSite::Unavailable());
-  site.After(1, [this] { site.Serve(1, testsupport::HttpReply::Ok(site.pages.Page(1).toUtf8())); });
+  site.After(1, [this] { site.Serve(1, testing_odds::PageReply(site.pages, 1, "text/plain")); });
   site.Serve(3, OddsSite::Unavailable());
   const auto [number, text] = Run();
   EXPECT_EQ(number, vt::ErrNetwork);
@@ -146,7 +147,7 @@ TEST_F(OddsRun, ACertificateThatIsNotTrustedIsRefused) {
 
 TEST_F(OddsRun, ACancelKeepsWhatWasReadAndComputesNothing) {
   session.facts.datOddsUpdate = At(14, 20);
-  testsupport::HttpReply slow = testsupport::HttpReply::Ok(site.pages.Page(3).toUtf8());
+  testsupport::HttpReply slow = testing_odds::PageReply(site.pages, 3, "text/plain");
   slow.delayMs = 5000;
   site.Serve(3, slow);
   site.After(3, [this] { session.CancelDownload(); });

@@ -272,6 +272,7 @@ void HttpTestServer::serveNext(Conn* c) {
     reply.body = "<html><body>Not Found</body></html>";
     reply.addHeader("Content-Type", "text/html");
   }
+  if (reply.bodyFor) reply.body = reply.bodyFor(req);
   // A conditional request for what has not changed since.
   if (reply.status == 200 && reply.mode == HttpReply::Mode::Complete && reply.conditional) {
     QByteArray modified;

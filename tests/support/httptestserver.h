@@ -79,6 +79,9 @@ struct HttpReply {
   // If-Modified-Since is not older with "304 Not Modified" (false: always
   // in full).
   bool conditional = true;
+  // When set, the body is made for each request from it (a page that names
+  // what the request asked for); `body` is then not sent.
+  std::function<QByteArray(const HttpRequestRecord&)> bodyFor;
 
   static HttpReply Ok(const QByteArray& body, const QByteArray& contentType = "text/plain");
   // A reply that misbehaves as `mode` says (with `body` where one is sent).

@@ -120,7 +120,7 @@ class WalkTest : public MainWindowTest {
     pages_.intRNumber = kRace;
     for (int p = 1; p <= 5; ++p) {
       site_.setReply(testing_odds::kPagePaths[p - 1],
-                     testsupport::HttpReply::Ok(pages_.Page(p).toUtf8(), "text/html; charset=UTF-8"));
+                     testing_odds::PageReply(pages_, p));
     }
     vt::SetClock([this] { return QDateTime(vt::SerialToDate(day2_), QTime(10, 0)); });
 
