@@ -310,8 +310,9 @@ TEST_F(OddsWindow, ARaceAskedForDuringAFetchIsLoadedAfterIt) {
   EXPECT_EQ(Window().OddsRaceID(), RaceID());
   EXPECT_EQ(site.Requests(4), 1);
   site.Serve();
-  QTRY_COMPARE_WITH_TIMEOUT(Window().OddsRaceID(), RaceID(9), 3000);
-  QTRY_VERIFY_WITH_TIMEOUT(!Window().StillExecuting(), 3000);
+  (void)QTest::qWaitFor([&] { return Window().OddsRaceID() == RaceID(9); }, 3000);
+  ASSERT_EQ(Window().OddsRaceID(), RaceID(9));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Window().StillExecuting(); }, 3000));
   EXPECT_EQ(RequestsOf(9), 5);
   EXPECT_EQ(RequestsOf(8), 0);
 }
@@ -337,7 +338,8 @@ TEST_F(OddsWindow, TheStakeCalculatorOpensOnceNoFetchRuns) {
   Button(u"cmdRefresh"_s)->click();
   // The click stopped the fetch; the calculator follows within a second.
   EXPECT_EQ(site.Requests(3), 1);
-  QTRY_COMPARE_WITH_TIMEOUT(executing.size(), 1, 3000);
+  (void)QTest::qWaitFor([&] { return executing.size() == 1; }, 3000);
+  ASSERT_EQ(executing.size(), 1);
   EXPECT_EQ(executing, QList<bool>{false});
   EXPECT_EQ(odds, (QStringList{u"1.2"_s, u"12.3"_s}));
 }
@@ -357,9 +359,10 @@ TEST_F(OddsWindow, TheStakeCalculatorTakesOverTheWindowsOdds) {
     static_cast<QDialog*>(w)->reject();
   });
   Button(u"cmdDistribute"_s)->click();
-  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+  (void)QTest::qWaitFor([&] { return shown.size() == 2; }, 5000);
+  ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown, (QStringList{u"12.3"_s, u"12.3"_s}));
-  QTRY_VERIFY_WITH_TIMEOUT(frmBet::Instance() == nullptr, 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frmBet::Instance() == nullptr; }, 3000));
 }
 
 // A timed refresh while the calculator is open removes a ticket of a boat
@@ -420,7 +423,8 @@ TEST_F(OddsWindow, TimedRefreshesStopAtTheFinalOdds) {
   site.pages.blnKakutei = true;
   site.Serve();
   timer->start(20);
-  QTRY_COMPARE_WITH_TIMEOUT(site.Requests(1), 2, 3000);
+  (void)QTest::qWaitFor([&] { return site.Requests(1) == 2; }, 3000);
+  ASSERT_EQ(site.Requests(1), 2);
   QTest::qWait(200);
   EXPECT_EQ(site.Requests(1), 2);
   // By hand it still refreshes.
@@ -441,13 +445,14 @@ TEST_F(OddsWindow, ATimedRefreshThatFailsClosesTheCalculatorAndTheWindow) {
   // A busy site: passed over.
   site.Serve(1, OddsSite::Unavailable());
   timer->start(20);
-  QTRY_COMPARE_WITH_TIMEOUT(site.Requests(1), 3, 3000);
+  (void)QTest::qWaitFor([&] { return site.Requests(1) == 3; }, 3000);
+  ASSERT_EQ(site.Requests(1), 3);
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(unloads, 0);
   // An unreadable page: reported.
   site.pages.intMissingKind = odds::kSanrentan;
   site.Serve();
-  QTRY_VERIFY_WITH_TIMEOUT(frmOdds::Instance() == nullptr, 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frmOdds::Instance() == nullptr; }, 3000));
   EXPECT_EQ(messages, QStringList{u"オッズ データの読み込み中にエラーが発生しました。"_s});
   EXPECT_EQ(unloads, 1);
 }
@@ -456,11 +461,13 @@ TEST_F(OddsWindow, CountsDownToTheDeadline) {
   now = QDateTime(QDate(2024, 5, 1), QTime(14, 26));
   frmOdds::ShowForm(RaceID());
   vt::FlexGrid& g = Grid(u"grdTime"_s);
-  QTRY_COMPARE_WITH_TIMEOUT(g.TextMatrix(0, 3), u"4分"_s, 3000);
+  (void)QTest::qWaitFor([&] { return g.TextMatrix(0, 3) == u"4分"_s; }, 3000);
+  ASSERT_EQ(g.TextMatrix(0, 3), u"4分"_s);
   g.Select(0, 3);
   EXPECT_EQ(g.CellForeColor(), 0x990000);
   now = QDateTime(QDate(2024, 5, 1), QTime(14, 30, 5));
-  QTRY_COMPARE_WITH_TIMEOUT(g.TextMatrix(0, 3), u"締切"_s, 3000);
+  (void)QTest::qWaitFor([&] { return g.TextMatrix(0, 3) == u"締切"_s; }, 3000);
+  ASSERT_EQ(g.TextMatrix(0, 3), u"締切"_s);
   g.Select(0, 3);
   EXPECT_EQ(g.CellForeColor(), 0x0000E0);
 }
@@ -663,7 +670,8 @@ TEST_F(StoredOddsWindow, AStoredRaceAskedForDuringAFetchIsShownAfterIt) {
   site.After(2, [&] { frmOdds::ShowForm(RaceID()); });
   frmOdds::ShowForm(RaceID(8));
   EXPECT_EQ(RequestsOf(8), 2);  // stopped after page 2
-  QTRY_COMPARE_WITH_TIMEOUT(Window().OddsRaceID(), RaceID(), 3000);
+  (void)QTest::qWaitFor([&] { return Window().OddsRaceID() == RaceID(); }, 3000);
+  ASSERT_EQ(Window().OddsRaceID(), RaceID());
   EXPECT_EQ(RequestsOf(7), 0);
   EXPECT_EQ(Time(1), u"14時52分"_s);
   EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2), u"12.3"_s);
@@ -674,7 +682,7 @@ TEST_F(StoredOddsWindow, AStoredRaceAskedForDuringAFetchIsShownAfterIt) {
   });
   QPointer<frmOdds> window(frmOdds::Instance());
   frmOdds::ShowForm(RaceID(10));
-  QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 3000));
   EXPECT_EQ(RequestsOf(8), 2);
   EXPECT_TRUE(messages.isEmpty());
 }
@@ -834,11 +842,12 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
     static_cast<QDialog*>(w)->reject();
   });
   Button(u"cmdDistribute"_s)->click();
-  QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 5000);
+  (void)QTest::qWaitFor([&] { return rows.size() == 4; }, 5000);
+  ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[0].section(u' ', 1), u"123 12.3"_s);
   EXPECT_EQ(rows[2].section(u' ', 1), u"213 21.3"_s);
   EXPECT_EQ(rows[3].section(u' ', 1), u"123 12.3"_s);
-  QTRY_VERIFY_WITH_TIMEOUT(frmBet::Instance() == nullptr, 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frmBet::Instance() == nullptr; }, 3000));
   EXPECT_EQ(site.server.requests().size(), 0);
 }
 
