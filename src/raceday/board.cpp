@@ -148,6 +148,17 @@ void SetTickets(BoardRow& row, const market::Chances& chances, const odds::OddsT
   }
 }
 
+void SetClock(BoardRow& row, double datNow) {
+  row.blnClosed = row.blnResult || row.blnNoSales;
+  if (row.datShimekiri.hasValue()) {
+    const double seconds = std::round((row.datShimekiri.value() - datNow) * 86400.0);
+    row.intMinutesLeft = static_cast<int>(std::floor(seconds / 60.0));
+    row.blnClosed = row.blnClosed || seconds <= 0;
+  } else {
+    row.intMinutesLeft = vt::null;
+  }
+}
+
 void Settle(BoardRow& row, const std::vector<Payout>* payouts) {
   if (!row.blnResult) return;
   row.curStake = kTicketStake * static_cast<qint64>(row.tickets.size());
@@ -190,13 +201,6 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
   const auto payouts = ReadPayouts(db, datDay);
 
   for (BoardRow& row : b.rows) {
-    if (row.datShimekiri.hasValue()) {
-      const double seconds = std::round((row.datShimekiri.value() - datNow) * 86400.0);
-      row.intMinutesLeft = static_cast<int>(std::floor(seconds / 60.0));
-      row.blnClosed = seconds <= 0;
-    } else {
-      row.intMinutesLeft = vt::null;
-    }
     if (const auto f = finishes.find(row.lngRaceID); f != finishes.end() && row.blnResult) {
       row.intFinish = f->second;
     }
@@ -217,7 +221,7 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
       SetTickets(row, p.chances, odds->tables, dblThreshold);
     }
     row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
-    row.blnClosed = row.blnClosed || row.blnResult || row.blnNoSales;
+    SetClock(row, datNow);
 
     const auto pay = payouts.find(row.lngRaceID);
     Settle(row, pay == payouts.end() ? nullptr : &pay->second);
@@ -231,6 +235,11 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
   }
   SortRows(b.rows, kColShimekiri, true);
   return b;
+}
+
+void UpdateClock(Board& board, double datNow) {
+  board.datNow = datNow;
+  for (BoardRow& row : board.rows) SetClock(row, datNow);
 }
 
 bool HasRacesOn(double datDay) {

@@ -88,6 +88,9 @@ struct Board {
 // The board of the day's races in basData::RaceDatabase at `datNow` (the
 // program's clock), valued at `dblThreshold`.
 Board LoadBoard(double datDay, double datNow, double dblThreshold);
+// The minutes left and whether betting closed, by the clock at `datNow`,
+// without reading the day again.
+void UpdateClock(Board& board, double datNow);
 // Whether the database in use holds races on the day (one query).
 bool HasRacesOn(double datDay);
 
