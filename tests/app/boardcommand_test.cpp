@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include "common/tohyofunaken.h"
 #include "mainwindow_fixture.h"
+#include "odds/frmOdds.h"
+#include "odds/oddsvalue.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/popupmenu.h"
 #include "racecard/frmShusohyo.h"
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
@@ -26,7 +30,10 @@ class BoardCommandTest : public MainWindowDatabaseTest {
   void TearDown() override {
     MainWindowDatabaseTest::TearDown();
     vt::SetClock({});
+    basData::intOddsValue = savedOddsValue_;
   }
+
+  int savedOddsValue_ = basData::intOddsValue;
 };
 
 TEST_F(BoardCommandTest, TheMenuOpensTheBoardWhoseDoubleClickOpensTheRaceCard) {
@@ -53,6 +60,35 @@ TEST_F(BoardCommandTest, TheMenuOpensTheBoardWhoseDoubleClickOpensTheRaceCard) {
   // The command again only brings the board forward.
   main_->ExecuteMenu(u"ViewToday"_s);
   EXPECT_EQ(frmToday::Instance(), board);
+}
+
+// The odds window shows the settled race's stored final odds; the tickets
+// its 期待値 command takes are those the board lists for the race.
+TEST_F(BoardCommandTest, TheBoardListsTheTicketsTheOddsWindowTakes) {
+  OpenMain();
+  yosotest::UseDefaultSoftSettings();
+  basData::intYosoMode = 1;
+  basData::intOddsValue = 100;
+  frmShusohyo::ShowForm(boardtest::kSettled);
+  frmOdds::ShowForm(boardtest::kSettled);
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  ASSERT_EQ(frmOdds::Instance()->OddsRaceID(), boardtest::kSettled);
+  auto* menu = frmOdds::Instance()->findChild<vt::PopupMenu*>(u"pmuPopupMenu"_s);
+  ASSERT_NE(menu, nullptr);
+  emit menu->Click(menu->IndexOf(u"SelectValue"_s));
+  QStringList window;
+  for (const basData::TohyoFunaken& t : basData::TohyoFunakenList)
+    window << u"%1:%2"_s.arg(t.Rensho).arg(t.Kumiban);
+
+  const board::Board b = board::LoadBoard(boardtest::kDay, boardtest::At(10, 40), odds::ValueThreshold());
+  QStringList listed;
+  for (const board::BoardRow& r : b.rows) {
+    if (r.lngRaceID != boardtest::kSettled) continue;
+    for (const odds::ValueTicket& t : r.tickets) listed << u"%1:%2"_s.arg(t.intRensho).arg(t.intKumiban);
+  }
+  EXPECT_EQ(listed, (QStringList{u"1:21"_s, u"6:1"_s}));
+  EXPECT_EQ(window, listed);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
 }
 
 }  // namespace
