@@ -10,6 +10,7 @@
 #include "data/finalodds.h"
 #include "platform/dbengine.h"
 #include "platform/flexgridmodel.h"
+#include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
@@ -205,7 +206,15 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
       row.intFinish = f->second;
     }
 
-    const prediction::RacePrediction p = prediction::PredictRace(row.lngRaceID);
+    prediction::RacePrediction p;
+    try {
+      p = prediction::PredictRace(row.lngRaceID);
+    } catch (const vt::VbError& e) {
+      // The race's rows do not make a prediction (a figure missing): the
+      // board goes on without it.
+      row.strPredictionError = e.Description();
+      p = prediction::RacePrediction{};
+    }
     SetPrediction(row, p);
 
     const finalodds::StoredOdds* odds = nullptr;
@@ -303,7 +312,11 @@ QStringList RowTexts(const BoardRow& row) {
   if (row.dblHonmeiChance.hasValue()) {
     t[kColChance] = vt::Format(row.dblHonmeiChance.value() * 100, u"0.0"_s) + u'%';
   }
-  if (row.intMarks[0] != 0) t[kColBasis] = row.blnExhibition ? u"展示あり"_s : u"番組のみ"_s;
+  if (!row.strPredictionError.isEmpty()) {
+    t[kColBasis] = u"予想不可"_s;
+  } else if (row.intMarks[0] != 0) {
+    t[kColBasis] = row.blnExhibition ? u"展示あり"_s : u"番組のみ"_s;
+  }
   if (row.oddsSource != OddsSource::None) {
     QString odds = row.oddsSource == OddsSource::Final ? u"確定"_s : u"直前"_s;
     if (row.datOdds.hasValue()) odds += u' ' + vt::Format(row.datOdds.value(), u"hh:nn"_s);

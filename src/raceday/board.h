@@ -53,6 +53,10 @@ struct BoardRow {
   std::array<int, 3> intMarks{};         // the boats of ◎, ○, ▲ (0 none)
   vt::Nullable<double> dblHonmeiChance;  // ◎'s chance of winning
   bool blnExhibition = false;            // the prediction used the exhibition (Ｓ展示入力)
+  // Why the race could not be predicted (the prediction's error text;
+  // empty when it was): the race then has no marks, chances nor tickets,
+  // and the other races are predicted as ever.
+  QString strPredictionError;
   OddsSource oddsSource = OddsSource::None;
   vt::Nullable<double> datOdds;  // the update time of the odds valued, null unknown
   // Every ticket whose value reaches the threshold, as the odds window's
@@ -86,7 +90,8 @@ struct Board {
 };
 
 // The board of the day's races in basData::RaceDatabase at `datNow` (the
-// program's clock), valued at `dblThreshold`.
+// program's clock), valued at `dblThreshold`. A race whose prediction fails
+// (a field the prediction needs is missing) keeps its row without one.
 Board LoadBoard(double datDay, double datNow, double dblThreshold);
 // The minutes left and whether betting closed, by the clock at `datNow`,
 // without reading the day again.
@@ -106,7 +111,7 @@ enum Column {
   kColGrade,      // グレード
   kColMarks,      // ◎○▲
   kColChance,     // ◎確率
-  kColBasis,      // 予想: 番組のみ / 展示あり
+  kColBasis,      // 予想: 番組のみ / 展示あり / 予想不可
   kColOddsTime,   // オッズ: 直前 hh:nn / 確定 hh:nn
   kColTickets,    // 期待値上位
   kColValue,      // 期待値 (the best)

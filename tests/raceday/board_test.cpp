@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using boardtest::At;
 using boardtest::kDay;
 using boardtest::kEarly;
@@ -181,6 +183,24 @@ TEST_F(BoardTest, SortingByAColumnKeepsUnknownsLast) {
   EXPECT_EQ(Ids(b.rows)[2], kEarly);
   board::SortRows(b.rows, board::kColShimekiri, true);
   EXPECT_EQ(Ids(b.rows), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
+}
+
+// A race the prediction cannot score costs that race its prediction, not
+// the board.
+TEST_F(BoardTest, ARaceThatCannotBePredictedKeepsItsRowWithoutOne) {
+  basData::RaceDatabase.Execute(u"UPDATE Ｔレース SET Ｒグレードコード = Null WHERE レースＩＤ = "_s +
+                                QString::number(kLive));
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  ASSERT_EQ(b.rows.size(), 4u);
+  const board::BoardRow& live = RowOf(b, kLive);
+  EXPECT_FALSE(live.strPredictionError.isEmpty());
+  EXPECT_TRUE(live.tickets.empty());
+  const QStringList texts = board::RowTexts(live);
+  EXPECT_EQ(texts[board::kColBasis], u"予想不可"_s);
+  EXPECT_EQ(texts[board::kColMarks], QString());
+  EXPECT_EQ(texts[board::kColLeft], u"5分"_s);
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], u"展示あり"_s);
+  EXPECT_EQ(b.tally.curReturn, 1000);
 }
 
 TEST_F(BoardTest, TodayHasRacesOnlyOnTheDayHeld) {
