@@ -29,7 +29,7 @@ const std::array<ColumnInfo, kColumnCount> kColumns = {{
     {u"◎確率", 800, vt::flexAlignRightCenter},
     {u"予想", 900, vt::flexAlignLeftCenter},
     {u"オッズ", 1100, vt::flexAlignLeftCenter},
-    {u"期待値上位", 4200, vt::flexAlignLeftCenter},
+    {u"期待値上位", 5600, vt::flexAlignLeftCenter},
     {u"期待値", 700, vt::flexAlignRightCenter},
     {u"結果", 800, vt::flexAlignCenterCenter},
     {u"的中", 1300, vt::flexAlignLeftCenter},

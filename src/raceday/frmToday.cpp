@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kGridLeft = 120;
 constexpr int kGridTop = 955;
-constexpr int kGridWidth = 15700;
+constexpr int kGridWidth = 17100;
 constexpr int kBelowGrid = 780;  // the client height the tally and the status line take under the grid
 constexpr int kClientHeight = 7200;
 // The minutes left follow the clock this often.
