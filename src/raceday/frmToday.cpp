@@ -74,6 +74,15 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
     if (Button == 1) grdRaces_MouseUp();
   });
   connect(grdRaces_, &vt::FlexGrid::DblClick, this, &frmToday::grdRaces_DblClick);
+  // Resting on 予想不可 tells why the race could not be predicted.
+  connect(grdRaces_, &vt::FlexGrid::MouseMove, this, [this](int, int, QPoint) {
+    const int r = grdRaces_->MouseRow();
+    QString tip;
+    if (grdRaces_->MouseCol() == board::kColBasis && r >= 1 && r <= static_cast<int>(shown_.size())) {
+      tip = shown_[static_cast<size_t>(r - 1)].strPredictionError;
+    }
+    if (tip != grdRaces_->ToolTipText()) grdRaces_->SetToolTipText(tip);
+  });
 
   lblTally_ = MakeLine(this, u"lblTally"_s);
   lblStatus_ = MakeLine(this, u"lblStatus"_s);

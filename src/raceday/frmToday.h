@@ -7,7 +7,8 @@
 // the filters. A double click on a race opens, by the column clicked: the
 // stake calculator with the race's listed tickets (期待値上位, 期待値,
 // 的中), the odds window (オッズ), else the race card. The minutes left
-// follow the clock every 20 seconds.
+// follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
+// why the race could not be predicted.
 //
 // The day's schedule drives the board from outside: SetStatusText says what
 // it does and will do next, RefreshRaces reads the races again after it

@@ -215,6 +215,21 @@ TEST_F(BoardWindowTest, PauseStatusAndClosingTellTheSchedule) {
   EXPECT_EQ(frmToday::Instance(), nullptr);
 }
 
+TEST_F(BoardWindowTest, ARaceThatCannotBePredictedSaysWhyUnderTheMouse) {
+  basData::RaceDatabase.Execute(u"UPDATE Ｔレース SET Ｒグレードコード = Null WHERE レースＩＤ = "_s +
+                                QString::number(kLive));
+  frmToday& f = Open();
+  vt::FlexGrid& g = f.Grid();
+  ASSERT_EQ(g.TextMatrix(3, board::kColBasis), u"予想不可"_s);
+  QTest::mouseMove(g.viewport(), CellCentre(g, 3, board::kColBasis));
+  QApplication::processEvents();
+  EXPECT_EQ(g.ToolTipText(), f.Data().rows[2].strPredictionError);
+  EXPECT_FALSE(g.ToolTipText().isEmpty());
+  QTest::mouseMove(g.viewport(), CellCentre(g, 4, board::kColBasis));
+  QApplication::processEvents();
+  EXPECT_EQ(g.ToolTipText(), QString());
+}
+
 TEST_F(BoardWindowTest, OpensAtStartOnlyOnADayWithRaces) {
   SetNow(At(8, 0) + 1);
   EXPECT_FALSE(frmToday::OpenAtStart());
