@@ -15,6 +15,7 @@
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
 #include "raceday/frmToday.h"
+#include "support/windowwatch.h"
 
 namespace {
 
@@ -88,6 +89,41 @@ TEST_F(BoardCommandTest, TheBoardListsTheTicketsTheOddsWindowTakes) {
   }
   EXPECT_EQ(listed, (QStringList{u"1:21"_s, u"6:1"_s}));
   EXPECT_EQ(window, listed);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+}
+
+// A double click on the value of a settled race opens the odds window on
+// its stored final odds and the stake calculator over it, listing the
+// tickets the board listed.
+TEST_F(BoardCommandTest, ADoubleClickOnTheValueOpensTheStakeCalculatorWithTheListedTickets) {
+  OpenMain();
+  yosotest::UseDefaultSoftSettings();
+  basData::intYosoMode = 1;
+  basData::intOddsValue = 100;
+  main_->ExecuteMenu(u"ViewToday"_s);
+  frmToday* board = frmToday::Instance();
+  ASSERT_NE(board, nullptr);
+  vt::FlexGrid& g = board->Grid();
+  ASSERT_EQ(board::RaceOfGridRow(g, 2), boardtest::kSettled);
+
+  QStringList rows;
+  testsupport::WhenShown(u"frmBet"_s, [&](QWidget* w) {
+    auto* grd = w->findChild<vt::FlexGrid*>(u"grdBet"_s);
+    for (int r = 2; r < grd->Rows(); ++r)
+      rows << grd->TextMatrix(r, 2) + u' ' + grd->TextMatrix(r, 3) + grd->TextMatrix(r, 4) +
+                  grd->TextMatrix(r, 5);
+    static_cast<QDialog*>(w)->reject();
+  });
+  g.ShowCell(2, board::kColValue);
+  QApplication::processEvents();
+  const QPoint p = g.CellRect(2, board::kColValue).center() - g.viewport()->pos();
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, p);
+  QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, p);
+  // The calculator is modal: it has come and gone when the click returns.
+  for (int i = 0; i < 250 && rows.isEmpty(); ++i) QTest::qWait(20);
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  EXPECT_EQ(frmOdds::Instance()->OddsRaceID(), boardtest::kSettled);
+  EXPECT_EQ(rows, (QStringList{u"2連単 21"_s, u"単勝 1"_s}));
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
 }
 
