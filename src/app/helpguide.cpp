@@ -30,6 +30,7 @@ const std::vector<std::pair<QString, QString>>& WindowPages() {
   static const std::vector<std::pair<QString, QString>> pages = {
       {u"frmKaisaiList"_s, u"racecard.html"_s},
       {u"frmShusohyo"_s, u"racecard.html"_s},
+      {u"frmToday"_s, u"today.html"_s},
       {u"frmSetukan"_s, u"results.html"_s},
       {u"frmSeiseki"_s, u"results.html"_s},
       {u"frmOdds"_s, u"odds.html"_s},

@@ -55,6 +55,7 @@
 #include "pubdata/frmPublicDownload.h"
 #include "pubdata/frmPublicImport.h"
 #include "racecard/frmKaisaiList.h"
+#include "raceday/frmToday.h"
 #include "racer/frmRacerList.h"
 
 namespace {
@@ -89,6 +90,7 @@ constexpr MenuEntry kMainMenu[] = {
     {u"File", u"Vantorel の終了(&X)", u"FileEnd", nullptr, -1},
     {nullptr, u"情報(&D)", u"View", nullptr, -1},
     {u"View", u"開催・レース情報(&R)...", u"ViewRace", u"F5", 3},
+    {u"View", u"本日のレース(&T)...", u"ViewToday", nullptr, -1},
     {u"View", u"選手情報(&S)...", u"ViewSenshu", u"F6", 4},
     {u"View", u"モーター情報(&M)...", u"ViewMotor", u"F7", 5},
     {u"View", u"ボート情報(&B)...", u"ViewBoat", u"F8", 6},
@@ -138,8 +140,7 @@ constexpr MenuEntry kMainMenu[] = {
 // disabled in the menu and on the toolbar, and ExecuteMenu ignores them.
 const QStringList& PendingCommands() {
   // One key a line: the issue that builds a target takes out its line.
-  static const QStringList keys = {
-  };
+  static const QStringList keys = {};
   return keys;
 }
 
@@ -490,7 +491,8 @@ void mdiMain::BuildToolbars() {
     return cbo;
   };
   cboYosoMode_ = selector(QStringLiteral("cboYosoMode"), QStringLiteral("予想方法の選択"), 1550);
-  cboYosoMode_->addItems({QStringLiteral("ソフト予想"), QStringLiteral("ユーザー予想"), QStringLiteral("学習予想")});
+  cboYosoMode_->addItems(
+      {QStringLiteral("ソフト予想"), QStringLiteral("ユーザー予想"), QStringLiteral("学習予想")});
   cboYosoMode_->setCurrentIndex(-1);
   cboYosoIndicator_ =
       selector(QStringLiteral("cboYosoIndicator"), QStringLiteral("予想印と指数の選択"), 1550);
@@ -816,6 +818,8 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       basMenu::ShowShukeiCommand(key);
     } else if (key == u"ViewRace") {
       frmKaisaiList::ShowForm();
+    } else if (key == u"ViewToday") {
+      frmToday::ShowForm();
     } else if (key == u"ViewSenshu") {
       frmRacerList::ShowForm(0, QString());
     } else if (key == u"FileImport") {

@@ -43,6 +43,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "pubdata/frmPublicDownload.h"
+#include "raceday/frmToday.h"
 
 namespace basModule {
 
@@ -245,6 +246,9 @@ bool Startup(const QStringList& args) {
     if (!offered) {
       QTimer::singleShot(0, main.data(), [w = main.data()] { frmPublicDownload::OfferAtStart(w); });
     }
+    // A database that holds today's races (by the program's clock) opens
+    // the day's board.
+    QTimer::singleShot(0, main.data(), [] { frmToday::OpenAtStart(); });
     return true;
   } catch (...) {
     ShowErrorMessage();

@@ -1,11 +1,14 @@
 #include "app/viewregistry.h"
 
+#include <QPointer>
+
 #include "common/viewopeners.h"
 #include "marks/frmMarkList.h"
-#include "marks/frmMemoList.h"
 #include "marks/frmMarker.h"
+#include "marks/frmMemoList.h"
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatSenreki.h"
+#include "odds/frmBet.h"
 #include "odds/frmOdds.h"
 #include "prerace/frmInput.h"
 #include "prerace/webinput.h"
@@ -26,7 +29,7 @@ void RegisterViewOpeners() {
   // kind without a Register line has no view yet: views that would open it
   // find it unavailable (ViewOpeners::IsAvailable) and opening it does
   // nothing.
-  //   kKaisaiList, kShusohyo, kSetukan, kOdds, kSeiseki, kInput, kMember,
+  //   kKaisaiList, kShusohyo, kSetukan, kOdds, kBet, kSeiseki, kInput, kMember,
   //   kMarker, kRacerList, kRacerData, kRacerSenreki, kMotorBoatData,
   //   kMotorBoatSenreki, kMarkList, kMemoList, kPrintSelect
 
@@ -62,12 +65,30 @@ void RegisterViewOpeners() {
                         [](const ViewOpeners::OpenArgs& a) { frmSeiseki::ShowForm(a.lngRaceID); });
   ViewOpeners::Register(ViewOpeners::kSetukan,
                         [](const ViewOpeners::OpenArgs& a) { frmSetukan::ShowForm(a.lngRaceID); });
-  ViewOpeners::Register(ViewOpeners::kOdds, [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kOdds,
+                        [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
+  // The stake calculator works on the odds window's ticket list and takes
+  // over its odds: it opens over the window showing the race, once the
+  // window holds its odds.
+  ViewOpeners::Register(ViewOpeners::kBet, [](const ViewOpeners::OpenArgs& a) {
+    frmOdds::ShowForm(a.lngRaceID);
+    frmOdds* odds = frmOdds::Instance();
+    if (odds == nullptr || odds->OddsRaceID() != a.lngRaceID || odds->StillExecuting()) return;
+    const QPointer<frmOdds> self(odds);
+    frmBet::ShowForm(
+        a.lngRaceID, false,
+        [self] {
+          if (!self.isNull()) self->UpdateBetOdds();
+        },
+        odds->window());
+  });
 
   ViewOpeners::Register(ViewOpeners::kMarker,
                         [](const ViewOpeners::OpenArgs& a) { frmMarker::ShowForm(a.datDate.value()); });
-  ViewOpeners::Register(ViewOpeners::kMarkList, [](const ViewOpeners::OpenArgs&) { frmMarkList::ShowForm(); });
-  ViewOpeners::Register(ViewOpeners::kMemoList, [](const ViewOpeners::OpenArgs&) { frmMemoList::ShowForm(); });
+  ViewOpeners::Register(ViewOpeners::kMarkList,
+                        [](const ViewOpeners::OpenArgs&) { frmMarkList::ShowForm(); });
+  ViewOpeners::Register(ViewOpeners::kMemoList,
+                        [](const ViewOpeners::OpenArgs&) { frmMemoList::ShowForm(); });
 
   ViewOpeners::Register(ViewOpeners::kInput,
                         [](const ViewOpeners::OpenArgs& a) { frmInput::ShowForm(a.lngRaceID); });

@@ -27,8 +27,9 @@ struct Kind {
 };
 
 // The window kinds in the order of the window bar.
-constexpr std::array<Kind, 22> kKinds = {{
+constexpr std::array<Kind, 23> kKinds = {{
     {u"frmKaisaiList", u"開催リスト"},
+    {u"frmToday", u"本日のレース"},
     {u"frmShusohyo", u"出走表"},
     {u"frmSetukan", u"節間成績"},
     {u"frmOdds", u"オッズ"},

@@ -53,6 +53,7 @@ bool OpenRace(QStringView strKind, qint32 lngRaceID) {
 bool OpenShusohyo(qint32 lngRaceID) { return OpenRace(kShusohyo, lngRaceID); }
 bool OpenSetukan(qint32 lngRaceID) { return OpenRace(kSetukan, lngRaceID); }
 bool OpenOdds(qint32 lngRaceID) { return OpenRace(kOdds, lngRaceID); }
+bool OpenBet(qint32 lngRaceID) { return OpenRace(kBet, lngRaceID); }
 bool OpenSeiseki(qint32 lngRaceID) { return OpenRace(kSeiseki, lngRaceID); }
 bool OpenInput(qint32 lngRaceID) { return OpenRace(kInput, lngRaceID); }
 

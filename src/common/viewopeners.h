@@ -29,7 +29,7 @@ namespace ViewOpeners {
 // those of its kind. Dates are day serials; a date that is not given is
 // Empty.
 struct OpenArgs {
-  qint32 lngRaceID = 0;               // race card, series, odds, results, pre-race input
+  qint32 lngRaceID = 0;               // race card, series, odds, stakes, results, pre-race input
   int intSenshuID = 0;                // racer data, racer history, racer index (selected racer)
   QString strSelInitial;              // racer index: the initial to show
   int intMotorBoat = 0;               // motor/boat views: 1 motor, 2 boat
@@ -50,6 +50,8 @@ inline constexpr QStringView kKaisaiList = u"frmKaisaiList";
 inline constexpr QStringView kShusohyo = u"frmShusohyo";
 inline constexpr QStringView kSetukan = u"frmSetukan";
 inline constexpr QStringView kOdds = u"frmOdds";
+// The stake calculator of a race (over its odds window).
+inline constexpr QStringView kBet = u"frmBet";
 inline constexpr QStringView kSeiseki = u"frmSeiseki";
 inline constexpr QStringView kInput = u"frmInput";
 inline constexpr QStringView kMember = u"frmMember";
@@ -80,6 +82,7 @@ bool OpenKaisaiList(vt::Nullable<double> datDate = {}, int intJyo = 0, int intRN
 bool OpenShusohyo(qint32 lngRaceID);
 bool OpenSetukan(qint32 lngRaceID);
 bool OpenOdds(qint32 lngRaceID);
+bool OpenBet(qint32 lngRaceID);
 bool OpenSeiseki(qint32 lngRaceID);
 bool OpenInput(qint32 lngRaceID);
 bool OpenMember(double datDate, int intJyo);

@@ -64,6 +64,7 @@ TEST_P(HelpKeyTest, F1OpensThePageOfTheActiveWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, HelpKeyTest,
                          testing::Values(F1Case{"frmShusohyo", "racecard.html"},
+                                         F1Case{"frmToday", "today.html"},
                                          F1Case{"frmAccount", "backtest.html"},
                                          F1Case{"frmMotorBoatSenreki", "motorboat.html"},
                                          F1Case{"frmMember", "racer.html"},

@@ -285,6 +285,7 @@ TEST_F(MainWindowTest, TheMenuTreeIsTheCommandTable) {
                           u"  Vantorel の終了(&X)|FileEnd|||on"_s,
                           u"情報(&D)|View|||on"_s,
                           u"  開催・レース情報(&R)...|ViewRace|F5|3|on"_s,
+                          u"  本日のレース(&T)...|ViewToday|||on"_s,
                           u"  選手情報(&S)...|ViewSenshu|F6|4|on"_s,
                           u"  モーター情報(&M)...|ViewMotor|F7|5|on"_s,
                           u"  ボート情報(&B)...|ViewBoat|F8|6|on"_s,

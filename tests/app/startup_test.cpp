@@ -25,6 +25,7 @@
 #include "common/basAPI.h"
 #include "common/basFunction.h"
 #include "common/basRegistry.h"
+#include "common/childform.h"
 #include "common/clsCommonDlg.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -632,6 +633,38 @@ TEST_F(StartupTest, OldInstallationIsMovedOnceBeforeTheSettingsAreRead) {
   EXPECT_EQ(offers_.size(), 1);
   // The per-user settings exist now: the move does not run again.
   EXPECT_FALSE(basModule::NeedUpgradeFromV2());
+}
+
+// The day's board opens at start when the database holds races of the day
+// the clock gives, and not on another day.
+TEST_F(StartupTest, TheBoardOfTodaysRacesOpensOnADayWithRaces) {
+  MakeDatabases();
+  ImportedUpTo(vt::ToSerial(2024, 3, 31));
+  {
+    vt::Database db =
+        vt::DBEngine::Workspaces(0).OpenDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), true);
+    testing_race::RaceRows rows(db);
+    rows.Meeting(1, 4, vt::ToSerial(2024, 3, 31), 1);
+    rows.Race(vt::ToSerial(2024, 3, 31), 4, 1,
+              {{QStringLiteral("電話投票締切時刻"), vt::Variant::Date(vt::ToSerial(2024, 3, 31) + 0.45)}});
+    db.Close();
+  }
+  const std::shared_ptr<void> restore(nullptr, [](void*) { vt::SetClock({}); });
+  for (const int day : {0, 1}) {
+    SCOPED_TRACE(day);
+    vt::SetClock([day] { return QDateTime(QDate(2024, 3, 31).addDays(day), QTime(9, 0)); });
+    ASSERT_TRUE(basModule::Startup({}));
+    QApplication::processEvents();
+    ChildForm* board = ChildForm::FindByTag(QStringLiteral("frmToday"));
+    if (day == 0) {
+      ASSERT_NE(board, nullptr);
+      EXPECT_EQ(board->windowTitle(), QStringLiteral("本日のレース"));
+    } else {
+      EXPECT_EQ(board, nullptr);
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.front().text.toStdString();
+    CloseMainWindow();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,402 @@
+#include "raceday/board.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "common/basData.h"
+#include "common/basFunction.h"
+#include "common/globals_db.h"
+#include "data/finalodds.h"
+#include "platform/dbengine.h"
+#include "platform/flexgridmodel.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+#include "prediction/market.h"
+#include "prediction/raceprediction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace board {
+
+const std::array<ColumnInfo, kColumnCount> kColumns = {{
+    {u"締切", 700, vt::flexAlignCenterCenter},
+    {u"場", 800, vt::flexAlignLeftCenter},
+    {u"R", 500, vt::flexAlignCenterCenter},
+    {u"残り", 700, vt::flexAlignRightCenter},
+    {u"グレード", 800, vt::flexAlignLeftCenter},
+    {u"◎○▲", 1300, vt::flexAlignLeftCenter},
+    {u"◎確率", 800, vt::flexAlignRightCenter},
+    {u"予想", 900, vt::flexAlignLeftCenter},
+    {u"オッズ", 1100, vt::flexAlignLeftCenter},
+    {u"期待値上位", 5600, vt::flexAlignLeftCenter},
+    {u"期待値", 700, vt::flexAlignRightCenter},
+    {u"結果", 800, vt::flexAlignCenterCenter},
+    {u"的中", 1300, vt::flexAlignLeftCenter},
+}};
+
+namespace {
+
+// One winning combination of a race (a row of Ｔ払戻金).
+struct Payout {
+  int intShoshiki = 0;
+  int intKumiban = 0;
+  qint64 curPayout = 0;  // yen per 100-yen ticket
+};
+
+QString DayRaceWhere(double datDay, const QString& strTable) {
+  return strTable + u".レースＩＤ Between "_s + QString::number(basFunction::GetRaceIDFrom(datDay)) +
+         u" And "_s + QString::number(basFunction::GetRaceIDTo(datDay));
+}
+
+// The day's races with their close, grade and state, in one query.
+std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
+  const QString sql =
+      u"SELECT Ｔレース.レースＩＤ, Ｔレース.場コード, Ｔレース.競走番号, Ｔレース.電話投票締切時刻, "
+      u"Ｔレース.Ｓ展示入力, Ｔレース.競走成績, Ｔ開催情報.グレードコード "
+      u"FROM (Ｔレース LEFT JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) AND "
+      u"(Ｔレース.場コード = Ｔ開催日.場コード)) LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = "
+      u"Ｔ開催情報.開催ＩＤ "
+      u"WHERE "_s +
+      DayRaceWhere(datDay, u"Ｔレース"_s) + u";"_s;
+  vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  std::vector<BoardRow> rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    BoardRow r;
+    r.lngRaceID = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    r.intJyo = static_cast<int>(rs.Fields(1).Value().toInt64());
+    r.intRNumber = static_cast<int>(rs.Fields(2).Value().toInt64());
+    const vt::Variant close = rs.Fields(3).Value();
+    if (!close.isNull() && !close.isEmpty()) {
+      double serial = close.toDateSerial();
+      // A close stored as the time alone is of the race's day.
+      if (serial < 1) serial += datDay;
+      r.datShimekiri = serial;
+    } else {
+      r.datShimekiri = vt::null;
+    }
+    r.blnExhibition = rs.Fields(4).Value().toBool();
+    r.blnResult = rs.Fields(5).Value().toBool();
+    const vt::Variant grade = rs.Fields(6).Value();
+    r.intGrade = grade.isNull() || grade.isEmpty() ? 0 : static_cast<int>(grade.toInt64());
+    rows.push_back(std::move(r));
+  }
+  rs.Close();
+  return rows;
+}
+
+// The boats 1st to 3rd of the day's races whose results are in.
+std::unordered_map<qint32, std::array<int, 3>> ReadFinishes(vt::Database& db, double datDay) {
+  const QString sql = u"SELECT Ｔ出走選手.レースＩＤ, 艇番, 着順 FROM Ｔ出走選手 WHERE "_s +
+                      DayRaceWhere(datDay, u"Ｔ出走選手"_s) + u" And 着順 Between 1 And 3;"_s;
+  vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  std::unordered_map<qint32, std::array<int, 3>> out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const qint32 id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    const int boat = static_cast<int>(rs.Fields(1).Value().toInt64());
+    const int place = static_cast<int>(rs.Fields(2).Value().toInt64());
+    std::array<int, 3>& f = out[id];
+    // Boats of a dead heat share a place: the first one read keeps it.
+    if (f[static_cast<size_t>(place - 1)] == 0) f[static_cast<size_t>(place - 1)] = boat;
+  }
+  rs.Close();
+  return out;
+}
+
+std::unordered_map<qint32, std::vector<Payout>> ReadPayouts(vt::Database& db, double datDay) {
+  const QString sql = u"SELECT Ｔ払戻金.レースＩＤ, 勝式コード, 的中舟券, 払戻金 FROM Ｔ払戻金 WHERE "_s +
+                      DayRaceWhere(datDay, u"Ｔ払戻金"_s) + u";"_s;
+  vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  std::unordered_map<qint32, std::vector<Payout>> out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const vt::Variant kumiban = rs.Fields(2).Value(), payout = rs.Fields(3).Value();
+    if (kumiban.isNull() || payout.isNull()) continue;
+    out[static_cast<qint32>(rs.Fields(0).Value().toInt64())].push_back(
+        {static_cast<int>(rs.Fields(1).Value().toInt64()), static_cast<int>(kumiban.toInt64()),
+         payout.toInt64()});
+  }
+  rs.Close();
+  return out;
+}
+
+void SetPrediction(BoardRow& row, const prediction::RacePrediction& p) {
+  for (size_t boat = 0; boat < 6; ++boat) {
+    if (!p.juni[boat].hasValue()) continue;
+    const int rank = p.juni[boat].value();
+    if (rank >= 1 && rank <= 3 && row.intMarks[static_cast<size_t>(rank - 1)] == 0) {
+      row.intMarks[static_cast<size_t>(rank - 1)] = static_cast<int>(boat) + 1;
+    }
+  }
+  row.dblHonmeiChance = vt::null;
+  if (row.intMarks[0] != 0) {
+    const auto& win = p.win[static_cast<size_t>(row.intMarks[0] - 1)];
+    if (win.hasValue()) row.dblHonmeiChance = win.value();
+  }
+}
+
+void SetTickets(BoardRow& row, const market::Chances& chances, const odds::OddsTables& tables,
+                double dblThreshold) {
+  row.tickets = odds::ValueTickets(chances, tables, dblThreshold);
+  // Every valued ticket (a value is never below 0), the best first; equal
+  // values keep the order of the kinds and combinations.
+  std::vector<odds::ValueTicket> all = odds::ValueTickets(chances, tables, 0.0);
+  std::stable_sort(all.begin(), all.end(), [](const odds::ValueTicket& a, const odds::ValueTicket& b) {
+    return a.dblValue > b.dblValue;
+  });
+  row.best.clear();
+  for (size_t i = 0; i < all.size() && i < static_cast<size_t>(kBestTickets); ++i) {
+    row.best.push_back({all[i], market::ReachesThreshold(all[i].dblValue, dblThreshold)});
+  }
+}
+
+void SetClock(BoardRow& row, double datNow) {
+  row.blnClosed = row.blnResult || row.blnNoSales;
+  if (row.datShimekiri.hasValue()) {
+    const double seconds = std::round((row.datShimekiri.value() - datNow) * 86400.0);
+    row.intMinutesLeft = static_cast<int>(std::floor(seconds / 60.0));
+    row.blnClosed = row.blnClosed || seconds <= 0;
+  } else {
+    row.intMinutesLeft = vt::null;
+  }
+}
+
+void Settle(BoardRow& row, const std::vector<Payout>* payouts) {
+  if (!row.blnResult) return;
+  row.curStake = kTicketStake * static_cast<qint64>(row.tickets.size());
+  if (payouts == nullptr) return;
+  for (const odds::ValueTicket& t : row.tickets) {
+    const int shoshiki = odds::BetKindOf(t.intRensho).shoshiki;
+    bool hit = false;
+    for (const Payout& p : *payouts) {
+      if (p.intShoshiki == shoshiki && p.intKumiban == t.intKumiban) {
+        row.curReturn += p.curPayout;
+        hit = true;
+        break;
+      }
+    }
+    if (hit) ++row.intHits;
+  }
+}
+
+}  // namespace
+
+Board LoadBoard(double datDay, double datNow, double dblThreshold) {
+  vt::Database& db = basData::RaceDatabase;
+  Board b;
+  b.datDay = datDay;
+  b.datNow = datNow;
+  b.dblThreshold = dblThreshold;
+  b.rows = ReadRaces(db, datDay);
+  if (b.rows.empty()) return b;
+
+  const qint32 from = basFunction::GetRaceIDFrom(datDay), to = basFunction::GetRaceIDTo(datDay);
+  std::unordered_map<qint32, finalodds::StoredOdds> live, final;
+  if (finalodds::HasLiveTable(db)) {
+    finalodds::ScanLiveRaces(db, from, to,
+                             [&live](const finalodds::StoredOdds& s) { live[s.lngRaceID] = s; });
+  }
+  if (finalodds::HasTable(db)) {
+    finalodds::ScanRaces(db, from, to, [&final](const finalodds::StoredOdds& s) { final[s.lngRaceID] = s; });
+  }
+  const auto finishes = ReadFinishes(db, datDay);
+  const auto payouts = ReadPayouts(db, datDay);
+
+  for (BoardRow& row : b.rows) {
+    if (const auto f = finishes.find(row.lngRaceID); f != finishes.end() && row.blnResult) {
+      row.intFinish = f->second;
+    }
+
+    prediction::RacePrediction p;
+    try {
+      p = prediction::PredictRace(row.lngRaceID);
+    } catch (const vt::VbError& e) {
+      // The race's rows do not make a prediction (a figure missing): the
+      // board goes on without it.
+      row.strPredictionError = e.Description();
+      p = prediction::RacePrediction{};
+    }
+    SetPrediction(row, p);
+
+    const finalodds::StoredOdds* odds = nullptr;
+    if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {
+      odds = &f->second;
+      row.oddsSource = OddsSource::Final;
+    } else if (const auto l = live.find(row.lngRaceID); l != live.end()) {
+      odds = &l->second;
+      row.oddsSource = OddsSource::Live;
+    }
+    if (odds != nullptr) {
+      row.datOdds = odds->datUpdate;
+      SetTickets(row, p.chances, odds->tables, dblThreshold);
+    }
+    row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
+    SetClock(row, datNow);
+
+    const auto pay = payouts.find(row.lngRaceID);
+    Settle(row, pay == payouts.end() ? nullptr : &pay->second);
+    if (row.blnResult && !row.tickets.empty()) {
+      ++b.tally.intRaces;
+      b.tally.intTickets += static_cast<int>(row.tickets.size());
+      b.tally.intHits += row.intHits;
+      b.tally.curStake += row.curStake;
+      b.tally.curReturn += row.curReturn;
+    }
+  }
+  SortRows(b.rows, kColShimekiri, true);
+  return b;
+}
+
+void UpdateClock(Board& board, double datNow) {
+  board.datNow = datNow;
+  for (BoardRow& row : board.rows) SetClock(row, datNow);
+}
+
+bool HasRacesOn(double datDay) {
+  vt::Recordset rs =
+      basData::RaceDatabase.OpenRecordset(u"SELECT TOP 1 Ｔレース.レースＩＤ FROM Ｔレース WHERE "_s +
+                                              DayRaceWhere(datDay, u"Ｔレース"_s) + u";"_s,
+                                          vt::RecordsetType::ForwardOnly);
+  const bool any = !rs.Eof();
+  rs.Close();
+  return any;
+}
+
+std::vector<BoardRow> FilterRows(const std::vector<BoardRow>& rows, int intJyo, int intGrade) {
+  std::vector<BoardRow> out;
+  for (const BoardRow& r : rows) {
+    if ((intJyo == 0 || r.intJyo == intJyo) && (intGrade == 0 || r.intGrade == intGrade)) out.push_back(r);
+  }
+  return out;
+}
+
+QString TicketText(int intRensho, qint16 intKumiban) {
+  const odds::BetKind* kind = odds::FindBetKind(intRensho);
+  if (kind == nullptr) return {};
+  int count = 0;
+  const std::array<int, 3> boats = odds::KumibanBoats(intKumiban, &count);
+  QString text = odds::BetKindName(intRensho) + u' ';
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += kind->ordered ? u'-' : u'=';
+    text += QString::number(boats[static_cast<size_t>(i)]);
+  }
+  return text;
+}
+
+namespace {
+
+QString ValueText(double dblValue) { return vt::Format(market::ShownValue(dblValue), u"0.00"_s); }
+
+QString Yen(qint64 curYen) { return vt::Format(curYen, u"#,##0"_s) + u"円"_s; }
+
+}  // namespace
+
+QStringList RowTexts(const BoardRow& row) {
+  QStringList t;
+  for (int c = 0; c < kColumnCount; ++c) t << QString();
+  t[kColShimekiri] =
+      row.datShimekiri.hasValue() ? vt::Format(row.datShimekiri.value(), u"hh:nn"_s) : QString();
+  t[kColJyo] = basData::GetJyoName(row.intJyo);
+  t[kColRace] = vt::Format(row.intRNumber, u"0"_s) + u'R';
+  if (row.blnClosed) {
+    t[kColLeft] = u"締切"_s;
+  } else if (row.intMinutesLeft.hasValue()) {
+    t[kColLeft] = vt::Format(row.intMinutesLeft.value(), u"0"_s) + u"分"_s;
+  }
+  t[kColGrade] = basData::GetGradeName(row.intGrade);
+  static const char16_t* const kMarks[] = {u"◎", u"○", u"▲"};
+  QStringList marks;
+  for (size_t i = 0; i < 3; ++i) {
+    if (row.intMarks[i] != 0) marks << QString::fromUtf16(kMarks[i]) + QString::number(row.intMarks[i]);
+  }
+  t[kColMarks] = marks.join(u' ');
+  if (row.dblHonmeiChance.hasValue()) {
+    t[kColChance] = vt::Format(row.dblHonmeiChance.value() * 100, u"0.0"_s) + u'%';
+  }
+  if (!row.strPredictionError.isEmpty()) {
+    t[kColBasis] = u"予想不可"_s;
+  } else if (row.intMarks[0] != 0) {
+    t[kColBasis] = row.blnExhibition ? u"展示あり"_s : u"番組のみ"_s;
+  }
+  if (row.oddsSource != OddsSource::None) {
+    QString odds = row.oddsSource == OddsSource::Final ? u"確定"_s : u"直前"_s;
+    if (row.datOdds.hasValue()) odds += u' ' + vt::Format(row.datOdds.value(), u"hh:nn"_s);
+    t[kColOddsTime] = odds;
+  }
+  QStringList best;
+  for (const BestTicket& b : row.best) {
+    best << TicketText(b.ticket.intRensho, b.ticket.intKumiban) + u" ("_s + ValueText(b.ticket.dblValue) +
+                u')';
+  }
+  t[kColTickets] = best.join(u"  "_s);
+  if (!row.best.empty()) t[kColValue] = ValueText(row.best.front().ticket.dblValue);
+  if (row.blnResult && row.intFinish[0] != 0) {
+    QStringList finish;
+    for (int boat : row.intFinish) {
+      if (boat != 0) finish << QString::number(boat);
+    }
+    t[kColResult] = finish.join(u'-');
+  } else if (row.blnNoSales) {
+    t[kColResult] = u"中止"_s;
+  }
+  if (row.blnResult && !row.tickets.empty()) {
+    t[kColHit] = row.intHits > 0 ? u"○ "_s + Yen(row.curReturn) : u"×"_s;
+  }
+  return t;
+}
+
+QString TallyText(const Tally& tally) {
+  return u"的中 "_s + QString::number(tally.intHits) + u'/' + QString::number(tally.intTickets) +
+         u"　投資 "_s + Yen(tally.curStake) + u"　払戻 "_s + Yen(tally.curReturn);
+}
+
+namespace {
+
+// The key a row sorts by in a column; null: unknown.
+vt::Nullable<double> SortKey(const BoardRow& r, int intColumn) {
+  switch (intColumn) {
+    case kColShimekiri:
+    case kColLeft: return r.datShimekiri.hasValue() ? vt::Nullable<double>(r.datShimekiri.value()) : vt::null;
+    case kColJyo: return r.intJyo;
+    case kColRace: return r.intRNumber;
+    case kColGrade: return r.intGrade;
+    case kColMarks: return r.intMarks[0] != 0 ? vt::Nullable<double>(r.intMarks[0]) : vt::null;
+    case kColChance:
+      return r.dblHonmeiChance.hasValue() ? vt::Nullable<double>(r.dblHonmeiChance.value()) : vt::null;
+    case kColBasis: return r.intMarks[0] != 0 ? vt::Nullable<double>(r.blnExhibition ? 1 : 0) : vt::null;
+    case kColOddsTime: return r.datOdds.hasValue() ? vt::Nullable<double>(r.datOdds.value()) : vt::null;
+    case kColTickets: return static_cast<double>(r.tickets.size());
+    case kColValue: return r.best.empty() ? vt::null : vt::Nullable<double>(r.best.front().ticket.dblValue);
+    case kColResult:
+      return r.blnResult && r.intFinish[0] != 0
+                 ? vt::Nullable<double>(r.intFinish[0] * 100 + r.intFinish[1] * 10 + r.intFinish[2])
+                 : vt::null;
+    case kColHit:
+      return r.blnResult && !r.tickets.empty() ? vt::Nullable<double>(static_cast<double>(r.curReturn))
+                                               : vt::null;
+    default: return vt::null;
+  }
+}
+
+}  // namespace
+
+void SortRows(std::vector<BoardRow>& rows, int intColumn, bool blnAscending) {
+  if (intColumn == kColShimekiri && blnAscending) {
+    // The board's own order: by close, then venue and race.
+    std::stable_sort(rows.begin(), rows.end(), [](const BoardRow& a, const BoardRow& b) {
+      if (a.datShimekiri.hasValue() != b.datShimekiri.hasValue()) return a.datShimekiri.hasValue();
+      if (a.datShimekiri.hasValue() && a.datShimekiri.value() != b.datShimekiri.value()) {
+        return a.datShimekiri.value() < b.datShimekiri.value();
+      }
+      return a.lngRaceID < b.lngRaceID;
+    });
+    return;
+  }
+  std::stable_sort(rows.begin(), rows.end(), [intColumn, blnAscending](const BoardRow& a, const BoardRow& b) {
+    const vt::Nullable<double> x = SortKey(a, intColumn), y = SortKey(b, intColumn);
+    if (x.hasValue() != y.hasValue()) return x.hasValue();
+    if (!x.hasValue()) return false;
+    return blnAscending ? x.value() < y.value() : x.value() > y.value();
+  });
+}
+
+}  // namespace board

@@ -1,0 +1,140 @@
+#pragma once
+// The race day's board "本日のレース", without widgets: one row per race of a
+// day in the order of its betting close, with its prediction (the marks ◎○▲
+// and ◎'s chance from prediction::PredictRace, and whether it stood on the
+// exhibition), the odds it is valued at (the last live odds the odds window
+// kept, or the final odds once stored) and the tickets worth buying: the
+// tickets the odds window's value view lists for those odds
+// (odds::ValueTickets at the user's threshold), and the best few by value
+// whether they reach it or not. A race whose results are in shows its
+// finish and what its listed tickets paid; the day's tally adds them up at
+// 100 yen a ticket.
+//
+//   board::Board b = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
+//   for (const board::BoardRow& r : board::FilterRows(b.rows, 0, 0)) ... board::RowTexts(r) ...
+//
+// The day is read with one query per table (races, stored live odds, final
+// odds, finishes, payouts); only the prediction reads a race at a time, as
+// the race card does. The load raises the database's and the prediction's
+// errors and reports nothing.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "odds/oddsvalue.h"
+#include "platform/nullable.h"
+
+namespace board {
+
+// How many of the best tickets by value a row shows.
+inline constexpr int kBestTickets = 3;
+// The stake of a listed ticket in the tally, in yen.
+inline constexpr qint64 kTicketStake = 100;
+
+// The odds a row is valued at.
+enum class OddsSource { None, Live, Final };
+
+// A ticket among the best by value, and whether it reaches the threshold.
+struct BestTicket {
+  odds::ValueTicket ticket;
+  bool blnReaches = false;
+};
+
+struct BoardRow {
+  qint32 lngRaceID = 0;
+  int intJyo = 0;
+  int intRNumber = 0;
+  vt::Nullable<double> datShimekiri;     // the betting close (day serial with the time), null unknown
+  vt::Nullable<int> intMinutesLeft;      // whole minutes to the close (rounded down); null unknown
+  bool blnClosed = false;                // betting closed: the close passed, the results in or no sales
+  int intGrade = 0;                      // the meeting's グレードコード
+  std::array<int, 3> intMarks{};         // the boats of ◎, ○, ▲ (0 none)
+  vt::Nullable<double> dblHonmeiChance;  // ◎'s chance of winning
+  bool blnExhibition = false;            // the prediction used the exhibition (Ｓ展示入力)
+  // Why the race could not be predicted (the prediction's error text;
+  // empty when it was): the race then has no marks, chances nor tickets,
+  // and the other races are predicted as ever.
+  QString strPredictionError;
+  OddsSource oddsSource = OddsSource::None;
+  vt::Nullable<double> datOdds;  // the update time of the odds valued, null unknown
+  // Every ticket whose value reaches the threshold, as the odds window's
+  // value view lists them for the same odds (by kind, then combination).
+  std::vector<odds::ValueTicket> tickets;
+  // The best tickets by value (up to kBestTickets), highest first.
+  std::vector<BestTicket> best;
+  bool blnResult = false;          // the race's results are in (競走成績)
+  bool blnNoSales = false;         // the site has no odds of the race (cancelled, no sales)
+  std::array<int, 3> intFinish{};  // the boats 1st, 2nd, 3rd (0 unknown)
+  int intHits = 0;                 // listed tickets that came in
+  qint64 curStake = 0;             // of the listed tickets, once the results are in
+  qint64 curReturn = 0;            // what they paid
+};
+
+// The day's own tally: the listed tickets of the races whose results are in.
+struct Tally {
+  int intRaces = 0;    // races settled with at least one listed ticket
+  int intTickets = 0;  // tickets staked
+  int intHits = 0;
+  qint64 curStake = 0;
+  qint64 curReturn = 0;
+};
+
+struct Board {
+  double datDay = 0;
+  double datNow = 0;
+  double dblThreshold = odds::kDefaultValueThreshold;
+  std::vector<BoardRow> rows;  // by close, then venue, then race
+  Tally tally;
+};
+
+// The board of the day's races in basData::RaceDatabase at `datNow` (the
+// program's clock), valued at `dblThreshold`. A race whose prediction fails
+// (a field the prediction needs is missing) keeps its row without one.
+Board LoadBoard(double datDay, double datNow, double dblThreshold);
+// The minutes left and whether betting closed, by the clock at `datNow`,
+// without reading the day again.
+void UpdateClock(Board& board, double datNow);
+// Whether the database in use holds races on the day (one query).
+bool HasRacesOn(double datDay);
+
+// The rows of a venue and a grade (0: every venue, every grade), in order.
+std::vector<BoardRow> FilterRows(const std::vector<BoardRow>& rows, int intJyo, int intGrade);
+
+// The board's columns.
+enum Column {
+  kColShimekiri,  // 締切 hh:nn
+  kColJyo,        // 場
+  kColRace,       // R
+  kColLeft,       // 残り
+  kColGrade,      // グレード
+  kColMarks,      // ◎○▲
+  kColChance,     // ◎確率
+  kColBasis,      // 予想: 番組のみ / 展示あり / 予想不可
+  kColOddsTime,   // オッズ: 直前 hh:nn / 確定 hh:nn
+  kColTickets,    // 期待値上位
+  kColValue,      // 期待値 (the best)
+  kColResult,     // 結果
+  kColHit,        // 的中
+  kColumnCount
+};
+struct ColumnInfo {
+  const char16_t* caption;
+  int width;      // twips
+  int alignment;  // flexAlignLeftCenter .. as the grid takes it
+};
+extern const std::array<ColumnInfo, kColumnCount> kColumns;
+
+// The texts of a row as the board shows them, by column.
+QStringList RowTexts(const BoardRow& row);
+// A ticket as the board names it: "3連単 1-2-3", "2連複 1=2", "単勝 1".
+QString TicketText(int intRensho, qint16 intKumiban);
+// The tally as the status line says it: "的中 1/4　投資 400円　払戻 1,230円".
+QString TallyText(const Tally& tally);
+
+// Sorts rows by a column, ascending or descending; rows of equal keys keep
+// their order. Unknown values (no close, no chance, ..) go last either way.
+void SortRows(std::vector<BoardRow>& rows, int intColumn, bool blnAscending);
+
+}  // namespace board

@@ -1,0 +1,271 @@
+#include "raceday/frmToday.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
+
+#include "common/basData.h"
+#include "common/basModule.h"
+#include "common/commandbar.h"
+#include "common/viewopeners.h"
+#include "odds/oddsvalue.h"
+#include "platform/dayserial.h"
+#include "platform/flexgrid.h"
+#include "platform/ui.h"
+#include "platform/vbformat.h"
+#include "raceday/boardgrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kGridLeft = 120;
+constexpr int kGridTop = 955;
+constexpr int kGridWidth = 17100;
+constexpr int kBelowGrid = 780;  // the client height the tally and the status line take under the grid
+constexpr int kClientHeight = 7200;
+// The minutes left follow the clock this often.
+constexpr int kClockInterval = 20000;
+
+QLabel* MakeLine(QWidget* parent, const QString& name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  return l;
+}
+
+}  // namespace
+
+frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kTag)) {
+  setWindowTitle(u"本日のレース"_s);
+  setFont(vt::DialogFont());
+  MakeCommandBar(this, {{&cmdShusohyo_, u"cmdShusohyo", u"出走表"},
+                        {&cmdOdds_, u"cmdOdds", u"オッズ"},
+                        {&cmdBet_, u"cmdBet", u"投票配分計算", 1500},
+                        {&cmdRefresh_, u"cmdRefresh", u"最新の情報"},
+                        {&cmdPause_, u"cmdPause", u"一時停止"},
+                        {&cmdClose_, u"cmdClose", u"閉じる"}});
+  cmdPause_->setCheckable(true);
+  connect(cmdShusohyo_, &QPushButton::clicked, this, [this] { OpenRace(SelectedRaceID(), board::kColRace); });
+  connect(cmdOdds_, &QPushButton::clicked, this, [this] { OpenRace(SelectedRaceID(), board::kColOddsTime); });
+  connect(cmdBet_, &QPushButton::clicked, this, [this] { OpenRace(SelectedRaceID(), board::kColTickets); });
+  connect(cmdRefresh_, &QPushButton::clicked, this, [this] { RefreshRaces(); });
+  connect(cmdPause_, &QPushButton::clicked, this, &frmToday::cmdPause_Click);
+  connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
+
+  cboJyo_ = new QComboBox(this);
+  cboJyo_->setObjectName(u"cboJyo"_s);
+  cboJyo_->setGeometry(vt::TwipsRect(kGridLeft, 550, 1700, 345));
+  cboGrade_ = new QComboBox(this);
+  cboGrade_->setObjectName(u"cboGrade"_s);
+  cboGrade_->setGeometry(vt::TwipsRect(kGridLeft + 1820, 550, 1700, 345));
+  connect(cboJyo_, &QComboBox::currentIndexChanged, this, [this] { ShowRows(); });
+  connect(cboGrade_, &QComboBox::currentIndexChanged, this, [this] { ShowRows(); });
+
+  grdRaces_ = new vt::FlexGrid(this);
+  grdRaces_->setObjectName(u"grdRaces"_s);
+  grdRaces_->SetSelectionMode(vt::flexSelectionByRow);
+  grdRaces_->SetHighLight(vt::flexHighlightAlways);
+  grdRaces_->SetFocusRect(vt::flexFocusNone);
+  connect(grdRaces_, &vt::FlexGrid::MouseUp, this, [this](int Button, int, QPoint) {
+    if (Button == 1) grdRaces_MouseUp();
+  });
+  connect(grdRaces_, &vt::FlexGrid::DblClick, this, &frmToday::grdRaces_DblClick);
+  // Resting on 予想不可 tells why the race could not be predicted.
+  connect(grdRaces_, &vt::FlexGrid::MouseMove, this, [this](int, int, QPoint) {
+    const int r = grdRaces_->MouseRow();
+    QString tip;
+    if (grdRaces_->MouseCol() == board::kColBasis && r >= 1 && r <= static_cast<int>(shown_.size())) {
+      tip = shown_[static_cast<size_t>(r - 1)].strPredictionError;
+    }
+    if (tip != grdRaces_->ToolTipText()) grdRaces_->SetToolTipText(tip);
+  });
+
+  lblTally_ = MakeLine(this, u"lblTally"_s);
+  lblStatus_ = MakeLine(this, u"lblStatus"_s);
+
+  tmrClock_ = new QTimer(this);
+  tmrClock_->setObjectName(u"tmrClock"_s);
+  tmrClock_->setInterval(kClockInterval);
+  connect(tmrClock_, &QTimer::timeout, this, &frmToday::RefreshClock);
+
+  resize(vt::TwipsToPixels(kGridWidth + 2 * kGridLeft), vt::TwipsToPixels(kClientHeight));
+}
+
+frmToday* frmToday::Instance() {
+  return qobject_cast<frmToday*>(ChildForm::FindByTag(QString::fromUtf16(kTag)));
+}
+
+void frmToday::ShowForm() {
+  vt::BusyCursor busy;
+  const bool first = Instance() == nullptr;
+  frmToday& f = ChildForm::LoadForm<frmToday>(QString::fromUtf16(kTag), [] { return new frmToday; });
+  f.ShowChild();
+  if (!first) return;
+  const QPointer<frmToday> self(&f);
+  try {
+    f.LoadDay();
+    f.tmrClock_->start();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    if (IsLoaded(self)) f.Unload();
+  }
+}
+
+bool frmToday::OpenAtStart() {
+  try {
+    if (!board::HasRacesOn(vt::Today())) return false;
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    return false;
+  }
+  ShowForm();
+  return Instance() != nullptr;
+}
+
+void frmToday::LoadDay() {
+  board_ = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
+  FillFilters();
+  ShowRows();
+}
+
+void frmToday::FillFilters() {
+  const int jyo = cboJyo_->currentData().toInt(), grade = cboGrade_->currentData().toInt();
+  std::vector<int> venues, grades;
+  for (const board::BoardRow& r : board_.rows) {
+    if (std::find(venues.begin(), venues.end(), r.intJyo) == venues.end()) venues.push_back(r.intJyo);
+    if (r.intGrade != 0 && std::find(grades.begin(), grades.end(), r.intGrade) == grades.end()) {
+      grades.push_back(r.intGrade);
+    }
+  }
+  std::sort(venues.begin(), venues.end());
+  std::sort(grades.begin(), grades.end());
+  const QSignalBlocker blockJyo(cboJyo_), blockGrade(cboGrade_);
+  cboJyo_->clear();
+  cboJyo_->addItem(u"全場"_s, 0);
+  for (int v : venues) cboJyo_->addItem(basData::GetJyoName(v), v);
+  cboGrade_->clear();
+  cboGrade_->addItem(u"全グレード"_s, 0);
+  for (int g : grades) cboGrade_->addItem(basData::GetGradeName(g), g);
+  // A filter whose venue or grade races no more falls back to all.
+  cboJyo_->setCurrentIndex(std::max(0, cboJyo_->findData(jyo)));
+  cboGrade_->setCurrentIndex(std::max(0, cboGrade_->findData(grade)));
+}
+
+void frmToday::ShowRows() {
+  const qint32 selected = SelectedRaceID();
+  shown_ = board::FilterRows(board_.rows, cboJyo_->currentData().toInt(), cboGrade_->currentData().toInt());
+  board::SortRows(shown_, intSortColumn_, blnAscending_);
+  board::FillBoardGrid(*grdRaces_, shown_);
+  if (selected != 0) {
+    const int r = grdRaces_->FindRow(selected);
+    if (r > 0) {
+      grdRaces_->Select(r, 0);
+      grdRaces_->ShowCell(r, 0);
+    }
+  }
+  lblTally_->setText(u"本日の成績（期待値 "_s + vt::Format(board_.dblThreshold, u"0.00"_s) +
+                     u" 以上を各100円）　"_s + board::TallyText(board_.tally));
+  const bool any = !shown_.empty();
+  for (QPushButton* b : {cmdShusohyo_, cmdOdds_, cmdBet_}) b->setEnabled(any);
+  cmdShusohyo_->setEnabled(any && ViewOpeners::IsAvailable(ViewOpeners::kShusohyo));
+  cmdOdds_->setEnabled(any && ViewOpeners::IsAvailable(ViewOpeners::kOdds));
+  cmdBet_->setEnabled(any && ViewOpeners::IsAvailable(ViewOpeners::kBet));
+}
+
+void frmToday::SortBy(int intColumn) {
+  if (intColumn < 0 || intColumn >= board::kColumnCount) return;
+  blnAscending_ = intColumn == intSortColumn_ ? !blnAscending_ : true;
+  intSortColumn_ = intColumn;
+  ShowRows();
+}
+
+void frmToday::SetStatusText(const QString& strText) { lblStatus_->setText(strText); }
+
+QString frmToday::StatusText() const { return lblStatus_->text(); }
+
+void frmToday::RefreshRaces(const std::vector<qint32>& lngRaceIDs) {
+  // The day is read whole: the tally and the order depend on every race,
+  // and one pass over a day takes well under a second.
+  (void)lngRaceIDs;
+  const QPointer<frmToday> self(this);
+  try {
+    vt::BusyCursor busy;
+    LoadDay();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    if (IsLoaded(self)) Unload();
+  }
+}
+
+void frmToday::RefreshClock() {
+  board::UpdateClock(board_, vt::Now());
+  ShowRows();
+}
+
+bool frmToday::Paused() const { return cmdPause_->isChecked(); }
+
+void frmToday::cmdPause_Click() {
+  cmdPause_->setText(Paused() ? u"再開"_s : u"一時停止"_s);
+  emit PauseChanged(Paused());
+}
+
+void frmToday::ShowRefresh() { RefreshRaces(); }
+
+qint32 frmToday::SelectedRaceID() const {
+  if (grdRaces_->Rows() <= 1) return 0;
+  return board::RaceOfGridRow(*grdRaces_, grdRaces_->Row());
+}
+
+void frmToday::grdRaces_MouseUp() {
+  if (grdRaces_->MouseRow() == 0) SortBy(grdRaces_->MouseCol());
+}
+
+void frmToday::grdRaces_DblClick() {
+  const int r = grdRaces_->MouseRow();
+  if (r < 1) return;
+  OpenRace(board::RaceOfGridRow(*grdRaces_, r), grdRaces_->MouseCol());
+}
+
+void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
+  if (lngRaceID == 0) return;
+  switch (intColumn) {
+    case board::kColTickets:
+    case board::kColValue:
+    case board::kColHit: {
+      // The odds window of the race takes the tickets listed, then the
+      // stake calculator opens over it.
+      const QPointer<frmToday> self(this);
+      if (!ViewOpeners::OpenOdds(lngRaceID) || !IsLoaded(self)) return;
+      for (const board::BoardRow& r : board_.rows) {
+        if (r.lngRaceID == lngRaceID) odds::SelectValueTickets(r.tickets);
+      }
+      ViewOpeners::OpenBet(lngRaceID);
+      break;
+    }
+    case board::kColOddsTime: ViewOpeners::OpenOdds(lngRaceID); break;
+    default: ViewOpeners::OpenShusohyo(lngRaceID); break;
+  }
+}
+
+void frmToday::Form_Unload() {
+  tmrClock_->stop();
+  emit Closing();
+  ChildForm::Form_Unload();
+}
+
+void frmToday::resizeEvent(QResizeEvent* event) {
+  ChildForm::resizeEvent(event);
+  const int height = vt::PixelsToTwips(this->height());
+  const int width = vt::PixelsToTwips(this->width());
+  const int gridHeight = std::max(600, height - kGridTop - kBelowGrid);
+  grdRaces_->setGeometry(
+      vt::TwipsRect(kGridLeft, kGridTop, std::max(1200, width - 2 * kGridLeft), gridHeight));
+  lblTally_->setGeometry(
+      vt::TwipsRect(kGridLeft, kGridTop + gridHeight + 60, std::max(1200, width - 2 * kGridLeft), 300));
+  lblStatus_->setGeometry(
+      vt::TwipsRect(kGridLeft, kGridTop + gridHeight + 400, std::max(1200, width - 2 * kGridLeft), 300));
+}

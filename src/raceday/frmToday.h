@@ -1,0 +1,104 @@
+#pragma once
+// frmToday: the race day's board "本日のレース", every race of today (by the
+// program's clock) in one grid in the order of its betting close (see
+// raceday/board.h for what a row shows), the venue and grade filters above
+// it, the day's tally and a status line below. A click on a column header
+// sorts by it (a second click turns the order round); the race list follows
+// the filters. A double click on a race opens, by the column clicked: the
+// stake calculator with the race's listed tickets (期待値上位, 期待値,
+// 的中), the odds window (オッズ), else the race card. The minutes left
+// follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
+// why the race could not be predicted.
+//
+// The day's schedule drives the board from outside: SetStatusText says what
+// it does and will do next, RefreshRaces reads the races again after it
+// stored something, and the 一時停止 button tells it to pause (Paused,
+// PauseChanged). Closing the board emits Closing, upon which the schedule
+// stops. At most one is open (kind "frmToday").
+
+#include <QString>
+#include <vector>
+
+#include "common/childform.h"
+#include "raceday/board.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace vt {
+class FlexGrid;
+}
+
+class frmToday : public ChildForm {
+  Q_OBJECT
+
+ public:
+  static constexpr const char16_t* kTag = u"frmToday";
+
+  // The open board, null when none is open.
+  static frmToday* Instance();
+  // Opens the board of today (or brings it forward) and reads its races; a
+  // failure is reported and closes it.
+  static void ShowForm();
+  // At start: opens the board when the database in use holds races of
+  // today; true when it did.
+  static bool OpenAtStart();
+
+  // The schedule's line: what it does now and what next.
+  void SetStatusText(const QString& strText);
+  QString StatusText() const;
+  // Reads the day again (the rows of `lngRaceIDs` changed; empty: any),
+  // keeping the sort, the filters and the selected race.
+  void RefreshRaces(const std::vector<qint32>& lngRaceIDs = {});
+  // The minutes left and the closes by the clock, without reading the day.
+  void RefreshClock();
+  bool Paused() const;
+
+  const board::Board& Data() const { return board_; }
+  vt::FlexGrid& Grid() const { return *grdRaces_; }
+
+  // Re-reads on the options' change of the threshold or the prediction.
+  void ShowRefresh() override;
+
+ signals:
+  void PauseChanged(bool blnPaused);
+  void Closing();
+
+ protected:
+  void Form_Unload() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  frmToday();
+
+  void LoadDay();
+  void FillFilters();
+  void ShowRows();
+  void SortBy(int intColumn);
+  qint32 SelectedRaceID() const;
+  void OpenRace(qint32 lngRaceID, int intColumn);
+
+  void grdRaces_MouseUp();
+  void grdRaces_DblClick();
+  void cmdPause_Click();
+
+  QPushButton* cmdShusohyo_ = nullptr;
+  QPushButton* cmdOdds_ = nullptr;
+  QPushButton* cmdBet_ = nullptr;
+  QPushButton* cmdRefresh_ = nullptr;
+  QPushButton* cmdPause_ = nullptr;
+  QPushButton* cmdClose_ = nullptr;
+  QComboBox* cboJyo_ = nullptr;
+  QComboBox* cboGrade_ = nullptr;
+  vt::FlexGrid* grdRaces_ = nullptr;
+  QLabel* lblTally_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
+  QTimer* tmrClock_ = nullptr;
+
+  board::Board board_;
+  std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
+  int intSortColumn_ = board::kColShimekiri;
+  bool blnAscending_ = true;
+};

@@ -1,0 +1,212 @@
+// The board's rows of a small day counted by hand (boardfixture.h): the
+// order of the close, the minutes left by the clock given, the prediction
+// and its basis, the tickets the odds window's value view lists for the
+// same odds, the results and the day's tally, the filters.
+#include "raceday/board.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "common/basData.h"
+#include "data/finalodds.h"
+#include "prediction/raceprediction.h"
+#include "raceday/boardfixture.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using boardtest::At;
+using boardtest::kDay;
+using boardtest::kEarly;
+using boardtest::kLate;
+using boardtest::kLive;
+using boardtest::kSettled;
+
+const board::BoardRow& RowOf(const board::Board& b, qint32 id) {
+  for (const board::BoardRow& r : b.rows) {
+    if (r.lngRaceID == id) return r;
+  }
+  static const board::BoardRow none;
+  ADD_FAILURE() << "no row of race " << id;
+  return none;
+}
+
+std::vector<qint32> Ids(const std::vector<board::BoardRow>& rows) {
+  std::vector<qint32> ids;
+  for (const board::BoardRow& r : rows) ids.push_back(r.lngRaceID);
+  return ids;
+}
+
+class BoardTest : public boardtest::BoardDay {};
+
+TEST_F(BoardTest, RowsInOrderOfTheCloseWithTheirVenueRaceAndGrade) {
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  EXPECT_EQ(Ids(b.rows), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
+  const QStringList early = board::RowTexts(b.rows[0]);
+  EXPECT_EQ(early[board::kColShimekiri], QStringLiteral("10:15"));
+  EXPECT_EQ(early[board::kColJyo], basData::GetJyoName(4));
+  EXPECT_EQ(early[board::kColRace], QStringLiteral("1R"));
+  EXPECT_EQ(early[board::kColGrade], QStringLiteral("一般戦"));
+  EXPECT_EQ(board::RowTexts(b.rows[1])[board::kColGrade], QStringLiteral("ＳＧ"));
+  EXPECT_EQ(board::RowTexts(b.rows[3])[board::kColShimekiri], QStringLiteral("11:00"));
+}
+
+TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition) {
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  for (const qint32 id : {kEarly, kLive, kLate}) {
+    SCOPED_TRACE(id);
+    const board::BoardRow& row = RowOf(b, id);
+    const prediction::RacePrediction p = prediction::PredictRace(id);
+    // The sample field's strongest boats, strongest first.
+    EXPECT_EQ(row.intMarks, (std::array<int, 3>{1, 2, 3}));
+    ASSERT_TRUE(row.dblHonmeiChance.hasValue());
+    EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.win[0].value());
+    EXPECT_EQ(board::RowTexts(row)[board::kColMarks], QStringLiteral("◎1 ○2 ▲3"));
+  }
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLive))[board::kColBasis], QStringLiteral("番組のみ"));
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], QStringLiteral("展示あり"));
+}
+
+struct LeftCase {
+  const char* name;
+  double now;
+  const char* left;  // kLive's 残り
+};
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class MinutesLeftTest : public boardtest::BoardDay, public testing::WithParamInterface<LeftCase> {};
+
+TEST_P(MinutesLeftTest, ByTheClockGiven) {
+  const board::Board b = board::LoadBoard(kDay, GetParam().now, 1.0);
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLive))[board::kColLeft], QString::fromUtf8(GetParam().left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, MinutesLeftTest,
+                         testing::Values(LeftCase{"an hour before", At(9, 45), "60分"},
+                                         LeftCase{"five minutes", At(10, 40), "5分"},
+                                         LeftCase{"under a minute", At(10, 44, 59), "0分"},
+                                         LeftCase{"at the close", At(10, 45), "締切"},
+                                         LeftCase{"after", At(10, 50), "締切"}),
+                         [](const testing::TestParamInfo<LeftCase>& i) {
+                           std::string n = i.param.name;
+                           for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
+class ThresholdTest : public boardtest::BoardDay, public testing::WithParamInterface<double> {};
+
+// The live race lists exactly what the odds window's value view lists for
+// the live odds it kept, and shows the best few by value, those reaching
+// the threshold marked.
+TEST_P(ThresholdTest, TicketsAsTheOddsWindowListsThem) {
+  const double threshold = GetParam();
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), threshold);
+  const board::BoardRow& row = RowOf(b, kLive);
+  finalodds::StoredOdds kept;
+  ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, kLive, kept));
+  const std::vector<odds::ValueTicket> window =
+      odds::ValueTickets(prediction::PredictRace(kLive).chances, kept.tables, threshold);
+  ASSERT_EQ(row.tickets.size(), window.size());
+  for (size_t i = 0; i < window.size(); ++i) {
+    EXPECT_EQ(row.tickets[i].intRensho, window[i].intRensho) << i;
+    EXPECT_EQ(row.tickets[i].intKumiban, window[i].intKumiban) << i;
+    EXPECT_DOUBLE_EQ(row.tickets[i].dblValue, window[i].dblValue) << i;
+  }
+  ASSERT_EQ(row.best.size(), static_cast<size_t>(board::kBestTickets));
+  for (size_t i = 0; i < row.best.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(row.best[i - 1].ticket.dblValue, row.best[i].ticket.dblValue);
+    }
+    EXPECT_EQ(row.best[i].blnReaches, market::ReachesThreshold(row.best[i].ticket.dblValue, threshold));
+  }
+  // No listed ticket is worth more than the best shown.
+  for (const odds::ValueTicket& t : row.tickets) EXPECT_LE(t.dblValue, row.best[0].ticket.dblValue);
+  EXPECT_EQ(board::RowTexts(row)[board::kColOddsTime], QStringLiteral("直前 10:38"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, ThresholdTest, testing::Values(0.8, 1.0, 1.5, 50.0));
+
+TEST_F(BoardTest, ASettledRaceShowsItsResultAndWhatItsListedTicketsPaid) {
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::BoardRow& settled = RowOf(b, kSettled);
+  // By hand: 2連単 2-1 at 500 and 単勝 1 at 10.0 are worth more than 1;
+  // 単勝 2 at 1.0 is not.
+  ASSERT_EQ(settled.tickets.size(), 2u);
+  EXPECT_EQ(settled.tickets[0].intRensho, odds::kNirentan);
+  EXPECT_EQ(settled.tickets[0].intKumiban, 21);
+  EXPECT_EQ(settled.tickets[1].intRensho, odds::kTansho);
+  EXPECT_EQ(settled.tickets[1].intKumiban, 1);
+  EXPECT_EQ(settled.oddsSource, board::OddsSource::Final);
+  const QStringList texts = board::RowTexts(settled);
+  EXPECT_EQ(texts[board::kColOddsTime], QStringLiteral("確定 10:31"));
+  EXPECT_EQ(texts[board::kColResult], QStringLiteral("1-2-3"));
+  EXPECT_EQ(texts[board::kColHit], QStringLiteral("○ 1,000円"));
+  EXPECT_EQ(texts[board::kColLeft], QStringLiteral("締切"));
+
+  // The early race has its result but no odds: nothing listed, nothing staked.
+  const QStringList early = board::RowTexts(RowOf(b, kEarly));
+  EXPECT_EQ(early[board::kColResult], QStringLiteral("1-2-3"));
+  EXPECT_EQ(early[board::kColHit], QString());
+  EXPECT_EQ(early[board::kColTickets], QString());
+
+  EXPECT_EQ(b.tally.intRaces, 1);
+  EXPECT_EQ(b.tally.intTickets, 2);
+  EXPECT_EQ(b.tally.intHits, 1);
+  EXPECT_EQ(b.tally.curStake, 200);
+  EXPECT_EQ(b.tally.curReturn, 1000);
+  EXPECT_EQ(board::TallyText(b.tally), QStringLiteral("的中 1/2　投資 200円　払戻 1,000円"));
+  // The races still to come are in no tally.
+  EXPECT_EQ(RowOf(b, kLive).curStake, 0);
+}
+
+TEST_F(BoardTest, FilterByVenueAndGrade) {
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  EXPECT_EQ(Ids(board::FilterRows(b.rows, 12, 0)), (std::vector<qint32>{kSettled, kLate}));
+  EXPECT_EQ(Ids(board::FilterRows(b.rows, 0, 5)), (std::vector<qint32>{kEarly, kLive}));
+  EXPECT_EQ(Ids(board::FilterRows(b.rows, 4, 1)), std::vector<qint32>{});
+  EXPECT_EQ(Ids(board::FilterRows(b.rows, 0, 0)), Ids(b.rows));
+}
+
+TEST_F(BoardTest, SortingByAColumnKeepsUnknownsLast) {
+  board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  // Only the settled and the live race have odds, hence a best value.
+  board::SortRows(b.rows, board::kColValue, false);
+  const double settled = RowOf(b, kSettled).best.front().ticket.dblValue;
+  const double live = RowOf(b, kLive).best.front().ticket.dblValue;
+  EXPECT_EQ(Ids(b.rows)[0], settled >= live ? kSettled : kLive);
+  EXPECT_EQ(Ids(b.rows)[2], kEarly);  // no value: last, in their order
+  EXPECT_EQ(Ids(b.rows)[3], kLate);
+  board::SortRows(b.rows, board::kColValue, true);
+  EXPECT_EQ(Ids(b.rows)[0], settled >= live ? kLive : kSettled);
+  EXPECT_EQ(Ids(b.rows)[2], kEarly);
+  board::SortRows(b.rows, board::kColShimekiri, true);
+  EXPECT_EQ(Ids(b.rows), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
+}
+
+// A race the prediction cannot score costs that race its prediction, not
+// the board.
+TEST_F(BoardTest, ARaceThatCannotBePredictedKeepsItsRowWithoutOne) {
+  basData::RaceDatabase.Execute(u"UPDATE Ｔレース SET Ｒグレードコード = Null WHERE レースＩＤ = "_s +
+                                QString::number(kLive));
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  ASSERT_EQ(b.rows.size(), 4u);
+  const board::BoardRow& live = RowOf(b, kLive);
+  EXPECT_FALSE(live.strPredictionError.isEmpty());
+  EXPECT_TRUE(live.tickets.empty());
+  const QStringList texts = board::RowTexts(live);
+  EXPECT_EQ(texts[board::kColBasis], u"予想不可"_s);
+  EXPECT_EQ(texts[board::kColMarks], QString());
+  EXPECT_EQ(texts[board::kColLeft], u"5分"_s);
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], u"展示あり"_s);
+  EXPECT_EQ(b.tally.curReturn, 1000);
+}
+
+TEST_F(BoardTest, TodayHasRacesOnlyOnTheDayHeld) {
+  EXPECT_TRUE(board::HasRacesOn(kDay));
+  EXPECT_FALSE(board::HasRacesOn(kDay + 1));
+  EXPECT_TRUE(board::LoadBoard(kDay + 1, At(10, 0) + 1, 1.0).rows.empty());
+}
+
+}  // namespace
