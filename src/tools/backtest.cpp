@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "analysis/accounttally.h"
+#include "analysis/calibration.h"
 #include "analysis/markettally.h"
 #include "analysis/valuebet.h"
 #include "analysis/walkforward.h"
@@ -702,6 +703,7 @@ walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
 struct Tallies {
   account::Tally tally;
   account::MarketTally market;
+  account::CalibrationTally calibration;  // in the modes with chances
   qint64 races = 0, winHit = 0;
   double logSum = 0;
   bool probabilities = false;
@@ -726,6 +728,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
   const auto each = [&t](yosorun::YosoRace& race) {
     t.tally.TallyRace(race);
     t.market.TallyRace(race);
+    if (t.probabilities) t.calibration.TallyRace(race);
     const int winner = account::WinnerIndex(race);
     if (winner < 0) return;
     ++t.races;
@@ -764,10 +767,11 @@ QJsonObject KindsJson(const Tallies& t) {
                     {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
   // 複勝: the market's favourite beside the boat the prediction ranks first.
-  kinds.insert(odds::BetKindName(odds::kFukusho),
-               QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
-                           {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
-                           {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
+  kinds.insert(
+      odds::BetKindName(odds::kFukusho),
+      QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
+                  {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
+                  {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
   return kinds;
 }
 
@@ -784,6 +788,24 @@ QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
                               {u"predicted_by"_s, m.model != nullptr ? u"learned"_s : u"soft"_s}});
   }
   return months;
+}
+
+// How the chances of the races tested came in: the win by tenths of the
+// chance, every 3連単 order by its chance on a log scale.
+QJsonObject CalibrationJson(const account::CalibrationTally& c) {
+  QJsonArray win, trifecta;
+  for (const account::WinCalibrationRow& r : c.Win) {
+    win.append(QJsonObject{
+        {u"predicted"_s, JsonOf(r.Predicted())}, {u"actual"_s, JsonOf(r.Actual())}, {u"boats"_s, r.Boats}});
+  }
+  for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
+    trifecta.append(QJsonObject{{u"from"_s, r.From},
+                                {u"to"_s, r.To},
+                                {u"orders"_s, r.Orders},
+                                {u"predicted_hits"_s, r.PredictedHits},
+                                {u"hits"_s, r.Hits}});
+  }
+  return QJsonObject{{u"win"_s, win}, {u"trifecta"_s, trifecta}};
 }
 
 void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies& t, bool inSample,
@@ -804,6 +826,7 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"win_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
       {u"kinds"_s, KindsJson(t)}};
   o.insert(u"in_sample"_s, inSample);
+  if (t.probabilities) o.insert(u"calibration"_s, CalibrationJson(t.calibration));
   if (a.value) o.insert(u"value"_s, ValueJson(a, t.value));
   if (a.combined) o.insert(u"combined"_s, CombinedJson(t.value));
   if (a.walkForward > 0) o.insert(u"walk_forward"_s, WalkForwardJson(plan));
@@ -831,14 +854,34 @@ void MarketText(const Tallies& t, QTextStream& out) {
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
-    out << odds::BetKindName(rensho).leftJustified(6)
-        << QString::number(s.ValidRaceCount).rightJustified(8)
+    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(s.ValidRaceCount).rightJustified(8)
         << Percent(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
         << QString::number(t.market.Kinds[k].Races).rightJustified(8)
         << Percent(t.market.MarketFirstHit(rensho)).rightJustified(8)
         << Percent(t.market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
+  }
+}
+
+// The calibration as two short tables.
+void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
+  out << u"calibration of the win (per tenth of the chance):"_s << Qt::endl;
+  out << u"chance      boats  predicted  actual"_s << Qt::endl;
+  for (size_t k = 0; k < c.Win.size(); ++k) {
+    const account::WinCalibrationRow& r = c.Win[k];
+    const QString tenth = QString::number(10 * k) + u"-"_s + QString::number(10 * (k + 1)) + u'%';
+    out << tenth.leftJustified(8) << QString::number(r.Boats).rightJustified(9)
+        << Percent(r.Predicted()).rightJustified(11) << Percent(r.Actual()).rightJustified(8) << Qt::endl;
+  }
+  out << u"calibration of 3連単 (every order, by its chance):"_s << Qt::endl;
+  out << u"chance            orders  expected      hits  95%"_s << Qt::endl;
+  for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
+    const QString group =
+        QString::number(100 * r.From, 'g', 3) + u"-"_s + QString::number(100 * r.To, 'g', 3) + u'%';
+    out << group.leftJustified(14) << QString::number(r.Orders).rightJustified(10)
+        << QString::number(r.PredictedHits, 'f', 1).rightJustified(10)
+        << QString::number(r.Hits).rightJustified(10) << (r.Within95() ? u"  in"_s : u"  OUT"_s) << Qt::endl;
   }
 }
 
@@ -854,6 +897,7 @@ void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream&
     out << u"  log-likelihood: "_s << QString::number(*l, 'f', 4);
   out << Qt::endl;
   MarketText(t, out);
+  if (t.probabilities) CalibrationText(t.calibration, out);
   if (a.combined) CombinedText(t.value, out);
   if (a.value) ValueText(a, t.value, out);
 }

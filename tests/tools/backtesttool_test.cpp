@@ -255,6 +255,60 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   EXPECT_TRUE(trifecta.value(u"market_first_ticket_hit"_s).isNull());
 }
 
+// The calibration of the two races: every starter in a tenth of its chance,
+// every 3連単 order in a group of its chance, the chances and the hits
+// adding up to a race's.
+TEST(BacktestToolTest, CalibrationGroupsEveryBoatAndEveryOrder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  const QStringList args = {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s};
+  const Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject c = QJsonDocument::fromJson(r.out.toUtf8()).object().value(u"calibration"_s).toObject();
+  const QJsonArray win = c.value(u"win"_s).toArray();
+  ASSERT_EQ(win.size(), 10);
+  double boats = 0, wins = 0, chances = 0;
+  for (const QJsonValue& v : win) {
+    const QJsonObject row = v.toObject();
+    EXPECT_EQ(row.keys(), (QStringList{u"actual"_s, u"boats"_s, u"predicted"_s}));
+    const double n = row.value(u"boats"_s).toDouble();
+    boats += n;
+    if (n == 0) {
+      EXPECT_TRUE(row.value(u"predicted"_s).isNull());
+      continue;
+    }
+    wins += n * row.value(u"actual"_s).toDouble();
+    chances += n * row.value(u"predicted"_s).toDouble();
+  }
+  EXPECT_EQ(boats, 12);
+  EXPECT_NEAR(wins, 2, 1e-9);
+  EXPECT_NEAR(chances, 2, 1e-3);  // the soft chances are rounded
+  const QJsonArray trifecta = c.value(u"trifecta"_s).toArray();
+  ASSERT_EQ(trifecta.size(), 10);
+  EXPECT_EQ(trifecta.first().toObject().value(u"from"_s).toDouble(), 0);
+  EXPECT_EQ(trifecta.first().toObject().value(u"to"_s).toDouble(), 0.001);
+  EXPECT_EQ(trifecta.last().toObject().value(u"to"_s).toDouble(), 1);
+  double orders = 0, hits = 0, expected = 0, to = 0;
+  for (const QJsonValue& v : trifecta) {
+    const QJsonObject row = v.toObject();
+    EXPECT_EQ(row.keys(), (QStringList{u"from"_s, u"hits"_s, u"orders"_s, u"predicted_hits"_s, u"to"_s}));
+    EXPECT_EQ(row.value(u"from"_s).toDouble(), to);  // the groups follow each other
+    to = row.value(u"to"_s).toDouble();
+    orders += row.value(u"orders"_s).toDouble();
+    hits += row.value(u"hits"_s).toDouble();
+    expected += row.value(u"predicted_hits"_s).toDouble();
+  }
+  EXPECT_EQ(orders, 240);
+  EXPECT_EQ(hits, 2);
+  EXPECT_NEAR(expected, 2, 1e-3);
+
+  const Outcome text = Backtest(args, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains(u"calibration of the win"_s)) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"calibration of 3連単"_s)) << text.out.toStdString();
+}
+
 // The market beside the mode on the same races. Stored: 単勝 of the first
 // race only (boat 1 2.0, boat 2 4.0, the others 8.0: the market gives boat
 // 1, its winner, 0.5 / 1.25 = 0.4) and ３連単 of both (1-2-3 the favourite at
