@@ -11,13 +11,16 @@
 // combined with the market, each month on the --combined-months before it.
 // Where the tested races have their final odds stored, the betting
 // market's figures on them stand beside the prediction's on the same races
-// (analysis/markettally.h).
+// (analysis/markettally.h). In the modes with chances the calibration of
+// the chances tested is reported (analysis/calibration.h); with --explain
+// FILE the learned model's explanation of every race it predicted is
+// written as CSV (analysis/explaincsv.h).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]
 //                     [--strategy tickets|value] [--min-ev X] [--kelly F | --stake YEN] [--kinds LIST]
 //                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
-//                     [--combined] [--combined-months MONTHS]
+//                     [--combined] [--combined-months MONTHS] [--explain FILE]
 //
 // Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
 
@@ -35,6 +38,7 @@
 
 #include "analysis/accounttally.h"
 #include "analysis/calibration.h"
+#include "analysis/explaincsv.h"
 #include "analysis/markettally.h"
 #include "analysis/valuebet.h"
 #include "analysis/walkforward.h"
@@ -48,6 +52,7 @@
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "platform/textfilewriter.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
@@ -62,7 +67,7 @@ const QString kUsage =
     u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
     "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] [--strategy tickets|value] "
     "[--min-ev X] [--kelly F | --stake YEN] [--kinds 3連単,2連単,...] [--race-cap YEN] [--day-cap YEN] "
-    "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS]"_s;
+    "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS] [--explain FILE]"_s;
 
 // --help: the usage, each option and the exit statuses.
 const QString kHelp = kUsage +
@@ -78,7 +83,8 @@ const QString kHelp = kUsage +
                       u"                         on the MONTHS months before it\n"
                       u"  --in-sample            allows a --fit period that overlaps FROM..TO\n"
                       u"  --from FROM --to TO    the days tested\n"
-                      u"  --json                 one JSON object instead of the text\n"
+                      u"  --json                 one JSON object instead of the text; both give the\n"
+                      u"                         calibration of the chances tested\n"
                       u"  --strategy tickets|value  the prediction's tickets (default), or bets\n"
                       u"                         on value against the stored final odds\n"
                       u"  --min-ev X             with value: the least expected value bet\n"
@@ -91,6 +97,8 @@ const QString kHelp = kUsage +
                       u"  --seed N               the seed of the return's interval (1)\n"
                       u"  --combined             combines the prediction with the market\n"
                       u"  --combined-months MONTHS  the months the combination is fitted on (12)\n"
+                      u"  --explain FILE         with --mode learned: writes per race and boat what\n"
+                      u"                         moved its score by theme, as CSV (Shift_JIS)\n"
                       u"  --version              prints the version\n"
                       u"  -h, --help             prints this help\n"
                       u"Exit status: 0 done; 1 a database or fit failure; 2 a usage error.\n"_s;
@@ -99,6 +107,7 @@ struct Arguments {
   QString db;
   QString mode = u"soft"_s;
   QString theory;
+  QString explain;  // --explain: the CSV file of the explanations
   bool fit = false, save = false, json = false, inSample = false;
   int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
   double fitFrom = 0, fitTo = 0, from = 0, to = 0;
@@ -264,6 +273,13 @@ QString ReadCombinedMonths(Cursor& c, Arguments& a) {
   return {};
 }
 
+QString ReadExplain(Cursor& c, Arguments& a) {
+  if (!c.value(1) || c.value(1)->isEmpty()) return u"--explain needs a FILE"_s;
+  a.explain = *c.value(1);
+  c.i += 1;
+  return {};
+}
+
 OptionReader FindOption(const QString& option) {
   static const std::vector<std::pair<QString, OptionReader>> readers = {
       {u"--db"_s, ReadDb},
@@ -283,6 +299,7 @@ OptionReader FindOption(const QString& option) {
       {u"--seed"_s, ReadSeed},
       {u"--combined"_s, [](Cursor&, Arguments& a) { return (a.combined = true, QString()); }},
       {u"--combined-months"_s, ReadCombinedMonths},
+      {u"--explain"_s, ReadExplain},
       {u"--in-sample"_s, [](Cursor&, Arguments& a) { return (a.inSample = true, QString()); }},
       {u"--save"_s, [](Cursor&, Arguments& a) { return (a.save = true, QString()); }},
       {u"--json"_s, [](Cursor&, Arguments& a) { return (a.json = true, QString()); }}};
@@ -304,6 +321,7 @@ QString CheckTogether(const Arguments& a) {
   if (a.settings.blnKelly && a.hasStake) return u"--kelly and --stake: choose one"_s;
   if ((a.value || a.combined) && a.mode == u"user"_s)
     return u"--strategy value and --combined need chances: --mode soft or learned"_s;
+  if (!a.explain.isEmpty() && a.mode != u"learned"_s) return u"--explain needs --mode learned"_s;
   if (a.walkForward > 0) {
     if (a.mode != u"learned"_s) return u"--walk-forward needs --mode learned"_s;
     if (a.fit) return u"--walk-forward fits a model per month: leave out --fit"_s;
@@ -714,7 +732,8 @@ struct Tallies {
   }
 };
 
-void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
+// `explain`: where the explanations go (--explain), or null.
+void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt::TextFileWriter* explain) {
   clsJokenRace JokenRace;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
@@ -722,10 +741,12 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
   spec.blnPayouts = true;
   spec.caller = basYosoCommon::FunakenCaller::AfterRace;
   if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
+  spec.blnExplain = explain != nullptr;
   t.market.LoadOdds(basData::RaceDatabase, a.from, a.to);
   t.probabilities = basYosoLearn::UsesProbabilities();
   yosorun::SilentProgress progress;
-  const auto each = [&t](yosorun::YosoRace& race) {
+  const auto each = [&t, explain](yosorun::YosoRace& race) {
+    if (explain != nullptr) account::WriteExplainRace(*explain, race);
     t.tally.TallyRace(race);
     t.market.TallyRace(race);
     if (t.probabilities) t.calibration.TallyRace(race);
@@ -741,6 +762,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
     valuebet::Request request = ValueRequest(a);
     request.strListSQL = spec.strListSQL;
     request.modelOf = spec.modelOf;
+    request.blnExplain = spec.blnExplain;
     t.value = valuebet::Run(request, progress, each);
   } else {
     yosorun::RunRaces(spec, progress, each);
@@ -920,7 +942,13 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   const bool inSample = InSample(a, err);
   const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};
   Tallies t;
-  RunRaces(a, plan, t);
+  std::optional<vt::TextFileWriter> explain;
+  if (!a.explain.isEmpty()) {
+    explain.emplace(a.explain);
+    account::WriteExplainHeader(*explain);
+  }
+  RunRaces(a, plan, t, explain ? &*explain : nullptr);
+  if (explain) explain->Close();
   if (a.json) {
     WriteJson(a, plan, t, inSample, out);
   } else {
