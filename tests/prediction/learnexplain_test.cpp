@@ -55,20 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A feature nobody has placed: no theme (and the test above fails for it).
                     ThemeCase{u"風速", -1}, ThemeCase{u"不明", -1}));
 
-// A random model of every feature, whose second model counts as fitted.
-LearnModel RandomModel(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> normal(0.0, 0.3);
-  LearnModel m;
-  for (int st = 0; st < 3; ++st) {
-    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
-      c = normal(rng);
-    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
-      c = normal(rng);
-  }
-  m.tenjiRaces = basYosoLearn::kMinFitRaces;
-  return m;
-}
+using yosotest::RandomModel;
 
 void ExpectAddsUp(const Explanation& e) {
   ASSERT_TRUE(e.known);
