@@ -181,12 +181,21 @@ TEST(LearnExplainTreesTest, TheThemesAddUpToTheTreesOwnScore) {
     const Explanation e = learnexplain::ExplainTrees(stage, race.features, themes);
     ExpectAddsUp(e);
     // The trees' own scores of the rows, as the chances read them.
-    const std::vector<float> s = stage.booster->Scores(vt::trees::Table{6, kFeatures, race.features.x});
+    const vt::trees::Table rows{6, kFeatures, race.features.x};
+    const std::vector<float> s = stage.booster->Scores(rows);
+    // Each feature's own share as the library gives it, in its theme.
+    const std::vector<float> shares = stage.booster->Contributions(rows);
     std::array<double, 6> first{};
     learntrees::StageChances(stage, race.features, {}, first);
     for (int r = 0; r < 6; ++r) {
       const learnexplain::BoatExplanation& b = e.boats[size_t(race.features.boat[size_t(r)])];
       EXPECT_NEAR(b.score, s[size_t(r)] / stage.temperature, 1e-4) << "row " << r;
+      for (int k = 0; k < kFeatures; ++k) {
+        EXPECT_NEAR(b.themes[size_t(themes[size_t(k)])],
+                    shares[size_t(r * (kFeatures + 1) + k)] / stage.temperature, 1e-6)
+            << "row " << r << " feature " << k;
+      }
+      EXPECT_NEAR(b.base, shares[size_t(r * (kFeatures + 1) + kFeatures)] / stage.temperature, 1e-6);
       EXPECT_NEAR(b.chance, first[size_t(r)], 1e-5) << "row " << r;
       course += std::abs(b.themes[learnexplain::kCourseVenue]);
       noise += std::abs(b.themes[learnexplain::kConditions]);
