@@ -602,6 +602,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     spec.caller = basYosoCommon::FunakenCaller::AfterRace;
     spec.intThreads = request.intThreads;
     spec.modelOf = request.modelOf;
+    spec.blnExplain = request.blnExplain;
     return spec;
   };
 

@@ -294,6 +294,9 @@ struct Request {
   QString strListSQL;
   Settings settings;
   int intThreads = 0;
+  // Each race predicted by a learned model is explained too
+  // (yosorun::RunSpec::blnExplain).
+  bool blnExplain = false;
   // When set, a race it refuses is not bet on (the window's prediction
   // conditions); it is still handed to the owner.
   std::function<bool(const yosorun::YosoRace&)> takes;

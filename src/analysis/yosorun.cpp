@@ -201,6 +201,7 @@ void Predict(YosoRace& r, const RunSpec& spec) {
       basYosoLearn::SetCourseFigures(r.Senshu, r.Course);
     }
     r.Prediction = prediction::PredictInForce(r.Senshu, r.Race);
+    if (spec.blnExplain) r.Explanation = prediction::ExplainInForce(r.Senshu, r.Race);
     if (spec.afterYoso) spec.afterYoso(r);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
   } catch (...) {

@@ -44,6 +44,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/clsJoken.h"
@@ -141,6 +142,9 @@ struct RunSpec {
   // prediction and the market combined, prediction/combined.h), so that the
   // tickets are built from what it wrote. It must not touch other races.
   std::function<void(YosoRace&)> afterYoso;
+  // Each race predicted by a learned model gets its explanation
+  // (YosoRace::Explanation, prediction::ExplainInForce).
+  bool blnExplain = false;
 };
 
 // One winning combination of a race (a row of Ｔ払戻金).
@@ -175,6 +179,9 @@ struct YosoRace {
   basYosoLearn::RaceKonsetu Konsetu;
   // The racers' figures in their predicted courses (the learned mode).
   basYosoLearn::RaceCourse Course;
+  // Why the learned model rates the boats as it does (RunSpec::blnExplain;
+  // none for a race another method predicted).
+  std::optional<learnexplain::RaceExplanation> Explanation;
 
   const PayoutRow* payoutBegin = nullptr;
   const PayoutRow* payoutEnd = nullptr;

@@ -20,6 +20,7 @@
 #include "common/globals_db.h"
 #include "common/tohyofunaken.h"
 #include "odds/frmBet.h"
+#include "odds/oddsexplain.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
@@ -45,6 +46,9 @@ constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 70
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
 // What the value view's chances are, right of its four tabs of 1700.
+// The explanation's table in the frame of 拡連複・単・複, below the 単勝 and
+// 複勝 odds (2160 twips high from 130) of every layout.
+constexpr int kExplainLeft = 6830, kExplainTop = 2460;
 constexpr int kChancesStatusLeft = kTabLeft + 4 * 1700 + 120;
 
 // The stake calculator: frmBet, which takes over the window's odds through
@@ -217,6 +221,16 @@ void frmOdds::InitForm() {
   grids_.grdTeiban = MakeGrid(fraContainer_[4], u"grdTeiban"_s, 120, 130);
   grids_.grdAnalyze1 = MakeGrid(fraContainer_[5], u"grdAnalyze1"_s, 120, 130);
   grids_.grdAnalyze2 = MakeGrid(fraContainer_[5], u"grdAnalyze2"_s, 120, 3220);
+  // Right of the 単勝 and 複勝 odds, below them: why the learned prediction
+  // rates the boats as it does.
+  grdExplain_ = new vt::FlexGrid(fraContainer_[3]);
+  grdExplain_->setObjectName(u"grdExplain"_s);
+  odds::InitExplainGrid(*grdExplain_);
+  grdExplain_->move(vt::TwipsToPixels(kExplainLeft), vt::TwipsToPixels(kExplainTop));
+  lblExplain_ = new QLabel(shusohyo::ExplainNotice(), fraContainer_[3]);
+  lblExplain_->setObjectName(u"lblExplain"_s);
+  lblExplain_->setGeometry(vt::TwipsRect(kExplainLeft, kExplainTop, odds::kExplainWidth, 360));
+  ShowExplain();
   grids_.grdAnalyze1->resize(vt::TwipsToPixels(10250), vt::TwipsToPixels(2890));
   grids_.grdAnalyze2->resize(vt::TwipsToPixels(9460), vt::TwipsToPixels(2890));
   const std::pair<vt::FlexGrid*, odds::OddsGrid> clickable[] = {
@@ -409,6 +423,7 @@ void frmOdds::PrintOdds() {
   // The race card may have scored its race again since (another method; a
   // refresh that reaches it after this window).
   LoadChances();
+  ShowExplain();
   odds::OddsView v{grids_,
                    maps_,
                    session_.tables,
@@ -509,6 +524,14 @@ void frmOdds::LoadChances() {
   session_.LoadChances(odds::RaceCard());
   lblChancesStatus_->setText(session_.strChancesStatus);
   if (liveFit_) ShowLiveFit();
+}
+
+void frmOdds::ShowExplain() {
+  const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
+      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt);
+  odds::ShowExplain(*grdExplain_, table);
+  grdExplain_->setVisible(table.blnShown);
+  lblExplain_->setVisible(!table.blnShown);
 }
 
 void frmOdds::StartLiveFit(double datDay) {

@@ -98,6 +98,9 @@ class frmOdds : public ChildForm {
   // The chances the values are of (the choice of cboChances), and the
   // view's text of them.
   void LoadChances();
+  // The table of why the learned prediction rates the boats as it does, or
+  // the notice that it shows only then.
+  void ShowExplain();
   // The fit of the live weights of a race's month (combined::LiveFit): its
   // reading runs from the event loop with the window's events let run, its
   // fit on a worker that tmrLiveFit polls; 中止 (cmdStopFit) stops it.
@@ -160,6 +163,8 @@ class frmOdds : public ChildForm {
   QTimer* tmrProcedure_ = nullptr;
   QTimer* tmrLiveFit_ = nullptr;
   QPushButton* cmdStopFit_ = nullptr;
+  vt::FlexGrid* grdExplain_ = nullptr;
+  QLabel* lblExplain_ = nullptr;
   std::shared_ptr<combined::LiveFit> liveFit_;
   vt::PopupMenu* pmuPopupMenu_ = nullptr;
 };

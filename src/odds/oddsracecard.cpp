@@ -22,6 +22,15 @@ bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
   return false;
 }
 
+std::optional<learnexplain::RaceExplanation> OddsRaceCard::Explanation(qint32 lngRaceID) const {
+  try {
+    return prediction::ExplainRace(lngRaceID);
+  } catch (...) {
+    // As with the chances: the race card said what failed.
+    return std::nullopt;
+  }
+}
+
 namespace {
 
 class OpenRaceCard : public OddsRaceCard {

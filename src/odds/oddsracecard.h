@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+
+#include "prediction/learnexplain.h"
 
 namespace market {
 struct Chances;
@@ -31,6 +34,10 @@ class OddsRaceCard {
   // method scores no finishing orders, the database does not hold the race
   // or its prediction fails.
   virtual bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
+  // Why the learned prediction rates the boats of race lngRaceID as it does
+  // (prediction::ExplainRace); none in another mode, without a model, for a
+  // race the database does not hold or when reading it fails.
+  virtual std::optional<learnexplain::RaceExplanation> Explanation(qint32 lngRaceID) const;
 };
 
 // The open race card; while none is open, no names, nothing on sale and no

@@ -93,22 +93,50 @@ QString EntrantQueryName(vt::Database& db, double datRace) {
   return basData::IsKakuteiDay(db, datRace) ? QStringLiteral("Ｑ出走表") : QStringLiteral("Ｑ確定前出走表");
 }
 
-RacePrediction PredictRace(qint32 lngRaceID) {
+namespace {
+
+// The race's row of Ｑ開催＆レース, and its records loaded from the entrant
+// query the race card reads; false (no boat starting) for a race the
+// database does not hold.
+bool LoadRace(qint32 lngRaceID, vt::Recordset& rsKaisaiRace, basYosoCommon::YosoSenshuArray& senshu) {
   vt::Database& db = basData::RaceDatabase;
   vt::QueryDef race = db.QueryDefs(QStringLiteral("Ｑ開催＆レース"));
   race.Parameters(QStringLiteral("RaceID")) = lngRaceID;
-  vt::Recordset rsKaisaiRace = race.OpenRecordset(vt::RecordsetType::Snapshot);
-  basYosoCommon::YosoSenshuArray senshu{};
+  rsKaisaiRace = race.OpenRecordset(vt::RecordsetType::Snapshot);
+  senshu = {};
   if (rsKaisaiRace.Eof()) {
     for (basYosoCommon::YosoSenshu& s : senshu) s.Ketsujo = true;  // no boat starts
-    return FromScored(senshu, false);
+    return false;
   }
   vt::QueryDef entrants = db.QueryDefs(EntrantQueryName(db, basFunction::RaceIDDate(lngRaceID)));
   entrants.Parameters(QStringLiteral("RaceID")) = lngRaceID;
   vt::Recordset rsShusohyo = entrants.OpenRecordset(vt::RecordsetType::Snapshot);
   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo,
                                 rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
+  return true;
+}
+
+}  // namespace
+
+RacePrediction PredictRace(qint32 lngRaceID) {
+  vt::Recordset rsKaisaiRace;
+  basYosoCommon::YosoSenshuArray senshu{};
+  if (!LoadRace(lngRaceID, rsKaisaiRace, senshu)) return FromScored(senshu, false);
   return PredictInForce(senshu, rsKaisaiRace);
+}
+
+std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,
+                                                            const basYosoCommon::YosoRows& rsKaisaiRace) {
+  const basYosoLearn::LearnModel* model = basYosoCommon::RaceLearnModel();
+  if (basData::intYosoMode != basYosoLearn::kLearnMode || model == nullptr) return std::nullopt;
+  return learnexplain::ExplainRace(*model, senshu, basYosoLearn::ShinnyuKotei(rsKaisaiRace));
+}
+
+std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID) {
+  vt::Recordset rsKaisaiRace;
+  basYosoCommon::YosoSenshuArray senshu{};
+  if (!LoadRace(lngRaceID, rsKaisaiRace, senshu)) return std::nullopt;
+  return ExplainInForce(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
 }  // namespace prediction

@@ -20,12 +20,14 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "data/oddstables.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/combined.h"
+#include "prediction/learnexplain.h"
 #include "prediction/market.h"
 #include "prediction/yosorows.h"
 
@@ -127,5 +129,15 @@ QString EntrantQueryName(vt::Database& db, double datRace);
 // starter for a race the database does not hold. Raises when the reading
 // or the scoring fails.
 RacePrediction PredictRace(qint32 lngRaceID);
+
+// Why the learned model rates the boats of the race loaded last on the
+// thread as it does, before and after the exhibition
+// (learnexplain::ExplainRace, the records as loaded): none when the race
+// is not predicted by a learned model (another mode, or no model in force).
+std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,
+                                                            const basYosoCommon::YosoRows& rsKaisaiRace);
+// The same of race `lngRaceID`, read as PredictRace reads it; none too for
+// a race the database does not hold. Raises when the reading fails.
+std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID);
 
 }  // namespace prediction

@@ -28,6 +28,7 @@
 #include "racecard/shusohyoart.h"
 #include "racecard/shusohyocells.h"
 #include "racecard/shusohyocommands.h"
+#include "racecard/shusohyoexplain.h"
 #include "racecard/shusohyogrids.h"
 #include "racecard/shusohyotext.h"
 #include "racecard/shusohyoyoso.h"
@@ -114,14 +115,17 @@ void frmShusohyo::InitForm() {
   grdCourse_ = MakeGrid(nullptr, u"grdCourse"_s);
   grdMotorBoat_ = MakeGrid(nullptr, u"grdMotorBoat"_s);
   grdInputData_ = MakeGrid(nullptr, u"grdInputData"_s);
+  grdExplain_ = MakeGrid(nullptr, u"grdExplain"_s);
   shusohyo::InitSeisekiGrid(*grdSeiseki_);
   shusohyo::InitCourseGrid(*grdCourse_);
   shusohyo::InitMotorBoatGrid(*grdMotorBoat_);
   shusohyo::InitInputDataGrid(*grdInputData_);
+  shusohyo::InitExplainGrid(*grdExplain_);
   const std::pair<vt::FlexGrid*, const char16_t*> pages[] = {{grdSeiseki_, u"選手成績"},
                                                              {grdCourse_, u"進入コース"},
                                                              {grdMotorBoat_, u"モーターボート"},
-                                                             {grdInputData_, u"直前情報"}};
+                                                             {grdInputData_, u"直前情報"},
+                                                             {grdExplain_, u"予想根拠"}};
   int page = 0;
   for (const auto& [grd, caption] : pages) {
     auto* fra = new QWidget;
@@ -130,6 +134,10 @@ void frmShusohyo::InitForm() {
     grd->setGeometry(vt::TwipsRect(0, 0, GridWidth(*grd), GridHeight(*grd)));
     tabShusohyo_->addTab(fra, QString::fromUtf16(caption));
   }
+  lblExplain_ = new QLabel(shusohyo::ExplainNotice(), grdExplain_->parentWidget());
+  lblExplain_->setObjectName(u"lblExplain"_s);
+  lblExplain_->setGeometry(vt::TwipsRect(120, 120, GridWidth(*grdExplain_) - 240, 360));
+  ShowExplain();
   const int tabTop = top + GridHeight(*grdShusohyo_) + 60;
   tabShusohyo_->setGeometry(vt::TwipsRect(120, tabTop, gridW, GridHeight(*grdSeiseki_) + 600));
   tabShusohyo_->setCurrentIndex(0);
@@ -256,6 +264,7 @@ void frmShusohyo::LoadRace(qint32 lngRaceID) {
 
   shusohyo::CalcYoso(data, state_);
   shusohyo::ShowYosoMark(*grdShusohyo_, state_);
+  ShowExplain();
   ShowCourse(data);
   ShowFunaken();
   repaint();
@@ -269,6 +278,7 @@ void frmShusohyo::ClearForm() {
   shusohyo::ClearState(state_);
   shusohyo::ClearDataGrids(*grdShusohyo_, *grdSeiseki_, *grdCourse_, *grdMotorBoat_, *grdInputData_);
   grdFunaken_->Clear();
+  ShowExplain();
   picCourse_->Cls();
   picCourse_->PaintPicture(shusohyo::CourseBackground(), 0, 0, picCourse_->ScaleWidth(),
                            picCourse_->ScaleHeight());
@@ -300,6 +310,13 @@ void frmShusohyo::ShowCourse(shusohyo::ShusohyoData& data) {
 void frmShusohyo::ShowFunaken() {
   cmdFunaken_->setText(shusohyo::ShowFunaken(*grdFunaken_, state_));
   PlaceFunakenButton();
+}
+
+void frmShusohyo::ShowExplain() {
+  const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(state_.Explanation);
+  shusohyo::ShowExplain(*grdExplain_, table);
+  grdExplain_->setVisible(table.blnShown);
+  lblExplain_->setVisible(!table.blnShown);
 }
 
 void frmShusohyo::PlaceFunakenButton() {

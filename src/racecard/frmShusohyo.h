@@ -129,6 +129,9 @@ class frmShusohyo : public ChildForm {
   void ClearForm();
   void ShowCourse(shusohyo::ShusohyoData& data);
   void ShowFunaken();
+  // The tab "予想根拠": the learned prediction's table, or the notice that
+  // it shows only then.
+  void ShowExplain();
   void PlaceFunakenButton();
   void SetCommandState(shusohyo::ShusohyoData& data);
   void FollowRace(qint32 lngRaceID);
@@ -170,6 +173,8 @@ class frmShusohyo : public ChildForm {
   vt::FlexGrid* grdCourse_ = nullptr;
   vt::FlexGrid* grdMotorBoat_ = nullptr;
   vt::FlexGrid* grdInputData_ = nullptr;
+  vt::FlexGrid* grdExplain_ = nullptr;
+  QLabel* lblExplain_ = nullptr;
   vt::PictureBox* picCourse_ = nullptr;
   vt::ImageBox* imgStartTenjiTitle_ = nullptr;
   std::array<vt::ImageBox*, 6> imgTeiban_{};

@@ -28,9 +28,11 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/learnexplain.h"
 #include "prediction/market.h"
 
 namespace shusohyo {
@@ -101,6 +103,9 @@ struct ShusohyoState {
   QString strYosoMethod;
   // The prediction's chance of every ticket (prediction::RacePrediction).
   market::Chances YosoChances;
+  // Why the learned model rates the boats as it does; none in another mode
+  // or without a model (prediction::ExplainInForce).
+  std::optional<learnexplain::RaceExplanation> Explanation;
 };
 
 // The record sets and queries of one load of the race card, on

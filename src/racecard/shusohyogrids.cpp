@@ -46,21 +46,6 @@ Column Sub(const QString& group, const QString& text, int width, int exportWidth
 }
 const QString kTeibanHeader = u"艇\r\n番"_s;
 
-// Lays out a grid of two header rows and the six boats.
-void LayoutBoatGrid(vt::FlexGrid& grd, std::span<const Column> columns) {
-  LayoutHeaderGrid(grd, columns, 1);
-  grd.SetRedraw(false);
-  for (int n = 1; n <= 6; ++n) {
-    grd.Select(n + 1, 0);
-    grd.SetText(QString::number(n));
-    grd.SetCellFontBold(true);
-    grd.SetCellBackColor(basData::GetTeibanColor(n));
-    grd.SetCellForeColor(basData::GetTeibanForeColor(n));
-  }
-  grd.Select(2, 1);
-  grd.SetRedraw(true);
-}
-
 vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
 
 // Writes `text` into cell (row, col) and makes it current for its formats.
@@ -235,6 +220,20 @@ void LayoutHeaderGrid(vt::FlexGrid& grd, std::span<const GridColumn> columns, in
   for (int c = 0; c < cols; ++c) grd.SetMergeCol(c, true);
   grd.SetHighLight(vt::flexHighlightNever);
   grd.SetFocusRect(vt::flexFocusNone);
+  grd.SetRedraw(true);
+}
+
+void LayoutBoatGrid(vt::FlexGrid& grd, std::span<const GridColumn> columns) {
+  LayoutHeaderGrid(grd, columns, 1);
+  grd.SetRedraw(false);
+  for (int n = 1; n <= 6; ++n) {
+    grd.Select(n + 1, 0);
+    grd.SetText(QString::number(n));
+    grd.SetCellFontBold(true);
+    grd.SetCellBackColor(basData::GetTeibanColor(n));
+    grd.SetCellForeColor(basData::GetTeibanForeColor(n));
+  }
+  grd.Select(2, 1);
   grd.SetRedraw(true);
 }
 

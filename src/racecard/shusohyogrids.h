@@ -44,6 +44,9 @@ struct GridColumn {
 // header cells merged (only fixed cells merge), no highlight and no focus
 // rectangle.
 void LayoutHeaderGrid(vt::FlexGrid& grd, std::span<const GridColumn> columns, int intFixedCols);
+// The same with the first column fixed and the six boats' numbers in it,
+// bold on the boats' colours.
+void LayoutBoatGrid(vt::FlexGrid& grd, std::span<const GridColumn> columns);
 
 // --- Layouts: shape, widths, export widths, alignments, headers, the
 // boat-number column 0 (bold on the boat's colours) and merging of equal

@@ -103,6 +103,8 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
           ? basYosoLearn::MethodCaption(basYosoCommon::RaceLearnModel(), state.YosoSenshuList)
           : u"予想"_s;
   state.YosoChances = predicted.chances;
+  state.Explanation =
+      prediction::ExplainInForce(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);

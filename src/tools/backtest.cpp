@@ -11,13 +11,16 @@
 // combined with the market, each month on the --combined-months before it.
 // Where the tested races have their final odds stored, the betting
 // market's figures on them stand beside the prediction's on the same races
-// (analysis/markettally.h).
+// (analysis/markettally.h). In the modes with chances the calibration of
+// the chances tested is reported (analysis/calibration.h); with --explain
+// FILE the learned model's explanation of every race it predicted is
+// written as CSV (analysis/explaincsv.h).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]
 //                     [--strategy tickets|value] [--min-ev X] [--kelly F | --stake YEN] [--kinds LIST]
 //                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
-//                     [--combined] [--combined-months MONTHS]
+//                     [--combined] [--combined-months MONTHS] [--explain FILE]
 //
 // Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
 
@@ -34,6 +37,8 @@
 #include <vector>
 
 #include "analysis/accounttally.h"
+#include "analysis/calibration.h"
+#include "analysis/explaincsv.h"
 #include "analysis/markettally.h"
 #include "analysis/valuebet.h"
 #include "analysis/walkforward.h"
@@ -47,6 +52,7 @@
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "platform/textfilewriter.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
@@ -61,14 +67,15 @@ const QString kUsage =
     u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
     "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] [--strategy tickets|value] "
     "[--min-ev X] [--kelly F | --stake YEN] [--kinds 3連単,2連単,...] [--race-cap YEN] [--day-cap YEN] "
-    "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS]"_s;
+    "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS] [--explain FILE]"_s;
 
 // --help: the usage, each option and the exit statuses.
 const QString kHelp = kUsage +
                       u"\n"
                       u"Runs the prediction back-test of the days FROM..TO (YYYY-MM-DD) of a race\n"
                       u"database, as the back-test window does, and prints per bet kind the races,\n"
-                      u"the hit rates and the return.\n"
+                      u"the hit rates and the return, and (soft, learned) how the chances came in:\n"
+                      u"the boats by tenths of their chance, every 3連単 order by its chance.\n"
                       u"  --db FILE              the race database (its Theory.ini beside it)\n"
                       u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
                       u"  --fit FROM TO          fits the learned prediction on those days first\n"
@@ -90,6 +97,8 @@ const QString kHelp = kUsage +
                       u"  --seed N               the seed of the return's interval (1)\n"
                       u"  --combined             combines the prediction with the market\n"
                       u"  --combined-months MONTHS  the months the combination is fitted on (12)\n"
+                      u"  --explain FILE         with --mode learned: writes per race and boat what\n"
+                      u"                         moved its score by theme, as CSV (Shift_JIS)\n"
                       u"  --version              prints the version\n"
                       u"  -h, --help             prints this help\n"
                       u"Exit status: 0 done; 1 a database or fit failure; 2 a usage error.\n"_s;
@@ -98,6 +107,7 @@ struct Arguments {
   QString db;
   QString mode = u"soft"_s;
   QString theory;
+  QString explain;  // --explain: the CSV file of the explanations
   bool fit = false, save = false, json = false, inSample = false;
   int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
   double fitFrom = 0, fitTo = 0, from = 0, to = 0;
@@ -263,6 +273,13 @@ QString ReadCombinedMonths(Cursor& c, Arguments& a) {
   return {};
 }
 
+QString ReadExplain(Cursor& c, Arguments& a) {
+  if (!c.value(1) || c.value(1)->isEmpty()) return u"--explain needs a FILE"_s;
+  a.explain = *c.value(1);
+  c.i += 1;
+  return {};
+}
+
 OptionReader FindOption(const QString& option) {
   static const std::vector<std::pair<QString, OptionReader>> readers = {
       {u"--db"_s, ReadDb},
@@ -282,6 +299,7 @@ OptionReader FindOption(const QString& option) {
       {u"--seed"_s, ReadSeed},
       {u"--combined"_s, [](Cursor&, Arguments& a) { return (a.combined = true, QString()); }},
       {u"--combined-months"_s, ReadCombinedMonths},
+      {u"--explain"_s, ReadExplain},
       {u"--in-sample"_s, [](Cursor&, Arguments& a) { return (a.inSample = true, QString()); }},
       {u"--save"_s, [](Cursor&, Arguments& a) { return (a.save = true, QString()); }},
       {u"--json"_s, [](Cursor&, Arguments& a) { return (a.json = true, QString()); }}};
@@ -303,6 +321,7 @@ QString CheckTogether(const Arguments& a) {
   if (a.settings.blnKelly && a.hasStake) return u"--kelly and --stake: choose one"_s;
   if ((a.value || a.combined) && a.mode == u"user"_s)
     return u"--strategy value and --combined need chances: --mode soft or learned"_s;
+  if (!a.explain.isEmpty() && a.mode != u"learned"_s) return u"--explain needs --mode learned"_s;
   if (a.walkForward > 0) {
     if (a.mode != u"learned"_s) return u"--walk-forward needs --mode learned"_s;
     if (a.fit) return u"--walk-forward fits a model per month: leave out --fit"_s;
@@ -702,6 +721,7 @@ walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
 struct Tallies {
   account::Tally tally;
   account::MarketTally market;
+  account::CalibrationTally calibration;  // in the modes with chances
   qint64 races = 0, winHit = 0;
   double logSum = 0;
   bool probabilities = false;
@@ -712,7 +732,8 @@ struct Tallies {
   }
 };
 
-void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
+// `explain`: where the explanations go (--explain), or null.
+void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt::TextFileWriter* explain) {
   clsJokenRace JokenRace;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
@@ -720,12 +741,15 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
   spec.blnPayouts = true;
   spec.caller = basYosoCommon::FunakenCaller::AfterRace;
   if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
+  spec.blnExplain = explain != nullptr;
   t.market.LoadOdds(basData::RaceDatabase, a.from, a.to);
   t.probabilities = basYosoLearn::UsesProbabilities();
   yosorun::SilentProgress progress;
-  const auto each = [&t](yosorun::YosoRace& race) {
+  const auto each = [&t, explain](yosorun::YosoRace& race) {
+    if (explain != nullptr) account::WriteExplainRace(*explain, race);
     t.tally.TallyRace(race);
     t.market.TallyRace(race);
+    if (t.probabilities) t.calibration.TallyRace(race);
     const int winner = account::WinnerIndex(race);
     if (winner < 0) return;
     ++t.races;
@@ -738,6 +762,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t) {
     valuebet::Request request = ValueRequest(a);
     request.strListSQL = spec.strListSQL;
     request.modelOf = spec.modelOf;
+    request.blnExplain = spec.blnExplain;
     t.value = valuebet::Run(request, progress, each);
   } else {
     yosorun::RunRaces(spec, progress, each);
@@ -764,10 +789,11 @@ QJsonObject KindsJson(const Tallies& t) {
                     {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
   // 複勝: the market's favourite beside the boat the prediction ranks first.
-  kinds.insert(odds::BetKindName(odds::kFukusho),
-               QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
-                           {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
-                           {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
+  kinds.insert(
+      odds::BetKindName(odds::kFukusho),
+      QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
+                  {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
+                  {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
   return kinds;
 }
 
@@ -784,6 +810,24 @@ QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
                               {u"predicted_by"_s, m.model != nullptr ? u"learned"_s : u"soft"_s}});
   }
   return months;
+}
+
+// How the chances of the races tested came in: the win by tenths of the
+// chance, every 3連単 order by its chance on a log scale.
+QJsonObject CalibrationJson(const account::CalibrationTally& c) {
+  QJsonArray win, trifecta;
+  for (const account::WinCalibrationRow& r : c.Win) {
+    win.append(QJsonObject{
+        {u"predicted"_s, JsonOf(r.Predicted())}, {u"actual"_s, JsonOf(r.Actual())}, {u"boats"_s, r.Boats}});
+  }
+  for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
+    trifecta.append(QJsonObject{{u"from"_s, r.From},
+                                {u"to"_s, r.To},
+                                {u"orders"_s, r.Orders},
+                                {u"predicted_hits"_s, r.PredictedHits},
+                                {u"hits"_s, r.Hits}});
+  }
+  return QJsonObject{{u"win"_s, win}, {u"trifecta"_s, trifecta}};
 }
 
 void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies& t, bool inSample,
@@ -804,6 +848,7 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"win_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
       {u"kinds"_s, KindsJson(t)}};
   o.insert(u"in_sample"_s, inSample);
+  if (t.probabilities) o.insert(u"calibration"_s, CalibrationJson(t.calibration));
   if (a.value) o.insert(u"value"_s, ValueJson(a, t.value));
   if (a.combined) o.insert(u"combined"_s, CombinedJson(t.value));
   if (a.walkForward > 0) o.insert(u"walk_forward"_s, WalkForwardJson(plan));
@@ -831,14 +876,34 @@ void MarketText(const Tallies& t, QTextStream& out) {
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
-    out << odds::BetKindName(rensho).leftJustified(6)
-        << QString::number(s.ValidRaceCount).rightJustified(8)
+    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(s.ValidRaceCount).rightJustified(8)
         << Percent(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
         << QString::number(t.market.Kinds[k].Races).rightJustified(8)
         << Percent(t.market.MarketFirstHit(rensho)).rightJustified(8)
         << Percent(t.market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
+  }
+}
+
+// The calibration as two short tables.
+void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
+  out << u"calibration of the win (per tenth of the chance):"_s << Qt::endl;
+  out << u"chance      boats  predicted  actual"_s << Qt::endl;
+  for (size_t k = 0; k < c.Win.size(); ++k) {
+    const account::WinCalibrationRow& r = c.Win[k];
+    const QString tenth = QString::number(10 * k) + u"-"_s + QString::number(10 * (k + 1)) + u'%';
+    out << tenth.leftJustified(8) << QString::number(r.Boats).rightJustified(9)
+        << Percent(r.Predicted()).rightJustified(11) << Percent(r.Actual()).rightJustified(8) << Qt::endl;
+  }
+  out << u"calibration of 3連単 (every order, by its chance):"_s << Qt::endl;
+  out << u"chance            orders  expected      hits  95%"_s << Qt::endl;
+  for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
+    const QString group =
+        QString::number(100 * r.From, 'g', 3) + u"-"_s + QString::number(100 * r.To, 'g', 3) + u'%';
+    out << group.leftJustified(14) << QString::number(r.Orders).rightJustified(10)
+        << QString::number(r.PredictedHits, 'f', 1).rightJustified(10)
+        << QString::number(r.Hits).rightJustified(10) << (r.Within95() ? u"  in"_s : u"  OUT"_s) << Qt::endl;
   }
 }
 
@@ -854,6 +919,7 @@ void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream&
     out << u"  log-likelihood: "_s << QString::number(*l, 'f', 4);
   out << Qt::endl;
   MarketText(t, out);
+  if (t.probabilities) CalibrationText(t.calibration, out);
   if (a.combined) CombinedText(t.value, out);
   if (a.value) ValueText(a, t.value, out);
 }
@@ -876,7 +942,13 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   const bool inSample = InSample(a, err);
   const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};
   Tallies t;
-  RunRaces(a, plan, t);
+  std::optional<vt::TextFileWriter> explain;
+  if (!a.explain.isEmpty()) {
+    explain.emplace(a.explain);
+    account::WriteExplainHeader(*explain);
+  }
+  RunRaces(a, plan, t, explain ? &*explain : nullptr);
+  if (explain) explain->Close();
   if (a.json) {
     WriteJson(a, plan, t, inSample, out);
   } else {

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include "odds/frmBet.h"
 #include "odds/odds_fixture.h"
 #include "odds/odds_server.h"
+#include "odds/oddsexplain.h"
 #include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
 #include "platform/dbengine.h"
@@ -160,6 +162,61 @@ TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
   EXPECT_EQ(RequestsOf(8), 5);
   EXPECT_EQ(basData::intTohyoFunakenCount, 0);
   EXPECT_EQ(f.windowTitle(), u"オッズ : 2024年05月01日 平和島 8R"_s);
+}
+
+// Beside the 単勝 and 複勝 odds, what moved each boat's score in the learned
+// prediction, before and after the exhibition; in another mode a notice.
+TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
+  learnexplain::RaceExplanation e;
+  e.pre.known = true;
+  for (size_t b = 0; b < 5; ++b) {  // boat 6 does not start
+    e.pre.boats[b].starter = true;
+    e.pre.boats[b].themes[learnexplain::kRacerForm] = 0.25 * static_cast<double>(b) - 0.5;
+    e.pre.boats[b].themes[learnexplain::kMotorBoat] = b == 0 ? 1.26 : 0.0;
+  }
+  card.explanation = e;
+  frmOdds::ShowForm(RaceID());
+  Child<QTabBar>(u"tabOdds"_s)->setCurrentIndex(3);
+  QCoreApplication::processEvents();
+  vt::FlexGrid& g = Grid(u"grdExplain"_s);
+  QLabel* notice = Child<QLabel>(u"lblExplain"_s);
+  ASSERT_TRUE(g.isVisible());
+  EXPECT_FALSE(notice->isVisible());
+  const int form = odds::ExplainRow(0, learnexplain::kRacerForm);
+  EXPECT_EQ(g.TextMatrix(form, 0), u"選手の調子"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 0) - 1, 0), u"展示前"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, 0) - 1, 0), u"展示後"_s);
+  // Halves rounded up, as the program rounds.
+  const QStringList want = {u"-0.5"_s, u"-0.2"_s, u" 0.0"_s, u"+0.3"_s, u"+0.5"_s, QString()};
+  for (int b = 1; b <= 6; ++b) {
+    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 0) - 1, b), QString::number(b));
+    EXPECT_EQ(g.TextMatrix(form, b), want[b - 1]) << b;
+    // Not known after the exhibition: empty.
+    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, learnexplain::kRacerForm), b), QString()) << b;
+  }
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, learnexplain::kMotorBoat), 1), u"+1.3"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, learnexplain::kMotorBoat), 2), u" 0.0"_s);
+  // The captions and the values fit their cells, the table its frame below
+  // the 単勝 and 複勝 odds.
+  const QFontMetrics fm(g.font());
+  for (int k = 0; k < learnexplain::kThemeCount; ++k)
+    EXPECT_LE(fm.horizontalAdvance(learnexplain::ThemeCaption(k)) + 4,
+              g.CellRect(odds::ExplainRow(0, k), 0).width());
+  EXPECT_LE(fm.horizontalAdvance(u"-9.9"_s) + 4, g.CellRect(form, 1).width());
+  const QRect shown = g.visibleRegion().boundingRect();
+  const QRect last = g.CellRect(g.Rows() - 1, g.Cols() - 1);
+  EXPECT_LE(last.bottom(), shown.bottom());
+  EXPECT_LE(last.right(), shown.right());
+  EXPECT_LE(g.geometry().bottom(), g.parentWidget()->height());
+  EXPECT_GT(g.geometry().top(), Grid(u"grdTanFuku"_s).geometry().bottom());
+
+  card.explanation.reset();
+  Window().ShowRefresh();
+  EXPECT_FALSE(g.isVisible());
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), u"学習予想のときに表示します"_s);
+  EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 // The window shows whole in its frame at its size: the last row of each

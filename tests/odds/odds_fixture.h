@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "common/tohyofunaken.h"
@@ -43,12 +44,15 @@ class FakeRaceCard : public odds::OddsRaceCard {
     out = chances;
     return true;
   }
+  // The explanation a test gives, of every race.
+  std::optional<learnexplain::RaceExplanation> Explanation(qint32) const override { return explanation; }
 
   std::array<QString, 6> names;
   std::array<bool, 7> hatubai{};
   std::array<std::array<qint16, 8>, 5> yoso{};
   market::Chances chances;  // knows no kind unless a test fills it
   qint32 chancesRaceID = 0;
+  std::optional<learnexplain::RaceExplanation> explanation;  // none unless a test gives one
 };
 
 // A test that starts and ends with an empty ticket list.

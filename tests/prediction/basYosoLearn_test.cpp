@@ -3,13 +3,13 @@
 #include "prediction/basYosoLearn.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <sys/resource.h>
-#include <csignal>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <random>
 
 #include "common/globals.h"
@@ -21,6 +21,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/raised.h"
 #include "support/yoso_race.h"
@@ -89,31 +90,7 @@ TEST(LearnFitTest, RecoversTheCoefficientsOfGeneratedRaces) {
       set, 0, p, 1.0, 2, [](int it) { return it < 1; }, out));
 }
 
-// A model whose every coefficient is drawn at random.
-LearnModel RandomModel(unsigned seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> normal(0.0, 0.3);
-  LearnModel m;
-  for (int st = 0; st < 3; ++st) {
-    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
-      c = normal(rng);
-    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
-      c = normal(rng);
-  }
-  m.datFrom = vt::ToSerial(2024, 2, 1);
-  m.datTo = vt::ToSerial(2024, 4, 30);
-  m.races = 12345;
-  m.tenjiRaces = 6789;
-  m.penalty = 1;
-  m.holdoutRaces = 4000;
-  m.holdoutWinHit = 0.56;
-  m.holdoutFirstTrifectaHit = 0.093;
-  m.holdoutLogLikelihood = -1.21;
-  m.softWinHit = 0.5;
-  m.softFirstTrifectaHit = 0.076;
-  m.softLogLikelihood = -1.3;
-  return m;
-}
+using yosotest::RandomModel;
 
 struct ChainCase {
   const char* name;
@@ -453,8 +430,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       for (YosoSenshuArray* a : {&bare, &dressed}) {
         (*a)[i].Teiban = static_cast<quint8>(i + 1);
         (*a)[i].Ketsujo = false;
-        (*a)[i].TenjiTime = tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3)
-                                  : basYosoCommon::NullInt(vt::null);
+        (*a)[i].TenjiTime =
+            tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3) : basYosoCommon::NullInt(vt::null);
       }
       bare[i].Kyu = basYosoCommon::NullInt(vt::null);
       dressed[i].Kyu = basYosoCommon::NullInt(static_cast<int>(i % 4) + 1);

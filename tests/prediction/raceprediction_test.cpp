@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -148,6 +149,17 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
     out.market = MakeMarket(seed);
   }
 
+  // The day's results complete: the race card reads Ｑ出走表, whose rows
+  // the races were loaded from.
+  void ResultsComplete() {
+    vt::Recordset status = db_.OpenRecordset(QStringLiteral("Ｔ登録レース情報"), vt::RecordsetType::Table);
+    status.AddNew();
+    status.Fields(QStringLiteral("日付")) = vt::Variant::Date(kDay);
+    status.Fields(QStringLiteral("競走成績内容")) = 2;
+    status.Update();
+    status.Close();
+  }
+
   QTemporaryDir dir_;
   vt::Database db_;
   testing_race::RaceRows rows_{db_};
@@ -198,14 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 class AskedByNumberTest : public RacePredictionTest {};
 
 TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
-  // The day's results complete: the race card reads Ｑ出走表, whose rows
-  // the races were loaded from.
-  vt::Recordset status = db_.OpenRecordset(QStringLiteral("Ｔ登録レース情報"), vt::RecordsetType::Table);
-  status.AddNew();
-  status.Fields(QStringLiteral("日付")) = vt::Variant::Date(kDay);
-  status.Fields(QStringLiteral("競走成績内容")) = 2;
-  status.Update();
-  status.Close();
+  ResultsComplete();
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
   const std::unique_ptr<Predictor> predictor = GetParam().make(second_);
@@ -226,6 +231,43 @@ INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
                                                        [](const LoadedRace&) {
                                                          return std::make_unique<prediction::UserPredictor>();
                                                        }}),
+                         [](const testing::TestParamInfo<PredictorCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// Asked by its number (as the odds window asks), a race is explained by the
+// learned model in force, whose chances the explanation gives back; other
+// modes and races the database does not hold have none.
+class ExplainedByNumberTest : public RacePredictionTest {};
+
+TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
+  const bool learned = GetParam().mode == basYosoLearn::kLearnMode;
+  const std::shared_ptr<const basYosoLearn::LearnModel> model =
+      yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02);
+  if (learned) basYosoLearn::InstallModel(model);
+  ResultsComplete();
+  const vt::Database saved = basData::RaceDatabase;
+  basData::RaceDatabase = db_;
+  const std::optional<learnexplain::RaceExplanation> asked = prediction::ExplainRace(second_.id);
+  const std::optional<learnexplain::RaceExplanation> none = prediction::ExplainRace(second_.id + 50);
+  basData::RaceDatabase = saved;
+  basYosoLearn::InstallModel(nullptr);
+  EXPECT_FALSE(none.has_value());
+  ASSERT_EQ(asked.has_value(), learned);
+  if (!learned) return;
+  ASSERT_TRUE(asked->pre.known);
+  const learnexplain::Explanation& used = asked->tenji.known ? asked->tenji : asked->pre;
+  const RacePrediction p = Alone(prediction::LearnedPredictor(model), second_);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(used.boats[i].starter, i != 2) << "boat " << i + 1;
+    if (i == 2) continue;
+    EXPECT_NEAR(used.boats[i].chance, p.win[i].value(), 1e-9) << "boat " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InForce, ExplainedByNumberTest,
+                         testing::Values(PredictorCase{"soft", 1, true, {}},
+                                         PredictorCase{"learned", basYosoLearn::kLearnMode, true, {}}),
                          [](const testing::TestParamInfo<PredictorCase>& i) {
                            return std::string(i.param.name);
                          });

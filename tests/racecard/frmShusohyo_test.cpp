@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "prediction/basYosoLearn.h"
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"
+#include "racecard/shusohyoexplain.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/storedodds.h"
@@ -175,6 +177,69 @@ TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
   Card().ShowRefresh();
   EXPECT_EQ(card.TextMatrix(2, 1), u"◎"_s);
   EXPECT_EQ(tickets.TextMatrix(2, 1), u"1"_s);
+}
+
+// The tab "予想根拠": in the learned mode what each theme moved each boat's
+// score, before and after the exhibition; in the others a notice.
+TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
+  // On the national win rate only, against the strong: boat 6, the weakest,
+  // gains most from the racer's form, and no other theme moves.
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  auto* tab = Child<QTabWidget>(u"tabShusohyo"_s);
+  tab->setCurrentIndex(4);
+  EXPECT_EQ(tab->tabText(4), u"予想根拠"_s);
+  vt::FlexGrid& g = Grid(u"grdExplain"_s);
+  QLabel* notice = Child<QLabel>(u"lblExplain"_s);
+  EXPECT_TRUE(g.isVisible());
+  EXPECT_FALSE(notice->isVisible());
+  const int form = shusohyo::ExplainCol(learnexplain::kRacerForm, 0);
+  EXPECT_EQ(g.TextMatrix(0, form), u"選手の調子"_s);
+  EXPECT_EQ(g.TextMatrix(1, form), u"展示前"_s);
+  EXPECT_EQ(g.TextMatrix(1, form + 1), u"展示後"_s);
+  double sum = 0, top = -1e9;
+  int best = 0;
+  for (int b = 1; b <= 6; ++b) {
+    const QString before = g.TextMatrix(b + 1, form);
+    ASSERT_FALSE(before.isEmpty()) << b;
+    sum += before.toDouble();
+    if (before.toDouble() > top) {
+      top = before.toDouble();
+      best = b;
+    }
+    // The one feature weighs alike in both models.
+    const QString after = g.TextMatrix(b + 1, form + 1);
+    EXPECT_TRUE(after.isEmpty() || after == before) << b;
+    for (int k = 0; k < learnexplain::kThemeCount; ++k) {
+      if (k == learnexplain::kRacerForm) continue;
+      EXPECT_EQ(g.TextMatrix(b + 1, shusohyo::ExplainCol(k, 0)), u" 0.0"_s);
+    }
+  }
+  EXPECT_EQ(best, 6);
+  EXPECT_TRUE(g.TextMatrix(7, form).startsWith(u'+')) << g.TextMatrix(7, form).toStdString();
+  EXPECT_TRUE(g.TextMatrix(2, form).startsWith(u'-')) << g.TextMatrix(2, form).toStdString();
+  EXPECT_NEAR(sum, 0, 0.3);  // moves from the race's mean, each rounded to 0.1
+  // The captions and the values fit their cells, the grid its page.
+  const QFontMetrics fm(g.font());
+  for (int k = 0; k < learnexplain::kThemeCount; ++k) {
+    const int c = shusohyo::ExplainCol(k, 0);
+    EXPECT_LE(fm.horizontalAdvance(learnexplain::ThemeCaption(k)) + 4,
+              g.CellRect(0, c).width() + g.CellRect(0, c + 1).width());
+    EXPECT_LE(fm.horizontalAdvance(u"展示後"_s) + 4, g.CellRect(1, c).width());
+    EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 8, g.CellRect(2, c).width());
+  }
+  EXPECT_LE(g.geometry().right(), tab->currentWidget()->width());
+
+  // The soft prediction explains nothing: the notice instead.
+  basYosoLearn::InstallModel(nullptr);
+  basData::intYosoMode = 1;
+  Card().ShowRefresh();
+  EXPECT_FALSE(g.isVisible());
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), u"学習予想のときに表示します"_s);
+  EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
+  EXPECT_EQ(messages_, QStringList());
 }
 
 TEST_F(ShusohyoWindow, ArrowsStepBetweenTheRaceNumbersInTheDatabase) {

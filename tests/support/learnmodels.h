@@ -4,7 +4,10 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 
+#include "platform/dayserial.h"
 #include "prediction/basYosoLearn.h"
 
 namespace yosotest {
@@ -27,6 +30,33 @@ inline std::shared_ptr<const basYosoLearn::LearnModel> OneFeatureModel(const QSt
     }
   }
   return model;
+}
+
+// A model whose every coefficient is drawn at random, its with-exhibition
+// model fitted, with figures of a fit in every field.
+inline basYosoLearn::LearnModel RandomModel(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> normal(0.0, 0.3);
+  basYosoLearn::LearnModel m;
+  for (int st = 0; st < 3; ++st) {
+    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+      c = normal(rng);
+    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+      c = normal(rng);
+  }
+  m.datFrom = vt::ToSerial(2024, 2, 1);
+  m.datTo = vt::ToSerial(2024, 4, 30);
+  m.races = 12345;
+  m.tenjiRaces = 6789;
+  m.penalty = 1;
+  m.holdoutRaces = 4000;
+  m.holdoutWinHit = 0.56;
+  m.holdoutFirstTrifectaHit = 0.093;
+  m.holdoutLogLikelihood = -1.21;
+  m.softWinHit = 0.5;
+  m.softFirstTrifectaHit = 0.076;
+  m.softLogLikelihood = -1.3;
+  return m;
 }
 
 }  // namespace yosotest

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +20,15 @@
 #include <string>
 #include <tuple>
 
+#include "common/basData.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "data/raceschema.h"
+#include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/realmonths.h"
 #include "support/storedodds.h"
@@ -164,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"no bankroll",
                   {u"--db"_s, u"x.mdb"_s, u"--bankroll"_s, u"0"_s},
                   u"--bankroll needs YEN, 100 (one ticket) or more"},
+        UsageCase{"explaining another mode",
+                  {u"--db"_s, u"x.mdb"_s, u"--explain"_s, u"e.csv"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s,
+                   u"2024-06-30"_s},
+                  u"--explain needs --mode learned"},
         UsageCase{"value by a user theory",
                   {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"user"_s, u"A"_s, u"--combined"_s, u"--from"_s,
                    u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
@@ -253,6 +262,109 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   EXPECT_EQ(o.value(u"odds_races"_s).toInt(-1), 0);
   EXPECT_TRUE(o.value(u"market_log_likelihood"_s).isNull());
   EXPECT_TRUE(trifecta.value(u"market_first_ticket_hit"_s).isNull());
+}
+
+// The calibration of the two races: every starter in a tenth of its chance,
+// every 3連単 order in a group of its chance, the chances and the hits
+// adding up to a race's.
+TEST(BacktestToolTest, CalibrationGroupsEveryBoatAndEveryOrder) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  const QStringList args = {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s};
+  const Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject c = QJsonDocument::fromJson(r.out.toUtf8()).object().value(u"calibration"_s).toObject();
+  const QJsonArray win = c.value(u"win"_s).toArray();
+  ASSERT_EQ(win.size(), 10);
+  double boats = 0, wins = 0, chances = 0;
+  for (const QJsonValue& v : win) {
+    const QJsonObject row = v.toObject();
+    EXPECT_EQ(row.keys(), (QStringList{u"actual"_s, u"boats"_s, u"predicted"_s}));
+    const double n = row.value(u"boats"_s).toDouble();
+    boats += n;
+    if (n == 0) {
+      EXPECT_TRUE(row.value(u"predicted"_s).isNull());
+      continue;
+    }
+    wins += n * row.value(u"actual"_s).toDouble();
+    chances += n * row.value(u"predicted"_s).toDouble();
+  }
+  EXPECT_EQ(boats, 12);
+  EXPECT_NEAR(wins, 2, 1e-9);
+  EXPECT_NEAR(chances, 2, 1e-3);  // the soft chances are rounded
+  const QJsonArray trifecta = c.value(u"trifecta"_s).toArray();
+  ASSERT_EQ(trifecta.size(), 10);
+  EXPECT_EQ(trifecta.first().toObject().value(u"from"_s).toDouble(), 0);
+  EXPECT_EQ(trifecta.first().toObject().value(u"to"_s).toDouble(), 0.001);
+  EXPECT_EQ(trifecta.last().toObject().value(u"to"_s).toDouble(), 1);
+  double orders = 0, hits = 0, expected = 0, to = 0;
+  for (const QJsonValue& v : trifecta) {
+    const QJsonObject row = v.toObject();
+    EXPECT_EQ(row.keys(), (QStringList{u"from"_s, u"hits"_s, u"orders"_s, u"predicted_hits"_s, u"to"_s}));
+    EXPECT_EQ(row.value(u"from"_s).toDouble(), to);  // the groups follow each other
+    to = row.value(u"to"_s).toDouble();
+    orders += row.value(u"orders"_s).toDouble();
+    hits += row.value(u"hits"_s).toDouble();
+    expected += row.value(u"predicted_hits"_s).toDouble();
+  }
+  EXPECT_EQ(orders, 240);
+  EXPECT_EQ(hits, 2);
+  EXPECT_NEAR(expected, 2, 1e-3);
+
+  const Outcome text = Backtest(args, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err.toStdString();
+  EXPECT_TRUE(text.out.contains(u"calibration of the win"_s)) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"calibration of 3連単"_s)) << text.out.toStdString();
+}
+
+// --explain: a line per starter of each race the learned model predicted,
+// whose themes and base give back the chance the line states. The model
+// weighs only the racers' win rate, against the strong: only the racer's
+// form moves, most for boat 6, the weakest.
+TEST(BacktestToolTest, ExplainWritesWhatMovedEachStarterAsCsv) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  {
+    QFile model(basYosoLearn::ModelFilePath(path));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(*yosotest::OneFeatureModel(u"勝率"_s, -2.0)));
+  }
+  const QString csv = dir.filePath(u"explain.csv"_s);
+  const Outcome r = Backtest({u"--db"_s, path, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s,
+                              u"--to"_s, u"2024-05-31"_s, u"--explain"_s, csv},
+                             dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = vt::cp932::Decode(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 13) << lines.join(u'|').toStdString();
+  EXPECT_EQ(lines[0],
+            u"レースID,日付,場,レース,艇番,予想,確率,基準,コース・場,選手の調子,スタート・展示,"
+            u"モーター・ボート,条件"_s);
+  for (int race = 0; race < 2; ++race) {
+    std::vector<double> score, chance, form;
+    for (int b = 1; b <= 6; ++b) {
+      const QStringList v = lines[race * 6 + b].split(u',');
+      ASSERT_EQ(v.size(), 13) << lines[race * 6 + b].toStdString();
+      EXPECT_EQ(v[1], u"2024/05/10"_s);
+      EXPECT_EQ(v[2], basData::GetJyoName(4));
+      EXPECT_EQ(v[3], QString::number(race + 1));
+      EXPECT_EQ(v[4], QString::number(b));
+      EXPECT_TRUE(v[5] == u"展示前"_s || v[5] == u"展示後"_s) << v[5].toStdString();
+      double s = v[7].toDouble();
+      for (int k = 8; k < 13; ++k) s += v[k].toDouble();
+      score.push_back(s);
+      chance.push_back(v[6].toDouble());
+      form.push_back(v[9].toDouble());
+      for (int k : {8, 10, 11, 12}) EXPECT_EQ(v[k], u"0.0000"_s) << k;
+    }
+    double z = 0;
+    for (double s : score) z += std::exp(s);
+    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(std::exp(score[i]) / z, chance[i], 2e-4) << i;
+    EXPECT_EQ(std::max_element(form.begin(), form.end()) - form.begin(), 5);
+  }
 }
 
 // The market beside the mode on the same races. Stored: 単勝 of the first

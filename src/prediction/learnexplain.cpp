@@ -1,0 +1,197 @@
+#include "prediction/learnexplain.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace learnexplain {
+
+namespace {
+
+// The theme of each feature by its name, the unknown markers ("…不明") and
+// the figures weighed apart in the first courses ("1コース×…") taking their
+// figure's. The race's fixed entry is a condition of the race.
+const std::vector<std::pair<QString, int>>& Themes() {
+  static const std::vector<std::pair<QString, int>> themes = {
+      {u"コース2"_s, kCourseVenue},
+      {u"コース3"_s, kCourseVenue},
+      {u"コース4"_s, kCourseVenue},
+      {u"コース5"_s, kCourseVenue},
+      {u"コース6"_s, kCourseVenue},
+      {u"固定コース2"_s, kConditions},
+      {u"固定コース3"_s, kConditions},
+      {u"固定コース4"_s, kConditions},
+      {u"固定コース5"_s, kConditions},
+      {u"固定コース6"_s, kConditions},
+      {u"コース"_s, kCourseVenue},
+      {u"平均進入コース差"_s, kCourseVenue},
+      {u"平均進入コース"_s, kCourseVenue},
+      {u"コース勝率"_s, kCourseVenue},
+      {u"当地勝率"_s, kCourseVenue},
+      {u"当地二連率"_s, kCourseVenue},
+      {u"コース進入率"_s, kCourseVenue},
+      {u"コース二連率"_s, kCourseVenue},
+      {u"期別コース"_s, kCourseVenue},
+      {u"期別コース進入率"_s, kCourseVenue},
+      {u"期別コース一着率"_s, kCourseVenue},
+      {u"期別コース二連率"_s, kCourseVenue},
+      {u"女子"_s, kRacerForm},
+      {u"級A1"_s, kRacerForm},
+      {u"級A2"_s, kRacerForm},
+      {u"級B1"_s, kRacerForm},
+      {u"級"_s, kRacerForm},
+      {u"勝率"_s, kRacerForm},
+      {u"能力指数"_s, kRacerForm},
+      {u"一着率"_s, kRacerForm},
+      {u"二連率"_s, kRacerForm},
+      {u"三連率"_s, kRacerForm},
+      {u"今節勝率"_s, kRacerForm},
+      {u"今節二連率"_s, kRacerForm},
+      {u"事故率"_s, kRacerForm},
+      {u"平均Sタイミング"_s, kStartTenji},
+      {u"平均S順位"_s, kStartTenji},
+      {u"平均展示順位"_s, kStartTenji},
+      {u"今節平均Sタイミング"_s, kStartTenji},
+      {u"F回数"_s, kStartTenji},
+      {u"展示タイム"_s, kStartTenji},
+      {u"今節平均展示順位"_s, kStartTenji},
+      {u"展示Sタイミング"_s, kStartTenji},
+      {u"コース平均Sタイミング"_s, kStartTenji},
+      {u"期別コース平均Sタイミング"_s, kStartTenji},
+      {u"期別コース平均S順位"_s, kStartTenji},
+      {u"モーター勝率"_s, kMotorBoat},
+      {u"モーター二連率"_s, kMotorBoat},
+      {u"ボート二連率"_s, kMotorBoat},
+  };
+  return themes;
+}
+
+std::vector<int> MakeThemes(bool tenji) {
+  std::vector<int> out;
+  for (const QString& name : basYosoLearn::FeatureNames(tenji)) {
+    const int theme = ThemeOf(name);
+    if (theme < 0) vt::Raise(vt::ErrFailure, u"学習予想の特徴量「%1」の分類がありません。"_s.arg(name));
+    out.push_back(theme);
+  }
+  return out;
+}
+
+// The chances of the boats: the softmax of their scores over the starters.
+void PutChances(Explanation& e) {
+  double top = -1e300;
+  for (const BoatExplanation& b : e.boats) {
+    if (b.starter) top = std::max(top, b.score);
+  }
+  double sum = 0;
+  for (BoatExplanation& b : e.boats) {
+    b.chance = b.starter ? std::exp(b.score - top) : 0;
+    sum += b.chance;
+  }
+  if (sum > 0) {
+    for (BoatExplanation& b : e.boats) b.chance /= sum;
+  }
+}
+
+}  // namespace
+
+QString ThemeCaption(int intTheme) {
+  static const char16_t* const captions[kThemeCount] = {u"コース・場", u"選手の調子", u"スタート・展示",
+                                                        u"モーター・ボート", u"条件"};
+  if (intTheme < 0 || intTheme >= kThemeCount) vt::RaiseSubscript();
+  return QString::fromUtf16(captions[intTheme]);
+}
+
+int ThemeOf(const QString& strFeature) {
+  QString base = strFeature;
+  static const QRegularExpression inner(u"^[0-9]コース×"_s);
+  base.remove(inner);
+  if (base.endsWith(u"不明"_s) && base != u"不明"_s) base.chop(2);
+  for (const auto& [name, theme] : Themes()) {
+    if (name == base) return theme;
+  }
+  return -1;
+}
+
+const std::vector<int>& FeatureThemes(bool blnTenji) {
+  static const std::vector<int> pre = MakeThemes(false);
+  static const std::vector<int> tenji = MakeThemes(true);
+  return blnTenji ? tenji : pre;
+}
+
+Explanation ExplainLinear(const basYosoLearn::LearnStage& stage, const basYosoLearn::RaceFeatures& race,
+                          const std::vector<int>& themes) {
+  Explanation e;
+  const int n = race.starters;
+  const int p = static_cast<int>(stage.coef.size());
+  if (n <= 0 || p == 0 || static_cast<int>(race.x.size()) != n * p || static_cast<int>(themes.size()) != p)
+    return e;
+  e.known = true;
+  e.tenji = race.tenji;
+  const auto x = [&](int r, int k) { return static_cast<double>(race.x[static_cast<size_t>(r * p + k)]); };
+  std::vector<double> mean(static_cast<size_t>(p), 0.0);
+  for (int k = 0; k < p; ++k) {
+    for (int r = 0; r < n; ++r) mean[static_cast<size_t>(k)] += x(r, k);
+    mean[static_cast<size_t>(k)] /= n;
+  }
+  double meanScore = 0;
+  for (int k = 0; k < p; ++k) meanScore += stage.coef[static_cast<size_t>(k)] * mean[static_cast<size_t>(k)];
+  for (int r = 0; r < n; ++r) {
+    BoatExplanation& b = e.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    b.starter = true;
+    b.base = meanScore;
+    for (int k = 0; k < p; ++k) {
+      const double c = stage.coef[static_cast<size_t>(k)];
+      b.score += c * x(r, k);
+      b.themes[static_cast<size_t>(themes[static_cast<size_t>(k)])] +=
+          c * (x(r, k) - mean[static_cast<size_t>(k)]);
+    }
+  }
+  PutChances(e);
+  return e;
+}
+
+Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn::RaceFeatures& race,
+                         const std::vector<int>& themes) {
+  Explanation e;
+  const int n = race.starters;
+  const int p = stage.features;
+  if (!stage.booster || n <= 0 || static_cast<int>(themes.size()) != p) return e;
+  const std::vector<float> c = learntrees::WinContributions(stage, race);
+  // A row: each column the trees read (the features first), then the bias.
+  const size_t width = c.size() / static_cast<size_t>(n);
+  e.known = true;
+  e.tenji = race.tenji;
+  for (int r = 0; r < n; ++r) {
+    BoatExplanation& b = e.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    b.starter = true;
+    const float* row = c.data() + static_cast<size_t>(r) * width;
+    for (int k = 0; k < p; ++k) b.themes[static_cast<size_t>(themes[static_cast<size_t>(k)])] += row[k];
+    b.base = row[width - 1];
+    b.score = b.base;
+    for (double t : b.themes) b.score += t;
+  }
+  PutChances(e);
+  return e;
+}
+
+Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
+                    bool blnShinnyuKotei, bool blnTenji) {
+  if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
+  const basYosoLearn::LearnStage& stage = blnTenji ? model.tenji[0] : model.pre[0];
+  if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
+  basYosoLearn::RaceFeatures race;
+  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race);
+  return ExplainLinear(stage, race, FeatureThemes(blnTenji));
+}
+
+RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
+                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei) {
+  return {Explain(model, senshu, blnShinnyuKotei, false), Explain(model, senshu, blnShinnyuKotei, true)};
+}
+
+}  // namespace learnexplain
