@@ -117,10 +117,7 @@ TEST_F(OddsDownloadTest, RequestsAreOneAtATimeWithTheIntervalBetweenThem) {
 // The pages of a run go over one connection kept alive, one request at a
 // time, with the same spacing as before.
 TEST_F(OddsDownloadTest, ThePagesOfARunGoOverOneConnectionWithTheInterval) {
-  const qint32 a = AddRace(kDay1, 4, 1);
-  const qint32 b = AddRace(kDay1, 4, 2);
-  site_.Publish(a, FinalPages(1));
-  site_.Publish(b, FinalPages(2));
+  TwoFinalRaces();
   pubdata::DownloadSettings settings = Settings();
   settings.intervalMs = 60;
   const pubdata::OddsSummary s = Download(kDay1, kDay1, {}, &settings);
@@ -144,10 +141,7 @@ TEST_F(OddsDownloadTest, ThePagesOfARunGoOverOneConnectionWithTheInterval) {
 class OddsIdleCloseTest : public OddsDownloadTest, public testing::WithParamInterface<int> {};
 
 TEST_P(OddsIdleCloseTest, EveryPageComesWhenTheServerClosesKeptConnections) {
-  const qint32 a = AddRace(kDay1, 4, 1);
-  const qint32 b = AddRace(kDay1, 4, 2);
-  site_.Publish(a, FinalPages(1));
-  site_.Publish(b, FinalPages(2));
+  const auto [a, b] = TwoFinalRaces();
   server_.setIdleCloseMs(GetParam());
   pubdata::DownloadSettings settings = Settings();
   settings.intervalMs = 40;
@@ -430,10 +424,7 @@ class OddsFaultTest : public OddsDownloadTest, public testing::WithParamInterfac
 // A fault on page 3 of the first race: the race is stored whole or not at
 // all, the other races are stored, and a later run completes it.
 TEST_P(OddsFaultTest, ARaceIsStoredWholeOrNotAtAllAndALaterRunCompletesIt) {
-  const qint32 a = AddRace(kDay1, 4, 1);
-  const qint32 b = AddRace(kDay1, 4, 2);
-  site_.Publish(a, FinalPages(1));
-  site_.Publish(b, FinalPages(2));
+  const auto [a, b] = TwoFinalRaces();
   pubdata::DownloadSettings settings = Settings();
   settings.deadlineMs = 600;
   settings.timeoutSeconds = 1;
