@@ -21,9 +21,10 @@ namespace finalodds {
 namespace {
 
 constexpr quint32 kNoOdds = 0xFFFFFFFFu;
-// The most tenths a packed value holds (kNoOdds is taken): odds::kMaxStoredOdds.
-constexpr double kMaxTenths = static_cast<double>(kNoOdds - 1);
-static_assert(kMaxTenths == static_cast<double>(static_cast<qint64>(odds::kMaxStoredOdds * 10.0 + 0.5)));
+// The most tenths kept: the reader's bound, well within what a packed value
+// holds (kNoOdds is taken).
+constexpr double kMaxTenths = static_cast<double>(static_cast<qint64>(odds::kMaxSiteOdds * 10.0 + 0.5));
+static_assert(kMaxTenths < static_cast<double>(kNoOdds));
 
 const QString kFieldRace = u"レースＩＤ"_s;
 const QString kFieldKind = u"勝式コード"_s;

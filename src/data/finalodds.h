@@ -75,7 +75,7 @@ bool HasTable(const vt::Database& db);
 // has odds of the race after all). Odds are kept to the tenth (rounded to
 // the nearest); null and Empty odds are kept as no odds. Raises ErrFailure
 // when an odds value cannot be packed (negative, not a number, or more
-// than odds::kMaxStoredOdds, 429,496,729.4) or a table does not hold its kind's combinations,
+// than odds::kMaxSiteOdds, 9999.9, the page reader's bound) or a table does not hold its kind's combinations,
 // writing nothing. Runs in the caller's transaction (and in one of its
 // own, nested in it, so that a failure leaves nothing of the race).
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,

@@ -23,14 +23,12 @@ inline constexpr qint32 kMaxTohyogaku = 9999900;
 // The highest odds a payout can hold: the largest stake at these odds pays
 // at most 9.2 × 10^18 yen, what a payout (a whole number of yen) holds.
 inline constexpr double kMaxOdds = static_cast<double>(9'200'000'000'000'000'000 / kMaxTohyogaku);
-// The highest odds the odds store keeps (finalodds: tenths in 32 bits, one
-// value taken for none).
-inline constexpr double kMaxStoredOdds = 429'496'729.4;
-// The highest odds the page reader takes: the site shows at most 9999 (odds
-// of 1000 and more whole). Within what the store keeps, so that a page read
-// whole is always stored.
+// The highest odds the program takes, one bound for the page reader and
+// the odds store: the site shows at most 9999 (odds of 1000 and more
+// whole). A page with more is refused as unreadable, and the store refuses
+// more, so that whatever the reader takes is stored and nothing else is.
 inline constexpr double kMaxSiteOdds = 9999.9;
-static_assert(kMaxSiteOdds <= kMaxStoredOdds && kMaxStoredOdds <= kMaxOdds);
+static_assert(kMaxSiteOdds <= kMaxOdds);
 
 // Bet kinds (RenshoCode).
 inline constexpr int kNirentan = 1;     // ２連単

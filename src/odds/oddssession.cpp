@@ -37,6 +37,9 @@ struct RunFlags {
 }  // namespace
 
 OddsSession::OddsSession() {
+  // A run's five pages, and the next refresh while the site keeps it, go
+  // over one connection, as a browser asks them.
+  itcInet.setKeepAlive(true);
   InitOddsTable();
   ResetRaceFacts();
 }

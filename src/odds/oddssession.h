@@ -8,6 +8,9 @@
 // their values come (odds/oddsvalue.h). No widgets: the window gives the
 // status cells and the redraw as functions.
 //
+// The session's transfer keeps its connection to the site alive between
+// requests (vt::InetTransfer::setKeepAlive): a run's pages go over one.
+//
 // One run at a time. While it waits for the site the window's events run
 // (timers, buttons, the race card); StillExecuting is set meanwhile. The
 // window stops a run by CancelDownload: it ends at its next check without

@@ -95,7 +95,15 @@ InetTransfer::InetTransfer(QObject* parent)
   connect(deadline_, &QTimer::timeout, this, &InetTransfer::onDeadline);
 }
 
-InetTransfer::~InetTransfer() { Cancel(); }
+InetTransfer::~InetTransfer() {
+  Cancel();
+  dropIdle();
+}
+
+void InetTransfer::setKeepAlive(bool on) {
+  keepAlive_ = on;
+  if (!on) dropIdle();
+}
 
 void InetTransfer::SetExtraCaCertificatesForTest(const QList<QSslCertificate>& certificates) {
   ExtraCaCertificates() = certificates;
@@ -146,6 +154,7 @@ void InetTransfer::Execute(const QUrl& url, const QString& operation, const QStr
   device_ = bodyDevice_;
   limit_ = maxBody_;
   running_ = true;
+  resent_ = false;
   // At most about 24 days, QTimer's limit.
   if (deadlineMs_ > 0) deadline_->start(static_cast<int>(std::min<qint64>(deadlineMs_, 2000000000)));
   connectTo(url);
@@ -173,6 +182,28 @@ void InetTransfer::connectTo(const QUrl& url) {
   }
   const bool httpProxy =
       proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+
+  // The connection kept from the last request, when it is to this server
+  // and still open with nothing unasked for in it.
+  socketKey_ = scheme + QStringLiteral("://") + url.host().toLower() + u':' + QString::number(port) +
+               QStringLiteral(" via ") + QString::number(proxy.type()) + u' ' + proxy.hostName() + u':' +
+               QString::number(proxy.port());
+  if (idle_ != nullptr && idleKey_ == socketKey_ && idle_->state() == QAbstractSocket::ConnectedState &&
+      idle_->bytesAvailable() == 0) {
+    socket_ = std::exchange(idle_, nullptr);
+    socket_->disconnect(this);
+    connect(socket_, &QAbstractSocket::readyRead, this, &InetTransfer::onReadyRead);
+    connect(socket_, &QAbstractSocket::bytesWritten, this, &InetTransfer::restartTimer);
+    connect(socket_, &QAbstractSocket::errorOccurred, this, &InetTransfer::onSocketError);
+    connect(socket_, &QAbstractSocket::disconnected, this, &InetTransfer::onDisconnected);
+    reused_ = true;
+    absoluteTarget_ = httpProxy && !tls;
+    restartTimer();
+    sendRequest();
+    return;
+  }
+  dropIdle();
+  reused_ = false;
 
   QSslSocket* ssl = tls ? new QSslSocket(this) : nullptr;
   socket_ = ssl ? static_cast<QAbstractSocket*>(ssl) : new QTcpSocket(this);
@@ -231,7 +262,8 @@ void InetTransfer::sendRequest() {
   QByteArray request = method_ + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
   for (const auto& [name, value] : requestHeaders_) request += name + ": " + value + "\r\n";
   if (!HasField(requestHeaders_, "User-Agent")) request += "User-Agent: Mozilla/5.0\r\n";
-  if (!HasField(requestHeaders_, "Connection")) request += "Connection: close\r\n";
+  if (!HasField(requestHeaders_, "Connection"))
+    request += keepAlive_ ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
   request += "\r\n";
   phase_ = Phase::StatusLine;
   socket_->write(request);
@@ -503,6 +535,7 @@ void InetTransfer::onSocketError() {
     onDisconnected();
     return;
   }
+  if (retryOnNewConnection()) return;
   const QString detail = socket_->errorString();
   fail(SocketErrorText(e), detail);
 }
@@ -519,6 +552,7 @@ void InetTransfer::onDisconnected() {
     complete();
     return;
   }
+  if (retryOnNewConnection()) return;
   // A connection closed inside the announced body, or before a whole reply:
   // a cut reply is a failed transfer, never a reply.
   QString detail = QStringLiteral("connection closed");
@@ -528,9 +562,58 @@ void InetTransfer::onDisconnected() {
   fail(ClosedText(), detail);
 }
 
+bool InetTransfer::retryOnNewConnection() {
+  if (!reused_ || resent_ || phase_ != Phase::StatusLine || !in_.isEmpty() || headBytes_ > 0) return false;
+  resent_ = true;
+  connectTo(url_);
+  return true;
+}
+
+bool InetTransfer::reusable() const {
+  if (!keepAlive_ || socket_ == nullptr || socket_->state() != QAbstractSocket::ConnectedState) return false;
+  if (framing_ == Framing::UntilClose || !in_.isEmpty() || socket_->bytesAvailable() > 0) return false;
+  // Either side asking to close, or an HTTP/1.0 reply that does not offer
+  // to keep the connection.
+  const auto tokens = [](const QList<QPair<QByteArray, QByteArray>>& headers) {
+    QList<QByteArray> list = FieldValue(headers, "Connection").toLower().split(',');
+    for (QByteArray& t : list) t = t.trimmed();
+    return list;
+  };
+  if (tokens(requestHeaders_).contains("close")) return false;
+  const QList<QByteArray> reply = tokens(headers_);
+  if (reply.contains("close")) return false;
+  return pendingStatus_.startsWith("HTTP/1.1") || reply.contains("keep-alive");
+}
+
+void InetTransfer::keepSocket() {
+  timer_->stop();
+  QAbstractSocket* s = std::exchange(socket_, nullptr);
+  s->disconnect(this);
+  dropIdle();
+  idle_ = s;
+  idleKey_ = socketKey_;
+  // Closed by the server, or bytes nobody asked for: not to be used again.
+  connect(s, &QAbstractSocket::disconnected, this, &InetTransfer::dropIdle);
+  connect(s, &QAbstractSocket::errorOccurred, this, &InetTransfer::dropIdle);
+  connect(s, &QAbstractSocket::readyRead, this, &InetTransfer::dropIdle);
+}
+
+void InetTransfer::dropIdle() {
+  if (idle_ == nullptr) return;
+  QAbstractSocket* s = std::exchange(idle_, nullptr);
+  idleKey_.clear();
+  s->disconnect(this);
+  s->abort();
+  s->deleteLater();
+}
+
 void InetTransfer::complete() {
   deadline_->stop();
-  closeSocket();
+  if (reusable()) {
+    keepSocket();
+  } else {
+    closeSocket();
+  }
   running_ = false;
   phase_ = Phase::Idle;
   in_.clear();

@@ -6,6 +6,18 @@
 // reads the status line, named headers and the body in pieces. HTTPS
 // certificates are always verified.
 //
+// KeepAlive: by default each request opens its connection and closes it at
+// the end ("Connection: close"). With setKeepAlive(true) the connection of a
+// whole reply is kept open, as browsers keep theirs, and the next request to
+// the same server (scheme, host, port, proxy) goes over it: an owner that
+// keeps one component for a run of requests makes one connection to the
+// site, not one per page. A connection is not kept when the server asks to
+// close it, when its reply ran to the connection's end, or when the request
+// failed or was cancelled; one the server closes while it waits is dropped.
+// A request sent over a kept connection that the server closes before a
+// byte of its reply (the server timed the connection out as the request
+// went) is sent once more over a new connection, without a failure.
+//
 // What a server may send is bounded (platform/inputlimits.h), so that a
 // broken or hostile server cannot take the machine's memory:
 //  - the body: MaxBodySize bytes (by default the bound of a text page); a
@@ -27,8 +39,8 @@
 // no body byte) for that many seconds ends in the error state; 0 waits for
 // ever. RequestDeadline: a request (its redirects included) that has not
 // ended that many milliseconds after Execute ends in the error state, however
-// steadily its bytes trickle in; 0 sets no such bound. Proxy: a named HTTP proxy "host[:port]" (also "http://host:port");
-// empty uses the system's proxy configuration.
+// steadily its bytes trickle in; 0 sets no such bound. Proxy: a named HTTP proxy "host[:port]" (also
+// "http://host:port"); empty uses the system's proxy configuration.
 //
 // RunRequest below is the one request cycle the owners share: it waits with
 // the window alive, honours the owner's cancel flag and raises on failure.
@@ -87,6 +99,10 @@ class InetTransfer : public QObject {
   // default.
   void setSameServerRedirects(bool on) { sameServer_ = on; }
   bool SameServerRedirects() const { return sameServer_; }
+  // Whether a connection is kept open for the next request (see above). Off
+  // by default; turning it off closes a connection kept.
+  void setKeepAlive(bool on);
+  bool KeepAlive() const { return keepAlive_; }
 
   // Whether a redirect from `from` to `to` is followed (the count of
   // redirects apart): http or https only, never from https to http, and with
@@ -155,6 +171,14 @@ class InetTransfer : public QObject {
   void fail(const QString& text, const QString& detail = QString());
   void failLater(const QString& text, const QString& detail);
   void closeSocket();
+  // Whether the connection of the reply just completed may carry the next
+  // request; keeps it aside (idle_) for it.
+  bool reusable() const;
+  void keepSocket();
+  void dropIdle();
+  // A request on a kept connection that the server closed before any byte
+  // of the reply: sent again over a new connection (once per request).
+  bool retryOnNewConnection();
 
   QTimer* timer_ = nullptr;
   QTimer* deadline_ = nullptr;
@@ -165,6 +189,12 @@ class InetTransfer : public QObject {
   qint64 maxBody_ = limits::kTextReply;
   QIODevice* bodyDevice_ = nullptr;
   bool sameServer_ = false;
+  bool keepAlive_ = false;
+
+  // The connection kept open between requests, and the server it is to
+  // ("https://host:port via proxy").
+  QAbstractSocket* idle_ = nullptr;
+  QString idleKey_;
 
   // The request.
   bool running_ = false;
@@ -174,6 +204,9 @@ class InetTransfer : public QObject {
   QList<QPair<QByteArray, QByteArray>> requestHeaders_;
   int redirects_ = 0;
   QAbstractSocket* socket_ = nullptr;
+  QString socketKey_;            // the server socket_ is connected to (see idleKey_)
+  bool reused_ = false;          // socket_ was kept from an earlier request
+  bool resent_ = false;          // the request was sent again over a new connection
   bool absoluteTarget_ = false;  // through an HTTP proxy: "GET http://host/path"
 
   // The reply being read.

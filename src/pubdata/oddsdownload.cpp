@@ -256,7 +256,10 @@ class OddsFetcher final : public QueuedFetcher<SettledRace> {
  public:
   OddsFetcher(const std::vector<const PlannedOddsRace*>& work, const DownloadSettings& settings,
               const QString& keepFolder)
-      : QueuedFetcher(settings, 64), work_(work), keep_(keepFolder) {}
+      : QueuedFetcher(settings, 64), work_(work), keep_(keepFolder) {
+    // The pages of a run come over one connection, as a browser asks them.
+    keepAlive_ = true;
+  }
 
  protected:
   void Work() override;

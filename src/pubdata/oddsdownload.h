@@ -20,7 +20,8 @@
 // recorded without odds.
 //
 // Requests: the public download's (pubdata/pubfetch.h), one at a time with
-// the interval, the back-off and the deadlines.
+// the interval, the back-off and the deadlines, over one connection kept
+// alive for the run.
 //
 // Stored: a race only when every page asked for came and was read whole,
 // every kind of those pages at once, in a transaction of its own; nothing

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <algorithm>
-
 #include "common/appversion.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
@@ -44,6 +42,7 @@ void PoliteFetcher::run() {
   inet.setRequestDeadline(settings_.deadlineMs);
   if (!settings_.proxy.trimmed().isEmpty()) inet.setProxy(settings_.proxy);
   inet.setSameServerRedirects(true);
+  inet.setKeepAlive(keepAlive_);
   inet_ = &inet;
   // The request under way notices a stop.
   QTimer watch;

@@ -16,7 +16,11 @@
 // error (5xx) or 429 doubles the wait (at least the settings' back-off, at
 // most their ceiling, longer when the server's Retry-After asks for it, up
 // to that ceiling) and the request is made again a few times; each answer
-// halves the wait again, never below the interval. Failures in a row (no
+// halves the wait again, never below the interval. A fetcher that sets
+// keepAlive_ keeps its one connection to the site open from one request to
+// the next, as a browser does (vt::InetTransfer::setKeepAlive): the same
+// spacing, one request at a time, one connection for the whole run while
+// the server keeps it. Failures in a row (no
 // reply, or server errors after every retry) take the site as down: the
 // fetching ends and says why.
 //
@@ -135,6 +139,8 @@ class PoliteFetcher : public QThread {
 
   const DownloadSettings settings_;
   std::atomic<bool> stop_{false};
+  // Set before start(): one connection kept for the run's requests.
+  bool keepAlive_ = false;
 
  private:
   void WaitForTurn();

@@ -246,19 +246,50 @@ INSTANTIATE_TEST_SUITE_P(Values, FinalOddsRefused,
                          testing::Values(BadValue{"negative", -1.0}, BadValue{"tiny_negative", -0.01},
                                          BadValue{"nan", std::numeric_limits<double>::quiet_NaN()},
                                          BadValue{"infinite", std::numeric_limits<double>::infinity()},
-                                         BadValue{"too_big", 429496729.5}),
+                                         BadValue{"above_what_the_reader_takes", 10000.0},
+                                         BadValue{"beyond_a_packed_value", 429496729.5}),
                          [](const testing::TestParamInfo<BadValue>& i) { return std::string(i.param.name); });
 
-TEST_F(FinalOddsStore, TheLargestPackableOddsAreKept) {
-  tables.Odds3Tan[0].Odds = odds::kMaxStoredOdds;
-  tables.Odds3Tan[1].Odds = 0.0;
+// The page reader and the store share one bound: an odds text the reader
+// takes is kept as it reads it, and the number of a text it refuses for
+// being too high is refused by the store as well, so that a page is either
+// refused or stored whole, never read and then refused by the store.
+struct BoundCase {
+  const char16_t* text;
+  bool taken;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << QString::fromUtf16(c.text).toStdString(); }
+
+class FinalOddsBound : public FinalOddsStore, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(FinalOddsBound, TheReaderTakesWhatTheStoreKeepsAndNothingMore) {
+  const QString text = QString::fromUtf16(GetParam().text);
+  double read = 0;
+  ASSERT_EQ(odds::SiteOdds(text, &read), GetParam().taken);
+  bool ok = false;
+  const double number = QString(text).remove(u',').toDouble(&ok);
+  ASSERT_TRUE(ok);
+  tables.Odds3Tan[0].Odds = number;
+  if (!GetParam().taken) {
+    EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, tables, kAll, kUpdate); }),
+              vt::ErrFailure);
+    finalodds::StoredOdds none;
+    EXPECT_FALSE(finalodds::LoadRace(Db(), kRace, none));
+    return;
+  }
+  EXPECT_EQ(read, number);
   finalodds::StoreRace(Db(), kRace, tables, Only(odds::kSanrentan), vt::null);
   finalodds::StoredOdds got;
   ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
-  EXPECT_EQ(V(got.tables.Odds3Tan[0].Odds), 429496729.4);
-  EXPECT_EQ(V(got.tables.Odds3Tan[1].Odds), 0.0);
-  EXPECT_TRUE(got.datUpdate.isNull());
+  EXPECT_EQ(V(got.tables.Odds3Tan[0].Odds), read);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, FinalOddsBound,
+                         testing::Values(BoundCase{u"0.0", true}, BoundCase{u"9999.9", true},
+                                         BoundCase{u"9,999", true}, BoundCase{u"10000", false},
+                                         BoundCase{u"10,000.0", false}, BoundCase{u"12345.6", false},
+                                         BoundCase{u"429,496,729.4", false},
+                                         BoundCase{u"999999999.9", false}));
 
 // A stored row damaged outside the program: the read of the race, and of a
 // scan that meets it, goes on without the row and names it with its race.

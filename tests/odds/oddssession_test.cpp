@@ -78,6 +78,25 @@ TEST_F(OddsRun, AsksForTheFivePagesInOrderWithTheirHeaders) {
   EXPECT_GT(session.ritsu.dblTohyoTotal3Tan, 0);
 }
 
+// The pages of a run, and of the next run, go over the one connection the
+// site keeps; a site that closes kept connections at once still gives
+// every page.
+TEST_F(OddsRun, ThePagesGoOverOneKeptConnection) {
+  ASSERT_EQ(Run().first, 0);
+  ASSERT_EQ(Run().first, 0);
+  ASSERT_EQ(site.server.requests().size(), 10);
+  EXPECT_EQ(site.server.connectionCount(), 1);
+  for (const auto& r : site.server.requests()) EXPECT_EQ(r.connection, 0) << r.index;
+}
+
+TEST_F(OddsRun, EveryPageComesWhenTheSiteClosesKeptConnectionsAtOnce) {
+  site.server.setIdleCloseMs(1);
+  ASSERT_EQ(Run(), (std::pair<qint32, QString>{0, QString()}));
+  EXPECT_EQ(completed, 1);
+  for (int p = 1; p <= 5; ++p) EXPECT_GE(site.Requests(p), 1) << p;
+  EXPECT_EQ(Show(session.tables.OddsFukusho[5].OddsMax), u"1.2"_s);
+}
+
 TEST_F(OddsRun, AsksOnceMoreAfterABusySite) {
   site.Serve(1, OddsSite::Unavailable());
   site.After(1, [this] { site.Serve(); });

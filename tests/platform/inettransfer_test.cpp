@@ -848,4 +848,141 @@ TEST_F(InetFileTest, AFolderThatCannotBeWrittenIsAFileError) {
   EXPECT_EQ(server_.requestCount(), 0);
 }
 
+// --- Kept connections ----------------------------------------------------------
+
+// A run of requests to one server: with the connection kept alive they all
+// go over one, one at a time; without, or when the server asks to close,
+// each opens its own.
+struct KeepCase {
+  const char* name;
+  bool keepAlive;
+  HttpReply::Mode mode;   // of every reply
+  QByteArray connection;  // the replies' Connection header, empty: none
+  int connections;        // the run of four GETs and a HEAD takes
+};
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepAliveTest : public testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeepAliveTest, ARunOfRequestsTakesTheConnectionsItShould) {
+  const KeepCase& c = GetParam();
+  HttpTestServer server;
+  for (int i = 0; i < 4; ++i) {
+    HttpReply r = HttpReply::WithMode(c.mode, QByteArray(300 + i, static_cast<char>('a' + i)));
+    if (!c.connection.isEmpty()) r.addHeader("Connection", c.connection);
+    server.setReply(u"/p%1"_s.arg(i), r);
+  }
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(5);
+  inet.setKeepAlive(c.keepAlive);
+  for (int i = 0; i < 4; ++i) {
+    const Outcome o = Fetch(inet, server.url(u"/p%1"_s.arg(i)));
+    ASSERT_EQ(o.error, 0) << i << ": " << o.description.toStdString();
+    EXPECT_EQ(o.response.body, QByteArray(300 + i, static_cast<char>('a' + i))) << i;
+  }
+  const Outcome head = Fetch(inet, server.url(u"/p0"_s), false, u"HEAD"_s);
+  ASSERT_EQ(head.error, 0) << head.description.toStdString();
+  EXPECT_TRUE(head.response.body.isEmpty());
+
+  EXPECT_EQ(server.connectionCount(), c.connections);
+  for (const auto& r : server.requests()) {
+    EXPECT_EQ(r.header("Connection"), c.keepAlive ? "keep-alive" : "close") << r.index;
+  }
+  // A kept connection stays open for the next request; none is left open
+  // otherwise.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return server.openConnections() == (c.connections == 1 ? 1 : 0); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, KeepAliveTest,
+    testing::Values(KeepCase{"closed after each", false, HttpReply::Mode::Complete, {}, 5},
+                    KeepCase{"kept", true, HttpReply::Mode::Complete, {}, 1},
+                    KeepCase{"kept chunked", true, HttpReply::Mode::Chunked, {}, 1},
+                    KeepCase{"kept, the server saying so", true, HttpReply::Mode::Complete, "Keep-Alive", 1},
+                    KeepCase{"the server asks to close", true, HttpReply::Mode::Complete, "close", 5}),
+    [](const testing::TestParamInfo<KeepCase>& p) { return CaseName(p.param.name); });
+
+TEST(InetKeepAliveTest, AConnectionTheServerClosedWhileKeptIsReplacedWithoutAFailure) {
+  HttpTestServer server;
+  server.setFile(u"/a"_s, "a");
+  server.setFile(u"/b"_s, "b");
+  server.setIdleCloseMs(30);
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(5);
+  inet.setKeepAlive(true);
+  ASSERT_EQ(Fetch(inet, server.url(u"/a"_s)).error, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+  const Outcome o = Fetch(inet, server.url(u"/b"_s));
+  ASSERT_EQ(o.error, 0) << o.description.toStdString();
+  EXPECT_EQ(o.response.body, "b");
+  EXPECT_EQ(server.connectionCount(), 2);
+  EXPECT_EQ(server.requestCount(), 2);
+}
+
+// The server closes a kept connection as the next request comes, before a
+// byte of its reply: the request goes once more over a new connection, and
+// only a second such close (on a new connection) fails it. A connection
+// that was not kept is never asked twice.
+struct DropCase {
+  const char* name;
+  bool keepAlive;
+  int drops;  // of /b, before its page
+  bool ok;
+  int asked;  // requests of /b
+};
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptDropTest : public testing::TestWithParam<DropCase> {};
+
+TEST_P(KeptDropTest, ARequestIsSentAgainOnceWhenAKeptConnectionWasClosed) {
+  const DropCase& c = GetParam();
+  HttpTestServer server;
+  server.setFile(u"/a"_s, "a");
+  QList<HttpReply> replies(c.drops, HttpReply::WithMode(HttpReply::Mode::Drop));
+  replies << HttpReply::Ok("b");
+  server.setReplies(u"/b"_s, replies);
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(5);
+  inet.setKeepAlive(c.keepAlive);
+  ASSERT_EQ(Fetch(inet, server.url(u"/a"_s)).error, 0);
+  const Outcome o = Fetch(inet, server.url(u"/b"_s));
+  EXPECT_EQ(o.error, c.ok ? 0 : vt::ErrNetwork) << o.description.toStdString();
+  if (c.ok) {
+    EXPECT_EQ(o.response.body, "b");
+  }
+  EXPECT_EQ(server.requestCount(u"/b"_s), c.asked);
+  // The request sent again went over a connection of its own.
+  const auto& req = server.requests();
+  for (qsizetype i = 1; i < req.size(); ++i) {
+    if (req[i].path == "/b" && req[i - 1].path == "/b") {
+      EXPECT_NE(req[i].connection, req[i - 1].connection);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, KeptDropTest,
+                         testing::Values(DropCase{"kept, closed once", true, 1, true, 2},
+                                         DropCase{"kept, closed twice", true, 2, false, 2},
+                                         DropCase{"not kept, closed once", false, 1, false, 1}),
+                         [](const testing::TestParamInfo<DropCase>& p) { return CaseName(p.param.name); });
+
+// A kept connection carries requests to its own server only.
+TEST(InetKeepAliveTest, AnotherServerGetsAConnectionOfItsOwn) {
+  HttpTestServer one, two;
+  one.setFile(u"/x"_s, "one");
+  two.setFile(u"/x"_s, "two");
+  vt::InetTransfer inet;
+  inet.setRequestTimeout(5);
+  inet.setKeepAlive(true);
+  EXPECT_EQ(Fetch(inet, one.url(u"/x"_s)).response.body, "one");
+  EXPECT_EQ(Fetch(inet, two.url(u"/x"_s)).response.body, "two");
+  EXPECT_EQ(Fetch(inet, two.url(u"/x"_s)).response.body, "two");
+  EXPECT_EQ(Fetch(inet, one.url(u"/x"_s)).response.body, "one");
+  EXPECT_EQ(one.requestCount(), 2);
+  EXPECT_EQ(two.requestCount(), 2);
+  EXPECT_EQ(two.connectionCount(), 1);
+  EXPECT_EQ(one.connectionCount(), 2);
+}
+
 }  // namespace

@@ -156,6 +156,15 @@ class OddsDownloadTest : public testing::Test {
     return testing_race::RaceRows(target ? *target : db_).Race(day, jyo, rno, f);
   }
 
+  // Races 1 and 2 of kDay1 at 平和島, their final pages published.
+  std::pair<qint32, qint32> TwoFinalRaces() {
+    const qint32 a = AddRace(kDay1, 4, 1);
+    const qint32 b = AddRace(kDay1, 4, 2);
+    site_.Publish(a, FinalPages(1));
+    site_.Publish(b, FinalPages(2));
+    return {a, b};
+  }
+
   pubdata::DownloadSettings Settings() const {
     pubdata::DownloadSettings s;
     s.programSite = s.handbookSite = s.officialSite = server_.baseUrl();

@@ -114,6 +114,49 @@ TEST_F(OddsDownloadTest, RequestsAreOneAtATimeWithTheIntervalBetweenThem) {
   }
 }
 
+// The pages of a run go over one connection kept alive, one request at a
+// time, with the same spacing as before.
+TEST_F(OddsDownloadTest, ThePagesOfARunGoOverOneConnectionWithTheInterval) {
+  TwoFinalRaces();
+  pubdata::DownloadSettings settings = Settings();
+  settings.intervalMs = 60;
+  const pubdata::OddsSummary s = Download(kDay1, kDay1, {}, &settings);
+  EXPECT_EQ(s.stored, 2);
+  const auto& req = server_.requests();
+  ASSERT_EQ(req.size(), 10);
+  EXPECT_EQ(server_.connectionCount(), 1);
+  for (qsizetype i = 0; i < req.size(); ++i) {
+    EXPECT_EQ(req[i].connection, 0) << i;
+    if (i > 0) {
+      EXPECT_GE(req[i - 1].repliedMs, 0) << i;
+      EXPECT_GE(req[i].receivedMs - req[i - 1].repliedMs, 55) << i;
+    }
+  }
+}
+
+// A site that closes kept connections after a while, sooner than the
+// interval, at about the interval (as a request goes out), or at once: each
+// page still comes, over a new connection where the kept one was closed,
+// and a closed connection counts as no failure.
+class OddsIdleCloseTest : public OddsDownloadTest, public testing::WithParamInterface<int> {};
+
+TEST_P(OddsIdleCloseTest, EveryPageComesWhenTheServerClosesKeptConnections) {
+  const auto [a, b] = TwoFinalRaces();
+  server_.setIdleCloseMs(GetParam());
+  pubdata::DownloadSettings settings = Settings();
+  settings.intervalMs = 40;
+  const pubdata::OddsSummary s = Download(kDay1, kDay1, {}, &settings);
+  EXPECT_EQ(s.stored, 2);
+  EXPECT_EQ(s.refused, 0);
+  EXPECT_EQ(s.requests, 10);
+  EXPECT_TRUE(s.stopped.isEmpty());
+  EXPECT_GE(server_.connectionCount(), GetParam() < 40 ? 10 : 1);
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+  ExpectStoredAsPages(db_, b, site_.Pages(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleMs, OddsIdleCloseTest, testing::Values(1, 20, 40));
+
 TEST_F(OddsDownloadTest, TheKindsChosenAskOnlyTheirPagesAndALaterRunOnlyWhatIsMissing) {
   const qint32 a = AddRace(kDay1, 4, 1);
   site_.Publish(a, FinalPages(1));
@@ -337,6 +380,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCell("WideNegative", odds::kKakurenfuku, 0, u"-1.0"),
         BadCell("InvertedRange", odds::kFukusho, 0, u"3.0-1.2"),
         BadCell("BeyondWhatTheSiteShows", odds::kSanrentan, 0, u"99999"),
+        // Above the bound the reader and the store share, well within what
+        // a stored value could hold.
+        BadCell("AboveTheSharedBound", odds::kSanrentan, 5, u"12,345.6"),
+        BadCell("JustAboveTheSharedBound", odds::kTansho, 2, u"10,000.0"),
         // Above what the store keeps, below what the reader once took.
         BadCell("BetweenTheReadersAndTheStoresBounds", odds::kSanrentan, 0, u"1000000000")),
     [](const testing::TestParamInfo<DamageCase>& p) { return p.param.label; });
@@ -368,6 +415,7 @@ struct FaultCase {
   const char* label;
   HttpReply fault;
   bool storedAtOnce;  // the page is asked again within the run and comes
+  int times = 1;      // the fault comes this many times in a row
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
@@ -376,15 +424,13 @@ class OddsFaultTest : public OddsDownloadTest, public testing::WithParamInterfac
 // A fault on page 3 of the first race: the race is stored whole or not at
 // all, the other races are stored, and a later run completes it.
 TEST_P(OddsFaultTest, ARaceIsStoredWholeOrNotAtAllAndALaterRunCompletesIt) {
-  const qint32 a = AddRace(kDay1, 4, 1);
-  const qint32 b = AddRace(kDay1, 4, 2);
-  site_.Publish(a, FinalPages(1));
-  site_.Publish(b, FinalPages(2));
+  const auto [a, b] = TwoFinalRaces();
   pubdata::DownloadSettings settings = Settings();
   settings.deadlineMs = 600;
   settings.timeoutSeconds = 1;
   settings.maxBackoffMs = 1500;
-  site_.Serve(3, a, {GetParam().fault, site_.Page(3, a)});
+  QList<HttpReply> replies(GetParam().times, GetParam().fault);
+  site_.Serve(3, a, replies << site_.Page(3, a));
 
   const pubdata::OddsSummary first = Download(kDay1, kDay1, {}, &settings);
   finalodds::StoredOdds stored;
@@ -397,7 +443,7 @@ TEST_P(OddsFaultTest, ARaceIsStoredWholeOrNotAtAllAndALaterRunCompletesIt) {
     EXPECT_EQ(first.refused, 1);
     EXPECT_FALSE(finalodds::LoadRace(db_, a, stored));
     // Pages 4 and 5 of the race are not asked once it cannot be stored.
-    EXPECT_EQ(site_.Asked(a), 3);
+    EXPECT_EQ(site_.Asked(a), 2 + GetParam().times);
     const pubdata::OddsSummary second = Download(kDay1, kDay1, {}, &settings);
     EXPECT_EQ(second.stored, 1);
     EXPECT_EQ(second.held, 1);
@@ -423,9 +469,14 @@ HttpReply Trickle() {
   return r;
 }
 
+// DroppedKeptConnection: the kept connection is closed as the page is
+// asked; the page is asked again at once over a new one, where it comes.
+// DroppedConnection: closed again on the new connection; the page cannot be
+// had.
 INSTANTIATE_TEST_SUITE_P(
     Faults, OddsFaultTest,
-    testing::Values(FaultCase{"DroppedConnection", HttpReply::WithMode(HttpReply::Mode::Drop), false},
+    testing::Values(FaultCase{"DroppedKeptConnection", HttpReply::WithMode(HttpReply::Mode::Drop), true},
+                    FaultCase{"DroppedConnection", HttpReply::WithMode(HttpReply::Mode::Drop), false, 2},
                     FaultCase{"DroppedMidBody", HttpReply::WithMode(HttpReply::Mode::DropMidBody), false},
                     FaultCase{"ServerErrorWithRetryAfter", RetryAfter(503, "1"), true},
                     FaultCase{"TrickleBeyondTheDeadline", Trickle(), false},

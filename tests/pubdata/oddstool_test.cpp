@@ -6,6 +6,7 @@
 
 #include <QTextStream>
 
+#include "common/basRegistry.h"
 #include "oddsdownload_fixture.h"
 #include "platform/vbformat.h"
 #include "pubdata/importtool.h"
@@ -265,6 +266,48 @@ TEST_F(OddsToolTest, UsageErrorsExitWith2) {
   }
   EXPECT_EQ(server_.requestCount(), 0);
 }
+
+// What the program says before its first request names the interval it
+// then keeps between requests, and estimates the time from it.
+struct EstimateCase {
+  int intervalMs;
+  const char16_t* text;  // the line before the first request
+};
+void PrintTo(const EstimateCase& c, std::ostream* os) { *os << c.intervalMs << " ms"; }
+
+class OddsEstimateTest : public OddsToolTest, public testing::WithParamInterface<EstimateCase> {};
+
+TEST_P(OddsEstimateTest, TheIntervalSaidIsTheIntervalKept) {
+  const EstimateCase& c = GetParam();
+  const qint32 a = AddRace(kDay1, 4, 1);
+  site_.Publish(a, FinalPages(1));
+  // The setting says otherwise; the command line's interval is the one used.
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             pubdata::kIntervalValue, basRegistry::REG_DWORD, 3000);
+  QString out, err;
+  QTextStream o(&out), e(&err);
+  db_.Close();
+  const int status = pubdata::RunImportTool(
+      {u"--db"_s, path_, u"--download-odds"_s, Iso(kDay1), Iso(kDay1), u"--odds-kinds"_s, u"3連単,単勝"_s,
+       u"--site"_s, server_.baseUrl(), u"--interval"_s, QString::number(c.intervalMs)},
+      o, e);
+  db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
+  ASSERT_EQ(status, 0) << err.toStdString();
+  EXPECT_TRUE(err.startsWith(u"vantorel-import: "_s + QString::fromUtf16(c.text) + u'\n'))
+      << err.toStdString();
+  const auto& req = server_.requests();
+  ASSERT_EQ(req.size(), 2);
+  const qint64 gap = req[1].receivedMs - req[0].repliedMs;
+  EXPECT_GE(gap, c.intervalMs - 5);
+  EXPECT_LT(gap, c.intervalMs + 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, OddsEstimateTest,
+    testing::Values(
+        EstimateCase{0, u"最終オッズ: 1 レース、2 ページを受信します (間隔 0 秒で約 1 秒)。"},
+        EstimateCase{150, u"最終オッズ: 1 レース、2 ページを受信します (間隔 150 ミリ秒で約 2 秒)。"},
+        EstimateCase{1000, u"最終オッズ: 1 レース、2 ページを受信します (間隔 1 秒で約 2 秒)。"}));
 
 // The daily job: the files' update, then the odds of its days.
 TEST_F(OddsToolTest, UpdateWithOddsTakesTheFinalOddsOfItsDays) {

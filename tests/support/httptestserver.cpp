@@ -142,6 +142,8 @@ struct HttpTestServer::Conn {
   QPointer<QTcpSocket> socket;
   QByteArray buffer;
   bool busy = false;  // a reply is still on its way
+  int number = 0;     // in the order the server took them
+  QTimer* idle = nullptr;
 };
 
 HttpTestServer::HttpTestServer(Transport transport) : transport_(transport) {
@@ -224,16 +226,30 @@ void HttpTestServer::onNewConnection() {
   while (QTcpSocket* s = server_->nextPendingConnection()) {
     auto* c = new Conn;
     c->socket = s;
+    c->number = connectionCount_++;
     s->setParent(this);
     conns_.append(c);
+    c->idle = new QTimer(s);
+    c->idle->setSingleShot(true);
+    connect(c->idle, &QTimer::timeout, this, [c] {
+      if (c->socket && !c->busy && c->buffer.isEmpty()) c->socket->disconnectFromHost();
+    });
     connect(s, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
+    replied(c);
   }
 }
 
 void HttpTestServer::onReadyRead(Conn* c) {
   if (!c->socket) return;
+  c->idle->stop();
   c->buffer += c->socket->readAll();
   serveNext(c);
+}
+
+void HttpTestServer::replied(Conn* c) {
+  c->busy = false;
+  serveNext(c);
+  if (!c->busy && c->buffer.isEmpty() && idleCloseMs_ > 0 && c->socket) c->idle->start(idleCloseMs_);
 }
 
 void HttpTestServer::serveNext(Conn* c) {
@@ -252,6 +268,7 @@ void HttpTestServer::serveNext(Conn* c) {
   }
   req.index = requests_.size();
   req.receivedMs = MonotonicMs();
+  req.connection = c->number;
   HttpReply reply;
   // A reply set for the target with its query comes before the path's.
   QByteArray target = req.target;
@@ -325,8 +342,7 @@ void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const Http
   head += "\r\n";
   s->write(head);
   if (req.method == "HEAD") {
-    c->busy = false;
-    serveNext(c);
+    replied(c);
     return;
   }
   if (reply.mode == Mode::Chunked) {
@@ -337,8 +353,7 @@ void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const Http
       body += QByteArray::number(piece.size(), 16) + reply.chunkExtension + "\r\n" + piece + "\r\n";
     }
     s->write(body + "0\r\nX-Trailer: t\r\n\r\n");
-    c->busy = false;
-    serveNext(c);
+    replied(c);
     return;
   }
   if (reply.mode == Mode::Generated) {
@@ -373,8 +388,7 @@ void HttpTestServer::sendReply(Conn* c, const HttpRequestRecord& req, const Http
   }
   s->write(reply.body);
   if (req.index >= 0 && req.index < requests_.size()) requests_[req.index].repliedMs = MonotonicMs();
-  c->busy = false;
-  serveNext(c);
+  replied(c);
 }
 
 void HttpTestServer::sendBodyPieces(Conn* c, QByteArray rest, int chunkSize, int delayMs) {
@@ -382,8 +396,7 @@ void HttpTestServer::sendBodyPieces(Conn* c, QByteArray rest, int chunkSize, int
   c->socket->write(rest.left(chunkSize));
   rest.remove(0, chunkSize);
   if (rest.isEmpty()) {
-    c->busy = false;
-    serveNext(c);
+    replied(c);
     return;
   }
   QTimer::singleShot(delayMs, this,

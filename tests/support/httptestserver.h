@@ -11,7 +11,9 @@
 //   server.requestCount("/data/upload.txt");               // what was asked
 //
 // A path without a reply answers "404 Not Found". GET and HEAD are served
-// (HEAD without the body); connections are kept alive between requests. A
+// (HEAD without the body); connections are kept alive between requests
+// (and closed once idle for a while, when asked: setIdleCloseMs), and
+// counted (connectionCount; each request records its connection). A
 // reply of 200 with a Last-Modified header is answered "304 Not Modified"
 // to a request whose If-Modified-Since is not older (see
 // HttpReply::conditional).
@@ -46,6 +48,7 @@ struct HttpRequestRecord {
   qint64 receivedMs = 0;  // when its head was in (MonotonicMs)
   int status = 0;         // the status of the reply sent
   qint64 repliedMs = -1;  // when the whole reply was written (a whole one only)
+  int connection = -1;    // the connection it came on: 0 for the first the server took, and so on
   // One header's value (name without regard to case), empty when absent.
   QByteArray header(const QByteArray& name) const;
 };
@@ -126,6 +129,12 @@ class HttpTestServer : public QObject {
   void clearRequests() { requests_.clear(); }
   // Connections open now.
   int openConnections() const;
+  // Connections taken since the server started.
+  int connectionCount() const { return connectionCount_; }
+  // A connection with no request under way for `ms` milliseconds is closed
+  // by the server, as servers time out kept connections; 0 (the default):
+  // kept until the client closes it.
+  void setIdleCloseMs(int ms) { idleCloseMs_ = ms; }
   // Takes every connection and request that has reached this machine by
   // now, without waiting: once a client's thread has ended, all it sent is
   // here, so a count taken after this holds its last requests too (plain
@@ -137,6 +146,8 @@ class HttpTestServer : public QObject {
   void onNewConnection();
   void onReadyRead(Conn* c);
   void serveNext(Conn* c);
+  // The reply under way is out: the next request, or the idle wait.
+  void replied(Conn* c);
   void sendReply(Conn* c, const HttpRequestRecord& req, const HttpReply& reply);
   void sendBodyPieces(Conn* c, QByteArray rest, int chunkSize, int delayMs);
   // Keeps the socket's outgoing buffer topped up from `next` (which gives
@@ -149,6 +160,8 @@ class HttpTestServer : public QObject {
   QHash<QString, QList<HttpReply>> sequences_;
   QList<HttpRequestRecord> requests_;
   QList<Conn*> conns_;
+  int connectionCount_ = 0;
+  int idleCloseMs_ = 0;
 };
 
 // A minimal forward proxy for plain HTTP: takes requests such as

@@ -21,7 +21,11 @@ double Normal(vtgen::Rng& rng) {
   return std::sqrt(-2 * std::log(u)) * std::cos(6.283185307179586 * v);
 }
 
-double OddsOf(double chance) { return std::max(1.0, std::floor(0.75 / chance * 10) / 10); }
+// The odds the market pays back 75 % of a chance at, to the tenth, within
+// what the site shows and the store keeps.
+double OddsOf(double chance) {
+  return std::min(odds::kMaxSiteOdds, std::max(1.0, std::floor(0.75 / chance * 10) / 10));
+}
 
 }  // namespace
 
