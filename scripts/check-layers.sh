@@ -20,6 +20,7 @@ declare -A allowed=(
   [analysis]="$below_views analysis"
   [printing]="$below_views printing"
   [pubdata]="$below_views prerace pubdata"
+  [raceday]="$below_views racecard prerace results odds racer motorboat marks analysis printing pubdata raceday"
 )
 
 status=0
