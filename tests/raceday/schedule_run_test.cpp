@@ -10,13 +10,17 @@
 #include <memory>
 
 #include "common/basMenu.h"
+#include "common/basRegistry.h"
 #include "data/finalodds.h"
+#include "odds/odds_fixture.h"
+#include "odds/oddssession.h"
 #include "odds/oddsvalue.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/raceprediction.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/dayrun.h"
 #include "support/httptestserver.h"
+#include "support/oddspages.h"
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
 #include "support/yoso_race.h"
@@ -35,7 +39,11 @@ using What = RaceChange::What;
 QDateTime At(int h, int m) { return QDateTime(vt::SerialToDate(testing_prerace::kDay), QTime(h, m)); }
 
 class DayRunTest : public testing_prerace::PreRaceTest {
- protected:
+ public:
+  using PreRaceTest::db;
+  using PreRaceTest::Input;
+  using PreRaceTest::Shusso;
+
   DayRunTest() : site(server, At(9, 50)) {
     yosotest::UseDefaultSoftSettings();
     basData::intYosoMode = 1;
@@ -46,7 +54,7 @@ class DayRunTest : public testing_prerace::PreRaceTest {
     b = {.lngRaceID = raceB, .close = At(10, 40)};
     settings.download.officialSite = server.baseUrl();
     settings.download.timeoutSeconds = 2;
-    settings.download.deadlineMs = 1000;
+    settings.download.deadlineMs = 300;
   }
   ~DayRunTest() override { basData::intYosoMode = 0; }
 
@@ -167,6 +175,155 @@ TEST_F(DayRunTest, ADayReplayedTakesEachPageWhenDueAndNotBefore) {
   }
   EXPECT_NE(run->Chances(raceA)->Sanrentan, before.Sanrentan) << "the exhibition changed the chances";
 }
+
+// The tickets a race's live odds list are those the odds window's value
+// view lists for the same odds: the window's own fetch of the race at the
+// same time, its chances, the same threshold.
+TEST_F(DayRunTest, TheTicketsListedAreTheOddsWindowsForTheSameOdds) {
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             basMenu::kSiteOfficial, basRegistry::REG_SZ, server.baseUrl());
+  settings.kinds = pubdata::OddsKinds();  // every kind: the five pages
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run, At(10, 21));
+  const std::vector<RaceChange> listed = Of(raceA, What::Odds);
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_FALSE(listed[0].tickets.empty());
+  const std::vector<QDateTime> asked = AskedAt(u"odds3t"_s, raceA);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(AskedAt(u"oddstf"_s, raceA).size(), 1u);
+
+  site.SetNow(asked[0]);
+  testing_odds::FakeRaceCard card;
+  card.chancesRaceID = -1;  // the prediction's chances of every race
+  odds::OddsSession window;
+  window.lngOddsRaceID = raceA;
+  window.InitOddsTable();
+  window.ResetRaceFacts();
+  window.DownloadOdds(card);
+  window.LoadChances(card);
+  const std::vector<odds::ValueTicket> shown =
+      odds::ValueTickets(window.chances, window.tables, settings.threshold);
+  ASSERT_EQ(listed[0].tickets.size(), shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(listed[0].tickets[i].intRensho, shown[i].intRensho);
+    EXPECT_EQ(listed[0].tickets[i].intKumiban, shown[i].intKumiban);
+    EXPECT_EQ(listed[0].tickets[i].dblOdds, shown[i].dblOdds);
+    EXPECT_DOUBLE_EQ(listed[0].tickets[i].dblValue, shown[i].dblValue);
+  }
+}
+
+// Started again halfway through the day, the run picks up where the
+// database says the day stands: nothing taken before is asked again.
+TEST_F(DayRunTest, StartedAgainItPicksUpWhereTheDayStands) {
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run, At(10, 36));
+  const int beforeB = site.Count(u"beforeinfo"_s, raceB), oddsA = site.Count(u"odds3t"_s, raceA);
+  ASSERT_EQ(AskedAt(u"odds3t"_s, raceA).size(), 2u) << "both marks of race 7 taken";
+  run.reset();
+
+  run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+  Listen(*run);
+  run->LoadDay();
+  EXPECT_TRUE(run->State().races[1].blnTenji) << "race 8's exhibition is held";
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceB), beforeB);
+  EXPECT_EQ(site.Count(u"odds3t"_s, raceA), oddsA + 1) << "only the final odds";
+  EXPECT_EQ(Input(u"着順"_s, raceA, 1).isEmpty(), false);
+  EXPECT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s);
+}
+
+// Faults: each costs its race (7) that update only; race 8 is complete.
+struct FaultCase {
+  const char* name;
+  std::function<void(DayRace&, testsupport::RaceDaySite&)> arrange;
+  std::function<void(class DayRunFaultTest&)> check;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class DayRunFaultTest : public DayRunTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DayRunFaultTest, CostsOnlyItsRaceThatUpdate) {
+  GetParam().arrange(a, site);
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(Input(u"展示タイム"_s, raceB, 1), u"681"_s);
+  EXPECT_EQ(Of(raceB, What::Odds).size(), 2u);
+  EXPECT_EQ(Shusso(u"着順"_s, raceB, 6), u"6"_s);
+  GetParam().check(*this);
+}
+
+std::vector<FaultCase> FaultCases() {
+  std::vector<FaultCase> v;
+  v.push_back({"the pre-race page never answers",
+               [](DayRace& race, testsupport::RaceDaySite& s) {
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u)
+                     << "asked every two minutes until the close";
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
+  v.push_back({"an odds page that does not read",
+               [](DayRace& race, testsupport::RaceDaySite& s) {
+                 testsupport::OddsPages p;
+                 p.lngRaceID = race.lngRaceID;
+                 p.intRNumber = basFunction::RaceIDRace(race.lngRaceID);
+                 p.intExtraKind = odds::kSanrentan;
+                 p.intExtraRow = 2;
+                 s.Fault(u"odds3t"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page(1).toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_TRUE(t.Of(t.raceA, What::Odds).empty());
+                 EXPECT_EQ(t.Of(t.raceA, What::Failed).size(), 3u) << "two marks and the final odds";
+                 finalodds::StoredOdds kept;
+                 EXPECT_FALSE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
+  v.push_back({"a boat missing (欠場) in the exhibition",
+               [](DayRace& race, testsupport::RaceDaySite&) { race.missingBoat = 3; },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
+                 const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
+                 EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
+                 EXPECT_EQ(p.chances.Tansho[2], 0.0);
+                 EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
+               }});
+  v.push_back(
+      {"the race cancelled",
+       [](DayRace& race, testsupport::RaceDaySite&) { race.cancelled = race.close.addSecs(-18 * 60); },
+       [](DayRunFaultTest& t) {
+         ASSERT_EQ(t.Of(t.raceA, What::Cancelled).size(), 1u);
+         const std::vector<QDateTime> pre = t.AskedAt(u"beforeinfo"_s, t.raceA);
+         EXPECT_TRUE(t.AskedAt(u"raceresult"_s, t.raceA).empty()) << "not asked again";
+         EXPECT_TRUE(t.AskedAt(u"odds3t"_s, t.raceA).empty());
+         ASSERT_FALSE(pre.empty());
+         EXPECT_GE(pre.back(), t.a.cancelled);
+         const QString noOdds = testing_db::Query(
+             t.db(), u"SELECT Count(*) FROM Ｔ最終オッズ WHERE レースＩＤ = "_s + QString::number(t.raceA));
+         EXPECT_EQ(noOdds, u"1"_s) << "recorded without odds";
+       }});
+  v.push_back({"the site answering slowly",
+               [](DayRace& race, testsupport::RaceDaySite&) { race.slowMs = 30000; },
+               [](DayRunFaultTest& t) {
+                 // After a request that took 30 seconds the next waits as long.
+                 const auto& all = t.site.Answered();
+                 int slow = 0;
+                 for (size_t i = 0; i + 1 < all.size(); ++i) {
+                   if (all[i].lngRaceID != t.raceA) continue;
+                   ++slow;
+                   EXPECT_GE(all[i].at.msecsTo(all[i + 1].at), 60000) << all[i].page.toStdString();
+                 }
+                 EXPECT_GT(slow, 5);
+               }});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DayRunFaultTest, testing::ValuesIn(FaultCases()));
 
 }  // namespace
 }  // namespace testing_raceday

@@ -57,7 +57,8 @@ int RaceDaySite::Count(const QString& page, qint32 id) const {
 }
 
 double RaceDaySite::OddsFactor(const DayRace& race) const {
-  const double left = std::max<qint64>(0, now_.secsTo(race.close)) / 60.0;
+  // Whole minutes: the pages asked within a minute show the same odds.
+  const double left = static_cast<double>((std::max<qint64>(0, now_.secsTo(race.close)) + 59) / 60);
   return 1 + left / 20;
 }
 

@@ -12,7 +12,7 @@
 // Each race's pre-race page ("beforeinfo") shows the exhibition from
 // `tenjiMinutes` before its close (before that no exhibition time); its
 // five odds pages carry odds that fall as the close nears (the default
-// odds of testsupport::OddsPages times 1 + minutes left / 20), the update
+// odds of testsupport::OddsPages times 1 + minutes left, rounded up, / 20), the update
 // time the clock's, and from the close the final-odds marker; its result
 // page ("raceresult") shows boat b finishing b-th from `resultMinutes`
 // after the close (before that "データはありません"). A race cancelled shows
