@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
 #include <memory>
 
 #include "common/basMenu.h"
@@ -19,6 +23,7 @@
 #include "prediction/raceprediction.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/dayrun.h"
+#include "raceday/dayruncommand.h"
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
 #include "support/racedaysite.h"
@@ -324,6 +329,99 @@ std::vector<FaultCase> FaultCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DayRunFaultTest, testing::ValuesIn(FaultCases()));
+
+// vantorel-today, run in the test's process so that it reads the test's
+// clock: its waits move the clock on to each request's time.
+class TodayCommandTest : public DayRunTest {
+ public:
+  int Today(QStringList args) {
+    site.AddRace(a);
+    site.AddRace(b);
+    // The test's own options after the fixture's, so that they win.
+    args = QStringList{u"--db"_s, tdb_.Path(), u"--site"_s, server.baseUrl()} + args;
+    output.clear();
+    errors.clear();
+    QTextStream out(&output), err(&errors);
+    db().Close();  // the command opens the file itself
+    const int status = raceday::RunTodayCommand(args, out, err, [this](raceday::Ms until) {
+      if (QDateTime::fromMSecsSinceEpoch(until) > site.Now())
+        site.SetNow(QDateTime::fromMSecsSinceEpoch(until));
+      return true;
+    });
+    tdb_.Reopen();
+    basData::RaceDatabase = db();
+    return status;
+  }
+  // The JSON objects printed, by their event.
+  std::map<QString, int> Events() const {
+    std::map<QString, int> n;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+      const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+      EXPECT_FALSE(o.isEmpty()) << line.toStdString();
+      ++n[o.value(u"event"_s).toString()];
+    }
+    return n;
+  }
+  QString output, errors;
+};
+
+TEST_F(TodayCommandTest, ReplaysTheDayAsTheScheduleSays) {
+  ASSERT_EQ(Today({u"--json"_s, u"--interval"_s, u"2000"_s}), raceday::kTodayDone) << errors.toStdString();
+  const std::map<QString, int> events = Events();
+  EXPECT_EQ(events.at(u"predicted"_s), 4) << "each race before and after its exhibition";
+  EXPECT_EQ(events.at(u"odds"_s), 4);
+  EXPECT_EQ(events.at(u"result"_s), 2);
+  EXPECT_EQ(events.at(u"final-odds"_s), 2);
+  EXPECT_EQ(events.count(u"failed"_s), 0u);
+  for (const qint32 id : {raceA, raceB}) {
+    EXPECT_EQ(site.Count(u"beforeinfo"_s, id), 6);
+    EXPECT_EQ(site.Count(u"odds3t"_s, id), 3);
+    EXPECT_EQ(site.Count(u"raceresult"_s, id), 2);
+  }
+  EXPECT_EQ(site.Count(), 22) << "no request beyond the schedule's";
+  // The tickets listed reach the threshold.
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    for (const QJsonValue t : o.value(u"tickets"_s).toArray())
+      EXPECT_GE(t.toObject().value(u"value"_s).toDouble(), 0.995) << line.toStdString();
+  }
+}
+
+TEST_F(TodayCommandTest, OnceTakesOnlyWhatIsDueNow) {
+  site.SetNow(At(10, 6));
+  ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone) << errors.toStdString();
+  EXPECT_EQ(site.Count(), 1) << "race 7's pre-race page; race 8's is due at 10:15";
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  EXPECT_TRUE(output.contains(u"桐生 7R 予想"_s)) << output.toStdString();
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone);
+  EXPECT_EQ(site.Count(), 1) << "nothing is due at 9:00";
+}
+
+struct UsageCase {
+  const char* name;
+  QStringList args;
+  int status;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+class TodayUsageTest : public TodayCommandTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(TodayUsageTest, EndsWithItsStatusAndAsksNothing) {
+  EXPECT_EQ(Today(GetParam().args), GetParam().status);
+  EXPECT_FALSE(errors.isEmpty());
+  EXPECT_EQ(server.requestCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, TodayUsageTest,
+    testing::Values(UsageCase{"a negative interval", {u"--interval"_s, u"-5"_s}, raceday::kTodayUsage},
+                    UsageCase{"a kind that is none", {u"--kinds"_s, u"4連単"_s}, raceday::kTodayUsage},
+                    UsageCase{"a mark of no minutes", {u"--marks"_s, u"10,0"_s}, raceday::kTodayUsage},
+                    UsageCase{"a value of none", {u"--min-ev"_s, u"0"_s}, raceday::kTodayUsage},
+                    UsageCase{"an option not known", {u"--date"_s}, raceday::kTodayUsage},
+                    UsageCase{"a database that is not there",
+                              {u"--db"_s, u"/nonexistent/x.mdb"_s},
+                              raceday::kTodayFailed}));
 
 }  // namespace
 }  // namespace testing_raceday
