@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 #include <memory>
 
 #include "common/basMenu.h"
@@ -24,6 +26,7 @@
 #include "prerace/prerace_fixture.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
+#include "raceday/schedulerunner.h"
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
 #include "support/racedaysite.h"
@@ -422,6 +425,72 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"a database that is not there",
                               {u"--db"_s, u"/nonexistent/x.mdb"_s},
                               raceday::kTodayFailed}));
+
+// The run as the board window owns it: started, paused, ticked by its timer
+// (here by the test, which moves the clock), and deleted with the window.
+class ScheduleRunnerTest : public DayRunTest {
+ public:
+  std::unique_ptr<raceday::ScheduleRunner> Runner() {
+    site.AddRace(a);
+    site.AddRace(b);
+    auto runner = std::make_unique<raceday::ScheduleRunner>(db(), testing_prerace::kDay, settings);
+    QObject::connect(runner.get(), &raceday::ScheduleRunner::RaceChanged,
+                     [this](qint32 id, const RaceChange& c) {
+                       EXPECT_EQ(id, c.lngRaceID);
+                       changes.push_back(c);
+                     });
+    QObject::connect(runner.get(), &raceday::ScheduleRunner::StatusChanged,
+                     [this](const QString& text) { statuses << text; });
+    return runner;
+  }
+  QStringList statuses;
+};
+
+TEST_F(ScheduleRunnerTest, SaysWhatComesNextAndRunsItWhenDue) {
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  EXPECT_EQ(Of(raceA, What::Predicted).size(), 1u);
+  EXPECT_EQ(runner->StatusText(), u"次: 桐生 7R 直前情報 10:05"_s);
+  runner->Tick();
+  EXPECT_EQ(site.Count(), 0) << "not before its time";
+  site.SetNow(At(10, 5));
+  runner->Tick();
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  EXPECT_EQ(runner->StatusText(), u"次: 桐生 7R 直前情報 10:07"_s);
+  EXPECT_EQ(statuses.filter(u"取得中: 桐生 7R 直前情報"_s).size(), 1)
+      << statuses.join(u" | "_s).toStdString();
+
+  runner->Pause();
+  EXPECT_TRUE(runner->StatusText().startsWith(u"一時停止中"_s));
+  site.SetNow(At(10, 7));
+  runner->Tick();
+  EXPECT_EQ(site.Count(), 1) << "paused";
+  runner->Start();
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 2) << "going on at once with what is due";
+  runner->Stop();
+  site.SetNow(At(10, 9));
+  runner->Tick();
+  EXPECT_EQ(site.Count(), 2) << "stopped";
+}
+
+TEST_F(ScheduleRunnerTest, DeletedDuringARequestItStopsAndSaysNothingMore) {
+  HttpReply slow = HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
+  site.Fault(u"beforeinfo"_s, raceA, slow);
+  settings.download.deadlineMs = 5000;
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  site.SetNow(At(10, 5));
+  const size_t before = changes.size();
+  QPointer<raceday::ScheduleRunner> watch(runner.get());
+  // The window closes while the request waits for the site.
+  QTimer::singleShot(100, [&runner] { runner.reset(); });
+  const qint64 started = testsupport::MonotonicMs();
+  watch->Tick();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_LT(testsupport::MonotonicMs() - started, 4000) << "the request was given up, not waited out";
+  EXPECT_EQ(changes.size(), before) << "no change reported after the runner went";
+  EXPECT_EQ(site.Count(), 1);
+}
 
 }  // namespace
 }  // namespace testing_raceday
