@@ -30,17 +30,6 @@ constexpr quint8 kNoOddsBit = 0x80;  // finalodds::HeldKinds: the race is record
 
 Ms ClockMs() { return vt::CurrentDateTime().toMSecsSinceEpoch(); }
 
-// A race page's address on the official site of the settings.
-QUrl OnSite(QUrl url, const pubdata::DownloadSettings& settings) {
-  const QUrl site(settings.officialSite);
-  if (!settings.officialSite.isEmpty() && site.isValid() && !site.host().isEmpty()) {
-    url.setScheme(site.scheme());
-    url.setHost(site.host());
-    url.setPort(site.port());
-  }
-  return url;
-}
-
 QString RaceName(qint32 id) {
   return basData::GetJyoName(basFunction::RaceIDJyo(id)) + u' ' +
          QString::number(basFunction::RaceIDRace(id)) + u'R';
@@ -374,21 +363,29 @@ void DayRun::RunProgramme() {
   if (!day_.blnProgramme) Fail(0, u"番組表"_s, u"本日の番組表はまだありません。"_s);
 }
 
+bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text) {
+  const qint32 id = race.lngRaceID;
+  const double date = basFunction::RaceIDDate(id);
+  const int jyo = basFunction::RaceIDJyo(id);
+  QString why;
+  const QUrl url = pubdata::OnOfficialSite(
+      prerace::RaceHtmlUrl(intKind, date, jyo, basFunction::RaceIDRace(id)), settings_.download);
+  if (!Get(url, basHTML::RequestHeaders(prerace::RaceHtmlReferer(date, jyo)), text, &why)) {
+    Fail(id, strWhat, why);
+    return false;
+  }
+  if (PageCancelled(*text)) {
+    MarkCancelled(race);
+    return false;
+  }
+  return true;
+}
+
 void DayRun::RunPrerace(RaceState& race) {
   const qint32 id = race.lngRaceID;
   race.preraceAsked = ClockMs();
-  const double date = basFunction::RaceIDDate(id);
-  const int jyo = basFunction::RaceIDJyo(id), rno = basFunction::RaceIDRace(id);
-  QString text, why;
-  if (!Get(OnSite(prerace::RaceHtmlUrl(prerace::kPageBeforeInfo, date, jyo, rno), settings_.download),
-           basHTML::RequestHeaders(prerace::RaceHtmlReferer(date, jyo)), &text, &why)) {
-    Fail(id, u"直前情報"_s, why);
-    return;
-  }
-  if (PageCancelled(text)) {
-    MarkCancelled(race);
-    return;
-  }
+  QString text;
+  if (!GetRacePage(race, prerace::kPageBeforeInfo, u"直前情報"_s, &text)) return;
   try {
     prerace::InputData input(db_);
     input.OpenInputData(id);
@@ -524,18 +521,8 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
 void DayRun::RunResult(RaceState& race) {
   const qint32 id = race.lngRaceID;
   race.resultAsked = ClockMs();
-  const double date = basFunction::RaceIDDate(id);
-  const int jyo = basFunction::RaceIDJyo(id), rno = basFunction::RaceIDRace(id);
-  QString text, why;
-  if (!Get(OnSite(prerace::RaceHtmlUrl(prerace::kPageRaceResult, date, jyo, rno), settings_.download),
-           basHTML::RequestHeaders(prerace::RaceHtmlReferer(date, jyo)), &text, &why)) {
-    Fail(id, u"結果"_s, why);
-    return;
-  }
-  if (PageCancelled(text)) {
-    MarkCancelled(race);
-    return;
-  }
+  QString text;
+  if (!GetRacePage(race, prerace::kPageRaceResult, u"結果"_s, &text)) return;
   RaceChange c;
   c.lngRaceID = id;
   c.what = RaceChange::What::Result;

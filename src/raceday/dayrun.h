@@ -132,6 +132,9 @@ class DayRun {
   void Predict(qint32 lngRaceID);
   void UpdateWatch(RaceState& race);
   bool Get(const QUrl& url, const QString& headers, QString* text, QString* why);
+  // The race's pre-race or result page (prerace::kPage...); false, the
+  // failure or the cancellation reported, when it cannot be read on.
+  bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text);
 
   void RunProgramme();
   void RunPrerace(RaceState& race);

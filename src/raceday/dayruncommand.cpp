@@ -107,12 +107,7 @@ void OpenDatabase(const QString& given) {
   }
   if (!QFileInfo(path).isFile())
     vt::Raise(vt::ErrFailure, path + u": データベースのファイルがありません。"_s);
-  basData::strFolderData = QFileInfo(path).absolutePath() + u'/';
-  basData::strTheoryFile = basData::strFolderData + u"Theory.ini"_s;
-  basData::lngUseDatabase = 1;
-  basModule::LoadTheoryIni();
-  basData::intYosoIndicator = basData::intDefaultIndicator;
-  basData::intYosoTheory = 1;
+  basModule::UseDatabaseFolder(path);
   if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(path, false, false);
   basYosoLearn::LoadModel();

@@ -583,12 +583,7 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
 // Opens the database of --db as the race database in use, its folder the
 // data folder (the theories, the learned model).
 void OpenDatabase(const Arguments& a) {
-  basData::strFolderData = QFileInfo(a.db).absolutePath() + u'/';
-  basData::strTheoryFile = basData::strFolderData + u"Theory.ini"_s;
-  basData::lngUseDatabase = 1;
-  basModule::LoadTheoryIni();
-  basData::intYosoIndicator = basData::intDefaultIndicator;
-  basData::intYosoTheory = 1;
+  basModule::UseDatabaseFolder(a.db);
   if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(a.db, false, true);
 }
@@ -764,10 +759,11 @@ QJsonObject KindsJson(const Tallies& t) {
                     {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
   // 複勝: the market's favourite beside the boat the prediction ranks first.
-  kinds.insert(odds::BetKindName(odds::kFukusho),
-               QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
-                           {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
-                           {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
+  kinds.insert(
+      odds::BetKindName(odds::kFukusho),
+      QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
+                  {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
+                  {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
   return kinds;
 }
 
@@ -831,8 +827,7 @@ void MarketText(const Tallies& t, QTextStream& out) {
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
-    out << odds::BetKindName(rensho).leftJustified(6)
-        << QString::number(s.ValidRaceCount).rightJustified(8)
+    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(s.ValidRaceCount).rightJustified(8)
         << Percent(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
