@@ -22,12 +22,14 @@
 #include "odds/oddssession.h"
 #include "odds/oddsvalue.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
 #include "raceday/schedulerunner.h"
 #include "support/httptestserver.h"
+#include "support/learnmodels.h"
 #include "support/oddspages.h"
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
@@ -64,7 +66,10 @@ class DayRunTest : public testing_prerace::PreRaceTest {
     settings.download.timeoutSeconds = 2;
     settings.download.deadlineMs = 300;
   }
-  ~DayRunTest() override { basData::intYosoMode = 0; }
+  ~DayRunTest() override {
+    basData::intYosoMode = 0;
+    basYosoLearn::InstallModel(nullptr);
+  }
 
   static testing_race::Fields RaceFields(const QDateTime& close) {
     return {{u"電話投票締切時刻"_s, vt::Variant::Date(vt::ToSerial(close))},
@@ -182,6 +187,22 @@ TEST_F(DayRunTest, ADayReplayedTakesEachPageWhenDueAndNotBefore) {
     EXPECT_FALSE(final.blnHeld[odds::kSanrenfuku - 1]);
   }
   EXPECT_NE(run->Chances(raceA)->Sanrentan, before.Sanrentan) << "the exhibition changed the chances";
+}
+
+// In the learned mode the race is predicted again by the model with the
+// exhibition once its exhibition is stored, and the change names it.
+TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"展示タイム"_s, -5));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  std::unique_ptr<DayRun> run = Start();
+  ASSERT_NE(run->Chances(raceA), nullptr);
+  EXPECT_EQ(run->Model(raceA), u"学習・展示前"_s);
+  const double before = run->Chances(raceA)->Tansho[0];
+  Replay(*run, At(10, 16));
+  EXPECT_EQ(run->Model(raceA), u"学習・展示後"_s);
+  EXPECT_EQ(Of(raceA, What::Predicted).back().strModel, u"学習・展示後"_s);
+  EXPECT_EQ(run->Model(raceB), u"学習・展示前"_s) << "race 8's exhibition is not out yet";
+  EXPECT_GT(run->Chances(raceA)->Tansho[0], before) << "boat 1 showed the best exhibition time";
 }
 
 // The tickets a race's live odds list are those the odds window's value
