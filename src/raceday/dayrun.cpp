@@ -57,7 +57,6 @@ struct DayRun::RaceData {
   odds::OddsPageFacts facts;
   std::array<bool, 7> read{};
   bool allFinal = true;
-  bool failed = false;
 };
 
 QString WhatName(RaceChange::What what) {
@@ -427,7 +426,6 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
     data.facts.datOddsDate = basFunction::RaceIDDate(id);
     data.read = {};
     data.allFinal = true;
-    data.failed = false;
   }
   if (blnFinal) {
     race.finalPagesDone |= static_cast<quint8>(1u << (r.intPage - 1));
@@ -440,20 +438,30 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
           : u"オッズ("_s + QString::number(settings_.schedule.oddsMinutes[static_cast<size_t>(r.intMark)]) +
                 u"分前)"_s;
   const QUrl url = pubdata::FinalOddsUrl(r.intPage, id, settings_.download);
+  // A page that fails costs the race the other pages of this mark (or of
+  // the final odds): nothing of them is kept.
+  const auto giveUp = [&] {
+    for (int page : pages) {
+      if (blnFinal) {
+        race.finalPagesDone |= static_cast<quint8>(1u << (page - 1));
+      } else {
+        MarkOddsPage(race, settings_.schedule, r.intMark, page);
+      }
+    }
+  };
   QString text, why;
-  if (data.failed) return;
   if (!Get(url, odds::OddsRequestHeaders(url), &text, &why)) {
-    data.failed = true;
+    giveUp();
     Fail(id, what, why);
     return;
   }
   if (const QString other = odds::OddsPageOtherRace(text, id); !other.isEmpty()) {
-    data.failed = true;
+    giveUp();
     Fail(id, what, other);
     return;
   }
   if (odds::IsOddsPageEmpty(text)) {
-    data.failed = true;
+    giveUp();
     if (blnFinal) {
       MarkCancelled(race);
     } else {
@@ -465,14 +473,14 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
     if (r.intPage == 1) odds::ReadOddsHeader(text, data.facts);
     odds::ReadOddsTable(r.intPage, text, data.hatubai, data.tables, data.facts);
   } catch (const vt::VbError& e) {
-    data.failed = true;
+    giveUp();
     Fail(id, what, e.Description());
     return;
   }
   for (int k : pubdata::OddsKindsOfPage(r.intPage)) data.read[static_cast<size_t>(k - 1)] = true;
   data.allFinal = data.allFinal && odds::IsFinalOddsPage(text);
   if (blnFinal && !data.allFinal) {
-    data.failed = true;
+    giveUp();
     Fail(id, what, u"レースの締切前のオッズです。"_s);
     return;
   }

@@ -266,7 +266,7 @@ TEST_F(DayRunTest, StartedAgainItPicksUpWhereTheDayStands) {
 // Faults: each costs its race (7) that update only; race 8 is complete.
 struct FaultCase {
   const char* name;
-  std::function<void(DayRace&, testsupport::RaceDaySite&)> arrange;
+  std::function<void(DayRace&, testsupport::RaceDaySite&, raceday::DayRunSettings&)> arrange;
   std::function<void(class DayRunFaultTest&)> check;
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -274,7 +274,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 class DayRunFaultTest : public DayRunTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(DayRunFaultTest, CostsOnlyItsRaceThatUpdate) {
-  GetParam().arrange(a, site);
+  GetParam().arrange(a, site, settings);
   std::unique_ptr<DayRun> run = Start();
   Replay(*run);
   EXPECT_TRUE(run->Done());
@@ -287,7 +287,7 @@ TEST_P(DayRunFaultTest, CostsOnlyItsRaceThatUpdate) {
 std::vector<FaultCase> FaultCases() {
   std::vector<FaultCase> v;
   v.push_back({"the pre-race page never answers",
-               [](DayRace& race, testsupport::RaceDaySite& s) {
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
                },
                [](DayRunFaultTest& t) {
@@ -297,7 +297,8 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
                }});
   v.push_back({"an odds page that does not read",
-               [](DayRace& race, testsupport::RaceDaySite& s) {
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
+                 settings.kinds = pubdata::OddsKinds();  // the five pages, the faulty one first
                  testsupport::OddsPages p;
                  p.lngRaceID = race.lngRaceID;
                  p.intRNumber = basFunction::RaceIDRace(race.lngRaceID);
@@ -312,43 +313,49 @@ std::vector<FaultCase> FaultCases() {
                  finalodds::StoredOdds kept;
                  EXPECT_FALSE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
-               }});
-  v.push_back({"a boat missing (欠場) in the exhibition",
-               [](DayRace& race, testsupport::RaceDaySite&) { race.missingBoat = 3; },
-               [](DayRunFaultTest& t) {
-                 EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
-                 const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
-                 EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
-                 EXPECT_EQ(p.chances.Tansho[2], 0.0);
-                 EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
+                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceA), 0) << "the mark's other pages not asked";
+                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceB), 3);
                }});
   v.push_back(
-      {"the race cancelled",
-       [](DayRace& race, testsupport::RaceDaySite&) { race.cancelled = race.close.addSecs(-18 * 60); },
+      {"a boat missing (欠場) in the exhibition",
+       [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.missingBoat = 3; },
        [](DayRunFaultTest& t) {
-         ASSERT_EQ(t.Of(t.raceA, What::Cancelled).size(), 1u);
-         const std::vector<QDateTime> pre = t.AskedAt(u"beforeinfo"_s, t.raceA);
-         EXPECT_TRUE(t.AskedAt(u"raceresult"_s, t.raceA).empty()) << "not asked again";
-         EXPECT_TRUE(t.AskedAt(u"odds3t"_s, t.raceA).empty());
-         ASSERT_FALSE(pre.empty());
-         EXPECT_GE(pre.back(), t.a.cancelled);
-         const QString noOdds = testing_db::Query(
-             t.db(), u"SELECT Count(*) FROM Ｔ最終オッズ WHERE レースＩＤ = "_s + QString::number(t.raceA));
-         EXPECT_EQ(noOdds, u"1"_s) << "recorded without odds";
+         EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
+         const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
+         EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
+         EXPECT_EQ(p.chances.Tansho[2], 0.0);
+         EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
        }});
-  v.push_back({"the site answering slowly",
-               [](DayRace& race, testsupport::RaceDaySite&) { race.slowMs = 30000; },
+  v.push_back({"the race cancelled",
+               [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) {
+                 race.cancelled = race.close.addSecs(-18 * 60);
+               },
                [](DayRunFaultTest& t) {
-                 // After a request that took 30 seconds the next waits as long.
-                 const auto& all = t.site.Answered();
-                 int slow = 0;
-                 for (size_t i = 0; i + 1 < all.size(); ++i) {
-                   if (all[i].lngRaceID != t.raceA) continue;
-                   ++slow;
-                   EXPECT_GE(all[i].at.msecsTo(all[i + 1].at), 60000) << all[i].page.toStdString();
-                 }
-                 EXPECT_GT(slow, 5);
+                 ASSERT_EQ(t.Of(t.raceA, What::Cancelled).size(), 1u);
+                 const std::vector<QDateTime> pre = t.AskedAt(u"beforeinfo"_s, t.raceA);
+                 EXPECT_TRUE(t.AskedAt(u"raceresult"_s, t.raceA).empty()) << "not asked again";
+                 EXPECT_TRUE(t.AskedAt(u"odds3t"_s, t.raceA).empty());
+                 ASSERT_FALSE(pre.empty());
+                 EXPECT_GE(pre.back(), t.a.cancelled);
+                 const QString noOdds =
+                     testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ最終オッズ WHERE レースＩＤ = "_s +
+                                                   QString::number(t.raceA));
+                 EXPECT_EQ(noOdds, u"1"_s) << "recorded without odds";
                }});
+  v.push_back(
+      {"the site answering slowly",
+       [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.slowMs = 30000; },
+       [](DayRunFaultTest& t) {
+         // After a request that took 30 seconds the next waits as long.
+         const auto& all = t.site.Answered();
+         int slow = 0;
+         for (size_t i = 0; i + 1 < all.size(); ++i) {
+           if (all[i].lngRaceID != t.raceA) continue;
+           ++slow;
+           EXPECT_GE(all[i].at.msecsTo(all[i + 1].at), 60000) << all[i].page.toStdString();
+         }
+         EXPECT_GT(slow, 5);
+       }});
   return v;
 }
 
