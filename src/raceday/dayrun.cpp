@@ -57,6 +57,9 @@ struct DayRun::RaceData {
   odds::OddsPageFacts facts;
   std::array<bool, 7> read{};
   bool allFinal = true;
+  // The last live odds' update time and the tickets they listed.
+  vt::Nullable<double> oddsUpdate;
+  std::vector<odds::ValueTicket> tickets;
 };
 
 QString WhatName(RaceChange::What what) {
@@ -115,6 +118,26 @@ DayRun::RaceData& DayRun::Data(qint32 lngRaceID) {
 const market::Chances* DayRun::Chances(qint32 lngRaceID) const {
   const auto it = data_.find(lngRaceID);
   return it == data_.end() || !it->second->blnChances ? nullptr : &it->second->chances;
+}
+
+const std::vector<odds::ValueTicket>& DayRun::Tickets(qint32 lngRaceID) const {
+  static const std::vector<odds::ValueTicket> kNone;
+  const auto it = data_.find(lngRaceID);
+  return it == data_.end() ? kNone : it->second->tickets;
+}
+
+vt::Nullable<double> DayRun::OddsUpdate(qint32 lngRaceID) const {
+  const auto it = data_.find(lngRaceID);
+  return it == data_.end() ? vt::Nullable<double>() : it->second->oddsUpdate;
+}
+
+void DayRun::SetPicked(qint32 lngRaceID, bool blnPicked) {
+  if (blnPicked) {
+    settings_.picked.insert(lngRaceID);
+  } else {
+    settings_.picked.erase(lngRaceID);
+  }
+  if (RaceState* race = Find(lngRaceID)) UpdateWatch(*race);
 }
 
 QString DayRun::Model(qint32 lngRaceID) const {
@@ -222,14 +245,15 @@ void DayRun::LoadDay() {
         if (update >= r->close - minutes[m] * kMinute) r->oddsMarkDone[m] = true;
       RaceData& data = Data(r->lngRaceID);
       data.near = false;
-      odds::OddsTables tables = stored.tables;
-      data.tables = tables;
+      data.tables = stored.tables;
+      data.oddsUpdate = stored.datUpdate;
     });
   }
   for (RaceState& race : day_.races) {
     if (!race.blnCancelled) Predict(race.lngRaceID);
     RaceData& data = Data(race.lngRaceID);
     if (data.near.has_value() && data.blnChances) {
+      data.tickets = odds::ValueTickets(data.chances, data.tables, settings_.threshold);
       data.near =
           !odds::ValueTickets(data.chances, data.tables, settings_.threshold - settings_.margin).empty();
     }
@@ -519,6 +543,8 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
     } else {
       data.near = false;
     }
+    data.tickets = c.tickets;
+    data.oddsUpdate = data.facts.datOddsUpdate;
     UpdateWatch(race);
     c.text = RaceName(id) + u' ' + what + time + u" 期待値 "_s + vt::Format(settings_.threshold, u"0.00"_s) +
              u" 以上: "_s + QString::number(c.tickets.size()) + u" 点"_s;

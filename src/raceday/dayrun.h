@@ -40,6 +40,7 @@
 #include "odds/oddsvalue.h"
 #include "platform/dbengine.h"
 #include "platform/inettransfer.h"
+#include "platform/nullable.h"
 #include "prediction/market.h"
 #include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
@@ -117,6 +118,13 @@ class DayRun {
   // The last prediction's chances of a race, and its method.
   const market::Chances* Chances(qint32 lngRaceID) const;
   QString Model(qint32 lngRaceID) const;
+  // The tickets the race's last live odds listed (at or above the
+  // threshold), and those odds' update time (null: none taken).
+  const std::vector<odds::ValueTicket>& Tickets(qint32 lngRaceID) const;
+  vt::Nullable<double> OddsUpdate(qint32 lngRaceID) const;
+  // A race the user picks has its live odds taken at the marks whatever
+  // its prediction shows.
+  void SetPicked(qint32 lngRaceID, bool blnPicked);
 
   // Each change, as it happens.
   std::function<void(const RaceChange&)> onChange;

@@ -21,6 +21,7 @@
 #include "odds/odds_fixture.h"
 #include "odds/oddssession.h"
 #include "odds/oddsvalue.h"
+#include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
@@ -187,6 +188,20 @@ TEST_F(DayRunTest, ADayReplayedTakesEachPageWhenDueAndNotBefore) {
     EXPECT_FALSE(final.blnHeld[odds::kSanrenfuku - 1]);
   }
   EXPECT_NE(run->Chances(raceA)->Sanrentan, before.Sanrentan) << "the exhibition changed the chances";
+}
+
+// A race whose first live odds show no ticket near the threshold is not
+// watched at the later mark, unless the user picked it.
+TEST_F(DayRunTest, OnlyRacesNearTheThresholdOrPickedAreWatchedOn) {
+  settings.threshold = 50;  // no ticket comes near
+  std::unique_ptr<DayRun> run = Start();
+  run->SetPicked(raceB, true);
+  Replay(*run);
+  EXPECT_EQ(AskedAt(u"odds3t"_s, raceA).size(), 2u) << "its first mark, then the final odds";
+  EXPECT_EQ(AskedAt(u"odds3t"_s, raceB).size(), 3u) << "both marks, then the final odds";
+  EXPECT_TRUE(run->Tickets(raceA).empty());
+  ASSERT_TRUE(run->OddsUpdate(raceB).hasValue());
+  EXPECT_EQ(vt::Format(run->OddsUpdate(raceB).value(), u"hh:nn"_s), u"10:37"_s) << "the 3-minute mark's";
 }
 
 // In the learned mode the race is predicted again by the model with the
