@@ -308,7 +308,7 @@ QString DayRun::StatusText() const {
   return text;
 }
 
-bool DayRun::Get(const QUrl& url, const QString& headers, QString* text, QString* why) {
+bool DayRun::Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why) {
   ++requests_;
   vt::InetResponse r;
   try {
@@ -326,8 +326,10 @@ bool DayRun::Get(const QUrl& url, const QString& headers, QString* text, QString
     *why = u"サイトが空のページを返しました。"_s;
     return false;
   }
-  *text = url.path().contains(u"/odds"_s) ? odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s))
-                                          : basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
+  // The odds pages as the odds window reads them, the race pages as the
+  // pre-race input does.
+  *text = blnOdds ? odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s))
+                  : basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
   return true;
 }
 
@@ -393,7 +395,7 @@ bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, Q
   QString why;
   const QUrl url = pubdata::OnOfficialSite(
       prerace::RaceHtmlUrl(intKind, date, jyo, basFunction::RaceIDRace(id)), settings_.download);
-  if (!Get(url, basHTML::RequestHeaders(prerace::RaceHtmlReferer(date, jyo)), text, &why)) {
+  if (!Get(url, basHTML::RequestHeaders(prerace::RaceHtmlReferer(date, jyo)), false, text, &why)) {
     Fail(id, strWhat, why);
     return false;
   }
@@ -474,7 +476,7 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
     }
   };
   QString text, why;
-  if (!Get(url, odds::OddsRequestHeaders(url), &text, &why)) {
+  if (!Get(url, odds::OddsRequestHeaders(url), true, &text, &why)) {
     giveUp();
     Fail(id, what, why);
     return;

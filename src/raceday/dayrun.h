@@ -139,7 +139,9 @@ class DayRun {
   void Fail(qint32 lngRaceID, const QString& strWhat, const QString& strWhy);
   void Predict(qint32 lngRaceID);
   void UpdateWatch(RaceState& race);
-  bool Get(const QUrl& url, const QString& headers, QString* text, QString* why);
+  // One request through the run's transfer; the page as text (an odds page
+  // when `blnOdds`), else false with why.
+  bool Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why);
   // The race's pre-race or result page (prerace::kPage...); false, the
   // failure or the cancellation reported, when it cannot be read on.
   bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text);

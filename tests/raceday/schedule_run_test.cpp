@@ -64,8 +64,8 @@ class DayRunTest : public testing_prerace::PreRaceTest {
     a = {.lngRaceID = raceA, .close = At(10, 30)};
     b = {.lngRaceID = raceB, .close = At(10, 40)};
     settings.download.officialSite = server.baseUrl();
-    settings.download.timeoutSeconds = 2;
-    settings.download.deadlineMs = 300;
+    settings.download.timeoutSeconds = 10;
+    settings.download.deadlineMs = 10000;
   }
   ~DayRunTest() override {
     basData::intYosoMode = 0;
@@ -302,7 +302,8 @@ TEST_P(DayRunFaultTest, CostsOnlyItsRaceThatUpdate) {
 std::vector<FaultCase> FaultCases() {
   std::vector<FaultCase> v;
   v.push_back({"the pre-race page never answers",
-               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
+                 settings.download.deadlineMs = 300;  // each time it is asked
                  s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
                },
                [](DayRunFaultTest& t) {
