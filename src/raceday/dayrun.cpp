@@ -84,6 +84,14 @@ QString ModelName(bool blnTenji) {
   return basData::intYosoMode == 1 ? u"ソフト予想"_s : u"ユーザー予想"_s;
 }
 
+DayRunSettings ProgramDayRunSettings() {
+  DayRunSettings settings;
+  settings.download = pubdata::ReadDownloadSettings();
+  settings.schedule.intervalMs = settings.download.intervalMs;
+  settings.threshold = odds::ValueThreshold();
+  return settings;
+}
+
 DayRun::DayRun(vt::Database db, double datDay, DayRunSettings settings)
     : db_(std::move(db)), datDay_(std::floor(datDay)), settings_(std::move(settings)) {
   settings_.schedule.oddsPages.clear();

@@ -61,6 +61,11 @@ struct DayRunSettings {
   QString cacheFolder;                 // of the public files; empty: pubdata::DefaultCacheFolder()
 };
 
+// The settings as the program keeps them: the public download's sites,
+// time-outs, proxy and interval (the schedule's too), the odds window's
+// threshold of the value.
+DayRunSettings ProgramDayRunSettings();
+
 // What changed of a race (or of the day, lngRaceID 0).
 struct RaceChange {
   enum class What {

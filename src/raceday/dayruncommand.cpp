@@ -207,8 +207,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
     return kTodayFailed;
   }
-  DayRunSettings settings;
-  settings.download = pubdata::ReadDownloadSettings();
+  DayRunSettings settings = ProgramDayRunSettings();
   if (!o.site.isEmpty() && !pubdata::ReplaceSites(settings.download, o.site)) {
     err << u"vantorel-today: --site needs an http(s) address with a host"_s << Qt::endl;
     return kTodayUsage;
@@ -217,7 +216,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   settings.schedule.intervalMs = settings.download.intervalMs;
   if (o.hasKinds) settings.kinds = o.kinds;
   if (o.hasMarks) settings.schedule.oddsMinutes = o.marks;
-  settings.threshold = o.minEv > 0 ? o.minEv : odds::ValueThreshold();
+  if (o.minEv > 0) settings.threshold = o.minEv;
 
   const double day = vt::Today();
   DayRun run(basData::RaceDatabase, day, settings);

@@ -47,7 +47,11 @@ class ScheduleRunner : public QObject {
 
   // "取得中: 桐生 7R 直前情報、次: 桐生 8R オッズ(10分前) 10:30", "一時停止中 ..."
   QString StatusText() const;
+  // The day as it stands: its races (State), each one's chances, method,
+  // tickets and odds time.
   const DayRun& Run() const { return *run_; }
+  // A race the user picks has its live odds taken at every mark.
+  void SetPicked(qint32 lngRaceID, bool blnPicked) { run_->SetPicked(lngRaceID, blnPicked); }
 
   // Runs the request due now, if any, and sets the timer for the next (the
   // timer calls it; a test that moves the clock calls it too).
