@@ -32,6 +32,7 @@
 #include "support/httptestserver.h"
 #include "support/learnmodels.h"
 #include "support/oddspages.h"
+#include "support/preracepages.h"
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
 #include "support/yoso_race.h"
@@ -311,6 +312,19 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u)
                      << "asked every two minutes until the close";
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
+  v.push_back({"a pre-race page that does not read",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::BeforeInfoPage p;
+                 p.boats[0].strWeight = u"99999.9kg"_s;  // beyond the database's column
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s) << "nothing of the page stored";
+                 EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 1u);
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u);
+                 EXPECT_EQ(t.Of(t.raceA, What::Odds).size(), 2u) << "its odds are taken all the same";
                }});
   v.push_back({"an odds page that does not read",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
