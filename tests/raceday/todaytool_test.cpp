@@ -3,50 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "data/raceschema.h"
 #include "support/httptestserver.h"
 #include "support/settings_sandbox.h"
+#include "support/toolprocess.h"
 
 namespace testing_raceday {
 namespace {
 
 using namespace Qt::StringLiterals;
 
-struct Outcome {
-  int status = -1;
-  QString out, err;
-};
+using Outcome = testsupport::ToolOutcome;
 
-// Runs the built program, serving the test's site meanwhile.
 Outcome RunToday(const QStringList& arguments) {
-  QProcess p;
-  QEventLoop loop;
-  QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  p.start(QStringLiteral(VT_VANTOREL_TODAY), arguments);
-  Outcome r;
-  if (!p.waitForStarted()) {
-    ADD_FAILURE() << "vantorel-today did not start: " << p.errorString().toStdString();
-    return r;
-  }
-  loop.exec();
-  if (p.state() != QProcess::NotRunning) {
-    ADD_FAILURE() << "vantorel-today did not end";
-    p.kill();
-    p.waitForFinished();
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
+  return testsupport::RunTool(QStringLiteral(VT_VANTOREL_TODAY), arguments, QString(), 60000);
 }
 
 TEST(TodayToolTest, OnceWithoutTheProgrammeAsksForItOnceAndSaysSo) {
