@@ -759,11 +759,10 @@ QJsonObject KindsJson(const Tallies& t) {
                     {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
   // 複勝: the market's favourite beside the boat the prediction ranks first.
-  kinds.insert(
-      odds::BetKindName(odds::kFukusho),
-      QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
-                  {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
-                  {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
+  kinds.insert(odds::BetKindName(odds::kFukusho),
+               QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
+                           {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
+                           {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
   return kinds;
 }
 
@@ -827,7 +826,8 @@ void MarketText(const Tallies& t, QTextStream& out) {
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
-    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(s.ValidRaceCount).rightJustified(8)
+    out << odds::BetKindName(rensho).leftJustified(6)
+        << QString::number(s.ValidRaceCount).rightJustified(8)
         << Percent(Share(s.HitRaceCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(t.tally.SlotShukei[k][0].HitTicketCount, s.ValidRaceCount)).rightJustified(8)
         << Percent(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
