@@ -1,6 +1,6 @@
 # The installation (cmake --install, prefix /usr/local by default) and the
 # Debian package made from it (make package):
-#   bin/                       vantorel, vantorel-import, vantorel-backtest
+#   bin/                       vantorel, vantorel-import, vantorel-backtest, vantorel-today
 #   share/vantorel/            the user guide (help/) and the two empty race
 #                              databases a new user's data folder receives
 #   share/applications/        the desktop entry
@@ -45,7 +45,7 @@ configure_file(${dist_source}/${app_id}.metainfo.xml.in ${dist_build}/${app_id}.
 add_custom_target(vantorel_dist ALL DEPENDS ${dist_build}/databases/DezaZavo.mdb ${dist_build}/icons.stamp
   ${man_outputs})
 
-install(TARGETS vantorel vantorel-import vantorel-backtest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vantorel vantorel-import vantorel-backtest vantorel-today RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/help)
 install(FILES ${dist_build}/databases/DezaZavo.mdb ${dist_build}/databases/DezaZavoSub.mdb
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)

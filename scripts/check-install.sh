@@ -27,12 +27,13 @@ fi
 # Every file of the installation.
 app_id=jp.vantorel.Vantorel
 expected=(
-  bin/vantorel bin/vantorel-import bin/vantorel-backtest
+  bin/vantorel bin/vantorel-import bin/vantorel-backtest bin/vantorel-today
   share/vantorel/DezaZavo.mdb share/vantorel/DezaZavoSub.mdb
   "share/applications/$app_id.desktop"
   "share/metainfo/$app_id.metainfo.xml"
   share/icons/hicolor/scalable/apps/vantorel.svg
   share/man/man1/vantorel.1.gz share/man/man1/vantorel-import.1.gz share/man/man1/vantorel-backtest.1.gz
+  share/man/man1/vantorel-today.1.gz
   lib/systemd/user/vantorel-update.service lib/systemd/user/vantorel-update.timer
 )
 icon_sizes=(16 22 24 32 48 64 128 256)
@@ -41,11 +42,11 @@ for page in "$source_dir"/docs/help/*; do expected+=("share/vantorel/help/$(base
 for f in "${expected[@]}"; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
-for p in vantorel vantorel-import vantorel-backtest; do
+for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
 done
 # Only the programs a user runs: the build's own tools stay in the build.
-extra=$(cd "$prefix/bin" && ls | grep -v -x -e vantorel -e vantorel-import -e vantorel-backtest)
+extra=$(cd "$prefix/bin" && ls | grep -v -x -e vantorel -e vantorel-import -e vantorel-backtest -e vantorel-today)
 [ -z "$extra" ] || fail "unexpected programs in bin/: $extra"
 
 # Each PNG is as large as the folder of its size says.
@@ -75,7 +76,7 @@ grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo
 grep -q '^Exec=vantorel$' "$prefix/share/applications/$app_id.desktop" || fail "the entry does not start vantorel"
 
 # The manual pages format without a warning.
-for p in vantorel vantorel-import vantorel-backtest; do
+for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
   page="$prefix/share/man/man1/$p.1.gz"
   [ -f "$page" ] || continue
   MANWIDTH=80 man --warnings -l "$page" > "$work/$p.txt" 2> "$work/$p.err" || fail "man -l $p.1.gz"
@@ -84,7 +85,7 @@ for p in vantorel vantorel-import vantorel-backtest; do
 done
 
 # The installed programs: --version, --help, a usage error.
-for p in vantorel vantorel-import vantorel-backtest; do
+for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
   [ -x "$prefix/bin/$p" ] || continue
   out=$("$prefix/bin/$p" --version 2> "$work/err")
   [ $? -eq 0 ] && [ "$out" = "$p $version" ] && [ ! -s "$work/err" ] ||
@@ -93,7 +94,7 @@ for p in vantorel vantorel-import vantorel-backtest; do
   [ $? -eq 0 ] && [[ "$out" == "usage: $p"* ]] && [[ "$out" == *"Exit status"* ]] && [ ! -s "$work/err" ] ||
     fail "$p --help"
 done
-for p in vantorel-import vantorel-backtest; do
+for p in vantorel-import vantorel-backtest vantorel-today; do
   [ -x "$prefix/bin/$p" ] || continue
   out=$("$prefix/bin/$p" --no-such-option 2> "$work/err")
   rc=$?

@@ -1,5 +1,6 @@
 #include "prediction/TheoryIni.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <vector>
 
@@ -353,5 +354,14 @@ void LoadTheoryIni() {
 }
 
 void SaveTheoryIni() { Save(basData::strTheoryFile, false); }
+
+void UseDatabaseFolder(const QString& strDatabase) {
+  basData::strFolderData = QFileInfo(strDatabase).absolutePath() + u'/';
+  basData::strTheoryFile = basData::strFolderData + QStringLiteral("Theory.ini");
+  basData::lngUseDatabase = 1;
+  LoadTheoryIni();
+  basData::intYosoIndicator = basData::intDefaultIndicator;
+  basData::intYosoTheory = 1;
+}
 
 }  // namespace basModule

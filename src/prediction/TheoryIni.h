@@ -20,6 +20,13 @@ namespace basModule {
 // に失敗しました。", a line break and the cause (the cause's number kept).
 void LoadTheoryIni();
 
+// For a program without a window working on the database `strDatabase`:
+// its folder becomes the data folder (the theories' file, the learned
+// model beside it) of the normal database, the theories are read from it
+// (LoadTheoryIni), and the soft indicator and the theory choice are put at
+// their defaults.
+void UseDatabaseFolder(const QString& strDatabase);
+
 // Writes every setting and the registered theories into the file, keeping
 // sections it does not know; raises ErrFailure "INI ファイルへの書き込みに
 // 失敗しました。" and the cause when the write fails (the old file then stays

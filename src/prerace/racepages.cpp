@@ -342,6 +342,15 @@ bool ReadZenhanBeforeInfo(const QString& strHtml, InputZenhan& zenhan) {
   return valid > 2;
 }
 
+void CopyBeforeBoat(const BeforeBoat& boat, InputSenshu& senshu) {
+  senshu.Taiju = boat.Taiju;
+  senshu.TaijuChosei = boat.TaijuChosei;
+  senshu.STenjiST = boat.STenjiST;
+  senshu.Tilt = boat.Tilt;
+  senshu.Propeller = boat.Propeller;
+  senshu.Parts = boat.Parts;
+}
+
 bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun) {
   if (!Has(strHtml, u"レースタイム"_s) || Has(strHtml, u"データはありません"_s) ||
       Has(strHtml, u"レース中止"_s))

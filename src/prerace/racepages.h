@@ -41,6 +41,11 @@ struct BeforeInfoTable {
   RaceConditions conditions;        // the race's weather, wind and water
 };
 
+// The figures of a pre-race page's boat that the input keeps for the save:
+// the weight and its adjustment, the start exhibition's timing, the tilt,
+// the propeller and the parts exchanged.
+void CopyBeforeBoat(const BeforeBoat& boat, InputSenshu& senshu);
+
 // The race's own pre-race page. The start exhibition is read unless
 // intSTenjiRule is 1. True when more than two exhibition times are valid;
 // the table is filled either way.

@@ -29,13 +29,7 @@ void ShowBeforeInfo(frmInput& dlg, const BeforeInfoTable& t) {
     g.SetTextMatrix(b, kColCourse,
                     boat.intSTenjiCourse > 0 ? QString::number(boat.intSTenjiCourse) : QString());
     g.SetTextMatrix(b, kColTenji, boat.strTenji);
-    InputSenshu& s = dlg.Data().Senshu(b);
-    s.Taiju = boat.Taiju;
-    s.TaijuChosei = boat.TaijuChosei;
-    s.STenjiST = boat.STenjiST;
-    s.Tilt = boat.Tilt;
-    s.Propeller = boat.Propeller;
-    s.Parts = boat.Parts;
+    CopyBeforeBoat(boat, dlg.Data().Senshu(b));
   }
   dlg.Data().Conditions() = t.conditions;
   g.Select(row, col);

@@ -95,7 +95,10 @@ int OddsPageOfKind(int intRensho) {
 std::vector<int> OddsKindsOfPage(int intPage) { return odds::BetKindsOfPage(intPage); }
 
 QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& settings) {
-  QUrl url = odds::OddsPageUrl(intPage, lngRaceID);
+  return OnOfficialSite(odds::OddsPageUrl(intPage, lngRaceID), settings);
+}
+
+QUrl OnOfficialSite(QUrl url, const DownloadSettings& settings) {
   const QUrl site(settings.officialSite);
   if (!settings.officialSite.isEmpty() && site.isValid() && !site.host().isEmpty()) {
     url.setScheme(site.scheme());

@@ -74,6 +74,9 @@ QString OddsKindName(int intRensho);
 int OddsPageOfKind(int intRensho);
 std::vector<int> OddsKindsOfPage(int intPage);
 
+// A page of the official site at the site of `settings`: its scheme, host
+// and port (when `officialSite` is set), the page's path and query.
+QUrl OnOfficialSite(QUrl url, const DownloadSettings& settings);
 // Page p of a race on the official site of `settings` (its scheme, host
 // and port; the path and query of odds::OddsPageUrl).
 QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& settings);

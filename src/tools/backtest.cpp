@@ -602,12 +602,7 @@ void ValueText(const Arguments& a, const valuebet::Result& r, QTextStream& out) 
 // Opens the database of --db as the race database in use, its folder the
 // data folder (the theories, the learned model).
 void OpenDatabase(const Arguments& a) {
-  basData::strFolderData = QFileInfo(a.db).absolutePath() + u'/';
-  basData::strTheoryFile = basData::strFolderData + u"Theory.ini"_s;
-  basData::lngUseDatabase = 1;
-  basModule::LoadTheoryIni();
-  basData::intYosoIndicator = basData::intDefaultIndicator;
-  basData::intYosoTheory = 1;
+  basModule::UseDatabaseFolder(a.db);
   if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(a.db, false, true);
 }

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -33,6 +32,7 @@
 #include "support/realmonths.h"
 #include "support/storedodds.h"
 #include "support/testpaths.h"
+#include "support/toolprocess.h"
 #include "support/valueodds.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
@@ -41,27 +41,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  QString out, err;
-};
+using Outcome = testsupport::ToolOutcome;
 
 Outcome RunProgram(const QString& program, const QStringList& arguments, const QString& folder,
                    int timeoutMs = 120000) {
-  QProcess p;
-  p.setWorkingDirectory(folder);
-  p.start(program, arguments);
-  Outcome r;
-  if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
-    ADD_FAILURE() << program.toStdString() << " did not run: " << p.errorString().toStdString();
-    p.kill();
-    p.waitForFinished();
-    return r;
-  }
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
+  return testsupport::RunTool(program, arguments, folder, timeoutMs);
 }
 
 Outcome Backtest(const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {

@@ -1,0 +1,171 @@
+#pragma once
+// The race day's run: the schedule (raceday/schedule.h) of one day carried
+// out against the official sites, one request at a time through one
+// transfer, each outcome stored as the program's other inputs store it:
+//
+//  - the programme: the public download of the day's programme file
+//    (pubdata::PublicDownloader, B only), imported as the download does;
+//  - a pre-race page: read (prerace::ReadBeforeInfo); once it shows the
+//    exhibition it is saved as the pre-race input saves it
+//    (prerace::InputData, a boat shown 欠場 absent), and the race is
+//    predicted again (prediction::PredictRace);
+//  - live odds: the pages of the kinds chosen at each mark, read as the
+//    odds window reads them, kept as its last live odds (Ｔ直前オッズ, as
+//    OddsSession::KeepFetchedOdds keeps them), and the tickets whose value
+//    reaches the threshold listed by the odds window's own function
+//    (odds::ValueTickets);
+//  - the result page after the close: each boat's finish, course, start
+//    timing, race time and technique into its Ｔ出走選手 row, and the race
+//    marked 競走成績WEB (the public results file, when it is imported,
+//    replaces them and clears the mark); a page that says レース中止 marks
+//    the race cancelled (recorded without odds, finalodds::StoreNoOdds);
+//  - the final odds' pages after the result, kept as final odds.
+//
+// A page that does not come, comes late or does not read costs that race
+// this update only: the failure is reported as a change of the race and
+// the schedule goes on. What the run holds comes from the database
+// (LoadDay), so that a run started again picks up where the day stands.
+//
+// "Now" is the program's clock (vt::CurrentDateTime).
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "data/oddstables.h"
+#include "odds/oddsvalue.h"
+#include "platform/dbengine.h"
+#include "platform/inettransfer.h"
+#include "platform/nullable.h"
+#include "prediction/market.h"
+#include "pubdata/oddsdownload.h"
+#include "pubdata/pubdownload.h"
+#include "raceday/schedule.h"
+
+namespace raceday {
+
+struct DayRunSettings {
+  ScheduleSettings schedule;
+  pubdata::OddsKinds kinds{{false, false, false, true, false, false, false}};  // default ３連単
+  double threshold = odds::kDefaultValueThreshold;  // the value a ticket listed reaches
+  // A race is watched at the marks while a ticket's value is at least
+  // threshold - margin (and before its first odds, while its prediction
+  // gives chances), or when it is picked.
+  double margin = 0.2;
+  std::set<qint32> picked;
+  pubdata::DownloadSettings download;  // the sites, the time-outs, the proxy
+  QString cacheFolder;                 // of the public files; empty: pubdata::DefaultCacheFolder()
+};
+
+// The settings as the program keeps them: the public download's sites,
+// time-outs, proxy and interval (the schedule's too), the odds window's
+// threshold of the value.
+DayRunSettings ProgramDayRunSettings();
+
+// What changed of a race (or of the day, lngRaceID 0).
+struct RaceChange {
+  enum class What {
+    Programme,  // the day's races are held
+    Predicted,  // predicted again (the model named)
+    Odds,       // live odds taken; the tickets at or above the threshold listed
+    Result,     // the result stored
+    FinalOdds,  // the final odds stored
+    Cancelled,  // the race was cancelled: nothing more is asked of it
+    Failed,     // a request that did not come or did not read (text says why)
+  };
+  qint32 lngRaceID = 0;
+  What what = What::Failed;
+  QString text;                            // a line for the user
+  QString strModel;                        // Predicted: the method that predicted
+  std::vector<odds::ValueTicket> tickets;  // Odds: at or above the threshold
+  std::array<int, 6> chakujun{};           // Result: each boat's finish code (0 none)
+};
+// "Predicted" and the like, for the command's JSON.
+QString WhatName(RaceChange::What what);
+
+// The method's name that predicted a race, as the race card names it:
+// "学習・展示後", "学習・展示前", "ソフト予想" (the learned mode without a model, or
+// the soft mode), "ユーザー予想". `blnTenji`: the race's exhibition is known.
+QString ModelName(bool blnTenji);
+
+class DayRun {
+ public:
+  DayRun(vt::Database db, double datDay, DayRunSettings settings);
+  ~DayRun();
+  DayRun(const DayRun&) = delete;
+  DayRun& operator=(const DayRun&) = delete;
+
+  // Reads the day as the database holds it (the races and their closes,
+  // exhibitions, live and final odds, results, cancellations) and predicts
+  // each race; reported as changes. Call it once the listeners are set
+  // (the run does again after the programme came).
+  void LoadDay();
+
+  // The request due next, and when (none: the day asks for nothing more).
+  std::optional<Request> Next() const;
+  // Runs the next request when it is due by the clock; true when one ran.
+  bool RunDue();
+  bool Done() const;
+  // Gives up the request under way (from another event, or a signal).
+  void Stop();
+
+  // "取得中: 桐生 7R 直前情報、次: 桐生 8R オッズ(10分前) 14:20" and the like.
+  QString StatusText() const;
+
+  const DayState& State() const { return day_; }
+  const DayRunSettings& Settings() const { return settings_; }
+  int Requests() const { return requests_; }
+  double Day() const { return datDay_; }
+  // The last prediction's chances of a race, and its method.
+  const market::Chances* Chances(qint32 lngRaceID) const;
+  QString Model(qint32 lngRaceID) const;
+  // The tickets the race's last live odds listed (at or above the
+  // threshold), and those odds' update time (null: none taken).
+  const std::vector<odds::ValueTicket>& Tickets(qint32 lngRaceID) const;
+  vt::Nullable<double> OddsUpdate(qint32 lngRaceID) const;
+  // A race the user picks has its live odds taken at the marks whatever
+  // its prediction shows.
+  void SetPicked(qint32 lngRaceID, bool blnPicked);
+
+  // Each change, as it happens.
+  std::function<void(const RaceChange&)> onChange;
+  // Called with the request before it starts (the status line).
+  std::function<void(const Request&)> onRequest;
+
+ private:
+  struct RaceData;
+  RaceState* Find(qint32 lngRaceID);
+  RaceData& Data(qint32 lngRaceID);
+  void Emit(RaceChange change);
+  void Fail(qint32 lngRaceID, const QString& strWhat, const QString& strWhy);
+  void Predict(qint32 lngRaceID);
+  void UpdateWatch(RaceState& race);
+  // One request through the run's transfer; the page as text (an odds page
+  // when `blnOdds`), else false with why.
+  bool Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why);
+  // The race's pre-race or result page (prerace::kPage...); false, the
+  // failure or the cancellation reported, when it cannot be read on.
+  bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text);
+
+  void RunProgramme();
+  void RunPrerace(RaceState& race);
+  void RunOdds(RaceState& race, const Request& r, bool blnFinal);
+  void RunResult(RaceState& race);
+  void MarkCancelled(RaceState& race);
+
+  vt::Database db_;
+  double datDay_;
+  DayRunSettings settings_;
+  DayState day_;
+  std::map<qint32, std::unique_ptr<RaceData>> data_;
+  vt::InetTransfer inet_;
+  bool stop_ = false;
+  int requests_ = 0;
+  std::optional<Request> running_;
+};
+
+}  // namespace raceday

@@ -1,0 +1,253 @@
+#include "raceday/dayruncommand.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <atomic>
+#include <cmath>
+
+#include "common/basData.h"
+#include "common/basFunction.h"
+#include "common/basModule.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/oddstables.h"
+#include "platform/dayserial.h"
+#include "platform/vberror.h"
+#include "platform/vbformat.h"
+#include "prediction/TheoryIni.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
+
+using namespace Qt::StringLiterals;
+
+namespace raceday {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+struct Options {
+  QString db, site;
+  int intervalMs = -1;
+  bool hasKinds = false, hasMarks = false, json = false, once = false;
+  pubdata::OddsKinds kinds;
+  std::vector<int> marks;
+  double minEv = 0;  // 0: the setting's threshold
+};
+
+// The usage error, or empty.
+QString Parse(const QStringList& args, Options& o) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const QString* v = i + 1 < args.size() ? &args[i + 1] : nullptr;
+    if (a == u"--json"_s) {
+      o.json = true;
+    } else if (a == u"--once"_s) {
+      o.once = true;
+    } else if (a == u"--db"_s || a == u"--site"_s) {
+      if (!v) return a + u" needs a value"_s;
+      (a == u"--db"_s ? o.db : o.site) = *v;
+      ++i;
+    } else if (a == u"--interval"_s) {
+      bool ok = false;
+      o.intervalMs = v ? v->toInt(&ok) : -1;
+      if (!ok || o.intervalMs < 0) return u"--interval needs MS, 0 or more"_s;
+      ++i;
+    } else if (a == u"--kinds"_s) {
+      if (!v || !pubdata::ParseOddsKinds(*v, &o.kinds))
+        return u"--kinds takes kinds among 3連単,3連複,2連単,2連複,拡連複,単勝,複勝"_s;
+      o.hasKinds = true;
+      ++i;
+    } else if (a == u"--marks"_s) {
+      o.marks.clear();
+      for (const QString& m : v ? v->split(u',') : QStringList()) {
+        bool ok = false;
+        const int minutes = m.trimmed().toInt(&ok);
+        if (!ok || minutes < 1 || minutes > 60)
+          return u"--marks takes minutes from 1 to 60, comma-separated"_s;
+        o.marks.push_back(minutes);
+      }
+      if (o.marks.empty() || o.marks.size() > static_cast<size_t>(kMaxMarks))
+        return u"--marks takes one to %1 minutes"_s.arg(kMaxMarks);
+      o.hasMarks = true;
+      ++i;
+    } else if (a == u"--min-ev"_s) {
+      bool ok = false;
+      o.minEv = v ? v->toDouble(&ok) : 0;
+      if (!ok || !(o.minEv > 0) || !std::isfinite(o.minEv))
+        return u"--min-ev needs an expected value above 0"_s;
+      ++i;
+    } else {
+      return u"unknown option '"_s + a + u"'"_s;
+    }
+  }
+  return {};
+}
+
+QString KumibanText(qint16 kumiban) {
+  QString text;
+  for (const QChar c : QString::number(kumiban)) text += (text.isEmpty() ? QString() : u"-"_s) + c;
+  return text;
+}
+
+QString NowText() { return vt::CurrentDateTime().toString(u"HH:mm:ss"_s); }
+
+// Opens the database as the race database in use, its folder the data
+// folder (the theories, the learned model), and puts the prediction in
+// force: the learned one when the database has its model, else the soft one.
+void OpenDatabase(const QString& given) {
+  QString path = given;
+  if (path.isEmpty()) {
+    basModule::LoadRegistrySettings();
+    path = basData::strDatabase;
+  }
+  if (!QFileInfo(path).isFile())
+    vt::Raise(vt::ErrFailure, path + u": データベースのファイルがありません。"_s);
+  basModule::UseDatabaseFolder(path);
+  if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
+  basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(path, false, false);
+  basYosoLearn::LoadModel();
+  basData::intYosoMode = basYosoLearn::HasModel() ? basYosoLearn::kLearnMode : qint16(1);
+}
+
+}  // namespace
+
+QString TodayUsage() {
+  return u"usage: vantorel-today [--db FILE] [--site URL] [--interval MS] [--kinds LIST] [--marks MINUTES] "
+         u"[--min-ev X] [--json] [--once]"_s;
+}
+
+QString TodayHelp() {
+  return TodayUsage() +
+         u"\n"
+         u"Runs today's race schedule without a window: takes the day's programme when it\n"
+         u"is not held, each race's pre-race page from 25 minutes before its close until\n"
+         u"the exhibition is on it (the race is then predicted again), the live odds at\n"
+         u"the marks before each close for the races whose prediction shows a ticket near\n"
+         u"the threshold, and after each close its result and final odds; one request at\n"
+         u"a time, never sooner than the interval after the last. Prints a line per change.\n"
+         u"  --db FILE         the race database (default: the program's)\n"
+         u"  --site URL        the sites' address (scheme, host and port), for a mirror\n"
+         u"  --interval MS     the least wait between two requests (default: the program's)\n"
+         u"  --kinds LIST      the odds kinds taken (default 3連単)\n"
+         u"  --marks MINUTES   the live odds' minutes before the close (default 10,3)\n"
+         u"  --min-ev X        the value a ticket listed reaches (default: the program's)\n"
+         u"  --json            one JSON object per line instead of the text\n"
+         u"  --once            one pass of what is due now, then ends\n"
+         u"  --version         prints the version\n"
+         u"  -h, --help        prints this help\n"
+         u"Exit status: 0 the day (or the pass) done; 1 a database failure; 2 a usage\n"
+         u"error; 3 the day ended without its programme; 4 stopped by an interrupt.\n"_s;
+}
+
+void RequestTodayStop() { g_stop = true; }
+
+QString ChangeLine(const RaceChange& c) {
+  QString line = NowText() + u' ' + c.text;
+  for (const odds::ValueTicket& t : c.tickets) {
+    line += u"\n    "_s + QString::fromUtf16(odds::BetKindOf(t.intRensho).name) + u' ' +
+            KumibanText(t.intKumiban) + u' ' + vt::Format(t.dblOdds, u"0.0"_s) + u"倍 期待値 "_s +
+            vt::Format(t.dblValue, u"0.00"_s);
+  }
+  return line;
+}
+
+QString ChangeJson(const RaceChange& c) {
+  QJsonObject o;
+  o[u"time"_s] = vt::CurrentDateTime().toString(Qt::ISODate);
+  o[u"event"_s] = WhatName(c.what);
+  if (c.lngRaceID != 0) {
+    o[u"race"_s] = static_cast<qint64>(c.lngRaceID);
+    o[u"venue"_s] = basFunction::RaceIDJyo(c.lngRaceID);
+    o[u"number"_s] = basFunction::RaceIDRace(c.lngRaceID);
+  }
+  o[u"text"_s] = c.text;
+  if (c.what == RaceChange::What::Predicted) o[u"model"_s] = c.strModel;
+  if (c.what == RaceChange::What::Odds) {
+    QJsonArray tickets;
+    for (const odds::ValueTicket& t : c.tickets) {
+      QJsonObject j;
+      j[u"kind"_s] = QString::fromUtf16(odds::BetKindOf(t.intRensho).name);
+      j[u"combination"_s] = KumibanText(t.intKumiban);
+      j[u"odds"_s] = t.dblOdds;
+      j[u"chance"_s] = t.dblChance;
+      j[u"value"_s] = t.dblValue;
+      tickets.append(j);
+    }
+    o[u"tickets"_s] = tickets;
+  }
+  if (c.what == RaceChange::What::Result) {
+    QJsonArray finish;
+    for (int code : c.chakujun) finish.append(code);
+    o[u"finish"_s] = finish;
+  }
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err, const TodayWaiter& wait) {
+  g_stop = false;
+  Options o;
+  if (const QString usage = Parse(args, o); !usage.isEmpty()) {
+    err << u"vantorel-today: "_s << usage << Qt::endl << TodayUsage() << Qt::endl;
+    return kTodayUsage;
+  }
+  // The database is closed when the command ends, however it ends.
+  struct Closer {
+    ~Closer() {
+      if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
+    }
+  } closer;
+  try {
+    OpenDatabase(o.db);
+  } catch (const vt::VbError& e) {
+    err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
+    return kTodayFailed;
+  }
+  DayRunSettings settings = ProgramDayRunSettings();
+  if (!o.site.isEmpty() && !pubdata::ReplaceSites(settings.download, o.site)) {
+    err << u"vantorel-today: --site needs an http(s) address with a host"_s << Qt::endl;
+    return kTodayUsage;
+  }
+  if (o.intervalMs >= 0) settings.download.intervalMs = o.intervalMs;
+  settings.schedule.intervalMs = settings.download.intervalMs;
+  if (o.hasKinds) settings.kinds = o.kinds;
+  if (o.hasMarks) settings.schedule.oddsMinutes = o.marks;
+  if (o.minEv > 0) settings.threshold = o.minEv;
+
+  const double day = vt::Today();
+  DayRun run(basData::RaceDatabase, day, settings);
+  run.onChange = [&](const RaceChange& c) { out << (o.json ? ChangeJson(c) : ChangeLine(c)) << Qt::endl; };
+  try {
+    run.LoadDay();
+    while (!g_stop) {
+      const std::optional<Request> next = run.Next();
+      if (!next) break;
+      if (o.once && next->at > std::max(vt::CurrentDateTime().toMSecsSinceEpoch(),
+                                        EarliestStart(run.State(), run.Settings().schedule)))
+        break;
+      // The day over without its programme: nothing will come.
+      if (!run.State().blnProgramme &&
+          std::floor(vt::ToSerial(QDateTime::fromMSecsSinceEpoch(next->at))) > day) {
+        err << u"vantorel-today: 本日の番組表を取得できませんでした。"_s << Qt::endl;
+        return kTodayNoRaces;
+      }
+      if (!wait(next->at)) break;
+      run.RunDue();
+    }
+  } catch (const vt::VbError& e) {
+    err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
+    return kTodayFailed;
+  }
+  if (g_stop) return kTodayStopped;
+  if (!run.State().blnProgramme) {
+    err << u"vantorel-today: 本日の番組表を取得できませんでした。"_s << Qt::endl;
+    return kTodayNoRaces;
+  }
+  return kTodayDone;
+}
+
+}  // namespace raceday

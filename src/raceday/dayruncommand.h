@@ -1,0 +1,46 @@
+#pragma once
+// vantorel-today: the race day's run without a window, for a cron line or a
+// small server at home. It runs today's schedule (raceday/dayrun.h) until
+// the day asks for nothing more (or, with --once, the requests due now),
+// printing a line per change: a race predicted again, live odds taken with
+// the tickets at or above the threshold, a result, the final odds, a race
+// cancelled, a request that failed; with --json one JSON object per line.
+//
+//   vantorel-today [--db FILE] [--site URL] [--interval MS] [--kinds LIST]
+//                  [--marks MINUTES] [--min-ev X] [--json] [--once]
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "raceday/dayrun.h"
+
+class QTextStream;
+
+namespace raceday {
+
+// The exit statuses.
+inline constexpr int kTodayDone = 0;     // the day (or the pass) done
+inline constexpr int kTodayFailed = 1;   // the database could not be opened or written
+inline constexpr int kTodayUsage = 2;    // a usage error
+inline constexpr int kTodayNoRaces = 3;  // the day ended without its programme (no races)
+inline constexpr int kTodayStopped = 4;  // stopped by an interrupt
+
+QString TodayUsage();
+QString TodayHelp();
+
+// Waits on the program's clock until `untilMs` (the command: in an event
+// loop; tests: by moving the clock); false when it was stopped.
+using TodayWaiter = std::function<bool(Ms untilMs)>;
+
+// Runs the command with its arguments (without the program's name).
+int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err, const TodayWaiter& wait);
+
+// The line (text) or the JSON object of a change, as the command prints it.
+QString ChangeLine(const RaceChange& change);
+QString ChangeJson(const RaceChange& change);
+
+// An interrupt: the run ends after the request under way.
+void RequestTodayStop();
+
+}  // namespace raceday

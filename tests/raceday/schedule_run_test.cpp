@@ -1,0 +1,554 @@
+// The race day's run against the official site on 127.0.0.1, whose pages
+// change with the program's clock, run fast: each page taken when due and
+// not before, the race predicted again after its exhibition, the tickets
+// at the threshold those of the odds window's value view, the results and
+// final odds stored, and faults costing only their race's update.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+#include "common/basMenu.h"
+#include "common/basRegistry.h"
+#include "data/finalodds.h"
+#include "odds/odds_fixture.h"
+#include "odds/oddssession.h"
+#include "odds/oddsvalue.h"
+#include "platform/vbformat.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
+#include "prerace/prerace_fixture.h"
+#include "raceday/dayrun.h"
+#include "raceday/dayruncommand.h"
+#include "raceday/schedulerunner.h"
+#include "support/httptestserver.h"
+#include "support/learnmodels.h"
+#include "support/oddspages.h"
+#include "support/preracepages.h"
+#include "support/racedaysite.h"
+#include "support/settings_sandbox.h"
+#include "support/yoso_race.h"
+
+namespace testing_raceday {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using raceday::DayRun;
+using raceday::RaceChange;
+using testsupport::DayRace;
+using testsupport::HttpReply;
+using What = RaceChange::What;
+
+QDateTime At(int h, int m) { return QDateTime(vt::SerialToDate(testing_prerace::kDay), QTime(h, m)); }
+
+class DayRunTest : public testing_prerace::PreRaceTest {
+ public:
+  using PreRaceTest::db;
+  using PreRaceTest::Input;
+  using PreRaceTest::Shusso;
+
+  DayRunTest() : site(server, At(9, 50)) {
+    yosotest::UseDefaultSoftSettings();
+    basData::intYosoMode = 1;
+    Meeting();
+    raceA = TheRace(RaceFields(At(10, 30)), SampleField(), 7);
+    raceB = TheRace(RaceFields(At(10, 40)), SampleField(), 8);
+    a = {.lngRaceID = raceA, .close = At(10, 30)};
+    b = {.lngRaceID = raceB, .close = At(10, 40)};
+    settings.download.officialSite = server.baseUrl();
+    settings.download.timeoutSeconds = 10;
+    settings.download.deadlineMs = 10000;
+  }
+  ~DayRunTest() override {
+    basData::intYosoMode = 0;
+    basYosoLearn::InstallModel(nullptr);
+  }
+
+  static testing_race::Fields RaceFields(const QDateTime& close) {
+    return {{u"電話投票締切時刻"_s, vt::Variant::Date(vt::ToSerial(close))},
+            {u"三連単発売"_s, 1},
+            {u"Ｓ展示入力"_s, false}};
+  }
+  // The prediction tests' sample field, without its exhibition.
+  static std::array<testing_race::Fields, 6> SampleField() {
+    std::array<testing_race::Fields, 6> field;
+    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+    for (size_t i = 0; i < 6; ++i) {
+      for (const auto& [name, value] : yosotest::EntrantFields(sample[i]))
+        if (name != u"展示タイム"_s && name != u"欠場"_s) field[i].push_back({name, value});
+    }
+    return field;
+  }
+
+  std::unique_ptr<DayRun> Start() {
+    site.AddRace(a);
+    site.AddRace(b);
+    auto run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+    Listen(*run);
+    run->LoadDay();
+    return run;
+  }
+  void Listen(DayRun& run) {
+    run.onChange = [this](const RaceChange& c) { changes.push_back(c); };
+  }
+  // Runs the day with the clock jumping to each request's time; each
+  // answer takes 200 ms. Stops at `until` (invalid: the day's end).
+  void Replay(DayRun& run, const QDateTime& until = QDateTime()) {
+    for (int guard = 0; guard < 2000; ++guard) {
+      const std::optional<raceday::Request> r = run.Next();
+      if (!r) return;
+      const QDateTime at = QDateTime::fromMSecsSinceEpoch(r->at);
+      if (until.isValid() && at >= until) return;
+      if (at > site.Now()) site.SetNow(at);
+      ASSERT_TRUE(run.RunDue());
+      site.Advance(200);
+    }
+    FAIL() << "the day does not end";
+  }
+  std::vector<RaceChange> Of(qint32 id, What what) const {
+    std::vector<RaceChange> v;
+    for (const RaceChange& c : changes)
+      if (c.lngRaceID == id && c.what == what) v.push_back(c);
+    return v;
+  }
+  std::vector<QDateTime> AskedAt(const QString& page, qint32 id) const {
+    std::vector<QDateTime> v;
+    for (const auto& x : site.Answered())
+      if (x.page == page && x.lngRaceID == id) v.push_back(x.at);
+    return v;
+  }
+
+  SettingsSandbox sandbox;
+  testsupport::HttpTestServer server;
+  testsupport::RaceDaySite site;
+  qint32 raceA = 0, raceB = 0;
+  DayRace a, b;
+  raceday::DayRunSettings settings;
+  std::vector<RaceChange> changes;
+};
+
+TEST_F(DayRunTest, ADayReplayedTakesEachPageWhenDueAndNotBefore) {
+  std::unique_ptr<DayRun> run = Start();
+  ASSERT_NE(run->Chances(raceA), nullptr);
+  const market::Chances before = *run->Chances(raceA);
+  EXPECT_EQ(run->Model(raceA), u"ソフト予想"_s);
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(server.requestCount(), run->Requests()) << "every request the run made, and no other";
+
+  for (const DayRace& race : {a, b}) {
+    SCOPED_TRACE(race.lngRaceID);
+    const std::vector<QDateTime> pre = AskedAt(u"beforeinfo"_s, race.lngRaceID);
+    ASSERT_FALSE(pre.empty());
+    EXPECT_GE(pre.front(), race.close.addSecs(-25 * 60));
+    // Asked every two minutes until the exhibition showed, then no more.
+    EXPECT_GE(pre.back(), race.close.addSecs(-15 * 60));
+    EXPECT_LT(pre.back(), race.close.addSecs(-13 * 60));
+    EXPECT_EQ(pre.size(), 6u);
+    for (size_t i = 1; i < pre.size(); ++i) EXPECT_GE(pre[i - 1].msecsTo(pre[i]), 120000);
+
+    // The live odds at 10 and 3 minutes before the close, then the final
+    // odds after it.
+    const std::vector<QDateTime> odds = AskedAt(u"odds3t"_s, race.lngRaceID);
+    ASSERT_EQ(odds.size(), 3u);
+    EXPECT_GE(odds[0], race.close.addSecs(-600));
+    EXPECT_LT(odds[0], race.close.addSecs(-540));
+    EXPECT_GE(odds[1], race.close.addSecs(-180));
+    EXPECT_LT(odds[1], race.close);
+    EXPECT_GT(odds[2], race.close);
+    EXPECT_EQ(site.Count(u"odds3f"_s), 0) << "only the kinds chosen";
+
+    const std::vector<QDateTime> results = AskedAt(u"raceresult"_s, race.lngRaceID);
+    ASSERT_EQ(results.size(), 2u) << "at 5 minutes (not out yet), then 3 minutes later";
+    EXPECT_GE(results[0], race.close.addSecs(300));
+    EXPECT_LT(results[1], odds[2]);
+
+    // Predicted again once the exhibition was stored, by the model named.
+    EXPECT_EQ(Input(u"展示タイム"_s, race.lngRaceID, 2), u"682"_s);
+    ASSERT_EQ(Of(race.lngRaceID, What::Predicted).size(), 2u);
+    EXPECT_EQ(Of(race.lngRaceID, What::Predicted).back().strModel, u"ソフト予想"_s);
+
+    // The result and the final odds stored.
+    for (int boat = 1; boat <= 6; ++boat)
+      EXPECT_EQ(Shusso(u"着順"_s, race.lngRaceID, boat), QString::number(boat));
+    EXPECT_EQ(testing_db::Query(db(), u"SELECT 競走成績WEB FROM Ｔレース WHERE レースＩＤ = "_s +
+                                          QString::number(race.lngRaceID)),
+              u"-1"_s);
+    finalodds::StoredOdds final;
+    ASSERT_TRUE(finalodds::LoadRace(db(), race.lngRaceID, final));
+    EXPECT_TRUE(final.blnHeld[odds::kSanrentan - 1]);
+    EXPECT_FALSE(final.blnHeld[odds::kSanrenfuku - 1]);
+  }
+  EXPECT_NE(run->Chances(raceA)->Sanrentan, before.Sanrentan) << "the exhibition changed the chances";
+}
+
+// A race whose first live odds show no ticket near the threshold is not
+// watched at the later mark, unless the user picked it.
+TEST_F(DayRunTest, OnlyRacesNearTheThresholdOrPickedAreWatchedOn) {
+  settings.threshold = 50;  // no ticket comes near
+  std::unique_ptr<DayRun> run = Start();
+  run->SetPicked(raceB, true);
+  Replay(*run);
+  EXPECT_EQ(AskedAt(u"odds3t"_s, raceA).size(), 2u) << "its first mark, then the final odds";
+  EXPECT_EQ(AskedAt(u"odds3t"_s, raceB).size(), 3u) << "both marks, then the final odds";
+  EXPECT_TRUE(run->Tickets(raceA).empty());
+  ASSERT_TRUE(run->OddsUpdate(raceB).hasValue());
+  EXPECT_EQ(vt::Format(run->OddsUpdate(raceB).value(), u"hh:nn"_s), u"10:37"_s) << "the 3-minute mark's";
+}
+
+// In the learned mode the race is predicted again by the model with the
+// exhibition once its exhibition is stored, and the change names it.
+TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"展示タイム"_s, -5));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  std::unique_ptr<DayRun> run = Start();
+  ASSERT_NE(run->Chances(raceA), nullptr);
+  EXPECT_EQ(run->Model(raceA), u"学習・展示前"_s);
+  const double before = run->Chances(raceA)->Tansho[0];
+  Replay(*run, At(10, 16));
+  EXPECT_EQ(run->Model(raceA), u"学習・展示後"_s);
+  EXPECT_EQ(Of(raceA, What::Predicted).back().strModel, u"学習・展示後"_s);
+  EXPECT_EQ(run->Model(raceB), u"学習・展示前"_s) << "race 8's exhibition is not out yet";
+  EXPECT_GT(run->Chances(raceA)->Tansho[0], before) << "boat 1 showed the best exhibition time";
+}
+
+// The tickets a race's live odds list are those the odds window's value
+// view lists for the same odds: the window's own fetch of the race at the
+// same time, its chances, the same threshold.
+TEST_F(DayRunTest, TheTicketsListedAreTheOddsWindowsForTheSameOdds) {
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             basMenu::kSiteOfficial, basRegistry::REG_SZ, server.baseUrl());
+  settings.kinds = pubdata::OddsKinds();  // every kind: the five pages
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run, At(10, 21));
+  const std::vector<RaceChange> listed = Of(raceA, What::Odds);
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_FALSE(listed[0].tickets.empty());
+  const std::vector<QDateTime> asked = AskedAt(u"odds3t"_s, raceA);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(AskedAt(u"oddstf"_s, raceA).size(), 1u);
+
+  site.SetNow(asked[0]);
+  testing_odds::FakeRaceCard card;
+  card.chancesRaceID = -1;  // the prediction's chances of every race
+  odds::OddsSession window;
+  window.lngOddsRaceID = raceA;
+  window.InitOddsTable();
+  window.ResetRaceFacts();
+  window.DownloadOdds(card);
+  window.LoadChances(card);
+  const std::vector<odds::ValueTicket> shown =
+      odds::ValueTickets(window.chances, window.tables, settings.threshold);
+  ASSERT_EQ(listed[0].tickets.size(), shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(listed[0].tickets[i].intRensho, shown[i].intRensho);
+    EXPECT_EQ(listed[0].tickets[i].intKumiban, shown[i].intKumiban);
+    EXPECT_EQ(listed[0].tickets[i].dblOdds, shown[i].dblOdds);
+    EXPECT_DOUBLE_EQ(listed[0].tickets[i].dblValue, shown[i].dblValue);
+  }
+}
+
+// Started again halfway through the day, the run picks up where the
+// database says the day stands: nothing taken before is asked again.
+TEST_F(DayRunTest, StartedAgainItPicksUpWhereTheDayStands) {
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run, At(10, 36));
+  const int beforeB = site.Count(u"beforeinfo"_s, raceB), oddsA = site.Count(u"odds3t"_s, raceA);
+  ASSERT_EQ(AskedAt(u"odds3t"_s, raceA).size(), 2u) << "both marks of race 7 taken";
+  run.reset();
+
+  run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+  Listen(*run);
+  run->LoadDay();
+  EXPECT_TRUE(run->State().races[1].blnTenji) << "race 8's exhibition is held";
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceB), beforeB);
+  EXPECT_EQ(site.Count(u"odds3t"_s, raceA), oddsA + 1) << "only the final odds";
+  EXPECT_EQ(Input(u"着順"_s, raceA, 1).isEmpty(), false);
+  EXPECT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s);
+}
+
+// Faults: each costs its race (7) that update only; race 8 is complete.
+struct FaultCase {
+  const char* name;
+  std::function<void(DayRace&, testsupport::RaceDaySite&, raceday::DayRunSettings&)> arrange;
+  std::function<void(class DayRunFaultTest&)> check;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class DayRunFaultTest : public DayRunTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DayRunFaultTest, CostsOnlyItsRaceThatUpdate) {
+  GetParam().arrange(a, site, settings);
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(Input(u"展示タイム"_s, raceB, 1), u"681"_s);
+  EXPECT_EQ(Of(raceB, What::Odds).size(), 2u);
+  EXPECT_EQ(Shusso(u"着順"_s, raceB, 6), u"6"_s);
+  GetParam().check(*this);
+}
+
+std::vector<FaultCase> FaultCases() {
+  std::vector<FaultCase> v;
+  v.push_back({"the pre-race page never answers",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
+                 settings.download.deadlineMs = 300;  // each time it is asked
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u)
+                     << "asked every two minutes until the close";
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
+  v.push_back({"a pre-race page that does not read",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::BeforeInfoPage p;
+                 p.boats[0].strWeight = u"99999.9kg"_s;  // beyond the database's column
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s) << "nothing of the page stored";
+                 EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 1u);
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u);
+                 EXPECT_EQ(t.Of(t.raceA, What::Odds).size(), 2u) << "its odds are taken all the same";
+               }});
+  v.push_back({"an odds page that does not read",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
+                 settings.kinds = pubdata::OddsKinds();  // the five pages, the faulty one first
+                 testsupport::OddsPages p;
+                 p.lngRaceID = race.lngRaceID;
+                 p.intRNumber = basFunction::RaceIDRace(race.lngRaceID);
+                 p.intExtraKind = odds::kSanrentan;
+                 p.intExtraRow = 2;
+                 s.Fault(u"odds3t"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page(1).toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_TRUE(t.Of(t.raceA, What::Odds).empty());
+                 EXPECT_EQ(t.Of(t.raceA, What::Failed).size(), 3u) << "two marks and the final odds";
+                 finalodds::StoredOdds kept;
+                 EXPECT_FALSE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceA), 0) << "the mark's other pages not asked";
+                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceB), 3);
+               }});
+  v.push_back(
+      {"a boat missing (欠場) in the exhibition",
+       [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.missingBoat = 3; },
+       [](DayRunFaultTest& t) {
+         EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
+         const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
+         EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
+         EXPECT_EQ(p.chances.Tansho[2], 0.0);
+         EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
+       }});
+  v.push_back({"the race cancelled",
+               [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) {
+                 race.cancelled = race.close.addSecs(-18 * 60);
+               },
+               [](DayRunFaultTest& t) {
+                 ASSERT_EQ(t.Of(t.raceA, What::Cancelled).size(), 1u);
+                 const std::vector<QDateTime> pre = t.AskedAt(u"beforeinfo"_s, t.raceA);
+                 EXPECT_TRUE(t.AskedAt(u"raceresult"_s, t.raceA).empty()) << "not asked again";
+                 EXPECT_TRUE(t.AskedAt(u"odds3t"_s, t.raceA).empty());
+                 ASSERT_FALSE(pre.empty());
+                 EXPECT_GE(pre.back(), t.a.cancelled);
+                 const QString noOdds =
+                     testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ最終オッズ WHERE レースＩＤ = "_s +
+                                                   QString::number(t.raceA));
+                 EXPECT_EQ(noOdds, u"1"_s) << "recorded without odds";
+               }});
+  v.push_back(
+      {"the site answering slowly",
+       [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.slowMs = 30000; },
+       [](DayRunFaultTest& t) {
+         // After a request that took 30 seconds the next waits as long.
+         const auto& all = t.site.Answered();
+         int slow = 0;
+         for (size_t i = 0; i + 1 < all.size(); ++i) {
+           if (all[i].lngRaceID != t.raceA) continue;
+           ++slow;
+           EXPECT_GE(all[i].at.msecsTo(all[i + 1].at), 60000) << all[i].page.toStdString();
+         }
+         EXPECT_GT(slow, 5);
+       }});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DayRunFaultTest, testing::ValuesIn(FaultCases()));
+
+// vantorel-today, run in the test's process so that it reads the test's
+// clock: its waits move the clock on to each request's time.
+class TodayCommandTest : public DayRunTest {
+ public:
+  int Today(QStringList args) {
+    site.AddRace(a);
+    site.AddRace(b);
+    // The test's own options after the fixture's, so that they win.
+    args = QStringList{u"--db"_s, tdb_.Path(), u"--site"_s, server.baseUrl()} + args;
+    output.clear();
+    errors.clear();
+    QTextStream out(&output), err(&errors);
+    db().Close();  // the command opens the file itself
+    const int status = raceday::RunTodayCommand(args, out, err, [this](raceday::Ms until) {
+      if (QDateTime::fromMSecsSinceEpoch(until) > site.Now())
+        site.SetNow(QDateTime::fromMSecsSinceEpoch(until));
+      return true;
+    });
+    tdb_.Reopen();
+    basData::RaceDatabase = db();
+    return status;
+  }
+  // The JSON objects printed, by their event.
+  std::map<QString, int> Events() const {
+    std::map<QString, int> n;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+      const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+      EXPECT_FALSE(o.isEmpty()) << line.toStdString();
+      ++n[o.value(u"event"_s).toString()];
+    }
+    return n;
+  }
+  QString output, errors;
+};
+
+TEST_F(TodayCommandTest, ReplaysTheDayAsTheScheduleSays) {
+  ASSERT_EQ(Today({u"--json"_s, u"--interval"_s, u"2000"_s}), raceday::kTodayDone) << errors.toStdString();
+  const std::map<QString, int> events = Events();
+  EXPECT_EQ(events.at(u"predicted"_s), 4) << "each race before and after its exhibition";
+  EXPECT_EQ(events.at(u"odds"_s), 4);
+  EXPECT_EQ(events.at(u"result"_s), 2);
+  EXPECT_EQ(events.at(u"final-odds"_s), 2);
+  EXPECT_EQ(events.count(u"failed"_s), 0u);
+  for (const qint32 id : {raceA, raceB}) {
+    EXPECT_EQ(site.Count(u"beforeinfo"_s, id), 6);
+    EXPECT_EQ(site.Count(u"odds3t"_s, id), 3);
+    EXPECT_EQ(site.Count(u"raceresult"_s, id), 2);
+  }
+  EXPECT_EQ(site.Count(), 22) << "no request beyond the schedule's";
+  // The tickets listed reach the threshold.
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    for (const QJsonValue t : o.value(u"tickets"_s).toArray())
+      EXPECT_GE(t.toObject().value(u"value"_s).toDouble(), 0.995) << line.toStdString();
+  }
+}
+
+TEST_F(TodayCommandTest, OnceTakesOnlyWhatIsDueNow) {
+  site.SetNow(At(10, 6));
+  ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone) << errors.toStdString();
+  EXPECT_EQ(site.Count(), 1) << "race 7's pre-race page; race 8's is due at 10:15";
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  EXPECT_TRUE(output.contains(u"桐生 7R 予想"_s)) << output.toStdString();
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone);
+  EXPECT_EQ(site.Count(), 1) << "nothing is due at 9:00";
+}
+
+struct UsageCase {
+  const char* name;
+  QStringList args;
+  int status;
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+class TodayUsageTest : public TodayCommandTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(TodayUsageTest, EndsWithItsStatusAndAsksNothing) {
+  EXPECT_EQ(Today(GetParam().args), GetParam().status);
+  EXPECT_FALSE(errors.isEmpty());
+  EXPECT_EQ(server.requestCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, TodayUsageTest,
+    testing::Values(UsageCase{"a negative interval", {u"--interval"_s, u"-5"_s}, raceday::kTodayUsage},
+                    UsageCase{"a kind that is none", {u"--kinds"_s, u"4連単"_s}, raceday::kTodayUsage},
+                    UsageCase{"a mark of no minutes", {u"--marks"_s, u"10,0"_s}, raceday::kTodayUsage},
+                    UsageCase{"a value of none", {u"--min-ev"_s, u"0"_s}, raceday::kTodayUsage},
+                    UsageCase{"an option not known", {u"--date"_s}, raceday::kTodayUsage},
+                    UsageCase{"a database that is not there",
+                              {u"--db"_s, u"/nonexistent/x.mdb"_s},
+                              raceday::kTodayFailed}));
+
+// The run as the board window owns it: started, paused, ticked by its timer
+// (here by the test, which moves the clock), and deleted with the window.
+class ScheduleRunnerTest : public DayRunTest {
+ public:
+  std::unique_ptr<raceday::ScheduleRunner> Runner() {
+    site.AddRace(a);
+    site.AddRace(b);
+    auto runner = std::make_unique<raceday::ScheduleRunner>(db(), testing_prerace::kDay, settings);
+    QObject::connect(runner.get(), &raceday::ScheduleRunner::RaceChanged,
+                     [this](qint32 id, const RaceChange& c) {
+                       EXPECT_EQ(id, c.lngRaceID);
+                       changes.push_back(c);
+                     });
+    QObject::connect(runner.get(), &raceday::ScheduleRunner::StatusChanged,
+                     [this](const QString& text) { statuses << text; });
+    return runner;
+  }
+  QStringList statuses;
+};
+
+TEST_F(ScheduleRunnerTest, SaysWhatComesNextAndRunsItWhenDue) {
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  EXPECT_EQ(Of(raceA, What::Predicted).size(), 1u);
+  EXPECT_EQ(runner->StatusText(), u"次: 桐生 7R 直前情報 10:05"_s);
+  runner->Tick();
+  EXPECT_EQ(site.Count(), 0) << "not before its time";
+  site.SetNow(At(10, 5));
+  runner->Tick();
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  EXPECT_EQ(runner->StatusText(), u"次: 桐生 7R 直前情報 10:07"_s);
+  EXPECT_EQ(statuses.filter(u"取得中: 桐生 7R 直前情報"_s).size(), 1)
+      << statuses.join(u" | "_s).toStdString();
+
+  runner->Pause();
+  EXPECT_TRUE(runner->StatusText().startsWith(u"一時停止中"_s));
+  site.SetNow(At(10, 7));
+  runner->Tick();
+  EXPECT_EQ(site.Count(), 1) << "paused";
+  runner->Start();
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 2) << "going on at once with what is due";
+  runner->Stop();
+  site.SetNow(At(10, 9));
+  runner->Tick();
+  EXPECT_EQ(site.Count(), 2) << "stopped";
+}
+
+TEST_F(ScheduleRunnerTest, DeletedDuringARequestItStopsAndSaysNothingMore) {
+  HttpReply slow = HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
+  site.Fault(u"beforeinfo"_s, raceA, slow);
+  settings.download.deadlineMs = 5000;
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  site.SetNow(At(10, 5));
+  const size_t before = changes.size();
+  QPointer<raceday::ScheduleRunner> watch(runner.get());
+  // The window closes while the request waits for the site.
+  QTimer::singleShot(100, [&runner] { runner.reset(); });
+  const qint64 started = testsupport::MonotonicMs();
+  watch->Tick();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_LT(testsupport::MonotonicMs() - started, 4000) << "the request was given up, not waited out";
+  EXPECT_EQ(changes.size(), before) << "no change reported after the runner went";
+  EXPECT_EQ(site.Count(), 1);
+}
+
+}  // namespace
+}  // namespace testing_raceday

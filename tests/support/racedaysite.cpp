@@ -1,0 +1,127 @@
+#include "support/racedaysite.h"
+
+#include <QUrlQuery>
+
+#include "common/basFunction.h"
+#include "platform/dayserial.h"
+#include "support/oddspages.h"
+#include "support/preracepages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+namespace {
+
+const QStringList kPages{u"beforeinfo"_s, u"raceresult"_s, u"odds3t"_s, u"odds3f"_s,
+                         u"odds2tf"_s,    u"oddsk"_s,      u"oddstf"_s};
+
+QByteArray NoData() { return u"<html><body><p>データはありません。</p></body></html>"_s.toUtf8(); }
+
+}  // namespace
+
+RaceDaySite::RaceDaySite(HttpTestServer& server, const QDateTime& start) : server_(server), now_(start) {
+  vt::SetClock([this] { return now_; });
+  for (const QString& page : kPages) {
+    HttpReply reply = HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8");
+    reply.bodyFor = [this, page](const HttpRequestRecord& request) { return PageFor(page, request); };
+    server_.setReply(u"/owpc/pc/race/"_s + page, reply);
+  }
+}
+
+RaceDaySite::~RaceDaySite() { vt::SetClock({}); }
+
+void RaceDaySite::AddRace(const DayRace& race) { races_[race.lngRaceID] = race; }
+
+QString RaceDaySite::Target(const QString& page, qint32 id) {
+  return u"/owpc/pc/race/"_s + page + u"?rno="_s + QString::number(basFunction::RaceIDRace(id)) + u"&jcd="_s +
+         QString::number(basFunction::RaceIDJyo(id)).rightJustified(2, u'0') + u"&hd="_s +
+         vt::SerialToDate(basFunction::RaceIDDate(id)).toString(u"yyyyMMdd"_s);
+}
+
+void RaceDaySite::Fault(const QString& page, qint32 id, const HttpReply& reply) {
+  server_.setReply(Target(page, id), reply);
+}
+
+int RaceDaySite::Count(const QString& page, qint32 id) const {
+  int n = 0;
+  for (const HttpRequestRecord& r : server_.requests()) {
+    const QString target = QString::fromLatin1(r.target);
+    if (!target.startsWith(u"/owpc/pc/race/"_s)) continue;
+    if (!page.isEmpty() && r.path != (u"/owpc/pc/race/"_s + page).toLatin1()) continue;
+    if (id != 0 && target.section(u'?', 1) != Target(page.isEmpty() ? u"x"_s : page, id).section(u'?', 1))
+      continue;
+    ++n;
+  }
+  return n;
+}
+
+double RaceDaySite::OddsFactor(const DayRace& race) const {
+  // Whole minutes: the pages asked within a minute show the same odds.
+  const double left = static_cast<double>((std::max<qint64>(0, now_.secsTo(race.close)) + 59) / 60);
+  return 1 + left / 20;
+}
+
+QByteArray RaceDaySite::PageFor(const QString& page, const HttpRequestRecord& request) {
+  const QUrlQuery query(QString::fromLatin1(request.target).section(u'?', 1));
+  const double day = vt::ToSerial(QDate::fromString(query.queryItemValue(u"hd"_s), u"yyyyMMdd"_s));
+  const qint32 id = basFunction::MakeRaceID(day, query.queryItemValue(u"jcd"_s).toInt(),
+                                            query.queryItemValue(u"rno"_s).toInt());
+  const auto found = races_.find(id);
+  if (found == races_.end()) return NoData();
+  const DayRace& race = found->second;
+  answered_.push_back({page, id, now_});
+  now_ = now_.addMSecs(race.slowMs);
+  const bool cancelled = race.cancelled.isValid() && now_ >= race.cancelled;
+
+  if (page == u"beforeinfo"_s) {
+    BeforeInfoPage p;
+    const bool shown = now_ >= race.close.addSecs(-60 * race.tenjiMinutes);
+    for (int b = 0; b < 6; ++b) {
+      if (!shown) p.boats[static_cast<size_t>(b)].strTenji = u"&nbsp;"_s;
+      if (b + 1 == race.missingBoat) {
+        p.boats[static_cast<size_t>(b)].blnMiss = true;
+        p.boats[static_cast<size_t>(b)].strTenji = u"&nbsp;"_s;
+      }
+    }
+    if (race.missingBoat > 0) {
+      p.starts.clear();
+      for (int b = 1; b <= 6; ++b)
+        if (b != race.missingBoat) p.starts.push_back({QString::number(b), u".10"_s});
+    }
+    QString text = p.Page();
+    if (cancelled) text.replace(u"<body>"_s, u"<body><p>レース中止</p>"_s);
+    return text.toUtf8();
+  }
+  if (page == u"raceresult"_s) {
+    if (cancelled) {
+      RaceResultPage p;
+      p.strNotice = u"<p>レース中止</p>"_s;
+      return p.Page().toUtf8();
+    }
+    if (now_ < race.close.addSecs(60 * race.resultMinutes)) return NoData();
+    return RaceResultPage().Page().toUtf8();
+  }
+  if (cancelled) return NoData();
+  OddsPages p;
+  p.intRNumber = basFunction::RaceIDRace(id);
+  p.lngRaceID = id;
+  p.strShimekiri = race.close.time().toString(u"HH:mm"_s);
+  p.strUpdate = std::min(now_, race.close).time().toString(u"HH:mm"_s);
+  p.blnKakutei = now_ >= race.close;
+  const double factor = OddsFactor(race);
+  for (int k = 1; k <= 7; ++k) {
+    QStringList& texts = p.texts[static_cast<size_t>(k - 1)];
+    for (QString& t : texts) {
+      const QStringList parts = t.split(u'-');
+      QStringList scaled;
+      for (const QString& part : parts)
+        scaled << QString::number(std::round(part.toDouble() * factor * 10) / 10, 'f', 1);
+      t = scaled.join(u'-');
+    }
+  }
+  const int number = static_cast<int>(kPages.indexOf(page)) - 1;
+  return p.Page(number).toUtf8();
+}
+
+}  // namespace testsupport

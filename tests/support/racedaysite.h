@@ -1,0 +1,82 @@
+#pragma once
+// The official race site on the race day, as a local test server serves it,
+// its pages changing with the program's clock (vt::SetClock), which the
+// site owns while it lives and a test runs fast:
+//
+//   testsupport::HttpTestServer server;
+//   testsupport::RaceDaySite site(server, QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
+//   site.AddRace({.lngRaceID = id, .close = QDateTime(QDate(2024, 5, 1), QTime(10, 30))});
+//   site.Advance(60000);                             // a minute later
+//   site.Count(u"beforeinfo"_s, id);                 // requests of the race's pre-race page
+//
+// Each race's pre-race page ("beforeinfo") shows the exhibition from
+// `tenjiMinutes` before its close (before that no exhibition time); its
+// five odds pages carry odds that fall as the close nears (the default
+// odds of testsupport::OddsPages times 1 + minutes left, rounded up, / 20), the update
+// time the clock's, and from the close the final-odds marker; its result
+// page ("raceresult") shows boat b finishing b-th from `resultMinutes`
+// after the close (before that "データはありません"). A race cancelled shows
+// "レース中止" on its pre-race and result pages and "データはありません" on its
+// odds pages from `cancelled` on.
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <map>
+#include <vector>
+
+#include "support/httptestserver.h"
+
+namespace testsupport {
+
+struct DayRace {
+  qint32 lngRaceID = 0;
+  QDateTime close;
+  int tenjiMinutes = 15;
+  int resultMinutes = 8;
+  int missingBoat = 0;  // a boat shown 欠場 on the pre-race page (0 none)
+  QDateTime cancelled;  // invalid: never
+  qint64 slowMs = 0;    // each answer of the race's pages moves the clock on so far (a slow site)
+};
+
+class RaceDaySite {
+ public:
+  RaceDaySite(HttpTestServer& server, const QDateTime& start);
+  ~RaceDaySite();
+  RaceDaySite(const RaceDaySite&) = delete;
+  RaceDaySite& operator=(const RaceDaySite&) = delete;
+
+  void AddRace(const DayRace& race);
+  QDateTime Now() const { return now_; }
+  void SetNow(const QDateTime& now) { now_ = now; }
+  void Advance(qint64 ms) { now_ = now_.addMSecs(ms); }
+
+  // A page's target as the program asks for it ("beforeinfo", "odds3t", ...).
+  static QString Target(const QString& page, qint32 lngRaceID);
+  // A reply of its own for one race's page (a fault).
+  void Fault(const QString& page, qint32 lngRaceID, const HttpReply& reply);
+
+  // A request the site answered with its page, with the clock's time.
+  struct Asked {
+    QString page;
+    qint32 lngRaceID = 0;
+    QDateTime at;
+  };
+  const std::vector<Asked>& Answered() const { return answered_; }
+  // The requests that reached the server of a page (any page when empty) of
+  // a race (any when 0), faults included.
+  int Count(const QString& page = QString(), qint32 lngRaceID = 0) const;
+
+  // The odds factor of a race at the clock's time.
+  double OddsFactor(const DayRace& race) const;
+
+ private:
+  QByteArray PageFor(const QString& page, const HttpRequestRecord& request);
+
+  HttpTestServer& server_;
+  QDateTime now_;
+  std::map<qint32, DayRace> races_;
+  std::vector<Asked> answered_;
+};
+
+}  // namespace testsupport
