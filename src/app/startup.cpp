@@ -23,6 +23,7 @@
 #include "app/menucommands.h"
 #include "app/singleinstance.h"
 #include "common/basAPI.h"
+#include "common/basData.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
 #include "common/globals.h"
@@ -43,7 +44,9 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "pubdata/frmPublicDownload.h"
+#include "raceday/dayrun.h"
 #include "raceday/frmToday.h"
+#include "raceday/schedulerunner.h"
 
 namespace basModule {
 
@@ -325,6 +328,12 @@ int Main(int argc, char** argv) {
   if (!args.isEmpty()) args.removeFirst();
   // The imports keep the analyses' rows of the runs they totalled.
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
+  // The board of today's races keeps itself up to date from the official
+  // site, as the settings name it.
+  frmToday::SetScheduleMaker([](double datDay, QObject* parent) {
+    return new raceday::ScheduleRunner(basData::RaceDatabase, datDay, raceday::ProgramDayRunSettings(),
+                                       parent);
+  });
   if (!Startup(args)) return 1;
   QObject::connect(mdiMain::Instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
   const int code = QApplication::exec();

@@ -18,6 +18,8 @@
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "raceday/boardgrid.h"
+#include "raceday/dayrun.h"
+#include "raceday/schedulerunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +111,7 @@ void frmToday::ShowForm() {
   try {
     f.LoadDay();
     f.tmrClock_->start();
+    f.StartSchedule();
   } catch (...) {
     basModule::ShowErrorMessage();
     if (IsLoaded(self)) f.Unload();
@@ -124,6 +127,33 @@ bool frmToday::OpenAtStart() {
   }
   ShowForm();
   return Instance() != nullptr;
+}
+
+namespace {
+frmToday::ScheduleMaker& Maker() {
+  static frmToday::ScheduleMaker maker;
+  return maker;
+}
+}  // namespace
+
+void frmToday::SetScheduleMaker(ScheduleMaker maker) { Maker() = std::move(maker); }
+
+void frmToday::StartSchedule() {
+  if (!Maker()) return;
+  schedule_ = Maker()(board_.datDay, this);
+  connect(schedule_, &raceday::ScheduleRunner::StatusChanged, this, &frmToday::SetStatusText);
+  connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this,
+          [this](qint32 lngRaceID, const raceday::RaceChange&) { RefreshRaces({lngRaceID}); });
+  connect(this, &frmToday::PauseChanged, schedule_, [this](bool blnPaused) {
+    if (blnPaused) {
+      schedule_->Pause();
+    } else {
+      schedule_->Start();
+    }
+  });
+  const QPointer<frmToday> self(this);
+  schedule_->Start();  // lets events run while it asks the site
+  if (IsLoaded(self) && schedule_) SetStatusText(schedule_->StatusText());
 }
 
 void frmToday::LoadDay() {
@@ -253,6 +283,7 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
 
 void frmToday::Form_Unload() {
   tmrClock_->stop();
+  if (schedule_) schedule_->Stop();
   emit Closing();
   ChildForm::Form_Unload();
 }

@@ -10,17 +10,22 @@
 // follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
 // why the race could not be predicted.
 //
-// The day's schedule drives the board from outside: SetStatusText says what
-// it does and will do next, RefreshRaces reads the races again after it
-// stored something, and the 一時停止 button tells it to pause (Paused,
-// PauseChanged). Closing the board emits Closing, upon which the schedule
-// stops. At most one is open (kind "frmToday").
+// The day's schedule (raceday/schedulerunner.h) keeps the board up to date:
+// the board makes it when it opens, through the maker the program installs
+// (SetScheduleMaker; without one the board only reads the database), and
+// owns it. Its status line is the board's (SetStatusText), a race it changed
+// is read again (RefreshRaces), the 一時停止 button pauses and resumes it
+// (Paused, PauseChanged), and closing the board stops it (Closing). At most
+// one board is open (kind "frmToday").
 
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "common/childform.h"
 #include "raceday/board.h"
+#include "raceday/schedulerunner.h"
 
 class QComboBox;
 class QLabel;
@@ -45,6 +50,13 @@ class frmToday : public ChildForm {
   // At start: opens the board when the database in use holds races of
   // today; true when it did.
   static bool OpenAtStart();
+
+  // Makes the schedule of the day `datDay` for the board `parent`.
+  using ScheduleMaker = std::function<raceday::ScheduleRunner*(double datDay, QObject* parent)>;
+  // The maker of the boards opened from now on; empty: none.
+  static void SetScheduleMaker(ScheduleMaker maker);
+  // The schedule the board owns; null without a maker.
+  raceday::ScheduleRunner* Schedule() const { return schedule_; }
 
   // The schedule's line: what it does now and what next.
   void SetStatusText(const QString& strText);
@@ -74,6 +86,7 @@ class frmToday : public ChildForm {
   frmToday();
 
   void LoadDay();
+  void StartSchedule();
   void FillFilters();
   void ShowRows();
   void SortBy(int intColumn);
@@ -97,6 +110,7 @@ class frmToday : public ChildForm {
   QLabel* lblStatus_ = nullptr;
   QTimer* tmrClock_ = nullptr;
 
+  QPointer<raceday::ScheduleRunner> schedule_;
   board::Board board_;
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
   int intSortColumn_ = board::kColShimekiri;

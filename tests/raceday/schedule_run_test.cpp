@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "prerace/prerace_fixture.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
+#include "raceday/frmToday.h"
 #include "raceday/schedulerunner.h"
 #include "support/httptestserver.h"
 #include "support/learnmodels.h"
@@ -35,6 +38,7 @@
 #include "support/preracepages.h"
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
+#include "support/viewhost.h"
 #include "support/yoso_race.h"
 
 namespace testing_raceday {
@@ -548,6 +552,68 @@ TEST_F(ScheduleRunnerTest, DeletedDuringARequestItStopsAndSaysNothingMore) {
   EXPECT_LT(testsupport::MonotonicMs() - started, 4000) << "the request was given up, not waited out";
   EXPECT_EQ(changes.size(), before) << "no change reported after the runner went";
   EXPECT_EQ(site.Count(), 1);
+}
+
+// The board as the program opens it: it makes the day's schedule, shows its
+// status line, reads a race again once the schedule took its exhibition,
+// pauses and resumes it by its button and stops it when it closes.
+class BoardScheduleTest : public DayRunTest {
+ public:
+  BoardScheduleTest() {
+    site.AddRace(a);
+    site.AddRace(b);
+    frmToday::SetScheduleMaker([this](double datDay, QObject* parent) {
+      return new raceday::ScheduleRunner(db(), datDay, settings, parent);
+    });
+  }
+  ~BoardScheduleTest() override {
+    host.CloseViews();
+    frmToday::SetScheduleMaker({});
+  }
+  static const board::BoardRow& Row(const frmToday& f, qint32 lngRaceID) {
+    for (const board::BoardRow& row : f.Data().rows) {
+      if (row.lngRaceID == lngRaceID) return row;
+    }
+    ADD_FAILURE() << "no row of race " << lngRaceID;
+    return f.Data().rows.front();
+  }
+  testsupport::ViewHost host;
+};
+
+TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Schedule(), nullptr);
+  QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
+  EXPECT_EQ(f->StatusText(), u"次: 桐生 7R 直前情報 10:05"_s);
+  EXPECT_FALSE(Row(*f, raceA).blnExhibition);
+
+  site.SetNow(At(10, 15));
+  schedule->Tick();
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  EXPECT_TRUE(Row(*f, raceA).blnExhibition) << "the race read again with its exhibition";
+  EXPECT_FALSE(Row(*f, raceB).blnExhibition);
+  EXPECT_EQ(f->StatusText(), schedule->StatusText());
+
+  auto* pause = f->findChild<QPushButton*>(u"cmdPause"_s);
+  ASSERT_NE(pause, nullptr);
+  pause->click();
+  EXPECT_TRUE(schedule->Paused());
+  EXPECT_TRUE(f->StatusText().startsWith(u"一時停止中"_s)) << f->StatusText().toStdString();
+  pause->click();
+  EXPECT_FALSE(schedule->Paused());
+
+  const int asked = site.Count();
+  f->Unload();
+  EXPECT_EQ(frmToday::Instance(), nullptr);
+  ASSERT_FALSE(schedule.isNull());
+  EXPECT_TRUE(schedule->Stopped()) << "stopped as the board closes";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(schedule.isNull()) << "the schedule goes with the board";
+  site.SetNow(At(10, 40));
+  QApplication::processEvents();
+  EXPECT_EQ(site.Count(), asked);
 }
 
 }  // namespace
