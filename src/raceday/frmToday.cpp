@@ -49,13 +49,17 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
                         {&cmdBet_, u"cmdBet", u"投票配分計算", 1500},
                         {&cmdRefresh_, u"cmdRefresh", u"最新の情報"},
                         {&cmdPause_, u"cmdPause", u"一時停止"},
+                        {&cmdWatch_, u"cmdWatch", u"オッズ監視"},
                         {&cmdClose_, u"cmdClose", u"閉じる"}});
   cmdPause_->setCheckable(true);
+  cmdWatch_->setCheckable(true);
+  cmdWatch_->setEnabled(false);
   connect(cmdShusohyo_, &QPushButton::clicked, this, [this] { OpenRace(SelectedRaceID(), board::kColRace); });
   connect(cmdOdds_, &QPushButton::clicked, this, [this] { OpenRace(SelectedRaceID(), board::kColOddsTime); });
   connect(cmdBet_, &QPushButton::clicked, this, [this] { OpenRace(SelectedRaceID(), board::kColTickets); });
   connect(cmdRefresh_, &QPushButton::clicked, this, [this] { RefreshRaces(); });
   connect(cmdPause_, &QPushButton::clicked, this, &frmToday::cmdPause_Click);
+  connect(cmdWatch_, &QPushButton::clicked, this, &frmToday::cmdWatch_Click);
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
 
   cboJyo_ = new QComboBox(this);
@@ -76,6 +80,7 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
     if (Button == 1) grdRaces_MouseUp();
   });
   connect(grdRaces_, &vt::FlexGrid::DblClick, this, &frmToday::grdRaces_DblClick);
+  connect(grdRaces_, &vt::FlexGrid::AfterRowColChange, this, [this] { ShowWatch(); });
   // Resting on 予想不可 tells why the race could not be predicted.
   connect(grdRaces_, &vt::FlexGrid::MouseMove, this, [this](int, int, QPoint) {
     const int r = grdRaces_->MouseRow();
@@ -141,6 +146,7 @@ void frmToday::SetScheduleMaker(ScheduleMaker maker) { Maker() = std::move(maker
 void frmToday::StartSchedule() {
   if (!Maker()) return;
   schedule_ = Maker()(board_.datDay, this);
+  for (qint32 lngRaceID : watched_) schedule_->SetPicked(lngRaceID, true);
   connect(schedule_, &raceday::ScheduleRunner::StatusChanged, this, &frmToday::SetStatusText);
   connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this,
           [this](qint32 lngRaceID, const raceday::RaceChange&) { RefreshRaces({lngRaceID}); });
@@ -204,6 +210,7 @@ void frmToday::ShowRows() {
   cmdShusohyo_->setEnabled(any && ViewOpeners::IsAvailable(ViewOpeners::kShusohyo));
   cmdOdds_->setEnabled(any && ViewOpeners::IsAvailable(ViewOpeners::kOdds));
   cmdBet_->setEnabled(any && ViewOpeners::IsAvailable(ViewOpeners::kBet));
+  ShowWatch();
 }
 
 void frmToday::SortBy(int intColumn) {
@@ -248,6 +255,24 @@ void frmToday::ShowRefresh() { RefreshRaces(); }
 qint32 frmToday::SelectedRaceID() const {
   if (grdRaces_->Rows() <= 1) return 0;
   return board::RaceOfGridRow(*grdRaces_, grdRaces_->Row());
+}
+
+void frmToday::cmdWatch_Click() {
+  const qint32 lngRaceID = SelectedRaceID();
+  if (lngRaceID == 0) return;
+  const bool blnWatch = cmdWatch_->isChecked();
+  if (blnWatch) {
+    watched_.insert(lngRaceID);
+  } else {
+    watched_.erase(lngRaceID);
+  }
+  if (schedule_) schedule_->SetPicked(lngRaceID, blnWatch);
+}
+
+void frmToday::ShowWatch() {
+  const qint32 lngRaceID = SelectedRaceID();
+  cmdWatch_->setEnabled(lngRaceID != 0);
+  cmdWatch_->setChecked(watched_.count(lngRaceID) != 0);
 }
 
 void frmToday::grdRaces_MouseUp() {

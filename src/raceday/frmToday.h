@@ -15,12 +15,14 @@
 // (SetScheduleMaker; without one the board only reads the database), and
 // owns it. Its status line is the board's (SetStatusText), a race it changed
 // is read again (RefreshRaces), the 一時停止 button pauses and resumes it
-// (Paused, PauseChanged), and closing the board stops it (Closing). At most
+// (Paused, PauseChanged), オッズ監視 picks the chosen race for the live odds
+// whatever its prediction shows, and closing the board stops it (Closing). At most
 // one board is open (kind "frmToday").
 
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "common/childform.h"
@@ -67,6 +69,8 @@ class frmToday : public ChildForm {
   // The minutes left and the closes by the clock, without reading the day.
   void RefreshClock();
   bool Paused() const;
+  // The races picked by オッズ監視.
+  const std::set<qint32>& Watched() const { return watched_; }
 
   const board::Board& Data() const { return board_; }
   vt::FlexGrid& Grid() const { return *grdRaces_; }
@@ -96,12 +100,16 @@ class frmToday : public ChildForm {
   void grdRaces_MouseUp();
   void grdRaces_DblClick();
   void cmdPause_Click();
+  void cmdWatch_Click();
+  // The オッズ監視 button follows the selected race.
+  void ShowWatch();
 
   QPushButton* cmdShusohyo_ = nullptr;
   QPushButton* cmdOdds_ = nullptr;
   QPushButton* cmdBet_ = nullptr;
   QPushButton* cmdRefresh_ = nullptr;
   QPushButton* cmdPause_ = nullptr;
+  QPushButton* cmdWatch_ = nullptr;
   QPushButton* cmdClose_ = nullptr;
   QComboBox* cboJyo_ = nullptr;
   QComboBox* cboGrade_ = nullptr;
@@ -111,6 +119,7 @@ class frmToday : public ChildForm {
   QTimer* tmrClock_ = nullptr;
 
   QPointer<raceday::ScheduleRunner> schedule_;
+  std::set<qint32> watched_;
   board::Board board_;
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
   int intSortColumn_ = board::kColShimekiri;

@@ -23,6 +23,7 @@
 #include "odds/odds_fixture.h"
 #include "odds/oddssession.h"
 #include "odds/oddsvalue.h"
+#include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
@@ -595,6 +596,23 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   EXPECT_TRUE(Row(*f, raceA).blnExhibition) << "the race read again with its exhibition";
   EXPECT_FALSE(Row(*f, raceB).blnExhibition);
   EXPECT_EQ(f->StatusText(), schedule->StatusText());
+
+  // オッズ監視 on the selected race picks it for the live odds.
+  auto* watch = f->findChild<QPushButton*>(u"cmdWatch"_s);
+  ASSERT_NE(watch, nullptr);
+  const int rowB = f->Grid().FindRow(raceB);
+  ASSERT_GT(rowB, 0);
+  f->Grid().Select(rowB, 0);
+  EXPECT_TRUE(watch->isEnabled());
+  EXPECT_FALSE(watch->isChecked());
+  watch->click();
+  EXPECT_EQ(schedule->Run().Settings().picked, std::set<qint32>{raceB});
+  f->Grid().Select(f->Grid().FindRow(raceA), 0);
+  EXPECT_FALSE(watch->isChecked()) << "the button follows the selected race";
+  f->Grid().Select(rowB, 0);
+  EXPECT_TRUE(watch->isChecked());
+  watch->click();
+  EXPECT_TRUE(schedule->Run().Settings().picked.empty());
 
   auto* pause = f->findChild<QPushButton*>(u"cmdPause"_s);
   ASSERT_NE(pause, nullptr);
