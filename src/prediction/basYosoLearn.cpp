@@ -476,6 +476,33 @@ void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceP
   }
 }
 
+WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
+  WinTerms out;
+  out.tenji = race.tenji && TenjiFitted(model);
+  out.features = static_cast<int>(FeatureNames(out.tenji).size());
+  const size_t width = static_cast<size_t>(out.features) + 1;
+  if (model.engine == Engine::Trees) {
+    const std::vector<float> c =
+        learntrees::WinContributions(out.tenji ? model.treeTenji[0] : model.treePre[0], race);
+    out.terms.assign(c.begin(), c.end());
+    return out;
+  }
+  // A race known with the exhibition, read by the first model: its
+  // features through PreColumns().
+  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : out.features;
+  const std::vector<double>& coef = (out.tenji ? model.tenji : model.pre)[0].coef;
+  out.terms.assign(static_cast<size_t>(race.starters) * width, 0.0);
+  for (int r = 0; r < race.starters; ++r) {
+    const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
+    for (int k = 0; k < out.features && static_cast<size_t>(k) < coef.size(); ++k) {
+      const int c = q == out.features ? k : PreColumns()[static_cast<size_t>(k)];
+      out.terms[static_cast<size_t>(r) * width + static_cast<size_t>(k)] =
+          x[c] * coef[static_cast<size_t>(k)];
+    }
+  }
+  return out;
+}
+
 QString EngineName(Engine engine) { return engine == Engine::Trees ? u"trees"_s : u"linear"_s; }
 
 bool EngineFromName(const QString& name, Engine& engine) {

@@ -225,6 +225,19 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
 // with-exhibition model's when the race's features are those (race.tenji)
 // and it was fitted, else the first's.
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p);
+// What moved each starter's score to win, by a model of either engine: the
+// model that predicts the race (its features FeatureNames(tenji)), and per
+// starter (row by row) the part of each of its features, then a bias, so
+// that the softmax of a starter's row sums is its chance to win (the linear
+// engine's parts are feature times coefficient and its bias 0; the trees'
+// are learntrees::WinContributions).
+struct WinTerms {
+  bool tenji = false;
+  int features = 0;
+  std::vector<double> terms;  // starters x (features + 1)
+};
+WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race);
+
 // The starter the race card marks ◎ for these probabilities: the highest
 // prediction index of basData::intYosoIndicator (1 first place, 2 the first
 // two, 3 the first three), the lower boat on a tie.

@@ -425,7 +425,8 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 // month before it) depths 2 to 4, rates 0.03 to 0.1, 200 to 600 rounds, leaf
 // weights 5 to 50 and penalties 5 to 20 all read the months within 0.004 of
 // one another in log-likelihood; these read them best in ◎ and the first
-// 3連単 ticket, and grow shallower trees than the library's defaults.
+// 3連単 ticket. Half the rows and half the features a round read them as well
+// as four fifths did, in less than half the time.
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
   s.rounds = 300;
@@ -433,7 +434,8 @@ learntrees::TreeSettings TreeSettingsInUse() {
   s.learningRate = 0.05;
   s.lambda = 5;
   s.minChildWeight = 5;
-  s.colsample = 0.8;
+  s.subsample = 0.5;
+  s.colsample = 0.5;
   return s;
 }
 

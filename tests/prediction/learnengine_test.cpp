@@ -147,6 +147,42 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
+// The parts of each starter's score, by either engine, add up to the score
+// whose softmax is its chance to win.
+TEST(LearnEngineTest, TheContributionsOfEitherEngineAddUpToTheChances) {
+  std::mt19937 rng(9);
+  LearnModel linear;
+  std::normal_distribution<double> z(0, 0.3);
+  linear.tenjiRaces = basYosoLearn::kMinFitRaces;
+  for (bool tenji : {false, true}) {
+    for (auto& st : tenji ? linear.tenji : linear.pre) {
+      st.coef.resize(basYosoLearn::FeatureNames(tenji).size());
+      for (double& c : st.coef) c = z(rng);
+    }
+  }
+  const LearnModel trees = TreeModel(true), treesPre = TreeModel(false);
+  LearnModel linearPre = linear;
+  linearPre.tenjiRaces = 0;
+  for (const LearnModel* m :
+       std::initializer_list<const LearnModel*>{&linear, &linearPre, &trees, &treesPre}) {
+    for (bool tenji : {false, true}) {
+      const RaceFeatures race = RandomRace(tenji, rng);
+      const basYosoLearn::WinTerms w = basYosoLearn::WinContributions(*m, race);
+      EXPECT_EQ(w.tenji, tenji && basYosoLearn::TenjiFitted(*m));
+      ASSERT_EQ(w.terms.size(), size_t(6 * (w.features + 1)));
+      std::vector<double> u(6);
+      for (size_t r = 0; r < 6; ++r) {
+        for (size_t k = 0; k <= size_t(w.features); ++k) u[r] += w.terms[r * size_t(w.features + 1) + k];
+      }
+      double zsum = 0;
+      for (double v : u) zsum += std::exp(v);
+      RaceProbabilities p;
+      basYosoLearn::ModelProbabilities(*m, race, p);
+      for (size_t r = 0; r < 6; ++r) EXPECT_NEAR(std::exp(u[r]) / zsum, p.first[r], 1e-5) << r;
+    }
+  }
+}
+
 TEST(LearnEngineTest, ALinearModelIsStillWrittenAsBefore) {
   LearnModel m;
   for (auto& st : m.pre) st.coef.assign(basYosoLearn::FeatureNames(false).size(), 0.5);
