@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -221,7 +222,32 @@ int Booster::Rounds() const {
   return n;
 }
 
-std::vector<float> Booster::Scores(const Table& rows) const { return Predict(handle_, features_, rows, 1); }
+std::vector<float> Booster::Scores(const Table& rows) const {
+  // In place, from the table's own values: no matrix of the library is made
+  // for a few rows (a race's).
+  if (rows.cols != features_)
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の数が合いません。"));
+  if (rows.rows == 0) return {};
+  if (rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  Watch();
+  const std::string values = "{\"data\": [" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(rows.values.data())) +
+                             ", true], \"shape\": [" + std::to_string(rows.rows) + ", " +
+                             std::to_string(rows.cols) + "], \"typestr\": \"<f4\", \"version\": 3}";
+  static const std::string config =
+      "{\"type\": 1, \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
+      "\"strict_shape\": false, \"missing\": NaN, \"cache_id\": 0}";
+  const bst_ulong* shape = nullptr;
+  bst_ulong dims = 0;
+  const float* result = nullptr;
+  Check(XGBoosterPredictFromDense(handle_, values.c_str(), config.c_str(), nullptr, &shape, &dims, &result));
+  size_t n = 1;
+  for (bst_ulong i = 0; i < dims; ++i) n *= size_t(shape[i]);
+  if (n != size_t(rows.rows))
+    vt::Raise(ErrFailure, QStringLiteral("決定木モデルの予測の大きさが合いません。"));
+  return std::vector<float>(result, result + n);
+}
 
 std::vector<float> Booster::TrainScores() const {
   if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
