@@ -7,6 +7,10 @@
 //
 //   build/bench/bench_analysis --benchmark_filter=BackTest
 //
+// BackTestYearTrees runs the same year in the learned mode by a tree model
+// (fitted first, outside the time, on the three months before the year) on
+// two threads: it is to take under 10 s.
+//
 // Each run first makes the database (about a minute).
 
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/processors.h"
+#include "prediction/basYosoLearn.h"
 #include "support/benchdatabase.h"
 #include "support/yoso_race.h"
 
@@ -60,5 +65,45 @@ void BM_BackTestYear(benchmark::State& state) {
   state.counters["threads"] = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
 }
 BENCHMARK(BM_BackTestYear)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct QuietFit : basYosoLearn::FitProgress {
+  void Step(int, int) override {}
+  bool Cancelled() override { return false; }
+};
+
+void BM_BackTestYearTrees(benchmark::State& state) {
+  if (basData::RaceDatabase.IsNothing()) {
+    basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
+  }
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  QuietFit quiet;
+  basYosoLearn::FitReport report;
+  basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(basYosoLearn::FitModel(
+      {vt::ToSerial(2022, 10, 1), vt::ToSerial(2022, 12, 31), basYosoLearn::Engine::Trees}, quiet, report)));
+  const qint16 mode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  clsJokenRace joken;
+  yosorun::RunSpec spec;
+  spec.strListSQL = account::MakeResultSQL(joken, vt::ToSerial(2023, 1, 1), vt::ToSerial(2023, 12, 31));
+  spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+  spec.blnPayouts = true;
+  spec.intThreads = 2;
+  yosorun::SilentProgress progress;
+  qint64 races = 0;
+  for (auto _ : state) {
+    account::Tally tally;
+    races = 0;
+    yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+      tally.TallyRace(race);
+      ++races;
+    });
+    benchmark::DoNotOptimize(tally.KindShukei[0].HitTicketCount);
+  }
+  state.counters["races"] = static_cast<double>(races);
+  basData::intYosoMode = mode;
+  basYosoLearn::InstallModel(nullptr);
+}
+BENCHMARK(BM_BackTestYearTrees)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -439,6 +439,10 @@ learntrees::TreeSettings TreeSettingsInUse() {
   return s;
 }
 
+// The places whose trees grow at once: each holds the library's copy of its
+// rows (some 250 MB for a year of races).
+constexpr int kMaxTreeStagesAtOnce = 2;
+
 // The rounds each place's trees grow.
 int TreeRounds() { return TreeSettingsInUse().rounds; }
 
@@ -504,7 +508,8 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   };
   {
     std::vector<std::jthread> workers;
-    const int count = std::clamp(threads, 1, std::max(1, static_cast<int>(jobs.size())));
+    const int count =
+        std::clamp(std::min(threads, kMaxTreeStagesAtOnce), 1, std::max(1, static_cast<int>(jobs.size())));
     for (int k = 0; k < count; ++k) workers.emplace_back(work);
     while (finished < static_cast<int>(jobs.size()) && !stop) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
