@@ -300,15 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Walking forward ----
 
-// Generated races of the first model's features, 300 a month from January
-// to May 2024: the winner by a softmax of two of the features, the later
+// Generated races of the first model's features, `perMonth` a month from
+// January to May 2024: the winner by a softmax of two of the features, the later
 // places by another.
-std::vector<basYosoLearn::FitRace> WalkRaces() {
+std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300) {
   std::mt19937 rng(11);
   std::vector<basYosoLearn::FitRace> races;
   const size_t p = basYosoLearn::FeatureNames(false).size();
   for (int month = 1; month <= 5; ++month) {
-    for (int k = 0; k < 300; ++k) {
+    for (int k = 0; k < perMonth; ++k) {
       basYosoLearn::FitRace r;
       r.date = vt::ToSerial(2024, month, 1 + k % 28);
       r.lngRaceID = static_cast<qint32>(r.date) * 100 + k % 100;
@@ -384,5 +384,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeWalkTest,
                          [](const testing::TestParamInfo<ChangedMonth>& i) {
                            return std::string(i.param.name);
                          });
+
+// ---- The fit ----
+
+struct CountSteps : basYosoLearn::FitProgress {
+  void Step(int done, int total) override {
+    last = done;
+    all = total;
+  }
+  bool Cancelled() override { return stopAt >= 0 && last >= stopAt; }
+  int last = 0, all = 0, stopAt = -1;
+};
+
+// The trees grow on the months before the last, whose races fit only the
+// temperatures: the last month's results changed leave every tree as it
+// was and move the temperatures. Its figures are those of the month.
+TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperatures) {
+  const qint16 indicator = basData::intYosoIndicator;
+  basData::intYosoIndicator = 1;  // ◎ the likeliest winner
+  std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), Engine::Trees};
+  CountSteps steps;
+  basYosoLearn::FitReport report;
+  const LearnModel m = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
+  EXPECT_EQ(m.engine, Engine::Trees);
+  EXPECT_EQ(steps.last, steps.all);
+  EXPECT_EQ(report.learned.races, 800);
+  EXPECT_GT(report.learned.winHit, 0.2);
+  EXPECT_LT(report.learned.logLikelihood, 0);
+  EXPECT_EQ(m.holdoutRaces, 800);
+  basData::intYosoIndicator = indicator;
+  for (basYosoLearn::FitRace& r : races) {
+    if (vt::Month(r.date) == 5) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
+  }
+  const LearnModel again = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_EQ(again.treePre[st].booster->Save(), m.treePre[st].booster->Save()) << st;
+    EXPECT_NE(again.treePre[st].temperature, m.treePre[st].temperature) << st;
+  }
+}
+
+TEST(LearnEngineFitTest, AStopEndsTheTreesFitWithItsReason) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  CountSteps steps;
+  steps.stopAt = 40;
+  basYosoLearn::FitReport report;
+  const auto data =
+      basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), Engine::Trees}, races);
+  const auto [number, text] = testsupport::Raised([&] { basYosoLearn::FitModel(*data, steps, report); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"学習を中止しました。"_s);
+  EXPECT_LT(steps.last, steps.all / 2);
+}
 
 }  // namespace
