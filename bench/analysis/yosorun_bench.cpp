@@ -7,6 +7,10 @@
 //
 //   build/bench/bench_analysis --benchmark_filter=BackTest
 //
+// BackTestYearTrees runs the same year in the learned mode by a tree model
+// (fitted first, outside the time, on the three months before the year) on
+// two threads: it is to take under 10 s.
+//
 // Each run first makes the database (about a minute).
 
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/processors.h"
+#include "prediction/basYosoLearn.h"
 #include "support/benchdatabase.h"
 #include "support/yoso_race.h"
 
@@ -27,18 +32,24 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-void BM_BackTestYear(benchmark::State& state) {
+// Opens the generated database with the soft settings of a new install.
+void UseYearDatabase() {
   if (basData::RaceDatabase.IsNothing()) {
     basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(vtgen::FiveYearDatabase().path, true);
   }
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
+}
+
+// Runs the back-test of the year 2023 on `intThreads` threads (0 every
+// processor) an iteration, in the mode in force; counts the races.
+void RunYear(benchmark::State& state, int intThreads) {
   clsJokenRace joken;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(joken, vt::ToSerial(2023, 1, 1), vt::ToSerial(2023, 12, 31));
   spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
   spec.blnPayouts = true;
-  spec.intThreads = static_cast<int>(state.range(0));
+  spec.intThreads = intThreads;
   yosorun::RunTimes times;
   spec.times = &times;
   yosorun::SilentProgress progress;
@@ -59,6 +70,30 @@ void BM_BackTestYear(benchmark::State& state) {
   state.counters["tally_ms"] = static_cast<double>(times.eachNs) / 1e6 / runs;
   state.counters["threads"] = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
 }
+
+void BM_BackTestYear(benchmark::State& state) {
+  UseYearDatabase();
+  RunYear(state, static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_BackTestYear)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct QuietFit : basYosoLearn::FitProgress {
+  void Step(int, int) override {}
+  bool Cancelled() override { return false; }
+};
+
+void BM_BackTestYearTrees(benchmark::State& state) {
+  UseYearDatabase();
+  QuietFit quiet;
+  basYosoLearn::FitReport report;
+  basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(basYosoLearn::FitModel(
+      {vt::ToSerial(2022, 10, 1), vt::ToSerial(2022, 12, 31), basYosoLearn::Engine::Trees}, quiet, report)));
+  const qint16 mode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  RunYear(state, 2);
+  basData::intYosoMode = mode;
+  basYosoLearn::InstallModel(nullptr);
+}
+BENCHMARK(BM_BackTestYearTrees)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

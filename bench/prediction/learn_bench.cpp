@@ -5,9 +5,13 @@
 // the database, both models fitted without the last month and again with
 // it) on two processors, what it adds to the prediction of one race
 // (features, the chain of probabilities, the records and tables), and the
-// memory of a whole fit of a generated year and of five.
+// memory of a whole fit of a generated year and of five. The same for the
+// tree engine: the fit of a generated year on two processors (to take under
+// 30 s), the prediction of a race by trees (under 1 ms) and the memory of a
+// year's fit (under 500 MB).
 //
 //   build/bench/bench_prediction --benchmark_filter='LearnFit(Year|PeakMemory)'
+//   build/bench/bench_prediction --benchmark_filter=Trees
 //
 // The year and the five take the shared five-year database (made in about a
 // minute, support/benchdatabase.h).
@@ -16,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -25,6 +30,7 @@
 #include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/learntrees.h"
 #include "support/benchdatabase.h"
 #include "support/memorywatch.h"
 #include "support/yoso_race.h"
@@ -102,26 +108,40 @@ struct Quiet : basYosoLearn::FitProgress {
   bool Cancelled() override { return false; }
 };
 
+// Keeps the process to two of its processors while it lives.
+class TwoProcessors {
+ public:
+  TwoProcessors() {
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int c = 0, kept = 0; c < CPU_SETSIZE && kept < 2; ++c) {
+      if (CPU_ISSET(c, &before_)) {
+        CPU_SET(c, &two);
+        ++kept;
+      }
+    }
+    sched_setaffinity(0, sizeof two, &two);
+  }
+  ~TwoProcessors() { sched_setaffinity(0, sizeof before_, &before_); }
+  TwoProcessors(const TwoProcessors&) = delete;
+  TwoProcessors& operator=(const TwoProcessors&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
 // The fit of the last 12 months of the generated five years as 学習 runs it,
 // the process kept to two of its processors (the fit then takes two
 // threads): the reading of the races (their features and the meeting
 // figures, and the soft prediction of the month kept out) and the fit of
 // both models, twice, timed apart. It is to take under 10 s.
-void BM_LearnFitYearOnTwoProcessors(benchmark::State& state) {
+void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engine engine) {
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
-  cpu_set_t before, two;
-  sched_getaffinity(0, sizeof before, &before);
-  CPU_ZERO(&two);
-  for (int c = 0, kept = 0; c < CPU_SETSIZE && kept < 2; ++c) {
-    if (CPU_ISSET(c, &before)) {
-      CPU_SET(c, &two);
-      ++kept;
-    }
-  }
-  sched_setaffinity(0, sizeof two, &two);
+  std::optional<TwoProcessors> two(std::in_place);
   Quiet progress;
   const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -12) + 1, five.lastDay};
   double readSeconds = 0, fitSeconds = 0;
@@ -133,23 +153,43 @@ void BM_LearnFitYearOnTwoProcessors(benchmark::State& state) {
     readSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
     clock.restart();
     basYosoLearn::FitReport report;
-    const basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, progress, report);
+    const basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, engine, progress, report);
     fitSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
     races = report.races;
     benchmark::DoNotOptimize(m.pre[0].coef.data());
+    benchmark::DoNotOptimize(m.treePre[0].booster.get());
   }
-  sched_setaffinity(0, sizeof before, &before);
+  two.reset();
   state.counters["races"] = races;
   state.counters["read_s"] = benchmark::Counter(readSeconds, benchmark::Counter::kAvgIterations);
   state.counters["fit_s"] = benchmark::Counter(fitSeconds, benchmark::Counter::kAvgIterations);
   basData::RaceDatabase.Close();
   basData::RaceDatabase = vt::Database();
 }
-BENCHMARK(BM_LearnFitYearOnTwoProcessors)
+BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, linear, basYosoLearn::Engine::Linear)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(3);
+// The trees' fit of a year: under 30 s.
+BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Trees, basYosoLearn::Engine::Trees)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Predicts a generated race after another with `model`, one an iteration.
+void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model) {
+  std::mt19937 rng(20240601);
+  std::vector<yosotest::GeneratedRace> races;
+  for (int i = 0; i < 1000; ++i) races.push_back(yosotest::GenerateRace(rng));
+  size_t next = 0;
+  for (auto _ : state) {
+    yosotest::GeneratedRace& race = races[next];
+    next = (next + 1) % races.size();
+    basYosoLearn::CalcYosoLearn(model, race.senshu, false);
+    benchmark::DoNotOptimize(race.senshu[0].Kakuritsu1);
+  }
+}
 
 void BM_LearnPredictionOfARace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
@@ -162,30 +202,44 @@ void BM_LearnPredictionOfARace(benchmark::State& state) {
     for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
       c = normal(rng);
   }
-  std::vector<yosotest::GeneratedRace> races;
-  for (int i = 0; i < 1000; ++i) races.push_back(yosotest::GenerateRace(rng));
-  size_t next = 0;
-  for (auto _ : state) {
-    yosotest::GeneratedRace& race = races[next];
-    next = (next + 1) % races.size();
-    basYosoLearn::CalcYosoLearn(model, race.senshu, false);
-    benchmark::DoNotOptimize(race.senshu[0].Kakuritsu1);
-  }
+  PredictRaces(state, model);
 }
 BENCHMARK(BM_LearnPredictionOfARace)->Unit(benchmark::kMicrosecond);
+
+// A race predicted by trees of each place grown as a fit grows them (300
+// rounds) on 10,000 generated races: under 1 ms.
+void BM_TreesPredictionOfARace(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  const std::vector<FitRace> grown = MakeRaces(10000, false);
+  std::vector<const FitRace*> grow;
+  for (const FitRace& r : grown) grow.push_back(&r);
+  basYosoLearn::LearnModel model;
+  model.engine = basYosoLearn::Engine::Trees;
+  learntrees::TreeSettings settings;
+  settings.maxDepth = 3;
+  settings.subsample = settings.colsample = 0.5;
+  for (int st = 0; st < 3; ++st) {
+    learntrees::FitStage(
+        grow, st, static_cast<int>(basYosoLearn::FeatureNames(false).size()), settings, 1,
+        [](int) { return true; }, model.treePre[st]);
+  }
+  PredictRaces(state, model);
+}
+BENCHMARK(BM_TreesPredictionOfARace)->Unit(benchmark::kMicrosecond);
 
 // The most memory a fit holds at once (reading the races from the database
 // and the fit, hold-out and all), on the last `months` months of the
 // generated five years: a year must stay under 300 MB, any period under
 // 1.5 GB (the fit takes at most kMaxFitRaces races). A fit over its limit
 // is reported as an error.
-void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB) {
+void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB,
+                           basYosoLearn::Engine engine = basYosoLearn::Engine::Linear) {
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
   Quiet progress;
-  const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -months) + 1, five.lastDay};
+  const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -months) + 1, five.lastDay, engine};
   for (auto _ : state) {
     const qint64 before = testsupport::ResidentMemory();
     testsupport::ResetPeakMemory();
@@ -205,5 +259,8 @@ void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB) 
 }
 BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, twelve_months, 12, 300.0)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, five_years, 60, 1500.0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, Trees_twelve_months, 12, 500.0, basYosoLearn::Engine::Trees)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -49,12 +49,13 @@ std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32)> Plan::Mod
   };
 }
 
-Plan Fit(double datFrom, double datTo, int intFitMonths, yosorun::RunProgress& progress, int minRaces) {
+Plan Fit(double datFrom, double datTo, int intFitMonths, yosorun::RunProgress& progress, int minRaces,
+         basYosoLearn::Engine engine) {
   Plan plan;
   plan.fitMonths = intFitMonths;
   plan.months = basYosoLearn::WalkForwardMonths(datFrom, datTo, intFitMonths);
   FitSteps steps(progress, u"学習予想の月ごとの学習中 . . . %1%"_s);
-  basYosoLearn::FitWalkForward(plan.months, steps, minRaces);
+  basYosoLearn::FitWalkForward(plan.months, steps, minRaces, engine);
   return plan;
 }
 

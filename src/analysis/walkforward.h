@@ -55,10 +55,11 @@ class FitSteps final : public basYosoLearn::FitProgress {
 };
 
 // Fits the months of [datFrom, datTo], each on the `intFitMonths` months
-// before it, from the race database in use, telling `progress` (its step
-// text, its stop button). Raises when stopped or when the reading fails.
+// before it, from the race database in use, by `engine`, telling `progress`
+// (its step text, its stop button). Raises when stopped or when the reading fails.
 Plan Fit(double datFrom, double datTo, int intFitMonths, yosorun::RunProgress& progress,
-         int minRaces = basYosoLearn::kMinFitRaces);
+         int minRaces = basYosoLearn::kMinFitRaces,
+         basYosoLearn::Engine engine = basYosoLearn::Engine::Linear);
 
 // A line per month: the month, the period fitted and its races, or that it
 // had too few races and was predicted as the learned mode predicts without

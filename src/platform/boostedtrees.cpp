@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -20,7 +21,26 @@ namespace {
 // call returns.
 void Quiet(const char*) {}
 
+// The library keeps per-thread state (the results of predictions) that it
+// touches when a model is freed; at a thread's end it is let go before
+// whatever the thread's own thread-local objects made before it (a model a
+// thread kept for its last race). A watch made on the thread before the
+// library's first call there is let go after the library's state, and marks
+// it gone: a model freed after that is left to the end of the process
+// rather than freed into state that no longer exists.
+thread_local bool tLibraryGone = false;
+struct LibraryWatch {
+  ~LibraryWatch() { tLibraryGone = true; }
+};
+thread_local LibraryWatch tLibraryWatch;
+
+// Called before each call into the library on the thread.
+void Watch() {
+  if (!tLibraryGone) static_cast<void>(&tLibraryWatch);
+}
+
 void Setup() {
+  Watch();
   static std::once_flag once;
   std::call_once(once, [] {
     XGBRegisterLogCallback(&Quiet);
@@ -81,6 +101,7 @@ std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m,
   const std::string config = "{\"type\": " + std::to_string(type) +
                              ", \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
                              "\"strict_shape\": false}";
+  Watch();
   const bst_ulong* shape = nullptr;
   bst_ulong dims = 0;
   const float* result = nullptr;
@@ -173,6 +194,13 @@ Booster& Booster::operator=(Booster&& other) noexcept {
 }
 
 void Booster::Free() noexcept {
+  if (tLibraryGone) {
+    // At the thread's end, after the library's state of the thread.
+    handle_ = nullptr;
+    train_ = nullptr;
+    return;
+  }
+  Watch();
   if (handle_) XGBoosterFree(handle_);
   if (train_) XGDMatrixFree(train_);
   handle_ = nullptr;
@@ -180,6 +208,7 @@ void Booster::Free() noexcept {
 }
 
 void Booster::Round(const std::vector<float>& gradient, const std::vector<float>& hessian) {
+  Watch();
   if (!train_ || gradient.size() != size_t(trainRows_) || hessian.size() != size_t(trainRows_))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの勾配の数が合いません。"));
   // The library takes the derivatives as non-const pointers but only reads them.
@@ -193,7 +222,32 @@ int Booster::Rounds() const {
   return n;
 }
 
-std::vector<float> Booster::Scores(const Table& rows) const { return Predict(handle_, features_, rows, 1); }
+std::vector<float> Booster::Scores(const Table& rows) const {
+  // In place, from the table's own values: no matrix of the library is made
+  // for a few rows (a race's).
+  if (rows.cols != features_)
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の数が合いません。"));
+  if (rows.rows == 0) return {};
+  if (rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  Watch();
+  const std::string values = "{\"data\": [" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(rows.values.data())) +
+                             ", true], \"shape\": [" + std::to_string(rows.rows) + ", " +
+                             std::to_string(rows.cols) + "], \"typestr\": \"<f4\", \"version\": 3}";
+  static const std::string config =
+      "{\"type\": 1, \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
+      "\"strict_shape\": false, \"missing\": NaN, \"cache_id\": 0}";
+  const bst_ulong* shape = nullptr;
+  bst_ulong dims = 0;
+  const float* result = nullptr;
+  Check(XGBoosterPredictFromDense(handle_, values.c_str(), config.c_str(), nullptr, &shape, &dims, &result));
+  size_t n = 1;
+  for (bst_ulong i = 0; i < dims; ++i) n *= size_t(shape[i]);
+  if (n != size_t(rows.rows))
+    vt::Raise(ErrFailure, QStringLiteral("決定木モデルの予測の大きさが合いません。"));
+  return std::vector<float>(result, result + n);
+}
 
 std::vector<float> Booster::TrainScores() const {
   if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
@@ -229,6 +283,9 @@ Booster Booster::Load(const QByteArray& bytes, int features) {
   out.handle_ = b;
   if (XGBoosterLoadModelFromBuffer(b, payload.constData(), bst_ulong(payload.size())) != 0)
     Fail(QStringLiteral("決定木モデルを読み取れません。"));
+  // A model read predicts on the caller's thread alone (the library's
+  // threads spin while they wait: see Settings::threads).
+  Check(XGBoosterSetParam(b, "nthread", "1"));
   bst_ulong n = 0;
   Check(XGBoosterGetNumFeature(b, &n));
   if (n != bst_ulong(features))

@@ -1,5 +1,6 @@
 #include "prediction/basYosoLearn.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/atomicfile.h"
+#include "platform/boostedtrees.h"
 #include "platform/inputlimits.h"
 #include "platform/processors.h"
 #include "platform/vbconvert.h"
@@ -20,6 +22,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
 
@@ -369,6 +372,8 @@ const std::vector<QString>& FeatureNames(bool blnTenji) {
 }
 
 bool WeighsCourseFigures(const LearnModel& model) {
+  // Trees may split on any feature.
+  if (model.engine == Engine::Trees) return true;
   static const std::vector<QString> course = [] {
     std::vector<QString> names;
     AppendCourseNames(names);
@@ -401,6 +406,12 @@ const std::vector<int>& PreColumns() {
 }
 
 bool TenjiFitted(const LearnModel& model) {
+  if (model.engine == Engine::Trees) {
+    for (const TreeStage& st : model.treeTenji) {
+      if (!st.booster) return false;
+    }
+    return model.tenjiRaces >= kMinFitRaces;
+  }
   const size_t p = FeatureNames(true).size();
   for (const LearnStage& st : model.tenji) {
     if (st.coef.size() != p) return false;
@@ -454,6 +465,55 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
       }
     }
   }
+}
+
+void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p) {
+  const bool tenji = race.tenji && TenjiFitted(model);
+  if (model.engine == Engine::Trees) {
+    learntrees::ChainProbabilities(tenji ? model.treeTenji : model.treePre, race, p);
+  } else {
+    ChainProbabilities(tenji ? model.tenji : model.pre, race, p);
+  }
+}
+
+WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
+  WinTerms out;
+  out.tenji = race.tenji && TenjiFitted(model);
+  out.features = static_cast<int>(FeatureNames(out.tenji).size());
+  const size_t width = static_cast<size_t>(out.features) + 1;
+  if (model.engine == Engine::Trees) {
+    const std::vector<float> c =
+        learntrees::WinContributions(out.tenji ? model.treeTenji[0] : model.treePre[0], race);
+    out.terms.assign(c.begin(), c.end());
+    return out;
+  }
+  // A race known with the exhibition, read by the first model: its
+  // features through PreColumns().
+  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : out.features;
+  const std::vector<double>& coef = (out.tenji ? model.tenji : model.pre)[0].coef;
+  out.terms.assign(static_cast<size_t>(race.starters) * width, 0.0);
+  for (int r = 0; r < race.starters; ++r) {
+    const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
+    for (int k = 0; k < out.features && static_cast<size_t>(k) < coef.size(); ++k) {
+      const int c = q == out.features ? k : PreColumns()[static_cast<size_t>(k)];
+      out.terms[static_cast<size_t>(r) * width + static_cast<size_t>(k)] =
+          x[c] * coef[static_cast<size_t>(k)];
+    }
+  }
+  return out;
+}
+
+QString EngineName(Engine engine) { return engine == Engine::Trees ? u"trees"_s : u"linear"_s; }
+
+bool EngineFromName(const QString& name, Engine& engine) {
+  if (name == u"linear"_s) {
+    engine = Engine::Linear;
+  } else if (name == u"trees"_s) {
+    engine = Engine::Trees;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::shared_ptr<const LearnModel> CurrentModel() {
@@ -534,13 +594,16 @@ void LoadModel() {
     from = SharedModelFilePath();
     if (basData::lngUseDatabase != 1 || !QFileInfo::exists(from)) return;
   }
-  // A model is some hundred lines: a file far larger is none, and is
-  // refused before it is read.
-  constexpr qint64 kMaxModelFile = 4 * vt::limits::kMiB;
-  if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
+  // A linear model is some hundred lines, a tree model some megabytes: a
+  // file far larger is none, and is refused before it is read. The message
+  // names the file.
+  constexpr qint64 kMaxModelFile = 64 * vt::limits::kMiB;
   QByteArray bytes;
-  if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
-  auto model = std::make_shared<const LearnModel>(ParseModel(bytes));
+  auto model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
+    if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
+    if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
+    return std::make_shared<const LearnModel>(ParseModel(bytes));
+  });
   InstallModel(model);
   if (from != path) {
     try {
@@ -563,8 +626,15 @@ void LoadModelReported() {
 // The file: "YosoLearn <version>" on its first line, then one "key<TAB>value"
 // a line; the coefficients as "<model>.<stage><TAB><feature><TAB><value>".
 // Version 2 adds "tenji<TAB><races>" and "database<TAB><file name>".
+// Version 3 adds "engine<TAB>linear|trees"; a tree model holds, instead of
+// coefficients, a line a place's trees:
+// "trees.<model>.<stage><TAB><temperature><TAB><features><TAB><trees>", the
+// trees as vt::trees::Booster::Save gives them, in base64. A linear model
+// is written as version 2.
 QByteArray FormatModel(const LearnModel& m) {
-  QString t = u"YosoLearn\t%1\n"_s.arg(kModelVersion);
+  const bool trees = m.engine == Engine::Trees;
+  QString t = u"YosoLearn\t%1\n"_s.arg(trees ? kModelVersion : kLinearModelVersion);
+  if (trees) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
   t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
   t += u"tenji\t%1\n"_s.arg(m.tenjiRaces);
@@ -576,6 +646,23 @@ QByteArray FormatModel(const LearnModel& m) {
        Number(m.holdoutFirstTrifectaHit) + u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
   t += u"soft\t"_s + Number(m.softWinHit) + u'\t' + Number(m.softFirstTrifectaHit) + u'\t' +
        Number(m.softLogLikelihood) + u'\n';
+  QByteArray out;
+  if (trees) {
+    out = t.toUtf8();
+    for (int tenji = 0; tenji < 2; ++tenji) {
+      for (int st = 0; st < 3; ++st) {
+        const TreeStage& s = tenji ? m.treeTenji[st] : m.treePre[st];
+        if (!s.booster) continue;
+        out += ((tenji ? u"trees.tenji."_s : u"trees.pre."_s) + QString::number(st + 1) + u'\t' +
+                Number(s.temperature) + u'\t' + QString::number(s.features) + u'\t')
+                   .toUtf8();
+        out += s.booster->Save().toBase64();
+        out += '\n';
+      }
+    }
+    out += "end\n";
+    return out;
+  }
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
     t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
@@ -631,7 +718,8 @@ LearnModel ParseModel(const QByteArray& text) {
   std::array<std::vector<bool>, 6> seen;
   for (int i = 0; i < 6; ++i) seen[static_cast<size_t>(i)].assign(FeatureNames(i >= 3).size(), false);
   std::array<qsizetype, 2> declared{-1, -1};
-  bool ended = false, tenjiSeen = false;
+  bool ended = false, tenjiSeen = false, engineSeen = false, coefficients = false;
+  std::array<bool, 6> treesSeen{};
   qsizetype lineNo = 0;
   // A number of the line in [low, high]; a count also whole.
   const auto num = [&lineNo](const QString& s, double low, double high, bool whole = false) {
@@ -669,6 +757,36 @@ LearnModel ParseModel(const QByteArray& text) {
       need(2);
       m.tenjiRaces = count(f[1]);
       tenjiSeen = true;
+    } else if (key == u"engine"_s && version >= 3 && !engineSeen) {
+      need(2);
+      if (!EngineFromName(f[1], m.engine))
+        Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(lineNo).arg(f[1].left(40)));
+      engineSeen = true;
+    } else if ((key.startsWith(u"trees.pre."_s) || key.startsWith(u"trees.tenji."_s)) && version >= 3) {
+      need(4);
+      const bool tenji = key.startsWith(u"trees.tenji."_s);
+      const QString stage = key.mid(key.lastIndexOf(u'.') + 1);
+      const int st = stage.size() == 1 ? stage.toInt() - 1 : -1;
+      if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(lineNo));
+      const size_t at = static_cast<size_t>((tenji ? 3 : 0) + st);
+      if (treesSeen[at]) Refuse(u"%1 行目: 同じ段の決定木が二度あります"_s.arg(lineNo));
+      treesSeen[at] = true;
+      TreeStage& t = tenji ? m.treeTenji[st] : m.treePre[st];
+      t.temperature = num(f[1], 1e-6, 1000);
+      t.features = static_cast<int>(num(f[2], 0, kMaxCount, true));
+      if (t.features != static_cast<int>(FeatureNames(tenji).size()))
+        Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo)
+                   .arg(t.features)
+                   .arg(FeatureNames(tenji).size()));
+      const auto bytes =
+          QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      if (!bytes) Refuse(u"%1 行目: 決定木の符号化が壊れています"_s.arg(lineNo));
+      try {
+        t.booster = std::make_shared<const vt::trees::Booster>(
+            vt::trees::Booster::Load(*bytes, learntrees::Columns(t.features, st)));
+      } catch (const vt::VbError& e) {
+        Refuse(u"%1 行目: %2"_s.arg(lineNo).arg(e.Description().simplified()));
+      }
     } else if (key == u"database"_s && version >= 2) {
       need(2);
       m.database = f[1];
@@ -704,12 +822,30 @@ LearnModel ParseModel(const QByteArray& text) {
       if (seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k])
         Refuse(u"%1 行目: 特徴量 '%2' の係数が二度あります"_s.arg(lineNo).arg(f[1].left(40)));
       (tenji ? m.tenji[st] : m.pre[st]).coef[k] = num(f[2], -kMaxCoefficient, kMaxCoefficient);
+      coefficients = true;
       seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k] = true;
     } else {
       Refuse(u"%1 行目が読めません"_s.arg(lineNo));
     }
   }
   if (!ended) Refuse(u"ファイルが途中で切れています"_s);
+  if (version >= 3 && !engineSeen) Refuse(u"予想エンジンがありません"_s);
+  if (m.engine == Engine::Trees) {
+    // The trees of every place of the first model, and of the second when
+    // it was fitted; no coefficients.
+    if (coefficients || declared[0] >= 0 || declared[1] >= 0) Refuse(u"決定木のモデルに係数があります"_s);
+    if (!tenjiSeen) Refuse(u"展示ありのレース数がありません"_s);
+    for (int i = 0; i < 6; ++i) {
+      const bool want = i < 3 || m.tenjiRaces > 0;
+      if (treesSeen[static_cast<size_t>(i)] != want)
+        Refuse(want ? u"決定木が欠けています"_s : u"学習していない決定木があります"_s);
+    }
+    for (LearnStage& st : m.pre) st.coef.clear();
+    for (LearnStage& st : m.tenji) st.coef.clear();
+    return m;
+  }
+  if (std::find(treesSeen.begin(), treesSeen.end(), true) != treesSeen.end())
+    Refuse(u"線形のモデルに決定木があります"_s);
   for (int i = 0; i < 6; ++i) {
     const std::vector<bool>& s = seen[static_cast<size_t>(i)];
     const qsizetype want = declared[i >= 3 ? 1 : 0];
@@ -741,7 +877,7 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
   RaceFeatures race;
   Fill(senshu, blnShinnyuKotei, tenji, race);
   RaceProbabilities p;
-  ChainProbabilities(tenji ? model.tenji : model.pre, race, p);
+  ModelProbabilities(model, race, p);
   const int n = race.starters;
   std::array<double, 6> k1{}, k2{}, k3{};
   for (int i = 0; i < n; ++i) {

@@ -39,6 +39,10 @@
 #include "prediction/YosoRecords.h"
 #include "prediction/yosorows.h"
 
+namespace vt::trees {
+class Booster;
+}
+
 namespace basYosoLearn {
 
 using basYosoCommon::YosoRows;
@@ -47,11 +51,14 @@ using basYosoCommon::YosoSenshuArray;
 // The learned prediction's number in basData::intYosoMode (1 soft, 2 user).
 inline constexpr qint16 kLearnMode = 3;
 
-// The version written in the model file. Files of version 1 (before the
-// with-exhibition model kept its count of races and the model its database)
-// are read too: their with-exhibition model counts as fitted when any of its
-// coefficients is not zero.
-inline constexpr int kModelVersion = 2;
+// The newest version of the model file this program reads and writes.
+// Version 3 holds the models of the tree engine; a model of the linear
+// engine is still written as version 2, which earlier programs read. Files
+// of version 1 (before the with-exhibition model kept its count of races and
+// the model its database) are read too: their with-exhibition model counts
+// as fitted when any of its coefficients is not zero.
+inline constexpr int kModelVersion = 3;
+inline constexpr int kLinearModelVersion = 2;
 
 // True when the mode in force predicts with probabilities: the soft mode,
 // and the learned mode (with its model, or falling back to the soft one
@@ -63,19 +70,41 @@ struct LearnStage {
   std::vector<double> coef;
 };
 
+// One place's trees (prediction/learntrees.h): the boat's score is the sum
+// of its leaves, its chance the softmax of the scores over the boats left
+// divided by the temperature.
+struct TreeStage {
+  std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
+  double temperature = 1;
+  int features = 0;  // of RaceFeatures, before the placed boats' courses
+};
+
+// What scores the boats: a conditional logit (a coefficient per feature), or
+// gradient-boosted trees over the same features.
+enum class Engine { Linear, Trees };
+
+// The engine's name in the model file and on the command line, and back
+// (false: not a name of an engine).
+QString EngineName(Engine engine);
+bool EngineFromName(const QString& name, Engine& engine);
+
 // A fitted model: the stages of the first (before the exhibition) and of
 // the second (with the exhibition) model, for first, second and third
-// place, over the features FeatureNames(false) / FeatureNames(true).
+// place, over the features FeatureNames(false) / FeatureNames(true): the
+// coefficients of the linear engine, or the trees of the tree engine.
 struct LearnModel {
   int version = kModelVersion;
+  Engine engine = Engine::Linear;
   double datFrom = 0;  // the period fitted (day serials, inclusive)
   double datTo = 0;
-  int races = 0;        // races fitted
-  double penalty = 0;   // L2 weight per race
-  LearnStage pre[3];    // without the exhibition
-  LearnStage tenji[3];  // with it; not fitted when tenjiRaces < kMinFitRaces
-  int tenjiRaces = 0;   // races the with-exhibition model was fitted on
-  QString database;     // the file name of the race database fitted on ("": not known)
+  int races = 0;           // races fitted
+  double penalty = 0;      // L2 weight per race
+  LearnStage pre[3];       // without the exhibition
+  LearnStage tenji[3];     // with it; not fitted when tenjiRaces < kMinFitRaces
+  int tenjiRaces = 0;      // races the with-exhibition model was fitted on
+  TreeStage treePre[3];    // the tree engine's, without the exhibition
+  TreeStage treeTenji[3];  // and with it (not fitted as tenji[])
+  QString database;        // the file name of the race database fitted on ("": not known)
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
@@ -192,6 +221,23 @@ struct RaceProbabilities {
   std::array<std::array<std::array<double, 6>, 6>, 6> third{};
 };
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+// The finishing orders of a race by `model`, of either engine: the
+// with-exhibition model's when the race's features are those (race.tenji)
+// and it was fitted, else the first's.
+void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p);
+// What moved each starter's score to win, by a model of either engine: the
+// model that predicts the race (its features FeatureNames(tenji)), and per
+// starter (row by row) the part of each of its features, then a bias, so
+// that the softmax of a starter's row sums is its chance to win (the linear
+// engine's parts are feature times coefficient and its bias 0; the trees'
+// are learntrees::WinContributions).
+struct WinTerms {
+  bool tenji = false;
+  int features = 0;
+  std::vector<double> terms;  // starters x (features + 1)
+};
+WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race);
+
 // The starter the race card marks ◎ for these probabilities: the highest
 // prediction index of basData::intYosoIndicator (1 first place, 2 the first
 // two, 3 the first three), the lower boat on a tie.
@@ -268,6 +314,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 struct FitSpec {
   double datFrom = 0;  // day serials, inclusive
   double datTo = 0;
+  Engine engine = Engine::Linear;
 };
 struct HoldoutFigures {
   int races = 0;
@@ -306,7 +353,19 @@ inline constexpr int kMaxFitRaces = 600000;
 // few races (under kMinFitRaces with results before the last month), too
 // many (over kMaxFitRaces) or when cancelled.
 // Returns the fitted model without putting it in force.
+//
+// The tree engine (spec.engine) grows its trees on the races before the last
+// month and fits their temperatures on that month; the model returned is
+// that one (its trees are not grown again on the whole period: the
+// temperatures belong to them). Its figures of the last month are measured
+// with the temperatures each half of the month's races fitted on the other
+// half, so that no figure is read on races a part of the model was fitted on.
 LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& report);
+
+// The first day of the races a tree model's temperatures are fitted on when
+// it is fitted on [datFrom, datTo]: the last month of a period longer than a
+// month, else its last week.
+double TemperatureFrom(double datFrom, double datTo);
 
 // The same in two steps, so that a window reads the races on its own thread
 // (the race database is not to be used from two threads at once) and fits
@@ -316,6 +375,9 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
 struct FitData;
 std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress);
 LearnModel FitModel(const FitData& data, FitProgress& progress, FitReport& report);
+// The same by `engine` rather than the engine of the data's spec (a window
+// fits both engines on one reading).
+LearnModel FitModel(const FitData& data, Engine engine, FitProgress& progress, FitReport& report);
 // The races a fit's data holds (with results, in the order read).
 const std::vector<FitRace>& FitRaces(const FitData& data);
 // The races with results of the period among those of `strRaceWhere` (a
@@ -364,16 +426,19 @@ struct WalkMonth {
 std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFitMonths);
 // Reads the races with results of every month's fit period from the race
 // database in use, once and on the calling thread, then fits each month's
-// model (as FitModel's, without a month kept out) on worker threads; the
-// progress is told on the calling thread only. A month with fewer than
-// `minRaces` races is left without a model. Raises when cancelled.
-void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces);
+// model (as FitModel's, without a month kept out; the tree engine's
+// temperatures on the last month of the period fitted, its trees on the
+// months before: TemperatureFrom) on worker threads; the progress is told
+// on the calling thread only. A month with fewer than `minRaces` races is
+// left without a model. Raises when cancelled.
+void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces,
+                    Engine engine = Engine::Linear);
 // The same in two steps, so that a window reads on its own thread and fits
 // on a worker: the races of every month's fit period (the first steps of
 // the progress), then the months' models fitted on them (reading nothing).
 std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitProgress& progress);
 void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
-                    int minRaces = kMinFitRaces);
+                    int minRaces = kMinFitRaces, Engine engine = Engine::Linear);
 // The days the months' fit periods cover together.
 FitSpec WalkForwardSpan(const std::vector<WalkMonth>& months);
 

@@ -24,6 +24,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
 
@@ -417,6 +418,119 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
   return true;
 }
 
+// ---- The tree engine ----
+
+// The trees' settings. On the real months (each of two months predicted by
+// trees grown on the two months before it, their temperatures fitted on the
+// month before it) depths 2 to 4, rates 0.03 to 0.1, 200 to 600 rounds, leaf
+// weights 5 to 50 and penalties 5 to 20 all read the months within 0.004 of
+// one another in log-likelihood; these read them best in ◎ and the first
+// 3連単 ticket. Half the rows and half the features a round read them as well
+// as four fifths did, in less than half the time.
+learntrees::TreeSettings TreeSettingsInUse() {
+  learntrees::TreeSettings s;
+  s.rounds = 300;
+  s.maxDepth = 3;
+  s.learningRate = 0.05;
+  s.lambda = 5;
+  s.minChildWeight = 5;
+  s.subsample = 0.5;
+  s.colsample = 0.5;
+  return s;
+}
+
+// The places whose trees grow at once: each holds the library's copy of its
+// rows (some 250 MB for a year of races).
+constexpr int kMaxTreeStagesAtOnce = 2;
+
+// The rounds each place's trees grow.
+int TreeRounds() { return TreeSettingsInUse().rounds; }
+
+// The races of `races` whose features are the second model's.
+std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races) {
+  std::vector<const FitRace*> out;
+  for (const FitRace* r : races) {
+    if (r->features.tenji) out.push_back(r);
+  }
+  return out;
+}
+
+// Grows the trees of `m`'s six places (temperatures 1): the first model on
+// every race of `grow`, the second on those whose exhibition is known when
+// they are kMinFitRaces or more. The places grow side by side, one thread
+// each, on `threads` threads; `poll(rounds grown, rounds in all)` is called
+// on the calling thread every few milliseconds and stops the fit when it
+// returns false. False when stopped.
+bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
+               const std::function<bool(int, int)>& poll, LearnModel& m) {
+  const std::vector<const FitRace*> tenji = TenjiRaces(grow);
+  m.engine = Engine::Trees;
+  m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
+  for (LearnStage& st : m.pre) st.coef.clear();
+  for (LearnStage& st : m.tenji) st.coef.clear();
+  struct Job {
+    const std::vector<const FitRace*>* races;
+    int stage;
+    int features;
+    TreeStage* out;
+  };
+  std::vector<Job> jobs;
+  for (int model = 0; model < 2; ++model) {
+    for (int st = 0; st < 3; ++st) {
+      TreeStage& out = model == 0 ? m.treePre[st] : m.treeTenji[st];
+      out = TreeStage{};
+      out.features = static_cast<int>(FeatureNames(model == 1).size());
+      if (model == 1 && m.tenjiRaces == 0) continue;
+      jobs.push_back({model == 0 ? &grow : &tenji, st, out.features, &out});
+    }
+  }
+  const learntrees::TreeSettings settings = TreeSettingsInUse();
+  const int total = static_cast<int>(jobs.size()) * settings.rounds;
+  std::atomic<int> next{0}, rounds{0}, finished{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::exception_ptr> errors(jobs.size());
+  const auto work = [&] {
+    for (size_t k; (k = static_cast<size_t>(next++)) < jobs.size() && !stop;) {
+      try {
+        const Job& job = jobs[k];
+        const auto step = [&](int) {
+          ++rounds;
+          return !stop.load();
+        };
+        if (!learntrees::FitStage(*job.races, job.stage, job.features, settings, 1, step, *job.out))
+          stop = true;
+      } catch (...) {
+        errors[k] = std::current_exception();
+        stop = true;
+      }
+      ++finished;
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    const int count =
+        std::clamp(std::min(threads, kMaxTreeStagesAtOnce), 1, std::max(1, static_cast<int>(jobs.size())));
+    for (int k = 0; k < count; ++k) workers.emplace_back(work);
+    while (finished < static_cast<int>(jobs.size()) && !stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!poll(rounds, total)) stop = true;
+    }
+  }
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  return !stop;
+}
+
+// Fits the temperatures of `m`'s trees on `races` (not those they grew on).
+void FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m) {
+  const std::vector<const FitRace*> tenji = TenjiRaces(races);
+  for (int st = 0; st < 3; ++st) {
+    m.treePre[st].temperature = learntrees::FitTemperature(m.treePre[st], races, st);
+    m.treeTenji[st].temperature = learntrees::FitTemperature(m.treeTenji[st], tenji, st);
+  }
+}
+
 }  // namespace
 
 struct FitData {
@@ -461,6 +575,10 @@ LearnModel FitModel(const FitSpec& spec, FitProgress& progress, FitReport& repor
 }
 
 LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& report) {
+  return FitModel(fitData, fitData.spec.engine, progress, report);
+}
+
+LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress, FitReport& report) {
   report = FitReport{};
   const int stepTotal = kFitSteps;
   const FitSpec& spec = fitData.spec;
@@ -507,14 +625,41 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
   m.datTo = spec.datTo;
   m.penalty = kPenalty;
   m.database = fitData.database;
-  fitAll(fit, m);
+  const bool trees = engine == Engine::Trees;
+  // What predicts the races of the month kept out: the model, or for trees
+  // (whose temperatures are fitted on that month) the model with the
+  // temperatures of the other half of the month's races, by turns.
+  LearnModel halves[2];
+  if (trees) {
+    m.penalty = 0;
+    const auto poll = [&](int done, int total) {
+      progress.Step(
+          base + static_cast<int>((stepTotal - base) * static_cast<double>(done) / std::max(1, total)),
+          stepTotal);
+      return !progress.Cancelled();
+    };
+    if (!GrowTrees(fit, threads, poll, m)) Cancelled();
+    std::vector<const FitRace*> half[2], held;
+    for (size_t k = 0; k < holdout.size(); ++k) {
+      half[k % 2].push_back(&data.races[holdout[k]]);
+      held.push_back(&data.races[holdout[k]]);
+    }
+    for (int h = 0; h < 2; ++h) {
+      halves[h] = m;
+      FitTemperatures(half[1 - h], halves[h]);
+    }
+    FitTemperatures(held, m);
+  } else {
+    fitAll(fit, m);
+  }
 
   // The month kept out.
   std::vector<std::pair<double, bool>> calib;
-  for (size_t i : holdout) {
+  for (size_t h = 0; h < holdout.size(); ++h) {
+    const size_t i = holdout[h];
     const FitRace& r = data.races[i];
     RaceProbabilities p;
-    ChainProbabilities(r.features.tenji && TenjiFitted(m) ? m.tenji : m.pre, r.features, p);
+    ModelProbabilities(trees ? halves[h % 2] : m, r.features, p);
     const int n = r.features.starters;
     HoldoutFigures& L = report.learned;
     ++L.races;
@@ -572,7 +717,7 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
   }
   // The model kept is fitted again on every race of the period, the month
   // kept out included.
-  if (!holdout.empty()) {
+  if (!holdout.empty() && !trees) {
     std::vector<const FitRace*> all;
     for (const FitRace& r : data.races) all.push_back(&r);
     fitAll(all, m);
@@ -626,13 +771,18 @@ std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitPr
   return ReadRaces(spec, spec.datTo + 1, progress, kWalkSteps).races;
 }
 
-void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces) {
+double TemperatureFrom(double datFrom, double datTo) {
+  const double month = vt::AddMonths(datTo, -1) + 1;
+  return month > datFrom ? month : std::max(datFrom, datTo - 6);
+}
+
+void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces, Engine engine) {
   if (months.empty()) return;
-  FitWalkForward(months, ReadWalkForward(months, progress), progress, minRaces);
+  FitWalkForward(months, ReadWalkForward(months, progress), progress, minRaces, engine);
 }
 
 void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
-                    int minRaces) {
+                    int minRaces, Engine engine) {
   if (months.empty()) return;
   constexpr int kReadSteps = kWalkReadSteps, kTotalSteps = kWalkSteps;
 
@@ -658,6 +808,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
   std::atomic<bool> stop{false};
   std::vector<std::exception_ptr> errors(months.size());
   std::vector<std::shared_ptr<const LearnModel>> fitted(months.size());
+  std::vector<std::atomic<int>> treeRounds(months.size());
   const auto fitOne = [&](size_t i, int threads) {
     try {
       const WalkMonth& month = months[i];
@@ -673,6 +824,22 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
       m->datTo = month.fitTo;
       m->penalty = kPenalty;
       m->races = static_cast<int>(prePtr.size());
+      if (engine == Engine::Trees) {
+        // The trees on the months before the last, their temperatures on it.
+        m->penalty = 0;
+        const double held = TemperatureFrom(month.fitFrom, month.fitTo);
+        std::vector<const FitRace*> grow, temper;
+        for (const FitRace* r : prePtr) (r->date < held ? grow : temper).push_back(r);
+        const auto poll = [&](int done, int) {
+          treeRounds[i] = done;
+          return !stop;
+        };
+        if (!GrowTrees(grow, threads, poll, *m)) return;
+        FitTemperatures(temper, *m);
+        fitted[i] = std::move(m);
+        ++finished;
+        return;
+      }
       const auto step = [&](int) {
         ++iterations;
         return !stop;
@@ -687,7 +854,13 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
     }
   };
   // The progress from here: a stage takes at most kMaxIterations.
-  const double most = static_cast<double>(todo.size()) * 6 * kMaxIterations;
+  const double most =
+      static_cast<double>(todo.size()) * 6 * (engine == Engine::Trees ? TreeRounds() : kMaxIterations);
+  const auto done = [&] {
+    double n = iterations;
+    for (const std::atomic<int>& r : treeRounds) n += r;
+    return n;
+  };
   for (size_t first = 0; first < todo.size() && !stop;) {
     const size_t count = std::min(static_cast<size_t>(cores), todo.size() - first);
     const int threads = std::max(1, cores / static_cast<int>(count));
@@ -697,7 +870,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
       while (finished < static_cast<int>(first + count) && !stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         progress.Step(
-            kReadSteps + static_cast<int>((kTotalSteps - kReadSteps) * std::min(1.0, iterations / most)),
+            kReadSteps + static_cast<int>((kTotalSteps - kReadSteps) * std::min(1.0, done() / most)),
             kTotalSteps);
         if (progress.Cancelled()) stop = true;
       }

@@ -1,5 +1,6 @@
 #include "prediction/frmYosoLearn.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -34,8 +35,9 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
   std::atomic<bool> cancel{false}, finished{false};
   std::mutex mutex;
   std::exception_ptr error;
-  std::optional<basYosoLearn::LearnModel> model;
-  basYosoLearn::FitReport report;
+  // By engine (Engine::Linear, Engine::Trees), fitted on the same races.
+  std::array<std::optional<basYosoLearn::LearnModel>, 2> models;
+  std::array<basYosoLearn::FitReport, 2> reports;
 
   void Step(int d, int t) override {
     total = std::max(1, t);
@@ -45,6 +47,22 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
 };
 
 namespace {
+
+constexpr std::array<basYosoLearn::Engine, 2> kEngines = {basYosoLearn::Engine::Linear,
+                                                          basYosoLearn::Engine::Trees};
+
+// One of the fits of a job: its steps as the `part`-th of `parts` of the
+// job's progress.
+class PartProgress final : public basYosoLearn::FitProgress {
+ public:
+  PartProgress(basYosoLearn::FitProgress& job, int part, int parts) : job_(job), part_(part), parts_(parts) {}
+  void Step(int done, int total) override { job_.Step(part_ * total + done, parts_ * total); }
+  bool Cancelled() override { return job_.Cancelled(); }
+
+ private:
+  basYosoLearn::FitProgress& job_;
+  int part_, parts_;
+};
 
 // The progress of the reading, on the window's thread: the job's counts,
 // the window shown again and its events let run at the first step, then
@@ -108,6 +126,10 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   period->addWidget(dtpFrom_);
   period->addWidget(new QLabel(u"～"_s, this));
   period->addWidget(dtpTo_);
+  period->addWidget(new QLabel(u"予想エンジン"_s, this));
+  cboEngine_ = new QComboBox(this);
+  cboEngine_->addItems({u"線形（条件付きロジット）"_s, u"決定木"_s});
+  period->addWidget(cboEngine_);
   period->addStretch();
   layout->addLayout(period);
 
@@ -141,11 +163,12 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
     }
     return grid;
   };
-  grdHoldout_ = table(3, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s},
+  grdHoldout_ = table(4, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s},
                       {1500, 1900, 1900, 1900});
-  grdHoldout_->SetTextMatrix(1, 0, u"学習予想"_s);
-  grdHoldout_->SetTextMatrix(2, 0, u"ソフト予想"_s);
-  grdHoldout_->setMinimumHeight(90);
+  grdHoldout_->SetTextMatrix(1, 0, u"学習・線形"_s);
+  grdHoldout_->SetTextMatrix(2, 0, u"学習・決定木"_s);
+  grdHoldout_->SetTextMatrix(3, 0, u"ソフト予想"_s);
+  grdHoldout_->setMinimumHeight(110);
   layout->addWidget(grdHoldout_);
 
   grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s}, {1500, 1500, 1500, 1500});
@@ -155,6 +178,9 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   resize(620, 560);
 
   ShowModelInForce();
+  // The engine of the model in force is offered first.
+  if (const auto m = basYosoLearn::CurrentModel(); m && m->engine == basYosoLearn::Engine::Trees)
+    cboEngine_->setCurrentIndex(1);
   const QDate newest = NewestDay();
   dtpTo_->setDate(newest);
   dtpFrom_->setDate(newest.addMonths(-12).addDays(1));
@@ -166,6 +192,8 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   connect(cmdStop_, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
   connect(cmdSave_, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { reject(); });
+  // The calibration follows the engine chosen.
+  connect(cboEngine_, &QComboBox::currentIndexChanged, this, [this] { ShowCalibration(); });
 }
 
 frmYosoLearn::~frmYosoLearn() {
@@ -239,9 +267,16 @@ void frmYosoLearn::cmdFit_Click() {
   }
   worker_ = std::thread([job, data] {
     try {
-      basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, *job, job->report);
-      std::lock_guard lock(job->mutex);
-      job->model = std::move(m);
+      // Both engines on the same races, so that their figures of the month
+      // kept out compare.
+      for (size_t e = 0; e < kEngines.size(); ++e) {
+        PartProgress part(*job, static_cast<int>(e), static_cast<int>(kEngines.size()));
+        basYosoLearn::FitReport report;
+        basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, kEngines[e], part, report);
+        std::lock_guard lock(job->mutex);
+        job->models[e] = std::move(m);
+        job->reports[e] = std::move(report);
+      }
     } catch (...) {
       std::lock_guard lock(job->mutex);
       job->error = std::current_exception();
@@ -306,11 +341,12 @@ void frmYosoLearn::ShowModelInForce() {
   lblModel_->setText(u"使用中のモデル: データベース %1 の %2 の %3 レースで学習"_s
                          .arg(m->database.isEmpty() ? database : m->database, period)
                          .arg(m->races) +
+                     (m->engine == basYosoLearn::Engine::Trees ? u"（決定木）"_s : QString()) +
                      (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
 }
 
 void frmYosoLearn::ShowReport() {
-  const basYosoLearn::FitReport& r = job_->report;
+  const basYosoLearn::FitReport& r = job_->reports[0];
   lblStatus_->setText(
       u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
   const auto row = [this](int at, const basYosoLearn::HoldoutFigures& h) {
@@ -322,8 +358,16 @@ void frmYosoLearn::ShowReport() {
     grdHoldout_->SetTextMatrix(at, 2, Percent(h.firstTrifectaHit));
     grdHoldout_->SetTextMatrix(at, 3, QString::number(h.logLikelihood, 'f', 3));
   };
-  row(1, r.learned);
-  row(2, r.soft);
+  row(1, job_->reports[0].learned);
+  row(2, job_->reports[1].learned);
+  row(3, r.soft);
+  ShowCalibration();
+}
+
+void frmYosoLearn::ShowCalibration() {
+  if (!job_ || !job_->finished || job_->error) return;
+  const int engine = std::clamp(cboEngine_->currentIndex(), 0, 1);
+  const basYosoLearn::FitReport& r = job_->reports[static_cast<size_t>(engine)];
   for (int i = 0; i < 10; ++i) {
     const bool has = static_cast<size_t>(i) < r.calibration.size();
     const basYosoLearn::CalibrationRow c =
@@ -335,9 +379,12 @@ void frmYosoLearn::ShowReport() {
 }
 
 void frmYosoLearn::cmdSave_Click() {
-  if (!job_ || !job_->model) return;
+  if (!job_) return;
+  const std::optional<basYosoLearn::LearnModel>& model =
+      job_->models[static_cast<size_t>(std::clamp(cboEngine_->currentIndex(), 0, 1))];
+  if (!model) return;
   try {
-    basYosoLearn::SaveModel(*job_->model);
+    basYosoLearn::SaveModel(*model);
     saved_ = true;
     cmdSave_->setEnabled(false);
     ShowModelInForce();

@@ -3,10 +3,12 @@
 // period of races to learn from (by default the twelve months up to the
 // newest day with results), the fit on a worker thread with its progress and
 // 中止, then what was learned: the races used, the figures of the month kept
-// out beside the soft prediction's on the same races, and the calibration
-// (predicted against observed win share per tenth of the boats); 保存 writes
-// the model beside the race database in use and puts it in force. A line
-// says which database and period the model in force comes from.
+// out of both engines (the conditional logit and the trees, each fitted on
+// the same races) beside the soft prediction's on the same races, and the
+// calibration of the engine chosen (predicted against observed win share per
+// tenth of the boats); 保存 writes the model of the engine chosen beside the
+// race database in use and puts it in force. A line says which database,
+// period and engine the model in force comes from.
 //
 // Closing the window (Esc, the title bar's ×, 閉じる) stops the reading of
 // the races or the fit; the window stays, modal, until they have stopped,
@@ -23,6 +25,7 @@
 
 #include "prediction/basYosoLearn.h"
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
@@ -51,6 +54,8 @@ class frmYosoLearn : public QDialog {
   QLabel* lblStatus() const { return lblStatus_; }
   QLabel* lblModel() const { return lblModel_; }
   QPushButton* cmdClose() const { return cmdClose_; }
+  // The engine whose model 保存 keeps: 0 the conditional logit, 1 the trees.
+  QComboBox* cboEngine() const { return cboEngine_; }
   // The races are being read (on the window's thread, its events let run).
   bool Reading() const { return reading_; }
   vt::FlexGrid* grdHoldout() const { return grdHoldout_; }
@@ -66,6 +71,7 @@ class frmYosoLearn : public QDialog {
   void cmdSave_Click();
   void Poll();
   void ShowReport();
+  void ShowCalibration();
   void ShowModelInForce();
 
   struct Job;
@@ -77,6 +83,7 @@ class frmYosoLearn : public QDialog {
 
   QDateEdit* dtpFrom_ = nullptr;
   QDateEdit* dtpTo_ = nullptr;
+  QComboBox* cboEngine_ = nullptr;
   QPushButton* cmdFit_ = nullptr;
   QPushButton* cmdStop_ = nullptr;
   QPushButton* cmdSave_ = nullptr;

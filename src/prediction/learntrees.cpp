@@ -136,7 +136,7 @@ int CourseOf(const RaceFeatures& race, int starter) {
 
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
               int threads, const std::function<bool(int)>& step, TreeStage& out) {
-  const StageRows rows = MakeRows(races, stage, features);
+  StageRows rows = MakeRows(races, stage, features);
   out = TreeStage{};
   out.features = features;
   if (rows.chosen.empty()) return true;
@@ -150,6 +150,9 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   s.threads = std::max(1, threads);
   s.seed = settings.seed;
   auto booster = std::make_shared<vt::trees::Booster>(rows.table, s);
+  // The library holds its own copy of the rows from here.
+  const int columns = rows.table.cols;
+  std::vector<float>().swap(rows.table.values);
   const size_t n = static_cast<size_t>(rows.table.rows);
   std::vector<float> gradient(n), hessian(n);
   std::vector<float> scores(n, 0.f);
@@ -171,7 +174,11 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
     booster->Round(gradient, hessian);
     scores = booster->TrainScores();
   }
-  out.booster = std::move(booster);
+  // The model kept is read back from its bytes: the booster grown holds the
+  // library's copy of every row it grew on, which a model that only
+  // predicts does without.
+  out.booster =
+      std::make_shared<const vt::trees::Booster>(vt::trees::Booster::Load(booster->Save(), columns));
   return true;
 }
 

@@ -32,6 +32,9 @@ namespace learntrees {
 using basYosoLearn::FitRace;
 using basYosoLearn::RaceFeatures;
 using basYosoLearn::RaceProbabilities;
+// One place's trees over `features` features of the boats (and, from
+// second place on, the courses of the boats placed before: Columns()).
+using basYosoLearn::TreeStage;
 
 struct TreeSettings {
   int rounds = 300;
@@ -42,14 +45,6 @@ struct TreeSettings {
   double subsample = 0.8;
   double colsample = 0.8;
   unsigned seed = 1;
-};
-
-// One place's trees over `features` features of the boats (and, from
-// second place on, the courses of the boats placed before: Columns()).
-struct TreeStage {
-  std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
-  double temperature = 1;
-  int features = 0;  // of RaceFeatures, before the placed boats' courses
 };
 
 // The columns the trees of `stage` read: the boat's `features`, then one a

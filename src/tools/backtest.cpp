@@ -5,6 +5,8 @@
 // overlaps the period tested is refused unless --in-sample says the user
 // wants in-sample figures. With --walk-forward MONTHS each month tested is
 // predicted by a model fitted on the MONTHS months before it (in memory).
+// --engine trees fits gradient-boosted trees in place of the conditional
+// logit (with --fit or --walk-forward).
 // With --strategy value the value strategy bets the tickets of --kinds worth
 // --min-ev at the stored final odds (flat --stake, or --kelly F of the
 // bankroll; --race-cap, --day-cap); with --combined the prediction is
@@ -17,7 +19,8 @@
 // written as CSV (analysis/explaincsv.h).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
-//                     [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json]
+//                     [--engine linear|trees] [--walk-forward MONTHS] [--in-sample]
+//                     --from FROM --to TO [--json]
 //                     [--strategy tickets|value] [--min-ev X] [--kelly F | --stake YEN] [--kinds LIST]
 //                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
 //                     [--combined] [--combined-months MONTHS] [--explain FILE]
@@ -65,7 +68,8 @@ namespace {
 
 const QString kUsage =
     u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
-    "[--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] [--strategy tickets|value] "
+    "[--engine linear|trees] [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] "
+    "[--strategy tickets|value] "
     "[--min-ev X] [--kelly F | --stake YEN] [--kinds 3連単,2連単,...] [--race-cap YEN] [--day-cap YEN] "
     "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS] [--explain FILE]"_s;
 
@@ -80,6 +84,8 @@ const QString kHelp = kUsage +
                       u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
                       u"  --fit FROM TO          fits the learned prediction on those days first\n"
                       u"  --save                 with --fit: keeps the fitted model\n"
+                      u"  --engine linear|trees  with --fit or --walk-forward: what scores the\n"
+                      u"                         boats, a conditional logit (default) or trees\n"
                       u"  --walk-forward MONTHS  with --mode learned: each month by a model fitted\n"
                       u"                         on the MONTHS months before it\n"
                       u"  --in-sample            allows a --fit period that overlaps FROM..TO\n"
@@ -110,6 +116,8 @@ struct Arguments {
   QString explain;  // --explain: the CSV file of the explanations
   bool fit = false, save = false, json = false, inSample = false;
   int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
+  bool hasEngine = false;
+  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
   double fitFrom = 0, fitTo = 0, from = 0, to = 0;
   bool hasFrom = false, hasTo = false;
   // The value strategy and the combination with the market.
@@ -177,6 +185,14 @@ QString ReadDay(Cursor& c, Arguments& a) {
   if (!c.value(1) || !vt::ParseIsoDay(*c.value(1), from ? &a.from : &a.to))
     return c.option() + u" needs a day as YYYY-MM-DD"_s;
   (from ? a.hasFrom : a.hasTo) = true;
+  c.i += 1;
+  return {};
+}
+
+QString ReadEngine(Cursor& c, Arguments& a) {
+  if (!c.value(1) || !basYosoLearn::EngineFromName(*c.value(1), a.engine))
+    return u"--engine takes linear or trees"_s;
+  a.hasEngine = true;
   c.i += 1;
   return {};
 }
@@ -288,6 +304,7 @@ OptionReader FindOption(const QString& option) {
       {u"--from"_s, ReadDay},
       {u"--to"_s, ReadDay},
       {u"--walk-forward"_s, ReadWalkForward},
+      {u"--engine"_s, ReadEngine},
       {u"--strategy"_s, ReadStrategy},
       {u"--min-ev"_s, ReadMinEV},
       {u"--kelly"_s, ReadKelly},
@@ -315,6 +332,7 @@ QString CheckTogether(const Arguments& a) {
   if (!a.hasFrom || !a.hasTo) return u"--from and --to are required"_s;
   if (a.from > a.to) return u"--from is after --to"_s;
   if (a.save && !a.fit) return u"--save needs --fit"_s;
+  if (a.hasEngine && !a.fit && a.walkForward == 0) return u"--engine needs --fit or --walk-forward"_s;
   if (a.value && !a.hasMinEV) return u"--strategy value needs --min-ev X"_s;
   if (!a.value && (a.hasMinEV || a.settings.blnKelly || a.hasStake))
     return u"--min-ev, --kelly and --stake go with --strategy value"_s;
@@ -643,7 +661,8 @@ bool HasFinalOdds(const Arguments& a) {
 void FitModel(const Arguments& a, QTextStream& err) {
   FitLines progress(err);
   basYosoLearn::FitReport report;
-  const basYosoLearn::LearnModel model = basYosoLearn::FitModel({a.fitFrom, a.fitTo}, progress, report);
+  const basYosoLearn::LearnModel model =
+      basYosoLearn::FitModel({a.fitFrom, a.fitTo, a.engine}, progress, report);
   err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races << u": win "_s
       << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
       << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
@@ -696,8 +715,9 @@ walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
   yosorun::SilentProgress fitting;
   // The combination fits on the months before those tested that have odds:
   // they are predicted as walked forward too.
-  const walkforward::Plan plan = walkforward::Fit(
-      a.combined ? valuebet::FirstFitDay(ValueRequest(a)) : a.from, a.to, a.walkForward, fitting);
+  const walkforward::Plan plan =
+      walkforward::Fit(a.combined ? valuebet::FirstFitDay(ValueRequest(a)) : a.from, a.to, a.walkForward,
+                       fitting, basYosoLearn::kMinFitRaces, a.engine);
   for (const basYosoLearn::WalkMonth& m : plan.months) {
     err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
     if (m.model != nullptr) {

@@ -6,7 +6,9 @@
 #include <QtEndian>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include "platform/vberror.h"
 
@@ -205,6 +207,23 @@ TEST(BoostedTreesTest, TablesOfAnotherShapeAreRefused) {
   EXPECT_THROW(model.Scores(Table{2, 4, std::vector<float>(8, 0.f)}), vt::VbError);
   EXPECT_THROW(model.Scores(Table{2, 3, std::vector<float>(5, 0.f)}), vt::VbError);
   EXPECT_TRUE(model.Scores(Table{0, 3, {}}).empty());
+}
+
+// A thread that keeps a model in a thread-local object made before its
+// first call into the library (the model it took for its last race) lets it
+// go at its end after the library's own state of the thread: the thread
+// ends without a crash, and models elsewhere go on predicting.
+TEST(BoostedTreesThreadTest, AModelAThreadKeepsToItsEndDoesNotBringTheProcessDown) {
+  const Data d = MakeData(300, 21);
+  const Booster here = Fit(d, Settings{}, 5);
+  const QByteArray saved = here.Save();
+  std::thread([&saved, &d] {
+    thread_local std::unique_ptr<Booster> kept;
+    std::unique_ptr<Booster>& slot = kept;  // made before the library's first call here
+    slot = std::make_unique<Booster>(Booster::Load(saved, 3));
+    EXPECT_EQ(slot->Scores(d.table).size(), size_t(300));
+  }).join();
+  EXPECT_EQ(here.Scores(d.table), Booster::Load(saved, 3).Scores(d.table));
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LearnBrokenFileTest,
     testing::Values(
         BrokenCase{"another version",
-                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t3\n"); }, u"版 3"},
+                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t4\n"); }, u"版 4"},
         BrokenCase{"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
         BrokenCase{"no end", [](QByteArray b) { return b.replace("end\n", ""); }, u"途中で切れて"},
         BrokenCase{
@@ -317,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"empty", [](QByteArray) { return QByteArray(); }, u"空"},
         // Refused by its size, before it is read.
         BrokenCase{"far larger than a model",
-                   [](QByteArray b) { return b.append(QByteArray(5 * 1024 * 1024, '#')); }, u"大きすぎます"}),
+                   [](QByteArray b) { return b.append(QByteArray(65 * 1024 * 1024, '#')); },
+                   u"大きすぎます"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::to_string(i.index); });
 
 // The file with CR LF line ends (as an editor may leave it) reads as with LF.

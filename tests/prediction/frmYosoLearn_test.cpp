@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -145,10 +146,19 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   EXPECT_TRUE(status.contains(u"学習レース数 3456 レース（最後の１か月 288 レースで確認）"_s))
       << status.toStdString();
   // The winner is the best win rate: the learned prediction finds it nearly
-  // always, the soft one, which weighs much else, less often.
+  // always, by either engine, the soft one, which weighs much else, less
+  // often.
   const auto percent = [&dlg](int row) { return dlg.grdHoldout()->TextMatrix(row, 1).chopped(1).toDouble(); };
-  EXPECT_GT(percent(1), 90.0) << dlg.grdHoldout()->TextMatrix(1, 1).toStdString();
-  EXPECT_GT(percent(1), percent(2)) << dlg.grdHoldout()->TextMatrix(2, 1).toStdString();
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(1, 0), u"学習・線形"_s);
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(2, 0), u"学習・決定木"_s);
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(3, 0), u"ソフト予想"_s);
+  // The trees step where the linear score slopes: on these few races they
+  // come a little behind.
+  for (const auto& [row, floor] : {std::pair{1, 90.0}, std::pair{2, 85.0}}) {
+    EXPECT_GT(percent(row), floor) << dlg.grdHoldout()->TextMatrix(row, 1).toStdString();
+    EXPECT_GT(percent(row), percent(3)) << dlg.grdHoldout()->TextMatrix(3, 1).toStdString();
+    EXPECT_LT(dlg.grdHoldout()->TextMatrix(row, 3).toDouble(), 0) << row;
+  }
   EXPECT_FALSE(dlg.grdCalibration()->TextMatrix(10, 1).isEmpty());
   EXPECT_FALSE(basYosoLearn::HasModel());
   ASSERT_TRUE(dlg.cmdSave()->isEnabled());
@@ -160,6 +170,31 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
   EXPECT_EQ(dlg.lblModel()->text(),
             u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
+}
+
+// The engine chosen after the fit is the one saved and put in force; the
+// calibration shown follows the choice.
+TEST_F(YosoLearnFitWindowTest, SavesTheTreesWhenTheyAreChosen) {
+  frmYosoLearn dlg;
+  dlg.show();
+  EXPECT_EQ(dlg.cboEngine()->currentIndex(), 0);
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_FALSE(dlg.Fitting());
+  const QString linear = dlg.grdCalibration()->TextMatrix(10, 1);
+  dlg.cboEngine()->setCurrentIndex(1);
+  EXPECT_NE(dlg.grdCalibration()->TextMatrix(10, 1), linear);
+  ASSERT_TRUE(dlg.cmdSave()->isEnabled());
+  QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  basYosoLearn::InstallModel(nullptr);
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->engine, basYosoLearn::Engine::Trees);
+  EXPECT_TRUE(dlg.lblModel()->text().contains(u"（決定木）"_s)) << dlg.lblModel()->text().toStdString();
+  // Opened again, the dialog offers the engine of the model in force.
+  frmYosoLearn again;
+  EXPECT_EQ(again.cboEngine()->currentIndex(), 1);
 }
 
 struct CloseCase {

@@ -119,6 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
             {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s, u"--fit"_s,
              u"2024-01-01"_s, u"2024-04-30"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
             u"--walk-forward fits a model per month: leave out --fit"},
+        UsageCase{"an unknown engine",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--engine"_s, u"forest"_s},
+                  u"--engine takes linear or trees"},
+        UsageCase{"an engine without a fit",
+                  {u"--db"_s, u"x.mdb"_s, u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--from"_s,
+                   u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s},
+                  u"--engine needs --fit or --walk-forward"},
         UsageCase{"value without a threshold",
                   {u"--db"_s, u"x.mdb"_s, u"--strategy"_s, u"value"_s, u"--from"_s, u"2024-05-01"_s,
                    u"--to"_s, u"2024-06-30"_s},
@@ -978,6 +985,27 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連単 9394 0.10804769001490314 0.46018735362997659 0.80709191388007973"
             " | 3連複 9397 0.261040757688624 0.62945620942854097 0.80836901830639118"
             " | 拡連複 9403 0.56641497394448581 0.76369243858343083 0.85210779082177157");
+  // The tree engine walked forward the same way (trees on the two months
+  // before each month, their temperatures on the third): floors a little
+  // under what it reaches here (◎ 56.66 %, first 3連単 10.11 %,
+  // log-likelihood -1.2015; the conditional logit's -1.1959 stays ahead on
+  // these few months) and the same ceilings.
+  const Outcome trees = Backtest(
+      QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
+      dir.path(), 280000);
+  ASSERT_EQ(trees.status, 0) << trees.err.toStdString();
+  const QJsonObject t = Json(trees);
+  std::printf("trees    %7d %8.4f %8.4f %9.4f\n", t.value(u"races"_s).toInt(),
+              t.value(u"win_hit"_s).toDouble(), t.value(u"log_likelihood"_s).toDouble(),
+              kind(t, u"3連単"_s, u"first_ticket_hit"_s));
+  EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
+  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
+  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.207);
+  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.097);
+  EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
+  EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
+  EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
+
   EXPECT_EQ(Figures(Json(walk)),
             "races=9458 win=0.56587016282512159 ll=-1.1959303824276777"
             " | 2連単 9422 0.24156230099766504 0.65357673530036087 0.81675308879073039"

@@ -1,0 +1,440 @@
+// The learned prediction's tree engine in the model: its chances, its model
+// file, and the refusal of a tree model that is damaged or of another
+// version, after which the learned mode predicts as the soft one.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "common/frmMsgBox.h"
+#include "common/globals.h"
+#include "common/globals_db.h"
+#include "data/raceschema.h"
+#include "platform/boostedtrees.h"
+#include "platform/dayserial.h"
+#include "platform/vberror.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/learntrees.h"
+#include "support/raised.h"
+#include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using basYosoLearn::Engine;
+using basYosoLearn::LearnModel;
+using basYosoLearn::RaceFeatures;
+using basYosoLearn::RaceProbabilities;
+using basYosoLearn::TreeStage;
+
+// A race of six with random features of the first (or the second) model.
+RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
+  const int p = static_cast<int>(basYosoLearn::FeatureNames(tenji).size());
+  std::normal_distribution<float> z;
+  RaceFeatures race;
+  race.starters = 6;
+  race.tenji = tenji;
+  for (int r = 0; r < 6; ++r) race.boat[static_cast<size_t>(r)] = r;
+  race.x.resize(static_cast<size_t>(6 * p));
+  for (float& v : race.x) v = z(rng);
+  return race;
+}
+
+// Trees of one place grown a few rounds on random rows against random
+// derivatives: small, but with splits on many features.
+std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> z;
+  vt::trees::Table t{200, columns, {}};
+  t.values.resize(static_cast<size_t>(t.rows * columns));
+  for (float& v : t.values) v = z(rng);
+  vt::trees::Settings s;
+  s.maxDepth = 3;
+  s.minChildWeight = 0.1;
+  auto b = std::make_shared<vt::trees::Booster>(t, s);
+  std::vector<float> g(static_cast<size_t>(t.rows)), h(static_cast<size_t>(t.rows), 1.f);
+  for (int round = 0; round < 4; ++round) {
+    for (float& v : g) v = z(rng);
+    b->Round(g, h);
+  }
+  return b;
+}
+
+LearnModel TreeModel(bool tenji) {
+  LearnModel m;
+  m.engine = Engine::Trees;
+  m.datFrom = 45300;
+  m.datTo = 45389;
+  m.races = 12000;
+  m.tenjiRaces = tenji ? 9000 : 0;
+  m.holdoutRaces = 3000;
+  m.holdoutWinHit = 0.57;
+  m.holdoutLogLikelihood = -1.2;
+  for (int model = 0; model < (tenji ? 2 : 1); ++model) {
+    const int p = static_cast<int>(basYosoLearn::FeatureNames(model == 1).size());
+    for (int st = 0; st < 3; ++st) {
+      TreeStage& s = model == 0 ? m.treePre[st] : m.treeTenji[st];
+      s.features = p;
+      s.temperature = 0.8 + 0.1 * st + 0.5 * model;
+      s.booster = RandomTrees(learntrees::Columns(p, st), static_cast<unsigned>(10 * model + st));
+    }
+  }
+  return m;
+}
+
+// The softmax of the library's own scores of the rows, over the temperature.
+std::vector<double> LibraryChances(const TreeStage& st, const std::vector<float>& rows, int n) {
+  const std::vector<float> s = st.booster->Scores(vt::trees::Table{n, st.booster->Features(), rows});
+  double z = 0;
+  std::vector<double> out;
+  for (float v : s) z += std::exp(v / st.temperature);
+  for (float v : s) out.push_back(std::exp(v / st.temperature) / z);
+  return out;
+}
+
+// Boosters are let go before the process ends, while the library can still
+// free them: the models live in the tests, never in statics.
+TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
+  std::mt19937 rng(5);
+  const LearnModel m = TreeModel(true);
+  EXPECT_TRUE(basYosoLearn::TenjiFitted(m));
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t3\nengine\ttrees\n"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_EQ(back.engine, Engine::Trees);
+  EXPECT_EQ(back.tenjiRaces, m.tenjiRaces);
+  EXPECT_EQ(back.holdoutWinHit, m.holdoutWinHit);
+  for (bool tenji : {false, true}) {
+    const RaceFeatures race = RandomRace(tenji, rng);
+    RaceProbabilities p, q;
+    basYosoLearn::ModelProbabilities(m, race, p);
+    basYosoLearn::ModelProbabilities(back, race, q);
+    // The winner as the library scores the six rows of the model that
+    // reads the race's features.
+    const TreeStage& win = tenji ? m.treeTenji[0] : m.treePre[0];
+    const std::vector<double> lib = LibraryChances(win, race.x, 6);
+    double total = 0;
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(p.first[i], lib[i], 1e-9);
+      EXPECT_EQ(p.first[i], q.first[i]);
+      total += p.first[i];
+      for (size_t j = 0; j < 6; ++j) {
+        for (size_t k = 0; k < 6; ++k) EXPECT_EQ(p.third[i][j][k], q.third[i][j][k]);
+      }
+    }
+    EXPECT_NEAR(total, 1, 1e-9);
+  }
+  // A race known with the exhibition, by a model whose second model was not
+  // fitted: the first model's trees read its features through PreColumns.
+  const LearnModel pre = TreeModel(false);
+  EXPECT_FALSE(basYosoLearn::TenjiFitted(pre));
+  const RaceFeatures race = RandomRace(true, rng);
+  std::vector<float> rows;
+  for (int r = 0; r < 6; ++r) {
+    for (int c : basYosoLearn::PreColumns())
+      rows.push_back(
+          race.x[static_cast<size_t>(r) * basYosoLearn::FeatureNames(true).size() + static_cast<size_t>(c)]);
+  }
+  RaceProbabilities p;
+  basYosoLearn::ModelProbabilities(pre, race, p);
+  const std::vector<double> lib = LibraryChances(pre.treePre[0], rows, 6);
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
+}
+
+// The parts of each starter's score, by either engine, add up to the score
+// whose softmax is its chance to win.
+TEST(LearnEngineTest, TheContributionsOfEitherEngineAddUpToTheChances) {
+  std::mt19937 rng(9);
+  LearnModel linear;
+  std::normal_distribution<double> z(0, 0.3);
+  linear.tenjiRaces = basYosoLearn::kMinFitRaces;
+  for (bool tenji : {false, true}) {
+    for (auto& st : tenji ? linear.tenji : linear.pre) {
+      st.coef.resize(basYosoLearn::FeatureNames(tenji).size());
+      for (double& c : st.coef) c = z(rng);
+    }
+  }
+  const LearnModel trees = TreeModel(true), treesPre = TreeModel(false);
+  LearnModel linearPre = linear;
+  linearPre.tenjiRaces = 0;
+  for (const LearnModel* m :
+       std::initializer_list<const LearnModel*>{&linear, &linearPre, &trees, &treesPre}) {
+    for (bool tenji : {false, true}) {
+      const RaceFeatures race = RandomRace(tenji, rng);
+      const basYosoLearn::WinTerms w = basYosoLearn::WinContributions(*m, race);
+      EXPECT_EQ(w.tenji, tenji && basYosoLearn::TenjiFitted(*m));
+      ASSERT_EQ(w.terms.size(), size_t(6 * (w.features + 1)));
+      std::vector<double> u(6);
+      for (size_t r = 0; r < 6; ++r) {
+        for (size_t k = 0; k <= size_t(w.features); ++k) u[r] += w.terms[r * size_t(w.features + 1) + k];
+      }
+      double zsum = 0;
+      for (double v : u) zsum += std::exp(v);
+      RaceProbabilities p;
+      basYosoLearn::ModelProbabilities(*m, race, p);
+      for (size_t r = 0; r < 6; ++r) EXPECT_NEAR(std::exp(u[r]) / zsum, p.first[r], 1e-5) << r;
+    }
+  }
+}
+
+TEST(LearnEngineTest, ALinearModelIsStillWrittenAsBefore) {
+  LearnModel m;
+  for (auto& st : m.pre) st.coef.assign(basYosoLearn::FeatureNames(false).size(), 0.5);
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t2\nperiod\t"));
+  EXPECT_FALSE(file.contains("engine"));
+  EXPECT_EQ(basYosoLearn::ParseModel(file).engine, Engine::Linear);
+}
+
+// ---- A tree model's file refused ----
+
+struct TreeFileCase {
+  const char* name;
+  QByteArray (*edit)(QByteArray);
+  const char16_t* says;
+};
+void PrintTo(const TreeFileCase& c, std::ostream* os) { *os << c.name; }
+
+// The payload of the first line of trees, decoded, edited and put back.
+QByteArray EditTrees(QByteArray file, const std::function<void(QByteArray&)>& edit) {
+  const qsizetype line = file.indexOf("trees.pre.1\t");
+  const qsizetype from = file.lastIndexOf('\t', file.indexOf('\n', line)) + 1;
+  const qsizetype to = file.indexOf('\n', from);
+  QByteArray trees = QByteArray::fromBase64(file.mid(from, to - from));
+  edit(trees);
+  return file.replace(from, to - from, trees.toBase64());
+}
+
+class TreeFileRefusedTest : public testing::TestWithParam<TreeFileCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    saved_ = basData::strFolderData;
+    basData::strFolderData = dir_.path() + u'/';
+    const QString db = dir_.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(db);
+    frmMsgBox::SetHook([this](const QString& text, qint32, const QString&) {
+      shown_ << text;
+      return 1;
+    });
+  }
+  void TearDown() override {
+    frmMsgBox::SetHook({});
+    basYosoLearn::InstallModel(nullptr);
+    basData::strFolderData = saved_;
+    yosotest::CloseRaceDatabase();
+  }
+  QTemporaryDir dir_;
+  QString saved_;
+  QStringList shown_;
+};
+
+// The file, its reason and that the soft prediction predicts are told once;
+// no model is in force (the model in force before is let go), and the
+// program goes on.
+TEST_P(TreeFileRefusedTest, IsToldWithTheFileAndTheReasonAndTheSoftPredictionPredicts) {
+  const TreeFileCase& c = GetParam();
+  {
+    QFile f(basYosoLearn::ModelFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.edit(basYosoLearn::FormatModel(TreeModel(true))));
+  }
+  basYosoLearn::InstallModel(std::make_shared<const LearnModel>(TreeModel(false)));
+  basYosoLearn::LoadModelReported();
+  ASSERT_EQ(shown_.size(), 1);
+  const QString& text = shown_[0];
+  EXPECT_TRUE(text.contains(u"Race.mdb.YosoLearn.txt"_s)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf16(c.says))) << text.toStdString();
+  EXPECT_TRUE(text.contains(u"ソフト予想で予想します"_s)) << text.toStdString();
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TreeFileRefusedTest,
+    testing::Values(
+        TreeFileCase{"a bit flipped in the trees",
+                     [](QByteArray b) {
+                       return EditTrees(b, [](QByteArray& trees) {
+                         trees[trees.size() - 40] = char(trees[trees.size() - 40] ^ 0x10);
+                       });
+                     },
+                     u"壊れて"},
+        TreeFileCase{"the trees cut short",
+                     [](QByteArray b) {
+                       return EditTrees(b, [](QByteArray& trees) { trees.chop(trees.size() / 3); });
+                     },
+                     u"長さ"},
+        TreeFileCase{"trees of another format",
+                     [](QByteArray b) { return EditTrees(b, [](QByteArray& trees) { trees[7] = '2'; }); },
+                     u"形式ではありません"},
+        TreeFileCase{"the file cut in the trees", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
+        TreeFileCase{"trees that are no base64",
+                     [](QByteArray b) {
+                       const qsizetype line = b.indexOf("trees.pre.2\t");
+                       return b.replace(b.lastIndexOf('\t', b.indexOf('\n', line)) + 9, 1, "!");
+                     },
+                     u"符号化が壊れています"},
+        TreeFileCase{"a place's trees missing",
+                     [](QByteArray b) {
+                       const qsizetype at = b.indexOf("trees.tenji.2\t");
+                       return b.remove(at, b.indexOf('\n', at) - at + 1);
+                     },
+                     u"決定木が欠けています"},
+        TreeFileCase{"trees of other features",
+                     [](QByteArray b) {
+                       const qsizetype at = b.indexOf("trees.pre.1\t");
+                       const qsizetype tab = b.indexOf('\t', b.indexOf('\t', at) + 1);
+                       return b.insert(tab + 1, "1");
+                     },
+                     u"特徴量の数"},
+        TreeFileCase{"a later version",
+                     [](QByteArray b) { return b.replace("YosoLearn\t3\n", "YosoLearn\t4\n"); }, u"版 4"}),
+    [](const testing::TestParamInfo<TreeFileCase>& i) { return std::to_string(i.index); });
+
+// ---- Walking forward ----
+
+// Generated races of the first model's features, `perMonth` a month from
+// January to May 2024: the winner by a softmax of two of the features, the later
+// places by another.
+std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300) {
+  std::mt19937 rng(11);
+  std::vector<basYosoLearn::FitRace> races;
+  const size_t p = basYosoLearn::FeatureNames(false).size();
+  for (int month = 1; month <= 5; ++month) {
+    for (int k = 0; k < perMonth; ++k) {
+      basYosoLearn::FitRace r;
+      r.date = vt::ToSerial(2024, month, 1 + k % 28);
+      r.lngRaceID = static_cast<qint32>(r.date) * 100 + k % 100;
+      r.features = RandomRace(false, rng);
+      std::vector<double> w;
+      for (size_t b = 0; b < 6; ++b)
+        w.push_back(std::exp(r.features.x[b * p + 12] + 0.5 * r.features.x[b * p + 20]));
+      std::vector<int> left{0, 1, 2, 3, 4, 5};
+      for (size_t st = 0; st < 3; ++st) {
+        std::vector<double> v;
+        for (int b : left)
+          v.push_back(st == 0 ? w[static_cast<size_t>(b)]
+                              : std::exp(r.features.x[static_cast<size_t>(b) * p + 30]));
+        const size_t at = static_cast<size_t>(std::discrete_distribution<int>(v.begin(), v.end())(rng));
+        r.place[st] = left[at];
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      races.push_back(std::move(r));
+    }
+  }
+  return races;
+}
+
+struct ChangedMonth {
+  const char* name;
+  int month;                 // whose results are changed
+  std::array<bool, 3> same;  // March's, April's and May's models as before
+};
+void PrintTo(const ChangedMonth& c, std::ostream* os) { *os << c.name; }
+
+class TreeWalkTest : public testing::TestWithParam<ChangedMonth> {
+ protected:
+  struct Quiet : basYosoLearn::FitProgress {
+    void Step(int, int) override {}
+    bool Cancelled() override { return false; }
+  };
+  // The model files of March, April and May, each fitted on the two months
+  // before it by the tree engine.
+  static std::vector<QByteArray> Models(const std::vector<basYosoLearn::FitRace>& races) {
+    std::vector<basYosoLearn::WalkMonth> months =
+        basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 5, 31), 2);
+    Quiet quiet;
+    basYosoLearn::FitWalkForward(months, races, quiet, 100, Engine::Trees);
+    std::vector<QByteArray> out;
+    for (const basYosoLearn::WalkMonth& m : months) {
+      EXPECT_NE(m.model, nullptr);
+      if (m.model) out.push_back(basYosoLearn::FormatModel(*m.model));
+    }
+    return out;
+  }
+};
+
+// A month's results changed leave the models of the months up to it, its
+// own included, byte for byte as they were: no month is fitted on itself
+// nor on a month after it.
+TEST_P(TreeWalkTest, AMonthsResultsChangeOnlyTheModelsOfTheMonthsAfterIt) {
+  const ChangedMonth& c = GetParam();
+  std::vector<basYosoLearn::FitRace> races = WalkRaces();
+  const std::vector<QByteArray> before = Models(races);
+  for (basYosoLearn::FitRace& r : races) {
+    if (vt::Month(r.date) == c.month) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
+  }
+  const std::vector<QByteArray> after = Models(races);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_TRUE(before[0].contains("engine\ttrees"));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(before[i] == after[i], c.same[i]) << "month " << i + 3;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeWalkTest,
+                         testing::Values(ChangedMonth{"April", 4, {true, true, false}},
+                                         ChangedMonth{"May", 5, {true, true, true}}),
+                         [](const testing::TestParamInfo<ChangedMonth>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// ---- The fit ----
+
+struct CountSteps : basYosoLearn::FitProgress {
+  void Step(int done, int total) override {
+    last = done;
+    all = total;
+  }
+  bool Cancelled() override { return stopAt >= 0 && last >= stopAt; }
+  int last = 0, all = 0, stopAt = -1;
+};
+
+// The trees grow on the months before the last, whose races fit only the
+// temperatures: the last month's results changed leave every tree as it
+// was and move the temperatures. Its figures are those of the month.
+TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperatures) {
+  const qint16 indicator = basData::intYosoIndicator;
+  basData::intYosoIndicator = 1;  // ◎ the likeliest winner
+  std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), Engine::Trees};
+  CountSteps steps;
+  basYosoLearn::FitReport report;
+  const LearnModel m = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
+  EXPECT_EQ(m.engine, Engine::Trees);
+  EXPECT_EQ(steps.last, steps.all);
+  EXPECT_EQ(report.learned.races, 800);
+  EXPECT_GT(report.learned.winHit, 0.2);
+  EXPECT_LT(report.learned.logLikelihood, 0);
+  EXPECT_EQ(m.holdoutRaces, 800);
+  basData::intYosoIndicator = indicator;
+  for (basYosoLearn::FitRace& r : races) {
+    if (vt::Month(r.date) == 5) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
+  }
+  const LearnModel again = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_EQ(again.treePre[st].booster->Save(), m.treePre[st].booster->Save()) << st;
+    EXPECT_NE(again.treePre[st].temperature, m.treePre[st].temperature) << st;
+  }
+}
+
+TEST(LearnEngineFitTest, AStopEndsTheTreesFitWithItsReason) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  CountSteps steps;
+  steps.stopAt = 40;
+  basYosoLearn::FitReport report;
+  const auto data =
+      basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), Engine::Trees}, races);
+  const auto [number, text] = testsupport::Raised([&] { basYosoLearn::FitModel(*data, steps, report); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"学習を中止しました。"_s);
+  EXPECT_LT(steps.last, steps.all / 2);
+}
+
+}  // namespace
