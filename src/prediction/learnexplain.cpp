@@ -182,9 +182,15 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
                     bool blnShinnyuKotei, bool blnTenji) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
+  basYosoLearn::RaceFeatures race;
+  if (model.engine == basYosoLearn::Engine::Trees) {
+    const learntrees::TreeStage& stage = blnTenji ? model.treeTenji[0] : model.treePre[0];
+    if (!stage.booster) return {};
+    basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race);
+    return ExplainTrees(stage, race, FeatureThemes(blnTenji));
+  }
   const basYosoLearn::LearnStage& stage = blnTenji ? model.tenji[0] : model.pre[0];
   if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
-  basYosoLearn::RaceFeatures race;
   basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race);
   return ExplainLinear(stage, race, FeatureThemes(blnTenji));
 }

@@ -19,6 +19,7 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/learnexplain.h"
 #include "prediction/learntrees.h"
 #include "support/raised.h"
 #include "support/yoso_race.h"
@@ -149,6 +150,26 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
 
 // The parts of each starter's score, by either engine, add up to the score
 // whose softmax is its chance to win.
+// A race explained by a tree model: by its trees' parts, which add up to
+// each boat's score and give the model's own chances.
+TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
+  const LearnModel m = TreeModel(false);
+  const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+  const learnexplain::Explanation e = learnexplain::Explain(m, senshu, false, false);
+  ASSERT_TRUE(e.known);
+  RaceFeatures race;
+  basYosoLearn::MakeFeatures(senshu, false, false, race);
+  RaceProbabilities p;
+  basYosoLearn::ModelProbabilities(m, race, p);
+  for (int r = 0; r < race.starters; ++r) {
+    const learnexplain::BoatExplanation& b = e.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    EXPECT_NEAR(b.chance, p.first[static_cast<size_t>(r)], 1e-6) << "row " << r;
+    double sum = b.base;
+    for (double t : b.themes) sum += t;
+    EXPECT_NEAR(sum, b.score, 1e-9) << "row " << r;
+  }
+}
+
 TEST(LearnEngineTest, TheContributionsOfEitherEngineAddUpToTheChances) {
   std::mt19937 rng(9);
   LearnModel linear;
