@@ -11,8 +11,9 @@
 // generated calendar, as the association's texts: 2024-01-01 is imported
 // first, untimed, by the command under test (a database the daily update
 // keeps has the analyses' rows of every run kept, which the first import
-// after the generator's makes for all the years), then 2024-01-02 is the
-// day measured.
+// after the generator's makes for all the years, and the history that the
+// import before it kept, which the first import reads from the rows), then
+// 2024-01-02 is the day measured.
 //
 // The time of an iteration is the child's processor time (user and system,
 // every thread, from getrusage); the counters split it and give the wall
