@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/basFunction.h"
+#include "platform/dayserial.h"
 #include "platform/dbscan.h"
 #include "platform/vbformat.h"
 
@@ -367,25 +368,50 @@ QByteArray History::Encode(int lastDay) const {
   KeptWriter w;
   w.Put(kKeptFormat);
   w.Put(lastDay);
-  auto recentRows = [&](const RacerState& r) {
-    auto from = r.recent.begin();
-    while (from != r.recent.end() && from->day < recentFrom) ++from;
-    return std::make_pair(from, r.recent.end());
+  // A racer's rows before the earliest first day of a meeting to come go
+  // summed by month (they leave the period a month at a time), the others
+  // one by one.
+  const int cutoff = next - kMeetingDays;
+  struct KeptRacer {
+    int toban = 0;
+    const RacerState* state = nullptr;
+    std::vector<MonthSums> months;
+    Queue<RecentRow>::Iterator rows, end;
   };
-  qint64 racers = 0;
-  for (const RacerState& r : racers_) {
-    const auto [from, to] = recentRows(r);
-    if (from != to || r.termStart == term) ++racers;
-  }
-  w.Put(racers);
+  std::vector<KeptRacer> kept;
+  kept.reserve(static_cast<size_t>(racers_.size()));
   for (auto it = racers_.cbegin(); it != racers_.cend(); ++it) {
     const RacerState& r = *it;
-    const auto [from, to] = recentRows(r);
-    if (from == to && r.termStart != term) continue;
-    for (const int v : {it.key(), r.termStart, r.konki, r.f, r.l, r.jiko, r.jikoCount}) w.Put(v);
-    w.Put(to - from);
+    KeptRacer k{it.key(), &r, {}, r.recent.begin(), r.recent.end()};
+    for (const MonthSums& m : r.months) {
+      if (m.month >= recentFrom) k.months.push_back(m);
+    }
+    int monthEnd = 0;
+    for (; k.rows != k.end && k.rows->day < cutoff; ++k.rows) {
+      if (k.rows->day < recentFrom) continue;
+      if (k.months.empty() || k.rows->day >= monthEnd) {
+        const int month = static_cast<int>(vt::ToSerial(vt::Year(k.rows->day), vt::Month(k.rows->day), 1));
+        monthEnd = static_cast<int>(vt::AddMonths(month, 1));
+        if (k.months.empty() || k.months.back().month != month) k.months.push_back({month, {}});
+      }
+      Recent(k.months.back().sums, *k.rows, 1);
+    }
+    if (!k.months.empty() || k.rows != k.end || r.termStart == term) kept.push_back(std::move(k));
+  }
+  w.Put(static_cast<qint64>(kept.size()));
+  for (KeptRacer& k : kept) {
+    const RacerState& r = *k.state;
+    for (const int v : {k.toban, r.termStart, r.konki, r.f, r.l, r.jiko, r.jikoCount}) w.Put(v);
+    w.Put(static_cast<qint64>(k.months.size()));
+    int month = 0;
+    for (MonthSums& m : k.months) {
+      w.Put(m.month - month);
+      month = m.month;
+      for (const qint64* v : SumFields(m.sums)) w.Put(*v);
+    }
+    w.Put(k.end - k.rows);
     int day = 0;
-    for (auto row = from; row != to; ++row) {
+    for (auto row = k.rows; row != k.end; ++row) {
       w.Put(row->day - day);
       day = row->day;
       for (const int v : {row->jyo, row->frame, row->chakujun, row->senshuTen, row->mbTen, row->noryokuTen,
@@ -460,6 +486,15 @@ bool History::Decode(const QByteArray& bytes, int& lastDay) {
     s.l = r.Int();
     s.jiko = r.Int();
     s.jikoCount = r.Int();
+    const qint64 months = r.Count();
+    qint64 month = 0;
+    for (qint64 j = 0; j < months && r.ok; ++j) {
+      MonthSums& m = s.months.emplace_back();
+      month += r.Int();
+      m.month = static_cast<int>(month);
+      for (qint64* v : SumFields(m.sums)) *v = r.Get();
+      AddSums(s.sums, m.sums, 1);
+    }
     const qint64 rows = r.Count();
     s.recent.reserve(static_cast<size_t>(rows));
     qint64 day = 0;
@@ -577,6 +612,22 @@ void History::Recent(RecentSums& s, const RecentRow& r, int sign) {
   }
 }
 
+std::array<qint64*, 39> History::SumFields(RecentSums& s) {
+  std::array<qint64*, 39> f = {&s.starts,     &s.firsts,     &s.top3,         &s.sCount,      &s.stSum,
+                               &s.stCount,    &s.sJuniSum,   &s.courseSum,    &s.courseCount, &s.tenjiSum,
+                               &s.tenjiCount, &s.abilitySum, &s.abilityCount, &s.paid,        &s.tickets};
+  size_t at = 15;
+  for (std::array<qint64, 6>* a : {&s.courseStarts, &s.coursePoints, &s.frameCourseSum, &s.frameCount}) {
+    for (qint64& v : *a) f[at++] = &v;
+  }
+  return f;
+}
+
+void History::AddSums(RecentSums& to, RecentSums s, int sign) {
+  const std::array<qint64*, 39> into = SumFields(to), from = SumFields(s);
+  for (size_t i = 0; i < into.size(); ++i) *into[i] += sign * *from[i];
+}
+
 void History::AddRow(const HistoryRow& r) {
   RacerState& s = racers_[r.toban];
   const RecentRow& recent =
@@ -681,6 +732,10 @@ RacerFigures History::Racer(int toban, int day, int jyo, int shonichi) {
   // The racer's meetings come one after another, so the period's start only
   // moves on: the rows before it are let go for good.
   const int start = static_cast<int>(basFunction::GetDataStartMonth(shonichi));
+  while (!rs.months.empty() && rs.months.front().month < start) {
+    AddSums(rs.sums, rs.months.front().sums, -1);
+    rs.months.erase(rs.months.begin());
+  }
   while (!rs.recent.empty() && rs.recent.front().day < start) {
     Recent(rs.sums, rs.recent.front(), -1);
     rs.recent.pop_front();

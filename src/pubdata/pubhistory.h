@@ -175,6 +175,7 @@ class History {
   template <typename T>
   class Queue {
    public:
+    using Iterator = typename std::vector<T>::const_iterator;
     bool empty() const { return head_ == items_.size(); }
     const T& front() const { return items_[head_]; }
     T& back() { return items_.back(); }
@@ -222,10 +223,18 @@ class History {
     std::array<qint64, 6> courseStarts{}, coursePoints{};
     std::array<qint64, 6> frameCourseSum{}, frameCount{};
   };
+  // A month of a racer's rows summed: the rows a kept history no longer
+  // needs one by one (before the earliest first day of a meeting to come),
+  // which leave the recent-form period only a whole month at a time.
+  struct MonthSums {
+    int month = 0;  // its first day
+    RecentSums sums;
+  };
   struct RacerState {
-    Queue<RecentRow> recent;  // oldest first
-    RecentSums sums;          // over `recent`
-    int termStart = kNone;    // the counting period the term sums are of
+    std::vector<MonthSums> months;  // oldest first, all before `recent`
+    Queue<RecentRow> recent;        // oldest first
+    RecentSums sums;                // over `months` and `recent`
+    int termStart = kNone;          // the counting period the term sums are of
     int konki = 0, f = 0, l = 0, jiko = 0, jikoCount = 0;
   };
   // A machine's races of one meeting day.
@@ -241,6 +250,9 @@ class History {
     qint64 mbSum = 0, mbCount = 0;   // over `meetings`
   };
   static void Recent(RecentSums& s, const RecentRow& r, int sign);
+  // Every number of the sums, in one order.
+  static std::array<qint64*, 39> SumFields(RecentSums& s);
+  static void AddSums(RecentSums& to, RecentSums s, int sign);
   void AddRow(const HistoryRow& r);
   void LoadRenewals(vt::Database& db);
   // The history as bytes, less what no day after `lastDay` asks for; false
