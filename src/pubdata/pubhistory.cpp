@@ -119,6 +119,9 @@ QStringList KeptTables() {
   return {u"Ｔ出走選手"_s, u"Ｔレース"_s, u"Ｔ開催日"_s, u"Ｔモーターボート変更日"_s};
 }
 constexpr qint64 kKeptFormat = 1;
+// The racer's rows or machine's days a restored history makes room for
+// beyond those it holds: some days' worth.
+constexpr size_t kRoomToAdd = 16;
 
 // The kept history's numbers: kNone as 0, any other as 1 + its zigzag
 // form (small ones of either sign short), in groups of 7 bits, lowest first.
@@ -496,7 +499,8 @@ bool History::Decode(const QByteArray& bytes, int& lastDay) {
       AddSums(s.sums, m.sums, 1);
     }
     const qint64 rows = r.Count();
-    s.recent.reserve(static_cast<size_t>(rows));
+    // Room for the days the import adds too, without moving the rows.
+    s.recent.reserve(static_cast<size_t>(rows) + kRoomToAdd);
     qint64 day = 0;
     for (qint64 j = 0; j < rows && r.ok; ++j) {
       RecentRow& row = s.recent.emplace_back();
@@ -515,7 +519,7 @@ bool History::Decode(const QByteArray& bytes, int& lastDay) {
       MachineState& m = (*machines)[r.Int()];
       m.useStart = r.Int();
       const qint64 days = r.Count();
-      m.meetings.reserve(static_cast<size_t>(days));
+      m.meetings.reserve(static_cast<size_t>(days) + kRoomToAdd);
       qint64 day = 0, meeting = 0;
       for (qint64 j = 0; j < days && r.ok; ++j) {
         MachineMeeting& mm = m.meetings.emplace_back();
