@@ -11,13 +11,14 @@
 // generated calendar, as the association's texts: 2024-01-01 is imported
 // first, untimed, by the command under test (a database the daily update
 // keeps has the analyses' rows of every run kept, which the first import
-// after the generator's makes for all the years), then 2024-01-02 is the
-// day measured.
+// after the generator's makes for all the years, and the history that the
+// import before it kept, which the first import reads from the rows), then
+// 2024-01-02 is the day measured.
 //
 // The time of an iteration is the child's processor time (user and system,
 // every thread, from getrusage); the counters split it and give the wall
 // time. Each iteration starts from a new copy of the prepared database
-// (copied untimed).
+// (copied and written out to the disk untimed).
 //
 //   build/bench/bench_tools
 //   VANTOREL_BENCH_IMPORT=/other/build/src/vantorel-import build/bench/bench_tools   # another build
@@ -29,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -162,6 +164,15 @@ void BM_DailyImportProcess(benchmark::State& state) {
       QTemporaryDir dir;
       const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
       if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
+      // The copy on the disk before the command starts: otherwise the
+      // command's first sync of the file writes the whole copy out, in its
+      // own system time, which a database the daily update keeps never has
+      // pending.
+      QFile written(copy);
+      if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
+        throw std::runtime_error("cannot write the copy out");
+      }
+      written.close();
       const Usage u = RunImport(copy, TheNextDays().days[1]);
       state.SetIterationTime(u.user + u.system);
       sum.user += u.user;

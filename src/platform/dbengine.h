@@ -141,6 +141,16 @@ class Database {
   void SetProperty(const QString& name, const Variant& value);
   QStringList PropertyNames() const;
 
+  // A value worked out from some tables' rows, kept in the database for as
+  // long as those rows stay as they were: any row of the tables written
+  // (added, changed or deleted, by this program or another) throws it away
+  // in the same transaction, through triggers on the tables. KeptValue
+  // gives the value kept under `key` for `tables`, or an empty array when
+  // none is (never kept, thrown away, or the triggers gone: a table made
+  // again). KeepValue keeps it in the transaction that is open.
+  QByteArray KeptValue(const QString& key, const QStringList& tables) const;
+  void KeepValue(const QString& key, const QStringList& tables, const QByteArray& value);
+
   // Transactions; nested ones commit into the enclosing one.
   void BeginTrans();
   void CommitTrans();

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/basFunction.h"
+#include "platform/dayserial.h"
 #include "platform/dbscan.h"
 #include "platform/vbformat.h"
 
@@ -41,19 +42,28 @@ QString OrNone(const QString& column) {
   return u"IIf("_s + column + u" Is Null, "_s + QString::number(kNone) + u", "_s + column + u")"_s;
 }
 
+// A row of a motor and a boat as read: its race, its boat, its motor's and
+// boat's numbers.
+struct MachineRead {
+  qint32 race = 0;
+  int boat = 0;
+  int motorNumber = 0, boatNumber = 0;
+  MachineRow row;
+};
+
 // The rows of the days [from, to) of each venue from its first day on
 // (`first` of the venue), with nothing but what a motor or boat takes (the
 // day, venue, meeting, numbers, points and rate), ordered by race and boat.
 // Each venue's are read through its races (their index by day and venue),
 // so that the days before its first one cost nothing; as History::ReadRows,
 // only the races of the venue-days held.
-std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
-                                        const std::function<int(int)>& first) {
-  std::vector<HistoryRow> rows;
-  if (from >= to) return rows;
-  QHash<qint64, std::pair<qint32, int>> days;  // by day * 100 + venue
-  std::map<int, int> venues;                   // the first day of each venue read
-  db.ScanParts({u"SELECT 日付, 場コード, 開催ＩＤ, 日次 FROM Ｔ開催日 WHERE 日付 Between "_s + DayText(from) +
+std::vector<MachineRead> ReadMachineRows(vt::Database& db, int from, int to,
+                                         const std::function<int(int)>& first) {
+  std::vector<MachineRead> read;
+  if (from >= to) return read;
+  QHash<qint64, qint32> days;  // meetings by day * 100 + venue
+  std::map<int, int> venues;   // the first day of each venue read
+  db.ScanParts({u"SELECT 日付, 場コード, 開催ＩＤ FROM Ｔ開催日 WHERE 日付 Between "_s + DayText(from) +
                 u" And "_s + DayText(to - 1) + u";"_s},
                [&](int, const vt::ScanRow& row) {
                  const int day = static_cast<int>(row.Double(0));
@@ -61,8 +71,7 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
                  auto known = venues.find(jyo);
                  if (known == venues.end()) known = venues.emplace(jyo, std::max(from, first(jyo))).first;
                  if (day < known->second) return;
-                 days.insert(static_cast<qint64>(day) * 100 + jyo,
-                             {static_cast<qint32>(row.Int(2)), static_cast<int>(row.Int(3))});
+                 days.insert(static_cast<qint64>(day) * 100 + jyo, static_cast<qint32>(row.Int(2)));
                });
   QStringList selects;
   for (const auto& [jyo, start] : venues) {
@@ -76,13 +85,7 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
                DayText(start) + u" And "_s + DayText(to - 1) + u" And Ｔレース.場コード = "_s +
                QString::number(jyo);
   }
-  if (selects.isEmpty()) return rows;
-  struct Read {
-    qint32 race = 0;
-    int boat = 0;
-    HistoryRow row;
-  };
-  std::vector<Read> read;
+  if (selects.isEmpty()) return read;
   read.reserve(static_cast<size_t>(days.size() * kRowsAVenueDay));
   auto value = [](const vt::ScanRow& row, int c) { return static_cast<int>(row.Int(c)); };
   db.ScanParts({selects.join(u" UNION ALL "_s) + u";"_s}, [&](int, const vt::ScanRow& row) {
@@ -90,33 +93,93 @@ std::vector<HistoryRow> ReadMachineRows(vt::Database& db, int from, int to,
     const auto found =
         days.constFind(static_cast<qint64>(basFunction::RaceIDDate(id)) * 100 + basFunction::RaceIDJyo(id));
     if (found == days.cend()) return;
-    Read& added = read.emplace_back();
+    MachineRead& added = read.emplace_back();
     added.race = id;
-    added.boat = static_cast<int>(row.Int(1));
-    HistoryRow& r = added.row;
+    added.boat = value(row, 1);
+    added.motorNumber = value(row, 2);
+    added.boatNumber = value(row, 3);
+    MachineRow& r = added.row;
     r.day = static_cast<int>(basFunction::RaceIDDate(id));
     r.jyo = basFunction::RaceIDJyo(id);
-    r.kaisaiId = found->first;
-    r.nichiji = found->second;
-    r.motor = static_cast<int>(row.Int(2));
-    r.boat = static_cast<int>(row.Int(3));
+    r.kaisaiId = *found;
     r.senshuTen = value(row, 4);
     r.mbTen = value(row, 5);
     r.shoritsu = value(row, 6);
   });
-  std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+  std::sort(read.begin(), read.end(), [](const MachineRead& a, const MachineRead& b) {
     return a.race != b.race ? a.race < b.race : a.boat < b.boat;
   });
-  rows.reserve(read.size());
-  for (const Read& r : read) rows.push_back(r.row);
-  return rows;
+  return read;
 }
+
+// The history kept in the database between imports: its key, the tables
+// whose rows it is worked out from, the form of its bytes.
+const QString kKeptKey = u"pubdata.history"_s;
+QStringList KeptTables() {
+  return {u"Ｔ出走選手"_s, u"Ｔレース"_s, u"Ｔ開催日"_s, u"Ｔモーターボート変更日"_s};
+}
+constexpr qint64 kKeptFormat = 1;
+// The racer's rows or machine's days a restored history makes room for
+// beyond those it holds: some days' worth.
+constexpr size_t kRoomToAdd = 16;
+
+// The kept history's numbers: kNone as 0, any other as 1 + its zigzag
+// form (small ones of either sign short), in groups of 7 bits, lowest first.
+struct KeptWriter {
+  QByteArray bytes;
+  void Put(qint64 v) {
+    quint64 u = 0;
+    if (v != kNone) u = ((static_cast<quint64>(v) << 1) ^ static_cast<quint64>(v >> 63)) + 1;
+    while (u >= 0x80) {
+      bytes.append(static_cast<char>((u & 0x7f) | 0x80));
+      u >>= 7;
+    }
+    bytes.append(static_cast<char>(u));
+  }
+};
+
+// Reads what KeptWriter wrote; `ok` turns false (and stays so) at bytes
+// that are not such, past their end, or at a number out of its range.
+struct KeptReader {
+  explicit KeptReader(const QByteArray& b) : bytes(b) {}
+  const QByteArray& bytes;
+  qsizetype at = 0;
+  bool ok = true;
+  qint64 Get() {
+    quint64 u = 0;
+    for (int shift = 0;; shift += 7) {
+      if (!ok || at >= bytes.size() || shift > 63) {
+        ok = false;
+        return 0;
+      }
+      const auto b = static_cast<quint8>(bytes[at++]);
+      u |= static_cast<quint64>(b & 0x7f) << shift;
+      if ((b & 0x80) == 0) break;
+    }
+    if (u == 0) return kNone;
+    --u;
+    return static_cast<qint64>(u >> 1) ^ -static_cast<qint64>(u & 1);
+  }
+  int Int() {
+    const qint64 v = Get();
+    if (v != kNone && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
+      ok = false;
+    return ok ? static_cast<int>(v) : 0;
+  }
+  // A count of what follows, each of at least one byte.
+  qint64 Count() {
+    const qint64 n = Get();
+    if (n < 0 || n > bytes.size() - at) ok = false;
+    return ok ? n : 0;
+  }
+  bool AtEnd() const { return at == bytes.size(); }
+};
 
 }  // namespace
 
-std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
-  std::vector<HistoryRow> rows;
-  if (from >= to) return rows;
+void History::ReadRows(vt::Database& db, int from, int to,
+                       const std::function<void(const HistoryRow&)>& take) {
+  if (from >= to) return;
   // The meeting and day number of each venue-day, then the entrant rows
   // alone by their key's range (a join would cost more than the rows).
   QHash<qint64, std::pair<qint32, int>> days;  // by day * 100 + venue
@@ -131,8 +194,8 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   QHash<qint32, int> valid;
   const QString raceRange = u" Between "_s + QString::number(basFunction::GetRaceIDFrom(from)) + u" And "_s +
                             QString::number(basFunction::GetRaceIDTo(to - 1));
-  db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s + raceRange +
-                u";"_s},
+  db.ScanParts({u"SELECT レースＩＤ, 有効艇数 FROM Ｔレース WHERE 有効艇数 Is Not Null And レースＩＤ"_s +
+                raceRange + u";"_s},
                [&](int, const vt::ScanRow& row) {
                  valid.insert(static_cast<qint32>(row.Int(0)), static_cast<int>(row.Int(1)));
                });
@@ -140,8 +203,8 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   // read at once where the database lets them; a few in one part, as the
   // handles of the parts cost more than they save.
   constexpr qsizetype kVenueDaysAPart = 1500;  // about 100,000 rows
-  const int parts =
-      std::clamp(static_cast<int>(days.size() / kVenueDaysAPart), 1, std::min(vt::ScanPartCount(), (to - from) / 8 + 1));
+  const int parts = std::clamp(static_cast<int>(days.size() / kVenueDaysAPart), 1,
+                               std::min(vt::ScanPartCount(), (to - from) / 8 + 1));
   std::vector<QString> selects;
   QStringList columns;
   for (const QString& c : {u"着順"_s, u"選手着順点"_s, u"ＭＢ着順点"_s, u"事故点"_s, u"能力指数点"_s,
@@ -150,9 +213,12 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
   }
   columns << u"IIf(欠場 Is Null, False, 欠場)"_s << OrNone(u"的中払戻金"_s);
   const QString nullable = columns.join(u", "_s);
+  // The first part's rows go to `take` as they come, race by race; the
+  // others' are kept until the parts before them are given.
   std::vector<std::vector<HistoryRow>> partRows(static_cast<size_t>(parts));
   for (int p = 0; p < parts; ++p) {
-    partRows[static_cast<size_t>(p)].reserve(static_cast<size_t>(days.size() * kRowsAVenueDay / parts));
+    if (p > 0)
+      partRows[static_cast<size_t>(p)].reserve(static_cast<size_t>(days.size() * kRowsAVenueDay / parts));
     const int a = from + static_cast<int>(static_cast<qint64>(to - from) * p / parts);
     const int b = from + static_cast<int>(static_cast<qint64>(to - from) * (p + 1) / parts);
     selects.push_back(u"SELECT レースＩＤ, 艇番, 登録番号, モーター番号, ボート番号, "_s + nullable +
@@ -160,41 +226,51 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
                       QString::number(basFunction::GetRaceIDFrom(a)) + u" And "_s +
                       QString::number(basFunction::GetRaceIDTo(b - 1)) + u" ORDER BY レースＩＤ, 艇番;"_s);
   }
-  // What each part is in the middle of: its race, where the race's rows
-  // start, whether its venue-day is held, its meeting, its boats' absence.
+  // What each part is in the middle of: its race and the race's rows so far
+  // (whose frames are known once the race is read whole), whether its
+  // venue-day is held, its meeting, its boats' absence.
   struct Cursor {
     qint32 race = 0;
-    size_t raceStart = 0;
+    std::vector<HistoryRow> rows;
+    std::vector<bool> absent;
     bool known = false;
     int tickets = kNone;
     std::pair<qint32, int> meeting{0, 0};
-    std::vector<bool> absent;
   };
   std::vector<Cursor> cursors(static_cast<size_t>(parts));
-  // The frames of a race's boats: their places among the boats that took part.
-  auto frames = [](std::vector<HistoryRow>& out, Cursor& c) {
+  // The frames of a race's boats are their places among the boats that took
+  // part; then its rows go on.
+  auto endRace = [&](int part) {
+    Cursor& c = cursors[static_cast<size_t>(part)];
     int frame = 0;
-    for (size_t i = c.raceStart; i < out.size(); ++i) out[i].frame = c.absent[i - c.raceStart] ? 0 : ++frame;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      HistoryRow& r = c.rows[i];
+      r.frame = c.absent[i] ? 0 : ++frame;
+      if (part == 0) {
+        take(r);
+      } else {
+        partRows[static_cast<size_t>(part)].push_back(r);
+      }
+    }
+    c.rows.clear();
+    c.absent.clear();
   };
   auto value = [](const vt::ScanRow& row, int c) { return static_cast<int>(row.Int(c)); };
   db.ScanParts(selects, [&](int part, const vt::ScanRow& row) {
-    std::vector<HistoryRow>& out = partRows[static_cast<size_t>(part)];
     Cursor& c = cursors[static_cast<size_t>(part)];
     const auto id = static_cast<qint32>(row.Int(0));
     if (id != c.race) {
-      if (!c.absent.empty()) frames(out, c);
+      endRace(part);
       c.race = id;
-      c.raceStart = out.size();
-      c.absent.clear();
-      const auto found = days.constFind(static_cast<qint64>(basFunction::RaceIDDate(id)) * 100 +
-                                        basFunction::RaceIDJyo(id));
+      const auto found =
+          days.constFind(static_cast<qint64>(basFunction::RaceIDDate(id)) * 100 + basFunction::RaceIDJyo(id));
       c.known = found != days.cend();
       if (c.known) c.meeting = *found;
       const auto boats = valid.constFind(id);
       c.tickets = boats == valid.cend() ? kNone : *boats - 1;
     }
     if (!c.known) return;  // a race without its venue-day: no meeting, as the views leave it out
-    HistoryRow& r = out.emplace_back();
+    HistoryRow& r = c.rows.emplace_back();
     r.day = static_cast<int>(basFunction::RaceIDDate(id));
     r.jyo = basFunction::RaceIDJyo(id);
     r.toban = static_cast<int>(row.Int(2));
@@ -216,21 +292,17 @@ std::vector<HistoryRow> History::ReadRows(vt::Database& db, int from, int to) {
     r.kaisaiId = c.meeting.first;
     r.nichiji = c.meeting.second;
   });
-  size_t total = 0;
-  for (size_t p = 0; p < partRows.size(); ++p) {
-    if (!cursors[p].absent.empty()) frames(partRows[p], cursors[p]);
-    total += partRows[p].size();
+  for (int p = 0; p < parts; ++p) {
+    endRace(p);
+    for (const HistoryRow& r : partRows[static_cast<size_t>(p)]) take(r);
   }
-  if (partRows.size() == 1) return std::move(partRows.front());
-  rows.reserve(total);
-  for (std::vector<HistoryRow>& part : partRows) rows.insert(rows.end(), part.begin(), part.end());
-  return rows;
 }
 
-void History::Load(vt::Database& db, int firstDay) {
+void History::LoadRenewals(vt::Database& db) {
   renewals_.clear();
-  vt::Recordset rs = db.OpenRecordset(
-      u"SELECT 場コード, ＭＢコード, 日付 FROM Ｔモーターボート変更日 ORDER BY 日付;"_s, vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT 場コード, ＭＢコード, 日付 FROM Ｔモーターボート変更日 ORDER BY 日付;"_s,
+                       vt::RecordsetType::ForwardOnly);
   while (!rs.Eof()) {
     const int jyo = static_cast<int>(rs.Fields(0).Value().toInt64());
     const int kind = static_cast<int>(rs.Fields(1).Value().toInt64());
@@ -239,6 +311,10 @@ void History::Load(vt::Database& db, int firstDay) {
     rs.MoveNext();
   }
   rs.Close();
+}
+
+void History::Load(vt::Database& db, int firstDay) {
+  LoadRenewals(db);
   const int kiStart = static_cast<int>(basFunction::GetKiStartDate(firstDay));
   // The recent form of a meeting that began up to kMeetingDays before.
   const int recentStart = static_cast<int>(basFunction::GetDataStartMonth(firstDay - kMeetingDays));
@@ -257,17 +333,227 @@ void History::Load(vt::Database& db, int firstDay) {
       const int motors = UseStart(jyo, kMBMotor, firstDay - 1), boats = UseStart(jyo, kMBBoat, firstDay - 1);
       return motors == kNone || boats == kNone ? kNone : std::min(motors, boats);
     };
-    for (const HistoryRow& r : ReadMachineRows(db, machinesFrom, racersFrom, first)) {
-      if (current(r.jyo, kMBMotor, r.day)) AddMachine(motors_, kMBMotor, r.motor, r);
-      if (current(r.jyo, kMBBoat, r.day)) AddMachine(boats_, kMBBoat, r.boat, r);
+    for (const MachineRead& m : ReadMachineRows(db, machinesFrom, racersFrom, first)) {
+      const MachineRow& r = m.row;
+      if (current(r.jyo, kMBMotor, r.day)) AddMachine(motors_, kMBMotor, m.motorNumber, r);
+      if (current(r.jyo, kMBBoat, r.day)) AddMachine(boats_, kMBBoat, m.boatNumber, r);
     }
   }
   Absorb(db, racersFrom, firstDay);
 }
 
+bool History::Restore(vt::Database& db, int firstDay) {
+  const QByteArray kept = db.KeptValue(kKeptKey, KeptTables());
+  if (kept.isEmpty()) return false;
+  int lastDay = 0;
+  if (!Decode(kept, lastDay) || lastDay >= firstDay) {
+    *this = History();
+    return false;
+  }
+  LoadRenewals(db);
+  Absorb(db, lastDay + 1, firstDay);
+  return true;
+}
+
+void History::Keep(vt::Database& db, int lastDay) const {
+  db.KeepValue(kKeptKey, KeptTables(), Encode(lastDay));
+}
+
+QByteArray History::Encode(int lastDay) const {
+  // What the days from the next one on still ask for: the racers' rows of
+  // the recent-form period of a meeting begun up to kMeetingDays before it,
+  // the term counts of its term, the machines' meeting days of its 365
+  // days, the meetings not yet let go (the rest would be let go unasked).
+  const int next = lastDay + 1;
+  const int recentFrom = static_cast<int>(basFunction::GetDataStartMonth(next - kMeetingDays));
+  const int term = static_cast<int>(basFunction::GetKiStartDate(next));
+  const int machinesFrom = next - kMotorDays;
+  KeptWriter w;
+  w.Put(kKeptFormat);
+  w.Put(lastDay);
+  // A racer's rows before the earliest first day of a meeting to come go
+  // summed by month (they leave the period a month at a time), the others
+  // one by one.
+  const int cutoff = next - kMeetingDays;
+  struct KeptRacer {
+    int toban = 0;
+    const RacerState* state = nullptr;
+    std::vector<MonthSums> months;
+    Queue<RecentRow>::Iterator rows, end;
+  };
+  std::vector<KeptRacer> kept;
+  kept.reserve(static_cast<size_t>(racers_.size()));
+  for (auto it = racers_.cbegin(); it != racers_.cend(); ++it) {
+    const RacerState& r = *it;
+    KeptRacer k{it.key(), &r, {}, r.recent.begin(), r.recent.end()};
+    for (const MonthSums& m : r.months) {
+      if (m.month >= recentFrom) k.months.push_back(m);
+    }
+    int monthEnd = 0;
+    for (; k.rows != k.end && k.rows->day < cutoff; ++k.rows) {
+      if (k.rows->day < recentFrom) continue;
+      if (k.months.empty() || k.rows->day >= monthEnd) {
+        const int month = static_cast<int>(vt::ToSerial(vt::Year(k.rows->day), vt::Month(k.rows->day), 1));
+        monthEnd = static_cast<int>(vt::AddMonths(month, 1));
+        if (k.months.empty() || k.months.back().month != month) k.months.push_back({month, {}});
+      }
+      Recent(k.months.back().sums, *k.rows, 1);
+    }
+    if (!k.months.empty() || k.rows != k.end || r.termStart == term) kept.push_back(std::move(k));
+  }
+  w.Put(static_cast<qint64>(kept.size()));
+  for (KeptRacer& k : kept) {
+    const RacerState& r = *k.state;
+    for (const int v : {k.toban, r.termStart, r.konki, r.f, r.l, r.jiko, r.jikoCount}) w.Put(v);
+    w.Put(static_cast<qint64>(k.months.size()));
+    int month = 0;
+    for (MonthSums& m : k.months) {
+      w.Put(m.month - month);
+      month = m.month;
+      for (const qint64* v : SumFields(m.sums)) w.Put(*v);
+    }
+    w.Put(k.end - k.rows);
+    int day = 0;
+    for (auto row = k.rows; row != k.end; ++row) {
+      w.Put(row->day - day);
+      day = row->day;
+      for (const int v : {row->jyo, row->frame, row->chakujun, row->senshuTen, row->mbTen, row->noryokuTen,
+                          row->st, row->sJuni, row->course, row->tenjiJuni, row->payout, row->tickets}) {
+        w.Put(v);
+      }
+    }
+  }
+  for (const QHash<int, MachineState>* machines : {&motors_, &boats_}) {
+    auto meetingDays = [&](const MachineState& m) {
+      auto from = m.meetings.begin();
+      while (from != m.meetings.end() && from->day < machinesFrom) ++from;
+      return std::make_pair(from, m.meetings.end());
+    };
+    qint64 count = 0;
+    for (const MachineState& m : *machines) {
+      const auto [from, to] = meetingDays(m);
+      if (from != to) ++count;
+    }
+    w.Put(count);
+    for (auto it = machines->cbegin(); it != machines->cend(); ++it) {
+      const auto [from, to] = meetingDays(*it);
+      if (from == to) continue;
+      w.Put(it.key());
+      w.Put(it->useStart);
+      w.Put(to - from);
+      // The days and meetings as steps from the ones before (the days of a
+      // meeting have one).
+      int day = 0;
+      qint32 meeting = 0;
+      for (auto m = from; m != to; ++m) {
+        w.Put(m->day - day);
+        w.Put(static_cast<qint64>(m->kaisaiId) - meeting);
+        day = m->day;
+        meeting = m->kaisaiId;
+        for (const qint32 v : {m->mbSum, m->mbCount, m->evalPoints, m->evalShoritsu, m->evalCount}) w.Put(v);
+      }
+    }
+  }
+  qint64 meetings = 0;
+  for (const MeetingState& m : meetings_) {
+    if (m.lastDay >= next - kMeetingDays) ++meetings;
+  }
+  w.Put(meetings);
+  for (auto it = meetings_.cbegin(); it != meetings_.cend(); ++it) {
+    if (it->lastDay < next - kMeetingDays) continue;
+    w.Put(it.key());
+    w.Put(it->lastDay);
+    w.Put(it->racers.size());
+    for (auto r = it->racers.cbegin(); r != it->racers.cend(); ++r) {
+      const MeetingTally& t = *r;
+      w.Put(r.key());
+      for (const qint64 v : {static_cast<qint64>(t.firstNichiji), t.niren, t.points, t.pointCount, t.stSum,
+                             t.stCount, t.sJuniSum, t.sJuniCount, t.tenjiSum, t.tenjiCount}) {
+        w.Put(v);
+      }
+    }
+  }
+  return w.bytes;
+}
+
+bool History::Decode(const QByteArray& bytes, int& lastDay) {
+  KeptReader r(bytes);
+  if (r.Get() != kKeptFormat) return false;
+  lastDay = r.Int();
+  const qint64 racers = r.Count();
+  for (qint64 i = 0; i < racers && r.ok; ++i) {
+    RacerState& s = racers_[r.Int()];
+    s.termStart = r.Int();
+    s.konki = r.Int();
+    s.f = r.Int();
+    s.l = r.Int();
+    s.jiko = r.Int();
+    s.jikoCount = r.Int();
+    const qint64 months = r.Count();
+    qint64 month = 0;
+    for (qint64 j = 0; j < months && r.ok; ++j) {
+      MonthSums& m = s.months.emplace_back();
+      month += r.Int();
+      m.month = static_cast<int>(month);
+      for (qint64* v : SumFields(m.sums)) *v = r.Get();
+      AddSums(s.sums, m.sums, 1);
+    }
+    const qint64 rows = r.Count();
+    // Room for the days the import adds too, without moving the rows.
+    s.recent.reserve(static_cast<size_t>(rows) + kRoomToAdd);
+    qint64 day = 0;
+    for (qint64 j = 0; j < rows && r.ok; ++j) {
+      RecentRow& row = s.recent.emplace_back();
+      day += r.Int();
+      row.day = static_cast<int>(day);
+      for (int* v : {&row.jyo, &row.frame, &row.chakujun, &row.senshuTen, &row.mbTen, &row.noryokuTen,
+                     &row.st, &row.sJuni, &row.course, &row.tenjiJuni, &row.payout, &row.tickets}) {
+        *v = r.Int();
+      }
+      Recent(s.sums, row, 1);
+    }
+  }
+  for (QHash<int, MachineState>* machines : {&motors_, &boats_}) {
+    const qint64 count = r.Count();
+    for (qint64 i = 0; i < count && r.ok; ++i) {
+      MachineState& m = (*machines)[r.Int()];
+      m.useStart = r.Int();
+      const qint64 days = r.Count();
+      m.meetings.reserve(static_cast<size_t>(days) + kRoomToAdd);
+      qint64 day = 0, meeting = 0;
+      for (qint64 j = 0; j < days && r.ok; ++j) {
+        MachineMeeting& mm = m.meetings.emplace_back();
+        day += r.Int();
+        meeting += r.Int();
+        mm.day = static_cast<int>(day);
+        mm.kaisaiId = static_cast<qint32>(meeting);
+        for (qint32* v : {&mm.mbSum, &mm.mbCount, &mm.evalPoints, &mm.evalShoritsu, &mm.evalCount})
+          *v = r.Int();
+        m.mbSum += mm.mbSum;
+        m.mbCount += mm.mbCount;
+      }
+    }
+  }
+  const qint64 meetings = r.Count();
+  for (qint64 i = 0; i < meetings && r.ok; ++i) {
+    MeetingState& m = meetings_[r.Int()];
+    m.lastDay = r.Int();
+    const qint64 count = r.Count();
+    for (qint64 j = 0; j < count && r.ok; ++j) {
+      MeetingTally& t = m.racers[r.Int()];
+      t.firstNichiji = r.Int();
+      for (qint64* v : {&t.niren, &t.points, &t.pointCount, &t.stSum, &t.stCount, &t.sJuniSum, &t.sJuniCount,
+                        &t.tenjiSum, &t.tenjiCount}) {
+        *v = r.Get();
+      }
+    }
+  }
+  return r.ok && r.AtEnd();
+}
+
 void History::Absorb(vt::Database& db, int from, int to) {
   // The rows come in the order of their days.
-  for (const HistoryRow& r : ReadRows(db, from, to)) AddRow(r);
+  ReadRows(db, from, to, [this](const HistoryRow& r) { AddRow(r); });
 }
 
 void History::Add(const std::vector<HistoryRow>& rows) {
@@ -289,7 +575,7 @@ int History::UseStart(int jyo, int kind, int day) const {
   return *(after - 1);
 }
 
-void History::Recent(RecentSums& s, const HistoryRow& r, int sign) {
+void History::Recent(RecentSums& s, const RecentRow& r, int sign) {
   if (Has(r.senshuTen)) {
     s.starts += sign;
     if (r.chakujun == 1) s.firsts += sign;
@@ -330,10 +616,28 @@ void History::Recent(RecentSums& s, const HistoryRow& r, int sign) {
   }
 }
 
+std::array<qint64*, 39> History::SumFields(RecentSums& s) {
+  std::array<qint64*, 39> f = {&s.starts,     &s.firsts,     &s.top3,         &s.sCount,      &s.stSum,
+                               &s.stCount,    &s.sJuniSum,   &s.courseSum,    &s.courseCount, &s.tenjiSum,
+                               &s.tenjiCount, &s.abilitySum, &s.abilityCount, &s.paid,        &s.tickets};
+  size_t at = 15;
+  for (std::array<qint64, 6>* a : {&s.courseStarts, &s.coursePoints, &s.frameCourseSum, &s.frameCount}) {
+    for (qint64& v : *a) f[at++] = &v;
+  }
+  return f;
+}
+
+void History::AddSums(RecentSums& to, RecentSums s, int sign) {
+  const std::array<qint64*, 39> into = SumFields(to), from = SumFields(s);
+  for (size_t i = 0; i < into.size(); ++i) *into[i] += sign * *from[i];
+}
+
 void History::AddRow(const HistoryRow& r) {
   RacerState& s = racers_[r.toban];
-  s.recent.push_back(r);
-  Recent(s.sums, r, 1);
+  const RecentRow& recent =
+      s.recent.emplace_back(RecentRow{r.day, r.jyo, r.frame, r.chakujun, r.senshuTen, r.mbTen, r.noryokuTen,
+                                      r.st, r.sJuni, r.course, r.tenjiJuni, r.payout, r.tickets});
+  Recent(s.sums, recent, 1);
   const int term = TermStart(r.day);
   if (s.termStart != term) {
     s.termStart = term;
@@ -368,11 +672,12 @@ void History::AddRow(const HistoryRow& r) {
     m.tenjiSum += r.tenjiJuni;
     ++m.tenjiCount;
   }
-  AddMachine(motors_, kMBMotor, r.motor, r);
-  AddMachine(boats_, kMBBoat, r.boat, r);
+  const MachineRow machine{r.day, r.jyo, r.kaisaiId, r.senshuTen, r.mbTen, r.shoritsu};
+  AddMachine(motors_, kMBMotor, r.motor, machine);
+  AddMachine(boats_, kMBBoat, r.boat, machine);
 }
 
-void History::AddMachine(QHash<int, MachineState>& machines, int kind, int number, const HistoryRow& r) {
+void History::AddMachine(QHash<int, MachineState>& machines, int kind, int number, const MachineRow& r) {
   const bool mb = Has(r.mbTen);
   const bool eval = Has(r.senshuTen) && r.senshuTen >= 0 && Has(r.shoritsu);
   if (!mb && !eval) return;
@@ -431,6 +736,10 @@ RacerFigures History::Racer(int toban, int day, int jyo, int shonichi) {
   // The racer's meetings come one after another, so the period's start only
   // moves on: the rows before it are let go for good.
   const int start = static_cast<int>(basFunction::GetDataStartMonth(shonichi));
+  while (!rs.months.empty() && rs.months.front().month < start) {
+    AddSums(rs.sums, rs.months.front().sums, -1);
+    rs.months.erase(rs.months.begin());
+  }
   while (!rs.recent.empty() && rs.recent.front().day < start) {
     Recent(rs.sums, rs.recent.front(), -1);
     rs.recent.pop_front();

@@ -25,7 +25,7 @@
 
 #include <QHash>
 #include <array>
-#include <deque>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -51,19 +51,27 @@ struct HistoryRow {
   int toban = 0;
   int motor = 0;  // raced (モーター番号)
   int boat = 0;
-  int frame = 0;            // 1..6 among the boats that took part; 0 absent
-  int chakujun = kNone;     // 着順 code
-  int senshuTen = kNone;    // 選手着順点
-  int mbTen = kNone;        // ＭＢ着順点
-  int jikoTen = kNone;      // 事故点
-  int noryokuTen = kNone;   // 能力指数点
-  int st = kNone;           // Ｓタイミング (hundredths; negative for F)
-  int sJuni = kNone;        // Ｓ順位
-  int course = kNone;       // 進入コース
-  int tenjiJuni = kNone;    // 展示タイム順位
-  int shoritsu = kNone;     // the entrant's 勝率 (x 100), for the motor's evaluation
-  int payout = kNone;       // 的中払戻金 of the boat's wheel (yen per 100-yen ticket); kNone: not paid
-  int tickets = kNone;      // the wheel's tickets: the race's 有効艇数 - 1
+  int frame = 0;           // 1..6 among the boats that took part; 0 absent
+  int chakujun = kNone;    // 着順 code
+  int senshuTen = kNone;   // 選手着順点
+  int mbTen = kNone;       // ＭＢ着順点
+  int jikoTen = kNone;     // 事故点
+  int noryokuTen = kNone;  // 能力指数点
+  int st = kNone;          // Ｓタイミング (hundredths; negative for F)
+  int sJuni = kNone;       // Ｓ順位
+  int course = kNone;      // 進入コース
+  int tenjiJuni = kNone;   // 展示タイム順位
+  int shoritsu = kNone;    // the entrant's 勝率 (x 100), for the motor's evaluation
+  int payout = kNone;      // 的中払戻金 of the boat's wheel (yen per 100-yen ticket); kNone: not paid
+  int tickets = kNone;     // the wheel's tickets: the race's 有効艇数 - 1
+};
+
+// An entrant row as a motor or boat takes it.
+struct MachineRow {
+  int day = 0;
+  int jyo = 0;
+  qint32 kaisaiId = 0;
+  int senshuTen = kNone, mbTen = kNone, shoritsu = kNone;
 };
 
 using NullInt = vt::Nullable<qint32>;
@@ -81,8 +89,8 @@ struct RacerFigures {
     wakuShinnyu.fill(vt::null);
   }
   // Recent form.
-  int kinkyoShusso = 0;  // 近況出走回数 (starts: races with a 選手着順点)
-  int kinkyoSKaisu = 0;  // 近況Ｓ回数 (races with an Ｓ順位)
+  int kinkyoShusso = 0;              // 近況出走回数 (starts: races with a 選手着順点)
+  int kinkyoSKaisu = 0;              // 近況Ｓ回数 (races with an Ｓ順位)
   NullInt ichakuritsu, sanrenritsu;  // 一着率, 三連率 (per mille of the starts)
   NullInt heikinST;                  // 平均Ｓタイミング (races finished 12 or better)
   NullInt heikinSJuni;               // 平均Ｓ順位 (x 100)
@@ -106,7 +114,7 @@ struct MachineFigures {
   NullInt shoritsu{vt::null};  // 勝率 (average ＭＢ着順点 x 100)
   int shusso = 0;              // 出走回数 (races with a ＭＢ着順点)
   NullInt point{vt::null};     // モーター評価ポイント (hundredths)
-  int pointKaisu = 0;  // モーター評価回数
+  int pointKaisu = 0;          // モーター評価回数
 };
 
 // A racer's earlier races of a meeting, summed as Ｑ今節成績集計 sums them.
@@ -124,6 +132,14 @@ class History {
   // Loads, for a run that writes days from `firstDay` on, the rows of the
   // days before it that any period reaches, and the renewal dates.
   void Load(vt::Database& db, int firstDay);
+  // As Load, from the history that the last import kept in the database
+  // (Keep) when it is still what the rows say and was built from days
+  // before `firstDay`; false (the history left empty) when there is none.
+  bool Restore(vt::Database& db, int firstDay);
+  // Keeps in the database the history built from the days up to `lastDay`,
+  // for Restore; any later change of the races, entrants, meeting days or
+  // renewals throws it away.
+  void Keep(vt::Database& db, int lastDay) const;
   // Takes in the rows of the days held in [from, to) from the database.
   void Absorb(vt::Database& db, int from, int to);
   // Takes in the rows of a day (all of one day).
@@ -146,10 +162,57 @@ class History {
   // `day`: its latest renewal on or before the day, kNone when none.
   int UseStart(int jyo, int kind, int day) const;
 
-  // The rows of `db` of the days [from, to), ordered by race and boat.
-  static std::vector<HistoryRow> ReadRows(vt::Database& db, int from, int to);
+  // Gives `take` the rows of `db` of the days [from, to), ordered by race
+  // and boat.
+  static void ReadRows(vt::Database& db, int from, int to,
+                       const std::function<void(const HistoryRow&)>& take);
 
  private:
+  // A queue in one vector: items leave at the front and come in at the
+  // back; the room of those gone is given back once they are half of it.
+  // Some hundred thousand rows go in at the start: far fewer allocations
+  // (and pages first touched) than a deque's blocks of a few rows.
+  template <typename T>
+  class Queue {
+   public:
+    using Iterator = typename std::vector<T>::const_iterator;
+    bool empty() const { return head_ == items_.size(); }
+    const T& front() const { return items_[head_]; }
+    T& back() { return items_.back(); }
+    void reserve(size_t n) { items_.reserve(head_ + n); }
+    T& emplace_back() { return items_.emplace_back(); }
+    T& emplace_back(const T& item) { return items_.emplace_back(item); }
+    void pop_front() {
+      if (++head_ == items_.size()) {
+        clear();
+      } else if (head_ >= 64 && head_ * 2 >= items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+      }
+    }
+    void clear() {
+      items_.clear();
+      head_ = 0;
+    }
+    auto begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    auto end() const { return items_.end(); }
+    auto rbegin() const { return items_.rbegin(); }
+    auto rend() const { return items_.rend() - static_cast<std::ptrdiff_t>(head_); }
+
+   private:
+    std::vector<T> items_;
+    size_t head_ = 0;
+  };
+  // A racer's row as the recent form keeps it.
+  struct RecentRow {
+    int day = 0;
+    int jyo = 0;
+    int frame = 0;
+    int chakujun = kNone, senshuTen = kNone, mbTen = kNone, noryokuTen = kNone;
+    int st = kNone, sJuni = kNone, course = kNone, tenjiJuni = kNone;
+    int payout = kNone, tickets = kNone;
+  };
+
   // The recent-form sums over some rows.
   struct RecentSums {
     qint64 starts = 0, firsts = 0, top3 = 0, sCount = 0;
@@ -160,27 +223,43 @@ class History {
     std::array<qint64, 6> courseStarts{}, coursePoints{};
     std::array<qint64, 6> frameCourseSum{}, frameCount{};
   };
+  // A month of a racer's rows summed: the rows a kept history no longer
+  // needs one by one (before the earliest first day of a meeting to come),
+  // which leave the recent-form period only a whole month at a time.
+  struct MonthSums {
+    int month = 0;  // its first day
+    RecentSums sums;
+  };
   struct RacerState {
-    std::deque<HistoryRow> recent;  // oldest first
-    RecentSums sums;                // over `recent`
-    int termStart = kNone;  // the counting period the term sums are of
+    std::vector<MonthSums> months;  // oldest first, all before `recent`
+    Queue<RecentRow> recent;        // oldest first
+    RecentSums sums;                // over `months` and `recent`
+    int termStart = kNone;          // the counting period the term sums are of
     int konki = 0, f = 0, l = 0, jiko = 0, jikoCount = 0;
   };
   // A machine's races of one meeting day.
   struct MachineMeeting {
     qint32 kaisaiId = 0;
     int day = 0;
-    qint64 mbSum = 0, mbCount = 0;
-    qint64 evalPoints = 0, evalShoritsu = 0, evalCount = 0;
+    qint32 mbSum = 0, mbCount = 0;
+    qint32 evalPoints = 0, evalShoritsu = 0, evalCount = 0;
   };
   struct MachineState {
     int useStart = kNone;
-    std::deque<MachineMeeting> meetings;  // oldest first, the days of a meeting together
-    qint64 mbSum = 0, mbCount = 0;        // over `meetings`
+    Queue<MachineMeeting> meetings;  // oldest first, the days of a meeting together
+    qint64 mbSum = 0, mbCount = 0;   // over `meetings`
   };
-  static void Recent(RecentSums& s, const HistoryRow& r, int sign);
+  static void Recent(RecentSums& s, const RecentRow& r, int sign);
+  // Every number of the sums, in one order.
+  static std::array<qint64*, 39> SumFields(RecentSums& s);
+  static void AddSums(RecentSums& to, RecentSums s, int sign);
   void AddRow(const HistoryRow& r);
-  void AddMachine(QHash<int, MachineState>& machines, int kind, int number, const HistoryRow& r);
+  void LoadRenewals(vt::Database& db);
+  // The history as bytes, less what no day after `lastDay` asks for; false
+  // from Decode when the bytes are not such.
+  QByteArray Encode(int lastDay) const;
+  bool Decode(const QByteArray& bytes, int& lastDay);
+  void AddMachine(QHash<int, MachineState>& machines, int kind, int number, const MachineRow& r);
 
   QHash<int, RacerState> racers_;
   QHash<int, MachineState> motors_, boats_;  // by venue * 1000 + number

@@ -486,10 +486,15 @@ void PublicImporter::Impl::Run(const QStringList& files, const QHash<QString, QB
   }
   daysInBulk += summary.days - daysBefore;
   if (!keepWriting || daysInBulk >= kDaysPerCommit || summary.cancelled) {
+    const bool wroteDays = daysInBulk > 0;
     EndWriting();
     // What the program keeps of the runs now totalled; a stop ends it (the
     // next import goes on with it).
     if (!summary.cancelled) racertotals::AfterTotals(db, [this] { return !progress.CancelRequested(); });
+    // The history as the days written left it, for the next import to go
+    // on from (the daily update's one day need not read a year of rows for
+    // it); a run that wrote nothing leaves the file as it was.
+    if (wroteDays && !summary.cancelled && ctx && lastDone > 0) ctx->history.Keep(db, lastDone);
   }
   // What the cancel left out.
   for (const Entry& e : entries) {
@@ -505,7 +510,7 @@ void PublicImporter::Impl::Reload(int day) {
   if (!racersAsRead) ctx->racers.Load(db);
   racersAsRead = false;
   ctx->history = History();
-  ctx->history.Load(db, day);
+  if (!ctx->history.Restore(db, day)) ctx->history.Load(db, day);
   // The meetings the days from `day` on may belong to.
   ctx->book.Load(db, day - 40);
   publicVenues.clear();

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <ostream>
 
+#include "common/basFunction.h"
 #include "data/clsDBObject.h"
 #include "data/finalodds.h"
 #include "data/racertotals.h"
@@ -291,6 +293,53 @@ TEST_F(PublicImportTest, DaysAddedOneByOneGiveTheDatabaseOfOneRunWhateverDayCome
     ExpectSameContents(vtgen::RaceDatabaseContents(daily.db), once);
   }
 }
+
+// A change of the days held made between two imports by other means than
+// the import (an edit, another program): the next import goes on from the
+// rows as they are now, not from what the import before kept of them.
+struct BehindChange {
+  const char* name;
+  const char* sql;  // Jet SQL; %1 and %2 the race ids of the last day held
+};
+void PrintTo(const BehindChange& c, std::ostream* os) { *os << c.name; }
+
+class PublicImportBehindTest : public PublicImportTest, public testing::WithParamInterface<BehindChange> {};
+
+TEST_P(PublicImportBehindTest, TheNextImportTakesInAChangeMadeBehindTheLastOne) {
+  const DailyFiles& f = SixteenMonthsAtOneVenue();
+  constexpr size_t kNext = 10;  // the day imported after the change, five months in
+  ASSERT_GT(f.days.size(), kNext);
+  QStringList before;
+  for (size_t i = 0; i < kNext; ++i) before << f.days[i];
+  Other kept, thrown;
+  for (vt::Database* db : {&kept.db, &thrown.db}) {
+    Import(f.handbooks, db);
+    ExpectAllImported(Import(before, db));
+    // The import kept its history for the next one.
+    ASSERT_FALSE(db->KeptValue(u"pubdata.history"_s, {u"Ｔ出走選手"_s}).isEmpty());
+    const double last =
+        db->OpenRecordset(u"SELECT Max(日付) FROM Ｔ開催日"_s).Fields(0).Value().toDateSerial();
+    db->Execute(QString::fromUtf8(GetParam().sql)
+                    .arg(basFunction::GetRaceIDFrom(last))
+                    .arg(basFunction::GetRaceIDTo(last)));
+  }
+  // What the import before kept of the history thrown away by hand: the
+  // next import reads it all from the rows.
+  thrown.db.KeepValue(u"pubdata.history"_s, {u"Ｔ出走選手"_s}, {});
+  for (vt::Database* db : {&kept.db, &thrown.db}) ExpectAllImported(Import(f.days[kNext], db));
+  ExpectSameContents(vtgen::RaceDatabaseContents(kept.db), vtgen::RaceDatabaseContents(thrown.db));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PublicImportBehindTest,
+    testing::Values(BehindChange{"ResultsChanged",
+                                 "UPDATE Ｔ出走選手 SET 着順 = 6, 選手着順点 = 1, ＭＢ着順点 = 1, Ｓ順位 = 6 "
+                                 "WHERE レースＩＤ Between %1 And %2"},
+                    BehindChange{"EntrantsDeleted",
+                                 "DELETE * FROM Ｔ出走選手 WHERE レースＩＤ Between %1 And %2"},
+                    BehindChange{"BoatsThatTookPartChanged",
+                                 "UPDATE Ｔレース SET 有効艇数 = 4 WHERE レースＩＤ Between %1 And %2"}),
+    [](const testing::TestParamInfo<BehindChange>& p) { return std::string(p.param.name); });
 
 TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
   const QStringList handbooks = Handbooks();

@@ -1,0 +1,112 @@
+// Values kept in the database for as long as the rows they were worked out
+// from stay as they were (Database::KeptValue / KeepValue).
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QStringList>
+#include <ostream>
+
+#include "platform/dbengine.h"
+#include "support/dbtesting.h"
+
+namespace {
+
+using vt::DbType;
+
+const QString kKey = QStringLiteral("test.sums");
+const QByteArray kValue("\x00\x01 worked out\xff", 15);
+
+void MakeTable(vt::Database& db, const QString& name) {
+  vt::TableDef t;
+  t.name = name;
+  t.fields = {{QStringLiteral("ＩＤ"), DbType::Long}, {QStringLiteral("値"), DbType::Long}};
+  t.indexes = {{QStringLiteral("主キー"), {QStringLiteral("ＩＤ")}, true, true}};
+  db.CreateTable(t);
+  db.Execute(QStringLiteral("INSERT INTO %1 (ＩＤ, 値) VALUES (1, 10)").arg(name));
+  db.Execute(QStringLiteral("INSERT INTO %1 (ＩＤ, 値) VALUES (2, 20)").arg(name));
+}
+
+class KeptValueTest : public testing::Test {
+ protected:
+  KeptValueTest() : db_(test_.Db()) {
+    // The value is worked out from Ｔ甲 and Ｔ乙 (named with the other width
+    // of their letters); Ｔ丙 is another table.
+    for (const char16_t* t : {u"Ｔ甲", u"T乙", u"Ｔ丙"}) MakeTable(db_, QString::fromUtf16(t));
+  }
+  const QStringList tables_ = {QStringLiteral("Ｔ甲"), QStringLiteral("Ｔ乙")};
+  testing_db::TempDatabase test_;
+  vt::Database& db_;
+};
+
+TEST_F(KeptValueTest, IsReadBackAsKeptAcrossAReopeningUntilReplaced) {
+  EXPECT_TRUE(db_.KeptValue(kKey, tables_).isEmpty());
+  db_.KeepValue(kKey, tables_, kValue);
+  test_.Reopen();
+  EXPECT_EQ(db_.KeptValue(kKey, tables_), kValue);
+  db_.KeepValue(kKey, tables_, QByteArray("newer"));
+  EXPECT_EQ(db_.KeptValue(kKey, tables_), QByteArray("newer"));
+  // Another key is apart.
+  EXPECT_TRUE(db_.KeptValue(QStringLiteral("test.other"), tables_).isEmpty());
+}
+
+TEST_F(KeptValueTest, KeptInATransactionRolledBackIsNotKept) {
+  db_.BeginTrans();
+  db_.KeepValue(kKey, tables_, kValue);
+  db_.Rollback();
+  EXPECT_TRUE(db_.KeptValue(kKey, tables_).isEmpty());
+}
+
+struct Change {
+  const char* name;
+  const char* what;
+  const char* sql;  // Jet SQL
+  bool kept;        // the value is still there afterwards
+};
+void PrintTo(const Change& c, std::ostream* os) { *os << c.what; }
+
+class KeptValueChangeTest : public KeptValueTest, public testing::WithParamInterface<Change> {};
+
+// Any row written of a table it was worked out from, in whatever way,
+// throws the value away; other tables' rows leave it.
+TEST_P(KeptValueChangeTest, ThrowsTheValueAwayWhenAnyRowOfItsTablesIsWritten) {
+  db_.KeepValue(kKey, tables_, kValue);
+  db_.Execute(QString::fromUtf8(GetParam().sql));
+  test_.Reopen();
+  EXPECT_EQ(db_.KeptValue(kKey, tables_), GetParam().kept ? kValue : QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, KeptValueChangeTest,
+    testing::Values(Change{"Added", "a row added", "INSERT INTO Ｔ甲 (ＩＤ, 値) VALUES (3, 30)", false},
+                    Change{"Changed", "a row changed", "UPDATE Ｔ乙 SET 値 = 21 WHERE ＩＤ = 2", false},
+                    Change{"ChangedToTheSame", "a row changed to what it held",
+                           "UPDATE Ｔ甲 SET 値 = 10 WHERE ＩＤ = 1", false},
+                    Change{"Deleted", "a row deleted", "DELETE * FROM Ｔ乙 WHERE ＩＤ = 1", false},
+                    Change{"NoRowMatched", "no row matched", "DELETE * FROM Ｔ甲 WHERE ＩＤ = 9", true},
+                    Change{"AnotherTable", "another table's row", "UPDATE Ｔ丙 SET 値 = 0", true}),
+    [](const testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// A table dropped and made again has none of the triggers: the value kept
+// before is not given (its rows may be anything now).
+TEST_F(KeptValueTest, IsNotGivenOnceATableIsMadeAgain) {
+  db_.KeepValue(kKey, tables_, kValue);
+  db_.Execute(QStringLiteral("DROP TABLE Ｔ乙"));
+  MakeTable(db_, QStringLiteral("Ｔ乙"));
+  EXPECT_TRUE(db_.KeptValue(kKey, tables_).isEmpty());
+  // Kept again, it is watched again.
+  db_.KeepValue(kKey, tables_, kValue);
+  EXPECT_EQ(db_.KeptValue(kKey, tables_), kValue);
+  db_.Execute(QStringLiteral("DELETE * FROM Ｔ乙"));
+  EXPECT_TRUE(db_.KeptValue(kKey, tables_).isEmpty());
+}
+
+TEST_F(KeptValueTest, AWriteRolledBackLeavesTheValue) {
+  db_.KeepValue(kKey, tables_, kValue);
+  db_.BeginTrans();
+  db_.Execute(QStringLiteral("DELETE * FROM Ｔ甲"));
+  db_.Rollback();
+  EXPECT_EQ(db_.KeptValue(kKey, tables_), kValue);
+}
+
+}  // namespace
