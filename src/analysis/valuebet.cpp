@@ -535,6 +535,13 @@ double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
 
 // When betting on a race closes (電話投票締切時刻 of its row), +inf when
 // not stored.
+// The race's prediction combined by `both`: its records and its value, which
+// the tickets are built from.
+void UseCombined(yosorun::YosoRace& r, const combined::Orders& both) {
+  combined::FillTables(both, r.Senshu, r.Prediction.exacta, r.Prediction.trifecta);
+  r.Prediction = prediction::FromScored(r.Senshu, r.Prediction.exacta, r.Prediction.trifecta);
+}
+
 double ClosingTime(yosorun::YosoRace& r) {
   const int column = r.Race.FindColumn(u"電話投票締切時刻"_s);
   if (column < 0) return std::numeric_limits<double>::infinity();
@@ -714,7 +721,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
           if (const std::optional<combined::Weights>& w = result.months[U(month)].weights; w) {
             combined::Orders both;
             combined::Combine(*w, s.p, s.q, both);
-            combined::FillTables(both, r.Senshu);
+            UseCombined(r, both);
             combined::OrderChances(both, s.chances);
             s.combined = true;
             s.combinedFirst = both.first;
@@ -747,9 +754,9 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
         if (const combined::Weights* w = weightsOf(day); w != nullptr) {
           combined::Orders both;
           combined::Combine(*w, s.p, s.q, both);
-          combined::FillTables(both, r.Senshu);
-          basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller,
-                                         spec.intKinds);
+          UseCombined(r, both);
+          basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters,
+                                         spec.caller, spec.intKinds);
           combined::OrderChances(both, s.chances);
           s.combined = true;
           s.combinedFirst = both.first;

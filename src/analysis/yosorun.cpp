@@ -202,7 +202,8 @@ void Predict(YosoRace& r, const RunSpec& spec) {
     }
     r.Prediction = prediction::PredictInForce(r.Senshu, r.Race);
     if (spec.afterYoso) spec.afterYoso(r);
-    basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
+    basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters, spec.caller,
+                                   spec.intKinds);
   } catch (...) {
     r.error = std::current_exception();
   }

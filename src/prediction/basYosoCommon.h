@@ -46,10 +46,14 @@
 
 #include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/basYosoDefault.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoLearn {
 struct LearnModel;
+}
+namespace prediction {
+struct RacePrediction;
 }
 
 namespace basYosoCommon {
@@ -98,34 +102,25 @@ inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo,
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
 }
 
-// Takes the race's 日付, 場コード and Rグレードコード from its row of
-// Ｑ開催＆レース into datYosoDate, intYosoJyo and intYosoGrade, then scores
-// the six records in the method in force: the learned model
-// (basYosoLearn::CalcYosoLearn) when the race was loaded in the learned
-// mode with a model in force (RaceLearnModel), the soft method
-// (basYosoDefault::GetRaceLevel, CalcYosoDefault, CalcFunakenRate) when
-// ScoresSoft(), the user method (basYosoUser::SelectUserTheory,
-// CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
-// and the five probabilities of all six records. A null date, venue or
-// grade raises invalid use of null; the scorings raise as they document.
-void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
-inline void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
-  CalcRaceYoso(senshu, RecordsetRows(rsKaisaiRace));
-}
-
-// The parts of CalcRaceYoso, for the predictors of each mode
+// The parts of a race's scoring, for the predictors of each mode
 // (prediction/raceprediction.h): the race's facts from its row, then the
-// scoring of one method (ScoreSoft also fills the soft method's order
-// tables; ScoreLearned the same tables from the model's chances).
+// scoring of one method, which writes YosoShisu, YosoJuni and the five
+// probabilities of all six records (ScoreSoft also fills the race's order
+// tables `nirentan` and `sanrentan`; ScoreLearned the same tables from the
+// model's chances). A null date, venue or grade raises invalid use of null;
+// the scorings raise as they document.
 void SetRaceFacts(const YosoRows& rsKaisaiRace);
-void ScoreSoft(YosoSenshuArray& senshu);
+void ScoreSoft(YosoSenshuArray& senshu, basYosoDefault::NirentanTable& nirentan,
+               basYosoDefault::SanrentanTable& sanrentan);
 void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
-                  const YosoRows& rsKaisaiRace);
+                  const YosoRows& rsKaisaiRace, basYosoDefault::NirentanTable& nirentan,
+                  basYosoDefault::SanrentanTable& sanrentan);
 
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
-// ３連複 (RenshoCode 1..5), for the race scored last: in the soft and the
-// learned method (whose tables have the soft method's shape) the
+// ３連複 (RenshoCode 1..5), for the race of `senshu` predicted as
+// `prediction`: in the soft and the learned method (from the prediction's
+// order tables) the
 // builder by probability (basData::intChoice 1 or 2) or by the user's rank
 // patterns (intChoice 3) of basYosoDefault, whose race hit probability of
 // the kind they return; in the user method the builder of basYosoUser, and
@@ -134,11 +129,16 @@ void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu
 // sale nor the number of starters. In the soft method with any other
 // intChoice (a settings file edited by hand) the tickets are emptied and
 // the result is unset (Empty).
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                        const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                           const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                          const prediction::RacePrediction& prediction, qint16 intHatubai);
 
 // The fewest starters with which the race card, both print sheets and the
 // prediction search build bet kind intRensho 1..5: ２連単 0 (always), ２連複
@@ -170,15 +170,18 @@ struct RaceFunaken {
 };
 inline constexpr unsigned kAllRensho = 0x1F;  // bit RenshoCode - 1 per kind
 
-// The third step of a race's prediction: for each bet kind of `intKinds`
+// The third step of a race's prediction, from the race's records and its
+// prediction: for each bet kind of `intKinds`
 // in the order ２連単, ２連複, 拡連複, ３連単, ３連複, the kind's dispatcher as
 // `caller` says, with `intStarters` the count LoadYosoSenshu returned. A
 // kind not built keeps eight empty tickets.
-void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
+                     const prediction::RacePrediction& prediction, const YosoRows& rsKaisaiRace,
                      int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho);
-inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
+                            const prediction::RacePrediction& prediction, vt::Recordset& rsKaisaiRace,
                             int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho) {
-  CalcRaceFunaken(result, senshu, RecordsetRows(rsKaisaiRace), intStarters, caller, intKinds);
+  CalcRaceFunaken(result, senshu, prediction, RecordsetRows(rsKaisaiRace), intStarters, caller, intKinds);
 }
 
 // ---- Shared by both methods ----

@@ -13,6 +13,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoUser.h"
+#include "prediction/raceprediction.h"
 
 namespace basYosoCommon {
 
@@ -152,7 +153,8 @@ void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint
 }
 
 // The builders of one bet kind.
-using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, const basYosoDefault::OrderRates&,
+                               qint16);
 using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
 struct KindBuilders {
   Builder byProbability;
@@ -173,7 +175,7 @@ const KindBuilders& BuildersOf(int intRensho) {
 }
 
 NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                    qint16 intHatubai) {
+                    const prediction::RacePrediction& prediction, qint16 intHatubai) {
   const KindBuilders& b = BuildersOf(intRensho);
   // The caller has just looked up the kind's sale flag by name, which may
   // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
@@ -182,10 +184,11 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
     b.user(funaken, senshu, intHatubai);
     return vt::null;
   }
+  const basYosoDefault::OrderRates rates{prediction.exacta, prediction.trifecta};
   switch (basData::intChoice) {
     case 1:
-    case 2: return b.byProbability(funaken, senshu, intHatubai);
-    case 3: return b.byPattern(funaken, senshu, intHatubai);
+    case 2: return b.byProbability(funaken, senshu, rates, intHatubai);
+    case 3: return b.byPattern(funaken, senshu, rates, intHatubai);
     default: funaken.fill(YosoFunakenData{}); return NullDouble();
   }
 }
@@ -268,10 +271,11 @@ void SetRaceFacts(const YosoRows& rsKaisaiRace) {
   vt::ClearUpperVectorState();
 }
 
-void ScoreSoft(YosoSenshuArray& senshu) {
+void ScoreSoft(YosoSenshuArray& senshu, basYosoDefault::NirentanTable& nirentan,
+               basYosoDefault::SanrentanTable& sanrentan) {
   basYosoDefault::GetRaceLevel(senshu);
   basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
+  basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }
 
 void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
@@ -280,36 +284,31 @@ void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
 }
 
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
-                  const YosoRows& rsKaisaiRace) {
+                  const YosoRows& rsKaisaiRace, basYosoDefault::NirentanTable& nirentan,
+                  basYosoDefault::SanrentanTable& sanrentan) {
   basYosoLearn::MakeCourseFigures(model, senshu, rsKaisaiRace);
-  basYosoLearn::CalcYosoLearn(model, senshu, rsKaisaiRace);
+  basYosoLearn::CalcYosoLearn(model, senshu, rsKaisaiRace, nirentan, sanrentan);
 }
 
-void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
-  SetRaceFacts(rsKaisaiRace);
-  if (basData::intYosoMode == basYosoLearn::kLearnMode && tRaceModel) {
-    ScoreLearned(*tRaceModel, senshu, rsKaisaiRace);
-  } else if (ScoresSoft()) {
-    ScoreSoft(senshu);
-  } else {
-    ScoreUser(senshu, rsKaisaiRace);
-  }
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                        const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(1, funaken, senshu, prediction, intHatubai);
 }
-
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(1, funaken, senshu, intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(2, funaken, senshu, prediction, intHatubai);
 }
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(2, funaken, senshu, intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                           const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(3, funaken, senshu, prediction, intHatubai);
 }
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(3, funaken, senshu, intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(4, funaken, senshu, prediction, intHatubai);
 }
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(4, funaken, senshu, intHatubai);
-}
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(5, funaken, senshu, intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                          const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(5, funaken, senshu, prediction, intHatubai);
 }
 
 int GetMinStarters(int intRensho) {
@@ -324,7 +323,8 @@ qint16 GetHatubai(const YosoRows& rsKaisaiRace, int intRensho) {
   return flag.isNull() ? qint16(0) : vt::CInt(flag);
 }
 
-void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
+                     const prediction::RacePrediction& prediction, const YosoRows& rsKaisaiRace,
                      int intStarters, FunakenCaller caller, unsigned intKinds) {
   for (int k = 1; k <= 5; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
@@ -335,9 +335,9 @@ void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const Y
     result.Hatubai[i] = flag != 0;
     if (flag == 0 || (intKinds & (1u << i)) == 0) continue;
     if (caller == FunakenCaller::BeforeRace) {
-      if (intStarters >= GetMinStarters(k)) result.Kakuritsu[i] = Dispatch(k, funaken, senshu, 1);
+      if (intStarters >= GetMinStarters(k)) result.Kakuritsu[i] = Dispatch(k, funaken, senshu, prediction, 1);
     } else {
-      result.Kakuritsu[i] = Dispatch(k, funaken, senshu, flag);
+      result.Kakuritsu[i] = Dispatch(k, funaken, senshu, prediction, flag);
     }
   }
 }

@@ -5,10 +5,10 @@
 // recommended tickets of the five bet kinds.
 //
 // One race is predicted in this order, without anything else predicting in
-// between (the tables and intRaceLevel describe the race scored last):
-//   GetRaceLevel(senshu);       // intRaceLevel
-//   CalcYosoDefault(senshu);    // probabilities, index, rank of every boat
-//   CalcFunakenRate(senshu);    // NirentanRate, SanrentanRate
+// between (intRaceLevel describes the race scored last):
+//   GetRaceLevel(senshu);                         // intRaceLevel
+//   CalcYosoDefault(senshu);                      // probabilities, index, rank of every boat
+//   CalcFunakenRate(senshu, nirentan, sanrentan); // the race's order tables
 // and then, per bet kind on sale, one ticket builder: the builder "by
 // probability" (YosoNirentan .. YosoSanrenfuku) when basData::intChoice is
 // 1 or 2, the builder "by rank patterns" (YosoNirentanPattern ..
@@ -66,23 +66,27 @@ NullDouble GetRentaiRate3(qint16 n, const NullDouble& x);
 
 // ---- Exacta and trifecta tables ----
 
-// Probability of each finishing order of the race scored last on the
-// thread, indexed by
-// boat number - 1: NirentanRate[first][second] and
-// SanrentanRate[first][second][third]. Entries with a repeated boat are
-// never written nor read; an entry with an absent or unscored boat is null.
+// Probability of each finishing order of one race, indexed by boat number
+// - 1: nirentan[first][second] and sanrentan[first][second][third]. Entries
+// with a repeated boat are never written nor read; an entry with an absent
+// or unscored boat is null.
 using NirentanTable = std::array<std::array<NullDouble, 6>, 6>;
 using SanrentanTable = std::array<NirentanTable, 6>;
-extern thread_local NirentanTable NirentanRate;
-extern thread_local SanrentanTable SanrentanRate;
+
+// The order tables of one race as the ticket builders read them.
+struct OrderRates {
+  const NirentanTable& Nirentan;
+  const SanrentanTable& Sanrentan;
+};
 
 // Fills both tables from Kakuritsu1, Kakuritsu2, Kakuritsu3 and Rentai2 of
 // the records written by CalcYosoDefault (the records are not changed).
-void CalcFunakenRate(const YosoSenshuArray& senshu);
+void CalcFunakenRate(const YosoSenshuArray& senshu, NirentanTable& nirentan, SanrentanTable& sanrentan);
 
 // ---- Recommended tickets ----
 //
-// Every builder empties the eight tickets, fills them, marks as refunded
+// Every builder reads the candidates' probabilities from the race's order
+// tables `rates`, empties the eight tickets, fills them, marks as refunded
 // (Henkan) every ticket when intHatubai (the kind's sale state; 1 = sold
 // normally, callers without one pass 1) is not 1 or when a boat of the
 // ticket has a finish code (Chakujun) of 13 or more, and returns the race
@@ -93,22 +97,31 @@ void CalcFunakenRate(const YosoSenshuArray& senshu);
 // equal ones the first enumerated stays ahead), cut by basData::intChoice
 // and intChoiceValue of the kind (1: that many tickets; 2: while the
 // running sum stays within that many percent, the first ticket always).
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                        qint16 intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                         qint16 intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                           qint16 intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                         qint16 intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                          qint16 intHatubai);
 
 // By rank patterns: ticket position p holds the combination whose predicted
 // ranks (YosoJuni) give the kind's pattern p (basData::intUserExacta ..
 // intUserTrio); a pattern that matches nothing leaves its position empty,
 // and positions after intChoiceValue of the kind are emptied.
-NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                               const OrderRates& rates, qint16 intHatubai);
+NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                const OrderRates& rates, qint16 intHatubai);
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                  qint16 intHatubai);
-NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+                                  const OrderRates& rates, qint16 intHatubai);
+NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                const OrderRates& rates, qint16 intHatubai);
+NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                 const OrderRates& rates, qint16 intHatubai);
 
 // The finishing of a filled list (probabilities 0..1): rounds each to a
 // percent with one decimal, applies the count or the limit of
@@ -117,8 +130,8 @@ NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArra
 // intRenshoCode is 1, 2, 4 or 5.
 NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode);
 // The same for 拡連複, whose tickets overlap: the race hit probability is
-// that of the union of the kept tickets over SanrentanRate (null when no
-// finish is counted under a count; under a limit at least 0.0).
-NullDouble FinishKakurenfuku(YosoFunakenArray& funaken);
+// that of the union of the kept tickets over the trifecta table `sanrentan`
+// (null when no finish is counted under a count; under a limit at least 0.0).
+NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan);
 
 }  // namespace basYosoDefault

@@ -16,9 +16,6 @@
 
 namespace basYosoDefault {
 
-thread_local NirentanTable NirentanRate;
-thread_local SanrentanTable SanrentanRate;
-
 namespace {
 
 using basYosoCommon::GradeAverage;
@@ -376,7 +373,7 @@ void FitPlace(const std::array<Lead, L>& leads, const std::array<unsigned, G>& g
 
 }  // namespace
 
-void CalcFunakenRate(const YosoSenshuArray& senshu) {
+void CalcFunakenRate(const YosoSenshuArray& senshu, NirentanTable& nirentan, SanrentanTable& sanrentan) {
   NullDouble k2[6], k3[6];
   Strengths w2, w3;
   std::array<Lead, 6> winners;
@@ -402,9 +399,9 @@ void CalcFunakenRate(const YosoSenshuArray& senshu) {
     for (size_t b = 0; b < 6; ++b) {
       if (b == a) continue;
       if (!winners[a].has || !w2.has[b]) {
-        NirentanRate[a][b] = vt::null;
+        nirentan[a][b] = vt::null;
       } else {
-        NirentanRate[a][b] = winners[a].p * second[a][b];
+        nirentan[a][b] = winners[a].p * second[a][b];
       }
     }
   }
@@ -422,7 +419,7 @@ void CalcFunakenRate(const YosoSenshuArray& senshu) {
   for (int a = 0, m = 0; a < 6; ++a) {
     for (int b = 0; b < 6; ++b) {
       if (b == a) continue;
-      const NullDouble& n = NirentanRate[a][b];
+      const NullDouble& n = nirentan[a][b];
       pairs[static_cast<size_t>(m++)] = Lead{n.raw(), !n.isNull(), pairIndex[a][b]};
     }
   }
@@ -435,9 +432,9 @@ void CalcFunakenRate(const YosoSenshuArray& senshu) {
       for (int c = 0; c < 6; ++c) {
         if (c == a || c == b) continue;
         if (!lead.has || !w3.has[c]) {
-          SanrentanRate[a][b][c] = vt::null;
+          sanrentan[a][b][c] = vt::null;
         } else {
-          SanrentanRate[a][b][c] = lead.p * third[lead.group][c];
+          sanrentan[a][b][c] = lead.p * third[lead.group][c];
         }
       }
     }

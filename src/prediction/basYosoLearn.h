@@ -37,6 +37,7 @@
 #include "data/konsetu.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/basYosoDefault.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoLearn {
@@ -144,12 +145,16 @@ QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu);
 
 // Scores the six records of a race with `model`: Kakuritsu1..3,
 // Rentai2/3, YosoShisu (by basData::intYosoIndicator as the soft method
-// does) and YosoJuni, and fills basYosoDefault::NirentanRate and
-// SanrentanRate. Called by basYosoCommon::CalcRaceYoso in the learned mode
-// with the model it took for the race.
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+// does) and YosoJuni, and fills the race's order tables `nirentan` and
+// `sanrentan` (null for a boat that does not start). The learned predictor
+// calls it with its model.
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
+// The records only, the order tables left aside.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei);
 // The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace);

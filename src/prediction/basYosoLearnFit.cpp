@@ -200,19 +200,22 @@ void Place(const basYosoCommon::YosoSenshuArray& senshu, FitRace& r) {
 
 qint32 Id(const vt::Recordset& rs) { return rs.Fields(0).Value().toInt(); }
 
-void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race) {
+void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race,
+               basYosoDefault::SanrentanTable& sanrentan) {
   basYosoCommon::datYosoDate = vt::CDate(race.Value(u"日付"_s));
   basYosoCommon::intYosoJyo = vt::CInt(race.Value(u"場コード"_s));
   basYosoCommon::intYosoGrade = vt::CInt(race.Value(u"Rグレードコード"_s));
   vt::ClearUpperVectorState();
   basYosoDefault::GetRaceLevel(senshu);
   basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }
 
-// The soft method's figures of a race it has just scored (its tables are
-// those of the race scored last on the thread).
-SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r) {
+// The soft method's figures of a race it has just scored, with its trifecta
+// table.
+SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s,
+                       const basYosoDefault::SanrentanTable& sanrentan, const FitRace& r) {
   SoftResult out;
   out.scored = true;
   const auto boat = [&r](int k) { return k < 0 ? -1 : r.features.boat[static_cast<size_t>(k)]; };
@@ -227,8 +230,7 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r
       for (int c = 0; c < 6; ++c) {
         if (a == b || a == c || b == c) continue;
         const basYosoCommon::NullDouble& v =
-            basYosoDefault::SanrentanRate[static_cast<size_t>(a)][static_cast<size_t>(b)]
-                                         [static_cast<size_t>(c)];
+            sanrentan[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
         if (v.hasValue() && v.value() > top) {
           top = v.value();
           ta = a, tb = b, tc = c;
@@ -305,8 +307,9 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     if (holdout && softReady) {
       basYosoCommon::YosoSenshuArray soft;
       basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true);
-      SoftScore(soft, raceRow);
-      out.soft.back() = SoftOutcome(soft, out.races.back());
+      basYosoDefault::SanrentanTable sanrentan;
+      SoftScore(soft, raceRow, sanrentan);
+      out.soft.back() = SoftOutcome(soft, sanrentan, out.races.back());
     }
     if (++done % 500 == 0) {
       if (progress.Cancelled()) Cancelled();

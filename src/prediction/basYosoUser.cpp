@@ -78,7 +78,7 @@ struct NoRates {
 template <template <class> class Candidates>
 void BuildByPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
                     const basData::RankPatterns& patterns) {
-  yosofunaken::Fill<Candidates<NoRates>>(funaken, senshu, intHatubai,
+  yosofunaken::Fill<Candidates<NoRates>>(funaken, senshu, NoRates{}, intHatubai,
                                          yosofunaken::ByPattern{funaken, patterns});
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/basFunction.h"
+#include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/racedaystatus.h"
 #include "platform/dbengine.h"
@@ -12,13 +13,12 @@
 
 namespace prediction {
 
-RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool blnOrders) {
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu) {
   RacePrediction p;
-  p.blnOrders = blnOrders;
   for (size_t i = 0; i < senshu.size(); ++i) {
     const basYosoCommon::YosoSenshu& s = senshu[i];
     p.starters[i] = !s.Ketsujo;
-    p.win[i] = blnOrders ? s.Kakuritsu1 : NullDouble(vt::null);
+    p.win[i] = vt::null;
     p.shisu[i] = s.YosoShisu;
     p.juni[i] = s.YosoJuni;
   }
@@ -26,15 +26,23 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool bln
   for (auto& table : p.trifecta) {
     for (auto& row : table) row.fill(vt::null);
   }
-  if (!blnOrders) return p;
-  // The scorings never write an order with a repeated boat: the tables keep
-  // there what an earlier race left, which is no part of this one.
+  return p;
+}
+
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
+                          const basYosoDefault::NirentanTable& nirentan,
+                          const basYosoDefault::SanrentanTable& sanrentan) {
+  RacePrediction p = FromScored(senshu);
+  p.blnOrders = true;
+  for (size_t i = 0; i < senshu.size(); ++i) p.win[i] = senshu[i].Kakuritsu1;
+  // The scorings never write an order with a repeated boat: the tables may
+  // hold anything there, which is no part of the race.
   for (size_t i = 0; i < 6; ++i) {
     for (size_t j = 0; j < 6; ++j) {
       if (j == i) continue;
-      p.exacta[i][j] = basYosoDefault::NirentanRate[i][j];
+      p.exacta[i][j] = nirentan[i][j];
       for (size_t k = 0; k < 6; ++k) {
-        if (k != i && k != j) p.trifecta[i][j][k] = basYosoDefault::SanrentanRate[i][j][k];
+        if (k != i && k != j) p.trifecta[i][j][k] = sanrentan[i][j][k];
       }
     }
   }
@@ -42,18 +50,41 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool bln
   return p;
 }
 
+namespace {
+
+RacePrediction ScoredSoft(basYosoCommon::YosoSenshuArray& senshu) {
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoCommon::ScoreSoft(senshu, nirentan, sanrentan);
+  return FromScored(senshu, nirentan, sanrentan);
+}
+
+RacePrediction ScoredUser(basYosoCommon::YosoSenshuArray& senshu,
+                          const basYosoCommon::YosoRows& rsKaisaiRace) {
+  basYosoCommon::ScoreUser(senshu, rsKaisaiRace);
+  return FromScored(senshu);
+}
+
+RacePrediction ScoredLearned(const basYosoLearn::LearnModel& model, basYosoCommon::YosoSenshuArray& senshu,
+                             const basYosoCommon::YosoRows& rsKaisaiRace) {
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoCommon::ScoreLearned(model, senshu, rsKaisaiRace, nirentan, sanrentan);
+  return FromScored(senshu, nirentan, sanrentan);
+}
+
+}  // namespace
+
 RacePrediction SoftPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
   basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  basYosoCommon::ScoreSoft(senshu);
-  return FromScored(senshu, true);
+  return ScoredSoft(senshu);
 }
 
 RacePrediction UserPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
   basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  basYosoCommon::ScoreUser(senshu, rsKaisaiRace);
-  return FromScored(senshu, false);
+  return ScoredUser(senshu, rsKaisaiRace);
 }
 
 LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model)
@@ -62,8 +93,7 @@ LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnMode
 RacePrediction LearnedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
   basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  basYosoCommon::ScoreLearned(*model_, senshu, rsKaisaiRace);
-  return FromScored(senshu, true);
+  return ScoredLearned(*model_, senshu, rsKaisaiRace);
 }
 
 CombinedPredictor::CombinedPredictor(const Predictor& inner, const combined::Weights& weights,
@@ -79,14 +109,18 @@ RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu
   market::MarketChances(tables_, theirs);
   combined::MarketOrders(theirs, q);
   combined::Combine(weights_, p, q, both);
-  combined::FillTables(both, senshu);
-  return FromScored(senshu, true);
+  combined::FillTables(both, senshu, mine.exacta, mine.trifecta);
+  return FromScored(senshu, mine.exacta, mine.trifecta);
 }
 
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace) {
-  basYosoCommon::CalcRaceYoso(senshu, rsKaisaiRace);
-  return FromScored(senshu, market::PredictsOrders());
+  basYosoCommon::SetRaceFacts(rsKaisaiRace);
+  const basYosoLearn::LearnModel* model = basYosoCommon::RaceLearnModel();
+  if (basData::intYosoMode == basYosoLearn::kLearnMode && model)
+    return ScoredLearned(*model, senshu, rsKaisaiRace);
+  if (basYosoCommon::ScoresSoft()) return ScoredSoft(senshu);
+  return ScoredUser(senshu, rsKaisaiRace);
 }
 
 QString EntrantQueryName(vt::Database& db, double datRace) {
@@ -101,7 +135,7 @@ RacePrediction PredictRace(qint32 lngRaceID) {
   basYosoCommon::YosoSenshuArray senshu{};
   if (rsKaisaiRace.Eof()) {
     for (basYosoCommon::YosoSenshu& s : senshu) s.Ketsujo = true;  // no boat starts
-    return FromScored(senshu, false);
+    return FromScored(senshu);
   }
   vt::QueryDef entrants = db.QueryDefs(EntrantQueryName(db, basFunction::RaceIDDate(lngRaceID)));
   entrants.Parameters(QStringLiteral("RaceID")) = lngRaceID;

@@ -14,8 +14,8 @@
 //   vt::Nullable<double> v = market::Value(p.chances, odds::kSanrentan, tables.Odds3Tan[i]);
 //
 // The records are scored in place as before (YosoShisu, YosoJuni and the
-// probabilities), and the tickets of the race are built right after its
-// prediction, on the same thread (basYosoCommon::CalcRaceFunaken).
+// probabilities), and the tickets of the race are built from them and the
+// value (basYosoCommon::CalcRaceFunaken).
 
 #include <QString>
 #include <array>
@@ -52,9 +52,12 @@ struct RacePrediction {
   std::array<NullInt, 6> juni;              // the predicted rank behind the marks (YosoJuni)
 };
 
-// The value of the race whose records were just scored: the orders from
-// the order tables the scoring filled when `blnOrders`, else none.
-RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool blnOrders);
+// The value of the race whose records were just scored: without orders (the
+// user's theories), or with those of the order tables the scoring filled.
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu);
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
+                          const basYosoDefault::NirentanTable& nirentan,
+                          const basYosoDefault::SanrentanTable& sanrentan);
 
 class Predictor {
  public:
@@ -92,8 +95,9 @@ class LearnedPredictor final : public Predictor {
 
 // Another predictor's chances combined with the market's (the odds
 // `tables` of the race) by `weights`; the other's prediction as it is when
-// it knows no finishing order. The records and the order tables are
-// rewritten with the combined chances, so that the tickets follow them.
+// it knows no finishing order. The records are rewritten with the combined
+// chances, as the prediction's order tables are, so that the tickets follow
+// them.
 class CombinedPredictor final : public Predictor {
  public:
   CombinedPredictor(const Predictor& inner, const combined::Weights& weights, const odds::OddsTables& tables);

@@ -104,7 +104,7 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
           : u"予想"_s;
   state.YosoChances = predicted.chances;
   basYosoCommon::RaceFunaken funaken;
-  basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
+  basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, predicted, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);
   state.FunakenNirentan = funaken.Funaken[0];
   state.FunakenNirenfuku = funaken.Funaken[1];

@@ -16,6 +16,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
+#include "prediction/raceprediction.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -86,10 +87,13 @@ class RaceDriverTest : public testing::Test {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
     const qint16 n =
         basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
-    basYosoCommon::CalcRaceYoso(senshu, race);
-    basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, caller);
+    predicted_ = prediction::PredictInForce(senshu, race);
+    basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted_, race, n, caller);
   }
+  // The order tables of the race predicted last.
+  basYosoDefault::OrderRates Rates() const { return {predicted_.exacta, predicted_.trifecta}; }
 
+  prediction::RacePrediction predicted_;
   QTemporaryDir dir_;
   vt::Database db_;
   testing_race::RaceRows rows_{db_};
@@ -400,7 +404,7 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
   YosoSenshuArray senshu;
   Load(senshu, id);
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoCommon::CalcRaceYoso(senshu, race); }), vt::ErrInvalidUseOfNull);
+  EXPECT_EQ(testing_db::ErrorOf([&] { prediction::PredictInForce(senshu, race); }), vt::ErrInvalidUseOfNull);
 }
 
 TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
@@ -555,25 +559,26 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
   YosoFunakenArray want;
   for (const yosotest::SoftTicketKind& k : yosotest::kSoftTicketKinds) {
     SCOPED_TRACE(k.name);
-    using Dispatcher = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+    using Dispatcher =
+        NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, const prediction::RacePrediction&, qint16);
     const Dispatcher dispatch[5] = {basYosoCommon::YosoNirentan, basYosoCommon::YosoNirenfuku,
                                     basYosoCommon::YosoKakurenfuku, basYosoCommon::YosoSanrentan,
                                     basYosoCommon::YosoSanrenfuku};
     const Dispatcher d = dispatch[k.code - 1];
     basData::intChoice = 1;
-    EXPECT_TRUE(d(got, senshu, 1).same(k.byProbability(want, senshu, 1)));
+    EXPECT_TRUE(d(got, senshu, predicted_, 1).same(k.byProbability(want, senshu, Rates(), 1)));
     EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     basData::intChoice = 3;
-    EXPECT_TRUE(d(got, senshu, 1).same(k.byPattern(want, senshu, 1)));
+    EXPECT_TRUE(d(got, senshu, predicted_, 1).same(k.byPattern(want, senshu, Rates(), 1)));
     EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     EXPECT_GT(got[0].Kakuritsu, 0.0f);
     // A ticket rule no settings dialog writes: nothing built, no value.
     basData::intChoice = 7;
-    EXPECT_TRUE(d(got, senshu, 1).isEmpty());
+    EXPECT_TRUE(d(got, senshu, predicted_, 1).isEmpty());
     EXPECT_EQ(yosotest::ShowKumiban(got), "- - - - - - - -");
     // Any other method than 1 is the user method.
     basData::intYosoMode = 0;
-    EXPECT_TRUE(d(got, senshu, 2).isNull());
+    EXPECT_TRUE(d(got, senshu, predicted_, 2).isNull());
     EXPECT_NE(got[0].Kumiban, 0);
     EXPECT_TRUE(got[0].Henkan);
     EXPECT_EQ(got[0].Kakuritsu, 0.0f);
@@ -658,7 +663,7 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
     basYosoCommon::LoadYosoSenshu(got, rs, false);
     basYosoLearn::InstallModel(between);
-    basYosoCommon::CalcRaceYoso(got, race);
+    prediction::PredictInForce(got, race);
     EXPECT_EQ(basYosoCommon::RaceLearnModel(), model.get());
     EXPECT_EQ(got[1].Shoritsu, 800);  // not adjusted as for the soft method
     for (size_t i = 0; i < 6; ++i) {

@@ -17,8 +17,10 @@ namespace {
 
 using basYosoCommon::NullDouble;
 using basYosoCommon::YosoSenshuArray;
-using basYosoDefault::NirentanRate;
-using basYosoDefault::SanrentanRate;
+// The order tables of the race a test scores.
+basYosoDefault::NirentanTable NirentanRate;
+basYosoDefault::SanrentanTable SanrentanRate;
+const basYosoDefault::OrderRates kRates{NirentanRate, SanrentanRate};
 
 // ---- The probability functions ----
 
@@ -138,7 +140,7 @@ class SoftModelTest : public testing::Test {
   static void Predict(YosoSenshuArray& boats) {
     basYosoDefault::GetRaceLevel(boats);
     basYosoDefault::CalcYosoDefault(boats);
-    basYosoDefault::CalcFunakenRate(boats);
+    basYosoDefault::CalcFunakenRate(boats, NirentanRate, SanrentanRate);
   }
 
   // The sample race with only the given boats (1-based) starting.

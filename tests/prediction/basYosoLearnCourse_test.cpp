@@ -17,6 +17,7 @@
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "prediction/yosorows.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -296,7 +297,7 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     basYosoCommon::YosoSenshuArray s;
     basYosoCommon::LoadYosoSenshu(s, entrants, false);
     ASSERT_NE(basYosoCommon::RaceLearnModel(), nullptr);
-    basYosoCommon::CalcRaceYoso(s, race);
+    prediction::PredictInForce(s, race);
     EXPECT_EQ(s[1].CourseRead, weighs);
     // His races from course 2, his predicted course: none of the four.
     EXPECT_EQ(s[1].CourseTotal, weighs ? 4 : 0);

@@ -3,13 +3,13 @@
 #include "prediction/basYosoLearn.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <sys/resource.h>
-#include <csignal>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <random>
 
 #include "common/globals.h"
@@ -145,7 +145,9 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
   }
   const LearnModel model = RandomModel(c.seed);
   basData::intYosoIndicator = 1;
-  basYosoLearn::CalcYosoLearn(model, senshu, false);
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan);
 
   basYosoLearn::RaceFeatures f;
   basYosoLearn::MakeFeatures(senshu, false, c.tenji, f);
@@ -179,14 +181,12 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
       if (b == a) continue;
       const size_t ba = static_cast<size_t>(f.boat[static_cast<size_t>(a)]),
                    bb = static_cast<size_t>(f.boat[static_cast<size_t>(b)]);
-      const double pab = basYosoDefault::NirentanRate[ba][bb].value();
+      const double pab = nirentan[ba][bb].value();
       EXPECT_NEAR(pab, share(0, a, 0) * share(1, b, 1u << a), 1e-12);
       double sumC = 0;
       for (int cc = 0; cc < n; ++cc) {
         if (cc == a || cc == b) continue;
-        const double pabc =
-            basYosoDefault::SanrentanRate[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])]
-                .value();
+        const double pabc = sanrentan[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])].value();
         EXPECT_NEAR(pabc, pab * share(2, cc, (1u << a) | (1u << b)), 1e-12);
         sumC += pabc;
         all += pabc;
@@ -202,7 +202,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
     const auto& s = senshu[static_cast<size_t>(b - 1)];
     EXPECT_TRUE(s.Kakuritsu1.isNull());
     EXPECT_TRUE(s.YosoJuni.isNull());
-    EXPECT_TRUE(basYosoDefault::NirentanRate[0][static_cast<size_t>(b - 1)].isNull() || b == 1);
+    EXPECT_TRUE(nirentan[0][static_cast<size_t>(b - 1)].isNull() || b == 1);
   }
   // ◎ is the likeliest winner, and the soft method's builders take the tables.
   for (const auto& s : senshu) {
@@ -214,7 +214,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
     }
   }
   basYosoCommon::YosoFunakenArray tickets;
-  basYosoDefault::YosoSanrentan(tickets, senshu, 1);
+  basYosoDefault::YosoSanrentan(tickets, senshu, {nirentan, sanrentan}, 1);
   EXPECT_NE(tickets[0].Kumiban, 0);
 }
 
@@ -453,8 +453,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       for (YosoSenshuArray* a : {&bare, &dressed}) {
         (*a)[i].Teiban = static_cast<quint8>(i + 1);
         (*a)[i].Ketsujo = false;
-        (*a)[i].TenjiTime = tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3)
-                                  : basYosoCommon::NullInt(vt::null);
+        (*a)[i].TenjiTime =
+            tenji ? basYosoCommon::NullInt(665 + static_cast<int>(i) * 3) : basYosoCommon::NullInt(vt::null);
       }
       bare[i].Kyu = basYosoCommon::NullInt(vt::null);
       dressed[i].Kyu = basYosoCommon::NullInt(static_cast<int>(i % 4) + 1);

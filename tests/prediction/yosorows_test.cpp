@@ -16,6 +16,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/raceprediction.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -89,9 +90,10 @@ class YosoRowsTest : public testing::Test {
       vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
       YosoSenshuArray senshu;
       const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
-      basYosoCommon::CalcRaceYoso(senshu, race);
+      const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
       RaceFunaken funaken;
-      basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::AfterRace);
+      basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                     basYosoCommon::FunakenCaller::AfterRace);
       out.push_back(Show(senshu, funaken, n));
     }
     return out;
@@ -125,9 +127,10 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
     const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
-    basYosoCommon::CalcRaceYoso(senshu, race);
+    const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
     RaceFunaken funaken;
-    basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::AfterRace);
+    basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                   basYosoCommon::FunakenCaller::AfterRace);
     return Show(senshu, funaken, n);
   }
 
@@ -158,9 +161,10 @@ TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
     EXPECT_TRUE(senshu[i].Ketsujo);
     EXPECT_EQ(senshu[i].Teiban, i + 1);
   }
-  basYosoCommon::CalcRaceYoso(senshu, race);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
   RaceFunaken funaken;
-  basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::AfterRace);
+  basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                 basYosoCommon::FunakenCaller::AfterRace);
   for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(senshu[i].YosoShisu.isNull());
   for (size_t k = 0; k < 5; ++k) {
     EXPECT_TRUE(funaken.Kakuritsu[k].isNull()) << k;

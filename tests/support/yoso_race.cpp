@@ -196,11 +196,11 @@ const SoftTicketKind kSoftTicketKinds[5] = {
 
 void PrintTo(const SoftTicketKind& kind, std::ostream* os) { *os << kind.name; }
 
-double AllSoftTickets(const YosoSenshuArray& senshu, std::array<basYosoCommon::YosoFunakenArray, 5>& funaken,
-                      qint16 intHatubai) {
+double AllSoftTickets(const YosoSenshuArray& senshu, const basYosoDefault::OrderRates& rates,
+                      std::array<basYosoCommon::YosoFunakenArray, 5>& funaken, qint16 intHatubai) {
   double sum = 0;
   for (size_t k = 0; k < 5; ++k)
-    sum += kSoftTicketKinds[k].byProbability(funaken[k], senshu, intHatubai).valueOr(0);
+    sum += kSoftTicketKinds[k].byProbability(funaken[k], senshu, rates, intHatubai).valueOr(0);
   return sum;
 }
 

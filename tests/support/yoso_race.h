@@ -11,6 +11,7 @@
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoDefault.h"
 #include "support/racefixture.h"
 
 namespace yosotest {
@@ -43,7 +44,8 @@ GeneratedRace GenerateRace(std::mt19937& rng);
 // order (２連単, ２連複, 拡連複, ３連単, ３連複), with the rank patterns of the
 // kind.
 using TicketBuilder = basYosoCommon::NullDouble (*)(basYosoCommon::YosoFunakenArray&,
-                                                    const basYosoCommon::YosoSenshuArray&, qint16);
+                                                    const basYosoCommon::YosoSenshuArray&,
+                                                    const basYosoDefault::OrderRates&, qint16);
 struct SoftTicketKind {
   const char* name;
   int code;  // RenshoCode 1..5
@@ -54,9 +56,9 @@ struct SoftTicketKind {
 extern const SoftTicketKind kSoftTicketKinds[5];
 void PrintTo(const SoftTicketKind& kind, std::ostream* os);
 
-// The tickets of all five kinds by probability (for the race scored last);
-// the sum of their race hit probabilities.
-double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu,
+// The tickets of all five kinds by probability (for the race of `senshu`
+// with the order tables `rates`); the sum of their race hit probabilities.
+double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu, const basYosoDefault::OrderRates& rates,
                       std::array<basYosoCommon::YosoFunakenArray, 5>& funaken, qint16 intHatubai);
 
 // The entrant row (Ｔ出走選手) that LoadYosoSenshu loads as `senshu` in the
