@@ -23,9 +23,9 @@ struct Orders {
   basYosoDefault::SanrentanTable sanrentan;
 };
 
-double PredictRace(YosoSenshuArray& senshu, std::array<YosoFunakenArray, 5>& funaken, Orders& orders) {
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
+double PredictRace(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
+                   std::array<YosoFunakenArray, 5>& funaken, Orders& orders) {
+  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu));
   basYosoDefault::NirentanTable& nirentan = orders.nirentan;
   basYosoDefault::SanrentanTable& sanrentan = orders.sanrentan;
   basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
@@ -45,8 +45,7 @@ void BM_SoftPredictionOfARace(benchmark::State& state) {
   for (auto _ : state) {
     yosotest::GeneratedRace& race = races[next];
     next = (next + 1) % races.size();
-    race.UseFacts();
-    benchmark::DoNotOptimize(PredictRace(race.senshu, funaken, orders));
+    benchmark::DoNotOptimize(PredictRace(race.senshu, race.Facts(), funaken, orders));
   }
   state.SetLabel(basData::intChoice == 1 ? "one race, tickets by count" : "one race, tickets by limit");
 }
@@ -57,7 +56,8 @@ void BM_SoftPredictionOfTheSampleRace(benchmark::State& state) {
   YosoSenshuArray senshu = yosotest::MakeSampleRace();
   std::array<YosoFunakenArray, 5> funaken;
   Orders orders;
-  for (auto _ : state) benchmark::DoNotOptimize(PredictRace(senshu, funaken, orders));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(PredictRace(senshu, yosotest::DefaultFacts(), funaken, orders));
 }
 BENCHMARK(BM_SoftPredictionOfTheSampleRace)->Unit(benchmark::kMicrosecond);
 
@@ -67,10 +67,11 @@ void BM_SoftPredictionPart(benchmark::State& state) {
   YosoSenshuArray senshu = yosotest::MakeSampleRace();
   std::array<YosoFunakenArray, 5> funaken;
   Orders orders;
-  PredictRace(senshu, funaken, orders);
+  PredictRace(senshu, yosotest::DefaultFacts(), funaken, orders);
+  const qint16 level = basYosoDefault::GetRaceLevel(senshu);
   for (auto _ : state) {
     switch (state.range(0)) {
-      case 0: basYosoDefault::CalcYosoDefault(senshu); break;
+      case 0: basYosoDefault::CalcYosoDefault(senshu, yosotest::DefaultFacts(), level); break;
       case 1: basYosoDefault::CalcFunakenRate(senshu, orders.nirentan, orders.sanrentan); break;
       default:
         benchmark::DoNotOptimize(

@@ -109,10 +109,10 @@ inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo,
 // tables `nirentan` and `sanrentan`; ScoreLearned the same tables from the
 // model's chances). A null date, venue or grade raises invalid use of null;
 // the scorings raise as they document.
-void SetRaceFacts(const YosoRows& rsKaisaiRace);
-void ScoreSoft(YosoSenshuArray& senshu, basYosoDefault::NirentanTable& nirentan,
+RaceFacts GetRaceFacts(const YosoRows& rsKaisaiRace);
+void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, basYosoDefault::NirentanTable& nirentan,
                basYosoDefault::SanrentanTable& sanrentan);
-void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace);
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
                   const YosoRows& rsKaisaiRace, basYosoDefault::NirentanTable& nirentan,
                   basYosoDefault::SanrentanTable& sanrentan);
@@ -186,12 +186,6 @@ inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
 
 // ---- Shared by both methods ----
 
-// Facts of the race being predicted on the thread, set before any scoring
-// and kept until the thread scores its next race.
-extern thread_local double datYosoDate;   // race date (day serial)
-extern thread_local qint16 intYosoJyo;    // venue 1..24
-extern thread_local qint16 intYosoGrade;  // race grade 1..5
-
 inline constexpr int kFactorCount = 32;
 
 constexpr bool IsDataFactor(int intCode) { return intCode <= 25 && intCode != 9; }
@@ -212,9 +206,10 @@ YosoTheory MakeBuiltinTheory(const char16_t* name, const std::array<int, 12>& we
 // theories after it keep what they had.
 void NormalizeTheory(TheoryList& list);
 
-// Fills the means of the grade intYosoGrade (the grade fields stay as they
-// were for a grade outside 1..5), then the fields fixed for every grade.
-void SetGradeAverage(GradeAverage& avg);
+// Fills the course and venue tables of the race of `facts`, the means of
+// its grade (the grade fields stay as they were for a grade outside 1..5),
+// then the fields fixed for every grade.
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts);
 
 // The factor value of one boat: a standardised number, or null when the
 // factor is invalid for the boat (too few starts behind it) or the code is
@@ -257,9 +252,9 @@ using SingleTable = std::array<float, 6>;
 // clamped to entries 1 and 6; single precision throughout.
 float InterpolateTable(const SingleTable& table, float position);
 
-// The data period 1..3 of the course and venue tables for the race being
-// predicted (from intUseData and datYosoDate); 0 when intUseData names none.
-int GetDataPeriod();
+// The data period 1..3 of the course and venue tables for a race of the
+// day `datDate` (from intUseData); 0 when intUseData names none.
+int GetDataPeriod(double datDate);
 
 // Predicted ranks from the unrounded prediction index of both methods:
 // YosoJuni = 1 + the boats with a greater YosoShisu + the boats with an equal
@@ -272,8 +267,8 @@ void RankYosoShisu(YosoSenshuArray& senshu);
 double LimitShisu(double value);
 
 SingleTable GetTeibanTable();
-SingleTable GetCourseTable();                       // for the data period; all 0 without one
-SingleTable GetJyoTable();                          // for the period and intYosoJyo; all 0 outside
-SingleTable GetShinnyuTable(int intHeikinShinnyu);  // all 0 above 600
+SingleTable GetCourseTable(double datDate);           // for the data period; all 0 without one
+SingleTable GetJyoTable(double datDate, int intJyo);  // for the period and the venue; all 0 outside
+SingleTable GetShinnyuTable(int intHeikinShinnyu);    // all 0 above 600
 
 }  // namespace basYosoCommon

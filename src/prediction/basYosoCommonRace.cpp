@@ -262,25 +262,27 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
   return count;
 }
 
-void SetRaceFacts(const YosoRows& rsKaisaiRace) {
-  datYosoDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
-  intYosoJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
-  intYosoGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
+RaceFacts GetRaceFacts(const YosoRows& rsKaisaiRace) {
+  RaceFacts facts;
+  facts.datDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
+  facts.intJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
+  facts.intGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
   // The lookups by name above may leave the vector registers slowing the
   // scoring, long floating-point work (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
+  return facts;
 }
 
-void ScoreSoft(YosoSenshuArray& senshu, basYosoDefault::NirentanTable& nirentan,
+void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, basYosoDefault::NirentanTable& nirentan,
                basYosoDefault::SanrentanTable& sanrentan) {
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
+  const qint16 intRaceLevel = basYosoDefault::GetRaceLevel(senshu);
+  basYosoDefault::CalcYosoDefault(senshu, facts, intRaceLevel);
   basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }
 
-void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
-  basYosoUser::SelectUserTheory(rsKaisaiRace);
-  basYosoUser::CalcYosoUser(senshu);
+void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace) {
+  const qint16 intSelectTheory = basYosoUser::SelectUserTheory(rsKaisaiRace);
+  basYosoUser::CalcYosoUser(senshu, facts, intSelectTheory);
 }
 
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,

@@ -4,11 +4,10 @@
 // the probabilities of every boat, the exacta and trifecta tables and the
 // recommended tickets of the five bet kinds.
 //
-// One race is predicted in this order, without anything else predicting in
-// between (intRaceLevel describes the race scored last):
-//   GetRaceLevel(senshu);                         // intRaceLevel
-//   CalcYosoDefault(senshu);                      // probabilities, index, rank of every boat
-//   CalcFunakenRate(senshu, nirentan, sanrentan); // the race's order tables
+// One race is predicted in this order:
+//   const qint16 level = GetRaceLevel(senshu);
+//   CalcYosoDefault(senshu, facts, level);         // probabilities, index, rank of every boat
+//   CalcFunakenRate(senshu, nirentan, sanrentan);  // the race's order tables
 // and then, per bet kind on sale, one ticket builder: the builder "by
 // probability" (YosoNirentan .. YosoSanrenfuku) when basData::intChoice is
 // 1 or 2, the builder "by rank patterns" (YosoNirentanPattern ..
@@ -22,20 +21,16 @@ using basYosoCommon::NullDouble;
 using basYosoCommon::YosoFunakenArray;
 using basYosoCommon::YosoSenshuArray;
 
-// Race level band 1..7 of the race being scored (1: the strongest field,
-// mean 勝率 of the five best starters 700 or more; 7: below 450). Set by
-// GetRaceLevel, kept until the thread scores its next race.
-extern thread_local qint16 intRaceLevel;
-
 inline constexpr int kLevelBands = 7;
 
 // Fills basData::SoftTheoryList with the 21 built-in theories (position
 // (indicator - 1) * 7 + band); the ratios are left to NormalizeTheory.
 void MakeDefaultTheory();
 
-// Sets intRaceLevel from the 勝率 of the starters (absent boats, null and
-// non-positive rates do not count).
-void GetRaceLevel(const basYosoCommon::YosoSenshuArray& senshu);
+// The race level band 1..7 from the 勝率 of the starters (absent boats, null
+// and non-positive rates do not count): 1 the strongest field, mean 勝率 of
+// the five best starters 700 or more; 7 below 450.
+qint16 GetRaceLevel(const basYosoCommon::YosoSenshuArray& senshu);
 
 // The level value behind the band: the mean 勝率 of the five best starters,
 // rounded half up; 0 when no starter has a positive rate.
@@ -43,26 +38,27 @@ float GetRaceLevelValue(const basYosoCommon::YosoSenshuArray& senshu);
 
 // ---- Probabilities ----
 
-// Scores every boat under the three theories of intRaceLevel, centres the
+// Scores every boat under the three theories of the race's level band
+// `intRaceLevel`, centres the
 // scores and calibrates the probabilities of finishing within the first 1,
 // 2 and 3 so that the field's totals come to 1, 2 and 3. Writes Kakuritsu1,
 // Kakuritsu2, Kakuritsu3, Rentai2, Rentai3, YosoShisu (the probability of
 // basData::intYosoIndicator x 100, rounded, 1..100) and YosoJuni of all six
 // records; null for an absent boat and for a boat left unscored because the
 // missing factors of the chosen indicator's theory carry at least
-// basData::intInvalidPercent % of its weight. Reads the race facts of
-// basYosoCommon (grade, venue, date), basData::SoftTheoryList (normalised),
+// basData::intInvalidPercent % of its weight. Reads the race's `facts`
+// (grade, venue, date), basData::SoftTheoryList (normalised),
 // intInvalidPercent, intAdjustWeight and intYosoIndicator. A factor error
 // (boat or course outside 1..6) and an intRaceLevel outside 1..7 raise.
-void CalcYosoDefault(YosoSenshuArray& senshu);
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel);
 
 // Probability of being within the first k (k = 1, 2, 3) for a boat whose
 // score lies x above the field's centre when n boats are scored, from the
-// model constants of intRaceLevel: null when x is null or n < k, 1 when
-// n = k, otherwise at most 0.95, 0.98, 0.99.
-NullDouble GetWinRate(qint16 n, const NullDouble& x);
-NullDouble GetRentaiRate2(qint16 n, const NullDouble& x);
-NullDouble GetRentaiRate3(qint16 n, const NullDouble& x);
+// model constants of the level band intRaceLevel: null when x is null or
+// n < k, 1 when n = k, otherwise at most 0.95, 0.98, 0.99.
+NullDouble GetWinRate(qint16 intRaceLevel, qint16 n, const NullDouble& x);
+NullDouble GetRentaiRate2(qint16 intRaceLevel, qint16 n, const NullDouble& x);
+NullDouble GetRentaiRate3(qint16 intRaceLevel, qint16 n, const NullDouble& x);
 
 // ---- Exacta and trifecta tables ----
 

@@ -69,7 +69,7 @@ constexpr float kTolerance = 0.0001f;  // of a field's total
 constexpr int kMaxPasses = 100;
 
 // Probability of being within the first k.
-NullDouble GetRate(int k, qint16 n, const NullDouble& x) {
+NullDouble GetRate(int k, qint16 intRaceLevel, qint16 n, const NullDouble& x) {
   if (x.isNull() || n < k) return vt::null;
   if (n == k) return 1.0;
   if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
@@ -97,14 +97,20 @@ NullDouble Difference(const NullSingle& score, const NullSingle& centre) {
 
 }  // namespace
 
-NullDouble GetWinRate(qint16 n, const NullDouble& x) { return GetRate(1, n, x); }
-NullDouble GetRentaiRate2(qint16 n, const NullDouble& x) { return GetRate(2, n, x); }
-NullDouble GetRentaiRate3(qint16 n, const NullDouble& x) { return GetRate(3, n, x); }
+NullDouble GetWinRate(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
+  return GetRate(1, intRaceLevel, n, x);
+}
+NullDouble GetRentaiRate2(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
+  return GetRate(2, intRaceLevel, n, x);
+}
+NullDouble GetRentaiRate3(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
+  return GetRate(3, intRaceLevel, n, x);
+}
 
-void CalcYosoDefault(YosoSenshuArray& senshu) {
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel) {
   if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
   GradeAverage avg;
-  basYosoCommon::SetGradeAverage(avg);
+  basYosoCommon::SetGradeAverage(avg, facts);
 
   // Stage 1: a score per boat and indicator.
   NullSingle score[6][3];
@@ -156,7 +162,8 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     for (int k = 0; k < 3; ++k) {
       if (!moved[k]) continue;
-      for (size_t j = 0; j < 6; ++j) rate[k][j] = GetRate(k + 1, n, Difference(score[j][k], centre[k]));
+      for (size_t j = 0; j < 6; ++j)
+        rate[k][j] = GetRate(k + 1, intRaceLevel, n, Difference(score[j][k], centre[k]));
       moved[k] = false;
     }
     float total[3] = {0, 0, 0};

@@ -202,12 +202,8 @@ qint32 Id(const vt::Recordset& rs) { return rs.Fields(0).Value().toInt(); }
 
 void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race,
                basYosoDefault::SanrentanTable& sanrentan) {
-  basYosoCommon::datYosoDate = vt::CDate(race.Value(u"日付"_s));
-  basYosoCommon::intYosoJyo = vt::CInt(race.Value(u"場コード"_s));
-  basYosoCommon::intYosoGrade = vt::CInt(race.Value(u"Rグレードコード"_s));
-  vt::ClearUpperVectorState();
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(race);
+  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu));
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }

@@ -52,16 +52,16 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
 
 namespace {
 
-RacePrediction ScoredSoft(basYosoCommon::YosoSenshuArray& senshu) {
+RacePrediction ScoredSoft(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts) {
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoCommon::ScoreSoft(senshu, nirentan, sanrentan);
+  basYosoCommon::ScoreSoft(senshu, facts, nirentan, sanrentan);
   return FromScored(senshu, nirentan, sanrentan);
 }
 
-RacePrediction ScoredUser(basYosoCommon::YosoSenshuArray& senshu,
+RacePrediction ScoredUser(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
                           const basYosoCommon::YosoRows& rsKaisaiRace) {
-  basYosoCommon::ScoreUser(senshu, rsKaisaiRace);
+  basYosoCommon::ScoreUser(senshu, facts, rsKaisaiRace);
   return FromScored(senshu);
 }
 
@@ -77,14 +77,12 @@ RacePrediction ScoredLearned(const basYosoLearn::LearnModel& model, basYosoCommo
 
 RacePrediction SoftPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  return ScoredSoft(senshu);
+  return ScoredSoft(senshu, basYosoCommon::GetRaceFacts(rsKaisaiRace));
 }
 
 RacePrediction UserPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  return ScoredUser(senshu, rsKaisaiRace);
+  return ScoredUser(senshu, basYosoCommon::GetRaceFacts(rsKaisaiRace), rsKaisaiRace);
 }
 
 LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model)
@@ -92,7 +90,7 @@ LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnMode
 
 RacePrediction LearnedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
+  basYosoCommon::GetRaceFacts(rsKaisaiRace);  // raises for a null date, venue or grade
   return ScoredLearned(*model_, senshu, rsKaisaiRace);
 }
 
@@ -115,12 +113,12 @@ RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu
 
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace) {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
   const basYosoLearn::LearnModel* model = basYosoCommon::RaceLearnModel();
   if (basData::intYosoMode == basYosoLearn::kLearnMode && model)
     return ScoredLearned(*model, senshu, rsKaisaiRace);
-  if (basYosoCommon::ScoresSoft()) return ScoredSoft(senshu);
-  return ScoredUser(senshu, rsKaisaiRace);
+  if (basYosoCommon::ScoresSoft()) return ScoredSoft(senshu, facts);
+  return ScoredUser(senshu, facts, rsKaisaiRace);
 }
 
 QString EntrantQueryName(vt::Database& db, double datRace) {

@@ -167,8 +167,7 @@ TEST_F(TicketTallyTest, TwoHitsInARaceAreTwoTicketsOfOneRace) {
 // looked up, the race not valid.
 TEST_F(TicketTallyTest, ASaleFlag2RefundsEveryTicketAndLooksNothingUp) {
   basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
+  basYosoDefault::CalcYosoDefault(senshu, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu));
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
   basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);

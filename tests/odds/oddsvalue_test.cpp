@@ -228,9 +228,7 @@ TEST_F(ValueView, AScoredRaceGivesTheValueOfItsFinishingOrders) {
   yosotest::UseDefaultSoftSettings();
   std::mt19937 rng(69);
   yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-  race.UseFacts();
-  basYosoDefault::GetRaceLevel(race.senshu);
-  basYosoDefault::CalcYosoDefault(race.senshu);
+  basYosoDefault::CalcYosoDefault(race.senshu, race.Facts(), basYosoDefault::GetRaceLevel(race.senshu));
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
   basYosoDefault::CalcFunakenRate(race.senshu, nirentan, sanrentan);

@@ -384,15 +384,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, MissingRowTest, testing::Values(1, 2),
 
 TEST_F(RaceDriverTest, TheRaceRowGivesTheFactsOfTheRace) {
   const qint32 id = AddRace(yosotest::MakeSampleRace(), {}, {{QStringLiteral("Ｒグレードコード"), 2}});
-  basYosoCommon::datYosoDate = 0;
-  basYosoCommon::intYosoJyo = 0;
-  basYosoCommon::intYosoGrade = 0;
+  vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(basYosoCommon::RecordsetRows(race));
+  EXPECT_EQ(facts.datDate, kDay);
+  EXPECT_EQ(facts.intJyo, kJyo);
+  EXPECT_EQ(facts.intGrade, 2);
   YosoSenshuArray senshu;
   RaceFunaken funaken;
   Predict(id, senshu, funaken);
-  EXPECT_EQ(basYosoCommon::datYosoDate, kDay);
-  EXPECT_EQ(basYosoCommon::intYosoJyo, kJyo);
-  EXPECT_EQ(basYosoCommon::intYosoGrade, 2);
   for (const YosoSenshu& s : senshu) {
     EXPECT_FALSE(s.YosoShisu.isNull());
     EXPECT_FALSE(s.Rentai2.isNull());
@@ -414,7 +413,8 @@ TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
   RaceFunaken funaken;
   Predict(id, senshu, funaken);
   // Rule 3, grade 5, venue 12: built-in theory 3.
-  EXPECT_EQ(basYosoUser::intSelectTheory, 3);
+  vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 3);
   int sum = 0;
   for (const YosoSenshu& s : senshu) {
     sum += static_cast<int>(s.YosoShisu.value());
@@ -447,12 +447,10 @@ TEST_P(TheoryChoiceTest, ByRulePeriodGradeAndVenue) {
       {{QStringLiteral("Ｓ展示ルール"), c.rule == 0 ? vt::Variant(vt::null) : vt::Variant(c.rule)}});
   const qint32 id = rows_.Race(c.date, c.jyo, 1, {{QStringLiteral("Ｒグレードコード"), c.grade}});
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  basYosoUser::intSelectTheory = -1;
   if (c.theory == 0) {
     EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race); }), vt::ErrSubscript);
   } else {
-    basYosoUser::SelectUserTheory(race);
-    EXPECT_EQ(basYosoUser::intSelectTheory, c.theory);
+    EXPECT_EQ(basYosoUser::SelectUserTheory(race), c.theory);
   }
 }
 
@@ -472,8 +470,7 @@ TEST_F(RaceDriverTest, TheTheoryChosenOnTheMainWindowWins) {
   basData::intYosoTheory = 15;
   const qint32 id = AddRace(yosotest::MakeSampleRace());
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  basYosoUser::SelectUserTheory(race);
-  EXPECT_EQ(basYosoUser::intSelectTheory, 14);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 14);
 }
 
 // ---- Tickets ----

@@ -239,8 +239,7 @@ TEST_F(TicketTest, NoCandidate) {
 class ScoredTicketTest : public TicketTest, public testing::WithParamInterface<SoftTicketKind> {
  protected:
   void Predict() {
-    basYosoDefault::GetRaceLevel(senshu_);
-    basYosoDefault::CalcYosoDefault(senshu_);
+    basYosoDefault::CalcYosoDefault(senshu_, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu_));
     basYosoDefault::CalcFunakenRate(senshu_, NirentanRate, SanrentanRate);
   }
 };
@@ -358,8 +357,7 @@ TEST_F(TicketTest, PatternsWithTwoScoredBoats) {
   senshu_[1].Ketsujo = senshu_[4].Ketsujo = false;
   basData::intChoice = 3;
   basData::intChoiceValue = {6, 3, 2, 8, 4};
-  basYosoDefault::GetRaceLevel(senshu_);
-  basYosoDefault::CalcYosoDefault(senshu_);
+  basYosoDefault::CalcYosoDefault(senshu_, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu_));
   basYosoDefault::CalcFunakenRate(senshu_, NirentanRate, SanrentanRate);
   EXPECT_EQ(basYosoDefault::YosoNirenfukuPattern(funaken_, senshu_, kRates, 1), 100.0);
   EXPECT_EQ(Show(funaken_), "25:100.0 - - - - - - -");

@@ -317,14 +317,12 @@ TEST_F(SoftPropertyTest, GeneratedRaces) {
   int fields[7] = {0, 0, 0, 0, 0, 0, 0};
   for (int r = 0; r < kRaces; ++r) {
     yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-    race.UseFacts();
     basData::intYosoIndicator = static_cast<qint16>(1 + r % 3);
     basData::intChoice = static_cast<qint16>(1 + r / 3 % 3);
     race_ = "race " + std::to_string(r);
 
     YosoSenshuArray& boats = race.senshu;
-    basYosoDefault::GetRaceLevel(boats);
-    basYosoDefault::CalcYosoDefault(boats);
+    basYosoDefault::CalcYosoDefault(boats, race.Facts(), basYosoDefault::GetRaceLevel(boats));
     basYosoDefault::CalcFunakenRate(boats, NirentanRate, SanrentanRate);
 
     int scored = 0;

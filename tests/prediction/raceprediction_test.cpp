@@ -236,10 +236,9 @@ TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
   yosotest::UseDefaultSoftSettings();
   std::mt19937 rng(5);
   yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-  race.UseFacts();
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoCommon::ScoreSoft(race.senshu, nirentan, sanrentan);
+  basYosoCommon::ScoreSoft(race.senshu, race.Facts(), nirentan, sanrentan);
   ASSERT_TRUE(
       prediction::FromScored(race.senshu, nirentan, sanrentan).chances.blnKnown[odds::kSanrentan - 1]);
   const RacePrediction user = prediction::FromScored(race.senshu);

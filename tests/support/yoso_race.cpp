@@ -63,10 +63,9 @@ void UseDefaultSoftSettings() {
   basYosoCommon::NormalizeTheory(basData::SoftTheoryList);
   basYosoUser::MakeUserTheory();
   basYosoCommon::NormalizeTheory(basData::UserTheoryList);
-  basYosoCommon::datYosoDate = vt::ToSerial(2010, 6, 1);
-  basYosoCommon::intYosoJyo = 12;
-  basYosoCommon::intYosoGrade = 5;
 }
+
+basYosoCommon::RaceFacts DefaultFacts() { return {vt::ToSerial(2010, 6, 1), 12, 5}; }
 
 YosoSenshuArray MakeSampleRace() {
   YosoSenshuArray boats;
@@ -116,11 +115,7 @@ YosoSenshuArray MakeSampleRace() {
   return boats;
 }
 
-void GeneratedRace::UseFacts() const {
-  basYosoCommon::datYosoDate = date;
-  basYosoCommon::intYosoJyo = jyo;
-  basYosoCommon::intYosoGrade = grade;
-}
+basYosoCommon::RaceFacts GeneratedRace::Facts() const { return {date, jyo, grade}; }
 
 GeneratedRace GenerateRace(std::mt19937& rng) {
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };

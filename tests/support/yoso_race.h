@@ -19,8 +19,10 @@ namespace yosotest {
 // The settings the prediction reads, at the settings file's defaults (the
 // automatic theory table included), the built-in theories built and
 // normalised, the soft method with indicator 2 and the automatic theory
-// choice selected, and a race of grade 5 (一般戦) at venue 12 on 2010-06-01.
+// choice selected.
 void UseDefaultSoftSettings();
+// A race of grade 5 (一般戦) at venue 12 on 2010-06-01.
+basYosoCommon::RaceFacts DefaultFacts();
 
 // Six starters with every figure present: boat 1 the strongest, boat 6 the
 // weakest.
@@ -35,8 +37,8 @@ struct GeneratedRace {
   double date = 0;
   qint16 jyo = 0;
   qint16 grade = 0;
-  // Makes the race's date, venue and grade those of the race predicted.
-  void UseFacts() const;
+  // The race's date, venue and grade.
+  basYosoCommon::RaceFacts Facts() const;
 };
 GeneratedRace GenerateRace(std::mt19937& rng);
 
