@@ -7,15 +7,14 @@
 //
 // Predicting one race. The race card, the results window, both print
 // sheets, the back-test and the prediction search all do it so, the three
-// steps in one go, without processing window events in between (the engine
-// keeps the race scored last in module variables, one set per thread, that
-// every caller on the thread shares):
+// steps in one go:
 //
+//   const prediction::RaceMethod method = prediction::MethodInForce();
 //   YosoSenshuArray senshu;                    // the caller's records
-//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput);
-//   basYosoCommon::CalcRaceYoso(senshu, rsKaisaiRace);
+//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, method.ScoresSoft());
+//   const prediction::RacePrediction p = prediction::PredictBy(method, senshu, RecordsetRows(rsKaisaiRace));
 //   basYosoCommon::RaceFunaken funaken;
-//   basYosoCommon::CalcRaceFunaken(funaken, senshu, rsKaisaiRace, n, FunakenCaller::BeforeRace);
+//   basYosoCommon::CalcRaceFunaken(funaken, senshu, p, rsKaisaiRace, n, FunakenCaller::BeforeRace);
 //
 // (FunakenCaller::AfterRace for the results window and the back-test; the
 // print sheets ask for their kinds only), then read YosoShisu, YosoJuni and the probabilities of the records
@@ -28,13 +27,12 @@
 // starters (GetMinStarters). The rows may also come from memory (YosoRows, prediction/yosorows.h): a
 // run over many races reads the rows of a block of races at once and predicts them.
 //
-// State of the race scored last on the thread, valid until the thread
-// scores its next race: datYosoDate, intYosoJyo, intYosoGrade (below);
-// basYosoDefault::intRaceLevel, NirentanRate and SanrentanRate (soft
-// method); basYosoUser::intSelectTheory (user method). Several threads may
-// therefore predict races at once, as long as nobody changes the settings
-// meanwhile. The method, indicator and theory in force are the main
-// window's selectors basData::intYosoMode, intYosoIndicator and
+// Nothing of a race is kept between calls: the race's facts, its level band
+// or theory, its order tables and its learned model travel with it (the
+// records, RaceFacts, the RacePrediction, the RaceMethod). Several threads
+// may therefore predict races at once, as long as nobody changes the
+// settings meanwhile. The method, indicator and theory in force are the
+// main window's selectors basData::intYosoMode, intYosoIndicator and
 // intYosoTheory.
 //
 // Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
@@ -43,6 +41,7 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 
 #include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
@@ -76,11 +75,10 @@ namespace basYosoCommon {
 // boat for which the rows hold no row does not start: its record is
 // cleared and marked absent (Ketsujo), so it gets no mark and no ticket;
 // a race without entrant rows has six such boats and no starter.
-// Returns the number of rows whose 欠場 is false.
-// It also takes the method of the race, once, for the thread: in the
-// learned mode the model in force then (basYosoLearn::CurrentModel), which
-// decides the women's adjustment here, and CalcRaceYoso's choice and its
-// scoring after, whatever model is put in force meanwhile.
+// Returns the number of rows whose 欠場 is false. The women's adjustment
+// follows the method in force (ScoresSoft); a caller that must predict the
+// race with the same method whatever is put in force meanwhile takes it
+// once (prediction::MethodInForce) and says the adjustment itself.
 // Raises: index out of range for a 艇番 outside 1..6; invalid use of null
 // for a null in a column read as a count or flag (or a null 事故点合計 with
 // starts); overflow for a count beyond its type; the layer's
@@ -89,17 +87,35 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
 // The same with the women's adjustment said outright (the learned fit).
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
                       bool blnWomanAdjust);
-// Whether CalcRaceYoso scores the race loaded last on the thread with the
-// soft method: in the soft mode, and in the learned mode when no model was
-// in force as the race was loaded.
+// The indexes of the entrant columns LoadYosoSenshu reads, kept by a caller
+// that loads many races' rows of the same columns (the TableRows of one
+// RowTable, RowTable::ColumnsId) so that they are looked up by name once.
+// One lookup serves one thread at a time.
+class EntrantLookup {
+ public:
+  EntrantLookup();
+  ~EntrantLookup();
+  EntrantLookup(const EntrantLookup&) = delete;
+  EntrantLookup& operator=(const EntrantLookup&) = delete;
+
+ private:
+  friend qint16 LoadYosoSenshu(YosoSenshuArray&, YosoRows&, bool, bool, EntrantLookup&);
+  struct State;
+  std::unique_ptr<State> state_;
+};
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust,
+                      EntrantLookup& lookup);
+// Whether the method in force scores a race with the soft method: in the
+// soft mode, and in the learned mode when no model is in force.
 bool ScoresSoft();
-// The learned model the thread took for the race it loaded last, null when
-// none (another mode, or no model in force); valid until the thread loads
-// its next race.
-const basYosoLearn::LearnModel* RaceLearnModel();
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
+}
+inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput,
+                             bool blnWomanAdjust) {
+  RecordsetRows rows(rsShusohyo);
+  return LoadYosoSenshu(senshu, rows, blnSTenjiInput, blnWomanAdjust);
 }
 
 // The parts of a race's scoring, for the predictors of each mode

@@ -198,37 +198,40 @@ const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発�
 
 }  // namespace
 
-namespace {
-// The model the thread took for the race it loaded last.
-thread_local std::shared_ptr<const basYosoLearn::LearnModel> tRaceModel;
-}  // namespace
+// What an EntrantLookup keeps: the columns' indexes, looked up by name once
+// for rows of the same columns.
+struct EntrantLookup::State {
+  quint64 id = 0;
+  bool stenji = false, tenjiTime = false;
+  std::optional<EntrantColumns> col;
+};
+
+EntrantLookup::EntrantLookup() : state_(std::make_unique<State>()) {}
+EntrantLookup::~EntrantLookup() = default;
 
 bool ScoresSoft() {
-  return basData::intYosoMode == 1 || (basData::intYosoMode == basYosoLearn::kLearnMode && !tRaceModel);
+  return basData::intYosoMode == 1 ||
+         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
 }
 
-const basYosoLearn::LearnModel* RaceLearnModel() { return tRaceModel.get(); }
-
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
-  // The one reading of the model in force for the race.
-  tRaceModel = basData::intYosoMode == basYosoLearn::kLearnMode ? basYosoLearn::CurrentModel() : nullptr;
   return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
 }
 
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
                       bool blnWomanAdjust) {
+  EntrantLookup lookup;
+  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, blnWomanAdjust, lookup);
+}
+
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust,
+                      EntrantLookup& lookup) {
   senshu.fill(YosoSenshu{});
   const bool stenji = basData::intStartExhibition == 1 && blnSTenjiInput && basData::lngUseDatabase == 1;
   const bool tenjiTime = basData::lngUseDatabase != 2;
 
   rsShusohyo.MoveFirst();
-  // The columns' indexes, looked up by name once for rows of the same
-  // columns (a run over many races' rows of one table).
-  thread_local struct {
-    quint64 id = 0;
-    bool stenji = false, tenjiTime = false;
-    std::optional<EntrantColumns> col;
-  } looked;
+  EntrantLookup::State& looked = *lookup.state_;
   const quint64 id = rsShusohyo.ColumnsId();
   if (id == 0 || id != looked.id || stenji != looked.stenji || tenjiTime != looked.tenjiTime) {
     looked.id = 0;  // until the lookups are all made (a missing column raises)

@@ -36,13 +36,6 @@ std::shared_ptr<const LearnModel>& ModelSlot() {
   return slot;
 }
 
-// The model of the thread's ScopedModel, when one lives.
-struct ThreadModel {
-  bool set = false;
-  std::shared_ptr<const LearnModel> model;
-};
-thread_local ThreadModel tlsModel;
-
 // ---- Features ----
 //
 // Every figure is taken relative to the mean of the race's starters that
@@ -461,21 +454,7 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
   }
 }
 
-std::shared_ptr<const LearnModel> CurrentModel() {
-  if (tlsModel.set) return tlsModel.model;
-  return std::atomic_load(&ModelSlot());
-}
-
-ScopedModel::ScopedModel(std::shared_ptr<const LearnModel> model)
-    : hadBefore_(tlsModel.set), before_(std::move(tlsModel.model)) {
-  tlsModel.set = true;
-  tlsModel.model = std::move(model);
-}
-
-ScopedModel::~ScopedModel() {
-  tlsModel.set = hadBefore_;
-  tlsModel.model = std::move(before_);
-}
+std::shared_ptr<const LearnModel> CurrentModel() { return std::atomic_load(&ModelSlot()); }
 
 bool FittedWithin(const LearnModel& model, double datFrom, double datTo) {
   return model.datFrom <= datTo && datFrom <= model.datTo;

@@ -18,8 +18,8 @@
 // the exhibition figures; the first never does.
 //
 // The model in force is shared read-only by every predicting thread: a
-// thread takes it with CurrentModel() once per race; putting a new one in
-// force never changes the one a thread holds.
+// thread takes it with CurrentModel() once per race (prediction::RaceMethod);
+// putting a new one in force never changes the one a thread holds.
 //
 // A model belongs to the race database it was fitted on and is kept beside
 // its file, as "<database file>.YosoLearn.txt"; the database in use puts
@@ -331,24 +331,6 @@ std::vector<FitRace> ReadFitRaces(const FitSpec& spec, const QString& strRaceWhe
 // A fit's data of races at hand rather than read (their `date` decides the
 // month kept out; no soft figures).
 std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races);
-
-// ---- Another model for one thread ----
-
-// While it lives, CurrentModel() on the thread that made it gives `model`
-// (null: none, the learned mode then predicting as without a model) in
-// place of the model in force; other threads, and the model in force, are
-// not touched. Scopes nest.
-class ScopedModel {
- public:
-  explicit ScopedModel(std::shared_ptr<const LearnModel> model);
-  ~ScopedModel();
-  ScopedModel(const ScopedModel&) = delete;
-  ScopedModel& operator=(const ScopedModel&) = delete;
-
- private:
-  bool hadBefore_;
-  std::shared_ptr<const LearnModel> before_;
-};
 
 // ---- Walking forward ----
 

@@ -275,6 +275,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   Loaded out;
   out.races.reserve(static_cast<size_t>(total));
   int done = 0;
+  basYosoCommon::EntrantLookup lookup;  // the columns of every race's rows
   for (; !races.Eof(); races.MoveNext()) {
     const qint32 id = Id(races);
     raceTable.ClearRows();
@@ -286,7 +287,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     TableRows entrantRows(entrantTable, 0, entrantTable.RowCount());
     const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
     basYosoCommon::YosoSenshuArray senshu;
-    basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false);
+    basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false, lookup);
     meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), meeting);
     SetMeetingFigures(senshu, meeting);
     courses.Read(id, course);
@@ -302,7 +303,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     out.soft.emplace_back();
     if (holdout && softReady) {
       basYosoCommon::YosoSenshuArray soft;
-      basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true);
+      basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true, lookup);
       basYosoDefault::SanrentanTable sanrentan;
       SoftScore(soft, raceRow, sanrentan);
       out.soft.back() = SoftOutcome(soft, sanrentan, out.races.back());

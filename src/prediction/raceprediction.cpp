@@ -111,14 +111,30 @@ RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu
   return FromScored(senshu, mine.exacta, mine.trifecta);
 }
 
+bool RaceMethod::ScoresSoft() const {
+  return intYosoMode == 1 || (intYosoMode == basYosoLearn::kLearnMode && !model);
+}
+
+RaceMethod MethodInForce() { return MethodWithModel(basYosoLearn::CurrentModel()); }
+
+RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model) {
+  RaceMethod method;
+  method.intYosoMode = basData::intYosoMode;
+  if (method.intYosoMode == basYosoLearn::kLearnMode) method.model = std::move(model);
+  return method;
+}
+
+RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace) {
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
+  if (method.model) return ScoredLearned(*method.model, senshu, rsKaisaiRace);
+  if (method.ScoresSoft()) return ScoredSoft(senshu, facts);
+  return ScoredUser(senshu, facts, rsKaisaiRace);
+}
+
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace) {
-  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
-  const basYosoLearn::LearnModel* model = basYosoCommon::RaceLearnModel();
-  if (basData::intYosoMode == basYosoLearn::kLearnMode && model)
-    return ScoredLearned(*model, senshu, rsKaisaiRace);
-  if (basYosoCommon::ScoresSoft()) return ScoredSoft(senshu, facts);
-  return ScoredUser(senshu, facts, rsKaisaiRace);
+  return PredictBy(MethodInForce(), senshu, rsKaisaiRace);
 }
 
 QString EntrantQueryName(vt::Database& db, double datRace) {
@@ -138,9 +154,11 @@ RacePrediction PredictRace(qint32 lngRaceID) {
   vt::QueryDef entrants = db.QueryDefs(EntrantQueryName(db, basFunction::RaceIDDate(lngRaceID)));
   entrants.Parameters(QStringLiteral("RaceID")) = lngRaceID;
   vt::Recordset rsShusohyo = entrants.OpenRecordset(vt::RecordsetType::Snapshot);
+  const RaceMethod method = MethodInForce();
   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo,
-                                rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
-  return PredictInForce(senshu, rsKaisaiRace);
+                                rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool(),
+                                method.ScoresSoft());
+  return PredictBy(method, senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
 }  // namespace prediction

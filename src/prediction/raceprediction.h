@@ -110,10 +110,26 @@ class CombinedPredictor final : public Predictor {
   const odds::OddsTables& tables_;
 };
 
-// The prediction of the race loaded last on the thread in the mode in
-// force, as basYosoCommon::CalcRaceYoso chooses it (the learned model taken
-// as the race was loaded; the soft prediction in the learned mode without
-// one; the user's theories).
+// The method that predicts a race, taken once for it: the main window's
+// mode and, in the learned mode, the model (null without one: the race is
+// then predicted by the soft method).
+struct RaceMethod {
+  qint16 intYosoMode = 0;
+  std::shared_ptr<const basYosoLearn::LearnModel> model;
+  // The soft method scores the race (the soft mode, or the learned mode
+  // without a model): the women's rates are adjusted as the race loads.
+  bool ScoresSoft() const;
+};
+// The mode in force with the model in force (basYosoLearn::CurrentModel).
+RaceMethod MethodInForce();
+// The mode in force with `model` for the learned mode.
+RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model);
+
+// The prediction of a race loaded for `method` by the method: the learned
+// model, the soft prediction, or the user's theories.
+RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace);
+// The same in the method in force now.
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace);
 inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {

@@ -634,8 +634,8 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   basData::intYosoMode = 1;
 }
 
-// The model in force is taken once per race, as its entrants are loaded:
-// a model put in force (or taken out) between the loading and the scoring
+// The method of a race is taken once, before its entrants are loaded: a
+// model put in force (or taken out) between the loading and the scoring
 // changes neither the women's adjustment nor the method nor the scoring of
 // that race.
 TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
@@ -658,10 +658,11 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     basYosoLearn::InstallModel(model);
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
-    basYosoCommon::LoadYosoSenshu(got, rs, false);
+    const prediction::RaceMethod method = prediction::MethodInForce();
+    basYosoCommon::LoadYosoSenshu(got, rs, false, method.ScoresSoft());
     basYosoLearn::InstallModel(between);
-    prediction::PredictInForce(got, race);
-    EXPECT_EQ(basYosoCommon::RaceLearnModel(), model.get());
+    prediction::PredictBy(method, got, basYosoCommon::RecordsetRows(race));
+    EXPECT_EQ(method.model, model);
     EXPECT_EQ(got[1].Shoritsu, 800);  // not adjusted as for the soft method
     for (size_t i = 0; i < 6; ++i) {
       EXPECT_TRUE(got[i].Kakuritsu1.same(expected[i].Kakuritsu1)) << i;
