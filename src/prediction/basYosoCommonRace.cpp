@@ -5,6 +5,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals.h"
+#include "data/oddstables.h"
 #include "platform/processors.h"
 #include "platform/vbconvert.h"
 #include "prediction/YosoSettings.h"
@@ -193,9 +194,6 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
   }
 }
 
-const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売",
-                                            u"三連複発売"};
-
 }  // namespace
 
 // What an EntrantLookup keeps: the columns' indexes, looked up by name once
@@ -324,7 +322,7 @@ int GetMinStarters(int intRensho) {
 
 qint16 GetHatubai(const YosoRows& rsKaisaiRace, int intRensho) {
   BuildersOf(intRensho);
-  const vt::Variant flag = rsKaisaiRace.Value(QString::fromUtf16(kHatubaiColumns[intRensho - 1]));
+  const vt::Variant flag = rsKaisaiRace.Value(QString::fromUtf16(odds::BetKindOf(intRensho).saleColumn));
   return flag.isNull() ? qint16(0) : vt::CInt(flag);
 }
 
