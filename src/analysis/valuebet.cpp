@@ -592,6 +592,49 @@ Result Run(const Request& request, yosorun::RunProgress& progress) {
   return Run(request, progress, [](yosorun::YosoRace&) {});
 }
 
+namespace {
+
+// Predicts the races the combination is fitted on before the period (those
+// with final odds of the months before it, without tickets) and adds them
+// to `fitRaces`; false when the run was stopped.
+bool PredictFitRaces(const Request& request, yosorun::RunProgress& progress, const OddsMap& oddsMap,
+                     yosorun::RunSpec spec, std::vector<combined::FitRace>& fitRaces) {
+  const double fitFrom = FitFrom(request);
+  const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
+  if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
+    spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
+    spec.intKinds = 0;  // no tickets: the fit reads the chances only
+    spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
+                      basFunction::MakeRaceIDWhere(fitFrom, fitTo) + u" And レースＩＤ In ("_s +
+                      finalodds::RacesWithOddsSQL() + u") ORDER BY レースＩＤ;"_s;
+    ScoredRaces scored;
+    spec.afterYoso = [&](yosorun::YosoRace& r) {
+      const auto it = oddsMap.find(r.lngRaceID);
+      if (it == oddsMap.end()) return;
+      auto owned = std::make_unique<Scored>();
+      Scored& s = *owned;
+      const market::Chances& mine = r.Prediction.chances;
+      market::Chances theirs;
+      combined::Orders p, q;
+      if (!combined::PredictionOrders(mine, p)) return;
+      odds::OddsTables t;
+      Unpack(it->second, t);
+      market::MarketChances(t, theirs);
+      combined::MarketOrders(theirs, q);
+      s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
+      scored.Put(r.lngRaceID, std::move(owned));
+    };
+    const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+      const std::unique_ptr<Scored> s = scored.Take(r.lngRaceID);
+      if (s && s->fit.place[0] >= 0) fitRaces.push_back(s->fit);
+    });
+    if (!done) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Result Run(const Request& request, yosorun::RunProgress& progress,
            const std::function<void(yosorun::YosoRace&)>& each) {
   if (!market::PredictsOrders()) {
@@ -626,39 +669,9 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
       return result;
     }
   } else if (request.blnCombined) {
-    const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
-    if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
-      yosorun::RunSpec spec = baseSpec();
-      spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
-      spec.intKinds = 0;  // no tickets: the fit reads the chances only
-      spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
-                        basFunction::MakeRaceIDWhere(fitFrom, fitTo) + u" And レースＩＤ In ("_s +
-                        finalodds::RacesWithOddsSQL() + u") ORDER BY レースＩＤ;"_s;
-      ScoredRaces scored;
-      spec.afterYoso = [&](yosorun::YosoRace& r) {
-        const auto it = oddsMap.find(r.lngRaceID);
-        if (it == oddsMap.end()) return;
-        auto owned = std::make_unique<Scored>();
-        Scored& s = *owned;
-        const market::Chances& mine = r.Prediction.chances;
-        market::Chances theirs;
-        combined::Orders p, q;
-        if (!combined::PredictionOrders(mine, p)) return;
-        odds::OddsTables t;
-        Unpack(it->second, t);
-        market::MarketChances(t, theirs);
-        combined::MarketOrders(theirs, q);
-        s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
-        scored.Put(r.lngRaceID, std::move(owned));
-      };
-      const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
-        const std::unique_ptr<Scored> s = scored.Take(r.lngRaceID);
-        if (s && s->fit.place[0] >= 0) fitRaces.push_back(s->fit);
-      });
-      if (!done) {
-        result.stopped = true;
-        return result;
-      }
+    if (!PredictFitRaces(request, progress, oddsMap, baseSpec(), fitRaces)) {
+      result.stopped = true;
+      return result;
     }
     for (const basYosoLearn::WalkMonth& m :
          basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))

@@ -107,13 +107,15 @@ NullDouble GetRentaiRate3(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
   return GetRate(3, intRaceLevel, n, x);
 }
 
-void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel) {
-  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
+namespace {
+
+// Stage 1 of the scoring: a score per boat and indicator under the
+// theories of the level band; null for an absent boat, and for a boat
+// excluded under the chosen indicator's theory.
+void ScoreBoats(const YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel,
+                NullSingle (&score)[6][3]) {
   GradeAverage avg;
   basYosoCommon::SetGradeAverage(avg, facts);
-
-  // Stage 1: a score per boat and indicator.
-  NullSingle score[6][3];
   const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
   for (int i = 0; i < 3; ++i) {
     const YosoTheory& theory =
@@ -137,6 +139,39 @@ void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& fa
       }
     }
   }
+}
+
+// Stage 4: the records' probabilities from those of the first, the top two
+// and the top three, the index of the chosen indicator and the ranks.
+void WriteOutputs(YosoSenshuArray& senshu, const std::array<NullDouble, 6>& k1,
+                  const std::array<NullDouble, 6>& r2, const std::array<NullDouble, 6>& r3) {
+  for (size_t j = 0; j < 6; ++j) {
+    YosoSenshu& s = senshu[j];
+    s.Kakuritsu1 = k1[j];
+    s.Rentai2 = r2[j];
+    s.Rentai3 = r3[j];
+    s.Kakuritsu2 = r2[j] - k1[j];
+    s.Kakuritsu3 = r3[j] - r2[j];
+    switch (basData::intYosoIndicator) {
+      case 1: s.YosoShisu = k1[j]; break;
+      case 2: s.YosoShisu = r2[j]; break;
+      case 3: s.YosoShisu = r3[j]; break;
+      default: s.YosoShisu = vt::null; break;
+    }
+  }
+  basYosoCommon::RankYosoShisu(senshu);
+  for (YosoSenshu& s : senshu) {
+    if (!s.YosoShisu.isNull()) s.YosoShisu = basYosoCommon::LimitShisu(100 * s.YosoShisu.value());
+  }
+}
+
+}  // namespace
+
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel) {
+  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
+  // Stage 1: a score per boat and indicator.
+  NullSingle score[6][3];
+  ScoreBoats(senshu, facts, intRaceLevel, score);
 
   // Stage 2: a boat is scored with all three scores; centre on the field.
   qint16 n = 0;
@@ -205,24 +240,7 @@ void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& fa
   }
 
   // Stage 4: outputs, ranks on the unrounded values, then the index.
-  for (size_t j = 0; j < 6; ++j) {
-    YosoSenshu& s = senshu[j];
-    s.Kakuritsu1 = k1[j];
-    s.Rentai2 = r2[j];
-    s.Rentai3 = r3[j];
-    s.Kakuritsu2 = r2[j] - k1[j];
-    s.Kakuritsu3 = r3[j] - r2[j];
-    switch (basData::intYosoIndicator) {
-      case 1: s.YosoShisu = k1[j]; break;
-      case 2: s.YosoShisu = r2[j]; break;
-      case 3: s.YosoShisu = r3[j]; break;
-      default: s.YosoShisu = vt::null; break;
-    }
-  }
-  basYosoCommon::RankYosoShisu(senshu);
-  for (YosoSenshu& s : senshu) {
-    if (!s.YosoShisu.isNull()) s.YosoShisu = basYosoCommon::LimitShisu(100 * s.YosoShisu.value());
-  }
+  WriteOutputs(senshu, k1, r2, r3);
 }
 
 // ---- Exacta and trifecta tables ----
