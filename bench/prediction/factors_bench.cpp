@@ -12,13 +12,11 @@ namespace {
 void BM_AllFactorsOfARace(benchmark::State& state) {
   basData::intInvalidFactor = {10, 7, 30, 20, 0};
   basData::intUseData = 1;
-  basYosoCommon::datYosoDate = vt::ToSerial(2010, 6, 1);
-  basYosoCommon::intYosoJyo = 12;
-  basYosoCommon::intYosoGrade = 5;
+  const basYosoCommon::RaceFacts facts = yosotest::DefaultFacts();
   const basYosoCommon::YosoSenshuArray boats = yosotest::MakeSampleRace();
   for (auto _ : state) {
     basYosoCommon::GradeAverage avg;
-    basYosoCommon::SetGradeAverage(avg);
+    basYosoCommon::SetGradeAverage(avg, facts);
     double sum = 0;
     for (const basYosoCommon::YosoSenshu& s : boats) {
       for (int code = 1; code <= basYosoCommon::kFactorCount; ++code) {

@@ -18,6 +18,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoCourse.h"
+#include "prediction/raceprediction.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -87,8 +88,9 @@ void UseMethod(int mode) {
 double Predict(vt::Recordset& race, vt::Recordset& shusohyo, YosoSenshuArray& senshu,
                basYosoCommon::RaceFunaken& funaken) {
   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusohyo, false);
-  basYosoCommon::CalcRaceYoso(senshu, race);
-  basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::BeforeRace);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+  basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                 basYosoCommon::FunakenCaller::BeforeRace);
   return funaken.Kakuritsu[0].valueOr(0);
 }
 

@@ -17,11 +17,19 @@ namespace {
 using basYosoCommon::YosoFunakenArray;
 using basYosoCommon::YosoSenshuArray;
 
-double PredictRace(YosoSenshuArray& senshu, std::array<YosoFunakenArray, 5>& funaken) {
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
-  return yosotest::AllSoftTickets(senshu, funaken, 1);
+// The race's order tables.
+struct Orders {
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+};
+
+double PredictRace(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
+                   std::array<YosoFunakenArray, 5>& funaken, Orders& orders) {
+  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu));
+  basYosoDefault::NirentanTable& nirentan = orders.nirentan;
+  basYosoDefault::SanrentanTable& sanrentan = orders.sanrentan;
+  basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
+  return yosotest::AllSoftTickets(senshu, {nirentan, sanrentan}, funaken, 1);
 }
 
 void BM_SoftPredictionOfARace(benchmark::State& state) {
@@ -32,12 +40,12 @@ void BM_SoftPredictionOfARace(benchmark::State& state) {
   std::vector<yosotest::GeneratedRace> races;
   for (int i = 0; i < 1000; ++i) races.push_back(yosotest::GenerateRace(rng));
   std::array<YosoFunakenArray, 5> funaken;
+  Orders orders;
   size_t next = 0;
   for (auto _ : state) {
     yosotest::GeneratedRace& race = races[next];
     next = (next + 1) % races.size();
-    race.UseFacts();
-    benchmark::DoNotOptimize(PredictRace(race.senshu, funaken));
+    benchmark::DoNotOptimize(PredictRace(race.senshu, race.Facts(), funaken, orders));
   }
   state.SetLabel(basData::intChoice == 1 ? "one race, tickets by count" : "one race, tickets by limit");
 }
@@ -47,7 +55,9 @@ void BM_SoftPredictionOfTheSampleRace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   YosoSenshuArray senshu = yosotest::MakeSampleRace();
   std::array<YosoFunakenArray, 5> funaken;
-  for (auto _ : state) benchmark::DoNotOptimize(PredictRace(senshu, funaken));
+  Orders orders;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(PredictRace(senshu, yosotest::DefaultFacts(), funaken, orders));
 }
 BENCHMARK(BM_SoftPredictionOfTheSampleRace)->Unit(benchmark::kMicrosecond);
 
@@ -56,12 +66,16 @@ void BM_SoftPredictionPart(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   YosoSenshuArray senshu = yosotest::MakeSampleRace();
   std::array<YosoFunakenArray, 5> funaken;
-  PredictRace(senshu, funaken);
+  Orders orders;
+  PredictRace(senshu, yosotest::DefaultFacts(), funaken, orders);
+  const qint16 level = basYosoDefault::GetRaceLevel(senshu);
   for (auto _ : state) {
     switch (state.range(0)) {
-      case 0: basYosoDefault::CalcYosoDefault(senshu); break;
-      case 1: basYosoDefault::CalcFunakenRate(senshu); break;
-      default: benchmark::DoNotOptimize(yosotest::AllSoftTickets(senshu, funaken, 1));
+      case 0: basYosoDefault::CalcYosoDefault(senshu, yosotest::DefaultFacts(), level); break;
+      case 1: basYosoDefault::CalcFunakenRate(senshu, orders.nirentan, orders.sanrentan); break;
+      default:
+        benchmark::DoNotOptimize(
+            yosotest::AllSoftTickets(senshu, {orders.nirentan, orders.sanrentan}, funaken, 1));
     }
   }
   static const char* const kLabels[] = {"probabilities", "exacta and trifecta tables",

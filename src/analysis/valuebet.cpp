@@ -535,6 +535,13 @@ double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
 
 // When betting on a race closes (電話投票締切時刻 of its row), +inf when
 // not stored.
+// The race's prediction combined by `both`: its records and its value, which
+// the tickets are built from.
+void UseCombined(yosorun::YosoRace& r, const combined::Orders& both) {
+  combined::FillTables(both, r.Senshu, r.Prediction.exacta, r.Prediction.trifecta);
+  r.Prediction = prediction::FromScored(r.Senshu, r.Prediction.exacta, r.Prediction.trifecta);
+}
+
 double ClosingTime(yosorun::YosoRace& r) {
   const int column = r.Race.FindColumn(u"電話投票締切時刻"_s);
   if (column < 0) return std::numeric_limits<double>::infinity();
@@ -585,6 +592,49 @@ Result Run(const Request& request, yosorun::RunProgress& progress) {
   return Run(request, progress, [](yosorun::YosoRace&) {});
 }
 
+namespace {
+
+// Predicts the races the combination is fitted on before the period (those
+// with final odds of the months before it, without tickets) and adds them
+// to `fitRaces`; false when the run was stopped.
+bool PredictFitRaces(const Request& request, yosorun::RunProgress& progress, const OddsMap& oddsMap,
+                     yosorun::RunSpec spec, std::vector<combined::FitRace>& fitRaces) {
+  const double fitFrom = FitFrom(request);
+  const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
+  if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
+    spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
+    spec.intKinds = 0;  // no tickets: the fit reads the chances only
+    spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
+                      basFunction::MakeRaceIDWhere(fitFrom, fitTo) + u" And レースＩＤ In ("_s +
+                      finalodds::RacesWithOddsSQL() + u") ORDER BY レースＩＤ;"_s;
+    ScoredRaces scored;
+    spec.afterYoso = [&](yosorun::YosoRace& r) {
+      const auto it = oddsMap.find(r.lngRaceID);
+      if (it == oddsMap.end()) return;
+      auto owned = std::make_unique<Scored>();
+      Scored& s = *owned;
+      const market::Chances& mine = r.Prediction.chances;
+      market::Chances theirs;
+      combined::Orders p, q;
+      if (!combined::PredictionOrders(mine, p)) return;
+      odds::OddsTables t;
+      Unpack(it->second, t);
+      market::MarketChances(t, theirs);
+      combined::MarketOrders(theirs, q);
+      s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
+      scored.Put(r.lngRaceID, std::move(owned));
+    };
+    const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+      const std::unique_ptr<Scored> s = scored.Take(r.lngRaceID);
+      if (s && s->fit.place[0] >= 0) fitRaces.push_back(s->fit);
+    });
+    if (!done) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Result Run(const Request& request, yosorun::RunProgress& progress,
            const std::function<void(yosorun::YosoRace&)>& each) {
   if (!market::PredictsOrders()) {
@@ -620,39 +670,9 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
       return result;
     }
   } else if (request.blnCombined) {
-    const double fitTo = request.datFrom - vt::Day(request.datFrom);  // the day before the first month
-    if (fitTo >= fitFrom && finalodds::HasTable(basData::RaceDatabase)) {
-      yosorun::RunSpec spec = baseSpec();
-      spec.strStep = u"予想＋市場の学習用レースの予想中 . . ."_s;
-      spec.intKinds = 0;  // no tickets: the fit reads the chances only
-      spec.strListSQL = u"SELECT レースＩＤ FROM Ｔレース WHERE (競走成績 = True) And "_s +
-                        basFunction::MakeRaceIDWhere(fitFrom, fitTo) + u" And レースＩＤ In ("_s +
-                        finalodds::RacesWithOddsSQL() + u") ORDER BY レースＩＤ;"_s;
-      ScoredRaces scored;
-      spec.afterYoso = [&](yosorun::YosoRace& r) {
-        const auto it = oddsMap.find(r.lngRaceID);
-        if (it == oddsMap.end()) return;
-        auto owned = std::make_unique<Scored>();
-        Scored& s = *owned;
-        const market::Chances& mine = r.Prediction.chances;
-        market::Chances theirs;
-        combined::Orders p, q;
-        if (!combined::PredictionOrders(mine, p)) return;
-        odds::OddsTables t;
-        Unpack(it->second, t);
-        market::MarketChances(t, theirs);
-        combined::MarketOrders(theirs, q);
-        s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
-        scored.Put(r.lngRaceID, std::move(owned));
-      };
-      const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
-        const std::unique_ptr<Scored> s = scored.Take(r.lngRaceID);
-        if (s && s->fit.place[0] >= 0) fitRaces.push_back(s->fit);
-      });
-      if (!done) {
-        result.stopped = true;
-        return result;
-      }
+    if (!PredictFitRaces(request, progress, oddsMap, baseSpec(), fitRaces)) {
+      result.stopped = true;
+      return result;
     }
     for (const basYosoLearn::WalkMonth& m :
          basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))
@@ -715,7 +735,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
           if (const std::optional<combined::Weights>& w = result.months[U(month)].weights; w) {
             combined::Orders both;
             combined::Combine(*w, s.p, s.q, both);
-            combined::FillTables(both, r.Senshu);
+            UseCombined(r, both);
             combined::OrderChances(both, s.chances);
             s.combined = true;
             s.combinedFirst = both.first;
@@ -748,9 +768,9 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
         if (const combined::Weights* w = weightsOf(day); w != nullptr) {
           combined::Orders both;
           combined::Combine(*w, s.p, s.q, both);
-          combined::FillTables(both, r.Senshu);
-          basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller,
-                                         spec.intKinds);
+          UseCombined(r, both);
+          basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters,
+                                         spec.caller, spec.intKinds);
           combined::OrderChances(both, s.chances);
           s.combined = true;
           s.combinedFirst = both.first;

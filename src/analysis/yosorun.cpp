@@ -190,20 +190,22 @@ class SavedQueryReader final : public Reader {
 };
 
 // One race's prediction, as every window predicts a race.
-void Predict(YosoRace& r, const RunSpec& spec) {
+void Predict(YosoRace& r, const RunSpec& spec, basYosoCommon::EntrantLookup& lookup) {
   try {
-    std::optional<basYosoLearn::ScopedModel> model;
-    if (spec.modelOf) model.emplace(spec.modelOf(r.lngRaceID));
+    const prediction::RaceMethod method =
+        spec.modelOf ? prediction::MethodWithModel(spec.modelOf(r.lngRaceID)) : prediction::MethodInForce();
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
-    r.intStarters = basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput);
-    if (basYosoCommon::RaceLearnModel() != nullptr) {
+    r.intStarters =
+        basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput, method.ScoresSoft(), lookup);
+    if (method.model) {
       basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
       basYosoLearn::SetCourseFigures(r.Senshu, r.Course);
     }
-    r.Prediction = prediction::PredictInForce(r.Senshu, r.Race);
-    if (spec.blnExplain) r.Explanation = prediction::ExplainInForce(r.Senshu, r.Race);
+    r.Prediction = prediction::PredictBy(method, r.Senshu, r.Race);
+    if (spec.blnExplain) r.Explanation = prediction::ExplainBy(method, r.Senshu, r.Race);
     if (spec.afterYoso) spec.afterYoso(r);
-    basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Race, r.intStarters, spec.caller, spec.intKinds);
+    basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters, spec.caller,
+                                   spec.intKinds);
   } catch (...) {
     r.error = std::current_exception();
   }
@@ -236,7 +238,8 @@ class Predictors {
  private:
   void Work() {
     const size_t n = b_.yoso.size();
-    for (size_t i; (i = next_.fetch_add(1)) < n;) Predict(b_.yoso[i], spec_);
+    basYosoCommon::EntrantLookup lookup;
+    for (size_t i; (i = next_.fetch_add(1)) < n;) Predict(b_.yoso[i], spec_, lookup);
     const qint64 end = timer_.nsecsElapsed();
     for (qint64 last = lastEnd_.load(); last < end && !lastEnd_.compare_exchange_weak(last, end);) {
     }

@@ -29,7 +29,7 @@
 // read the entrant rows' figures.
 //
 // Predicting. The races of a block are predicted on several threads at once
-// (the engine keeps its race per thread, prediction/basYosoCommon.h) while
+// (each race's prediction is a value of its own, prediction/raceprediction.h) while
 // the next block is read; nothing of a race depends on another, so the
 // results are those of one race after the other. The owner's function runs
 // on the calling thread, race after race in RaceID order: before each race

@@ -19,6 +19,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/tohyofunaken.h"
+#include "data/oddstables.h"
 #include "odds/frmBet.h"
 #include "odds/oddsexplain.h"
 #include "odds/oddsracecard.h"
@@ -462,6 +463,26 @@ void frmOdds::SetHighlight(int intIndex) {
   cboHighlight_Click();
 }
 
+namespace {
+
+// The tabs of the odds tables: one per page of the official site with the
+// kinds it carries, the last page's (単勝, 複勝) beside 拡連複, shortened to
+// their first letter.
+QStringList KindTabs() {
+  QStringList tabs;
+  for (int page = 1; page <= 4; ++page) {
+    QStringList names;
+    for (int k : odds::BetKindsOfPage(page)) names << odds::BetKindWideName(k);
+    if (page == 4) {
+      for (int k : odds::BetKindsOfPage(5)) names << odds::BetKindWideName(k).left(1);
+    }
+    tabs << names.join(u'・');
+  }
+  return tabs;
+}
+
+}  // namespace
+
 void frmOdds::cboViewMode_Click() {
   const int index = cboViewMode_->currentIndex();
   if (index == intLastViewMode_ && isVisible()) return;
@@ -476,7 +497,7 @@ void frmOdds::cboViewMode_Click() {
       tabs = {u"艇番別分析"_s};
       width = 1600;
       break;
-    default: tabs = {u"３連単"_s, u"３連複"_s, u"２連単・２連複"_s, u"拡連複・単・複"_s}; break;
+    default: tabs = KindTabs(); break;
   }
   {
     const QSignalBlocker block(tabOdds_);

@@ -68,15 +68,15 @@ inline int RankCodeUnordered(const RaceView& v, int a, int b, int c) {
 
 // The candidates of each kind in enumeration order: Each calls
 // f(kumiban, rank code, probability, refund) for every one, the
-// probability taken from Rates (boat numbers 0-based).
+// probability taken from `rates` (boat numbers 0-based).
 template <class Rates>
 struct Nirentan {
   static constexpr int kKind = kNirentan;
   template <class F>
-  static void Each(const RaceView& v, F&& f) {
+  static void Each(const RaceView& v, const Rates& rates, F&& f) {
     for (int a = 0; a < 6; ++a) {
       for (int b = 0; b < 6; ++b) {
-        if (b != a) f(Kumiban(a, b), RankCode(v, a, b), Rates::Nirentan(a, b), v.Refund(a, b));
+        if (b != a) f(Kumiban(a, b), RankCode(v, a, b), rates.Nirentan(a, b), v.Refund(a, b));
       }
     }
   }
@@ -85,10 +85,10 @@ template <class Rates>
 struct Nirenfuku {
   static constexpr int kKind = kNirenfuku;
   template <class F>
-  static void Each(const RaceView& v, F&& f) {
+  static void Each(const RaceView& v, const Rates& rates, F&& f) {
     for (int a = 0; a < 5; ++a) {
       for (int b = a + 1; b < 6; ++b) {
-        f(Kumiban(a, b), RankCodeUnordered(v, a, b), Rates::Nirenfuku(a, b), v.Refund(a, b));
+        f(Kumiban(a, b), RankCodeUnordered(v, a, b), rates.Nirenfuku(a, b), v.Refund(a, b));
       }
     }
   }
@@ -97,10 +97,10 @@ template <class Rates>
 struct Kakurenfuku {
   static constexpr int kKind = kKakurenfuku;
   template <class F>
-  static void Each(const RaceView& v, F&& f) {
+  static void Each(const RaceView& v, const Rates& rates, F&& f) {
     for (int a = 0; a < 5; ++a) {
       for (int b = a + 1; b < 6; ++b) {
-        f(Kumiban(a, b), RankCodeUnordered(v, a, b), Rates::Kakurenfuku(a, b), v.Refund(a, b));
+        f(Kumiban(a, b), RankCodeUnordered(v, a, b), rates.Kakurenfuku(a, b), v.Refund(a, b));
       }
     }
   }
@@ -109,13 +109,13 @@ template <class Rates>
 struct Sanrentan {
   static constexpr int kKind = kSanrentan;
   template <class F>
-  static void Each(const RaceView& v, F&& f) {
+  static void Each(const RaceView& v, const Rates& rates, F&& f) {
     for (int a = 0; a < 6; ++a) {
       for (int b = 0; b < 6; ++b) {
         if (b == a) continue;
         for (int c = 0; c < 6; ++c) {
           if (c != a && c != b) {
-            f(Kumiban(a, b, c), RankCode(v, a, b, c), Rates::Sanrentan(a, b, c), v.Refund(a, b, c));
+            f(Kumiban(a, b, c), RankCode(v, a, b, c), rates.Sanrentan(a, b, c), v.Refund(a, b, c));
           }
         }
       }
@@ -126,11 +126,11 @@ template <class Rates>
 struct Sanrenfuku {
   static constexpr int kKind = kSanrenfuku;
   template <class F>
-  static void Each(const RaceView& v, F&& f) {
+  static void Each(const RaceView& v, const Rates& rates, F&& f) {
     for (int a = 0; a < 4; ++a) {
       for (int b = a + 1; b < 5; ++b) {
         for (int c = b + 1; c < 6; ++c) {
-          f(Kumiban(a, b, c), RankCodeUnordered(v, a, b, c), Rates::Sanrenfuku(a, b, c), v.Refund(a, b, c));
+          f(Kumiban(a, b, c), RankCodeUnordered(v, a, b, c), rates.Sanrenfuku(a, b, c), v.Refund(a, b, c));
         }
       }
     }
@@ -160,10 +160,11 @@ struct ByPattern {
 };
 
 // Eight empty tickets, then each candidate of the kind offered to `fill`.
-template <class Candidates, class Filler>
-void Fill(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai, const Filler& fill) {
+template <class Candidates, class Rates, class Filler>
+void Fill(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const Rates& rates, qint16 intHatubai,
+          const Filler& fill) {
   funaken.fill(YosoFunakenData{});
-  Candidates::Each(RaceView(senshu, intHatubai), fill);
+  Candidates::Each(RaceView(senshu, intHatubai), rates, fill);
 }
 
 }  // namespace yosofunaken

@@ -140,8 +140,16 @@ inline const YosoTheory& TheoryAt(const TheoryList& list, int position) {
   return list[static_cast<size_t>(position - 1)];
 }
 
+// The facts of the race being predicted, from its row of Ｑ開催＆レース.
+struct RaceFacts {
+  double datDate = 0;   // day serial
+  qint16 intJyo = 0;    // venue 1..24
+  qint16 intGrade = 0;  // grade 1..5
+};
+
 // Population means per race grade, in the units of the YosoSenshu fields of
-// the same names.
+// the same names, with the course and venue tables of the race's data
+// period (all 0 without one), which the course factors read.
 struct GradeAverage {
   qint16 Shoritsu = 0;
   quint8 NoryokuShisu = 0;
@@ -165,6 +173,8 @@ struct GradeAverage {
   qint16 KonsetuSJuni = 0;
   qint16 KonsetuTenjiJuni = 0;
   qint16 TenjiTime = 0;
+  std::array<float, 6> CourseTable{};
+  std::array<float, 6> JyoTable{};
 };
 
 }  // namespace basYosoCommon

@@ -7,10 +7,6 @@
 
 namespace basYosoCommon {
 
-thread_local double datYosoDate = 0;
-thread_local qint16 intYosoJyo = 0;
-thread_local qint16 intYosoGrade = 0;
-
 namespace {
 
 // Day serials of the dates the course and venue data were renewed.
@@ -328,9 +324,11 @@ void NormalizeTheory(TheoryList& list) {
   }
 }
 
-void SetGradeAverage(GradeAverage& avg) {
-  if (intYosoGrade >= 1 && intYosoGrade <= 5) {
-    const GradeColumn& g = kGradeAverages[intYosoGrade - 1];
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts) {
+  avg.CourseTable = GetCourseTable(facts.datDate);
+  avg.JyoTable = GetJyoTable(facts.datDate, facts.intJyo);
+  if (facts.intGrade >= 1 && facts.intGrade <= 5) {
+    const GradeColumn& g = kGradeAverages[facts.intGrade - 1];
     avg.Shoritsu = g.Shoritsu;
     avg.NoryokuShisu = g.NoryokuShisu;
     avg.Ichakuritsu = g.Ichakuritsu;
@@ -463,11 +461,11 @@ NullDouble GetFactorValue(const YosoSenshu& s, const GradeAverage& avg, int intC
     case 27:
       if (!recent) return vt::null;
       if (s.Course.isNull()) return 0.0;
-      return Single(At(GetCourseTable(), s.Course.value()) / 0.7767399);
+      return Single(At(avg.CourseTable, s.Course.value()) / 0.7767399);
     case 28:
       if (!recent) return vt::null;
       if (s.ShinnyuShisu.isNull()) return 0.0;
-      return Single(InterpolateTable(GetCourseTable(), ShinnyuPosition(s.ShinnyuShisu)) / 0.7461467);
+      return Single(InterpolateTable(avg.CourseTable, ShinnyuPosition(s.ShinnyuShisu)) / 0.7461467);
     case 29:
       if (!recent) return vt::null;
       if (s.HeikinShinnyu.isNull() || s.Course.isNull()) return 0.0;
@@ -481,11 +479,11 @@ NullDouble GetFactorValue(const YosoSenshu& s, const GradeAverage& avg, int intC
     case 31:
       if (!recent) return vt::null;
       if (s.Course.isNull()) return 0.0;
-      return Single(At(GetJyoTable(), s.Course.value()) / 0.1622666);
+      return Single(At(avg.JyoTable, s.Course.value()) / 0.1622666);
     case 32:
       if (!recent) return vt::null;
       if (s.ShinnyuShisu.isNull()) return 0.0;
-      return Single(InterpolateTable(GetJyoTable(), ShinnyuPosition(s.ShinnyuShisu)) / 0.159441);
+      return Single(InterpolateTable(avg.JyoTable, ShinnyuPosition(s.ShinnyuShisu)) / 0.159441);
     default: return vt::null;
   }
 }
@@ -573,11 +571,11 @@ float InterpolateTable(const SingleTable& table, float position) {
   return d * position + offset;
 }
 
-int GetDataPeriod() {
+int GetDataPeriod(double datDate) {
   switch (basData::intUseData) {
     case 1:
-      if (datYosoDate < kDate20060301) return 1;
-      if (datYosoDate < kDate20090401) return 2;
+      if (datDate < kDate20060301) return 1;
+      if (datDate < kDate20090401) return 2;
       return 3;
     case 2: return 3;
     case 3: return 2;
@@ -607,16 +605,16 @@ double LimitShisu(double value) { return std::clamp(basFunction::RoundOff(value)
 
 SingleTable GetTeibanTable() { return kTeibanTable; }
 
-SingleTable GetCourseTable() {
-  const int period = GetDataPeriod();
+SingleTable GetCourseTable(double datDate) {
+  const int period = GetDataPeriod(datDate);
   if (period == 0) return SingleTable{};
   return kCourseTable[period - 1];
 }
 
-SingleTable GetJyoTable() {
-  const int period = GetDataPeriod();
-  if (period == 0 || intYosoJyo < 1 || intYosoJyo > 24) return SingleTable{};
-  const float* row = kJyoTable[period - 1][intYosoJyo - 1];
+SingleTable GetJyoTable(double datDate, int intJyo) {
+  const int period = GetDataPeriod(datDate);
+  if (period == 0 || intJyo < 1 || intJyo > 24) return SingleTable{};
+  const float* row = kJyoTable[period - 1][intJyo - 1];
   return SingleTable{row[0], row[1], row[2], row[3], row[4], row[5]};
 }
 

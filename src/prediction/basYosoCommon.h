@@ -7,15 +7,14 @@
 //
 // Predicting one race. The race card, the results window, both print
 // sheets, the back-test and the prediction search all do it so, the three
-// steps in one go, without processing window events in between (the engine
-// keeps the race scored last in module variables, one set per thread, that
-// every caller on the thread shares):
+// steps in one go:
 //
+//   const prediction::RaceMethod method = prediction::MethodInForce();
 //   YosoSenshuArray senshu;                    // the caller's records
-//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput);
-//   basYosoCommon::CalcRaceYoso(senshu, rsKaisaiRace);
+//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, method.ScoresSoft());
+//   const prediction::RacePrediction p = prediction::PredictBy(method, senshu, RecordsetRows(rsKaisaiRace));
 //   basYosoCommon::RaceFunaken funaken;
-//   basYosoCommon::CalcRaceFunaken(funaken, senshu, rsKaisaiRace, n, FunakenCaller::BeforeRace);
+//   basYosoCommon::CalcRaceFunaken(funaken, senshu, p, rsKaisaiRace, n, FunakenCaller::BeforeRace);
 //
 // (FunakenCaller::AfterRace for the results window and the back-test; the
 // print sheets ask for their kinds only), then read YosoShisu, YosoJuni and the probabilities of the records
@@ -28,13 +27,12 @@
 // starters (GetMinStarters). The rows may also come from memory (YosoRows, prediction/yosorows.h): a
 // run over many races reads the rows of a block of races at once and predicts them.
 //
-// State of the race scored last on the thread, valid until the thread
-// scores its next race: datYosoDate, intYosoJyo, intYosoGrade (below);
-// basYosoDefault::intRaceLevel, NirentanRate and SanrentanRate (soft
-// method); basYosoUser::intSelectTheory (user method). Several threads may
-// therefore predict races at once, as long as nobody changes the settings
-// meanwhile. The method, indicator and theory in force are the main
-// window's selectors basData::intYosoMode, intYosoIndicator and
+// Nothing of a race is kept between calls: the race's facts, its level band
+// or theory, its order tables and its learned model travel with it (the
+// records, RaceFacts, the RacePrediction, the RaceMethod). Several threads
+// may therefore predict races at once, as long as nobody changes the
+// settings meanwhile. The method, indicator and theory in force are the
+// main window's selectors basData::intYosoMode, intYosoIndicator and
 // intYosoTheory.
 //
 // Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
@@ -43,13 +41,18 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 
 #include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/basYosoDefault.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoLearn {
 struct LearnModel;
+}
+namespace prediction {
+struct RacePrediction;
 }
 
 namespace basYosoCommon {
@@ -72,11 +75,10 @@ namespace basYosoCommon {
 // boat for which the rows hold no row does not start: its record is
 // cleared and marked absent (Ketsujo), so it gets no mark and no ticket;
 // a race without entrant rows has six such boats and no starter.
-// Returns the number of rows whose 欠場 is false.
-// It also takes the method of the race, once, for the thread: in the
-// learned mode the model in force then (basYosoLearn::CurrentModel), which
-// decides the women's adjustment here, and CalcRaceYoso's choice and its
-// scoring after, whatever model is put in force meanwhile.
+// Returns the number of rows whose 欠場 is false. The women's adjustment
+// follows the method in force (ScoresSoft); a caller that must predict the
+// race with the same method whatever is put in force meanwhile takes it
+// once (prediction::MethodInForce) and says the adjustment itself.
 // Raises: index out of range for a 艇番 outside 1..6; invalid use of null
 // for a null in a column read as a count or flag (or a null 事故点合計 with
 // starts); overflow for a count beyond its type; the layer's
@@ -85,47 +87,56 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
 // The same with the women's adjustment said outright (the learned fit).
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
                       bool blnWomanAdjust);
-// Whether CalcRaceYoso scores the race loaded last on the thread with the
-// soft method: in the soft mode, and in the learned mode when no model was
-// in force as the race was loaded.
+// The indexes of the entrant columns LoadYosoSenshu reads, kept by a caller
+// that loads many races' rows of the same columns (the TableRows of one
+// RowTable, RowTable::ColumnsId) so that they are looked up by name once.
+// One lookup serves one thread at a time.
+class EntrantLookup {
+ public:
+  EntrantLookup();
+  ~EntrantLookup();
+  EntrantLookup(const EntrantLookup&) = delete;
+  EntrantLookup& operator=(const EntrantLookup&) = delete;
+
+ private:
+  friend qint16 LoadYosoSenshu(YosoSenshuArray&, YosoRows&, bool, bool, EntrantLookup&);
+  struct State;
+  std::unique_ptr<State> state_;
+};
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust,
+                      EntrantLookup& lookup);
+// Whether the method in force scores a race with the soft method: in the
+// soft mode, and in the learned mode when no model is in force.
 bool ScoresSoft();
-// The learned model the thread took for the race it loaded last, null when
-// none (another mode, or no model in force); valid until the thread loads
-// its next race.
-const basYosoLearn::LearnModel* RaceLearnModel();
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
 }
-
-// Takes the race's 日付, 場コード and Rグレードコード from its row of
-// Ｑ開催＆レース into datYosoDate, intYosoJyo and intYosoGrade, then scores
-// the six records in the method in force: the learned model
-// (basYosoLearn::CalcYosoLearn) when the race was loaded in the learned
-// mode with a model in force (RaceLearnModel), the soft method
-// (basYosoDefault::GetRaceLevel, CalcYosoDefault, CalcFunakenRate) when
-// ScoresSoft(), the user method (basYosoUser::SelectUserTheory,
-// CalcYosoUser) otherwise. Writes YosoShisu, YosoJuni
-// and the five probabilities of all six records. A null date, venue or
-// grade raises invalid use of null; the scorings raise as they document.
-void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
-inline void CalcRaceYoso(YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
-  CalcRaceYoso(senshu, RecordsetRows(rsKaisaiRace));
+inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput,
+                             bool blnWomanAdjust) {
+  RecordsetRows rows(rsShusohyo);
+  return LoadYosoSenshu(senshu, rows, blnSTenjiInput, blnWomanAdjust);
 }
 
-// The parts of CalcRaceYoso, for the predictors of each mode
+// The parts of a race's scoring, for the predictors of each mode
 // (prediction/raceprediction.h): the race's facts from its row, then the
-// scoring of one method (ScoreSoft also fills the soft method's order
-// tables; ScoreLearned the same tables from the model's chances).
-void SetRaceFacts(const YosoRows& rsKaisaiRace);
-void ScoreSoft(YosoSenshuArray& senshu);
-void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+// scoring of one method, which writes YosoShisu, YosoJuni and the five
+// probabilities of all six records (ScoreSoft also fills the race's order
+// tables `nirentan` and `sanrentan`; ScoreLearned the same tables from the
+// model's chances). A null date, venue or grade raises invalid use of null;
+// the scorings raise as they document.
+RaceFacts GetRaceFacts(const YosoRows& rsKaisaiRace);
+void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, basYosoDefault::NirentanTable& nirentan,
+               basYosoDefault::SanrentanTable& sanrentan);
+void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace);
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
-                  const YosoRows& rsKaisaiRace);
+                  const YosoRows& rsKaisaiRace, basYosoDefault::NirentanTable& nirentan,
+                  basYosoDefault::SanrentanTable& sanrentan);
 
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
-// ３連複 (RenshoCode 1..5), for the race scored last: in the soft and the
-// learned method (whose tables have the soft method's shape) the
+// ３連複 (RenshoCode 1..5), for the race of `senshu` predicted as
+// `prediction`: in the soft and the learned method (from the prediction's
+// order tables) the
 // builder by probability (basData::intChoice 1 or 2) or by the user's rank
 // patterns (intChoice 3) of basYosoDefault, whose race hit probability of
 // the kind they return; in the user method the builder of basYosoUser, and
@@ -134,11 +145,16 @@ void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu
 // sale nor the number of starters. In the soft method with any other
 // intChoice (a settings file edited by hand) the tickets are emptied and
 // the result is unset (Empty).
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                        const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                           const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                          const prediction::RacePrediction& prediction, qint16 intHatubai);
 
 // The fewest starters with which the race card, both print sheets and the
 // prediction search build bet kind intRensho 1..5: ２連単 0 (always), ２連複
@@ -170,24 +186,21 @@ struct RaceFunaken {
 };
 inline constexpr unsigned kAllRensho = 0x1F;  // bit RenshoCode - 1 per kind
 
-// The third step of a race's prediction: for each bet kind of `intKinds`
+// The third step of a race's prediction, from the race's records and its
+// prediction: for each bet kind of `intKinds`
 // in the order ２連単, ２連複, 拡連複, ３連単, ３連複, the kind's dispatcher as
 // `caller` says, with `intStarters` the count LoadYosoSenshu returned. A
 // kind not built keeps eight empty tickets.
-void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
+                     const prediction::RacePrediction& prediction, const YosoRows& rsKaisaiRace,
                      int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho);
-inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace,
+inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
+                            const prediction::RacePrediction& prediction, vt::Recordset& rsKaisaiRace,
                             int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho) {
-  CalcRaceFunaken(result, senshu, RecordsetRows(rsKaisaiRace), intStarters, caller, intKinds);
+  CalcRaceFunaken(result, senshu, prediction, RecordsetRows(rsKaisaiRace), intStarters, caller, intKinds);
 }
 
 // ---- Shared by both methods ----
-
-// Facts of the race being predicted on the thread, set before any scoring
-// and kept until the thread scores its next race.
-extern thread_local double datYosoDate;   // race date (day serial)
-extern thread_local qint16 intYosoJyo;    // venue 1..24
-extern thread_local qint16 intYosoGrade;  // race grade 1..5
 
 inline constexpr int kFactorCount = 32;
 
@@ -209,9 +222,10 @@ YosoTheory MakeBuiltinTheory(const char16_t* name, const std::array<int, 12>& we
 // theories after it keep what they had.
 void NormalizeTheory(TheoryList& list);
 
-// Fills the means of the grade intYosoGrade (the grade fields stay as they
-// were for a grade outside 1..5), then the fields fixed for every grade.
-void SetGradeAverage(GradeAverage& avg);
+// Fills the course and venue tables of the race of `facts`, the means of
+// its grade (the grade fields stay as they were for a grade outside 1..5),
+// then the fields fixed for every grade.
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts);
 
 // The factor value of one boat: a standardised number, or null when the
 // factor is invalid for the boat (too few starts behind it) or the code is
@@ -254,9 +268,9 @@ using SingleTable = std::array<float, 6>;
 // clamped to entries 1 and 6; single precision throughout.
 float InterpolateTable(const SingleTable& table, float position);
 
-// The data period 1..3 of the course and venue tables for the race being
-// predicted (from intUseData and datYosoDate); 0 when intUseData names none.
-int GetDataPeriod();
+// The data period 1..3 of the course and venue tables for a race of the
+// day `datDate` (from intUseData); 0 when intUseData names none.
+int GetDataPeriod(double datDate);
 
 // Predicted ranks from the unrounded prediction index of both methods:
 // YosoJuni = 1 + the boats with a greater YosoShisu + the boats with an equal
@@ -269,8 +283,8 @@ void RankYosoShisu(YosoSenshuArray& senshu);
 double LimitShisu(double value);
 
 SingleTable GetTeibanTable();
-SingleTable GetCourseTable();                       // for the data period; all 0 without one
-SingleTable GetJyoTable();                          // for the period and intYosoJyo; all 0 outside
-SingleTable GetShinnyuTable(int intHeikinShinnyu);  // all 0 above 600
+SingleTable GetCourseTable(double datDate);           // for the data period; all 0 without one
+SingleTable GetJyoTable(double datDate, int intJyo);  // for the period and the venue; all 0 outside
+SingleTable GetShinnyuTable(int intHeikinShinnyu);    // all 0 above 600
 
 }  // namespace basYosoCommon

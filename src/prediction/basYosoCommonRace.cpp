@@ -5,6 +5,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals.h"
+#include "data/oddstables.h"
 #include "platform/processors.h"
 #include "platform/vbconvert.h"
 #include "prediction/YosoSettings.h"
@@ -13,6 +14,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoUser.h"
+#include "prediction/raceprediction.h"
 
 namespace basYosoCommon {
 
@@ -152,7 +154,8 @@ void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint
 }
 
 // The builders of one bet kind.
-using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, const basYosoDefault::OrderRates&,
+                               qint16);
 using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
 struct KindBuilders {
   Builder byProbability;
@@ -173,7 +176,7 @@ const KindBuilders& BuildersOf(int intRensho) {
 }
 
 NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                    qint16 intHatubai) {
+                    const prediction::RacePrediction& prediction, qint16 intHatubai) {
   const KindBuilders& b = BuildersOf(intRensho);
   // The caller has just looked up the kind's sale flag by name, which may
   // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
@@ -182,50 +185,51 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
     b.user(funaken, senshu, intHatubai);
     return vt::null;
   }
+  const basYosoDefault::OrderRates rates{prediction.exacta, prediction.trifecta};
   switch (basData::intChoice) {
     case 1:
-    case 2: return b.byProbability(funaken, senshu, intHatubai);
-    case 3: return b.byPattern(funaken, senshu, intHatubai);
+    case 2: return b.byProbability(funaken, senshu, rates, intHatubai);
+    case 3: return b.byPattern(funaken, senshu, rates, intHatubai);
     default: funaken.fill(YosoFunakenData{}); return NullDouble();
   }
 }
 
-const char16_t* const kHatubaiColumns[5] = {u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売",
-                                            u"三連複発売"};
-
 }  // namespace
 
-namespace {
-// The model the thread took for the race it loaded last.
-thread_local std::shared_ptr<const basYosoLearn::LearnModel> tRaceModel;
-}  // namespace
+// What an EntrantLookup keeps: the columns' indexes, looked up by name once
+// for rows of the same columns.
+struct EntrantLookup::State {
+  quint64 id = 0;
+  bool stenji = false, tenjiTime = false;
+  std::optional<EntrantColumns> col;
+};
+
+EntrantLookup::EntrantLookup() : state_(std::make_unique<State>()) {}
+EntrantLookup::~EntrantLookup() = default;
 
 bool ScoresSoft() {
-  return basData::intYosoMode == 1 || (basData::intYosoMode == basYosoLearn::kLearnMode && !tRaceModel);
+  return basData::intYosoMode == 1 ||
+         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
 }
 
-const basYosoLearn::LearnModel* RaceLearnModel() { return tRaceModel.get(); }
-
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
-  // The one reading of the model in force for the race.
-  tRaceModel = basData::intYosoMode == basYosoLearn::kLearnMode ? basYosoLearn::CurrentModel() : nullptr;
   return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
 }
 
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
                       bool blnWomanAdjust) {
+  EntrantLookup lookup;
+  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, blnWomanAdjust, lookup);
+}
+
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust,
+                      EntrantLookup& lookup) {
   senshu.fill(YosoSenshu{});
   const bool stenji = basData::intStartExhibition == 1 && blnSTenjiInput && basData::lngUseDatabase == 1;
   const bool tenjiTime = basData::lngUseDatabase != 2;
 
   rsShusohyo.MoveFirst();
-  // The columns' indexes, looked up by name once for rows of the same
-  // columns (a run over many races' rows of one table).
-  thread_local struct {
-    quint64 id = 0;
-    bool stenji = false, tenjiTime = false;
-    std::optional<EntrantColumns> col;
-  } looked;
+  EntrantLookup::State& looked = *lookup.state_;
   const quint64 id = rsShusohyo.ColumnsId();
   if (id == 0 || id != looked.id || stenji != looked.stenji || tenjiTime != looked.tenjiTime) {
     looked.id = 0;  // until the lookups are all made (a missing column raises)
@@ -259,57 +263,55 @@ qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTe
   return count;
 }
 
-void SetRaceFacts(const YosoRows& rsKaisaiRace) {
-  datYosoDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
-  intYosoJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
-  intYosoGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
+RaceFacts GetRaceFacts(const YosoRows& rsKaisaiRace) {
+  RaceFacts facts;
+  facts.datDate = vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付")));
+  facts.intJyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
+  facts.intGrade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
   // The lookups by name above may leave the vector registers slowing the
   // scoring, long floating-point work (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
+  return facts;
 }
 
-void ScoreSoft(YosoSenshuArray& senshu) {
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
+void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, basYosoDefault::NirentanTable& nirentan,
+               basYosoDefault::SanrentanTable& sanrentan) {
+  const qint16 intRaceLevel = basYosoDefault::GetRaceLevel(senshu);
+  basYosoDefault::CalcYosoDefault(senshu, facts, intRaceLevel);
+  basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }
 
-void ScoreUser(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
-  basYosoUser::SelectUserTheory(rsKaisaiRace);
-  basYosoUser::CalcYosoUser(senshu);
+void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace) {
+  const qint16 intSelectTheory = basYosoUser::SelectUserTheory(rsKaisaiRace);
+  basYosoUser::CalcYosoUser(senshu, facts, intSelectTheory);
 }
 
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
-                  const YosoRows& rsKaisaiRace) {
+                  const YosoRows& rsKaisaiRace, basYosoDefault::NirentanTable& nirentan,
+                  basYosoDefault::SanrentanTable& sanrentan) {
   basYosoLearn::MakeCourseFigures(model, senshu, rsKaisaiRace);
-  basYosoLearn::CalcYosoLearn(model, senshu, rsKaisaiRace);
+  basYosoLearn::CalcYosoLearn(model, senshu, rsKaisaiRace, nirentan, sanrentan);
 }
 
-void CalcRaceYoso(YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
-  SetRaceFacts(rsKaisaiRace);
-  if (basData::intYosoMode == basYosoLearn::kLearnMode && tRaceModel) {
-    ScoreLearned(*tRaceModel, senshu, rsKaisaiRace);
-  } else if (ScoresSoft()) {
-    ScoreSoft(senshu);
-  } else {
-    ScoreUser(senshu, rsKaisaiRace);
-  }
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                        const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(1, funaken, senshu, prediction, intHatubai);
 }
-
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(1, funaken, senshu, intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(2, funaken, senshu, prediction, intHatubai);
 }
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(2, funaken, senshu, intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                           const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(3, funaken, senshu, prediction, intHatubai);
 }
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(3, funaken, senshu, intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                         const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(4, funaken, senshu, prediction, intHatubai);
 }
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(4, funaken, senshu, intHatubai);
-}
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Dispatch(5, funaken, senshu, intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                          const prediction::RacePrediction& prediction, qint16 intHatubai) {
+  return Dispatch(5, funaken, senshu, prediction, intHatubai);
 }
 
 int GetMinStarters(int intRensho) {
@@ -320,11 +322,12 @@ int GetMinStarters(int intRensho) {
 
 qint16 GetHatubai(const YosoRows& rsKaisaiRace, int intRensho) {
   BuildersOf(intRensho);
-  const vt::Variant flag = rsKaisaiRace.Value(QString::fromUtf16(kHatubaiColumns[intRensho - 1]));
+  const vt::Variant flag = rsKaisaiRace.Value(QString::fromUtf16(odds::BetKindOf(intRensho).saleColumn));
   return flag.isNull() ? qint16(0) : vt::CInt(flag);
 }
 
-void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
+                     const prediction::RacePrediction& prediction, const YosoRows& rsKaisaiRace,
                      int intStarters, FunakenCaller caller, unsigned intKinds) {
   for (int k = 1; k <= 5; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
@@ -335,9 +338,9 @@ void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu, const Y
     result.Hatubai[i] = flag != 0;
     if (flag == 0 || (intKinds & (1u << i)) == 0) continue;
     if (caller == FunakenCaller::BeforeRace) {
-      if (intStarters >= GetMinStarters(k)) result.Kakuritsu[i] = Dispatch(k, funaken, senshu, 1);
+      if (intStarters >= GetMinStarters(k)) result.Kakuritsu[i] = Dispatch(k, funaken, senshu, prediction, 1);
     } else {
-      result.Kakuritsu[i] = Dispatch(k, funaken, senshu, flag);
+      result.Kakuritsu[i] = Dispatch(k, funaken, senshu, prediction, flag);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "common/basData.h"
+#include "data/oddstables.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -27,9 +28,9 @@ size_t KindIndex(int intRensho) {
 }  // namespace
 
 QString GetColumnTitle(int intCol) {
-  static const char16_t* const kTitles[5] = {u"３連単", u"３連複", u"２連単", u"２連複", u"拡連複"};
+  // The five kinds of the tickets in the order of the official pages.
   if (intCol < 1 || intCol > 5) vt::RaiseSubscript();
-  return QString::fromUtf16(kTitles[intCol - 1]);
+  return odds::BetKindWideName(odds::BetKindsInPageOrder()[static_cast<size_t>(intCol - 1)]);
 }
 
 QString ComboText(const QString& strText) { return QString(strText).replace(u'|', u'｜'); }

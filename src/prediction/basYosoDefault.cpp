@@ -8,8 +8,6 @@
 
 namespace basYosoDefault {
 
-thread_local qint16 intRaceLevel = 0;
-
 namespace {
 
 using basYosoCommon::kNotInTheory;
@@ -82,22 +80,15 @@ float GetRaceLevelValue(const basYosoCommon::YosoSenshuArray& senshu) {
   return static_cast<float>(basFunction::RoundOff(static_cast<double>(sum) / count));
 }
 
-void GetRaceLevel(const basYosoCommon::YosoSenshuArray& senshu) {
+qint16 GetRaceLevel(const basYosoCommon::YosoSenshuArray& senshu) {
   const float level = GetRaceLevelValue(senshu);
-  if (level >= 700)
-    intRaceLevel = 1;
-  else if (level >= 650)
-    intRaceLevel = 2;
-  else if (level >= 600)
-    intRaceLevel = 3;
-  else if (level >= 550)
-    intRaceLevel = 4;
-  else if (level >= 500)
-    intRaceLevel = 5;
-  else if (level >= 450)
-    intRaceLevel = 6;
-  else
-    intRaceLevel = 7;
+  if (level >= 700) return 1;
+  if (level >= 650) return 2;
+  if (level >= 600) return 3;
+  if (level >= 550) return 4;
+  if (level >= 500) return 5;
+  if (level >= 450) return 6;
+  return 7;
 }
 
 }  // namespace basYosoDefault

@@ -4,11 +4,10 @@
 // the probabilities of every boat, the exacta and trifecta tables and the
 // recommended tickets of the five bet kinds.
 //
-// One race is predicted in this order, without anything else predicting in
-// between (the tables and intRaceLevel describe the race scored last):
-//   GetRaceLevel(senshu);       // intRaceLevel
-//   CalcYosoDefault(senshu);    // probabilities, index, rank of every boat
-//   CalcFunakenRate(senshu);    // NirentanRate, SanrentanRate
+// One race is predicted in this order:
+//   const qint16 level = GetRaceLevel(senshu);
+//   CalcYosoDefault(senshu, facts, level);         // probabilities, index, rank of every boat
+//   CalcFunakenRate(senshu, nirentan, sanrentan);  // the race's order tables
 // and then, per bet kind on sale, one ticket builder: the builder "by
 // probability" (YosoNirentan .. YosoSanrenfuku) when basData::intChoice is
 // 1 or 2, the builder "by rank patterns" (YosoNirentanPattern ..
@@ -22,20 +21,16 @@ using basYosoCommon::NullDouble;
 using basYosoCommon::YosoFunakenArray;
 using basYosoCommon::YosoSenshuArray;
 
-// Race level band 1..7 of the race being scored (1: the strongest field,
-// mean 勝率 of the five best starters 700 or more; 7: below 450). Set by
-// GetRaceLevel, kept until the thread scores its next race.
-extern thread_local qint16 intRaceLevel;
-
 inline constexpr int kLevelBands = 7;
 
 // Fills basData::SoftTheoryList with the 21 built-in theories (position
 // (indicator - 1) * 7 + band); the ratios are left to NormalizeTheory.
 void MakeDefaultTheory();
 
-// Sets intRaceLevel from the 勝率 of the starters (absent boats, null and
-// non-positive rates do not count).
-void GetRaceLevel(const basYosoCommon::YosoSenshuArray& senshu);
+// The race level band 1..7 from the 勝率 of the starters (absent boats, null
+// and non-positive rates do not count): 1 the strongest field, mean 勝率 of
+// the five best starters 700 or more; 7 below 450.
+qint16 GetRaceLevel(const basYosoCommon::YosoSenshuArray& senshu);
 
 // The level value behind the band: the mean 勝率 of the five best starters,
 // rounded half up; 0 when no starter has a positive rate.
@@ -43,46 +38,51 @@ float GetRaceLevelValue(const basYosoCommon::YosoSenshuArray& senshu);
 
 // ---- Probabilities ----
 
-// Scores every boat under the three theories of intRaceLevel, centres the
+// Scores every boat under the three theories of the race's level band
+// `intRaceLevel`, centres the
 // scores and calibrates the probabilities of finishing within the first 1,
 // 2 and 3 so that the field's totals come to 1, 2 and 3. Writes Kakuritsu1,
 // Kakuritsu2, Kakuritsu3, Rentai2, Rentai3, YosoShisu (the probability of
 // basData::intYosoIndicator x 100, rounded, 1..100) and YosoJuni of all six
 // records; null for an absent boat and for a boat left unscored because the
 // missing factors of the chosen indicator's theory carry at least
-// basData::intInvalidPercent % of its weight. Reads the race facts of
-// basYosoCommon (grade, venue, date), basData::SoftTheoryList (normalised),
+// basData::intInvalidPercent % of its weight. Reads the race's `facts`
+// (grade, venue, date), basData::SoftTheoryList (normalised),
 // intInvalidPercent, intAdjustWeight and intYosoIndicator. A factor error
 // (boat or course outside 1..6) and an intRaceLevel outside 1..7 raise.
-void CalcYosoDefault(YosoSenshuArray& senshu);
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel);
 
 // Probability of being within the first k (k = 1, 2, 3) for a boat whose
 // score lies x above the field's centre when n boats are scored, from the
-// model constants of intRaceLevel: null when x is null or n < k, 1 when
-// n = k, otherwise at most 0.95, 0.98, 0.99.
-NullDouble GetWinRate(qint16 n, const NullDouble& x);
-NullDouble GetRentaiRate2(qint16 n, const NullDouble& x);
-NullDouble GetRentaiRate3(qint16 n, const NullDouble& x);
+// model constants of the level band intRaceLevel: null when x is null or
+// n < k, 1 when n = k, otherwise at most 0.95, 0.98, 0.99.
+NullDouble GetWinRate(qint16 intRaceLevel, qint16 n, const NullDouble& x);
+NullDouble GetRentaiRate2(qint16 intRaceLevel, qint16 n, const NullDouble& x);
+NullDouble GetRentaiRate3(qint16 intRaceLevel, qint16 n, const NullDouble& x);
 
 // ---- Exacta and trifecta tables ----
 
-// Probability of each finishing order of the race scored last on the
-// thread, indexed by
-// boat number - 1: NirentanRate[first][second] and
-// SanrentanRate[first][second][third]. Entries with a repeated boat are
-// never written nor read; an entry with an absent or unscored boat is null.
+// Probability of each finishing order of one race, indexed by boat number
+// - 1: nirentan[first][second] and sanrentan[first][second][third]. Entries
+// with a repeated boat are never written nor read; an entry with an absent
+// or unscored boat is null.
 using NirentanTable = std::array<std::array<NullDouble, 6>, 6>;
 using SanrentanTable = std::array<NirentanTable, 6>;
-extern thread_local NirentanTable NirentanRate;
-extern thread_local SanrentanTable SanrentanRate;
+
+// The order tables of one race as the ticket builders read them.
+struct OrderRates {
+  const NirentanTable& Nirentan;
+  const SanrentanTable& Sanrentan;
+};
 
 // Fills both tables from Kakuritsu1, Kakuritsu2, Kakuritsu3 and Rentai2 of
 // the records written by CalcYosoDefault (the records are not changed).
-void CalcFunakenRate(const YosoSenshuArray& senshu);
+void CalcFunakenRate(const YosoSenshuArray& senshu, NirentanTable& nirentan, SanrentanTable& sanrentan);
 
 // ---- Recommended tickets ----
 //
-// Every builder empties the eight tickets, fills them, marks as refunded
+// Every builder reads the candidates' probabilities from the race's order
+// tables `rates`, empties the eight tickets, fills them, marks as refunded
 // (Henkan) every ticket when intHatubai (the kind's sale state; 1 = sold
 // normally, callers without one pass 1) is not 1 or when a boat of the
 // ticket has a finish code (Chakujun) of 13 or more, and returns the race
@@ -93,22 +93,31 @@ void CalcFunakenRate(const YosoSenshuArray& senshu);
 // equal ones the first enumerated stays ahead), cut by basData::intChoice
 // and intChoiceValue of the kind (1: that many tickets; 2: while the
 // running sum stays within that many percent, the first ticket always).
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                        qint16 intHatubai);
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                         qint16 intHatubai);
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                           qint16 intHatubai);
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                         qint16 intHatubai);
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                          qint16 intHatubai);
 
 // By rank patterns: ticket position p holds the combination whose predicted
 // ranks (YosoJuni) give the kind's pattern p (basData::intUserExacta ..
 // intUserTrio); a pattern that matches nothing leaves its position empty,
 // and positions after intChoiceValue of the kind are emptied.
-NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                               const OrderRates& rates, qint16 intHatubai);
+NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                const OrderRates& rates, qint16 intHatubai);
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                  qint16 intHatubai);
-NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+                                  const OrderRates& rates, qint16 intHatubai);
+NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                const OrderRates& rates, qint16 intHatubai);
+NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                 const OrderRates& rates, qint16 intHatubai);
 
 // The finishing of a filled list (probabilities 0..1): rounds each to a
 // percent with one decimal, applies the count or the limit of
@@ -117,8 +126,8 @@ NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArra
 // intRenshoCode is 1, 2, 4 or 5.
 NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode);
 // The same for 拡連複, whose tickets overlap: the race hit probability is
-// that of the union of the kept tickets over SanrentanRate (null when no
-// finish is counted under a count; under a limit at least 0.0).
-NullDouble FinishKakurenfuku(YosoFunakenArray& funaken);
+// that of the union of the kept tickets over the trifecta table `sanrentan`
+// (null when no finish is counted under a count; under a limit at least 0.0).
+NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan);
 
 }  // namespace basYosoDefault

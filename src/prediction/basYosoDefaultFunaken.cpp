@@ -1,6 +1,6 @@
 // The soft method's recommended tickets of the five bet kinds, by
 // probability or by the user's rank patterns, from the exacta and trifecta
-// tables of the race scored last.
+// tables of the race.
 #include <algorithm>
 
 #include "common/basFunction.h"
@@ -32,9 +32,6 @@ void Insert(YosoFunakenArray& funaken, qint16 kumiban, const NullDouble& p, bool
   }
 }
 
-// Probabilities of the candidates.
-NullDouble NirenfukuRate(int a, int b) { return NirentanRate[a][b] + NirentanRate[b][a]; }
-
 // The six orders of three boats.
 template <class F>
 void ForEachOrder(int a, int b, int c, F&& f) {
@@ -46,38 +43,35 @@ void ForEachOrder(int a, int b, int c, F&& f) {
   f(c, b, a);
 }
 
-// Both boats in the top three: the present, non-negative trifecta entries
-// of every third boat; null when there is none.
-NullDouble KakurenfukuRate(int a, int b) {
-  double sum = 0;
-  bool any = false;
-  for (int c = 0; c < 6; ++c) {
-    if (c == a || c == b) continue;
-    ForEachOrder(a, b, c, [&](int x, int y, int z) {
-      const NullDouble& p = SanrentanRate[x][y][z];
-      if (p >= 0.0) {
-        sum += p.value();
-        any = true;
-      }
-    });
-  }
-  return any ? NullDouble(sum) : NullDouble(vt::null);
-}
-
-NullDouble SanrenfukuRate(int a, int b, int c) {
-  NullDouble sum = 0.0;
-  ForEachOrder(a, b, c, [&](int x, int y, int z) { sum = sum + SanrentanRate[x][y][z]; });
-  return sum;
-}
-
-// The probabilities of the candidates, from the tables of the race scored
-// last.
+// The probabilities of the candidates, from the order tables of the race.
 struct SoftRates {
-  static NullDouble Nirentan(int a, int b) { return NirentanRate[a][b]; }
-  static NullDouble Nirenfuku(int a, int b) { return NirenfukuRate(a, b); }
-  static NullDouble Kakurenfuku(int a, int b) { return KakurenfukuRate(a, b); }
-  static NullDouble Sanrentan(int a, int b, int c) { return SanrentanRate[a][b][c]; }
-  static NullDouble Sanrenfuku(int a, int b, int c) { return SanrenfukuRate(a, b, c); }
+  const OrderRates& rates;
+
+  NullDouble Nirentan(int a, int b) const { return rates.Nirentan[a][b]; }
+  NullDouble Nirenfuku(int a, int b) const { return rates.Nirentan[a][b] + rates.Nirentan[b][a]; }
+  // Both boats in the top three: the present, non-negative trifecta entries
+  // of every third boat; null when there is none.
+  NullDouble Kakurenfuku(int a, int b) const {
+    double sum = 0;
+    bool any = false;
+    for (int c = 0; c < 6; ++c) {
+      if (c == a || c == b) continue;
+      ForEachOrder(a, b, c, [&](int x, int y, int z) {
+        const NullDouble& p = rates.Sanrentan[x][y][z];
+        if (p >= 0.0) {
+          sum += p.value();
+          any = true;
+        }
+      });
+    }
+    return any ? NullDouble(sum) : NullDouble(vt::null);
+  }
+  NullDouble Sanrentan(int a, int b, int c) const { return rates.Sanrentan[a][b][c]; }
+  NullDouble Sanrenfuku(int a, int b, int c) const {
+    NullDouble sum = 0.0;
+    ForEachOrder(a, b, c, [&](int x, int y, int z) { sum = sum + rates.Sanrentan[x][y][z]; });
+    return sum;
+  }
 };
 using Nirentan = yosofunaken::Nirentan<SoftRates>;
 using Nirenfuku = yosofunaken::Nirenfuku<SoftRates>;
@@ -96,11 +90,11 @@ struct ByProbability {
 // Every builder: eight empty tickets, each candidate offered to `fill`,
 // then the finishing of the kind.
 template <class Candidates, class Filler>
-NullDouble Build(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                 const Filler& fill) {
-  Fill<Candidates>(funaken, senshu, intHatubai, fill);
+NullDouble Build(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                 qint16 intHatubai, const Filler& fill) {
+  Fill<Candidates>(funaken, senshu, SoftRates{rates}, intHatubai, fill);
   if constexpr (Candidates::kKind == kKakurenfuku) {
-    return FinishKakurenfuku(funaken);
+    return FinishKakurenfuku(funaken, rates.Sanrentan);
   } else {
     return FinishFunaken(funaken, Candidates::kKind);
   }
@@ -116,7 +110,7 @@ unsigned PairBits(qint16 kumiban) { return (1u << (kumiban / 10 - 1)) | (1u << (
 // The probability that a finish hits at least one of the first `count`
 // tickets, over the trifecta entries that are present and not negative;
 // `any` tells whether any entry was counted.
-float UnionProbability(const unsigned (&pairs)[8], int count, bool& any) {
+float UnionProbability(const SanrentanTable& sanrentan, const unsigned (&pairs)[8], int count, bool& any) {
   float sum = 0;
   any = false;
   for (int a = 0; a < 6; ++a) {
@@ -124,7 +118,7 @@ float UnionProbability(const unsigned (&pairs)[8], int count, bool& any) {
       if (b == a) continue;
       for (int c = 0; c < 6; ++c) {
         if (c == a || c == b) continue;
-        const NullDouble& p = SanrentanRate[a][b][c];
+        const NullDouble& p = sanrentan[a][b][c];
         if (!(p >= 0.0)) continue;
         const unsigned finish = (1u << a) | (1u << b) | (1u << c);
         bool hit = false;
@@ -170,7 +164,7 @@ NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode) {
   return total / 10;
 }
 
-NullDouble FinishKakurenfuku(YosoFunakenArray& funaken) {
+NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan) {
   unsigned pairs[8];
   for (size_t i = 0; i < funaken.size(); ++i)
     pairs[i] = funaken[i].Kumiban == 0 ? 0 : PairBits(funaken[i].Kumiban);
@@ -185,7 +179,7 @@ NullDouble FinishKakurenfuku(YosoFunakenArray& funaken) {
     n = 8;
     for (int m = 1; m <= 8; ++m) {
       bool any;
-      const float s = UnionProbability(pairs, m, any);
+      const float s = UnionProbability(sanrentan, pairs, m, any);
       if (s <= limit || m == 1) {
         total = s;
         formed = true;
@@ -196,7 +190,7 @@ NullDouble FinishKakurenfuku(YosoFunakenArray& funaken) {
     }
   } else {
     n = value;
-    total = UnionProbability(pairs, std::clamp(n, 0, 8), formed);
+    total = UnionProbability(sanrentan, pairs, std::clamp(n, 0, 8), formed);
   }
   for (size_t i = 0; i < funaken.size(); ++i) {
     YosoFunakenData& t = funaken[i];
@@ -211,38 +205,47 @@ NullDouble FinishKakurenfuku(YosoFunakenArray& funaken) {
   return basFunction::RoundOff(static_cast<double>(total * 1000.0f)) / 10;
 }
 
-NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Nirentan>(funaken, senshu, intHatubai, ByProbability{funaken});
+NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                        qint16 intHatubai) {
+  return Build<Nirentan>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
 }
-NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Nirenfuku>(funaken, senshu, intHatubai, ByProbability{funaken});
+NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                         qint16 intHatubai) {
+  return Build<Nirenfuku>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
 }
-NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Kakurenfuku>(funaken, senshu, intHatubai, ByProbability{funaken});
+NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                           qint16 intHatubai) {
+  return Build<Kakurenfuku>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
 }
-NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Sanrentan>(funaken, senshu, intHatubai, ByProbability{funaken});
+NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                         qint16 intHatubai) {
+  return Build<Sanrentan>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
 }
-NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Sanrenfuku>(funaken, senshu, intHatubai, ByProbability{funaken});
+NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
+                          qint16 intHatubai) {
+  return Build<Sanrenfuku>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
 }
 
-NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Nirentan>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserExacta});
+NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                               const OrderRates& rates, qint16 intHatubai) {
+  return Build<Nirentan>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserExacta});
 }
-NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Nirenfuku>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserQuinella});
+NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                const OrderRates& rates, qint16 intHatubai) {
+  return Build<Nirenfuku>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserQuinella});
 }
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                  qint16 intHatubai) {
-  return Build<Kakurenfuku>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserQuinellaPlace});
+                                  const OrderRates& rates, qint16 intHatubai) {
+  return Build<Kakurenfuku>(funaken, senshu, rates, intHatubai,
+                            ByPattern{funaken, basData::intUserQuinellaPlace});
 }
-NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  return Build<Sanrentan>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserTrifecta});
+NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
+                                const OrderRates& rates, qint16 intHatubai) {
+  return Build<Sanrentan>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserTrifecta});
 }
 NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                 qint16 intHatubai) {
-  return Build<Sanrenfuku>(funaken, senshu, intHatubai, ByPattern{funaken, basData::intUserTrio});
+                                 const OrderRates& rates, qint16 intHatubai) {
+  return Build<Sanrenfuku>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserTrio});
 }
 
 }  // namespace basYosoDefault

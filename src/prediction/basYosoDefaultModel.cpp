@@ -16,9 +16,6 @@
 
 namespace basYosoDefault {
 
-thread_local NirentanTable NirentanRate;
-thread_local SanrentanTable SanrentanRate;
-
 namespace {
 
 using basYosoCommon::GradeAverage;
@@ -72,7 +69,7 @@ constexpr float kTolerance = 0.0001f;  // of a field's total
 constexpr int kMaxPasses = 100;
 
 // Probability of being within the first k.
-NullDouble GetRate(int k, qint16 n, const NullDouble& x) {
+NullDouble GetRate(int k, qint16 intRaceLevel, qint16 n, const NullDouble& x) {
   if (x.isNull() || n < k) return vt::null;
   if (n == k) return 1.0;
   if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
@@ -100,17 +97,25 @@ NullDouble Difference(const NullSingle& score, const NullSingle& centre) {
 
 }  // namespace
 
-NullDouble GetWinRate(qint16 n, const NullDouble& x) { return GetRate(1, n, x); }
-NullDouble GetRentaiRate2(qint16 n, const NullDouble& x) { return GetRate(2, n, x); }
-NullDouble GetRentaiRate3(qint16 n, const NullDouble& x) { return GetRate(3, n, x); }
+NullDouble GetWinRate(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
+  return GetRate(1, intRaceLevel, n, x);
+}
+NullDouble GetRentaiRate2(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
+  return GetRate(2, intRaceLevel, n, x);
+}
+NullDouble GetRentaiRate3(qint16 intRaceLevel, qint16 n, const NullDouble& x) {
+  return GetRate(3, intRaceLevel, n, x);
+}
 
-void CalcYosoDefault(YosoSenshuArray& senshu) {
-  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
+namespace {
+
+// Stage 1 of the scoring: a score per boat and indicator under the
+// theories of the level band; null for an absent boat, and for a boat
+// excluded under the chosen indicator's theory.
+void ScoreBoats(const YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel,
+                NullSingle (&score)[6][3]) {
   GradeAverage avg;
-  basYosoCommon::SetGradeAverage(avg);
-
-  // Stage 1: a score per boat and indicator.
-  NullSingle score[6][3];
+  basYosoCommon::SetGradeAverage(avg, facts);
   const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
   for (int i = 0; i < 3; ++i) {
     const YosoTheory& theory =
@@ -134,6 +139,39 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
       }
     }
   }
+}
+
+// Stage 4: the records' probabilities from those of the first, the top two
+// and the top three, the index of the chosen indicator and the ranks.
+void WriteOutputs(YosoSenshuArray& senshu, const std::array<NullDouble, 6>& k1,
+                  const std::array<NullDouble, 6>& r2, const std::array<NullDouble, 6>& r3) {
+  for (size_t j = 0; j < 6; ++j) {
+    YosoSenshu& s = senshu[j];
+    s.Kakuritsu1 = k1[j];
+    s.Rentai2 = r2[j];
+    s.Rentai3 = r3[j];
+    s.Kakuritsu2 = r2[j] - k1[j];
+    s.Kakuritsu3 = r3[j] - r2[j];
+    switch (basData::intYosoIndicator) {
+      case 1: s.YosoShisu = k1[j]; break;
+      case 2: s.YosoShisu = r2[j]; break;
+      case 3: s.YosoShisu = r3[j]; break;
+      default: s.YosoShisu = vt::null; break;
+    }
+  }
+  basYosoCommon::RankYosoShisu(senshu);
+  for (YosoSenshu& s : senshu) {
+    if (!s.YosoShisu.isNull()) s.YosoShisu = basYosoCommon::LimitShisu(100 * s.YosoShisu.value());
+  }
+}
+
+}  // namespace
+
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel) {
+  if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
+  // Stage 1: a score per boat and indicator.
+  NullSingle score[6][3];
+  ScoreBoats(senshu, facts, intRaceLevel, score);
 
   // Stage 2: a boat is scored with all three scores; centre on the field.
   qint16 n = 0;
@@ -159,7 +197,8 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     for (int k = 0; k < 3; ++k) {
       if (!moved[k]) continue;
-      for (size_t j = 0; j < 6; ++j) rate[k][j] = GetRate(k + 1, n, Difference(score[j][k], centre[k]));
+      for (size_t j = 0; j < 6; ++j)
+        rate[k][j] = GetRate(k + 1, intRaceLevel, n, Difference(score[j][k], centre[k]));
       moved[k] = false;
     }
     float total[3] = {0, 0, 0};
@@ -201,24 +240,7 @@ void CalcYosoDefault(YosoSenshuArray& senshu) {
   }
 
   // Stage 4: outputs, ranks on the unrounded values, then the index.
-  for (size_t j = 0; j < 6; ++j) {
-    YosoSenshu& s = senshu[j];
-    s.Kakuritsu1 = k1[j];
-    s.Rentai2 = r2[j];
-    s.Rentai3 = r3[j];
-    s.Kakuritsu2 = r2[j] - k1[j];
-    s.Kakuritsu3 = r3[j] - r2[j];
-    switch (basData::intYosoIndicator) {
-      case 1: s.YosoShisu = k1[j]; break;
-      case 2: s.YosoShisu = r2[j]; break;
-      case 3: s.YosoShisu = r3[j]; break;
-      default: s.YosoShisu = vt::null; break;
-    }
-  }
-  basYosoCommon::RankYosoShisu(senshu);
-  for (YosoSenshu& s : senshu) {
-    if (!s.YosoShisu.isNull()) s.YosoShisu = basYosoCommon::LimitShisu(100 * s.YosoShisu.value());
-  }
+  WriteOutputs(senshu, k1, r2, r3);
 }
 
 // ---- Exacta and trifecta tables ----
@@ -376,7 +398,7 @@ void FitPlace(const std::array<Lead, L>& leads, const std::array<unsigned, G>& g
 
 }  // namespace
 
-void CalcFunakenRate(const YosoSenshuArray& senshu) {
+void CalcFunakenRate(const YosoSenshuArray& senshu, NirentanTable& nirentan, SanrentanTable& sanrentan) {
   NullDouble k2[6], k3[6];
   Strengths w2, w3;
   std::array<Lead, 6> winners;
@@ -402,9 +424,9 @@ void CalcFunakenRate(const YosoSenshuArray& senshu) {
     for (size_t b = 0; b < 6; ++b) {
       if (b == a) continue;
       if (!winners[a].has || !w2.has[b]) {
-        NirentanRate[a][b] = vt::null;
+        nirentan[a][b] = vt::null;
       } else {
-        NirentanRate[a][b] = winners[a].p * second[a][b];
+        nirentan[a][b] = winners[a].p * second[a][b];
       }
     }
   }
@@ -422,7 +444,7 @@ void CalcFunakenRate(const YosoSenshuArray& senshu) {
   for (int a = 0, m = 0; a < 6; ++a) {
     for (int b = 0; b < 6; ++b) {
       if (b == a) continue;
-      const NullDouble& n = NirentanRate[a][b];
+      const NullDouble& n = nirentan[a][b];
       pairs[static_cast<size_t>(m++)] = Lead{n.raw(), !n.isNull(), pairIndex[a][b]};
     }
   }
@@ -435,9 +457,9 @@ void CalcFunakenRate(const YosoSenshuArray& senshu) {
       for (int c = 0; c < 6; ++c) {
         if (c == a || c == b) continue;
         if (!lead.has || !w3.has[c]) {
-          SanrentanRate[a][b][c] = vt::null;
+          sanrentan[a][b][c] = vt::null;
         } else {
-          SanrentanRate[a][b][c] = lead.p * third[lead.group][c];
+          sanrentan[a][b][c] = lead.p * third[lead.group][c];
         }
       }
     }

@@ -39,13 +39,6 @@ std::shared_ptr<const LearnModel>& ModelSlot() {
   return slot;
 }
 
-// The model of the thread's ScopedModel, when one lives.
-struct ThreadModel {
-  bool set = false;
-  std::shared_ptr<const LearnModel> model;
-};
-thread_local ThreadModel tlsModel;
-
 // ---- Features ----
 //
 // Every figure is taken relative to the mean of the race's starters that
@@ -141,19 +134,23 @@ constexpr Figure kCourseFigures[] = {
 // The same of the term statistics, when a handbook of the term in force was
 // imported (the public months held here have none: there they read as
 // unknown for every starter, which weighs nothing).
-bool TermKnown(const YosoSenshu& s) { return CourseKnown(s) && s.TermCourse.Known && s.TermCourse.Entries > 0; }
+bool TermKnown(const YosoSenshu& s) {
+  return CourseKnown(s) && s.TermCourse.Known && s.TermCourse.Entries > 0;
+}
 std::optional<double> TermShare(const YosoSenshu& s, int part, int whole) {
   return CourseKnown(s) && s.TermCourse.Known ? Share(part, whole, 1) : std::nullopt;
 }
 constexpr Figure kTermFigures[] = {
     {u"期別コース進入率",
      [](const YosoSenshu& s) { return TermShare(s, s.TermCourse.Entries, s.TermCourse.TotalEntries); }},
-    {u"期別コース一着率", [](const YosoSenshu& s) { return TermShare(s, s.TermCourse.Firsts, s.TermCourse.Starts); }},
+    {u"期別コース一着率",
+     [](const YosoSenshu& s) { return TermShare(s, s.TermCourse.Firsts, s.TermCourse.Starts); }},
     {u"期別コース二連率",
      [](const YosoSenshu& s) {
        return TermShare(s, s.TermCourse.Firsts + s.TermCourse.Seconds, s.TermCourse.Starts);
      }},
-    {u"期別コース平均Sタイミング", [](const YosoSenshu& s) { return When(TermKnown(s), s.TermCourse.ST, 10); }},
+    {u"期別コース平均Sタイミング",
+     [](const YosoSenshu& s) { return When(TermKnown(s), s.TermCourse.ST, 10); }},
     {u"期別コース平均S順位", [](const YosoSenshu& s) { return When(TermKnown(s), s.TermCourse.SJuni, 100); }},
 };
 constexpr int kCourseFigureCount = static_cast<int>(std::size(kCourseFigures));
@@ -291,7 +288,8 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
   const auto figures = [&](std::span<const Figure> f) {
     for (const Figure& figure : f) {
       const std::array<double, 6> d = PutRelative(figure, senshu, race, race.x, p, col, true);
-      for (int r = 0; r < n; ++r) rel[static_cast<size_t>(r)][static_cast<size_t>(figureIndex)] = d[static_cast<size_t>(r)];
+      for (int r = 0; r < n; ++r)
+        rel[static_cast<size_t>(r)][static_cast<size_t>(figureIndex)] = d[static_cast<size_t>(r)];
       ++figureIndex;
       col += 2;
     }
@@ -516,21 +514,7 @@ bool EngineFromName(const QString& name, Engine& engine) {
   return true;
 }
 
-std::shared_ptr<const LearnModel> CurrentModel() {
-  if (tlsModel.set) return tlsModel.model;
-  return std::atomic_load(&ModelSlot());
-}
-
-ScopedModel::ScopedModel(std::shared_ptr<const LearnModel> model)
-    : hadBefore_(tlsModel.set), before_(std::move(tlsModel.model)) {
-  tlsModel.set = true;
-  tlsModel.model = std::move(model);
-}
-
-ScopedModel::~ScopedModel() {
-  tlsModel.set = hadBefore_;
-  tlsModel.model = std::move(before_);
-}
+std::shared_ptr<const LearnModel> CurrentModel() { return std::atomic_load(&ModelSlot()); }
 
 bool FittedWithin(const LearnModel& model, double datFrom, double datTo) {
   return model.datFrom <= datTo && datFrom <= model.datTo;
@@ -702,7 +686,8 @@ LearnModel ParseModel(const QByteArray& text) {
   bool ok = false;
   const int version = head[1].toInt(&ok);
   if (!ok || version < 1 || version > kModelVersion) {
-    Refuse(u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
+    Refuse(
+        u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
   }
   LearnModel m;
   m.version = kModelVersion;
@@ -867,12 +852,20 @@ LearnModel ParseModel(const QByteArray& text) {
 
 void SaveModel(const LearnModel& model) {
   const QString path = ModelFilePath();
-  if (path.isEmpty()) vt::Raise(vt::ErrFailure, u"データベースが開かれていないため、学習予想のモデルを保存できません。"_s);
+  if (path.isEmpty())
+    vt::Raise(vt::ErrFailure, u"データベースが開かれていないため、学習予想のモデルを保存できません。"_s);
   vt::WriteFileAtomically(path, FormatModel(model), u"学習予想のモデルを保存できません。"_s);
   InstallModel(std::make_shared<const LearnModel>(model));
 }
 
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei) {
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan);
+}
+
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan) {
   const bool tenji = UsesTenjiModel(model, senshu);
   RaceFeatures race;
   Fill(senshu, blnShinnyuKotei, tenji, race);
@@ -892,8 +885,8 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
   for (YosoSenshu& s : senshu) {
     s.Kakuritsu1 = s.Kakuritsu2 = s.Kakuritsu3 = s.Rentai2 = s.Rentai3 = s.YosoShisu = vt::null;
   }
-  for (auto& row : basYosoDefault::NirentanRate) row.fill(vt::null);
-  for (auto& table : basYosoDefault::SanrentanRate) {
+  for (auto& row : nirentan) row.fill(vt::null);
+  for (auto& table : sanrentan) {
     for (auto& row : table) row.fill(vt::null);
   }
   for (int r = 0; r < n; ++r) {
@@ -914,10 +907,10 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
       if (c == r) continue;
       const auto b = static_cast<size_t>(race.boat[static_cast<size_t>(c)]);
       const auto a = static_cast<size_t>(race.boat[i]);
-      basYosoDefault::NirentanRate[a][b] = p.second[i][static_cast<size_t>(c)];
+      nirentan[a][b] = p.second[i][static_cast<size_t>(c)];
       for (int d = 0; d < n; ++d) {
         if (d == r || d == c) continue;
-        basYosoDefault::SanrentanRate[a][b][static_cast<size_t>(race.boat[static_cast<size_t>(d)])] =
+        sanrentan[a][b][static_cast<size_t>(race.boat[static_cast<size_t>(d)])] =
             p.third[i][static_cast<size_t>(c)][static_cast<size_t>(d)];
       }
     }
@@ -933,10 +926,11 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
   return !v.isNull() && vt::CBool(v);
 }
 
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace) {
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan) {
   const bool kotei = ShinnyuKotei(rsKaisaiRace);
   vt::ClearUpperVectorState();
-  CalcYosoLearn(model, senshu, kotei);
+  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan);
 }
 
 }  // namespace basYosoLearn

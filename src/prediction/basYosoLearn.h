@@ -18,8 +18,8 @@
 // the exhibition figures; the first never does.
 //
 // The model in force is shared read-only by every predicting thread: a
-// thread takes it with CurrentModel() once per race; putting a new one in
-// force never changes the one a thread holds.
+// thread takes it with CurrentModel() once per race (prediction::RaceMethod);
+// putting a new one in force never changes the one a thread holds.
 //
 // A model belongs to the race database it was fitted on and is kept beside
 // its file, as "<database file>.YosoLearn.txt"; the database in use puts
@@ -37,6 +37,7 @@
 #include "data/konsetu.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/basYosoDefault.h"
 #include "prediction/yosorows.h"
 
 namespace vt::trees {
@@ -173,12 +174,16 @@ QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu);
 
 // Scores the six records of a race with `model`: Kakuritsu1..3,
 // Rentai2/3, YosoShisu (by basData::intYosoIndicator as the soft method
-// does) and YosoJuni, and fills basYosoDefault::NirentanRate and
-// SanrentanRate. Called by basYosoCommon::CalcRaceYoso in the learned mode
-// with the model it took for the race.
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace);
+// does) and YosoJuni, and fills the race's order tables `nirentan` and
+// `sanrentan` (null for a boat that does not start). The learned predictor
+// calls it with its model.
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
+// The records only, the order tables left aside.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei);
 // The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
@@ -388,24 +393,6 @@ std::vector<FitRace> ReadFitRaces(const FitSpec& spec, const QString& strRaceWhe
 // A fit's data of races at hand rather than read (their `date` decides the
 // month kept out; no soft figures).
 std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races);
-
-// ---- Another model for one thread ----
-
-// While it lives, CurrentModel() on the thread that made it gives `model`
-// (null: none, the learned mode then predicting as without a model) in
-// place of the model in force; other threads, and the model in force, are
-// not touched. Scopes nest.
-class ScopedModel {
- public:
-  explicit ScopedModel(std::shared_ptr<const LearnModel> model);
-  ~ScopedModel();
-  ScopedModel(const ScopedModel&) = delete;
-  ScopedModel& operator=(const ScopedModel&) = delete;
-
- private:
-  bool hadBefore_;
-  std::shared_ptr<const LearnModel> before_;
-};
 
 // ---- Walking forward ----
 

@@ -201,19 +201,18 @@ void Place(const basYosoCommon::YosoSenshuArray& senshu, FitRace& r) {
 
 qint32 Id(const vt::Recordset& rs) { return rs.Fields(0).Value().toInt(); }
 
-void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race) {
-  basYosoCommon::datYosoDate = vt::CDate(race.Value(u"日付"_s));
-  basYosoCommon::intYosoJyo = vt::CInt(race.Value(u"場コード"_s));
-  basYosoCommon::intYosoGrade = vt::CInt(race.Value(u"Rグレードコード"_s));
-  vt::ClearUpperVectorState();
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
+void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race,
+               basYosoDefault::SanrentanTable& sanrentan) {
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(race);
+  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu));
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }
 
-// The soft method's figures of a race it has just scored (its tables are
-// those of the race scored last on the thread).
-SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r) {
+// The soft method's figures of a race it has just scored, with its trifecta
+// table.
+SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s,
+                       const basYosoDefault::SanrentanTable& sanrentan, const FitRace& r) {
   SoftResult out;
   out.scored = true;
   const auto boat = [&r](int k) { return k < 0 ? -1 : r.features.boat[static_cast<size_t>(k)]; };
@@ -228,8 +227,7 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s, const FitRace& r
       for (int c = 0; c < 6; ++c) {
         if (a == b || a == c || b == c) continue;
         const basYosoCommon::NullDouble& v =
-            basYosoDefault::SanrentanRate[static_cast<size_t>(a)][static_cast<size_t>(b)]
-                                         [static_cast<size_t>(c)];
+            sanrentan[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
         if (v.hasValue() && v.value() > top) {
           top = v.value();
           ta = a, tb = b, tc = c;
@@ -278,6 +276,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   Loaded out;
   out.races.reserve(static_cast<size_t>(total));
   int done = 0;
+  basYosoCommon::EntrantLookup lookup;  // the columns of every race's rows
   for (; !races.Eof(); races.MoveNext()) {
     const qint32 id = Id(races);
     raceTable.ClearRows();
@@ -289,7 +288,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     TableRows entrantRows(entrantTable, 0, entrantTable.RowCount());
     const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
     basYosoCommon::YosoSenshuArray senshu;
-    basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false);
+    basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false, lookup);
     meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), meeting);
     SetMeetingFigures(senshu, meeting);
     courses.Read(id, course);
@@ -305,9 +304,10 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     out.soft.emplace_back();
     if (holdout && softReady) {
       basYosoCommon::YosoSenshuArray soft;
-      basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true);
-      SoftScore(soft, raceRow);
-      out.soft.back() = SoftOutcome(soft, out.races.back());
+      basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true, lookup);
+      basYosoDefault::SanrentanTable sanrentan;
+      SoftScore(soft, raceRow, sanrentan);
+      out.soft.back() = SoftOutcome(soft, sanrentan, out.races.back());
     }
     if (++done % 500 == 0) {
       if (progress.Cancelled()) Cancelled();

@@ -10,8 +10,6 @@
 
 namespace basYosoUser {
 
-thread_local qint16 intSelectTheory = 0;
-
 namespace {
 
 using basYosoCommon::kNotInTheory;
@@ -78,7 +76,7 @@ struct NoRates {
 template <template <class> class Candidates>
 void BuildByPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
                     const basData::RankPatterns& patterns) {
-  yosofunaken::Fill<Candidates<NoRates>>(funaken, senshu, intHatubai,
+  yosofunaken::Fill<Candidates<NoRates>>(funaken, senshu, NoRates{}, intHatubai,
                                          yosofunaken::ByPattern{funaken, patterns});
 }
 
@@ -92,23 +90,20 @@ int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate) {
   vt::RaiseSubscript();
 }
 
-void SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace) {
-  if (basData::intYosoTheory != 1) {
-    intSelectTheory = static_cast<qint16>(basData::intYosoTheory - 1);
-    return;
-  }
+qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace) {
+  if (basData::intYosoTheory != 1) return static_cast<qint16>(basData::intYosoTheory - 1);
   const int rule = GetRulePeriod(rsKaisaiRace.Value(QStringLiteral("S展示ルール")),
                                  vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付"))));
   const int grade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
   const int jyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
   const basData::UseTheoryTable& table = basData::intUseTheory;
-  intSelectTheory = table[Slot(rule, 4)][Slot(grade, 5)][Slot(jyo, 24)];
+  return table[Slot(rule, 4)][Slot(grade, 5)][Slot(jyo, 24)];
 }
 
-void CalcYosoUser(YosoSenshuArray& senshu) {
+void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory) {
   const basYosoCommon::YosoTheory& theory = basYosoCommon::TheoryAt(basData::UserTheoryList, intSelectTheory);
   basYosoCommon::GradeAverage avg;
-  basYosoCommon::SetGradeAverage(avg);
+  basYosoCommon::SetGradeAverage(avg, facts);
   const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
   basYosoCommon::FactorMask fieldMissing{};
   basYosoCommon::AddFieldMissing(fieldMissing, senshu, avg, theory);

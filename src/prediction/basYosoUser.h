@@ -5,10 +5,10 @@
 // table); the prediction index 1..100 with the ranks; and the tickets of
 // the user's rank patterns.
 //
-// basYosoCommon::CalcRaceYoso calls SelectUserTheory and CalcYosoUser for
-// every race scored in the user method (after it has set the race's date,
-// venue and grade); the ticket dispatchers of basYosoCommon call the five
-// builders afterwards.
+// The user predictor (prediction/raceprediction.h) calls SelectUserTheory
+// and CalcYosoUser for every race it scores, with the race's date, venue
+// and grade; the ticket dispatchers of basYosoCommon call the five builders
+// afterwards.
 
 #include "prediction/YosoRecords.h"
 #include "prediction/yosorows.h"
@@ -19,10 +19,6 @@ using basYosoCommon::YosoFunakenArray;
 using basYosoCommon::YosoSenshuArray;
 
 inline constexpr int kBuiltinTheoryCount = 14;
-
-// The UserTheoryList position of the theory of the race scored last on the
-// thread; set by SelectUserTheory, kept until the thread's next race.
-extern thread_local qint16 intSelectTheory;
 
 // Empties basData::UserTheoryList, fills positions 1..14 with the built-in
 // theories and sets basData::intBuiltinTheoryCount to 14. The ratios are
@@ -42,20 +38,20 @@ inline constexpr int kRuleCurrent = 4;       // 現行ルール
 // the index-out-of-range error.
 int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate);
 
-// Sets intSelectTheory: the theory chosen on the main window
+// The UserTheoryList position of the race's theory: the one chosen on the main window
 // (basData::intYosoTheory - 1) or, when that is 1 (automatic choice),
 // basData::intUseTheory of the race's rule period (from the row's
 // S展示ルール and 日付), grade (Rグレードコード) and venue (場コード).
 // `rsKaisaiRace` is the race's row of Ｑ開催＆レース. A rule, grade or venue
 // outside the table raises the index-out-of-range error; a null date,
 // grade or venue the invalid-use-of-null error.
-void SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace);
-inline void SelectUserTheory(vt::Recordset& rsKaisaiRace) {
-  SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace));
+qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace);
+inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace) {
+  return SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
-// The prediction index of every boat under the theory intSelectTheory, for
-// the race whose facts basYosoCommon holds: each boat that is not absent
+// The prediction index of every boat under the theory at UserTheoryList
+// position intSelectTheory, for the race of `facts`: each boat that is not absent
 // scores 20 x its theory score (basYosoCommon::GetTheoryScore; the
 // theory's constant does not count); a boat whose factors without a value
 // carry at least basData::intInvalidPercent % of the theory's weight is
@@ -64,7 +60,7 @@ inline void SelectUserTheory(vt::Recordset& rsKaisaiRace) {
 // Absent and excluded boats get null YosoShisu and YosoJuni. The five
 // probabilities are null for every boat. A theory position outside
 // UserTheoryList raises the index-out-of-range error.
-void CalcYosoUser(YosoSenshuArray& senshu);
+void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory);
 
 // The tickets of the user's rank patterns (basData::intUserExacta ..
 // intUserTrio): ticket position p holds the combination whose predicted

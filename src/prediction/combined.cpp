@@ -207,16 +207,17 @@ void Tables(const Orders& o, basYosoDefault::NirentanTable& n, basYosoDefault::S
 
 }  // namespace
 
-void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu) {
+void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu,
+                basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan) {
   if (!o.known[0]) return;
-  Tables(o, basYosoDefault::NirentanRate, basYosoDefault::SanrentanRate);
+  Tables(o, nirentan, sanrentan);
   std::array<double, 6> k2{}, k3{};
   for (size_t i = 0; i < 6; ++i) {
     for (size_t j = 0; j < 6; ++j) {
       if (j == i) continue;
-      k2[j] += basYosoDefault::NirentanRate[i][j].valueOr(0.0);
+      k2[j] += nirentan[i][j].valueOr(0.0);
       for (size_t k = 0; k < 6; ++k) {
-        if (k != i && k != j) k3[k] += basYosoDefault::SanrentanRate[i][j][k].valueOr(0.0);
+        if (k != i && k != j) k3[k] += sanrentan[i][j][k].valueOr(0.0);
       }
     }
   }

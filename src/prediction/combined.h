@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "prediction/YosoRecords.h"
+#include "prediction/basYosoDefault.h"
 #include "prediction/market.h"
 
 namespace combined {
@@ -83,15 +84,16 @@ std::array<bool, 6> Starters(const Orders& prediction, const Orders& market);
 // know the market's; known is set for the stages either knows.
 void Combine(const Weights& w, const Orders& prediction, const Orders& market, Orders& out);
 
-// The chance of every finishing order of `o` written into the tables of
-// this thread (basYosoDefault::NirentanRate, SanrentanRate: null for a boat
-// that does not start) and the records' probabilities (Kakuritsu1..3,
+// The chance of every finishing order of `o` written into the race's order
+// tables `nirentan` and `sanrentan` (null for a boat that does not start)
+// and the records' probabilities (Kakuritsu1..3,
 // Rentai2/3, YosoShisu by basData::intYosoIndicator, YosoJuni), as the
 // learned prediction writes them. Does nothing unless the first stage is
 // known.
-void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu);
+void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu,
+                basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
 // The chance of every ticket of `o` (market::ChancesFromOrders of the
-// tables FillTables writes), without touching the thread's tables.
+// tables FillTables writes).
 void OrderChances(const Orders& o, market::Chances& out);
 
 // ---- The fit ----

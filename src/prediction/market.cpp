@@ -176,7 +176,8 @@ bool PredictsOrders() {
 }
 
 vt::Nullable<double> Value(const Chances& chances, int intRensho, const odds::OddsData& entry) {
-  if (intRensho < 1 || intRensho > 7 || !chances.blnKnown[static_cast<size_t>(intRensho - 1)]) return vt::null;
+  if (intRensho < 1 || intRensho > 7 || !chances.blnKnown[static_cast<size_t>(intRensho - 1)])
+    return vt::null;
   const double o = PositiveOdds(entry);
   const int i = IndexOf(intRensho, entry.Kumiban);
   if (!(o > 0) || i < 0) return vt::null;

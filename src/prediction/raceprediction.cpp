@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/basFunction.h"
+#include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/racedaystatus.h"
 #include "platform/dbengine.h"
@@ -12,13 +13,12 @@
 
 namespace prediction {
 
-RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool blnOrders) {
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu) {
   RacePrediction p;
-  p.blnOrders = blnOrders;
   for (size_t i = 0; i < senshu.size(); ++i) {
     const basYosoCommon::YosoSenshu& s = senshu[i];
     p.starters[i] = !s.Ketsujo;
-    p.win[i] = blnOrders ? s.Kakuritsu1 : NullDouble(vt::null);
+    p.win[i] = vt::null;
     p.shisu[i] = s.YosoShisu;
     p.juni[i] = s.YosoJuni;
   }
@@ -26,15 +26,23 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool bln
   for (auto& table : p.trifecta) {
     for (auto& row : table) row.fill(vt::null);
   }
-  if (!blnOrders) return p;
-  // The scorings never write an order with a repeated boat: the tables keep
-  // there what an earlier race left, which is no part of this one.
+  return p;
+}
+
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
+                          const basYosoDefault::NirentanTable& nirentan,
+                          const basYosoDefault::SanrentanTable& sanrentan) {
+  RacePrediction p = FromScored(senshu);
+  p.blnOrders = true;
+  for (size_t i = 0; i < senshu.size(); ++i) p.win[i] = senshu[i].Kakuritsu1;
+  // The scorings never write an order with a repeated boat: the tables may
+  // hold anything there, which is no part of the race.
   for (size_t i = 0; i < 6; ++i) {
     for (size_t j = 0; j < 6; ++j) {
       if (j == i) continue;
-      p.exacta[i][j] = basYosoDefault::NirentanRate[i][j];
+      p.exacta[i][j] = nirentan[i][j];
       for (size_t k = 0; k < 6; ++k) {
-        if (k != i && k != j) p.trifecta[i][j][k] = basYosoDefault::SanrentanRate[i][j][k];
+        if (k != i && k != j) p.trifecta[i][j][k] = sanrentan[i][j][k];
       }
     }
   }
@@ -42,18 +50,39 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool bln
   return p;
 }
 
+namespace {
+
+RacePrediction ScoredSoft(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts) {
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoCommon::ScoreSoft(senshu, facts, nirentan, sanrentan);
+  return FromScored(senshu, nirentan, sanrentan);
+}
+
+RacePrediction ScoredUser(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
+                          const basYosoCommon::YosoRows& rsKaisaiRace) {
+  basYosoCommon::ScoreUser(senshu, facts, rsKaisaiRace);
+  return FromScored(senshu);
+}
+
+RacePrediction ScoredLearned(const basYosoLearn::LearnModel& model, basYosoCommon::YosoSenshuArray& senshu,
+                             const basYosoCommon::YosoRows& rsKaisaiRace) {
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoCommon::ScoreLearned(model, senshu, rsKaisaiRace, nirentan, sanrentan);
+  return FromScored(senshu, nirentan, sanrentan);
+}
+
+}  // namespace
+
 RacePrediction SoftPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  basYosoCommon::ScoreSoft(senshu);
-  return FromScored(senshu, true);
+  return ScoredSoft(senshu, basYosoCommon::GetRaceFacts(rsKaisaiRace));
 }
 
 RacePrediction UserPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  basYosoCommon::ScoreUser(senshu, rsKaisaiRace);
-  return FromScored(senshu, false);
+  return ScoredUser(senshu, basYosoCommon::GetRaceFacts(rsKaisaiRace), rsKaisaiRace);
 }
 
 LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model)
@@ -61,9 +90,8 @@ LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnMode
 
 RacePrediction LearnedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  basYosoCommon::SetRaceFacts(rsKaisaiRace);
-  basYosoCommon::ScoreLearned(*model_, senshu, rsKaisaiRace);
-  return FromScored(senshu, true);
+  basYosoCommon::GetRaceFacts(rsKaisaiRace);  // raises for a null date, venue or grade
+  return ScoredLearned(*model_, senshu, rsKaisaiRace);
 }
 
 CombinedPredictor::CombinedPredictor(const Predictor& inner, const combined::Weights& weights,
@@ -79,14 +107,34 @@ RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu
   market::MarketChances(tables_, theirs);
   combined::MarketOrders(theirs, q);
   combined::Combine(weights_, p, q, both);
-  combined::FillTables(both, senshu);
-  return FromScored(senshu, true);
+  combined::FillTables(both, senshu, mine.exacta, mine.trifecta);
+  return FromScored(senshu, mine.exacta, mine.trifecta);
+}
+
+bool RaceMethod::ScoresSoft() const {
+  return intYosoMode == 1 || (intYosoMode == basYosoLearn::kLearnMode && !model);
+}
+
+RaceMethod MethodInForce() { return MethodWithModel(basYosoLearn::CurrentModel()); }
+
+RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model) {
+  RaceMethod method;
+  method.intYosoMode = basData::intYosoMode;
+  if (method.intYosoMode == basYosoLearn::kLearnMode) method.model = std::move(model);
+  return method;
+}
+
+RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace) {
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
+  if (method.model) return ScoredLearned(*method.model, senshu, rsKaisaiRace);
+  if (method.ScoresSoft()) return ScoredSoft(senshu, facts);
+  return ScoredUser(senshu, facts, rsKaisaiRace);
 }
 
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace) {
-  basYosoCommon::CalcRaceYoso(senshu, rsKaisaiRace);
-  return FromScored(senshu, market::PredictsOrders());
+  return PredictBy(MethodInForce(), senshu, rsKaisaiRace);
 }
 
 QString EntrantQueryName(vt::Database& db, double datRace) {
@@ -96,9 +144,10 @@ QString EntrantQueryName(vt::Database& db, double datRace) {
 namespace {
 
 // The race's row of Ｑ開催＆レース, and its records loaded from the entrant
-// query the race card reads; false (no boat starting) for a race the
-// database does not hold.
-bool LoadRace(qint32 lngRaceID, vt::Recordset& rsKaisaiRace, basYosoCommon::YosoSenshuArray& senshu) {
+// query the race card reads for `method`; false (no boat starting) for a
+// race the database does not hold.
+bool LoadRace(qint32 lngRaceID, const RaceMethod& method, vt::Recordset& rsKaisaiRace,
+              basYosoCommon::YosoSenshuArray& senshu) {
   vt::Database& db = basData::RaceDatabase;
   vt::QueryDef race = db.QueryDefs(QStringLiteral("Ｑ開催＆レース"));
   race.Parameters(QStringLiteral("RaceID")) = lngRaceID;
@@ -112,31 +161,39 @@ bool LoadRace(qint32 lngRaceID, vt::Recordset& rsKaisaiRace, basYosoCommon::Yoso
   entrants.Parameters(QStringLiteral("RaceID")) = lngRaceID;
   vt::Recordset rsShusohyo = entrants.OpenRecordset(vt::RecordsetType::Snapshot);
   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo,
-                                rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
+                                rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool(),
+                                method.ScoresSoft());
   return true;
 }
 
 }  // namespace
 
 RacePrediction PredictRace(qint32 lngRaceID) {
+  const RaceMethod method = MethodInForce();
   vt::Recordset rsKaisaiRace;
   basYosoCommon::YosoSenshuArray senshu{};
-  if (!LoadRace(lngRaceID, rsKaisaiRace, senshu)) return FromScored(senshu, false);
-  return PredictInForce(senshu, rsKaisaiRace);
+  if (!LoadRace(lngRaceID, method, rsKaisaiRace, senshu)) return FromScored(senshu);
+  return PredictBy(method, senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
+}
+
+std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
+                                                       const basYosoCommon::YosoSenshuArray& senshu,
+                                                       const basYosoCommon::YosoRows& rsKaisaiRace) {
+  if (method.intYosoMode != basYosoLearn::kLearnMode || !method.model) return std::nullopt;
+  return learnexplain::ExplainRace(*method.model, senshu, basYosoLearn::ShinnyuKotei(rsKaisaiRace));
 }
 
 std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,
                                                             const basYosoCommon::YosoRows& rsKaisaiRace) {
-  const basYosoLearn::LearnModel* model = basYosoCommon::RaceLearnModel();
-  if (basData::intYosoMode != basYosoLearn::kLearnMode || model == nullptr) return std::nullopt;
-  return learnexplain::ExplainRace(*model, senshu, basYosoLearn::ShinnyuKotei(rsKaisaiRace));
+  return ExplainBy(MethodInForce(), senshu, rsKaisaiRace);
 }
 
 std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID) {
+  const RaceMethod method = MethodInForce();
   vt::Recordset rsKaisaiRace;
   basYosoCommon::YosoSenshuArray senshu{};
-  if (!LoadRace(lngRaceID, rsKaisaiRace, senshu)) return std::nullopt;
-  return ExplainInForce(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
+  if (!LoadRace(lngRaceID, method, rsKaisaiRace, senshu)) return std::nullopt;
+  return ExplainBy(method, senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
 }  // namespace prediction

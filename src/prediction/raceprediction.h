@@ -14,8 +14,8 @@
 //   vt::Nullable<double> v = market::Value(p.chances, odds::kSanrentan, tables.Odds3Tan[i]);
 //
 // The records are scored in place as before (YosoShisu, YosoJuni and the
-// probabilities), and the tickets of the race are built right after its
-// prediction, on the same thread (basYosoCommon::CalcRaceFunaken).
+// probabilities), and the tickets of the race are built from them and the
+// value (basYosoCommon::CalcRaceFunaken).
 
 #include <QString>
 #include <array>
@@ -54,9 +54,12 @@ struct RacePrediction {
   std::array<NullInt, 6> juni;              // the predicted rank behind the marks (YosoJuni)
 };
 
-// The value of the race whose records were just scored: the orders from
-// the order tables the scoring filled when `blnOrders`, else none.
-RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu, bool blnOrders);
+// The value of the race whose records were just scored: without orders (the
+// user's theories), or with those of the order tables the scoring filled.
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu);
+RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
+                          const basYosoDefault::NirentanTable& nirentan,
+                          const basYosoDefault::SanrentanTable& sanrentan);
 
 class Predictor {
  public:
@@ -94,8 +97,9 @@ class LearnedPredictor final : public Predictor {
 
 // Another predictor's chances combined with the market's (the odds
 // `tables` of the race) by `weights`; the other's prediction as it is when
-// it knows no finishing order. The records and the order tables are
-// rewritten with the combined chances, so that the tickets follow them.
+// it knows no finishing order. The records are rewritten with the combined
+// chances, as the prediction's order tables are, so that the tickets follow
+// them.
 class CombinedPredictor final : public Predictor {
  public:
   CombinedPredictor(const Predictor& inner, const combined::Weights& weights, const odds::OddsTables& tables);
@@ -108,10 +112,26 @@ class CombinedPredictor final : public Predictor {
   const odds::OddsTables& tables_;
 };
 
-// The prediction of the race loaded last on the thread in the mode in
-// force, as basYosoCommon::CalcRaceYoso chooses it (the learned model taken
-// as the race was loaded; the soft prediction in the learned mode without
-// one; the user's theories).
+// The method that predicts a race, taken once for it: the main window's
+// mode and, in the learned mode, the model (null without one: the race is
+// then predicted by the soft method).
+struct RaceMethod {
+  qint16 intYosoMode = 0;
+  std::shared_ptr<const basYosoLearn::LearnModel> model;
+  // The soft method scores the race (the soft mode, or the learned mode
+  // without a model): the women's rates are adjusted as the race loads.
+  bool ScoresSoft() const;
+};
+// The mode in force with the model in force (basYosoLearn::CurrentModel).
+RaceMethod MethodInForce();
+// The mode in force with `model` for the learned mode.
+RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model);
+
+// The prediction of a race loaded for `method` by the method: the learned
+// model, the soft prediction, or the user's theories.
+RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
+                         const basYosoCommon::YosoRows& rsKaisaiRace);
+// The same in the method in force now.
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
                               const basYosoCommon::YosoRows& rsKaisaiRace);
 inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
@@ -130,10 +150,13 @@ QString EntrantQueryName(vt::Database& db, double datRace);
 // or the scoring fails.
 RacePrediction PredictRace(qint32 lngRaceID);
 
-// Why the learned model rates the boats of the race loaded last on the
-// thread as it does, before and after the exhibition
-// (learnexplain::ExplainRace, the records as loaded): none when the race
-// is not predicted by a learned model (another mode, or no model in force).
+// Why `method`'s learned model rates the race's boats as it does, before
+// and after the exhibition (learnexplain::ExplainRace, the records as
+// loaded): none when the method is not the learned mode with a model.
+std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
+                                                       const basYosoCommon::YosoSenshuArray& senshu,
+                                                       const basYosoCommon::YosoRows& rsKaisaiRace);
+// The same by the method in force now.
 std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,
                                                             const basYosoCommon::YosoRows& rsKaisaiRace);
 // The same of race `lngRaceID`, read as PredictRace reads it; none too for

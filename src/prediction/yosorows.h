@@ -1,8 +1,9 @@
 #pragma once
 // The rows from which a race is predicted: its row of Ｑ開催＆レース (the
 // race facts and sale flags) and its entrant rows (the columns of
-// Ｑ予想集計用出走表). basYosoCommon::LoadYosoSenshu and CalcRaceYoso read
-// them through YosoRows, whatever holds them:
+// Ｑ予想集計用出走表). basYosoCommon::LoadYosoSenshu and the predictors
+// (prediction/raceprediction.h) read them through YosoRows, whatever holds
+// them:
 //
 //  - RecordsetRows: a record set open on one race, as the race card, the
 //    results window and the print sheets open their saved queries race by

@@ -11,6 +11,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -124,7 +125,7 @@ void clsPrintYoso::PrintYoso(qint32 lngRaceID) {
 
   const qint16 intStarters =
       basYosoCommon::LoadYosoSenshu(senshu_, rsShusso_, Value(rsRace_, u"Ｓ展示入力"_s).toBool());
-  basYosoCommon::CalcRaceYoso(senshu_, rsRace_);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu_, rsRace_);
 
   // One bet kind: ３連単 when the option asks for it and it is sold, else
   // ２連単 when sold, else ２連複; too few starters give no tickets.
@@ -132,13 +133,13 @@ void clsPrintYoso::PrintYoso(qint32 lngRaceID) {
   kakuritsu_ = vt::null;
   if (basData::intPrintListTrifecta == 1 && basYosoCommon::GetHatubai(rsRace_, 4) != 0) {
     ticket_ = Ticket::Sanrentan;
-    if (intStarters > 2) kakuritsu_ = basYosoCommon::YosoSanrentan(funaken_, senshu_, 1);
+    if (intStarters > 2) kakuritsu_ = basYosoCommon::YosoSanrentan(funaken_, senshu_, predicted, 1);
   } else if (basYosoCommon::GetHatubai(rsRace_, 1) != 0) {
     ticket_ = Ticket::Nirentan;
-    kakuritsu_ = basYosoCommon::YosoNirentan(funaken_, senshu_, 1);
+    kakuritsu_ = basYosoCommon::YosoNirentan(funaken_, senshu_, predicted, 1);
   } else {
     ticket_ = Ticket::Nirenfuku;
-    if (intStarters >= 3) kakuritsu_ = basYosoCommon::YosoNirenfuku(funaken_, senshu_, 1);
+    if (intStarters >= 3) kakuritsu_ = basYosoCommon::YosoNirenfuku(funaken_, senshu_, predicted, 1);
   }
 
   // Races 1..6 in the left column, 7..12 in the right one, 14 rows apart.

@@ -10,6 +10,7 @@
 #include "data/usekikan.h"
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/raceprediction.h"
 #include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -479,15 +480,15 @@ void RaceFormData::Load(qint32 lngRaceID) {
   // The form's own prediction.
   const qint16 intStarters =
       basYosoCommon::LoadYosoSenshu(Race.Yoso, rsShusso, Value(rsRace, u"Ｓ展示入力"_s).toBool());
-  basYosoCommon::CalcRaceYoso(Race.Yoso, rsRace);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(Race.Yoso, rsRace);
   Race.YosoKakuritsu = {vt::null, vt::null};
   if (basYosoCommon::GetHatubai(rsRace, 1) != 0) {
-    Race.YosoKakuritsu[0] = basYosoCommon::YosoNirentan(Race.YosoNiren, Race.Yoso, 1);
+    Race.YosoKakuritsu[0] = basYosoCommon::YosoNirentan(Race.YosoNiren, Race.Yoso, predicted, 1);
   } else if (intStarters >= 3) {
-    Race.YosoKakuritsu[0] = basYosoCommon::YosoNirenfuku(Race.YosoNiren, Race.Yoso, 1);
+    Race.YosoKakuritsu[0] = basYosoCommon::YosoNirenfuku(Race.YosoNiren, Race.Yoso, predicted, 1);
   }
   if (basYosoCommon::GetHatubai(rsRace, 4) != 0 && intStarters >= 3) {
-    Race.YosoKakuritsu[1] = basYosoCommon::YosoSanrentan(Race.YosoSanren, Race.Yoso, 1);
+    Race.YosoKakuritsu[1] = basYosoCommon::YosoSanrentan(Race.YosoSanren, Race.Yoso, predicted, 1);
   }
 
   // The lanes' racers and motors.

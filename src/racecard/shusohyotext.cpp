@@ -4,6 +4,7 @@
 
 #include "common/basDataSave.h"
 #include "common/basFunctionDisplay.h"
+#include "data/oddstables.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -72,10 +73,7 @@ QString TicketLine(const ShusohyoState& state, Cell cell) {
   return line;
 }
 
-QString RenshoName(int k) {
-  static const QString names[5] = {u"２連単"_s, u"２連複"_s, u"拡連複"_s, u"３連単"_s, u"３連複"_s};
-  return names[k - 1];
-}
+QString RenshoName(int k) { return odds::BetKindWideName(k); }
 
 }  // namespace
 

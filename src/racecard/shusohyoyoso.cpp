@@ -95,18 +95,20 @@ bool OnSale(const ShusohyoState& state, int intRensho) {
 
 void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   vt::Recordset& rsKaisaiRace = data.rsKaisaiRace;
-  const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
-                                                 Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool());
-  const prediction::RacePrediction predicted = prediction::PredictInForce(state.YosoSenshuList, rsKaisaiRace);
-  state.strYosoMethod =
-      basData::intYosoMode == basYosoLearn::kLearnMode
-          ? basYosoLearn::MethodCaption(basYosoCommon::RaceLearnModel(), state.YosoSenshuList)
-          : u"予想"_s;
+  const prediction::RaceMethod method = prediction::MethodInForce();
+  const qint16 n =
+      basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
+                                    Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(), method.ScoresSoft());
+  const prediction::RacePrediction predicted =
+      prediction::PredictBy(method, state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
+  state.strYosoMethod = method.intYosoMode == basYosoLearn::kLearnMode
+                            ? basYosoLearn::MethodCaption(method.model.get(), state.YosoSenshuList)
+                            : u"予想"_s;
   state.YosoChances = predicted.chances;
   state.Explanation =
       prediction::ExplainInForce(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
   basYosoCommon::RaceFunaken funaken;
-  basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
+  basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, predicted, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);
   state.FunakenNirentan = funaken.Funaken[0];
   state.FunakenNirenfuku = funaken.Funaken[1];

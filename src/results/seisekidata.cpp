@@ -6,6 +6,7 @@
 #include "data/usekikan.h"
 #include "platform/vbconvert.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/raceprediction.h"
 
 namespace seiseki {
 
@@ -86,9 +87,9 @@ void CalcYoso(SeisekiData& data, SeisekiState& state) {
   rs.MoveFirst();
   const bool blnSTenjiInput = vt::CBool(rsKaisaiRace.Fields(u"Ｓ展示入力"_s).Value());
   const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, rs, blnSTenjiInput);
-  basYosoCommon::CalcRaceYoso(state.YosoSenshuList, rsKaisaiRace);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(state.YosoSenshuList, rsKaisaiRace);
   basYosoCommon::RaceFunaken funaken;
-  basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, rsKaisaiRace, n,
+  basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, predicted, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::AfterRace);
   state.Funaken = funaken.Funaken;
 }

@@ -13,6 +13,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -166,11 +167,13 @@ TEST_F(TicketTallyTest, TwoHitsInARaceAreTwoTicketsOfOneRace) {
 // looked up, the race not valid.
 TEST_F(TicketTallyTest, ASaleFlag2RefundsEveryTicketAndLooksNothingUp) {
   basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
-  basYosoDefault::GetRaceLevel(senshu);
-  basYosoDefault::CalcYosoDefault(senshu);
-  basYosoDefault::CalcFunakenRate(senshu);
+  basYosoDefault::CalcYosoDefault(senshu, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu));
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
   YosoFunakenArray funaken;
-  const NullDouble p = basYosoCommon::YosoKakurenfuku(funaken, senshu, 2);
+  const NullDouble p =
+      basYosoCommon::YosoKakurenfuku(funaken, senshu, prediction::FromScored(senshu, nirentan, sanrentan), 2);
   ASSERT_NE(funaken[0].Kumiban, 0);
   tally_.TallyFunaken(funaken, 3, p, lookup_);
   EXPECT_EQ(lookups_, 0);

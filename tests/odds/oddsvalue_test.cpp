@@ -223,16 +223,16 @@ TEST_F(ValueView, EveryOddsCellShowsItsValueColouredFromTheThreshold) {
 }
 
 // A generated race scored by the soft method: the value of every ３連単
-// cell is its entry of SanrentanRate times its odds.
+// cell is its entry of the trifecta table times its odds.
 TEST_F(ValueView, AScoredRaceGivesTheValueOfItsFinishingOrders) {
   yosotest::UseDefaultSoftSettings();
   std::mt19937 rng(69);
   yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-  race.UseFacts();
-  basYosoDefault::GetRaceLevel(race.senshu);
-  basYosoDefault::CalcYosoDefault(race.senshu);
-  basYosoDefault::CalcFunakenRate(race.senshu);
-  chances = prediction::FromScored(race.senshu, true).chances;
+  basYosoDefault::CalcYosoDefault(race.senshu, race.Facts(), basYosoDefault::GetRaceLevel(race.senshu));
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoDefault::CalcFunakenRate(race.senshu, nirentan, sanrentan);
+  chances = prediction::FromScored(race.senshu, nirentan, sanrentan).chances;
   ASSERT_TRUE(chances.blnKnown[odds::kSanrentan - 1]);
   // Odds 10.0, 10.1, .. in table order.
   for (size_t i = 0; i < tables.Odds3Tan.size(); ++i)
@@ -245,9 +245,8 @@ TEST_F(ValueView, AScoredRaceGivesTheValueOfItsFinishingOrders) {
       const size_t i = static_cast<size_t>(20 * (d - 1) + r - 1);
       int n = 0;
       const std::array<int, 3> b = odds::KumibanBoats(tables.Odds3Tan[i].Kumiban, &n);
-      const vt::Nullable<double> p =
-          basYosoDefault::SanrentanRate[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
-                                       [static_cast<size_t>(b[2] - 1)];
+      const vt::Nullable<double> p = sanrentan[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
+                                              [static_cast<size_t>(b[2] - 1)];
       // An order with an absent or unscored boat has no chance, and no value.
       const QString expected =
           p.hasValue() ? vt::Format(p.value() * (10.0 + 0.1 * static_cast<double>(i)), u"0.00"_s) : u"0.00"_s;

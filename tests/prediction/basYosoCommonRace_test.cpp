@@ -16,6 +16,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
+#include "prediction/raceprediction.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -86,10 +87,13 @@ class RaceDriverTest : public testing::Test {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
     const qint16 n =
         basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
-    basYosoCommon::CalcRaceYoso(senshu, race);
-    basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, caller);
+    predicted_ = prediction::PredictInForce(senshu, race);
+    basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted_, race, n, caller);
   }
+  // The order tables of the race predicted last.
+  basYosoDefault::OrderRates Rates() const { return {predicted_.exacta, predicted_.trifecta}; }
 
+  prediction::RacePrediction predicted_;
   QTemporaryDir dir_;
   vt::Database db_;
   testing_race::RaceRows rows_{db_};
@@ -380,15 +384,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, MissingRowTest, testing::Values(1, 2),
 
 TEST_F(RaceDriverTest, TheRaceRowGivesTheFactsOfTheRace) {
   const qint32 id = AddRace(yosotest::MakeSampleRace(), {}, {{QStringLiteral("Ｒグレードコード"), 2}});
-  basYosoCommon::datYosoDate = 0;
-  basYosoCommon::intYosoJyo = 0;
-  basYosoCommon::intYosoGrade = 0;
+  vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(basYosoCommon::RecordsetRows(race));
+  EXPECT_EQ(facts.datDate, kDay);
+  EXPECT_EQ(facts.intJyo, kJyo);
+  EXPECT_EQ(facts.intGrade, 2);
   YosoSenshuArray senshu;
   RaceFunaken funaken;
   Predict(id, senshu, funaken);
-  EXPECT_EQ(basYosoCommon::datYosoDate, kDay);
-  EXPECT_EQ(basYosoCommon::intYosoJyo, kJyo);
-  EXPECT_EQ(basYosoCommon::intYosoGrade, 2);
   for (const YosoSenshu& s : senshu) {
     EXPECT_FALSE(s.YosoShisu.isNull());
     EXPECT_FALSE(s.Rentai2.isNull());
@@ -400,7 +403,7 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
   YosoSenshuArray senshu;
   Load(senshu, id);
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoCommon::CalcRaceYoso(senshu, race); }), vt::ErrInvalidUseOfNull);
+  EXPECT_EQ(testing_db::ErrorOf([&] { prediction::PredictInForce(senshu, race); }), vt::ErrInvalidUseOfNull);
 }
 
 TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
@@ -410,7 +413,8 @@ TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
   RaceFunaken funaken;
   Predict(id, senshu, funaken);
   // Rule 3, grade 5, venue 12: built-in theory 3.
-  EXPECT_EQ(basYosoUser::intSelectTheory, 3);
+  vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 3);
   int sum = 0;
   for (const YosoSenshu& s : senshu) {
     sum += static_cast<int>(s.YosoShisu.value());
@@ -443,12 +447,10 @@ TEST_P(TheoryChoiceTest, ByRulePeriodGradeAndVenue) {
       {{QStringLiteral("Ｓ展示ルール"), c.rule == 0 ? vt::Variant(vt::null) : vt::Variant(c.rule)}});
   const qint32 id = rows_.Race(c.date, c.jyo, 1, {{QStringLiteral("Ｒグレードコード"), c.grade}});
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  basYosoUser::intSelectTheory = -1;
   if (c.theory == 0) {
     EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race); }), vt::ErrSubscript);
   } else {
-    basYosoUser::SelectUserTheory(race);
-    EXPECT_EQ(basYosoUser::intSelectTheory, c.theory);
+    EXPECT_EQ(basYosoUser::SelectUserTheory(race), c.theory);
   }
 }
 
@@ -468,8 +470,7 @@ TEST_F(RaceDriverTest, TheTheoryChosenOnTheMainWindowWins) {
   basData::intYosoTheory = 15;
   const qint32 id = AddRace(yosotest::MakeSampleRace());
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  basYosoUser::SelectUserTheory(race);
-  EXPECT_EQ(basYosoUser::intSelectTheory, 14);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 14);
 }
 
 // ---- Tickets ----
@@ -555,25 +556,26 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
   YosoFunakenArray want;
   for (const yosotest::SoftTicketKind& k : yosotest::kSoftTicketKinds) {
     SCOPED_TRACE(k.name);
-    using Dispatcher = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+    using Dispatcher =
+        NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, const prediction::RacePrediction&, qint16);
     const Dispatcher dispatch[5] = {basYosoCommon::YosoNirentan, basYosoCommon::YosoNirenfuku,
                                     basYosoCommon::YosoKakurenfuku, basYosoCommon::YosoSanrentan,
                                     basYosoCommon::YosoSanrenfuku};
     const Dispatcher d = dispatch[k.code - 1];
     basData::intChoice = 1;
-    EXPECT_TRUE(d(got, senshu, 1).same(k.byProbability(want, senshu, 1)));
+    EXPECT_TRUE(d(got, senshu, predicted_, 1).same(k.byProbability(want, senshu, Rates(), 1)));
     EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     basData::intChoice = 3;
-    EXPECT_TRUE(d(got, senshu, 1).same(k.byPattern(want, senshu, 1)));
+    EXPECT_TRUE(d(got, senshu, predicted_, 1).same(k.byPattern(want, senshu, Rates(), 1)));
     EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     EXPECT_GT(got[0].Kakuritsu, 0.0f);
     // A ticket rule no settings dialog writes: nothing built, no value.
     basData::intChoice = 7;
-    EXPECT_TRUE(d(got, senshu, 1).isEmpty());
+    EXPECT_TRUE(d(got, senshu, predicted_, 1).isEmpty());
     EXPECT_EQ(yosotest::ShowKumiban(got), "- - - - - - - -");
     // Any other method than 1 is the user method.
     basData::intYosoMode = 0;
-    EXPECT_TRUE(d(got, senshu, 2).isNull());
+    EXPECT_TRUE(d(got, senshu, predicted_, 2).isNull());
     EXPECT_NE(got[0].Kumiban, 0);
     EXPECT_TRUE(got[0].Henkan);
     EXPECT_EQ(got[0].Kakuritsu, 0.0f);
@@ -632,8 +634,8 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   basData::intYosoMode = 1;
 }
 
-// The model in force is taken once per race, as its entrants are loaded:
-// a model put in force (or taken out) between the loading and the scoring
+// The method of a race is taken once, before its entrants are loaded: a
+// model put in force (or taken out) between the loading and the scoring
 // changes neither the women's adjustment nor the method nor the scoring of
 // that race.
 TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
@@ -656,10 +658,11 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     basYosoLearn::InstallModel(model);
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
-    basYosoCommon::LoadYosoSenshu(got, rs, false);
+    const prediction::RaceMethod method = prediction::MethodInForce();
+    basYosoCommon::LoadYosoSenshu(got, rs, false, method.ScoresSoft());
     basYosoLearn::InstallModel(between);
-    basYosoCommon::CalcRaceYoso(got, race);
-    EXPECT_EQ(basYosoCommon::RaceLearnModel(), model.get());
+    prediction::PredictBy(method, got, basYosoCommon::RecordsetRows(race));
+    EXPECT_EQ(method.model, model);
     EXPECT_EQ(got[1].Shoritsu, 800);  // not adjusted as for the soft method
     for (size_t i = 0; i < 6; ++i) {
       EXPECT_TRUE(got[i].Kakuritsu1.same(expected[i].Kakuritsu1)) << i;

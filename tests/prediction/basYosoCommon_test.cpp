@@ -28,10 +28,7 @@ class FactorTest : public testing::Test {
   void SetUp() override {
     basData::intInvalidFactor = {10, 7, 30, 20, 0};
     basData::intUseData = 1;
-    basYosoCommon::datYosoDate = vt::ToSerial(2010, 6, 1);
-    basYosoCommon::intYosoJyo = 12;
-    basYosoCommon::intYosoGrade = 5;
-    basYosoCommon::SetGradeAverage(avg_);
+    basYosoCommon::SetGradeAverage(avg_, {vt::ToSerial(2010, 6, 1), 12, 5});
   }
 
   // A boat with enough starts behind every figure.
@@ -175,16 +172,14 @@ TEST_F(FactorTest, BoatOrCourseOutsideOneToSixRaises) {
 }
 
 TEST_F(FactorTest, GradeMeansAndFixedFields) {
-  basYosoCommon::intYosoGrade = 1;
   GradeAverage g;
-  basYosoCommon::SetGradeAverage(g);
+  basYosoCommon::SetGradeAverage(g, {vt::ToSerial(2010, 6, 1), 12, 1});
   EXPECT_EQ(g.Shoritsu, 735);
   EXPECT_EQ(g.Kaishuritsu, 742);
   EXPECT_EQ(g.TenjiTime, 660);
   EXPECT_EQ(g.MotorPoint, 3);
-  basYosoCommon::intYosoGrade = 0;
   GradeAverage none;
-  basYosoCommon::SetGradeAverage(none);
+  basYosoCommon::SetGradeAverage(none, {vt::ToSerial(2010, 6, 1), 12, 0});
   EXPECT_EQ(none.Shoritsu, 0);
   EXPECT_EQ(none.TenjiTime, 0);
   EXPECT_EQ(none.MotorShoritsu, 517);
@@ -246,9 +241,9 @@ void PrintTo(const PeriodCase& c, std::ostream* os) {
 class DataPeriodTest : public testing::TestWithParam<PeriodCase> {};
 TEST_P(DataPeriodTest, Period) {
   basData::intUseData = static_cast<qint16>(GetParam().useData);
-  basYosoCommon::datYosoDate = vt::ToSerial(GetParam().y, GetParam().m, GetParam().d);
-  EXPECT_EQ(basYosoCommon::GetDataPeriod(), GetParam().period);
-  const SingleTable course = basYosoCommon::GetCourseTable();
+  const double date = vt::ToSerial(GetParam().y, GetParam().m, GetParam().d);
+  EXPECT_EQ(basYosoCommon::GetDataPeriod(date), GetParam().period);
+  const SingleTable course = basYosoCommon::GetCourseTable(date);
   constexpr float kCourse1[4] = {0, 1.122229f, 1.157944f, 1.365955f};
   EXPECT_EQ(course[0], kCourse1[GetParam().period]);
 }
@@ -261,27 +256,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataPeriodTest,
 
 TEST(JyoTableTest, MeasuredRowsAndTheNeutralRest) {
   basData::intUseData = 2;
-  basYosoCommon::intYosoJyo = 3;
-  EXPECT_EQ(basYosoCommon::GetJyoTable(),
+  const double date = vt::ToSerial(2010, 6, 1);
+  EXPECT_EQ(basYosoCommon::GetJyoTable(date, 3),
             (SingleTable{0.5826761f, 0.2429674f, -0.07285766f, -0.05208075f, -0.05201657f, 0.3264224f}));
   // An unmeasured venue holds, per course, the mean of the measured ones.
   const int measured[5] = {1, 3, 11, 12, 24};
   double mean[6] = {};
   for (int jyo : measured) {
-    basYosoCommon::intYosoJyo = static_cast<qint16>(jyo);
-    const SingleTable row = basYosoCommon::GetJyoTable();
+    const SingleTable row = basYosoCommon::GetJyoTable(date, jyo);
     for (int c = 0; c < 6; ++c) mean[c] += row[static_cast<size_t>(c)] / 5.0;
   }
   for (int jyo : {2, 10, 23}) {
-    basYosoCommon::intYosoJyo = static_cast<qint16>(jyo);
-    const SingleTable row = basYosoCommon::GetJyoTable();
+    const SingleTable row = basYosoCommon::GetJyoTable(date, jyo);
     for (int c = 0; c < 6; ++c) EXPECT_NEAR(row[static_cast<size_t>(c)], mean[c], 1e-7) << jyo << ' ' << c;
   }
-  basYosoCommon::intYosoJyo = 25;
-  EXPECT_EQ(basYosoCommon::GetJyoTable(), SingleTable{});
-  basYosoCommon::intYosoJyo = 3;
+  EXPECT_EQ(basYosoCommon::GetJyoTable(date, 25), SingleTable{});
   basData::intUseData = 0;
-  EXPECT_EQ(basYosoCommon::GetJyoTable(), SingleTable{});
+  EXPECT_EQ(basYosoCommon::GetJyoTable(date, 3), SingleTable{});
 }
 
 // Normalisation.

@@ -18,8 +18,10 @@ namespace {
 using basYosoCommon::NullDouble;
 using basYosoCommon::YosoFunakenArray;
 using basYosoCommon::YosoSenshuArray;
-using basYosoDefault::NirentanRate;
-using basYosoDefault::SanrentanRate;
+// The order tables of the race a test scores.
+basYosoDefault::NirentanTable NirentanRate;
+basYosoDefault::SanrentanTable SanrentanRate;
+const basYosoDefault::OrderRates kRates{NirentanRate, SanrentanRate};
 
 using yosotest::kSoftTicketKinds;
 using yosotest::SoftTicketKind;
@@ -83,12 +85,12 @@ TEST_F(TicketTest, ExactaByCountKeepsTheMostProbable) {
   SetExacta(5, 6, 0.075);
   SetExacta(6, 5, 0.0);  // never enters
   basData::intChoiceValue[0] = 5;
-  const NullDouble hit = basYosoDefault::YosoNirentan(funaken_, senshu_, 1);
+  const NullDouble hit = basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1);
   EXPECT_EQ(Show(funaken_), "13:12.3 31:10.0 12:8.8 56:7.5 21:6.1 - - -");
   EXPECT_EQ(hit, 44.7);
 
   basData::intChoiceValue[0] = 8;
-  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, 1), 48.7);
+  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1), 48.7);
   EXPECT_EQ(Show(funaken_), "13:12.3 31:10.0 12:8.8 56:7.5 21:6.1 45:4.0 - -");
 }
 
@@ -101,7 +103,7 @@ TEST_F(TicketTest, EqualProbabilitiesKeepTheEnumerationOrder) {
     SetExacta(1, 3, p);
     SetExacta(6, 4, p);
     SetExacta(5, 1, p / 2);
-    basYosoDefault::YosoNirentan(funaken_, senshu_, 1);
+    basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1);
     EXPECT_EQ(funaken_[0].Kumiban, 13) << p;
     EXPECT_EQ(funaken_[1].Kumiban, 21) << p;
     EXPECT_EQ(funaken_[2].Kumiban, 64) << p;
@@ -116,7 +118,7 @@ TEST_F(TicketTest, OnlyTheEightMostProbableAreKept) {
     }
   }
   basData::intChoiceValue[0] = 8;
-  basYosoDefault::YosoNirentan(funaken_, senshu_, 1);
+  basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1);
   EXPECT_EQ(Show(funaken_), "65:6.5 64:6.4 63:6.3 62:6.2 61:6.1 56:5.6 54:5.4 53:5.3");
 }
 
@@ -142,7 +144,7 @@ TEST_P(LimitTest, ExactaWithinTheLimit) {
   }
   basData::intChoice = 2;
   basData::intChoiceValue[0] = static_cast<qint16>(c.limit);
-  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, 1), c.hit);
+  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1), c.hit);
   int kept = 0;
   for (const auto& t : funaken_) kept += t.Kumiban != 0;
   EXPECT_EQ(kept, c.kept) << Show(funaken_);
@@ -165,7 +167,7 @@ TEST_F(TicketTest, QuinellaAddsBothOrders) {
   SetExacta(1, 3, 0.3);  // 3-1 missing: no 1=3 ticket
   SetExacta(4, 6, 0.01);
   SetExacta(6, 4, 0.02);
-  EXPECT_EQ(basYosoDefault::YosoNirenfuku(funaken_, senshu_, 1), 38.0);
+  EXPECT_EQ(basYosoDefault::YosoNirenfuku(funaken_, senshu_, kRates, 1), 38.0);
   EXPECT_EQ(Show(funaken_), "12:35.0 46:3.0 - - - - - -");
 }
 
@@ -174,7 +176,7 @@ TEST_F(TicketTest, TrioAddsTheSixOrders) {
   SanrentanRate[4][5][3] = vt::null;  // 6-5-4: no 4=5=6 ticket
   SanrentanRate[0][1][2] = 0.5;       // 1=2=3 first
   basData::intChoiceValue[4] = 3;
-  EXPECT_EQ(basYosoDefault::YosoSanrenfuku(funaken_, senshu_, 1), 64.2);
+  EXPECT_EQ(basYosoDefault::YosoSanrenfuku(funaken_, senshu_, kRates, 1), 64.2);
   EXPECT_EQ(Show(funaken_), "123:54.2 124:5.0 125:5.0 - - - - -");
 }
 
@@ -182,7 +184,7 @@ TEST_F(TicketTest, QuinellaPlaceCountsAFinishOnce) {
   UniformTrifecta();
   basData::intChoiceValue[2] = 2;
   // 1=2 and 1=3 each hit in 24 of 120 finishes, both in the six of 1, 2, 3.
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, 1), 35.0);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 35.0);
   EXPECT_EQ(Show(funaken_), "12:20.0 13:20.0 - - - - - -");
 }
 
@@ -191,11 +193,11 @@ TEST_F(TicketTest, QuinellaPlaceWithinTheLimit) {
   basData::intChoice = 2;
   basData::intChoiceValue[2] = 48;
   // 1=2: 20 %, with 1=3: 35 %, with 1=4: 45 %, with 1=5: 50 % (too much).
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, 1), 45.0);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 45.0);
   EXPECT_EQ(Show(funaken_), "12:20.0 13:20.0 14:20.0 - - - - -");
   // A first ticket above the limit stays alone.
   basData::intChoiceValue[2] = 10;
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, 1), 20.0);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 20.0);
   EXPECT_EQ(Show(funaken_), "12:20.0 - - - - - - -");
 }
 
@@ -209,7 +211,7 @@ TEST_F(TicketTest, QuinellaPlaceLeavesOutNegativeEntries) {
   }
   basData::intChoiceValue[2] = 1;
   // 1=2 without 6-1-2 and 6-2-1.
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, 1), 18.3);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 18.3);
   EXPECT_EQ(Show(funaken_), "12:18.3 - - - - - - -");
 }
 
@@ -221,7 +223,7 @@ TEST_F(TicketTest, NoCandidate) {
     basData::intChoiceValue =
         choice == 1 ? std::array<qint16, 5>{5, 3, 2, 8, 4} : std::array<qint16, 5>{40, 40, 60, 30, 40};
     for (const SoftTicketKind& k : kSoftTicketKinds) {
-      const NullDouble hit = k.byProbability(funaken_, senshu_, 1);
+      const NullDouble hit = k.byProbability(funaken_, senshu_, kRates, 1);
       EXPECT_EQ(Show(funaken_), "- - - - - - - -") << k.name;
       if (k.code == 3 && choice == 2) {
         EXPECT_EQ(hit, 0.0) << k.name;
@@ -237,18 +239,17 @@ TEST_F(TicketTest, NoCandidate) {
 class ScoredTicketTest : public TicketTest, public testing::WithParamInterface<SoftTicketKind> {
  protected:
   void Predict() {
-    basYosoDefault::GetRaceLevel(senshu_);
-    basYosoDefault::CalcYosoDefault(senshu_);
-    basYosoDefault::CalcFunakenRate(senshu_);
+    basYosoDefault::CalcYosoDefault(senshu_, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu_));
+    basYosoDefault::CalcFunakenRate(senshu_, NirentanRate, SanrentanRate);
   }
 };
 
 TEST_P(ScoredTicketTest, RaceNotSoldNormallyRefundsEveryTicket) {
   const SoftTicketKind& k = GetParam();
   Predict();
-  const NullDouble sold = k.byProbability(funaken_, senshu_, 1);
+  const NullDouble sold = k.byProbability(funaken_, senshu_, kRates, 1);
   const YosoFunakenArray soldTickets = funaken_;
-  const NullDouble refunded = k.byProbability(funaken_, senshu_, 2);
+  const NullDouble refunded = k.byProbability(funaken_, senshu_, kRates, 2);
   EXPECT_EQ(refunded, sold.value());
   for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(funaken_[i].Kumiban, soldTickets[i].Kumiban);
@@ -265,7 +266,7 @@ TEST_P(ScoredTicketTest, TicketsWithAFlyingBoatAreRefunded) {
   for (int b = 0; b < 6; ++b) senshu_[static_cast<size_t>(b)].Chakujun = b + 1;
   senshu_[3].Chakujun = 13;
   basData::intChoiceValue = {8, 8, 8, 8, 8};
-  k.byProbability(funaken_, senshu_, 1);
+  k.byProbability(funaken_, senshu_, kRates, 1);
   int refunded = 0;
   for (const auto& t : funaken_) {
     if (t.Kumiban == 0) continue;
@@ -281,7 +282,7 @@ TEST_P(ScoredTicketTest, TwoScoredBoats) {
   for (auto& s : senshu_) s.Ketsujo = true;
   senshu_[1].Ketsujo = senshu_[4].Ketsujo = false;
   Predict();
-  const NullDouble hit = k.byProbability(funaken_, senshu_, 1);
+  const NullDouble hit = k.byProbability(funaken_, senshu_, kRates, 1);
   const double win2 = senshu_[1].Kakuritsu1.value();
   const double win5 = senshu_[4].Kakuritsu1.value();
   auto percent = [](double p) { return basFunction::RoundOff(1000 * p) / 10; };
@@ -316,12 +317,12 @@ TEST_P(ScoredTicketTest, PatternsPlaceTheRankCombinations) {
   int used = 0;
   for (qint16 code : p) used += code != 0;
   basData::intChoiceValue[static_cast<size_t>(k.code - 1)] = static_cast<qint16>(used);
-  const NullDouble hit = k.byPattern(funaken_, senshu_, 1);
+  const NullDouble hit = k.byPattern(funaken_, senshu_, kRates, 1);
 
   YosoFunakenArray byProbability;
   basData::intChoiceValue = {8, 8, 8, 8, 8};
   basData::intChoice = 1;
-  k.byProbability(byProbability, senshu_, 1);
+  k.byProbability(byProbability, senshu_, kRates, 1);
   std::map<int, float> shown;  // what the probability builder shows for a ticket
   for (const auto& t : byProbability) shown[t.Kumiban] = t.Kakuritsu;
 
@@ -342,7 +343,7 @@ TEST_P(ScoredTicketTest, PatternsPlaceTheRankCombinations) {
   // The count cuts the patterns after it.
   basData::intChoice = 3;
   basData::intChoiceValue[static_cast<size_t>(k.code - 1)] = 1;
-  k.byPattern(funaken_, senshu_, 1);
+  k.byPattern(funaken_, senshu_, kRates, 1);
   EXPECT_EQ(funaken_[0].Kumiban, p[0]);
   for (size_t i = 1; i < 8; ++i) EXPECT_EQ(funaken_[i].Kumiban, 0) << Show(funaken_);
 }
@@ -356,18 +357,17 @@ TEST_F(TicketTest, PatternsWithTwoScoredBoats) {
   senshu_[1].Ketsujo = senshu_[4].Ketsujo = false;
   basData::intChoice = 3;
   basData::intChoiceValue = {6, 3, 2, 8, 4};
-  basYosoDefault::GetRaceLevel(senshu_);
-  basYosoDefault::CalcYosoDefault(senshu_);
-  basYosoDefault::CalcFunakenRate(senshu_);
-  EXPECT_EQ(basYosoDefault::YosoNirenfukuPattern(funaken_, senshu_, 1), 100.0);
+  basYosoDefault::CalcYosoDefault(senshu_, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu_));
+  basYosoDefault::CalcFunakenRate(senshu_, NirentanRate, SanrentanRate);
+  EXPECT_EQ(basYosoDefault::YosoNirenfukuPattern(funaken_, senshu_, kRates, 1), 100.0);
   EXPECT_EQ(Show(funaken_), "25:100.0 - - - - - - -");
   // The exacta patterns 12 and 21 match, the others nothing.
-  basYosoDefault::YosoNirentanPattern(funaken_, senshu_, 1);
+  basYosoDefault::YosoNirentanPattern(funaken_, senshu_, kRates, 1);
   EXPECT_NE(funaken_[0].Kumiban, 0);
   EXPECT_EQ(funaken_[1].Kumiban, funaken_[0].Kumiban % 10 * 10 + funaken_[0].Kumiban / 10);
   for (size_t i = 2; i < 8; ++i) EXPECT_EQ(funaken_[i].Kumiban, 0);
   // 拡連複 has no trifecta entry to count: no ticket.
-  EXPECT_TRUE(basYosoDefault::YosoKakurenfukuPattern(funaken_, senshu_, 1).isNull());
+  EXPECT_TRUE(basYosoDefault::YosoKakurenfukuPattern(funaken_, senshu_, kRates, 1).isNull());
   EXPECT_EQ(Show(funaken_), "- - - - - - - -");
 }
 

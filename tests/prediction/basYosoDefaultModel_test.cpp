@@ -17,8 +17,10 @@ namespace {
 
 using basYosoCommon::NullDouble;
 using basYosoCommon::YosoSenshuArray;
-using basYosoDefault::NirentanRate;
-using basYosoDefault::SanrentanRate;
+// The order tables of the race a test scores.
+basYosoDefault::NirentanTable NirentanRate;
+basYosoDefault::SanrentanTable SanrentanRate;
+const basYosoDefault::OrderRates kRates{NirentanRate, SanrentanRate};
 
 // ---- The probability functions ----
 
@@ -36,11 +38,11 @@ class RateTest : public testing::TestWithParam<RateCase> {};
 
 TEST_P(RateTest, Probability) {
   const RateCase& c = GetParam();
-  basYosoDefault::intRaceLevel = static_cast<qint16>(c.band);
+  const qint16 band = static_cast<qint16>(c.band);
   const NullDouble x = c.x ? NullDouble(*c.x) : NullDouble(vt::null);
-  const NullDouble p = c.k == 1   ? basYosoDefault::GetWinRate(c.n, x)
-                       : c.k == 2 ? basYosoDefault::GetRentaiRate2(c.n, x)
-                                  : basYosoDefault::GetRentaiRate3(c.n, x);
+  const NullDouble p = c.k == 1   ? basYosoDefault::GetWinRate(band, c.n, x)
+                       : c.k == 2 ? basYosoDefault::GetRentaiRate2(band, c.n, x)
+                                  : basYosoDefault::GetRentaiRate3(band, c.n, x);
   if (!c.expected) {
     EXPECT_TRUE(p.isNull());
     return;
@@ -66,10 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RateTest,
                                          RateCase{"far below the field", 2, 3, 6, -100.0, 0.0}));
 
 TEST(RateTest, BandOutsideOneToSevenRaises) {
-  basYosoDefault::intRaceLevel = 0;
-  EXPECT_THROW(basYosoDefault::GetWinRate(6, 0.0), vt::VbError);
-  basYosoDefault::intRaceLevel = 8;
-  EXPECT_THROW(basYosoDefault::GetRentaiRate3(6, 0.0), vt::VbError);
+  EXPECT_THROW(basYosoDefault::GetWinRate(0, 6, 0.0), vt::VbError);
+  EXPECT_THROW(basYosoDefault::GetRentaiRate3(8, 6, 0.0), vt::VbError);
 }
 
 // ---- Ranks and indices shared by both methods ----
@@ -134,11 +134,13 @@ class SoftModelTest : public testing::Test {
  protected:
   void SetUp() override { yosotest::UseDefaultSoftSettings(); }
 
-  // Race level, probabilities and tables, as the race prediction runs them.
-  static void Predict(YosoSenshuArray& boats) {
-    basYosoDefault::GetRaceLevel(boats);
-    basYosoDefault::CalcYosoDefault(boats);
-    basYosoDefault::CalcFunakenRate(boats);
+  // Race level, probabilities and tables, as the race prediction runs them;
+  // the race's level band.
+  static qint16 Predict(YosoSenshuArray& boats) {
+    const qint16 level = basYosoDefault::GetRaceLevel(boats);
+    basYosoDefault::CalcYosoDefault(boats, yosotest::DefaultFacts(), level);
+    basYosoDefault::CalcFunakenRate(boats, NirentanRate, SanrentanRate);
+    return level;
   }
 
   // The sample race with only the given boats (1-based) starting.
@@ -164,8 +166,7 @@ class SoftModelTest : public testing::Test {
 
 TEST_F(SoftModelTest, SampleRaceAddsUpToOneTwoThree) {
   YosoSenshuArray boats = yosotest::MakeSampleRace();
-  Predict(boats);
-  EXPECT_EQ(basYosoDefault::intRaceLevel, 3);
+  EXPECT_EQ(Predict(boats), 3);
   double sum[3] = {0, 0, 0};
   for (size_t i = 0; i < 6; ++i) {
     const auto& s = boats[i];
@@ -421,22 +422,19 @@ TEST_F(SoftModelTest, LevelBandPicksTheTheories) {
   basYosoCommon::NormalizeTheory(basData::SoftTheoryList);
 
   YosoSenshuArray boats = yosotest::MakeSampleRace();  // 勝率 falling from boat 1, F 0, 1, 2, 0, 1, 2
-  Predict(boats);
-  EXPECT_EQ(basYosoDefault::intRaceLevel, 3);
+  EXPECT_EQ(Predict(boats), 3);
   EXPECT_EQ(boats[0].YosoJuni, 1);
 
   // Without the two strongest the field drops to band 4: boat 4, without a
   // flying start, leads, though boat 3 has the better 勝率.
   boats[0].Ketsujo = boats[1].Ketsujo = true;
-  Predict(boats);
-  EXPECT_EQ(basYosoDefault::intRaceLevel, 4);
+  EXPECT_EQ(Predict(boats), 4);
   EXPECT_EQ(boats[3].YosoJuni, 1);
 }
 
 TEST_F(SoftModelTest, RaceLevelNotSetRaises) {
   YosoSenshuArray boats = yosotest::MakeSampleRace();
-  basYosoDefault::intRaceLevel = 0;
-  EXPECT_THROW(basYosoDefault::CalcYosoDefault(boats), vt::VbError);
+  EXPECT_THROW(basYosoDefault::CalcYosoDefault(boats, yosotest::DefaultFacts(), 0), vt::VbError);
 }
 
 // ---- Exacta and trifecta tables ----

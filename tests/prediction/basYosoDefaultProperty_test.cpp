@@ -18,8 +18,10 @@ namespace {
 using basYosoCommon::NullDouble;
 using basYosoCommon::YosoFunakenArray;
 using basYosoCommon::YosoSenshuArray;
-using basYosoDefault::NirentanRate;
-using basYosoDefault::SanrentanRate;
+// The order tables of the race a test scores.
+basYosoDefault::NirentanTable NirentanRate;
+basYosoDefault::SanrentanTable SanrentanRate;
+const basYosoDefault::OrderRates kRates{NirentanRate, SanrentanRate};
 
 // The boats (0-based) of a Kumiban, first digit first.
 std::vector<int> Boats(int kumiban) {
@@ -212,7 +214,8 @@ void SoftPropertyTest::CheckTickets(const YosoSenshuArray& boats, int kind, qint
                                           : std::uniform_int_distribution<int>(1, 8)(rng));
   YosoFunakenArray f;
   const yosotest::SoftTicketKind& builders = yosotest::kSoftTicketKinds[kind - 1];
-  const NullDouble hit = (choice == 3 ? builders.byPattern : builders.byProbability)(f, boats, hatubai);
+  const NullDouble hit =
+      (choice == 3 ? builders.byPattern : builders.byProbability)(f, boats, kRates, hatubai);
   const std::string where = race_ + " kind " + std::to_string(kind) + " choice " + std::to_string(choice);
 
   std::vector<int> kept;
@@ -314,15 +317,13 @@ TEST_F(SoftPropertyTest, GeneratedRaces) {
   int fields[7] = {0, 0, 0, 0, 0, 0, 0};
   for (int r = 0; r < kRaces; ++r) {
     yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-    race.UseFacts();
     basData::intYosoIndicator = static_cast<qint16>(1 + r % 3);
     basData::intChoice = static_cast<qint16>(1 + r / 3 % 3);
     race_ = "race " + std::to_string(r);
 
     YosoSenshuArray& boats = race.senshu;
-    basYosoDefault::GetRaceLevel(boats);
-    basYosoDefault::CalcYosoDefault(boats);
-    basYosoDefault::CalcFunakenRate(boats);
+    basYosoDefault::CalcYosoDefault(boats, race.Facts(), basYosoDefault::GetRaceLevel(boats));
+    basYosoDefault::CalcFunakenRate(boats, NirentanRate, SanrentanRate);
 
     int scored = 0;
     CheckBoats(boats, scored);

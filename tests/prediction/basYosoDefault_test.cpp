@@ -30,9 +30,7 @@ TEST_P(RaceLevelTest, Band) {
     boats[i].Ketsujo = (GetParam().absent >> i) & 1;
   }
   EXPECT_EQ(basYosoDefault::GetRaceLevelValue(boats), GetParam().value);
-  basYosoDefault::intRaceLevel = 0;
-  basYosoDefault::GetRaceLevel(boats);
-  EXPECT_EQ(basYosoDefault::intRaceLevel, GetParam().band);
+  EXPECT_EQ(basYosoDefault::GetRaceLevel(boats), GetParam().band);
 }
 
 const std::nullopt_t kNull = std::nullopt;

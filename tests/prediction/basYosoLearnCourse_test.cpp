@@ -17,6 +17,7 @@
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "prediction/yosorows.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -290,13 +291,13 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     for (basYosoLearn::LearnStage& st : model->tenji)
       st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
     EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
-    basYosoLearn::ScopedModel scope(model);
+    const prediction::RaceMethod method = prediction::MethodWithModel(model);
     vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);
     vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, race_);
     basYosoCommon::YosoSenshuArray s;
-    basYosoCommon::LoadYosoSenshu(s, entrants, false);
-    ASSERT_NE(basYosoCommon::RaceLearnModel(), nullptr);
-    basYosoCommon::CalcRaceYoso(s, race);
+    basYosoCommon::LoadYosoSenshu(s, entrants, false, method.ScoresSoft());
+    ASSERT_NE(method.model, nullptr);
+    prediction::PredictBy(method, s, basYosoCommon::RecordsetRows(race));
     EXPECT_EQ(s[1].CourseRead, weighs);
     // His races from course 2, his predicted course: none of the four.
     EXPECT_EQ(s[1].CourseTotal, weighs ? 4 : 0);

@@ -15,6 +15,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/walkmonths.h"
@@ -76,23 +77,25 @@ INSTANTIATE_TEST_SUITE_P(
                                {{Day(2024, 3, 1), Day(2024, 3, 31), Day(2024, 2, 1), Day(2024, 2, 29)}}}),
     [](const testing::TestParamInfo<MonthsCase>& i) { return std::to_string(i.index); });
 
-// Another model on one thread: the model in force stays for the others,
-// and comes back when the scope ends; a null scope means no model.
-TEST(ScopedModelTest, GivesItsModelToItsThreadOnly) {
+// Another model for a race: the model in force stays for every other
+// race, on every thread; a null model means the soft method, and a mode
+// other than the learned one takes no model.
+TEST(RaceMethodTest, AnotherModelLeavesTheModelInForce) {
   const auto inForce = yosotest::OneFeatureModel(u"勝率"_s, 1.0);
   const auto mine = yosotest::OneFeatureModel(u"勝率"_s, -1.0);
+  const qint16 mode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
   basYosoLearn::InstallModel(inForce);
-  {
-    basYosoLearn::ScopedModel scope(mine);
-    EXPECT_EQ(basYosoLearn::CurrentModel(), mine);
-    EXPECT_EQ(std::async(std::launch::async, [] { return basYosoLearn::CurrentModel(); }).get(), inForce);
-    {
-      basYosoLearn::ScopedModel none(nullptr);
-      EXPECT_FALSE(basYosoLearn::HasModel());
-    }
-    EXPECT_EQ(basYosoLearn::CurrentModel(), mine);
-  }
+  const prediction::RaceMethod other = prediction::MethodWithModel(mine);
+  EXPECT_EQ(other.model, mine);
+  EXPECT_FALSE(other.ScoresSoft());
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
+  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::MethodInForce().model; }).get(), inForce);
+  EXPECT_TRUE(prediction::MethodWithModel(nullptr).ScoresSoft());
+  basData::intYosoMode = 2;
+  EXPECT_EQ(prediction::MethodWithModel(mine).model, nullptr);
+  EXPECT_FALSE(prediction::MethodWithModel(mine).ScoresSoft());
+  basData::intYosoMode = mode;
   basYosoLearn::InstallModel(nullptr);
 }
 

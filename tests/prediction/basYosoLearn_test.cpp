@@ -122,7 +122,9 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
   }
   const LearnModel model = RandomModel(c.seed);
   basData::intYosoIndicator = 1;
-  basYosoLearn::CalcYosoLearn(model, senshu, false);
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan);
 
   basYosoLearn::RaceFeatures f;
   basYosoLearn::MakeFeatures(senshu, false, c.tenji, f);
@@ -156,14 +158,12 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
       if (b == a) continue;
       const size_t ba = static_cast<size_t>(f.boat[static_cast<size_t>(a)]),
                    bb = static_cast<size_t>(f.boat[static_cast<size_t>(b)]);
-      const double pab = basYosoDefault::NirentanRate[ba][bb].value();
+      const double pab = nirentan[ba][bb].value();
       EXPECT_NEAR(pab, share(0, a, 0) * share(1, b, 1u << a), 1e-12);
       double sumC = 0;
       for (int cc = 0; cc < n; ++cc) {
         if (cc == a || cc == b) continue;
-        const double pabc =
-            basYosoDefault::SanrentanRate[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])]
-                .value();
+        const double pabc = sanrentan[ba][bb][static_cast<size_t>(f.boat[static_cast<size_t>(cc)])].value();
         EXPECT_NEAR(pabc, pab * share(2, cc, (1u << a) | (1u << b)), 1e-12);
         sumC += pabc;
         all += pabc;
@@ -179,7 +179,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
     const auto& s = senshu[static_cast<size_t>(b - 1)];
     EXPECT_TRUE(s.Kakuritsu1.isNull());
     EXPECT_TRUE(s.YosoJuni.isNull());
-    EXPECT_TRUE(basYosoDefault::NirentanRate[0][static_cast<size_t>(b - 1)].isNull() || b == 1);
+    EXPECT_TRUE(nirentan[0][static_cast<size_t>(b - 1)].isNull() || b == 1);
   }
   // ◎ is the likeliest winner, and the soft method's builders take the tables.
   for (const auto& s : senshu) {
@@ -191,7 +191,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
     }
   }
   basYosoCommon::YosoFunakenArray tickets;
-  basYosoDefault::YosoSanrentan(tickets, senshu, 1);
+  basYosoDefault::YosoSanrentan(tickets, senshu, {nirentan, sanrentan}, 1);
   EXPECT_NE(tickets[0].Kumiban, 0);
 }
 

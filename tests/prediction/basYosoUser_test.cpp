@@ -44,12 +44,20 @@ class UserIndexTest : public testing::TestWithParam<IndexCase> {
     t.Factor[0].Weight = 100;
     basData::UserTheoryList.push_back(t);
     basYosoCommon::NormalizeTheory(basData::UserTheoryList);
-    basYosoUser::intSelectTheory = static_cast<qint16>(basData::UserTheoryList.size());
+    theory_ = static_cast<qint16>(basData::UserTheoryList.size());
   }
   void TearDown() override {
     basYosoUser::MakeUserTheory();
     basYosoCommon::NormalizeTheory(basData::UserTheoryList);
   }
+
+  // The theory of the course win rate alone, scored in a race of the
+  // default facts.
+  void Score(YosoSenshuArray& boats) const {
+    basYosoUser::CalcYosoUser(boats, yosotest::DefaultFacts(), theory_);
+  }
+
+  qint16 theory_ = 0;
 
   // Six boats with the course win rates that give the raw indices.
   static YosoSenshuArray Boats(const std::array<std::optional<double>, 6>& raw) {
@@ -70,7 +78,7 @@ class UserIndexTest : public testing::TestWithParam<IndexCase> {
 
 TEST_P(UserIndexTest, CentredOnFifty) {
   YosoSenshuArray boats = Boats(GetParam().raw);
-  basYosoUser::CalcYosoUser(boats);
+  Score(boats);
   for (size_t i = 0; i < 6; ++i) {
     const std::optional<int>& shisu = GetParam().shisu[i];
     const std::optional<int>& juni = GetParam().juni[i];
@@ -120,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserIndexTest,
 TEST_F(UserIndexTest, NoMissingShareAllowedExcludesEveryBoat) {
   basData::intInvalidPercent = 0;
   YosoSenshuArray boats = Boats({30, 40, 50, 60, 70, 80});
-  basYosoUser::CalcYosoUser(boats);
+  Score(boats);
   for (const auto& s : boats) EXPECT_TRUE(s.YosoShisu.isNull());
 }
 
 TEST_F(UserIndexTest, ATheoryBeyondTheListRaises) {
   YosoSenshuArray boats = Boats({30, 40, 50, 60, 70, 80});
-  basYosoUser::intSelectTheory = static_cast<qint16>(basData::UserTheoryList.size() + 1);
-  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::CalcYosoUser(boats); }), vt::ErrSubscript);
+  ++theory_;
+  EXPECT_EQ(testing_db::ErrorOf([&] { Score(boats); }), vt::ErrSubscript);
 }
 
 // ---- The tickets of the rank patterns ----

@@ -100,11 +100,13 @@ TEST(CombinedOrders, WeightsOfThePredictionAloneGiveThePredictionAndFillTheTable
   EXPECT_NEAR(both.first[5], std::sqrt(p.first[5] * q.first[5]) / z, 1e-12);
 
   basYosoCommon::YosoSenshuArray senshu{};
-  combined::FillTables(both, senshu);
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  combined::FillTables(both, senshu, nirentan, sanrentan);
   double sum = 0, win = 0;
   for (size_t j = 0; j < 6; ++j) {
     for (size_t k = 0; k < 6; ++k) {
-      if (j != 0 && k != 0 && j != k) win += basYosoDefault::SanrentanRate[0][j][k].valueOr(0);
+      if (j != 0 && k != 0 && j != k) win += sanrentan[0][j][k].valueOr(0);
     }
   }
   for (size_t i = 0; i < 6; ++i) sum += senshu[i].Kakuritsu1.valueOr(0);

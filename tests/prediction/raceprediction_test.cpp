@@ -278,10 +278,12 @@ TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
   yosotest::UseDefaultSoftSettings();
   std::mt19937 rng(5);
   yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-  race.UseFacts();
-  basYosoCommon::ScoreSoft(race.senshu);
-  ASSERT_TRUE(prediction::FromScored(race.senshu, true).chances.blnKnown[odds::kSanrentan - 1]);
-  const RacePrediction user = prediction::FromScored(race.senshu, false);
+  basYosoDefault::NirentanTable nirentan;
+  basYosoDefault::SanrentanTable sanrentan;
+  basYosoCommon::ScoreSoft(race.senshu, race.Facts(), nirentan, sanrentan);
+  ASSERT_TRUE(
+      prediction::FromScored(race.senshu, nirentan, sanrentan).chances.blnKnown[odds::kSanrentan - 1]);
+  const RacePrediction user = prediction::FromScored(race.senshu);
   EXPECT_EQ(user.chances.blnKnown, (std::array<bool, 7>{}));
   for (const double p : user.chances.Sanrentan) EXPECT_EQ(p, 0.0);
   for (const auto& row : user.exacta) {

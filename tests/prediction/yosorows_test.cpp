@@ -16,6 +16,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/raceprediction.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -89,9 +90,10 @@ class YosoRowsTest : public testing::Test {
       vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
       YosoSenshuArray senshu;
       const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
-      basYosoCommon::CalcRaceYoso(senshu, race);
+      const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
       RaceFunaken funaken;
-      basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::AfterRace);
+      basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                     basYosoCommon::FunakenCaller::AfterRace);
       out.push_back(Show(senshu, funaken, n));
     }
     return out;
@@ -114,8 +116,9 @@ class YosoRowsTest : public testing::Test {
     for (; !rs.Eof(); rs.MoveNext()) entrants_.AppendRow(rs);
   }
 
-  // Race `i` (in RaceID order) predicted from the tables.
-  std::string FromTables(size_t i) {
+  // Race `i` (in RaceID order) predicted from the tables, the entrant
+  // columns looked up through `lookup`.
+  std::string FromTables(size_t i, basYosoCommon::EntrantLookup& lookup) {
     const int id = entrants_.RequireColumn(u"レースID"_s);
     int first = 0;
     while (first < entrants_.RowCount() && entrants_.At(first, id).toInt() < ids_[i]) ++first;
@@ -124,11 +127,17 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows race(races_, static_cast<int>(i), 1);
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
-    const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
-    basYosoCommon::CalcRaceYoso(senshu, race);
+    const qint16 n =
+        basYosoCommon::LoadYosoSenshu(senshu, shusso, false, basYosoCommon::ScoresSoft(), lookup);
+    const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
     RaceFunaken funaken;
-    basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::AfterRace);
+    basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                   basYosoCommon::FunakenCaller::AfterRace);
     return Show(senshu, funaken, n);
+  }
+  std::string FromTables(size_t i) {
+    basYosoCommon::EntrantLookup lookup;
+    return FromTables(i, lookup);
   }
 
   QTemporaryDir dir_;
@@ -158,9 +167,10 @@ TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
     EXPECT_TRUE(senshu[i].Ketsujo);
     EXPECT_EQ(senshu[i].Teiban, i + 1);
   }
-  basYosoCommon::CalcRaceYoso(senshu, race);
+  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
   RaceFunaken funaken;
-  basYosoCommon::CalcRaceFunaken(funaken, senshu, race, n, basYosoCommon::FunakenCaller::AfterRace);
+  basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
+                                 basYosoCommon::FunakenCaller::AfterRace);
   for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(senshu[i].YosoShisu.isNull());
   for (size_t k = 0; k < 5; ++k) {
     EXPECT_TRUE(funaken.Kakuritsu[k].isNull()) << k;
@@ -195,17 +205,20 @@ TEST_F(YosoRowsTest, TablesWithTheirColumnsInAnotherOrderReadByTurnsGiveTheirRac
   basYosoCommon::RowTable shifted = basYosoCommon::RowTable::Columns(rs);
   for (; !rs.Eof(); rs.MoveNext()) shifted.AppendRow(rs);
   ASSERT_EQ(shifted.RequireColumn(u"艇番"_s), plain.RequireColumn(u"艇番"_s) + 1);
+  // One lookup for both tables, as a run keeps it over its races.
+  basYosoCommon::EntrantLookup lookup;
   for (size_t i = 0; i < ids_.size(); ++i) {
     for (const basYosoCommon::RowTable* table :
          {i % 2 == 0 ? &plain : &shifted, i % 2 == 0 ? &shifted : &plain}) {
       entrants_ = *table;
-      EXPECT_EQ(FromTables(i), expected[i]) << "race " << i << (table == &plain ? " plain" : " shifted");
+      EXPECT_EQ(FromTables(i, lookup), expected[i])
+          << "race " << i << (table == &plain ? " plain" : " shifted");
     }
   }
 }
 
-// The engine keeps the race scored last per thread: races predicted on
-// four threads at once come out as one by one.
+// Races predicted on four threads at once, each with its lookup, come out
+// as one by one.
 TEST_F(YosoRowsTest, ThreadsPredictingAtOnceGetTheirOwnRace) {
   const std::vector<std::string> expected = FromSavedQueries();
   ReadTables();
@@ -213,8 +226,9 @@ TEST_F(YosoRowsTest, ThreadsPredictingAtOnceGetTheirOwnRace) {
   std::vector<std::thread> threads;
   for (size_t t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
+      basYosoCommon::EntrantLookup lookup;
       for (int round = 0; round < 20; ++round) {
-        for (size_t i = t; i < ids_.size(); i += 4) got[i] = FromTables(i);
+        for (size_t i = t; i < ids_.size(); i += 4) got[i] = FromTables(i, lookup);
       }
     });
   }

@@ -15,6 +15,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/raceprediction.h"
 #include "publicimport_fixture.h"
 #include "support/yoso_race.h"
 
@@ -23,7 +24,8 @@ namespace {
 using namespace testing_public;
 
 bool IsStart(int finish) {
-  return (finish >= 1 && finish <= 6) || finish == 11 || finish == 12 || finish == 13 || finish == 15 || finish == 17;
+  return (finish >= 1 && finish <= 6) || finish == 11 || finish == 12 || finish == 13 || finish == 15 ||
+         finish == 17;
 }
 
 class PublicFiguresTest : public PublicImportTest {};
@@ -71,7 +73,8 @@ TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
     if (meeting > 0) ++inMeeting;
     SCOPED_TRACE(me.toban);
     const QString row = Query(
-        u"SELECT 近況出走回数, 一着率, 三連率, 今期出走回数, Ｆ回数, 今節出走回数, 開催参加日, モーター出走回数 "
+        u"SELECT 近況出走回数, 一着率, 三連率, 今期出走回数, Ｆ回数, 今節出走回数, 開催参加日, "
+        u"モーター出走回数 "
         u"FROM Ｔ出走選手 WHERE レースＩＤ = "_s +
         QString::number(static_cast<qint32>(last.date) * 10000 + venue.jyo * 100 + race.number) +
         u" And 艇番 = "_s + QString::number(me.teiban));
@@ -139,9 +142,7 @@ class PublicMonthTest : public testing::Test {
     QFile::copy(MonthDatabase(), path_);
     yosotest::UseRaceDatabase(path_);
   }
-  ~PublicMonthTest() override {
-    yosotest::CloseRaceDatabase();
-  }
+  ~PublicMonthTest() override { yosotest::CloseRaceDatabase(); }
   QTemporaryDir dir_;
   QString path_;
 };
@@ -153,7 +154,7 @@ TEST_F(PublicMonthTest, TheDefaultPredictionScoresEveryBoatOfALateRace) {
   vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ出走表"_s, id);
   basYosoCommon::YosoSenshuArray senshu;
   ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool()), 6);
-  basYosoCommon::CalcRaceYoso(senshu, race);
+  prediction::PredictInForce(senshu, race);
   std::set<int> ranks;
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i + 1);

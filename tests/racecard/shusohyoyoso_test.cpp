@@ -13,6 +13,7 @@
 #include "platform/flexgrid.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
 #include "racecard/racecard_window_fixture.h"
 
 namespace testing_racecard {
@@ -82,17 +83,17 @@ TEST_F(PredictedRaceTest, KeepsTheChanceOfEveryTicketOfTheRaceScored) {
   const market::Chances& c = s.YosoChances;
   ASSERT_TRUE(c.blnKnown[odds::kSanrentan - 1]);
   ASSERT_TRUE(c.blnKnown[odds::kTansho - 1]);
-  // In table order (123, 124, .., 654), as the engine left them for the
-  // race; boat 6 does not start.
+  // In table order (123, 124, .., 654), as the race's prediction orders
+  // them; boat 6 does not start.
+  const prediction::RacePrediction predicted = prediction::PredictRace(id);
   odds::OddsTables order;
   odds::InitOddsTable(order);
   double sum = 0;
   for (size_t i = 0; i < order.Odds3Tan.size(); ++i) {
     int n = 0;
     const std::array<int, 3> b = odds::KumibanBoats(order.Odds3Tan[i].Kumiban, &n);
-    const auto& p =
-        basYosoDefault::SanrentanRate[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
-                                     [static_cast<size_t>(b[2] - 1)];
+    const auto& p = predicted.trifecta[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
+                                      [static_cast<size_t>(b[2] - 1)];
     EXPECT_EQ(c.Sanrentan[i], p.hasValue() ? p.value() : 0.0) << order.Odds3Tan[i].Kumiban;
     if (odds::KumibanHas(order.Odds3Tan[i].Kumiban, 6)) {
       EXPECT_EQ(c.Sanrentan[i], 0.0);

@@ -63,10 +63,9 @@ void UseDefaultSoftSettings() {
   basYosoCommon::NormalizeTheory(basData::SoftTheoryList);
   basYosoUser::MakeUserTheory();
   basYosoCommon::NormalizeTheory(basData::UserTheoryList);
-  basYosoCommon::datYosoDate = vt::ToSerial(2010, 6, 1);
-  basYosoCommon::intYosoJyo = 12;
-  basYosoCommon::intYosoGrade = 5;
 }
+
+basYosoCommon::RaceFacts DefaultFacts() { return {vt::ToSerial(2010, 6, 1), 12, 5}; }
 
 YosoSenshuArray MakeSampleRace() {
   YosoSenshuArray boats;
@@ -116,11 +115,7 @@ YosoSenshuArray MakeSampleRace() {
   return boats;
 }
 
-void GeneratedRace::UseFacts() const {
-  basYosoCommon::datYosoDate = date;
-  basYosoCommon::intYosoJyo = jyo;
-  basYosoCommon::intYosoGrade = grade;
-}
+basYosoCommon::RaceFacts GeneratedRace::Facts() const { return {date, jyo, grade}; }
 
 GeneratedRace GenerateRace(std::mt19937& rng) {
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -196,11 +191,11 @@ const SoftTicketKind kSoftTicketKinds[5] = {
 
 void PrintTo(const SoftTicketKind& kind, std::ostream* os) { *os << kind.name; }
 
-double AllSoftTickets(const YosoSenshuArray& senshu, std::array<basYosoCommon::YosoFunakenArray, 5>& funaken,
-                      qint16 intHatubai) {
+double AllSoftTickets(const YosoSenshuArray& senshu, const basYosoDefault::OrderRates& rates,
+                      std::array<basYosoCommon::YosoFunakenArray, 5>& funaken, qint16 intHatubai) {
   double sum = 0;
   for (size_t k = 0; k < 5; ++k)
-    sum += kSoftTicketKinds[k].byProbability(funaken[k], senshu, intHatubai).valueOr(0);
+    sum += kSoftTicketKinds[k].byProbability(funaken[k], senshu, rates, intHatubai).valueOr(0);
   return sum;
 }
 

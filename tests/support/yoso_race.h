@@ -11,6 +11,7 @@
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoDefault.h"
 #include "support/racefixture.h"
 
 namespace yosotest {
@@ -18,8 +19,10 @@ namespace yosotest {
 // The settings the prediction reads, at the settings file's defaults (the
 // automatic theory table included), the built-in theories built and
 // normalised, the soft method with indicator 2 and the automatic theory
-// choice selected, and a race of grade 5 (一般戦) at venue 12 on 2010-06-01.
+// choice selected.
 void UseDefaultSoftSettings();
+// A race of grade 5 (一般戦) at venue 12 on 2010-06-01.
+basYosoCommon::RaceFacts DefaultFacts();
 
 // Six starters with every figure present: boat 1 the strongest, boat 6 the
 // weakest.
@@ -34,8 +37,8 @@ struct GeneratedRace {
   double date = 0;
   qint16 jyo = 0;
   qint16 grade = 0;
-  // Makes the race's date, venue and grade those of the race predicted.
-  void UseFacts() const;
+  // The race's date, venue and grade.
+  basYosoCommon::RaceFacts Facts() const;
 };
 GeneratedRace GenerateRace(std::mt19937& rng);
 
@@ -43,7 +46,8 @@ GeneratedRace GenerateRace(std::mt19937& rng);
 // order (２連単, ２連複, 拡連複, ３連単, ３連複), with the rank patterns of the
 // kind.
 using TicketBuilder = basYosoCommon::NullDouble (*)(basYosoCommon::YosoFunakenArray&,
-                                                    const basYosoCommon::YosoSenshuArray&, qint16);
+                                                    const basYosoCommon::YosoSenshuArray&,
+                                                    const basYosoDefault::OrderRates&, qint16);
 struct SoftTicketKind {
   const char* name;
   int code;  // RenshoCode 1..5
@@ -54,9 +58,9 @@ struct SoftTicketKind {
 extern const SoftTicketKind kSoftTicketKinds[5];
 void PrintTo(const SoftTicketKind& kind, std::ostream* os);
 
-// The tickets of all five kinds by probability (for the race scored last);
-// the sum of their race hit probabilities.
-double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu,
+// The tickets of all five kinds by probability (for the race of `senshu`
+// with the order tables `rates`); the sum of their race hit probabilities.
+double AllSoftTickets(const basYosoCommon::YosoSenshuArray& senshu, const basYosoDefault::OrderRates& rates,
                       std::array<basYosoCommon::YosoFunakenArray, 5>& funaken, qint16 intHatubai);
 
 // The entrant row (Ｔ出走選手) that LoadYosoSenshu loads as `senshu` in the
