@@ -635,72 +635,151 @@ bool PredictFitRaces(const Request& request, yosorun::RunProgress& progress, con
 
 }  // namespace
 
-Result Run(const Request& request, yosorun::RunProgress& progress,
-           const std::function<void(yosorun::YosoRace&)>& each) {
-  if (!market::PredictsOrders()) {
-    vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
-  }
-  CheckSettings(request.settings);
-  Result result;
-  const double fitFrom = FitFrom(request);
-  progress.ShowStep(u"最終オッズの読み込み中 . . ."_s);
-  const OddsMap oddsMap = ReadOdds(fitFrom, request.datTo);
+namespace {
 
-  const auto baseSpec = [&] {
-    yosorun::RunSpec spec;
-    spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
-    spec.caller = basYosoCommon::FunakenCaller::AfterRace;
-    spec.intThreads = request.intThreads;
-    spec.modelOf = request.modelOf;
-    spec.blnExplain = request.blnExplain;
-    return spec;
-  };
+// The months of a combined run and their weights, each fitted once, on the
+// first race of its month, on the races of fit known by then. Only the
+// calling thread fits, between the blocks the predicting threads read
+// `Fitted` in.
+class MonthWeights {
+ public:
+  MonthWeights(std::vector<combined::Month>& months, const std::vector<combined::FitRace>& fitRaces,
+               bool blnFitted)
+      : months_(months), fitRaces_(fitRaces), fitted_(months.size(), blnFitted ? 1 : 0) {}
 
-  // The combination's races of fit: those with odds of the months fitted
-  // before the period, predicted first (without tickets), then the races
-  // tested as they come, so that a month's weights, fitted when its first
-  // race comes, read every race with odds before it and none of its own.
-  // The learned prediction's weights are fitted first, as the odds window
-  // fits them: on races each predicted by a model not fitted on it.
-  std::vector<combined::FitRace> fitRaces;
-  const bool walk = request.blnCombined && basData::intYosoMode == basYosoLearn::kLearnMode;
-  if (walk) {
-    if (!WalkMonths(request, progress, result.months)) {
-      result.stopped = true;
-      return result;
-    }
-  } else if (request.blnCombined) {
-    if (!PredictFitRaces(request, progress, oddsMap, baseSpec(), fitRaces)) {
-      result.stopped = true;
-      return result;
-    }
-    for (const basYosoLearn::WalkMonth& m :
-         basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))
-      result.months.push_back({m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt});
-  }
-  // Whether each month's weights are fitted: written on this thread only,
-  // between the blocks the predicting threads read it in.
-  std::vector<char> fitted(result.months.size(), walk ? 1 : 0);
-  const auto monthOf = [&](double day) -> int {
-    for (size_t i = 0; i < result.months.size(); ++i) {
-      if (day >= result.months[i].datFrom && day <= result.months[i].datTo) return static_cast<int>(i);
+  int MonthOf(double day) const {
+    for (size_t i = 0; i < months_.size(); ++i) {
+      if (day >= months_[i].datFrom && day <= months_[i].datTo) return static_cast<int>(i);
     }
     return -1;
-  };
-  // A month's weights, fitted once, on its first race.
-  const auto weightsOf = [&](double day) -> const combined::Weights* {
-    const int i = monthOf(day);
+  }
+  // Whether the weights of the month of `day` are fitted already; on any
+  // thread.
+  bool Fitted(double day) const {
+    const int i = MonthOf(day);
+    return i >= 0 && fitted_[U(i)] != 0;
+  }
+  // The month's weights as they stand (null: none, or no month of `day`).
+  const combined::Weights* FittedWeights(double day) const {
+    const int i = MonthOf(day);
     if (i < 0) return nullptr;
-    combined::Month& m = result.months[U(i)];
-    if (!fitted[U(i)]) {
-      fitted[U(i)] = 1;
-      combined::FitMonth(m, fitRaces);
+    const std::optional<combined::Weights>& w = months_[U(i)].weights;
+    return w ? &*w : nullptr;
+  }
+  // The weights of the month of `day`, fitted now when they are not yet;
+  // the calling thread only.
+  const combined::Weights* Of(double day) {
+    const int i = MonthOf(day);
+    if (i < 0) return nullptr;
+    if (!fitted_[U(i)]) {
+      fitted_[U(i)] = 1;
+      combined::FitMonth(months_[U(i)], fitRaces_);
     }
-    return m.weights ? &*m.weights : nullptr;
-  };
+    return FittedWeights(day);
+  }
 
-  // The races tested.
-  yosorun::RunSpec spec = baseSpec();
+ private:
+  std::vector<combined::Month>& months_;
+  const std::vector<combined::FitRace>& fitRaces_;
+  std::vector<char> fitted_;
+};
+
+// Combines race `r` by weights `w` into its tables and chances.
+void CombineRace(yosorun::YosoRace& r, Scored& s, const combined::Weights& w) {
+  combined::Orders both;
+  combined::Combine(w, s.p, s.q, both);
+  UseCombined(r, both);
+  combined::OrderChances(both, s.chances);
+  s.combined = true;
+  s.combinedFirst = both.first;
+}
+
+// A tested race's chances and final odds, on the predicting thread; with
+// the market's orders for a combined run, and combined already when its
+// month's weights are fitted (every race of a block after the month's
+// first), so that the tickets are built from the combination next. The
+// others are combined on the calling thread, which fits a month on its
+// first race.
+std::unique_ptr<Scored> ScoreTested(yosorun::YosoRace& r, const OddsMap& oddsMap, bool blnCombined,
+                                    const MonthWeights& weights) {
+  auto s = std::make_unique<Scored>();
+  s->chances = r.Prediction.chances;
+  const auto it = oddsMap.find(r.lngRaceID);
+  if (it == oddsMap.end()) return s;
+  s->hasOdds = true;
+  Unpack(it->second, s->tables);
+  if (!blnCombined || !combined::PredictionOrders(s->chances, s->p)) return s;
+  market::Chances theirs;
+  market::MarketChances(s->tables, theirs);
+  combined::MarketOrders(theirs, s->q);
+  s->orders = true;
+  const double day = basFunction::RaceIDDate(r.lngRaceID);
+  s->fit = combined::MakeFitRace(day, s->p, s->q, Places(r.Senshu));
+  if (weights.Fitted(day)) {
+    s->decided = true;
+    if (const combined::Weights* w = weights.FittedWeights(day)) CombineRace(r, *s, *w);
+  }
+  return s;
+}
+
+// The log-likelihoods of the winners summed over the races combined.
+struct WinnerSums {
+  double prediction = 0, market = 0, combined = 0;
+};
+
+// A tested race with orders on the calling thread: combined now when its
+// month's weights were fitted by it (its tickets built again from the
+// combination), its winner's chances summed, and the race kept for the fits
+// of the months after it.
+void CombineOnCaller(yosorun::YosoRace& r, Scored& s, MonthWeights& weights, const yosorun::RunSpec& spec,
+                     Result& result, WinnerSums& sums, std::vector<combined::FitRace>& fitRaces) {
+  if (!s.decided) {
+    if (const combined::Weights* w = weights.Of(basFunction::RaceIDDate(r.lngRaceID)); w != nullptr) {
+      CombineRace(r, s, *w);
+      basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters, spec.caller,
+                                     spec.intKinds);
+    }
+  }
+  const int winner = Places(r.Senshu)[0];
+  if (s.combined && winner >= 0 && s.q.known[0]) {
+    ++result.likelihood.races;
+    sums.prediction += LogChance(s.p.first[U(winner)]);
+    sums.market += LogChance(s.q.first[U(winner)]);
+    sums.combined += LogChance(s.combinedFirst[U(winner)]);
+  }
+  if (s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
+}
+
+// The combination's months, and its races of fit before the period: the
+// learned prediction's weights fitted first, as the odds window fits them,
+// on races each predicted by a model not fitted on it; the soft
+// prediction's races of fit predicted now (without tickets), its months
+// fitted as their first races come. False when the run was stopped.
+bool PrepareMonths(const Request& request, yosorun::RunProgress& progress, const OddsMap& oddsMap,
+                   const yosorun::RunSpec& spec, bool blnWalk, Result& result,
+                   std::vector<combined::FitRace>& fitRaces) {
+  if (blnWalk) return WalkMonths(request, progress, result.months);
+  if (!request.blnCombined) return true;
+  if (!PredictFitRaces(request, progress, oddsMap, spec, fitRaces)) return false;
+  for (const basYosoLearn::WalkMonth& m :
+       basYosoLearn::WalkForwardMonths(request.datFrom, request.datTo, request.intCombinedMonths))
+    result.months.push_back({m.datFrom, m.datTo, m.fitFrom, m.fitTo, 0, std::nullopt});
+  return true;
+}
+
+yosorun::RunSpec BaseSpec(const Request& request) {
+  yosorun::RunSpec spec;
+  spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
+  spec.caller = basYosoCommon::FunakenCaller::AfterRace;
+  spec.intThreads = request.intThreads;
+  spec.modelOf = request.modelOf;
+  spec.blnExplain = request.blnExplain;
+  return spec;
+}
+
+// The races tested, with their payouts.
+yosorun::RunSpec TestSpec(const Request& request) {
+  yosorun::RunSpec spec = BaseSpec(request);
   spec.strStep = u"期待値買いのレースの予想中 . . ."_s;
   spec.blnPayouts = true;
   if (request.strListSQL.isEmpty()) {
@@ -709,41 +788,37 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   } else {
     spec.strListSQL = request.strListSQL;
   }
+  return spec;
+}
+
+}  // namespace
+
+Result Run(const Request& request, yosorun::RunProgress& progress,
+           const std::function<void(yosorun::YosoRace&)>& each) {
+  if (!market::PredictsOrders()) {
+    vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
+  }
+  CheckSettings(request.settings);
+  Result result;
+  progress.ShowStep(u"最終オッズの読み込み中 . . ."_s);
+  const OddsMap oddsMap = ReadOdds(FitFrom(request), request.datTo);
+
+  // The combination's races of fit: those with odds of the months fitted
+  // before the period, then the races tested as they come, so that a
+  // month's weights, fitted when its first race comes, read every race with
+  // odds before it and none of its own.
+  std::vector<combined::FitRace> fitRaces;
+  const bool walk = request.blnCombined && basData::intYosoMode == basYosoLearn::kLearnMode;
+  if (!PrepareMonths(request, progress, oddsMap, BaseSpec(request), walk, result, fitRaces)) {
+    result.stopped = true;
+    return result;
+  }
+  MonthWeights weights(result.months, fitRaces, walk);
+
+  yosorun::RunSpec spec = TestSpec(request);
   ScoredRaces scored;
   spec.afterYoso = [&](yosorun::YosoRace& r) {
-    const auto it = oddsMap.find(r.lngRaceID);
-    auto owned = std::make_unique<Scored>();
-    Scored& s = *owned;
-    s.chances = r.Prediction.chances;
-    if (it != oddsMap.end()) {
-      s.hasOdds = true;
-      Unpack(it->second, s.tables);
-      if (request.blnCombined && combined::PredictionOrders(s.chances, s.p)) {
-        market::Chances theirs;
-        market::MarketChances(s.tables, theirs);
-        combined::MarketOrders(theirs, s.q);
-        s.orders = true;
-        s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), s.p, s.q, Places(r.Senshu));
-        // A race of a month whose weights are fitted already (every race of
-        // a block after the month's first) is combined here, on the
-        // predicting thread, whose tables the tickets are built from next;
-        // the others on the calling thread, which fits a month on its first
-        // race.
-        const int month = monthOf(basFunction::RaceIDDate(r.lngRaceID));
-        if (month >= 0 && fitted[U(month)] != 0) {
-          s.decided = true;
-          if (const std::optional<combined::Weights>& w = result.months[U(month)].weights; w) {
-            combined::Orders both;
-            combined::Combine(*w, s.p, s.q, both);
-            UseCombined(r, both);
-            combined::OrderChances(both, s.chances);
-            s.combined = true;
-            s.combinedFirst = both.first;
-          }
-        }
-      }
-    }
-    scored.Put(r.lngRaceID, std::move(owned));
+    scored.Put(r.lngRaceID, ScoreTested(r, oddsMap, request.blnCombined, weights));
   };
   // What the bets would have been paid at the last live odds kept.
   account::LiveOddsTally live;
@@ -753,39 +828,14 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
     live.AddBet({bet.lngRaceID, bet.intRensho, bet.intKumiban, bet.stake, bet.refund,
                  bet.refund ? 0 : bet.payout * 100 / bet.stake});
   });
-  double sumP = 0, sumQ = 0, sumC = 0;
+  WinnerSums sums;
   const bool done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
     ++result.racesTested;
     std::unique_ptr<Scored> taken = scored.Take(r.lngRaceID);
     if (!taken) taken = std::make_unique<Scored>();
     Scored& s = *taken;
-    const bool hasOdds = s.hasOdds;
-    const double day = basFunction::RaceIDDate(r.lngRaceID);
-    if (hasOdds && s.orders) {
-      if (!s.decided) {
-        // Combined here, on the calling thread, whose tables the tickets
-        // are then built from again.
-        if (const combined::Weights* w = weightsOf(day); w != nullptr) {
-          combined::Orders both;
-          combined::Combine(*w, s.p, s.q, both);
-          UseCombined(r, both);
-          basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters,
-                                         spec.caller, spec.intKinds);
-          combined::OrderChances(both, s.chances);
-          s.combined = true;
-          s.combinedFirst = both.first;
-        }
-      }
-      const int winner = Places(r.Senshu)[0];
-      if (s.combined && winner >= 0 && s.q.known[0]) {
-        ++result.likelihood.races;
-        sumP += LogChance(s.p.first[U(winner)]);
-        sumQ += LogChance(s.q.first[U(winner)]);
-        sumC += LogChance(s.combinedFirst[U(winner)]);
-      }
-      if (s.fit.place[0] >= 0) fitRaces.push_back(s.fit);
-    }
-    if (hasOdds && (!request.takes || request.takes(r))) {
+    if (s.hasOdds && s.orders) CombineOnCaller(r, s, weights, spec, result, sums, fitRaces);
+    if (s.hasOdds && (!request.takes || request.takes(r))) {
       ++result.racesWithOdds;
       // One offer, at the lowest threshold, for the user's and every
       // candidate's; bet when its day ends, in closing order.
@@ -795,18 +845,18 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
                       return r.FindPayout(intShoshiki, intKumiban, lngPayout);
                     });
       offer.datClosing = ClosingTime(r);
-      book.Race(day, std::move(offer));
+      book.Race(basFunction::RaceIDDate(r.lngRaceID), std::move(offer));
     }
     each(r);
   });
   result.stopped = !done;
   // Months without a race tested: fitted all the same, for the record.
-  for (const combined::Month& m : result.months) weightsOf(m.datFrom);
+  for (const combined::Month& m : result.months) weights.Of(m.datFrom);
   if (result.likelihood.races > 0) {
     const double n = result.likelihood.races;
-    result.likelihood.prediction = sumP / n;
-    result.likelihood.market = sumQ / n;
-    result.likelihood.combined = sumC / n;
+    result.likelihood.prediction = sums.prediction / n;
+    result.likelihood.market = sums.market / n;
+    result.likelihood.combined = sums.combined / n;
   }
   book.Finish();
   result.figures = book.figures();

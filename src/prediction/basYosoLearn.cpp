@@ -671,6 +671,205 @@ constexpr double kMaxSerial = 2958465;  // 9999-12-31
 
 }  // namespace
 
+namespace {
+
+// The reading of a model file's lines after its head, into a model.
+class ModelReader {
+ public:
+  explicit ModelReader(int version) : version_(version) {
+    m_.version = kModelVersion;
+    for (int tenji = 0; tenji < 2; ++tenji) {
+      for (int st = 0; st < 3; ++st) {
+        (tenji ? m_.tenji[st] : m_.pre[st]).coef.assign(FeatureNames(tenji != 0).size(), 0.0);
+      }
+    }
+    for (int i = 0; i < 6; ++i) seen_[static_cast<size_t>(i)].assign(FeatureNames(i >= 3).size(), false);
+  }
+
+  // Line `lineNo` (1 the first), not empty.
+  void Read(const QString& line, qsizetype lineNo) {
+    lineNo_ = lineNo;
+    const QStringList f = line.split(u'\t');
+    const QString& key = f[0];
+    if (ended_) Refuse(u"end の後に行があります（%1 行目）"_s.arg(lineNo_));
+    if (key == u"end"_s) {
+      ended_ = true;
+    } else if (key == u"period"_s) {
+      Need(f, 3);
+      m_.datFrom = Num(f[1], 0, kMaxSerial);
+      m_.datTo = Num(f[2], m_.datFrom, kMaxSerial);
+    } else if (key == u"races"_s) {
+      Need(f, 2);
+      m_.races = Count(f[1]);
+    } else if (key == u"tenji"_s && version_ >= 2) {
+      Need(f, 2);
+      m_.tenjiRaces = Count(f[1]);
+      tenjiSeen_ = true;
+    } else if (key == u"engine"_s && version_ >= 3 && !engineSeen_) {
+      Need(f, 2);
+      if (!EngineFromName(f[1], m_.engine))
+        Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
+      engineSeen_ = true;
+    } else if ((key.startsWith(u"trees.pre."_s) || key.startsWith(u"trees.tenji."_s)) && version_ >= 3) {
+      ReadTrees(f);
+    } else if (key == u"database"_s && version_ >= 2) {
+      Need(f, 2);
+      m_.database = f[1];
+    } else if (key == u"penalty"_s) {
+      Need(f, 2);
+      m_.penalty = Num(f[1], 0, kMaxCoefficient);
+    } else if (key == u"holdout"_s) {
+      Need(f, 5);
+      m_.holdoutRaces = Count(f[1]);
+      m_.holdoutWinHit = Num(f[2], 0, 1);
+      m_.holdoutFirstTrifectaHit = Num(f[3], 0, 1);
+      m_.holdoutLogLikelihood = Num(f[4], -1000, 0);
+    } else if (key == u"soft"_s) {
+      Need(f, 4);
+      m_.softWinHit = Num(f[1], 0, 1);
+      m_.softFirstTrifectaHit = Num(f[2], 0, 1);
+      m_.softLogLikelihood = Num(f[3], -1000, 0);
+    } else if (key == u"features"_s) {
+      Need(f, 3);
+      const bool tenji = f[1] == u"tenji"_s;
+      if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo_));
+      declared_[tenji ? 1 : 0] = static_cast<qsizetype>(Num(f[2], 0, kMaxCount, true));
+    } else if (key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s)) {
+      ReadCoefficient(f);
+    } else {
+      Refuse(u"%1 行目が読めません"_s.arg(lineNo_));
+    }
+  }
+
+  // The model read, once every line was.
+  LearnModel Finish() {
+    if (!ended_) Refuse(u"ファイルが途中で切れています"_s);
+    if (version_ >= 3 && !engineSeen_) Refuse(u"予想エンジンがありません"_s);
+    if (m_.engine == Engine::Trees) {
+      CheckTrees();
+    } else {
+      CheckLinear();
+    }
+    return m_;
+  }
+
+ private:
+  void Need(const QStringList& f, qsizetype n) const {
+    if (f.size() != n) Refuse(u"%1 行目の形が違います"_s.arg(lineNo_));
+  }
+  // A number of the line in [low, high]; a count also whole.
+  double Num(const QString& s, double low, double high, bool whole = false) const {
+    bool good = false;
+    const double v = s.toDouble(&good);
+    if (!good || !std::isfinite(v)) Refuse(u"%1 行目: 数値でない値 '%2'"_s.arg(lineNo_).arg(s.left(40)));
+    if (v < low || v > high || (whole && v != std::floor(v))) {
+      Refuse(u"%1 行目: 値 '%2' が範囲 %3 ～ %4 の外です"_s.arg(lineNo_)
+                 .arg(s.left(40))
+                 .arg(QString::number(low, 'g', 10))
+                 .arg(QString::number(high, 'g', 10)));
+    }
+    return v;
+  }
+  int Count(const QString& s) const { return static_cast<int>(Num(s, 0, kMaxCount, true)); }
+  // The place 0 .. 2 of a key's stage "1" .. "3".
+  int StageOf(const QString& stage) const {
+    const int st = stage.size() == 1 ? stage.toInt() - 1 : -1;
+    if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(lineNo_));
+    return st;
+  }
+
+  // "trees.pre.N" / "trees.tenji.N": temperature, features, the trees.
+  void ReadTrees(const QStringList& f) {
+    Need(f, 4);
+    const bool tenji = f[0].startsWith(u"trees.tenji."_s);
+    const int st = StageOf(f[0].mid(f[0].lastIndexOf(u'.') + 1));
+    const size_t at = static_cast<size_t>((tenji ? 3 : 0) + st);
+    if (treesSeen_[at]) Refuse(u"%1 行目: 同じ段の決定木が二度あります"_s.arg(lineNo_));
+    treesSeen_[at] = true;
+    TreeStage& t = tenji ? m_.treeTenji[st] : m_.treePre[st];
+    t.temperature = Num(f[1], 1e-6, 1000);
+    t.features = static_cast<int>(Num(f[2], 0, kMaxCount, true));
+    if (t.features != static_cast<int>(FeatureNames(tenji).size()))
+      Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo_)
+                 .arg(t.features)
+                 .arg(FeatureNames(tenji).size()));
+    const auto bytes =
+        QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) Refuse(u"%1 行目: 決定木の符号化が壊れています"_s.arg(lineNo_));
+    try {
+      t.booster = std::make_shared<const vt::trees::Booster>(
+          vt::trees::Booster::Load(*bytes, learntrees::Columns(t.features, st)));
+    } catch (const vt::VbError& e) {
+      Refuse(u"%1 行目: %2"_s.arg(lineNo_).arg(e.Description().simplified()));
+    }
+  }
+
+  // "pre.N" / "tenji.N": a feature's coefficient. A model fitted before
+  // some of today's features were added names only its own: its
+  // coefficients are matched by name, and a feature it does not name weighs
+  // 0, so it predicts as it did. Each stage must hold every feature its
+  // file declares, once.
+  void ReadCoefficient(const QStringList& f) {
+    Need(f, 3);
+    const bool tenji = f[0].startsWith(u"tenji."_s);
+    const int st = StageOf(f[0].mid(f[0].indexOf(u'.') + 1));
+    const std::vector<QString>& names = FeatureNames(tenji);
+    const auto it = std::find(names.begin(), names.end(), f[1]);
+    if (it == names.end()) Refuse(u"%1 行目: 知らない特徴量 '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
+    const auto k = static_cast<size_t>(it - names.begin());
+    std::vector<bool>& seen = seen_[static_cast<size_t>((tenji ? 3 : 0) + st)];
+    if (seen[k]) Refuse(u"%1 行目: 特徴量 '%2' の係数が二度あります"_s.arg(lineNo_).arg(f[1].left(40)));
+    (tenji ? m_.tenji[st] : m_.pre[st]).coef[k] = Num(f[2], -kMaxCoefficient, kMaxCoefficient);
+    coefficients_ = true;
+    seen[k] = true;
+  }
+
+  // The trees of every place of the first model, and of the second when
+  // it was fitted; no coefficients.
+  void CheckTrees() {
+    if (coefficients_ || declared_[0] >= 0 || declared_[1] >= 0) Refuse(u"決定木のモデルに係数があります"_s);
+    if (!tenjiSeen_) Refuse(u"展示ありのレース数がありません"_s);
+    for (int i = 0; i < 6; ++i) {
+      const bool want = i < 3 || m_.tenjiRaces > 0;
+      if (treesSeen_[static_cast<size_t>(i)] != want)
+        Refuse(want ? u"決定木が欠けています"_s : u"学習していない決定木があります"_s);
+    }
+    for (LearnStage& st : m_.pre) st.coef.clear();
+    for (LearnStage& st : m_.tenji) st.coef.clear();
+  }
+
+  void CheckLinear() {
+    if (std::find(treesSeen_.begin(), treesSeen_.end(), true) != treesSeen_.end())
+      Refuse(u"線形のモデルに決定木があります"_s);
+    for (int i = 0; i < 6; ++i) {
+      const std::vector<bool>& s = seen_[static_cast<size_t>(i)];
+      const qsizetype want = declared_[i >= 3 ? 1 : 0];
+      if (want < 0) Refuse(u"特徴量の数がありません"_s);
+      if (std::count(s.begin(), s.end(), true) != want) Refuse(u"係数が欠けています"_s);
+    }
+    if (version_ >= 2 && !tenjiSeen_) Refuse(u"展示ありのレース数がありません"_s);
+    if (version_ == 1) {
+      // Version 1 fitted the with-exhibition model on whatever races it
+      // had, none giving zeros: it counts as fitted when it learned anything.
+      bool any = false;
+      for (const LearnStage& st : m_.tenji) {
+        for (double c : st.coef) any = any || c != 0;
+      }
+      m_.tenjiRaces = any ? std::max(m_.races, kMinFitRaces) : 0;
+    }
+  }
+
+  const int version_;
+  LearnModel m_;
+  std::array<std::vector<bool>, 6> seen_;
+  std::array<qsizetype, 2> declared_{-1, -1};
+  bool ended_ = false, tenjiSeen_ = false, engineSeen_ = false, coefficients_ = false;
+  std::array<bool, 6> treesSeen_{};
+  qsizetype lineNo_ = 0;
+};
+
+}  // namespace
+
 LearnModel ParseModel(const QByteArray& text) {
   const QString all = QString::fromUtf8(text);
   // Lines end in LF or CR LF; empty lines are passed over, counted.
@@ -689,165 +888,11 @@ LearnModel ParseModel(const QByteArray& text) {
     Refuse(
         u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
   }
-  LearnModel m;
-  m.version = kModelVersion;
-  for (int tenji = 0; tenji < 2; ++tenji) {
-    for (int st = 0; st < 3; ++st) {
-      (tenji ? m.tenji[st] : m.pre[st]).coef.assign(FeatureNames(tenji != 0).size(), 0.0);
-    }
-  }
-  // A model fitted before some of today's features were added names only
-  // its own: its coefficients are matched by name, and a feature it does not
-  // name weighs 0, so it predicts as it did. Each stage must hold every
-  // feature its file declares, once.
-  std::array<std::vector<bool>, 6> seen;
-  for (int i = 0; i < 6; ++i) seen[static_cast<size_t>(i)].assign(FeatureNames(i >= 3).size(), false);
-  std::array<qsizetype, 2> declared{-1, -1};
-  bool ended = false, tenjiSeen = false, engineSeen = false, coefficients = false;
-  std::array<bool, 6> treesSeen{};
-  qsizetype lineNo = 0;
-  // A number of the line in [low, high]; a count also whole.
-  const auto num = [&lineNo](const QString& s, double low, double high, bool whole = false) {
-    bool good = false;
-    const double v = s.toDouble(&good);
-    if (!good || !std::isfinite(v)) Refuse(u"%1 行目: 数値でない値 '%2'"_s.arg(lineNo).arg(s.left(40)));
-    if (v < low || v > high || (whole && v != std::floor(v))) {
-      Refuse(u"%1 行目: 値 '%2' が範囲 %3 ～ %4 の外です"_s.arg(lineNo)
-                 .arg(s.left(40))
-                 .arg(QString::number(low, 'g', 10))
-                 .arg(QString::number(high, 'g', 10)));
-    }
-    return v;
-  };
-  const auto count = [&num](const QString& s) { return static_cast<int>(num(s, 0, kMaxCount, true)); };
+  ModelReader reader(version);
   for (qsizetype i = first + 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty()) continue;
-    lineNo = i + 1;
-    const QStringList f = lines[i].split(u'\t');
-    const QString& key = f[0];
-    const auto need = [&](qsizetype n) {
-      if (f.size() != n) Refuse(u"%1 行目の形が違います"_s.arg(lineNo));
-    };
-    if (ended) Refuse(u"end の後に行があります（%1 行目）"_s.arg(lineNo));
-    if (key == u"end"_s) {
-      ended = true;
-    } else if (key == u"period"_s) {
-      need(3);
-      m.datFrom = num(f[1], 0, kMaxSerial);
-      m.datTo = num(f[2], m.datFrom, kMaxSerial);
-    } else if (key == u"races"_s) {
-      need(2);
-      m.races = count(f[1]);
-    } else if (key == u"tenji"_s && version >= 2) {
-      need(2);
-      m.tenjiRaces = count(f[1]);
-      tenjiSeen = true;
-    } else if (key == u"engine"_s && version >= 3 && !engineSeen) {
-      need(2);
-      if (!EngineFromName(f[1], m.engine))
-        Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(lineNo).arg(f[1].left(40)));
-      engineSeen = true;
-    } else if ((key.startsWith(u"trees.pre."_s) || key.startsWith(u"trees.tenji."_s)) && version >= 3) {
-      need(4);
-      const bool tenji = key.startsWith(u"trees.tenji."_s);
-      const QString stage = key.mid(key.lastIndexOf(u'.') + 1);
-      const int st = stage.size() == 1 ? stage.toInt() - 1 : -1;
-      if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(lineNo));
-      const size_t at = static_cast<size_t>((tenji ? 3 : 0) + st);
-      if (treesSeen[at]) Refuse(u"%1 行目: 同じ段の決定木が二度あります"_s.arg(lineNo));
-      treesSeen[at] = true;
-      TreeStage& t = tenji ? m.treeTenji[st] : m.treePre[st];
-      t.temperature = num(f[1], 1e-6, 1000);
-      t.features = static_cast<int>(num(f[2], 0, kMaxCount, true));
-      if (t.features != static_cast<int>(FeatureNames(tenji).size()))
-        Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo)
-                   .arg(t.features)
-                   .arg(FeatureNames(tenji).size()));
-      const auto bytes =
-          QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-      if (!bytes) Refuse(u"%1 行目: 決定木の符号化が壊れています"_s.arg(lineNo));
-      try {
-        t.booster = std::make_shared<const vt::trees::Booster>(
-            vt::trees::Booster::Load(*bytes, learntrees::Columns(t.features, st)));
-      } catch (const vt::VbError& e) {
-        Refuse(u"%1 行目: %2"_s.arg(lineNo).arg(e.Description().simplified()));
-      }
-    } else if (key == u"database"_s && version >= 2) {
-      need(2);
-      m.database = f[1];
-    } else if (key == u"penalty"_s) {
-      need(2);
-      m.penalty = num(f[1], 0, kMaxCoefficient);
-    } else if (key == u"holdout"_s) {
-      need(5);
-      m.holdoutRaces = count(f[1]);
-      m.holdoutWinHit = num(f[2], 0, 1);
-      m.holdoutFirstTrifectaHit = num(f[3], 0, 1);
-      m.holdoutLogLikelihood = num(f[4], -1000, 0);
-    } else if (key == u"soft"_s) {
-      need(4);
-      m.softWinHit = num(f[1], 0, 1);
-      m.softFirstTrifectaHit = num(f[2], 0, 1);
-      m.softLogLikelihood = num(f[3], -1000, 0);
-    } else if (key == u"features"_s) {
-      need(3);
-      const bool tenji = f[1] == u"tenji"_s;
-      if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo));
-      declared[tenji ? 1 : 0] = static_cast<qsizetype>(num(f[2], 0, kMaxCount, true));
-    } else if (key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s)) {
-      need(3);
-      const bool tenji = key.startsWith(u"tenji."_s);
-      const QString stage = key.mid(key.indexOf(u'.') + 1);
-      const int st = stage.size() == 1 ? stage.toInt() - 1 : -1;
-      if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(lineNo));
-      const std::vector<QString>& names = FeatureNames(tenji);
-      const auto it = std::find(names.begin(), names.end(), f[1]);
-      if (it == names.end()) Refuse(u"%1 行目: 知らない特徴量 '%2'"_s.arg(lineNo).arg(f[1].left(40)));
-      const auto k = static_cast<size_t>(it - names.begin());
-      if (seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k])
-        Refuse(u"%1 行目: 特徴量 '%2' の係数が二度あります"_s.arg(lineNo).arg(f[1].left(40)));
-      (tenji ? m.tenji[st] : m.pre[st]).coef[k] = num(f[2], -kMaxCoefficient, kMaxCoefficient);
-      coefficients = true;
-      seen[static_cast<size_t>((tenji ? 3 : 0) + st)][k] = true;
-    } else {
-      Refuse(u"%1 行目が読めません"_s.arg(lineNo));
-    }
+    if (!lines[i].isEmpty()) reader.Read(lines[i], i + 1);
   }
-  if (!ended) Refuse(u"ファイルが途中で切れています"_s);
-  if (version >= 3 && !engineSeen) Refuse(u"予想エンジンがありません"_s);
-  if (m.engine == Engine::Trees) {
-    // The trees of every place of the first model, and of the second when
-    // it was fitted; no coefficients.
-    if (coefficients || declared[0] >= 0 || declared[1] >= 0) Refuse(u"決定木のモデルに係数があります"_s);
-    if (!tenjiSeen) Refuse(u"展示ありのレース数がありません"_s);
-    for (int i = 0; i < 6; ++i) {
-      const bool want = i < 3 || m.tenjiRaces > 0;
-      if (treesSeen[static_cast<size_t>(i)] != want)
-        Refuse(want ? u"決定木が欠けています"_s : u"学習していない決定木があります"_s);
-    }
-    for (LearnStage& st : m.pre) st.coef.clear();
-    for (LearnStage& st : m.tenji) st.coef.clear();
-    return m;
-  }
-  if (std::find(treesSeen.begin(), treesSeen.end(), true) != treesSeen.end())
-    Refuse(u"線形のモデルに決定木があります"_s);
-  for (int i = 0; i < 6; ++i) {
-    const std::vector<bool>& s = seen[static_cast<size_t>(i)];
-    const qsizetype want = declared[i >= 3 ? 1 : 0];
-    if (want < 0) Refuse(u"特徴量の数がありません"_s);
-    if (std::count(s.begin(), s.end(), true) != want) Refuse(u"係数が欠けています"_s);
-  }
-  if (version >= 2 && !tenjiSeen) Refuse(u"展示ありのレース数がありません"_s);
-  if (version == 1) {
-    // Version 1 fitted the with-exhibition model on whatever races it had,
-    // none giving zeros: it counts as fitted when it learned anything.
-    bool any = false;
-    for (const LearnStage& st : m.tenji) {
-      for (double c : st.coef) any = any || c != 0;
-    }
-    m.tenjiRaces = any ? std::max(m.races, kMinFitRaces) : 0;
-  }
-  return m;
+  return reader.Finish();
 }
 
 void SaveModel(const LearnModel& model) {

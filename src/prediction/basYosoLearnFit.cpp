@@ -578,6 +578,87 @@ LearnModel FitModel(const FitData& fitData, FitProgress& progress, FitReport& re
   return FitModel(fitData, fitData.spec.engine, progress, report);
 }
 
+namespace {
+
+// A race of the month kept out, by the learned chances `p`: ◎ as the race
+// card marks it, the winner's log-likelihood, the first 3連単 ticket, and
+// each starter's chance to win with whether it won (`calib`).
+void AddLearnedRace(const RaceProbabilities& p, const FitRace& r, HoldoutFigures& L,
+                    std::vector<std::pair<double, bool>>& calib) {
+  const int n = r.features.starters;
+  ++L.races;
+  if (MarkedStarter(p) == r.place[0]) ++L.winHit;
+  L.logLikelihood += std::log(std::max(1e-12, p.first[static_cast<size_t>(r.place[0])]));
+  int bi = -1, bj = -1, bk = -1;
+  double best = -1;
+  for (int a = 0; a < n; ++a) {
+    for (int b = 0; b < n; ++b) {
+      for (int c = 0; c < n; ++c) {
+        if (a == b || a == c || b == c) continue;
+        const double v = p.third[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
+        if (v > best) {
+          best = v;
+          bi = a, bj = b, bk = c;
+        }
+      }
+    }
+  }
+  if (bi == r.place[0] && bj == r.place[1] && bk == r.place[2] && bk >= 0) ++L.firstTrifectaHit;
+  for (int k = 0; k < n; ++k) calib.emplace_back(p.first[static_cast<size_t>(k)], k == r.place[0]);
+}
+
+// The same race by the soft prediction, when it scored it.
+void AddSoftRace(const SoftResult& soft, HoldoutFigures& S) {
+  if (!soft.scored) return;
+  ++S.races;
+  if (soft.winHit) ++S.winHit;
+  if (soft.trifectaHit) ++S.firstTrifectaHit;
+  S.logLikelihood += std::log(std::max(1e-12, soft.winnerProbability));
+}
+
+// The sums of the races made means.
+void MeanFigures(HoldoutFigures& h) {
+  if (h.races == 0) return;
+  h.winHit /= h.races;
+  h.firstTrifectaHit /= h.races;
+  h.logLikelihood /= h.races;
+}
+
+// The chances to win in tenths by their order, each with the share that won.
+std::vector<CalibrationRow> CalibrationTenths(std::vector<std::pair<double, bool>>& calib) {
+  std::vector<CalibrationRow> out;
+  std::sort(calib.begin(), calib.end());
+  for (int t = 0; t < 10 && !calib.empty(); ++t) {
+    const size_t from = calib.size() * static_cast<size_t>(t) / 10,
+                 to = calib.size() * static_cast<size_t>(t + 1) / 10;
+    CalibrationRow row;
+    for (size_t k = from; k < to; ++k) {
+      row.predicted += calib[k].first;
+      row.observed += calib[k].second ? 1 : 0;
+    }
+    row.races = static_cast<int>(to - from);
+    if (row.races > 0) {
+      row.predicted /= row.races;
+      row.observed /= row.races;
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The month kept out's figures, kept in the model.
+void KeepFigures(const FitReport& report, LearnModel& m) {
+  m.holdoutRaces = report.learned.races;
+  m.holdoutWinHit = report.learned.winHit;
+  m.holdoutFirstTrifectaHit = report.learned.firstTrifectaHit;
+  m.holdoutLogLikelihood = report.learned.logLikelihood;
+  m.softWinHit = report.soft.winHit;
+  m.softFirstTrifectaHit = report.soft.firstTrifectaHit;
+  m.softLogLikelihood = report.soft.logLikelihood;
+}
+
+}  // namespace
+
 LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress, FitReport& report) {
   report = FitReport{};
   const int stepTotal = kFitSteps;
@@ -660,61 +741,12 @@ LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress
     const FitRace& r = data.races[i];
     RaceProbabilities p;
     ModelProbabilities(trees ? halves[h % 2] : m, r.features, p);
-    const int n = r.features.starters;
-    HoldoutFigures& L = report.learned;
-    ++L.races;
-    // ◎ as the race card marks it.
-    if (MarkedStarter(p) == r.place[0]) ++L.winHit;
-    L.logLikelihood += std::log(std::max(1e-12, p.first[static_cast<size_t>(r.place[0])]));
-    int bi = -1, bj = -1, bk = -1;
-    double best = -1;
-    for (int a = 0; a < n; ++a) {
-      for (int b = 0; b < n; ++b) {
-        for (int c = 0; c < n; ++c) {
-          if (a == b || a == c || b == c) continue;
-          const double v = p.third[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
-          if (v > best) {
-            best = v;
-            bi = a, bj = b, bk = c;
-          }
-        }
-      }
-    }
-    if (bi == r.place[0] && bj == r.place[1] && bk == r.place[2] && bk >= 0) ++L.firstTrifectaHit;
-    for (int k = 0; k < n; ++k) calib.emplace_back(p.first[static_cast<size_t>(k)], k == r.place[0]);
-
-    const SoftResult& soft = data.soft[i];
-    if (!soft.scored) continue;
-    HoldoutFigures& S = report.soft;
-    ++S.races;
-    if (soft.winHit) ++S.winHit;
-    if (soft.trifectaHit) ++S.firstTrifectaHit;
-    S.logLikelihood += std::log(std::max(1e-12, soft.winnerProbability));
+    AddLearnedRace(p, r, report.learned, calib);
+    AddSoftRace(data.soft[i], report.soft);
   }
-  const auto mean = [](HoldoutFigures& h) {
-    if (h.races == 0) return;
-    h.winHit /= h.races;
-    h.firstTrifectaHit /= h.races;
-    h.logLikelihood /= h.races;
-  };
-  mean(report.learned);
-  mean(report.soft);
-  std::sort(calib.begin(), calib.end());
-  for (int t = 0; t < 10 && !calib.empty(); ++t) {
-    const size_t from = calib.size() * static_cast<size_t>(t) / 10,
-                 to = calib.size() * static_cast<size_t>(t + 1) / 10;
-    CalibrationRow row;
-    for (size_t k = from; k < to; ++k) {
-      row.predicted += calib[k].first;
-      row.observed += calib[k].second ? 1 : 0;
-    }
-    row.races = static_cast<int>(to - from);
-    if (row.races > 0) {
-      row.predicted /= row.races;
-      row.observed /= row.races;
-    }
-    report.calibration.push_back(row);
-  }
+  MeanFigures(report.learned);
+  MeanFigures(report.soft);
+  report.calibration = CalibrationTenths(calib);
   // The model kept is fitted again on every race of the period, the month
   // kept out included.
   if (!holdout.empty() && !trees) {
@@ -724,13 +756,7 @@ LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress
   }
   m.races = static_cast<int>(data.races.size());
   report.races = m.races;
-  m.holdoutRaces = report.learned.races;
-  m.holdoutWinHit = report.learned.winHit;
-  m.holdoutFirstTrifectaHit = report.learned.firstTrifectaHit;
-  m.holdoutLogLikelihood = report.learned.logLikelihood;
-  m.softWinHit = report.soft.winHit;
-  m.softFirstTrifectaHit = report.soft.firstTrifectaHit;
-  m.softLogLikelihood = report.soft.logLikelihood;
+  KeepFigures(report, m);
   progress.Step(stepTotal, stepTotal);
   return m;
 }
