@@ -581,7 +581,7 @@ double FirstFitDay(const Request& request) {
   if (!request.blnCombined || before < from || !finalodds::HasTable(db)) return request.datFrom;
   for (const auto& [id, kinds] :
        finalodds::HeldKinds(db, basFunction::GetRaceIDFrom(from), basFunction::GetRaceIDTo(before))) {
-    if ((kinds & 0x7f) == 0) continue;  // a race recorded without odds
+    if ((kinds & finalodds::kHeldKindsBits) == 0) continue;  // a race recorded without odds
     const double day = basFunction::RaceIDDate(id);
     return day - vt::Day(day) + 1;
   }

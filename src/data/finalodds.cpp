@@ -405,7 +405,7 @@ std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRac
     const qint64 kind = WholeOf(rs.Fields(1).Value());
     if (wholeId <= 0 || kind < 0 || kind > 7) continue;
     const qint32 id = static_cast<qint32>(wholeId);
-    const quint8 bit = kind == kRaceRecord ? quint8{0x80} : static_cast<quint8>(1u << (kind - 1));
+    const quint8 bit = kind == kRaceRecord ? kHeldNoOddsBit : static_cast<quint8>(1u << (kind - 1));
     if (out.empty() || out.back().first != id) out.emplace_back(id, quint8{0});
     out.back().second |= bit;
   }

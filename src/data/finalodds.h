@@ -98,8 +98,10 @@ void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
                const std::function<void(const StoredOdds&)>& onRace);
 
 // The kinds held of each race among the race IDs from..to (bit k - 1 for
-// kind k; bit 7 for the race's record of no odds): what a download need not
-// ask for again.
+// kind k, kHeldKindsBits; kHeldNoOddsBit for the race's record of no odds):
+// what a download need not ask for again.
+inline constexpr quint8 kHeldKindsBits = 0x7f;
+inline constexpr quint8 kHeldNoOddsBit = 0x80;
 std::vector<std::pair<qint32, quint8>> HeldKinds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
 
 // The races with final odds of some kind stored (not a record of no odds),

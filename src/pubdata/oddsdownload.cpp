@@ -26,9 +26,6 @@ namespace pubdata {
 
 namespace {
 
-// The bit of HeldKinds that records a race without odds.
-constexpr quint8 kNoOddsBit = 0x80;
-
 QString Count(qint64 n) { return QLocale::c().toString(n); }
 QString DateText(double day) { return vt::FormatDate(day, u"yyyy/mm/dd"_s); }
 
@@ -140,7 +137,7 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
     rs.MoveNext();
     const auto found = held.find(race.lngRaceID);
     const quint8 bits = found == held.end() ? 0 : found->second;
-    if ((bits & kNoOddsBit) != 0) {
+    if ((bits & finalodds::kHeldNoOddsBit) != 0) {
       race.pages.clear();
       plan.push_back(race);
       continue;

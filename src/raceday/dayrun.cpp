@@ -26,8 +26,6 @@ namespace raceday {
 
 namespace {
 
-constexpr quint8 kNoOddsBit = 0x80;  // finalodds::HeldKinds: the race is recorded without odds
-
 Ms ClockMs() { return vt::CurrentDateTime().toMSecsSinceEpoch(); }
 
 QString RaceName(qint32 id) {
@@ -188,7 +186,7 @@ void DayRun::LoadDay() {
     }
     race.blnResult = rs.Fields(2).Value().toBool() || rs.Fields(3).Value().toBool();
     RaceData& data = Data(race.lngRaceID);
-    for (int r = 1; r <= 7; ++r) {
+    for (int r = 1; r <= static_cast<int>(odds::kBetKinds.size()); ++r) {
       // A flag not known is taken as on sale: the page tells.
       const vt::Variant flag = rs.Fields(3 + r).Value();
       data.hatubai[static_cast<size_t>(r - 1)] = flag.isNull() || flag.toNullableInt().valueOr(0) != 0;
@@ -214,6 +212,21 @@ void DayRun::LoadDay() {
     Emit(std::move(c));
   }
 
+  ReadTenji(range);
+  ReadStoredOdds(from, to);
+  for (RaceState& race : day_.races) {
+    if (!race.blnCancelled) Predict(race.lngRaceID);
+    RaceData& data = Data(race.lngRaceID);
+    if (data.near.has_value() && data.blnChances) {
+      data.tickets = odds::ValueTickets(data.chances, data.tables, settings_.threshold);
+      data.near =
+          !odds::ValueTickets(data.chances, data.tables, settings_.threshold - settings_.margin).empty();
+    }
+    UpdateWatch(race);
+  }
+}
+
+void DayRun::ReadTenji(const QString& range) {
   // The exhibition is held when the pre-race input holds an exhibition
   // time for every boat that starts.
   const auto each = [&](const QString& where, const std::function<void(RaceState&)>& act) {
@@ -225,14 +238,16 @@ void DayRun::LoadDay() {
   };
   each(u"(展示タイム Is Not Null)"_s, [](RaceState& r) { r.blnTenji = true; });
   each(u"(展示タイム Is Null)"_s, [](RaceState& r) { r.blnTenji = false; });
+}
 
+void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
   if (finalodds::HasTable(db_)) {
     for (const auto& [id, bits] : finalodds::HeldKinds(db_, from, to)) {
       RaceState* r = Find(id);
       if (!r) continue;
-      if ((bits & kNoOddsBit) != 0) r->blnCancelled = !r->blnResult;
+      if ((bits & finalodds::kHeldNoOddsBit) != 0) r->blnCancelled = !r->blnResult;
       for (int page : settings_.schedule.oddsPages) {
-        bool held = (bits & kNoOddsBit) != 0;
+        bool held = (bits & finalodds::kHeldNoOddsBit) != 0;
         if (!held) {
           held = true;
           for (int k : pubdata::OddsKindsOfPage(page))
@@ -256,16 +271,6 @@ void DayRun::LoadDay() {
       data.tables = stored.tables;
       data.oddsUpdate = stored.datUpdate;
     });
-  }
-  for (RaceState& race : day_.races) {
-    if (!race.blnCancelled) Predict(race.lngRaceID);
-    RaceData& data = Data(race.lngRaceID);
-    if (data.near.has_value() && data.blnChances) {
-      data.tickets = odds::ValueTickets(data.chances, data.tables, settings_.threshold);
-      data.near =
-          !odds::ValueTickets(data.chances, data.tables, settings_.threshold - settings_.margin).empty();
-    }
-    UpdateWatch(race);
   }
 }
 
@@ -471,55 +476,54 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
           ? u"最終オッズ"_s
           : u"オッズ("_s + QString::number(settings_.schedule.oddsMinutes[static_cast<size_t>(r.intMark)]) +
                 u"分前)"_s;
-  const QUrl url = pubdata::FinalOddsUrl(r.intPage, id, settings_.download);
-  // A page that fails costs the race the other pages of this mark (or of
-  // the final odds): nothing of them is kept.
-  const auto giveUp = [&] {
-    for (int page : pages) {
-      if (blnFinal) {
-        race.finalPagesDone |= static_cast<quint8>(1u << (page - 1));
-      } else {
-        MarkOddsPage(race, settings_.schedule, r.intMark, page);
-      }
+  if (!ReadOddsPage(race, data, r, blnFinal, what)) return;
+  if (r.intPage == pages.back()) KeepOdds(race, data, blnFinal, what);
+}
+
+// A page that fails costs the race the other pages of this mark (or of the
+// final odds): nothing of them is kept.
+void DayRun::GiveUpOdds(RaceState& race, int intMark, bool blnFinal) {
+  for (int page : settings_.schedule.oddsPages) {
+    if (blnFinal) {
+      race.finalPagesDone |= static_cast<quint8>(1u << (page - 1));
+    } else {
+      MarkOddsPage(race, settings_.schedule, intMark, page);
     }
+  }
+}
+
+bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, bool blnFinal,
+                          const QString& strWhat) {
+  const qint32 id = race.lngRaceID;
+  const QUrl url = pubdata::FinalOddsUrl(r.intPage, id, settings_.download);
+  const auto fail = [&](const QString& why) {
+    GiveUpOdds(race, r.intMark, blnFinal);
+    Fail(id, strWhat, why);
+    return false;
   };
   QString text, why;
-  if (!Get(url, odds::OddsRequestHeaders(url), true, &text, &why)) {
-    giveUp();
-    Fail(id, what, why);
-    return;
-  }
-  if (const QString other = odds::OddsPageOtherRace(text, id); !other.isEmpty()) {
-    giveUp();
-    Fail(id, what, other);
-    return;
-  }
+  if (!Get(url, odds::OddsRequestHeaders(url), true, &text, &why)) return fail(why);
+  if (const QString other = odds::OddsPageOtherRace(text, id); !other.isEmpty()) return fail(other);
   if (odds::IsOddsPageEmpty(text)) {
-    giveUp();
-    if (blnFinal) {
-      MarkCancelled(race);
-    } else {
-      Fail(id, what, u"オッズはまだありません。"_s);
-    }
-    return;
+    if (!blnFinal) return fail(u"オッズはまだありません。"_s);
+    GiveUpOdds(race, r.intMark, blnFinal);
+    MarkCancelled(race);
+    return false;
   }
   try {
     if (r.intPage == 1) odds::ReadOddsHeader(text, data.facts);
     odds::ReadOddsTable(r.intPage, text, data.hatubai, data.tables, data.facts);
   } catch (const vt::VbError& e) {
-    giveUp();
-    Fail(id, what, e.Description());
-    return;
+    return fail(e.Description());
   }
   for (int k : pubdata::OddsKindsOfPage(r.intPage)) data.read[static_cast<size_t>(k - 1)] = true;
   data.allFinal = data.allFinal && odds::IsFinalOddsPage(text);
-  if (blnFinal && !data.allFinal) {
-    giveUp();
-    Fail(id, what, u"レースの締切前のオッズです。"_s);
-    return;
-  }
-  if (r.intPage != pages.back()) return;
+  if (blnFinal && !data.allFinal) return fail(u"レースの締切前のオッズです。"_s);
+  return true;
+}
 
+void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QString& strWhat) {
+  const qint32 id = race.lngRaceID;
   odds::ClearKetsujoOdds(data.tables, data.facts.blnKetsujo);
   odds::SetNinkiAll(data.tables);
   try {
@@ -533,7 +537,7 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
     keep.blnPagesFinal = data.allFinal;
     keep.KeepFetchedOdds(db_);
   } catch (const vt::VbError& e) {
-    Fail(id, what, e.Description());
+    Fail(id, strWhat, e.Description());
     return;
   }
   RaceChange c;
@@ -556,8 +560,9 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
     data.tickets = c.tickets;
     data.oddsUpdate = data.facts.datOddsUpdate;
     UpdateWatch(race);
-    c.text = RaceName(id) + u' ' + what + time + u" 期待値 "_s + vt::Format(settings_.threshold, u"0.00"_s) +
-             u" 以上: "_s + QString::number(c.tickets.size()) + u" 点"_s;
+    c.text = RaceName(id) + u' ' + strWhat + time + u" 期待値 "_s +
+             vt::Format(settings_.threshold, u"0.00"_s) + u" 以上: "_s + QString::number(c.tickets.size()) +
+             u" 点"_s;
   }
   Emit(std::move(c));
 }

@@ -151,9 +151,21 @@ class DayRun {
   // failure or the cancellation reported, when it cannot be read on.
   bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text);
 
+  // Which races of the day have their exhibition in the pre-race input
+  // (`range`: the day's race ids in SQL), and which odds pages and marks
+  // the stored final and live odds hold.
+  void ReadTenji(const QString& range);
+  void ReadStoredOdds(qint32 from, qint32 to);
   void RunProgramme();
   void RunPrerace(RaceState& race);
   void RunOdds(RaceState& race, const Request& r, bool blnFinal);
+  // One odds page of the race read into its data; false when it failed
+  // (the other pages of the mark, or of the final odds, given up).
+  bool ReadOddsPage(RaceState& race, RaceData& data, const Request& r, bool blnFinal, const QString& strWhat);
+  void GiveUpOdds(RaceState& race, int intMark, bool blnFinal);
+  // After the last page: the odds kept as the odds window keeps them, the
+  // tickets listed and the change told.
+  void KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QString& strWhat);
   void RunResult(RaceState& race);
   void MarkCancelled(RaceState& race);
 

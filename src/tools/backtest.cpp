@@ -653,7 +653,7 @@ bool HasFinalOdds(const Arguments& a) {
   if (!finalodds::HasTable(db)) return false;
   for (const auto& [id, kinds] :
        finalodds::HeldKinds(db, basFunction::GetRaceIDFrom(a.from), basFunction::GetRaceIDTo(a.to))) {
-    if ((kinds & 0x7f) != 0) return true;
+    if ((kinds & finalodds::kHeldKindsBits) != 0) return true;
   }
   return false;
 }
