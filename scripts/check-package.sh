@@ -23,13 +23,13 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 app_id=jp.vantorel.Vantorel
-for f in /usr/bin/vantorel /usr/bin/vantorel-import /usr/bin/vantorel-backtest \
+for f in /usr/bin/vantorel /usr/bin/vantorel-import /usr/bin/vantorel-backtest /usr/bin/vantorel-today \
   /usr/share/vantorel/help/index.html /usr/share/vantorel/DezaZavo.mdb /usr/share/vantorel/DezaZavoSub.mdb \
   /usr/share/applications/$app_id.desktop /usr/share/metainfo/$app_id.metainfo.xml \
   /usr/share/icons/hicolor/16x16/apps/vantorel.png /usr/share/icons/hicolor/256x256/apps/vantorel.png \
   /usr/share/icons/hicolor/scalable/apps/vantorel.svg \
   /usr/share/man/man1/vantorel.1.gz /usr/share/man/man1/vantorel-import.1.gz \
-  /usr/share/man/man1/vantorel-backtest.1.gz \
+  /usr/share/man/man1/vantorel-backtest.1.gz /usr/share/man/man1/vantorel-today.1.gz \
   /usr/lib/systemd/user/vantorel-update.service /usr/lib/systemd/user/vantorel-update.timer; do
   grep -q -x -F "$f" <<< "$files" || fail "the package lacks $f"
 done
@@ -42,7 +42,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # The names of the packages, alternatives each on a line.
 names=$(tr ',|' '\n\n' <<< "$depends" | sed -e 's/^ *//' -e 's/ .*//')
 for p in libqt6widgets6 libqt6gui6 libqt6network6 libqt6printsupport6 libqt6charts6 libsqlite3-0 \
-  libmspack0 libarchive13 libcups2 libstdc++6 libc6; do
+  libmspack0 libarchive13 libcups2 libxgboost0 libstdc++6 libc6; do
   grep -q -x -F "$p" <<< "$names" || fail "Depends lacks $p: $depends"
 done
 grep -q 'fonts-noto-cjk | fonts-ipafont-gothic' <<< "$depends" || fail "Depends lacks a Japanese font"
