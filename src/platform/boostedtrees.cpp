@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/vberror.h"
 
@@ -33,6 +34,17 @@ struct LibraryWatch {
   ~LibraryWatch() { tLibraryGone = true; }
 };
 thread_local LibraryWatch tLibraryWatch;
+
+// The handles of models let go after the library's state of their thread,
+// never freed; never destroyed itself, so that they stay reachable.
+std::vector<void*>& Left() {
+  static auto* left = new std::vector<void*>;
+  return *left;
+}
+std::mutex& LeftMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 // Called before each call into the library on the thread.
 void Watch() {
@@ -195,7 +207,12 @@ Booster& Booster::operator=(Booster&& other) noexcept {
 
 void Booster::Free() noexcept {
   if (tLibraryGone) {
-    // At the thread's end, after the library's state of the thread.
+    // At the thread's end, after the library's state of the thread: the
+    // handles are kept, reachable, to the end of the process.
+    const std::lock_guard lock(LeftMutex());
+    for (void* h : {static_cast<void*>(handle_), static_cast<void*>(train_)}) {
+      if (h) Left().push_back(h);
+    }
     handle_ = nullptr;
     train_ = nullptr;
     return;

@@ -235,7 +235,9 @@ void HttpTestServer::onNewConnection() {
       if (c->socket && !c->busy && c->buffer.isEmpty()) c->socket->disconnectFromHost();
     });
     connect(s, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
-    replied(c);
+    // Idle only once it served a request: a new connection waits for its
+    // first, as servers keep a connection alive between requests.
+    serveNext(c);
   }
 }
 

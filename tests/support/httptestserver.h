@@ -12,10 +12,10 @@
 //
 // A path without a reply answers "404 Not Found". GET and HEAD are served
 // (HEAD without the body); connections are kept alive between requests
-// (and closed once idle for a while, when asked: setIdleCloseMs), and
-// counted (connectionCount; each request records its connection). A
-// reply of 200 with a Last-Modified header is answered "304 Not Modified"
-// to a request whose If-Modified-Since is not older (see
+// (and closed once idle for a while after a reply, when asked:
+// setIdleCloseMs), and counted (connectionCount; each request records its
+// connection). A reply of 200 with a Last-Modified header is answered
+// "304 Not Modified" to a request whose If-Modified-Since is not older (see
 // HttpReply::conditional).
 // The TLS variant serves HTTPS with a self-signed certificate that no client
 // trusts, to show that certificates are verified (a test may make the
