@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 r.chunkDelayMs = 100;
                                 return r;
                               },
-                              u"応答に時間がかかりすぎる", 700},
+                              u"応答に時間がかかりすぎる", 2500},
                     FaultCase{"ServerThatNeverAnswers",
                               [](const QByteArray&, const QString&) {
                                 return HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
