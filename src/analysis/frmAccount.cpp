@@ -254,7 +254,8 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
     if (yosowindow::WalksForward(walk_)) {
       // The combination fits on the months before those tested, predicted
       // as walked forward too.
-      plan = walkforward::Fit(valuebet::FirstFitDay(request), datTo, walk_.spnFitMonths->value(), progress);
+      plan = walkforward::Fit(valuebet::FirstFitDay(request), datTo, walk_.spnFitMonths->value(), progress,
+                              basYosoLearn::kMinFitRaces, walkforward::EngineInForce());
       spec.modelOf = plan->ModelOf();
     }
     const auto each = [&](yosorun::YosoRace& race) {

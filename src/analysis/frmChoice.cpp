@@ -183,7 +183,8 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
   bool done = false;
   try {
     if (yosowindow::WalksForward(walk_)) {
-      plan = walkforward::Fit(datDate, datDate, walk_.spnFitMonths->value(), progress);
+      plan = walkforward::Fit(datDate, datDate, walk_.spnFitMonths->value(), progress,
+                              basYosoLearn::kMinFitRaces, walkforward::EngineInForce());
       spec.modelOf = plan->ModelOf();
     }
     done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {

@@ -75,6 +75,11 @@ QStringList MonthLines(const Plan& plan, int minRaces) {
   return lines;
 }
 
+basYosoLearn::Engine EngineInForce() {
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+  return model ? model->engine : basYosoLearn::Engine::Linear;
+}
+
 int RefusedMonths(const Plan& plan) {
   return static_cast<int>(std::count_if(plan.months.begin(), plan.months.end(),
                                         [](const basYosoLearn::WalkMonth& m) { return m.model == nullptr; }));
@@ -85,8 +90,9 @@ std::vector<LearnRow> PlanRows(const Plan& plan, int minRaces) {
   for (const basYosoLearn::WalkMonth& m : plan.months) {
     rows.push_back({vt::FormatDate(m.datFrom, u"yyyy/mm"_s), Day(m.fitFrom) + u"～"_s + Day(m.fitTo),
                     Count(m.races),
-                    m.model != nullptr ? u"学習予想（この期間で学習）"_s
-                                       : u"ソフト予想（%1 レース未満で学習せず）"_s.arg(Count(minRaces))});
+                    m.model == nullptr ? u"ソフト予想（%1 レース未満で学習せず）"_s.arg(Count(minRaces))
+                    : m.model->engine == basYosoLearn::Engine::Trees ? u"学習予想（決定木、この期間で学習）"_s
+                                                                     : u"学習予想（この期間で学習）"_s});
   }
   return rows;
 }

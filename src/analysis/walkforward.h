@@ -54,6 +54,10 @@ class FitSteps final : public basYosoLearn::FitProgress {
   int shown_ = -1;
 };
 
+// The engine the windows walk forward with: that of the model in force
+// (the learning dialog's choice), the linear one without a model.
+basYosoLearn::Engine EngineInForce();
+
 // Fits the months of [datFrom, datTo], each on the `intFitMonths` months
 // before it, from the race database in use, by `engine`, telling `progress`
 // (its step text, its stop button). Raises when stopped or when the reading fails.

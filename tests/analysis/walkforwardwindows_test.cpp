@@ -178,6 +178,22 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardAndSaysHowEachMonthWasPredicted) 
   EXPECT_TRUE(Child<QLabel>(f, u"lblLearn"_s).text().isEmpty());
 }
 
+// With a tree model in force (the learning dialog's choice) the months are
+// fitted by the trees, and their rows say so.
+TEST_F(LearnWindowTest, TheBackTestWalksForwardWithTheEngineOfTheModelInForce) {
+  auto trees = std::make_shared<basYosoLearn::LearnModel>(*ModelOf(QDate(2024, 1, 1), QDate(2024, 1, 31)));
+  trees->engine = basYosoLearn::Engine::Trees;
+  basYosoLearn::InstallModel(trees);
+  frmAccount& f = OpenAccount(QDate(2024, 1, 1), QDate(2024, 2, 29));
+  WalkForward(f, 1);
+  Run(f);
+  ASSERT_TRUE(f.ResultValid());
+  EXPECT_TRUE(messages_.empty());
+  vt::FlexGrid& grid = Child<vt::FlexGrid>(f, u"grdLearn"_s);
+  ASSERT_EQ(grid.Rows(), 3);
+  EXPECT_EQ(Row(grid, 2)[3], u"学習予想（決定木、この期間で学習）"_s);
+}
+
 // "中止" while the months are fitted: the run ends as a stopped run does,
 // without a message, without figures.
 TEST_F(LearnWindowTest, AStopWhileFittingLeavesNoResult) {
