@@ -359,6 +359,17 @@ void History::Keep(vt::Database& db, int lastDay) const {
   db.KeepValue(kKeptKey, KeptTables(), Encode(lastDay));
 }
 
+namespace {
+// A hash's keys in order: what is written of it is the same bytes whatever
+// order the hash keeps.
+template <class Hash>
+QList<typename Hash::key_type> SortedKeys(const Hash& hash) {
+  QList<typename Hash::key_type> keys = hash.keys();
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+}  // namespace
+
 QByteArray History::Encode(int lastDay) const {
   // What the days from the next one on still ask for: the racers' rows of
   // the recent-form period of a meeting begun up to kMeetingDays before it,
@@ -401,6 +412,10 @@ QByteArray History::Encode(int lastDay) const {
     }
     if (!k.months.empty() || k.rows != k.end || r.termStart == term) kept.push_back(std::move(k));
   }
+  // By racer, whatever order the hash gives: the same history is kept as
+  // the same bytes.
+  std::sort(kept.begin(), kept.end(),
+            [](const KeptRacer& a, const KeptRacer& b) { return a.toban < b.toban; });
   w.Put(static_cast<qint64>(kept.size()));
   for (KeptRacer& k : kept) {
     const RacerState& r = *k.state;
@@ -435,7 +450,8 @@ QByteArray History::Encode(int lastDay) const {
       if (from != to) ++count;
     }
     w.Put(count);
-    for (auto it = machines->cbegin(); it != machines->cend(); ++it) {
+    for (const int key : SortedKeys(*machines)) {
+      const auto it = machines->constFind(key);
       const auto [from, to] = meetingDays(*it);
       if (from == to) continue;
       w.Put(it.key());
@@ -459,12 +475,14 @@ QByteArray History::Encode(int lastDay) const {
     if (m.lastDay >= next - kMeetingDays) ++meetings;
   }
   w.Put(meetings);
-  for (auto it = meetings_.cbegin(); it != meetings_.cend(); ++it) {
+  for (const qint32 id : SortedKeys(meetings_)) {
+    const auto it = meetings_.constFind(id);
     if (it->lastDay < next - kMeetingDays) continue;
     w.Put(it.key());
     w.Put(it->lastDay);
     w.Put(it->racers.size());
-    for (auto r = it->racers.cbegin(); r != it->racers.cend(); ++r) {
+    for (const int toban : SortedKeys(it->racers)) {
+      const auto r = it->racers.constFind(toban);
       const MeetingTally& t = *r;
       w.Put(r.key());
       for (const qint64 v : {static_cast<qint64>(t.firstNichiji), t.niren, t.points, t.pointCount, t.stSum,

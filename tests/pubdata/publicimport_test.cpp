@@ -2,15 +2,18 @@
 // same files give the same database whatever their order and however often
 // they come, a later file completes or replaces what an earlier one gave,
 // and what cannot be read is refused whole while the rest goes in.
+#include "pubdata/publicimport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QTemporaryDir>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <ostream>
 
 #include "common/basFunction.h"
@@ -20,13 +23,12 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/vbformat.h"
-#include "pubdata/publicimport.h"
 #include "pubdata/pubstore.h"
+#include "publicimport_fixture.h"
 #include "support/importfixture.h"
 #include "support/lzhwriter.h"
 #include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
-#include "publicimport_fixture.h"
 
 namespace {
 
@@ -55,11 +57,13 @@ TEST_F(PublicImportTest, TheFilesFillEveryTableTheVendorsFilesFill) {
   EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ入力参照"_s), u"0"_s);
   // Every meeting is a public one, and every venue-day has its meeting.
   EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ開催情報 WHERE 開催ＩＤ >= 0"_s), u"0"_s);
-  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ開催日 LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ "
-                  u"WHERE Ｔ開催情報.開催ＩＤ Is Null"_s),
-            u"0"_s);
+  EXPECT_EQ(
+      Query(u"SELECT Count(*) FROM Ｔ開催日 LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ "
+            u"WHERE Ｔ開催情報.開催ＩＤ Is Null"_s),
+      u"0"_s);
   // The handbooks: both terms, and every racer who raced has a profile.
-  EXPECT_EQ(Query(u"SELECT 年, 期, チェックコード FROM Ｔ登録選手情報 ORDER BY 年, 期"_s), u"2023|2|1;2024|1|1"_s);
+  EXPECT_EQ(Query(u"SELECT 年, 期, チェックコード FROM Ｔ登録選手情報 ORDER BY 年, 期"_s),
+            u"2023|2|1;2024|1|1"_s);
   EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔ出走選手 LEFT JOIN Ｔ選手情報 ON Ｔ出走選手.登録番号 = "
                   u"Ｔ選手情報.登録番号 WHERE Ｔ選手情報.登録番号 Is Null"_s),
             u"0"_s);
@@ -141,8 +145,8 @@ TEST_F(PublicImportTest, DaysGoInInDateOrderWhateverOrderTheFilesComeIn) {
 // racers): the handbooks of its terms written into `folder` (returned), and
 // the first `perMonth` meeting days of each month given to `day` in date
 // order.
-QStringList WriteOneVenueCalendar(const QString& folder, quint64 seed, double firstDay, int days, int perMonth,
-                                  const std::function<void(const vtgen::PublicDay&)>& day) {
+QStringList WriteOneVenueCalendar(const QString& folder, quint64 seed, double firstDay, int days,
+                                  int perMonth, const std::function<void(const vtgen::PublicDay&)>& day) {
   vtgen::PublicCalendarOptions o;
   o.firstDay = firstDay;
   o.days = days;
@@ -341,6 +345,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  "UPDATE Ｔレース SET 有効艇数 = 4 WHERE レースＩＤ Between %1 And %2"}),
     [](const testing::TestParamInfo<BehindChange>& p) { return std::string(p.param.name); });
 
+// The history kept is the same bytes however the process's hashes order
+// their entries: a second run, or another, leaves the same database.
+TEST_F(PublicImportTest, TheKeptHistoryIsTheSameBytesWhateverTheHashesOrder) {
+  const DailyFiles& f = SixteenMonthsAtOneVenue();
+  QStringList days;
+  for (size_t i = 0; i < 10 && i < f.days.size(); ++i) days << f.days[i];
+  QByteArray kept[2];
+  for (int k = 0; k < 2; ++k) {
+    // Each with its own seed of the hashes made from now on.
+    QHashSeed::setDeterministicGlobalSeed();
+    if (k == 1) QHashSeed::resetRandomGlobalSeed();
+    Other run;
+    Import(f.handbooks, &run.db);
+    ExpectAllImported(Import(days, &run.db));
+    kept[k] = run.db.KeptValue(u"pubdata.history"_s, {u"Ｔ出走選手"_s});
+  }
+  QHashSeed::resetRandomGlobalSeed();
+  ASSERT_FALSE(kept[0].isEmpty());
+  EXPECT_EQ(kept[0], kept[1]);
+}
+
 TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
   const QStringList handbooks = Handbooks();
   QStringList days;
@@ -353,7 +378,8 @@ TEST_F(PublicImportTest, HandbooksThatComeAfterTheDaysGiveWhatTheyGiveBefore) {
   Other late;
   ExpectAllImported(Import(days, &late.db));
   EXPECT_NE(testing_db::Query(late.db, u"SELECT Count(*) FROM Ｔ選手情報 WHERE 更新年 Is Null"_s), u"0"_s);
-  EXPECT_NE(testing_db::Query(late.db, u"SELECT Count(*) FROM Ｔ出走選手 WHERE 性別コード Is Null"_s), u"0"_s);
+  EXPECT_NE(testing_db::Query(late.db, u"SELECT Count(*) FROM Ｔ出走選手 WHERE 性別コード Is Null"_s),
+            u"0"_s);
   ExpectAllImported(Import(handbooks, &late.db));
   ExpectSameContents(vtgen::RaceDatabaseContents(late.db), handbooksFirst);
 }
@@ -403,7 +429,6 @@ TEST_F(PublicImportTest, ADamagedArchiveIsRefusedWholeWithItsNameAndTheOthersGoI
             QString::number(Days().size() - 1));
 }
 
-
 // Without the handbooks every racer who raced is a row the days' files
 // made: the summary counts those rows, each racer once however many days he
 // raced.
@@ -418,9 +443,9 @@ TEST_F(PublicImportTest, TheRacerCountIsOfTheRowsTheDaysFilesStoredEachRacerOnce
   const QString stored = Query(u"SELECT Count(*) FROM Ｔ選手情報"_s);
   ASSERT_NE(stored, u"0"_s);
   EXPECT_EQ(QString::number(s.racers), stored);
-  EXPECT_TRUE(pubdata::SummaryCounts(s).endsWith(u", 選手 "_s + stored)) << pubdata::SummaryCounts(s).toStdString();
+  EXPECT_TRUE(pubdata::SummaryCounts(s).endsWith(u", 選手 "_s + stored))
+      << pubdata::SummaryCounts(s).toStdString();
 }
-
 
 // What the program keeps beyond the racers' totals is asked for once an
 // import has ended: after each import, and in a session that keeps writing
@@ -435,8 +460,9 @@ TEST_F(PublicImportTest, TheProgramsKeepingIsAskedForOnceTheWritingHasEnded) {
   racertotals::SetAfterTotals([&](vt::Database& d, const std::function<bool()>& keepGoing) {
     ++calls;
     EXPECT_TRUE(racertotals::Kept(d));
-    EXPECT_EQ(testing_db::Query(d, u"SELECT Count(*) FROM "_s + racertotals::RunsTable() + u" WHERE 済 = False"_s),
-              u"0"_s);
+    EXPECT_EQ(
+        testing_db::Query(d, u"SELECT Count(*) FROM "_s + racertotals::RunsTable() + u" WHERE 済 = False"_s),
+        u"0"_s);
     d.BeginTrans();  // none open
     d.Rollback();
     EXPECT_TRUE(keepGoing());
