@@ -93,6 +93,7 @@
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
 #include "racecard/racecard_window_fixture.h"
+#include "raceday/frmToday.h"
 #include "racer/frmMember.h"
 #include "racer/frmRacerData.h"
 #include "racer/frmRacerList.h"
@@ -287,7 +288,8 @@ class FitCheck {
     if (g->title().isEmpty()) return;
     const QRect label = GroupPart(g, QStyle::SC_GroupBoxLabel);
     if (label.right() >= g->width()) {
-      Add(window, g, u"title \"%1\" ends at %2 px of %3"_s.arg(g->title()).arg(label.right()).arg(g->width()));
+      Add(window, g,
+          u"title \"%1\" ends at %2 px of %3"_s.arg(g->title()).arg(label.right()).arg(g->width()));
     }
   }
 
@@ -325,7 +327,8 @@ class FitCheck {
           need = std::max(need, fm.horizontalAdvance(line));
         }
         if (need > cell.width() - 2) {
-          Add(window, g, u"header \"%1\" needs %2 px, column %3 has %4"_s.arg(text).arg(need).arg(c).arg(cell.width()));
+          Add(window, g,
+              u"header \"%1\" needs %2 px, column %3 has %4"_s.arg(text).arg(need).arg(c).arg(cell.width()));
         }
       }
     }
@@ -493,7 +496,9 @@ class FitCheck {
       const auto* picture = qobject_cast<const QLabel*>(w);
       if ((picture != nullptr && !picture->pixmap().isNull()) || IsPlain(w)) continue;
       if (!parent->rect().contains(Covered(w))) {
-        Add(window, w, u"runs past the edge of %1 (%2 in %3)"_s.arg(Name(parent), Rect(Covered(w)), Rect(parent->rect())));
+        Add(window, w,
+            u"runs past the edge of %1 (%2 in %3)"_s.arg(Name(parent), Rect(Covered(w)),
+                                                         Rect(parent->rect())));
       }
     }
     // The frame's line and title lie outside its contents.
@@ -517,7 +522,8 @@ class FitCheck {
         // a button over a grid's header) is meant to lie there.
         if (a.contains(b)) continue;
         const QRect both = a.intersected(b);
-        Add(window, kids[i], u"overlaps %1 by %2x%3 px"_s.arg(Name(kids[j])).arg(both.width()).arg(both.height()));
+        Add(window, kids[i],
+            u"overlaps %1 by %2x%3 px"_s.arg(Name(kids[j])).arg(both.width()).arg(both.height()));
       }
     }
   }
@@ -535,7 +541,8 @@ class FitCheck {
     const auto* frame = qobject_cast<const QGroupBox*>(a);
     if (frame != nullptr && frame->title().isEmpty() && qobject_cast<const QCheckBox*>(b) != nullptr) {
       const QRect r = b->geometry();
-      return r.top() <= frame->y() + r.height() && r.left() >= frame->x() && r.right() <= frame->geometry().right();
+      return r.top() <= frame->y() + r.height() && r.left() >= frame->x() &&
+             r.right() <= frame->geometry().right();
     }
     return false;
   }
@@ -579,17 +586,17 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
       finish[static_cast<size_t>(i)] = {
           {u"着順"_s, i + 1}, {u"級コード"_s, 1}, {u"開催参加日"_s, 1}, {u"住所コード"_s, 13}};
     }
-    result_ = PredictedRace(kCardDay, kCardJyo, 2,
-                            {{u"競走成績"_s, true}, {u"競走種別コード"_s, 0}, {u"天候コード"_s, 1}, {u"風位コード"_s, 2}},
-                            finish);
+    result_ = PredictedRace(
+        kCardDay, kCardJyo, 2,
+        {{u"競走成績"_s, true}, {u"競走種別コード"_s, 0}, {u"天候コード"_s, 1}, {u"風位コード"_s, 2}},
+        finish);
     db().Execute(u"UPDATE Ｔ選手情報 SET 性別コード = 1 WHERE 性別コード IS NULL"_s);
     WidestData();
     // The odds come from a site on this machine.
     testing_odds::OddsSite::SetSite(server_.baseUrl());
     odds::OddsSession::SetRetryPause(50);
     for (int p = 1; p <= 5; ++p) {
-      server_.setReply(testing_odds::kPagePaths[p - 1],
-                       testing_odds::PageReply(pages_, p));
+      server_.setReply(testing_odds::kPagePaths[p - 1], testing_odds::PageReply(pages_, p));
     }
 
     // A modal dialog is checked when it shows (before a job it runs can
@@ -997,7 +1004,8 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   Click(u"frmRacerRancking"_s, u"cmdShukei"_s);
   CheckView(u"frmRacerRancking"_s);
   for (qint16 mb : {qint16{1}, qint16{2}}) {
-    frmMotorBoatData::GetInstance(mb).ShowForm(kCardJyo, static_cast<qint16>(mb == 1 ? 11 : 41), kCardDay - 30);
+    frmMotorBoatData::GetInstance(mb).ShowForm(kCardJyo, static_cast<qint16>(mb == 1 ? 11 : 41),
+                                               kCardDay - 30);
     CheckView(frmMotorBoatData::GetInstance(mb).Tag());
     frmMotorBoatSenreki& s = frmMotorBoatSenreki::GetInstance(mb);
     s.ShowChild();
@@ -1026,12 +1034,15 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   CheckView(u"frmAccount"_s);
   frmChoice::ShowForm();
   CheckView(u"frmChoice"_s);
+  frmToday::ShowForm();
+  CheckView(u"frmToday"_s);
   // The back-test and the search run to their end in their progress dialog.
   hold_ = [](QWidget* w) { return w->objectName() == u"frmProgress"_s; };
   ForViews(u"frmAccount"_s, [](ChildForm* f) {
     f->findChildren<QDateEdit*>().first()->setDate(vt::SerialToDate(kCardDay - 60));
     // With the value strategy and the combination, whose grids fill too.
-    for (const QString& chk : {u"chkValue"_s, u"chkCombined"_s}) f->findChild<QCheckBox*>(chk)->setChecked(true);
+    for (const QString& chk : {u"chkValue"_s, u"chkCombined"_s})
+      f->findChild<QCheckBox*>(chk)->setChecked(true);
   });
   for (const QString& view : {u"frmAccount"_s, u"frmChoice"_s}) {
     Click(view, u"cmdExecute"_s);
@@ -1151,15 +1162,37 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     return vbCancel;
   });
 
-  const QStringList expected = {
-      u"frmWhere"_s,       u"frmInput"_s,        u"frmBet"_s,           u"frmDownloadData"_s, u"frmDownloadImage"_s,
-      u"frmMotorBoatSelect"_s, u"frmAnalyzeSelect"_s, u"frmYosoCustomaize"_s, u"frmToolImport"_s,
-      u"frmDBCompact"_s,   u"frmDBCheck"_s,      u"frmDBDelete"_s,      u"frmOption"_s,      u"frmAbout"_s,
-      u"frmPrintSelect"_s, u"frmDownloadReport"_s, u"frmDownload"_s,     u"frmPrint"_s,       u"frmSplash"_s,
-      u"frmInformation"_s, u"frmYosoTheory"_s,   u"frmMsgBox"_s,        u"frmImport"_s,
-      u"frmContact"_s,     u"frmProgress"_s,
-      u"frmPublicImportSelect"_s, u"frmPublicImportReport"_s, u"frmPublicImport"_s,
-      u"frmPublicDownloadSelect"_s, u"frmPublicDownload"_s, u"frmYosoLearn"_s};
+  const QStringList expected = {u"frmWhere"_s,
+                                u"frmInput"_s,
+                                u"frmBet"_s,
+                                u"frmDownloadData"_s,
+                                u"frmDownloadImage"_s,
+                                u"frmMotorBoatSelect"_s,
+                                u"frmAnalyzeSelect"_s,
+                                u"frmYosoCustomaize"_s,
+                                u"frmToolImport"_s,
+                                u"frmDBCompact"_s,
+                                u"frmDBCheck"_s,
+                                u"frmDBDelete"_s,
+                                u"frmOption"_s,
+                                u"frmAbout"_s,
+                                u"frmPrintSelect"_s,
+                                u"frmDownloadReport"_s,
+                                u"frmDownload"_s,
+                                u"frmPrint"_s,
+                                u"frmSplash"_s,
+                                u"frmInformation"_s,
+                                u"frmYosoTheory"_s,
+                                u"frmMsgBox"_s,
+                                u"frmImport"_s,
+                                u"frmContact"_s,
+                                u"frmProgress"_s,
+                                u"frmPublicImportSelect"_s,
+                                u"frmPublicImportReport"_s,
+                                u"frmPublicImport"_s,
+                                u"frmPublicDownloadSelect"_s,
+                                u"frmPublicDownload"_s,
+                                u"frmYosoLearn"_s};
   for (const QString& name : expected) EXPECT_TRUE(fit_.checked.contains(name)) << name.toStdString();
   EXPECT_TRUE(fit_.findings.isEmpty()) << fit_.findings.join(u'\n').toStdString();
   // Every grid and list showed the data it was filled with, but for the
