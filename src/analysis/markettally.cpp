@@ -7,7 +7,10 @@
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
+#include "platform/dbengine.h"
 #include "prediction/market.h"
+
+using namespace Qt::StringLiterals;
 
 namespace account {
 
@@ -21,6 +24,43 @@ vt::Nullable<double> Mean(double sum, qint32 count) {
   return count > 0 ? vt::Nullable<double>(sum / count) : vt::Nullable<double>(vt::null);
 }
 
+// The prediction's first ticket of a kind 1..7: its first combination of
+// ２連単 to ３連複, for 単勝 and 複勝 the boat it ranks first (`first`, 1..6);
+// 0 for none.
+int FirstTicket(const yosorun::YosoRace& race, int intRensho, int first) {
+  return intRensho <= 5 ? race.Funaken.Funaken[static_cast<size_t>(intRensho - 1)][0].Kumiban : first;
+}
+
+// The boat (1..6) the prediction ranks first; 0 for none.
+int FirstBoat(const yosorun::YosoRace& race) {
+  int first = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    if (race.Senshu[i].YosoJuni == 1) first = static_cast<int>(i) + 1;
+  }
+  return first;
+}
+
+// Counts a race of a kind: the market's favourite came in or not, and the
+// prediction's first ticket.
+void Count(MarketKindShukei& s, bool blnMarketHit, const yosorun::YosoRace& race, int intRensho, int first) {
+  ++s.Races;
+  if (blnMarketHit) ++s.MarketHits;
+  const int mine = FirstTicket(race, intRensho, first);
+  qint64 payout = 0;
+  if (mine != 0 && race.FindPayout(ShoshikiOfRensho(intRensho), mine, payout)) ++s.ModeHits;
+}
+
+vt::Nullable<double> MarketShare(const std::array<MarketKindShukei, 7>& kinds, int intRensho) {
+  if (intRensho < 1 || intRensho > 7) return vt::null;
+  const MarketKindShukei& s = kinds[static_cast<size_t>(intRensho - 1)];
+  return Mean(s.MarketHits, s.Races);
+}
+
+vt::Nullable<double> ModeShare(const std::array<MarketKindShukei, 7>& kinds, int intRensho) {
+  if (intRensho < 1 || intRensho > 7) return vt::null;
+  const MarketKindShukei& s = kinds[static_cast<size_t>(intRensho - 1)];
+  return Mean(s.ModeHits, s.Races);
+}
 
 }  // namespace
 
@@ -38,6 +78,7 @@ int WinnerIndex(const yosorun::YosoRace& race) {
 }
 
 void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
+  LoadPopularity(db, datFrom, datTo);
   races_.clear();
   if (!finalodds::HasTable(db)) return;
   market::Chances chances;
@@ -66,7 +107,48 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
             [](const RaceOdds& a, const RaceOdds& b) { return a.lngRaceID < b.lngRaceID; });
 }
 
+void MarketTally::LoadPopularity(vt::Database& db, double datFrom, double datTo) {
+  popularity_.clear();
+  // One row per race and kind: the best rank among the kind's winning
+  // combinations (a dead heat has several). A row without a combination
+  // (a refund) or without a rank says nothing of the favourite.
+  vt::QueryDef q = db.CreateQueryDef(
+      QString(),
+      u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, Min(人気) FROM Ｔ払戻金 "
+      u"WHERE レースＩＤ Between [RaceFrom] And [RaceTo] And 人気 Is Not Null And 的中舟券 > 0 "
+      u"GROUP BY レースＩＤ, 勝式コード ORDER BY レースＩＤ, 勝式コード;"_s);
+  q.Parameters(u"RaceFrom"_s) = basFunction::GetRaceIDFrom(datFrom);
+  q.Parameters(u"RaceTo"_s) = basFunction::GetRaceIDTo(datTo);
+  vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const odds::BetKind* kind = odds::FindBetKindOfShoshiki(rs.Fields(1).Value().toInt());
+    const vt::Nullable<int> best = rs.Fields(2).Value().toNullableInt();
+    if (kind == nullptr || !best.hasValue()) continue;
+    const auto id = static_cast<qint32>(rs.Fields(0).Value().toInt64());
+    if (popularity_.empty() || popularity_.back().lngRaceID != id) popularity_.push_back({id, 0, 0});
+    RacePopularity& r = popularity_.back();
+    const auto bit = static_cast<quint8>(1u << (kind->rensho - 1));
+    r.ranked |= bit;
+    if (best.value() == 1) r.favourite |= bit;
+  }
+  rs.Close();
+}
+
+void MarketTally::TallyPopularity(const yosorun::YosoRace& race) {
+  const auto it = std::lower_bound(popularity_.begin(), popularity_.end(), race.lngRaceID,
+                                   [](const RacePopularity& r, qint32 id) { return r.lngRaceID < id; });
+  if (it == popularity_.end() || it->lngRaceID != race.lngRaceID) return;
+  ++PopularityRaces;
+  const int first = FirstBoat(race);
+  for (int k = 1; k <= 7; ++k) {
+    const unsigned bit = 1u << (k - 1);
+    if ((it->ranked & bit) == 0) continue;
+    Count(PopularityKinds[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
+  }
+}
+
 void MarketTally::TallyRace(const yosorun::YosoRace& race) {
+  TallyPopularity(race);
   const auto it = std::lower_bound(races_.begin(), races_.end(), race.lngRaceID,
                                    [](const RaceOdds& r, qint32 id) { return r.lngRaceID < id; });
   if (it == races_.end() || it->lngRaceID != race.lngRaceID) return;
@@ -88,21 +170,13 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
     }
   }
 
-  // The boat the prediction ranks first, for 単勝 and 複勝.
-  int first = 0;
-  for (size_t i = 0; i < 6; ++i) {
-    if (race.Senshu[i].YosoJuni == 1) first = static_cast<int>(i) + 1;
-  }
+  const int first = FirstBoat(race);
   qint64 payout = 0;
   for (int k = 1; k <= 7; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!r.held[i]) continue;
-    MarketKindShukei& s = Kinds[i];
-    ++s.Races;
-    const int shoshiki = ShoshikiOfRensho(k);
-    if (r.favourite[i] != 0 && race.FindPayout(shoshiki, r.favourite[i], payout)) ++s.MarketHits;
-    const int mine = k <= 5 ? race.Funaken.Funaken[i][0].Kumiban : first;
-    if (mine != 0 && race.FindPayout(shoshiki, mine, payout)) ++s.ModeHits;
+    Count(Kinds[i], r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race,
+          k, first);
   }
 }
 
@@ -110,15 +184,15 @@ vt::Nullable<double> MarketTally::MarketLogLikelihood() const { return Mean(Mark
 vt::Nullable<double> MarketTally::ModeLogLikelihood() const { return Mean(ModeLogSum, ModeWinRaces); }
 
 vt::Nullable<double> MarketTally::MarketFirstHit(int intRensho) const {
-  if (intRensho < 1 || intRensho > 7) return vt::null;
-  const MarketKindShukei& s = Kinds[static_cast<size_t>(intRensho - 1)];
-  return Mean(s.MarketHits, s.Races);
+  return MarketShare(Kinds, intRensho);
 }
+vt::Nullable<double> MarketTally::ModeFirstHit(int intRensho) const { return ModeShare(Kinds, intRensho); }
 
-vt::Nullable<double> MarketTally::ModeFirstHit(int intRensho) const {
-  if (intRensho < 1 || intRensho > 7) return vt::null;
-  const MarketKindShukei& s = Kinds[static_cast<size_t>(intRensho - 1)];
-  return Mean(s.ModeHits, s.Races);
+vt::Nullable<double> MarketTally::MarketFirstHitByPopularity(int intRensho) const {
+  return MarketShare(PopularityKinds, intRensho);
+}
+vt::Nullable<double> MarketTally::ModeFirstHitByPopularity(int intRensho) const {
+  return ModeShare(PopularityKinds, intRensho);
 }
 
 }  // namespace account

@@ -13,6 +13,13 @@
 // of a kind is the combination of the smallest odds (market::FavouriteIndex),
 // which hits when it is among the race's winning combinations (Ｔ払戻金; 拡連複
 // and 複勝 have several, a dead heat more). Kinds are RenshoCode 1..7.
+//
+// Apart from the odds, the payouts say of each winning combination its
+// popularity rank by the final odds (Ｔ払戻金.人気; the public results files
+// give it for ２連単 to ３連複). The market's favourite of a kind came in
+// exactly when a winning combination of the kind has rank 1, so the market
+// stands beside the prediction on every tested race whose payouts carry the
+// rank, stored odds or not (PopularityKinds).
 
 #include <QtGlobal>
 #include <array>
@@ -50,13 +57,15 @@ struct MarketKindShukei {
 class MarketTally {
  public:
   // Reads the stored final odds of the races of the days from `datFrom` to
-  // `datTo` with one query (finalodds::ScanRaces) and keeps of each race
-  // only what the tally needs; nothing when the database has no table of
-  // them. Replaces what an earlier call read; the counts stay.
+  // `datTo` with one query (finalodds::ScanRaces), nothing when the database
+  // has no table of them, and the popularity of their winning combinations
+  // with one query of the payouts; keeps of each race only what the tally
+  // needs. Replaces what an earlier call read; the counts stay.
   void LoadOdds(vt::Database& db, double datFrom, double datTo);
 
   // A tested race: counted where LoadOdds found its odds, each kind where
-  // the kind's odds are stored.
+  // the kind's odds are stored; and by popularity, each kind whose winning
+  // combinations carry their rank.
   void TallyRace(const yosorun::YosoRace& race);
 
   // Tested races with stored odds of any kind.
@@ -73,11 +82,23 @@ class MarketTally {
   double ModeLogSum = 0;
   std::array<MarketKindShukei, 7> Kinds{};
 
+  // Tested races with a winning combination of any kind whose popularity is
+  // stored, and per kind (index RenshoCode - 1) the tested races with one of
+  // the kind: MarketHits counts those where a winning combination of the
+  // kind was the market's favourite (人気 1), ModeHits those where the
+  // prediction's first ticket of the kind (単勝 and 複勝: the boat it ranks
+  // first) came in. A kind refunded at 70 yen (特払い) or not established
+  // has no winning combination and leaves the race out of the kind.
+  qint32 PopularityRaces = 0;
+  std::array<MarketKindShukei, 7> PopularityKinds{};
+
   // The means; null when no race counts.
   vt::Nullable<double> MarketLogLikelihood() const;
   vt::Nullable<double> ModeLogLikelihood() const;
   vt::Nullable<double> MarketFirstHit(int intRensho) const;
   vt::Nullable<double> ModeFirstHit(int intRensho) const;
+  vt::Nullable<double> MarketFirstHitByPopularity(int intRensho) const;
+  vt::Nullable<double> ModeFirstHitByPopularity(int intRensho) const;
 
  private:
   struct RaceOdds {
@@ -87,6 +108,18 @@ class MarketTally {
     std::array<double, 6> win{};  // the market's chance of each boat to win
   };
   std::vector<RaceOdds> races_;  // ascending by race
+
+  // A race's kinds with a ranked winning combination, and those whose
+  // favourite came in (bit RenshoCode - 1).
+  struct RacePopularity {
+    qint32 lngRaceID = 0;
+    quint8 ranked = 0;
+    quint8 favourite = 0;
+  };
+  std::vector<RacePopularity> popularity_;  // ascending by race
+
+  void LoadPopularity(vt::Database& db, double datFrom, double datTo);
+  void TallyPopularity(const yosorun::YosoRace& race);
 };
 
 }  // namespace account

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <list>
+#include <map>
 #include <vector>
 
 #include "analysis/yosorun.h"
@@ -37,6 +38,25 @@ class MarketTallyTest : public AnalyzeTest {
     race.payoutBegin = payouts_.back().data();
     race.payoutEnd = payouts_.back().data() + payouts_.back().size();
     return race;
+  }
+  // A winning combination as Ｔ払戻金 holds it: 勝式コード, 的中舟券 (null or 0
+  // for a refund), yen and 人気 (null where not given).
+  struct Paid {
+    int shoshiki;
+    vt::Variant kumiban;
+    qint32 yen;
+    vt::Variant ninki;
+  };
+  // Writes the rows of a race and returns them as the run reads them.
+  std::vector<yosorun::PayoutRow> Pay(qint32 id, const std::vector<Paid>& rows) {
+    std::vector<yosorun::PayoutRow> out;
+    std::map<int, int> tenme;
+    for (const Paid& r : rows) {
+      Win(id, r.shoshiki, ++tenme[r.shoshiki], r.kumiban, r.yen, r.ninki);
+      if (r.kumiban.toInt() > 0)
+        out.push_back({static_cast<qint16>(r.shoshiki), r.kumiban.toInt(), static_cast<qint64>(r.yen)});
+    }
+    return out;
   }
   // A list: the races point into its elements.
   std::list<std::vector<yosorun::PayoutRow>> payouts_;
@@ -124,6 +144,62 @@ TEST_F(MarketTallyTest, NothingStoredLeavesEveryFigureNull) {
   EXPECT_TRUE(m.MarketLogLikelihood().isNull());
   EXPECT_TRUE(m.ModeLogLikelihood().isNull());
   for (int k = 1; k <= 7; ++k) EXPECT_TRUE(m.MarketFirstHit(k).isNull()) << k;
+}
+
+// Without stored odds the payouts' popularity ranks say where the market's
+// favourite came in: a race counts for a kind that has a winning
+// combination with a rank, a dead heat's favourite through any of its
+// combinations, a 特払い or a missing kind not at all; the prediction's first
+// ticket is counted on the same races.
+TEST_F(MarketTallyTest, ThePopularityOfTheWinningCombinationsCountsTheFavouriteWithoutOdds) {
+  const vt::Variant null = vt::null;
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {}), r3 = Race(3, {}, {}), r4 = Race(4, {}, {}),
+               r5 = Race(5, {}, {}), r6 = Race(6, {}, {}), r7 = Race(7, {}, {});
+  // R1: the favourites of 3連単, 2連単 and 拡連複 come in.
+  auto p1 =
+      Pay(r1, {{31, 123, 520, 1}, {21, 12, 330, 1}, {23, 12, 150, 1}, {23, 13, 290, 3}, {23, 23, 480, 5}});
+  // R2: a dead heat for second: 3連単 2-1-3 (5th) and 2-3-1 (the favourite).
+  auto p2 = Pay(r2, {{31, 213, 2400, 5}, {31, 231, 1100, 1}});
+  // R3: 3連単 not established: no row of it.
+  auto p3 = Pay(r3, {{21, 21, 380, 1}, {1, 2, 200, null}});
+  // R4: 3連単 特払い, kept as a refund row without a combination or a rank.
+  auto p4 = Pay(r4, {{31, null, 70, null}, {21, 56, 9900, 4}});
+  // R5: no rank given; R6: ranked but not tested.
+  auto p5 = Pay(r5, {{1, 1, 150, null}, {31, 123, 600, null}});
+  Pay(r6, {{31, 123, 600, 1}});
+  // R7: an outsider, and a 単勝 that carries its rank.
+  auto p7 = Pay(r7, {{31, 456, 98000, 87}, {1, 4, 1200, 2}});
+
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  const auto tested = [&](qint32 id, int winner, int first, qint16 trifecta, qint16 exacta, qint16 wide,
+                          std::vector<yosorun::PayoutRow> pays) {
+    yosorun::YosoRace race = Tested(id, winner, first, 0.3, trifecta, std::move(pays));
+    race.Funaken.Funaken[odds::kNirentan - 1][0].Kumiban = exacta;
+    race.Funaken.Funaken[odds::kKakurenfuku - 1][0].Kumiban = wide;
+    m.TallyRace(race);
+  };
+  tested(r1, 1, 1, 132, 13, 23, p1);  // the prediction: 3連単 and 2連単 missed, 拡連複 hit
+  tested(r2, 2, 2, 213, 21, 12, p2);  // 3連単 hit through the other line
+  tested(r3, 2, 2, 213, 21, 12, p3);  // 2連単 hit
+  tested(r4, 5, 5, 123, 56, 56, p4);  // 2連単 hit at 4th popularity
+  tested(r5, 1, 1, 123, 12, 12, p5);
+  tested(r7, 4, 4, 456, 45, 45, p7);  // 3連単 and ◎ hit where the market missed
+
+  EXPECT_EQ(m.PopularityRaces, 5);
+  using K = account::MarketKindShukei;
+  EXPECT_EQ(m.PopularityKinds[odds::kSanrentan - 1], (K{3, 2, 2}));
+  EXPECT_EQ(m.PopularityKinds[odds::kNirentan - 1], (K{3, 2, 2}));
+  EXPECT_EQ(m.PopularityKinds[odds::kKakurenfuku - 1], (K{1, 1, 1}));
+  EXPECT_EQ(m.PopularityKinds[odds::kTansho - 1], (K{1, 0, 1}));
+  EXPECT_EQ(m.PopularityKinds[odds::kNirenfuku - 1], (K{}));
+  EXPECT_NEAR(m.MarketFirstHitByPopularity(odds::kSanrentan).value(), 2.0 / 3, 1e-12);
+  EXPECT_NEAR(m.ModeFirstHitByPopularity(odds::kSanrentan).value(), 2.0 / 3, 1e-12);
+  EXPECT_TRUE(m.MarketFirstHitByPopularity(odds::kSanrenfuku).isNull());
+  EXPECT_TRUE(m.ModeFirstHitByPopularity(8).isNull());
+  // The figures of the final odds stay apart: none are stored.
+  EXPECT_EQ(m.OddsRaces, 0);
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(m.Kinds[static_cast<size_t>(k - 1)], K{}) << k;
 }
 
 }  // namespace
