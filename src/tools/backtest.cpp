@@ -13,10 +13,10 @@
 // combined with the market, each month on the --combined-months before it.
 // Where the tested races have their final odds stored, the betting
 // market's figures on them stand beside the prediction's on the same races
-// (analysis/markettally.h). In the modes with chances the calibration of
-// the chances tested is reported (analysis/calibration.h); with --explain
-// FILE the learned model's explanation of every race it predicted is
-// written as CSV (analysis/explaincsv.h).
+// (analysis/markettally.h); where their payouts carry the winning
+// combinations' popularity ranks, so does the market's favourite by them. In the modes with chances the
+// calibration of the chances tested is reported (analysis/calibration.h); with --explain FILE the learned
+// model's explanation of every race it predicted is written as CSV (analysis/explaincsv.h).
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--engine linear|trees] [--walk-forward MONTHS] [--in-sample]
@@ -80,6 +80,10 @@ const QString kHelp = kUsage +
                       u"database, as the back-test window does, and prints per bet kind the races,\n"
                       u"the hit rates and the return, and (soft, learned) how the chances came in:\n"
                       u"the boats by tenths of their chance, every 3連単 order by its chance.\n"
+                      u"Beside them, on the same races, the market's favourite: by the final odds\n"
+                      u"where stored, and by the popularity (人気) the payouts give the winning\n"
+                      u"combinations (JSON: popularity_races, market_first_ticket_hit_by_popularity,\n"
+                      u"first_ticket_hit_on_popularity_races).\n"
                       u"  --db FILE              the race database (its Theory.ini beside it)\n"
                       u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
                       u"  --fit FROM TO          fits the learned prediction on those days first\n"
@@ -812,6 +816,25 @@ QJsonObject KindsJson(const Tallies& t) {
   return kinds;
 }
 
+// The market's favourite by the payouts' popularity ranks beside the
+// mode's first ticket on the same races: at the top for 単勝, in `kinds`
+// for the others.
+void AddPopularityJson(const account::MarketTally& m, QJsonObject& o) {
+  o.insert(u"popularity_races"_s, m.PopularityRaces);
+  o.insert(u"market_win_hit_by_popularity"_s, JsonOf(m.MarketFirstHitByPopularity(odds::kTansho)));
+  o.insert(u"win_hit_on_popularity_races"_s, JsonOf(m.ModeFirstHitByPopularity(odds::kTansho)));
+  QJsonObject kinds = o.value(u"kinds"_s).toObject();
+  for (int rensho : {1, 2, 3, 4, 5, odds::kFukusho}) {
+    const QString name = odds::BetKindName(rensho);
+    QJsonObject kind = kinds.value(name).toObject();
+    kind.insert(u"popularity_races"_s, m.PopularityKinds[static_cast<size_t>(rensho - 1)].Races);
+    kind.insert(u"market_first_ticket_hit_by_popularity"_s, JsonOf(m.MarketFirstHitByPopularity(rensho)));
+    kind.insert(u"first_ticket_hit_on_popularity_races"_s, JsonOf(m.ModeFirstHitByPopularity(rensho)));
+    kinds.insert(name, kind);
+  }
+  o.insert(u"kinds"_s, kinds);
+}
+
 QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
   QJsonArray months;
   for (const basYosoLearn::WalkMonth& m : plan.months) {
@@ -863,6 +886,7 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"win_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
       {u"kinds"_s, KindsJson(t)}};
   o.insert(u"in_sample"_s, inSample);
+  AddPopularityJson(t.market, o);
   if (t.probabilities) o.insert(u"calibration"_s, CalibrationJson(t.calibration));
   if (a.value) o.insert(u"value"_s, ValueJson(a, t.value));
   if (a.combined) o.insert(u"combined"_s, CombinedJson(t.value));
@@ -901,6 +925,21 @@ void MarketText(const Tallies& t, QTextStream& out) {
   }
 }
 
+// The market's favourite by the payouts' popularity ranks (人気1) and the
+// mode's first ticket on the same races, per kind with such races.
+void PopularityText(const account::MarketTally& m, QTextStream& out) {
+  out << u"races with popularity in their payouts: "_s << m.PopularityRaces << Qt::endl;
+  if (m.PopularityRaces == 0) return;
+  out << u"kind      races  人気1    first"_s << Qt::endl;
+  for (int rensho = 1; rensho <= 7; ++rensho) {
+    const qint32 races = m.PopularityKinds[static_cast<size_t>(rensho - 1)].Races;
+    if (races == 0) continue;
+    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(races).rightJustified(8)
+        << Percent(m.MarketFirstHitByPopularity(rensho)).rightJustified(8)
+        << Percent(m.ModeFirstHitByPopularity(rensho)).rightJustified(9) << Qt::endl;
+  }
+}
+
 // The calibration as two short tables.
 void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
   out << u"calibration of the win (per tenth of the chance):"_s << Qt::endl;
@@ -934,6 +973,7 @@ void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream&
     out << u"  log-likelihood: "_s << QString::number(*l, 'f', 4);
   out << Qt::endl;
   MarketText(t, out);
+  PopularityText(t.market, out);
   if (t.probabilities) CalibrationText(t.calibration, out);
   if (a.combined) CombinedText(t.value, out);
   if (a.value) ValueText(a, t.value, out);

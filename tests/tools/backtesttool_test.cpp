@@ -427,6 +427,70 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   EXPECT_EQ(fields[6], u"50.0%"_s);
 }
 
+// Without final odds the payouts' popularity ranks stand for the market:
+// ３連単 pays 1-2-3 (人気 1) in the first race, 2-1-3 (人気 4) in the second,
+// ２連単 1-2 (人気 1) in the first only. The final odds of the first race
+// alone (1-2-3 the favourite) keep their own keys.
+TEST(BacktestToolTest, ThePayoutsPopularityGivesTheMarketsFavouriteWithoutOdds) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path, [](vt::Database& db, qint32 first, qint32 second) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    testsupport::FillKind(t, odds::kSanrentan, {{123, 3.0}}, 30.0);
+    testsupport::StoreOdds(db, first, t, {odds::kSanrentan});
+    for (const auto& [id, shoshiki, kumiban, yen, ninki] :
+         {std::tuple{first, 31, 123, 1000, 1}, std::tuple{second, 31, 213, 2000, 4},
+          std::tuple{first, 21, 12, 300, 1}}) {
+      testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                           {{u"レースＩＤ"_s, id},
+                            {u"勝式コード"_s, shoshiki},
+                            {u"点目"_s, 1},
+                            {u"的中舟券"_s, kumiban},
+                            {u"払戻金"_s, yen},
+                            {u"人気"_s, ninki}});
+    }
+  });
+  const QStringList args = {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s};
+  const Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(o.value(u"popularity_races"_s).toInt(), 2);
+  EXPECT_TRUE(o.value(u"market_win_hit_by_popularity"_s).isNull());
+  EXPECT_TRUE(o.value(u"win_hit_on_popularity_races"_s).isNull());
+  const QJsonObject kinds = o.value(u"kinds"_s).toObject();
+  const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
+  EXPECT_EQ(trifecta.value(u"popularity_races"_s).toInt(), 2);
+  EXPECT_DOUBLE_EQ(trifecta.value(u"market_first_ticket_hit_by_popularity"_s).toDouble(), 0.5);
+  // Every race tested has its ranks here: the mode's first ticket on them
+  // is its first ticket.
+  EXPECT_EQ(trifecta.value(u"first_ticket_hit_on_popularity_races"_s), trifecta.value(u"first_ticket_hit"_s));
+  EXPECT_EQ(trifecta.value(u"odds_races"_s).toInt(), 1);
+  EXPECT_DOUBLE_EQ(trifecta.value(u"market_first_ticket_hit"_s).toDouble(), 1.0);
+  const QJsonObject exacta = kinds.value(u"2連単"_s).toObject();
+  EXPECT_EQ(exacta.value(u"popularity_races"_s).toInt(), 1);
+  EXPECT_DOUBLE_EQ(exacta.value(u"market_first_ticket_hit_by_popularity"_s).toDouble(), 1.0);
+  const QJsonObject trio = kinds.value(u"3連複"_s).toObject();
+  EXPECT_EQ(trio.value(u"popularity_races"_s).toInt(-1), 0);
+  EXPECT_TRUE(trio.value(u"market_first_ticket_hit_by_popularity"_s).isNull());
+  EXPECT_TRUE(trio.value(u"first_ticket_hit_on_popularity_races"_s).isNull());
+
+  // The text: its own lines after the market's by the odds.
+  const Outcome text = Backtest(args, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err.toStdString();
+  const qsizetype from = text.out.indexOf(u"races with popularity in their payouts: 2\n"_s);
+  ASSERT_GE(from, 0) << text.out.toStdString();
+  const qsizetype at = text.out.indexOf(u"3連単"_s, from);
+  ASSERT_GE(at, 0) << text.out.toStdString();
+  // kind, races, the market's favourite and the mode's first ticket.
+  const QStringList fields =
+      text.out.mid(at, text.out.indexOf(u'\n', at) - at).split(u' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(fields.size(), 4) << text.out.toStdString();
+  EXPECT_EQ(fields[1], u"2"_s);
+  EXPECT_EQ(fields[2], u"50.0%"_s);
+  EXPECT_FALSE(text.out.mid(from).contains(u"3連複"_s)) << text.out.toStdString();
+}
+
 QJsonObject Json(const Outcome& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
 
 // ---- The value strategy ----
