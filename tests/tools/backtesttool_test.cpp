@@ -946,23 +946,31 @@ std::string Figures(const QJsonObject& o) {
   return out;
 }
 
-TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
-  QTemporaryDir dir;
-  const QString files = dir.filePath(u"texts"_s);
-  QDir().mkpath(files);
-  if (const QString why = testsupport::UnpackRealMonths(files); !why.isEmpty()) {
-    if (!QFileInfo::exists(testsupport::RealMonthsArchive())) GTEST_SKIP() << why.toStdString();
-    FAIL() << why.toStdString();
+// The five real months imported into a database of their own (skipped
+// when the archive is not there).
+class BacktestRealMonthsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QString files = dir.filePath(u"texts"_s);
+    QDir().mkpath(files);
+    if (const QString why = testsupport::UnpackRealMonths(files); !why.isEmpty()) {
+      if (!QFileInfo::exists(testsupport::RealMonthsArchive())) GTEST_SKIP() << why.toStdString();
+      FAIL() << why.toStdString();
+    }
+    QStringList texts;
+    for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
+      texts << f.filePath();
+    ASSERT_EQ(texts.size(), 302);
+    db = dir.filePath(u"Race.mdb"_s);
+    const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts,
+                                      dir.path(), 280000);
+    ASSERT_EQ(import.status, 0) << import.err.right(2000).toStdString();
   }
-  QStringList texts;
-  for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
-    texts << f.filePath();
-  ASSERT_EQ(texts.size(), 302);
-  const QString db = dir.filePath(u"Race.mdb"_s);
-  const Outcome import =
-      RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts, dir.path(), 280000);
-  ASSERT_EQ(import.status, 0) << import.err.right(2000).toStdString();
+  QTemporaryDir dir;
+  QString db;
+};
 
+TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const QStringList test = {u"--db"_s,       db,         u"--from"_s, u"2024-05-01"_s, u"--to"_s,
                             u"2024-06-30"_s, u"--json"_s};
   const Outcome learned =
@@ -1077,6 +1085,56 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連単 9394 0.10932510112837981 0.46220992122631466 0.81421499103535011"
             " | 3連複 9398 0.26069376463077248 0.62938923175143646 0.80662349131586697"
             " | 拡連複 9403 0.56620227586940342 0.76592576837179627 0.85469291926791524");
+}
+
+// The market's favourite by the payouts' popularity on the months walked
+// forward (May and June, each on the three months before it): the 3連単
+// favourite's races and hits are those an SQL count of the payouts gives,
+// and the prediction's first 3連単 makes on them every hit it makes.
+TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPrediction) {
+  qint64 races = 0, favourites = 0;
+  {
+    vt::Database d = vt::DBEngine::Workspaces(0).OpenDatabase(db, false, true);
+    vt::Recordset rs = d.OpenRecordset(
+        u"SELECT Count(*), Sum(IIf(最良 = 1, 1, 0)) FROM (SELECT レースＩＤ, Min(人気) AS 最良 FROM Ｔ払戻金 "
+        u"WHERE 勝式コード = 31 And 人気 Is Not Null And レースＩＤ Between "_s +
+            QString::number(static_cast<qint64>(vt::ToSerial(2024, 5, 1)) * 10000) + u" And "_s +
+            QString::number(static_cast<qint64>(vt::ToSerial(2024, 6, 30)) * 10000 + 9999) +
+            u" GROUP BY レースＩＤ) AS 各レース"_s,
+        vt::RecordsetType::ForwardOnly);
+    races = rs.Fields(0).Value().toInt64();
+    favourites = rs.Fields(1).Value().toInt64();
+    rs.Close();
+    d.Close();
+  }
+  EXPECT_EQ(races, 9454);
+  EXPECT_EQ(favourites, 1018);  // 10.77 %
+  const QStringList walk = {u"--db"_s,  db,          u"--mode"_s,     u"learned"_s, u"--walk-forward"_s,
+                            u"3"_s,     u"--from"_s, u"2024-05-01"_s, u"--to"_s,    u"2024-06-30"_s,
+                            u"--json"_s};
+  for (const QString& engine : {u"linear"_s, u"trees"_s}) {
+    SCOPED_TRACE(engine.toStdString());
+    const Outcome r = Backtest(walk + QStringList{u"--engine"_s, engine}, dir.path(), 280000);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject o = Json(r);
+    const QJsonObject trifecta = o.value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
+    const qint64 n = trifecta.value(u"popularity_races"_s).toInt();
+    const double market = trifecta.value(u"market_first_ticket_hit_by_popularity"_s).toDouble();
+    const double mine = trifecta.value(u"first_ticket_hit_on_popularity_races"_s).toDouble();
+    std::printf("%-6s 3連単 on %lld races: market's favourite %.4f, first ticket %.4f\n",
+                engine.toUtf8().constData(), static_cast<long long>(n), market, mine);
+    EXPECT_EQ(o.value(u"popularity_races"_s).toInt(), o.value(u"races"_s).toInt());
+    EXPECT_EQ(n, races);
+    EXPECT_DOUBLE_EQ(market, static_cast<double>(favourites) / static_cast<double>(races));
+    EXPECT_EQ(
+        std::lround(mine * static_cast<double>(n)),
+        std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
+    // Floors a little under what the engines reach here (the conditional
+    // logit 10.86 %, the trees 10.05 %), ceilings well above what is known
+    // before a race.
+    EXPECT_GT(mine, 0.097);
+    EXPECT_LT(mine, 0.13);
+  }
 }
 
 }  // namespace
