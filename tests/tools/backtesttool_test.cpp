@@ -358,6 +358,27 @@ TEST(BacktestToolTest, ExplainWritesWhatMovedEachStarterAsCsv) {
   }
 }
 
+// A winning combination, the only one of its kind in its race; its
+// popularity rank null where not given.
+struct PaidRow {
+  qint32 id;
+  int shoshiki;
+  int kumiban;
+  qint32 yen;
+  vt::Variant ninki = vt::null;
+};
+void AddPayouts(vt::Database& db, std::initializer_list<PaidRow> rows) {
+  for (const PaidRow& r : rows) {
+    testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                         {{u"レースＩＤ"_s, r.id},
+                          {u"勝式コード"_s, r.shoshiki},
+                          {u"点目"_s, 1},
+                          {u"的中舟券"_s, r.kumiban},
+                          {u"払戻金"_s, r.yen},
+                          {u"人気"_s, r.ninki}});
+  }
+}
+
 // The market beside the mode on the same races. Stored: 単勝 of the first
 // race only (boat 1 2.0, boat 2 4.0, the others 8.0: the market gives boat
 // 1, its winner, 0.5 / 1.25 = 0.4) and ３連単 of both (1-2-3 the favourite at
@@ -375,16 +396,11 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
     testsupport::FillKind(t, odds::kFukusho, {{1, 1.2, 1.5}}, 3.0);
     testsupport::StoreOdds(db, first, t, {odds::kTansho, odds::kSanrentan, odds::kFukusho});
     testsupport::StoreOdds(db, second, t, {odds::kSanrentan});
-    for (const auto& [id, shoshiki, kumiban, yen] :
-         {std::tuple{first, 31, 123, 1000}, std::tuple{second, 31, 213, 2000}, std::tuple{first, 1, 1, 200},
-          std::tuple{second, 1, 2, 500}, std::tuple{first, 2, 1, 120}}) {
-      testing_race::AddRow(db, u"Ｔ払戻金"_s,
-                           {{u"レースＩＤ"_s, id},
-                            {u"勝式コード"_s, shoshiki},
-                            {u"点目"_s, 1},
-                            {u"的中舟券"_s, kumiban},
-                            {u"払戻金"_s, yen}});
-    }
+    AddPayouts(db, {{first, 31, 123, 1000},
+                    {second, 31, 213, 2000},
+                    {first, 1, 1, 200},
+                    {second, 1, 2, 500},
+                    {first, 2, 1, 120}});
   });
   const QStringList args = {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s};
   const Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
@@ -439,17 +455,7 @@ TEST(BacktestToolTest, ThePayoutsPopularityGivesTheMarketsFavouriteWithoutOdds) 
     odds::InitOddsTable(t);
     testsupport::FillKind(t, odds::kSanrentan, {{123, 3.0}}, 30.0);
     testsupport::StoreOdds(db, first, t, {odds::kSanrentan});
-    for (const auto& [id, shoshiki, kumiban, yen, ninki] :
-         {std::tuple{first, 31, 123, 1000, 1}, std::tuple{second, 31, 213, 2000, 4},
-          std::tuple{first, 21, 12, 300, 1}}) {
-      testing_race::AddRow(db, u"Ｔ払戻金"_s,
-                           {{u"レースＩＤ"_s, id},
-                            {u"勝式コード"_s, shoshiki},
-                            {u"点目"_s, 1},
-                            {u"的中舟券"_s, kumiban},
-                            {u"払戻金"_s, yen},
-                            {u"人気"_s, ninki}});
-    }
+    AddPayouts(db, {{first, 31, 123, 1000, 1}, {second, 31, 213, 2000, 4}, {first, 21, 12, 300, 1}});
   });
   const QStringList args = {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s};
   const Outcome r = Backtest(args + QStringList{u"--json"_s}, dir.path());
