@@ -13,10 +13,13 @@
 // combined with the market, each month on the --combined-months before it.
 // Where the tested races have their final odds stored, the betting
 // market's figures on them stand beside the prediction's on the same races
-// (analysis/markettally.h); where their payouts carry the winning
-// combinations' popularity ranks, so does the market's favourite by them. In the modes with chances the
-// calibration of the chances tested is reported (analysis/calibration.h); with --explain FILE the learned
-// model's explanation of every race it predicted is written as CSV (analysis/explaincsv.h).
+// (analysis/markettally.h). In the modes with chances the calibration of
+// the chances tested is reported (analysis/calibration.h); with --explain
+// FILE the learned model's explanation of every race it predicted is
+// written as CSV (analysis/explaincsv.h).
+// Where the tested races' payouts carry the popularity ranks of their
+// winning combinations, the market's favourite by them stands beside the
+// prediction too, stored odds or not.
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--engine linear|trees] [--walk-forward MONTHS] [--in-sample]
