@@ -882,6 +882,11 @@ std::string Figures(const QJsonObject& o) {
   return out;
 }
 
+// The mean log-chance of the 3連単 order that came in.
+double TrifectaLogLikelihood(const QJsonObject& o) {
+  return o.value(u"calibration"_s).toObject().value(u"trifecta_log_likelihood"_s).toDouble();
+}
+
 TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   QTemporaryDir dir;
   const QString files = dir.filePath(u"texts"_s);
@@ -938,14 +943,17 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   }
   std::printf("boat 1   win %.4f\n", boat1);
 
-  // Floors a little under what the model reaches here (◎ 56.64 %, first
-  // 3連単 10.80 %, log-likelihood -1.1984: the market's favourite wins about
-  // 56 %, its first 3連単 about 10.3 %, its log-likelihood about -1.20), so
-  // that a feature lost or misread shows.
+  // Floors a little under what the model reaches here (◎ 56.34 %, first
+  // 3連単 10.76 %, log-likelihood -1.1984, the 3連単 order that came in
+  // -3.7990: the market's favourite wins about 56 %, its first 3連単 about
+  // 10.3 %, its log-likelihood about -1.20), so that a feature lost or
+  // misread shows. The later places without the placed boats' courses read
+  // the 3連単 orders at -3.8232.
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
-  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.560);
+  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.558);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.203);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
+  EXPECT_GT(TrifectaLogLikelihood(l), -3.810);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
@@ -953,6 +961,7 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
   EXPECT_LT(kind(l, u"3連単"_s, u"tickets_hit"_s), 0.65);
+  EXPECT_LT(TrifectaLogLikelihood(l), -3.70);
 
   // Every mode's figures to the last digit, as the back-test gave them before
   // the prediction of a race became a value of its own: the soft prediction,
@@ -979,12 +988,12 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56639881581729756 ll=-1.1984453306078879"
-            " | 2連単 9420 0.24097664543524416 0.65042462845010618 0.80677535690659608"
-            " | 2連複 9418 0.32767041834784455 0.6587385856869824 0.84318076745261217"
-            " | 3連単 9394 0.10804769001490314 0.46018735362997659 0.80709191388007973"
-            " | 3連複 9397 0.261040757688624 0.62945620942854097 0.80836901830639118"
-            " | 拡連複 9403 0.56641497394448581 0.76369243858343083 0.85210779082177157");
+            "races=9458 win=0.56343835906111228 ll=-1.1984453306078879"
+            " | 2連単 9420 0.24182590233545648 0.65594479830148622 0.80752683582662887"
+            " | 2連複 9418 0.33021873009131453 0.66075599915056271 0.84402987728970302"
+            " | 3連単 9395 0.10761043108036189 0.45981905268759976 0.8021409837820479"
+            " | 3連複 9397 0.26029583909758436 0.630520378844312 0.80658655390215184"
+            " | 拡連複 9406 0.56719115458218161 0.76578779502445249 0.8522458124399872");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here (◎ 56.66 %, first 3連単 10.11 %,
@@ -1007,12 +1016,23 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56587016282512159 ll=-1.1959303824276777"
-            " | 2連単 9422 0.24156230099766504 0.65357673530036087 0.81675308879073039"
-            " | 2連複 9420 0.32972399150743098 0.65997876857749471 0.84674465739785942"
-            " | 3連単 9394 0.10932510112837981 0.46220992122631466 0.81421499103535011"
-            " | 3連複 9398 0.26069376463077248 0.62938923175143646 0.80662349131586697"
-            " | 拡連複 9403 0.56620227586940342 0.76592576837179627 0.85469291926791524");
+            "races=9458 win=0.56502431803764008 ll=-1.1959303824276777"
+            " | 2連単 9421 0.2427555461203694 0.65640590170894808 0.80905909217012739"
+            " | 2連複 9418 0.33000637077935868 0.66192397536631986 0.84914814156144403"
+            " | 3連単 9396 0.10994040017028522 0.46157939548744148 0.8063235923785057"
+            " | 3連複 9395 0.26077700904736562 0.63139968068121344 0.8052135745637512"
+            " | 拡連複 9404 0.56741811994895786 0.76563164610803913 0.85242236687653394");
+  // Walked forward, the later places that read the placed boats' courses
+  // give the 3連単 order that came in -3.7955 (-3.8199 without them) and
+  // its tail its due: of the orders given below 0.1 %, 160 came in where
+  // 147 were expected (216 without them, far outside the interval).
+  const QJsonObject w = Json(walk);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.805);
+  const QJsonObject tail =
+      w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray().first().toObject();
+  EXPECT_EQ(tail.value(u"to"_s).toDouble(), 0.001);
+  const double expected = tail.value(u"predicted_hits"_s).toDouble();
+  EXPECT_LE(std::abs(tail.value(u"hits"_s).toDouble() - expected), 1.96 * std::sqrt(expected));
 }
 
 }  // namespace
