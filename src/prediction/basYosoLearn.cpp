@@ -321,24 +321,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
 // first model reads the features of a race known with the exhibition
 // through PreColumns().
 void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std::array<double, 6>& out) {
-  const int p = static_cast<int>(st.coef.size());
-  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : p;
-  const int* columns = q != p ? PreColumns().data() : nullptr;
-  if (columns != nullptr && static_cast<int>(PreColumns().size()) != p)
-    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  const std::array<double, 6> u = FeatureScores(st, race);
   double top = -1e300;
-  std::array<double, 6> u{};
   for (int r = 0; r < race.starters; ++r) {
-    if (taken & (1u << r)) continue;
-    const float* x = race.x.data() + static_cast<size_t>(r * q);
-    double v = 0;
-    if (columns != nullptr) {
-      for (int k = 0; k < p; ++k) v += x[columns[k]] * st.coef[static_cast<size_t>(k)];
-    } else {
-      for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
-    }
-    u[static_cast<size_t>(r)] = v;
-    top = std::max(top, v);
+    if (!(taken & (1u << r))) top = std::max(top, u[static_cast<size_t>(r)]);
   }
   double sum = 0;
   for (int r = 0; r < 6; ++r) {

@@ -22,29 +22,6 @@ int PlacedColumn(int m, int w, int c) {
   return m * kCoursePairs + (w - 1) * 5 + (c < w ? c - 1 : c - 2);
 }
 
-// The scores of the starters from their features: the stage's coefficients
-// before the placed columns, over the features the race holds (a race known
-// with the exhibition read by the first model through PreColumns()).
-std::array<double, 6> FeatureScores(const LearnStage& st, const RaceFeatures& race) {
-  const int p = static_cast<int>(st.coef.size()) - st.placed;
-  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : p;
-  const int* columns = q != p ? PreColumns().data() : nullptr;
-  if (p < 0 || (columns != nullptr && static_cast<int>(PreColumns().size()) != p))
-    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
-  std::array<double, 6> u{};
-  for (int r = 0; r < race.starters; ++r) {
-    const float* x = race.x.data() + static_cast<size_t>(r * q);
-    double v = 0;
-    if (columns != nullptr) {
-      for (int k = 0; k < p; ++k) v += x[columns[k]] * st.coef[static_cast<size_t>(k)];
-    } else {
-      for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
-    }
-    u[static_cast<size_t>(r)] = v;
-  }
-  return u;
-}
-
 // The chances of the starters not placed from their feature scores `u`
 // and the placed columns' coefficients.
 void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<int, 6>& course,
@@ -84,6 +61,26 @@ std::array<int, 6> Courses(const RaceFeatures& race) {
 }
 
 }  // namespace
+
+std::array<double, 6> FeatureScores(const LearnStage& st, const RaceFeatures& race) {
+  const int p = static_cast<int>(st.coef.size()) - st.placed;
+  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : p;
+  const int* columns = q != p ? PreColumns().data() : nullptr;
+  if (p < 0 || (columns != nullptr && static_cast<int>(PreColumns().size()) != p))
+    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  std::array<double, 6> u{};
+  for (int r = 0; r < race.starters; ++r) {
+    const float* x = race.x.data() + static_cast<size_t>(r * q);
+    double v = 0;
+    if (columns != nullptr) {
+      for (int k = 0; k < p; ++k) v += x[columns[k]] * st.coef[static_cast<size_t>(k)];
+    } else {
+      for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
+    }
+    u[static_cast<size_t>(r)] = v;
+  }
+  return u;
+}
 
 int PlacedCourseColumns(int stage) { return std::clamp(stage, 0, 2) * kCoursePairs; }
 

@@ -31,6 +31,12 @@ int PlacedCourseColumns(int stage);
 // candidate in course 2 after the winner from course 1).
 const std::vector<QString>& PlacedCourseNames(int stage);
 
+// The scores of the starters from their features by a stage of any place:
+// its coefficients before the placed columns, over the features the race
+// holds (a race known with the exhibition read by the first model through
+// PreColumns()).
+std::array<double, 6> FeatureScores(const LearnStage& stage, const RaceFeatures& race);
+
 // Whether the later stages read the placed boats' courses: else the chain of
 // version 2 scores them.
 bool HasPlacedStages(const LearnStage (&stages)[3]);

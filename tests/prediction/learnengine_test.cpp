@@ -235,6 +235,13 @@ QByteArray EditTrees(QByteArray file, const std::function<void(QByteArray&)>& ed
   return file.replace(from, to - from, trees.toBase64());
 }
 
+// The file without its line that begins with `start`.
+QByteArray WithoutLine(QByteArray file, const char* start) {
+  const QByteArray line = "\n" + QByteArray(start);
+  const qsizetype at = file.indexOf(line) + 1;
+  return file.remove(at, file.indexOf('\n', at) - at + 1);
+}
+
 class ModelFileRefusedTest : public testing::TestWithParam<ModelFileCase> {
  protected:
   void SetUp() override {
@@ -306,10 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       u"符号化が壊れています"},
         ModelFileCase{"a place's trees missing",
-                      [](QByteArray b) {
-                        const qsizetype at = b.indexOf("trees.tenji.2\t");
-                        return b.remove(at, b.indexOf('\n', at) - at + 1);
-                      },
+                      [](QByteArray b) { return WithoutLine(b, "trees.tenji.2\t"); },
                       u"決定木が欠けています"},
         ModelFileCase{"trees of other features",
                       [](QByteArray b) {
@@ -334,17 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       u"二度あります", true},
         ModelFileCase{"linear: a placed course's weight missing",
-                      [](QByteArray b) {
-                        const qsizetype at = b.indexOf("\ntenji.3\t2着6コース×5コース\t");
-                        return b.remove(at, b.indexOf('\n', at + 1) - at);
-                      },
+                      [](QByteArray b) { return WithoutLine(b, "tenji.3\t2着6コース×5コース\t"); },
                       u"係数が欠けています", true},
         ModelFileCase{"linear: a placed course's weight without its columns",
-                      [](QByteArray b) {
-                        const qsizetype at = b.indexOf("placed\tpre.2\t");
-                        return b.remove(at, b.indexOf('\n', at) - at + 1);
-                      },
-                      u"知らない特徴量", true},
+                      [](QByteArray b) { return WithoutLine(b, "placed\tpre.2\t"); }, u"知らない特徴量",
+                      true},
         ModelFileCase{
             "linear: the placed courses in a file of version 2",
             [](QByteArray b) { return b.replace("YosoLearn\t4\nengine\tlinear\n", "YosoLearn\t2\n"); },
