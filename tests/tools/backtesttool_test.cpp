@@ -1023,16 +1023,20 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9395 0.26077700904736562 0.63139968068121344 0.8052135745637512"
             " | 拡連複 9404 0.56741811994895786 0.76563164610803913 0.85242236687653394");
   // Walked forward, the later places that read the placed boats' courses
-  // give the 3連単 order that came in -3.7955 (-3.8199 without them) and
-  // its tail its due: of the orders given below 0.1 %, 160 came in where
-  // 147 were expected (216 without them, far outside the interval).
+  // give the 3連単 order that came in -3.7955 (-3.8199 without them), and
+  // every group of the 3連単 orders by their chance came in within the 95 %
+  // interval of its expected hits (without them five groups did not: of the
+  // orders given below 0.1 %, 216 came in where 147 were expected).
   const QJsonObject w = Json(walk);
   EXPECT_GT(TrifectaLogLikelihood(w), -3.805);
-  const QJsonObject tail =
-      w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray().first().toObject();
-  EXPECT_EQ(tail.value(u"to"_s).toDouble(), 0.001);
-  const double expected = tail.value(u"predicted_hits"_s).toDouble();
-  EXPECT_LE(std::abs(tail.value(u"hits"_s).toDouble() - expected), 1.96 * std::sqrt(expected));
+  for (const QJsonValue& v : w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
+    const QJsonObject g = v.toObject();
+    const double expected = g.value(u"predicted_hits"_s).toDouble();
+    const double orders = std::max(1.0, g.value(u"orders"_s).toDouble());
+    EXPECT_LE(std::abs(g.value(u"hits"_s).toDouble() - expected),
+              1.96 * std::sqrt(expected * (1 - expected / orders)) + 1e-9)
+        << "from " << g.value(u"from"_s).toDouble();
+  }
 }
 
 }  // namespace
