@@ -423,7 +423,7 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
           std::copy(preCoef.end() - out.placed, preCoef.end(), out.coef.end() - out.placed);
         }
       }
-      if (!FitStage(set, st, p, kPenalty, threads, step, out)) return false;
+      if (!FitStage(set, st, p, st == 0 ? kPenalty : kPlacedPenalty, threads, step, out)) return false;
     }
   }
   return true;

@@ -23,6 +23,13 @@
 
 namespace basYosoLearn {
 
+// The L2 weight of the later stages' coefficients (the whole fit's; the
+// first place keeps basYosoLearnFit's 10): on the real months walked forward
+// (fitted on 1, 2 and 3 months) 30 read the 3連単 orders that came in best
+// among 3, 10, 30, 60 and 100, and kept every group of their calibration
+// within its 95 % interval (60 and 100 did not).
+inline constexpr double kPlacedPenalty = 30.0;
+
 // The columns of the placed boats' courses that stage `stage` (1 second, 2
 // third; 0 none) reads after the features: one for each boat placed before
 // it and each pair of that boat's course and another course.

@@ -943,9 +943,9 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   }
   std::printf("boat 1   win %.4f\n", boat1);
 
-  // Floors a little under what the model reaches here (◎ 56.34 %, first
-  // 3連単 10.76 %, log-likelihood -1.1984, the 3連単 order that came in
-  // -3.7990: the market's favourite wins about 56 %, its first 3連単 about
+  // Floors a little under what the model reaches here (◎ 56.28 %, first
+  // 3連単 10.87 %, log-likelihood -1.1984, the 3連単 order that came in
+  // -3.7981: the market's favourite wins about 56 %, its first 3連単 about
   // 10.3 %, its log-likelihood about -1.20), so that a feature lost or
   // misread shows. The later places without the placed boats' courses read
   // the 3連単 orders at -3.8232.
@@ -988,12 +988,12 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56343835906111228 ll=-1.1984453306078879"
-            " | 2連単 9420 0.24182590233545648 0.65594479830148622 0.80752683582662887"
-            " | 2連複 9418 0.33021873009131453 0.66075599915056271 0.84402987728970302"
-            " | 3連単 9395 0.10761043108036189 0.45981905268759976 0.8021409837820479"
-            " | 3連複 9397 0.26029583909758436 0.630520378844312 0.80658655390215184"
-            " | 拡連複 9406 0.56719115458218161 0.76578779502445249 0.8522458124399872");
+            "races=9458 win=0.56280397547050121 ll=-1.1984453306078879"
+            " | 2連単 9421 0.24296783780914977 0.65598131833138729 0.80772316950852563"
+            " | 2連複 9418 0.33032490974729239 0.66096835846251856 0.845141556409162"
+            " | 3連単 9395 0.10867482703565727 0.45981905268759976 0.79869672844048978"
+            " | 3連複 9397 0.26082792380546982 0.62966904331169526 0.80358356750970161"
+            " | 拡連複 9405 0.56714513556618817 0.76544391281233382 0.85230473751600511");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here (◎ 56.66 %, first 3連単 10.11 %,
@@ -1016,14 +1016,14 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56502431803764008 ll=-1.1959303824276777"
-            " | 2連単 9421 0.2427555461203694 0.65640590170894808 0.80905909217012739"
-            " | 2連複 9418 0.33000637077935868 0.66192397536631986 0.84914814156144403"
-            " | 3連単 9396 0.10994040017028522 0.46157939548744148 0.8063235923785057"
-            " | 3連複 9395 0.26077700904736562 0.63139968068121344 0.8052135745637512"
-            " | 拡連複 9404 0.56741811994895786 0.76563164610803913 0.85242236687653394");
+            "races=9458 win=0.56449566504546411 ll=-1.1959303824276777"
+            " | 2連単 9421 0.24360471287549093 0.65661819339772853 0.81009005932818301"
+            " | 2連複 9418 0.32979401146740284 0.66128689743045233 0.84779299306420064"
+            " | 3連単 9396 0.11047254150702426 0.46072796934865901 0.80134068345419995"
+            " | 3連複 9395 0.2616285258116019 0.63129324108568385 0.80505326267330446"
+            " | 拡連複 9404 0.56741811994895786 0.76626967247979583 0.85319603030626401");
   // Walked forward, the later places that read the placed boats' courses
-  // give the 3連単 order that came in -3.7955 (-3.8199 without them), and
+  // give the 3連単 order that came in -3.7949 (-3.8199 without them), and
   // every group of the 3連単 orders by their chance came in within the 95 %
   // interval of its expected hits (without them five groups did not: of the
   // orders given below 0.1 %, 216 came in where 147 were expected).
