@@ -32,6 +32,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/learntrees.h"
 #include "support/benchdatabase.h"
+#include "support/learnmodels.h"
 #include "support/memorywatch.h"
 #include "support/yoso_race.h"
 
@@ -193,16 +194,9 @@ void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model
 
 void BM_LearnPredictionOfARace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
-  std::mt19937 rng(20240601);
-  std::normal_distribution<double> normal(0.0, 0.3);
-  basYosoLearn::LearnModel model;
-  for (int st = 0; st < 3; ++st) {
-    for (double& c : model.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
-      c = normal(rng);
-    for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
-      c = normal(rng);
-  }
-  PredictRaces(state, model);
+  // A linear model as a fit makes it: second and third place also read the
+  // placed boats' courses.
+  PredictRaces(state, yosotest::PlacedModel(20240601));
 }
 BENCHMARK(BM_LearnPredictionOfARace)->Unit(benchmark::kMicrosecond);
 

@@ -47,6 +47,9 @@ void CalibrationTally::TallyWin(const std::array<vt::Nullable<double>, 6>& win,
 void CalibrationTally::TallyTrifecta(const basYosoDefault::SanrentanTable& chances, int first, int second,
                                      int third) {
   ++TrifectaRaces;
+  const basYosoCommon::NullDouble& came =
+      chances[static_cast<size_t>(first)][static_cast<size_t>(second)][static_cast<size_t>(third)];
+  TrifectaLogSum += std::log(std::max(1e-12, came.hasValue() ? came.value() : 0.0));
   const std::vector<double>& bounds = TrifectaBounds();
   for (size_t i = 0; i < 6; ++i) {
     for (size_t j = 0; j < 6; ++j) {
@@ -64,6 +67,11 @@ void CalibrationTally::TallyTrifecta(const basYosoDefault::SanrentanTable& chanc
       }
     }
   }
+}
+
+vt::Nullable<double> CalibrationTally::TrifectaLogLikelihood() const {
+  if (TrifectaRaces <= 0) return vt::Nullable<double>::Null();
+  return TrifectaLogSum / static_cast<double>(TrifectaRaces);
 }
 
 void CalibrationTally::TallyRace(const yosorun::YosoRace& race) {

@@ -70,9 +70,14 @@ class CalibrationTally {
   // A tested race: its prediction's chances against its places.
   void TallyRace(const yosorun::YosoRace& race);
 
+  // The mean log-chance the trifecta's races gave the order that came in
+  // (a chance below 1e-12 counts as 1e-12); null without races.
+  vt::Nullable<double> TrifectaLogLikelihood() const;
+
   std::array<WinCalibrationRow, 10> Win;
   std::vector<TrifectaCalibrationRow> Trifecta;
   qint64 WinRaces = 0, TrifectaRaces = 0;
+  double TrifectaLogSum = 0;  // the log-chances of the orders that came in, added up
 };
 
 }  // namespace account

@@ -22,6 +22,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/basYosoLearnStages.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
@@ -320,24 +321,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
 // first model reads the features of a race known with the exhibition
 // through PreColumns().
 void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std::array<double, 6>& out) {
-  const int p = static_cast<int>(st.coef.size());
-  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : p;
-  const int* columns = q != p ? PreColumns().data() : nullptr;
-  if (columns != nullptr && static_cast<int>(PreColumns().size()) != p)
-    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  const std::array<double, 6> u = FeatureScores(st, race);
   double top = -1e300;
-  std::array<double, 6> u{};
   for (int r = 0; r < race.starters; ++r) {
-    if (taken & (1u << r)) continue;
-    const float* x = race.x.data() + static_cast<size_t>(r * q);
-    double v = 0;
-    if (columns != nullptr) {
-      for (int k = 0; k < p; ++k) v += x[columns[k]] * st.coef[static_cast<size_t>(k)];
-    } else {
-      for (int k = 0; k < p; ++k) v += x[k] * st.coef[static_cast<size_t>(k)];
-    }
-    u[static_cast<size_t>(r)] = v;
-    top = std::max(top, v);
+    if (!(taken & (1u << r))) top = std::max(top, u[static_cast<size_t>(r)]);
   }
   double sum = 0;
   for (int r = 0; r < 6; ++r) {
@@ -412,7 +399,7 @@ bool TenjiFitted(const LearnModel& model) {
   }
   const size_t p = FeatureNames(true).size();
   for (const LearnStage& st : model.tenji) {
-    if (st.coef.size() != p) return false;
+    if (st.coef.size() != p + static_cast<size_t>(st.placed)) return false;
   }
   return model.tenjiRaces >= kMinFitRaces;
 }
@@ -446,6 +433,10 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
   const int n = race.starters;
   if (n == 0) return;
   Softmax(stages[0], race, 0, p.first);
+  if (HasPlacedStages(stages)) {
+    LaterPlaces(stages, race, p);
+    return;
+  }
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n; ++i) {
     if (n < 2) break;
@@ -613,12 +604,19 @@ void LoadModelReported() {
 // Version 3 adds "engine<TAB>linear|trees"; a tree model holds, instead of
 // coefficients, a line a place's trees:
 // "trees.<model>.<stage><TAB><temperature><TAB><features><TAB><trees>", the
-// trees as vt::trees::Booster::Save gives them, in base64. A linear model
-// is written as version 2.
+// trees as vt::trees::Booster::Save gives them, in base64. Version 4 (a
+// linear model whose later places read the placed boats' courses) gives, for
+// each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
+// <columns>", and then their coefficients by their names
+// (PlacedCourseNames). A linear model without them is written as version 2.
 QByteArray FormatModel(const LearnModel& m) {
   const bool trees = m.engine == Engine::Trees;
-  QString t = u"YosoLearn\t%1\n"_s.arg(trees ? kModelVersion : kLinearModelVersion);
-  if (trees) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
+  bool placed = false;
+  for (int st = 1; st < 3 && !trees; ++st) placed = placed || m.pre[st].placed > 0 || m.tenji[st].placed > 0;
+  QString t = u"YosoLearn\t%1\n"_s.arg(trees    ? kTreeModelVersion
+                                       : placed ? kModelVersion
+                                                : kLinearModelVersion);
+  if (trees || placed) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
   t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
   t += u"tenji\t%1\n"_s.arg(m.tenjiRaces);
@@ -652,10 +650,14 @@ QByteArray FormatModel(const LearnModel& m) {
     t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
     for (int st = 0; st < 3; ++st) {
       const LearnStage& s = tenji ? m.tenji[st] : m.pre[st];
-      for (size_t k = 0; k < names.size(); ++k) {
-        t += (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1) + u'\t' + names[k] + u'\t' +
-             Number(k < s.coef.size() ? s.coef[k] : 0.0) + u'\n';
-      }
+      const QString key = (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1);
+      const size_t base = s.coef.size() - static_cast<size_t>(s.placed);
+      if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
+      for (size_t k = 0; k < names.size(); ++k)
+        t += key + u'\t' + names[k] + u'\t' + Number(k < base ? s.coef[k] : 0.0) + u'\n';
+      const std::vector<QString>& later = PlacedCourseNames(st);
+      for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)
+        t += key + u'\t' + later[k] + u'\t' + Number(s.coef[base + k]) + u'\n';
     }
   }
   t += u"end\n"_s;
@@ -734,6 +736,8 @@ class ModelReader {
       const bool tenji = f[1] == u"tenji"_s;
       if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo_));
       declared_[tenji ? 1 : 0] = static_cast<qsizetype>(Num(f[2], 0, kMaxCount, true));
+    } else if (key == u"placed"_s && version_ >= 4) {
+      ReadPlaced(f);
     } else if (key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s)) {
       ReadCoefficient(f);
     } else {
@@ -814,9 +818,16 @@ class ModelReader {
     const bool tenji = f[0].startsWith(u"tenji."_s);
     const int st = StageOf(f[0].mid(f[0].indexOf(u'.') + 1));
     const std::vector<QString>& names = FeatureNames(tenji);
-    const auto it = std::find(names.begin(), names.end(), f[1]);
-    if (it == names.end()) Refuse(u"%1 行目: 知らない特徴量 '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
-    const auto k = static_cast<size_t>(it - names.begin());
+    size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), f[1]) - names.begin());
+    if (k == names.size() && (tenji ? m_.tenji[st] : m_.pre[st]).placed > 0) {
+      // A column of the placed boats' courses, after the features.
+      const std::vector<QString>& later = PlacedCourseNames(st);
+      k += static_cast<size_t>(std::find(later.begin(), later.end(), f[1]) - later.begin());
+      if (k == names.size() + later.size()) k = SIZE_MAX;
+    } else if (k == names.size()) {
+      k = SIZE_MAX;
+    }
+    if (k == SIZE_MAX) Refuse(u"%1 行目: 知らない特徴量 '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
     std::vector<bool>& seen = seen_[static_cast<size_t>((tenji ? 3 : 0) + st)];
     if (seen[k]) Refuse(u"%1 行目: 特徴量 '%2' の係数が二度あります"_s.arg(lineNo_).arg(f[1].left(40)));
     (tenji ? m_.tenji[st] : m_.pre[st]).coef[k] = Num(f[2], -kMaxCoefficient, kMaxCoefficient);
@@ -824,10 +835,34 @@ class ModelReader {
     seen[k] = true;
   }
 
+  // "placed" <model>.<stage> <columns>: the stage reads the placed boats'
+  // courses in that many columns after its features (second and third
+  // place, the columns this version makes); given once, before the stage's
+  // coefficients of those columns.
+  void ReadPlaced(const QStringList& f) {
+    Need(f, 3);
+    const bool tenji = f[1].startsWith(u"tenji."_s);
+    if (!tenji && !f[1].startsWith(u"pre."_s)) Refuse(u"%1 行目の形が違います"_s.arg(lineNo_));
+    const int st = StageOf(f[1].mid(f[1].indexOf(u'.') + 1));
+    const size_t at = static_cast<size_t>((tenji ? 3 : 0) + st);
+    if (placedSeen_[at]) Refuse(u"%1 行目: 同じ段の着順のコース列が二度あります"_s.arg(lineNo_));
+    placedSeen_[at] = true;
+    const int columns = static_cast<int>(Num(f[2], 0, kMaxCount, true));
+    if (st == 0 || columns != PlacedCourseColumns(st))
+      Refuse(u"%1 行目: 着順のコース列の数 %2 がこの版（%3）と違います"_s.arg(lineNo_).arg(columns).arg(
+          PlacedCourseColumns(st)));
+    LearnStage& stage = tenji ? m_.tenji[st] : m_.pre[st];
+    stage.placed = columns;
+    stage.coef.resize(FeatureNames(tenji).size() + static_cast<size_t>(columns), 0.0);
+    seen_[at].resize(stage.coef.size(), false);
+  }
+
   // The trees of every place of the first model, and of the second when
   // it was fitted; no coefficients.
   void CheckTrees() {
-    if (coefficients_ || declared_[0] >= 0 || declared_[1] >= 0) Refuse(u"決定木のモデルに係数があります"_s);
+    if (coefficients_ || declared_[0] >= 0 || declared_[1] >= 0 ||
+        std::find(placedSeen_.begin(), placedSeen_.end(), true) != placedSeen_.end())
+      Refuse(u"決定木のモデルに係数があります"_s);
     if (!tenjiSeen_) Refuse(u"展示ありのレース数がありません"_s);
     for (int i = 0; i < 6; ++i) {
       const bool want = i < 3 || m_.tenjiRaces > 0;
@@ -845,7 +880,12 @@ class ModelReader {
       const std::vector<bool>& s = seen_[static_cast<size_t>(i)];
       const qsizetype want = declared_[i >= 3 ? 1 : 0];
       if (want < 0) Refuse(u"特徴量の数がありません"_s);
-      if (std::count(s.begin(), s.end(), true) != want) Refuse(u"係数が欠けています"_s);
+      // Version 4: second and third place read the placed boats' courses.
+      const bool later = i % 3 != 0;
+      if (version_ >= 4 && later != placedSeen_[static_cast<size_t>(i)])
+        Refuse(u"着順のコース列がありません"_s);
+      const LearnStage& st = i >= 3 ? m_.tenji[i % 3] : m_.pre[i % 3];
+      if (std::count(s.begin(), s.end(), true) != want + st.placed) Refuse(u"係数が欠けています"_s);
     }
     if (version_ >= 2 && !tenjiSeen_) Refuse(u"展示ありのレース数がありません"_s);
     if (version_ == 1) {
@@ -865,6 +905,7 @@ class ModelReader {
   std::array<qsizetype, 2> declared_{-1, -1};
   bool ended_ = false, tenjiSeen_ = false, engineSeen_ = false, coefficients_ = false;
   std::array<bool, 6> treesSeen_{};
+  std::array<bool, 6> placedSeen_{};
   qsizetype lineNo_ = 0;
 };
 

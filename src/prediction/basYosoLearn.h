@@ -4,7 +4,8 @@
 //
 // Per race a conditional logit over the boats that start gives the winner;
 // two more, fitted apart, give second place over the boats left and third
-// over the boats left after that (a Plackett–Luce chain). Their product is
+// over the boats left after that (a Plackett–Luce chain), and also read the
+// courses of the boats placed before (basYosoLearnStages.h). Their product is
 // the probability of every finishing order, from which the records get the
 // probabilities the soft method writes, and the exacta and trifecta tables
 // of basYosoDefault get filled, so that the soft method's ticket builders
@@ -53,12 +54,15 @@ using basYosoCommon::YosoSenshuArray;
 inline constexpr qint16 kLearnMode = 3;
 
 // The newest version of the model file this program reads and writes.
-// Version 3 holds the models of the tree engine; a model of the linear
-// engine is still written as version 2, which earlier programs read. Files
-// of version 1 (before the with-exhibition model kept its count of races and
+// Version 3 holds the models of the tree engine (and is still written for
+// them); version 4 a linear model whose second and third places also read
+// the courses of the boats placed before them. A linear model without those
+// is still written as version 2, which earlier programs read. Files of
+// version 1 (before the with-exhibition model kept its count of races and
 // the model its database) are read too: their with-exhibition model counts
 // as fitted when any of its coefficients is not zero.
-inline constexpr int kModelVersion = 3;
+inline constexpr int kModelVersion = 4;
+inline constexpr int kTreeModelVersion = 3;
 inline constexpr int kLinearModelVersion = 2;
 
 // True when the mode in force predicts with probabilities: the soft mode,
@@ -66,9 +70,13 @@ inline constexpr int kLinearModelVersion = 2;
 // without).
 bool UsesProbabilities();
 
-// One softmax stage: a coefficient per feature.
+// One softmax stage: a coefficient per feature and, for second and third
+// place, per column of the placed boats' courses after them (the last
+// `placed` coefficients: PlacedCourseColumns). A stage without placed
+// columns scores as the chain of version 2 did.
 struct LearnStage {
   std::vector<double> coef;
+  int placed = 0;
 };
 
 // One place's trees (prediction/learntrees.h): the boat's score is the sum
@@ -311,8 +319,9 @@ struct FitRace {
 // method on the penalised log-likelihood (penalty / 2 x |coef|^2), on
 // `threads` threads; `step(iteration)` is told each iteration and stops the
 // fit (returning false) when it returns false. `features` is the length of
-// the coefficients; the fit starts from those `out` holds when they have that
-// length, else from zero.
+// the coefficients, the last `out.placed` of them the placed boats' courses
+// (PlacedCourseColumns); the fit starts from those `out` holds when they have
+// that length, else from zero.
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
               const std::function<bool(int)>& step, LearnStage& out);
 

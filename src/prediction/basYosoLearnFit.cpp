@@ -24,6 +24,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/basYosoLearnStages.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
@@ -76,7 +77,7 @@ constexpr int kHessianBlock = 64;
 // race's Hessian is X' (diag(u) - u u') X = sum over the boats left of
 // u_k (x_k - xbar)(x_k - xbar)': its rows sqrt(u_k) (x_k - xbar) are
 // gathered for a block of races and added in one symmetric product.
-void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage,
+void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage, int placed,
                 const Eigen::VectorXd& beta, Needs needs, Sums& out) {
   // The thread may come from string work that leaves the vector registers
   // slowing what follows (vt::ClearUpperVectorState).
@@ -99,6 +100,8 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     gathered = 0;
   };
   const std::vector<int>& preColumns = PreColumns();
+  // The features, then the placed boats' courses (the last `placed` columns).
+  const int f = p - placed;
   for (size_t i = begin; i < end; ++i) {
     const FitRace& r = *races[i];
     unsigned taken = 0;
@@ -106,16 +109,20 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     const int n = r.features.starters;
     const int q = static_cast<int>(r.features.x.size()) / n;
     const float* x = r.features.x.data();
-    if (q == p) {
+    if (q == f) {
       for (int k = 0; k < n; ++k) {
-        for (int j = 0; j < p; ++j) all(k, j) = x[k * q + j];
+        for (int j = 0; j < f; ++j) all(k, j) = x[k * q + j];
       }
-    } else if (static_cast<int>(preColumns.size()) == p) {
+    } else if (static_cast<int>(preColumns.size()) == f) {
       for (int k = 0; k < n; ++k) {
-        for (int j = 0; j < p; ++j) all(k, j) = x[k * q + preColumns[static_cast<size_t>(j)]];
+        for (int j = 0; j < f; ++j) all(k, j) = x[k * q + preColumns[static_cast<size_t>(j)]];
       }
     } else {
       vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+    }
+    if (placed > 0) {
+      const std::span<const int> before(r.place.data(), static_cast<size_t>(stage));
+      for (int k = 0; k < n; ++k) PutPlacedCourses(r.features, before, k, &all(k, f));
     }
     const auto X = all.topRows(n);
     Eigen::Matrix<double, Eigen::Dynamic, 1, 0, 6, 1> u = X * beta;
@@ -144,8 +151,8 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
 }
 
 // Accumulate over the races on `threads` threads.
-Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::VectorXd& beta, Needs needs,
-              int threads) {
+Sums Evaluate(const std::vector<const FitRace*>& races, int stage, int placed, const Eigen::VectorXd& beta,
+              Needs needs, int threads) {
   const size_t t = static_cast<size_t>(std::max(1, threads));
   std::vector<Sums> parts(t);
   const size_t chunk = (races.size() + t - 1) / t;
@@ -154,10 +161,10 @@ Sums Evaluate(const std::vector<const FitRace*>& races, int stage, const Eigen::
     for (size_t k = 1; k < t; ++k) {
       workers.emplace_back([&, k] {
         Accumulate(races, std::min(races.size(), k * chunk), std::min(races.size(), (k + 1) * chunk), stage,
-                   beta, needs, parts[k]);
+                   placed, beta, needs, parts[k]);
       });
     }
-    Accumulate(races, 0, std::min(races.size(), chunk), stage, beta, needs, parts[0]);
+    Accumulate(races, 0, std::min(races.size(), chunk), stage, placed, beta, needs, parts[0]);
   }
   Sums total = std::move(parts[0]);
   for (size_t k = 1; k < t; ++k) {
@@ -331,7 +338,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) {
     return s.loss + 0.5 * penalty * b.squaredNorm();
   };
-  Sums s = Evaluate(races, stage, beta, Needs::Hessian, threads);
+  Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
   Eigen::MatrixXd hessian = std::move(s.H);  // the last one added up
   bool fresh = true;                         // added up at beta
   double f = objective(s, beta);
@@ -353,19 +360,19 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
     // derivatives the next step needs, the shorter ones without.
     double t = 1;
     Eigen::VectorXd next = beta + d;
-    Sums trial = Evaluate(races, stage, next, derivatives, threads);
+    Sums trial = Evaluate(races, stage, out.placed, next, derivatives, threads);
     double fNext = objective(trial, next);
     bool whole = true;
     for (int k = 1; k < 30 && !(fNext <= f + 1e-4 * t * slope); ++k) {
       t *= 0.5;
       whole = false;
       next = beta + t * d;
-      fNext = objective(Evaluate(races, stage, next, Needs::Loss, threads), next);
+      fNext = objective(Evaluate(races, stage, out.placed, next, Needs::Loss, threads), next);
     }
     if (!(fNext < f)) {
       // No step of a Hessian kept from further back: once more with beta's own.
       if (fresh) break;
-      s = Evaluate(races, stage, beta, Needs::Hessian, threads);
+      s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
       hessian = std::move(s.H);
       fresh = true;
       continue;
@@ -375,7 +382,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
     f = fNext;
     if (small) break;
     // A step cut short: the Hessian is added up again where it ended.
-    s = whole ? std::move(trial) : Evaluate(races, stage, beta, Needs::Hessian, threads);
+    s = whole ? std::move(trial) : Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
     fresh = !whole || derivatives == Needs::Hessian;
     if (fresh) hessian = std::move(s.H);
   }
@@ -395,9 +402,12 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
   for (int model = 0; model < 2; ++model) {
     const std::vector<const FitRace*>& set = model == 0 ? pre : tenji;
-    const int p = static_cast<int>(FeatureNames(model == 1).size());
+    const int f = static_cast<int>(FeatureNames(model == 1).size());
     for (int st = 0; st < 3; ++st, staged()) {
       LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
+      // Second and third place also read the placed boats' courses.
+      out.placed = PlacedCourseColumns(st);
+      const int p = f + out.placed;
       if (set.empty() || (model == 1 && m.tenjiRaces == 0)) {
         out.coef.assign(static_cast<size_t>(p), 0.0);
         continue;
@@ -406,13 +416,14 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
       // coefficients (its own features at 0): nearer its optimum than zero.
       if (model == 1 && static_cast<int>(out.coef.size()) != p) {
         const std::vector<int>& columns = PreColumns();
+        const std::vector<double>& preCoef = m.pre[st].coef;
         out.coef.assign(static_cast<size_t>(p), 0.0);
-        if (m.pre[st].coef.size() == columns.size()) {
-          for (size_t j = 0; j < columns.size(); ++j)
-            out.coef[static_cast<size_t>(columns[j])] = m.pre[st].coef[j];
+        if (preCoef.size() == columns.size() + static_cast<size_t>(out.placed)) {
+          for (size_t j = 0; j < columns.size(); ++j) out.coef[static_cast<size_t>(columns[j])] = preCoef[j];
+          std::copy(preCoef.end() - out.placed, preCoef.end(), out.coef.end() - out.placed);
         }
       }
-      if (!FitStage(set, st, p, kPenalty, threads, step, out)) return false;
+      if (!FitStage(set, st, p, st == 0 ? kPenalty : kPlacedPenalty, threads, step, out)) return false;
     }
   }
   return true;

@@ -868,7 +868,9 @@ QJsonObject CalibrationJson(const account::CalibrationTally& c) {
                                 {u"predicted_hits"_s, r.PredictedHits},
                                 {u"hits"_s, r.Hits}});
   }
-  return QJsonObject{{u"win"_s, win}, {u"trifecta"_s, trifecta}};
+  return QJsonObject{{u"win"_s, win},
+                     {u"trifecta"_s, trifecta},
+                     {u"trifecta_log_likelihood"_s, JsonOf(c.TrifectaLogLikelihood())}};
 }
 
 void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies& t, bool inSample,

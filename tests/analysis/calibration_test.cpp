@@ -93,6 +93,10 @@ TEST(CalibrationTest, TrifectaCountsEveryOrderOfTheStartersAndItsInterval) {
   c.TallyTrifecta(three, 4, 2, 0);
 
   EXPECT_EQ(c.TrifectaRaces, 2);
+  // The orders that came in: 1/120 and 8 %.
+  ASSERT_TRUE(c.TrifectaLogLikelihood().hasValue());
+  EXPECT_NEAR(c.TrifectaLogLikelihood().value(), (std::log(1.0 / 120) + std::log(0.08)) / 2, 1e-12);
+  EXPECT_FALSE(account::CalibrationTally().TrifectaLogLikelihood().hasValue());
   const account::TrifectaCalibrationRow& even120 = c.Trifecta[3];
   EXPECT_EQ(even120.Orders, 120);
   EXPECT_EQ(even120.Hits, 1);

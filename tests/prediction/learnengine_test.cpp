@@ -1,6 +1,7 @@
 // The learned prediction's tree engine in the model: its chances, its model
-// file, and the refusal of a tree model that is damaged or of another
-// version, after which the learned mode predicts as the soft one.
+// file, and the refusal of a model file (trees, or a linear model of version
+// 4) that is damaged or of another version, after which the learned mode
+// predicts as the soft one; the walk forward of either engine.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -21,6 +22,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/learnexplain.h"
 #include "prediction/learntrees.h"
+#include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/yoso_race.h"
 
@@ -213,14 +215,15 @@ TEST(LearnEngineTest, ALinearModelIsStillWrittenAsBefore) {
   EXPECT_EQ(basYosoLearn::ParseModel(file).engine, Engine::Linear);
 }
 
-// ---- A tree model's file refused ----
+// ---- A model file refused: the trees, or the linear model of version 4 ----
 
-struct TreeFileCase {
+struct ModelFileCase {
   const char* name;
   QByteArray (*edit)(QByteArray);
   const char16_t* says;
+  bool linear = false;  // a linear model whose later places read the placed courses (version 4)
 };
-void PrintTo(const TreeFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModelFileCase& c, std::ostream* os) { *os << c.name; }
 
 // The payload of the first line of trees, decoded, edited and put back.
 QByteArray EditTrees(QByteArray file, const std::function<void(QByteArray&)>& edit) {
@@ -232,7 +235,14 @@ QByteArray EditTrees(QByteArray file, const std::function<void(QByteArray&)>& ed
   return file.replace(from, to - from, trees.toBase64());
 }
 
-class TreeFileRefusedTest : public testing::TestWithParam<TreeFileCase> {
+// The file without its line that begins with `start`.
+QByteArray WithoutLine(QByteArray file, const char* start) {
+  const QByteArray line = "\n" + QByteArray(start);
+  const qsizetype at = file.indexOf(line) + 1;
+  return file.remove(at, file.indexOf('\n', at) - at + 1);
+}
+
+class ModelFileRefusedTest : public testing::TestWithParam<ModelFileCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -260,12 +270,12 @@ class TreeFileRefusedTest : public testing::TestWithParam<TreeFileCase> {
 // The file, its reason and that the soft prediction predicts are told once;
 // no model is in force (the model in force before is let go), and the
 // program goes on.
-TEST_P(TreeFileRefusedTest, IsToldWithTheFileAndTheReasonAndTheSoftPredictionPredicts) {
-  const TreeFileCase& c = GetParam();
+TEST_P(ModelFileRefusedTest, IsToldWithTheFileAndTheReasonAndTheSoftPredictionPredicts) {
+  const ModelFileCase& c = GetParam();
   {
     QFile f(basYosoLearn::ModelFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.edit(basYosoLearn::FormatModel(TreeModel(true))));
+    f.write(c.edit(basYosoLearn::FormatModel(c.linear ? yosotest::PlacedModel(3) : TreeModel(true))));
   }
   basYosoLearn::InstallModel(std::make_shared<const LearnModel>(TreeModel(false)));
   basYosoLearn::LoadModelReported();
@@ -278,46 +288,69 @@ TEST_P(TreeFileRefusedTest, IsToldWithTheFileAndTheReasonAndTheSoftPredictionPre
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TreeFileRefusedTest,
+    Cases, ModelFileRefusedTest,
     testing::Values(
-        TreeFileCase{"a bit flipped in the trees",
-                     [](QByteArray b) {
-                       return EditTrees(b, [](QByteArray& trees) {
-                         trees[trees.size() - 40] = char(trees[trees.size() - 40] ^ 0x10);
-                       });
-                     },
-                     u"壊れて"},
-        TreeFileCase{"the trees cut short",
-                     [](QByteArray b) {
-                       return EditTrees(b, [](QByteArray& trees) { trees.chop(trees.size() / 3); });
-                     },
-                     u"長さ"},
-        TreeFileCase{"trees of another format",
-                     [](QByteArray b) { return EditTrees(b, [](QByteArray& trees) { trees[7] = '2'; }); },
-                     u"形式ではありません"},
-        TreeFileCase{"the file cut in the trees", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
-        TreeFileCase{"trees that are no base64",
-                     [](QByteArray b) {
-                       const qsizetype line = b.indexOf("trees.pre.2\t");
-                       return b.replace(b.lastIndexOf('\t', b.indexOf('\n', line)) + 9, 1, "!");
-                     },
-                     u"符号化が壊れています"},
-        TreeFileCase{"a place's trees missing",
-                     [](QByteArray b) {
-                       const qsizetype at = b.indexOf("trees.tenji.2\t");
-                       return b.remove(at, b.indexOf('\n', at) - at + 1);
-                     },
-                     u"決定木が欠けています"},
-        TreeFileCase{"trees of other features",
-                     [](QByteArray b) {
-                       const qsizetype at = b.indexOf("trees.pre.1\t");
-                       const qsizetype tab = b.indexOf('\t', b.indexOf('\t', at) + 1);
-                       return b.insert(tab + 1, "1");
-                     },
-                     u"特徴量の数"},
-        TreeFileCase{"a later version",
-                     [](QByteArray b) { return b.replace("YosoLearn\t3\n", "YosoLearn\t4\n"); }, u"版 4"}),
-    [](const testing::TestParamInfo<TreeFileCase>& i) { return std::to_string(i.index); });
+        ModelFileCase{"a bit flipped in the trees",
+                      [](QByteArray b) {
+                        return EditTrees(b, [](QByteArray& trees) {
+                          trees[trees.size() - 40] = char(trees[trees.size() - 40] ^ 0x10);
+                        });
+                      },
+                      u"壊れて"},
+        ModelFileCase{"the trees cut short",
+                      [](QByteArray b) {
+                        return EditTrees(b, [](QByteArray& trees) { trees.chop(trees.size() / 3); });
+                      },
+                      u"長さ"},
+        ModelFileCase{"trees of another format",
+                      [](QByteArray b) { return EditTrees(b, [](QByteArray& trees) { trees[7] = '2'; }); },
+                      u"形式ではありません"},
+        ModelFileCase{"the file cut in the trees", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
+        ModelFileCase{"trees that are no base64",
+                      [](QByteArray b) {
+                        const qsizetype line = b.indexOf("trees.pre.2\t");
+                        return b.replace(b.lastIndexOf('\t', b.indexOf('\n', line)) + 9, 1, "!");
+                      },
+                      u"符号化が壊れています"},
+        ModelFileCase{"a place's trees missing",
+                      [](QByteArray b) { return WithoutLine(b, "trees.tenji.2\t"); },
+                      u"決定木が欠けています"},
+        ModelFileCase{"trees of other features",
+                      [](QByteArray b) {
+                        const qsizetype at = b.indexOf("trees.pre.1\t");
+                        const qsizetype tab = b.indexOf('\t', b.indexOf('\t', at) + 1);
+                        return b.insert(tab + 1, "1");
+                      },
+                      u"特徴量の数"},
+        ModelFileCase{"a later version",
+                      [](QByteArray b) { return b.replace("YosoLearn\t3\n", "YosoLearn\t5\n"); }, u"版 5"},
+        ModelFileCase{"linear: placed columns of another count",
+                      [](QByteArray b) { return b.replace("placed\tpre.3\t60\n", "placed\tpre.3\t61\n"); },
+                      u"着順のコース列の数 61", true},
+        ModelFileCase{
+            "linear: placed columns for the first place",
+            [](QByteArray b) { return b.replace("placed\tpre.2\t", "placed\tpre.1\t30\nplaced\tpre.2\t"); },
+            u"着順のコース列の数 30", true},
+        ModelFileCase{"linear: the placed columns twice",
+                      [](QByteArray b) {
+                        return b.replace("placed\ttenji.2\t30\n",
+                                         "placed\ttenji.2\t30\nplaced\ttenji.2\t30\n");
+                      },
+                      u"二度あります", true},
+        ModelFileCase{"linear: a placed course's weight missing",
+                      [](QByteArray b) { return WithoutLine(b, "tenji.3\t2着6コース×5コース\t"); },
+                      u"係数が欠けています", true},
+        ModelFileCase{"linear: a placed course's weight without its columns",
+                      [](QByteArray b) { return WithoutLine(b, "placed\tpre.2\t"); }, u"知らない特徴量",
+                      true},
+        ModelFileCase{
+            "linear: the placed courses in a file of version 2",
+            [](QByteArray b) { return b.replace("YosoLearn\t4\nengine\tlinear\n", "YosoLearn\t2\n"); },
+            u"読めません", true},
+        ModelFileCase{"linear: a later version",
+                      [](QByteArray b) { return b.replace("YosoLearn\t4\n", "YosoLearn\t5\n"); }, u"版 5",
+                      true}),
+    [](const testing::TestParamInfo<ModelFileCase>& i) { return std::to_string(i.index); });
 
 // ---- Walking forward ----
 
@@ -357,22 +390,23 @@ struct ChangedMonth {
   const char* name;
   int month;                 // whose results are changed
   std::array<bool, 3> same;  // March's, April's and May's models as before
+  Engine engine = Engine::Trees;
 };
 void PrintTo(const ChangedMonth& c, std::ostream* os) { *os << c.name; }
 
-class TreeWalkTest : public testing::TestWithParam<ChangedMonth> {
+class LearnWalkTest : public testing::TestWithParam<ChangedMonth> {
  protected:
   struct Quiet : basYosoLearn::FitProgress {
     void Step(int, int) override {}
     bool Cancelled() override { return false; }
   };
   // The model files of March, April and May, each fitted on the two months
-  // before it by the tree engine.
-  static std::vector<QByteArray> Models(const std::vector<basYosoLearn::FitRace>& races) {
+  // before it by the engine.
+  static std::vector<QByteArray> Models(const std::vector<basYosoLearn::FitRace>& races, Engine engine) {
     std::vector<basYosoLearn::WalkMonth> months =
         basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 5, 31), 2);
     Quiet quiet;
-    basYosoLearn::FitWalkForward(months, races, quiet, 100, Engine::Trees);
+    basYosoLearn::FitWalkForward(months, races, quiet, 100, engine);
     std::vector<QByteArray> out;
     for (const basYosoLearn::WalkMonth& m : months) {
       EXPECT_NE(m.model, nullptr);
@@ -385,23 +419,26 @@ class TreeWalkTest : public testing::TestWithParam<ChangedMonth> {
 // A month's results changed leave the models of the months up to it, its
 // own included, byte for byte as they were: no month is fitted on itself
 // nor on a month after it.
-TEST_P(TreeWalkTest, AMonthsResultsChangeOnlyTheModelsOfTheMonthsAfterIt) {
+TEST_P(LearnWalkTest, AMonthsResultsChangeOnlyTheModelsOfTheMonthsAfterIt) {
   const ChangedMonth& c = GetParam();
   std::vector<basYosoLearn::FitRace> races = WalkRaces();
-  const std::vector<QByteArray> before = Models(races);
+  const std::vector<QByteArray> before = Models(races, c.engine);
   for (basYosoLearn::FitRace& r : races) {
     if (vt::Month(r.date) == c.month) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
   }
-  const std::vector<QByteArray> after = Models(races);
+  const std::vector<QByteArray> after = Models(races, c.engine);
   ASSERT_EQ(before.size(), 3u);
   ASSERT_EQ(after.size(), 3u);
-  EXPECT_TRUE(before[0].contains("engine\ttrees"));
+  const QByteArray engine = "engine\t" + basYosoLearn::EngineName(c.engine).toUtf8();
+  EXPECT_TRUE(before[0].contains(engine));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(before[i] == after[i], c.same[i]) << "month " << i + 3;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TreeWalkTest,
+INSTANTIATE_TEST_SUITE_P(Cases, LearnWalkTest,
                          testing::Values(ChangedMonth{"April", 4, {true, true, false}},
-                                         ChangedMonth{"May", 5, {true, true, true}}),
+                                         ChangedMonth{"May", 5, {true, true, true}},
+                                         ChangedMonth{"AprilLinear", 4, {true, true, false}, Engine::Linear},
+                                         ChangedMonth{"MayLinear", 5, {true, true, true}, Engine::Linear}),
                          [](const testing::TestParamInfo<ChangedMonth>& i) {
                            return std::string(i.param.name);
                          });

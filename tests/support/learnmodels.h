@@ -9,6 +9,7 @@
 
 #include "platform/dayserial.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnStages.h"
 
 namespace yosotest {
 
@@ -56,6 +57,21 @@ inline basYosoLearn::LearnModel RandomModel(unsigned seed) {
   m.softWinHit = 0.5;
   m.softFirstTrifectaHit = 0.076;
   m.softLogLikelihood = -1.3;
+  return m;
+}
+
+// RandomModel(seed) whose second and third places also read the placed
+// boats' courses (basYosoLearnStages.h), with random weights on them.
+inline basYosoLearn::LearnModel PlacedModel(unsigned seed) {
+  basYosoLearn::LearnModel m = RandomModel(seed);
+  std::mt19937 rng(seed + 1000);
+  std::normal_distribution<double> normal(0.0, 0.5);
+  for (int st = 1; st < 3; ++st) {
+    for (basYosoLearn::LearnStage* stage : {&m.pre[st], &m.tenji[st]}) {
+      stage->placed = basYosoLearn::PlacedCourseColumns(st);
+      for (int k = 0; k < stage->placed; ++k) stage->coef.push_back(normal(rng));
+    }
+  }
   return m;
 }
 

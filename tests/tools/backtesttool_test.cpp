@@ -952,6 +952,11 @@ std::string Figures(const QJsonObject& o) {
   return out;
 }
 
+// The mean log-chance of the 3連単 order that came in.
+double TrifectaLogLikelihood(const QJsonObject& o) {
+  return o.value(u"calibration"_s).toObject().value(u"trifecta_log_likelihood"_s).toDouble();
+}
+
 // The five real months imported into a database of their own (skipped
 // when the archive is not there).
 class BacktestRealMonthsTest : public testing::Test {
@@ -1016,14 +1021,17 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   }
   std::printf("boat 1   win %.4f\n", boat1);
 
-  // Floors a little under what the model reaches here (◎ 56.64 %, first
-  // 3連単 10.80 %, log-likelihood -1.1984: the market's favourite wins about
-  // 56 %, its first 3連単 about 10.3 %, its log-likelihood about -1.20), so
-  // that a feature lost or misread shows.
+  // Floors a little under what the model reaches here (◎ 56.28 %, first
+  // 3連単 10.87 %, log-likelihood -1.1984, the 3連単 order that came in
+  // -3.7981: the market's favourite wins about 56 %, its first 3連単 about
+  // 10.3 %, its log-likelihood about -1.20), so that a feature lost or
+  // misread shows. The later places without the placed boats' courses read
+  // the 3連単 orders at -3.8232.
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
-  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.560);
+  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.558);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.203);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
+  EXPECT_GT(TrifectaLogLikelihood(l), -3.810);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
@@ -1031,6 +1039,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(l.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
   EXPECT_LT(kind(l, u"3連単"_s, u"tickets_hit"_s), 0.65);
+  EXPECT_LT(TrifectaLogLikelihood(l), -3.70);
 
   // Every mode's figures to the last digit, as the back-test gave them before
   // the prediction of a race became a value of its own: the soft prediction,
@@ -1057,12 +1066,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56639881581729756 ll=-1.1984453306078879"
-            " | 2連単 9420 0.24097664543524416 0.65042462845010618 0.80677535690659608"
-            " | 2連複 9418 0.32767041834784455 0.6587385856869824 0.84318076745261217"
-            " | 3連単 9394 0.10804769001490314 0.46018735362997659 0.80709191388007973"
-            " | 3連複 9397 0.261040757688624 0.62945620942854097 0.80836901830639118"
-            " | 拡連複 9403 0.56641497394448581 0.76369243858343083 0.85210779082177157");
+            "races=9458 win=0.56280397547050121 ll=-1.1984453306078879"
+            " | 2連単 9421 0.24296783780914977 0.65598131833138729 0.80772316950852563"
+            " | 2連複 9418 0.33032490974729239 0.66096835846251856 0.845141556409162"
+            " | 3連単 9395 0.10867482703565727 0.45981905268759976 0.79869672844048978"
+            " | 3連複 9397 0.26082792380546982 0.62966904331169526 0.80358356750970161"
+            " | 拡連複 9405 0.56714513556618817 0.76544391281233382 0.85230473751600511");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here (◎ 56.66 %, first 3連単 10.11 %,
@@ -1085,12 +1094,27 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56587016282512159 ll=-1.1959303824276777"
-            " | 2連単 9422 0.24156230099766504 0.65357673530036087 0.81675308879073039"
-            " | 2連複 9420 0.32972399150743098 0.65997876857749471 0.84674465739785942"
-            " | 3連単 9394 0.10932510112837981 0.46220992122631466 0.81421499103535011"
-            " | 3連複 9398 0.26069376463077248 0.62938923175143646 0.80662349131586697"
-            " | 拡連複 9403 0.56620227586940342 0.76592576837179627 0.85469291926791524");
+            "races=9458 win=0.56449566504546411 ll=-1.1959303824276777"
+            " | 2連単 9421 0.24360471287549093 0.65661819339772853 0.81009005932818301"
+            " | 2連複 9418 0.32979401146740284 0.66128689743045233 0.84779299306420064"
+            " | 3連単 9396 0.11047254150702426 0.46072796934865901 0.80134068345419995"
+            " | 3連複 9395 0.2616285258116019 0.63129324108568385 0.80505326267330446"
+            " | 拡連複 9404 0.56741811994895786 0.76626967247979583 0.85319603030626401");
+  // Walked forward, the later places that read the placed boats' courses
+  // give the 3連単 order that came in -3.7949 (-3.8199 without them), and
+  // every group of the 3連単 orders by their chance came in within the 95 %
+  // interval of its expected hits (without them five groups did not: of the
+  // orders given below 0.1 %, 216 came in where 147 were expected).
+  const QJsonObject w = Json(walk);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.805);
+  for (const QJsonValue& v : w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
+    const QJsonObject g = v.toObject();
+    const double expected = g.value(u"predicted_hits"_s).toDouble();
+    const double orders = std::max(1.0, g.value(u"orders"_s).toDouble());
+    EXPECT_LE(std::abs(g.value(u"hits"_s).toDouble() - expected),
+              1.96 * std::sqrt(expected * (1 - expected / orders)) + 1e-9)
+        << "from " << g.value(u"from"_s).toDouble();
+  }
 }
 
 // The market's favourite by the payouts' popularity on the months walked

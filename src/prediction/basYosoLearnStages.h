@@ -1,0 +1,65 @@
+#pragma once
+// The linear engine's second and third place: a conditional logit over the
+// boats left, with coefficients of its own, that reads beside each boat's
+// features where the boats placed before it started. Per boat placed, one
+// column for each pair of its course and the candidate's: after a win from
+// course 1 the boat of course 2 (the 差し) or of course 3, after a win from
+// course 2 the boat of course 3 or 4 (the まくり差し) follow patterns the
+// winner's strengths cannot express.
+//
+// Measured on the real months walked forward, a temperature for these
+// stages fitted on the last month of the fit read the held-out months no
+// better (3連単 log-likelihood within 0.001, mixed): they have none.
+//
+//   basYosoLearn::PlacedCourseColumns(stage)      // the columns after the features
+//   basYosoLearn::LaterPlaces(stages, race, p);   // p.first given: second, third
+
+#include <QString>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "prediction/basYosoLearn.h"
+
+namespace basYosoLearn {
+
+// The L2 weight of the later stages' coefficients (the whole fit's; the
+// first place keeps basYosoLearnFit's 10): on the real months walked forward
+// (fitted on 1, 2 and 3 months) 30 read the 3連単 orders that came in best
+// among 3, 10, 30, 60 and 100, and kept every group of their calibration
+// within its 95 % interval (60 and 100 did not).
+inline constexpr double kPlacedPenalty = 30.0;
+
+// The columns of the placed boats' courses that stage `stage` (1 second, 2
+// third; 0 none) reads after the features: one for each boat placed before
+// it and each pair of that boat's course and another course.
+int PlacedCourseColumns(int stage);
+// Their names, as the model file gives them ("1着1コース×2コース": the
+// candidate in course 2 after the winner from course 1).
+const std::vector<QString>& PlacedCourseNames(int stage);
+
+// The scores of the starters from their features by a stage of any place:
+// its coefficients before the placed columns, over the features the race
+// holds (a race known with the exhibition read by the first model through
+// PreColumns()).
+std::array<double, 6> FeatureScores(const LearnStage& stage, const RaceFeatures& race);
+
+// Whether the later stages read the placed boats' courses: else the chain of
+// version 2 scores them.
+bool HasPlacedStages(const LearnStage (&stages)[3]);
+
+// Puts into `row` (PlacedCourseColumns(stage) values) the placed columns of
+// starter `r` when the starters placed[0 .. stage) took the places before.
+void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row);
+
+// The chance of each starter to take the place after the starters `placed`
+// (in order of place; 1 or 2 of them), by the stage of that place: the
+// softmax over the starters left (0 for the others).
+void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::span<const int> placed,
+                        std::array<double, 6>& out);
+
+// Fills p.second and p.third from p.first by the stages of second and third
+// place.
+void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+
+}  // namespace basYosoLearn

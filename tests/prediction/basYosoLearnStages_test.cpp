@@ -1,0 +1,238 @@
+// The linear engine's second and third place: stages that read the placed
+// boats' courses, their chances, their fit and their model file.
+#include "prediction/basYosoLearnStages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "platform/dayserial.h"
+#include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using basYosoLearn::FitRace;
+using basYosoLearn::LearnModel;
+using basYosoLearn::LearnStage;
+using basYosoLearn::RaceFeatures;
+using basYosoLearn::RaceProbabilities;
+
+size_t Column(const QString& name) {
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+  return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+// A field of the first model's features at random, the starter r from course
+// course[r] (0: not known) as the features give the course.
+RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
+  const size_t p = basYosoLearn::FeatureNames(false).size();
+  std::normal_distribution<float> z;
+  RaceFeatures race;
+  race.starters = static_cast<int>(course.size());
+  for (int r = 0; r < race.starters; ++r) race.boat[static_cast<size_t>(r)] = r;
+  race.x.resize(course.size() * p);
+  for (float& v : race.x) v = z(rng);
+  for (size_t r = 0; r < course.size(); ++r) {
+    float* x = race.x.data() + r * p;
+    for (int c = 2; c <= 6; ++c) x[Column(u"コース%1"_s.arg(c))] = course[r] == c ? 1.f : 0.f;
+    x[Column(u"コース不明"_s)] = course[r] == 0 ? 1.f : 0.f;
+  }
+  return race;
+}
+
+// ---- The chances ----
+
+struct ChainCase {
+  const char* name;
+  unsigned seed;
+  std::vector<int> course;  // of the starters
+};
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacedChainTest : public testing::TestWithParam<ChainCase> {};
+
+// Each later place is the softmax over the boats left of the features'
+// scores plus the weights the model file names for the placed boats' courses
+// and the candidate's ("1着1コース×2コース"); the first place is the first
+// stage's alone, and every order's chances add up to one.
+TEST_P(PlacedChainTest, LaterPlacesAddTheWeightsOfThePlacedBoatsCourses) {
+  const ChainCase& c = GetParam();
+  std::mt19937 rng(c.seed);
+  const LearnModel m = yosotest::PlacedModel(c.seed);
+  const RaceFeatures race = Field(c.course, rng);
+  RaceProbabilities p, chain;
+  basYosoLearn::ModelProbabilities(m, race, p);
+  LearnModel plain = m;  // the same coefficients of the features, no placed courses
+  for (int st = 1; st < 3; ++st) {
+    plain.pre[st].coef.resize(plain.pre[st].coef.size() - static_cast<size_t>(plain.pre[st].placed));
+    plain.pre[st].placed = 0;
+  }
+  basYosoLearn::ModelProbabilities(plain, race, chain);
+  const size_t f = basYosoLearn::FeatureNames(false).size();
+  const auto weight = [&](int st, int r, const std::vector<int>& placed) {
+    const LearnStage& s = m.pre[st];
+    double u = 0;
+    for (size_t k = 0; k < f; ++k) u += race.x[static_cast<size_t>(r) * f + k] * s.coef[k];
+    const std::vector<QString>& names = basYosoLearn::PlacedCourseNames(st);
+    for (size_t i = 0; i < placed.size(); ++i) {
+      const QString name = u"%1着%2コース×%3コース"_s.arg(i + 1)
+                               .arg(c.course[static_cast<size_t>(placed[i])])
+                               .arg(c.course[static_cast<size_t>(r)]);
+      const auto at = std::find(names.begin(), names.end(), name);
+      if (at != names.end()) u += s.coef[f + static_cast<size_t>(at - names.begin())];
+    }
+    return std::exp(u);
+  };
+  const auto share = [&](int st, int r, const std::vector<int>& placed) {
+    double sum = 0;
+    for (int k = 0; k < race.starters; ++k) {
+      if (std::find(placed.begin(), placed.end(), k) == placed.end()) sum += weight(st, k, placed);
+    }
+    return weight(st, r, placed) / sum;
+  };
+  const int n = race.starters;
+  double all = 0, moved = 0;
+  for (int a = 0; a < n; ++a) {
+    EXPECT_EQ(p.first[static_cast<size_t>(a)], chain.first[static_cast<size_t>(a)]);
+    for (int b = 0; b < n; ++b) {
+      if (b == a) continue;
+      const double pab = p.second[static_cast<size_t>(a)][static_cast<size_t>(b)];
+      EXPECT_NEAR(pab, p.first[static_cast<size_t>(a)] * share(1, b, {a}), 1e-12);
+      for (int k = 0; k < n; ++k) {
+        if (k == a || k == b) continue;
+        const double pabk = p.third[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(k)];
+        EXPECT_NEAR(pabk, pab * share(2, k, {a, b}), 1e-12);
+        all += pabk;
+        moved += std::abs(
+            pabk - chain.third[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(k)]);
+      }
+    }
+  }
+  EXPECT_NEAR(all, 1, 1e-12);
+  // The courses weigh: the orders are not those of the chain without them.
+  EXPECT_GT(moved, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacedChainTest,
+                         testing::Values(ChainCase{"six boats from their own courses", 1, {1, 2, 3, 4, 5, 6}},
+                                         ChainCase{"a changed entry", 2, {2, 1, 3, 6, 4, 5}},
+                                         ChainCase{"a course not known", 3, {1, 2, 0, 4, 5, 6}},
+                                         ChainCase{"four starters", 4, {1, 3, 4, 6}}),
+                         [](const testing::TestParamInfo<ChainCase>& i) { return std::to_string(i.index); });
+
+// ---- The fit ----
+
+// A race of six from their own courses at `date`: the winner by the
+// strengths exp(1.5 [course 1] + 0.8 勝率); second place by the same
+// strengths, except that after a win from course 1 the boat of course 2 weighs
+// e^2 times more (the winner's strengths cannot say that); third by the
+// strengths.
+FitRace CourseRace(double date, std::mt19937& rng) {
+  FitRace r;
+  r.date = date;
+  r.features = Field({1, 2, 3, 4, 5, 6}, rng);
+  const size_t p = basYosoLearn::FeatureNames(false).size();
+  std::array<double, 6> w{};
+  for (size_t b = 0; b < 6; ++b)
+    w[b] = std::exp((b == 0 ? 1.5 : 0.0) + 0.8 * r.features.x[b * p + Column(u"勝率"_s)]);
+  std::array<bool, 6> left{true, true, true, true, true, true};
+  for (size_t st = 0; st < 3; ++st) {
+    std::array<double, 6> v{};
+    for (size_t b = 0; b < 6; ++b) {
+      v[b] = left[b] ? w[b] : 0;
+      if (st == 1 && r.place[0] == 0 && b == 1) v[b] *= std::exp(2.0);
+    }
+    const int at = std::discrete_distribution<int>(v.begin(), v.end())(rng);
+    r.place[st] = at;
+    left[static_cast<size_t>(at)] = false;
+  }
+  return r;
+}
+
+struct Quiet : basYosoLearn::FitProgress {
+  void Step(int, int) override {}
+  bool Cancelled() override { return false; }
+};
+
+// Fitted on generated months, second place learns what the winner's course
+// says of it: after a win from course 1 the boat of course 2 comes second as
+// often as the model says, where the chain of the winner's kind of stage
+// (fitted on the same races, without the placed courses) cannot tell; and
+// the held-out races' second places are read better.
+TEST(PlacedFitTest, SecondPlaceLearnsWhatTheWinnersCourseSaysOfIt) {
+  std::mt19937 rng(21);
+  std::vector<FitRace> races;
+  for (int month = 1; month <= 4; ++month) {
+    for (int k = 0; k < 1000; ++k) races.push_back(CourseRace(vt::ToSerial(2024, month, 1 + k % 28), rng));
+  }
+  std::vector<const FitRace*> set;
+  for (const FitRace& r : races) set.push_back(&r);
+  basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 4, 30)};
+  Quiet quiet;
+  basYosoLearn::FitReport report;
+  const LearnModel m = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races),
+                                              basYosoLearn::Engine::Linear, quiet, report);
+  EXPECT_EQ(m.pre[1].placed, basYosoLearn::PlacedCourseColumns(1));
+  EXPECT_EQ(m.pre[2].placed, basYosoLearn::PlacedCourseColumns(2));
+  const int f = static_cast<int>(basYosoLearn::FeatureNames(false).size());
+  LearnStage chain;
+  ASSERT_TRUE(basYosoLearn::FitStage(
+      set, 1, f, m.penalty, 2, [](int) { return true; }, chain));
+
+  // Held-out races of May.
+  double logNew = 0, logChain = 0;
+  int count = 0;
+  std::array<double, 2> predictedNew{}, predictedChain{}, actual{}, winners{};
+  for (int k = 0; k < 4000; ++k) {
+    const FitRace r = CourseRace(vt::ToSerial(2024, 5, 1 + k % 28), rng);
+    const int winner[1] = {r.place[0]};
+    std::array<double, 6> pn{}, pc{};
+    basYosoLearn::PlacedStageChances(m.pre[1], r.features, winner, pn);
+    basYosoLearn::PlacedStageChances(chain, r.features, winner, pc);
+    logNew += std::log(pn[static_cast<size_t>(r.place[1])]);
+    logChain += std::log(pc[static_cast<size_t>(r.place[1])]);
+    ++count;
+    if (r.place[0] == 1) continue;
+    // Course 2's boat second, after a win from course 1 (0) or another (1).
+    const size_t g = r.place[0] == 0 ? 0 : 1;
+    predictedNew[g] += pn[1];
+    predictedChain[g] += pc[1];
+    actual[g] += r.place[1] == 1 ? 1 : 0;
+    ++winners[g];
+  }
+  for (size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g == 0 ? "after course 1" : "after another course");
+    ASSERT_GT(winners[g], 500);
+    EXPECT_NEAR(predictedNew[g] / winners[g], actual[g] / winners[g], 0.04);
+  }
+  // The chain gives course 2 about the same chance after any winner.
+  EXPECT_LT(predictedChain[0] / winners[0], actual[0] / winners[0] - 0.1);
+  EXPECT_GT(predictedChain[1] / winners[1], actual[1] / winners[1] + 0.05);
+  EXPECT_GT(logNew / count, logChain / count + 0.03);
+}
+
+// ---- The model file ----
+
+// A model with the placed courses is written as version 4 and read back to
+// the last digit; one without them is still written as version 2.
+TEST(PlacedFileTest, AModelWithThePlacedCoursesIsVersionFourAndReadsBackAsItWas) {
+  const LearnModel m = yosotest::PlacedModel(9);
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t4\nengine\tlinear\n"));
+  EXPECT_TRUE(file.contains("\npre.2\t1着1コース×2コース\t"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_EQ(back.pre[st].coef, m.pre[st].coef) << st;
+    EXPECT_EQ(back.pre[st].placed, m.pre[st].placed) << st;
+    EXPECT_EQ(back.tenji[st].coef, m.tenji[st].coef) << st;
+    EXPECT_EQ(back.tenji[st].placed, m.tenji[st].placed) << st;
+  }
+  EXPECT_EQ(basYosoLearn::FormatModel(back), file);
+  EXPECT_TRUE(basYosoLearn::FormatModel(yosotest::RandomModel(9)).startsWith("YosoLearn\t2\nperiod\t"));
+}
+
+}  // namespace
