@@ -938,13 +938,15 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   }
   std::printf("boat 1   win %.4f\n", boat1);
 
-  // Floors a little under what the model reaches here (◎ 56.64 %, first
-  // 3連単 10.80 %, log-likelihood -1.1984: the market's favourite wins about
+  // Floors a little under what the model reaches here (◎ 56.77 %, first
+  // 3連単 10.61 %, log-likelihood -1.1926: the market's favourite wins about
   // 56 %, its first 3連単 about 10.3 %, its log-likelihood about -1.20), so
-  // that a feature lost or misread shows.
+  // that a feature lost or misread shows: without the race's lineup (the
+  // venue for the first course, the neighbours, the first course's rivals)
+  // the model read -1.1984 and ◎ 56.64 %.
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
-  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.560);
-  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.203);
+  EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.565);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.195);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
@@ -979,17 +981,18 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56639881581729756 ll=-1.1984453306078879"
-            " | 2連単 9420 0.24097664543524416 0.65042462845010618 0.80677535690659608"
-            " | 2連複 9418 0.32767041834784455 0.6587385856869824 0.84318076745261217"
-            " | 3連単 9394 0.10804769001490314 0.46018735362997659 0.80709191388007973"
-            " | 3連複 9397 0.261040757688624 0.62945620942854097 0.80836901830639118"
-            " | 拡連複 9403 0.56641497394448581 0.76369243858343083 0.85210779082177157");
+            "races=9458 win=0.56766758299851983 ll=-1.1926128905976543"
+            " | 2連単 9418 0.23709917179868337 0.6528987046081971 0.80578129668359721"
+            " | 2連複 9418 0.32777659800382247 0.65884476534296033 0.84401607568375003"
+            " | 3連単 9393 0.10614287235175131 0.45970403491962097 0.81052145638472961"
+            " | 3連複 9402 0.2609019357583493 0.62890874282067644 0.80701763776998636"
+            " | 拡連複 9404 0.56646108039132281 0.76254785197788177 0.84996265073097854");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
-  // under what it reaches here (◎ 56.66 %, first 3連単 10.11 %,
-  // log-likelihood -1.2015; the conditional logit's -1.1959 stays ahead on
-  // these few months) and the same ceilings.
+  // under what it reaches here (◎ 56.74 %, first 3連単 10.02 %,
+  // log-likelihood -1.1976, -1.2015 without the race's lineup; the
+  // conditional logit's -1.1908 stays ahead on these few months) and the
+  // same ceilings.
   const Outcome trees = Backtest(
       QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
       dir.path(), 280000);
@@ -999,20 +1002,26 @@ TEST(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
               t.value(u"win_hit"_s).toDouble(), t.value(u"log_likelihood"_s).toDouble(),
               kind(t, u"3連単"_s, u"first_ticket_hit"_s));
   EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
-  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
-  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.207);
+  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.563);
+  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.200);
   EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.097);
   EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
-  EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56587016282512159 ll=-1.1959303824276777"
-            " | 2連単 9422 0.24156230099766504 0.65357673530036087 0.81675308879073039"
-            " | 2連複 9420 0.32972399150743098 0.65997876857749471 0.84674465739785942"
-            " | 3連単 9394 0.10932510112837981 0.46220992122631466 0.81421499103535011"
-            " | 3連複 9398 0.26069376463077248 0.62938923175143646 0.80662349131586697"
-            " | 拡連複 9403 0.56620227586940342 0.76592576837179627 0.85469291926791524");
+  // The conditional logit walked forward reaches the winner's goals on
+  // months it never saw: log-likelihood -1.1908 (-1.1959 without the race's
+  // lineup), ◎ 56.83 % (56.59 %).
+  const QJsonObject w = Json(walk);
+  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.195);
+  EXPECT_GT(w.value(u"win_hit"_s).toDouble(), 0.566);
+  EXPECT_EQ(Figures(w),
+            "races=9458 win=0.5683019665891309 ll=-1.1908124215228033"
+            " | 2連単 9420 0.23938428874734607 0.65371549893842884 0.80739784487357302"
+            " | 2連複 9420 0.32770700636942673 0.66040339702760087 0.84816685039650086"
+            " | 3連単 9394 0.10879284649776454 0.45997445177773044 0.810765463814073"
+            " | 3連複 9403 0.2583218121875997 0.62926725513134107 0.8081013810084573"
+            " | 拡連複 9407 0.56798129052833002 0.76496226214521101 0.85238171440763855");
 }
 
 }  // namespace
