@@ -225,6 +225,83 @@ int FillCourse(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
   return col + 1;
 }
 
+// ---- The race's lineup ----
+//
+// What sets a boat apart beyond its own figures and its course: measured on
+// the real months (each month predicted by a model fitted on the months
+// before it, over three such splits) and kept where it gained on the whole
+// and on every split.
+// - The venue: how often the first course wins differs from venue to venue
+//   (the water, the room at the first turn): the boat in the first course
+//   has a feature for each venue.
+// - Its neighbours: the win rate of the boat inside it (a weak one leaves
+//   room to turn past it) and the start timing of the boats inside and
+//   outside it (a slow start beside a boat opens the first turn to it or
+//   to its neighbour).
+// - In the first course: its win rate's lead over the race's mean, squared
+//   with its sign (the strongest favourites win less often than a straight
+//   line in their lead says), and the number of A-class racers among the
+//   others (the ones that can turn past it).
+// Measured and left out (no gain, or on one split only): the venue for the
+// second course, the boat two inside, the neighbours' exhibition times,
+// start exhibition and motors, the first course's flying starts, accident
+// rate, venue win rate, meeting win rate and start rank, the others' best
+// win rate or A1 racers alone, the outer courses' exhibition time and
+// start timing, and a penalty of 3, 20, 30 or 60 instead of 10.
+constexpr int kVenues = 24;
+constexpr int kWinRateFigure = 0;  // 勝率 in kFigures
+constexpr int kTimingFigure = 5;   // 平均Sタイミング
+static_assert(kVenues + 5 == kLineupFeatures);
+
+void AppendLineupNames(std::vector<QString>& names) {
+  for (int v = 1; v <= kVenues; ++v) names.push_back(u"1コース×場%1"_s.arg(v, 2, 10, QChar(u'0')));
+  names.push_back(u"内隣の勝率"_s);
+  names.push_back(u"内隣の平均Sタイミング"_s);
+  names.push_back(u"外隣の平均Sタイミング"_s);
+  names.push_back(u"1コース×勝率差の二乗"_s);
+  names.push_back(u"1コース×他艇のA級の数"_s);
+}
+
+// The lineup features of the starters (`course`: their courses, 0 unknown;
+// `rel`: their figures relative to the race's, in the order of kFigures;
+// `jyo`: the venue, 0 unknown) into the row-by-row features `x` of `p`
+// columns from column `col` on; returns the column after them.
+int FillLineup(const YosoSenshuArray& senshu, const RaceFeatures& race, const std::array<int, 6>& course,
+               const std::array<std::array<double, 32>, 6>& rel, int jyo, std::vector<float>& x, int col,
+               int p) {
+  const int n = race.starters;
+  const auto at = [&](int r, int c) -> float& { return x[static_cast<size_t>(r * p + c)]; };
+  const auto figure = [&](int r, int f) { return rel[static_cast<size_t>(r)][static_cast<size_t>(f)]; };
+  // The starter in each course (index the course; 0 and 7 stay empty).
+  std::array<int, 8> in;
+  in.fill(-1);
+  int aClass = 0;
+  for (int r = 0; r < n; ++r) {
+    if (course[static_cast<size_t>(r)] >= 1) in[static_cast<size_t>(course[static_cast<size_t>(r)])] = r;
+    const NullInt& kyu = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])].Kyu;
+    if (kyu.hasValue() && (kyu.value() == 1 || kyu.value() == 2)) ++aClass;
+  }
+  for (int r = 0; r < n; ++r) {
+    const int c = course[static_cast<size_t>(r)];
+    if (c == 0) continue;
+    if (c == 1 && jyo >= 1 && jyo <= kVenues) at(r, col + jyo - 1) = 1;
+    const int inside = in[static_cast<size_t>(c - 1)], outside = in[static_cast<size_t>(c + 1)];
+    if (inside >= 0) {
+      at(r, col + kVenues) = static_cast<float>(figure(inside, kWinRateFigure));
+      at(r, col + kVenues + 1) = static_cast<float>(figure(inside, kTimingFigure));
+    }
+    if (outside >= 0) at(r, col + kVenues + 2) = static_cast<float>(figure(outside, kTimingFigure));
+    if (c == 1) {
+      const double lead = figure(r, kWinRateFigure);
+      at(r, col + kVenues + 3) = static_cast<float>(lead * std::abs(lead));
+      const NullInt& kyu = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])].Kyu;
+      const bool own = kyu.hasValue() && (kyu.value() == 1 || kyu.value() == 2);
+      at(r, col + kVenues + 4) = static_cast<float>(aClass - (own ? 1 : 0));
+    }
+  }
+  return col + kLineupFeatures;
+}
+
 std::vector<QString> MakeNames(bool tenji) {
   std::vector<QString> names;
   for (int c = 2; c <= 6; ++c) names.push_back(u"コース%1"_s.arg(c));
@@ -243,11 +320,14 @@ std::vector<QString> MakeNames(bool tenji) {
     if (tenji) names.push_back(u"%1コース×"_s.arg(c) + QString::fromUtf16(kTenjiFigures[0].name));
   }
   AppendCourseNames(names);
+  // Added last, so that the features before keep their places (a tree
+  // model fitted without them reads the first ones).
+  AppendLineupNames(names);
   return names;
 }
 
 // The features of the starters, row by row.
-void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& race) {
+void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, RaceFeatures& race) {
   const int p = static_cast<int>(FeatureNames(tenji).size());
   race.tenji = tenji;
   race.starters = 0;
@@ -314,6 +394,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, RaceFeatures& r
     }
   }
   col = FillCourse(senshu, race, course, race.x, col, p);
+  col = FillLineup(senshu, race, course, rel, jyo, race.x, col, p);
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -375,6 +456,10 @@ bool WeighsCourseFigures(const LearnModel& model) {
   return false;
 }
 
+int EarlierFeatureCount(bool blnTenji) {
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kLineupFeatures;
+}
+
 const std::vector<int>& PreColumns() {
   static const std::vector<int> columns = [] {
     const std::vector<QString>& pre = FeatureNames(false);
@@ -423,8 +508,9 @@ bool TenjiKnown(const YosoSenshuArray& senshu) {
   return any;
 }
 
-void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race) {
-  Fill(senshu, blnShinnyuKotei, blnTenji, race);
+void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
+                  int intJyo) {
+  Fill(senshu, blnShinnyuKotei, blnTenji, intJyo, race);
 }
 
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
@@ -469,13 +555,15 @@ WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
   WinTerms out;
   out.tenji = race.tenji && TenjiFitted(model);
   out.features = static_cast<int>(FeatureNames(out.tenji).size());
-  const size_t width = static_cast<size_t>(out.features) + 1;
   if (model.engine == Engine::Trees) {
-    const std::vector<float> c =
-        learntrees::WinContributions(out.tenji ? model.treeTenji[0] : model.treePre[0], race);
+    // Trees fitted before the last features were added read the first ones.
+    const TreeStage& stage = out.tenji ? model.treeTenji[0] : model.treePre[0];
+    out.features = stage.features;
+    const std::vector<float> c = learntrees::WinContributions(stage, race);
     out.terms.assign(c.begin(), c.end());
     return out;
   }
+  const size_t width = static_cast<size_t>(out.features) + 1;
   // A race known with the exhibition, read by the first model: its
   // features through PreColumns().
   const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : out.features;
@@ -793,7 +881,8 @@ class ModelReader {
     TreeStage& t = tenji ? m_.treeTenji[st] : m_.treePre[st];
     t.temperature = Num(f[1], 1e-6, 1000);
     t.features = static_cast<int>(Num(f[2], 0, kMaxCount, true));
-    if (t.features != static_cast<int>(FeatureNames(tenji).size()))
+    if (t.features != static_cast<int>(FeatureNames(tenji).size()) &&
+        t.features != EarlierFeatureCount(tenji))
       Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo_)
                  .arg(t.features)
                  .arg(FeatureNames(tenji).size()));
@@ -944,17 +1033,18 @@ void SaveModel(const LearnModel& model) {
   InstallModel(std::make_shared<const LearnModel>(model));
 }
 
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei) {
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo) {
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan);
+  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan, intJyo);
 }
 
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
-                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan) {
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
+                   int intJyo) {
   const bool tenji = UsesTenjiModel(model, senshu);
   RaceFeatures race;
-  Fill(senshu, blnShinnyuKotei, tenji, race);
+  Fill(senshu, blnShinnyuKotei, tenji, intJyo, race);
   RaceProbabilities p;
   ModelProbabilities(model, race, p);
   const int n = race.starters;
@@ -1007,6 +1097,11 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
   }
 }
 
+int Venue(const YosoRows& rsKaisaiRace) {
+  const vt::Variant v = rsKaisaiRace.Value(u"場コード"_s);
+  return v.isNull() ? 0 : vt::CInt(v);
+}
+
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
   const vt::Variant v = rsKaisaiRace.Value(u"進入固定"_s);
   return !v.isNull() && vt::CBool(v);
@@ -1015,8 +1110,9 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
                    basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan) {
   const bool kotei = ShinnyuKotei(rsKaisaiRace);
+  const int jyo = Venue(rsKaisaiRace);
   vt::ClearUpperVectorState();
-  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan);
+  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo);
 }
 
 }  // namespace basYosoLearn

@@ -131,6 +131,14 @@ bool TenjiFitted(const LearnModel& model);
 
 // The names of the features, in the order of the coefficients.
 const std::vector<QString>& FeatureNames(bool blnTenji);
+// The features of the race's lineup (the venue for the first course, the
+// neighbours' figures, the first course's rivals), the last kLineupFeatures
+// of either list. A tree model fitted before they were added holds
+// EarlierFeatureCount(tenji) features, the first of the list, which keep
+// their places: it reads those and predicts as it did. (A linear model
+// names its features and reads the missing ones as weighing 0.)
+inline constexpr int kLineupFeatures = 29;
+int EarlierFeatureCount(bool blnTenji);
 
 // The model in force, or null.
 std::shared_ptr<const LearnModel> CurrentModel();
@@ -189,12 +197,17 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
                    basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
+// `intJyo`: the race's venue (0 not known: the race reads as one of no
+// venue's).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
-                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
+                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
+                   int intJyo = 0);
 // The records only, the order tables left aside.
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei);
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo = 0);
 // The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
+// The race's venue (場コード) from its row of Ｑ開催＆レース (null: 0).
+int Venue(const YosoRows& rsKaisaiRace);
 
 // ---- Features and probabilities ----
 
@@ -219,8 +232,9 @@ bool TenjiKnown(const YosoSenshuArray& senshu);
 // The features of the starters of a race (the records as LoadYosoSenshu
 // fills them without the women's adjustment; `blnShinnyuKotei`: a
 // fixed-entry race) for the first model, or for the second when
-// `blnTenji`.
-void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race);
+// `blnTenji`; `intJyo`: the race's venue (0 not known).
+void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
+                  int intJyo = 0);
 
 // The finishing orders of a race by the chain of the three stages:
 // first[i] the winner's probability of starter i, second[i][j] that i wins

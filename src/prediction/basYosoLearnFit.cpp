@@ -303,7 +303,7 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     FitRace r;
     r.date = basFunction::RaceIDDate(id);
     r.lngRaceID = id;
-    MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features);
+    MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features, Venue(raceRow));
     Place(senshu, r);
     if (r.place[0] < 0) continue;
     const bool holdout = r.date >= datHoldout;

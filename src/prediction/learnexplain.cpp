@@ -15,7 +15,8 @@ namespace {
 
 // The theme of each feature by its name, the unknown markers ("…不明") and
 // the figures weighed apart in the first courses ("1コース×…") taking their
-// figure's. The race's fixed entry is a condition of the race.
+// figure's. The race's fixed entry is a condition of the race, and so is
+// the strength of the rivals; the venue ("1コース×場01" ..) is the venue's.
 const std::vector<std::pair<QString, int>>& Themes() {
   static const std::vector<std::pair<QString, int>> themes = {
       {u"コース2"_s, kCourseVenue},
@@ -67,6 +68,11 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"モーター勝率"_s, kMotorBoat},
       {u"モーター二連率"_s, kMotorBoat},
       {u"ボート二連率"_s, kMotorBoat},
+      {u"内隣の勝率"_s, kCourseVenue},
+      {u"内隣の平均Sタイミング"_s, kStartTenji},
+      {u"外隣の平均Sタイミング"_s, kStartTenji},
+      {u"勝率差の二乗"_s, kRacerForm},
+      {u"他艇のA級の数"_s, kConditions},
   };
   return themes;
 }
@@ -111,6 +117,8 @@ int ThemeOf(const QString& strFeature) {
   static const QRegularExpression inner(u"^[0-9]コース×"_s);
   base.remove(inner);
   if (base.endsWith(u"不明"_s) && base != u"不明"_s) base.chop(2);
+  static const QRegularExpression venue(u"^場[0-9][0-9]$"_s);
+  if (venue.match(base).hasMatch()) return kCourseVenue;
   for (const auto& [name, theme] : Themes()) {
     if (name == base) return theme;
   }
@@ -180,24 +188,27 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
 }
 
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
-                    bool blnShinnyuKotei, bool blnTenji) {
+                    bool blnShinnyuKotei, bool blnTenji, int intJyo) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
   basYosoLearn::RaceFeatures race;
   if (model.engine == basYosoLearn::Engine::Trees) {
     const learntrees::TreeStage& stage = blnTenji ? model.treeTenji[0] : model.treePre[0];
-    if (!stage.booster) return {};
-    basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race);
-    return ExplainTrees(stage, race, FeatureThemes(blnTenji));
+    const std::vector<int>& themes = FeatureThemes(blnTenji);
+    if (!stage.booster || stage.features > static_cast<int>(themes.size())) return {};
+    basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo);
+    // Trees fitted before the last features were added read the first ones.
+    return ExplainTrees(stage, race, std::vector<int>(themes.begin(), themes.begin() + stage.features));
   }
   const basYosoLearn::LearnStage& stage = blnTenji ? model.tenji[0] : model.pre[0];
   if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
-  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race);
+  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo);
   return ExplainLinear(stage, race, FeatureThemes(blnTenji));
 }
 
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
-                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei) {
-  return {Explain(model, senshu, blnShinnyuKotei, false), Explain(model, senshu, blnShinnyuKotei, true)};
+                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo) {
+  return {Explain(model, senshu, blnShinnyuKotei, false, intJyo),
+          Explain(model, senshu, blnShinnyuKotei, true, intJyo)};
 }
 
 }  // namespace learnexplain

@@ -12,7 +12,8 @@
 // boat's `base` plus its themes is its score, whose softmax over the
 // starters is its chance of winning:
 //
-//   const learnexplain::RaceExplanation e = learnexplain::ExplainRace(model, senshu, blnShinnyuKotei);
+//   const learnexplain::RaceExplanation e =
+//       learnexplain::ExplainRace(model, senshu, blnShinnyuKotei, intJyo);
 //   e.pre.boats[0].themes[learnexplain::kStartTenji]   // boat 1, before the exhibition
 //   e.tenji.known                                     // the with-exhibition model predicts the race
 //
@@ -71,16 +72,18 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
                          const std::vector<int>& themes);
 
 // The model's explanation of a race (the records as the learned prediction
-// reads them; `blnShinnyuKotei`: a fixed-entry race) by its first model
-// (before the exhibition) or its second (`blnTenji`). Not known for the
-// second when it is not fitted or the exhibition is not known.
+// reads them; `blnShinnyuKotei`: a fixed-entry race; `intJyo`: its venue, 0
+// not known) by its first model (before the exhibition) or its second
+// (`blnTenji`). Not known for the second when it is not fitted or the
+// exhibition is not known.
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
-                    bool blnShinnyuKotei, bool blnTenji);
+                    bool blnShinnyuKotei, bool blnTenji, int intJyo = 0);
 
 struct RaceExplanation {
   Explanation pre, tenji;
 };
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
-                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei);
+                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei,
+                            int intJyo = 0);
 
 }  // namespace learnexplain

@@ -180,7 +180,8 @@ std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
                                                        const basYosoCommon::YosoSenshuArray& senshu,
                                                        const basYosoCommon::YosoRows& rsKaisaiRace) {
   if (method.intYosoMode != basYosoLearn::kLearnMode || !method.model) return std::nullopt;
-  return learnexplain::ExplainRace(*method.model, senshu, basYosoLearn::ShinnyuKotei(rsKaisaiRace));
+  return learnexplain::ExplainRace(*method.model, senshu, basYosoLearn::ShinnyuKotei(rsKaisaiRace),
+                                   basYosoLearn::Venue(rsKaisaiRace));
 }
 
 std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,

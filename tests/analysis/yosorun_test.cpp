@@ -8,6 +8,7 @@
 #include <map>
 
 #include "analysis/accounttally.h"
+#include "common/basFunction.h"
 #include "platform/vberror.h"
 #include "prediction/yosorows.h"
 #include "support/dbtesting.h"
@@ -187,9 +188,10 @@ class YosoRunMeetingTest : public testing::Test {
     meetingtest::QueryMeetingFigures(basData::RaceDatabase, id, s);
     return s;
   }
-  static std::vector<float> Features(const basYosoCommon::YosoSenshuArray& s) {
+  // The race's features at its venue.
+  static std::vector<float> Features(qint32 id, const basYosoCommon::YosoSenshuArray& s) {
     basYosoLearn::RaceFeatures f;
-    basYosoLearn::MakeFeatures(s, false, basYosoLearn::TenjiKnown(s), f);
+    basYosoLearn::MakeFeatures(s, false, basYosoLearn::TenjiKnown(s), f, basFunction::RaceIDJyo(id));
     return f.x;
   }
   // Equal values, or both null (a null is not equal to a null).
@@ -235,7 +237,7 @@ TEST_F(YosoRunMeetingTest, TheLearnedModeReadsTheFiguresTheFitReads) {
   const std::vector<basYosoLearn::FitRace>& fitted = basYosoLearn::FitRaces(*data);
   ASSERT_EQ(fitted.size(), races.size());
   size_t k = 0;
-  for (const auto& [id, got] : races) EXPECT_EQ(Features(got), fitted[k++].features.x) << id;
+  for (const auto& [id, got] : races) EXPECT_EQ(Features(id, got), fitted[k++].features.x) << id;
 }
 
 TEST_F(YosoRunMeetingTest, TheModelInForceAndAListLeavingRacesOutReadThemToo) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 
 #include "common/basFunction.h"
 #include "common/globals.h"
@@ -60,7 +61,8 @@ std::vector<FitRace> SeparatedRaces(int races, int tenji, unsigned seed) {
     std::shuffle(order.begin(), order.end(), rng);
     for (int k = 0; k < 6; ++k) {
       r.features.boat[static_cast<size_t>(k)] = k;
-      r.features.x[static_cast<size_t>(k) * p + Column(u"勝率"_s, r.features.tenji)] = k == order[0] ? 1.0f : 0.0f;
+      r.features.x[static_cast<size_t>(k) * p + Column(u"勝率"_s, r.features.tenji)] =
+          k == order[0] ? 1.0f : 0.0f;
     }
     r.place = {order[0], order[1], order[2]};
   }
@@ -198,7 +200,8 @@ class LearnFitMeetingTest : public testing::Test {
   // The races of 2-3 March as the fit reads them, by RaceID.
   std::map<qint32, FitRace> Read() {
     Quiet progress;
-    const auto data = basYosoLearn::ReadFitData({vt::ToSerial(2024, 3, 2), vt::ToSerial(2024, 3, 3)}, progress);
+    const auto data =
+        basYosoLearn::ReadFitData({vt::ToSerial(2024, 3, 2), vt::ToSerial(2024, 3, 3)}, progress);
     const std::vector<FitRace>& races = basYosoLearn::FitRaces(*data);
     std::vector<qint32> march;
     for (qint32 id : ids_) {
@@ -226,9 +229,10 @@ class LearnFitMeetingTest : public testing::Test {
     }
     return s;
   }
-  static std::vector<float> Features(const basYosoCommon::YosoSenshuArray& s) {
+  // The race's features at its venue.
+  static std::vector<float> Features(qint32 id, const basYosoCommon::YosoSenshuArray& s) {
     basYosoLearn::RaceFeatures f;
-    basYosoLearn::MakeFeatures(s, false, basYosoLearn::TenjiKnown(s), f);
+    basYosoLearn::MakeFeatures(s, false, basYosoLearn::TenjiKnown(s), f, basFunction::RaceIDJyo(id));
     return f.x;
   }
 
@@ -242,8 +246,8 @@ TEST_F(LearnFitMeetingTest, FiguresAreThoseOfTheMeetingQueryWithTheSameDaysEarli
   int differ = 0;
   for (const auto& [id, race] : races) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(race.features.x, Features(Records(id, true)));
-    if (race.features.x != Features(Records(id, false))) ++differ;
+    EXPECT_EQ(race.features.x, Features(id, Records(id, true)));
+    if (race.features.x != Features(id, Records(id, false))) ++differ;
   }
   // The entrant rows' figures are not read.
   EXPECT_EQ(differ, 12);
@@ -257,11 +261,15 @@ TEST_F(LearnFitMeetingTest, FiguresAreThoseOfTheMeetingQueryWithTheSameDaysEarli
 }
 
 // A race's own result columns never reach its own figures (nor anything of
-// its features): changed, they change its places, the meeting figures of
-// the meeting's later races and the course figures of its racers' races of
-// the days after, at any venue.
+// its features, its lineup among them): changed, they change its places,
+// the meeting figures of the meeting's later races and the course figures
+// of its racers' races of the days after, at any venue.
 TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   const qint32 changed = meetingtest::MarchRace(2, 4, 3);
+  // Every boat in its own course, so that the race changed reads each
+  // feature of its lineup.
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, "
@@ -288,6 +296,22 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   EXPECT_GT(later, 0);
   // The other venue's races of the next day whose racers raced it.
   EXPECT_GT(otherVenue, 0);
+  // The race's lineup (the venue for the first course, the neighbours' win
+  // rates and start timings, the first course's rivals) is among the
+  // features found as they were: every one of them read in the race changed.
+  std::set<QString> read;
+  {
+    const basYosoLearn::RaceFeatures& f = after.at(changed).features;
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
+    for (size_t r = 0; r < static_cast<size_t>(f.starters); ++r) {
+      for (size_t k = names.size() - basYosoLearn::kLineupFeatures; k < names.size(); ++k) {
+        if (f.x[r * names.size() + k] != 0) read.insert(names[k]);
+      }
+    }
+  }
+  EXPECT_EQ(read, (std::set<QString>{u"1コース×場04"_s, u"内隣の勝率"_s, u"内隣の平均Sタイミング"_s,
+                                     u"外隣の平均Sタイミング"_s, u"1コース×勝率差の二乗"_s,
+                                     u"1コース×他艇のA級の数"_s}));
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ class FitWalkForwardTest : public testing::Test {
         g.senshu[static_cast<size_t>(b)].Course = b + 1;
       }
       basYosoLearn::RaceFeatures f;
-      basYosoLearn::MakeFeatures(g.senshu, false, false, f);
+      // At the venue of the months fitted (walktest's first).
+      basYosoLearn::MakeFeatures(g.senshu, false, false, f, 1);
       basYosoLearn::RaceProbabilities p;
       basYosoLearn::ChainProbabilities(m.pre, f, p);
       if (f.boat[static_cast<size_t>(basYosoLearn::MarkedStarter(p))] + 1 == intBoat) ++marked;

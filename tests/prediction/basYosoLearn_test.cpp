@@ -361,7 +361,7 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
 // the race's classes, timings and course figures (and never asks for them).
 TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   yosotest::UseDefaultSoftSettings();
-  const QStringList newer = {u"級A1"_s,
+  const QStringList older = {u"級A1"_s,
                              u"級A2"_s,
                              u"級B1"_s,
                              u"級不明"_s,
@@ -380,6 +380,14 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
                              u"期別コース平均Sタイミング"_s,
                              u"期別コース平均S順位"_s,
                              u"期別コース不明"_s};
+  // And the race's lineup, added after them.
+  QStringList newer = older;
+  for (const QString& name : basYosoLearn::FeatureNames(false)) {
+    if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
+        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s)
+      newer << name;
+  }
+  ASSERT_EQ(newer.size(), 19 + basYosoLearn::kLineupFeatures);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
   // lines, and its counts of features without them.
@@ -403,7 +411,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     kept << line;
   }
-  ASSERT_EQ(removed, 3 * (4 + 13) + 3 * (6 + 13));
+  ASSERT_EQ(removed,
+            3 * (4 + 13 + basYosoLearn::kLineupFeatures) + 3 * (6 + 13 + basYosoLearn::kLineupFeatures));
   const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
@@ -420,7 +429,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   EXPECT_TRUE(basYosoLearn::TenjiFitted(old));
   EXPECT_FALSE(basYosoLearn::WeighsCourseFigures(old));
   EXPECT_TRUE(basYosoLearn::WeighsCourseFigures(RandomModel(41)));
-  // The race's classes, exhibition timings and course figures change
+  // The race's classes, exhibition timings, course figures and venue change
   // nothing it predicts.
   std::mt19937 rng(42);
   const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
@@ -452,11 +461,11 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].TermCourse.SJuni = 300 - 10 * static_cast<int>(i);
     }
     basYosoLearn::CalcYosoLearn(old, bare, false);
-    basYosoLearn::CalcYosoLearn(old, dressed, false);
+    basYosoLearn::CalcYosoLearn(old, dressed, false, 12);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bare[i].Kakuritsu1.value(), dressed[i].Kakuritsu1.value()) << i;
     // A model that knows them does not.
     YosoSenshuArray withNew = dressed;
-    basYosoLearn::CalcYosoLearn(RandomModel(41), withNew, false);
+    basYosoLearn::CalcYosoLearn(RandomModel(41), withNew, false, 12);
     YosoSenshuArray withNewBare = bare;
     basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false);
     EXPECT_NE(withNew[0].Kakuritsu1.value(), withNewBare[0].Kakuritsu1.value());

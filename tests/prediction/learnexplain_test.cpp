@@ -52,8 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ThemeCase{u"F回数", learnexplain::kStartTenji},
                     ThemeCase{u"モーター二連率不明", learnexplain::kMotorBoat},
                     ThemeCase{u"ボート二連率", learnexplain::kMotorBoat},
+                    ThemeCase{u"1コース×場07", learnexplain::kCourseVenue},
+                    ThemeCase{u"内隣の勝率", learnexplain::kCourseVenue},
+                    ThemeCase{u"外隣の平均Sタイミング", learnexplain::kStartTenji},
+                    ThemeCase{u"1コース×他艇のA級の数", learnexplain::kConditions},
                     // A feature nobody has placed: no theme (and the test above fails for it).
-                    ThemeCase{u"風速", -1}, ThemeCase{u"不明", -1}));
+                    ThemeCase{u"風速", -1}, ThemeCase{u"不明", -1}, ThemeCase{u"場7", -1}));
 
 using yosotest::RandomModel;
 
