@@ -1,11 +1,14 @@
 #include "platform/boostedtrees.h"
 
+#include <malloc.h>
 #include <xgboost/c_api.h>
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -76,6 +79,75 @@ DMatrixHandle MatrixOf(const Table& t, int threads) {
   Check(XGDMatrixCreateFromMat_omp(t.values.data(), bst_ulong(t.rows), bst_ulong(t.cols),
                                    std::numeric_limits<float>::quiet_NaN(), &m, threads < 1 ? 1 : threads));
   return m;
+}
+
+// The rows of `train` as the library's histogram bins, read batch by batch
+// (the library keeps no copy of the values themselves).
+class BinnedReader {
+ public:
+  explicit BinnedReader(const RowBatches& rows) : rows_(rows) {}
+
+  DMatrixHandle Make(const Settings& s) {
+    DMatrixHandle proxy = nullptr;
+    Check(XGProxyDMatrixCreate(&proxy));
+    proxy_ = proxy;
+    const std::string config = "{\"missing\": NaN, \"nthread\": " + std::to_string(std::max(1, s.threads)) +
+                               ", \"max_bin\": " + std::to_string(s.maxBins) + "}";
+    DMatrixHandle out = nullptr;
+    const int rc = XGQuantileDMatrixCreateFromCallback(this, proxy, nullptr, &BinnedReader::Reset,
+                                                       &BinnedReader::Next, config.c_str(), &out);
+    XGDMatrixFree(proxy);
+    if (error_) {
+      if (out) XGDMatrixFree(out);
+      std::rethrow_exception(error_);
+    }
+    Check(rc);
+    return out;
+  }
+
+ private:
+  static void Reset(DataIterHandle self) {
+    auto* r = static_cast<BinnedReader*>(self);
+    try {
+      r->rows_.reset();
+    } catch (...) {
+      r->error_ = std::current_exception();
+    }
+  }
+
+  // 1 with a batch given to the library, 0 after the last (or a failure,
+  // raised once the library returns).
+  static int Next(DataIterHandle self) {
+    auto* r = static_cast<BinnedReader*>(self);
+    if (r->error_) return 0;
+    try {
+      const Table* batch = r->rows_.next();
+      if (!batch) return 0;
+      const Table& t = *batch;
+      if (t.rows < 0 || t.cols != r->rows_.cols || t.values.size() != size_t(t.rows) * size_t(t.cols))
+        vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+      if (t.rows == 0) return Next(self);
+      const std::string values = "{\"data\": [" +
+                                 std::to_string(reinterpret_cast<std::uintptr_t>(t.values.data())) +
+                                 ", true], \"shape\": [" + std::to_string(t.rows) + ", " +
+                                 std::to_string(t.cols) + "], \"typestr\": \"<f4\", \"version\": 3}";
+      Check(XGProxyDMatrixSetDataDense(r->proxy_, values.c_str()));
+      return 1;
+    } catch (...) {
+      r->error_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  const RowBatches& rows_;
+  DMatrixHandle proxy_ = nullptr;
+  std::exception_ptr error_;
+};
+
+DMatrixHandle BinnedMatrixOf(const RowBatches& rows, const Settings& s) {
+  if (rows.cols <= 0 || !rows.reset || !rows.next)
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  return BinnedReader(rows).Make(s);
 }
 
 struct Matrix {
@@ -165,16 +237,30 @@ QByteArray Payload(const QByteArray& bytes, int features) {
 }  // namespace
 
 Booster::Booster(const Table& train, const Settings& settings) {
+  bool given = false;
+  Init(RowBatches{train.cols, [&given] { given = false; },
+                  [&train, &given]() -> const Table* {
+                    if (given) return nullptr;
+                    given = true;
+                    return &train;
+                  }},
+       settings);
+}
+
+Booster::Booster(const RowBatches& train, const Settings& settings) { Init(train, settings); }
+
+void Booster::Init(const RowBatches& train, const Settings& settings) {
   Setup();
-  DMatrixHandle m = MatrixOf(train, settings.threads);
+  DMatrixHandle m = BinnedMatrixOf(train, settings);
   train_ = m;
   features_ = train.cols;
-  trainRows_ = train.rows;
+  bst_ulong rows = 0;
   BoosterHandle b = nullptr;
-  if (XGBoosterCreate(&m, 1, &b) != 0) {
+  if (XGDMatrixNumRow(m, &rows) != 0 || XGBoosterCreate(&m, 1, &b) != 0) {
     Free();
     Fail(QStringLiteral("決定木モデルを作れません。"));
   }
+  trainRows_ = static_cast<int>(rows);
   handle_ = b;
   try {
     SetParameters(b, settings);
@@ -219,9 +305,15 @@ void Booster::Free() noexcept {
   }
   Watch();
   if (handle_) XGBoosterFree(handle_);
+  const bool grown = train_ != nullptr;
   if (train_) XGDMatrixFree(train_);
   handle_ = nullptr;
   train_ = nullptr;
+  // A model grown held the bins of its rows and the buffers of its rounds
+  // (tens of megabytes for a year of races), freed in pieces the allocator
+  // would keep for itself: they go back to the system, so that the next
+  // model grown does not add its own to them.
+  if (grown) malloc_trim(0);
 }
 
 void Booster::Round(const std::vector<float>& gradient, const std::vector<float>& hessian) {

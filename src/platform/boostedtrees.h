@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace vt::trees {
@@ -32,6 +33,17 @@ struct Table {
   int rows = 0;
   int cols = 0;
   std::vector<float> values;
+};
+
+// Rows handed over in batches, for a table too large to hold whole beside
+// the library's own form of it: `reset()` starts over, `next()` gives the
+// next batch (`cols` features a row; kept by the caller until the next
+// call) or null after the last. The library reads the rows twice (their
+// quantiles, then their bins).
+struct RowBatches {
+  int cols = 0;
+  std::function<void()> reset;
+  std::function<const Table*()> next;
 };
 
 struct Settings {
@@ -48,14 +60,17 @@ struct Settings {
   // a caller with several models to fit grows them side by side, one
   // thread each.
   int threads = 1;
-  unsigned seed = 0;          // the draws of subsample and colsample
+  unsigned seed = 0;  // the draws of subsample and colsample
 };
 
 class Booster {
  public:
-  // A model without trees, to be fitted on `train` (kept inside, so the
-  // table may go after this returns).
+  // A model without trees, to be fitted on `train`. The library keeps the
+  // rows only as the histogram's bins of their values (a byte a value), so
+  // the table may go after this returns.
   Booster(const Table& train, const Settings& settings);
+  // The same over rows handed over in batches.
+  Booster(const RowBatches& train, const Settings& settings);
   ~Booster();
   Booster(Booster&& other) noexcept;
   Booster& operator=(Booster&& other) noexcept;
@@ -93,6 +108,7 @@ class Booster {
 
  private:
   Booster() = default;
+  void Init(const RowBatches& train, const Settings& settings);
   void Free() noexcept;
   void* handle_ = nullptr;  // BoosterHandle
   void* train_ = nullptr;   // DMatrixHandle of the table fitted on

@@ -439,8 +439,8 @@ learntrees::TreeSettings TreeSettingsInUse() {
   return s;
 }
 
-// The places whose trees grow at once: each holds the library's copy of its
-// rows (some 250 MB for a year of races).
+// The places whose trees grow at once: each holds the library's bins of its
+// rows and the buffers of its rounds (some 75 MB for a year of races).
 constexpr int kMaxTreeStagesAtOnce = 2;
 
 // The rounds each place's trees grow.

@@ -66,28 +66,59 @@ bool Placed(const FitRace& race, int stage, std::vector<int>& placed) {
   return race.features.starters - stage >= 2;
 }
 
-// The rows of a stage over many races: the table, where each race's rows
-// begin (one more entry at the end) and the row that took the place.
+// The rows of a stage over many races: the races that take part, where
+// each race's rows begin (one more entry at the end), the row that took the
+// place, and (when asked for) the table of the rows.
 struct StageRows {
+  std::vector<const FitRace*> races;
   Table table;
   std::vector<int> begin{0};
   std::vector<int> chosen;
 };
 
-StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, int features) {
+StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, int features, bool values) {
   StageRows rows;
   rows.table.cols = Columns(features, stage);
   std::vector<int> placed;
+  std::vector<float> dropped;
   for (const FitRace* race : races) {
     if (!Placed(*race, stage, placed)) continue;
-    const std::vector<int> who = AppendRows(race->features, placed, features, rows.table.values);
+    dropped.clear();
+    const std::vector<int> who =
+        AppendRows(race->features, placed, features, values ? rows.table.values : dropped);
     const auto at = std::find(who.begin(), who.end(), race->place[static_cast<size_t>(stage)]);
     if (at == who.end()) vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の着順が出走艇と合いません。"));
+    rows.races.push_back(race);
     rows.chosen.push_back(rows.begin.back() + static_cast<int>(at - who.begin()));
     rows.begin.push_back(rows.begin.back() + static_cast<int>(who.size()));
   }
   rows.table.rows = rows.begin.back();
   return rows;
+}
+
+// The races whose rows go to the library in one batch: a year's rows as
+// floats would stand beside the library's bins of them (four times their
+// size) while it reads them.
+constexpr size_t kBatchRaces = 2048;
+
+// The rows of `rows` (made without their table) a batch of races at a time,
+// into `batch`; `next` is the next race.
+vt::trees::RowBatches Batches(const StageRows& rows, int stage, int features, Table& batch, size_t& next) {
+  return vt::trees::RowBatches{rows.table.cols, [&next] { next = 0; },
+                               [&rows, stage, features, &batch, &next]() -> const Table* {
+                                 if (next >= rows.races.size()) return nullptr;
+                                 const size_t end = std::min(rows.races.size(), next + kBatchRaces);
+                                 batch.cols = rows.table.cols;
+                                 batch.values.clear();
+                                 std::vector<int> placed;
+                                 for (; next < end; ++next) {
+                                   Placed(*rows.races[next], stage, placed);
+                                   AppendRows(rows.races[next]->features, placed, features, batch.values);
+                                 }
+                                 batch.rows =
+                                     static_cast<int>(batch.values.size() / static_cast<size_t>(batch.cols));
+                                 return &batch;
+                               }};
 }
 
 // Softmax of scores[begin, end) / temperature into out[0, end - begin).
@@ -136,7 +167,7 @@ int CourseOf(const RaceFeatures& race, int starter) {
 
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
               int threads, const std::function<bool(int)>& step, TreeStage& out) {
-  StageRows rows = MakeRows(races, stage, features);
+  const StageRows rows = MakeRows(races, stage, features, false);
   out = TreeStage{};
   out.features = features;
   if (rows.chosen.empty()) return true;
@@ -149,10 +180,11 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   s.colsample = settings.colsample;
   s.threads = std::max(1, threads);
   s.seed = settings.seed;
-  auto booster = std::make_shared<vt::trees::Booster>(rows.table, s);
-  // The library holds its own copy of the rows from here.
+  Table batch;
+  size_t next = 0;
+  auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, features, batch, next), s);
+  std::vector<float>().swap(batch.values);
   const int columns = rows.table.cols;
-  std::vector<float>().swap(rows.table.values);
   const size_t n = static_cast<size_t>(rows.table.rows);
   std::vector<float> gradient(n), hessian(n);
   std::vector<float> scores(n, 0.f);
@@ -184,7 +216,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 
 double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place) {
   if (!stage.booster) return 1;
-  const StageRows rows = MakeRows(races, place, stage.features);
+  const StageRows rows = MakeRows(races, place, stage.features, true);
   if (rows.chosen.empty()) return 1;
   const std::vector<float> scores = Scores(stage, rows.table);
   // Golden-section search on the log of the temperature, over 1/8 .. 8.
