@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -234,7 +235,240 @@ QByteArray Payload(const QByteArray& bytes, int features) {
   return payload;
 }
 
+// A reader of the library's binary JSON (UBJSON), as far as a model's trees
+// need: objects, arrays (typed or not, counted or not), numbers, strings,
+// booleans and null. Anything else, or bytes that end early, make it fail.
+class UbjReader {
+ public:
+  struct Value {
+    char kind = 'z';  // '{' object, '[' array, 'n' number, 's' string, 'b' boolean, 'z' null
+    double number = 0;
+    std::string text;
+    std::vector<std::pair<std::string, Value>> fields;
+    std::vector<Value> items;
+    std::vector<double> numbers;  // a typed array of numbers
+
+    const Value* Field(const char* name) const {
+      for (const auto& [key, value] : fields) {
+        if (key == name) return &value;
+      }
+      return nullptr;
+    }
+  };
+
+  explicit UbjReader(const QByteArray& bytes)
+      : p_(reinterpret_cast<const uchar*>(bytes.constData())), end_(p_ + bytes.size()) {}
+
+  // The whole of the bytes as one value; false when they are not.
+  bool Read(Value& out) {
+    ok_ = true;
+    ReadValue(Take(), out, 0);
+    return ok_ && p_ == end_;
+  }
+
+ private:
+  uchar Take() {
+    if (p_ >= end_) {
+      ok_ = false;
+      return 0;
+    }
+    return *p_++;
+  }
+
+  template <typename T>
+  T Big() {
+    if (end_ - p_ < static_cast<std::ptrdiff_t>(sizeof(T))) {
+      ok_ = false;
+      p_ = end_;
+      return T{};
+    }
+    const T v = qFromBigEndian<T>(p_);
+    p_ += sizeof(T);
+    return v;
+  }
+
+  // A number after its marker; false (and not ok) for a marker of no number.
+  bool Number(uchar marker, double& out) {
+    switch (marker) {
+      case 'i': out = static_cast<qint8>(Take()); return true;
+      case 'U': out = Take(); return true;
+      case 'I': out = Big<qint16>(); return true;
+      case 'l': out = Big<qint32>(); return true;
+      case 'L': out = static_cast<double>(Big<qint64>()); return true;
+      case 'd': {
+        const quint32 bits = Big<quint32>();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        out = f;
+        return true;
+      }
+      case 'D': {
+        const quint64 bits = Big<quint64>();
+        std::memcpy(&out, &bits, sizeof out);
+        return true;
+      }
+      default: ok_ = false; return false;
+    }
+  }
+
+  // A count or a length: a number that is a whole one and not too large.
+  qint64 Count(uchar marker) {
+    double n = 0;
+    if (!Number(marker, n) || n < 0 || n != std::floor(n) || n > static_cast<double>(end_ - p_) + 1) {
+      ok_ = false;
+      p_ = end_;
+      return 0;
+    }
+    return static_cast<qint64>(n);
+  }
+
+  std::string Text() {
+    const qint64 n = Count(Take());
+    if (!ok_ || end_ - p_ < n) {
+      ok_ = false;
+      p_ = end_;
+      return {};
+    }
+    std::string out(reinterpret_cast<const char*>(p_), static_cast<size_t>(n));
+    p_ += n;
+    return out;
+  }
+
+  void ReadValue(uchar marker, Value& out, int depth) {
+    if (!ok_ || depth > 32) {
+      ok_ = false;
+      return;
+    }
+    switch (marker) {
+      case '{':
+      case '[': ReadContainer(marker, out, depth); return;
+      case 'S': out.kind = 's', out.text = Text(); return;
+      case 'T':
+      case 'F': out.kind = 'b', out.number = marker == 'T'; return;
+      case 'Z': out.kind = 'z'; return;
+      default: out.kind = 'n', Number(marker, out.number); return;
+    }
+  }
+
+  void ReadContainer(uchar open, Value& out, int depth) {
+    const bool object = open == '{';
+    out.kind = object ? '{' : '[';
+    uchar type = 0;
+    qint64 count = -1;
+    if (p_ < end_ && *p_ == '$') {
+      ++p_;
+      type = Take();
+      if (Take() != '#') ok_ = false;
+      count = Count(Take());
+    } else if (p_ < end_ && *p_ == '#') {
+      ++p_;
+      count = Count(Take());
+    }
+    for (qint64 k = 0; ok_ && (count < 0 || k < count); ++k) {
+      if (count < 0 && p_ < end_ && *p_ == (object ? '}' : ']')) {
+        ++p_;
+        return;
+      }
+      std::string key;
+      if (object) key = Text();
+      if (!object && type != 0 && type != '{' && type != '[') {
+        double v = 0;
+        Number(type, v);
+        out.numbers.push_back(v);
+        continue;
+      }
+      Value v;
+      ReadValue(type != 0 ? type : Take(), v, depth + 1);
+      if (object) {
+        out.fields.emplace_back(std::move(key), std::move(v));
+      } else {
+        out.items.push_back(std::move(v));
+      }
+    }
+    if (count < 0) ok_ = false;  // the end's marker never came
+  }
+
+  const uchar* p_;
+  const uchar* end_;
+  bool ok_ = true;
+};
+
+// The numbers of an array, typed or not; false when it holds anything else.
+bool Numbers(const UbjReader::Value* v, std::vector<double>& out) {
+  if (!v || v->kind != '[') return false;
+  out = v->numbers;
+  for (const UbjReader::Value& item : v->items) {
+    if (item.kind != 'n') return false;
+    out.push_back(item.number);
+  }
+  return true;
+}
+
 }  // namespace
+
+std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int features) {
+  UbjReader::Value whole;
+  if (!UbjReader(payload).Read(whole)) return nullptr;
+  const UbjReader::Value* learner = whole.Field("learner");
+  const UbjReader::Value* param = learner ? learner->Field("learner_model_param") : nullptr;
+  const UbjReader::Value* base = param ? param->Field("base_score") : nullptr;
+  const UbjReader::Value* booster = learner ? learner->Field("gradient_booster") : nullptr;
+  const UbjReader::Value* name = booster ? booster->Field("name") : nullptr;
+  const UbjReader::Value* model = booster ? booster->Field("model") : nullptr;
+  const UbjReader::Value* trees = model ? model->Field("trees") : nullptr;
+  std::vector<double> info;
+  if (!base || base->kind != 's' || QString::fromStdString(base->text).toDouble() != 0 || !name ||
+      name->text != "gbtree" || !trees || trees->kind != '[' || !Numbers(model->Field("tree_info"), info) ||
+      info.size() != trees->items.size())
+    return nullptr;
+  auto forest = std::make_shared<Forest>();
+  for (size_t t = 0; t < trees->items.size(); ++t) {
+    const UbjReader::Value& tree = trees->items[t];
+    std::vector<double> left, right, feature, condition, defaultLeft, type;
+    if (info[t] != 0 || !Numbers(tree.Field("left_children"), left) ||
+        !Numbers(tree.Field("right_children"), right) || !Numbers(tree.Field("split_indices"), feature) ||
+        !Numbers(tree.Field("split_conditions"), condition) ||
+        !Numbers(tree.Field("default_left"), defaultLeft) || !Numbers(tree.Field("split_type"), type))
+      return nullptr;
+    const size_t n = left.size();
+    if (n == 0 || right.size() != n || feature.size() != n || condition.size() != n ||
+        defaultLeft.size() != n || type.size() != n)
+      return nullptr;
+    const int first = static_cast<int>(forest->nodes_.size());
+    int last = -1;
+    for (size_t k = 0; k < n; ++k) {
+      Node node;
+      node.value = static_cast<float>(condition[k]);
+      if (left[k] >= 0) {
+        // Children after their parent (so that a walk ends), features in
+        // range, numerical splits only.
+        if (left[k] <= double(k) || right[k] <= double(k) || left[k] >= double(n) || right[k] >= double(n) ||
+            feature[k] < 0 || feature[k] >= features || type[k] != 0)
+          return nullptr;
+        node.feature = static_cast<int>(feature[k]);
+        node.left = first + static_cast<int>(left[k]);
+        node.right = first + static_cast<int>(right[k]);
+        node.defaultLeft = defaultLeft[k] != 0;
+        last = std::max(last, node.feature);
+      }
+      forest->nodes_.push_back(node);
+    }
+    forest->roots_.push_back(first);
+    forest->last_.push_back(last);
+  }
+  return forest;
+}
+
+std::vector<float> Forest::Scores(const Table& rows) const {
+  if (rows.rows < 0 || rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  std::vector<float> out(size_t(rows.rows), 0.f);
+  for (int t = 0; t < Trees(); ++t) {
+    for (int r = 0; r < rows.rows; ++r)
+      out[size_t(r)] += Leaf(t, rows.values.data() + size_t(r) * size_t(rows.cols));
+  }
+  return out;
+}
 
 Booster::Booster(const Table& train, const Settings& settings) {
   bool given = false;
@@ -273,7 +507,11 @@ void Booster::Init(const RowBatches& train, const Settings& settings) {
 Booster::~Booster() { Free(); }
 
 Booster::Booster(Booster&& other) noexcept
-    : handle_(other.handle_), train_(other.train_), features_(other.features_), trainRows_(other.trainRows_) {
+    : handle_(other.handle_),
+      train_(other.train_),
+      features_(other.features_),
+      trainRows_(other.trainRows_),
+      forest_(std::move(other.forest_)) {
   other.handle_ = nullptr;
   other.train_ = nullptr;
 }
@@ -285,6 +523,7 @@ Booster& Booster::operator=(Booster&& other) noexcept {
     train_ = other.train_;
     features_ = other.features_;
     trainRows_ = other.trainRows_;
+    forest_ = std::move(other.forest_);
     other.handle_ = nullptr;
     other.train_ = nullptr;
   }
@@ -402,6 +641,8 @@ Booster Booster::Load(const QByteArray& bytes, int features) {
                               .arg(qulonglong(n))
                               .arg(features));
   out.features_ = features;
+  out.forest_ = Forest::Read(payload, features);
+  if (out.forest_ && out.forest_->Trees() != out.Rounds()) out.forest_ = nullptr;
   return out;
 }
 

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vt::trees {
@@ -63,6 +64,51 @@ struct Settings {
   unsigned seed = 0;  // the draws of subsample and colsample
 };
 
+// The trees of a model read into arrays of this process. They score a row
+// as the library does, to the bit: each tree's leaf by the library's own
+// comparisons (a value below the split goes left, an unknown one the way the
+// split keeps for it), the leaves added in the trees' order in single
+// precision. Without a call into the library (whose every call costs some
+// 30 µs before its first row), and tree by tree, so that a caller whose rows
+// share most of their values can score a tree once for the rows that give
+// it the same values.
+class Forest {
+ public:
+  int Trees() const { return static_cast<int>(roots_.size()); }
+  // The value of the leaf of tree `t` that `row` falls in.
+  float Leaf(int t, const float* row) const {
+    const Node* n = &nodes_[static_cast<size_t>(roots_[static_cast<size_t>(t)])];
+    while (n->left >= 0) {
+      const float v = row[n->feature];
+      const bool left = v != v ? n->defaultLeft : v < n->value;
+      n = &nodes_[static_cast<size_t>(left ? n->left : n->right)];
+    }
+    return n->value;
+  }
+  // The highest feature tree `t` splits on, -1 when it splits on none.
+  int LastFeature(int t) const { return last_[static_cast<size_t>(t)]; }
+  // The score of each row: its leaves added in the trees' order.
+  std::vector<float> Scores(const Table& rows) const;
+
+ private:
+  friend class Booster;
+  // The trees of the library's bytes of a model of `features` features;
+  // null for a model whose scores this process cannot make as the library
+  // does (another kind of model, a base score, categories).
+  static std::shared_ptr<const Forest> Read(const QByteArray& payload, int features);
+  // A split (left >= 0: the nodes of its two sides) or a leaf (value).
+  struct Node {
+    int feature = 0;
+    float value = 0;
+    int left = -1;
+    int right = -1;
+    bool defaultLeft = false;
+  };
+  std::vector<Node> nodes_;
+  std::vector<int> roots_;
+  std::vector<int> last_;
+};
+
 class Booster {
  public:
   // A model without trees, to be fitted on `train`. The library keeps the
@@ -90,6 +136,9 @@ class Booster {
   // The score of each row of the table fitted on: the library keeps them
   // from round to round, so that this costs only the last round's trees.
   std::vector<float> TrainScores() const;
+  // The trees as arrays of this process, for a model read by Load (null for
+  // a model being grown).
+  const Forest* Trees() const { return forest_.get(); }
   // Each feature's share of each row's score (SHAP values), then the bias:
   // (cols + 1) numbers a row that add up to its score.
   std::vector<float> Contributions(const Table& rows) const;
@@ -114,6 +163,7 @@ class Booster {
   void* train_ = nullptr;   // DMatrixHandle of the table fitted on
   int features_ = 0;
   int trainRows_ = 0;
+  std::shared_ptr<const Forest> forest_;
 };
 
 }  // namespace vt::trees

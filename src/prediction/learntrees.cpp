@@ -130,9 +130,71 @@ void Softmax(const float* scores, int n, double temperature, double* out) {
   for (int i = 0; i < n; ++i) out[i] /= sum;
 }
 
+// The scores of the rows: by the trees as arrays of this process when the
+// model has them (the library's own scores, to the bit), else by the library.
 std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
   if (!stage.booster) return std::vector<float>(static_cast<size_t>(rows.rows), 0.f);
+  if (const vt::trees::Forest* forest = stage.booster->Trees()) return forest->Scores(rows);
   return stage.booster->Scores(rows);
+}
+
+// The scores of the rows of place `s` of a race, in ChainProbabilities'
+// order (for each winner i, and at third place each second j, the starters
+// left in their order), by the trees as arrays of this process. Most trees
+// of the later places split on none of the placed boats' courses, or only
+// on the winner's: such a tree is walked once for each starter (or each
+// starter after each winner) and its leaf taken for every row that gives it
+// the same values. Each row still adds its leaves in the trees' order, so
+// that its score is the library's own, to the bit.
+std::vector<float> ForestScores(const vt::trees::Forest& f, int s, int features, const RaceFeatures& race) {
+  const int n = race.starters, width = Columns(features, s);
+  // The rows (their starter, winner and second) and their values.
+  struct Row {
+    int k, i, j;
+  };
+  std::vector<Row> who;
+  for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+    for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+      if (s == 2 && j == i) continue;
+      for (int k = 0; k < n; ++k) {
+        if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
+        who.push_back({k, i, j});
+      }
+    }
+  }
+  std::vector<float> values;
+  values.reserve(who.size() * static_cast<size_t>(width));
+  std::array<std::vector<float>, 6> own;
+  for (int k = 0; k < n; ++k) AppendFeatures(race, k, features, own[static_cast<size_t>(k)]);
+  for (const Row& r : who) {
+    const std::vector<float>& x = own[static_cast<size_t>(r.k)];
+    values.insert(values.end(), x.begin(), x.end());
+    if (s >= 1) values.push_back(CourseValue(race, r.i));
+    if (s == 2) values.push_back(CourseValue(race, r.j));
+  }
+  std::vector<float> out(who.size(), 0.f);
+  // The leaves walked for this tree: by starter (0..5), by winner and
+  // starter (6..41); valid where stamped with the tree's number.
+  std::array<float, 42> memo{};
+  std::array<int, 42> stamp;
+  stamp.fill(-1);
+  for (int t = 0; t < f.Trees(); ++t) {
+    const int reads = std::max(0, f.LastFeature(t) - features + 1);
+    for (size_t r = 0; r < who.size(); ++r) {
+      const float* row = values.data() + r * static_cast<size_t>(width);
+      if (reads >= 2 || (reads == 1 && s == 1)) {
+        out[r] += f.Leaf(t, row);
+        continue;
+      }
+      const size_t key = static_cast<size_t>(reads == 0 ? who[r].k : 6 + who[r].i * 6 + who[r].k);
+      if (stamp[key] != t) {
+        memo[key] = f.Leaf(t, row);
+        stamp[key] = t;
+      }
+      out[r] += memo[key];
+    }
+  }
+  return out;
 }
 
 // The mean log-likelihood of the chosen rows under a temperature.
@@ -262,12 +324,20 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
   if (n == 0) return;
   // All the rows of a stage in one table: the first place's, the second's
   // for each winner, the third's for each winner and second.
+  // (The trees as arrays of this process make their rows themselves.)
   std::array<Table, 3> tables;
   std::array<std::vector<std::vector<int>>, 3> who, placedOf;
-  for (int s = 0; s < 3; ++s) tables[static_cast<size_t>(s)] = Table{0, Columns(stages[s].features, s), {}};
+  std::array<const vt::trees::Forest*, 3> forests{};
+  std::vector<float> unused;
+  for (int s = 0; s < 3; ++s) {
+    tables[static_cast<size_t>(s)] = Table{0, Columns(stages[s].features, s), {}};
+    if (stages[s].booster) forests[static_cast<size_t>(s)] = stages[s].booster->Trees();
+  }
   const auto add = [&](int s, const std::vector<int>& placed) {
     auto& t = tables[static_cast<size_t>(s)];
-    who[static_cast<size_t>(s)].push_back(AppendRows(race, placed, stages[s].features, t.values));
+    unused.clear();
+    who[static_cast<size_t>(s)].push_back(
+        AppendRows(race, placed, stages[s].features, forests[static_cast<size_t>(s)] ? unused : t.values));
     placedOf[static_cast<size_t>(s)].push_back(placed);
     t.rows += static_cast<int>(who[static_cast<size_t>(s)].back().size());
   };
@@ -279,8 +349,11 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
     }
   }
   std::array<std::vector<float>, 3> scores;
-  for (int s = 0; s < 3; ++s)
-    scores[static_cast<size_t>(s)] = Scores(stages[s], tables[static_cast<size_t>(s)]);
+  for (int s = 0; s < 3; ++s) {
+    const vt::trees::Forest* forest = forests[static_cast<size_t>(s)];
+    scores[static_cast<size_t>(s)] = forest ? ForestScores(*forest, s, stages[s].features, race)
+                                            : Scores(stages[s], tables[static_cast<size_t>(s)]);
+  }
   std::array<double, 6> q{};
   for (int s = 0; s < 3; ++s) {
     int at = 0;
