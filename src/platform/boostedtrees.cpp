@@ -82,6 +82,15 @@ DMatrixHandle MatrixOf(const Table& t, int threads) {
   return m;
 }
 
+// The table's values as the library reads them in place: the description
+// of a dense array of single-precision numbers, row by row (the array
+// interface), read-only.
+std::string ArrayInterface(const Table& t) {
+  return "{\"data\": [" + std::to_string(reinterpret_cast<std::uintptr_t>(t.values.data())) +
+         ", true], \"shape\": [" + std::to_string(t.rows) + ", " + std::to_string(t.cols) +
+         "], \"typestr\": \"<f4\", \"version\": 3}";
+}
+
 // The rows of `train` as the library's histogram bins, read batch by batch
 // (the library keeps no copy of the values themselves).
 class BinnedReader {
@@ -128,11 +137,7 @@ class BinnedReader {
       if (t.rows < 0 || t.cols != r->rows_.cols || t.values.size() != size_t(t.rows) * size_t(t.cols))
         vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
       if (t.rows == 0) return Next(self);
-      const std::string values = "{\"data\": [" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(t.values.data())) +
-                                 ", true], \"shape\": [" + std::to_string(t.rows) + ", " +
-                                 std::to_string(t.cols) + "], \"typestr\": \"<f4\", \"version\": 3}";
-      Check(XGProxyDMatrixSetDataDense(r->proxy_, values.c_str()));
+      Check(XGProxyDMatrixSetDataDense(r->proxy_, ArrayInterface(t).c_str()));
       return 1;
     } catch (...) {
       r->error_ = std::current_exception();
@@ -579,10 +584,7 @@ std::vector<float> Booster::Scores(const Table& rows) const {
   if (rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
   Watch();
-  const std::string values = "{\"data\": [" +
-                             std::to_string(reinterpret_cast<std::uintptr_t>(rows.values.data())) +
-                             ", true], \"shape\": [" + std::to_string(rows.rows) + ", " +
-                             std::to_string(rows.cols) + "], \"typestr\": \"<f4\", \"version\": 3}";
+  const std::string values = ArrayInterface(rows);
   static const std::string config =
       "{\"type\": 1, \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
       "\"strict_shape\": false, \"missing\": NaN, \"cache_id\": 0}";

@@ -15,10 +15,12 @@
 //   std::vector<float> c = model.Contributions(rows);  // k + 1 a row
 //   QByteArray bytes = model.Save();
 //   vt::trees::Booster again = vt::trees::Booster::Load(bytes, k);
+//   std::vector<float> same = again.Trees()->Scores(rows);  // without the library
 //
 // Every failure of the library raises ErrFailure with the library's reason
 // on a line of its own. A booster is used by one thread at a time; two
-// boosters may be used on two threads at once.
+// boosters may be used on two threads at once. A model's Trees() never
+// change and may be read by any number of threads at once.
 
 #include <QByteArray>
 #include <QString>
