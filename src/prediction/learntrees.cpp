@@ -172,27 +172,37 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, int features,
     if (s >= 1) values.push_back(CourseValue(race, r.i));
     if (s == 2) values.push_back(CourseValue(race, r.j));
   }
-  std::vector<float> out(who.size(), 0.f);
-  // The leaves walked for this tree: by starter (0..5), by winner and
-  // starter (6..41); valid where stamped with the tree's number.
-  std::array<float, 42> memo{};
-  std::array<int, 42> stamp;
-  stamp.fill(-1);
-  for (int t = 0; t < f.Trees(); ++t) {
-    const int reads = std::max(0, f.LastFeature(t) - features + 1);
-    for (size_t r = 0; r < who.size(); ++r) {
-      const float* row = values.data() + r * static_cast<size_t>(width);
-      if (reads >= 2 || (reads == 1 && s == 1)) {
-        out[r] += f.Leaf(t, row);
-        continue;
-      }
-      const size_t key = static_cast<size_t>(reads == 0 ? who[r].k : 6 + who[r].i * 6 + who[r].k);
-      if (stamp[key] != t) {
-        memo[key] = f.Leaf(t, row);
-        stamp[key] = t;
-      }
-      out[r] += memo[key];
+  // Each row's starter (a key 0..5) and its winner and starter (6..41);
+  // the keys there are of each kind, and the first row of each key, which
+  // stands for every row of it.
+  std::vector<int> byStarter(who.size()), byWinner(who.size());
+  std::vector<int> starters, winners;
+  std::array<int, 42> first;
+  first.fill(-1);
+  for (size_t r = 0; r < who.size(); ++r) {
+    byStarter[r] = who[r].k;
+    byWinner[r] = 6 + who[r].i * 6 + who[r].k;
+    for (const int key : {byStarter[r], byWinner[r]}) {
+      if (first[static_cast<size_t>(key)] >= 0) continue;
+      first[static_cast<size_t>(key)] = static_cast<int>(r);
+      (key < 6 ? starters : winners).push_back(key);
     }
+  }
+  std::vector<float> out(who.size(), 0.f);
+  std::array<float, 42> leaf{};
+  const auto row = [&](size_t r) { return values.data() + r * static_cast<size_t>(width); };
+  for (int t = 0; t < f.Trees(); ++t) {
+    // The placed boats' courses the tree reads: none, the winner's or all.
+    const int reads = std::max(0, f.LastFeature(t) - features + 1);
+    if (reads == s) {
+      for (size_t r = 0; r < who.size(); ++r) out[r] += f.Leaf(t, row(r));
+      continue;
+    }
+    const std::vector<int>& keys = reads == 0 ? starters : winners;
+    const std::vector<int>& of = reads == 0 ? byStarter : byWinner;
+    for (const int key : keys)
+      leaf[static_cast<size_t>(key)] = f.Leaf(t, row(static_cast<size_t>(first[static_cast<size_t>(key)])));
+    for (size_t r = 0; r < who.size(); ++r) out[r] += leaf[static_cast<size_t>(of[r])];
   }
   return out;
 }
