@@ -9,12 +9,14 @@
 //
 // BackTestYearTrees runs the same year in the learned mode by a tree model
 // (fitted first, outside the time, on the three months before the year) on
-// two threads: it is to take under 10 s.
+// two threads: it is to take under 10 s, else it is reported as an error.
 //
 // Each run first makes the database (about a minute).
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <string>
 #include <thread>
 
 #include "analysis/accounttally.h"
@@ -90,9 +92,19 @@ void BM_BackTestYearTrees(benchmark::State& state) {
       {vt::ToSerial(2022, 10, 1), vt::ToSerial(2022, 12, 31), basYosoLearn::Engine::Trees}, quiet, report)));
   const qint16 mode = basData::intYosoMode;
   basData::intYosoMode = basYosoLearn::kLearnMode;
+  QElapsedTimer clock;
+  clock.start();
   RunYear(state, 2);
+  const double seconds =
+      static_cast<double>(clock.nsecsElapsed()) / 1e9 / static_cast<double>(state.iterations());
   basData::intYosoMode = mode;
   basYosoLearn::InstallModel(nullptr);
+  if (seconds > 10) {
+    // Kept to the end of the run, which reads it after this returns.
+    static std::string message;
+    message = "the back-test of the year took " + std::to_string(seconds) + " s, over its 10 s";
+    state.SkipWithError(message.c_str());
+  }
 }
 BENCHMARK(BM_BackTestYearTrees)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

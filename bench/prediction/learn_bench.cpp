@@ -22,6 +22,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/globals.h"
@@ -137,7 +138,8 @@ class TwoProcessors {
 // threads): the reading of the races (their features and the meeting
 // figures, and the soft prediction of the month kept out) and the fit of
 // both models, twice, timed apart. It is to take under 10 s.
-void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engine engine) {
+void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engine engine,
+                                    double limitSeconds) {
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
   yosotest::UseDefaultSoftSettings();
@@ -161,19 +163,26 @@ void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engin
     benchmark::DoNotOptimize(m.treePre[0].booster.get());
   }
   two.reset();
+  const double seconds = fitSeconds / static_cast<double>(state.iterations());
+  if (limitSeconds > 0 && seconds > limitSeconds) {
+    // Kept to the end of the run, which reads it after this returns.
+    static std::string message;
+    message = "the fit took " + std::to_string(seconds) + " s, over its limit";
+    state.SkipWithError(message.c_str());
+  }
   state.counters["races"] = races;
   state.counters["read_s"] = benchmark::Counter(readSeconds, benchmark::Counter::kAvgIterations);
   state.counters["fit_s"] = benchmark::Counter(fitSeconds, benchmark::Counter::kAvgIterations);
   basData::RaceDatabase.Close();
   basData::RaceDatabase = vt::Database();
 }
-BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, linear, basYosoLearn::Engine::Linear)
+BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, linear, basYosoLearn::Engine::Linear, 0.0)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(3);
-// The trees' fit of a year: under 30 s.
-BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Trees, basYosoLearn::Engine::Trees)
+// The trees' fit of a year: under 30 s, else reported as an error.
+BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Trees, basYosoLearn::Engine::Trees, 30.0)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

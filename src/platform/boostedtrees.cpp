@@ -1,11 +1,15 @@
 #include "platform/boostedtrees.h"
 
+#include <malloc.h>
 #include <xgboost/c_api.h>
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -76,6 +80,80 @@ DMatrixHandle MatrixOf(const Table& t, int threads) {
   Check(XGDMatrixCreateFromMat_omp(t.values.data(), bst_ulong(t.rows), bst_ulong(t.cols),
                                    std::numeric_limits<float>::quiet_NaN(), &m, threads < 1 ? 1 : threads));
   return m;
+}
+
+// The table's values as the library reads them in place: the description
+// of a dense array of single-precision numbers, row by row (the array
+// interface), read-only.
+std::string ArrayInterface(const Table& t) {
+  return "{\"data\": [" + std::to_string(reinterpret_cast<std::uintptr_t>(t.values.data())) +
+         ", true], \"shape\": [" + std::to_string(t.rows) + ", " + std::to_string(t.cols) +
+         "], \"typestr\": \"<f4\", \"version\": 3}";
+}
+
+// The rows of `train` as the library's histogram bins, read batch by batch
+// (the library keeps no copy of the values themselves).
+class BinnedReader {
+ public:
+  explicit BinnedReader(const RowBatches& rows) : rows_(rows) {}
+
+  DMatrixHandle Make(const Settings& s) {
+    DMatrixHandle proxy = nullptr;
+    Check(XGProxyDMatrixCreate(&proxy));
+    proxy_ = proxy;
+    const std::string config = "{\"missing\": NaN, \"nthread\": " + std::to_string(std::max(1, s.threads)) +
+                               ", \"max_bin\": " + std::to_string(s.maxBins) + "}";
+    DMatrixHandle out = nullptr;
+    const int rc = XGQuantileDMatrixCreateFromCallback(this, proxy, nullptr, &BinnedReader::Reset,
+                                                       &BinnedReader::Next, config.c_str(), &out);
+    XGDMatrixFree(proxy);
+    if (error_) {
+      if (out) XGDMatrixFree(out);
+      std::rethrow_exception(error_);
+    }
+    Check(rc);
+    return out;
+  }
+
+ private:
+  static void Reset(DataIterHandle self) {
+    auto* r = static_cast<BinnedReader*>(self);
+    try {
+      r->rows_.reset();
+    } catch (...) {
+      r->error_ = std::current_exception();
+    }
+  }
+
+  // 1 with a batch given to the library, 0 after the last (or a failure,
+  // raised once the library returns).
+  static int Next(DataIterHandle self) {
+    auto* r = static_cast<BinnedReader*>(self);
+    if (r->error_) return 0;
+    try {
+      const Table* batch = r->rows_.next();
+      if (!batch) return 0;
+      const Table& t = *batch;
+      if (t.rows < 0 || t.cols != r->rows_.cols || t.values.size() != size_t(t.rows) * size_t(t.cols))
+        vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+      if (t.rows == 0) return Next(self);
+      Check(XGProxyDMatrixSetDataDense(r->proxy_, ArrayInterface(t).c_str()));
+      return 1;
+    } catch (...) {
+      r->error_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  const RowBatches& rows_;
+  DMatrixHandle proxy_ = nullptr;
+  std::exception_ptr error_;
+};
+
+DMatrixHandle BinnedMatrixOf(const RowBatches& rows, const Settings& s) {
+  if (rows.cols <= 0 || !rows.reset || !rows.next)
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  return BinnedReader(rows).Make(s);
 }
 
 struct Matrix {
@@ -162,19 +240,266 @@ QByteArray Payload(const QByteArray& bytes, int features) {
   return payload;
 }
 
+// A reader of the library's binary JSON (UBJSON), as far as a model's trees
+// need: objects, arrays (typed or not, counted or not), numbers, strings,
+// booleans and null. Anything else, or bytes that end early, make it fail.
+class UbjReader {
+ public:
+  struct Value {
+    char kind = 'z';  // '{' object, '[' array, 'n' number, 's' string, 'b' boolean, 'z' null
+    double number = 0;
+    std::string text;
+    std::vector<std::pair<std::string, Value>> fields;
+    std::vector<Value> items;
+    std::vector<double> numbers;  // a typed array of numbers
+
+    const Value* Field(const char* name) const {
+      for (const auto& [key, value] : fields) {
+        if (key == name) return &value;
+      }
+      return nullptr;
+    }
+  };
+
+  explicit UbjReader(const QByteArray& bytes)
+      : p_(reinterpret_cast<const uchar*>(bytes.constData())), end_(p_ + bytes.size()) {}
+
+  // The whole of the bytes as one value; false when they are not.
+  bool Read(Value& out) {
+    ok_ = true;
+    ReadValue(Take(), out, 0);
+    return ok_ && p_ == end_;
+  }
+
+ private:
+  uchar Take() {
+    if (p_ >= end_) {
+      ok_ = false;
+      return 0;
+    }
+    return *p_++;
+  }
+
+  template <typename T>
+  T Big() {
+    if (end_ - p_ < static_cast<std::ptrdiff_t>(sizeof(T))) {
+      ok_ = false;
+      p_ = end_;
+      return T{};
+    }
+    const T v = qFromBigEndian<T>(p_);
+    p_ += sizeof(T);
+    return v;
+  }
+
+  // A number after its marker; false (and not ok) for a marker of no number.
+  bool Number(uchar marker, double& out) {
+    switch (marker) {
+      case 'i': out = static_cast<qint8>(Take()); return true;
+      case 'U': out = Take(); return true;
+      case 'I': out = Big<qint16>(); return true;
+      case 'l': out = Big<qint32>(); return true;
+      case 'L': out = static_cast<double>(Big<qint64>()); return true;
+      case 'd': {
+        const quint32 bits = Big<quint32>();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        out = f;
+        return true;
+      }
+      case 'D': {
+        const quint64 bits = Big<quint64>();
+        std::memcpy(&out, &bits, sizeof out);
+        return true;
+      }
+      default: ok_ = false; return false;
+    }
+  }
+
+  // A count or a length: a number that is a whole one and not too large.
+  qint64 Count(uchar marker) {
+    double n = 0;
+    if (!Number(marker, n) || n < 0 || n != std::floor(n) || n > static_cast<double>(end_ - p_) + 1) {
+      ok_ = false;
+      p_ = end_;
+      return 0;
+    }
+    return static_cast<qint64>(n);
+  }
+
+  std::string Text() {
+    const qint64 n = Count(Take());
+    if (!ok_ || end_ - p_ < n) {
+      ok_ = false;
+      p_ = end_;
+      return {};
+    }
+    std::string out(reinterpret_cast<const char*>(p_), static_cast<size_t>(n));
+    p_ += n;
+    return out;
+  }
+
+  void ReadValue(uchar marker, Value& out, int depth) {
+    if (!ok_ || depth > 32) {
+      ok_ = false;
+      return;
+    }
+    switch (marker) {
+      case '{':
+      case '[': ReadContainer(marker, out, depth); return;
+      case 'S': out.kind = 's', out.text = Text(); return;
+      case 'T':
+      case 'F': out.kind = 'b', out.number = marker == 'T'; return;
+      case 'Z': out.kind = 'z'; return;
+      default: out.kind = 'n', Number(marker, out.number); return;
+    }
+  }
+
+  void ReadContainer(uchar open, Value& out, int depth) {
+    const bool object = open == '{';
+    out.kind = object ? '{' : '[';
+    uchar type = 0;
+    qint64 count = -1;
+    if (p_ < end_ && *p_ == '$') {
+      ++p_;
+      type = Take();
+      if (Take() != '#') ok_ = false;
+      count = Count(Take());
+    } else if (p_ < end_ && *p_ == '#') {
+      ++p_;
+      count = Count(Take());
+    }
+    for (qint64 k = 0; ok_ && (count < 0 || k < count); ++k) {
+      if (count < 0 && p_ < end_ && *p_ == (object ? '}' : ']')) {
+        ++p_;
+        return;
+      }
+      std::string key;
+      if (object) key = Text();
+      if (!object && type != 0 && type != '{' && type != '[') {
+        double v = 0;
+        Number(type, v);
+        out.numbers.push_back(v);
+        continue;
+      }
+      Value v;
+      ReadValue(type != 0 ? type : Take(), v, depth + 1);
+      if (object) {
+        out.fields.emplace_back(std::move(key), std::move(v));
+      } else {
+        out.items.push_back(std::move(v));
+      }
+    }
+    if (count < 0) ok_ = false;  // the end's marker never came
+  }
+
+  const uchar* p_;
+  const uchar* end_;
+  bool ok_ = true;
+};
+
+// The numbers of an array, typed or not; false when it holds anything else.
+bool Numbers(const UbjReader::Value* v, std::vector<double>& out) {
+  if (!v || v->kind != '[') return false;
+  out = v->numbers;
+  for (const UbjReader::Value& item : v->items) {
+    if (item.kind != 'n') return false;
+    out.push_back(item.number);
+  }
+  return true;
+}
+
 }  // namespace
 
+std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int features) {
+  UbjReader::Value whole;
+  if (!UbjReader(payload).Read(whole)) return nullptr;
+  const UbjReader::Value* learner = whole.Field("learner");
+  const UbjReader::Value* param = learner ? learner->Field("learner_model_param") : nullptr;
+  const UbjReader::Value* base = param ? param->Field("base_score") : nullptr;
+  const UbjReader::Value* booster = learner ? learner->Field("gradient_booster") : nullptr;
+  const UbjReader::Value* name = booster ? booster->Field("name") : nullptr;
+  const UbjReader::Value* model = booster ? booster->Field("model") : nullptr;
+  const UbjReader::Value* trees = model ? model->Field("trees") : nullptr;
+  std::vector<double> info;
+  if (!base || base->kind != 's' || QString::fromStdString(base->text).toDouble() != 0 || !name ||
+      name->text != "gbtree" || !trees || trees->kind != '[' || !Numbers(model->Field("tree_info"), info) ||
+      info.size() != trees->items.size())
+    return nullptr;
+  auto forest = std::make_shared<Forest>();
+  for (size_t t = 0; t < trees->items.size(); ++t) {
+    const UbjReader::Value& tree = trees->items[t];
+    std::vector<double> left, right, feature, condition, defaultLeft, type;
+    if (info[t] != 0 || !Numbers(tree.Field("left_children"), left) ||
+        !Numbers(tree.Field("right_children"), right) || !Numbers(tree.Field("split_indices"), feature) ||
+        !Numbers(tree.Field("split_conditions"), condition) ||
+        !Numbers(tree.Field("default_left"), defaultLeft) || !Numbers(tree.Field("split_type"), type))
+      return nullptr;
+    const size_t n = left.size();
+    if (n == 0 || right.size() != n || feature.size() != n || condition.size() != n ||
+        defaultLeft.size() != n || type.size() != n)
+      return nullptr;
+    const int first = static_cast<int>(forest->nodes_.size());
+    int last = -1;
+    for (size_t k = 0; k < n; ++k) {
+      Node node;
+      node.value = static_cast<float>(condition[k]);
+      if (left[k] >= 0) {
+        // Children after their parent (so that a walk ends), features in
+        // range, numerical splits only.
+        if (left[k] <= double(k) || right[k] <= double(k) || left[k] >= double(n) || right[k] >= double(n) ||
+            feature[k] < 0 || feature[k] >= features || type[k] != 0)
+          return nullptr;
+        node.feature = static_cast<int>(feature[k]);
+        node.left = first + static_cast<int>(left[k]);
+        node.right = first + static_cast<int>(right[k]);
+        node.defaultLeft = defaultLeft[k] != 0;
+        last = std::max(last, node.feature);
+      }
+      forest->nodes_.push_back(node);
+    }
+    forest->roots_.push_back(first);
+    forest->last_.push_back(last);
+  }
+  return forest;
+}
+
+std::vector<float> Forest::Scores(const Table& rows) const {
+  if (rows.rows < 0 || rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
+  std::vector<float> out(size_t(rows.rows), 0.f);
+  for (int t = 0; t < Trees(); ++t) {
+    for (int r = 0; r < rows.rows; ++r)
+      out[size_t(r)] += Leaf(t, rows.values.data() + size_t(r) * size_t(rows.cols));
+  }
+  return out;
+}
+
 Booster::Booster(const Table& train, const Settings& settings) {
+  bool given = false;
+  Init(RowBatches{train.cols, [&given] { given = false; },
+                  [&train, &given]() -> const Table* {
+                    if (given) return nullptr;
+                    given = true;
+                    return &train;
+                  }},
+       settings);
+}
+
+Booster::Booster(const RowBatches& train, const Settings& settings) { Init(train, settings); }
+
+void Booster::Init(const RowBatches& train, const Settings& settings) {
   Setup();
-  DMatrixHandle m = MatrixOf(train, settings.threads);
+  DMatrixHandle m = BinnedMatrixOf(train, settings);
   train_ = m;
   features_ = train.cols;
-  trainRows_ = train.rows;
+  bst_ulong rows = 0;
   BoosterHandle b = nullptr;
-  if (XGBoosterCreate(&m, 1, &b) != 0) {
+  if (XGDMatrixNumRow(m, &rows) != 0 || XGBoosterCreate(&m, 1, &b) != 0) {
     Free();
     Fail(QStringLiteral("決定木モデルを作れません。"));
   }
+  trainRows_ = static_cast<int>(rows);
   handle_ = b;
   try {
     SetParameters(b, settings);
@@ -187,7 +512,11 @@ Booster::Booster(const Table& train, const Settings& settings) {
 Booster::~Booster() { Free(); }
 
 Booster::Booster(Booster&& other) noexcept
-    : handle_(other.handle_), train_(other.train_), features_(other.features_), trainRows_(other.trainRows_) {
+    : handle_(other.handle_),
+      train_(other.train_),
+      features_(other.features_),
+      trainRows_(other.trainRows_),
+      forest_(std::move(other.forest_)) {
   other.handle_ = nullptr;
   other.train_ = nullptr;
 }
@@ -199,6 +528,7 @@ Booster& Booster::operator=(Booster&& other) noexcept {
     train_ = other.train_;
     features_ = other.features_;
     trainRows_ = other.trainRows_;
+    forest_ = std::move(other.forest_);
     other.handle_ = nullptr;
     other.train_ = nullptr;
   }
@@ -219,9 +549,15 @@ void Booster::Free() noexcept {
   }
   Watch();
   if (handle_) XGBoosterFree(handle_);
+  const bool grown = train_ != nullptr;
   if (train_) XGDMatrixFree(train_);
   handle_ = nullptr;
   train_ = nullptr;
+  // A model grown held the bins of its rows and the buffers of its rounds
+  // (tens of megabytes for a year of races), freed in pieces the allocator
+  // would keep for itself: they go back to the system, so that the next
+  // model grown does not add its own to them.
+  if (grown) malloc_trim(0);
 }
 
 void Booster::Round(const std::vector<float>& gradient, const std::vector<float>& hessian) {
@@ -248,10 +584,7 @@ std::vector<float> Booster::Scores(const Table& rows) const {
   if (rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
   Watch();
-  const std::string values = "{\"data\": [" +
-                             std::to_string(reinterpret_cast<std::uintptr_t>(rows.values.data())) +
-                             ", true], \"shape\": [" + std::to_string(rows.rows) + ", " +
-                             std::to_string(rows.cols) + "], \"typestr\": \"<f4\", \"version\": 3}";
+  const std::string values = ArrayInterface(rows);
   static const std::string config =
       "{\"type\": 1, \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
       "\"strict_shape\": false, \"missing\": NaN, \"cache_id\": 0}";
@@ -310,6 +643,8 @@ Booster Booster::Load(const QByteArray& bytes, int features) {
                               .arg(qulonglong(n))
                               .arg(features));
   out.features_ = features;
+  out.forest_ = Forest::Read(payload, features);
+  if (out.forest_ && out.forest_->Trees() != out.Rounds()) out.forest_ = nullptr;
   return out;
 }
 

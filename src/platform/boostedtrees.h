@@ -15,13 +15,17 @@
 //   std::vector<float> c = model.Contributions(rows);  // k + 1 a row
 //   QByteArray bytes = model.Save();
 //   vt::trees::Booster again = vt::trees::Booster::Load(bytes, k);
+//   std::vector<float> same = again.Trees()->Scores(rows);  // without the library
 //
 // Every failure of the library raises ErrFailure with the library's reason
 // on a line of its own. A booster is used by one thread at a time; two
-// boosters may be used on two threads at once.
+// boosters may be used on two threads at once. A model's Trees() never
+// change and may be read by any number of threads at once.
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace vt::trees {
@@ -32,6 +36,17 @@ struct Table {
   int rows = 0;
   int cols = 0;
   std::vector<float> values;
+};
+
+// Rows handed over in batches, for a table too large to hold whole beside
+// the library's own form of it: `reset()` starts over, `next()` gives the
+// next batch (`cols` features a row; kept by the caller until the next
+// call) or null after the last. The library reads the rows twice (their
+// quantiles, then their bins).
+struct RowBatches {
+  int cols = 0;
+  std::function<void()> reset;
+  std::function<const Table*()> next;
 };
 
 struct Settings {
@@ -48,14 +63,62 @@ struct Settings {
   // a caller with several models to fit grows them side by side, one
   // thread each.
   int threads = 1;
-  unsigned seed = 0;          // the draws of subsample and colsample
+  unsigned seed = 0;  // the draws of subsample and colsample
+};
+
+// The trees of a model read into arrays of this process. They score a row
+// as the library does, to the bit: each tree's leaf by the library's own
+// comparisons (a value below the split goes left, an unknown one the way the
+// split keeps for it), the leaves added in the trees' order in single
+// precision. Without a call into the library (whose every call costs some
+// 30 µs before its first row), and tree by tree, so that a caller whose rows
+// share most of their values can score a tree once for the rows that give
+// it the same values.
+class Forest {
+ public:
+  int Trees() const { return static_cast<int>(roots_.size()); }
+  // The value of the leaf of tree `t` that `row` falls in.
+  float Leaf(int t, const float* row) const {
+    const Node* n = &nodes_[static_cast<size_t>(roots_[static_cast<size_t>(t)])];
+    while (n->left >= 0) {
+      const float v = row[n->feature];
+      const bool left = v != v ? n->defaultLeft : v < n->value;
+      n = &nodes_[static_cast<size_t>(left ? n->left : n->right)];
+    }
+    return n->value;
+  }
+  // The highest feature tree `t` splits on, -1 when it splits on none.
+  int LastFeature(int t) const { return last_[static_cast<size_t>(t)]; }
+  // The score of each row: its leaves added in the trees' order.
+  std::vector<float> Scores(const Table& rows) const;
+
+ private:
+  friend class Booster;
+  // The trees of the library's bytes of a model of `features` features;
+  // null for a model whose scores this process cannot make as the library
+  // does (another kind of model, a base score, categories).
+  static std::shared_ptr<const Forest> Read(const QByteArray& payload, int features);
+  // A split (left >= 0: the nodes of its two sides) or a leaf (value).
+  struct Node {
+    int feature = 0;
+    float value = 0;
+    int left = -1;
+    int right = -1;
+    bool defaultLeft = false;
+  };
+  std::vector<Node> nodes_;
+  std::vector<int> roots_;
+  std::vector<int> last_;
 };
 
 class Booster {
  public:
-  // A model without trees, to be fitted on `train` (kept inside, so the
-  // table may go after this returns).
+  // A model without trees, to be fitted on `train`. The library keeps the
+  // rows only as the histogram's bins of their values (a byte a value), so
+  // the table may go after this returns.
   Booster(const Table& train, const Settings& settings);
+  // The same over rows handed over in batches.
+  Booster(const RowBatches& train, const Settings& settings);
   ~Booster();
   Booster(Booster&& other) noexcept;
   Booster& operator=(Booster&& other) noexcept;
@@ -75,6 +138,9 @@ class Booster {
   // The score of each row of the table fitted on: the library keeps them
   // from round to round, so that this costs only the last round's trees.
   std::vector<float> TrainScores() const;
+  // The trees as arrays of this process, for a model read by Load (null for
+  // a model being grown).
+  const Forest* Trees() const { return forest_.get(); }
   // Each feature's share of each row's score (SHAP values), then the bias:
   // (cols + 1) numbers a row that add up to its score.
   std::vector<float> Contributions(const Table& rows) const;
@@ -93,11 +159,13 @@ class Booster {
 
  private:
   Booster() = default;
+  void Init(const RowBatches& train, const Settings& settings);
   void Free() noexcept;
   void* handle_ = nullptr;  // BoosterHandle
   void* train_ = nullptr;   // DMatrixHandle of the table fitted on
   int features_ = 0;
   int trainRows_ = 0;
+  std::shared_ptr<const Forest> forest_;
 };
 
 }  // namespace vt::trees

@@ -450,8 +450,8 @@ learntrees::TreeSettings TreeSettingsInUse() {
   return s;
 }
 
-// The places whose trees grow at once: each holds the library's copy of its
-// rows (some 250 MB for a year of races).
+// The places whose trees grow at once: each holds the library's bins of its
+// rows and the buffers of its rounds (some 75 MB for a year of races).
 constexpr int kMaxTreeStagesAtOnce = 2;
 
 // The rounds each place's trees grow.
@@ -495,6 +495,12 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
       jobs.push_back({model == 0 ? &grow : &tenji, st, out.features, &out});
     }
   }
+  // The largest places first (their rows times their columns), so that the
+  // last to finish are small ones and no thread waits long for another.
+  const auto size = [](const Job& j) {
+    return static_cast<double>(j.races->size()) * (6 - j.stage) * learntrees::Columns(j.features, j.stage);
+  };
+  std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return size(a) > size(b); });
   const learntrees::TreeSettings settings = TreeSettingsInUse();
   const int total = static_cast<int>(jobs.size()) * settings.rounds;
   std::atomic<int> next{0}, rounds{0}, finished{0};

@@ -72,28 +72,59 @@ bool Placed(const FitRace& race, int stage, std::vector<int>& placed) {
   return race.features.starters - stage >= 2;
 }
 
-// The rows of a stage over many races: the table, where each race's rows
-// begin (one more entry at the end) and the row that took the place.
+// The rows of a stage over many races: the races that take part, where
+// each race's rows begin (one more entry at the end), the row that took the
+// place, and (when asked for) the table of the rows.
 struct StageRows {
+  std::vector<const FitRace*> races;
   Table table;
   std::vector<int> begin{0};
   std::vector<int> chosen;
 };
 
-StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, int features) {
+StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, int features, bool values) {
   StageRows rows;
   rows.table.cols = Columns(features, stage);
   std::vector<int> placed;
+  std::vector<float> dropped;
   for (const FitRace* race : races) {
     if (!Placed(*race, stage, placed)) continue;
-    const std::vector<int> who = AppendRows(race->features, placed, features, rows.table.values);
+    dropped.clear();
+    const std::vector<int> who =
+        AppendRows(race->features, placed, features, values ? rows.table.values : dropped);
     const auto at = std::find(who.begin(), who.end(), race->place[static_cast<size_t>(stage)]);
     if (at == who.end()) vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の着順が出走艇と合いません。"));
+    rows.races.push_back(race);
     rows.chosen.push_back(rows.begin.back() + static_cast<int>(at - who.begin()));
     rows.begin.push_back(rows.begin.back() + static_cast<int>(who.size()));
   }
   rows.table.rows = rows.begin.back();
   return rows;
+}
+
+// The races whose rows go to the library in one batch: a year's rows as
+// floats would stand beside the library's bins of them (four times their
+// size) while it reads them.
+constexpr size_t kBatchRaces = 2048;
+
+// The rows of `rows` (made without their table) a batch of races at a time,
+// into `batch`; `next` is the next race.
+vt::trees::RowBatches Batches(const StageRows& rows, int stage, int features, Table& batch, size_t& next) {
+  return vt::trees::RowBatches{rows.table.cols, [&next] { next = 0; },
+                               [&rows, stage, features, &batch, &next]() -> const Table* {
+                                 if (next >= rows.races.size()) return nullptr;
+                                 const size_t end = std::min(rows.races.size(), next + kBatchRaces);
+                                 batch.cols = rows.table.cols;
+                                 batch.values.clear();
+                                 std::vector<int> placed;
+                                 for (; next < end; ++next) {
+                                   Placed(*rows.races[next], stage, placed);
+                                   AppendRows(rows.races[next]->features, placed, features, batch.values);
+                                 }
+                                 batch.rows =
+                                     static_cast<int>(batch.values.size() / static_cast<size_t>(batch.cols));
+                                 return &batch;
+                               }};
 }
 
 // Softmax of scores[begin, end) / temperature into out[0, end - begin).
@@ -105,9 +136,81 @@ void Softmax(const float* scores, int n, double temperature, double* out) {
   for (int i = 0; i < n; ++i) out[i] /= sum;
 }
 
+// The scores of the rows: by the trees as arrays of this process when the
+// model has them (the library's own scores, to the bit), else by the library.
 std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
   if (!stage.booster) return std::vector<float>(static_cast<size_t>(rows.rows), 0.f);
+  if (const vt::trees::Forest* forest = stage.booster->Trees()) return forest->Scores(rows);
   return stage.booster->Scores(rows);
+}
+
+// The scores of the rows of place `s` of a race, in ChainProbabilities'
+// order (for each winner i, and at third place each second j, the starters
+// left in their order), by the trees as arrays of this process. Most trees
+// of the later places split on none of the placed boats' courses, or only
+// on the winner's: such a tree is walked once for each starter (or each
+// starter after each winner) and its leaf taken for every row that gives it
+// the same values. Each row still adds its leaves in the trees' order, so
+// that its score is the library's own, to the bit.
+std::vector<float> ForestScores(const vt::trees::Forest& f, int s, int features, const RaceFeatures& race) {
+  const int n = race.starters, width = Columns(features, s);
+  // The rows (their starter, winner and second) and their values.
+  struct Row {
+    int k, i, j;
+  };
+  std::vector<Row> who;
+  for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+    for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+      if (s == 2 && j == i) continue;
+      for (int k = 0; k < n; ++k) {
+        if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
+        who.push_back({k, i, j});
+      }
+    }
+  }
+  std::vector<float> values;
+  values.reserve(who.size() * static_cast<size_t>(width));
+  std::array<std::vector<float>, 6> own;
+  for (int k = 0; k < n; ++k) AppendFeatures(race, k, features, own[static_cast<size_t>(k)]);
+  for (const Row& r : who) {
+    const std::vector<float>& x = own[static_cast<size_t>(r.k)];
+    values.insert(values.end(), x.begin(), x.end());
+    if (s >= 1) values.push_back(CourseValue(race, r.i));
+    if (s == 2) values.push_back(CourseValue(race, r.j));
+  }
+  // Each row's starter (a key 0..5) and its winner and starter (6..41);
+  // the keys there are of each kind, and the first row of each key, which
+  // stands for every row of it.
+  std::vector<int> byStarter(who.size()), byWinner(who.size());
+  std::vector<int> starters, winners;
+  std::array<int, 42> first;
+  first.fill(-1);
+  for (size_t r = 0; r < who.size(); ++r) {
+    byStarter[r] = who[r].k;
+    byWinner[r] = 6 + who[r].i * 6 + who[r].k;
+    for (const int key : {byStarter[r], byWinner[r]}) {
+      if (first[static_cast<size_t>(key)] >= 0) continue;
+      first[static_cast<size_t>(key)] = static_cast<int>(r);
+      (key < 6 ? starters : winners).push_back(key);
+    }
+  }
+  std::vector<float> out(who.size(), 0.f);
+  std::array<float, 42> leaf{};
+  const auto row = [&](size_t r) { return values.data() + r * static_cast<size_t>(width); };
+  for (int t = 0; t < f.Trees(); ++t) {
+    // The placed boats' courses the tree reads: none, the winner's or all.
+    const int reads = std::max(0, f.LastFeature(t) - features + 1);
+    if (reads == s) {
+      for (size_t r = 0; r < who.size(); ++r) out[r] += f.Leaf(t, row(r));
+      continue;
+    }
+    const std::vector<int>& keys = reads == 0 ? starters : winners;
+    const std::vector<int>& of = reads == 0 ? byStarter : byWinner;
+    for (const int key : keys)
+      leaf[static_cast<size_t>(key)] = f.Leaf(t, row(static_cast<size_t>(first[static_cast<size_t>(key)])));
+    for (size_t r = 0; r < who.size(); ++r) out[r] += leaf[static_cast<size_t>(of[r])];
+  }
+  return out;
 }
 
 // The mean log-likelihood of the chosen rows under a temperature.
@@ -142,7 +245,7 @@ int CourseOf(const RaceFeatures& race, int starter) {
 
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
               int threads, const std::function<bool(int)>& step, TreeStage& out) {
-  StageRows rows = MakeRows(races, stage, features);
+  const StageRows rows = MakeRows(races, stage, features, false);
   out = TreeStage{};
   out.features = features;
   if (rows.chosen.empty()) return true;
@@ -155,10 +258,11 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   s.colsample = settings.colsample;
   s.threads = std::max(1, threads);
   s.seed = settings.seed;
-  auto booster = std::make_shared<vt::trees::Booster>(rows.table, s);
-  // The library holds its own copy of the rows from here.
+  Table batch;
+  size_t next = 0;
+  auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, features, batch, next), s);
+  std::vector<float>().swap(batch.values);
   const int columns = rows.table.cols;
-  std::vector<float>().swap(rows.table.values);
   const size_t n = static_cast<size_t>(rows.table.rows);
   std::vector<float> gradient(n), hessian(n);
   std::vector<float> scores(n, 0.f);
@@ -190,7 +294,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 
 double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place) {
   if (!stage.booster) return 1;
-  const StageRows rows = MakeRows(races, place, stage.features);
+  const StageRows rows = MakeRows(races, place, stage.features, true);
   if (rows.chosen.empty()) return 1;
   const std::vector<float> scores = Scores(stage, rows.table);
   // Golden-section search on the log of the temperature, over 1/8 .. 8.
@@ -236,12 +340,20 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
   if (n == 0) return;
   // All the rows of a stage in one table: the first place's, the second's
   // for each winner, the third's for each winner and second.
+  // (The trees as arrays of this process make their rows themselves.)
   std::array<Table, 3> tables;
   std::array<std::vector<std::vector<int>>, 3> who, placedOf;
-  for (int s = 0; s < 3; ++s) tables[static_cast<size_t>(s)] = Table{0, Columns(stages[s].features, s), {}};
+  std::array<const vt::trees::Forest*, 3> forests{};
+  std::vector<float> unused;
+  for (int s = 0; s < 3; ++s) {
+    tables[static_cast<size_t>(s)] = Table{0, Columns(stages[s].features, s), {}};
+    if (stages[s].booster) forests[static_cast<size_t>(s)] = stages[s].booster->Trees();
+  }
   const auto add = [&](int s, const std::vector<int>& placed) {
     auto& t = tables[static_cast<size_t>(s)];
-    who[static_cast<size_t>(s)].push_back(AppendRows(race, placed, stages[s].features, t.values));
+    unused.clear();
+    who[static_cast<size_t>(s)].push_back(
+        AppendRows(race, placed, stages[s].features, forests[static_cast<size_t>(s)] ? unused : t.values));
     placedOf[static_cast<size_t>(s)].push_back(placed);
     t.rows += static_cast<int>(who[static_cast<size_t>(s)].back().size());
   };
@@ -253,8 +365,11 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
     }
   }
   std::array<std::vector<float>, 3> scores;
-  for (int s = 0; s < 3; ++s)
-    scores[static_cast<size_t>(s)] = Scores(stages[s], tables[static_cast<size_t>(s)]);
+  for (int s = 0; s < 3; ++s) {
+    const vt::trees::Forest* forest = forests[static_cast<size_t>(s)];
+    scores[static_cast<size_t>(s)] = forest ? ForestScores(*forest, s, stages[s].features, race)
+                                            : Scores(stages[s], tables[static_cast<size_t>(s)]);
+  }
   std::array<double, 6> q{};
   for (int s = 0; s < 3; ++s) {
     int at = 0;

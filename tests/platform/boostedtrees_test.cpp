@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -114,6 +115,67 @@ TEST(BoostedTreesTest, TheSameFitOnOneOrTwoThreadsMakesTheSameModel) {
   one.subsample = two.subsample = 0.8;
   one.seed = two.seed = 7;
   EXPECT_EQ(Fit(d, one, 15).Save(), Fit(d, two, 15).Save());
+}
+
+// Models of several shapes, read back, scored by their trees as arrays of
+// this process and by the library.
+struct ForestCase {
+  const char* name;
+  int depth;
+  int rounds;
+  double learningRate;
+};
+void PrintTo(const ForestCase& c, std::ostream* os) { *os << c.name; }
+
+class BoostedTreesForestTest : public testing::TestWithParam<ForestCase> {};
+
+TEST_P(BoostedTreesForestTest, ScoresEveryRowToTheBitAsTheLibraryDoes) {
+  const ForestCase& c = GetParam();
+  Settings s;
+  s.maxDepth = c.depth;
+  s.learningRate = c.learningRate;
+  s.subsample = s.colsample = 0.7;
+  s.seed = 3;
+  const Booster model = Booster::Load(Fit(MakeData(1500, 11), s, c.rounds).Save(), 3);
+  ASSERT_NE(model.Trees(), nullptr);
+  EXPECT_EQ(model.Trees()->Trees(), c.rounds);
+  // Rows never seen, a tenth with the first feature unknown, some with
+  // every feature unknown and some exactly on values the fit split at.
+  Data rows = MakeData(3000, 12);
+  for (int r = 0; r < rows.table.rows; r += 97) {
+    for (int k = 0; k < 3; ++k) rows.table.values[size_t(r) * 3 + size_t(k)] = std::nanf("");
+  }
+  for (int r = 1; r < rows.table.rows; r += 89) rows.table.values[size_t(r) * 3] = 0.2f;
+  const std::vector<float> library = model.Scores(rows.table);
+  const std::vector<float> own = model.Trees()->Scores(rows.table);
+  ASSERT_EQ(own.size(), library.size());
+  for (size_t r = 0; r < own.size(); ++r) {
+    uint32_t a, b;
+    std::memcpy(&a, &own[r], 4);
+    std::memcpy(&b, &library[r], 4);
+    ASSERT_EQ(a, b) << "row " << r << ": " << own[r] << " against " << library[r];
+  }
+  // A tree's leaf reads no feature after the last it splits on.
+  for (int t = 0; t < model.Trees()->Trees(); ++t) {
+    const int last = model.Trees()->LastFeature(t);
+    ASSERT_LT(last, 3);
+    float row[3] = {0.5f, -0.3f, 0.1f}, other[3] = {0.5f, -0.3f, 0.1f};
+    for (int k = last + 1; k < 3; ++k) other[k] = -row[k] * 7;
+    EXPECT_EQ(model.Trees()->Leaf(t, row), model.Trees()->Leaf(t, other)) << "tree " << t;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BoostedTreesForestTest,
+                         testing::Values(ForestCase{"stumps", 1, 40, 0.3}, ForestCase{"depth3", 3, 300, 0.05},
+                                         ForestCase{"deep", 8, 30, 0.5}),
+                         [](const testing::TestParamInfo<ForestCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+TEST(BoostedTreesTest, AModelBeingGrownHasNoForestYet) {
+  const Data d = MakeData(300, 13);
+  const Booster model = Fit(d, Settings{}, 3);
+  EXPECT_EQ(model.Trees(), nullptr);
 }
 
 struct BadModel {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -166,6 +167,67 @@ TEST_F(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
     std::vector<double> u2;
     for (float v : s2) u2.push_back(v / second.temperature);
     for (int j = 1; j < 6; ++j) EXPECT_NEAR(p.second[0][size_t(j)] / p.first[0], Softmax(u2, j - 1), 1e-9);
+  }
+}
+
+// The chances of a place as the library's own scores of its rows give them
+// (the rows of the starters left, each with the placed boats' courses).
+std::vector<double> LibraryChances(const TreeStage& stage, const RaceFeatures& race,
+                                   const std::vector<int>& placed, std::vector<int>& who) {
+  std::vector<float> values;
+  who.clear();
+  for (int r = 0; r < race.starters; ++r) {
+    if (std::find(placed.begin(), placed.end(), r) != placed.end()) continue;
+    values.insert(values.end(), race.x.begin() + r * kFeatures,
+                  race.x.begin() + (r + 1) * kFeatures);
+    for (int s : placed) {
+      const int c = learntrees::CourseOf(race, s);
+      values.push_back(c == 0 ? std::nanf("") : float(c));
+    }
+    who.push_back(r);
+  }
+  const std::vector<float> s =
+      stage.booster->Scores(vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values});
+  // The softmax as the prediction takes it.
+  double top = -INFINITY, sum = 0;
+  for (float v : s) top = std::max(top, v / stage.temperature);
+  std::vector<double> p;
+  for (float v : s) sum += p.emplace_back(std::exp(v / stage.temperature - top));
+  for (double& v : p) v /= sum;
+  return p;
+}
+
+TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
+  // The chances come from the trees as arrays of this process, each tree of
+  // a later place walked once for the rows that give it the same values;
+  // every order's chance is still the one the library's scores give. Some
+  // races with a boat whose course is not known (in the features the
+  // column "course not known").
+  std::vector<FitRace> races = MakeRaces(40, 14);
+  for (size_t n = 0; n < races.size(); n += 3) races[n].features.x[size_t((n % 6) * kFeatures + 10)] = 1;
+  for (const FitRace& race : races) {
+    ASSERT_NE(Model().stages[1].booster->Trees(), nullptr);
+    RaceProbabilities p;
+    learntrees::ChainProbabilities(Model().stages, race.features, p);
+    std::vector<int> who;
+    const std::vector<double> first = LibraryChances(Model().stages[0], race.features, {}, who);
+    for (size_t a = 0; a < who.size(); ++a) {
+      const int i = who[a];
+      ASSERT_EQ(p.first[size_t(i)], first[a]) << "winner " << i;
+      std::vector<int> who2;
+      const std::vector<double> second = LibraryChances(Model().stages[1], race.features, {i}, who2);
+      for (size_t b = 0; b < who2.size(); ++b) {
+        const int j = who2[b];
+        ASSERT_EQ(p.second[size_t(i)][size_t(j)], first[a] * second[b]) << i << "-" << j;
+        std::vector<int> who3;
+        const std::vector<double> third = LibraryChances(Model().stages[2], race.features, {i, j}, who3);
+        for (size_t c = 0; c < who3.size(); ++c) {
+          const int k = who3[c];
+          ASSERT_EQ(p.third[size_t(i)][size_t(j)][size_t(k)], first[a] * second[b] * third[c])
+              << i << "-" << j << "-" << k;
+        }
+      }
+    }
   }
 }
 
