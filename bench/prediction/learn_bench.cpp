@@ -16,6 +16,7 @@
 // The year and the five take the shared five-year database (made in about a
 // minute, support/benchdatabase.h).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sched.h>
 
 #include <QElapsedTimer>
@@ -233,8 +234,12 @@ BENCHMARK(BM_TreesPredictionOfARace)->Unit(benchmark::kMicrosecond);
 // The most memory a fit holds at once (reading the races from the database
 // and the fit, hold-out and all), on the last `months` months of the
 // generated five years: a year must stay under 300 MB, any period under
-// 1.5 GB (the fit takes at most kMaxFitRaces races). A fit over its limit
-// is reported as an error.
+// 1.5 GB (the fit takes at most kMaxFitRaces races). What counts is the
+// anonymous memory the process holds (anon_peak_MB), not the pages of the
+// database file it reads through a map: those count in the resident peak
+// (peak_MB) only when not yet touched by an earlier run, some 190 MB for a
+// year of the generated database, and the kernel takes them back as it
+// needs them. A fit over its limit is reported as an error.
 void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB,
                            basYosoLearn::Engine engine = basYosoLearn::Engine::Linear) {
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
@@ -244,17 +249,27 @@ void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB,
   Quiet progress;
   const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -months) + 1, five.lastDay, engine};
   for (auto _ : state) {
+    malloc_trim(0);  // what earlier runs freed goes back, not counted as held before the fit
     const qint64 before = testsupport::ResidentMemory();
+    const qint64 anonBefore = testsupport::AnonymousMemory();
     testsupport::ResetPeakMemory();
     basYosoLearn::FitReport report;
-    const basYosoLearn::LearnModel m = basYosoLearn::FitModel(spec, progress, report);
+    double anonPeak = 0;
+    {
+      const testsupport::AnonymousPeakWatch watch;
+      const basYosoLearn::LearnModel m = basYosoLearn::FitModel(spec, progress, report);
+      benchmark::DoNotOptimize(m.pre[0].coef.data());
+      anonPeak = static_cast<double>(watch.Peak() - anonBefore) / 1e6;
+    }
     const double peak = static_cast<double>(testsupport::PeakMemory() - before) / 1e6;
     state.counters["races"] = report.races;
     state.counters["peak_MB"] = peak;
-    state.counters["MB_per_10k_races"] = peak / std::max(1, report.races) * 10000;
-    benchmark::DoNotOptimize(m.pre[0].coef.data());
-    if (testsupport::MemoryIsMeasurable() && peak > limitMB) {
-      state.SkipWithError("the fit holds more memory than its limit");
+    state.counters["anon_peak_MB"] = anonPeak;
+    state.counters["MB_per_10k_races"] = anonPeak / std::max(1, report.races) * 10000;
+    if (testsupport::MemoryIsMeasurable() && anonPeak > limitMB) {
+      const std::string why = "the fit held " + std::to_string(std::lround(anonPeak)) +
+                              " MB, over its limit of " + std::to_string(std::lround(limitMB)) + " MB";
+      state.SkipWithError(why.c_str());
     }
   }
   basData::RaceDatabase.Close();

@@ -1,6 +1,7 @@
 #include "memorywatch.h"
 
 #include <QFile>
+#include <chrono>
 
 namespace testsupport {
 
@@ -36,6 +37,23 @@ void ResetPeakMemory() {
 }
 
 qint64 PeakMemory() { return StatusValue("VmHWM"); }
+
+qint64 AnonymousMemory() { return StatusValue("RssAnon"); }
+
+AnonymousPeakWatch::AnonymousPeakWatch() : peak_(AnonymousMemory()) {
+  thread_ = std::thread([this] {
+    while (!stop_.load()) {
+      const qint64 now = AnonymousMemory();
+      if (now > peak_.load()) peak_.store(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+}
+
+AnonymousPeakWatch::~AnonymousPeakWatch() {
+  stop_.store(true);
+  thread_.join();
+}
 
 qint64 BytesReadByThisThread() {
   QFile f(QStringLiteral("/proc/thread-self/io"));
