@@ -237,7 +237,8 @@ TEST_P(ChancesFromOrders, EveryKindIsTheSumOfTheOrdersThatPayIt) {
   market::ChancesFromOrders(o.s, o.n, c);
   EXPECT_TRUE(c.blnKnown[static_cast<size_t>(p.kind - 1)]);
   double expectedSum = 0;
-  for (const odds::OddsData& d : Unread().Table(p.kind)) {
+  const odds::OddsTables unread = Unread();  // Table() gives a reference into it: it must outlive the loop
+  for (const odds::OddsData& d : unread.Table(p.kind)) {
     double expected = 0;
     for (const auto& [k, v] : p.chances) {
       if (k == d.Kumiban) expected = v;
