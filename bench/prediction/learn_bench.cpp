@@ -58,7 +58,8 @@ std::vector<FitRace> MakeRaces(int count, bool tenji) {
       if (tenji) g.senshu[b].TenjiTime = 660 + static_cast<int>(rng() % 20);
     }
     FitRace r;
-    basYosoLearn::MakeFeatures(g.senshu, i % 7 == 0, tenji && basYosoLearn::TenjiKnown(g.senshu), r.features);
+    basYosoLearn::MakeFeatures(g.senshu, i % 7 == 0, tenji && basYosoLearn::TenjiKnown(g.senshu), r.features,
+                               0);
     if (r.features.starters < 3 || r.features.tenji != tenji) continue;
     unsigned taken = 0;
     for (int st = 0; st < 3; ++st) {
@@ -197,7 +198,7 @@ void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model
   for (auto _ : state) {
     yosotest::GeneratedRace& race = races[next];
     next = (next + 1) % races.size();
-    basYosoLearn::CalcYosoLearn(model, race.senshu, false);
+    basYosoLearn::CalcYosoLearn(model, race.senshu, false, 0);
     benchmark::DoNotOptimize(race.senshu[0].Kakuritsu1);
   }
 }

@@ -201,9 +201,9 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
 // venue's).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
-                   int intJyo = 0);
+                   int intJyo);
 // The records only, the order tables left aside.
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo = 0);
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo);
 // The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
 // The race's venue (場コード) from its row of Ｑ開催＆レース (null: 0).
@@ -234,7 +234,7 @@ bool TenjiKnown(const YosoSenshuArray& senshu);
 // fixed-entry race) for the first model, or for the second when
 // `blnTenji`; `intJyo`: the race's venue (0 not known).
 void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
-                  int intJyo = 0);
+                  int intJyo);
 
 // The finishing orders of a race by the chain of the three stages:
 // first[i] the winner's probability of starter i, second[i][j] that i wins

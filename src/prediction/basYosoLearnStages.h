@@ -27,7 +27,8 @@ namespace basYosoLearn {
 // first place keeps basYosoLearnFit's 10): on the real months walked forward
 // (fitted on 1, 2 and 3 months) 30 read the 3連単 orders that came in best
 // among 3, 10, 30, 60 and 100, and kept every group of their calibration
-// within its 95 % interval (60 and 100 did not).
+// within about two standard deviations of its expected hits (60 and 100
+// did not).
 inline constexpr double kPlacedPenalty = 30.0;
 
 // The columns of the placed boats' courses that stage `stage` (1 second, 2

@@ -77,13 +77,13 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
 // (`blnTenji`). Not known for the second when it is not fitted or the
 // exhibition is not known.
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
-                    bool blnShinnyuKotei, bool blnTenji, int intJyo = 0);
+                    bool blnShinnyuKotei, bool blnTenji, int intJyo);
 
 struct RaceExplanation {
   Explanation pre, tenji;
 };
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
                             const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei,
-                            int intJyo = 0);
+                            int intJyo);
 
 }  // namespace learnexplain

@@ -621,7 +621,7 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(learned[1].Shoritsu, 800);
   YosoSenshuArray expected = learned;
-  basYosoLearn::CalcYosoLearn(*model, expected, false);
+  basYosoLearn::CalcYosoLearn(*model, expected, false, 0);
   double sum = 0;
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_DOUBLE_EQ(learned[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value()) << i;

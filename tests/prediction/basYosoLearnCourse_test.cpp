@@ -238,7 +238,7 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   EXPECT_FALSE(s[0].TermCourse.Known);
 
   basYosoLearn::RaceFeatures f;
-  basYosoLearn::MakeFeatures(s, false, false, f);
+  basYosoLearn::MakeFeatures(s, false, false, f, 0);
   const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
   const auto x = [&](int r, const QString& name) {
     const auto k = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
@@ -259,7 +259,7 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race_, c);
   basYosoLearn::SetCourseFigures(s, c);
   EXPECT_FALSE(s[1].TermCourse.Known);
-  basYosoLearn::MakeFeatures(s, false, false, f);
+  basYosoLearn::MakeFeatures(s, false, false, f, 0);
   for (int r = 0; r < 2; ++r) {
     for (const QString& name : {u"期別コース進入率"_s, u"期別コース一着率"_s, u"期別コース二連率"_s,
                                 u"期別コース平均Sタイミング"_s, u"期別コース平均S順位"_s}) {

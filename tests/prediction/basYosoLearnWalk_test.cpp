@@ -117,7 +117,7 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
   for (int race = 0; race < 300; ++race) {
     yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
     basYosoLearn::RaceFeatures f;
-    basYosoLearn::MakeFeatures(g.senshu, false, basYosoLearn::TenjiKnown(g.senshu), f);
+    basYosoLearn::MakeFeatures(g.senshu, false, basYosoLearn::TenjiKnown(g.senshu), f, 0);
     if (f.starters < 2) continue;
     basYosoLearn::RaceProbabilities p;
     basYosoLearn::ChainProbabilities(f.tenji ? model.tenji : model.pre, f, p);
@@ -125,7 +125,7 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
     for (const qint16 indicator : {1, 2, 3}) {
       basData::intYosoIndicator = indicator;
       basYosoCommon::YosoSenshuArray s = g.senshu;
-      basYosoLearn::CalcYosoLearn(model, s, false);
+      basYosoLearn::CalcYosoLearn(model, s, false, 0);
       int honmei = -1;
       for (int k = 0; k < f.starters; ++k) {
         if (s[static_cast<size_t>(f.boat[static_cast<size_t>(k)])].YosoJuni == 1) honmei = k;

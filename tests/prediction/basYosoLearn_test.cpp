@@ -124,10 +124,10 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
   basData::intYosoIndicator = 1;
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan);
+  basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan, 0);
 
   basYosoLearn::RaceFeatures f;
-  basYosoLearn::MakeFeatures(senshu, false, c.tenji, f);
+  basYosoLearn::MakeFeatures(senshu, false, c.tenji, f, 0);
   ASSERT_EQ(basYosoLearn::TenjiKnown(senshu), c.tenji);
   const LearnStage* stages = c.tenji ? model.tenji : model.pre;
   const size_t p = stages[0].coef.size();
@@ -460,14 +460,14 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].TermCourse.ST = 12 + static_cast<int>(i);
       dressed[i].TermCourse.SJuni = 300 - 10 * static_cast<int>(i);
     }
-    basYosoLearn::CalcYosoLearn(old, bare, false);
+    basYosoLearn::CalcYosoLearn(old, bare, false, 0);
     basYosoLearn::CalcYosoLearn(old, dressed, false, 12);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bare[i].Kakuritsu1.value(), dressed[i].Kakuritsu1.value()) << i;
     // A model that knows them does not.
     YosoSenshuArray withNew = dressed;
     basYosoLearn::CalcYosoLearn(RandomModel(41), withNew, false, 12);
     YosoSenshuArray withNewBare = bare;
-    basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false);
+    basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false, 0);
     EXPECT_NE(withNew[0].Kakuritsu1.value(), withNewBare[0].Kakuritsu1.value());
   }
 }
@@ -614,12 +614,12 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   for (LearnStage& st : m.tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
   m.tenjiRaces = 0;
   YosoSenshuArray got = senshu;
-  basYosoLearn::CalcYosoLearn(m, got, false);
+  basYosoLearn::CalcYosoLearn(m, got, false, 0);
   EXPECT_EQ(basYosoLearn::MethodCaption(&m, got), u"学習・展示前"_s);
   LearnModel pre = m;
   YosoSenshuArray expected = senshu;
   for (size_t i = 0; i < 6; ++i) expected[i].TenjiTime = basYosoCommon::NullInt(vt::null);
-  basYosoLearn::CalcYosoLearn(pre, expected, false);
+  basYosoLearn::CalcYosoLearn(pre, expected, false, 0);
   double spread = 0;
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_NEAR(got[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value(), 1e-6) << i;
@@ -630,7 +630,7 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   m = RandomModel(9);
   m.tenjiRaces = basYosoLearn::kMinFitRaces;
   got = senshu;
-  basYosoLearn::CalcYosoLearn(m, got, false);
+  basYosoLearn::CalcYosoLearn(m, got, false, 0);
   EXPECT_EQ(basYosoLearn::MethodCaption(&m, got), u"学習・展示後"_s);
   EXPECT_GT(std::abs(got[0].Kakuritsu1.value() - expected[0].Kakuritsu1.value()), 1e-6);
   EXPECT_EQ(basYosoLearn::MethodCaption(nullptr, got), u"ソフト予想"_s);

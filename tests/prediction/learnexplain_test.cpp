@@ -82,7 +82,7 @@ TEST(LearnExplainTest, TheLinearThemesAddUpToTheScoreAndGiveThePredictedChances)
       for (auto& s : senshu) s.TenjiTime = basYosoCommon::NullInt();
     }
     ASSERT_EQ(basYosoLearn::UsesTenjiModel(model, senshu), tenji);
-    const learnexplain::RaceExplanation e = learnexplain::ExplainRace(model, senshu, true);
+    const learnexplain::RaceExplanation e = learnexplain::ExplainRace(model, senshu, true, 0);
     ExpectAddsUp(e.pre);
     EXPECT_FALSE(e.pre.tenji);
     EXPECT_EQ(e.tenji.known, tenji);
@@ -96,7 +96,7 @@ TEST(LearnExplainTest, TheLinearThemesAddUpToTheScoreAndGiveThePredictedChances)
     for (double t : total) EXPECT_NEAR(t, 0, 1e-9);
     EXPECT_FALSE(used.boats[3].starter);
 
-    basYosoLearn::CalcYosoLearn(model, senshu, true);
+    basYosoLearn::CalcYosoLearn(model, senshu, true, 0);
     for (size_t i = 0; i < 6; ++i) {
       if (i == 3) continue;
       EXPECT_NEAR(used.boats[i].chance, senshu[i].Kakuritsu1.value(), 1e-9) << "boat " << i + 1;
@@ -109,7 +109,7 @@ TEST(LearnExplainTest, AModelOfOneFeatureMovesItsThemeOnly) {
   // the best motor's boat above the mean, the others nothing.
   const auto model = yosotest::OneFeatureModel(u"モーター勝率"_s, 0.5);
   basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
-  const Explanation e = learnexplain::Explain(*model, senshu, false, false);
+  const Explanation e = learnexplain::Explain(*model, senshu, false, false, 0);
   ASSERT_TRUE(e.known);
   double mean = 0;
   for (const auto& s : senshu) mean += s.MotorShoritsu.value() / 100.0 / 6;
@@ -128,12 +128,13 @@ TEST(LearnExplainTest, AModelOfOneFeatureMovesItsThemeOnly) {
 TEST(LearnExplainTest, AModelWithoutItsSecondExplainsBeforeTheExhibitionOnly) {
   LearnModel model = RandomModel(3);
   model.tenjiRaces = 0;  // the with-exhibition model not fitted
-  const learnexplain::RaceExplanation e = learnexplain::ExplainRace(model, yosotest::MakeSampleRace(), false);
+  const learnexplain::RaceExplanation e =
+      learnexplain::ExplainRace(model, yosotest::MakeSampleRace(), false, 0);
   EXPECT_TRUE(e.pre.known);
   EXPECT_FALSE(e.tenji.known);
   // A model of another set of features explains nothing.
   model.pre[0].coef.pop_back();
-  EXPECT_FALSE(learnexplain::Explain(model, yosotest::MakeSampleRace(), false, false).known);
+  EXPECT_FALSE(learnexplain::Explain(model, yosotest::MakeSampleRace(), false, false, 0).known);
 }
 
 // ---- The trees
