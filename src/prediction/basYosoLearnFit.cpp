@@ -326,18 +326,39 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   return out;
 }
 
-}  // namespace
+// The L2 penalty of a stage's coefficients b: weight / 2 x |b|^2 over the
+// features, tailWeight / 2 x |b|^2 over the last `tail` (the placed boats'
+// courses).
+struct Penalty {
+  double weight = 0;
+  int tail = 0;
+  double tailWeight = 0;
 
-bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
-              const std::function<bool(int)>& step, LearnStage& out) {
+  double Value(const Eigen::VectorXd& b) const {
+    const Eigen::Index t = std::min<Eigen::Index>(tail, b.size());
+    return 0.5 * (weight * b.head(b.size() - t).squaredNorm() + tailWeight * b.tail(t).squaredNorm());
+  }
+  Eigen::VectorXd Gradient(const Eigen::VectorXd& b) const {
+    Eigen::VectorXd g = weight * b;
+    const Eigen::Index t = std::min<Eigen::Index>(tail, b.size());
+    g.tail(t) = tailWeight * b.tail(t);
+    return g;
+  }
+  void AddToHessian(Eigen::MatrixXd& H) const {
+    const Eigen::Index t = std::min<Eigen::Index>(tail, H.rows());
+    H.diagonal().head(H.rows() - t).array() += weight;
+    H.diagonal().tail(t).array() += tailWeight;
+  }
+};
+
+bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int features, const Penalty& penalty,
+                  int threads, const std::function<bool(int)>& step, LearnStage& out) {
   // From the coefficients `out` holds when they fit (a fit again on more
   // races starts where the last one ended), else from zero.
   Eigen::VectorXd beta = Eigen::VectorXd::Zero(features);
   if (static_cast<int>(out.coef.size()) == features)
     beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
-  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) {
-    return s.loss + 0.5 * penalty * b.squaredNorm();
-  };
+  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) { return s.loss + penalty.Value(b); };
   Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
   Eigen::MatrixXd hessian = std::move(s.H);  // the last one added up
   bool fresh = true;                         // added up at beta
@@ -345,8 +366,8 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   for (int it = 0; it < kMaxIterations; ++it) {
     if (!step(it)) return false;
     Eigen::MatrixXd H = hessian.selfadjointView<Eigen::Lower>();
-    H.diagonal().array() += penalty;
-    const Eigen::VectorXd g = s.g + penalty * beta;
+    penalty.AddToHessian(H);
+    const Eigen::VectorXd g = s.g + penalty.Gradient(beta);
     const Eigen::VectorXd d = -H.ldlt().solve(g);
     const double slope = g.dot(d);
     if (!(slope < 0) || -slope < 1e-9 * std::max<double>(1.0, static_cast<double>(races.size()))) break;
@@ -390,6 +411,19 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   return true;
 }
 
+}  // namespace
+
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
+              const std::function<bool(int)>& step, LearnStage& out) {
+  return FitPenalised(races, stage, features, Penalty{penalty, 0, 0}, threads, step, out);
+}
+
+bool FitPlacedStage(const std::vector<const FitRace*>& races, int stage, int features, int threads,
+                    const std::function<bool(int)>& step, LearnStage& out) {
+  return FitPenalised(races, stage, features, Penalty{kPlacedPenalty, out.placed, kPlacedCoursePenalty},
+                      threads, step, out);
+}
+
 namespace {
 
 // Fits the six stages of `m`: the first model on `pre` (the pre-exhibition
@@ -423,7 +457,9 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
           std::copy(preCoef.end() - out.placed, preCoef.end(), out.coef.end() - out.placed);
         }
       }
-      if (!FitStage(set, st, p, st == 0 ? kPenalty : kPlacedPenalty, threads, step, out)) return false;
+      const bool fitted = st == 0 ? FitStage(set, st, p, kPenalty, threads, step, out)
+                                  : FitPlacedStage(set, st, p, threads, step, out);
+      if (!fitted) return false;
     }
   }
   return true;

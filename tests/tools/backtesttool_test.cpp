@@ -1027,12 +1027,13 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // -1.1984 and ◎ 56.64 %; the market's favourite wins about 56 %, its
   // first 3連単 about 10.3 %, its log-likelihood about -1.20. The later
   // places without the placed boats' courses read the 3連単 orders at
-  // -3.8232.
+  // -3.8232; with them, their features weighed as their courses in the
+  // fit's penalty, at -3.7931 (now -3.7926).
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.565);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.195);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
-  EXPECT_GT(TrifectaLogLikelihood(l), -3.810);
+  EXPECT_GT(TrifectaLogLikelihood(l), -3.7929);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
@@ -1067,12 +1068,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56523577923451052 ll=-1.1926128905976543"
-            " | 2連単 9421 0.2424371085871988 0.65969642288504404 0.81486737372228502"
-            " | 2連複 9417 0.33216523308909418 0.66061378358288203 0.84155225154727187"
-            " | 3連単 9397 0.10748111099287007 0.4606789400872619 0.80274154056115277"
-            " | 3連複 9403 0.26172498138891842 0.63139423588216526 0.80738907027779261"
-            " | 拡連複 9405 0.56842105263157894 0.7637426900584795 0.84557238877627228");
+            "races=9458 win=0.5651300486360753 ll=-1.1926128905976543"
+            " | 2連単 9421 0.2426494002759792 0.65916569366309308 0.81326262777149438"
+            " | 2連複 9416 0.3318819031435854 0.65983432455395075 0.83768451004801703"
+            " | 3連単 9397 0.10705544322656167 0.46174310950303288 0.80304781782665702"
+            " | 3連複 9403 0.26151228331383602 0.63064979261937681 0.80599239910073872"
+            " | 拡連複 9407 0.56723716381418088 0.76347400871691296 0.84444740772349047");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here (◎ 56.74 %, first 3連単 10.02 %,
@@ -1096,23 +1097,23 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56650454641573267 ll=-1.1908124215228033"
-            " | 2連単 9423 0.24259789875835722 0.66072376101029395 0.81938884383935806"
-            " | 2連複 9418 0.33085580802718201 0.66107453811849648 0.84214176476864533"
-            " | 3連単 9397 0.11014153453229754 0.4621687772693413 0.80659869952637075"
-            " | 3連複 9401 0.25965322837995958 0.6322731624295288 0.80947678308577542"
-            " | 拡連複 9405 0.56682615629984046 0.76512493354598621 0.8481355028007469");
+            "races=9458 win=0.56597589342355681 ll=-1.1908124215228033"
+            " | 2連単 9423 0.2422795288124801 0.66051151437970923 0.81856554490941291"
+            " | 2連複 9417 0.33195285122650525 0.66008282892640968 0.8394081661687296"
+            " | 3連単 9397 0.10992870064914334 0.46344578056826646 0.81073158331326434"
+            " | 3連複 9400 0.2601063829787234 0.63234042553191494 0.81040038539770898"
+            " | 拡連複 9405 0.56661350345560868 0.76469962785752255 0.84698853027473997");
   // Walked forward, the later places that read the placed boats' courses
-  // give the 3連単 order that came in -3.7902 (-3.8199 without them and
-  // without the race's lineup), and every group of the 3連単 orders by
-  // their chance comes in near its expected hits: within 2.1 standard
-  // deviations, the group of 0.2-0.5 % the farthest (838 hits, 780
-  // expected); without the later places' own courses five groups were
+  // give the 3連単 order that came in -3.7898 (-3.7902 with their features
+  // weighed as their courses in the fit's penalty, -3.8199 without the
+  // courses and without the race's lineup), and every group of the 3連単
+  // orders by their chance comes in near its expected hits: within 2 standard
+  // deviations; without the later places' own courses five groups were
   // beyond 3 (of the orders given below 0.1 %, 216 came in where 147 were
   // expected). The bound is the 99 % interval: nine groups, each at 95 %,
   // would put one outside by chance every other run.
   const QJsonObject w = Json(walk);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.805);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7900);
   for (const QJsonValue& v : w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
     const QJsonObject g = v.toObject();
     const double expected = g.value(u"predicted_hits"_s).toDouble();
@@ -1166,7 +1167,7 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
         std::lround(mine * static_cast<double>(n)),
         std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
     // Floors a little under what the engines reach here (the conditional
-    // logit 10.86 %, the trees 10.05 %), ceilings well above what is known
+    // logit 10.93 %, the trees 9.95 %), ceilings well above what is known
     // before a race.
     EXPECT_GT(mine, 0.097);
     EXPECT_LT(mine, 0.13);
