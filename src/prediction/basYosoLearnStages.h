@@ -30,10 +30,12 @@ namespace basYosoLearn {
 // months walked forward (fitted on 1, 2 and 3 months) 30 over both read the
 // 3連単 orders that came in best among 3, 10, 30, 60 and 100 and kept every
 // group of their calibration within about two standard deviations of its
-// expected hits; the features weighed 45 to 60 (the courses 20 to 45) read
-// them a little better again on each of the three (by 0.0003 in
-// log-likelihood), the first 3連単 ticket as well, and kept the calibration
-// within those bounds. Drawing the features' coefficients towards the first
+// expected hits; the features weighed 45 to 60 (the courses 20 to 30) read
+// them a little better again on each of the three (by 0.0002 to 0.0004 in
+// log-likelihood), the first 3連単 ticket about as well (within 0.02 points
+// on two, 0.1 better on the third), and kept the calibration within those
+// bounds; 100 and more over the features, or the two later places weighed
+// apart, did no better. Drawing the features' coefficients towards the first
 // place's (or towards a multiple of them fitted with the stage) instead of
 // towards zero read the orders worse on every split at any weight from 10
 // to 1000: second and third place do not follow the winner's pattern.
