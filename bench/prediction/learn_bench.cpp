@@ -225,8 +225,7 @@ void BM_TreesPredictionOfARace(benchmark::State& state) {
   settings.subsample = settings.colsample = 0.5;
   for (int st = 0; st < 3; ++st) {
     learntrees::FitStage(
-        grow, st, static_cast<int>(basYosoLearn::FeatureNames(false).size()), settings, 1,
-        [](int) { return true; }, model.treePre[st]);
+        grow, st, learntrees::OwnLayout(false), settings, 1, [](int) { return true; }, model.treePre[st]);
   }
   PredictRaces(state, model);
 }
