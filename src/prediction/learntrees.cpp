@@ -8,6 +8,8 @@
 #include "platform/processors.h"
 #include "platform/vberror.h"
 
+using namespace Qt::StringLiterals;
+
 namespace learntrees {
 
 namespace {
@@ -21,8 +23,7 @@ constexpr int kCourseUnknownColumn = 10;
 // The least curvature a row's loss gives the trees.
 constexpr float kMinHessian = 1e-6f;
 
-using namespace Qt::StringLiterals;
-
+// A value not known: every split sends it the way the fit found best.
 constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 
 // ---- The trees' own columns ----
@@ -164,7 +165,7 @@ void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<
 
 float CourseValue(const RaceFeatures& race, int starter) {
   const int c = CourseOf(race, starter);
-  return c == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(c);
+  return c == 0 ? kUnknown : static_cast<float>(c);
 }
 
 // The rows of one race at a stage: a row per starter not in `placed`, its

@@ -248,18 +248,6 @@ TEST(LearnEngineTest, ATreeModelWithoutTheLineupFeaturesPredictsOnItsOwn) {
   }
 }
 
-// The softmax of the library's own scores of a place's rows over the
-// temperature, as the prediction takes it.
-std::vector<double> PredictionSoftmax(const TreeStage& st, const vt::trees::Table& rows) {
-  const std::vector<float> s = st.booster->Scores(rows);
-  double top = -INFINITY, sum = 0;
-  for (float v : s) top = std::max(top, v / st.temperature);
-  std::vector<double> p;
-  for (float v : s) sum += p.emplace_back(std::exp(v / st.temperature - top));
-  for (double& v : p) v /= sum;
-  return p;
-}
-
 // Trees of their own columns: their file says so (version 5) and gives
 // them back as they were; every order's chance is the chain of the
 // library's own scores of the rows of the own columns, to the bit (the
@@ -299,15 +287,15 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
         return t;
       };
       std::vector<int> w1, w2, w3;
-      const std::vector<double> p1 = PredictionSoftmax(stages[0], rows({}, w1));
+      const std::vector<double> p1 = yosotest::LibrarySoftmax(stages[0], rows({}, w1));
       for (size_t a = 0; a < w1.size(); ++a) {
         const auto i = static_cast<size_t>(w1[a]);
         ASSERT_EQ(got.first[i], p1[a]) << i;
-        const std::vector<double> p2 = PredictionSoftmax(stages[1], rows({w1[a]}, w2));
+        const std::vector<double> p2 = yosotest::LibrarySoftmax(stages[1], rows({w1[a]}, w2));
         for (size_t b = 0; b < w2.size(); ++b) {
           const auto j = static_cast<size_t>(w2[b]);
           ASSERT_EQ(got.second[i][j], p1[a] * p2[b]) << i << "-" << j;
-          const std::vector<double> p3 = PredictionSoftmax(stages[2], rows({w1[a], w2[b]}, w3));
+          const std::vector<double> p3 = yosotest::LibrarySoftmax(stages[2], rows({w1[a], w2[b]}, w3));
           for (size_t c = 0; c < w3.size(); ++c) {
             const auto k = static_cast<size_t>(w3[c]);
             ASSERT_EQ(got.third[i][j][k], p1[a] * p2[b] * p3[c]) << i << "-" << j << "-" << k;

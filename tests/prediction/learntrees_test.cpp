@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/yoso_race.h"
 
@@ -190,15 +191,8 @@ std::vector<double> LibraryChances(const TreeStage& stage, const RaceFeatures& r
     }
     who.push_back(r);
   }
-  const std::vector<float> s =
-      stage.booster->Scores(vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values});
-  // The softmax as the prediction takes it.
-  double top = -INFINITY, sum = 0;
-  for (float v : s) top = std::max(top, v / stage.temperature);
-  std::vector<double> p;
-  for (float v : s) sum += p.emplace_back(std::exp(v / stage.temperature - top));
-  for (double& v : p) v /= sum;
-  return p;
+  return yosotest::LibrarySoftmax(stage,
+                                  vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values});
 }
 
 TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
