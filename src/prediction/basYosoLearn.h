@@ -54,16 +54,15 @@ using basYosoCommon::YosoSenshuArray;
 inline constexpr qint16 kLearnMode = 3;
 
 // The newest version of the model file this program reads and writes.
-// Version 3 holds the models of the tree engine over the linear model's
-// features; version 4 a linear model whose second and third places also read
-// the courses of the boats placed before them. A linear model without those
-// is still written as version 2, which earlier programs read. Files of
-// version 1 (before the with-exhibition model kept its count of races and
+// Version 5 holds the models of the tree engine, whose trees read columns of
+// their own (learntrees::ColumnNames); version 3 those of earlier programs,
+// whose trees read the linear model's features (still read, and predicting
+// as before); version 4 a linear model whose second and third places also
+// read the courses of the boats placed before them. A linear model without
+// those is still written as version 2, which earlier programs read. Files
+// of version 1 (before the with-exhibition model kept its count of races and
 // the model its database) are read too: their with-exhibition model counts
 // as fitted when any of its coefficients is not zero.
-// Version 5 holds the models of the tree engine whose trees read columns of
-// their own (learntrees::ColumnNames) rather than the linear model's
-// features, as version 3's did (still read, and predicting as before).
 inline constexpr int kModelVersion = 5;
 inline constexpr int kTreeModelVersion = 5;
 inline constexpr int kLinearRowsTreeModelVersion = 3;
