@@ -473,10 +473,16 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 // weights 5 to 50 and penalties 5 to 20 all read the months within 0.004 of
 // one another in log-likelihood; these read them best in ◎ and the first
 // 3連単 ticket. Half the rows and half the features a round read them as well
-// as four fifths did, in less than half the time.
+// as four fifths did, in less than half the time. Once the trees read their
+// own columns (learntrees::ColumnNames), 150 rounds read the months walked
+// forward over three splits (fitted on 3, 2 and 1 months) better than 300
+// on each split, in the winner's and the 3連単 order's log-likelihood and
+// the first 3連単 ticket (100, 120, 200 and 250 rounds, depths 2 and 4, four
+// fifths of the rows or of the features, and leaf weights of 10 and 20 did
+// not on every split).
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
-  s.rounds = 300;
+  s.rounds = 150;
   s.maxDepth = 3;
   s.learningRate = 0.05;
   s.lambda = 5;
@@ -518,23 +524,26 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   struct Job {
     const std::vector<const FitRace*>* races;
     int stage;
-    int features;
+    learntrees::Layout layout;
     TreeStage* out;
   };
   std::vector<Job> jobs;
   for (int model = 0; model < 2; ++model) {
     for (int st = 0; st < 3; ++st) {
       TreeStage& out = model == 0 ? m.treePre[st] : m.treeTenji[st];
+      const learntrees::Layout layout = learntrees::OwnLayout(model == 1);
       out = TreeStage{};
-      out.features = static_cast<int>(FeatureNames(model == 1).size());
+      out.features = layout.features;
+      out.own = layout.own;
       if (model == 1 && m.tenjiRaces == 0) continue;
-      jobs.push_back({model == 0 ? &grow : &tenji, st, out.features, &out});
+      jobs.push_back({model == 0 ? &grow : &tenji, st, layout, &out});
     }
   }
   // The largest places first (their rows times their columns), so that the
   // last to finish are small ones and no thread waits long for another.
   const auto size = [](const Job& j) {
-    return static_cast<double>(j.races->size()) * (6 - j.stage) * learntrees::Columns(j.features, j.stage);
+    return static_cast<double>(j.races->size()) * (6 - j.stage) *
+           learntrees::Columns(j.layout.features, j.stage);
   };
   std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return size(a) > size(b); });
   const learntrees::TreeSettings settings = TreeSettingsInUse();
@@ -550,7 +559,7 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
           ++rounds;
           return !stop.load();
         };
-        if (!learntrees::FitStage(*job.races, job.stage, job.features, settings, 1, step, *job.out))
+        if (!learntrees::FitStage(*job.races, job.stage, job.layout, settings, 1, step, *job.out))
           stop = true;
       } catch (...) {
         errors[k] = std::current_exception();

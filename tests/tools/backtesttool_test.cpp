@@ -1076,10 +1076,11 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 拡連複 9407 0.56723716381418088 0.76347400871691296 0.84444740772349047");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
-  // under what it reaches here (◎ 56.74 %, first 3連単 10.02 %,
-  // log-likelihood -1.1976, -1.2015 without the race's lineup; the
-  // conditional logit's -1.1908 stays ahead on these few months) and the
-  // same ceilings.
+  // under what it reaches here with its own columns (◎ 56.43 %, first
+  // 3連単 10.33 %, log-likelihood -1.1966, the 3連単 order that came in
+  // -3.8172; over the linear model's features, 300 rounds: 56.74 %,
+  // 10.02 %, -1.1976 and -3.8220; the conditional logit's -1.1908 stays
+  // ahead on these few months) and the same ceilings.
   const Outcome trees = Backtest(
       QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
       dir.path(), 280000);
@@ -1089,9 +1090,10 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
               t.value(u"win_hit"_s).toDouble(), t.value(u"log_likelihood"_s).toDouble(),
               kind(t, u"3連単"_s, u"first_ticket_hit"_s));
   EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
-  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.563);
-  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.200);
-  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.097);
+  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
+  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.199);
+  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.100);
+  EXPECT_GT(TrifectaLogLikelihood(t), -3.820);
   EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
@@ -1167,7 +1169,7 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
         std::lround(mine * static_cast<double>(n)),
         std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
     // Floors a little under what the engines reach here (the conditional
-    // logit 10.93 %, the trees 9.95 %), ceilings well above what is known
+    // logit 10.93 %, the trees 10.27 %), ceilings well above what is known
     // before a race.
     EXPECT_GT(mine, 0.097);
     EXPECT_LT(mine, 0.13);
