@@ -6,12 +6,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
-#include <QPushButton>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <random>
 
 #include "common/globals.h"
@@ -136,7 +137,8 @@ class YosoLearnFitWindowTest : public testing::Test {
 TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   frmYosoLearn dlg;
   dlg.show();
-  EXPECT_EQ(dlg.lblModel()->text(), u"使用中のモデル: なし（データベース Race.mdb のモデルはまだありません）"_s);
+  EXPECT_EQ(dlg.lblModel()->text(),
+            u"使用中のモデル: なし（データベース Race.mdb のモデルはまだありません）"_s);
   QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
   EXPECT_TRUE(dlg.cmdStop()->isEnabled());
   for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
@@ -168,8 +170,9 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
-  EXPECT_EQ(dlg.lblModel()->text(),
-            u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
+  EXPECT_EQ(
+      dlg.lblModel()->text(),
+      u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
 }
 
 // The engine chosen after the fit is the one saved and put in force; the
@@ -195,6 +198,32 @@ TEST_F(YosoLearnFitWindowTest, SavesTheTreesWhenTheyAreChosen) {
   // Opened again, the dialog offers the engine of the model in force.
   frmYosoLearn again;
   EXPECT_EQ(again.cboEngine()->currentIndex(), 1);
+}
+
+// The bar only goes forward, on one scale from the reading of the races
+// through both engines' fits.
+TEST_F(YosoLearnFitWindowTest, ItsProgressOnlyGoesForward) {
+  frmYosoLearn dlg;
+  dlg.show();
+  auto* bar = dlg.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  // Each value the bar took from its start, with its maximum.
+  std::vector<std::pair<int, int>> shown;
+  QObject::connect(bar, &QProgressBar::valueChanged, &dlg, [&](int value) {
+    if (value > 0) shown.emplace_back(value, bar->maximum());
+  });
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_FALSE(dlg.Fitting());
+  ASSERT_GE(shown.size(), 3u);
+  const auto share = [](const std::pair<int, int>& s) { return static_cast<double>(s.first) / s.second; };
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].second, shown[0].second) << "one scale: " << shown[i].first << "/" << shown[i].second;
+    EXPECT_GE(share(shown[i]), share(shown[i - 1])) << shown[i - 1].first << "/" << shown[i - 1].second
+                                                    << " then " << shown[i].first << "/" << shown[i].second;
+  }
+  EXPECT_EQ(shown.back().first, shown.back().second);
 }
 
 struct CloseCase {
@@ -253,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, YosoLearnCloseTest,
     testing::Values(CloseCase{"Esc", [](frmYosoLearn& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
                     CloseCase{"the title bar's close", [](frmYosoLearn& d) { d.close(); }},
-                    CloseCase{"閉じる", [](frmYosoLearn& d) { QTest::mouseClick(d.cmdClose(), Qt::LeftButton); }}),
+                    CloseCase{"閉じる",
+                              [](frmYosoLearn& d) { QTest::mouseClick(d.cmdClose(), Qt::LeftButton); }}),
     [](const testing::TestParamInfo<CloseCase>& i) { return std::to_string(i.index); });
 
 }  // namespace
