@@ -336,7 +336,13 @@ void frmYosoLearn::ShowModelInForce() {
   const QString database = QFileInfo(basData::RaceDatabase.Name()).fileName();
   const std::shared_ptr<const basYosoLearn::LearnModel> m = basYosoLearn::CurrentModel();
   if (m == nullptr) {
-    lblModel_->setText(u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
+    // A model file that is there but was refused (reported when it was
+    // read) is not a model the database never had.
+    const QString path = basYosoLearn::ModelFilePath();
+    lblModel_->setText(
+        !path.isEmpty() && QFileInfo::exists(path)
+            ? u"使用中のモデル: なし（データベース %1 のモデルファイルを読めませんでした）"_s.arg(database)
+            : u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
     return;
   }
   const QString period =

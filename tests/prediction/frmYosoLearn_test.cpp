@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -173,6 +175,32 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   EXPECT_EQ(
       dlg.lblModel()->text(),
       u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
+}
+
+// A model file that was refused when it was read: the dialog says so, not
+// that the database has no model yet; a fit saved over it is in force.
+TEST_F(YosoLearnFitWindowTest, SaysTheModelFileWasRefusedAndSavesANewOneOverIt) {
+  {
+    QFile f(basYosoLearn::ModelFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("YosoLearn\t3\nengine\ttrees\ntrees.pre.1\t1\t110\t!!!\n");
+  }
+  EXPECT_THROW(basYosoLearn::LoadModel(), vt::VbError);
+  frmYosoLearn dlg;
+  dlg.show();
+  EXPECT_EQ(dlg.lblModel()->text(),
+            u"使用中のモデル: なし（データベース Race.mdb のモデルファイルを読めませんでした）"_s);
+  EXPECT_LE(dlg.lblModel()->fontMetrics().horizontalAdvance(dlg.lblModel()->text()), dlg.lblModel()->width());
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_TRUE(dlg.cmdSave()->isEnabled());
+  QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  basYosoLearn::InstallModel(nullptr);
+  basYosoLearn::LoadModel();
+  EXPECT_TRUE(basYosoLearn::HasModel());
+  EXPECT_TRUE(dlg.lblModel()->text().startsWith(u"使用中のモデル: データベース Race.mdb の"_s))
+      << dlg.lblModel()->text().toStdString();
 }
 
 // The engine chosen after the fit is the one saved and put in force; the
