@@ -422,10 +422,7 @@ void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std
 QString Number(double v) { return QString::number(v, 'g', 17); }
 
 [[noreturn]] void Refuse(const QString& why) {
-  vt::Raise(
-      vt::ErrFailure,
-      u"学習予想のモデルファイルを読めません（%1）。ソフト予想で予想します。学習し直してください。"_s.arg(
-          why));
+  vt::Raise(vt::ErrFailure, u"学習予想のモデルファイルを読めません（%1）。"_s.arg(why));
 }
 
 }  // namespace
@@ -647,7 +644,7 @@ void InstallModel(std::shared_ptr<const LearnModel> model) {
   std::atomic_store(&ModelSlot(), std::move(model));
 }
 
-void LoadModel() {
+void LoadModel(bool blnSoftNote) {
   InstallModel(nullptr);
   const QString path = ModelFilePath();
   if (path.isEmpty()) return;
@@ -663,11 +660,17 @@ void LoadModel() {
   // names the file.
   constexpr qint64 kMaxModelFile = 64 * vt::limits::kMiB;
   QByteArray bytes;
-  auto model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
-    if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
-    if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
-    return std::make_shared<const LearnModel>(ParseModel(bytes));
-  });
+  std::shared_ptr<const LearnModel> model;
+  try {
+    model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
+      if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
+      if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
+      return std::make_shared<const LearnModel>(ParseModel(bytes));
+    });
+  } catch (const vt::VbError& e) {
+    if (!blnSoftNote) throw;
+    throw vt::VbError(e.Number(), e.Description() + u"ソフト予想で予想します。学習し直してください。"_s);
+  }
   InstallModel(model);
   if (from != path) {
     try {

@@ -164,8 +164,11 @@ QString SharedModelFilePath();
 // copied beside the database, and the shared file removed once the copy is
 // whole, so that no other database takes it. A file that does not parse or
 // belongs to another version: no model, and raises vt::VbError with a clear
-// message (the caller reports it once).
-void LoadModel();
+// message naming the file and what is wrong (the caller reports it once)
+// and, with `blnSoftNote`, that the soft prediction predicts until the
+// model is fitted again, as the program and the day's run do; a caller
+// that stops without a model (the command line's back-test) leaves it out.
+void LoadModel(bool blnSoftNote = true);
 // LoadModel once a database is opened (start-up, a switch of database): a
 // failure is reported (basModule::ShowErrorMessage) and the learned mode
 // predicts as the soft one until the model is fitted again.

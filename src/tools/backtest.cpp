@@ -695,7 +695,13 @@ int UseModel(const Arguments& a, QTextStream& err) {
   } else if (a.walkForward > 0) {
     // Walks forward: the stored model is not read.
   } else if (basData::intYosoMode == basYosoLearn::kLearnMode) {
-    basYosoLearn::LoadModel();
+    // A model file that cannot be read stops the run as a missing one does.
+    try {
+      basYosoLearn::LoadModel(false);
+    } catch (const vt::VbError& e) {
+      err << u"vantorel-backtest: "_s << OneLine(e.Description()) << u" (fit one with --fit)"_s << Qt::endl;
+      return 1;
+    }
     if (!basYosoLearn::HasModel()) {
       err << u"vantorel-backtest: no learned model in "_s << basYosoLearn::ModelFilePath()
           << u" (fit one with --fit)"_s << Qt::endl;

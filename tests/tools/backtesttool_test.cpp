@@ -185,6 +185,23 @@ TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
       dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"no learned model"_s)) << r.err.toStdString();
+  // A damaged one: the file and why, and that the run needs one (nothing is
+  // predicted, by the soft prediction or otherwise).
+  {
+    QFile model(db + u".YosoLearn.txt"_s);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write("YosoLearn\t3\nengine\ttrees\ntrees.pre.1\t1\t110\t!!!\n");
+  }
+  r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"決定木の符号化が壊れています"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"--fit"_s)) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(u"ソフト予想"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  QFile::remove(db + u".YosoLearn.txt"_s);
   // Too few races to fit: the reason, and the stored model untouched.
   r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-04-30"_s,
                 u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
