@@ -57,6 +57,7 @@
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
+#include "platform/atomicfile.h"
 #include "platform/dbengine.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
@@ -1004,6 +1005,9 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         << kUsage << Qt::endl;
     return 2;
   }
+  // The explanations are written once the races are run: a file that cannot
+  // be written there is told before the fits and the run, not after them.
+  if (!a.explain.isEmpty()) vt::CheckWritableAtomically(a.explain);
   if (const int status = UseModel(a, err); status != 0) return status;
   const bool inSample = InSample(a, err);
   const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};

@@ -375,6 +375,23 @@ TEST(BacktestToolTest, ExplainWritesWhatMovedEachStarterAsCsv) {
   }
 }
 
+// An --explain file that cannot be written is told before anything runs
+// (the model is read, the months fitted and the races run before the file
+// is written): here before the missing model, which would stop the run.
+TEST(BacktestToolTest, AnExplainFileThatCannotBeWrittenIsToldBeforeAnythingRuns) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  const QString csv = dir.filePath(u"none/explain.csv"_s);
+  const Outcome r = Backtest({u"--db"_s, path, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s,
+                              u"--to"_s, u"2024-05-31"_s, u"--explain"_s, csv},
+                             dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(csv)) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(u"no learned model"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
+
 // A winning combination, the only one of its kind in its race; its
 // popularity rank null where not given.
 struct PaidRow {
