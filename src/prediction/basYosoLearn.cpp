@@ -697,7 +697,9 @@ void LoadModelReported() {
 // coefficients, a line a place's trees:
 // "trees.<model>.<stage><TAB><temperature><TAB><features><TAB><trees>", the
 // trees as vt::trees::Booster::Save gives them, in base64; in version 5 the
-// features are the trees' own columns (learntrees::ColumnNames). Version 4 (a
+// features are the trees' own columns (learntrees::ColumnNames), and the
+// line of a later place may end in "<TAB><surprise>" (TreeStage::surprise;
+// none: 0). Version 4 (a
 // linear model whose later places read the placed boats' courses) gives, for
 // each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
 // <columns>", and then their coefficients by their names
@@ -750,6 +752,7 @@ QByteArray FormatModel(const LearnModel& m) {
                 Number(s.temperature) + u'\t' + QString::number(s.features) + u'\t')
                    .toUtf8();
         out += s.booster->Save().toBase64();
+        if (st > 0 && s.own && s.surprise != 0) out += (u'\t' + Number(s.surprise)).toUtf8();
         out += '\n';
       }
     }
@@ -895,16 +898,18 @@ class ModelReader {
     return st;
   }
 
-  // "trees.pre.N" / "trees.tenji.N": temperature, features, the trees.
+  // "trees.pre.N" / "trees.tenji.N": temperature, features, the trees, and
+  // in version 5 a later place's surprise when it has one.
   void ReadTrees(const QStringList& f) {
-    Need(f, 4);
     const bool tenji = f[0].startsWith(u"trees.tenji."_s);
     const int st = StageOf(f[0].mid(f[0].lastIndexOf(u'.') + 1));
+    Need(f, f.size() == 5 && st > 0 && version_ >= kTreeModelVersion ? 5 : 4);
     const size_t at = static_cast<size_t>((tenji ? 3 : 0) + st);
     if (treesSeen_[at]) Refuse(u"%1 行目: 同じ段の決定木が二度あります"_s.arg(lineNo_));
     treesSeen_[at] = true;
     TreeStage& t = tenji ? m_.treeTenji[st] : m_.treePre[st];
     t.temperature = Num(f[1], 1e-6, 1000);
+    t.surprise = f.size() == 5 ? Num(f[4], 0, 1000) : 0;
     t.features = static_cast<int>(Num(f[2], 0, kMaxCount, true));
     // Version 5: the trees' own columns; before, the linear model's features.
     t.own = version_ >= kTreeModelVersion;

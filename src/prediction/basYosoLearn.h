@@ -89,6 +89,10 @@ struct LearnStage {
 struct TreeStage {
   std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
   double temperature = 1;
+  // From second place on: the temperature grows by this share for each unit
+  // of log by which the winner was less likely than one in six (0: it does
+  // not), since a race that an outsider won tends to stay open behind him.
+  double surprise = 0;
   int features = 0;  // columns before the placed boats' courses
   // The trees read their own columns (learntrees::ColumnNames: `features`
   // of them), else the first `features` of the linear model's features.

@@ -587,10 +587,8 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
 // Fits the temperatures of `m`'s trees on `races` (not those they grew on).
 void FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m) {
   const std::vector<const FitRace*> tenji = TenjiRaces(races);
-  for (int st = 0; st < 3; ++st) {
-    m.treePre[st].temperature = learntrees::FitTemperature(m.treePre[st], races, st);
-    m.treeTenji[st].temperature = learntrees::FitTemperature(m.treeTenji[st], tenji, st);
-  }
+  learntrees::FitTemperatures(m.treePre, races);
+  learntrees::FitTemperatures(m.treeTenji, tenji);
 }
 
 }  // namespace

@@ -334,22 +334,67 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   return out;
 }
 
-// The mean log-likelihood of the chosen rows under a temperature.
-double MeanLogLikelihood(const StageRows& rows, const std::vector<float>& scores, double temperature) {
+// The mean log-likelihood of the chosen rows under a temperature, grown
+// for each race k by `surprise` times outsider[k] (none when empty).
+double MeanLogLikelihood(const StageRows& rows, const std::vector<float>& scores, double temperature,
+                         const std::vector<double>& outsider = {}, double surprise = 0) {
   double sum = 0;
   const size_t races = rows.chosen.size();
   for (size_t k = 0; k < races; ++k) {
     const int b = rows.begin[k], n = rows.begin[k + 1] - b;
+    const double t = outsider.empty() ? temperature : temperature * (1 + surprise * outsider[k]);
     double top = -std::numeric_limits<double>::infinity();
-    for (int i = 0; i < n; ++i) top = std::max(top, scores[static_cast<size_t>(b + i)] / temperature);
+    for (int i = 0; i < n; ++i) top = std::max(top, scores[static_cast<size_t>(b + i)] / t);
     double z = 0;
-    for (int i = 0; i < n; ++i) z += std::exp(scores[static_cast<size_t>(b + i)] / temperature - top);
-    sum += scores[static_cast<size_t>(rows.chosen[k])] / temperature - top - std::log(z);
+    for (int i = 0; i < n; ++i) z += std::exp(scores[static_cast<size_t>(b + i)] / t - top);
+    sum += scores[static_cast<size_t>(rows.chosen[k])] / t - top - std::log(z);
   }
   return races == 0 ? 0 : sum / static_cast<double>(races);
 }
 
+// Where f is highest in [lo, hi] (f unimodal there), by golden-section search.
+double Maximize(const std::function<double(double)>& f, double lo, double hi) {
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+  double fa = f(a), fb = f(b);
+  for (int it = 0; it < 60 && hi - lo > 1e-6; ++it) {
+    if (fa < fb) {
+      lo = a;
+      a = b;
+      fa = fb;
+      b = lo + g * (hi - lo);
+      fb = f(b);
+    } else {
+      hi = b;
+      b = a;
+      fb = fa;
+      a = hi - g * (hi - lo);
+      fa = f(a);
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+// The temperatures searched: 1/8 .. 8, on their log.
+const double kLowTemperature = std::log(0.125), kHighTemperature = std::log(8.0);
+// The largest surprise searched.
+constexpr double kMaxSurprise = 4;
+
+// The temperature that gives the chosen rows the highest likelihood.
+double BestTemperature(const StageRows& rows, const std::vector<float>& scores) {
+  return std::exp(Maximize([&](double t) { return MeanLogLikelihood(rows, scores, std::exp(t)); },
+                           kLowTemperature, kHighTemperature));
+}
+
+// How much less likely than one in six a winner of chance p was, in units
+// of log (0 when he was at least as likely).
+double Outsider(double p) { return std::max(0.0, -std::log(std::max(p, 1e-12) * 6)); }
+
 }  // namespace
+
+double TemperatureAfter(const TreeStage& stage, double winnerChance) {
+  return stage.temperature * (1 + stage.surprise * Outsider(winnerChance));
+}
 
 int Columns(int features, int stage) { return features + stage; }
 
@@ -472,32 +517,38 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
   if (!stage.booster) return 1;
   const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
   if (rows.chosen.empty()) return 1;
-  const std::vector<float> scores = Scores(stage, rows.table);
-  // Golden-section search on the log of the temperature, over 1/8 .. 8.
-  const double g = (std::sqrt(5.0) - 1) / 2;
-  double lo = std::log(0.125), hi = std::log(8.0);
-  double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-  double fa = MeanLogLikelihood(rows, scores, std::exp(a)), fb = MeanLogLikelihood(rows, scores, std::exp(b));
-  for (int it = 0; it < 60 && hi - lo > 1e-6; ++it) {
-    if (fa < fb) {
-      lo = a;
-      a = b;
-      fa = fb;
-      b = lo + g * (hi - lo);
-      fb = MeanLogLikelihood(rows, scores, std::exp(b));
-    } else {
-      hi = b;
-      b = a;
-      fb = fa;
-      a = hi - g * (hi - lo);
-      fa = MeanLogLikelihood(rows, scores, std::exp(a));
+  return BestTemperature(rows, Scores(stage, rows.table));
+}
+
+void FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races) {
+  stages[0].temperature = FitTemperature(stages[0], races, 0);
+  for (int place = 1; place < 3; ++place) {
+    TreeStage& stage = stages[place];
+    stage.temperature = 1;
+    stage.surprise = 0;
+    if (!stage.booster) continue;
+    const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
+    if (rows.chosen.empty()) continue;
+    const std::vector<float> scores = Scores(stage, rows.table);
+    // How much of an outsider each race's winner was by the first place's
+    // chances (none without its trees).
+    std::vector<double> outsider;
+    std::array<double, 6> q{};
+    for (const FitRace* race : rows.races) {
+      StageChances(stages[0], race->features, {}, q);
+      const int winner = race->place[0];
+      outsider.push_back(stages[0].booster ? Outsider(q[static_cast<size_t>(winner)]) : 0);
     }
+    // The temperature as without the surprise, then the surprise at it.
+    stage.temperature = BestTemperature(rows, scores);
+    stage.surprise =
+        Maximize([&](double c) { return MeanLogLikelihood(rows, scores, stage.temperature, outsider, c); }, 0,
+                 kMaxSurprise);
   }
-  return std::exp((lo + hi) / 2);
 }
 
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
-                  std::array<double, 6>& out) {
+                  std::array<double, 6>& out, double winnerChance) {
   out.fill(0);
   Table rows{0, Columns(stage.features, static_cast<int>(placed.size())), {}};
   const std::vector<int> who = AppendRows(race, placed, LayoutOf(stage), rows.values);
@@ -505,7 +556,8 @@ void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::v
   if (who.empty()) return;
   const std::vector<float> scores = Scores(stage, rows);
   std::array<double, 6> p{};
-  Softmax(scores.data(), rows.rows, stage.temperature, p.data());
+  Softmax(scores.data(), rows.rows,
+          placed.empty() ? stage.temperature : TemperatureAfter(stage, winnerChance), p.data());
   for (size_t i = 0; i < who.size(); ++i) out[static_cast<size_t>(who[i])] = p[i];
 }
 
@@ -553,7 +605,9 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
       const std::vector<int>& w = who[static_cast<size_t>(s)][g];
       const std::vector<int>& placed = placedOf[static_cast<size_t>(s)][g];
       const int m = static_cast<int>(w.size());
-      Softmax(scores[static_cast<size_t>(s)].data() + at, m, stages[s].temperature, q.data());
+      const double t = s == 0 ? stages[s].temperature
+                              : TemperatureAfter(stages[s], p.first[static_cast<size_t>(placed[0])]);
+      Softmax(scores[static_cast<size_t>(s)].data() + at, m, t, q.data());
       at += m;
       for (int k = 0; k < m; ++k) {
         const size_t c = static_cast<size_t>(w[static_cast<size_t>(k)]);

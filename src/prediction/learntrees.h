@@ -23,7 +23,7 @@
 //   learntrees::TreeStage stages[3];
 //   for (int s = 0; s < 3; ++s)
 //     learntrees::FitStage(races, s, learntrees::OwnLayout(tenji), settings, threads, step, stages[s]);
-//   stages[s].temperature = learntrees::FitTemperature(stages[s], heldOut, s);
+//   learntrees::FitTemperatures(stages, heldOut);
 //   learntrees::ChainProbabilities(stages, race, probabilities);
 
 #include <QString>
@@ -95,11 +95,26 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
 // the highest likelihood of their places at `stage`; 1 when none can tell.
 double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place);
 
+// Fits the three places' temperatures on the races (not those the trees
+// were grown on): each place's by FitTemperature, and then at it each
+// later place's surprise (TreeStage::surprise) that gives the place the
+// highest likelihood with the winner's chance by the first place's trees
+// (at its fitted temperature). Measured on real months walked forward, the
+// temperatures alone are too sure of the orders given below one in a
+// thousand (most of them an outsider's win): after an outsider's win the
+// later places are more open than after a favourite's.
+void FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races);
+
+// The temperature of a later place's trees after a winner whose chance was
+// `winnerChance`.
+double TemperatureAfter(const TreeStage& stage, double winnerChance);
+
 // The chance of each starter to take place `stage` when the starters in
 // `placed` (starter indices, in order of place: `stage` of them) took the
-// places before: the softmax of the scores over the starters left.
+// places before: the softmax of the scores over the starters left, from
+// second place on at the temperature after a winner of chance `winnerChance`.
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
-                  std::array<double, 6>& out);
+                  std::array<double, 6>& out, double winnerChance = 1);
 
 // The finishing orders of the race by the three stages' trees, as
 // basYosoLearn::ChainProbabilities gives them for the linear model.

@@ -119,6 +119,9 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear) {
       s.features = p;
       s.own = rows == Rows::Own;
       s.temperature = 0.8 + 0.1 * st + 0.5 * model;
+      // The later places' temperatures grow after an outsider's win (in
+      // files of the trees' own columns).
+      if (rows == Rows::Own && st > 0) s.surprise = 0.2 * st + 0.1 * model;
       const auto seed = static_cast<unsigned>(10 * model + st);
       std::mt19937 rng(seed);
       const vt::trees::Table own = s.own ? OwnRows(model == 1, st, 40, rng) : vt::trees::Table{};
@@ -291,11 +294,11 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
       for (size_t a = 0; a < w1.size(); ++a) {
         const auto i = static_cast<size_t>(w1[a]);
         ASSERT_EQ(got.first[i], p1[a]) << i;
-        const std::vector<double> p2 = yosotest::LibrarySoftmax(stages[1], rows({w1[a]}, w2));
+        const std::vector<double> p2 = yosotest::LibrarySoftmax(stages[1], rows({w1[a]}, w2), p1[a]);
         for (size_t b = 0; b < w2.size(); ++b) {
           const auto j = static_cast<size_t>(w2[b]);
           ASSERT_EQ(got.second[i][j], p1[a] * p2[b]) << i << "-" << j;
-          const std::vector<double> p3 = yosotest::LibrarySoftmax(stages[2], rows({w1[a], w2[b]}, w3));
+          const std::vector<double> p3 = yosotest::LibrarySoftmax(stages[2], rows({w1[a], w2[b]}, w3), p1[a]);
           for (size_t c = 0; c < w3.size(); ++c) {
             const auto k = static_cast<size_t>(w3[c]);
             ASSERT_EQ(got.third[i][j][k], p1[a] * p2[b] * p3[c]) << i << "-" << j << "-" << k;
@@ -408,6 +411,15 @@ QByteArray EditTrees(QByteArray file, const std::function<void(QByteArray&)>& ed
   return file.replace(from, to - from, trees.toBase64());
 }
 
+// The file with `text` put at the end of its line that begins with `start`,
+// or in place of the line's last field when `replace`.
+QByteArray AtEndOfLine(QByteArray file, const char* start, const char* text, bool replace = false) {
+  const QByteArray line = "\n" + QByteArray(start);
+  const qsizetype end = file.indexOf('\n', file.indexOf(line) + 1);
+  const qsizetype from = replace ? file.lastIndexOf('\t', end) + 1 : end;
+  return file.replace(from, end - from, text);
+}
+
 // The file without its line that begins with `start`.
 QByteArray WithoutLine(QByteArray file, const char* start) {
   const QByteArray line = "\n" + QByteArray(start);
@@ -518,6 +530,14 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                       },
                       u"壊れて", false, true},
+        ModelFileCase{"own columns: a surprise for the first place",
+                      [](QByteArray b) { return AtEndOfLine(b, "trees.pre.1\t", "\t0.5"); }, u"形が違います",
+                      false, true},
+        ModelFileCase{"own columns: a surprise below none",
+                      [](QByteArray b) { return AtEndOfLine(b, "trees.tenji.3\t", "-0.5", true); }, u"範囲",
+                      false, true},
+        ModelFileCase{"a surprise in trees of the linear features",
+                      [](QByteArray b) { return AtEndOfLine(b, "trees.pre.2\t", "\t0.5"); }, u"形が違います"},
         ModelFileCase{"own columns: a later version",
                       [](QByteArray b) { return b.replace("YosoLearn\t5\n", "YosoLearn\t6\n"); }, u"版 6",
                       false, true},

@@ -25,7 +25,9 @@ using learntrees::TreeStage;
 // strength (11) and noise (12). The winner is drawn from a softmax of
 // 1.2 for course 1 plus the strength; second place goes to the boat of
 // course 2 far more often when course 1 won (the inner boat that keeps its
-// line), else by strength; third by strength.
+// line), else by strength; third by strength. With `open` the later places
+// are drawn at the temperature 1 + open * ln(1 / (6 p)) after a winner of
+// true chance p below one in six: an outsider's win leaves the race open.
 constexpr int kFeatures = 13;
 
 double Softmax(const std::vector<double>& u, int at) {
@@ -41,7 +43,12 @@ int Draw(const std::vector<double>& u, const std::vector<int>& from, std::mt1993
   return from[size_t(d(rng))];
 }
 
-std::vector<FitRace> MakeRaces(int count, unsigned seed) {
+std::vector<double> Scaled(std::vector<double> u, double by) {
+  for (double& v : u) v /= by;
+  return u;
+}
+
+std::vector<FitRace> MakeRaces(int count, unsigned seed, double open = 0) {
   std::mt19937 rng(seed);
   std::normal_distribution<float> z;
   std::vector<FitRace> out;
@@ -63,12 +70,13 @@ std::vector<FitRace> MakeRaces(int count, unsigned seed) {
     for (int r = 0; r < 6; ++r) u[size_t(r)] = strength[size_t(r)] + (r == 0 ? 1.2 : 0);
     std::vector<int> left{0, 1, 2, 3, 4, 5};
     const int first = Draw(u, left, rng);
+    const double later = 1 + open * std::max(0.0, -std::log(6 * Softmax(u, first)));
     left.erase(std::find(left.begin(), left.end(), first));
     std::vector<double> u2 = strength;
     if (first == 0) u2[1] += 2.0;
-    const int second = Draw(u2, left, rng);
+    const int second = Draw(Scaled(u2, later), left, rng);
     left.erase(std::find(left.begin(), left.end(), second));
-    const int third = Draw(strength, left, rng);
+    const int third = Draw(Scaled(strength, later), left, rng);
     race.place = {first, second, third};
     out.push_back(std::move(race));
   }
@@ -98,11 +106,18 @@ class LearnTreesTest : public testing::Test {
       ASSERT_TRUE(learntrees::FitStage(
           Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; },
           fitted_->stages[st]));
-      fitted_->stages[st].temperature = learntrees::FitTemperature(fitted_->stages[st], Pointers(hold), st);
     }
+    learntrees::FitTemperatures(fitted_->stages, Pointers(hold));
   }
   static void TearDownTestSuite() { fitted_.reset(); }
   static const Fitted& Model() { return *fitted_; }
+  // The model with later places that grow hotter after an outsider's win.
+  static Fitted Surprised() {
+    Fitted f = *fitted_;
+    f.stages[1].surprise = 0.7;
+    f.stages[2].surprise = 0.4;
+    return f;
+  }
   static std::unique_ptr<Fitted> fitted_;
 };
 std::unique_ptr<Fitted> LearnTreesTest::fitted_;
@@ -137,11 +152,13 @@ TEST_F(LearnTreesTest, SecondPlaceLearnsWhatFollowsTheWinnersCourse) {
 }
 
 TEST_F(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
+  const Fitted f = Surprised();
+  const TreeStage(&stages)[3] = f.stages;
   for (const FitRace& race : MakeRaces(20, 4)) {
     RaceProbabilities p;
-    learntrees::ChainProbabilities(Model().stages, race.features, p);
+    learntrees::ChainProbabilities(stages, race.features, p);
     // The first place as the library scores the six rows itself.
-    const TreeStage& win = Model().stages[0];
+    const TreeStage& win = stages[0];
     const vt::trees::Table rows{6, kFeatures, race.features.x};
     const std::vector<float> s = win.booster->Scores(rows);
     std::vector<double> u;
@@ -160,26 +177,36 @@ TEST_F(LearnTreesTest, ChancesAreTheLibrarysScoresThroughTheSoftmaxAndAddUp) {
     }
     EXPECT_NEAR(total, 1, 1e-9);
     EXPECT_NEAR(trifecta, 1, 1e-9);
-    // Second place given a winner, as the library scores the five rows
-    // left with the winner's course.
-    std::vector<float> left;
-    for (int r = 1; r < 6; ++r) {
-      left.insert(left.end(), race.features.x.begin() + r * kFeatures,
-                  race.features.x.begin() + (r + 1) * kFeatures);
-      left.push_back(1.f);
+    // Second place given each winner, as the library scores the five rows
+    // left with the winner's course, at the temperature grown by how far the
+    // winner's chance was below one in six.
+    const TreeStage& second = stages[1];
+    for (int i = 0; i < 6; ++i) {
+      std::vector<float> left;
+      for (int r = 0; r < 6; ++r) {
+        if (r == i) continue;
+        left.insert(left.end(), race.features.x.begin() + r * kFeatures,
+                    race.features.x.begin() + (r + 1) * kFeatures);
+        left.push_back(float(i + 1));
+      }
+      const std::vector<float> s2 = second.booster->Scores(vt::trees::Table{5, kFeatures + 1, left});
+      const double t = second.temperature * (1 + 0.7 * std::max(0.0, -std::log(6 * p.first[size_t(i)])));
+      std::vector<double> u2;
+      for (float v : s2) u2.push_back(v / t);
+      for (int j = 0, at = 0; j < 6; ++j) {
+        if (j == i) continue;
+        EXPECT_NEAR(p.second[size_t(i)][size_t(j)] / p.first[size_t(i)], Softmax(u2, at++), 1e-9)
+            << "winner " << i << " second " << j;
+      }
     }
-    const TreeStage& second = Model().stages[1];
-    const std::vector<float> s2 = second.booster->Scores(vt::trees::Table{5, kFeatures + 1, left});
-    std::vector<double> u2;
-    for (float v : s2) u2.push_back(v / second.temperature);
-    for (int j = 1; j < 6; ++j) EXPECT_NEAR(p.second[0][size_t(j)] / p.first[0], Softmax(u2, j - 1), 1e-9);
   }
 }
 
 // The chances of a place as the library's own scores of its rows give them
 // (the rows of the starters left, each with the placed boats' courses).
 std::vector<double> LibraryChances(const TreeStage& stage, const RaceFeatures& race,
-                                   const std::vector<int>& placed, std::vector<int>& who) {
+                                   const std::vector<int>& placed, std::vector<int>& who,
+                                   double winnerChance = 1) {
   std::vector<float> values;
   who.clear();
   for (int r = 0; r < race.starters; ++r) {
@@ -191,8 +218,8 @@ std::vector<double> LibraryChances(const TreeStage& stage, const RaceFeatures& r
     }
     who.push_back(r);
   }
-  return yosotest::LibrarySoftmax(stage,
-                                  vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values});
+  return yosotest::LibrarySoftmax(
+      stage, vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values}, winnerChance);
 }
 
 TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
@@ -200,25 +227,27 @@ TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
   // a later place walked once for the rows that give it the same values;
   // every order's chance is still the one the library's scores give. Some
   // races with a boat whose course is not known (in the features the
-  // column "course not known").
+  // column "course not known"). The later places grow hotter after an
+  // outsider's win.
   std::vector<FitRace> races = MakeRaces(40, 14);
   for (size_t n = 0; n < races.size(); n += 3) races[n].features.x[size_t((n % 6) * kFeatures + 10)] = 1;
+  const Fitted f = Surprised();
   for (const FitRace& race : races) {
-    ASSERT_NE(Model().stages[1].booster->Trees(), nullptr);
+    ASSERT_NE(f.stages[1].booster->Trees(), nullptr);
     RaceProbabilities p;
-    learntrees::ChainProbabilities(Model().stages, race.features, p);
+    learntrees::ChainProbabilities(f.stages, race.features, p);
     std::vector<int> who;
-    const std::vector<double> first = LibraryChances(Model().stages[0], race.features, {}, who);
+    const std::vector<double> first = LibraryChances(f.stages[0], race.features, {}, who);
     for (size_t a = 0; a < who.size(); ++a) {
       const int i = who[a];
       ASSERT_EQ(p.first[size_t(i)], first[a]) << "winner " << i;
       std::vector<int> who2;
-      const std::vector<double> second = LibraryChances(Model().stages[1], race.features, {i}, who2);
+      const std::vector<double> second = LibraryChances(f.stages[1], race.features, {i}, who2, first[a]);
       for (size_t b = 0; b < who2.size(); ++b) {
         const int j = who2[b];
         ASSERT_EQ(p.second[size_t(i)][size_t(j)], first[a] * second[b]) << i << "-" << j;
         std::vector<int> who3;
-        const std::vector<double> third = LibraryChances(Model().stages[2], race.features, {i, j}, who3);
+        const std::vector<double> third = LibraryChances(f.stages[2], race.features, {i, j}, who3, first[a]);
         for (size_t c = 0; c < who3.size(); ++c) {
           const int k = who3[c];
           ASSERT_EQ(p.third[size_t(i)][size_t(j)][size_t(k)], first[a] * second[b] * third[c])
@@ -274,6 +303,48 @@ TEST(LearnTreesFitTest, TheTemperatureCoolsTreesGrownTooFar) {
     return sum / double(hold.size());
   };
   EXPECT_GT(mean(t), mean(1.0) + 0.05);
+}
+
+TEST(LearnTreesFitTest, TheLaterPlacesGrowHotterAfterAnOutsidersWinWhereRacesBearItOut) {
+  // Races whose later places are open after an outsider's win, and races
+  // whose are not: the surprise fitted on held-out races of the first kind
+  // reads their later places better on races of that kind it never saw; on
+  // the second kind it stays near none.
+  const auto fit = [](double open) {
+    const std::vector<FitRace> grow = MakeRaces(3000, 21, open), hold = MakeRaces(3000, 22, open);
+    learntrees::TreeSettings s;
+    s.rounds = 100;
+    Fitted f;
+    for (int st = 0; st < 3; ++st) {
+      EXPECT_TRUE(learntrees::FitStage(
+          Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, f.stages[st]));
+    }
+    learntrees::FitTemperatures(f.stages, Pointers(hold));
+    return f;
+  };
+  const Fitted open = fit(1.0), closed = fit(0);
+  EXPECT_EQ(open.stages[0].surprise, 0);
+  EXPECT_GT(open.stages[1].surprise, 0.4);
+  EXPECT_GT(open.stages[2].surprise, 0.4);
+  EXPECT_LT(closed.stages[1].surprise, 0.15);
+  EXPECT_LT(closed.stages[2].surprise, 0.15);
+  // The later places of unseen open races, with and without the surprise.
+  const std::vector<FitRace> test = MakeRaces(3000, 23, 1.0);
+  const auto later = [&](const TreeStage* stages) {
+    double sum = 0;
+    for (const FitRace& race : test) {
+      std::array<double, 6> q1, q2, q3;
+      learntrees::StageChances(stages[0], race.features, {}, q1);
+      const double p = q1[size_t(race.place[0])];
+      learntrees::StageChances(stages[1], race.features, {race.place[0]}, q2, p);
+      learntrees::StageChances(stages[2], race.features, {race.place[0], race.place[1]}, q3, p);
+      sum += std::log(q2[size_t(race.place[1])]) + std::log(q3[size_t(race.place[2])]);
+    }
+    return sum / double(test.size());
+  };
+  Fitted plain = open;
+  plain.stages[1].surprise = plain.stages[2].surprise = 0;
+  EXPECT_GT(later(open.stages), later(plain.stages) + 0.005);
 }
 
 TEST(LearnTreesFitTest, AStepThatSaysStopStopsTheFit) {

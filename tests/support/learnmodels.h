@@ -17,13 +17,17 @@ namespace yosotest {
 
 // The chances of the rows of a place by the library's own scores of them
 // (`st.booster`'s), through the softmax over the temperature as the
-// prediction takes it.
-inline std::vector<double> LibrarySoftmax(const basYosoLearn::TreeStage& st, const vt::trees::Table& rows) {
+// prediction takes it: for a later place after a winner of chance
+// `winnerChance`, the temperature grown by the stage's surprise times how
+// far (in log) that chance was below one in six.
+inline std::vector<double> LibrarySoftmax(const basYosoLearn::TreeStage& st, const vt::trees::Table& rows,
+                                          double winnerChance = 1) {
+  const double t = st.temperature * (1 + st.surprise * std::max(0.0, -std::log(6 * winnerChance)));
   const std::vector<float> s = st.booster->Scores(rows);
   double top = -INFINITY, sum = 0;
-  for (float v : s) top = std::max(top, v / st.temperature);
+  for (float v : s) top = std::max(top, v / t);
   std::vector<double> p;
-  for (float v : s) sum += p.emplace_back(std::exp(v / st.temperature - top));
+  for (float v : s) sum += p.emplace_back(std::exp(v / t - top));
   for (double& v : p) v /= sum;
   return p;
 }

@@ -991,6 +991,21 @@ double TrifectaLogLikelihood(const QJsonObject& o) {
   return o.value(u"calibration"_s).toObject().value(u"trifecta_log_likelihood"_s).toDouble();
 }
 
+// Checks that each group of the 3連単 orders by their chance came in within
+// `z` standard deviations of its expected hits, and the groups of the orders
+// given below `tail` within `zTail`.
+void ExpectTrifectaCalibrated(const QJsonObject& o, double z, double tail, double zTail) {
+  for (const QJsonValue& v : o.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
+    const QJsonObject g = v.toObject();
+    const double expected = g.value(u"predicted_hits"_s).toDouble();
+    const double orders = std::max(1.0, g.value(u"orders"_s).toDouble());
+    const double bound = g.value(u"to"_s).toDouble() <= tail ? zTail : z;
+    EXPECT_LE(std::abs(g.value(u"hits"_s).toDouble() - expected),
+              bound * std::sqrt(expected * (1 - expected / orders)) + 1e-9)
+        << "from " << g.value(u"from"_s).toDouble();
+  }
+}
+
 // The five real months imported into a database of their own (skipped
 // when the archive is not there).
 class BacktestRealMonthsTest : public testing::Test {
@@ -1110,11 +1125,15 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 拡連複 9407 0.56723716381418088 0.76347400871691296 0.84444740772349047");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
-  // under what it reaches here with its own columns (◎ 56.43 %, first
+  // under what it reaches here with its own columns (◎ 56.41 %, first
   // 3連単 10.33 %, log-likelihood -1.1966, the 3連単 order that came in
-  // -3.8172; over the linear model's features, 300 rounds: 56.74 %,
+  // -3.8164; over the linear model's features, 300 rounds: 56.74 %,
   // 10.02 %, -1.1976 and -3.8220; the conditional logit's -1.1908 stays
-  // ahead on these few months) and the same ceilings.
+  // ahead on these few months) and the same ceilings. The later places'
+  // temperatures grow after an outsider's win: with the temperatures
+  // alone the orders given below 0.1 % came in 2.4 standard deviations
+  // above their expected hits (-3.8172), now 1.2 below; every group
+  // within the 99 % interval, those below 0.2 % within the 95 %.
   const Outcome trees = Backtest(
       QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
       dir.path(), 280000);
@@ -1127,7 +1146,8 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
   EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.199);
   EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.100);
-  EXPECT_GT(TrifectaLogLikelihood(t), -3.820);
+  EXPECT_GT(TrifectaLogLikelihood(t), -3.819);
+  ExpectTrifectaCalibrated(t, 2.576, 0.002, 1.96);
   EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
@@ -1150,14 +1170,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // would put one outside by chance every other run.
   const QJsonObject w = Json(walk);
   EXPECT_GT(TrifectaLogLikelihood(w), -3.7900);
-  for (const QJsonValue& v : w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
-    const QJsonObject g = v.toObject();
-    const double expected = g.value(u"predicted_hits"_s).toDouble();
-    const double orders = std::max(1.0, g.value(u"orders"_s).toDouble());
-    EXPECT_LE(std::abs(g.value(u"hits"_s).toDouble() - expected),
-              2.576 * std::sqrt(expected * (1 - expected / orders)) + 1e-9)
-        << "from " << g.value(u"from"_s).toDouble();
-  }
+  ExpectTrifectaCalibrated(w, 2.576, 0, 0);
 }
 
 // The market's favourite by the payouts' popularity on the months walked
