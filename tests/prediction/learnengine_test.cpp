@@ -259,9 +259,18 @@ TEST(LearnEngineTest, ATreeModelWithoutTheLineupFeaturesPredictsOnItsOwn) {
 TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) {
   std::mt19937 rng(21);
   const LearnModel both = TreeModel(true, Rows::Own), first = TreeModel(false, Rows::Own);
-  for (const LearnModel* written : {&both, &first}) {
+  // A file of version 5 whose later places have no surprise (as written
+  // before they had one): their lines end with the trees.
+  LearnModel plain = both;
+  for (int st = 1; st < 3; ++st) plain.treePre[st].surprise = plain.treeTenji[st].surprise = 0;
+  for (const LearnModel* written : std::initializer_list<const LearnModel*>{&both, &first, &plain}) {
     const QByteArray file = basYosoLearn::FormatModel(*written);
     EXPECT_TRUE(file.startsWith("YosoLearn\t5\nengine\ttrees\n"));
+    // The later places' lines end with their surprise, when they have one.
+    int surprises = 0;
+    for (const QByteArray& line : file.split('\n'))
+      surprises += line.startsWith("trees.") && line.count('\t') == 4;
+    EXPECT_EQ(surprises, written == &plain ? 0 : written == &both ? 4 : 2);
     const LearnModel m = basYosoLearn::ParseModel(file);
     EXPECT_EQ(basYosoLearn::FormatModel(m), file);
     for (const bool tenji : {false, true}) {
