@@ -23,15 +23,15 @@ constexpr float kMinHessian = 1e-6f;
 // The feature row of starter `r` as a model of `features` columns reads it:
 // a race known with the exhibition holds the second model's features, which
 // the first model reads through PreColumns. A model fitted before the last
-// features were added (basYosoLearn::EarlierFeatureCount) reads the first
+// features were added (basYosoLearn::EarlierFeatures) reads the first
 // ones of its list.
 void AppendFeatures(const RaceFeatures& race, int r, int features, std::vector<float>& out) {
   const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : features;
   const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
   const bool first = features == static_cast<int>(basYosoLearn::FeatureNames(false).size()) ||
-                     features == basYosoLearn::EarlierFeatureCount(false);
+                     basYosoLearn::EarlierFeatures(features, false);
   const bool second = features == static_cast<int>(basYosoLearn::FeatureNames(true).size()) ||
-                      features == basYosoLearn::EarlierFeatureCount(true);
+                      basYosoLearn::EarlierFeatures(features, true);
   if (q == features || (race.tenji ? second : (first && features < q))) {
     out.insert(out.end(), x, x + features);
     return;

@@ -1067,18 +1067,18 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56523577923451052 ll=-1.1926128905976543"
-            " | 2連単 9421 0.2424371085871988 0.65969642288504404 0.81486737372228502"
-            " | 2連複 9417 0.33216523308909418 0.66061378358288203 0.84155225154727187"
-            " | 3連単 9397 0.10748111099287007 0.4606789400872619 0.80274154056115277"
-            " | 3連複 9403 0.26172498138891842 0.63139423588216526 0.80738907027779261"
-            " | 拡連複 9405 0.56842105263157894 0.7637426900584795 0.84557238877627228");
+            "races=9458 win=0.56618735462042713 ll=-1.1918152318735797"
+            " | 2連単 9422 0.2423052430481851 0.6594141371258756 0.81209935555460711"
+            " | 2連複 9415 0.33223579394583114 0.66043547530536373 0.84227937253228047"
+            " | 3連単 9397 0.10843886346706395 0.46121102479514736 0.80430280163763346"
+            " | 3連複 9402 0.26111465645607318 0.63231227398425871 0.80840581261540934"
+            " | 拡連複 9406 0.56899851158834791 0.76366149266425687 0.84775697444924525");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
-  // under what it reaches here (◎ 56.74 %, first 3連単 10.02 %,
-  // log-likelihood -1.1976, -1.2015 without the race's lineup; the
-  // conditional logit's -1.1908 stays ahead on these few months) and the
-  // same ceilings.
+  // under what it reaches here (◎ 56.62 %, first 3連単 9.98 %,
+  // log-likelihood -1.1977; -1.1976 without the racers' recent form,
+  // -1.2015 without the race's lineup either; the conditional logit's
+  // -1.1898 stays ahead on these few months) and the same ceilings.
   const Outcome trees = Backtest(
       QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
       dir.path(), 280000);
@@ -1096,22 +1096,30 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56650454641573267 ll=-1.1908124215228033"
-            " | 2連単 9423 0.24259789875835722 0.66072376101029395 0.81938884383935806"
-            " | 2連複 9418 0.33085580802718201 0.66107453811849648 0.84214176476864533"
-            " | 3連単 9397 0.11014153453229754 0.4621687772693413 0.80659869952637075"
-            " | 3連複 9401 0.25965322837995958 0.6322731624295288 0.80947678308577542"
-            " | 拡連複 9405 0.56682615629984046 0.76512493354598621 0.8481355028007469");
+            "races=9458 win=0.56650454641573267 ll=-1.189816102069613"
+            " | 2連単 9424 0.24257215619694397 0.66033531409168078 0.81736087401843638"
+            " | 2連複 9416 0.3316694987255735 0.66036533559898047 0.84101159564629724"
+            " | 3連単 9396 0.109514687100894 0.46317581949765857 0.81027493477824608"
+            " | 3連複 9399 0.26045323970635176 0.63325885732524734 0.8110760255827022"
+            " | 拡連複 9407 0.56787498671202297 0.76432443924736893 0.84959995732878169");
+  // The racers' recent form (their win rate and start timing of the 30 days
+  // before) gains on every month walked forward: the winner's
+  // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
+  // to April -1.1918 (-1.1926), and the 3連単 order that came in -3.7889
+  // (-3.7902); these floors fail when that gain is lost.
+  const QJsonObject w = Json(walk);
+  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1903);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1922);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7895);
   // Walked forward, the later places that read the placed boats' courses
-  // give the 3連単 order that came in -3.7902 (-3.8199 without them and
-  // without the race's lineup), and every group of the 3連単 orders by
+  // give the 3連単 order that came in -3.7889 (-3.8199 without them, the
+  // race's lineup and the form), and every group of the 3連単 orders by
   // their chance comes in near its expected hits: within 2.1 standard
-  // deviations, the group of 0.2-0.5 % the farthest (838 hits, 780
+  // deviations, the group of 1-2 % the farthest (1501 hits, 1583
   // expected); without the later places' own courses five groups were
   // beyond 3 (of the orders given below 0.1 %, 216 came in where 147 were
   // expected). The bound is the 99 % interval: nine groups, each at 95 %,
   // would put one outside by chance every other run.
-  const QJsonObject w = Json(walk);
   EXPECT_GT(TrifectaLogLikelihood(w), -3.805);
   for (const QJsonValue& v : w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
     const QJsonObject g = v.toObject();
