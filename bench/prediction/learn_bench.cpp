@@ -211,8 +211,8 @@ void BM_LearnPredictionOfARace(benchmark::State& state) {
 }
 BENCHMARK(BM_LearnPredictionOfARace)->Unit(benchmark::kMicrosecond);
 
-// A race predicted by trees of each place grown as a fit grows them (300
-// rounds) on 10,000 generated races: under 1 ms.
+// A race predicted by trees of each place grown as a fit grows them (150
+// rounds over their own columns) on 10,000 generated races: under 1 ms.
 void BM_TreesPredictionOfARace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   const std::vector<FitRace> grown = MakeRaces(10000, false);
@@ -221,12 +221,12 @@ void BM_TreesPredictionOfARace(benchmark::State& state) {
   basYosoLearn::LearnModel model;
   model.engine = basYosoLearn::Engine::Trees;
   learntrees::TreeSettings settings;
+  settings.rounds = 150;
   settings.maxDepth = 3;
   settings.subsample = settings.colsample = 0.5;
   for (int st = 0; st < 3; ++st) {
     learntrees::FitStage(
-        grow, st, static_cast<int>(basYosoLearn::FeatureNames(false).size()), settings, 1,
-        [](int) { return true; }, model.treePre[st]);
+        grow, st, learntrees::OwnLayout(false), settings, 1, [](int) { return true; }, model.treePre[st]);
   }
   PredictRaces(state, model);
 }

@@ -40,13 +40,25 @@ bool IsSameFile(const QString& a, const QString& b) {
   return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+namespace {
+
+[[noreturn]] void FailWrite(const QString& path, const QString& failureText, const QString& cause) {
+  const QString head =
+      failureText.isEmpty() ? u'\'' + path + QStringLiteral("' の書き込みに失敗しました。") : failureText;
+  Raise(ErrFailure, head + QStringLiteral("\r\n") + cause);
+}
+
+}  // namespace
+
+void CheckWritableAtomically(const QString& path, const QString& failureText) {
+  QSaveFile f(path);
+  f.setDirectWriteFallback(false);
+  if (!f.open(QIODevice::WriteOnly)) FailWrite(path, failureText, f.errorString());
+  f.cancelWriting();
+}
+
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureText) {
-  auto fail = [&](const QString& cause) {
-    const QString head = failureText.isEmpty()
-                             ? u'\'' + path + QStringLiteral("' の書き込みに失敗しました。")
-                             : failureText;
-    Raise(ErrFailure, head + QStringLiteral("\r\n") + cause);
-  };
+  auto fail = [&](const QString& cause) { FailWrite(path, failureText, cause); };
   // A settings file that the program rewrites loses its read-only mark first.
   QFileInfo fi(path);
   if (fi.exists() && !(fi.permissions() & QFileDevice::WriteOwner)) {

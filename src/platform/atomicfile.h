@@ -13,6 +13,12 @@ namespace vt {
 void WriteFileAtomically(const QString& path, const QByteArray& bytes,
                          const QString& failureText = QString());
 
+// Raises as WriteFileAtomically would when a file cannot be written at
+// `path` (its folder missing or closed to us, the path a folder), writing
+// nothing and leaving a file there as it is: a long job that writes its
+// file at the end checks before it starts.
+void CheckWritableAtomically(const QString& path, const QString& failureText = QString());
+
 // Reads a whole file into `bytes`: false when the file exists but cannot be
 // read (a writer must then not replace it); a missing file gives true and no
 // bytes.

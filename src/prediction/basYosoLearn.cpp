@@ -362,6 +362,7 @@ std::vector<QString> MakeNames(bool tenji) {
 void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, RaceFeatures& race) {
   const int p = static_cast<int>(FeatureNames(tenji).size());
   race.tenji = tenji;
+  race.venue = jyo;
   race.starters = 0;
   for (int i = 0; i < 6; ++i) {
     if (!senshu[static_cast<size_t>(i)].Ketsujo) race.boat[static_cast<size_t>(race.starters++)] = i;
@@ -454,10 +455,7 @@ void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std
 QString Number(double v) { return QString::number(v, 'g', 17); }
 
 [[noreturn]] void Refuse(const QString& why) {
-  vt::Raise(
-      vt::ErrFailure,
-      u"学習予想のモデルファイルを読めません（%1）。ソフト予想で予想します。学習し直してください。"_s.arg(
-          why));
+  vt::Raise(vt::ErrFailure, u"学習予想のモデルファイルを読めません（%1）。"_s.arg(why));
 }
 
 }  // namespace
@@ -685,7 +683,7 @@ void InstallModel(std::shared_ptr<const LearnModel> model) {
   std::atomic_store(&ModelSlot(), std::move(model));
 }
 
-void LoadModel() {
+void LoadModel(bool blnSoftNote) {
   InstallModel(nullptr);
   const QString path = ModelFilePath();
   if (path.isEmpty()) return;
@@ -701,11 +699,17 @@ void LoadModel() {
   // names the file.
   constexpr qint64 kMaxModelFile = 64 * vt::limits::kMiB;
   QByteArray bytes;
-  auto model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
-    if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
-    if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
-    return std::make_shared<const LearnModel>(ParseModel(bytes));
-  });
+  std::shared_ptr<const LearnModel> model;
+  try {
+    model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
+      if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
+      if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
+      return std::make_shared<const LearnModel>(ParseModel(bytes));
+    });
+  } catch (const vt::VbError& e) {
+    if (!blnSoftNote) throw;
+    throw vt::VbError(e.Number(), e.Description() + u"ソフト予想で予想します。学習し直してください。"_s);
+  }
   InstallModel(model);
   if (from != path) {
     try {
@@ -731,17 +735,36 @@ void LoadModelReported() {
 // Version 3 adds "engine<TAB>linear|trees"; a tree model holds, instead of
 // coefficients, a line a place's trees:
 // "trees.<model>.<stage><TAB><temperature><TAB><features><TAB><trees>", the
-// trees as vt::trees::Booster::Save gives them, in base64. Version 4 (a
+// trees as vt::trees::Booster::Save gives them, in base64; in version 5 the
+// features are the trees' own columns (learntrees::ColumnNames). Version 4 (a
 // linear model whose later places read the placed boats' courses) gives, for
 // each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
 // <columns>", and then their coefficients by their names
 // (PlacedCourseNames). A linear model without them is written as version 2.
+namespace {
+
+// The version of a tree model's file: 5 for trees of their own columns, 3
+// for trees over the linear model's features (a model read from such a file
+// is written as it was read). The six places' trees read the same kind.
+int TreeFileVersion(const LearnModel& m) {
+  int own = 0, linear = 0;
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    for (const TreeStage& s : tenji ? m.treeTenji : m.treePre) {
+      if (s.booster) ++(s.own ? own : linear);
+    }
+  }
+  if (own > 0 && linear > 0) vt::Raise(vt::ErrFailure, u"学習予想の決定木の列が段によって違います。"_s);
+  return linear > 0 ? kLinearRowsTreeModelVersion : kTreeModelVersion;
+}
+
+}  // namespace
+
 QByteArray FormatModel(const LearnModel& m) {
   const bool trees = m.engine == Engine::Trees;
   bool placed = false;
   for (int st = 1; st < 3 && !trees; ++st) placed = placed || m.pre[st].placed > 0 || m.tenji[st].placed > 0;
-  QString t = u"YosoLearn\t%1\n"_s.arg(trees    ? kTreeModelVersion
-                                       : placed ? kModelVersion
+  QString t = u"YosoLearn\t%1\n"_s.arg(trees    ? TreeFileVersion(m)
+                                       : placed ? kLinearPlacedModelVersion
                                                 : kLinearModelVersion);
   if (trees || placed) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
   t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
@@ -878,6 +901,8 @@ class ModelReader {
     if (version_ >= 3 && !engineSeen_) Refuse(u"予想エンジンがありません"_s);
     if (m_.engine == Engine::Trees) {
       CheckTrees();
+    } else if (version_ > kLinearPlacedModelVersion) {
+      Refuse(u"版 %1 の線形のモデルはありません"_s.arg(version_));
     } else {
       CheckLinear();
     }
@@ -920,10 +945,12 @@ class ModelReader {
     TreeStage& t = tenji ? m_.treeTenji[st] : m_.treePre[st];
     t.temperature = Num(f[1], 1e-6, 1000);
     t.features = static_cast<int>(Num(f[2], 0, kMaxCount, true));
-    if (t.features != static_cast<int>(FeatureNames(tenji).size()) && !EarlierFeatures(t.features, tenji))
-      Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo_)
-                 .arg(t.features)
-                 .arg(FeatureNames(tenji).size()));
+    // Version 5: the trees' own columns; before, the linear model's features.
+    t.own = version_ >= kTreeModelVersion;
+    const int want =
+        static_cast<int>(t.own ? learntrees::ColumnNames(tenji).size() : FeatureNames(tenji).size());
+    if (t.features != want && (t.own || !EarlierFeatures(t.features, tenji)))
+      Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo_).arg(t.features).arg(want));
     const auto bytes =
         QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) Refuse(u"%1 行目: 決定木の符号化が壊れています"_s.arg(lineNo_));

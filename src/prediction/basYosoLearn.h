@@ -54,15 +54,19 @@ using basYosoCommon::YosoSenshuArray;
 inline constexpr qint16 kLearnMode = 3;
 
 // The newest version of the model file this program reads and writes.
-// Version 3 holds the models of the tree engine (and is still written for
-// them); version 4 a linear model whose second and third places also read
-// the courses of the boats placed before them. A linear model without those
-// is still written as version 2, which earlier programs read. Files of
-// version 1 (before the with-exhibition model kept its count of races and
+// Version 5 holds the models of the tree engine, whose trees read columns of
+// their own (learntrees::ColumnNames); version 3 those of earlier programs,
+// whose trees read the linear model's features (still read, and predicting
+// as before); version 4 a linear model whose second and third places also
+// read the courses of the boats placed before them. A linear model without
+// those is still written as version 2, which earlier programs read. Files
+// of version 1 (before the with-exhibition model kept its count of races and
 // the model its database) are read too: their with-exhibition model counts
 // as fitted when any of its coefficients is not zero.
-inline constexpr int kModelVersion = 4;
-inline constexpr int kTreeModelVersion = 3;
+inline constexpr int kModelVersion = 5;
+inline constexpr int kTreeModelVersion = 5;
+inline constexpr int kLinearRowsTreeModelVersion = 3;
+inline constexpr int kLinearPlacedModelVersion = 4;
 inline constexpr int kLinearModelVersion = 2;
 
 // True when the mode in force predicts with probabilities: the soft mode,
@@ -85,7 +89,10 @@ struct LearnStage {
 struct TreeStage {
   std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
   double temperature = 1;
-  int features = 0;  // of RaceFeatures, before the placed boats' courses
+  int features = 0;  // columns before the placed boats' courses
+  // The trees read their own columns (learntrees::ColumnNames: `features`
+  // of them), else the first `features` of the linear model's features.
+  bool own = false;
 };
 
 // What scores the boats: a conditional logit (a coefficient per feature), or
@@ -163,8 +170,11 @@ QString SharedModelFilePath();
 // copied beside the database, and the shared file removed once the copy is
 // whole, so that no other database takes it. A file that does not parse or
 // belongs to another version: no model, and raises vt::VbError with a clear
-// message (the caller reports it once).
-void LoadModel();
+// message naming the file and what is wrong (the caller reports it once)
+// and, with `blnSoftNote`, that the soft prediction predicts until the
+// model is fitted again, as the program and the day's run do; a caller
+// that stops without a model (the command line's back-test) leaves it out.
+void LoadModel(bool blnSoftNote = true);
 // LoadModel once a database is opened (start-up, a switch of database): a
 // failure is reported (basModule::ShowErrorMessage) and the learned mode
 // predicts as the soft one until the model is fitted again.
@@ -222,6 +232,7 @@ struct RaceFeatures {
   int starters = 0;           // boats that start, 0..6
   std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
   bool tenji = false;         // the exhibition is known (the second model's features)
+  int venue = 0;              // the race's venue (場コード), 0 not known
   // starters x features of that model, row by row; kept as float, which
   // is precise enough for a fit and halves what a fit of a long period holds.
   std::vector<float> x;
@@ -259,11 +270,11 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
 // and it was fitted, else the first's.
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p);
 // What moved each starter's score to win, by a model of either engine: the
-// model that predicts the race (its features FeatureNames(tenji)), and per
-// starter (row by row) the part of each of its features, then a bias, so
-// that the softmax of a starter's row sums is its chance to win (the linear
-// engine's parts are feature times coefficient and its bias 0; the trees'
-// are learntrees::WinContributions).
+// model that predicts the race (its features FeatureNames(tenji), or the
+// columns its trees read), and per starter (row by row) the part of each of
+// its features, then a bias, so that the softmax of a starter's row sums is
+// its chance to win (the linear engine's parts are feature times
+// coefficient and its bias 0; the trees' are learntrees::WinContributions).
 struct WinTerms {
   bool tenji = false;
   int features = 0;

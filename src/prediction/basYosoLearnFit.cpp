@@ -326,18 +326,39 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   return out;
 }
 
-}  // namespace
+// The L2 penalty of a stage's coefficients b: weight / 2 x |b|^2 over the
+// features, tailWeight / 2 x |b|^2 over the last `tail` (the placed boats'
+// courses).
+struct Penalty {
+  double weight = 0;
+  int tail = 0;
+  double tailWeight = 0;
 
-bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
-              const std::function<bool(int)>& step, LearnStage& out) {
+  double Value(const Eigen::VectorXd& b) const {
+    const Eigen::Index t = std::min<Eigen::Index>(tail, b.size());
+    return 0.5 * (weight * b.head(b.size() - t).squaredNorm() + tailWeight * b.tail(t).squaredNorm());
+  }
+  Eigen::VectorXd Gradient(const Eigen::VectorXd& b) const {
+    Eigen::VectorXd g = weight * b;
+    const Eigen::Index t = std::min<Eigen::Index>(tail, b.size());
+    g.tail(t) = tailWeight * b.tail(t);
+    return g;
+  }
+  void AddToHessian(Eigen::MatrixXd& H) const {
+    const Eigen::Index t = std::min<Eigen::Index>(tail, H.rows());
+    H.diagonal().head(H.rows() - t).array() += weight;
+    H.diagonal().tail(t).array() += tailWeight;
+  }
+};
+
+bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int features, const Penalty& penalty,
+                  int threads, const std::function<bool(int)>& step, LearnStage& out) {
   // From the coefficients `out` holds when they fit (a fit again on more
   // races starts where the last one ended), else from zero.
   Eigen::VectorXd beta = Eigen::VectorXd::Zero(features);
   if (static_cast<int>(out.coef.size()) == features)
     beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
-  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) {
-    return s.loss + 0.5 * penalty * b.squaredNorm();
-  };
+  const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) { return s.loss + penalty.Value(b); };
   Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
   Eigen::MatrixXd hessian = std::move(s.H);  // the last one added up
   bool fresh = true;                         // added up at beta
@@ -345,8 +366,8 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   for (int it = 0; it < kMaxIterations; ++it) {
     if (!step(it)) return false;
     Eigen::MatrixXd H = hessian.selfadjointView<Eigen::Lower>();
-    H.diagonal().array() += penalty;
-    const Eigen::VectorXd g = s.g + penalty * beta;
+    penalty.AddToHessian(H);
+    const Eigen::VectorXd g = s.g + penalty.Gradient(beta);
     const Eigen::VectorXd d = -H.ldlt().solve(g);
     const double slope = g.dot(d);
     if (!(slope < 0) || -slope < 1e-9 * std::max<double>(1.0, static_cast<double>(races.size()))) break;
@@ -390,6 +411,19 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   return true;
 }
 
+}  // namespace
+
+bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
+              const std::function<bool(int)>& step, LearnStage& out) {
+  return FitPenalised(races, stage, features, Penalty{penalty, 0, 0}, threads, step, out);
+}
+
+bool FitPlacedStage(const std::vector<const FitRace*>& races, int stage, int features, int threads,
+                    const std::function<bool(int)>& step, LearnStage& out) {
+  return FitPenalised(races, stage, features, Penalty{kPlacedPenalty, out.placed, kPlacedCoursePenalty},
+                      threads, step, out);
+}
+
 namespace {
 
 // Fits the six stages of `m`: the first model on `pre` (the pre-exhibition
@@ -423,7 +457,9 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
           std::copy(preCoef.end() - out.placed, preCoef.end(), out.coef.end() - out.placed);
         }
       }
-      if (!FitStage(set, st, p, st == 0 ? kPenalty : kPlacedPenalty, threads, step, out)) return false;
+      const bool fitted = st == 0 ? FitStage(set, st, p, kPenalty, threads, step, out)
+                                  : FitPlacedStage(set, st, p, threads, step, out);
+      if (!fitted) return false;
     }
   }
   return true;
@@ -437,10 +473,16 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 // weights 5 to 50 and penalties 5 to 20 all read the months within 0.004 of
 // one another in log-likelihood; these read them best in ◎ and the first
 // 3連単 ticket. Half the rows and half the features a round read them as well
-// as four fifths did, in less than half the time.
+// as four fifths did, in less than half the time. Once the trees read their
+// own columns (learntrees::ColumnNames), 150 rounds read the months walked
+// forward over three splits (fitted on 3, 2 and 1 months) better than 300
+// on each split, in the winner's and the 3連単 order's log-likelihood and
+// the first 3連単 ticket (100, 120, 200 and 250 rounds, depths 2 and 4, four
+// fifths of the rows or of the features, and leaf weights of 10 and 20 did
+// not on every split).
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
-  s.rounds = 300;
+  s.rounds = 150;
   s.maxDepth = 3;
   s.learningRate = 0.05;
   s.lambda = 5;
@@ -482,23 +524,26 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   struct Job {
     const std::vector<const FitRace*>* races;
     int stage;
-    int features;
+    learntrees::Layout layout;
     TreeStage* out;
   };
   std::vector<Job> jobs;
   for (int model = 0; model < 2; ++model) {
     for (int st = 0; st < 3; ++st) {
       TreeStage& out = model == 0 ? m.treePre[st] : m.treeTenji[st];
+      const learntrees::Layout layout = learntrees::OwnLayout(model == 1);
       out = TreeStage{};
-      out.features = static_cast<int>(FeatureNames(model == 1).size());
+      out.features = layout.features;
+      out.own = layout.own;
       if (model == 1 && m.tenjiRaces == 0) continue;
-      jobs.push_back({model == 0 ? &grow : &tenji, st, out.features, &out});
+      jobs.push_back({model == 0 ? &grow : &tenji, st, layout, &out});
     }
   }
   // The largest places first (their rows times their columns), so that the
   // last to finish are small ones and no thread waits long for another.
   const auto size = [](const Job& j) {
-    return static_cast<double>(j.races->size()) * (6 - j.stage) * learntrees::Columns(j.features, j.stage);
+    return static_cast<double>(j.races->size()) * (6 - j.stage) *
+           learntrees::Columns(j.layout.features, j.stage);
   };
   std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return size(a) > size(b); });
   const learntrees::TreeSettings settings = TreeSettingsInUse();
@@ -514,7 +559,7 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
           ++rounds;
           return !stop.load();
         };
-        if (!learntrees::FitStage(*job.races, job.stage, job.features, settings, 1, step, *job.out))
+        if (!learntrees::FitStage(*job.races, job.stage, job.layout, settings, 1, step, *job.out))
           stop = true;
       } catch (...) {
         errors[k] = std::current_exception();

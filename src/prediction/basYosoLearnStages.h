@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -23,13 +24,23 @@
 
 namespace basYosoLearn {
 
-// The L2 weight of the later stages' coefficients (the whole fit's; the
-// first place keeps basYosoLearnFit's 10): on the real months walked forward
-// (fitted on 1, 2 and 3 months) 30 read the 3連単 orders that came in best
-// among 3, 10, 30, 60 and 100, and kept every group of their calibration
-// within about two standard deviations of its expected hits (60 and 100
-// did not).
-inline constexpr double kPlacedPenalty = 30.0;
+// The L2 weights of the later stages' coefficients (the whole fit's; the
+// first place keeps basYosoLearnFit's 10): kPlacedPenalty over the
+// features, kPlacedCoursePenalty over the placed boats' courses. On the real
+// months walked forward (fitted on 1, 2 and 3 months) 30 over both read the
+// 3連単 orders that came in best among 3, 10, 30, 60 and 100 and kept every
+// group of their calibration within about two standard deviations of its
+// expected hits; the features weighed 45 to 60 (the courses 20 to 30) read
+// them a little better again on each of the three (by 0.0002 to 0.0004 in
+// log-likelihood), the first 3連単 ticket about as well (within 0.02 points
+// on two, 0.1 better on the third), and kept the calibration within those
+// bounds; 100 and more over the features, or the two later places weighed
+// apart, did no better. Drawing the features' coefficients towards the first
+// place's (or towards a multiple of them fitted with the stage) instead of
+// towards zero read the orders worse on every split at any weight from 10
+// to 1000: second and third place do not follow the winner's pattern.
+inline constexpr double kPlacedPenalty = 60.0;
+inline constexpr double kPlacedCoursePenalty = 30.0;
 
 // The columns of the placed boats' courses that stage `stage` (1 second, 2
 // third; 0 none) reads after the features: one for each boat placed before
@@ -58,6 +69,12 @@ void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int
 // softmax over the starters left (0 for the others).
 void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::span<const int> placed,
                         std::array<double, 6>& out);
+
+// Fits stage `stage` (1 second, 2 third) as FitStage does, with the
+// later stages' penalties: kPlacedPenalty over the features and
+// kPlacedCoursePenalty over the last `out.placed` columns.
+bool FitPlacedStage(const std::vector<const FitRace*>& races, int stage, int features, int threads,
+                    const std::function<bool(int)>& step, LearnStage& out);
 
 // Fills p.second and p.third from p.first by the stages of second and third
 // place.

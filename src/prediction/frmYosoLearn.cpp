@@ -66,15 +66,17 @@ class PartProgress final : public basYosoLearn::FitProgress {
 
 // The progress of the reading, on the window's thread: the job's counts,
 // the window shown again and its events let run at the first step, then
-// every 50 ms.
+// every 50 ms. The reading is the start of the first of the job's `parts`
+// fits (PartProgress), so that the bar keeps one scale and goes on from
+// where the reading left it.
 class ReadProgress final : public basYosoLearn::FitProgress {
  public:
-  ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show)
-      : job_(job), show_(std::move(show)) {
+  ReadProgress(basYosoLearn::FitProgress& job, int parts, std::function<void()> show)
+      : job_(job), parts_(parts), show_(std::move(show)) {
     clock_.start();
   }
   void Step(int done, int total) override {
-    job_.Step(done, total);
+    job_.Step(done, parts_ * total);
     // The first step, then every 50 ms.
     if (!first_ && clock_.elapsed() < 50) return;
     first_ = false;
@@ -86,6 +88,7 @@ class ReadProgress final : public basYosoLearn::FitProgress {
 
  private:
   basYosoLearn::FitProgress& job_;
+  int parts_;
   std::function<void()> show_;
   QElapsedTimer clock_;
   bool first_ = true;
@@ -240,7 +243,7 @@ void frmYosoLearn::cmdFit_Click() {
   std::shared_ptr<const basYosoLearn::FitData> data;
   {
     QPointer<frmYosoLearn> self(this);
-    ReadProgress reading(*job, [self] {
+    ReadProgress reading(*job, static_cast<int>(kEngines.size()), [self] {
       if (self) self->Poll();
     });
     reading_ = true;
@@ -333,7 +336,13 @@ void frmYosoLearn::ShowModelInForce() {
   const QString database = QFileInfo(basData::RaceDatabase.Name()).fileName();
   const std::shared_ptr<const basYosoLearn::LearnModel> m = basYosoLearn::CurrentModel();
   if (m == nullptr) {
-    lblModel_->setText(u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
+    // A model file that is there but was refused (reported when it was
+    // read) is not a model the database never had.
+    const QString path = basYosoLearn::ModelFilePath();
+    lblModel_->setText(
+        !path.isEmpty() && QFileInfo::exists(path)
+            ? u"使用中のモデル: なし（データベース %1 のモデルファイルを読めませんでした）"_s.arg(database)
+            : u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
     return;
   }
   const QString period =

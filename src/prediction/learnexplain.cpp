@@ -16,7 +16,8 @@ namespace {
 // The theme of each feature by its name, the unknown markers ("…不明") and
 // the figures weighed apart in the first courses ("1コース×…") taking their
 // figure's. The race's fixed entry is a condition of the race, and so is
-// the strength of the rivals; the venue ("1コース×場01" ..) is the venue's.
+// the strength of the rivals; the venue ("1コース×場01" .., the trees' "場")
+// is the venue's.
 const std::vector<std::pair<QString, int>>& Themes() {
   static const std::vector<std::pair<QString, int>> themes = {
       {u"コース2"_s, kCourseVenue},
@@ -29,6 +30,8 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"固定コース4"_s, kConditions},
       {u"固定コース5"_s, kConditions},
       {u"固定コース6"_s, kConditions},
+      {u"進入固定"_s, kConditions},
+      {u"場"_s, kCourseVenue},
       {u"コース"_s, kCourseVenue},
       {u"平均進入コース差"_s, kCourseVenue},
       {u"平均進入コース"_s, kCourseVenue},
@@ -79,9 +82,9 @@ const std::vector<std::pair<QString, int>>& Themes() {
   return themes;
 }
 
-std::vector<int> MakeThemes(bool tenji) {
+std::vector<int> MakeThemes(const std::vector<QString>& names) {
   std::vector<int> out;
-  for (const QString& name : basYosoLearn::FeatureNames(tenji)) {
+  for (const QString& name : names) {
     const int theme = ThemeOf(name);
     if (theme < 0) vt::Raise(vt::ErrFailure, u"学習予想の特徴量「%1」の分類がありません。"_s.arg(name));
     out.push_back(theme);
@@ -128,8 +131,14 @@ int ThemeOf(const QString& strFeature) {
 }
 
 const std::vector<int>& FeatureThemes(bool blnTenji) {
-  static const std::vector<int> pre = MakeThemes(false);
-  static const std::vector<int> tenji = MakeThemes(true);
+  static const std::vector<int> pre = MakeThemes(basYosoLearn::FeatureNames(false));
+  static const std::vector<int> tenji = MakeThemes(basYosoLearn::FeatureNames(true));
+  return blnTenji ? tenji : pre;
+}
+
+const std::vector<int>& ColumnThemes(bool blnTenji) {
+  static const std::vector<int> pre = MakeThemes(learntrees::ColumnNames(false));
+  static const std::vector<int> tenji = MakeThemes(learntrees::ColumnNames(true));
   return blnTenji ? tenji : pre;
 }
 
@@ -195,7 +204,7 @@ Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::
   basYosoLearn::RaceFeatures race;
   if (model.engine == basYosoLearn::Engine::Trees) {
     const learntrees::TreeStage& stage = blnTenji ? model.treeTenji[0] : model.treePre[0];
-    const std::vector<int>& themes = FeatureThemes(blnTenji);
+    const std::vector<int>& themes = stage.own ? ColumnThemes(blnTenji) : FeatureThemes(blnTenji);
     if (!stage.booster || stage.features > static_cast<int>(themes.size())) return {};
     basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo);
     // Trees fitted before the last features were added read the first ones.

@@ -43,6 +43,9 @@ int ThemeOf(const QString& strFeature);
 // The themes of FeatureNames(blnTenji), in its order; raises vt::VbError
 // naming a feature without a theme.
 const std::vector<int>& FeatureThemes(bool blnTenji);
+// The themes of the tree engine's own columns (learntrees::ColumnNames),
+// in their order.
+const std::vector<int>& ColumnThemes(bool blnTenji);
 
 // One boat's score and what moved it.
 struct BoatExplanation {
@@ -66,8 +69,9 @@ struct Explanation {
 // coefficients, which the features' rows have).
 Explanation ExplainLinear(const basYosoLearn::LearnStage& stage, const basYosoLearn::RaceFeatures& race,
                           const std::vector<int>& themes);
-// The trees to win over the race's features: each feature's contribution
-// in its theme (`themes`: one per feature of the stage), the bias as base.
+// The trees to win over the race's features: each column's contribution
+// in its theme (`themes`: one per column of the stage before the placed
+// boats' courses), the bias as base.
 Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn::RaceFeatures& race,
                          const std::vector<int>& themes);
 
@@ -83,7 +87,6 @@ struct RaceExplanation {
   Explanation pre, tenji;
 };
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
-                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei,
-                            int intJyo);
+                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo);
 
 }  // namespace learnexplain

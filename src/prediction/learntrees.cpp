@@ -1,11 +1,14 @@
 #include "prediction/learntrees.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/processors.h"
 #include "platform/vberror.h"
+
+using namespace Qt::StringLiterals;
 
 namespace learntrees {
 
@@ -20,12 +23,134 @@ constexpr int kCourseUnknownColumn = 10;
 // The least curvature a row's loss gives the trees.
 constexpr float kMinHessian = 1e-6f;
 
+// A value not known: every split sends it the way the fit found best.
+constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
+
+// ---- The trees' own columns ----
+//
+// Made from the linear model's features by their names, so that a figure
+// added to those is read by the trees too. The one-hot columns of a value
+// become the value: the courses 2..6 and "course not known" the course, the
+// fixed courses the race's fixed entry, the classes the class, the first
+// course's venues the race's venue (for every boat); the first course's
+// count of A-class rivals is made for every boat; a figure's "unknown"
+// marker becomes NaN in the figure's column. The course x figure products
+// and the first course's squared lead are left out: a tree splits on the
+// course and the figure itself. The racers' recent form (the last features)
+// is left out too: on the real months walked forward the trees read with it
+// the winner no better (log-likelihood within 0.0006) and their first
+// 3連単 ticket worse on every split (by 0.2 to 0.4 points).
+
+enum class Kind { Course, Fixed, Class, Venue, Rivals, Value };
+
+struct OwnColumn {
+  QString name;
+  Kind kind = Kind::Value;
+  QString value, marker;  // Value: the feature, and its "unknown" marker ("" none)
+};
+
+// The marker of a figure whose name is not the figure's with "不明".
+QString MarkerOf(const QString& figure, const std::vector<QString>& names) {
+  if (figure == u"平均進入コース差"_s) return u"平均進入コース不明"_s;
+  if (figure.startsWith(u"期別コース"_s)) return u"期別コース不明"_s;
+  const QString marker = figure + u"不明"_s;
+  return std::find(names.begin(), names.end(), marker) != names.end() ? marker : QString();
+}
+
+std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
+  static const QRegularExpression course(u"^コース([2-6]|不明)$"_s), fixed(u"^固定コース[2-6]$"_s),
+      kyu(u"^級(A1|A2|B1|不明)$"_s), venue(u"^1コース×場[0-9][0-9]$"_s), product(u"^[0-9]コース×"_s);
+  std::vector<OwnColumn> out;
+  const auto once = [&out](const QString& name, Kind kind) {
+    if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
+      out.push_back({name, kind, {}, {}});
+  };
+  for (size_t k = 0; k + basYosoLearn::kFormFeatures < names.size(); ++k) {
+    const QString& name = names[k];
+    if (course.match(name).hasMatch()) {
+      once(u"コース"_s, Kind::Course);
+    } else if (fixed.match(name).hasMatch()) {
+      once(u"進入固定"_s, Kind::Fixed);
+    } else if (kyu.match(name).hasMatch()) {
+      once(u"級"_s, Kind::Class);
+    } else if (venue.match(name).hasMatch()) {
+      once(u"場"_s, Kind::Venue);
+    } else if (name == u"1コース×他艇のA級の数"_s) {
+      once(u"他艇のA級の数"_s, Kind::Rivals);
+    } else if (!product.match(name).hasMatch() && !name.endsWith(u"不明"_s)) {
+      out.push_back({name, Kind::Value, name, MarkerOf(name, names)});
+    }
+  }
+  return out;
+}
+
+const std::vector<OwnColumn>& OwnColumns(bool tenji) {
+  static const std::vector<OwnColumn> pre = MakeOwnColumns(false), second = MakeOwnColumns(true);
+  return tenji ? second : pre;
+}
+
+// The own columns of a model as indices into the rows of the features of
+// the first model or the second.
+struct OwnIndices {
+  int width = 0;  // of a row of the features
+  std::vector<Kind> kind;
+  std::vector<int> value, marker;  // -1: none
+  std::array<int, 5> fixed{};
+  std::array<int, 3> kyu{};  // A1, A2, B1 (B2 has none)
+  int kyuUnknown = 0;
+};
+
+OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji) {
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(rowsTenji);
+  const auto index = [&names](const QString& name) {
+    if (name.isEmpty()) return -1;
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) vt::Raise(vt::ErrFailure, u"学習予想の特徴量「%1」がありません。"_s.arg(name));
+    return static_cast<int>(at - names.begin());
+  };
+  OwnIndices out;
+  out.width = static_cast<int>(names.size());
+  for (const OwnColumn& c : OwnColumns(tenji)) {
+    out.kind.push_back(c.kind);
+    out.value.push_back(index(c.value));
+    out.marker.push_back(index(c.marker));
+  }
+  for (int c = 2; c <= 6; ++c) out.fixed[static_cast<size_t>(c - 2)] = index(u"固定コース%1"_s.arg(c));
+  out.kyu = {index(u"級A1"_s), index(u"級A2"_s), index(u"級B1"_s)};
+  out.kyuUnknown = index(u"級不明"_s);
+  return out;
+}
+
+// The indices of the own columns of the first model (`tenji` false) or the
+// second into rows of the first or the second model's features.
+const OwnIndices& IndicesFor(bool tenji, bool rowsTenji) {
+  if (tenji && !rowsTenji) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  static const OwnIndices pre = MakeOwnIndices(false, false), preOfSecond = MakeOwnIndices(false, true),
+                          second = MakeOwnIndices(true, true);
+  return tenji ? second : rowsTenji ? preOfSecond : pre;
+}
+
+// Whether a layout of own columns is the second model's.
+bool OwnTenji(Layout layout) {
+  if (layout.features == static_cast<int>(OwnColumns(true).size())) return true;
+  if (layout.features == static_cast<int>(OwnColumns(false).size())) return false;
+  vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+}
+
+Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own}; }
+
 // The feature row of starter `r` as a model of `features` columns reads it:
 // a race known with the exhibition holds the second model's features, which
 // the first model reads through PreColumns. A model fitted before the last
 // features were added (basYosoLearn::EarlierFeatures) reads the first
-// ones of its list.
-void AppendFeatures(const RaceFeatures& race, int r, int features, std::vector<float>& out) {
+// ones of its list. Trees of their own columns read those.
+void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<float>& out) {
+  if (layout.own) {
+    AppendColumns(race, r, OwnTenji(layout), out);
+    return;
+  }
+  const int features = layout.features;
   const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : features;
   const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
   const bool first = features == static_cast<int>(basYosoLearn::FeatureNames(false).size()) ||
@@ -44,17 +169,17 @@ void AppendFeatures(const RaceFeatures& race, int r, int features, std::vector<f
 
 float CourseValue(const RaceFeatures& race, int starter) {
   const int c = CourseOf(race, starter);
-  return c == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(c);
+  return c == 0 ? kUnknown : static_cast<float>(c);
 }
 
 // The rows of one race at a stage: a row per starter not in `placed`, its
 // features then the placed boats' courses. Returns the starters in row order.
-std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& placed, int features,
+std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& placed, Layout layout,
                             std::vector<float>& out) {
   std::vector<int> who;
   for (int r = 0; r < race.starters; ++r) {
     if (std::find(placed.begin(), placed.end(), r) != placed.end()) continue;
-    AppendFeatures(race, r, features, out);
+    AppendFeatures(race, r, layout, out);
     for (int s : placed) out.push_back(CourseValue(race, s));
     who.push_back(r);
   }
@@ -82,16 +207,16 @@ struct StageRows {
   std::vector<int> chosen;
 };
 
-StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, int features, bool values) {
+StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, Layout layout, bool values) {
   StageRows rows;
-  rows.table.cols = Columns(features, stage);
+  rows.table.cols = Columns(layout.features, stage);
   std::vector<int> placed;
   std::vector<float> dropped;
   for (const FitRace* race : races) {
     if (!Placed(*race, stage, placed)) continue;
     dropped.clear();
     const std::vector<int> who =
-        AppendRows(race->features, placed, features, values ? rows.table.values : dropped);
+        AppendRows(race->features, placed, layout, values ? rows.table.values : dropped);
     const auto at = std::find(who.begin(), who.end(), race->place[static_cast<size_t>(stage)]);
     if (at == who.end()) vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の着順が出走艇と合いません。"));
     rows.races.push_back(race);
@@ -109,9 +234,9 @@ constexpr size_t kBatchRaces = 2048;
 
 // The rows of `rows` (made without their table) a batch of races at a time,
 // into `batch`; `next` is the next race.
-vt::trees::RowBatches Batches(const StageRows& rows, int stage, int features, Table& batch, size_t& next) {
+vt::trees::RowBatches Batches(const StageRows& rows, int stage, Layout layout, Table& batch, size_t& next) {
   return vt::trees::RowBatches{rows.table.cols, [&next] { next = 0; },
-                               [&rows, stage, features, &batch, &next]() -> const Table* {
+                               [&rows, stage, layout, &batch, &next]() -> const Table* {
                                  if (next >= rows.races.size()) return nullptr;
                                  const size_t end = std::min(rows.races.size(), next + kBatchRaces);
                                  batch.cols = rows.table.cols;
@@ -119,7 +244,7 @@ vt::trees::RowBatches Batches(const StageRows& rows, int stage, int features, Ta
                                  std::vector<int> placed;
                                  for (; next < end; ++next) {
                                    Placed(*rows.races[next], stage, placed);
-                                   AppendRows(rows.races[next]->features, placed, features, batch.values);
+                                   AppendRows(rows.races[next]->features, placed, layout, batch.values);
                                  }
                                  batch.rows =
                                      static_cast<int>(batch.values.size() / static_cast<size_t>(batch.cols));
@@ -152,8 +277,8 @@ std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
 // starter after each winner) and its leaf taken for every row that gives it
 // the same values. Each row still adds its leaves in the trees' order, so
 // that its score is the library's own, to the bit.
-std::vector<float> ForestScores(const vt::trees::Forest& f, int s, int features, const RaceFeatures& race) {
-  const int n = race.starters, width = Columns(features, s);
+std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout, const RaceFeatures& race) {
+  const int n = race.starters, features = layout.features, width = Columns(features, s);
   // The rows (their starter, winner and second) and their values.
   struct Row {
     int k, i, j;
@@ -171,7 +296,7 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, int features,
   std::vector<float> values;
   values.reserve(who.size() * static_cast<size_t>(width));
   std::array<std::vector<float>, 6> own;
-  for (int k = 0; k < n; ++k) AppendFeatures(race, k, features, own[static_cast<size_t>(k)]);
+  for (int k = 0; k < n; ++k) AppendFeatures(race, k, layout, own[static_cast<size_t>(k)]);
   for (const Row& r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r.k)];
     values.insert(values.end(), x.begin(), x.end());
@@ -232,6 +357,59 @@ double MeanLogLikelihood(const StageRows& rows, const std::vector<float>& scores
 
 int Columns(int features, int stage) { return features + stage; }
 
+const std::vector<QString>& ColumnNames(bool tenji) {
+  static const auto names = [](bool second) {
+    std::vector<QString> out;
+    for (const OwnColumn& c : OwnColumns(second)) out.push_back(c.name);
+    return out;
+  };
+  static const std::vector<QString> pre = names(false), second = names(true);
+  return tenji ? second : pre;
+}
+
+Layout OwnLayout(bool tenji) { return {static_cast<int>(OwnColumns(tenji).size()), true}; }
+
+void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vector<float>& out) {
+  const OwnIndices& at = IndicesFor(tenji, race.tenji);
+  const int n = race.starters;
+  if (starter < 0 || starter >= n || race.x.size() != static_cast<size_t>(n) * static_cast<size_t>(at.width))
+    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  const auto row = [&](int r) {
+    return race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(at.width);
+  };
+  const float* x = row(starter);
+  // What the race's rows hold together: its fixed entry (marked in the row
+  // of each boat of course 2..6), and the A-class racers among the others.
+  bool fixed = false;
+  int rivals = 0;
+  for (int r = 0; r < n; ++r) {
+    const float* y = row(r);
+    for (const int c : at.fixed) fixed = fixed || y[c] != 0;
+    if (r != starter && (y[at.kyu[0]] != 0 || y[at.kyu[1]] != 0)) ++rivals;
+  }
+  for (size_t k = 0; k < at.kind.size(); ++k) {
+    switch (at.kind[k]) {
+      case Kind::Course:
+        out.push_back(CourseOf(race, starter) == 0 ? kUnknown : static_cast<float>(CourseOf(race, starter)));
+        break;
+      case Kind::Fixed: out.push_back(fixed ? 1.f : 0.f); break;
+      case Kind::Class: {
+        float kyu = 4;  // B2
+        for (size_t j = 0; j < at.kyu.size(); ++j) {
+          if (x[at.kyu[j]] != 0) kyu = static_cast<float>(j + 1);
+        }
+        out.push_back(x[at.kyuUnknown] != 0 ? kUnknown : kyu);
+        break;
+      }
+      case Kind::Venue: out.push_back(race.venue >= 1 ? static_cast<float>(race.venue) : kUnknown); break;
+      case Kind::Rivals: out.push_back(static_cast<float>(rivals)); break;
+      case Kind::Value:
+        out.push_back(at.marker[k] >= 0 && x[at.marker[k]] != 0 ? kUnknown : x[at.value[k]]);
+        break;
+    }
+  }
+}
+
 int CourseOf(const RaceFeatures& race, int starter) {
   if (starter < 0 || starter >= race.starters || race.x.empty()) return 0;
   const size_t q = race.x.size() / static_cast<size_t>(race.starters);
@@ -243,11 +421,13 @@ int CourseOf(const RaceFeatures& race, int starter) {
   return 1;
 }
 
-bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
-              int threads, const std::function<bool(int)>& step, TreeStage& out) {
-  const StageRows rows = MakeRows(races, stage, features, false);
+bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout,
+              const TreeSettings& settings, int threads, const std::function<bool(int)>& step,
+              TreeStage& out) {
+  const StageRows rows = MakeRows(races, stage, layout, false);
   out = TreeStage{};
-  out.features = features;
+  out.features = layout.features;
+  out.own = layout.own;
   if (rows.chosen.empty()) return true;
   vt::trees::Settings s;
   s.maxDepth = settings.maxDepth;
@@ -260,7 +440,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
   s.seed = settings.seed;
   Table batch;
   size_t next = 0;
-  auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, features, batch, next), s);
+  auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s);
   std::vector<float>().swap(batch.values);
   const int columns = rows.table.cols;
   const size_t n = static_cast<size_t>(rows.table.rows);
@@ -294,7 +474,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 
 double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place) {
   if (!stage.booster) return 1;
-  const StageRows rows = MakeRows(races, place, stage.features, true);
+  const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
   if (rows.chosen.empty()) return 1;
   const std::vector<float> scores = Scores(stage, rows.table);
   // Golden-section search on the log of the temperature, over 1/8 .. 8.
@@ -324,7 +504,7 @@ void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::v
                   std::array<double, 6>& out) {
   out.fill(0);
   Table rows{0, Columns(stage.features, static_cast<int>(placed.size())), {}};
-  const std::vector<int> who = AppendRows(race, placed, stage.features, rows.values);
+  const std::vector<int> who = AppendRows(race, placed, LayoutOf(stage), rows.values);
   rows.rows = static_cast<int>(who.size());
   if (who.empty()) return;
   const std::vector<float> scores = Scores(stage, rows);
@@ -353,7 +533,7 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
     auto& t = tables[static_cast<size_t>(s)];
     unused.clear();
     who[static_cast<size_t>(s)].push_back(
-        AppendRows(race, placed, stages[s].features, forests[static_cast<size_t>(s)] ? unused : t.values));
+        AppendRows(race, placed, LayoutOf(stages[s]), forests[static_cast<size_t>(s)] ? unused : t.values));
     placedOf[static_cast<size_t>(s)].push_back(placed);
     t.rows += static_cast<int>(who[static_cast<size_t>(s)].back().size());
   };
@@ -367,7 +547,7 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
   std::array<std::vector<float>, 3> scores;
   for (int s = 0; s < 3; ++s) {
     const vt::trees::Forest* forest = forests[static_cast<size_t>(s)];
-    scores[static_cast<size_t>(s)] = forest ? ForestScores(*forest, s, stages[s].features, race)
+    scores[static_cast<size_t>(s)] = forest ? ForestScores(*forest, s, LayoutOf(stages[s]), race)
                                             : Scores(stages[s], tables[static_cast<size_t>(s)]);
   }
   std::array<double, 6> q{};
@@ -397,7 +577,7 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
 
 std::vector<float> WinContributions(const TreeStage& stage, const RaceFeatures& race) {
   Table rows{0, Columns(stage.features, 0), {}};
-  rows.rows = static_cast<int>(AppendRows(race, {}, stage.features, rows.values).size());
+  rows.rows = static_cast<int>(AppendRows(race, {}, LayoutOf(stage), rows.values).size());
   if (!stage.booster || rows.rows == 0)
     return std::vector<float>(static_cast<size_t>(rows.rows) * (rows.cols + 1), 0.f);
   std::vector<float> c = stage.booster->Contributions(rows);

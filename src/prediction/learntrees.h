@@ -7,18 +7,26 @@
 // and stay calibrated once the temperature is fitted on races the trees
 // were not grown on.
 //
-// The trees read the same features as the linear model (basYosoLearn's
-// RaceFeatures) and find the interactions themselves. Second and third
+// The trees read columns of their own, made from the race's features
+// (basYosoLearn's RaceFeatures) by AppendColumns: fewer than the linear
+// model needs, since a tree splits where a linear model needs a column per
+// value or product (the course and the venue as one column each, an
+// unknown figure as NaN, no course x figure products), and the trees find
+// the interactions themselves. Trees grown before they had their own
+// columns read the linear model's features and predict as they did.
+// Second and third
 // place are learned for themselves: their trees also read the course of the
 // boat that won (and, for third, of the one that came second), so that the
 // inner boats that lose the first turn and the boats that cut inside can
 // follow patterns of their own.
 //
 //   learntrees::TreeStage stages[3];
-//   for (int s = 0; s < 3; ++s) learntrees::FitStage(races, s, p, settings, threads, step, stages[s]);
+//   for (int s = 0; s < 3; ++s)
+//     learntrees::FitStage(races, s, learntrees::OwnLayout(tenji), settings, threads, step, stages[s]);
 //   stages[s].temperature = learntrees::FitTemperature(stages[s], heldOut, s);
 //   learntrees::ChainProbabilities(stages, race, probabilities);
 
+#include <QString>
 #include <array>
 #include <functional>
 #include <memory>
@@ -51,6 +59,26 @@ struct TreeSettings {
 // boat placed before (its course 1..6, NaN unknown).
 int Columns(int features, int stage);
 
+// The trees' own columns of the first model (before the exhibition) or of
+// the second, with their names (for the explanations): the course (1..6),
+// the race's fixed entry, the class (1 A1 .. 4 B2), the venue and the
+// number of A-class rivals each as one column, and every figure of the
+// linear model's features as one column, NaN where it is not known.
+const std::vector<QString>& ColumnNames(bool tenji);
+// Appends the own columns of `starter` of the race for the first model or
+// the second (`tenji`; the first model also reads a race known with the
+// exhibition). Raises when the race's features are not the learned
+// prediction's.
+void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vector<float>& out);
+
+// What the rows of a place's trees hold before the placed boats' courses.
+struct Layout {
+  int features = 0;
+  bool own = false;  // ColumnNames; else the first `features` of the linear model's features
+};
+// The own columns of the first model or the second.
+Layout OwnLayout(bool tenji);
+
 // A boat's course as its features hold it (1..6), 0 when not known.
 int CourseOf(const RaceFeatures& race, int starter);
 
@@ -58,8 +86,10 @@ int CourseOf(const RaceFeatures& race, int starter);
 // races whose places up to it are known, `settings.rounds` rounds on
 // `threads` threads; `step(round)` is told each round and stops the fit
 // (returning false) when it returns false. The temperature is left at 1.
-bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, const TreeSettings& settings,
-              int threads, const std::function<bool(int)>& step, TreeStage& out);
+// The trees read the rows of `layout`.
+bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout,
+              const TreeSettings& settings, int threads, const std::function<bool(int)>& step,
+              TreeStage& out);
 
 // The temperature that gives the races (not those the trees were grown on)
 // the highest likelihood of their places at `stage`; 1 when none can tell.
@@ -76,7 +106,7 @@ void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::v
 void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
 
 // What moved each starter's score to win: per starter (row by row) the
-// contribution of each feature of the first place's trees and last their
+// contribution of each column of the first place's trees and last their
 // bias, divided by the temperature, so that a starter's row adds up to the
 // score whose softmax is its chance.
 std::vector<float> WinContributions(const TreeStage& stage, const RaceFeatures& race);

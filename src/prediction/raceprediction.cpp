@@ -10,6 +10,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnCourse.h"
 
 namespace prediction {
 
@@ -180,7 +181,11 @@ std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
                                                        const basYosoCommon::YosoSenshuArray& senshu,
                                                        const basYosoCommon::YosoRows& rsKaisaiRace) {
   if (method.intYosoMode != basYosoLearn::kLearnMode || !method.model) return std::nullopt;
-  return learnexplain::ExplainRace(*method.model, senshu, basYosoLearn::ShinnyuKotei(rsKaisaiRace),
+  // The racers' course figures as the prediction reads them: records loaded
+  // for the explanation alone (a race asked for by its number) have none yet.
+  basYosoCommon::YosoSenshuArray records = senshu;
+  basYosoLearn::MakeCourseFigures(*method.model, records, rsKaisaiRace);
+  return learnexplain::ExplainRace(*method.model, records, basYosoLearn::ShinnyuKotei(rsKaisaiRace),
                                    basYosoLearn::Venue(rsKaisaiRace));
 }
 

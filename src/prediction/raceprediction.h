@@ -152,7 +152,9 @@ RacePrediction PredictRace(qint32 lngRaceID);
 
 // Why `method`'s learned model rates the race's boats as it does, before
 // and after the exhibition (learnexplain::ExplainRace, the records as
-// loaded): none when the method is not the learned mode with a model.
+// loaded, with the racers' course figures read as the prediction reads them
+// when they hold none yet): none when the method is not the learned mode
+// with a model.
 std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
                                                        const basYosoCommon::YosoSenshuArray& senshu,
                                                        const basYosoCommon::YosoRows& rsKaisaiRace);

@@ -99,7 +99,9 @@ QString NowText() { return vt::CurrentDateTime().toString(u"HH:mm:ss"_s); }
 // Opens the database as the race database in use, its folder the data
 // folder (the theories, the learned model), and puts the prediction in
 // force: the learned one when the database has its model, else the soft one.
-void OpenDatabase(const QString& given) {
+// A model file that cannot be read is told on `err` (the file and why) and
+// the day runs on the soft prediction, as its message says.
+void OpenDatabase(const QString& given, QTextStream& err) {
   QString path = given;
   if (path.isEmpty()) {
     basModule::LoadRegistrySettings();
@@ -110,7 +112,11 @@ void OpenDatabase(const QString& given) {
   basModule::UseDatabaseFolder(path);
   if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(path, false, false);
-  basYosoLearn::LoadModel();
+  try {
+    basYosoLearn::LoadModel();
+  } catch (const vt::VbError& e) {
+    err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
+  }
   basData::intYosoMode = basYosoLearn::HasModel() ? basYosoLearn::kLearnMode : qint16(1);
 }
 
@@ -202,7 +208,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     }
   } closer;
   try {
-    OpenDatabase(o.db);
+    OpenDatabase(o.db, err);
   } catch (const vt::VbError& e) {
     err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
     return kTodayFailed;

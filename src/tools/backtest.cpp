@@ -57,6 +57,7 @@
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
+#include "platform/atomicfile.h"
 #include "platform/dbengine.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
@@ -695,7 +696,13 @@ int UseModel(const Arguments& a, QTextStream& err) {
   } else if (a.walkForward > 0) {
     // Walks forward: the stored model is not read.
   } else if (basData::intYosoMode == basYosoLearn::kLearnMode) {
-    basYosoLearn::LoadModel();
+    // A model file that cannot be read stops the run as a missing one does.
+    try {
+      basYosoLearn::LoadModel(false);
+    } catch (const vt::VbError& e) {
+      err << u"vantorel-backtest: "_s << OneLine(e.Description()) << u" (fit one with --fit)"_s << Qt::endl;
+      return 1;
+    }
     if (!basYosoLearn::HasModel()) {
       err << u"vantorel-backtest: no learned model in "_s << basYosoLearn::ModelFilePath()
           << u" (fit one with --fit)"_s << Qt::endl;
@@ -998,6 +1005,9 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
         << kUsage << Qt::endl;
     return 2;
   }
+  // The explanations are written once the races are run: a file that cannot
+  // be written there is told before the fits and the run, not after them.
+  if (!a.explain.isEmpty()) vt::CheckWritableAtomically(a.explain);
   if (const int status = UseModel(a, err); status != 0) return status;
   const bool inSample = InSample(a, err);
   const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,6 +50,31 @@ TEST(TextFileWriterTest, AFailedWriteKeepsThePreviousFile) {
     EXPECT_TRUE(e.Description().contains(u"BoatData.csv"_s));
   }
   EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
+}
+
+// A long job checks before it starts that its file can be written at the
+// end; the check itself writes nothing and leaves a file there as it is.
+TEST(TextFileWriterTest, TheCheckBeforeALongJobTellsAFileThatCannotBeWrittenAndWritesNothing) {
+  QTemporaryDir dir;
+  const QString kept = dir.filePath(u"kept.csv"_s);
+  vt::TextFileWriter old(kept);
+  old.Print(u"old"_s);
+  old.Close();
+  vt::CheckWritableAtomically(kept);
+  vt::CheckWritableAtomically(dir.filePath(u"new.csv"_s));
+  EXPECT_EQ(readAll(kept), QByteArray("old\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"kept.csv"_s});
+
+  ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder"_s));
+  for (const QString& bad : {dir.filePath(u"none/out.csv"_s), dir.filePath(u"folder"_s)}) {
+    try {
+      vt::CheckWritableAtomically(bad);
+      ADD_FAILURE() << "no error for " << bad.toStdString();
+    } catch (const vt::VbError& e) {
+      EXPECT_EQ(e.Number(), vt::ErrFailure);
+      EXPECT_TRUE(e.Description().contains(bad)) << e.Description().toStdString();
+    }
+  }
 }
 
 }  // namespace

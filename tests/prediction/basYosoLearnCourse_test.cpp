@@ -17,6 +17,7 @@
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/learnexplain.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosorows.h"
 #include "support/racefixture.h"
@@ -321,6 +322,47 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     EXPECT_EQ(s[1].CourseKaisu, 0);
     EXPECT_TRUE(s[1].Kakuritsu1.hasValue());
   }
+}
+
+// The explanation of a race asked for by its number (the odds window's)
+// reads the racers' course figures as the race's prediction does: its
+// chances are the prediction's, and the boat whose racer has figures stands
+// apart in コース・場.
+TEST_F(LearnCourseTest, ARaceExplainedAloneReadsThemAsItsPredictionDoes) {
+  yosotest::UseDefaultSoftSettings();
+  const qint16 mode = basData::intYosoMode;
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const auto restore = qScopeGuard([mode] {
+    basData::intYosoMode = mode;
+    basYosoLearn::InstallModel(nullptr);
+  });
+  // Only what is known weighs: the unknown markers (the course figures'
+  // among them) against the boat.
+  auto model = std::make_shared<basYosoLearn::LearnModel>();
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+  for (basYosoLearn::LearnStage& st : model->pre) {
+    st.coef.assign(names.size(), 0.0);
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (names[k].endsWith(u"不明"_s)) st.coef[k] = -0.7;
+    }
+  }
+  for (basYosoLearn::LearnStage& st : model->tenji)
+    st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
+  ASSERT_TRUE(basYosoLearn::WeighsCourseFigures(*model));
+  basYosoLearn::InstallModel(model);
+  // The day's results complete: the race is read from Ｑ出走表.
+  basData::RaceDatabase.Execute(
+      u"INSERT INTO Ｔ登録レース情報 (日付, 競走成績内容) VALUES (#2024/09/01#, 2)"_s);
+
+  const prediction::RacePrediction predicted = prediction::PredictRace(race_);
+  const std::optional<learnexplain::RaceExplanation> explained = prediction::ExplainRace(race_);
+  ASSERT_TRUE(explained.has_value());
+  ASSERT_TRUE(explained->pre.known);
+  ASSERT_FALSE(explained->tenji.known);
+  for (size_t b = 0; b < 6; ++b)
+    EXPECT_NEAR(explained->pre.boats[b].chance, predicted.chances.Tansho[b], 1e-9) << "boat " << b + 1;
+  const auto course = [&](size_t b) { return explained->pre.boats[b].themes[learnexplain::kCourseVenue]; };
+  EXPECT_GT(course(1), course(0) + 0.1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 
 #include "platform/dayserial.h"
 #include "prediction/basYosoLearn.h"
@@ -213,6 +214,59 @@ TEST(PlacedFitTest, SecondPlaceLearnsWhatTheWinnersCourseSaysOfIt) {
   EXPECT_LT(predictedChain[0] / winners[0], actual[0] / winners[0] - 0.1);
   EXPECT_GT(predictedChain[1] / winners[1], actual[1] / winners[1] + 0.05);
   EXPECT_GT(logNew / count, logChain / count + 0.03);
+}
+
+// The later stages' fit weighs the features' coefficients by kPlacedPenalty
+// and the placed boats' courses by kPlacedCoursePenalty: at its optimum the
+// log-likelihood's slope along each coefficient is that weight times the
+// coefficient, on a feature that carries the boats' strengths and on the
+// winner's course 1 × the candidate's course 2 that second place follows.
+TEST(PlacedFitTest, TheLaterStagesWeighTheFeaturesAndThePlacedCoursesEachByTheirOwnPenalty) {
+  std::mt19937 rng(5);
+  std::vector<FitRace> races;
+  for (int k = 0; k < 2000; ++k) races.push_back(CourseRace(vt::ToSerial(2024, 1, 1 + k % 28), rng));
+  std::vector<const FitRace*> set;
+  for (const FitRace& r : races) set.push_back(&r);
+  const int f = static_cast<int>(basYosoLearn::FeatureNames(false).size());
+  for (int st = 1; st < 3; ++st) {
+    SCOPED_TRACE(st);
+    LearnStage stage;
+    stage.placed = basYosoLearn::PlacedCourseColumns(st);
+    const int p = f + stage.placed;
+    ASSERT_TRUE(basYosoLearn::FitPlacedStage(
+        set, st, p, 2, [](int) { return true; }, stage));
+    ASSERT_EQ(static_cast<int>(stage.coef.size()), p);
+    const std::vector<QString>& placedNames = basYosoLearn::PlacedCourseNames(st);
+    const auto named = std::find(placedNames.begin(), placedNames.end(), u"1着1コース×2コース"_s);
+    ASSERT_NE(named, placedNames.end());
+    const size_t placedAt = static_cast<size_t>(named - placedNames.begin());
+    const size_t pair = static_cast<size_t>(f) + placedAt;
+    const size_t rate = Column(u"勝率"_s);
+    // The log-likelihood's slope along the two coefficients: per race the
+    // placed boat's value less the value the chances expect.
+    double slopeRate = 0, slopePair = 0;
+    std::vector<double> row(static_cast<size_t>(stage.placed));
+    for (const FitRace& r : races) {
+      const std::span<const int> before(r.place.data(), static_cast<size_t>(st));
+      std::array<double, 6> chance{};
+      basYosoLearn::PlacedStageChances(stage, r.features, before, chance);
+      for (int b = 0; b < r.features.starters; ++b) {
+        const double came = b == r.place[static_cast<size_t>(st)] ? 1.0 : 0.0;
+        const double weight = came - chance[static_cast<size_t>(b)];
+        slopeRate += weight * r.features.x[static_cast<size_t>(b * f) + rate];
+        basYosoLearn::PutPlacedCourses(r.features, before, b, row.data());
+        slopePair += weight * row[placedAt];
+      }
+    }
+    EXPECT_GT(stage.coef[rate], 0.5);
+    EXPECT_NEAR(slopeRate / stage.coef[rate], basYosoLearn::kPlacedPenalty,
+                0.01 * basYosoLearn::kPlacedPenalty);
+    if (st == 1) {
+      EXPECT_GT(stage.coef[pair], 0.5);
+      EXPECT_NEAR(slopePair / stage.coef[pair], basYosoLearn::kPlacedCoursePenalty,
+                  0.01 * basYosoLearn::kPlacedCoursePenalty);
+    }
+  }
 }
 
 // ---- The model file ----

@@ -6,12 +6,14 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
-#include <QPushButton>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <random>
 
 #include "common/globals.h"
@@ -19,6 +21,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -136,7 +139,8 @@ class YosoLearnFitWindowTest : public testing::Test {
 TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   frmYosoLearn dlg;
   dlg.show();
-  EXPECT_EQ(dlg.lblModel()->text(), u"使用中のモデル: なし（データベース Race.mdb のモデルはまだありません）"_s);
+  EXPECT_EQ(dlg.lblModel()->text(),
+            u"使用中のモデル: なし（データベース Race.mdb のモデルはまだありません）"_s);
   QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
   EXPECT_TRUE(dlg.cmdStop()->isEnabled());
   for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
@@ -168,8 +172,35 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
+  EXPECT_EQ(
+      dlg.lblModel()->text(),
+      u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
+}
+
+// A model file that was refused when it was read: the dialog says so, not
+// that the database has no model yet; a fit saved over it is in force.
+TEST_F(YosoLearnFitWindowTest, SaysTheModelFileWasRefusedAndSavesANewOneOverIt) {
+  {
+    QFile f(basYosoLearn::ModelFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("YosoLearn\t3\nengine\ttrees\ntrees.pre.1\t1\t110\t!!!\n");
+  }
+  EXPECT_THROW(basYosoLearn::LoadModel(), vt::VbError);
+  frmYosoLearn dlg;
+  dlg.show();
   EXPECT_EQ(dlg.lblModel()->text(),
-            u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
+            u"使用中のモデル: なし（データベース Race.mdb のモデルファイルを読めませんでした）"_s);
+  EXPECT_LE(dlg.lblModel()->fontMetrics().horizontalAdvance(dlg.lblModel()->text()), dlg.lblModel()->width());
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_TRUE(dlg.cmdSave()->isEnabled());
+  QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  basYosoLearn::InstallModel(nullptr);
+  basYosoLearn::LoadModel();
+  EXPECT_TRUE(basYosoLearn::HasModel());
+  EXPECT_TRUE(dlg.lblModel()->text().startsWith(u"使用中のモデル: データベース Race.mdb の"_s))
+      << dlg.lblModel()->text().toStdString();
 }
 
 // The engine chosen after the fit is the one saved and put in force; the
@@ -195,6 +226,32 @@ TEST_F(YosoLearnFitWindowTest, SavesTheTreesWhenTheyAreChosen) {
   // Opened again, the dialog offers the engine of the model in force.
   frmYosoLearn again;
   EXPECT_EQ(again.cboEngine()->currentIndex(), 1);
+}
+
+// The bar only goes forward, on one scale from the reading of the races
+// through both engines' fits.
+TEST_F(YosoLearnFitWindowTest, ItsProgressOnlyGoesForward) {
+  frmYosoLearn dlg;
+  dlg.show();
+  auto* bar = dlg.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  // Each value the bar took from its start, with its maximum.
+  std::vector<std::pair<int, int>> shown;
+  QObject::connect(bar, &QProgressBar::valueChanged, &dlg, [&](int value) {
+    if (value > 0) shown.emplace_back(value, bar->maximum());
+  });
+  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+  QTest::qWait(150);
+  ASSERT_FALSE(dlg.Fitting());
+  ASSERT_GE(shown.size(), 3u);
+  const auto share = [](const std::pair<int, int>& s) { return static_cast<double>(s.first) / s.second; };
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].second, shown[0].second) << "one scale: " << shown[i].first << "/" << shown[i].second;
+    EXPECT_GE(share(shown[i]), share(shown[i - 1])) << shown[i - 1].first << "/" << shown[i - 1].second
+                                                    << " then " << shown[i].first << "/" << shown[i].second;
+  }
+  EXPECT_EQ(shown.back().first, shown.back().second);
 }
 
 struct CloseCase {
@@ -253,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, YosoLearnCloseTest,
     testing::Values(CloseCase{"Esc", [](frmYosoLearn& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
                     CloseCase{"the title bar's close", [](frmYosoLearn& d) { d.close(); }},
-                    CloseCase{"閉じる", [](frmYosoLearn& d) { QTest::mouseClick(d.cmdClose(), Qt::LeftButton); }}),
+                    CloseCase{"閉じる",
+                              [](frmYosoLearn& d) { QTest::mouseClick(d.cmdClose(), Qt::LeftButton); }}),
     [](const testing::TestParamInfo<CloseCase>& i) { return std::to_string(i.index); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The learned prediction's tree engine in the model: its chances, its model
-// file, and the refusal of a model file (trees, or a linear model of version
-// 4) that is damaged or of another version, after which the learned mode
+// file, and the refusal of a model file (trees of either kind of rows, or a
+// linear model of version 4) that is damaged or of another version, after which the learned mode
 // predicts as the soft one; the walk forward of either engine.
 #include <gtest/gtest.h>
 
@@ -37,27 +37,51 @@ using basYosoLearn::RaceFeatures;
 using basYosoLearn::RaceProbabilities;
 using basYosoLearn::TreeStage;
 
-// A race of six with random features of the first (or the second) model.
+// A race of six with random features of the first (or the second) model:
+// a figure's "unknown" marker is 1 for one figure in ten, else 0.
 RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
-  const int p = static_cast<int>(basYosoLearn::FeatureNames(tenji).size());
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
+  const size_t p = names.size();
   std::normal_distribution<float> z;
+  std::bernoulli_distribution unknown(0.1);
   RaceFeatures race;
   race.starters = 6;
   race.tenji = tenji;
+  race.venue = 1 + static_cast<int>(rng() % 24);
   for (int r = 0; r < 6; ++r) race.boat[static_cast<size_t>(r)] = r;
-  race.x.resize(static_cast<size_t>(6 * p));
-  for (float& v : race.x) v = z(rng);
+  race.x.resize(6 * p);
+  for (size_t k = 0; k < race.x.size(); ++k)
+    race.x[k] = names[k % p].endsWith(u"不明"_s) ? (unknown(rng) ? 1.f : 0.f) : z(rng);
   return race;
 }
 
-// Trees of one place grown a few rounds on random rows against random
-// derivatives: small, but with splits on many features.
-std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed) {
+// The rows of the trees' own columns of random races (RandomRace), with
+// `placed` more columns of random courses (1..6, NaN one in seven).
+vt::trees::Table OwnRows(bool tenji, int placed, int races, std::mt19937& rng) {
+  vt::trees::Table t{0, learntrees::Columns(learntrees::OwnLayout(tenji).features, placed), {}};
+  for (int k = 0; k < races; ++k) {
+    const RaceFeatures race = RandomRace(tenji, rng);
+    for (int r = 0; r < race.starters; ++r, ++t.rows) {
+      learntrees::AppendColumns(race, r, tenji, t.values);
+      for (int s = 0; s < placed; ++s) {
+        const auto c = static_cast<int>(rng() % 7);
+        t.values.push_back(c == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(c));
+      }
+    }
+  }
+  return t;
+}
+
+// Trees of one place grown a few rounds on random rows (or `rows`) against
+// random derivatives: small, but with splits on many features.
+std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed,
+                                                      const vt::trees::Table* rows = nullptr) {
   std::mt19937 rng(seed);
   std::normal_distribution<float> z;
   vt::trees::Table t{200, columns, {}};
   t.values.resize(static_cast<size_t>(t.rows * columns));
   for (float& v : t.values) v = z(rng);
+  if (rows) t = *rows;
   vt::trees::Settings s;
   s.maxDepth = 3;
   s.minChildWeight = 0.1;
@@ -70,14 +94,19 @@ std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed
   return b;
 }
 
+// What the trees of a model read: the linear model's features, or their
+// own columns.
+enum class Rows { Linear, Own };
+
 // The features an earlier version's models lack, the last of today's list:
 // none, the racer's recent form, or the form and the race's lineup.
 constexpr int kLacking[] = {0, basYosoLearn::kFormFeatures,
                             basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
 
-// A tree model of random trees, of a model fitted on today's features but
-// the last `lacking` (those added since).
-LearnModel TreeModel(bool tenji, int lacking = 0) {
+// A tree model of random trees; over the linear model's features, of a
+// model fitted on today's features but the last `lacking` (those added
+// since).
+LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
   LearnModel m;
   m.engine = Engine::Trees;
   m.datFrom = 45300;
@@ -88,12 +117,17 @@ LearnModel TreeModel(bool tenji, int lacking = 0) {
   m.holdoutWinHit = 0.57;
   m.holdoutLogLikelihood = -1.2;
   for (int model = 0; model < (tenji ? 2 : 1); ++model) {
-    const int p = static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
+    const int p = rows == Rows::Own ? learntrees::OwnLayout(model == 1).features
+                                    : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
     for (int st = 0; st < 3; ++st) {
       TreeStage& s = model == 0 ? m.treePre[st] : m.treeTenji[st];
       s.features = p;
+      s.own = rows == Rows::Own;
       s.temperature = 0.8 + 0.1 * st + 0.5 * model;
-      s.booster = RandomTrees(learntrees::Columns(p, st), static_cast<unsigned>(10 * model + st));
+      const auto seed = static_cast<unsigned>(10 * model + st);
+      std::mt19937 rng(seed);
+      const vt::trees::Table own = s.own ? OwnRows(model == 1, st, 40, rng) : vt::trees::Table{};
+      s.booster = RandomTrees(learntrees::Columns(p, st), seed, s.own ? &own : nullptr);
     }
   }
   return m;
@@ -169,9 +203,9 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
   for (const int lacking : {kLacking[1], kLacking[2]}) {
     SCOPED_TRACE(lacking);
-    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, lacking)));
+    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
     ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
-    const LearnModel pre = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, lacking)));
+    const LearnModel pre = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, Rows::Linear, lacking)));
     ASSERT_FALSE(basYosoLearn::TenjiFitted(pre));
     for (const bool tenji : {false, true}) {
       for (const LearnModel* model : {&m, &pre}) {
@@ -223,16 +257,88 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   }
 }
 
+
+// Trees of their own columns: their file says so (version 5) and gives
+// them back as they were; every order's chance is the chain of the
+// library's own scores of the rows of the own columns, to the bit (the
+// first model reads a race known with the exhibition by its own columns of
+// the first model); the parts of the winner's score add up to it.
+TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) {
+  std::mt19937 rng(21);
+  const LearnModel both = TreeModel(true, Rows::Own), first = TreeModel(false, Rows::Own);
+  for (const LearnModel* written : {&both, &first}) {
+    const QByteArray file = basYosoLearn::FormatModel(*written);
+    EXPECT_TRUE(file.startsWith("YosoLearn\t5\nengine\ttrees\n"));
+    const LearnModel m = basYosoLearn::ParseModel(file);
+    EXPECT_EQ(basYosoLearn::FormatModel(m), file);
+    for (const bool tenji : {false, true}) {
+      const RaceFeatures race = RandomRace(tenji, rng);
+      const bool second = tenji && basYosoLearn::TenjiFitted(m);
+      SCOPED_TRACE(testing::Message() << "race tenji " << tenji << " second model " << second);
+      const TreeStage(&stages)[3] = second ? m.treeTenji : m.treePre;
+      ASSERT_TRUE(stages[0].own);
+      RaceProbabilities got, before;
+      basYosoLearn::ModelProbabilities(m, race, got);
+      basYosoLearn::ModelProbabilities(*written, race, before);
+      // The rows of the starters left after `placed`, with their courses.
+      const auto rows = [&](const std::vector<int>& placed, std::vector<int>& who) {
+        vt::trees::Table t{0, learntrees::Columns(stages[0].features, static_cast<int>(placed.size())), {}};
+        who.clear();
+        for (int r = 0; r < race.starters; ++r) {
+          if (std::find(placed.begin(), placed.end(), r) != placed.end()) continue;
+          learntrees::AppendColumns(race, r, second, t.values);
+          for (const int s : placed) {
+            const int c = learntrees::CourseOf(race, s);
+            t.values.push_back(c == 0 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(c));
+          }
+          who.push_back(r);
+          ++t.rows;
+        }
+        return t;
+      };
+      std::vector<int> w1, w2, w3;
+      const std::vector<double> p1 = yosotest::LibrarySoftmax(stages[0], rows({}, w1));
+      for (size_t a = 0; a < w1.size(); ++a) {
+        const auto i = static_cast<size_t>(w1[a]);
+        ASSERT_EQ(got.first[i], p1[a]) << i;
+        const std::vector<double> p2 = yosotest::LibrarySoftmax(stages[1], rows({w1[a]}, w2));
+        for (size_t b = 0; b < w2.size(); ++b) {
+          const auto j = static_cast<size_t>(w2[b]);
+          ASSERT_EQ(got.second[i][j], p1[a] * p2[b]) << i << "-" << j;
+          const std::vector<double> p3 = yosotest::LibrarySoftmax(stages[2], rows({w1[a], w2[b]}, w3));
+          for (size_t c = 0; c < w3.size(); ++c) {
+            const auto k = static_cast<size_t>(w3[c]);
+            ASSERT_EQ(got.third[i][j][k], p1[a] * p2[b] * p3[c]) << i << "-" << j << "-" << k;
+            ASSERT_EQ(before.third[i][j][k], got.third[i][j][k]);
+          }
+        }
+      }
+      const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
+      ASSERT_EQ(terms.features, stages[0].features);
+      const std::vector<float> scores = stages[0].booster->Scores(rows({}, w1));
+      for (size_t r = 0; r < 6; ++r) {
+        double u = 0;
+        for (size_t k = 0; k <= size_t(terms.features); ++k)
+          u += terms.terms[r * size_t(terms.features + 1) + k];
+        EXPECT_NEAR(u, scores[r] / stages[0].temperature, 1e-4) << r;
+      }
+    }
+  }
+}
+
 // The parts of each starter's score, by either engine, add up to the score
 // whose softmax is its chance to win.
 // A race explained by a tree model: by its trees' parts, which add up to
 // each boat's score and give the model's own chances; a model fitted before
 // the race's lineup or the racer's form were read too, by the features it
-// reads.
+// reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
-  for (const int lacking : kLacking) {
-    SCOPED_TRACE(lacking);
-    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, lacking)));
+  const std::pair<Rows, int> kinds[] = {
+      {Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]}, {Rows::Linear, kLacking[2]}, {Rows::Own, 0}};
+  for (const auto& [rows, lacking] : kinds) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
+    const LearnModel m =
+        basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
     const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
     const learnexplain::Explanation e = learnexplain::Explain(m, senshu, false, false, 4);
     ASSERT_TRUE(e.known);
@@ -262,11 +368,12 @@ TEST(LearnEngineTest, TheContributionsOfEitherEngineAddUpToTheChances) {
       for (double& c : st.coef) c = z(rng);
     }
   }
-  const LearnModel trees = TreeModel(true), treesPre = TreeModel(false);
+  const LearnModel trees = TreeModel(true), treesPre = TreeModel(false), own = TreeModel(true, Rows::Own),
+                   ownPre = TreeModel(false, Rows::Own);
   LearnModel linearPre = linear;
   linearPre.tenjiRaces = 0;
   for (const LearnModel* m :
-       std::initializer_list<const LearnModel*>{&linear, &linearPre, &trees, &treesPre}) {
+       std::initializer_list<const LearnModel*>{&linear, &linearPre, &trees, &treesPre, &own, &ownPre}) {
     for (bool tenji : {false, true}) {
       const RaceFeatures race = RandomRace(tenji, rng);
       const basYosoLearn::WinTerms w = basYosoLearn::WinContributions(*m, race);
@@ -301,6 +408,7 @@ struct ModelFileCase {
   QByteArray (*edit)(QByteArray);
   const char16_t* says;
   bool linear = false;  // a linear model whose later places read the placed courses (version 4)
+  bool own = false;     // trees of their own columns (version 5)
 };
 void PrintTo(const ModelFileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -354,7 +462,8 @@ TEST_P(ModelFileRefusedTest, IsToldWithTheFileAndTheReasonAndTheSoftPredictionPr
   {
     QFile f(basYosoLearn::ModelFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.edit(basYosoLearn::FormatModel(c.linear ? yosotest::PlacedModel(3) : TreeModel(true))));
+    f.write(c.edit(basYosoLearn::FormatModel(c.linear ? yosotest::PlacedModel(3)
+                                                      : TreeModel(true, c.own ? Rows::Own : Rows::Linear))));
   }
   basYosoLearn::InstallModel(std::make_shared<const LearnModel>(TreeModel(false)));
   basYosoLearn::LoadModelReported();
@@ -402,7 +511,30 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       u"特徴量の数"},
         ModelFileCase{"a later version",
-                      [](QByteArray b) { return b.replace("YosoLearn\t3\n", "YosoLearn\t5\n"); }, u"版 5"},
+                      [](QByteArray b) { return b.replace("YosoLearn\t3\n", "YosoLearn\t6\n"); }, u"版 6"},
+        ModelFileCase{"trees of the linear features said to read their own columns",
+                      [](QByteArray b) { return b.replace("YosoLearn\t3\n", "YosoLearn\t5\n"); },
+                      u"特徴量の数"},
+        ModelFileCase{"own columns: said to read the linear features",
+                      [](QByteArray b) { return b.replace("YosoLearn\t5\n", "YosoLearn\t3\n"); },
+                      u"特徴量の数", false, true},
+        ModelFileCase{"own columns: trees of other features",
+                      [](QByteArray b) {
+                        const qsizetype at = b.indexOf("trees.tenji.3\t");
+                        const qsizetype tab = b.indexOf('\t', b.indexOf('\t', at) + 1);
+                        return b.insert(tab + 1, "1");
+                      },
+                      u"特徴量の数", false, true},
+        ModelFileCase{"own columns: a bit flipped in the trees",
+                      [](QByteArray b) {
+                        return EditTrees(b, [](QByteArray& trees) {
+                          trees[trees.size() - 40] = char(trees[trees.size() - 40] ^ 0x10);
+                        });
+                      },
+                      u"壊れて", false, true},
+        ModelFileCase{"own columns: a later version",
+                      [](QByteArray b) { return b.replace("YosoLearn\t5\n", "YosoLearn\t6\n"); }, u"版 6",
+                      false, true},
         ModelFileCase{"linear: placed columns of another count",
                       [](QByteArray b) { return b.replace("placed\tpre.3\t60\n", "placed\tpre.3\t61\n"); },
                       u"着順のコース列の数 61", true},

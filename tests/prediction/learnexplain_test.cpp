@@ -26,6 +26,11 @@ TEST(LearnExplainTest, EveryFeatureOfBothModelsHasATheme) {
     for (const QString& name : names)
       EXPECT_GE(learnexplain::ThemeOf(name), 0) << "no theme for " << name.toStdString();
     EXPECT_EQ(learnexplain::FeatureThemes(tenji).size(), names.size());
+    // And every column of the trees' own.
+    const std::vector<QString>& columns = learntrees::ColumnNames(tenji);
+    for (const QString& name : columns)
+      EXPECT_GE(learnexplain::ThemeOf(name), 0) << "no theme for the column " << name.toStdString();
+    EXPECT_EQ(learnexplain::ColumnThemes(tenji).size(), columns.size());
   }
 }
 
@@ -56,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ThemeCase{u"内隣の勝率", learnexplain::kCourseVenue},
                     ThemeCase{u"外隣の平均Sタイミング", learnexplain::kStartTenji},
                     ThemeCase{u"1コース×他艇のA級の数", learnexplain::kConditions},
+                    // The trees' own columns of a value.
+                    ThemeCase{u"コース", learnexplain::kCourseVenue},
+                    ThemeCase{u"場", learnexplain::kCourseVenue}, ThemeCase{u"級", learnexplain::kRacerForm},
+                    ThemeCase{u"進入固定", learnexplain::kConditions},
+                    ThemeCase{u"他艇のA級の数", learnexplain::kConditions},
                     // A feature nobody has placed: no theme (and the test above fails for it).
                     ThemeCase{u"風速", -1}, ThemeCase{u"不明", -1}, ThemeCase{u"場7", -1}));
 
@@ -176,7 +186,7 @@ TEST(LearnExplainTreesTest, TheThemesAddUpToTheTreesOwnScore) {
   settings.rounds = 40;
   learntrees::TreeStage stage;
   ASSERT_TRUE(learntrees::FitStage(
-      pointers, 0, kFeatures, settings, 1, [](int) { return true; }, stage));
+      pointers, 0, learntrees::Layout{kFeatures}, settings, 1, [](int) { return true; }, stage));
   stage.temperature = 1.3;
   const std::vector<int> themes = {learnexplain::kCourseVenue, learnexplain::kRacerForm,
                                    learnexplain::kConditions};

@@ -7,8 +7,13 @@
 #include <memory>
 #include <random>
 
+#include "support/learnmodels.h"
+#include "support/raised.h"
+#include "support/yoso_race.h"
+
 namespace {
 
+using namespace Qt::StringLiterals;
 using basYosoLearn::FitRace;
 using basYosoLearn::RaceFeatures;
 using basYosoLearn::RaceProbabilities;
@@ -91,7 +96,8 @@ class LearnTreesTest : public testing::Test {
     fitted_ = std::make_unique<Fitted>();
     for (int st = 0; st < 3; ++st) {
       ASSERT_TRUE(learntrees::FitStage(
-          Pointers(grow), st, kFeatures, s, 1, [](int) { return true; }, fitted_->stages[st]));
+          Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; },
+          fitted_->stages[st]));
       fitted_->stages[st].temperature = learntrees::FitTemperature(fitted_->stages[st], Pointers(hold), st);
     }
   }
@@ -178,23 +184,15 @@ std::vector<double> LibraryChances(const TreeStage& stage, const RaceFeatures& r
   who.clear();
   for (int r = 0; r < race.starters; ++r) {
     if (std::find(placed.begin(), placed.end(), r) != placed.end()) continue;
-    values.insert(values.end(), race.x.begin() + r * kFeatures,
-                  race.x.begin() + (r + 1) * kFeatures);
+    values.insert(values.end(), race.x.begin() + r * kFeatures, race.x.begin() + (r + 1) * kFeatures);
     for (int s : placed) {
       const int c = learntrees::CourseOf(race, s);
       values.push_back(c == 0 ? std::nanf("") : float(c));
     }
     who.push_back(r);
   }
-  const std::vector<float> s =
-      stage.booster->Scores(vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values});
-  // The softmax as the prediction takes it.
-  double top = -INFINITY, sum = 0;
-  for (float v : s) top = std::max(top, v / stage.temperature);
-  std::vector<double> p;
-  for (float v : s) sum += p.emplace_back(std::exp(v / stage.temperature - top));
-  for (double& v : p) v /= sum;
-  return p;
+  return yosotest::LibrarySoftmax(stage,
+                                  vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values});
 }
 
 TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
@@ -262,7 +260,7 @@ TEST(LearnTreesFitTest, TheTemperatureCoolsTreesGrownTooFar) {
   s.lambda = 0.1;
   TreeStage st;
   ASSERT_TRUE(learntrees::FitStage(
-      Pointers(grow), 0, kFeatures, s, 1, [](int) { return true; }, st));
+      Pointers(grow), 0, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, st));
   const double t = learntrees::FitTemperature(st, Pointers(hold), 0);
   EXPECT_GT(t, 1.5);
   const auto mean = [&](double temperature) {
@@ -283,10 +281,115 @@ TEST(LearnTreesFitTest, AStepThatSaysStopStopsTheFit) {
   TreeStage st;
   int rounds = 0;
   EXPECT_FALSE(learntrees::FitStage(
-      Pointers(grow), 0, kFeatures, learntrees::TreeSettings{}, 1, [&](int r) { return (rounds = r) < 3; },
-      st));
+      Pointers(grow), 0, learntrees::Layout{kFeatures}, learntrees::TreeSettings{}, 1,
+      [&](int r) { return (rounds = r) < 3; }, st));
   EXPECT_EQ(rounds, 3);
   EXPECT_EQ(st.booster, nullptr);
+}
+
+// ---- The trees' own columns ----
+
+// A race of five starters (boat 5 absent): boat 4's course not known, boat
+// 2's motor without races (its motor figures not known), the classes A1,
+// A2, B1, B2, none and A1; the courses are the boats' numbers.
+basYosoCommon::YosoSenshuArray ColumnsRace() {
+  basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+  const std::array<int, 6> kyu{1, 2, 3, 4, 0, 1};
+  for (size_t b = 0; b < 6; ++b) {
+    if (kyu[b] > 0) {
+      senshu[b].Kyu = kyu[b];
+    } else {
+      senshu[b].Kyu = vt::null;
+    }
+  }
+  senshu[3].Course = vt::null;
+  senshu[1].MotorShusso = 0;
+  senshu[4].Ketsujo = true;
+  return senshu;
+}
+
+struct ColumnsCase {
+  const char* name;
+  bool rowsTenji;   // the race's features are the second model's
+  bool modelTenji;  // the columns of the second model
+  bool kotei;       // a fixed-entry race
+  int venue;        // 0 not known
+};
+void PrintTo(const ColumnsCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnColumnsTest : public testing::TestWithParam<ColumnsCase> {};
+
+// Each value is one column, read the same for every boat of the race where
+// it is the race's; an unknown value is NaN, whatever the features' marker
+// columns held.
+TEST_P(OwnColumnsTest, HoldEachValueInOneColumnAndNaNWhereItIsNotKnown) {
+  const ColumnsCase& c = GetParam();
+  const basYosoCommon::YosoSenshuArray senshu = ColumnsRace();
+  RaceFeatures race;
+  basYosoLearn::MakeFeatures(senshu, c.kotei, c.rowsTenji, race, c.venue);
+  ASSERT_EQ(race.starters, 5);
+  const std::vector<QString>& names = learntrees::ColumnNames(c.modelTenji);
+  const auto column = [&](const QString& name) {
+    const auto at = std::find(names.begin(), names.end(), name);
+    EXPECT_NE(at, names.end()) << name.toStdString();
+    return static_cast<size_t>(at - names.begin());
+  };
+  // The mean of the known figures of the starters, of boats 1, 2, 3, 4, 6.
+  const std::array<size_t, 5> boats{0, 1, 2, 3, 5};
+  double winRate = 0, motor = 0;
+  for (size_t b : boats) winRate += senshu[b].Shoritsu.value() / 100.0 / 5;
+  for (size_t b : boats) motor += b == 1 ? 0 : senshu[b].MotorShoritsu.value() / 100.0 / 4;
+  double tenjiTime = 0;
+  for (size_t b : boats) tenjiTime += senshu[b].TenjiTime.value() / 10.0 / 5;
+  for (int r = 0; r < race.starters; ++r) {
+    const size_t b = static_cast<size_t>(race.boat[static_cast<size_t>(r)]);
+    SCOPED_TRACE(testing::Message() << "boat " << b + 1);
+    std::vector<float> row;
+    learntrees::AppendColumns(race, r, c.modelTenji, row);
+    ASSERT_EQ(row.size(), names.size());
+    const auto is = [&](const char16_t* name, double want) {
+      const float v = row[column(QString::fromUtf16(name))];
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(v)) << QString::fromUtf16(name).toStdString() << " " << v;
+      } else {
+        EXPECT_NEAR(v, want, 1e-5) << QString::fromUtf16(name).toStdString();
+      }
+    };
+    is(u"コース", b == 3 ? NAN : static_cast<double>(b + 1));
+    is(u"進入固定", c.kotei ? 1 : 0);
+    is(u"級", b == 4 ? NAN : senshu[b].Kyu.value());
+    is(u"場", c.venue == 0 ? NAN : c.venue);
+    is(u"他艇のA級の数", b == 0 || b == 1 || b == 5 ? 2 : 3);
+    is(u"勝率", senshu[b].Shoritsu.value() / 100.0 - winRate);
+    is(u"モーター勝率", b == 1 ? NAN : senshu[b].MotorShoritsu.value() / 100.0 - motor);
+    if (c.modelTenji) is(u"展示タイム", senshu[b].TenjiTime.value() / 10.0 - tenjiTime);
+  }
+  // No column of a course's own figure, nor a marker, nor the exhibition
+  // in the first model's.
+  for (const QString& name : names) {
+    EXPECT_FALSE(name.contains(u"コース×"_s) || name.endsWith(u"不明"_s)) << name.toStdString();
+    if (!c.modelTenji) {
+      EXPECT_NE(name, u"展示タイム"_s);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnColumnsTest,
+    testing::Values(ColumnsCase{"first model", false, false, false, 4},
+                    ColumnsCase{"first model of a race with the exhibition", true, false, true, 24},
+                    ColumnsCase{"second model", true, true, false, 0},
+                    ColumnsCase{"second model, fixed entry", true, true, true, 1}),
+    [](const testing::TestParamInfo<ColumnsCase>& i) { return std::to_string(i.index); });
+
+// The second model's columns need the exhibition's features.
+TEST(OwnColumnsRefusedTest, ForARaceWithoutTheExhibitionFromTheSecondModel) {
+  RaceFeatures race;
+  basYosoLearn::MakeFeatures(ColumnsRace(), false, false, race, 4);
+  std::vector<float> row;
+  const auto [number, text] = testsupport::Raised([&] { learntrees::AppendColumns(race, 0, true, row); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_TRUE(text.contains(u"特徴量の数"_s)) << text.toStdString();
 }
 
 }  // namespace

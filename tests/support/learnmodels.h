@@ -3,15 +3,30 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "platform/boostedtrees.h"
 #include "platform/dayserial.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnStages.h"
 
 namespace yosotest {
+
+// The chances of the rows of a place by the library's own scores of them
+// (`st.booster`'s), through the softmax over the temperature as the
+// prediction takes it.
+inline std::vector<double> LibrarySoftmax(const basYosoLearn::TreeStage& st, const vt::trees::Table& rows) {
+  const std::vector<float> s = st.booster->Scores(rows);
+  double top = -INFINITY, sum = 0;
+  for (float v : s) top = std::max(top, v / st.temperature);
+  std::vector<double> p;
+  for (float v : s) sum += p.emplace_back(std::exp(v / st.temperature - top));
+  for (double& v : p) v /= sum;
+  return p;
+}
 
 // A model whose every stage, before and with the exhibition, weighs one
 // feature by `dblWeight` and nothing else. On the racer's national win

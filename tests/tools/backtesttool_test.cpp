@@ -185,6 +185,23 @@ TEST(BacktestToolTest, AMissingDatabaseOrModelIsAFailure) {
       dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"no learned model"_s)) << r.err.toStdString();
+  // A damaged one: the file and why, and that the run needs one (nothing is
+  // predicted, by the soft prediction or otherwise).
+  {
+    QFile model(db + u".YosoLearn.txt"_s);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write("YosoLearn\t3\nengine\ttrees\ntrees.pre.1\t1\t110\t!!!\n");
+  }
+  r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"決定木の符号化が壊れています"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"--fit"_s)) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(u"ソフト予想"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  QFile::remove(db + u".YosoLearn.txt"_s);
   // Too few races to fit: the reason, and the stored model untouched.
   r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--fit"_s, u"2024-01-01"_s, u"2024-04-30"_s,
                 u"--save"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
@@ -356,6 +373,23 @@ TEST(BacktestToolTest, ExplainWritesWhatMovedEachStarterAsCsv) {
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(std::exp(score[i]) / z, chance[i], 2e-4) << i;
     EXPECT_EQ(std::max_element(form.begin(), form.end()) - form.begin(), 5);
   }
+}
+
+// An --explain file that cannot be written is told before anything runs
+// (the model is read, the months fitted and the races run before the file
+// is written): here before the missing model, which would stop the run.
+TEST(BacktestToolTest, AnExplainFileThatCannotBeWrittenIsToldBeforeAnythingRuns) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  const QString csv = dir.filePath(u"none/explain.csv"_s);
+  const Outcome r = Backtest({u"--db"_s, path, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s,
+                              u"--to"_s, u"2024-05-31"_s, u"--explain"_s, csv},
+                             dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(csv)) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(u"no learned model"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }
 
 // A winning combination, the only one of its kind in its race; its
@@ -1027,12 +1061,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // -1.1984 and ◎ 56.64 %; the market's favourite wins about 56 %, its
   // first 3連単 about 10.3 %, its log-likelihood about -1.20. The later
   // places without the placed boats' courses read the 3連単 orders at
-  // -3.8232.
+  // -3.8232; with them, their features weighed as their courses in the
+  // fit's penalty, at -3.7931 (-3.7926 with a penalty each, -3.7917 with
+  // the racers' recent form too).
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.565);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.195);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
-  EXPECT_GT(TrifectaLogLikelihood(l), -3.810);
+  EXPECT_GT(TrifectaLogLikelihood(l), -3.7922);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
@@ -1068,17 +1104,18 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
             "races=9458 win=0.56618735462042713 ll=-1.1918152318735797"
-            " | 2連単 9422 0.2423052430481851 0.6594141371258756 0.81209935555460711"
-            " | 2連複 9415 0.33223579394583114 0.66043547530536373 0.84227937253228047"
-            " | 3連単 9397 0.10843886346706395 0.46121102479514736 0.80430280163763346"
-            " | 3連複 9402 0.26111465645607318 0.63231227398425871 0.80840581261540934"
-            " | 拡連複 9406 0.56899851158834791 0.76366149266425687 0.84775697444924525");
+            " | 2連単 9422 0.24272978136276799 0.65898959881129271 0.81178353463360509"
+            " | 2連複 9415 0.33244822092405735 0.65905469994689325 0.83788417757541267"
+            " | 3連単 9397 0.10811961264233266 0.46078535702883899 0.80225563909774433"
+            " | 3連複 9400 0.26159574468085106 0.6318085106382979 0.80659440653017533"
+            " | 拡連複 9407 0.56872541724247905 0.76304879345168497 0.84700768081928735");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
-  // under what it reaches here (◎ 56.62 %, first 3連単 9.98 %,
-  // log-likelihood -1.1977; -1.1976 without the racers' recent form,
-  // -1.2015 without the race's lineup either; the conditional logit's
-  // -1.1898 stays ahead on these few months) and the same ceilings.
+  // under what it reaches here with its own columns (◎ 56.43 %, first
+  // 3連単 10.33 %, log-likelihood -1.1966, the 3連単 order that came in
+  // -3.8172; over the linear model's features, 300 rounds: 56.74 %,
+  // 10.02 %, -1.1976 and -3.8220; the conditional logit's -1.1898 stays
+  // ahead on these few months) and the same ceilings.
   const Outcome trees = Backtest(
       QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
       dir.path(), 280000);
@@ -1088,39 +1125,40 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
               t.value(u"win_hit"_s).toDouble(), t.value(u"log_likelihood"_s).toDouble(),
               kind(t, u"3連単"_s, u"first_ticket_hit"_s));
   EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
-  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.563);
-  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.200);
-  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.097);
+  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
+  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.199);
+  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.100);
+  EXPECT_GT(TrifectaLogLikelihood(t), -3.820);
   EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56650454641573267 ll=-1.189816102069613"
-            " | 2連単 9424 0.24257215619694397 0.66033531409168078 0.81736087401843638"
-            " | 2連複 9416 0.3316694987255735 0.66036533559898047 0.84101159564629724"
-            " | 3連単 9396 0.109514687100894 0.46317581949765857 0.81027493477824608"
-            " | 3連複 9399 0.26045323970635176 0.63325885732524734 0.8110760255827022"
-            " | 拡連複 9407 0.56787498671202297 0.76432443924736893 0.84959995732878169");
+            "races=9458 win=0.56608162402199191 ll=-1.189816102069613"
+            " | 2連単 9424 0.2428904923599321 0.6610780984719864 0.82005377261864121"
+            " | 2連複 9416 0.33156329651656752 0.65930331350892102 0.83827410806388503"
+            " | 3連単 9396 0.1096211153682418 0.46317581949765857 0.80792293798916315"
+            " | 3連複 9398 0.26101298148542246 0.63279421153436899 0.80823989081274916"
+            " | 拡連複 9407 0.56819389816094401 0.76315509726799191 0.84769854392234256");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
-  // to April -1.1918 (-1.1926), and the 3連単 order that came in -3.7889
-  // (-3.7902); these floors fail when that gain is lost.
+  // to April -1.1918 (-1.1926); and the later places' fit that holds their
+  // features back twice as hard as their courses: the 3連単 order that came
+  // in reads -3.7885 (-3.7889 with one penalty for both, -3.7898 without
+  // the form either). These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
   EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1903);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1922);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7895);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7887);
   // Walked forward, the later places that read the placed boats' courses
-  // give the 3連単 order that came in -3.7889 (-3.8199 without them, the
-  // race's lineup and the form), and every group of the 3連単 orders by
-  // their chance comes in near its expected hits: within 2.1 standard
-  // deviations, the group of 1-2 % the farthest (1501 hits, 1583
-  // expected); without the later places' own courses five groups were
+  // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
+  // the race's lineup and the form), and every group of the 3連単 orders by
+  // their chance comes in near its expected hits: within 2 standard
+  // deviations; without the later places' own courses five groups were
   // beyond 3 (of the orders given below 0.1 %, 216 came in where 147 were
   // expected). The bound is the 99 % interval: nine groups, each at 95 %,
   // would put one outside by chance every other run.
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.805);
   for (const QJsonValue& v : w.value(u"calibration"_s).toObject().value(u"trifecta"_s).toArray()) {
     const QJsonObject g = v.toObject();
     const double expected = g.value(u"predicted_hits"_s).toDouble();
@@ -1174,7 +1212,7 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
         std::lround(mine * static_cast<double>(n)),
         std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
     // Floors a little under what the engines reach here (the conditional
-    // logit 10.86 %, the trees 10.05 %), ceilings well above what is known
+    // logit 10.89 %, the trees 10.27 %), ceilings well above what is known
     // before a race.
     EXPECT_GT(mine, 0.097);
     EXPECT_LT(mine, 0.13);
