@@ -117,8 +117,9 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
   m.holdoutWinHit = 0.57;
   m.holdoutLogLikelihood = -1.2;
   for (int model = 0; model < (tenji ? 2 : 1); ++model) {
-    const int p = rows == Rows::Own ? learntrees::OwnLayout(model == 1).features
-                                    : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
+    const int p = rows == Rows::Own
+                      ? learntrees::OwnLayout(model == 1).features
+                      : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
     for (int st = 0; st < 3; ++st) {
       TreeStage& s = model == 0 ? m.treePre[st] : m.treeTenji[st];
       s.features = p;
@@ -203,9 +204,11 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
   for (const int lacking : {kLacking[1], kLacking[2]}) {
     SCOPED_TRACE(lacking);
-    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
+    const LearnModel m =
+        basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
     ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
-    const LearnModel pre = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, Rows::Linear, lacking)));
+    const LearnModel pre =
+        basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, Rows::Linear, lacking)));
     ASSERT_FALSE(basYosoLearn::TenjiFitted(pre));
     for (const bool tenji : {false, true}) {
       for (const LearnModel* model : {&m, &pre}) {
@@ -256,7 +259,6 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
     }
   }
 }
-
 
 // Trees of their own columns: their file says so (version 5) and gives
 // them back as they were; every order's chance is the chain of the
@@ -337,8 +339,7 @@ TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
       {Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]}, {Rows::Linear, kLacking[2]}, {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
-    const LearnModel m =
-        basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
+    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
     const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
     const learnexplain::Explanation e = learnexplain::Explain(m, senshu, false, false, 4);
     ASSERT_TRUE(e.known);
