@@ -302,6 +302,37 @@ int FillLineup(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
   return col + kLineupFeatures;
 }
 
+// ---- The racer's recent form ----
+//
+// His races of every course of the kFormDays days before the race's day
+// (basYosoLearnCourse.h): his mean 選手着順点 (his win rate of those days)
+// and start timing. The program's figures of his term lag by up to months;
+// these follow him from race to race. A racer without races in those days
+// (none with a timing, for the timing), or whose race's figures were not
+// made, reads as unknown. Measured on the real months and left out: his
+// top-two share of those days, alone or against the share his courses'
+// boats usually get (no gain beside these two), and spans of 14, 21, 45,
+// 60, 90 or 120 days instead of 30 (less gain).
+std::optional<double> FormShare(const YosoSenshu& s, int part, int whole, double scale) {
+  return s.CourseRead ? Share(part, whole, scale) : std::nullopt;
+}
+constexpr Figure kFormFigures[] = {
+    {u"近況勝率", [](const YosoSenshu& s) { return FormShare(s, s.FormTenSum, s.FormRaces, 1); }},
+    {u"近況平均Sタイミング",
+     [](const YosoSenshu& s) { return FormShare(s, s.FormSTSum, s.FormSTKaisu, 10); }},
+};
+static_assert(2 * std::size(kFormFigures) == kFormFeatures);
+
+// The form figures of the starters into the row-by-row features `x` of `p`
+// columns from column `col` on; returns the column after them.
+int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
+  for (const Figure& f : kFormFigures) {
+    PutRelative(f, senshu, race, x, p, col, true);
+    col += 2;
+  }
+  return col;
+}
+
 std::vector<QString> MakeNames(bool tenji) {
   std::vector<QString> names;
   for (int c = 2; c <= 6; ++c) names.push_back(u"コース%1"_s.arg(c));
@@ -323,6 +354,7 @@ std::vector<QString> MakeNames(bool tenji) {
   // Added last, so that the features before keep their places (a tree
   // model fitted without them reads the first ones).
   AppendLineupNames(names);
+  AppendFigureNames(names, kFormFigures);
   return names;
 }
 
@@ -396,6 +428,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, RaceFe
   }
   col = FillCourse(senshu, race, course, race.x, col, p);
   col = FillLineup(senshu, race, course, rel, jyo, race.x, col, p);
+  col = FillForm(senshu, race, race.x, col, p);
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -441,6 +474,7 @@ bool WeighsCourseFigures(const LearnModel& model) {
   static const std::vector<QString> course = [] {
     std::vector<QString> names;
     AppendCourseNames(names);
+    AppendFigureNames(names, kFormFigures);
     return names;
   }();
   for (int tenji = 0; tenji < 2; ++tenji) {
@@ -455,7 +489,12 @@ bool WeighsCourseFigures(const LearnModel& model) {
 }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kLineupFeatures;
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kLineupFeatures - kFormFeatures;
+}
+
+bool EarlierFeatures(int intFeatures, bool blnTenji) {
+  return intFeatures == EarlierFeatureCount(blnTenji) ||
+         intFeatures == static_cast<int>(FeatureNames(blnTenji).size()) - kFormFeatures;
 }
 
 const std::vector<int>& PreColumns() {
@@ -915,7 +954,7 @@ class ModelReader {
     t.own = version_ >= kTreeModelVersion;
     const int want =
         static_cast<int>(t.own ? learntrees::ColumnNames(tenji).size() : FeatureNames(tenji).size());
-    if (t.features != want && (t.own || t.features != EarlierFeatureCount(tenji)))
+    if (t.features != want && (t.own || !EarlierFeatures(t.features, tenji)))
       Refuse(u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(lineNo_).arg(t.features).arg(want));
     const auto bytes =
         QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

@@ -142,14 +142,20 @@ bool TenjiFitted(const LearnModel& model);
 
 // The names of the features, in the order of the coefficients.
 const std::vector<QString>& FeatureNames(bool blnTenji);
-// The features of the race's lineup (the venue for the first course, the
-// neighbours' figures, the first course's rivals), the last kLineupFeatures
-// of either list. A tree model fitted before they were added holds
-// EarlierFeatureCount(tenji) features, the first of the list, which keep
-// their places: it reads those and predicts as it did. (A linear model
-// names its features and reads the missing ones as weighing 0.)
+// The features added after the first ones, in the order they were added
+// at the end of either list: the race's lineup (the venue for the first
+// course, the neighbours' figures, the first course's rivals), then the
+// racer's recent form. A tree model fitted before some of them were added
+// holds the first features of the list, which keep their places: it reads
+// those and predicts as it did. (A linear model names its features and
+// reads the missing ones as weighing 0.)
 inline constexpr int kLineupFeatures = 29;
+inline constexpr int kFormFeatures = 4;
+// The features of a model fitted before the lineup was added.
 int EarlierFeatureCount(bool blnTenji);
+// Whether `intFeatures` is the count of a model fitted before the lineup,
+// or before the form, was added.
+bool EarlierFeatures(int intFeatures, bool blnTenji);
 
 // The model in force, or null.
 std::shared_ptr<const LearnModel> CurrentModel();

@@ -18,7 +18,7 @@ namespace {
 vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
 
 // The row at the recordset's cursor: レースＩＤ, 登録番号, 進入コース, 着順,
-// Ｓタイミング, Ｓ順位 from column `first` on.
+// Ｓタイミング, Ｓ順位, 選手着順点 from column `first` on.
 CourseEntry Entry(const vt::Recordset& rs, int first) {
   CourseEntry e;
   e.RaceID = rs.Fields(first).Value().toInt();
@@ -28,10 +28,21 @@ CourseEntry Entry(const vt::Recordset& rs, int first) {
   e.Chakujun = Int(rs, first + 3);
   e.STiming = Int(rs, first + 4);
   e.SJuni = Int(rs, first + 5);
+  e.Ten = Int(rs, first + 6);
   return e;
 }
 
-const QString kColumns = u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位"_s;
+const QString kColumns = u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位, 選手着順点"_s;
+
+// Whether a row's start timing counts, as the meeting figures take it: of
+// races finished 12 or better (a flying or late start has none).
+bool TimingCounts(const CourseEntry& e) {
+  return e.Chakujun.hasValue() && e.Chakujun.value() >= 1 && e.Chakujun.value() <= 12 && e.STiming.hasValue();
+}
+
+bool TopTwo(const CourseEntry& e) {
+  return e.Chakujun.hasValue() && (e.Chakujun.value() == 1 || e.Chakujun.value() == 2);
+}
 
 // The columns of Ｔ期別成績 read per course, after 登録番号: 進入回数,
 // 出走回数, 一着回数, 二着回数, 平均Sタイミング, 平均S順位.
@@ -87,42 +98,29 @@ TermRecord TermTable::Racer(vt::Database& db, double day, qint32 lngToban) {
   return term->value(lngToban);
 }
 
-void CourseTally::Count(CourseRecord& r, const CourseEntry& e, int sign) {
-  if (e.Course == 0) return;
+void CourseRecord::Count(const CourseEntry& e, int sign) {
   const auto c = static_cast<size_t>(e.Course - 1);
-  r.total += sign;
-  r.starts[c] += sign;
-  const bool placed = e.Chakujun.hasValue();
-  if (placed && (e.Chakujun.value() == 1 || e.Chakujun.value() == 2)) r.niren[c] += sign;
-  // The timing as the meeting figures take it: of races finished 12 or
-  // better (a flying or late start has none).
-  if (placed && e.Chakujun.value() >= 1 && e.Chakujun.value() <= 12 && e.STiming.hasValue()) {
-    r.stCount[c] += sign;
-    r.stSum[c] += sign * e.STiming.value();
+  total += sign;
+  starts[c] += sign;
+  if (TopTwo(e)) niren[c] += sign;
+  if (TimingCounts(e)) {
+    stCount[c] += sign;
+    stSum[c] += sign * e.STiming.value();
   }
   if (e.SJuni.hasValue() && e.SJuni.value() >= 1 && e.SJuni.value() <= 6) {
-    r.sJuniCount[c] += sign;
-    r.sJuniSum[c] += sign * e.SJuni.value();
+    sJuniCount[c] += sign;
+    sJuniSum[c] += sign * e.SJuni.value();
   }
 }
 
-void CourseTally::Add(const CourseEntry& e) {
-  if (e.Course == 0 || e.Toban == 0) return;
-  rows_.push_back(e);
-  Count(racers_[e.Toban], e, 1);
-}
-
-void CourseTally::LetGoBefore(qint32 lngRaceIDFrom) {
-  while (!rows_.empty() && rows_.front().RaceID < lngRaceIDFrom) {
-    const CourseEntry& e = rows_.front();
-    const auto it = racers_.find(e.Toban);
-    Count(*it, e, -1);
-    if (it->total == 0) racers_.erase(it);
-    rows_.pop_front();
+void FormRecord::Count(const CourseEntry& e, int sign) {
+  races += sign;
+  tenSum += sign * e.Ten.value();
+  if (TimingCounts(e)) {
+    stCount += sign;
+    stSum += sign * e.STiming.value();
   }
 }
-
-CourseRecord CourseTally::Racer(qint32 lngToban) const { return racers_.value(lngToban); }
 
 CourseScan::CourseScan(vt::Database& db, const QString& strList) : db_(&db) {
   qint32 from = 0, to = -1;
@@ -151,7 +149,10 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
   if (day != day_) {
     // The rows of the day before (its races count from this day on).
     for (const auto& [boat, e] : today_) {
-      if (e.RaceID < dayFrom) tally_.Add(e);
+      if (e.RaceID < dayFrom) {
+        tally_.Add(e);
+        form_.Add(e);
+      }
     }
     today_.clear();
     day_ = day;
@@ -164,11 +165,13 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     const CourseEntry e = Entry(rows_, 1);
     if (id < dayFrom) {
       tally_.Add(e);
+      form_.Add(e);
     } else {
       today_.push_back({rows_.Fields(0).Value().toInt(), e});
     }
   }
   tally_.LetGoBefore(basFunction::GetRaceIDFrom(day - kCourseDays));
+  form_.LetGoBefore(basFunction::GetRaceIDFrom(day - kFormDays));
   // The race's own racers, from its rows.
   std::array<qint32, 6> toban{};
   for (const auto& [boat, e] : today_) {
@@ -178,6 +181,7 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     if (toban[b] == 0) continue;
     out.boat[b] = tally_.Racer(toban[b]);
     out.term[b] = terms_.Racer(*db_, day, toban[b]);
+    out.form[b] = form_.Racer(toban[b]);
   }
 }
 
@@ -188,7 +192,7 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
   const qint32 from = basFunction::GetRaceIDFrom(day - kCourseDays);
   const qint32 to = basFunction::GetRaceIDFrom(day) - 1;
   vt::Recordset rs = db.OpenRecordset(
-      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位"
+      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位, h.選手着順点"
       u" FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
       u" WHERE e.レースＩＤ = %1 And h.レースＩＤ Between %2 And %3 ORDER BY h.レースＩＤ, h.艇番"_s
           .arg(lngRaceID)
@@ -196,8 +200,14 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
           .arg(to),
       vt::RecordsetType::ForwardOnly);
   CourseTally tally;
-  for (; !rs.Eof(); rs.MoveNext()) tally.Add(Entry(rs, 1));
+  FormTally form;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const CourseEntry e = Entry(rs, 1);
+    tally.Add(e);
+    form.Add(e);
+  }
   rs.Close();
+  form.LetGoBefore(basFunction::GetRaceIDFrom(day - kFormDays));
   const QString racers = u"SELECT 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID);
   const QHash<qint32, TermRecord> term = ReadTerm(db, day, u" And 登録番号 In ("_s + racers + u')');
   vt::Recordset own =
@@ -209,9 +219,21 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
     if (boat < 1 || boat > 6 || toban == 0) continue;
     out.boat[static_cast<size_t>(boat - 1)] = tally.Racer(toban);
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
+    out.form[static_cast<size_t>(boat - 1)] = form.Racer(toban);
   }
   own.Close();
 }
+
+namespace {
+
+void SetFormFigures(basYosoCommon::YosoSenshu& s, const FormRecord& f) {
+  s.FormRaces = f.races;
+  s.FormTenSum = f.tenSum;
+  s.FormSTKaisu = f.stCount;
+  s.FormSTSum = f.stSum;
+}
+
+}  // namespace
 
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c) {
   if (!c.read) return;
@@ -220,6 +242,7 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     const CourseRecord& r = c.boat[b];
     s.CourseRead = true;
     s.CourseTotal = r.total;
+    SetFormFigures(s, c.form[b]);
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

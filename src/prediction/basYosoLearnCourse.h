@@ -8,11 +8,14 @@
 // And the same figures of the term statistics, when a handbook of the term
 // in force on the race's day was imported (no row: they read as unknown).
 //
+// And his recent form, of his races of every course of the kFormDays days
+// before the race's day: his mean 選手着順点 and start timing.
+//
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
 // race order (CourseScan); a window that predicts one race reads its six
 // racers' rows in one query (ReadRaceCourse). Both add them up with
-// CourseTally.
+// CourseTally and FormTally.
 
 #include <QHash>
 #include <array>
@@ -40,30 +43,66 @@ struct CourseEntry {
   vt::Nullable<int> Chakujun;  // 着順 (the finish code)
   vt::Nullable<int> STiming;   // Ｓタイミング (hundredths; negative for a flying start)
   vt::Nullable<int> SJuni;     // Ｓ順位
+  vt::Nullable<int> Ten;       // 選手着順点 (null: the racer did not run)
 };
 
 // What a racer's rows add up to, per course entered (index course - 1).
 struct CourseRecord {
   int total = 0;  // rows with an entry course
   std::array<int, 6> starts{}, niren{}, stCount{}, stSum{}, sJuniCount{}, sJuniSum{};
+
+  // Whether the row counts (it has an entry course).
+  static bool Counts(const CourseEntry& e) { return e.Course != 0; }
+  void Count(const CourseEntry& e, int sign);
+  bool Empty() const { return total == 0; }
+};
+
+// The days before the race's day whose races make the racer's recent form.
+inline constexpr int kFormDays = 30;
+static_assert(kFormDays <= kCourseDays);
+
+// What a racer's races of every course add up to: his recent form.
+struct FormRecord {
+  int races = 0;    // rows with a 選手着順点 (races he ran)
+  int tenSum = 0;   // their 選手着順点
+  int stCount = 0;  // of them, with a start timing (finished 12 or better)
+  int stSum = 0;    // their start timings, 1/100 s
+
+  static bool Counts(const CourseEntry& e) { return e.Ten.hasValue(); }
+  void Count(const CourseEntry& e, int sign);
+  bool Empty() const { return races == 0; }
 };
 
 // The sums of the rows added, in race order, per racer; rows before a
-// given race are let go.
-class CourseTally {
+// given race are let go. `Record` says which rows count and adds them up.
+template <class Record>
+class RowTally {
  public:
-  void Add(const CourseEntry& e);
+  void Add(const CourseEntry& e) {
+    if (!Record::Counts(e) || e.Toban == 0) return;
+    rows_.push_back(e);
+    racers_[e.Toban].Count(e, 1);
+  }
   // Lets go of the rows before `lngRaceIDFrom`.
-  void LetGoBefore(qint32 lngRaceIDFrom);
+  void LetGoBefore(qint32 lngRaceIDFrom) {
+    while (!rows_.empty() && rows_.front().RaceID < lngRaceIDFrom) {
+      const CourseEntry& e = rows_.front();
+      const auto it = racers_.find(e.Toban);
+      it->Count(e, -1);
+      if (it->Empty()) racers_.erase(it);
+      rows_.pop_front();
+    }
+  }
   // The racer's sums over the rows held (all zero: none).
-  CourseRecord Racer(qint32 lngToban) const;
+  Record Racer(qint32 lngToban) const { return racers_.value(lngToban); }
   size_t Held() const { return rows_.size(); }
 
  private:
-  static void Count(CourseRecord& r, const CourseEntry& e, int sign);
   std::deque<CourseEntry> rows_;
-  QHash<qint32, CourseRecord> racers_;
+  QHash<qint32, Record> racers_;
 };
+using CourseTally = RowTally<CourseRecord>;
+using FormTally = RowTally<FormRecord>;
 
 // A racer's term statistics per course (Ｔ期別成績, from a handbook
 // imported), of the term in force on the race's day
@@ -89,6 +128,7 @@ struct RaceCourse {
   bool read = false;  // made for the race (else the records have no course figures)
   std::array<CourseRecord, 6> boat{};
   std::array<TermRecord, 6> term{};
+  std::array<FormRecord, 6> form{};  // of the kFormDays days before
 };
 
 // The entrant rows of the races a list selects and of the kCourseDays days
@@ -105,6 +145,7 @@ class CourseScan {
   vt::Database* db_;
   vt::Recordset rows_;
   CourseTally tally_;
+  FormTally form_;
   TermTable terms_;
   double day_ = 0;                                  // the day of the race asked for last
   std::vector<std::pair<int, CourseEntry>> today_;  // that day's rows read, with their boats
@@ -113,11 +154,12 @@ class CourseScan {
 // The figures of one race's boats, in one query of its racers' rows.
 void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
 
-// Puts the sums of each boat's predicted course into its record.
+// Puts the sums of each boat's predicted course, and his form, into its
+// record.
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
 
-// Whether `model` gives any of the course figures a weight (a model fitted
-// before they were added gives none).
+// Whether `model` gives any of the course or form figures a weight (a model
+// fitted before they were added gives none).
 bool WeighsCourseFigures(const LearnModel& model);
 // For a race predicted alone (the race card, the results, a print): when
 // its records have no course figures yet and `model` weighs them, reads

@@ -76,6 +76,8 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"外隣の平均Sタイミング"_s, kStartTenji},
       {u"勝率差の二乗"_s, kRacerForm},
       {u"他艇のA級の数"_s, kConditions},
+      {u"近況勝率"_s, kRacerForm},
+      {u"近況平均Sタイミング"_s, kStartTenji},
   };
   return themes;
 }

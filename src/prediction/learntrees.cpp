@@ -36,7 +36,10 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 // count of A-class rivals is made for every boat; a figure's "unknown"
 // marker becomes NaN in the figure's column. The course x figure products
 // and the first course's squared lead are left out: a tree splits on the
-// course and the figure itself.
+// course and the figure itself. The racers' recent form (the last features)
+// is left out too: on the real months walked forward the trees read with it
+// the winner no better (log-likelihood within 0.0006) and their first
+// 3連単 ticket worse on every split (by 0.2 to 0.4 points).
 
 enum class Kind { Course, Fixed, Class, Venue, Rivals, Value };
 
@@ -63,7 +66,8 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  for (const QString& name : names) {
+  for (size_t k = 0; k + basYosoLearn::kFormFeatures < names.size(); ++k) {
+    const QString& name = names[k];
     if (course.match(name).hasMatch()) {
       once(u"コース"_s, Kind::Course);
     } else if (fixed.match(name).hasMatch()) {
@@ -139,7 +143,7 @@ Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own}; }
 // The feature row of starter `r` as a model of `features` columns reads it:
 // a race known with the exhibition holds the second model's features, which
 // the first model reads through PreColumns. A model fitted before the last
-// features were added (basYosoLearn::EarlierFeatureCount) reads the first
+// features were added (basYosoLearn::EarlierFeatures) reads the first
 // ones of its list. Trees of their own columns read those.
 void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<float>& out) {
   if (layout.own) {
@@ -150,9 +154,9 @@ void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<
   const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : features;
   const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
   const bool first = features == static_cast<int>(basYosoLearn::FeatureNames(false).size()) ||
-                     features == basYosoLearn::EarlierFeatureCount(false);
+                     basYosoLearn::EarlierFeatures(features, false);
   const bool second = features == static_cast<int>(basYosoLearn::FeatureNames(true).size()) ||
-                      features == basYosoLearn::EarlierFeatureCount(true);
+                      basYosoLearn::EarlierFeatures(features, true);
   if (q == features || (race.tenji ? second : (first && features < q))) {
     out.insert(out.end(), x, x + features);
     return;

@@ -38,33 +38,37 @@ class LearnCourseTest : public testing::Test {
     yosotest::UseRaceDatabase(path);
     testing_race::RaceRows rows(basData::RaceDatabase);
     qint32 kaisai = 0;
-    // Racer 4001's races: days before the race's day, course, finish code,
-    // start timing, start rank; the others race beside him without a course.
+    // Racer 4001's races: days before the race's day, course (0: none
+    // recorded), finish code, start timing, start rank, 選手着順点; the
+    // others race beside him without a course.
     struct Past {
-      int before, course, chakujun, st, sJuni;
+      int before, course, chakujun, st, sJuni, ten;
     };
     const Past past[] = {
-        {kCourseDaysOut, 1, 1, 10, 1},  // one day too early
-        {basYosoLearn::kCourseDays, 1, 2, 14, 2},
-        {30, 1, 4, 20, 3},
-        {10, 1, 13, -3, 1},  // a flying start: no timing counted
-        {5, 3, 1, 12, 4},
+        {kCourseDaysOut, 1, 1, 10, 1, 10},  // one day too early
+        {basYosoLearn::kCourseDays, 1, 2, 14, 2, 8},
+        {kFormDaysOut, 0, 3, 17, 2, 6},  // one day too early for the form
+        {basYosoLearn::kFormDays, 1, 4, 20, 3, 4},
+        {10, 1, 13, -3, 1, 0},  // a flying start: no timing counted
+        {5, 3, 1, 12, 4, 10},
     };
     for (const Past& p : past) {
       const double day = kDay - p.before;
       rows.Meeting(++kaisai, 4, day, 1, {{u"グレードコード"_s, 5}});
       const qint32 id = rows.Race(day, 4, 1, {{u"競走成績"_s, true}});
-      rows.Entrant(id, 1, 4001,
-                   {{u"進入コース"_s, p.course},
-                    {u"着順"_s, p.chakujun},
-                    {u"Ｓタイミング"_s, p.st},
-                    {u"Ｓ順位"_s, p.sJuni}});
+      testing_race::Fields f = {{u"着順"_s, p.chakujun},
+                                {u"Ｓタイミング"_s, p.st},
+                                {u"Ｓ順位"_s, p.sJuni},
+                                {u"選手着順点"_s, p.ten}};
+      if (p.course != 0) f.push_back({u"進入コース"_s, p.course});
+      rows.Entrant(id, 1, 4001, f);
       for (int b = 2; b <= 6; ++b) rows.Entrant(id, b, 4100 + b, {{u"着順"_s, b}});
     }
     // The race's day: an earlier race of his (not counted), then the race.
     rows.Meeting(++kaisai, 4, kDay, 1, {{u"グレードコード"_s, 5}});
     const qint32 earlier = rows.Race(kDay, 4, 1, {{u"競走成績"_s, true}});
-    rows.Entrant(earlier, 1, 4001, {{u"進入コース"_s, 1}, {u"着順"_s, 1}, {u"Ｓタイミング"_s, 5}});
+    rows.Entrant(earlier, 1, 4001,
+                 {{u"進入コース"_s, 1}, {u"着順"_s, 1}, {u"Ｓタイミング"_s, 5}, {u"選手着順点"_s, 10}});
     race_ = rows.Race(kDay, 4, 2, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
     std::mt19937 rng(3);
     const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
@@ -90,6 +94,7 @@ class LearnCourseTest : public testing::Test {
   ~LearnCourseTest() override { yosotest::CloseRaceDatabase(); }
 
   static constexpr int kCourseDaysOut = basYosoLearn::kCourseDays + 1;
+  static constexpr int kFormDaysOut = basYosoLearn::kFormDays + 1;
   const double kDay = vt::ToSerial(2024, 9, 1);
   QTemporaryDir dir_;
   qint32 race_ = 0;
@@ -112,6 +117,14 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
   EXPECT_EQ(r.stSum[2], 12);
   // Racers without earlier races.
   for (size_t b : {0u, 2u, 5u}) EXPECT_EQ(alone.boat[b].total, 0) << b;
+  // His form: the races of the kFormDays days before, whatever their
+  // course; the flying start's timing not counted.
+  const basYosoLearn::FormRecord& f = alone.form[1];
+  EXPECT_EQ(f.races, 3);
+  EXPECT_EQ(f.tenSum, 4 + 0 + 10);
+  EXPECT_EQ(f.stCount, 2);
+  EXPECT_EQ(f.stSum, 20 + 12);
+  for (size_t b : {0u, 2u, 5u}) EXPECT_EQ(alone.form[b].races, 0) << b;
 
   // Read in one pass with every race of the database, in race order: the
   // same for the race, and nothing of the race's own day for any.
@@ -132,14 +145,18 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
       EXPECT_EQ(many.boat[b].sJuniSum, one.boat[b].sJuniSum) << id << " " << b;
       EXPECT_EQ(many.term[b].known, one.term[b].known) << id << " " << b;
       EXPECT_EQ(many.term[b].entries, one.term[b].entries) << id << " " << b;
+      EXPECT_EQ(many.form[b].races, one.form[b].races) << id << " " << b;
+      EXPECT_EQ(many.form[b].tenSum, one.form[b].tenSum) << id << " " << b;
+      EXPECT_EQ(many.form[b].stSum, one.form[b].stSum) << id << " " << b;
     }
     if (id == race_) {
       EXPECT_EQ(many.boat[1].total, 4);
+      EXPECT_EQ(many.form[1].tenSum, 14);
       EXPECT_EQ(many.term[1].entries[0], 10);
     }
   }
   rs.Close();
-  EXPECT_EQ(races, 7);
+  EXPECT_EQ(races, 8);
 }
 
 // A back-test or a search under a race condition (12R only) reads a few

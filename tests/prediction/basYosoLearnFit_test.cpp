@@ -272,7 +272,8 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
       u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
-      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, "
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - "
+      u"艇番, "
       u"展示タイム順位 = 艇番, 進入コース = 7 - 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> after = Read();
   ASSERT_EQ(after.size(), before.size());
@@ -297,21 +298,23 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   // The other venue's races of the next day whose racers raced it.
   EXPECT_GT(otherVenue, 0);
   // The race's lineup (the venue for the first course, the neighbours' win
-  // rates and start timings, the first course's rivals) is among the
-  // features found as they were: every one of them read in the race changed.
+  // rates and start timings, the first course's rivals) and the racers'
+  // recent form are among the features found as they were: every one of
+  // them read in the race changed.
   std::set<QString> read;
   {
     const basYosoLearn::RaceFeatures& f = after.at(changed).features;
     const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
+    const size_t form = names.size() - basYosoLearn::kFormFeatures;
     for (size_t r = 0; r < static_cast<size_t>(f.starters); ++r) {
-      for (size_t k = names.size() - basYosoLearn::kLineupFeatures; k < names.size(); ++k) {
-        if (f.x[r * names.size() + k] != 0) read.insert(names[k]);
+      for (size_t k = form - basYosoLearn::kLineupFeatures; k < names.size(); ++k) {
+        if (f.x[r * names.size() + k] != 0 && !names[k].endsWith(u"不明"_s)) read.insert(names[k]);
       }
     }
   }
   EXPECT_EQ(read, (std::set<QString>{u"1コース×場04"_s, u"内隣の勝率"_s, u"内隣の平均Sタイミング"_s,
                                      u"外隣の平均Sタイミング"_s, u"1コース×勝率差の二乗"_s,
-                                     u"1コース×他艇のA級の数"_s}));
+                                     u"1コース×他艇のA級の数"_s, u"近況勝率"_s, u"近況平均Sタイミング"_s}));
 }
 
 }  // namespace

@@ -355,10 +355,11 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
   EXPECT_FALSE(basYosoLearn::TenjiFitted(basYosoLearn::ParseModel(previous(m))));
 }
 
-// A model fitted before the class, the start exhibition's timing and the
-// racer's figures in his course were features names only its own: it is
-// read, those features weigh 0, and it predicts a race as it did, whatever
-// the race's classes, timings and course figures (and never asks for them).
+// A model fitted before the class, the start exhibition's timing, the
+// racer's figures in his course, the race's lineup and his recent form were
+// features names only its own: it is read, those features weigh 0, and it
+// predicts a race as it did, whatever the race's classes, timings, course
+// and form figures (and never asks for them).
 TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   yosotest::UseDefaultSoftSettings();
   const QStringList older = {u"級A1"_s,
@@ -380,14 +381,15 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
                              u"期別コース平均Sタイミング"_s,
                              u"期別コース平均S順位"_s,
                              u"期別コース不明"_s};
-  // And the race's lineup, added after them.
+  // And the race's lineup and the recent form, added after them.
   QStringList newer = older;
   for (const QString& name : basYosoLearn::FeatureNames(false)) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
-        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s)
+        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s || name.startsWith(u"近況"_s))
       newer << name;
   }
-  ASSERT_EQ(newer.size(), 19 + basYosoLearn::kLineupFeatures);
+  constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures;
+  ASSERT_EQ(newer.size(), 19 + kAdded);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
   // lines, and its counts of features without them.
@@ -411,8 +413,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     kept << line;
   }
-  ASSERT_EQ(removed,
-            3 * (4 + 13 + basYosoLearn::kLineupFeatures) + 3 * (6 + 13 + basYosoLearn::kLineupFeatures));
+  ASSERT_EQ(removed, 3 * (4 + 13 + kAdded) + 3 * (6 + 13 + kAdded));
   const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
@@ -459,6 +460,10 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].TermCourse.Firsts = static_cast<int>(i);
       dressed[i].TermCourse.ST = 12 + static_cast<int>(i);
       dressed[i].TermCourse.SJuni = 300 - 10 * static_cast<int>(i);
+      dressed[i].FormRaces = 10 + static_cast<int>(i);
+      dressed[i].FormTenSum = 30 + 9 * static_cast<int>(i);
+      dressed[i].FormSTKaisu = 9;
+      dressed[i].FormSTSum = 9 * (20 - static_cast<int>(i));
     }
     basYosoLearn::CalcYosoLearn(old, bare, false, 0);
     basYosoLearn::CalcYosoLearn(old, dressed, false, 12);

@@ -94,13 +94,19 @@ std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed
   return b;
 }
 
-// What the trees of a model read: the linear model's features, the first
-// of them (basYosoLearn::EarlierFeatureCount: a model fitted before the
-// race's lineup was read), or their own columns.
-enum class Rows { Linear, Earlier, Own };
+// What the trees of a model read: the linear model's features, or their
+// own columns.
+enum class Rows { Linear, Own };
 
-// A tree model of random trees.
-LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear) {
+// The features an earlier version's models lack, the last of today's list:
+// none, the racer's recent form, or the form and the race's lineup.
+constexpr int kLacking[] = {0, basYosoLearn::kFormFeatures,
+                            basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
+
+// A tree model of random trees; over the linear model's features, of a
+// model fitted on today's features but the last `lacking` (those added
+// since).
+LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
   LearnModel m;
   m.engine = Engine::Trees;
   m.datFrom = 45300;
@@ -111,9 +117,9 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear) {
   m.holdoutWinHit = 0.57;
   m.holdoutLogLikelihood = -1.2;
   for (int model = 0; model < (tenji ? 2 : 1); ++model) {
-    const int p = rows == Rows::Earlier ? basYosoLearn::EarlierFeatureCount(model == 1)
-                  : rows == Rows::Own   ? learntrees::OwnLayout(model == 1).features
-                                        : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size());
+    const int p = rows == Rows::Own
+                      ? learntrees::OwnLayout(model == 1).features
+                      : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
     for (int st = 0; st < 3; ++st) {
       TreeStage& s = model == 0 ? m.treePre[st] : m.treeTenji[st];
       s.features = p;
@@ -190,62 +196,68 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
-// A tree model fitted before the race's lineup was read (its file holds
-// fewer features) is read, and its trees score a race from the features they
-// were grown on, the first of today's list, which kept their places: every
-// place's chances are the library's own scores of those columns, through
-// PreColumns for the first model on a race known with the exhibition, and
-// its parts of the winner's score add up to the score.
-TEST(LearnEngineTest, ATreeModelWithoutTheLineupFeaturesPredictsOnItsOwn) {
+// A tree model fitted before the racer's recent form, or before the race's
+// lineup and the form, were read (its file holds fewer features) is read,
+// and its trees score a race from the features they were grown on, the
+// first of today's list, which kept their places: every place's chances are
+// the library's own scores of those columns, through PreColumns for the
+// first model on a race known with the exhibition, and its parts of the
+// winner's score add up to the score.
+TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
-  const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Earlier)));
-  ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
-  const LearnModel pre = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, Rows::Earlier)));
-  ASSERT_FALSE(basYosoLearn::TenjiFitted(pre));
-  for (const bool tenji : {false, true}) {
-    for (const LearnModel* model : {&m, &pre}) {
-      SCOPED_TRACE(testing::Message()
-                   << "race tenji " << tenji << " model " << (model == &m ? "both" : "pre"));
-      const RaceFeatures race = RandomRace(tenji, rng);
-      const bool second = tenji && basYosoLearn::TenjiFitted(*model);
-      const int q = static_cast<int>(basYosoLearn::FeatureNames(tenji).size());
-      const int p = basYosoLearn::EarlierFeatureCount(second);
-      ASSERT_LT(p, q);
-      // The rows of the race as the version before made them.
-      std::vector<float> rows;
-      for (int r = 0; r < 6; ++r) {
-        for (int k = 0; k < p; ++k) {
-          const int c = tenji && !second ? basYosoLearn::PreColumns()[static_cast<size_t>(k)] : k;
-          rows.push_back(race.x[static_cast<size_t>(r * q + c)]);
+  for (const int lacking : {kLacking[1], kLacking[2]}) {
+    SCOPED_TRACE(lacking);
+    const LearnModel m =
+        basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
+    ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
+    const LearnModel pre =
+        basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, Rows::Linear, lacking)));
+    ASSERT_FALSE(basYosoLearn::TenjiFitted(pre));
+    for (const bool tenji : {false, true}) {
+      for (const LearnModel* model : {&m, &pre}) {
+        SCOPED_TRACE(testing::Message()
+                     << "race tenji " << tenji << " model " << (model == &m ? "both" : "pre"));
+        const RaceFeatures race = RandomRace(tenji, rng);
+        const bool second = tenji && basYosoLearn::TenjiFitted(*model);
+        const int q = static_cast<int>(basYosoLearn::FeatureNames(tenji).size());
+        const int p = static_cast<int>(basYosoLearn::FeatureNames(second).size()) - lacking;
+        ASSERT_LT(p, q);
+        // The rows of the race as the version before made them.
+        std::vector<float> rows;
+        for (int r = 0; r < 6; ++r) {
+          for (int k = 0; k < p; ++k) {
+            const int c = tenji && !second ? basYosoLearn::PreColumns()[static_cast<size_t>(k)] : k;
+            rows.push_back(race.x[static_cast<size_t>(r * q + c)]);
+          }
         }
-      }
-      RaceProbabilities got;
-      basYosoLearn::ModelProbabilities(*model, race, got);
-      const TreeStage(&stages)[3] = second ? model->treeTenji : model->treePre;
-      const std::vector<double> win = LibraryChances(stages[0], rows, 6);
-      for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(got.first[i], win[i], 1e-9) << i;
-      // Second place after boat 3: the five rows left, with its course.
-      std::vector<float> left;
-      for (int r = 0; r < 6; ++r) {
-        if (r == 2) continue;
-        left.insert(left.end(), rows.begin() + r * p, rows.begin() + (r + 1) * p);
-        left.push_back(static_cast<float>(learntrees::CourseOf(race, 2) == 0
-                                              ? std::numeric_limits<float>::quiet_NaN()
-                                              : learntrees::CourseOf(race, 2)));
-      }
-      const std::vector<double> after = LibraryChances(stages[1], left, 5);
-      for (size_t i = 0, k = 0; i < 6; ++i) {
-        if (i == 2) continue;
-        EXPECT_NEAR(got.second[2][i], got.first[2] * after[k++], 1e-9) << i;
-      }
-      const basYosoLearn::WinTerms w = basYosoLearn::WinContributions(*model, race);
-      EXPECT_EQ(w.features, p);
-      ASSERT_EQ(w.terms.size(), size_t(6 * (p + 1)));
-      const std::vector<float> scores = stages[0].booster->Scores(vt::trees::Table{6, p, rows});
-      for (size_t r = 0; r < 6; ++r) {
-        double u = 0;
-        for (size_t k = 0; k <= size_t(p); ++k) u += w.terms[r * size_t(p + 1) + k];
-        EXPECT_NEAR(u, scores[r] / stages[0].temperature, 1e-4) << r;
+        RaceProbabilities got;
+        basYosoLearn::ModelProbabilities(*model, race, got);
+        const TreeStage(&stages)[3] = second ? model->treeTenji : model->treePre;
+        const std::vector<double> win = LibraryChances(stages[0], rows, 6);
+        for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(got.first[i], win[i], 1e-9) << i;
+        // Second place after boat 3: the five rows left, with its course.
+        std::vector<float> left;
+        for (int r = 0; r < 6; ++r) {
+          if (r == 2) continue;
+          left.insert(left.end(), rows.begin() + r * p, rows.begin() + (r + 1) * p);
+          left.push_back(static_cast<float>(learntrees::CourseOf(race, 2) == 0
+                                                ? std::numeric_limits<float>::quiet_NaN()
+                                                : learntrees::CourseOf(race, 2)));
+        }
+        const std::vector<double> after = LibraryChances(stages[1], left, 5);
+        for (size_t i = 0, k = 0; i < 6; ++i) {
+          if (i == 2) continue;
+          EXPECT_NEAR(got.second[2][i], got.first[2] * after[k++], 1e-9) << i;
+        }
+        const basYosoLearn::WinTerms w = basYosoLearn::WinContributions(*model, race);
+        EXPECT_EQ(w.features, p);
+        ASSERT_EQ(w.terms.size(), size_t(6 * (p + 1)));
+        const std::vector<float> scores = stages[0].booster->Scores(vt::trees::Table{6, p, rows});
+        for (size_t r = 0; r < 6; ++r) {
+          double u = 0;
+          for (size_t k = 0; k <= size_t(p); ++k) u += w.terms[r * size_t(p + 1) + k];
+          EXPECT_NEAR(u, scores[r] / stages[0].temperature, 1e-4) << r;
+        }
       }
     }
   }
@@ -332,11 +344,14 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
 // whose softmax is its chance to win.
 // A race explained by a tree model: by its trees' parts, which add up to
 // each boat's score and give the model's own chances; a model fitted before
-// the race's lineup was read too, by the features it reads.
+// the race's lineup or the racer's form were read too, by the features it
+// reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
-  for (const Rows rows : {Rows::Linear, Rows::Earlier, Rows::Own}) {
-    SCOPED_TRACE(static_cast<int>(rows));
-    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows)));
+  const std::pair<Rows, int> kinds[] = {
+      {Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]}, {Rows::Linear, kLacking[2]}, {Rows::Own, 0}};
+  for (const auto& [rows, lacking] : kinds) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
+    const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
     const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
     const learnexplain::Explanation e = learnexplain::Explain(m, senshu, false, false, 4);
     ASSERT_TRUE(e.known);

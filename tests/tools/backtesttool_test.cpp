@@ -1077,12 +1077,13 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // first 3連単 about 10.3 %, its log-likelihood about -1.20. The later
   // places without the placed boats' courses read the 3連単 orders at
   // -3.8232; with them, their features weighed as their courses in the
-  // fit's penalty, at -3.7931 (now -3.7926).
+  // fit's penalty, at -3.7931 (-3.7926 with a penalty each, -3.7917 with
+  // the racers' recent form too).
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.565);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.195);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
-  EXPECT_GT(TrifectaLogLikelihood(l), -3.7929);
+  EXPECT_GT(TrifectaLogLikelihood(l), -3.7922);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
@@ -1117,18 +1118,18 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.5651300486360753 ll=-1.1926128905976543"
-            " | 2連単 9421 0.2426494002759792 0.65916569366309308 0.81326262777149438"
-            " | 2連複 9416 0.3318819031435854 0.65983432455395075 0.83768451004801703"
-            " | 3連単 9397 0.10705544322656167 0.46174310950303288 0.80304781782665702"
-            " | 3連複 9403 0.26151228331383602 0.63064979261937681 0.80599239910073872"
-            " | 拡連複 9407 0.56723716381418088 0.76347400871691296 0.84444740772349047");
+            "races=9458 win=0.56618735462042713 ll=-1.1918152318735797"
+            " | 2連単 9422 0.24272978136276799 0.65898959881129271 0.81178353463360509"
+            " | 2連複 9415 0.33244822092405735 0.65905469994689325 0.83788417757541267"
+            " | 3連単 9397 0.10811961264233266 0.46078535702883899 0.80225563909774433"
+            " | 3連複 9400 0.26159574468085106 0.6318085106382979 0.80659440653017533"
+            " | 拡連複 9407 0.56872541724247905 0.76304879345168497 0.84700768081928735");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
   // 3連単 10.33 %, log-likelihood -1.1966, the 3連単 order that came in
   // -3.8164; over the linear model's features, 300 rounds: 56.74 %,
-  // 10.02 %, -1.1976 and -3.8220; the conditional logit's -1.1908 stays
+  // 10.02 %, -1.1976 and -3.8220; the conditional logit's -1.1898 stays
   // ahead on these few months) and the same ceilings. The later places'
   // temperatures grow after an outsider's win: with the temperatures
   // alone the orders given below 0.1 % came in 2.4 standard deviations
@@ -1153,23 +1154,31 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56597589342355681 ll=-1.1908124215228033"
-            " | 2連単 9423 0.2422795288124801 0.66051151437970923 0.81856554490941291"
-            " | 2連複 9417 0.33195285122650525 0.66008282892640968 0.8394081661687296"
-            " | 3連単 9397 0.10992870064914334 0.46344578056826646 0.81073158331326434"
-            " | 3連複 9400 0.2601063829787234 0.63234042553191494 0.81040038539770898"
-            " | 拡連複 9405 0.56661350345560868 0.76469962785752255 0.84698853027473997");
+            "races=9458 win=0.56608162402199191 ll=-1.189816102069613"
+            " | 2連単 9424 0.2428904923599321 0.6610780984719864 0.82005377261864121"
+            " | 2連複 9416 0.33156329651656752 0.65930331350892102 0.83827410806388503"
+            " | 3連単 9396 0.1096211153682418 0.46317581949765857 0.80792293798916315"
+            " | 3連複 9398 0.26101298148542246 0.63279421153436899 0.80823989081274916"
+            " | 拡連複 9407 0.56819389816094401 0.76315509726799191 0.84769854392234256");
+  // The racers' recent form (their win rate and start timing of the 30 days
+  // before) gains on every month walked forward: the winner's
+  // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
+  // to April -1.1918 (-1.1926); and the later places' fit that holds their
+  // features back twice as hard as their courses: the 3連単 order that came
+  // in reads -3.7885 (-3.7889 with one penalty for both, -3.7898 without
+  // the form either). These floors fail when those gains are lost.
+  const QJsonObject w = Json(walk);
+  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1903);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1922);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7887);
   // Walked forward, the later places that read the placed boats' courses
-  // give the 3連単 order that came in -3.7898 (-3.7902 with their features
-  // weighed as their courses in the fit's penalty, -3.8199 without the
-  // courses and without the race's lineup), and every group of the 3連単
-  // orders by their chance comes in near its expected hits: within 2 standard
+  // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
+  // the race's lineup and the form), and every group of the 3連単 orders by
+  // their chance comes in near its expected hits: within 2 standard
   // deviations; without the later places' own courses five groups were
   // beyond 3 (of the orders given below 0.1 %, 216 came in where 147 were
   // expected). The bound is the 99 % interval: nine groups, each at 95 %,
   // would put one outside by chance every other run.
-  const QJsonObject w = Json(walk);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7900);
   ExpectTrifectaCalibrated(w, 2.576, 0, 0);
 }
 
@@ -1216,7 +1225,7 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
         std::lround(mine * static_cast<double>(n)),
         std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
     // Floors a little under what the engines reach here (the conditional
-    // logit 10.93 %, the trees 10.27 %), ceilings well above what is known
+    // logit 10.89 %, the trees 10.27 %), ceilings well above what is known
     // before a race.
     EXPECT_GT(mine, 0.097);
     EXPECT_LT(mine, 0.13);
