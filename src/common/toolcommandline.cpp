@@ -4,6 +4,8 @@
 
 #include "common/appversion.h"
 
+using namespace Qt::StringLiterals;
+
 namespace toolcommandline {
 
 QString VersionLine(const QString& strProgram) {
@@ -27,6 +29,10 @@ bool AnswerVersionOrHelp(const QStringList& args, const QString& strProgram, con
     return true;
   }
   return false;
+}
+
+QString OneLine(const QString& strText) {
+  return QString(strText).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ');
 }
 
 int CheckSingleArgument(const QStringList& args, const QString& strProgram, const QString& strHelp) {

@@ -27,6 +27,10 @@ bool AsksHelp(const QStringList& args);
 bool AnswerVersionOrHelp(const QStringList& args, const QString& strProgram, const QString& strHelp,
                          QTextStream& out);
 
+// A message on one line, as the programs write a failure on the error
+// output: its line breaks become spaces.
+QString OneLine(const QString& strText);
+
 // For a program that takes exactly one argument (a file or a folder), given
 // all its arguments with its name first: answers --version and --help on the
 // standard output (0), or says the usage (the first line of `strHelp`) on

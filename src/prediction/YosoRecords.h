@@ -97,8 +97,8 @@ struct YosoSenshu {
   int CourseSTKaisu = 0;         // of those, with a start timing (finished 12 or better)
   int CourseSTSum = 0;           // their start timings, 1/100 s
   TermCourseFigures TermCourse;  // the same of the term statistics
-  // in, the same made: his races of every course of the kFormDays days
-  // before the race's day (his recent form).
+  // in, made with those (CourseRead): his races of every course of the
+  // kFormDays days before the race's day (his recent form).
   int FormRaces = 0;    // races with a 選手着順点
   int FormTenSum = 0;   // their 選手着順点
   int FormSTKaisu = 0;  // of them, with a start timing

@@ -434,9 +434,7 @@ void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vecto
   }
   for (size_t k = 0; k < at.kind.size(); ++k) {
     switch (at.kind[k]) {
-      case Kind::Course:
-        out.push_back(CourseOf(race, starter) == 0 ? kUnknown : static_cast<float>(CourseOf(race, starter)));
-        break;
+      case Kind::Course: out.push_back(CourseValue(race, starter)); break;
       case Kind::Fixed: out.push_back(fixed ? 1.f : 0.f); break;
       case Kind::Class: {
         float kyu = 4;  // B2
@@ -539,7 +537,7 @@ void FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& 
     std::vector<double> outsider;
     std::array<double, 6> q{};
     for (const FitRace* race : rows.races) {
-      StageChances(stages[0], race->features, {}, q);
+      StageChances(stages[0], race->features, {}, q, 1);
       const int winner = race->place[0];
       outsider.push_back(stages[0].booster ? Outsider(q[static_cast<size_t>(winner)]) : 0);
     }

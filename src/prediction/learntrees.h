@@ -112,9 +112,10 @@ double TemperatureAfter(const TreeStage& stage, double winnerChance);
 // The chance of each starter to take place `stage` when the starters in
 // `placed` (starter indices, in order of place: `stage` of them) took the
 // places before: the softmax of the scores over the starters left, from
-// second place on at the temperature after a winner of chance `winnerChance`.
+// second place on at the temperature after a winner of chance `winnerChance`
+// (by the first place; not read for the first place itself).
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
-                  std::array<double, 6>& out, double winnerChance = 1);
+                  std::array<double, 6>& out, double winnerChance);
 
 // The finishing orders of the race by the three stages' trees, as
 // basYosoLearn::ChainProbabilities gives them for the linear model.

@@ -10,6 +10,7 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/toolcommandline.h"
 #include "data/clsDBObject.h"
 #include "data/dbupgrade.h"
 #include "data/opendatabase.h"
@@ -206,15 +207,12 @@ QString CheckPaths(const ImportToolArguments& args) {
       if (at.absoluteFilePath() == QFileInfo(args.cache).absoluteFilePath()) {
         return args.cache + u": フォルダーではありません。"_s;
       }
-      return args.cache + u": フォルダーを作成できません ('"_s + QDir::toNativeSeparators(at.absoluteFilePath()) +
-             u"' はファイルです)。"_s;
+      return args.cache + u": フォルダーを作成できません ('"_s +
+             QDir::toNativeSeparators(at.absoluteFilePath()) + u"' はファイルです)。"_s;
     }
   }
   return {};
 }
-
-// A failure's text on one line.
-QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
 
 }  // namespace
 
@@ -436,7 +434,7 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     return summary.AnyRefused() ? kToolFailed : kToolOk;
   } catch (...) {
     // The database's path before a text that names no path given.
-    const QString text = OneLine(vt::CurrentError().Description());
+    const QString text = toolcommandline::OneLine(vt::CurrentError().Description());
     const bool named = text.contains(path) || (!args.cache.isEmpty() && text.contains(args.cache));
     err << u"vantorel-import: "_s << (named ? QString() : path + u": "_s) << text << Qt::endl;
     return kToolFailed;

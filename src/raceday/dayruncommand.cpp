@@ -14,6 +14,7 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/toolcommandline.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
@@ -115,7 +116,7 @@ void OpenDatabase(const QString& given, QTextStream& err) {
   try {
     basYosoLearn::LoadModel();
   } catch (const vt::VbError& e) {
-    err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
+    err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
   }
   basData::intYosoMode = basYosoLearn::HasModel() ? basYosoLearn::kLearnMode : qint16(1);
 }
@@ -210,7 +211,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   try {
     OpenDatabase(o.db, err);
   } catch (const vt::VbError& e) {
-    err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
+    err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
     return kTodayFailed;
   }
   DayRunSettings settings = ProgramDayRunSettings();
@@ -245,7 +246,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
       run.RunDue();
     }
   } catch (const vt::VbError& e) {
-    err << u"vantorel-today: "_s << QString(e.Description()).replace(u"\r\n"_s, u" "_s) << Qt::endl;
+    err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
     return kTodayFailed;
   }
   if (g_stop) return kTodayStopped;

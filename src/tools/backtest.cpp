@@ -56,8 +56,8 @@
 #include "common/toolcommandline.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
-#include "platform/dayserial.h"
 #include "platform/atomicfile.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
@@ -389,8 +389,6 @@ class FitLines final : public basYosoLearn::FitProgress {
   int shown_ = -1;
 };
 
-QString OneLine(const QString& text) { return QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' '); }
-
 double Share(qint64 part, qint64 whole) {
   return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
@@ -700,7 +698,8 @@ int UseModel(const Arguments& a, QTextStream& err) {
     try {
       basYosoLearn::LoadModel(false);
     } catch (const vt::VbError& e) {
-      err << u"vantorel-backtest: "_s << OneLine(e.Description()) << u" (fit one with --fit)"_s << Qt::endl;
+      err << u"vantorel-backtest: "_s << toolcommandline::OneLine(e.Description())
+          << u" (fit one with --fit)"_s << Qt::endl;
       return 1;
     }
     if (!basYosoLearn::HasModel()) {
@@ -1046,7 +1045,7 @@ int main(int argc, char** argv) {
   try {
     return Run(a, out, err);
   } catch (const vt::VbError& e) {
-    err << u"vantorel-backtest: "_s << OneLine(e.Description()) << Qt::endl;
+    err << u"vantorel-backtest: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
     return 1;
   } catch (const std::exception& e) {
     err << u"vantorel-backtest: "_s << QString::fromLocal8Bit(e.what()) << Qt::endl;

@@ -201,7 +201,7 @@ TEST(LearnExplainTreesTest, TheThemesAddUpToTheTreesOwnScore) {
     // Each feature's own share as the library gives it, in its theme.
     const std::vector<float> shares = stage.booster->Contributions(rows);
     std::array<double, 6> first{};
-    learntrees::StageChances(stage, race.features, {}, first);
+    learntrees::StageChances(stage, race.features, {}, first, 1);
     for (int r = 0; r < 6; ++r) {
       const learnexplain::BoatExplanation& b = e.boats[size_t(race.features.boat[size_t(r)])];
       EXPECT_NEAR(b.score, s[size_t(r)] / stage.temperature, 1e-4) << "row " << r;

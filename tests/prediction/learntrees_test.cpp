@@ -297,7 +297,7 @@ TEST(LearnTreesFitTest, TheTemperatureCoolsTreesGrownTooFar) {
     double sum = 0;
     for (const FitRace& race : hold) {
       std::array<double, 6> q;
-      learntrees::StageChances(st, race.features, {}, q);
+      learntrees::StageChances(st, race.features, {}, q, 1);
       sum += std::log(q[size_t(race.place[0])]);
     }
     return sum / double(hold.size());
@@ -334,7 +334,7 @@ TEST(LearnTreesFitTest, TheLaterPlacesGrowHotterAfterAnOutsidersWinWhereRacesBea
     double sum = 0;
     for (const FitRace& race : test) {
       std::array<double, 6> q1, q2, q3;
-      learntrees::StageChances(stages[0], race.features, {}, q1);
+      learntrees::StageChances(stages[0], race.features, {}, q1, 1);
       const double p = q1[size_t(race.place[0])];
       learntrees::StageChances(stages[1], race.features, {race.place[0]}, q2, p);
       learntrees::StageChances(stages[2], race.features, {race.place[0], race.place[1]}, q3, p);
