@@ -617,13 +617,21 @@ WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
   return out;
 }
 
-QString EngineName(Engine engine) { return engine == Engine::Trees ? u"trees"_s : u"linear"_s; }
+QString EngineName(Engine engine) {
+  switch (engine) {
+    case Engine::Trees: return u"trees"_s;
+    case Engine::Blend: return u"blend"_s;
+    default: return u"linear"_s;
+  }
+}
 
 bool EngineFromName(const QString& name, Engine& engine) {
   if (name == u"linear"_s) {
     engine = Engine::Linear;
   } else if (name == u"trees"_s) {
     engine = Engine::Trees;
+  } else if (name == u"blend"_s) {
+    engine = Engine::Blend;
   } else {
     return false;
   }
@@ -660,6 +668,12 @@ int MarkedStarter(const RaceProbabilities& p) {
     }
   }
   return best;
+}
+
+LearnModel EnginePart(const LearnModel& model, Engine engine) {
+  LearnModel m = model;
+  m.engine = engine;
+  return m;
 }
 
 bool HasModel() { return CurrentModel() != nullptr; }

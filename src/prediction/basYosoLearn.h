@@ -63,7 +63,8 @@ inline constexpr qint16 kLearnMode = 3;
 // of version 1 (before the with-exhibition model kept its count of races and
 // the model its database) are read too: their with-exhibition model counts
 // as fitted when any of its coefficients is not zero.
-inline constexpr int kModelVersion = 5;
+inline constexpr int kModelVersion = 6;
+inline constexpr int kBlendModelVersion = 6;
 inline constexpr int kTreeModelVersion = 5;
 inline constexpr int kLinearRowsTreeModelVersion = 3;
 inline constexpr int kLinearPlacedModelVersion = 4;
@@ -99,9 +100,12 @@ struct TreeStage {
   bool own = false;
 };
 
-// What scores the boats: a conditional logit (a coefficient per feature), or
-// gradient-boosted trees over the same features.
-enum class Engine { Linear, Trees };
+// What scores the boats: a conditional logit (a coefficient per feature),
+// gradient-boosted trees over the same features, or the two together: at
+// each place a boat's chance is the product of the two engines' chances,
+// each to a power (the linear one's weight w, the trees' 1 - w, fitted on a
+// month neither was fitted on), over the boats left.
+enum class Engine { Linear, Trees, Blend };
 
 // The engine's name in the model file and on the command line, and back
 // (false: not a name of an engine).
@@ -124,12 +128,21 @@ struct LearnModel {
   int tenjiRaces = 0;      // races the with-exhibition model was fitted on
   TreeStage treePre[3];    // the tree engine's, without the exhibition
   TreeStage treeTenji[3];  // and with it (not fitted as tenji[])
+  // Engine::Blend: the linear engine's weight at each place (0 .. 1; the
+  // trees' is 1 - it), before the exhibition and with it; the model holds
+  // both engines' stages above.
+  std::array<double, 3> blendPre{1, 1, 1};
+  std::array<double, 3> blendTenji{1, 1, 1};
   QString database;        // the file name of the race database fitted on ("": not known)
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
   double softWinHit = 0, softFirstTrifectaHit = 0, softLogLikelihood = 0;
 };
+
+// The part of a blend (Engine::Blend) of one engine, as a model of that
+// engine alone (the same period, races and figures).
+LearnModel EnginePart(const LearnModel& model, Engine engine);
 
 // The fewest races with results a fit takes, and the fewest with the
 // exhibition known that the with-exhibition model is fitted on (else races
@@ -427,6 +440,16 @@ LearnModel FitModel(const FitData& data, FitProgress& progress, FitReport& repor
 // The same by `engine` rather than the engine of the data's spec (a window
 // fits both engines on one reading).
 LearnModel FitModel(const FitData& data, Engine engine, FitProgress& progress, FitReport& report);
+// The three engines fitted on one reading (the learning dialog): the
+// linear engine and the trees as FitModel fits each, and the blend of the
+// two, whose weights are fitted on the month kept out with the linear
+// model fitted without it (no further fit). By Engine (0 linear, 1 trees,
+// 2 blend); the progress counts the three.
+struct EngineFits {
+  std::array<LearnModel, 3> models;
+  std::array<FitReport, 3> reports;
+};
+void FitEngines(const FitData& data, FitProgress& progress, EngineFits& out);
 // The races a fit's data holds (with results, in the order read).
 const std::vector<FitRace>& FitRaces(const FitData& data);
 // The races with results of the period among those of `strRaceWhere` (a

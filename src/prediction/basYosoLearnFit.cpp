@@ -821,6 +821,17 @@ LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress
   return m;
 }
 
+void FitEngines(const FitData& data, FitProgress& progress, EngineFits& out) {
+  // Provisional: the blend's weights are not fitted yet.
+  out.models[0] = FitModel(data, Engine::Linear, progress, out.reports[0]);
+  out.models[1] = FitModel(data, Engine::Trees, progress, out.reports[1]);
+  out.models[2] = out.models[0];
+  out.models[2].engine = Engine::Blend;
+  std::copy(std::begin(out.models[1].treePre), std::end(out.models[1].treePre), std::begin(out.models[2].treePre));
+  std::copy(std::begin(out.models[1].treeTenji), std::end(out.models[1].treeTenji), std::begin(out.models[2].treeTenji));
+  out.reports[2] = out.reports[0];
+}
+
 std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFitMonths) {
   std::vector<WalkMonth> months;
   for (double first = vt::DateSerial(vt::Year(datFrom), vt::Month(datFrom), 1); first <= datTo;
