@@ -470,7 +470,7 @@ const std::vector<QString>& FeatureNames(bool blnTenji) {
 
 bool WeighsCourseFigures(const LearnModel& model) {
   // Trees may split on any feature.
-  if (model.engine == Engine::Trees) return true;
+  if (model.engine != Engine::Linear) return true;
   static const std::vector<QString> course = [] {
     std::vector<QString> names;
     AppendCourseNames(names);
@@ -513,6 +513,8 @@ const std::vector<int>& PreColumns() {
 }
 
 bool TenjiFitted(const LearnModel& model) {
+  if (model.engine == Engine::Blend)
+    return TenjiFitted(EnginePart(model, Engine::Linear)) && TenjiFitted(EnginePart(model, Engine::Trees));
   if (model.engine == Engine::Trees) {
     for (const TreeStage& st : model.treeTenji) {
       if (!st.booster) return false;
@@ -579,8 +581,63 @@ void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race,
   }
 }
 
+namespace {
+// The least chance a blend reads of either engine (a chance that came out
+// as 0 still has a logarithm).
+constexpr double kTinyChance = 1e-300;
+}  // namespace
+
+void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees,
+                 const std::array<double, 3>& weights, RaceProbabilities& p) {
+  p = RaceProbabilities{};
+  const int n = linear.starters;
+  p.starters = n;
+  // A place's chances given the places before: the two chains' chances of
+  // the orders so far differ from their chances at the place by a factor
+  // the same for every candidate, which the normalising takes out.
+  const auto place = [n](double w, unsigned taken, const auto& a, const auto& b, std::array<double, 6>& out) {
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<size_t>(k);
+      out[i] = 0;
+      if (taken & (1u << k)) continue;
+      out[i] = std::exp(w * std::log(std::max(a(i), kTinyChance)) +
+                        (1 - w) * std::log(std::max(b(i), kTinyChance)));
+      sum += out[i];
+    }
+    for (double& v : out) v = sum > 0 ? v / sum : 0;
+  };
+  if (n == 0) return;
+  place(weights[0], 0, [&](size_t i) { return linear.first[i]; }, [&](size_t i) { return trees.first[i]; },
+        p.first);
+  std::array<double, 6> s2{}, s3{};
+  for (int i = 0; i < n && n >= 2; ++i) {
+    const auto a = static_cast<size_t>(i);
+    place(weights[1], 1u << i, [&](size_t j) { return linear.second[a][j]; },
+          [&](size_t j) { return trees.second[a][j]; }, s2);
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const auto b = static_cast<size_t>(j);
+      p.second[a][b] = p.first[a] * s2[b];
+      if (n < 3) continue;
+      place(weights[2], (1u << i) | (1u << j), [&](size_t k) { return linear.third[a][b][k]; },
+            [&](size_t k) { return trees.third[a][b][k]; }, s3);
+      for (int k = 0; k < n; ++k) {
+        if (k != i && k != j) p.third[a][b][static_cast<size_t>(k)] = p.second[a][b] * s3[static_cast<size_t>(k)];
+      }
+    }
+  }
+}
+
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p) {
   const bool tenji = race.tenji && TenjiFitted(model);
+  if (model.engine == Engine::Blend) {
+    RaceProbabilities linear, trees;
+    ChainProbabilities(tenji ? model.tenji : model.pre, race, linear);
+    learntrees::ChainProbabilities(tenji ? model.treeTenji : model.treePre, race, trees);
+    BlendChains(linear, trees, tenji ? model.blendTenji : model.blendPre, p);
+    return;
+  }
   if (model.engine == Engine::Trees) {
     learntrees::ChainProbabilities(tenji ? model.treeTenji : model.treePre, race, p);
   } else {
@@ -589,6 +646,23 @@ void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceP
 }
 
 WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
+  if (model.engine == Engine::Blend) {
+    // The linear engine's terms times its weight, then the trees'
+    // contributions and bias times theirs: the blend's score to win, up to
+    // what is the same for every starter.
+    const WinTerms linear = WinContributions(EnginePart(model, Engine::Linear), race);
+    const WinTerms trees = WinContributions(EnginePart(model, Engine::Trees), race);
+    const double w = (linear.tenji ? model.blendTenji : model.blendPre)[0];
+    WinTerms out;
+    out.tenji = linear.tenji;
+    out.features = linear.features + trees.features;
+    const auto lw = static_cast<size_t>(linear.features) + 1, tw = static_cast<size_t>(trees.features) + 1;
+    for (size_t r = 0; r < static_cast<size_t>(race.starters); ++r) {
+      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(w * linear.terms[r * lw + k]);
+      for (size_t k = 0; k < tw; ++k) out.terms.push_back((1 - w) * trees.terms[r * tw + k]);
+    }
+    return out;
+  }
   WinTerms out;
   out.tenji = race.tenji && TenjiFitted(model);
   out.features = static_cast<int>(FeatureNames(out.tenji).size());
@@ -622,6 +696,14 @@ QString EngineName(Engine engine) {
     case Engine::Trees: return u"trees"_s;
     case Engine::Blend: return u"blend"_s;
     default: return u"linear"_s;
+  }
+}
+
+QString EngineCaption(Engine engine) {
+  switch (engine) {
+    case Engine::Trees: return u"決定木"_s;
+    case Engine::Blend: return u"線形＋決定木"_s;
+    default: return u"線形"_s;
   }
 }
 
@@ -757,11 +839,36 @@ void LoadModelReported() {
 // each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
 // <columns>", and then their coefficients by their names
 // (PlacedCourseNames). A linear model without them is written as version 2.
+// Version 6 (engine "blend") gives the linear engine's weights at the three
+// places, "blend<TAB>pre|tenji<TAB><first><TAB><second><TAB><third>" (tenji
+// when the with-exhibition model was fitted), then the linear engine's lines
+// as version 4 and the trees' as version 5.
 namespace {
 
 // The version of a tree model's file: 5 for trees of their own columns, 3
 // for trees over the linear model's features (a model read from such a file
 // is written as it was read). The six places' trees read the same kind.
+// The lines of a linear model's coefficients (of a blend's linear engine).
+QString LinearLines(const LearnModel& m) {
+  QString t;
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    const std::vector<QString>& names = FeatureNames(tenji != 0);
+    t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
+    for (int st = 0; st < 3; ++st) {
+      const LearnStage& s = tenji ? m.tenji[st] : m.pre[st];
+      const QString key = (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1);
+      const size_t base = s.coef.size() - static_cast<size_t>(s.placed);
+      if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
+      for (size_t k = 0; k < names.size(); ++k)
+        t += key + u'\t' + names[k] + u'\t' + Number(k < base ? s.coef[k] : 0.0) + u'\n';
+      const std::vector<QString>& later = PlacedCourseNames(st);
+      for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)
+        t += key + u'\t' + later[k] + u'\t' + Number(s.coef[base + k]) + u'\n';
+    }
+  }
+  return t;
+}
+
 int TreeFileVersion(const LearnModel& m) {
   int own = 0, linear = 0;
   for (int tenji = 0; tenji < 2; ++tenji) {
@@ -776,13 +883,15 @@ int TreeFileVersion(const LearnModel& m) {
 }  // namespace
 
 QByteArray FormatModel(const LearnModel& m) {
+  const bool blend = m.engine == Engine::Blend;
   const bool trees = m.engine == Engine::Trees;
   bool placed = false;
   for (int st = 1; st < 3 && !trees; ++st) placed = placed || m.pre[st].placed > 0 || m.tenji[st].placed > 0;
-  QString t = u"YosoLearn\t%1\n"_s.arg(trees    ? TreeFileVersion(m)
+  QString t = u"YosoLearn\t%1\n"_s.arg(blend    ? kBlendModelVersion
+                                       : trees  ? TreeFileVersion(m)
                                        : placed ? kLinearPlacedModelVersion
                                                 : kLinearModelVersion);
-  if (trees || placed) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
+  if (blend || trees || placed) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
   t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
   t += u"tenji\t%1\n"_s.arg(m.tenjiRaces);
@@ -794,8 +903,16 @@ QByteArray FormatModel(const LearnModel& m) {
        Number(m.holdoutFirstTrifectaHit) + u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
   t += u"soft\t"_s + Number(m.softWinHit) + u'\t' + Number(m.softFirstTrifectaHit) + u'\t' +
        Number(m.softLogLikelihood) + u'\n';
+  if (blend) {
+    for (int tenji = 0; tenji < (m.tenjiRaces > 0 ? 2 : 1); ++tenji) {
+      const std::array<double, 3>& w = tenji ? m.blendTenji : m.blendPre;
+      t += u"blend\t"_s + (tenji ? u"tenji"_s : u"pre"_s) + u'\t' + Number(w[0]) + u'\t' + Number(w[1]) + u'\t' +
+           Number(w[2]) + u'\n';
+    }
+  }
   QByteArray out;
-  if (trees) {
+  if (trees || blend) {
+    if (blend) t += LinearLines(m);
     out = t.toUtf8();
     for (int tenji = 0; tenji < 2; ++tenji) {
       for (int st = 0; st < 3; ++st) {
@@ -812,22 +929,7 @@ QByteArray FormatModel(const LearnModel& m) {
     out += "end\n";
     return out;
   }
-  for (int tenji = 0; tenji < 2; ++tenji) {
-    const std::vector<QString>& names = FeatureNames(tenji != 0);
-    t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
-    for (int st = 0; st < 3; ++st) {
-      const LearnStage& s = tenji ? m.tenji[st] : m.pre[st];
-      const QString key = (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1);
-      const size_t base = s.coef.size() - static_cast<size_t>(s.placed);
-      if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
-      for (size_t k = 0; k < names.size(); ++k)
-        t += key + u'\t' + names[k] + u'\t' + Number(k < base ? s.coef[k] : 0.0) + u'\n';
-      const std::vector<QString>& later = PlacedCourseNames(st);
-      for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)
-        t += key + u'\t' + later[k] + u'\t' + Number(s.coef[base + k]) + u'\n';
-    }
-  }
-  t += u"end\n"_s;
+  t += LinearLines(m) + u"end\n"_s;
   return t.toUtf8();
 }
 
@@ -879,6 +981,8 @@ class ModelReader {
       if (!EngineFromName(f[1], m_.engine))
         Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
       engineSeen_ = true;
+    } else if (key == u"blend"_s && version_ >= kBlendModelVersion) {
+      ReadBlend(f);
     } else if ((key.startsWith(u"trees.pre."_s) || key.startsWith(u"trees.tenji."_s)) && version_ >= 3) {
       ReadTrees(f);
     } else if (key == u"database"_s && version_ >= 2) {
@@ -916,7 +1020,18 @@ class ModelReader {
   LearnModel Finish() {
     if (!ended_) Refuse(u"ファイルが途中で切れています"_s);
     if (version_ >= 3 && !engineSeen_) Refuse(u"予想エンジンがありません"_s);
-    if (m_.engine == Engine::Trees) {
+    if ((m_.engine == Engine::Blend) != (version_ >= kBlendModelVersion))
+      Refuse(u"版 %1 の%2のモデルはありません"_s.arg(version_).arg(EngineCaption(m_.engine)));
+    if (m_.engine == Engine::Blend) {
+      CheckTrees(true);
+      CheckLinear(true);
+      for (int tenji = 0; tenji < 2; ++tenji) {
+        if (blendSeen_[static_cast<size_t>(tenji)] != (tenji == 0 || m_.tenjiRaces > 0))
+          Refuse(blendSeen_[static_cast<size_t>(tenji)] ? u"学習していない組み合わせの重みがあります"_s
+                                                        : u"組み合わせの重みがありません"_s);
+      }
+    } else if (m_.engine == Engine::Trees) {
+      if (version_ > kTreeModelVersion) Refuse(u"版 %1 の決定木のモデルはありません"_s.arg(version_));
       CheckTrees();
     } else if (version_ > kLinearPlacedModelVersion) {
       Refuse(u"版 %1 の線形のモデルはありません"_s.arg(version_));
@@ -949,6 +1064,17 @@ class ModelReader {
     const int st = stage.size() == 1 ? stage.toInt() - 1 : -1;
     if (st < 0 || st > 2) Refuse(u"%1 行目の段が違います"_s.arg(lineNo_));
     return st;
+  }
+
+  // "blend" pre|tenji: the linear engine's weights at the three places.
+  void ReadBlend(const QStringList& f) {
+    Need(f, 5);
+    const bool tenji = f[1] == u"tenji"_s;
+    if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo_));
+    if (blendSeen_[tenji ? 1 : 0]) Refuse(u"%1 行目: 組み合わせの重みが二度あります"_s.arg(lineNo_));
+    blendSeen_[tenji ? 1 : 0] = true;
+    std::array<double, 3>& w = tenji ? m_.blendTenji : m_.blendPre;
+    for (size_t k = 0; k < 3; ++k) w[k] = Num(f[static_cast<qsizetype>(k) + 2], 0, 1);
   }
 
   // "trees.pre.N" / "trees.tenji.N": temperature, features, the trees, and
@@ -1032,9 +1158,10 @@ class ModelReader {
 
   // The trees of every place of the first model, and of the second when
   // it was fitted; no coefficients.
-  void CheckTrees() {
-    if (coefficients_ || declared_[0] >= 0 || declared_[1] >= 0 ||
-        std::find(placedSeen_.begin(), placedSeen_.end(), true) != placedSeen_.end())
+  // `blend`: a blend's trees, beside its coefficients.
+  void CheckTrees(bool blend = false) {
+    if (!blend && (coefficients_ || declared_[0] >= 0 || declared_[1] >= 0 ||
+                   std::find(placedSeen_.begin(), placedSeen_.end(), true) != placedSeen_.end()))
       Refuse(u"決定木のモデルに係数があります"_s);
     if (!tenjiSeen_) Refuse(u"展示ありのレース数がありません"_s);
     for (int i = 0; i < 6; ++i) {
@@ -1042,12 +1169,14 @@ class ModelReader {
       if (treesSeen_[static_cast<size_t>(i)] != want)
         Refuse(want ? u"決定木が欠けています"_s : u"学習していない決定木があります"_s);
     }
+    if (blend) return;
     for (LearnStage& st : m_.pre) st.coef.clear();
     for (LearnStage& st : m_.tenji) st.coef.clear();
   }
 
-  void CheckLinear() {
-    if (std::find(treesSeen_.begin(), treesSeen_.end(), true) != treesSeen_.end())
+  // `blend`: a blend's coefficients, beside its trees.
+  void CheckLinear(bool blend = false) {
+    if (!blend && std::find(treesSeen_.begin(), treesSeen_.end(), true) != treesSeen_.end())
       Refuse(u"線形のモデルに決定木があります"_s);
     for (int i = 0; i < 6; ++i) {
       const std::vector<bool>& s = seen_[static_cast<size_t>(i)];
@@ -1079,6 +1208,7 @@ class ModelReader {
   bool ended_ = false, tenjiSeen_ = false, engineSeen_ = false, coefficients_ = false;
   std::array<bool, 6> treesSeen_{};
   std::array<bool, 6> placedSeen_{};
+  std::array<bool, 2> blendSeen_{};
   qsizetype lineNo_ = 0;
 };
 

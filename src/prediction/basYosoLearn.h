@@ -111,6 +111,8 @@ enum class Engine { Linear, Trees, Blend };
 // (false: not a name of an engine).
 QString EngineName(Engine engine);
 bool EngineFromName(const QString& name, Engine& engine);
+// The engine as the windows name it: "線形", "決定木", "線形＋決定木".
+QString EngineCaption(Engine engine);
 
 // A fitted model: the stages of the first (before the exhibition) and of
 // the second (with the exhibition) model, for first, second and third
@@ -282,7 +284,13 @@ struct RaceProbabilities {
   std::array<std::array<std::array<double, 6>, 6>, 6> third{};
 };
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
-// The finishing orders of a race by `model`, of either engine: the
+// The finishing orders of a blend of two chains of the same race: at each
+// place, a candidate's chance given the places before is the product of
+// `linear`'s to the power weights[place] and `trees`' to the power
+// 1 - weights[place], over the candidates left.
+void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees,
+                 const std::array<double, 3>& weights, RaceProbabilities& p);
+// The finishing orders of a race by `model`, of any engine: the
 // with-exhibition model's when the race's features are those (race.tenji)
 // and it was fitted, else the first's.
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p);
@@ -291,7 +299,9 @@ void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceP
 // columns its trees read), and per starter (row by row) the part of each of
 // its features, then a bias, so that the softmax of a starter's row sums is
 // its chance to win (the linear engine's parts are feature times
-// coefficient and its bias 0; the trees' are learntrees::WinContributions).
+// coefficient and its bias 0; the trees' are learntrees::WinContributions;
+// a blend's the linear engine's features, then the trees' columns and
+// bias, each engine's times its weight to win).
 struct WinTerms {
   bool tenji = false;
   int features = 0;

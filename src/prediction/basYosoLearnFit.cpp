@@ -717,23 +717,174 @@ void KeepFigures(const FitReport& report, LearnModel& m) {
   m.softLogLikelihood = report.soft.logLikelihood;
 }
 
-}  // namespace
+// ---- The blend of the two engines ----
 
-LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress, FitReport& report) {
+// One place of the races a blend's weight is fitted on: the log-chances of
+// the candidates left by each engine, and which came in.
+struct BlendPlace {
+  std::array<double, 6> linear{}, trees{};
+  unsigned candidates = 0;  // bit per starter
+  int came = -1;
+};
+
+// The log-likelihood of the places at the linear engine's weight `w`.
+double BlendLikelihood(const std::vector<BlendPlace>& places, double w) {
+  double sum = 0;
+  for (const BlendPlace& b : places) {
+    double top = -1e300;
+    std::array<double, 6> v{};
+    for (size_t k = 0; k < 6; ++k) {
+      if (!(b.candidates & (1u << k))) continue;
+      v[k] = w * b.linear[k] + (1 - w) * b.trees[k];
+      top = std::max(top, v[k]);
+    }
+    double z = 0;
+    for (size_t k = 0; k < 6; ++k) {
+      if (b.candidates & (1u << k)) z += std::exp(v[k] - top);
+    }
+    sum += v[static_cast<size_t>(b.came)] - top - std::log(z);
+  }
+  return sum;
+}
+
+// The linear engine's weights at the three places (the trees' are 1 minus
+// them) that give `races` the highest likelihood of their places, for the
+// first model or the second (`tenji`: the races whose exhibition is known).
+// The likelihood is concave in a weight: a golden-section search finds it.
+// Without races to tell, the weights are even.
+std::array<double, 3> FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
+                                      const std::vector<const FitRace*>& races, bool tenji) {
+  std::array<std::vector<BlendPlace>, 3> places;
+  constexpr double kTiny = 1e-300;
+  for (const FitRace* r : races) {
+    if (tenji && !r->features.tenji) continue;
+    RaceProbabilities pl, pt;
+    ChainProbabilities(tenji ? linear.tenji : linear.pre, r->features, pl);
+    learntrees::ChainProbabilities(tenji ? trees.treeTenji : trees.treePre, r->features, pt);
+    const int n = r->features.starters;
+    unsigned taken = 0;
+    for (int st = 0; st < 3; ++st) {
+      const int came = r->place[static_cast<size_t>(st)];
+      if (came < 0 || came >= n) break;
+      BlendPlace b;
+      b.came = came;
+      for (int k = 0; k < n; ++k) {
+        if (taken & (1u << k)) continue;
+        const auto c = static_cast<size_t>(k);
+        const auto a = static_cast<size_t>(std::max(0, r->place[0]));
+        const auto s2 = static_cast<size_t>(std::max(0, r->place[1]));
+        const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
+        const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
+        b.linear[c] = std::log(std::max(l, kTiny));
+        b.trees[c] = std::log(std::max(t, kTiny));
+        b.candidates |= 1u << k;
+      }
+      places[static_cast<size_t>(st)].push_back(b);
+      taken |= 1u << came;
+    }
+  }
+  std::array<double, 3> w{0.5, 0.5, 0.5};
+  for (size_t st = 0; st < 3; ++st) {
+    if (places[st].empty()) continue;
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    double lo = 0, hi = 1;
+    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+    double f1 = BlendLikelihood(places[st], x1), f2 = BlendLikelihood(places[st], x2);
+    while (hi - lo > 1e-4) {
+      if (f1 < f2) {
+        lo = x1, x1 = x2, f1 = f2;
+        x2 = lo + g * (hi - lo);
+        f2 = BlendLikelihood(places[st], x2);
+      } else {
+        hi = x2, x2 = x1, f2 = f1;
+        x1 = hi - g * (hi - lo);
+        f1 = BlendLikelihood(places[st], x1);
+      }
+    }
+    w[st] = (lo + hi) / 2;
+  }
+  return w;
+}
+
+// The blend of a linear model and trees (fitted on the same period) with the
+// weights fitted on `races` (a month neither was fitted on) by
+// `heldLinear`, the linear model without that month, and `trees`. The
+// with-exhibition model is the blend's only when both engines fitted it.
+LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
+                const std::vector<const FitRace*>& races) {
+  LearnModel m = linear;
+  m.engine = Engine::Blend;
+  std::copy(std::begin(trees.treePre), std::end(trees.treePre), std::begin(m.treePre));
+  std::copy(std::begin(trees.treeTenji), std::end(trees.treeTenji), std::begin(m.treeTenji));
+  if (!TenjiFitted(linear) || !TenjiFitted(trees) || !TenjiFitted(heldLinear)) {
+    m.tenjiRaces = 0;
+    for (TreeStage& st : m.treeTenji) st.booster = nullptr;
+  }
+  m.blendPre = FitBlendWeights(heldLinear, trees, races, false);
+  m.blendTenji = TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true) : std::array<double, 3>{1, 1, 1};
+  return m;
+}
+
+// One of the fits of FitEngines: its steps as the `part`-th of `parts`.
+class PartProgress final : public FitProgress {
+ public:
+  PartProgress(FitProgress& whole, int part, int parts) : whole_(whole), part_(part), parts_(parts) {}
+  void Step(int done, int total) override { whole_.Step(part_ * total + done, parts_ * total); }
+  bool Cancelled() override { return whole_.Cancelled(); }
+
+ private:
+  FitProgress& whole_;
+  int part_, parts_;
+};
+
+// What FitEngines joins of an engine's fit besides its model: what predicted
+// the month kept out (the linear model fitted without it; the trees with the
+// temperatures of the other half of its races, by turns).
+struct FitParts {
+  LearnModel heldLinear;
+  LearnModel halves[2];
+};
+
+// The month kept out's races (indices in `races`) and the rest, as fitted.
+void SplitHoldout(const FitData& fitData, std::vector<const FitRace*>& fit, std::vector<size_t>& holdout) {
+  const std::vector<FitRace>& races = fitData.loaded.races;
+  for (size_t i = 0; i < races.size(); ++i) {
+    if (races[i].date >= fitData.datHoldout) {
+      holdout.push_back(i);
+    } else {
+      fit.push_back(&races[i]);
+    }
+  }
+}
+
+// The figures of the month kept out by `predictor(k)`, the model that
+// predicts its k-th race.
+void MeasureHoldout(const FitData& fitData, const std::vector<size_t>& holdout,
+                    const std::function<const LearnModel&(size_t)>& predictor, FitReport& report) {
+  const Loaded& data = fitData.loaded;
+  std::vector<std::pair<double, bool>> calib;
+  for (size_t h = 0; h < holdout.size(); ++h) {
+    const size_t i = holdout[h];
+    const FitRace& r = data.races[i];
+    RaceProbabilities p;
+    ModelProbabilities(predictor(h), r.features, p);
+    AddLearnedRace(p, r, report.learned, calib);
+    AddSoftRace(data.soft[i], report.soft);
+  }
+  MeanFigures(report.learned);
+  MeanFigures(report.soft);
+  report.calibration = CalibrationTenths(calib);
+}
+
+LearnModel FitOne(const FitData& fitData, Engine engine, FitProgress& progress, FitReport& report,
+                  FitParts* parts) {
   report = FitReport{};
   const int stepTotal = kFitSteps;
   const FitSpec& spec = fitData.spec;
-  const double datHoldout = fitData.datHoldout;
   const Loaded& data = fitData.loaded;
   std::vector<const FitRace*> fit;
   std::vector<size_t> holdout;
-  for (size_t i = 0; i < data.races.size(); ++i) {
-    if (data.races[i].date >= datHoldout) {
-      holdout.push_back(i);
-    } else {
-      fit.push_back(&data.races[i]);
-    }
-  }
+  SplitHoldout(fitData, fit, holdout);
   if (static_cast<int>(fit.size()) < kMinFitRaces) {
     vt::Raise(
         vt::ErrFailure,
@@ -795,18 +946,16 @@ LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress
   }
 
   // The month kept out.
-  std::vector<std::pair<double, bool>> calib;
-  for (size_t h = 0; h < holdout.size(); ++h) {
-    const size_t i = holdout[h];
-    const FitRace& r = data.races[i];
-    RaceProbabilities p;
-    ModelProbabilities(trees ? halves[h % 2] : m, r.features, p);
-    AddLearnedRace(p, r, report.learned, calib);
-    AddSoftRace(data.soft[i], report.soft);
+  MeasureHoldout(
+      fitData, holdout, [&](size_t h) -> const LearnModel& { return trees ? halves[h % 2] : m; }, report);
+  if (parts != nullptr) {
+    if (trees) {
+      parts->halves[0] = halves[0];
+      parts->halves[1] = halves[1];
+    } else {
+      parts->heldLinear = m;
+    }
   }
-  MeanFigures(report.learned);
-  MeanFigures(report.soft);
-  report.calibration = CalibrationTenths(calib);
   // The model kept is fitted again on every race of the period, the month
   // kept out included.
   if (!holdout.empty() && !trees) {
@@ -821,15 +970,46 @@ LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress
   return m;
 }
 
-void FitEngines(const FitData& data, FitProgress& progress, EngineFits& out) {
-  // Provisional: the blend's weights are not fitted yet.
-  out.models[0] = FitModel(data, Engine::Linear, progress, out.reports[0]);
-  out.models[1] = FitModel(data, Engine::Trees, progress, out.reports[1]);
-  out.models[2] = out.models[0];
-  out.models[2].engine = Engine::Blend;
-  std::copy(std::begin(out.models[1].treePre), std::end(out.models[1].treePre), std::begin(out.models[2].treePre));
-  std::copy(std::begin(out.models[1].treeTenji), std::end(out.models[1].treeTenji), std::begin(out.models[2].treeTenji));
-  out.reports[2] = out.reports[0];
+}  // namespace
+
+LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress, FitReport& report) {
+  if (engine != Engine::Blend) return FitOne(fitData, engine, progress, report, nullptr);
+  EngineFits fits;
+  FitEngines(fitData, progress, fits);
+  report = fits.reports[2];
+  return fits.models[2];
+}
+
+void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) {
+  FitParts parts;
+  {
+    PartProgress part(progress, 0, 2);
+    out.models[0] = FitOne(fitData, Engine::Linear, part, out.reports[0], &parts);
+  }
+  {
+    PartProgress part(progress, 1, 2);
+    out.models[1] = FitOne(fitData, Engine::Trees, part, out.reports[1], &parts);
+  }
+  // The blend's weights on the month kept out, each half's figures by the
+  // weights the other half gave, as the trees' temperatures.
+  std::vector<const FitRace*> fit, half[2], held;
+  std::vector<size_t> holdout;
+  SplitHoldout(fitData, fit, holdout);
+  for (size_t k = 0; k < holdout.size(); ++k) {
+    half[k % 2].push_back(&fitData.loaded.races[holdout[k]]);
+    held.push_back(&fitData.loaded.races[holdout[k]]);
+  }
+  LearnModel halves[2];
+  for (int h = 0; h < 2; ++h) halves[h] = Join(parts.heldLinear, parts.heldLinear, parts.halves[h], half[1 - h]);
+  FitReport& report = out.reports[2];
+  report = FitReport{};
+  MeasureHoldout(
+      fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
+  LearnModel& m = out.models[2];
+  m = Join(out.models[0], parts.heldLinear, out.models[1], held);
+  report.races = m.races;
+  KeepFigures(report, m);
+  progress.Step(1, 1);
 }
 
 std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFitMonths) {
@@ -921,9 +1101,15 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
       m->datTo = month.fitTo;
       m->penalty = kPenalty;
       m->races = static_cast<int>(prePtr.size());
-      if (engine == Engine::Trees) {
-        // The trees on the months before the last, their temperatures on it.
-        m->penalty = 0;
+      const auto step = [&](int) {
+        ++iterations;
+        return !stop;
+      };
+      const auto staged = [] {};
+      if (engine != Engine::Linear) {
+        // The trees on the months before the last, their temperatures on it;
+        // a blend's weights on it too, by the linear model of the months
+        // before it, and its linear model then on every month.
         const double held = TemperatureFrom(month.fitFrom, month.fitTo);
         std::vector<const FitRace*> grow, temper;
         for (const FitRace* r : prePtr) (r->date < held ? grow : temper).push_back(r);
@@ -931,17 +1117,22 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
           treeRounds[i] = done;
           return !stop;
         };
-        if (!GrowTrees(grow, threads, poll, *m)) return;
-        FitTemperatures(temper, *m);
+        LearnModel trees = *m;
+        trees.penalty = 0;
+        if (!GrowTrees(grow, threads, poll, trees)) return;
+        FitTemperatures(temper, trees);
+        if (engine == Engine::Trees) {
+          *m = std::move(trees);
+        } else {
+          LearnModel heldLinear = *m;
+          if (!FitStages(grow, TenjiRaces(grow), threads, step, staged, heldLinear)) return;
+          if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
+          *m = Join(*m, heldLinear, trees, temper);
+        }
         fitted[i] = std::move(m);
         ++finished;
         return;
       }
-      const auto step = [&](int) {
-        ++iterations;
-        return !stop;
-      };
-      const auto staged = [] {};
       if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
       fitted[i] = std::move(m);
       ++finished;
@@ -951,8 +1142,10 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
     }
   };
   // The progress from here: a stage takes at most kMaxIterations.
-  const double most =
-      static_cast<double>(todo.size()) * 6 * (engine == Engine::Trees ? TreeRounds() : kMaxIterations);
+  const double most = static_cast<double>(todo.size()) * 6 *
+                      (engine == Engine::Trees   ? TreeRounds()
+                       : engine == Engine::Blend ? TreeRounds() + 2 * kMaxIterations
+                                                 : kMaxIterations);
   const auto done = [&] {
     double n = iterations;
     for (const std::atomic<int>& r : treeRounds) n += r;

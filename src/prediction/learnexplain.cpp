@@ -201,6 +201,28 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
                     bool blnShinnyuKotei, bool blnTenji, int intJyo) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
+  if (model.engine == basYosoLearn::Engine::Blend) {
+    // Each engine's explanation times its weight to win: the blend's score
+    // is the weighted sum of the two engines' scores.
+    const Explanation linear =
+        Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Linear), senshu, blnShinnyuKotei, blnTenji,
+                intJyo);
+    const Explanation trees = Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Trees), senshu,
+                                      blnShinnyuKotei, blnTenji, intJyo);
+    if (!linear.known || !trees.known) return {};
+    const double w = (blnTenji ? model.blendTenji : model.blendPre)[0];
+    Explanation e = linear;
+    for (size_t b = 0; b < e.boats.size(); ++b) {
+      BoatExplanation& out = e.boats[b];
+      const BoatExplanation& t = trees.boats[b];
+      if (!out.starter) continue;
+      out.score = w * out.score + (1 - w) * t.score;
+      out.base = w * out.base + (1 - w) * t.base;
+      for (size_t k = 0; k < out.themes.size(); ++k) out.themes[k] = w * out.themes[k] + (1 - w) * t.themes[k];
+    }
+    PutChances(e);
+    return e;
+  }
   basYosoLearn::RaceFeatures race;
   if (model.engine == basYosoLearn::Engine::Trees) {
     const learntrees::TreeStage& stage = blnTenji ? model.treeTenji[0] : model.treePre[0];

@@ -52,7 +52,9 @@ struct BoatExplanation {
   bool starter = false;
   double score = 0;   // the model's score to win
   double chance = 0;  // the softmax of the scores over the starters
-  double base = 0;    // the linear model: the race's mean score; the trees: their bias
+  // The linear model: the race's mean score; the trees: their bias; a blend:
+  // the two by their weights to win.
+  double base = 0;
   std::array<double, kThemeCount> themes{};
 };
 
