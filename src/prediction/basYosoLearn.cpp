@@ -992,6 +992,9 @@ class ModelReader {
       Need(f, 2);
       if (!EngineFromName(f[1], m_.engine))
         Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
+      // Version 6 is the blend's, and the blend is version 6.
+      if ((m_.engine == Engine::Blend) != (version_ >= kBlendModelVersion))
+        Refuse(u"版 %1 の%2のモデルはありません"_s.arg(version_).arg(EngineCaption(m_.engine)));
       engineSeen_ = true;
     } else if (key == u"blend"_s && version_ >= kBlendModelVersion) {
       ReadBlend(f);
@@ -1032,8 +1035,6 @@ class ModelReader {
   LearnModel Finish() {
     if (!ended_) Refuse(u"ファイルが途中で切れています"_s);
     if (version_ >= 3 && !engineSeen_) Refuse(u"予想エンジンがありません"_s);
-    if ((m_.engine == Engine::Blend) != (version_ >= kBlendModelVersion))
-      Refuse(u"版 %1 の%2のモデルはありません"_s.arg(version_).arg(EngineCaption(m_.engine)));
     if (m_.engine == Engine::Blend) {
       CheckTrees(true);
       CheckLinear(true);
@@ -1043,7 +1044,6 @@ class ModelReader {
                                                         : u"組み合わせの重みがありません"_s);
       }
     } else if (m_.engine == Engine::Trees) {
-      if (version_ > kTreeModelVersion) Refuse(u"版 %1 の決定木のモデルはありません"_s.arg(version_));
       CheckTrees();
     } else if (version_ > kLinearPlacedModelVersion) {
       Refuse(u"版 %1 の線形のモデルはありません"_s.arg(version_));
