@@ -615,22 +615,25 @@ void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees
     for (double& x : out) x = sum > 0 ? x / sum : 0;
   };
   if (n == 0) return;
-  place(0, 0, [&](size_t i) { return linear.first[i]; }, [&](size_t i) { return trees.first[i]; },
-        p.first);
+  place(
+      0, 0, [&](size_t i) { return linear.first[i]; }, [&](size_t i) { return trees.first[i]; }, p.first);
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n && n >= 2; ++i) {
     const auto a = static_cast<size_t>(i);
-    place(1, 1u << i, [&](size_t j) { return linear.second[a][j]; },
-          [&](size_t j) { return trees.second[a][j]; }, s2);
+    place(
+        1, 1u << i, [&](size_t j) { return linear.second[a][j]; },
+        [&](size_t j) { return trees.second[a][j]; }, s2);
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       const auto b = static_cast<size_t>(j);
       p.second[a][b] = p.first[a] * s2[b];
       if (n < 3) continue;
-      place(2, (1u << i) | (1u << j), [&](size_t k) { return linear.third[a][b][k]; },
-            [&](size_t k) { return trees.third[a][b][k]; }, s3);
+      place(
+          2, (1u << i) | (1u << j), [&](size_t k) { return linear.third[a][b][k]; },
+          [&](size_t k) { return trees.third[a][b][k]; }, s3);
       for (int k = 0; k < n; ++k) {
-        if (k != i && k != j) p.third[a][b][static_cast<size_t>(k)] = p.second[a][b] * s3[static_cast<size_t>(k)];
+        if (k != i && k != j)
+          p.third[a][b][static_cast<size_t>(k)] = p.second[a][b] * s3[static_cast<size_t>(k)];
       }
     }
   }

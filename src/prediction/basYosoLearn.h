@@ -140,7 +140,7 @@ struct LearnModel {
   // Engine::Blend: the two engines' powers, before the exhibition and with
   // it; the model holds both engines' stages above.
   BlendWeights blendPre, blendTenji;
-  QString database;        // the file name of the race database fitted on ("": not known)
+  QString database;  // the file name of the race database fitted on ("": not known)
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;

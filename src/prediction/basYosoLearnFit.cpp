@@ -772,39 +772,71 @@ double BlendLikelihood(const std::vector<BlendPlace>& places, double w, double& 
   return sum;
 }
 
+// The places of a race, first, second and third, as far as they are known.
+struct BlendRace {
+  std::array<BlendPlace, 3> place;
+  int known = 0;
+};
+
+// The places of race `r` by the two engines' chains (the with-exhibition
+// model's when `tenji`).
+void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const FitRace& r, bool tenji,
+                     BlendRace& out) {
+  constexpr double kTiny = 1e-300;
+  RaceProbabilities pl, pt;
+  ChainProbabilities(tenji ? linear.tenji : linear.pre, r.features, pl);
+  learntrees::ChainProbabilities(tenji ? trees.treeTenji : trees.treePre, r.features, pt);
+  const int n = r.features.starters;
+  const auto a = static_cast<size_t>(std::max(0, r.place[0]));
+  const auto s2 = static_cast<size_t>(std::max(0, r.place[1]));
+  unsigned taken = 0;
+  for (int st = 0; st < 3; ++st) {
+    const int came = r.place[static_cast<size_t>(st)];
+    if (came < 0 || came >= n) break;
+    BlendPlace b;
+    b.came = came;
+    for (int k = 0; k < n; ++k) {
+      if (taken & (1u << k)) continue;
+      const auto c = static_cast<size_t>(k);
+      const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
+      const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
+      b.linear[c] = std::log(std::max(l, kTiny));
+      b.trees[c] = std::log(std::max(t, kTiny));
+      b.candidates |= 1u << k;
+    }
+    out.place[static_cast<size_t>(st)] = b;
+    out.known = st + 1;
+    taken |= 1u << came;
+  }
+}
+
 // The engines' powers at the three places that give `races` the highest
 // likelihood of their places, for the first model or the second (`tenji`:
-// the races whose exhibition is known), by Newton's method from the prior.
+// the races whose exhibition is known), by Newton's method from the prior;
+// the two engines' chains of the races on `threads` threads.
 BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
-                             const std::vector<const FitRace*>& races, bool tenji) {
-  std::array<std::vector<BlendPlace>, 3> places;
-  constexpr double kTiny = 1e-300;
+                             const std::vector<const FitRace*>& races, bool tenji, int threads) {
+  std::vector<const FitRace*> read;
   for (const FitRace* r : races) {
-    if (tenji && !r->features.tenji) continue;
-    RaceProbabilities pl, pt;
-    ChainProbabilities(tenji ? linear.tenji : linear.pre, r->features, pl);
-    learntrees::ChainProbabilities(tenji ? trees.treeTenji : trees.treePre, r->features, pt);
-    const int n = r->features.starters;
-    unsigned taken = 0;
-    for (int st = 0; st < 3; ++st) {
-      const int came = r->place[static_cast<size_t>(st)];
-      if (came < 0 || came >= n) break;
-      BlendPlace b;
-      b.came = came;
-      const auto a = static_cast<size_t>(std::max(0, r->place[0]));
-      const auto s2 = static_cast<size_t>(std::max(0, r->place[1]));
-      for (int k = 0; k < n; ++k) {
-        if (taken & (1u << k)) continue;
-        const auto c = static_cast<size_t>(k);
-        const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
-        const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
-        b.linear[c] = std::log(std::max(l, kTiny));
-        b.trees[c] = std::log(std::max(t, kTiny));
-        b.candidates |= 1u << k;
-      }
-      places[static_cast<size_t>(st)].push_back(b);
-      taken |= 1u << came;
-    }
+    if (!tenji || r->features.tenji) read.push_back(r);
+  }
+  // Each thread every so many races; the places are then taken in race
+  // order, so that the fit sums them as on one thread.
+  const size_t parts = static_cast<size_t>(std::max(1, threads));
+  std::vector<BlendRace> each(read.size());
+  const auto work = [&](size_t part) {
+    for (size_t k = part; k < read.size(); k += parts)
+      ReadBlendPlaces(linear, trees, *read[k], tenji, each[k]);
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (size_t part = 1; part < parts; ++part) workers.emplace_back(work, part);
+    work(0);
+  }
+  std::array<std::vector<BlendPlace>, 3> places;
+  for (const BlendRace& r : each) {
+    for (int st = 0; st < r.known; ++st)
+      places[static_cast<size_t>(st)].push_back(r.place[static_cast<size_t>(st)]);
   }
   BlendWeights out;
   for (size_t st = 0; st < 3; ++st) {
@@ -836,7 +868,7 @@ BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
 // `heldLinear`, the linear model without that month, and `trees`. The
 // with-exhibition model is the blend's only when both engines fitted it.
 LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
-                const std::vector<const FitRace*>& races) {
+                const std::vector<const FitRace*>& races, int threads) {
   LearnModel m = linear;
   m.engine = Engine::Blend;
   std::copy(std::begin(trees.treePre), std::end(trees.treePre), std::begin(m.treePre));
@@ -845,8 +877,8 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
     m.tenjiRaces = 0;
     for (TreeStage& st : m.treeTenji) st.booster = nullptr;
   }
-  m.blendPre = FitBlendWeights(heldLinear, trees, races, false);
-  m.blendTenji = TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true) : BlendWeights{};
+  m.blendPre = FitBlendWeights(heldLinear, trees, races, false, threads);
+  m.blendTenji = TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true, threads) : BlendWeights{};
   return m;
 }
 
@@ -1025,13 +1057,15 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     held.push_back(&fitData.loaded.races[holdout[k]]);
   }
   LearnModel halves[2];
-  for (int h = 0; h < 2; ++h) halves[h] = Join(parts.heldLinear, parts.heldLinear, parts.halves[h], half[1 - h]);
+  const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
+  for (int h = 0; h < 2; ++h)
+    halves[h] = Join(parts.heldLinear, parts.heldLinear, parts.halves[h], half[1 - h], threads);
   FitReport& report = out.reports[2];
   report = FitReport{};
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
   LearnModel& m = out.models[2];
-  m = Join(out.models[0], parts.heldLinear, out.models[1], held);
+  m = Join(out.models[0], parts.heldLinear, out.models[1], held, threads);
   report.races = m.races;
   KeepFigures(report, m);
   progress.Step(1, 1);
@@ -1152,7 +1186,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
           LearnModel heldLinear = *m;
           if (!FitStages(grow, TenjiRaces(grow), threads, step, staged, heldLinear)) return;
           if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
-          *m = Join(*m, heldLinear, trees, temper);
+          *m = Join(*m, heldLinear, trees, temper, threads);
         }
         fitted[i] = std::move(m);
         ++finished;

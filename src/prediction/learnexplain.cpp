@@ -204,9 +204,8 @@ Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::
   if (model.engine == basYosoLearn::Engine::Blend) {
     // Each engine's explanation times its power to win: the blend's score
     // is the sum of the two engines' scores so weighted.
-    const Explanation linear =
-        Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Linear), senshu, blnShinnyuKotei, blnTenji,
-                intJyo);
+    const Explanation linear = Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Linear), senshu,
+                                       blnShinnyuKotei, blnTenji, intJyo);
     const Explanation trees = Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Trees), senshu,
                                       blnShinnyuKotei, blnTenji, intJyo);
     if (!linear.known || !trees.known) return {};
