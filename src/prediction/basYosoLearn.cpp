@@ -35,9 +35,12 @@ using basYosoCommon::NullDouble;
 using basYosoCommon::NullInt;
 using basYosoCommon::YosoSenshu;
 
+// Never destroyed: a model in force at exit may hold trees the library grew,
+// which it can no longer free once its own statics are gone (the process
+// aborted at exit after a fit was put in force).
 std::shared_ptr<const LearnModel>& ModelSlot() {
-  static std::shared_ptr<const LearnModel> slot;
-  return slot;
+  static auto* slot = new std::shared_ptr<const LearnModel>;
+  return *slot;
 }
 
 // ---- Features ----

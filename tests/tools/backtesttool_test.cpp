@@ -1006,6 +1006,34 @@ void ExpectTrifectaCalibrated(const QJsonObject& o, double z, double tail, doubl
   }
 }
 
+// A model of each engine fitted on January and February (the fit keeps
+// February out for its figures) and saved beside the database:
+// the run ends well (the trees the library grew were freed at exit after the
+// library's own statics, and the process aborted once its figures were
+// written), the file holds the engine, and the next run, reading it, gives
+// the same figures.
+class BacktestSavedEngineTest : public BacktestLearnTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BacktestSavedEngineTest, IsSavedAndReadBackByTheNextRun) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  ASSERT_TRUE(QFile::copy(Db(), db));
+  const QString engine = QString::fromUtf8(GetParam());
+  const QStringList test = {u"--db"_s,       db,        u"--mode"_s,     u"learned"_s, u"--from"_s,
+                            u"2024-02-01"_s, u"--to"_s, u"2024-02-29"_s, u"--json"_s};
+  const Outcome fitted = Backtest(test + QStringList{u"--fit"_s, u"2024-01-01"_s, u"2024-02-29"_s,
+                                                     u"--in-sample"_s, u"--engine"_s, engine, u"--save"_s},
+                                  dir.path(), 280000);
+  ASSERT_EQ(fitted.status, 0) << fitted.err.toStdString();
+  QFile file(db + u".YosoLearn.txt"_s);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(basYosoLearn::EngineName(basYosoLearn::ParseModel(file.readAll()).engine), engine);
+  const Outcome read = Backtest(test, dir.path(), 280000);
+  ASSERT_EQ(read.status, 0) << read.err.toStdString();
+  EXPECT_EQ(Figures(Json(read)), Figures(Json(fitted)));
+}
+INSTANTIATE_TEST_SUITE_P(Engines, BacktestSavedEngineTest, testing::Values("linear", "trees", "blend"));
+
 // The five real months imported into a database of their own (skipped
 // when the archive is not there).
 class BacktestRealMonthsTest : public testing::Test {
