@@ -8,7 +8,8 @@
 // memory of a whole fit of a generated year and of five. The same for the
 // tree engine: the fit of a generated year on two processors (to take under
 // 30 s), the prediction of a race by trees (under 1 ms) and the memory of a
-// year's fit (under 500 MB).
+// year's fit (under 500 MB); and for the blend of the two engines, which
+// fits both (the linear one twice, without the last month and with it).
 //
 //   build/bench/bench_prediction --benchmark_filter='LearnFit(Year|PeakMemory)'
 //   build/bench/bench_prediction --benchmark_filter=Trees
@@ -189,6 +190,12 @@ BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Trees, basYosoLearn::Engine::T
     ->UseRealTime()
     ->Iterations(1);
 
+// The blend's fit of a year (both engines and their powers): under 30 s.
+BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Blend, basYosoLearn::Engine::Blend, 30.0)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // Predicts a generated race after another with `model`, one an iteration.
 void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model) {
   std::mt19937 rng(20240601);
@@ -213,8 +220,7 @@ BENCHMARK(BM_LearnPredictionOfARace)->Unit(benchmark::kMicrosecond);
 
 // A race predicted by trees of each place grown as a fit grows them (150
 // rounds over their own columns) on 10,000 generated races: under 1 ms.
-void BM_TreesPredictionOfARace(benchmark::State& state) {
-  yosotest::UseDefaultSoftSettings();
+basYosoLearn::LearnModel GrownTrees() {
   const std::vector<FitRace> grown = MakeRaces(10000, false);
   std::vector<const FitRace*> grow;
   for (const FitRace& r : grown) grow.push_back(&r);
@@ -228,9 +234,28 @@ void BM_TreesPredictionOfARace(benchmark::State& state) {
     learntrees::FitStage(
         grow, st, learntrees::OwnLayout(false), settings, 1, [](int) { return true; }, model.treePre[st]);
   }
-  PredictRaces(state, model);
+  return model;
+}
+
+void BM_TreesPredictionOfARace(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  PredictRaces(state, GrownTrees());
 }
 BENCHMARK(BM_TreesPredictionOfARace)->Unit(benchmark::kMicrosecond);
+
+// A race predicted by the blend of a linear model and those trees: both
+// chains and their blend, under 1 ms.
+void BM_BlendPredictionOfARace(benchmark::State& state) {
+  yosotest::UseDefaultSoftSettings();
+  const basYosoLearn::LearnModel trees = GrownTrees();
+  basYosoLearn::LearnModel model = yosotest::PlacedModel(20240601);
+  model.engine = basYosoLearn::Engine::Blend;
+  std::copy(std::begin(trees.treePre), std::end(trees.treePre), std::begin(model.treePre));
+  model.blendPre.linear = {0.75, 0.75, 0.75};
+  model.blendPre.trees = {0.25, 0.25, 0.25};
+  PredictRaces(state, model);
+}
+BENCHMARK(BM_BlendPredictionOfARace)->Unit(benchmark::kMicrosecond);
 
 // The most memory a fit holds at once (reading the races from the database
 // and the fit, hold-out and all), on the last `months` months of the
@@ -279,6 +304,9 @@ void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB,
 BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, twelve_months, 12, 300.0)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, five_years, 60, 1500.0)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, Trees_twelve_months, 12, 500.0, basYosoLearn::Engine::Trees)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_LearnFitPeakMemory, Blend_twelve_months, 12, 500.0, basYosoLearn::Engine::Blend)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

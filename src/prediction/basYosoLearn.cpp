@@ -587,40 +587,47 @@ namespace {
 constexpr double kTinyChance = 1e-300;
 }  // namespace
 
-void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees,
-                 const std::array<double, 3>& weights, RaceProbabilities& p) {
+void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees, const BlendWeights& weights,
+                 RaceProbabilities& p) {
   p = RaceProbabilities{};
   const int n = linear.starters;
   p.starters = n;
   // A place's chances given the places before: the two chains' chances of
   // the orders so far differ from their chances at the place by a factor
   // the same for every candidate, which the normalising takes out.
-  const auto place = [n](double w, unsigned taken, const auto& a, const auto& b, std::array<double, 6>& out) {
+  const auto place = [n, &weights](int at, unsigned taken, const auto& a, const auto& b,
+                                   std::array<double, 6>& out) {
+    const double wl = weights.linear[static_cast<size_t>(at)], wt = weights.trees[static_cast<size_t>(at)];
+    std::array<double, 6> v{};
+    double top = -1e300;
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<size_t>(k);
+      if (taken & (1u << k)) continue;
+      v[i] = wl * std::log(std::max(a(i), kTinyChance)) + wt * std::log(std::max(b(i), kTinyChance));
+      top = std::max(top, v[i]);
+    }
     double sum = 0;
     for (int k = 0; k < n; ++k) {
       const auto i = static_cast<size_t>(k);
-      out[i] = 0;
-      if (taken & (1u << k)) continue;
-      out[i] = std::exp(w * std::log(std::max(a(i), kTinyChance)) +
-                        (1 - w) * std::log(std::max(b(i), kTinyChance)));
+      out[i] = (taken & (1u << k)) ? 0 : std::exp(v[i] - top);
       sum += out[i];
     }
-    for (double& v : out) v = sum > 0 ? v / sum : 0;
+    for (double& x : out) x = sum > 0 ? x / sum : 0;
   };
   if (n == 0) return;
-  place(weights[0], 0, [&](size_t i) { return linear.first[i]; }, [&](size_t i) { return trees.first[i]; },
+  place(0, 0, [&](size_t i) { return linear.first[i]; }, [&](size_t i) { return trees.first[i]; },
         p.first);
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n && n >= 2; ++i) {
     const auto a = static_cast<size_t>(i);
-    place(weights[1], 1u << i, [&](size_t j) { return linear.second[a][j]; },
+    place(1, 1u << i, [&](size_t j) { return linear.second[a][j]; },
           [&](size_t j) { return trees.second[a][j]; }, s2);
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       const auto b = static_cast<size_t>(j);
       p.second[a][b] = p.first[a] * s2[b];
       if (n < 3) continue;
-      place(weights[2], (1u << i) | (1u << j), [&](size_t k) { return linear.third[a][b][k]; },
+      place(2, (1u << i) | (1u << j), [&](size_t k) { return linear.third[a][b][k]; },
             [&](size_t k) { return trees.third[a][b][k]; }, s3);
       for (int k = 0; k < n; ++k) {
         if (k != i && k != j) p.third[a][b][static_cast<size_t>(k)] = p.second[a][b] * s3[static_cast<size_t>(k)];
@@ -652,14 +659,14 @@ WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
     // what is the same for every starter.
     const WinTerms linear = WinContributions(EnginePart(model, Engine::Linear), race);
     const WinTerms trees = WinContributions(EnginePart(model, Engine::Trees), race);
-    const double w = (linear.tenji ? model.blendTenji : model.blendPre)[0];
+    const BlendWeights& w = linear.tenji ? model.blendTenji : model.blendPre;
     WinTerms out;
     out.tenji = linear.tenji;
     out.features = linear.features + trees.features;
     const auto lw = static_cast<size_t>(linear.features) + 1, tw = static_cast<size_t>(trees.features) + 1;
     for (size_t r = 0; r < static_cast<size_t>(race.starters); ++r) {
-      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(w * linear.terms[r * lw + k]);
-      for (size_t k = 0; k < tw; ++k) out.terms.push_back((1 - w) * trees.terms[r * tw + k]);
+      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(w.linear[0] * linear.terms[r * lw + k]);
+      for (size_t k = 0; k < tw; ++k) out.terms.push_back(w.trees[0] * trees.terms[r * tw + k]);
     }
     return out;
   }
@@ -839,9 +846,10 @@ void LoadModelReported() {
 // each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
 // <columns>", and then their coefficients by their names
 // (PlacedCourseNames). A linear model without them is written as version 2.
-// Version 6 (engine "blend") gives the linear engine's weights at the three
-// places, "blend<TAB>pre|tenji<TAB><first><TAB><second><TAB><third>" (tenji
-// when the with-exhibition model was fitted), then the linear engine's lines
+// Version 6 (engine "blend") gives the engines' powers at the three places,
+// "blend<TAB>pre|tenji" then the linear engine's at first, second and third
+// place and the trees' (tenji when the with-exhibition model was fitted),
+// then the linear engine's lines
 // as version 4 and the trees' as version 5.
 namespace {
 
@@ -905,9 +913,11 @@ QByteArray FormatModel(const LearnModel& m) {
        Number(m.softLogLikelihood) + u'\n';
   if (blend) {
     for (int tenji = 0; tenji < (m.tenjiRaces > 0 ? 2 : 1); ++tenji) {
-      const std::array<double, 3>& w = tenji ? m.blendTenji : m.blendPre;
-      t += u"blend\t"_s + (tenji ? u"tenji"_s : u"pre"_s) + u'\t' + Number(w[0]) + u'\t' + Number(w[1]) + u'\t' +
-           Number(w[2]) + u'\n';
+      const BlendWeights& w = tenji ? m.blendTenji : m.blendPre;
+      t += u"blend\t"_s + (tenji ? u"tenji"_s : u"pre"_s);
+      for (const double v : w.linear) t += u'\t' + Number(v);
+      for (const double v : w.trees) t += u'\t' + Number(v);
+      t += u'\n';
     }
   }
   QByteArray out;
@@ -939,6 +949,8 @@ namespace {
 constexpr double kMaxCount = 100000000;
 constexpr double kMaxCoefficient = 1000000;
 constexpr double kMaxSerial = 2958465;  // 9999-12-31
+// The largest power of an engine's chances in a blend.
+constexpr double kMaxBlendWeight = 10;
 
 }  // namespace
 
@@ -980,6 +992,9 @@ class ModelReader {
       Need(f, 2);
       if (!EngineFromName(f[1], m_.engine))
         Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(lineNo_).arg(f[1].left(40)));
+      // Version 6 is the blend's, and the blend is version 6.
+      if ((m_.engine == Engine::Blend) != (version_ >= kBlendModelVersion))
+        Refuse(u"版 %1 の%2のモデルはありません"_s.arg(version_).arg(EngineCaption(m_.engine)));
       engineSeen_ = true;
     } else if (key == u"blend"_s && version_ >= kBlendModelVersion) {
       ReadBlend(f);
@@ -1020,8 +1035,6 @@ class ModelReader {
   LearnModel Finish() {
     if (!ended_) Refuse(u"ファイルが途中で切れています"_s);
     if (version_ >= 3 && !engineSeen_) Refuse(u"予想エンジンがありません"_s);
-    if ((m_.engine == Engine::Blend) != (version_ >= kBlendModelVersion))
-      Refuse(u"版 %1 の%2のモデルはありません"_s.arg(version_).arg(EngineCaption(m_.engine)));
     if (m_.engine == Engine::Blend) {
       CheckTrees(true);
       CheckLinear(true);
@@ -1031,7 +1044,6 @@ class ModelReader {
                                                         : u"組み合わせの重みがありません"_s);
       }
     } else if (m_.engine == Engine::Trees) {
-      if (version_ > kTreeModelVersion) Refuse(u"版 %1 の決定木のモデルはありません"_s.arg(version_));
       CheckTrees();
     } else if (version_ > kLinearPlacedModelVersion) {
       Refuse(u"版 %1 の線形のモデルはありません"_s.arg(version_));
@@ -1066,15 +1078,19 @@ class ModelReader {
     return st;
   }
 
-  // "blend" pre|tenji: the linear engine's weights at the three places.
+  // "blend" pre|tenji: the linear engine's powers at the three places, then
+  // the trees'.
   void ReadBlend(const QStringList& f) {
-    Need(f, 5);
+    Need(f, 8);
     const bool tenji = f[1] == u"tenji"_s;
     if (!tenji && f[1] != u"pre"_s) Refuse(u"%1 行目の形が違います"_s.arg(lineNo_));
     if (blendSeen_[tenji ? 1 : 0]) Refuse(u"%1 行目: 組み合わせの重みが二度あります"_s.arg(lineNo_));
     blendSeen_[tenji ? 1 : 0] = true;
-    std::array<double, 3>& w = tenji ? m_.blendTenji : m_.blendPre;
-    for (size_t k = 0; k < 3; ++k) w[k] = Num(f[static_cast<qsizetype>(k) + 2], 0, 1);
+    BlendWeights& w = tenji ? m_.blendTenji : m_.blendPre;
+    for (size_t k = 0; k < 3; ++k) {
+      w.linear[k] = Num(f[static_cast<qsizetype>(k) + 2], 0, kMaxBlendWeight);
+      w.trees[k] = Num(f[static_cast<qsizetype>(k) + 5], 0, kMaxBlendWeight);
+    }
   }
 
   // "trees.pre.N" / "trees.tenji.N": temperature, features, the trees, and

@@ -103,9 +103,16 @@ struct TreeStage {
 // What scores the boats: a conditional logit (a coefficient per feature),
 // gradient-boosted trees over the same features, or the two together: at
 // each place a boat's chance is the product of the two engines' chances,
-// each to a power (the linear one's weight w, the trees' 1 - w, fitted on a
-// month neither was fitted on), over the boats left.
+// each to a power of its own (BlendWeights), over the boats left.
 enum class Engine { Linear, Trees, Blend };
+
+// The powers of a blend's two engines' chances at each place (first,
+// second, third), fitted on a month neither engine was fitted on: a
+// conditional logit whose two features are the engines' log-chances.
+struct BlendWeights {
+  std::array<double, 3> linear{1, 1, 1};
+  std::array<double, 3> trees{0, 0, 0};
+};
 
 // The engine's name in the model file and on the command line, and back
 // (false: not a name of an engine).
@@ -130,11 +137,9 @@ struct LearnModel {
   int tenjiRaces = 0;      // races the with-exhibition model was fitted on
   TreeStage treePre[3];    // the tree engine's, without the exhibition
   TreeStage treeTenji[3];  // and with it (not fitted as tenji[])
-  // Engine::Blend: the linear engine's weight at each place (0 .. 1; the
-  // trees' is 1 - it), before the exhibition and with it; the model holds
-  // both engines' stages above.
-  std::array<double, 3> blendPre{1, 1, 1};
-  std::array<double, 3> blendTenji{1, 1, 1};
+  // Engine::Blend: the two engines' powers, before the exhibition and with
+  // it; the model holds both engines' stages above.
+  BlendWeights blendPre, blendTenji;
   QString database;        // the file name of the race database fitted on ("": not known)
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
@@ -286,10 +291,10 @@ struct RaceProbabilities {
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
 // The finishing orders of a blend of two chains of the same race: at each
 // place, a candidate's chance given the places before is the product of
-// `linear`'s to the power weights[place] and `trees`' to the power
-// 1 - weights[place], over the candidates left.
-void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees,
-                 const std::array<double, 3>& weights, RaceProbabilities& p);
+// `linear`'s to the power weights.linear[place] and `trees`' to the power
+// weights.trees[place], over the candidates left.
+void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees, const BlendWeights& weights,
+                 RaceProbabilities& p);
 // The finishing orders of a race by `model`, of any engine: the
 // with-exhibition model's when the race's features are those (race.tenji)
 // and it was fitted, else the first's.
@@ -301,7 +306,7 @@ void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceP
 // its chance to win (the linear engine's parts are feature times
 // coefficient and its bias 0; the trees' are learntrees::WinContributions;
 // a blend's the linear engine's features, then the trees' columns and
-// bias, each engine's times its weight to win).
+// bias, each engine's times its power to win).
 struct WinTerms {
   bool tenji = false;
   int features = 0;

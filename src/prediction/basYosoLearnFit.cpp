@@ -719,6 +719,17 @@ void KeepFigures(const FitReport& report, LearnModel& m) {
 
 // ---- The blend of the two engines ----
 
+// A blend's power of the linear engine (the trees' is 1 minus it) is drawn
+// towards three quarters by this penalty on the log-likelihood of the races
+// it is fitted on, worth some three thousand races: walked forward over the
+// real months, a power fitted freely on the last week of a month's fit
+// wandered from 0.43 to 0.89 and read the next month worse than the prior
+// alone; so drawn, the blend reads every split at least as well as either
+// fixed 0.7 or 0.8 or the free fit. (Powers of the two engines fitted apart,
+// so that their sum sharpens or flattens the chances, read them worse.)
+constexpr double kBlendPenalty = 100;
+constexpr double kBlendPrior = 0.75;
+
 // One place of the races a blend's weight is fitted on: the log-chances of
 // the candidates left by each engine, and which came in.
 struct BlendPlace {
@@ -727,9 +738,14 @@ struct BlendPlace {
   int came = -1;
 };
 
-// The log-likelihood of the places at the linear engine's weight `w`.
-double BlendLikelihood(const std::vector<BlendPlace>& places, double w) {
-  double sum = 0;
+// The penalised log-likelihood of the places at the linear engine's power
+// `w` (the trees' 1 - w), with its first and second derivatives: the
+// places are a conditional logit whose one feature is the linear engine's
+// log-chance less the trees'.
+double BlendLikelihood(const std::vector<BlendPlace>& places, double w, double& d1, double& d2) {
+  double sum = -kBlendPenalty / 2 * (w - kBlendPrior) * (w - kBlendPrior);
+  d1 = -kBlendPenalty * (w - kBlendPrior);
+  d2 = -kBlendPenalty;
   for (const BlendPlace& b : places) {
     double top = -1e300;
     std::array<double, 6> v{};
@@ -738,22 +754,29 @@ double BlendLikelihood(const std::vector<BlendPlace>& places, double w) {
       v[k] = w * b.linear[k] + (1 - w) * b.trees[k];
       top = std::max(top, v[k]);
     }
-    double z = 0;
+    double z = 0, mean = 0, second = 0;
     for (size_t k = 0; k < 6; ++k) {
-      if (b.candidates & (1u << k)) z += std::exp(v[k] - top);
+      if (!(b.candidates & (1u << k))) continue;
+      const double e = std::exp(v[k] - top), x = b.linear[k] - b.trees[k];
+      z += e;
+      mean += e * x;
+      second += e * x * x;
     }
-    sum += v[static_cast<size_t>(b.came)] - top - std::log(z);
+    mean /= z;
+    second /= z;
+    const auto came = static_cast<size_t>(b.came);
+    sum += v[came] - top - std::log(z);
+    d1 += b.linear[came] - b.trees[came] - mean;
+    d2 -= second - mean * mean;
   }
   return sum;
 }
 
-// The linear engine's weights at the three places (the trees' are 1 minus
-// them) that give `races` the highest likelihood of their places, for the
-// first model or the second (`tenji`: the races whose exhibition is known).
-// The likelihood is concave in a weight: a golden-section search finds it.
-// Without races to tell, the weights are even.
-std::array<double, 3> FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
-                                      const std::vector<const FitRace*>& races, bool tenji) {
+// The engines' powers at the three places that give `races` the highest
+// likelihood of their places, for the first model or the second (`tenji`:
+// the races whose exhibition is known), by Newton's method from the prior.
+BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
+                             const std::vector<const FitRace*>& races, bool tenji) {
   std::array<std::vector<BlendPlace>, 3> places;
   constexpr double kTiny = 1e-300;
   for (const FitRace* r : races) {
@@ -768,11 +791,11 @@ std::array<double, 3> FitBlendWeights(const LearnModel& linear, const LearnModel
       if (came < 0 || came >= n) break;
       BlendPlace b;
       b.came = came;
+      const auto a = static_cast<size_t>(std::max(0, r->place[0]));
+      const auto s2 = static_cast<size_t>(std::max(0, r->place[1]));
       for (int k = 0; k < n; ++k) {
         if (taken & (1u << k)) continue;
         const auto c = static_cast<size_t>(k);
-        const auto a = static_cast<size_t>(std::max(0, r->place[0]));
-        const auto s2 = static_cast<size_t>(std::max(0, r->place[1]));
         const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
         const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
         b.linear[c] = std::log(std::max(l, kTiny));
@@ -783,27 +806,29 @@ std::array<double, 3> FitBlendWeights(const LearnModel& linear, const LearnModel
       taken |= 1u << came;
     }
   }
-  std::array<double, 3> w{0.5, 0.5, 0.5};
+  BlendWeights out;
   for (size_t st = 0; st < 3; ++st) {
-    if (places[st].empty()) continue;
-    const double g = (std::sqrt(5.0) - 1) / 2;
-    double lo = 0, hi = 1;
-    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    double f1 = BlendLikelihood(places[st], x1), f2 = BlendLikelihood(places[st], x2);
-    while (hi - lo > 1e-4) {
-      if (f1 < f2) {
-        lo = x1, x1 = x2, f1 = f2;
-        x2 = lo + g * (hi - lo);
-        f2 = BlendLikelihood(places[st], x2);
-      } else {
-        hi = x2, x2 = x1, f2 = f1;
-        x1 = hi - g * (hi - lo);
-        f1 = BlendLikelihood(places[st], x1);
+    // The likelihood is concave in the power: Newton's method, each step
+    // halved until it does not fall, kept within 0 .. 1.
+    double w = kBlendPrior, d1 = 0, d2 = 0;
+    double f = BlendLikelihood(places[st], w, d1, d2);
+    for (int it = 0; it < 50 && d2 < 0; ++it) {
+      const double step = -d1 / d2;
+      double next = w, nf = f, n1 = 0, n2 = 0;
+      for (double t = 1; t > 1e-9; t /= 2) {
+        next = std::clamp(w + t * step, 0.0, 1.0);
+        nf = BlendLikelihood(places[st], next, n1, n2);
+        if (nf >= f) break;
       }
+      if (nf < f) break;
+      const bool done = std::abs(next - w) < 1e-7;
+      w = next, f = nf, d1 = n1, d2 = n2;
+      if (done) break;
     }
-    w[st] = (lo + hi) / 2;
+    out.linear[st] = w;
+    out.trees[st] = 1 - w;
   }
-  return w;
+  return out;
 }
 
 // The blend of a linear model and trees (fitted on the same period) with the
@@ -821,7 +846,7 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
     for (TreeStage& st : m.treeTenji) st.booster = nullptr;
   }
   m.blendPre = FitBlendWeights(heldLinear, trees, races, false);
-  m.blendTenji = TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true) : std::array<double, 3>{1, 1, 1};
+  m.blendTenji = TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true) : BlendWeights{};
   return m;
 }
 

@@ -202,23 +202,24 @@ Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::
                     bool blnShinnyuKotei, bool blnTenji, int intJyo) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
   if (model.engine == basYosoLearn::Engine::Blend) {
-    // Each engine's explanation times its weight to win: the blend's score
-    // is the weighted sum of the two engines' scores.
+    // Each engine's explanation times its power to win: the blend's score
+    // is the sum of the two engines' scores so weighted.
     const Explanation linear =
         Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Linear), senshu, blnShinnyuKotei, blnTenji,
                 intJyo);
     const Explanation trees = Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Trees), senshu,
                                       blnShinnyuKotei, blnTenji, intJyo);
     if (!linear.known || !trees.known) return {};
-    const double w = (blnTenji ? model.blendTenji : model.blendPre)[0];
+    const double wl = (blnTenji ? model.blendTenji : model.blendPre).linear[0];
+    const double wt = (blnTenji ? model.blendTenji : model.blendPre).trees[0];
     Explanation e = linear;
     for (size_t b = 0; b < e.boats.size(); ++b) {
       BoatExplanation& out = e.boats[b];
       const BoatExplanation& t = trees.boats[b];
       if (!out.starter) continue;
-      out.score = w * out.score + (1 - w) * t.score;
-      out.base = w * out.base + (1 - w) * t.base;
-      for (size_t k = 0; k < out.themes.size(); ++k) out.themes[k] = w * out.themes[k] + (1 - w) * t.themes[k];
+      out.score = wl * out.score + wt * t.score;
+      out.base = wl * out.base + wt * t.base;
+      for (size_t k = 0; k < out.themes.size(); ++k) out.themes[k] = wl * out.themes[k] + wt * t.themes[k];
     }
     PutChances(e);
     return e;

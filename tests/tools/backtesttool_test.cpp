@@ -1185,6 +1185,34 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // expected). The bound is the 99 % interval: nine groups, each at 95 %,
   // would put one outside by chance every other run.
   ExpectTrifectaCalibrated(w, 2.576, 0, 0);
+
+  // The two engines blended (each place's chances the product of the linear
+  // engine's and the trees' to powers fitted on the third month before each
+  // month, by the linear model of the two before it) read every month
+  // better than the linear engine alone: the winner -1.1885 (-1.1898), the
+  // 3連単 order that came in -3.7860 (-3.7885), its first 3連単 ticket
+  // 11.09 % (10.96 %), the worst tenth of the chances to win 0.016 from
+  // what came in (0.018). Walked forward on two and one months before each
+  // month it also reads the winner and the 3連単 order better than either
+  // engine (-1.1901 and -1.1946 against the linear engine's -1.1911 and
+  // -1.1958).
+  const Outcome blend = Backtest(
+      QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"blend"_s, u"--walk-forward"_s, u"3"_s} + test,
+      dir.path(), 280000);
+  ASSERT_EQ(blend.status, 0) << blend.err.toStdString();
+  const QJsonObject b = Json(blend);
+  std::printf("blend    %7d %8.4f %8.4f %9.4f %8.4f\n", b.value(u"races"_s).toInt(),
+              b.value(u"win_hit"_s).toDouble(), b.value(u"log_likelihood"_s).toDouble(),
+              kind(b, u"3連単"_s, u"first_ticket_hit"_s), TrifectaLogLikelihood(b));
+  EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() + 0.0008);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0015);
+  EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
+  EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.108);
+  ExpectTrifectaCalibrated(b, 2.576, 0, 0);
+  EXPECT_LT(b.value(u"win_hit"_s).toDouble(), 0.60);
+  EXPECT_LT(b.value(u"log_likelihood"_s).toDouble(), -1.17);
+  EXPECT_LT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 }
 
 // The market's favourite by the payouts' popularity on the months walked
