@@ -57,6 +57,7 @@ namespace {
 // The engines as the choice lists them, in the order of EngineFits.
 constexpr std::array<basYosoLearn::Engine, 3> kEngines = {
     basYosoLearn::Engine::Linear, basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend};
+static_assert(std::tuple_size_v<decltype(basYosoLearn::EngineFits::models)> == kEngines.size());
 
 // The progress of the reading, on the window's thread: the job's counts,
 // the window shown again and its events let run at the first step, then
