@@ -18,6 +18,14 @@ namespace {
 QString Day(double serial) { return vt::FormatDate(serial, u"yyyy/mm/dd"_s); }
 QString Count(int n) { return vt::Format(static_cast<double>(n), u"#,##0"_s); }
 
+// How a month fitted walking forward was predicted: the engine named but for
+// the linear one ("学習予想（決定木、この期間で学習）").
+QString LearnedHow(const basYosoLearn::LearnModel& model) {
+  return model.engine == basYosoLearn::Engine::Linear
+             ? u"学習予想（この期間で学習）"_s
+             : u"学習予想（%1、この期間で学習）"_s.arg(basYosoLearn::EngineCaption(model.engine));
+}
+
 }  // namespace
 
 FitSteps::FitSteps(yosorun::RunProgress& progress, QString strStep)
@@ -91,8 +99,7 @@ std::vector<LearnRow> PlanRows(const Plan& plan, int minRaces) {
     rows.push_back({vt::FormatDate(m.datFrom, u"yyyy/mm"_s), Day(m.fitFrom) + u"～"_s + Day(m.fitTo),
                     Count(m.races),
                     m.model == nullptr ? u"ソフト予想（%1 レース未満で学習せず）"_s.arg(Count(minRaces))
-                    : m.model->engine == basYosoLearn::Engine::Trees ? u"学習予想（決定木、この期間で学習）"_s
-                                                                     : u"学習予想（この期間で学習）"_s});
+                                       : LearnedHow(*m.model)});
   }
   return rows;
 }

@@ -11,8 +11,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <mutex>
@@ -31,52 +34,45 @@ using namespace Qt::StringLiterals;
 
 // What the worker thread shares with the window.
 struct frmYosoLearn::Job : basYosoLearn::FitProgress {
-  std::atomic<int> done{0}, total{1};
+  // The bar's scale: each step is told as its share of the whole job, so
+  // that the bar keeps one scale whatever totals the reading and the fit
+  // count their steps in.
+  static constexpr int kScale = 1000;
+  std::atomic<int> done{0};
   std::atomic<bool> cancel{false}, finished{false};
   std::mutex mutex;
   std::exception_ptr error;
-  // By engine (Engine::Linear, Engine::Trees), fitted on the same races.
-  std::array<std::optional<basYosoLearn::LearnModel>, 2> models;
-  std::array<basYosoLearn::FitReport, 2> reports;
+  // The three engines fitted on the same races (by Engine: linear, trees,
+  // blend).
+  std::optional<basYosoLearn::EngineFits> fits;
 
   void Step(int d, int t) override {
-    total = std::max(1, t);
-    done = d;
+    done = static_cast<int>(std::clamp(static_cast<double>(d) / std::max(1, t), 0.0, 1.0) * kScale);
   }
   bool Cancelled() override { return cancel; }
 };
 
 namespace {
 
-constexpr std::array<basYosoLearn::Engine, 2> kEngines = {basYosoLearn::Engine::Linear,
-                                                          basYosoLearn::Engine::Trees};
-
-// One of the fits of a job: its steps as the `part`-th of `parts` of the
-// job's progress.
-class PartProgress final : public basYosoLearn::FitProgress {
- public:
-  PartProgress(basYosoLearn::FitProgress& job, int part, int parts) : job_(job), part_(part), parts_(parts) {}
-  void Step(int done, int total) override { job_.Step(part_ * total + done, parts_ * total); }
-  bool Cancelled() override { return job_.Cancelled(); }
-
- private:
-  basYosoLearn::FitProgress& job_;
-  int part_, parts_;
-};
+// The engines as the choice lists them, in the order of EngineFits.
+constexpr std::array<basYosoLearn::Engine, 3> kEngines = {
+    basYosoLearn::Engine::Linear, basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend};
+static_assert(std::tuple_size_v<decltype(basYosoLearn::EngineFits::models)> == kEngines.size());
 
 // The progress of the reading, on the window's thread: the job's counts,
 // the window shown again and its events let run at the first step, then
-// every 50 ms. The reading is the start of the first of the job's `parts`
-// fits (PartProgress), so that the bar keeps one scale and goes on from
-// where the reading left it.
+// every 50 ms. The reading is the start of the linear engine's fit, which
+// FitEngines counts within the first third of its run or more: the reading
+// takes its place in the first third of the bar, so that the fit goes on
+// from where the reading left it, or beyond, on one scale.
 class ReadProgress final : public basYosoLearn::FitProgress {
  public:
-  ReadProgress(basYosoLearn::FitProgress& job, int parts, std::function<void()> show)
-      : job_(job), parts_(parts), show_(std::move(show)) {
+  ReadProgress(basYosoLearn::FitProgress& job, std::function<void()> show)
+      : job_(job), show_(std::move(show)) {
     clock_.start();
   }
   void Step(int done, int total) override {
-    job_.Step(done, parts_ * total);
+    job_.Step(done, static_cast<int>(kEngines.size()) * total);
     // The first step, then every 50 ms.
     if (!first_ && clock_.elapsed() < 50) return;
     first_ = false;
@@ -88,11 +84,15 @@ class ReadProgress final : public basYosoLearn::FitProgress {
 
  private:
   basYosoLearn::FitProgress& job_;
-  int parts_;
   std::function<void()> show_;
   QElapsedTimer clock_;
   bool first_ = true;
 };
+
+// The index of `engine` in kEngines (the choice, EngineFits).
+int EngineIndex(basYosoLearn::Engine engine) {
+  return static_cast<int>(std::find(kEngines.begin(), kEngines.end(), engine) - kEngines.begin());
+}
 
 // The newest day with race results, or today without one.
 QDate NewestDay() {
@@ -100,6 +100,21 @@ QDate NewestDay() {
       u"SELECT Max(日付) FROM Ｔレース WHERE 競走成績 = True"_s, vt::RecordsetType::ForwardOnly);
   const vt::Variant v = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
   return v.isNull() || v.isEmpty() ? vt::SerialToDate(vt::Today()) : vt::SerialToDate(vt::CDate(v));
+}
+
+// Widens a choice until its widest item fits the field the style draws it
+// in (1 px in from either side), which some styles' size hint leaves a few
+// pixels short of it.
+void FitItems(QComboBox& cbo) {
+  QStyleOptionComboBox option;
+  option.initFrom(&cbo);
+  option.rect.setSize(cbo.sizeHint());
+  const int field =
+      cbo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &cbo).width();
+  int widest = 0;
+  for (int i = 0; i < cbo.count(); ++i)
+    widest = std::max(widest, cbo.fontMetrics().horizontalAdvance(cbo.itemText(i)));
+  cbo.setMinimumWidth(cbo.sizeHint().width() + std::max(0, widest + 2 - field));
 }
 
 QString Percent(double r) { return QString::number(100 * r, 'f', 1) + u'%'; }
@@ -131,7 +146,10 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   period->addWidget(dtpTo_);
   period->addWidget(new QLabel(u"予想エンジン"_s, this));
   cboEngine_ = new QComboBox(this);
-  cboEngine_->addItems({u"線形（条件付きロジット）"_s, u"決定木"_s});
+  cboEngine_->addItems({u"線形（条件付きロジット）"_s,
+                        basYosoLearn::EngineCaption(basYosoLearn::Engine::Trees),
+                        basYosoLearn::EngineCaption(basYosoLearn::Engine::Blend)});
+  FitItems(*cboEngine_);
   period->addWidget(cboEngine_);
   period->addStretch();
   layout->addLayout(period);
@@ -166,12 +184,15 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
     }
     return grid;
   };
-  grdHoldout_ = table(4, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s},
-                      {1500, 1900, 1900, 1900});
-  grdHoldout_->SetTextMatrix(1, 0, u"学習・線形"_s);
-  grdHoldout_->SetTextMatrix(2, 0, u"学習・決定木"_s);
-  grdHoldout_->SetTextMatrix(3, 0, u"ソフト予想"_s);
-  grdHoldout_->setMinimumHeight(110);
+  // A row per engine, then the soft prediction's.
+  const int softRow = static_cast<int>(kEngines.size()) + 1;
+  grdHoldout_ = table(softRow + 1, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s},
+                      {2300, 1900, 1900, 1900});
+  for (size_t e = 0; e < kEngines.size(); ++e)
+    grdHoldout_->SetTextMatrix(static_cast<int>(e) + 1, 0,
+                               u"学習・"_s + basYosoLearn::EngineCaption(kEngines[e]));
+  grdHoldout_->SetTextMatrix(softRow, 0, u"ソフト予想"_s);
+  grdHoldout_->setMinimumHeight(135);
   layout->addWidget(grdHoldout_);
 
   grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s}, {1500, 1500, 1500, 1500});
@@ -181,9 +202,10 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   resize(620, 560);
 
   ShowModelInForce();
-  // The engine of the model in force is offered first.
-  if (const auto m = basYosoLearn::CurrentModel(); m && m->engine == basYosoLearn::Engine::Trees)
-    cboEngine_->setCurrentIndex(1);
+  // The engine of the model in force is offered first (without one, the
+  // linear engine).
+  if (const auto m = basYosoLearn::CurrentModel(); m && EngineIndex(m->engine) < cboEngine_->count())
+    cboEngine_->setCurrentIndex(EngineIndex(m->engine));
   const QDate newest = NewestDay();
   dtpTo_->setDate(newest);
   dtpFrom_->setDate(newest.addMonths(-12).addDays(1));
@@ -243,7 +265,7 @@ void frmYosoLearn::cmdFit_Click() {
   std::shared_ptr<const basYosoLearn::FitData> data;
   {
     QPointer<frmYosoLearn> self(this);
-    ReadProgress reading(*job, static_cast<int>(kEngines.size()), [self] {
+    ReadProgress reading(*job, [self] {
       if (self) self->Poll();
     });
     reading_ = true;
@@ -270,16 +292,12 @@ void frmYosoLearn::cmdFit_Click() {
   }
   worker_ = std::thread([job, data] {
     try {
-      // Both engines on the same races, so that their figures of the month
-      // kept out compare.
-      for (size_t e = 0; e < kEngines.size(); ++e) {
-        PartProgress part(*job, static_cast<int>(e), static_cast<int>(kEngines.size()));
-        basYosoLearn::FitReport report;
-        basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, kEngines[e], part, report);
-        std::lock_guard lock(job->mutex);
-        job->models[e] = std::move(m);
-        job->reports[e] = std::move(report);
-      }
+      // The three engines on the same races, so that their figures of the
+      // month kept out compare.
+      basYosoLearn::EngineFits fits;
+      basYosoLearn::FitEngines(*data, *job, fits);
+      std::lock_guard lock(job->mutex);
+      job->fits = std::move(fits);
     } catch (...) {
       std::lock_guard lock(job->mutex);
       job->error = std::current_exception();
@@ -296,9 +314,9 @@ void frmYosoLearn::cmdStop_Click() {
 
 void frmYosoLearn::Poll() {
   if (!job_) return;
-  const int total = job_->total, done = job_->done;
+  const int total = Job::kScale, done = job_->done;
   prgFit_->setMaximum(total);
-  prgFit_->setValue(std::min(done, total));
+  prgFit_->setValue(done);
   if (!job_->finished) {
     lblStatus_->setText(u"学習中 . . .　%1/%2　(%3%)"_s.arg(done).arg(total).arg(100 * done / total));
     return;
@@ -350,12 +368,15 @@ void frmYosoLearn::ShowModelInForce() {
   lblModel_->setText(u"使用中のモデル: データベース %1 の %2 の %3 レースで学習"_s
                          .arg(m->database.isEmpty() ? database : m->database, period)
                          .arg(m->races) +
-                     (m->engine == basYosoLearn::Engine::Trees ? u"（決定木）"_s : QString()) +
+                     (m->engine == basYosoLearn::Engine::Linear
+                          ? QString()
+                          : u"（"_s + basYosoLearn::EngineCaption(m->engine) + u"）"_s) +
                      (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
 }
 
 void frmYosoLearn::ShowReport() {
-  const basYosoLearn::FitReport& r = job_->reports[0];
+  const std::array<basYosoLearn::FitReport, 3>& reports = job_->fits->reports;
+  const basYosoLearn::FitReport& r = reports[0];
   lblStatus_->setText(
       u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
   const auto row = [this](int at, const basYosoLearn::HoldoutFigures& h) {
@@ -367,16 +388,20 @@ void frmYosoLearn::ShowReport() {
     grdHoldout_->SetTextMatrix(at, 2, Percent(h.firstTrifectaHit));
     grdHoldout_->SetTextMatrix(at, 3, QString::number(h.logLikelihood, 'f', 3));
   };
-  row(1, job_->reports[0].learned);
-  row(2, job_->reports[1].learned);
-  row(3, r.soft);
+  for (size_t e = 0; e < kEngines.size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
+  row(static_cast<int>(kEngines.size()) + 1, r.soft);
   ShowCalibration();
 }
 
+// The engine chosen, as an index of kEngines.
+size_t frmYosoLearn::ChosenEngine() const {
+  return static_cast<size_t>(
+      std::clamp(cboEngine_->currentIndex(), 0, static_cast<int>(kEngines.size()) - 1));
+}
+
 void frmYosoLearn::ShowCalibration() {
-  if (!job_ || !job_->finished || job_->error) return;
-  const int engine = std::clamp(cboEngine_->currentIndex(), 0, 1);
-  const basYosoLearn::FitReport& r = job_->reports[static_cast<size_t>(engine)];
+  if (!job_ || !job_->finished || !job_->fits) return;
+  const basYosoLearn::FitReport& r = job_->fits->reports[ChosenEngine()];
   for (int i = 0; i < 10; ++i) {
     const bool has = static_cast<size_t>(i) < r.calibration.size();
     const basYosoLearn::CalibrationRow c =
@@ -388,12 +413,10 @@ void frmYosoLearn::ShowCalibration() {
 }
 
 void frmYosoLearn::cmdSave_Click() {
-  if (!job_) return;
-  const std::optional<basYosoLearn::LearnModel>& model =
-      job_->models[static_cast<size_t>(std::clamp(cboEngine_->currentIndex(), 0, 1))];
-  if (!model) return;
+  if (!job_ || !job_->finished || !job_->fits) return;
+  const basYosoLearn::LearnModel& model = job_->fits->models[ChosenEngine()];
   try {
-    basYosoLearn::SaveModel(*model);
+    basYosoLearn::SaveModel(model);
     saved_ = true;
     cmdSave_->setEnabled(false);
     ShowModelInForce();

@@ -3,12 +3,12 @@
 // period of races to learn from (by default the twelve months up to the
 // newest day with results), the fit on a worker thread with its progress and
 // 中止, then what was learned: the races used, the figures of the month kept
-// out of both engines (the conditional logit and the trees, each fitted on
-// the same races) beside the soft prediction's on the same races, and the
-// calibration of the engine chosen (predicted against observed win share per
-// tenth of the boats); 保存 writes the model of the engine chosen beside the
-// race database in use and puts it in force. A line says which database,
-// period and engine the model in force comes from.
+// out of the three engines (the conditional logit, the trees and the two
+// blended, all fitted on the same races) beside the soft prediction's on the
+// same races, and the calibration of the engine chosen (predicted against
+// observed win share per tenth of the boats); 保存 writes the model of the
+// engine chosen beside the race database in use and puts it in force. A line
+// says which database, period and engine the model in force comes from.
 //
 // Closing the window (Esc, the title bar's ×, 閉じる) stops the reading of
 // the races or the fit; the window stays, modal, until they have stopped,
@@ -54,7 +54,8 @@ class frmYosoLearn : public QDialog {
   QLabel* lblStatus() const { return lblStatus_; }
   QLabel* lblModel() const { return lblModel_; }
   QPushButton* cmdClose() const { return cmdClose_; }
-  // The engine whose model 保存 keeps: 0 the conditional logit, 1 the trees.
+  // The engine whose model 保存 keeps: 0 the conditional logit, 1 the trees,
+  // 2 the two blended (線形＋決定木).
   QComboBox* cboEngine() const { return cboEngine_; }
   // The races are being read (on the window's thread, its events let run).
   bool Reading() const { return reading_; }
@@ -73,6 +74,7 @@ class frmYosoLearn : public QDialog {
   void ShowReport();
   void ShowCalibration();
   void ShowModelInForce();
+  size_t ChosenEngine() const;
 
   struct Job;
   std::shared_ptr<Job> job_;

@@ -6,7 +6,8 @@
 // wants in-sample figures. With --walk-forward MONTHS each month tested is
 // predicted by a model fitted on the MONTHS months before it (in memory).
 // --engine trees fits gradient-boosted trees in place of the conditional
-// logit (with --fit or --walk-forward).
+// logit, --engine blend both, their chances blended (with --fit or
+// --walk-forward).
 // With --strategy value the value strategy bets the tickets of --kinds worth
 // --min-ev at the stored final odds (flat --stake, or --kelly F of the
 // bankroll; --race-cap, --day-cap); with --combined the prediction is
@@ -22,7 +23,7 @@
 // prediction too, stored odds or not.
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
-//                     [--engine linear|trees] [--walk-forward MONTHS] [--in-sample]
+//                     [--engine linear|trees|blend] [--walk-forward MONTHS] [--in-sample]
 //                     --from FROM --to TO [--json]
 //                     [--strategy tickets|value] [--min-ev X] [--kelly F | --stake YEN] [--kinds LIST]
 //                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
@@ -72,7 +73,7 @@ namespace {
 
 const QString kUsage =
     u"usage: vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save] "
-    "[--engine linear|trees] [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] "
+    "[--engine linear|trees|blend] [--walk-forward MONTHS] [--in-sample] --from FROM --to TO [--json] "
     "[--strategy tickets|value] "
     "[--min-ev X] [--kelly F | --stake YEN] [--kinds 3連単,2連単,...] [--race-cap YEN] [--day-cap YEN] "
     "[--bankroll YEN] [--seed N] [--combined] [--combined-months MONTHS] [--explain FILE]"_s;
@@ -92,8 +93,9 @@ const QString kHelp = kUsage +
                       u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
                       u"  --fit FROM TO          fits the learned prediction on those days first\n"
                       u"  --save                 with --fit: keeps the fitted model\n"
-                      u"  --engine linear|trees  with --fit or --walk-forward: what scores the\n"
-                      u"                         boats, a conditional logit (default) or trees\n"
+                      u"  --engine linear|trees|blend  with --fit or --walk-forward: what scores\n"
+                      u"                         the boats, a conditional logit (default), trees,\n"
+                      u"                         or both with each place's chances blended\n"
                       u"  --walk-forward MONTHS  with --mode learned: each month by a model fitted\n"
                       u"                         on the MONTHS months before it\n"
                       u"  --in-sample            allows a --fit period that overlaps FROM..TO\n"
@@ -199,7 +201,7 @@ QString ReadDay(Cursor& c, Arguments& a) {
 
 QString ReadEngine(Cursor& c, Arguments& a) {
   if (!c.value(1) || !basYosoLearn::EngineFromName(*c.value(1), a.engine))
-    return u"--engine takes linear or trees"_s;
+    return u"--engine takes linear, trees or blend"_s;
   a.hasEngine = true;
   c.i += 1;
   return {};

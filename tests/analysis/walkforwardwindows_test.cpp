@@ -18,6 +18,7 @@
 #include "common/viewopeners.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "prediction/basYosoLearn.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
@@ -178,12 +179,21 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardAndSaysHowEachMonthWasPredicted) 
   EXPECT_TRUE(Child<QLabel>(f, u"lblLearn"_s).text().isEmpty());
 }
 
-// With a tree model in force (the learning dialog's choice) the months are
-// fitted by the trees, and their rows say so.
-TEST_F(LearnWindowTest, TheBackTestWalksForwardWithTheEngineOfTheModelInForce) {
-  auto trees = std::make_shared<basYosoLearn::LearnModel>(*ModelOf(QDate(2024, 1, 1), QDate(2024, 1, 31)));
-  trees->engine = basYosoLearn::Engine::Trees;
-  basYosoLearn::InstallModel(trees);
+struct EngineCase {
+  const char* name;
+  basYosoLearn::Engine engine;
+  const char16_t* how;  // the rows of the months fitted
+};
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
+class LearnEngineWindowTest : public LearnWindowTest, public testing::WithParamInterface<EngineCase> {};
+
+// With a model of another engine in force (the learning dialog's choice)
+// the months are fitted by that engine, and their rows say so in full.
+TEST_P(LearnEngineWindowTest, TheBackTestWalksForwardWithTheEngineOfTheModelInForce) {
+  auto model = std::make_shared<basYosoLearn::LearnModel>(*ModelOf(QDate(2024, 1, 1), QDate(2024, 1, 31)));
+  model->engine = GetParam().engine;
+  basYosoLearn::InstallModel(model);
   frmAccount& f = OpenAccount(QDate(2024, 1, 1), QDate(2024, 2, 29));
   WalkForward(f, 1);
   Run(f);
@@ -191,8 +201,19 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardWithTheEngineOfTheModelInForce) {
   EXPECT_TRUE(messages_.empty());
   vt::FlexGrid& grid = Child<vt::FlexGrid>(f, u"grdLearn"_s);
   ASSERT_EQ(grid.Rows(), 3);
-  EXPECT_EQ(Row(grid, 2)[3], u"学習予想（決定木、この期間で学習）"_s);
+  EXPECT_EQ(Row(grid, 2)[3], QString::fromUtf16(GetParam().how));
+  const QFontMetrics fm(grid.font());
+  for (int c = 0; c < grid.Cols(); ++c)
+    EXPECT_LE(fm.horizontalAdvance(grid.TextMatrix(2, c)), vt::TwipsToPixels(grid.ColWidth(c)))
+        << grid.TextMatrix(2, c).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, LearnEngineWindowTest,
+    testing::Values(EngineCase{"trees", basYosoLearn::Engine::Trees, u"学習予想（決定木、この期間で学習）"},
+                    EngineCase{"blend", basYosoLearn::Engine::Blend,
+                               u"学習予想（線形＋決定木、この期間で学習）"}),
+    [](const testing::TestParamInfo<EngineCase>& i) { return std::string(i.param.name); });
 
 // "中止" while the months are fitted: the run ends as a stopped run does,
 // without a message, without figures.

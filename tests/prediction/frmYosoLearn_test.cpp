@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
 #include "support/racefixture.h"
@@ -132,6 +135,26 @@ class YosoLearnFitWindowTest : public testing::Test {
     yosotest::CloseRaceDatabase();
   }
 
+  // Clicks 学習開始 and waits for the fit to end.
+  static void Fit(frmYosoLearn& dlg) {
+    QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
+    for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
+    QTest::qWait(150);
+    ASSERT_FALSE(dlg.Fitting());
+  }
+  // Every cell of the grid fits its column, and every row its height.
+  static void ExpectWhole(vt::FlexGrid& grd) {
+    const QFontMetrics fm(grd.font());
+    int height = 0;
+    for (int r = 0; r < grd.Rows(); ++r) {
+      height += grd.RowHeight(r);
+      for (int c = 0; c < grd.Cols(); ++c)
+        EXPECT_LE(fm.horizontalAdvance(grd.TextMatrix(r, c)), vt::TwipsToPixels(grd.ColWidth(c)))
+            << grd.TextMatrix(r, c).toStdString();
+    }
+    EXPECT_LE(vt::TwipsToPixels(height), grd.viewport()->height()) << grd.Rows() << " rows";
+  }
+
   QTemporaryDir dir_;
   QString saved_;
 };
@@ -150,20 +173,38 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   EXPECT_TRUE(status.contains(u"学習レース数 3456 レース（最後の１か月 288 レースで確認）"_s))
       << status.toStdString();
   // The winner is the best win rate: the learned prediction finds it nearly
-  // always, by either engine, the soft one, which weighs much else, less
+  // always, by every engine, the soft one, which weighs much else, less
   // often.
   const auto percent = [&dlg](int row) { return dlg.grdHoldout()->TextMatrix(row, 1).chopped(1).toDouble(); };
+  EXPECT_EQ(dlg.grdHoldout()->Rows(), 5);
   EXPECT_EQ(dlg.grdHoldout()->TextMatrix(1, 0), u"学習・線形"_s);
   EXPECT_EQ(dlg.grdHoldout()->TextMatrix(2, 0), u"学習・決定木"_s);
-  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(3, 0), u"ソフト予想"_s);
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(3, 0), u"学習・線形＋決定木"_s);
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(4, 0), u"ソフト予想"_s);
   // The trees step where the linear score slopes: on these few races they
-  // come a little behind.
-  for (const auto& [row, floor] : {std::pair{1, 90.0}, std::pair{2, 85.0}}) {
+  // come a little behind; the blend reads the month with weights fitted on
+  // its other half, so it may come behind either.
+  for (const auto& [row, floor] : {std::pair{1, 90.0}, std::pair{2, 85.0}, std::pair{3, 85.0}}) {
     EXPECT_GT(percent(row), floor) << dlg.grdHoldout()->TextMatrix(row, 1).toStdString();
-    EXPECT_GT(percent(row), percent(3)) << dlg.grdHoldout()->TextMatrix(3, 1).toStdString();
+    EXPECT_GT(percent(row), percent(4)) << dlg.grdHoldout()->TextMatrix(4, 1).toStdString();
+    EXPECT_FALSE(dlg.grdHoldout()->TextMatrix(row, 2).isEmpty()) << row;
     EXPECT_LT(dlg.grdHoldout()->TextMatrix(row, 3).toDouble(), 0) << row;
   }
   EXPECT_FALSE(dlg.grdCalibration()->TextMatrix(10, 1).isEmpty());
+  // What it shows fits its controls: the cells their columns, the rows the
+  // grids, the engines the choice.
+  ExpectWhole(*dlg.grdHoldout());
+  ExpectWhole(*dlg.grdCalibration());
+  QComboBox& engines = *dlg.cboEngine();
+  EXPECT_EQ(engines.count(), 3);
+  EXPECT_EQ(engines.itemText(2), u"線形＋決定木"_s);
+  QStyleOptionComboBox option;
+  option.initFrom(&engines);
+  const QRect field =
+      engines.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &engines);
+  for (int i = 0; i < engines.count(); ++i)
+    EXPECT_LE(engines.fontMetrics().horizontalAdvance(engines.itemText(i)), field.width())
+        << engines.itemText(i).toStdString();
   EXPECT_FALSE(basYosoLearn::HasModel());
   ASSERT_TRUE(dlg.cmdSave()->isEnabled());
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
@@ -203,33 +244,86 @@ TEST_F(YosoLearnFitWindowTest, SaysTheModelFileWasRefusedAndSavesANewOneOverIt) 
       << dlg.lblModel()->text().toStdString();
 }
 
+struct EngineCase {
+  const char* name;
+  basYosoLearn::Engine engine;
+  int index;                // in the choice 予想エンジン
+  const char16_t* caption;  // in the line of the model in force
+};
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
+class YosoLearnEngineTest : public YosoLearnFitWindowTest, public testing::WithParamInterface<EngineCase> {};
+
 // The engine chosen after the fit is the one saved and put in force; the
 // calibration shown follows the choice.
-TEST_F(YosoLearnFitWindowTest, SavesTheTreesWhenTheyAreChosen) {
+TEST_P(YosoLearnEngineTest, SavesTheEngineChosen) {
   frmYosoLearn dlg;
   dlg.show();
   EXPECT_EQ(dlg.cboEngine()->currentIndex(), 0);
-  QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
-  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
-  QTest::qWait(150);
-  ASSERT_FALSE(dlg.Fitting());
-  const QString linear = dlg.grdCalibration()->TextMatrix(10, 1);
-  dlg.cboEngine()->setCurrentIndex(1);
-  EXPECT_NE(dlg.grdCalibration()->TextMatrix(10, 1), linear);
+  Fit(dlg);
+  // The three engines fitted on the same races apart from the window.
+  struct Quiet final : basYosoLearn::FitProgress {
+    void Step(int, int) override {}
+    bool Cancelled() override { return false; }
+  } quiet;
+  basYosoLearn::EngineFits fits;
+  basYosoLearn::FitEngines(
+      *basYosoLearn::ReadFitData({vt::ToSerial(dlg.dtpFrom()->date()), vt::ToSerial(dlg.dtpTo()->date())},
+                                 quiet),
+      quiet, fits);
+  const auto calibration = [](const basYosoLearn::FitReport& r) {
+    QStringList cells;
+    for (const basYosoLearn::CalibrationRow& c : r.calibration)
+      cells << QString::number(c.predicted, 'f', 3) + u'|' + QString::number(c.observed, 'f', 3);
+    return cells;
+  };
+  const auto shown = [&dlg] {
+    QStringList cells;
+    for (int r = 1; r <= 10; ++r)
+      cells << dlg.grdCalibration()->TextMatrix(r, 1) + u'|' + dlg.grdCalibration()->TextMatrix(r, 2);
+    return cells;
+  };
+  EXPECT_EQ(shown(), calibration(fits.reports[0]));
+  // Chosen from the keyboard, as the user does.
+  dlg.cboEngine()->setFocus();
+  for (int i = 0; i < GetParam().index; ++i) QTest::keyClick(dlg.cboEngine(), Qt::Key_Down);
+  ASSERT_EQ(dlg.cboEngine()->currentIndex(), GetParam().index);
+  EXPECT_EQ(shown(), calibration(fits.reports[static_cast<size_t>(GetParam().index)]));
   ASSERT_TRUE(dlg.cmdSave()->isEnabled());
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  // The file holds the engine chosen, with the figures of its row.
+  QFile file(basYosoLearn::ModelFilePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const basYosoLearn::LearnModel saved = basYosoLearn::ParseModel(file.readAll());
+  EXPECT_EQ(saved.engine, GetParam().engine);
+  const int row = GetParam().index + 1;
+  EXPECT_EQ(QString::number(100 * saved.holdoutWinHit, 'f', 1) + u'%', dlg.grdHoldout()->TextMatrix(row, 1));
+  EXPECT_EQ(QString::number(saved.holdoutLogLikelihood, 'f', 3), dlg.grdHoldout()->TextMatrix(row, 3));
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->engine, GetParam().engine);
   basYosoLearn::InstallModel(nullptr);
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->engine, basYosoLearn::Engine::Trees);
-  EXPECT_TRUE(dlg.lblModel()->text().contains(u"（決定木）"_s)) << dlg.lblModel()->text().toStdString();
-  // Opened again, the dialog offers the engine of the model in force.
+  EXPECT_EQ(basYosoLearn::CurrentModel()->engine, GetParam().engine);
+  const QString caption = QString::fromUtf16(GetParam().caption);
+  EXPECT_TRUE(dlg.lblModel()->text().contains(caption)) << dlg.lblModel()->text().toStdString();
+  // Opened again, the dialog offers the engine of the model in force and
+  // names it in a line that fits.
   frmYosoLearn again;
-  EXPECT_EQ(again.cboEngine()->currentIndex(), 1);
+  again.show();
+  EXPECT_EQ(again.cboEngine()->currentIndex(), GetParam().index);
+  EXPECT_TRUE(again.lblModel()->text().contains(caption)) << again.lblModel()->text().toStdString();
+  EXPECT_LE(again.lblModel()->heightForWidth(again.lblModel()->width()), again.lblModel()->height());
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Engines, YosoLearnEngineTest,
+    testing::Values(EngineCase{"trees", basYosoLearn::Engine::Trees, 1, u"（決定木）"},
+                    EngineCase{"blend", basYosoLearn::Engine::Blend, 2, u"（線形＋決定木）"}),
+    [](const testing::TestParamInfo<EngineCase>& i) { return std::string(i.param.name); });
+
 // The bar only goes forward, on one scale from the reading of the races
-// through both engines' fits.
+// through the three engines' fits.
 TEST_F(YosoLearnFitWindowTest, ItsProgressOnlyGoesForward) {
   frmYosoLearn dlg;
   dlg.show();
