@@ -1168,14 +1168,21 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // alone the orders given below 0.1 % came in 2.4 standard deviations
   // above their expected hits (-3.8172), now 1.2 below; every group
   // within the 99 % interval, those below 0.2 % within the 95 %.
-  const Outcome trees = Backtest(
-      QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"trees"_s, u"--walk-forward"_s, u"3"_s} + test,
-      dir.path(), 280000);
-  ASSERT_EQ(trees.status, 0) << trees.err.toStdString();
-  const QJsonObject t = Json(trees);
-  std::printf("trees    %7d %8.4f %8.4f %9.4f\n", t.value(u"races"_s).toInt(),
-              t.value(u"win_hit"_s).toDouble(), t.value(u"log_likelihood"_s).toDouble(),
-              kind(t, u"3連単"_s, u"first_ticket_hit"_s));
+  // Each month by `engine` fitted on the three months before it, its
+  // figures printed.
+  const auto walkBy = [&](const QString& engine) {
+    const Outcome o = Backtest(
+        QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine, u"--walk-forward"_s, u"3"_s} + test,
+        dir.path(), 280000);
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    const QJsonObject j = o.status == 0 ? Json(o) : QJsonObject();
+    std::printf("%-8s %7d %8.4f %8.4f %9.4f %8.4f\n", engine.toUtf8().constData(),
+                j.value(u"races"_s).toInt(), j.value(u"win_hit"_s).toDouble(),
+                j.value(u"log_likelihood"_s).toDouble(), kind(j, u"3連単"_s, u"first_ticket_hit"_s),
+                TrifectaLogLikelihood(j));
+    return j;
+  };
+  const QJsonObject t = walkBy(u"trees"_s);
   EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
   EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
   EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.199);
@@ -1224,14 +1231,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // month it also reads the winner and the 3連単 order better than either
   // engine (-1.1901 and -1.1946 against the linear engine's -1.1911 and
   // -1.1958).
-  const Outcome blend = Backtest(
-      QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, u"blend"_s, u"--walk-forward"_s, u"3"_s} + test,
-      dir.path(), 280000);
-  ASSERT_EQ(blend.status, 0) << blend.err.toStdString();
-  const QJsonObject b = Json(blend);
-  std::printf("blend    %7d %8.4f %8.4f %9.4f %8.4f\n", b.value(u"races"_s).toInt(),
-              b.value(u"win_hit"_s).toDouble(), b.value(u"log_likelihood"_s).toDouble(),
-              kind(b, u"3連単"_s, u"first_ticket_hit"_s), TrifectaLogLikelihood(b));
+  const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() + 0.0008);
   EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0015);
