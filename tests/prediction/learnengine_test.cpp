@@ -423,7 +423,8 @@ using basYosoLearn::BlendWeights;
 // A blend by hand of a random linear model whose later places read the
 // placed boats' courses and random trees of their own columns, with the
 // powers given; `linearTenji` / `treesTenji`: whether each engine's
-// with-exhibition model was fitted (neither: the blend has none).
+// with-exhibition model was fitted (neither: the blend has none, as a fit
+// leaves it; one of them: a coefficient, or the trees, missing).
 LearnModel BlendModel(const BlendWeights& pre, const BlendWeights& tenji, bool linearTenji = true,
                       bool treesTenji = true) {
   LearnModel m = yosotest::PlacedModel(4);
@@ -606,8 +607,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BlendCase>& i) { return std::to_string(i.index); });
 
 // A blend's explanation of a race: each boat's themes and base add up to
-// its score, whose softmax is the blend's chance to win, before and with
-// the exhibition, whichever engine the powers favour.
+// its score, the engines' scores by their powers to win, whose softmax is
+// the blend's chance to win, before and with the exhibition, whichever
+// engine the powers favour; so is the softmax of the sums of the parts of
+// the scores to win.
 TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWin) {
   const std::pair<const char*, BlendWeights> powers[] = {
       {"linear-heavy", {{0.9, 0.8, 0.85}, {0.1, 0.2, 0.15}}},
@@ -636,6 +639,17 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
           learnexplain::Explain(basYosoLearn::EnginePart(m, Engine::Trees), senshu, false, second, 4);
       const BlendWeights& used = second ? tenji : w;
       ASSERT_EQ(race.starters, 6);
+      // And the parts of the scores to win as the model gives them.
+      const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
+      EXPECT_EQ(terms.tenji, second);
+      const auto width = static_cast<size_t>(terms.features) + 1;
+      ASSERT_EQ(terms.terms.size(), 6 * width);
+      std::array<double, 6> sums{};
+      double z = 0;
+      for (size_t r = 0; r < 6; ++r) {
+        for (size_t k = 0; k < width; ++k) sums[r] += terms.terms[r * width + k];
+        z += std::exp(sums[r]);
+      }
       for (size_t r = 0; r < 6; ++r) {
         const auto boat = static_cast<size_t>(race.boat[r]);
         const learnexplain::BoatExplanation& b = x.boats[boat];
@@ -646,6 +660,7 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
                     used.linear[0] * linear.boats[boat].score + used.trees[0] * trees.boats[boat].score, 1e-9)
             << "row " << r;
         EXPECT_NEAR(b.chance, p.first[r], 1e-6) << "row " << r;
+        EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << "row " << r;
       }
     }
   }
@@ -919,26 +934,33 @@ const std::vector<size_t>& PlainFeatures() {
   return found;
 }
 
-// Generated races of the first model's features, `perMonth` a month from
-// January to May 2024: the winner by a softmax of two of the features, with
-// `product` times the product of two others (which no linear score
+// Generated races of the first model's features (of the second's, known
+// with the exhibition, when `tenji`), `perMonth` a month from January to
+// May 2024: the winner by a softmax of two of the first model's features,
+// with `product` times the product of two others (which no linear score
 // expresses) and `spread` times each of ten more (a linear score that trees
 // only come near), the later places by another.
-std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300, double product = 0, double spread = 0) {
+std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300, double product = 0, double spread = 0,
+                                             bool tenji = false) {
   std::mt19937 rng(11);
   std::vector<basYosoLearn::FitRace> races;
-  const size_t p = basYosoLearn::FeatureNames(false).size();
-  const std::vector<size_t>& plain = PlainFeatures();
+  const size_t p = basYosoLearn::FeatureNames(tenji).size();
+  // A first model's feature in the race's rows.
+  const auto column = [tenji](size_t k) {
+    return tenji ? static_cast<size_t>(basYosoLearn::PreColumns()[k]) : k;
+  };
+  std::vector<size_t> plain;
+  for (const size_t k : PlainFeatures()) plain.push_back(column(k));
   for (int month = 1; month <= 5; ++month) {
     for (int k = 0; k < perMonth; ++k) {
       basYosoLearn::FitRace r;
       r.date = vt::ToSerial(2024, month, 1 + k % 28);
       r.lngRaceID = static_cast<qint32>(r.date) * 100 + k % 100;
-      r.features = RandomRace(false, rng);
+      r.features = RandomRace(tenji, rng);
       std::vector<double> w;
       for (size_t b = 0; b < 6; ++b) {
         const float* x = r.features.x.data() + b * p;
-        double score = x[12] + 0.5 * x[20] + product * x[plain.at(0)] * x[plain.at(1)];
+        double score = x[column(12)] + 0.5 * x[column(20)] + product * x[plain.at(0)] * x[plain.at(1)];
         for (size_t f = 2; f < 12; ++f) score += spread * x[plain.at(f)];
         w.push_back(std::exp(score));
       }
@@ -947,7 +969,7 @@ std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300, double product 
         std::vector<double> v;
         for (int b : left)
           v.push_back(st == 0 ? w[static_cast<size_t>(b)]
-                              : std::exp(r.features.x[static_cast<size_t>(b) * p + 30]));
+                              : std::exp(r.features.x[static_cast<size_t>(b) * p + column(30)]));
         const size_t at = static_cast<size_t>(std::discrete_distribution<int>(v.begin(), v.end())(rng));
         r.place[st] = left[at];
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
@@ -1071,6 +1093,29 @@ TEST(LearnEngineFitTest, AStopEndsTheTreesFitWithItsReason) {
 
 // ---- The blend's fit ----
 
+// Every `step`-th race predicted by a fitted blend: every order as the blend
+// of the linear model and the trees fitted with it (by the powers of the
+// model that predicts the race), and as `back`, its file read back, to the
+// bit.
+void ExpectBlendOfItsEngines(const LearnModel& blend, const LearnModel& back, const LearnModel& linear,
+                             const LearnModel& trees, const std::vector<basYosoLearn::FitRace>& races,
+                             size_t step = 97) {
+  for (size_t k = 0; k < races.size(); k += step) {
+    const RaceFeatures& race = races[k].features;
+    RaceProbabilities p, q, l, t, b;
+    basYosoLearn::ModelProbabilities(blend, race, p);
+    basYosoLearn::ModelProbabilities(back, race, q);
+    basYosoLearn::ModelProbabilities(linear, race, l);
+    basYosoLearn::ModelProbabilities(trees, race, t);
+    const bool second = race.tenji && basYosoLearn::TenjiFitted(blend);
+    basYosoLearn::BlendChains(l, t, second ? blend.blendTenji : blend.blendPre, b);
+    ASSERT_EQ(p.third, b.third) << k;
+    ASSERT_EQ(p.first, q.first) << k;
+    ASSERT_EQ(p.second, q.second) << k;
+    ASSERT_EQ(p.third, q.third) << k;
+  }
+}
+
 // The three engines fitted on one reading: the linear model and the trees
 // as each is fitted alone, and their blend, which holds them both; each
 // with its figures of the month kept out. The blend's file gives it back
@@ -1115,14 +1160,7 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
   const QByteArray file = basYosoLearn::FormatModel(blend);
   const LearnModel back = basYosoLearn::ParseModel(file);
   EXPECT_EQ(basYosoLearn::FormatModel(back), file);
-  for (size_t k = 0; k < races.size(); k += 97) {
-    RaceProbabilities p, q;
-    basYosoLearn::ModelProbabilities(blend, races[k].features, p);
-    basYosoLearn::ModelProbabilities(back, races[k].features, q);
-    ASSERT_EQ(p.first, q.first) << k;
-    ASSERT_EQ(p.second, q.second) << k;
-    ASSERT_EQ(p.third, q.third) << k;
-  }
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], races);
 
   basYosoLearn::FitReport alone;
   const LearnModel fitted = basYosoLearn::FitModel(*data, Engine::Blend, steps, alone);
@@ -1130,6 +1168,45 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
   EXPECT_EQ(alone.learned.winHit, fits.reports[2].learned.winHit);
   EXPECT_EQ(alone.learned.logLikelihood, fits.reports[2].learned.logLikelihood);
   basData::intYosoIndicator = indicator;
+}
+
+// A blend fitted on races known with the exhibition has the
+// with-exhibition model of both engines, and powers of its own for it; its
+// file gives it back predicting every order to the bit, before and with
+// the exhibition.
+TEST(LearnBlendFitTest, ABlendWithTheExhibitionModelSurvivesItsFile) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800, 0, 0, true);
+  const auto data = basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)}, races);
+  CountSteps steps;
+  basYosoLearn::EngineFits fits;
+  basYosoLearn::FitEngines(*data, steps, fits);
+  const LearnModel& blend = fits.models[2];
+  ASSERT_TRUE(basYosoLearn::TenjiFitted(blend));
+  EXPECT_EQ(blend.tenjiRaces, 4000);
+  EXPECT_NE(blend.blendTenji.linear, blend.blendPre.linear);
+  for (size_t st = 0; st < 3; ++st) {
+    EXPECT_DOUBLE_EQ(blend.blendTenji.linear[st] + blend.blendTenji.trees[st], 1) << st;
+    EXPECT_EQ(blend.treeTenji[st].booster, fits.models[1].treeTenji[st].booster) << st;
+  }
+  const QByteArray file = basYosoLearn::FormatModel(blend);
+  EXPECT_TRUE(file.contains("\nblend\ttenji\t"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_TRUE(basYosoLearn::FormatModel(back) == file);
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], races);
+  // The same races before their exhibition: the first models'.
+  std::vector<basYosoLearn::FitRace> before;
+  for (size_t k = 0; k < races.size(); k += 97) {
+    basYosoLearn::FitRace& r = before.emplace_back(races[k]);
+    r.features.tenji = false;
+    std::vector<float> x;
+    const size_t q = basYosoLearn::FeatureNames(true).size();
+    for (size_t b = 0; b < 6; ++b) {
+      for (const int c : basYosoLearn::PreColumns())
+        x.push_back(r.features.x[b * q + static_cast<size_t>(c)]);
+    }
+    r.features.x = std::move(x);
+  }
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], before, 1);
 }
 
 // A month kept out of one race: whatever its result, every engine, the
