@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <random>
 
 #include "common/frmMsgBox.h"
@@ -1238,6 +1239,7 @@ TEST(LearnBlendFitTest, TheMonthKeptOutIsMeasuredByModelsThatNeverSawItsResults)
         if (row.observed == 1) winner = row.predicted;
       }
       ASSERT_EQ(chances[run][k].size(), 6u) << k;
+      EXPECT_NEAR(std::accumulate(chances[run][k].begin(), chances[run][k].end(), 0.0), 1, 1e-9) << k;
       EXPECT_NEAR(r.learned.logLikelihood, std::log(winner), 1e-12) << k;
     }
   }
