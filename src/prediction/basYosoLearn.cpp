@@ -515,20 +515,33 @@ const std::vector<int>& PreColumns() {
   return columns;
 }
 
-bool TenjiFitted(const LearnModel& model) {
-  if (model.engine == Engine::Blend)
-    return TenjiFitted(EnginePart(model, Engine::Linear)) && TenjiFitted(EnginePart(model, Engine::Trees));
-  if (model.engine == Engine::Trees) {
-    for (const TreeStage& st : model.treeTenji) {
-      if (!st.booster) return false;
-    }
-    return model.tenjiRaces >= kMinFitRaces;
+namespace {
+
+// Whether the model holds the trees, or the coefficients, of a fitted
+// with-exhibition model, whatever its engine.
+bool TreesTenjiFitted(const LearnModel& model) {
+  for (const TreeStage& st : model.treeTenji) {
+    if (!st.booster) return false;
   }
+  return model.tenjiRaces >= kMinFitRaces;
+}
+
+bool LinearTenjiFitted(const LearnModel& model) {
   const size_t p = FeatureNames(true).size();
   for (const LearnStage& st : model.tenji) {
     if (st.coef.size() != p + static_cast<size_t>(st.placed)) return false;
   }
   return model.tenjiRaces >= kMinFitRaces;
+}
+
+}  // namespace
+
+bool TenjiFitted(const LearnModel& model) {
+  switch (model.engine) {
+    case Engine::Blend: return LinearTenjiFitted(model) && TreesTenjiFitted(model);
+    case Engine::Trees: return TreesTenjiFitted(model);
+    default: return LinearTenjiFitted(model);
+  }
 }
 
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
@@ -768,6 +781,9 @@ int MarkedStarter(const RaceProbabilities& p) {
 LearnModel EnginePart(const LearnModel& model, Engine engine) {
   LearnModel m = model;
   m.engine = engine;
+  // A blend predicts a race known with the exhibition by its first models
+  // unless both engines fitted their second: so does its part of either.
+  if (model.engine == Engine::Blend && !TenjiFitted(model)) m.tenjiRaces = 0;
   return m;
 }
 

@@ -148,7 +148,9 @@ struct LearnModel {
 };
 
 // The part of a blend (Engine::Blend) of one engine, as a model of that
-// engine alone (the same period, races and figures).
+// engine alone (the same period, races and figures) that predicts every
+// race as the blend's part does: without a with-exhibition model when the
+// blend has none, though that engine fitted one.
 LearnModel EnginePart(const LearnModel& model, Engine engine);
 
 // The fewest races with results a fit takes, and the fewest with the

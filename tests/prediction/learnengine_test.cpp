@@ -1,7 +1,9 @@
-// The learned prediction's tree engine in the model: its chances, its model
-// file, and the refusal of a model file (trees of either kind of rows, or a
-// linear model of version 4) that is damaged or of another version, after which the learned mode
-// predicts as the soft one; the walk forward of either engine.
+// The learned prediction's tree engine and the blend of both engines in the
+// model: their chances, explanations and model files, and the refusal of a
+// model file (trees of either kind of rows, a linear model of version 4 or a
+// blend) that is damaged or of another version, after which the learned
+// mode predicts as the soft one; the walk forward of every engine; the
+// blend's fit.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <random>
 
 #include "common/frmMsgBox.h"
@@ -414,14 +417,272 @@ TEST(LearnEngineTest, ALinearModelIsStillWrittenAsBefore) {
   EXPECT_EQ(basYosoLearn::ParseModel(file).engine, Engine::Linear);
 }
 
+// ---- The blend of the two engines ----
+
+using basYosoLearn::BlendWeights;
+
+// A blend by hand of a random linear model whose later places read the
+// placed boats' courses and random trees of their own columns, with the
+// powers given; `linearTenji` / `treesTenji`: whether each engine's
+// with-exhibition model was fitted (neither: the blend has none, as a fit
+// leaves it; one of them: a coefficient, or the trees, missing).
+LearnModel BlendModel(const BlendWeights& pre, const BlendWeights& tenji, bool linearTenji = true,
+                      bool treesTenji = true) {
+  LearnModel m = yosotest::PlacedModel(4);
+  const LearnModel trees = TreeModel(true, Rows::Own);
+  m.engine = Engine::Blend;
+  std::copy(std::begin(trees.treePre), std::end(trees.treePre), std::begin(m.treePre));
+  std::copy(std::begin(trees.treeTenji), std::end(trees.treeTenji), std::begin(m.treeTenji));
+  m.blendPre = pre;
+  m.blendTenji = tenji;
+  if (!linearTenji && !treesTenji) {
+    m.tenjiRaces = 0;
+    m.blendTenji = BlendWeights{};
+  }
+  if (!linearTenji && treesTenji) m.tenji[1].coef.pop_back();
+  if (!treesTenji) {
+    for (TreeStage& st : m.treeTenji) st.booster = nullptr;
+  }
+  return m;
+}
+
+// The race with the starters of `boats` only (their rows of it), in boat
+// order.
+RaceFeatures Starters(const RaceFeatures& race, const std::vector<int>& boats) {
+  const size_t p = race.x.size() / static_cast<size_t>(race.starters);
+  RaceFeatures out = race;
+  out.starters = static_cast<int>(boats.size());
+  out.x.clear();
+  for (size_t r = 0; r < boats.size(); ++r) {
+    out.boat[r] = boats[r];
+    const auto from = race.x.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(boats[r]) * p);
+    out.x.insert(out.x.end(), from, from + static_cast<std::ptrdiff_t>(p));
+  }
+  return out;
+}
+
+struct BlendCase {
+  const char* name;
+  bool raceTenji;           // the race's exhibition is known
+  std::vector<int> boats;   // that start
+  bool linearTenji = true;  // each engine's with-exhibition model fitted
+  bool treesTenji = true;
+  bool second = false;  // the blend predicts the race with its with-exhibition models
+};
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class BlendChancesTest : public testing::TestWithParam<BlendCase> {};
+
+// Every order's chance by a blend is the blend of its two engines' own
+// chains (each engine's part as a model of its own), to the bit, with the
+// powers of the model that predicts the race; the blend is the product of
+// the engines' chances given the places before, each to its power, over the
+// boats left; a race's orders add up to one; the model's file gives it back
+// predicting every order to the bit; and the parts of the scores to win add
+// up to the blend's chances to win.
+TEST_P(BlendChancesTest, AreTheProductOfTheEnginesPowersOverTheBoatsLeft) {
+  const BlendCase& c = GetParam();
+  std::mt19937 rng(31);
+  // Powers that favour neither engine the same way at the three places, nor
+  // add up to one, and others with the exhibition.
+  const BlendWeights pre{{0.8, 0.35, 1.4}, {0.3, 0.9, 0.2}}, tenji{{0.2, 1.1, 0.6}, {0.9, 0.4, 0.5}};
+  const LearnModel m = BlendModel(pre, tenji, c.linearTenji, c.treesTenji);
+  ASSERT_EQ(basYosoLearn::TenjiFitted(m), c.linearTenji && c.treesTenji);
+  const RaceFeatures race = Starters(RandomRace(c.raceTenji, rng), c.boats);
+  const int n = race.starters;
+  const BlendWeights& w = c.second ? tenji : pre;
+
+  RaceProbabilities got, linear, trees, blended;
+  basYosoLearn::ModelProbabilities(m, race, got);
+  basYosoLearn::ModelProbabilities(basYosoLearn::EnginePart(m, Engine::Linear), race, linear);
+  basYosoLearn::ModelProbabilities(basYosoLearn::EnginePart(m, Engine::Trees), race, trees);
+  basYosoLearn::BlendChains(linear, trees, w, blended);
+  // Each engine alone, by the models the blend predicts with.
+  RaceProbabilities ownLinear, ownTrees;
+  basYosoLearn::ChainProbabilities(c.second ? m.tenji : m.pre, race, ownLinear);
+  learntrees::ChainProbabilities(c.second ? m.treeTenji : m.treePre, race, ownTrees);
+  ASSERT_EQ(got.starters, n);
+
+  // The chance of `b` at a place given the places before by the powers
+  // `wl` of the linear engine's chances there `l` and `wt` of the trees'
+  // `t`, over the boats left `left`.
+  const auto place = [](double wl, double wt, const std::vector<double>& l, const std::vector<double>& t,
+                        size_t b) {
+    double sum = 0;
+    for (size_t k = 0; k < l.size(); ++k) sum += std::pow(l[k], wl) * std::pow(t[k], wt);
+    return std::pow(l[b], wl) * std::pow(t[b], wt) / sum;
+  };
+  const auto all = [n] {
+    std::vector<size_t> v;
+    for (int k = 0; k < n; ++k) v.push_back(static_cast<size_t>(k));
+    return v;
+  }();
+  double orders = 0;
+  for (const size_t i : all) {
+    EXPECT_EQ(linear.first[i], ownLinear.first[i]) << i;
+    EXPECT_EQ(trees.first[i], ownTrees.first[i]) << i;
+    ASSERT_EQ(got.first[i], blended.first[i]) << i;
+    std::vector<double> l1, t1;
+    for (const size_t k : all) l1.push_back(linear.first[k]), t1.push_back(trees.first[k]);
+    const double p1 = place(w.linear[0], w.trees[0], l1, t1, i);
+    EXPECT_NEAR(got.first[i], p1, 1e-12) << i;
+    if (n < 2) continue;
+    std::vector<size_t> left2;
+    std::vector<double> l2, t2;
+    for (const size_t j : all) {
+      if (j == i) continue;
+      left2.push_back(j);
+      l2.push_back(linear.second[i][j] / linear.first[i]);
+      t2.push_back(trees.second[i][j] / trees.first[i]);
+    }
+    for (size_t b = 0; b < left2.size(); ++b) {
+      const size_t j = left2[b];
+      ASSERT_EQ(got.second[i][j], blended.second[i][j]) << i << "-" << j;
+      const double p2 = p1 * place(w.linear[1], w.trees[1], l2, t2, b);
+      EXPECT_NEAR(got.second[i][j], p2, 1e-12) << i << "-" << j;
+      if (n < 3) {
+        orders += got.second[i][j];
+        continue;
+      }
+      std::vector<size_t> left3;
+      std::vector<double> l3, t3;
+      for (const size_t k : all) {
+        if (k == i || k == j) continue;
+        left3.push_back(k);
+        l3.push_back(linear.third[i][j][k] / linear.second[i][j]);
+        t3.push_back(trees.third[i][j][k] / trees.second[i][j]);
+      }
+      for (size_t d = 0; d < left3.size(); ++d) {
+        const size_t k = left3[d];
+        ASSERT_EQ(got.third[i][j][k], blended.third[i][j][k]) << i << "-" << j << "-" << k;
+        EXPECT_NEAR(got.third[i][j][k], p2 * place(w.linear[2], w.trees[2], l3, t3, d), 1e-12)
+            << i << "-" << j << "-" << k;
+        orders += got.third[i][j][k];
+      }
+    }
+  }
+  EXPECT_NEAR(orders, 1, 1e-12);
+  // Not either engine's alone.
+  EXPECT_NE(got.first, linear.first);
+  EXPECT_NE(got.first, trees.first);
+
+  // Its file, read back, predicts every order to the bit.
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  if (c.linearTenji == c.treesTenji) {
+    EXPECT_TRUE(file.startsWith("YosoLearn\t6\nengine\tblend\n"));
+    const LearnModel back = basYosoLearn::ParseModel(file);
+    EXPECT_EQ(back.engine, Engine::Blend);
+    EXPECT_EQ(basYosoLearn::FormatModel(back), file);
+    RaceProbabilities again;
+    basYosoLearn::ModelProbabilities(back, race, again);
+    EXPECT_EQ(again.first, got.first);
+    EXPECT_EQ(again.second, got.second);
+    EXPECT_EQ(again.third, got.third);
+  }
+
+  // The parts of the scores to win: their softmax is the blend's chance.
+  const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
+  EXPECT_EQ(terms.tenji, c.second);
+  const auto width = static_cast<size_t>(terms.features) + 1;
+  ASSERT_EQ(terms.terms.size(), static_cast<size_t>(n) * width);
+  std::vector<double> score(static_cast<size_t>(n));
+  double z = 0;
+  for (const size_t r : all) {
+    for (size_t k = 0; k < width; ++k) score[r] += terms.terms[r * width + k];
+    z += std::exp(score[r]);
+  }
+  for (const size_t r : all) EXPECT_NEAR(std::exp(score[r]) / z, got.first[r], 1e-5) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlendChancesTest,
+    testing::Values(
+        BlendCase{"before the exhibition", false, {0, 1, 2, 3, 4, 5}},
+        BlendCase{"with the exhibition", true, {0, 1, 2, 3, 4, 5}, true, true, true},
+        BlendCase{"four starters", false, {0, 2, 3, 5}},
+        BlendCase{"four starters with the exhibition", true, {1, 2, 4, 5}, true, true, true},
+        BlendCase{"two starters", false, {1, 4}},
+        BlendCase{"no model with the exhibition", true, {0, 1, 2, 3, 4, 5}, false, false},
+        BlendCase{"the trees without the exhibition model", true, {0, 1, 2, 3, 4, 5}, true, false},
+        BlendCase{"the linear engine without the exhibition model", true, {0, 1, 2, 3, 5}, false, true}),
+    [](const testing::TestParamInfo<BlendCase>& i) { return std::to_string(i.index); });
+
+// A blend's explanation of a race: each boat's themes and base add up to
+// its score, the engines' scores by their powers to win, whose softmax is
+// the blend's chance to win, before and with the exhibition, whichever
+// engine the powers favour; so is the softmax of the sums of the parts of
+// the scores to win.
+TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWin) {
+  const std::pair<const char*, BlendWeights> powers[] = {
+      {"linear-heavy", {{0.9, 0.8, 0.85}, {0.1, 0.2, 0.15}}},
+      {"trees-heavy", {{0.15, 0.3, 0.2}, {0.85, 0.7, 0.8}}},
+      {"sharpened", {{1.3, 1, 1}, {0.6, 0.2, 0.2}}},
+  };
+  for (const auto& [name, w] : powers) {
+    // With the exhibition the powers the other way round.
+    const BlendWeights tenji{w.trees, w.linear};
+    const LearnModel m = BlendModel(w, tenji);
+    const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+    const learnexplain::RaceExplanation e = learnexplain::ExplainRace(m, senshu, false, 4);
+    for (const bool second : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (second ? " with" : " before") << " the exhibition");
+      const learnexplain::Explanation& x = second ? e.tenji : e.pre;
+      ASSERT_TRUE(x.known);
+      EXPECT_EQ(x.tenji, second);
+      RaceFeatures race;
+      basYosoLearn::MakeFeatures(senshu, false, second, race, 4);
+      RaceProbabilities p;
+      basYosoLearn::ModelProbabilities(m, race, p);
+      // The engines' own explanations, by the powers to win.
+      const learnexplain::Explanation linear =
+          learnexplain::Explain(basYosoLearn::EnginePart(m, Engine::Linear), senshu, false, second, 4);
+      const learnexplain::Explanation trees =
+          learnexplain::Explain(basYosoLearn::EnginePart(m, Engine::Trees), senshu, false, second, 4);
+      const BlendWeights& used = second ? tenji : w;
+      ASSERT_EQ(race.starters, 6);
+      // And the parts of the scores to win as the model gives them.
+      const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
+      EXPECT_EQ(terms.tenji, second);
+      const auto width = static_cast<size_t>(terms.features) + 1;
+      ASSERT_EQ(terms.terms.size(), 6 * width);
+      std::array<double, 6> sums{};
+      double z = 0;
+      for (size_t r = 0; r < 6; ++r) {
+        for (size_t k = 0; k < width; ++k) sums[r] += terms.terms[r * width + k];
+        z += std::exp(sums[r]);
+      }
+      for (size_t r = 0; r < 6; ++r) {
+        const auto boat = static_cast<size_t>(race.boat[r]);
+        const learnexplain::BoatExplanation& b = x.boats[boat];
+        double sum = b.base;
+        for (const double t : b.themes) sum += t;
+        EXPECT_NEAR(sum, b.score, 1e-9) << "row " << r;
+        EXPECT_NEAR(b.score,
+                    used.linear[0] * linear.boats[boat].score + used.trees[0] * trees.boats[boat].score, 1e-9)
+            << "row " << r;
+        EXPECT_NEAR(b.chance, p.first[r], 1e-6) << "row " << r;
+        EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << "row " << r;
+      }
+    }
+  }
+}
+
 // ---- A model file refused: the trees, or the linear model of version 4 ----
+
+// The model whose file is damaged.
+enum class Written {
+  Trees,     // trees of the linear model's features (version 3)
+  Own,       // trees of their own columns (version 5)
+  Linear,    // a linear model whose later places read the placed courses (version 4)
+  Blend,     // a blend of those and trees of their own columns (version 6)
+  BlendPre,  // the same without the with-exhibition model
+};
 
 struct ModelFileCase {
   const char* name;
   QByteArray (*edit)(QByteArray);
   const char16_t* says;
-  bool linear = false;  // a linear model whose later places read the placed courses (version 4)
-  bool own = false;     // trees of their own columns (version 5)
+  Written model = Written::Trees;
 };
 void PrintTo(const ModelFileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -449,6 +710,17 @@ QByteArray WithoutLine(QByteArray file, const char* start) {
   const QByteArray line = "\n" + QByteArray(start);
   const qsizetype at = file.indexOf(line) + 1;
   return file.remove(at, file.indexOf('\n', at) - at + 1);
+}
+
+LearnModel WrittenModel(Written written) {
+  const BlendWeights powers{{0.7, 0.8, 0.75}, {0.3, 0.2, 0.25}};
+  switch (written) {
+    case Written::Own: return TreeModel(true, Rows::Own);
+    case Written::Linear: return yosotest::PlacedModel(3);
+    case Written::Blend: return BlendModel(powers, powers);
+    case Written::BlendPre: return BlendModel(powers, {}, false, false);
+    default: return TreeModel(true);
+  }
 }
 
 class ModelFileRefusedTest : public testing::TestWithParam<ModelFileCase> {
@@ -484,8 +756,7 @@ TEST_P(ModelFileRefusedTest, IsToldWithTheFileAndTheReasonAndTheSoftPredictionPr
   {
     QFile f(basYosoLearn::ModelFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.edit(basYosoLearn::FormatModel(c.linear ? yosotest::PlacedModel(3)
-                                                      : TreeModel(true, c.own ? Rows::Own : Rows::Linear))));
+    f.write(c.edit(basYosoLearn::FormatModel(WrittenModel(c.model))));
   }
   basYosoLearn::InstallModel(std::make_shared<const LearnModel>(TreeModel(false)));
   basYosoLearn::LoadModelReported();
@@ -539,84 +810,167 @@ INSTANTIATE_TEST_SUITE_P(
                       u"特徴量の数"},
         ModelFileCase{"own columns: said to read the linear features",
                       [](QByteArray b) { return b.replace("YosoLearn\t5\n", "YosoLearn\t3\n"); },
-                      u"特徴量の数", false, true},
+                      u"特徴量の数", Written::Own},
         ModelFileCase{"own columns: trees of other features",
                       [](QByteArray b) {
                         const qsizetype at = b.indexOf("trees.tenji.3\t");
                         const qsizetype tab = b.indexOf('\t', b.indexOf('\t', at) + 1);
                         return b.insert(tab + 1, "1");
                       },
-                      u"特徴量の数", false, true},
+                      u"特徴量の数", Written::Own},
         ModelFileCase{"own columns: a bit flipped in the trees",
                       [](QByteArray b) {
                         return EditTrees(b, [](QByteArray& trees) {
                           trees[trees.size() - 40] = char(trees[trees.size() - 40] ^ 0x10);
                         });
                       },
-                      u"壊れて", false, true},
+                      u"壊れて", Written::Own},
         ModelFileCase{"own columns: a surprise for the first place",
                       [](QByteArray b) { return AtEndOfLine(b, "trees.pre.1\t", "\t0.5"); }, u"形が違います",
-                      false, true},
+                      Written::Own},
         ModelFileCase{"own columns: a surprise below none",
                       [](QByteArray b) { return AtEndOfLine(b, "trees.tenji.3\t", "-0.5", true); }, u"範囲",
-                      false, true},
+                      Written::Own},
         ModelFileCase{"a surprise in trees of the linear features",
                       [](QByteArray b) { return AtEndOfLine(b, "trees.pre.2\t", "\t0.5"); }, u"形が違います"},
         ModelFileCase{"own columns: a later version",
                       [](QByteArray b) { return b.replace("YosoLearn\t5\n", "YosoLearn\t6\n"); }, u"版 6",
-                      false, true},
+                      Written::Own},
         ModelFileCase{"linear: placed columns of another count",
                       [](QByteArray b) { return b.replace("placed\tpre.3\t60\n", "placed\tpre.3\t61\n"); },
-                      u"着順のコース列の数 61", true},
+                      u"着順のコース列の数 61", Written::Linear},
         ModelFileCase{
             "linear: placed columns for the first place",
             [](QByteArray b) { return b.replace("placed\tpre.2\t", "placed\tpre.1\t30\nplaced\tpre.2\t"); },
-            u"着順のコース列の数 30", true},
+            u"着順のコース列の数 30", Written::Linear},
         ModelFileCase{"linear: the placed columns twice",
                       [](QByteArray b) {
                         return b.replace("placed\ttenji.2\t30\n",
                                          "placed\ttenji.2\t30\nplaced\ttenji.2\t30\n");
                       },
-                      u"二度あります", true},
+                      u"二度あります", Written::Linear},
         ModelFileCase{"linear: a placed course's weight missing",
                       [](QByteArray b) { return WithoutLine(b, "tenji.3\t2着6コース×5コース\t"); },
-                      u"係数が欠けています", true},
+                      u"係数が欠けています", Written::Linear},
         ModelFileCase{"linear: a placed course's weight without its columns",
                       [](QByteArray b) { return WithoutLine(b, "placed\tpre.2\t"); }, u"知らない特徴量",
-                      true},
+                      Written::Linear},
         ModelFileCase{
             "linear: the placed courses in a file of version 2",
             [](QByteArray b) { return b.replace("YosoLearn\t4\nengine\tlinear\n", "YosoLearn\t2\n"); },
-            u"読めません", true},
+            u"読めません", Written::Linear},
         ModelFileCase{"linear: a later version",
                       [](QByteArray b) { return b.replace("YosoLearn\t4\n", "YosoLearn\t5\n"); }, u"版 5",
-                      true}),
+                      Written::Linear},
+        ModelFileCase{"linear: the blend's version",
+                      [](QByteArray b) { return b.replace("YosoLearn\t4\n", "YosoLearn\t6\n"); },
+                      u"版 6 の線形のモデルはありません", Written::Linear},
+        ModelFileCase{"blend: in a file of version 5",
+                      [](QByteArray b) { return b.replace("YosoLearn\t6\n", "YosoLearn\t5\n"); },
+                      u"版 5 の線形＋決定木のモデルはありません", Written::Blend},
+        ModelFileCase{"blend: no powers before the exhibition",
+                      [](QByteArray b) { return WithoutLine(b, "blend\tpre\t"); },
+                      u"組み合わせの重みがありません", Written::Blend},
+        ModelFileCase{"blend: no powers with the exhibition",
+                      [](QByteArray b) { return WithoutLine(b, "blend\ttenji\t"); },
+                      u"組み合わせの重みがありません", Written::Blend},
+        ModelFileCase{"blend: powers of a with-exhibition model not fitted",
+                      [](QByteArray b) {
+                        return b.replace("\nblend\tpre\t", "\nblend\ttenji\t1\t1\t1\t0\t0\t0\nblend\tpre\t");
+                      },
+                      u"学習していない組み合わせの重みがあります", Written::BlendPre},
+        ModelFileCase{"blend: the powers twice",
+                      [](QByteArray b) {
+                        const qsizetype at = b.indexOf("\nblend\tpre\t") + 1;
+                        return b.insert(at, b.mid(at, b.indexOf('\n', at) - at + 1));
+                      },
+                      u"二度あります", Written::Blend},
+        ModelFileCase{"blend: a power out of range",
+                      [](QByteArray b) { return AtEndOfLine(b, "blend\tpre\t", "10.5", true); },
+                      u"範囲 0 ～ 10 の外", Written::Blend},
+        ModelFileCase{"blend: a power below none",
+                      [](QByteArray b) { return b.replace("\nblend\ttenji\t", "\nblend\ttenji\t-"); },
+                      u"範囲 0 ～ 10 の外", Written::Blend},
+        ModelFileCase{"blend: a power that is no number",
+                      [](QByteArray b) { return AtEndOfLine(b, "blend\ttenji\t", "nan", true); },
+                      u"数値でない値 'nan'", Written::Blend},
+        ModelFileCase{"blend: a power missing",
+                      [](QByteArray b) {
+                        const qsizetype end = b.indexOf('\n', b.indexOf("\nblend\tpre\t") + 1);
+                        return b.remove(b.lastIndexOf('\t', end), end - b.lastIndexOf('\t', end));
+                      },
+                      u"形が違います", Written::Blend},
+        ModelFileCase{"blend: a place's trees missing",
+                      [](QByteArray b) { return WithoutLine(b, "trees.pre.2\t"); }, u"決定木が欠けています",
+                      Written::Blend},
+        ModelFileCase{"blend: the trees with the exhibition missing",
+                      [](QByteArray b) { return WithoutLine(b, "trees.tenji.1\t"); }, u"決定木が欠けています",
+                      Written::Blend},
+        ModelFileCase{"blend: a coefficient missing",
+                      [](QByteArray b) {
+                        const QByteArray line =
+                            "tenji.2\t" + basYosoLearn::FeatureNames(true)[5].toUtf8() + '\t';
+                        return WithoutLine(b, line.constData());
+                      },
+                      u"係数が欠けています", Written::Blend},
+        ModelFileCase{"blend: the placed courses' columns missing",
+                      [](QByteArray b) { return WithoutLine(b, "placed\tpre.3\t"); }, u"知らない特徴量",
+                      Written::Blend}),
     [](const testing::TestParamInfo<ModelFileCase>& i) { return std::to_string(i.index); });
 
 // ---- Walking forward ----
 
-// Generated races of the first model's features, `perMonth` a month from
-// January to May 2024: the winner by a softmax of two of the features, the later
-// places by another.
-std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300) {
+// The first model's features that the trees read as they are (each one of
+// their own columns), but those WalkRaces always draws its places by.
+const std::vector<size_t>& PlainFeatures() {
+  static const std::vector<size_t> found = [] {
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+    std::vector<size_t> out;
+    for (const QString& column : learntrees::ColumnNames(false)) {
+      const auto at = static_cast<size_t>(std::find(names.begin(), names.end(), column) - names.begin());
+      if (at < names.size() && at != 12 && at != 20 && at != 30) out.push_back(at);
+    }
+    return out;
+  }();
+  return found;
+}
+
+// Generated races of the first model's features (of the second's, known
+// with the exhibition, when `tenji`), `perMonth` a month from January to
+// May 2024: the winner by a softmax of two of the first model's features,
+// with `product` times the product of two others (which no linear score
+// expresses) and `spread` times each of ten more (a linear score that trees
+// only come near), the later places by another.
+std::vector<basYosoLearn::FitRace> WalkRaces(int perMonth = 300, double product = 0, double spread = 0,
+                                             bool tenji = false) {
   std::mt19937 rng(11);
   std::vector<basYosoLearn::FitRace> races;
-  const size_t p = basYosoLearn::FeatureNames(false).size();
+  const size_t p = basYosoLearn::FeatureNames(tenji).size();
+  // A first model's feature in the race's rows.
+  const auto column = [tenji](size_t k) {
+    return tenji ? static_cast<size_t>(basYosoLearn::PreColumns()[k]) : k;
+  };
+  std::vector<size_t> plain;
+  for (const size_t k : PlainFeatures()) plain.push_back(column(k));
   for (int month = 1; month <= 5; ++month) {
     for (int k = 0; k < perMonth; ++k) {
       basYosoLearn::FitRace r;
       r.date = vt::ToSerial(2024, month, 1 + k % 28);
       r.lngRaceID = static_cast<qint32>(r.date) * 100 + k % 100;
-      r.features = RandomRace(false, rng);
+      r.features = RandomRace(tenji, rng);
       std::vector<double> w;
-      for (size_t b = 0; b < 6; ++b)
-        w.push_back(std::exp(r.features.x[b * p + 12] + 0.5 * r.features.x[b * p + 20]));
+      for (size_t b = 0; b < 6; ++b) {
+        const float* x = r.features.x.data() + b * p;
+        double score = x[column(12)] + 0.5 * x[column(20)] + product * x[plain.at(0)] * x[plain.at(1)];
+        for (size_t f = 2; f < 12; ++f) score += spread * x[plain.at(f)];
+        w.push_back(std::exp(score));
+      }
       std::vector<int> left{0, 1, 2, 3, 4, 5};
       for (size_t st = 0; st < 3; ++st) {
         std::vector<double> v;
         for (int b : left)
           v.push_back(st == 0 ? w[static_cast<size_t>(b)]
-                              : std::exp(r.features.x[static_cast<size_t>(b) * p + 30]));
+                              : std::exp(r.features.x[static_cast<size_t>(b) * p + column(30)]));
         const size_t at = static_cast<size_t>(std::discrete_distribution<int>(v.begin(), v.end())(rng));
         r.place[st] = left[at];
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
@@ -679,7 +1033,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LearnWalkTest,
                          testing::Values(ChangedMonth{"April", 4, {true, true, false}},
                                          ChangedMonth{"May", 5, {true, true, true}},
                                          ChangedMonth{"AprilLinear", 4, {true, true, false}, Engine::Linear},
-                                         ChangedMonth{"MayLinear", 5, {true, true, true}, Engine::Linear}),
+                                         ChangedMonth{"MayLinear", 5, {true, true, true}, Engine::Linear},
+                                         ChangedMonth{"AprilBlend", 4, {true, true, false}, Engine::Blend},
+                                         ChangedMonth{"MayBlend", 5, {true, true, true}, Engine::Blend}),
                          [](const testing::TestParamInfo<ChangedMonth>& i) {
                            return std::string(i.param.name);
                          });
@@ -735,5 +1091,195 @@ TEST(LearnEngineFitTest, AStopEndsTheTreesFitWithItsReason) {
   EXPECT_EQ(text, u"学習を中止しました。"_s);
   EXPECT_LT(steps.last, steps.all / 2);
 }
+
+// ---- The blend's fit ----
+
+// Every `step`-th race predicted by a fitted blend: every order as the blend
+// of the linear model and the trees fitted with it (by the powers of the
+// model that predicts the race), and as `back`, its file read back, to the
+// bit.
+void ExpectBlendOfItsEngines(const LearnModel& blend, const LearnModel& back, const LearnModel& linear,
+                             const LearnModel& trees, const std::vector<basYosoLearn::FitRace>& races,
+                             size_t step = 97) {
+  for (size_t k = 0; k < races.size(); k += step) {
+    const RaceFeatures& race = races[k].features;
+    RaceProbabilities p, q, l, t, b;
+    basYosoLearn::ModelProbabilities(blend, race, p);
+    basYosoLearn::ModelProbabilities(back, race, q);
+    basYosoLearn::ModelProbabilities(linear, race, l);
+    basYosoLearn::ModelProbabilities(trees, race, t);
+    const bool second = race.tenji && basYosoLearn::TenjiFitted(blend);
+    basYosoLearn::BlendChains(l, t, second ? blend.blendTenji : blend.blendPre, b);
+    ASSERT_EQ(p.third, b.third) << k;
+    ASSERT_EQ(p.first, q.first) << k;
+    ASSERT_EQ(p.second, q.second) << k;
+    ASSERT_EQ(p.third, q.third) << k;
+  }
+}
+
+// The three engines fitted on one reading: the linear model and the trees
+// as each is fitted alone, and their blend, which holds them both; each
+// with its figures of the month kept out. The blend's file gives it back
+// predicting every order to the bit, and a fit of the blend alone gives
+// the same model and figures.
+TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
+  const qint16 indicator = basData::intYosoIndicator;
+  basData::intYosoIndicator = 1;  // ◎ the likeliest winner
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  const auto data = basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)}, races);
+  CountSteps steps;
+  basYosoLearn::EngineFits fits;
+  basYosoLearn::FitEngines(*data, steps, fits);
+  EXPECT_EQ(steps.last, steps.all);
+  const Engine engines[] = {Engine::Linear, Engine::Trees, Engine::Blend};
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(basYosoLearn::EngineName(engines[k]).toStdString());
+    const LearnModel& m = fits.models[k];
+    const basYosoLearn::FitReport& r = fits.reports[k];
+    EXPECT_EQ(m.engine, engines[k]);
+    EXPECT_EQ(r.learned.races, 800);
+    EXPECT_EQ(m.holdoutRaces, 800);
+    EXPECT_EQ(m.holdoutLogLikelihood, r.learned.logLikelihood);
+    EXPECT_GT(r.learned.winHit, 0.2);
+    EXPECT_LT(r.learned.logLikelihood, 0);
+    EXPECT_EQ(r.calibration.size(), 10u);
+  }
+  const LearnModel& blend = fits.models[2];
+  // The linear model fitted on the whole period, and the trees as fitted.
+  EXPECT_EQ(blend.races, 4000);
+  EXPECT_EQ(fits.reports[2].races, 4000);
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_EQ(blend.pre[st].coef, fits.models[0].pre[st].coef) << st;
+    EXPECT_EQ(blend.treePre[st].booster, fits.models[1].treePre[st].booster) << st;
+    EXPECT_EQ(blend.treePre[st].temperature, fits.models[1].treePre[st].temperature) << st;
+    const auto at = static_cast<size_t>(st);
+    EXPECT_GT(blend.blendPre.linear[at], 0) << st;
+    EXPECT_LT(blend.blendPre.linear[at], 1) << st;
+    EXPECT_DOUBLE_EQ(blend.blendPre.linear[at] + blend.blendPre.trees[at], 1) << st;
+  }
+
+  const QByteArray file = basYosoLearn::FormatModel(blend);
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_EQ(basYosoLearn::FormatModel(back), file);
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], races);
+
+  basYosoLearn::FitReport alone;
+  const LearnModel fitted = basYosoLearn::FitModel(*data, Engine::Blend, steps, alone);
+  EXPECT_TRUE(basYosoLearn::FormatModel(fitted) == file);
+  EXPECT_EQ(alone.learned.winHit, fits.reports[2].learned.winHit);
+  EXPECT_EQ(alone.learned.logLikelihood, fits.reports[2].learned.logLikelihood);
+  basData::intYosoIndicator = indicator;
+}
+
+// A blend fitted on races known with the exhibition has the
+// with-exhibition model of both engines, and powers of its own for it; its
+// file gives it back predicting every order to the bit, before and with
+// the exhibition.
+TEST(LearnBlendFitTest, ABlendWithTheExhibitionModelSurvivesItsFile) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800, 0, 0, true);
+  const auto data = basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)}, races);
+  CountSteps steps;
+  basYosoLearn::EngineFits fits;
+  basYosoLearn::FitEngines(*data, steps, fits);
+  const LearnModel& blend = fits.models[2];
+  ASSERT_TRUE(basYosoLearn::TenjiFitted(blend));
+  EXPECT_EQ(blend.tenjiRaces, 4000);
+  EXPECT_NE(blend.blendTenji.linear, blend.blendPre.linear);
+  for (size_t st = 0; st < 3; ++st) {
+    EXPECT_DOUBLE_EQ(blend.blendTenji.linear[st] + blend.blendTenji.trees[st], 1) << st;
+    EXPECT_EQ(blend.treeTenji[st].booster, fits.models[1].treeTenji[st].booster) << st;
+  }
+  const QByteArray file = basYosoLearn::FormatModel(blend);
+  EXPECT_TRUE(file.contains("\nblend\ttenji\t"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_TRUE(basYosoLearn::FormatModel(back) == file);
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], races);
+  // The same races before their exhibition: the first models'.
+  std::vector<basYosoLearn::FitRace> before;
+  for (size_t k = 0; k < races.size(); k += 97) {
+    basYosoLearn::FitRace& r = before.emplace_back(races[k]);
+    r.features.tenji = false;
+    std::vector<float> x;
+    const size_t q = basYosoLearn::FeatureNames(true).size();
+    for (size_t b = 0; b < 6; ++b) {
+      for (const int c : basYosoLearn::PreColumns())
+        x.push_back(r.features.x[b * q + static_cast<size_t>(c)]);
+    }
+    r.features.x = std::move(x);
+  }
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], before, 1);
+}
+
+// A month kept out of one race: whatever its result, every engine, the
+// blend too, measures it with the same chances (the calibration's tenths
+// hold its six boats' chances one by one), and its figure is the chance of
+// its winner among them: no part of a model that measures a race, neither
+// the blend's powers nor its engines, was fitted on that race's result.
+TEST(LearnBlendFitTest, TheMonthKeptOutIsMeasuredByModelsThatNeverSawItsResults) {
+  std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  const auto may = std::find_if(races.begin(), races.end(),
+                                [](const basYosoLearn::FitRace& r) { return vt::Month(r.date) == 5; });
+  races.erase(may + 1, races.end());
+  const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
+  std::array<std::array<std::vector<double>, 3>, 2> chances;  // by result, by engine
+  for (size_t run = 0; run < 2; ++run) {
+    if (run == 1)
+      std::rotate(races.back().place.begin(), races.back().place.begin() + 1, races.back().place.end());
+    CountSteps steps;
+    basYosoLearn::EngineFits fits;
+    basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, races), steps, fits);
+    for (size_t k = 0; k < 3; ++k) {
+      const basYosoLearn::FitReport& r = fits.reports[k];
+      ASSERT_EQ(r.learned.races, 1) << k;
+      double winner = 0;
+      for (const basYosoLearn::CalibrationRow& row : r.calibration) {
+        if (row.races == 0) continue;
+        ASSERT_EQ(row.races, 1);
+        chances[run][k].push_back(row.predicted);
+        if (row.observed == 1) winner = row.predicted;
+      }
+      ASSERT_EQ(chances[run][k].size(), 6u) << k;
+      EXPECT_NEAR(std::accumulate(chances[run][k].begin(), chances[run][k].end(), 0.0), 1, 1e-9) << k;
+      EXPECT_NEAR(r.learned.logLikelihood, std::log(winner), 1e-12) << k;
+    }
+  }
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(chances[0][k], chances[1][k]) << "engine " << k;
+}
+
+// The blend's power of the linear engine to win, fitted on the month kept
+// out, falls far below the three quarters it is drawn towards when the
+// trees read a pattern the linear engine cannot express, and rises above
+// them when the pattern is linear, which the trees only come near; either
+// way the blend reads the month better than the engine it leans away from.
+// (Over other draws of the races the first stayed below 0.1 and the second
+// between 0.85 and 0.9.)
+struct PowerCase {
+  const char* name;
+  double product, spread;  // of the winner's score (WalkRaces)
+  double low, high;        // the linear engine's power to win lies between
+};
+void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.name; }
+
+class BlendPowerTest : public testing::TestWithParam<PowerCase> {};
+
+TEST_P(BlendPowerTest, LeansToTheEngineThatReadsTheRaces) {
+  const PowerCase& c = GetParam();
+  const auto data = basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)},
+                                              WalkRaces(800, c.product, c.spread));
+  CountSteps steps;
+  basYosoLearn::EngineFits fits;
+  basYosoLearn::FitEngines(*data, steps, fits);
+  const double w = fits.models[2].blendPre.linear[0];
+  EXPECT_GT(w, c.low);
+  EXPECT_LT(w, c.high);
+  const double linear = fits.reports[0].learned.logLikelihood, trees = fits.reports[1].learned.logLikelihood;
+  EXPECT_GT(fits.reports[2].learned.logLikelihood, std::min(linear, trees));
+  EXPECT_EQ(linear < trees, w < 0.75);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
+                         testing::Values(PowerCase{"a product only the trees read", 2, 0, 0, 0.4},
+                                         PowerCase{"a linear score of many features", 0, 0.6, 0.8, 1}),
+                         [](const testing::TestParamInfo<PowerCase>& i) { return std::to_string(i.index); });
 
 }  // namespace
