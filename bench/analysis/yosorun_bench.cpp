@@ -7,9 +7,11 @@
 //
 //   build/bench/bench_analysis --benchmark_filter=BackTest
 //
-// BackTestYearTrees runs the same year in the learned mode by a tree model
-// (fitted first, outside the time, on the three months before the year) on
-// two threads: it is to take under 10 s, else it is reported as an error.
+// BackTestYearEngine/trees runs the same year in the learned mode by a tree
+// model (fitted first, outside the time, on the three months before the
+// year) on two threads, /blend by the blend of the two engines (both chains
+// for every race): each is to take under 10 s, else it is reported as an
+// error.
 //
 // Each run first makes the database (about a minute).
 
@@ -84,12 +86,12 @@ struct QuietFit : basYosoLearn::FitProgress {
   bool Cancelled() override { return false; }
 };
 
-void BM_BackTestYearTrees(benchmark::State& state) {
+void BM_BackTestYearEngine(benchmark::State& state, basYosoLearn::Engine engine) {
   UseYearDatabase();
   QuietFit quiet;
   basYosoLearn::FitReport report;
   basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(basYosoLearn::FitModel(
-      {vt::ToSerial(2022, 10, 1), vt::ToSerial(2022, 12, 31), basYosoLearn::Engine::Trees}, quiet, report)));
+      {vt::ToSerial(2022, 10, 1), vt::ToSerial(2022, 12, 31), engine}, quiet, report)));
   const qint16 mode = basData::intYosoMode;
   basData::intYosoMode = basYosoLearn::kLearnMode;
   QElapsedTimer clock;
@@ -106,6 +108,13 @@ void BM_BackTestYearTrees(benchmark::State& state) {
     state.SkipWithError(message.c_str());
   }
 }
-BENCHMARK(BM_BackTestYearTrees)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_BackTestYearEngine, trees, basYosoLearn::Engine::Trees)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_BackTestYearEngine, blend, basYosoLearn::Engine::Blend)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
