@@ -882,16 +882,23 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
   return m;
 }
 
-// One of the fits of FitEngines: its steps as the `part`-th of `parts`.
+// FitEngines' run in twentieths: the linear engine's fit, then the trees',
+// then the blend's weights (three readings of the month kept out).
+constexpr int kEngineShares = 20, kLinearShare = 9, kTreesShare = 9, kBlendReadings = 3;
+
+// One of the fits of FitEngines: its steps as the `size` twentieths from
+// `from`.
 class PartProgress final : public FitProgress {
  public:
-  PartProgress(FitProgress& whole, int part, int parts) : whole_(whole), part_(part), parts_(parts) {}
-  void Step(int done, int total) override { whole_.Step(part_ * total + done, parts_ * total); }
+  PartProgress(FitProgress& whole, int from, int size) : whole_(whole), from_(from), size_(size) {}
+  void Step(int done, int total) override {
+    whole_.Step(from_ * total + size_ * done, kEngineShares * total);
+  }
   bool Cancelled() override { return whole_.Cancelled(); }
 
  private:
   FitProgress& whole_;
-  int part_, parts_;
+  int from_, size_;
 };
 
 // What FitEngines joins of an engine's fit besides its model: what predicted
@@ -1040,11 +1047,11 @@ LearnModel FitModel(const FitData& fitData, Engine engine, FitProgress& progress
 void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) {
   FitParts parts;
   {
-    PartProgress part(progress, 0, 2);
+    PartProgress part(progress, 0, kLinearShare);
     out.models[0] = FitOne(fitData, Engine::Linear, part, out.reports[0], &parts);
   }
   {
-    PartProgress part(progress, 1, 2);
+    PartProgress part(progress, kLinearShare, kTreesShare);
     out.models[1] = FitOne(fitData, Engine::Trees, part, out.reports[1], &parts);
   }
   // The blend's weights on the month kept out, each half's figures by the
@@ -1056,15 +1063,28 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     half[k % 2].push_back(&fitData.loaded.races[holdout[k]]);
     held.push_back(&fitData.loaded.races[holdout[k]]);
   }
+  // Each reading of the month's races for the weights is a step of the
+  // blend's share of the bar; a stop asked for meanwhile ends the fit
+  // before the next.
+  PartProgress part(progress, kLinearShare + kTreesShare, kEngineShares - kLinearShare - kTreesShare);
+  int read = 0;
+  const auto next = [&] {
+    if (read > 0) part.Step(read, kBlendReadings);
+    ++read;
+    if (part.Cancelled()) Cancelled();
+  };
   LearnModel halves[2];
   const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
-  for (int h = 0; h < 2; ++h)
+  for (int h = 0; h < 2; ++h) {
+    next();
     halves[h] = Join(parts.heldLinear, parts.heldLinear, parts.halves[h], half[1 - h], threads);
+  }
   FitReport& report = out.reports[2];
   report = FitReport{};
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
   LearnModel& m = out.models[2];
+  next();
   m = Join(out.models[0], parts.heldLinear, out.models[1], held, threads);
   report.races = m.races;
   KeepFigures(report, m);

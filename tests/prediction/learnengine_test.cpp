@@ -1094,6 +1094,39 @@ TEST(LearnEngineFitTest, AStopEndsTheTreesFitWithItsReason) {
 
 // ---- The blend's fit ----
 
+// The blend's weights are fitted after both engines' fits, in the last
+// part of the bar: it is full only once the blend is fitted, and a stop
+// asked for while the weights are fitted ends the fit with its reason, as a
+// stop during the engines' fits does (no model of any engine offered).
+TEST(LearnBlendFitTest, TheWeightsFitStepsTheBarAndStopsWhenAsked) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  const auto data = basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)}, races);
+  // The steps told full, and a stop once past nine tenths when asked.
+  struct Steps final : CountSteps {
+    void Step(int done, int total) override {
+      CountSteps::Step(done, total);
+      if (done >= total) ++full;
+    }
+    bool Cancelled() override {
+      return stop && 10 * static_cast<qint64>(last) > 9 * static_cast<qint64>(all);
+    }
+    int full = 0;
+    bool stop = false;
+  };
+  basYosoLearn::EngineFits fits;
+  Steps whole;
+  basYosoLearn::FitEngines(*data, whole, fits);
+  EXPECT_EQ(whole.last, whole.all);
+  EXPECT_EQ(whole.full, 1) << "the bar was full before the blend was fitted";
+
+  Steps stopped;
+  stopped.stop = true;
+  const auto [number, text] = testsupport::Raised([&] { basYosoLearn::FitEngines(*data, stopped, fits); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"学習を中止しました。"_s);
+  EXPECT_LT(stopped.last, stopped.all);
+}
+
 // Every `step`-th race predicted by a fitted blend: every order as the blend
 // of the linear model and the trees fitted with it (by the powers of the
 // model that predicts the race), and as `back`, its file read back, to the
