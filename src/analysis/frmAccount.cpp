@@ -249,6 +249,7 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   request.datTo = datTo;
   request.blnCombined = blnCombined;
   request.intCombinedMonths = spnCombinedMonths_->value();
+  request.engine = walkforward::EngineInForce();
   request.settings = ValueSettings();
   try {
     if (yosowindow::WalksForward(walk_)) {

@@ -559,7 +559,8 @@ bool WalkMonths(const Request& request, yosorun::RunProgress& progress,
   try {
     const std::shared_ptr<const combined::WalkData> data = combined::ReadWalk(
         request.datFrom, request.datTo, request.intCombinedMonths, request.intModelMonths, steps);
-    months = combined::FitWalk(*data, steps, combined::kMinFitRaces, request.intModelMinRaces);
+    months =
+        combined::FitWalk(*data, request.engine, steps, combined::kMinFitRaces, request.intModelMinRaces);
   } catch (...) {
     if (progress.Cancel()) return false;
     throw;

@@ -27,7 +27,9 @@ LiveKey KeyOf(double datDay, const LiveFitSpec& spec) {
   const basYosoLearn::WalkMonth month =
       basYosoLearn::WalkForwardMonths(datDay, datDay, spec.intMonths).front();
   vt::Database& db = basData::RaceDatabase;
-  return {db.IsNothing() ? QString() : db.Name(), month.fitFrom, StoredRows(db, month.fitFrom, month.fitTo)};
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+  return {db.IsNothing() ? QString() : db.Name(), month.fitFrom, StoredRows(db, month.fitFrom, month.fitTo),
+          model ? model->engine : basYosoLearn::Engine::Linear};
 }
 
 struct Kept {
@@ -126,7 +128,7 @@ void LiveFit::Start(const std::function<void()>& events) {
   worker_ = std::thread([this] {
     try {
       Steps fitting(*this, 30, 100, {});
-      std::vector<Month> months = FitWalk(*data_, fitting, spec_.minRaces, spec_.modelMinRaces);
+      std::vector<Month> months = FitWalk(*data_, key_.engine, fitting, spec_.minRaces, spec_.modelMinRaces);
       const std::lock_guard lock(mutex_);
       months_ = std::move(months);
     } catch (...) {

@@ -11,9 +11,10 @@
 // use, each predicted by a learned model fitted walk-forward on the months
 // before its own month, never on the race itself. The weights then combine
 // the chances of the learned model in force, which is why the combination
-// is had only in the learned mode with a model. Fitted weights are kept for
-// the session, per database, month and count of stored odds of the months
-// fitted (more odds stored since: fitted again).
+// is had only in the learned mode with a model; the races fitted on are
+// predicted by models of the engine of the model in force. Fitted weights
+// are kept for the session, per database, month, count of stored odds of
+// the months fitted (more odds stored since: fitted again) and engine.
 //
 // A window fits off its thread with a LiveFit (reading on its own thread,
 // which alone uses the race database, fitting on a worker):
@@ -78,6 +79,9 @@ struct LiveKey {
   QString database;
   double fitFrom = 0;
   qint64 rows = 0;
+  // The engine of the model in force, by which the races fitted on are
+  // predicted.
+  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
   bool operator==(const LiveKey&) const = default;
 };
 

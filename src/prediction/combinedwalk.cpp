@@ -87,8 +87,7 @@ void Step(basYosoLearn::FitProgress& progress, int done) {
 void ModelChances(const basYosoLearn::LearnModel& model, const basYosoLearn::RaceFeatures& race,
                   market::Chances& out) {
   basYosoLearn::RaceProbabilities p;
-  basYosoLearn::ChainProbabilities(race.tenji && basYosoLearn::TenjiFitted(model) ? model.tenji : model.pre,
-                                   race, p);
+  basYosoLearn::ModelProbabilities(model, race, p);
   basYosoDefault::NirentanTable n;
   basYosoDefault::SanrentanTable s;
   for (auto& row : n) row.fill(vt::null);
@@ -148,10 +147,10 @@ std::shared_ptr<const WalkData> ReadWalk(double datFrom, double datTo, int intMo
   return data;
 }
 
-std::vector<Month> FitWalk(const WalkData& data, basYosoLearn::FitProgress& progress, int minRaces,
-                           int modelMinRaces) {
+std::vector<Month> FitWalk(const WalkData& data, basYosoLearn::Engine engine,
+                           basYosoLearn::FitProgress& progress, int minRaces, int modelMinRaces) {
   std::vector<basYosoLearn::WalkMonth> models = data.models;
-  basYosoLearn::FitWalkForward(models, data.races, progress, modelMinRaces);
+  basYosoLearn::FitWalkForward(models, data.races, progress, modelMinRaces, engine);
   const std::vector<FitRace> races = PredictedRaces(data, models);
   std::vector<Month> months = data.months;
   for (Month& m : months) FitMonth(m, races, minRaces);

@@ -4,7 +4,8 @@
 // are fitted on the races with results and stored final odds of the
 // `intMonths` months before it, each of those races predicted by the
 // learned model of its own month, fitted on the `intModelMonths` months
-// before that month (basYosoLearn::FitWalkForward), never on the race
+// before that month (basYosoLearn::FitWalkForward) by the engine of the
+// learned prediction the weights combine, never on the race
 // itself. A race whose month has too few races before it for a model is not
 // fitted on: the weights are those of the learned prediction's chances.
 //
@@ -46,10 +47,12 @@ struct WalkData {
 std::shared_ptr<const WalkData> ReadWalk(double datFrom, double datTo, int intMonths, int intModelMonths,
                                          basYosoLearn::FitProgress& progress);
 
-// Fits the learned models and then the months' weights (Month::weights
-// none under the least races), reading nothing.
-std::vector<Month> FitWalk(const WalkData& data, basYosoLearn::FitProgress& progress,
-                           int minRaces = kMinFitRaces, int modelMinRaces = basYosoLearn::kMinFitRaces);
+// Fits the learned models by `engine` (that of the learned prediction the
+// weights will combine) and then the months' weights (Month::weights none
+// under the least races), reading nothing.
+std::vector<Month> FitWalk(const WalkData& data, basYosoLearn::Engine engine,
+                           basYosoLearn::FitProgress& progress, int minRaces = kMinFitRaces,
+                           int modelMinRaces = basYosoLearn::kMinFitRaces);
 
 // The chances of every ticket of a race read for a fit (its features), by
 // a learned model, as the race card predicts it.

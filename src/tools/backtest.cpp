@@ -402,6 +402,11 @@ valuebet::Request ValueRequest(const Arguments& a) {
   r.blnCombined = a.combined;
   r.intCombinedMonths = a.combinedMonths;
   if (a.walkForward > 0) r.intModelMonths = a.walkForward;
+  // The combination's races are predicted by models of the engine of the
+  // learned prediction it combines: the one fitted or walked forward, else
+  // the stored model's.
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+  r.engine = a.fit || a.walkForward > 0 ? a.engine : model ? model->engine : basYosoLearn::Engine::Linear;
   r.settings = a.settings;
   return r;
 }

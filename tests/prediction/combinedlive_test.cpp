@@ -168,6 +168,34 @@ TEST_F(CombinedLiveTest, OnlyTheLearnedModeInForceWithAModelCombines) {
   EXPECT_EQ(combined::LiveFitCount(), fits + 2);
 }
 
+// The races fitted on are predicted by models of the engine of the model in
+// force, as the back-test walks them forward (combined::FitWalk): the
+// weights kept for the linear engine are not those of another.
+TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
+  Spec(1);
+  const combined::LiveModel linear = FitNow(Day(2024, 3, 20));
+  ASSERT_TRUE(linear.weights.has_value());
+  for (const basYosoLearn::Engine engine : {basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend}) {
+    SCOPED_TRACE(basYosoLearn::EngineName(engine).toStdString());
+    auto inForce = std::make_shared<basYosoLearn::LearnModel>(*model_);
+    inForce->engine = engine;
+    basYosoLearn::InstallModel(inForce);
+    EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20)).has_value());
+    const combined::LiveModel live = combined::LiveModelFor(Day(2024, 3, 20));
+    ASSERT_TRUE(live.weights.has_value());
+    EXPECT_NE(live.weights, linear.weights);
+    yosotest::QuietFit quiet;
+    const std::shared_ptr<const combined::WalkData> data =
+        combined::ReadWalk(Day(2024, 3, 20), Day(2024, 3, 20), 1, 1, quiet);
+    EXPECT_EQ(combined::FitWalk(*data, engine, quiet, 200, 200).front().weights, live.weights);
+  }
+  // Back to the linear engine: its weights, kept.
+  basYosoLearn::InstallModel(model_);
+  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->weights, linear.weights);
+}
+
 // A fit read on the calling thread, which lets its events run, and fitted
 // on a worker; a stop while it reads raises.
 TEST_F(CombinedLiveTest, AFitReadsHereAndFitsOnAWorker) {

@@ -15,6 +15,12 @@
 
 namespace yosotest {
 
+// A fit's progress that tells nothing and is never stopped.
+struct QuietFit final : basYosoLearn::FitProgress {
+  void Step(int, int) override {}
+  bool Cancelled() override { return false; }
+};
+
 // The chances of the rows of a place by the library's own scores of them
 // (`st.booster`'s), through the softmax over the temperature as the
 // prediction takes it: for a later place after a winner of chance
