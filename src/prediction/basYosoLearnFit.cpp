@@ -824,14 +824,23 @@ BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
   // order, so that the fit sums them as on one thread.
   const size_t parts = static_cast<size_t>(std::max(1, threads));
   std::vector<BlendRace> each(read.size());
+  // A failure on any thread is raised on the calling one, once all ended.
+  std::vector<std::exception_ptr> errors(parts);
   const auto work = [&](size_t part) {
-    for (size_t k = part; k < read.size(); k += parts)
-      ReadBlendPlaces(linear, trees, *read[k], tenji, each[k]);
+    try {
+      for (size_t k = part; k < read.size(); k += parts)
+        ReadBlendPlaces(linear, trees, *read[k], tenji, each[k]);
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
   };
   {
     std::vector<std::jthread> workers;
     for (size_t part = 1; part < parts; ++part) workers.emplace_back(work, part);
     work(0);
+  }
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
   }
   std::array<std::vector<BlendPlace>, 3> places;
   for (const BlendRace& r : each) {
