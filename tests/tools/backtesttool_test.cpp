@@ -884,6 +884,36 @@ TEST_F(BacktestLearnTest, TheCombinationWalksForwardWithTheLearnedPrediction) {
   EXPECT_TRUE(c.value(u"log_likelihood"_s).isNull());
 }
 
+// The races the combination is fitted on are predicted by models of the
+// engine chosen, as the prediction it combines: March's weights, fitted on
+// February's races each predicted by January's model, differ by engine.
+TEST(BacktestCombinedEngineTest, TheCombinationWalksForwardWithTheEngineChosen) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  walktest::WriteWinnerMonths(db, {{2024, 1, 1, 9}, {2024, 2, 4, 1}, {2024, 3, 4, 1}}, 28, 12);
+  {
+    vt::Database d = vt::DBEngine::Workspaces(0).OpenDatabase(db, true);
+    valuetest::WriteMarket(d, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 3, 31), {.skill = 1.5, .seed = 9});
+    d.Close();
+  }
+  std::map<QString, QJsonValue> weights;
+  for (const QString& engine : {u"linear"_s, u"trees"_s, u"blend"_s}) {
+    const Outcome r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"1"_s,
+                                u"--engine"_s, engine, u"--combined"_s, u"--combined-months"_s, u"1"_s,
+                                u"--from"_s, u"2024-03-01"_s, u"--to"_s, u"2024-03-31"_s, u"--json"_s},
+                               dir.path(), 280000);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject month =
+        Json(r).value(u"combined"_s).toObject().value(u"months"_s).toArray().at(0).toObject();
+    EXPECT_EQ(month.value(u"fit_races"_s).toInt(), 336) << engine.toStdString();
+    ASSERT_TRUE(month.value(u"weights"_s).isArray()) << engine.toStdString();
+    weights[engine] = month.value(u"weights"_s);
+  }
+  EXPECT_NE(weights[u"trees"_s], weights[u"linear"_s]);
+  EXPECT_NE(weights[u"blend"_s], weights[u"linear"_s]);
+  EXPECT_NE(weights[u"blend"_s], weights[u"trees"_s]);
+}
+
 // Each month by the months before it, in memory: January has none and is
 // predicted by the soft prediction; February by January's model, which
 // backs January's winner and so loses every race of February.
