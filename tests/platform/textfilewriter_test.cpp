@@ -18,6 +18,13 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// A file of one line "old" written as the program writes it.
+void WriteOld(const QString& path) {
+  vt::TextFileWriter file(path);
+  file.Print(u"old"_s);
+  file.Close();
+}
+
 TEST(TextFileWriterTest, WritesShiftJisLinesWithCrLfWhenClosed) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"BoatData.txt"_s);
@@ -34,9 +41,7 @@ TEST(TextFileWriterTest, WritesShiftJisLinesWithCrLfWhenClosed) {
 TEST(TextFileWriterTest, AFailedWriteKeepsThePreviousFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"BoatData.csv"_s);
-  vt::TextFileWriter first(path);
-  first.Print(u"old"_s);
-  first.Close();
+  WriteOld(path);
   vt::TextFileWriter second(path);
   for (int i = 0; i < 100; ++i) second.Print(u"new line"_s);
   vt::SetAtomicWriteFailAfterForTest(50);
@@ -57,9 +62,7 @@ TEST(TextFileWriterTest, AFailedWriteKeepsThePreviousFile) {
 TEST(TextFileWriterTest, TheCheckBeforeALongJobTellsAFileThatCannotBeWrittenAndWritesNothing) {
   QTemporaryDir dir;
   const QString kept = dir.filePath(u"kept.csv"_s);
-  vt::TextFileWriter old(kept);
-  old.Print(u"old"_s);
-  old.Close();
+  WriteOld(kept);
   vt::CheckWritableAtomically(kept);
   vt::CheckWritableAtomically(dir.filePath(u"new.csv"_s));
   EXPECT_EQ(readAll(kept), QByteArray("old\r\n"));
