@@ -584,11 +584,13 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   return !stop;
 }
 
-// Fits the temperatures of `m`'s trees on `races` (not those they grew on).
-void FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m) {
+// Fits the temperatures of `m`'s trees on `races` (not those they grew on);
+// false when `going` said no before the end.
+bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
+                     const std::function<bool()>& going) {
   const std::vector<const FitRace*> tenji = TenjiRaces(races);
-  learntrees::FitTemperatures(m.treePre, races);
-  learntrees::FitTemperatures(m.treeTenji, tenji);
+  return learntrees::FitTemperatures(m.treePre, races, going) &&
+         learntrees::FitTemperatures(m.treeTenji, tenji, going);
 }
 
 }  // namespace
@@ -1009,11 +1011,12 @@ LearnModel FitOne(const FitData& fitData, Engine engine, FitProgress& progress, 
       half[k % 2].push_back(&data.races[holdout[k]]);
       held.push_back(&data.races[holdout[k]]);
     }
+    const auto going = [&] { return !progress.Cancelled(); };
     for (int h = 0; h < 2; ++h) {
       halves[h] = m;
-      FitTemperatures(half[1 - h], halves[h]);
+      if (!FitTemperatures(half[1 - h], halves[h], going)) Cancelled();
     }
-    FitTemperatures(held, m);
+    if (!FitTemperatures(held, m, going)) Cancelled();
   } else {
     fitAll(fit, m);
   }
@@ -1208,7 +1211,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
         LearnModel trees = *m;
         trees.penalty = 0;
         if (!GrowTrees(grow, threads, poll, trees)) return;
-        FitTemperatures(temper, trees);
+        if (!FitTemperatures(temper, trees, [&] { return !stop; })) return;
         if (engine == Engine::Trees) {
           *m = std::move(trees);
         } else {

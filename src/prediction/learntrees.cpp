@@ -522,9 +522,12 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
   return BestTemperature(rows, Scores(stage, rows.table));
 }
 
-void FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races) {
+bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
+                     const std::function<bool()>& going) {
+  if (!going()) return false;
   stages[0].temperature = FitTemperature(stages[0], races, 0);
   for (int place = 1; place < 3; ++place) {
+    if (!going()) return false;
     TreeStage& stage = stages[place];
     stage.temperature = 1;
     stage.surprise = 0;
@@ -547,6 +550,7 @@ void FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& 
         Maximize([&](double c) { return MeanLogLikelihood(rows, scores, stage.temperature, outsider, c); }, 0,
                  kMaxSurprise);
   }
+  return true;
 }
 
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,

@@ -103,7 +103,10 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
 // temperatures alone are too sure of the orders given below one in a
 // thousand (most of them an outsider's win): after an outsider's win the
 // later places are more open than after a favourite's.
-void FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races);
+// `going` is asked before each place: once it says no, the fit ends there
+// and returns false, the temperatures then partly fitted.
+bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
+                     const std::function<bool()>& going = [] { return true; });
 
 // The temperature of a later place's trees after a winner whose chance was
 // `winnerChance`.

@@ -1092,6 +1092,39 @@ TEST(LearnEngineFitTest, AStopEndsTheTreesFitWithItsReason) {
   EXPECT_LT(steps.last, steps.all / 2);
 }
 
+// The trees grown, their temperatures are fitted on the month kept out
+// (some seconds on a month of real races) before anything else asks for a
+// stop: a stop asked for once the last tree has grown ends the fit there,
+// with its reason, and no model is offered.
+TEST(LearnEngineFitTest, AStopAskedForAsTheTreesEndStopsTheTemperatureFit) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(800);
+  const auto data =
+      basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), Engine::Trees}, races);
+  // While the trees grow, each look at the stop follows a step of the bar;
+  // the first look with no step before it is the temperature fit's, and is
+  // told to stop.
+  struct StopAfterGrowth final : basYosoLearn::FitProgress {
+    void Step(int, int) override {
+      stepped = true;
+      ++steps;
+    }
+    bool Cancelled() override {
+      const bool stop = steps > 0 && !stepped;
+      stepped = false;
+      if (stop) ++told;
+      return stop;
+    }
+    bool stepped = false;
+    int steps = 0, told = 0;
+  } progress;
+  basYosoLearn::FitReport report;
+  const auto [number, text] = testsupport::Raised([&] { basYosoLearn::FitModel(*data, progress, report); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"学習を中止しました。"_s);
+  EXPECT_EQ(progress.told, 1);
+  EXPECT_GT(progress.steps, 0) << "the trees grew without a step of the bar";
+}
+
 // ---- The blend's fit ----
 
 // The blend's weights are fitted after both engines' fits, in the last
