@@ -92,6 +92,12 @@ QString ImportProgram() { return QCoreApplication::applicationDirPath() + u"/van
 
 bool IsEnabled() { return QFileInfo(UnitPath(kTimerName)).isFile(); }
 
+bool IsWrittenFor(const QString& strProgram, const QString& strDatabase) {
+  QFile f(UnitPath(kServiceName));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.readAll() == ServiceText(strProgram, strDatabase).toUtf8();
+}
+
 QString ServiceText(const QString& strProgram, const QString& strDatabase) {
   return u"[Unit]\n"
          u"Description=Vantorel: the day's public race files into the race database\n"

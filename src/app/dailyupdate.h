@@ -39,6 +39,9 @@ QString ImportProgram();
 
 // Whether the user's timer is there (the options show it ticked).
 bool IsEnabled();
+// Whether the service written runs `strProgram` on `strDatabase` (else the
+// database in use or the program's place changed since it was written).
+bool IsWrittenFor(const QString& strProgram, const QString& strDatabase);
 
 // The two units' texts: the service runs `strProgram` on `strDatabase`.
 QString ServiceText(const QString& strProgram, const QString& strDatabase);

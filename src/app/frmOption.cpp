@@ -723,7 +723,11 @@ void frmOption::cmdOK_Click() {
 
 bool frmOption::ApplyDailyUpdate() {
   const bool wanted = chkDailyUpdate_->isChecked();
-  if (wanted == dailyupdate::IsEnabled()) return true;
+  // A timer kept is written again when the database in use (or the
+  // program's place) is no longer the one its service runs on.
+  if (wanted == dailyupdate::IsEnabled() &&
+      (!wanted || dailyupdate::IsWrittenFor(dailyupdate::ImportProgram(), basData::strDatabase)))
+    return true;
   QString problems;
   try {
     problems = wanted ? dailyupdate::Enable(dailyupdate::ImportProgram(), basData::strDatabase)
