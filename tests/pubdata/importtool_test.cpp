@@ -6,19 +6,24 @@
 #include "pubdata/importtool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "common/basRegistry.h"
 #include "data/raceschema.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vbformat.h"
 #include "support/dbtesting.h"
 #include "support/lzhwriter.h"
+#include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
 #include "support/settings_sandbox.h"
 
@@ -186,6 +191,61 @@ TEST_F(ImportToolTest, ARefusedFileIsNamedWithItsReasonAndTheOthersGoIn) {
       << out[1].toStdString();
   EXPECT_EQ(Held(db, 0), u"2|2"_s);
   EXPECT_EQ(Held(db, 1), u"2|0"_s);
+}
+
+// Ctrl+C during an import of files stops it between two days, as the
+// dialog's 中止 does: the days written stay whole, the rest is left out and
+// listed, the summary is printed and the status is 1.
+TEST_F(ImportToolTest, AnInterruptStopsTheImportBetweenDays) {
+  vtgen::PublicCalendarOptions o;
+  o.firstDay = vt::ToSerial(2024, 3, 1);
+  o.days = 60;
+  o.racers = 140;
+  const vtgen::PublicCalendar calendar(9, o);
+  const QString folder = Path(u"public"_s);
+  int days = 0;
+  calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+    if (d.program.venues.empty()) return;
+    vtgen::WritePublicProgram(folder, d.program);
+    vtgen::WritePublicResults(folder, d.results);
+    ++days;
+  });
+  ASSERT_GT(days, 20);
+  const QString db = Path(u"race.mdb"_s);
+
+  QProcess p;
+  p.setWorkingDirectory(dir_.path());
+  QString err;
+  bool interrupted = false;
+  // Interrupted once the third day is under way (the first two written).
+  QObject::connect(&p, &QProcess::readyReadStandardError, [&] {
+    err += QString::fromUtf8(p.readAllStandardError());
+    if (!interrupted && err.contains(u"[3/"_s)) {
+      ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+      interrupted = true;
+    }
+  });
+  p.start(QStringLiteral(VT_VANTOREL_IMPORT), {u"--db"_s, db, folder});
+  ASSERT_TRUE(p.waitForStarted());
+  ASSERT_TRUE(p.waitForFinished(120000)) << "vantorel-import did not end";
+  err += QString::fromUtf8(p.readAllStandardError());
+  ASSERT_TRUE(interrupted) << err.toStdString();
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+  const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2) << out.toStdString();
+  EXPECT_TRUE(lines[0].startsWith(Counts(db) + u", 選手 "_s)) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], u"取り込みは中止されました。"_s);
+  EXPECT_TRUE(lines.last().endsWith(u": 取り込みません: 取り込みが中止されました。"_s))
+      << lines.last().toStdString();
+  // Whole days only, and far from all of them.
+  const int held = Query(db, u"SELECT Count(*) FROM Ｔ登録レース情報"_s).toInt();
+  EXPECT_GE(held, 2);
+  EXPECT_LT(held, days / 2);
+  EXPECT_EQ(Query(db, u"SELECT Count(*) FROM Ｔ登録レース情報 WHERE 番組表内容 <> 2 OR 競走成績内容 <> 2"_s),
+            u"0"_s);
 }
 
 struct UsageCase {
