@@ -115,38 +115,52 @@ QString CommandLineText(const QStringList& args) {
   return parts.join(u' ');
 }
 
-void ReadCommandLine(const QStringList& args) { ReadCommandLine(CommandLineText(args)); }
+namespace {
 
-void ReadCommandLine(const QString& strCommand) {
+// The settings file of `name` (empty: the default one); a file named on the
+// command line (`given`) must exist.
+void SetTheoryFile(const QString& name, bool given) {
   using basData::strFolderData;
   using basData::strTheoryFile;
-  const QString command = strCommand.trimmed();
   try {
-    QString name;
-    bool quoted = false;
-    for (const QChar c : command) {
-      if (c == u'"' || c == u'\'') {
-        if (!name.isEmpty()) break;
-        quoted = true;
-      } else if (c == u' ' && !quoted) {
-        break;
-      } else {
-        name += c;
-      }
-    }
     if (!name.isEmpty()) {
       strTheoryFile = name.contains(u'/') ? name : strFolderData + name;
       if (strTheoryFile.right(4).toLower() != u".ini") strTheoryFile += QStringLiteral(".ini");
     } else {
       strTheoryFile = strFolderData + QStringLiteral("Theory.ini");
     }
-    if (command.isEmpty()) return;
+    if (!given) return;
     if (!QFileInfo(strTheoryFile).isFile()) CommandLineError();
   } catch (const vt::VbError&) {
     throw;
   } catch (...) {
     CommandLineError();
   }
+}
+
+}  // namespace
+
+// The arguments come split already: the first one is the name as it stands,
+// quotes and all.
+void ReadCommandLine(const QStringList& args) {
+  SetTheoryFile(args.isEmpty() ? QString() : args.first(), !args.isEmpty());
+}
+
+void ReadCommandLine(const QString& strCommand) {
+  const QString command = strCommand.trimmed();
+  QString name;
+  bool quoted = false;
+  for (const QChar c : command) {
+    if (c == u'"' || c == u'\'') {
+      if (!name.isEmpty()) break;
+      quoted = true;
+    } else if (c == u' ' && !quoted) {
+      break;
+    } else {
+      name += c;
+    }
+  }
+  SetTheoryFile(name, !command.isEmpty());
 }
 
 void MakeDataFolders(const QString& strFolder) {

@@ -113,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         CommandLineCase{
             "two words", {QStringLiteral("abc"), QStringLiteral("def")}, "abc.ini", "abc.ini", false},
+        CommandLineCase{"quotes in a path with a blank",
+                        {QStringLiteral("{F}sub dir/O'Brien's \"best\"")},
+                        "sub dir/O'Brien's \"best\".ini",
+                        "sub dir/O'Brien's \"best\".ini",
+                        false},
+        CommandLineCase{
+            "an apostrophe in a name", {QStringLiteral("Bob's")}, "Bob's.ini", "Bob's.ini", false},
         CommandLineCase{"extension in capitals", {QStringLiteral("abc.INI")}, "abc.INI", "abc.INI", false},
         CommandLineCase{"empty command line", {}, nullptr, "Theory.ini", false},
         CommandLineCase{"two quotes alone, no file", {QString()}, nullptr, "Theory.ini", true},
