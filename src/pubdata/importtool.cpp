@@ -10,6 +10,7 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/installpaths.h"
 #include "common/toolcommandline.h"
 #include "data/clsDBObject.h"
 #include "data/dbupgrade.h"
@@ -377,6 +378,9 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     if (path.isEmpty()) {
       basModule::LoadRegistrySettings();
       path = basData::strDatabase;
+      // A data folder without a database yet receives the installation's
+      // two empty ones, as the program's first start gives them.
+      installpaths::CopyShippedDatabases(installpaths::SharedFolder(), basData::strFolderData);
     }
     vt::Database db = OpenImportDatabase(path);
     if (args.mode == Mode::Download || args.mode == Mode::Update || args.mode == Mode::DownloadOdds) {

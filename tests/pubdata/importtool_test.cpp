@@ -103,11 +103,12 @@ struct Outcome {
 
 class ImportToolTest : public testing::Test {
  protected:
-  // Runs the built program in the sandbox (its settings and data folder).
-  Outcome Start(const QStringList& arguments) {
+  // Runs the built program (or another copy of it) in the sandbox (its
+  // settings and data folder).
+  Outcome Start(const QStringList& arguments, const QString& program = QStringLiteral(VT_VANTOREL_IMPORT)) {
     QProcess p;
     p.setWorkingDirectory(dir_.path());
-    p.start(QStringLiteral(VT_VANTOREL_IMPORT), arguments);
+    p.start(program, arguments);
     Outcome r;
     if (!p.waitForStarted() || !p.waitForFinished(120000)) {
       ADD_FAILURE() << "vantorel-import did not run: " << p.errorString().toStdString();
@@ -310,6 +311,32 @@ INSTANTIATE_TEST_SUITE_P(Settings, DefaultDatabaseTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                            return p.param ? "TheSettingsDatabase" : "TheDefaultDataFolder";
                          });
+
+// An installed copy run before the program's first start gives the new
+// data folder the installation's two empty databases, as that start would:
+// the eve edition's is there too when the program later starts on it.
+TEST_F(ImportToolTest, AnInstalledCopyGivesANewDataFolderBothEmptyDatabases) {
+  const QString prefix = Path(u"prefix"_s);
+  ASSERT_TRUE(QDir().mkpath(prefix + u"/bin"_s));
+  ASSERT_TRUE(QDir().mkpath(prefix + u"/share/vantorel"_s));
+  const QString program = prefix + u"/bin/vantorel-import"_s;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VT_VANTOREL_IMPORT), program));
+  raceschema::CreateRaceDatabase(prefix + u"/share/vantorel/DezaZavo.mdb"_s, raceschema::kModeNormal);
+  raceschema::CreateRaceDatabase(prefix + u"/share/vantorel/DezaZavoSub.mdb"_s, raceschema::kModeEve);
+  const QString folder = Path(u"public"_s);
+  Day(0, folder);
+  const QString data = sandbox_.Path(u"data/Vantorel/"_s);
+  ASSERT_FALSE(QFileInfo::exists(data + u"DezaZavo.mdb"_s));
+
+  const Outcome r = Start({folder}, program);
+
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Held(data + u"DezaZavo.mdb"_s, 0), u"2|2"_s);
+  ASSERT_TRUE(QFileInfo::exists(data + u"DezaZavoSub.mdb"_s));
+  vt::Database eve = vt::DBEngine::Workspaces(0).OpenDatabase(data + u"DezaZavoSub.mdb"_s, false, true);
+  EXPECT_EQ(eve.Property(u"UserMode"_s).toInt64(), raceschema::kModeEve);
+  eve.Close();
+}
 
 // A database that cannot be opened or is no normal race database is an
 // error: a message, status 1, the file as it was.
