@@ -654,6 +654,22 @@ TEST_F(DailyUpdateTest, TheTimerUpdatesTheDatabaseChosenInTheSameDialog) {
   EXPECT_TRUE(service.contains(u" --db \""_s + other_ + u"\" --update\n"_s)) << service.toStdString();
 }
 
+// A service the user added options to by hand, on the database in use, is
+// left as it is.
+TEST_F(DailyUpdateTest, OkKeepsAServiceEditedByHandForTheSameDatabase) {
+  ASSERT_TRUE(SetDailyUpdate(true));
+  const QString path = Units() + u"vantorel-update.service"_s;
+  QByteArray edited = Read(path);
+  ASSERT_TRUE(edited.endsWith(" --update\n"));
+  edited.insert(edited.size() - 1, " --odds");
+  edited += "Nice=10\n";
+  Write(path, edited);
+  commands_.clear();
+  ASSERT_TRUE(SetDailyUpdate(true));
+  EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'\n').toStdString();
+  EXPECT_EQ(Read(path), edited);
+}
+
 // The box stays ticked while the database changes: the timer goes on with
 // the database now in use, not the one it was written for.
 TEST_F(DailyUpdateTest, TheTimerFollowsTheDatabaseChosenLater) {
