@@ -141,6 +141,12 @@ QString Enable(const QString& strProgram, const QString& strDatabase) {
   return done.problems.join(u"\r\n"_s);
 }
 
+QString ProblemsText(bool blnEnabling, const QString& strProblems) {
+  return (blnEnabling ? u"毎日の自動更新のファイルを書き込みましたが、タイマーを有効にできませんでした。"_s
+                      : u"毎日の自動更新のファイルを削除しましたが、タイマーを止められませんでした。"_s) +
+         u"\r\n"_s + UnitFolder() + u"\r\n\r\n"_s + strProblems;
+}
+
 QString Disable() {
   // Stopped while systemd still knows it; the files go whatever it answers.
   Steps done;

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "analysis/analyzekeep.h"
+#include "app/dailyupdate.h"
 #include "app/frmSplash.h"
 #include "app/helpguide.h"
 #include "app/mdiMain.h"
@@ -26,6 +27,7 @@
 #include "common/basData.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
@@ -201,6 +203,20 @@ bool NeedUpgradeFromV2() {
   return machine >= 200 && machine <= 299 && user == 0;
 }
 
+void FollowDailyUpdate() {
+  try {
+    const QString program = dailyupdate::ImportProgram();
+    if (!dailyupdate::IsEnabled() || dailyupdate::IsWrittenFor(program, basData::strDatabase)) return;
+    const QString problems = dailyupdate::Enable(program, basData::strDatabase);
+    if (!problems.isEmpty()) {
+      frmMsgBox::ShowForm(dailyupdate::ProblemsText(true, problems), vbExclamation,
+                          QStringLiteral("毎日自動で更新する"));
+    }
+  } catch (...) {
+    ShowErrorMessage();
+  }
+}
+
 QString HelpFile() { return helpguide::PagePath(QString::fromUtf16(helpguide::kIndexPage)); }
 
 bool Startup(const QStringList& args) {
@@ -254,6 +270,7 @@ bool Startup(const QStringList& args) {
     main->SelectYosoMode(-1);
     main->SelectYosoMode(basData::intDefaultMode - 1);
     if (qEnvironmentVariableIsSet(kReportStartedVariable)) ReportStartedAndEnd(main.data());
+    FollowDailyUpdate();
 
     StartupContact();
     // The data the server announces and the database lacks is offered.

@@ -80,4 +80,10 @@ bool NeedUpgradeFromV2();
 // files' folder (common/installpaths.h).
 QString HelpFile();
 
+// A daily update that is on runs this program's import on the database in
+// use: its service, written by another copy of the program or for a
+// database since changed (chosen at this start), is written again. What
+// fails is reported; start-up goes on.
+void FollowDailyUpdate();
+
 }  // namespace basModule
