@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "platform/atomicfile.h"
 #include "platform/vberror.h"
@@ -47,6 +48,11 @@ QString UnitWord(const QString& strWord) {
 }
 
 QString UnitPath(const char16_t* name) { return UnitFolder() + QString::fromUtf16(name); }
+
+// The service's command up to its options: the import on the database.
+QString ExecStart(const QString& strProgram, const QString& strDatabase) {
+  return u"ExecStart="_s + UnitWord(strProgram) + u" --db "_s + UnitWord(strDatabase);
+}
 
 // What the systemctl steps gave: what went wrong (empty when nothing), and
 // whether systemctl could not be run at all.
@@ -92,15 +98,25 @@ QString ImportProgram() { return QCoreApplication::applicationDirPath() + u"/van
 
 bool IsEnabled() { return QFileInfo(UnitPath(kTimerName)).isFile(); }
 
+bool IsWrittenFor(const QString& strProgram, const QString& strDatabase) {
+  QFile f(UnitPath(kServiceName));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  // The program and the database are what matter: the rest of the line
+  // (options added by hand) and the other lines stay as they are.
+  const QString start = ExecStart(strProgram, strDatabase) + u' ';
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const QString& l) { return QString(l + u' ').startsWith(start); });
+}
+
 QString ServiceText(const QString& strProgram, const QString& strDatabase) {
   return u"[Unit]\n"
          u"Description=Vantorel: the day's public race files into the race database\n"
          u"Documentation=man:vantorel-import(1)\n"
          u"\n"
          u"[Service]\n"
-         u"Type=oneshot\n"
-         u"ExecStart="_s +
-         UnitWord(strProgram) + u" --db "_s + UnitWord(strDatabase) + u" --update\n"_s;
+         u"Type=oneshot\n"_s +
+         ExecStart(strProgram, strDatabase) + u" --update\n"_s;
 }
 
 QString TimerText() {
@@ -123,6 +139,12 @@ QString Enable(const QString& strProgram, const QString& strDatabase) {
   Steps done;
   Systemctl({{u"daemon-reload"_s}, {u"enable"_s, u"--now"_s, QString::fromUtf16(kTimerName)}}, done);
   return done.problems.join(u"\r\n"_s);
+}
+
+QString ProblemsText(bool blnEnabling, const QString& strProblems) {
+  return (blnEnabling ? u"毎日の自動更新のファイルを書き込みましたが、タイマーを有効にできませんでした。"_s
+                      : u"毎日の自動更新のファイルを削除しましたが、タイマーを止められませんでした。"_s) +
+         u"\r\n"_s + UnitFolder() + u"\r\n\r\n"_s + strProblems;
 }
 
 QString Disable() {

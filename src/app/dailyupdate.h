@@ -39,6 +39,9 @@ QString ImportProgram();
 
 // Whether the user's timer is there (the options show it ticked).
 bool IsEnabled();
+// Whether the service written runs `strProgram` on `strDatabase` (else the
+// database in use or the program's place changed since it was written).
+bool IsWrittenFor(const QString& strProgram, const QString& strDatabase);
 
 // The two units' texts: the service runs `strProgram` on `strDatabase`.
 QString ServiceText(const QString& strProgram, const QString& strDatabase);
@@ -49,6 +52,10 @@ QString TimerText();
 // be written. Returns what went wrong with systemctl, else the empty text:
 // the files stay written either way.
 QString Enable(const QString& strProgram, const QString& strDatabase);
+// The user's message when systemctl did not do its part of Enable
+// (`blnEnabling`) or Disable: what was done with the files, their folder and
+// `strProblems`.
+QString ProblemsText(bool blnEnabling, const QString& strProblems);
 // Stops and disables the timer, removes both files and has systemd forget
 // them. Raises when a file cannot be removed. Returns what went wrong with
 // systemctl, else the empty text: the files are removed either way.

@@ -723,7 +723,11 @@ void frmOption::cmdOK_Click() {
 
 bool frmOption::ApplyDailyUpdate() {
   const bool wanted = chkDailyUpdate_->isChecked();
-  if (wanted == dailyupdate::IsEnabled()) return true;
+  // A timer kept is written again when the database in use (or the
+  // program's place) is no longer the one its service runs on.
+  if (wanted == dailyupdate::IsEnabled() &&
+      (!wanted || dailyupdate::IsWrittenFor(dailyupdate::ImportProgram(), basData::strDatabase)))
+    return true;
   QString problems;
   try {
     problems = wanted ? dailyupdate::Enable(dailyupdate::ImportProgram(), basData::strDatabase)
@@ -733,11 +737,7 @@ bool frmOption::ApplyDailyUpdate() {
     return false;
   }
   if (!problems.isEmpty()) {
-    frmMsgBox::ShowForm(
-        (wanted ? u"毎日の自動更新のファイルを書き込みましたが、タイマーを有効にできませんでした。"_s
-                : u"毎日の自動更新のファイルを削除しましたが、タイマーを止められませんでした。"_s) +
-            u"\r\n"_s + dailyupdate::UnitFolder() + u"\r\n\r\n"_s + problems,
-        vbExclamation, u"毎日自動で更新する"_s);
+    frmMsgBox::ShowForm(dailyupdate::ProblemsText(wanted, problems), vbExclamation, u"毎日自動で更新する"_s);
   }
   return true;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "analysis/analyzekeep.h"
+#include "app/dailyupdate.h"
 #include "app/frmSplash.h"
 #include "app/helpguide.h"
 #include "app/mdiMain.h"
@@ -26,6 +27,7 @@
 #include "common/basData.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
@@ -115,38 +117,52 @@ QString CommandLineText(const QStringList& args) {
   return parts.join(u' ');
 }
 
-void ReadCommandLine(const QStringList& args) { ReadCommandLine(CommandLineText(args)); }
+namespace {
 
-void ReadCommandLine(const QString& strCommand) {
+// The settings file of `name` (empty: the default one); a file named on the
+// command line (`given`) must exist.
+void SetTheoryFile(const QString& name, bool given) {
   using basData::strFolderData;
   using basData::strTheoryFile;
-  const QString command = strCommand.trimmed();
   try {
-    QString name;
-    bool quoted = false;
-    for (const QChar c : command) {
-      if (c == u'"' || c == u'\'') {
-        if (!name.isEmpty()) break;
-        quoted = true;
-      } else if (c == u' ' && !quoted) {
-        break;
-      } else {
-        name += c;
-      }
-    }
     if (!name.isEmpty()) {
       strTheoryFile = name.contains(u'/') ? name : strFolderData + name;
       if (strTheoryFile.right(4).toLower() != u".ini") strTheoryFile += QStringLiteral(".ini");
     } else {
       strTheoryFile = strFolderData + QStringLiteral("Theory.ini");
     }
-    if (command.isEmpty()) return;
+    if (!given) return;
     if (!QFileInfo(strTheoryFile).isFile()) CommandLineError();
   } catch (const vt::VbError&) {
     throw;
   } catch (...) {
     CommandLineError();
   }
+}
+
+}  // namespace
+
+// The arguments come split already: the first one is the name as it stands,
+// quotes and all.
+void ReadCommandLine(const QStringList& args) {
+  SetTheoryFile(args.isEmpty() ? QString() : args.first(), !args.isEmpty());
+}
+
+void ReadCommandLine(const QString& strCommand) {
+  const QString command = strCommand.trimmed();
+  QString name;
+  bool quoted = false;
+  for (const QChar c : command) {
+    if (c == u'"' || c == u'\'') {
+      if (!name.isEmpty()) break;
+      quoted = true;
+    } else if (c == u' ' && !quoted) {
+      break;
+    } else {
+      name += c;
+    }
+  }
+  SetTheoryFile(name, !command.isEmpty());
 }
 
 void MakeDataFolders(const QString& strFolder) {
@@ -185,6 +201,20 @@ bool NeedUpgradeFromV2() {
                                                 QStringLiteral("Version"), 0)
                           .toInt64();
   return machine >= 200 && machine <= 299 && user == 0;
+}
+
+void FollowDailyUpdate() {
+  try {
+    const QString program = dailyupdate::ImportProgram();
+    if (!dailyupdate::IsEnabled() || dailyupdate::IsWrittenFor(program, basData::strDatabase)) return;
+    const QString problems = dailyupdate::Enable(program, basData::strDatabase);
+    if (!problems.isEmpty()) {
+      frmMsgBox::ShowForm(dailyupdate::ProblemsText(true, problems), vbExclamation,
+                          QStringLiteral("毎日自動で更新する"));
+    }
+  } catch (...) {
+    ShowErrorMessage();
+  }
 }
 
 QString HelpFile() { return helpguide::PagePath(QString::fromUtf16(helpguide::kIndexPage)); }
@@ -240,6 +270,7 @@ bool Startup(const QStringList& args) {
     main->SelectYosoMode(-1);
     main->SelectYosoMode(basData::intDefaultMode - 1);
     if (qEnvironmentVariableIsSet(kReportStartedVariable)) ReportStartedAndEnd(main.data());
+    FollowDailyUpdate();
 
     StartupContact();
     // The data the server announces and the database lacks is offered.

@@ -52,8 +52,9 @@ void CheckJetVersion(int intVersion, const QString& strVersion);
 // The arguments as one command line: each one holding a blank (or empty)
 // between double quotes, joined by blanks.
 QString CommandLineText(const QStringList& args);
-// Sets basData::strTheoryFile from the command line: the first word, or the
-// text between a leading quote and the next; a name without "/" lies in the
+// Sets basData::strTheoryFile from the command line: the first argument as it
+// stands (of a command line as one text: the first word, or the text between
+// a leading quote and the next); a name without "/" lies in the
 // data folder; ".ini" is appended when missing. An empty command line gives
 // "Theory.ini" in the data folder; otherwise the file must exist, else
 // ErrFailure "コマンド ラインで指定されている [予想のカスタマイズ] 設定ファイ
@@ -78,5 +79,11 @@ bool NeedUpgradeFromV2();
 // The user guide's table of contents: "help/index.html" in the shipped
 // files' folder (common/installpaths.h).
 QString HelpFile();
+
+// A daily update that is on runs this program's import on the database in
+// use: its service, written by another copy of the program or for a
+// database since changed (chosen at this start), is written again. What
+// fails is reported; start-up goes on.
+void FollowDailyUpdate();
 
 }  // namespace basModule

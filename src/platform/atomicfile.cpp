@@ -1,5 +1,6 @@
 #include "platform/atomicfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -50,6 +51,14 @@ namespace {
 
 }  // namespace
 
+QString WriteFailureCause(const QFileDevice& file) {
+  const QString cause = file.errorString();
+  if (cause == QCoreApplication::translate("QIODevice", "Unknown error")) {
+    return QStringLiteral("ディスクに空き領域がありません。");
+  }
+  return cause;
+}
+
 void CheckWritableAtomically(const QString& path, const QString& failureText) {
   QSaveFile f(path);
   f.setDirectWriteFallback(false);
@@ -73,11 +82,11 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
     fail(QStringLiteral("ディスクに空き領域がありません。"));
   }
   if (f.write(bytes) != bytes.size()) {
-    const QString err = f.errorString();
+    const QString err = WriteFailureCause(f);
     f.cancelWriting();
     fail(err);
   }
-  if (!f.commit()) fail(f.errorString());
+  if (!f.commit()) fail(WriteFailureCause(f));
 }
 
 }  // namespace vt

@@ -4,6 +4,7 @@
 // leaves half a file (the previous file stays as it was).
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace vt {
@@ -24,6 +25,10 @@ void CheckWritableAtomically(const QString& path, const QString& failureText = Q
 // bytes.
 bool ReadWholeFile(const QString& path, QByteArray* bytes);
 
+// Why a write to `file` failed: its error, or, when it kept none (the
+// system took part of the bytes before the disk ran out of room, and a write
+// cut short leaves no error behind), the full disk.
+QString WriteFailureCause(const QFileDevice& file);
 // Copies a file to `to` as WriteFileAtomically writes it: the copy goes to a
 // temporary file beside `to` and is renamed over it, so the source is never
 // removed or truncated, even when `to` names the same file by another

@@ -10,6 +10,7 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "common/installpaths.h"
 #include "common/toolcommandline.h"
 #include "data/clsDBObject.h"
 #include "data/dbupgrade.h"
@@ -146,7 +147,9 @@ class StreamProgress final : public ImportProgress {
   void ShowProgress(const QString& strText, int intDone, int intTotal) override {
     err_ << u"["_s << (intDone + 1) << u'/' << intTotal << u"] "_s << strText << Qt::endl;
   }
-  bool CancelRequested() override { return false; }
+  // An interrupt (Ctrl+C) stops the import between two days, as the
+  // dialog's 中止 does.
+  bool CancelRequested() override { return g_stopRequested.load(); }
 
  private:
   QTextStream& err_;
@@ -331,11 +334,12 @@ QString ImportToolUsage() {
          u"  --version        prints the version\n"
          u"  -h, --help       prints this help\n"
          u"Exit status: 0 every file went in; 1 a file was refused (the others went in),\n"
-         u"a download was refused or stopped, or the database could not be opened (in\n"
-         u"use, not a race database) or written; 2 a usage error. A day the site has no\n"
-         u"file for, or odds not final yet, is listed and is no failure. An interrupt\n"
-         u"(Ctrl+C) stops a download as its dialog's stop button does: what was stored\n"
-         u"stays, the summary is printed and the status is 1.\n"_s;
+         u"an import or a download was stopped, a download refused, or the database\n"
+         u"could not be opened (in use, not a race database) or written; 2 a usage\n"
+         u"error. A day the site has no file for, or odds not final yet, is listed and\n"
+         u"is no failure. An interrupt (Ctrl+C) stops an import between two days, or a\n"
+         u"download, as its dialog's stop button does: what was stored stays, the\n"
+         u"summary is printed and the status is 1.\n"_s;
 }
 
 int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -374,6 +378,9 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     if (path.isEmpty()) {
       basModule::LoadRegistrySettings();
       path = basData::strDatabase;
+      // A data folder without a database yet receives the installation's
+      // two empty ones, as the program's first start gives them.
+      installpaths::CopyShippedDatabases(installpaths::SharedFolder(), basData::strFolderData);
     }
     vt::Database db = OpenImportDatabase(path);
     if (args.mode == Mode::Download || args.mode == Mode::Update || args.mode == Mode::DownloadOdds) {
@@ -431,7 +438,7 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     db.Close();
     for (const QString& line : SummaryLines(summary)) out << line << u'\n';
     out << Qt::flush;
-    return summary.AnyRefused() ? kToolFailed : kToolOk;
+    return summary.AnyRefused() || summary.cancelled ? kToolFailed : kToolOk;
   } catch (...) {
     // The database's path before a text that names no path given.
     const QString text = toolcommandline::OneLine(vt::CurrentError().Description());

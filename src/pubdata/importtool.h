@@ -97,10 +97,11 @@ ParsedImportArguments ParseImportArguments(const QStringList& arguments);
 // The usage text, ending in a newline.
 QString ImportToolUsage();
 
-// Asks a download under way to stop as its dialog's stop button does (the
-// program's interrupt handler calls it; safe in a signal handler): the
-// download ends after the request under way, its summary is printed and the
-// status is 1. ResetImportToolStop clears the request (tests).
+// Asks an import or a download under way to stop as its dialog's stop
+// button does (the program's interrupt handler calls it; safe in a signal
+// handler): an import ends between two days, a download after the request
+// under way; the summary is printed and the status is 1.
+// ResetImportToolStop clears the request (tests).
 void RequestImportToolStop();
 void ResetImportToolStop();
 

@@ -18,6 +18,7 @@
 #include "common/basRegistry.h"
 #include "common/globals.h"
 #include "data/downloadfiles.h"
+#include "platform/atomicfile.h"
 #include "platform/dayserial.h"
 #include "platform/inettransfer.h"
 #include "platform/inputlimits.h"
@@ -482,7 +483,7 @@ Got Fetcher::Fetch(const PlannedFile& f, bool conditional, QString* reason, QByt
   {
     QFile file(part);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-      vt::RaisePathFileAccess(part, file.errorString());
+      vt::RaisePathFileAccess(part, vt::WriteFailureCause(file));
     }
   }
   if (dated) basFileTimeStamp::SetFileTimeStamp(part, modified, 2);

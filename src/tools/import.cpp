@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
                                            pubdata::ImportToolUsage(), out)) {
     return 0;
   }
-  // Ctrl+C stops a download as its dialog's stop button does: the summary
-  // of what was stored is still printed.
+  // Ctrl+C stops an import or a download as its dialog's stop button does:
+  // the summary of what was stored is still printed.
   std::signal(SIGINT, [](int) { pubdata::RequestImportToolStop(); });
   // The imports keep the analyses' rows of the runs they totalled.
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);

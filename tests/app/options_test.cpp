@@ -654,6 +654,39 @@ TEST_F(DailyUpdateTest, TheTimerUpdatesTheDatabaseChosenInTheSameDialog) {
   EXPECT_TRUE(service.contains(u" --db \""_s + other_ + u"\" --update\n"_s)) << service.toStdString();
 }
 
+// A service the user added options to by hand, on the database in use, is
+// left as it is.
+TEST_F(DailyUpdateTest, OkKeepsAServiceEditedByHandForTheSameDatabase) {
+  ASSERT_TRUE(SetDailyUpdate(true));
+  const QString path = Units() + u"vantorel-update.service"_s;
+  QByteArray edited = Read(path);
+  ASSERT_TRUE(edited.endsWith(" --update\n"));
+  edited.insert(edited.size() - 1, " --odds");
+  edited += "Nice=10\n";
+  Write(path, edited);
+  commands_.clear();
+  ASSERT_TRUE(SetDailyUpdate(true));
+  EXPECT_TRUE(commands_.isEmpty()) << commands_.join(u'\n').toStdString();
+  EXPECT_EQ(Read(path), edited);
+}
+
+// The box stays ticked while the database changes: the timer goes on with
+// the database now in use, not the one it was written for.
+TEST_F(DailyUpdateTest, TheTimerFollowsTheDatabaseChosenLater) {
+  ASSERT_TRUE(SetDailyUpdate(true));
+  const QString before = basData::strDatabase;
+  commands_.clear();
+  ASSERT_TRUE(SetDailyUpdate(true, other_));
+  EXPECT_TRUE(ticked_);
+  ASSERT_EQ(basData::strDatabase, other_);
+  const QString service = QString::fromUtf8(Read(Units() + u"vantorel-update.service"_s));
+  EXPECT_TRUE(service.contains(u" --db \""_s + other_ + u"\" --update\n"_s)) << service.toStdString();
+  EXPECT_FALSE(service.contains(before)) << service.toStdString();
+  EXPECT_EQ(commands_, QStringList({u"systemctl --user daemon-reload"_s,
+                                    u"systemctl --user enable --now vantorel-update.timer"_s}));
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+}
+
 TEST_F(DailyUpdateTest, AFolderThatCannotBeWrittenIsReportedAndTheDialogStays) {
   // The unit folder's place is taken by a file.
   Write(folder_ + u"units"_s, "not a folder");

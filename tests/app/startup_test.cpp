@@ -21,6 +21,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/dailyupdate.h"
 #include "app/mdiMain.h"
 #include "common/basAPI.h"
 #include "common/basFunction.h"
@@ -113,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         CommandLineCase{
             "two words", {QStringLiteral("abc"), QStringLiteral("def")}, "abc.ini", "abc.ini", false},
+        CommandLineCase{"quotes in a path with a blank",
+                        {QStringLiteral("{F}sub dir/O'Brien's \"best\"")},
+                        "sub dir/O'Brien's \"best\".ini",
+                        "sub dir/O'Brien's \"best\".ini",
+                        false},
+        CommandLineCase{
+            "an apostrophe in a name", {QStringLiteral("Bob's")}, "Bob's.ini", "Bob's.ini", false},
         CommandLineCase{"extension in capitals", {QStringLiteral("abc.INI")}, "abc.INI", "abc.INI", false},
         CommandLineCase{"empty command line", {}, nullptr, "Theory.ini", false},
         CommandLineCase{"two quotes alone, no file", {QString()}, nullptr, "Theory.ini", true},
@@ -403,6 +411,39 @@ TEST_F(StartupTest, TheLearnedMethodAtStartWithoutAModelSaysSoAfterTheSplash) {
   EXPECT_TRUE(messages_[0].text.endsWith(QStringLiteral("ソフト予想で予想します。")));
   EXPECT_EQ(messages_[0].buttons, vbExclamation);
   EXPECT_FALSE(splashShown);
+}
+
+// A daily update switched on from another copy of the program (the build
+// folder before the installation) on a database since moved: the start
+// writes its service again for this program and the database in use, so
+// that the timer neither fails on a program gone nor fills a new empty
+// database at the old place.
+TEST_F(StartupTest, TheDailyUpdateGoesOnWithThisProgramAndTheDatabaseInUse) {
+  MakeDatabases();
+  QStringList commands;
+  dailyupdate::SetCommandRunner([&](const QString& program, const QStringList& args) {
+    commands << program + u' ' + args.join(u' ');
+    return dailyupdate::CommandResult{true, 0, QString()};
+  });
+  const std::shared_ptr<void> restore(nullptr, [](void*) { dailyupdate::SetCommandRunner({}); });
+  const QString units = sandbox_.Path(QStringLiteral("config/systemd/user/"));
+  ASSERT_EQ(dailyupdate::UnitFolder(), units);
+  sandbox_.WriteFile(QStringLiteral("config/systemd/user/vantorel-update.service"),
+                     dailyupdate::ServiceText(QStringLiteral("/gone/build/src/vantorel-import"),
+                                              QStringLiteral("/gone/DezaZavo.mdb"))
+                         .toUtf8());
+  sandbox_.WriteFile(QStringLiteral("config/systemd/user/vantorel-update.timer"),
+                     dailyupdate::TimerText().toUtf8());
+
+  ASSERT_TRUE(basModule::Startup({}));
+
+  QFile service(units + QStringLiteral("vantorel-update.service"));
+  ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(service.readAll()),
+            dailyupdate::ServiceText(dailyupdate::ImportProgram(), folder_ + QStringLiteral("DezaZavo.mdb")));
+  EXPECT_EQ(commands, QStringList({QStringLiteral("systemctl --user daemon-reload"),
+                                   QStringLiteral("systemctl --user enable --now vantorel-update.timer")}));
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.value(0).text.toStdString();
 }
 
 TEST_F(StartupTest, RaceDaysTheServerAnnouncesAndTheDatabaseLacksAreOffered) {

@@ -6,19 +6,24 @@
 #include "pubdata/importtool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "common/basRegistry.h"
 #include "data/raceschema.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vbformat.h"
 #include "support/dbtesting.h"
 #include "support/lzhwriter.h"
+#include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
 #include "support/settings_sandbox.h"
 
@@ -98,11 +103,12 @@ struct Outcome {
 
 class ImportToolTest : public testing::Test {
  protected:
-  // Runs the built program in the sandbox (its settings and data folder).
-  Outcome Start(const QStringList& arguments) {
+  // Runs the built program (or another copy of it) in the sandbox (its
+  // settings and data folder).
+  Outcome Start(const QStringList& arguments, const QString& program = QStringLiteral(VT_VANTOREL_IMPORT)) {
     QProcess p;
     p.setWorkingDirectory(dir_.path());
-    p.start(QStringLiteral(VT_VANTOREL_IMPORT), arguments);
+    p.start(program, arguments);
     Outcome r;
     if (!p.waitForStarted() || !p.waitForFinished(120000)) {
       ADD_FAILURE() << "vantorel-import did not run: " << p.errorString().toStdString();
@@ -188,6 +194,61 @@ TEST_F(ImportToolTest, ARefusedFileIsNamedWithItsReasonAndTheOthersGoIn) {
   EXPECT_EQ(Held(db, 1), u"2|0"_s);
 }
 
+// Ctrl+C during an import of files stops it between two days, as the
+// dialog's 中止 does: the days written stay whole, the rest is left out and
+// listed, the summary is printed and the status is 1.
+TEST_F(ImportToolTest, AnInterruptStopsTheImportBetweenDays) {
+  vtgen::PublicCalendarOptions o;
+  o.firstDay = vt::ToSerial(2024, 3, 1);
+  o.days = 60;
+  o.racers = 140;
+  const vtgen::PublicCalendar calendar(9, o);
+  const QString folder = Path(u"public"_s);
+  int days = 0;
+  calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+    if (d.program.venues.empty()) return;
+    vtgen::WritePublicProgram(folder, d.program);
+    vtgen::WritePublicResults(folder, d.results);
+    ++days;
+  });
+  ASSERT_GT(days, 20);
+  const QString db = Path(u"race.mdb"_s);
+
+  QProcess p;
+  p.setWorkingDirectory(dir_.path());
+  QString err;
+  bool interrupted = false;
+  // Interrupted once the third day is under way (the first two written).
+  QObject::connect(&p, &QProcess::readyReadStandardError, [&] {
+    err += QString::fromUtf8(p.readAllStandardError());
+    if (!interrupted && err.contains(u"[3/"_s)) {
+      ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+      interrupted = true;
+    }
+  });
+  p.start(QStringLiteral(VT_VANTOREL_IMPORT), {u"--db"_s, db, folder});
+  ASSERT_TRUE(p.waitForStarted());
+  ASSERT_TRUE(p.waitForFinished(120000)) << "vantorel-import did not end";
+  err += QString::fromUtf8(p.readAllStandardError());
+  ASSERT_TRUE(interrupted) << err.toStdString();
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+  const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2) << out.toStdString();
+  EXPECT_TRUE(lines[0].startsWith(Counts(db) + u", 選手 "_s)) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], u"取り込みは中止されました。"_s);
+  EXPECT_TRUE(lines.last().endsWith(u": 取り込みません: 取り込みが中止されました。"_s))
+      << lines.last().toStdString();
+  // Whole days only, and far from all of them.
+  const int held = Query(db, u"SELECT Count(*) FROM Ｔ登録レース情報"_s).toInt();
+  EXPECT_GE(held, 2);
+  EXPECT_LT(held, days / 2);
+  EXPECT_EQ(Query(db, u"SELECT Count(*) FROM Ｔ登録レース情報 WHERE 番組表内容 <> 2 OR 競走成績内容 <> 2"_s),
+            u"0"_s);
+}
+
 struct UsageCase {
   const char* label;
   QStringList arguments;
@@ -250,6 +311,32 @@ INSTANTIATE_TEST_SUITE_P(Settings, DefaultDatabaseTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                            return p.param ? "TheSettingsDatabase" : "TheDefaultDataFolder";
                          });
+
+// An installed copy run before the program's first start gives the new
+// data folder the installation's two empty databases, as that start would:
+// the eve edition's is there too when the program later starts on it.
+TEST_F(ImportToolTest, AnInstalledCopyGivesANewDataFolderBothEmptyDatabases) {
+  const QString prefix = Path(u"prefix"_s);
+  ASSERT_TRUE(QDir().mkpath(prefix + u"/bin"_s));
+  ASSERT_TRUE(QDir().mkpath(prefix + u"/share/vantorel"_s));
+  const QString program = prefix + u"/bin/vantorel-import"_s;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VT_VANTOREL_IMPORT), program));
+  raceschema::CreateRaceDatabase(prefix + u"/share/vantorel/DezaZavo.mdb"_s, raceschema::kModeNormal);
+  raceschema::CreateRaceDatabase(prefix + u"/share/vantorel/DezaZavoSub.mdb"_s, raceschema::kModeEve);
+  const QString folder = Path(u"public"_s);
+  Day(0, folder);
+  const QString data = sandbox_.Path(u"data/Vantorel/"_s);
+  ASSERT_FALSE(QFileInfo::exists(data + u"DezaZavo.mdb"_s));
+
+  const Outcome r = Start({folder}, program);
+
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Held(data + u"DezaZavo.mdb"_s, 0), u"2|2"_s);
+  ASSERT_TRUE(QFileInfo::exists(data + u"DezaZavoSub.mdb"_s));
+  vt::Database eve = vt::DBEngine::Workspaces(0).OpenDatabase(data + u"DezaZavoSub.mdb"_s, false, true);
+  EXPECT_EQ(eve.Property(u"UserMode"_s).toInt64(), raceschema::kModeEve);
+  eve.Close();
+}
 
 // A database that cannot be opened or is no normal race database is an
 // error: a message, status 1, the file as it was.
