@@ -148,8 +148,16 @@ void frmToday::StartSchedule() {
   schedule_ = Maker()(board_.datDay, this);
   for (qint32 lngRaceID : watched_) schedule_->SetPicked(lngRaceID, true);
   connect(schedule_, &raceday::ScheduleRunner::StatusChanged, this, &frmToday::SetStatusText);
-  connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this,
-          [this](qint32 lngRaceID, const raceday::RaceChange&) { RefreshRaces({lngRaceID}); });
+  // The changes come in bursts (the schedule predicts every race of the day
+  // as it starts): the day is read again once, after the burst.
+  connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this, [this] {
+    if (blnRefreshDue_) return;
+    blnRefreshDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+      blnRefreshDue_ = false;
+      RefreshRaces();
+    });
+  });
   connect(this, &frmToday::PauseChanged, schedule_, [this](bool blnPaused) {
     if (blnPaused) {
       schedule_->Pause();
@@ -164,6 +172,7 @@ void frmToday::StartSchedule() {
 
 void frmToday::LoadDay() {
   board_ = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
+  ++intDayReads_;
   FillFilters();
   ShowRows();
 }

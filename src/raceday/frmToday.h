@@ -13,8 +13,9 @@
 // The day's schedule (raceday/schedulerunner.h) keeps the board up to date:
 // the board makes it when it opens, through the maker the program installs
 // (SetScheduleMaker; without one the board only reads the database), and
-// owns it. Its status line is the board's (SetStatusText), a race it changed
-// is read again (RefreshRaces), the 一時停止 button pauses and resumes it
+// owns it. Its status line is the board's (SetStatusText), the day is read
+// again once after the changes it reports (RefreshRaces, when the events run
+// next: a burst of changes costs one reading), the 一時停止 button pauses and resumes it
 // (Paused, PauseChanged), オッズ監視 picks the chosen race for the live odds
 // whatever its prediction shows, and closing the board stops it (Closing). At most
 // one board is open (kind "frmToday").
@@ -73,6 +74,8 @@ class frmToday : public ChildForm {
   const std::set<qint32>& Watched() const { return watched_; }
 
   const board::Board& Data() const { return board_; }
+  // How many times the board has read its day.
+  int DayReads() const { return intDayReads_; }
   vt::FlexGrid& Grid() const { return *grdRaces_; }
 
   // Re-reads on the options' change of the threshold or the prediction.
@@ -119,9 +122,11 @@ class frmToday : public ChildForm {
   QTimer* tmrClock_ = nullptr;
 
   QPointer<raceday::ScheduleRunner> schedule_;
+  bool blnRefreshDue_ = false;  // a change of the schedule has the day read again
   std::set<qint32> watched_;
   board::Board board_;
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
   int intSortColumn_ = board::kColShimekiri;
   bool blnAscending_ = true;
+  int intDayReads_ = 0;
 };

@@ -593,6 +593,7 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   site.SetNow(At(10, 15));
   schedule->Tick();
   EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  QApplication::processEvents();
   EXPECT_TRUE(Row(*f, raceA).blnExhibition) << "the race read again with its exhibition";
   EXPECT_FALSE(Row(*f, raceB).blnExhibition);
   EXPECT_EQ(f->StatusText(), schedule->StatusText());
@@ -632,6 +633,32 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   site.SetNow(At(10, 40));
   QApplication::processEvents();
   EXPECT_EQ(site.Count(), asked);
+}
+
+// The schedule reports a change per race as it starts (each race
+// predicted) and several as it runs: the board reads the day once after
+// them, not once per change (a day of 150 races read 150 times kept the
+// window from the user for many seconds as it opened).
+TEST_F(BoardScheduleTest, ABurstOfChangesHasTheDayReadOnce) {
+  for (int number = 1; number <= 6; ++number) {
+    const QDateTime close = At(11, 0).addSecs(600 * number);
+    const qint32 id = TheRace(RaceFields(close), SampleField(), number);
+    site.AddRace({.lngRaceID = id, .close = close});
+  }
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Schedule(), nullptr);
+  EXPECT_EQ(f->Data().rows.size(), 8u);
+  QApplication::processEvents();
+  EXPECT_EQ(f->DayReads(), 2) << "on opening, then once after the schedule predicted the day's 8 races";
+
+  // The exhibition of race 7 taken: read again once more, with it.
+  site.SetNow(At(10, 15));
+  f->Schedule()->Tick();
+  QApplication::processEvents();
+  EXPECT_EQ(f->DayReads(), 3);
+  EXPECT_TRUE(Row(*f, raceA).blnExhibition);
 }
 
 }  // namespace
