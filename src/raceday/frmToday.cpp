@@ -174,7 +174,7 @@ void frmToday::LoadDay() {
   board_ = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
   ++intDayReads_;
   FillFilters();
-  ShowRows();
+  ShowRows(true);
 }
 
 void frmToday::FillFilters() {
@@ -200,8 +200,9 @@ void frmToday::FillFilters() {
   cboGrade_->setCurrentIndex(std::max(0, cboGrade_->findData(grade)));
 }
 
-void frmToday::ShowRows() {
+void frmToday::ShowRows(bool blnKeepView) {
   const qint32 selected = SelectedRaceID();
+  const int top = grdRaces_->TopRow(), left = grdRaces_->LeftCol();
   shown_ = board::FilterRows(board_.rows, cboJyo_->currentData().toInt(), cboGrade_->currentData().toInt());
   board::SortRows(shown_, intSortColumn_, blnAscending_);
   board::FillBoardGrid(*grdRaces_, shown_);
@@ -209,8 +210,12 @@ void frmToday::ShowRows() {
     const int r = grdRaces_->FindRow(selected);
     if (r > 0) {
       grdRaces_->Select(r, 0);
-      grdRaces_->ShowCell(r, 0);
+      if (!blnKeepView) grdRaces_->ShowCell(r, 0);
     }
+  }
+  if (blnKeepView) {
+    grdRaces_->SetTopRow(top);
+    grdRaces_->SetLeftCol(left);
   }
   lblTally_->setText(u"本日の成績（期待値 "_s + vt::Format(board_.dblThreshold, u"0.00"_s) +
                      u" 以上を各100円）　"_s + board::TallyText(board_.tally));
@@ -249,7 +254,7 @@ void frmToday::RefreshRaces(const std::vector<qint32>& lngRaceIDs) {
 
 void frmToday::RefreshClock() {
   board::UpdateClock(board_, vt::Now());
-  ShowRows();
+  ShowRows(true);
 }
 
 bool frmToday::Paused() const { return cmdPause_->isChecked(); }

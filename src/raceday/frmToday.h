@@ -95,7 +95,11 @@ class frmToday : public ChildForm {
   void LoadDay();
   void StartSchedule();
   void FillFilters();
-  void ShowRows();
+  // Fills the grid with the rows of the filters in the order chosen, the
+  // selected race kept; `blnKeepView`: the grid stays scrolled where the
+  // user left it (a new reading of the day, the clock), else the selected
+  // race is brought into view.
+  void ShowRows(bool blnKeepView = false);
   void SortBy(int intColumn);
   qint32 SelectedRaceID() const;
   void OpenRace(qint32 lngRaceID, int intColumn);

@@ -15,6 +15,7 @@
 #include "odds/oddsviews.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
 #include "raceday/frmToday.h"
@@ -191,6 +192,35 @@ TEST_F(BoardWindowTest, TheMinutesLeftFollowTheClock) {
   f.RefreshClock();
   EXPECT_EQ(f.Grid().TextMatrix(3, board::kColLeft), u"締切"_s);
   EXPECT_EQ(f.Grid().TextMatrix(4, board::kColLeft), u"15分"_s);
+}
+
+// The board is read again at every change the schedule reports (every few
+// seconds on a busy day) and every 20 seconds for the clock: the grid stays
+// where the user scrolled it, the selected race selected.
+TEST_F(BoardWindowTest, ReadingTheDayAgainKeepsTheGridWhereTheUserScrolledIt) {
+  frmToday& f = Open();
+  vt::FlexGrid& g = f.Grid();
+  f.resize(vt::TwipsToPixels(4000), vt::TwipsToPixels(2600));  // a row or two and a few columns in view
+  QApplication::processEvents();
+  g.Select(1, 0);
+  g.SetTopRow(3);
+  g.SetLeftCol(board::kColTickets);
+  ASSERT_EQ(g.TopRow(), 3);
+  ASSERT_EQ(g.LeftCol(), board::kColTickets);
+  SetNow(At(10, 41));
+  f.RefreshClock();
+  EXPECT_EQ(g.TopRow(), 3);
+  EXPECT_EQ(g.LeftCol(), board::kColTickets);
+  f.RefreshRaces();
+  EXPECT_EQ(g.TopRow(), 3);
+  EXPECT_EQ(g.LeftCol(), board::kColTickets);
+  EXPECT_EQ(board::RaceOfGridRow(g, g.Row()), kEarly) << "the selection kept";
+  // A sort brings the selected race into view.
+  ClickHeader(g, board::kColJyo);
+  g.SetTopRow(4);
+  ClickHeader(g, board::kColJyo);
+  ASSERT_EQ(board::RaceOfGridRow(g, 3), kEarly);
+  EXPECT_LE(g.TopRow(), 3);
 }
 
 TEST_F(BoardWindowTest, PauseStatusAndClosingTellTheSchedule) {
