@@ -60,6 +60,11 @@ void ScheduleRunner::Stop() {
   emit StatusChanged(StatusText());
 }
 
+void ScheduleRunner::SetPicked(qint32 lngRaceID, bool blnPicked) {
+  run_->SetPicked(lngRaceID, blnPicked);
+  if (loaded_ && !stopped_) emit StatusChanged(StatusText());
+}
+
 QString ScheduleRunner::StatusText() const {
   if (stopped_) return u"停止しました。"_s;
   const QString text = run_->StatusText();

@@ -50,8 +50,9 @@ class ScheduleRunner : public QObject {
   // The day as it stands: its races (State), each one's chances, method,
   // tickets and odds time.
   const DayRun& Run() const { return *run_; }
-  // A race the user picks has its live odds taken at every mark.
-  void SetPicked(qint32 lngRaceID, bool blnPicked) { run_->SetPicked(lngRaceID, blnPicked); }
+  // A race the user picks has its live odds taken at every mark; the status
+  // line says what comes next now.
+  void SetPicked(qint32 lngRaceID, bool blnPicked);
 
   // Runs the request due now, if any, and sets the timer for the next (the
   // timer calls it; a test that moves the clock calls it too).

@@ -536,6 +536,31 @@ TEST_F(ScheduleRunnerTest, SaysWhatComesNextAndRunsItWhenDue) {
   EXPECT_EQ(site.Count(), 2) << "stopped";
 }
 
+// A race picked for the live odds may be due before what the status line
+// named next: the line says so at once.
+TEST_F(ScheduleRunnerTest, APickedRaceDueSoonerIsWhatComesNext) {
+  settings.threshold = 50;  // race 7 shows no ticket near: its 3-minute mark is not taken
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  while (const std::optional<raceday::Request> next = runner->Run().Next()) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(next->at);
+    if (at >= At(10, 26)) break;
+    if (at > site.Now()) site.SetNow(at);
+    runner->Tick();
+    site.Advance(200);
+  }
+  site.SetNow(At(10, 26));
+  ASSERT_EQ(runner->StatusText(), u"次: 桐生 8R オッズ(10分前) 10:30"_s);
+  statuses.clear();
+  runner->SetPicked(raceA, true);
+  EXPECT_EQ(statuses.value(0), u"次: 桐生 7R オッズ(3分前) 10:27"_s) << statuses.join(u" | "_s).toStdString();
+  runner->Pause();
+  statuses.clear();
+  runner->SetPicked(raceA, false);
+  EXPECT_TRUE(statuses.value(0).startsWith(u"一時停止中　次: 桐生 8R オッズ(10分前)"_s))
+      << statuses.join(u" | "_s).toStdString();
+}
+
 TEST_F(ScheduleRunnerTest, DeletedDuringARequestItStopsAndSaysNothingMore) {
   HttpReply slow = HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
   site.Fault(u"beforeinfo"_s, raceA, slow);
