@@ -247,6 +247,9 @@ void frmToday::RefreshRaces(const std::vector<qint32>& lngRaceIDs) {
     vt::BusyCursor busy;
     LoadDay();
   } catch (...) {
+    // The board closes after the message: its schedule asks nothing more
+    // (nor reports changes that would read the day again) while it is up.
+    if (schedule_) schedule_->Stop();
     basModule::ShowErrorMessage();
     if (IsLoaded(self)) Unload();
   }

@@ -19,6 +19,7 @@
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
 #include "data/finalodds.h"
 #include "odds/odds_fixture.h"
 #include "odds/oddssession.h"
@@ -684,6 +685,38 @@ TEST_F(BoardScheduleTest, ABurstOfChangesHasTheDayReadOnce) {
   QApplication::processEvents();
   EXPECT_EQ(f->DayReads(), 3);
   EXPECT_TRUE(Row(*f, raceA).blnExhibition);
+}
+
+// The day can no longer be read (here its payouts' table is gone): the
+// board says so once and closes. The message box is modal: while it is up
+// the events run and the schedule would go on, each change it made asking
+// for another reading, and another box.
+TEST_F(BoardScheduleTest, ADayThatCannotBeReadIsToldOnceAndTheBoardCloses) {
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
+  ASSERT_FALSE(schedule.isNull());
+  QApplication::processEvents();
+  QStringList boxes;
+  frmMsgBox::SetHook([&](const QString& text, qint32, const QString&) {
+    boxes << text;
+    if (boxes.size() == 1 && schedule) {
+      // Minutes go by before the user answers: race 8's exhibition is taken.
+      site.SetNow(At(10, 25));
+      schedule->Tick();
+    }
+    QApplication::processEvents();
+    return 1;
+  });
+  db().Execute(u"DROP TABLE Ｔ払戻金;"_s);
+  site.SetNow(At(10, 15));
+  schedule->Tick();  // race 7's exhibition: the board reads the day again
+  QApplication::processEvents();
+  frmMsgBox::SetHook({});
+  EXPECT_EQ(boxes.size(), 1) << boxes.join(u" | "_s).toStdString();
+  EXPECT_EQ(frmToday::Instance(), nullptr);
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceB), 0) << "nothing more asked once the board could not go on";
 }
 
 }  // namespace
