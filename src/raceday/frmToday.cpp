@@ -178,7 +178,6 @@ void frmToday::LoadDay() {
 }
 
 void frmToday::FillFilters() {
-  const int jyo = cboJyo_->currentData().toInt(), grade = cboGrade_->currentData().toInt();
   std::vector<int> venues, grades;
   for (const board::BoardRow& r : board_.rows) {
     if (std::find(venues.begin(), venues.end(), r.intJyo) == venues.end()) venues.push_back(r.intJyo);
@@ -188,16 +187,24 @@ void frmToday::FillFilters() {
   }
   std::sort(venues.begin(), venues.end());
   std::sort(grades.begin(), grades.end());
-  const QSignalBlocker blockJyo(cboJyo_), blockGrade(cboGrade_);
-  cboJyo_->clear();
-  cboJyo_->addItem(u"全場"_s, 0);
-  for (int v : venues) cboJyo_->addItem(basData::GetJyoName(v), v);
-  cboGrade_->clear();
-  cboGrade_->addItem(u"全グレード"_s, 0);
-  for (int g : grades) cboGrade_->addItem(basData::GetGradeName(g), g);
-  // A filter whose venue or grade races no more falls back to all.
-  cboJyo_->setCurrentIndex(std::max(0, cboJyo_->findData(jyo)));
-  cboGrade_->setCurrentIndex(std::max(0, cboGrade_->findData(grade)));
+  // A list that holds the same items is left as it is (the day is read
+  // again every few seconds: an open list keeps the item the user is on).
+  const auto fill = [](QComboBox* box, const QString& all, const std::vector<int>& values, auto name) {
+    bool same = box->count() == static_cast<int>(values.size()) + 1;
+    for (size_t i = 0; same && i < values.size(); ++i) {
+      same = box->itemData(static_cast<int>(i) + 1).toInt() == values[i];
+    }
+    if (same) return;
+    const int current = box->currentData().toInt();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(all, 0);
+    for (int v : values) box->addItem(name(v), v);
+    // A filter whose venue or grade races no more falls back to all.
+    box->setCurrentIndex(std::max(0, box->findData(current)));
+  };
+  fill(cboJyo_, u"全場"_s, venues, [](int v) { return basData::GetJyoName(v); });
+  fill(cboGrade_, u"全グレード"_s, grades, [](int g) { return basData::GetGradeName(g); });
 }
 
 void frmToday::ShowRows(bool blnKeepView) {

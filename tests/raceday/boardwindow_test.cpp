@@ -3,6 +3,7 @@
 // reads them, sorting by a header click, the filters, the double click
 // opening the race's windows by the column, the clock, the pause button and
 // the opening at start.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -221,6 +222,26 @@ TEST_F(BoardWindowTest, ReadingTheDayAgainKeepsTheGridWhereTheUserScrolledIt) {
   ClickHeader(g, board::kColJyo);
   ASSERT_EQ(board::RaceOfGridRow(g, 3), kEarly);
   EXPECT_LE(g.TopRow(), 3);
+}
+
+// The day is read again every few seconds while the schedule runs: the
+// venue list the user has open keeps the item the user is on.
+TEST_F(BoardWindowTest, AnOpenFilterListKeepsItsItemWhenTheDayIsReadAgain) {
+  frmToday& f = Open();
+  auto* jyo = f.findChild<QComboBox*>(u"cboJyo"_s);
+  jyo->showPopup();
+  QApplication::processEvents();
+  ASSERT_TRUE(jyo->view()->isVisible());
+  QTest::keyClick(jyo->view(), Qt::Key_Down);
+  QTest::keyClick(jyo->view(), Qt::Key_Down);
+  ASSERT_EQ(jyo->view()->currentIndex().row(), 2);
+  f.RefreshRaces();
+  QApplication::processEvents();
+  EXPECT_TRUE(jyo->view()->isVisible());
+  EXPECT_EQ(jyo->view()->currentIndex().row(), 2);
+  QTest::keyClick(jyo->view(), Qt::Key_Return);
+  EXPECT_EQ(jyo->currentData().toInt(), 12);
+  EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kSettled, kLate}));
 }
 
 TEST_F(BoardWindowTest, PauseStatusAndClosingTellTheSchedule) {
