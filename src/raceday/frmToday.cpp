@@ -16,6 +16,7 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "raceday/boardgrid.h"
 #include "raceday/dayrun.h"
@@ -118,8 +119,11 @@ void frmToday::ShowForm() {
     f.tmrClock_->start();
     f.StartSchedule();
   } catch (...) {
-    basModule::ShowErrorMessage();
-    if (IsLoaded(self)) f.Unload();
+    if (IsLoaded(self)) {
+      f.GiveUp(vt::CurrentError());
+    } else {
+      basModule::ShowErrorMessage();
+    }
   }
 }
 
@@ -148,6 +152,7 @@ void frmToday::StartSchedule() {
   schedule_ = Maker()(board_.datDay, this);
   for (qint32 lngRaceID : watched_) schedule_->SetPicked(lngRaceID, true);
   connect(schedule_, &raceday::ScheduleRunner::StatusChanged, this, &frmToday::SetStatusText);
+  connect(schedule_, &raceday::ScheduleRunner::Failed, this, &frmToday::GiveUp);
   // The changes come in bursts (the schedule predicts every race of the day
   // as it starts): the day is read again once, after the burst.
   connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this, [this] {
@@ -249,17 +254,26 @@ void frmToday::RefreshRaces(const std::vector<qint32>& lngRaceIDs) {
   // The day is read whole: the tally and the order depend on every race,
   // and one pass over a day takes well under a second.
   (void)lngRaceIDs;
-  const QPointer<frmToday> self(this);
+  if (blnGivenUp_) return;
   try {
     vt::BusyCursor busy;
     LoadDay();
   } catch (...) {
-    // The board closes after the message: its schedule asks nothing more
-    // (nor reports changes that would read the day again) while it is up.
-    if (schedule_) schedule_->Stop();
-    basModule::ShowErrorMessage();
-    if (IsLoaded(self)) Unload();
+    GiveUp(vt::CurrentError());
   }
+}
+
+void frmToday::GiveUp(const vt::VbError& error) {
+  // Told once, whatever comes while the message is up (a reading of the day
+  // the schedule's last changes asked for, another failure).
+  if (blnGivenUp_) return;
+  blnGivenUp_ = true;
+  const QPointer<frmToday> self(this);
+  // The board closes after the message: its schedule asks nothing more
+  // (nor reports changes that would read the day again) while it is up.
+  if (schedule_) schedule_->Stop();
+  basModule::ShowErrorMessage(error);
+  if (IsLoaded(self)) Unload();
 }
 
 void frmToday::RefreshClock() {

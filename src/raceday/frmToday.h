@@ -17,7 +17,9 @@
 // again once after the changes it reports (RefreshRaces, when the events run
 // next: a burst of changes costs one reading), the 一時停止 button pauses and resumes it
 // (Paused, PauseChanged), オッズ監視 picks the chosen race for the live odds
-// whatever its prediction shows, and closing the board stops it (Closing). At most
+// whatever its prediction shows, and closing the board stops it (Closing). A
+// day that cannot be read, or a schedule stopped on a database that cannot be
+// read or written (Failed), is told once and closes the board. At most
 // one board is open (kind "frmToday").
 
 #include <QPointer>
@@ -37,7 +39,8 @@ class QTimer;
 
 namespace vt {
 class FlexGrid;
-}
+class VbError;
+}  // namespace vt
 
 class frmToday : public ChildForm {
   Q_OBJECT
@@ -94,6 +97,9 @@ class frmToday : public ChildForm {
 
   void LoadDay();
   void StartSchedule();
+  // The day cannot be read, or the schedule stopped on the database: says
+  // why once and closes the board.
+  void GiveUp(const vt::VbError& error);
   void FillFilters();
   // Fills the grid with the rows of the filters in the order chosen, the
   // selected race kept; `blnKeepView`: the grid stays scrolled where the
@@ -127,6 +133,7 @@ class frmToday : public ChildForm {
 
   QPointer<raceday::ScheduleRunner> schedule_;
   bool blnRefreshDue_ = false;  // a change of the schedule has the day read again
+  bool blnGivenUp_ = false;     // a failure was told: the board is closing
   std::set<qint32> watched_;
   board::Board board_;
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order

@@ -76,7 +76,19 @@ void ScheduleRunner::Tick() {
   const std::shared_ptr<DayRun> run = run_;
   QPointer<ScheduleRunner> self(this);
   busy_ = true;
-  const bool ran = run->RunDue();
+  bool ran = false;
+  try {
+    ran = run->RunDue();
+  } catch (...) {
+    // Called from the timer (or a button): the failure ends here, the run
+    // stopped before it is told, so that no request comes while it is.
+    const vt::VbError error = vt::CurrentError();
+    if (!self) return;
+    busy_ = false;
+    Stop();
+    emit Failed(error);
+    return;
+  }
   if (!self) return;
   busy_ = false;
   if (ran) emit StatusChanged(StatusText());

@@ -14,12 +14,17 @@
 // transfer's own event loop): the runner may be paused, stopped or deleted
 // meanwhile. Deleting it (the window closing) stops the run: the request
 // under way is given up and nothing more is asked; no signal comes after.
+//
+// A request that finds the database unusable (it cannot be read or
+// written) stops the run, which then says why once (Failed): it runs from
+// the timer, and nothing above it could report it.
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
 #include "platform/dbengine.h"
+#include "platform/vberror.h"
 #include "raceday/dayrun.h"
 
 class QTimer;
@@ -64,6 +69,9 @@ class ScheduleRunner : public QObject {
   void StatusChanged(const QString& strText);
   // The day asks for nothing more.
   void Finished();
+  // The run stopped on `error` (the database could not be read or
+  // written); nothing more is asked.
+  void Failed(const vt::VbError& error);
 
  private:
   void Arm();
