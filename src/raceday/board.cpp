@@ -44,6 +44,10 @@ struct Payout {
   qint64 curPayout = 0;  // yen per 100-yen ticket
 };
 
+// Whether the race's finish is known: from the results file, or from the
+// result page the schedule took.
+bool FinishKnown(const BoardRow& row) { return row.blnResult || row.blnWebResult; }
+
 QString DayRaceWhere(double datDay, const QString& strTable) {
   return strTable + u".レースＩＤ Between "_s + QString::number(basFunction::GetRaceIDFrom(datDay)) +
          u" And "_s + QString::number(basFunction::GetRaceIDTo(datDay));
@@ -53,7 +57,7 @@ QString DayRaceWhere(double datDay, const QString& strTable) {
 std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
   const QString sql =
       u"SELECT Ｔレース.レースＩＤ, Ｔレース.場コード, Ｔレース.競走番号, Ｔレース.電話投票締切時刻, "
-      u"Ｔレース.Ｓ展示入力, Ｔレース.競走成績, Ｔ開催情報.グレードコード "
+      u"Ｔレース.Ｓ展示入力, Ｔレース.競走成績, Ｔ開催情報.グレードコード, Ｔレース.競走成績WEB "
       u"FROM (Ｔレース LEFT JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) AND "
       u"(Ｔレース.場コード = Ｔ開催日.場コード)) LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = "
       u"Ｔ開催情報.開催ＩＤ "
@@ -79,6 +83,7 @@ std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
     r.blnResult = rs.Fields(5).Value().toBool();
     const vt::Variant grade = rs.Fields(6).Value();
     r.intGrade = grade.isNull() || grade.isEmpty() ? 0 : static_cast<int>(grade.toInt64());
+    r.blnWebResult = rs.Fields(7).Value().toBool();
     rows.push_back(std::move(r));
   }
   rs.Close();
@@ -202,7 +207,7 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
   const auto payouts = ReadPayouts(db, datDay);
 
   for (BoardRow& row : b.rows) {
-    if (const auto f = finishes.find(row.lngRaceID); f != finishes.end() && row.blnResult) {
+    if (const auto f = finishes.find(row.lngRaceID); f != finishes.end() && FinishKnown(row)) {
       row.intFinish = f->second;
     }
 
@@ -329,7 +334,7 @@ QStringList RowTexts(const BoardRow& row) {
   }
   t[kColTickets] = best.join(u"  "_s);
   if (!row.best.empty()) t[kColValue] = ValueText(row.best.front().ticket.dblValue);
-  if (row.blnResult && row.intFinish[0] != 0) {
+  if (FinishKnown(row) && row.intFinish[0] != 0) {
     QStringList finish;
     for (int boat : row.intFinish) {
       if (boat != 0) finish << QString::number(boat);
@@ -367,7 +372,7 @@ vt::Nullable<double> SortKey(const BoardRow& r, int intColumn) {
     case kColTickets: return static_cast<double>(r.tickets.size());
     case kColValue: return r.best.empty() ? vt::null : vt::Nullable<double>(r.best.front().ticket.dblValue);
     case kColResult:
-      return r.blnResult && r.intFinish[0] != 0
+      return FinishKnown(r) && r.intFinish[0] != 0
                  ? vt::Nullable<double>(r.intFinish[0] * 100 + r.intFinish[1] * 10 + r.intFinish[2])
                  : vt::null;
     case kColHit:

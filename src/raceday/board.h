@@ -8,7 +8,9 @@
 // (odds::ValueTickets at the user's threshold), and the best few by value
 // whether they reach it or not. A race whose results are in shows its
 // finish and what its listed tickets paid; the day's tally adds them up at
-// 100 yen a ticket.
+// 100 yen a ticket. A race whose result the day's schedule took from the
+// official site shows its finish already; what it paid waits for the
+// results file, which brings the payouts.
 //
 //   board::Board b = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
 //   for (const board::BoardRow& r : board::FilterRows(b.rows, 0, 0)) ... board::RowTexts(r) ...
@@ -65,6 +67,7 @@ struct BoardRow {
   // The best tickets by value (up to kBestTickets), highest first.
   std::vector<BestTicket> best;
   bool blnResult = false;          // the race's results are in (競走成績)
+  bool blnWebResult = false;       // its finish taken from the result page (競走成績WEB), no payouts yet
   bool blnNoSales = false;         // the site has no odds of the race (cancelled, no sales)
   std::array<int, 3> intFinish{};  // the boats 1st, 2nd, 3rd (0 unknown)
   int intHits = 0;                 // listed tickets that came in

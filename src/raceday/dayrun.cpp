@@ -35,6 +35,23 @@ QString RaceName(qint32 id) {
 
 bool PageCancelled(const QString& text) { return text.contains(u"レース中止"_s); }
 
+// The database itself cannot be used: locked by another program, read-only,
+// damaged or gone, the disk full or failing. Asking the next page would fail
+// the same way.
+bool DatabaseUnusable(qint32 number) {
+  switch (number) {
+    case vt::ErrDbLocked:
+    case vt::ErrDbInUse:
+    case vt::ErrDbReadOnly:
+    case vt::ErrDbCannotOpen:
+    case vt::ErrDbDiskFull:
+    case vt::ErrDbIo:
+    case vt::ErrDbUnrecognizedFormat:
+    case vt::ErrDbObjectInvalid: return true;
+    default: return false;
+  }
+}
+
 // A field's value as a nullable number for a Byte or Integer column.
 void Put(vt::Recordset& rs, const QString& name, const prerace::NullInt& value) {
   rs.SetField(rs.RequireFieldIndex(name), value);
@@ -162,6 +179,11 @@ void DayRun::Fail(qint32 lngRaceID, const QString& strWhat, const QString& strWh
   c.text = (lngRaceID == 0 ? QString() : RaceName(lngRaceID) + u' ') + strWhat + u": "_s +
            QString(strWhy).replace(u"\r\n"_s, u" "_s);
   Emit(std::move(c));
+}
+
+void DayRun::FailStore(qint32 lngRaceID, const QString& strWhat, const vt::VbError& e) {
+  if (DatabaseUnusable(e.Number())) throw e;
+  Fail(lngRaceID, strWhat, e.Description());
 }
 
 void DayRun::LoadDay() {
@@ -354,12 +376,17 @@ bool DayRun::RunDue() {
   if (onRequest) onRequest(*r);
   day_.lastStart = now;
   RaceState* race = Find(r->lngRaceID);
-  switch (r->kind) {
-    case RequestKind::Programme: RunProgramme(); break;
-    case RequestKind::Prerace: RunPrerace(*race); break;
-    case RequestKind::LiveOdds: RunOdds(*race, *r, false); break;
-    case RequestKind::Result: RunResult(*race); break;
-    case RequestKind::FinalOdds: RunOdds(*race, *r, true); break;
+  try {
+    switch (r->kind) {
+      case RequestKind::Programme: RunProgramme(); break;
+      case RequestKind::Prerace: RunPrerace(*race); break;
+      case RequestKind::LiveOdds: RunOdds(*race, *r, false); break;
+      case RequestKind::Result: RunResult(*race); break;
+      case RequestKind::FinalOdds: RunOdds(*race, *r, true); break;
+    }
+  } catch (...) {
+    running_.reset();
+    throw;
   }
   running_.reset();
   day_.lastEnd = std::max(ClockMs(), day_.lastStart + 1);
@@ -394,7 +421,7 @@ void DayRun::RunProgramme() {
     kinds.results = kinds.handbook = false;
     dl.Run(datDay_, datDay_, kinds);
   } catch (const vt::VbError& e) {
-    Fail(0, u"番組表"_s, e.Description());
+    FailStore(0, u"番組表"_s, e);
     return;
   }
   LoadDay();
@@ -447,7 +474,7 @@ void DayRun::RunPrerace(RaceState& race) {
     input.Conditions() = table.conditions;
     input.Save(cells);
   } catch (const vt::VbError& e) {
-    Fail(id, u"直前情報"_s, e.Description());
+    FailStore(id, u"直前情報"_s, e);
     return;
   }
   race.blnTenji = true;
@@ -537,7 +564,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     keep.blnPagesFinal = data.allFinal;
     keep.KeepFetchedOdds(db_);
   } catch (const vt::VbError& e) {
-    Fail(id, strWhat, e.Description());
+    FailStore(id, strWhat, e);
     return;
   }
   RaceChange c;
@@ -612,7 +639,7 @@ void DayRun::RunResult(RaceState& race) {
     }
     db_.CommitTrans();
   } catch (const vt::VbError& e) {
-    Fail(id, u"結果"_s, e.Description());
+    FailStore(id, u"結果"_s, e);
     return;
   }
   race.blnResult = true;
@@ -637,7 +664,7 @@ void DayRun::MarkCancelled(RaceState& race) {
     }
     db_.CommitTrans();
   } catch (const vt::VbError& e) {
-    Fail(race.lngRaceID, u"中止"_s, e.Description());
+    FailStore(race.lngRaceID, u"中止"_s, e);
   }
   RaceChange c;
   c.lngRaceID = race.lngRaceID;

@@ -23,8 +23,11 @@
 //
 // A page that does not come, comes late or does not read costs that race
 // this update only: the failure is reported as a change of the race and
-// the schedule goes on. What the run holds comes from the database
-// (LoadDay), so that a run started again picks up where the day stands.
+// the schedule goes on. A database that cannot be read or written (locked
+// by another program, read-only, damaged, the disk full) is no fault of a
+// page: RunDue raises it and the run goes no further; what is stored
+// stays. What the run holds comes from the database (LoadDay), so that a
+// run started again picks up where the day stands.
 //
 // "Now" is the program's clock (vt::CurrentDateTime).
 
@@ -41,6 +44,7 @@
 #include "platform/dbengine.h"
 #include "platform/inettransfer.h"
 #include "platform/nullable.h"
+#include "platform/vberror.h"
 #include "prediction/market.h"
 #include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
@@ -108,6 +112,7 @@ class DayRun {
   // The request due next, and when (none: the day asks for nothing more).
   std::optional<Request> Next() const;
   // Runs the next request when it is due by the clock; true when one ran.
+  // Raises when the database cannot be read or written.
   bool RunDue();
   bool Done() const;
   // Gives up the request under way (from another event, or a signal).
@@ -142,6 +147,9 @@ class DayRun {
   RaceData& Data(qint32 lngRaceID);
   void Emit(RaceChange change);
   void Fail(qint32 lngRaceID, const QString& strWhat, const QString& strWhy);
+  // A page that could not be stored: raises again when the database itself
+  // cannot be used, else costs the race this update (Fail).
+  void FailStore(qint32 lngRaceID, const QString& strWhat, const vt::VbError& e);
   void Predict(qint32 lngRaceID);
   void UpdateWatch(RaceState& race);
   // One request through the run's transfer; the page as text (an odds page

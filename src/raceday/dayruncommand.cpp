@@ -245,8 +245,9 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
       if (!wait(next->at)) break;
       run.RunDue();
     }
-  } catch (const vt::VbError& e) {
-    err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
+  } catch (...) {
+    // The database could not be read or written: told once, the day stops.
+    err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;
     return kTodayFailed;
   }
   if (g_stop) return kTodayStopped;

@@ -16,6 +16,7 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "raceday/boardgrid.h"
 #include "raceday/dayrun.h"
@@ -118,8 +119,11 @@ void frmToday::ShowForm() {
     f.tmrClock_->start();
     f.StartSchedule();
   } catch (...) {
-    basModule::ShowErrorMessage();
-    if (IsLoaded(self)) f.Unload();
+    if (IsLoaded(self)) {
+      f.GiveUp(vt::CurrentError());
+    } else {
+      basModule::ShowErrorMessage();
+    }
   }
 }
 
@@ -148,8 +152,17 @@ void frmToday::StartSchedule() {
   schedule_ = Maker()(board_.datDay, this);
   for (qint32 lngRaceID : watched_) schedule_->SetPicked(lngRaceID, true);
   connect(schedule_, &raceday::ScheduleRunner::StatusChanged, this, &frmToday::SetStatusText);
-  connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this,
-          [this](qint32 lngRaceID, const raceday::RaceChange&) { RefreshRaces({lngRaceID}); });
+  connect(schedule_, &raceday::ScheduleRunner::Failed, this, &frmToday::GiveUp);
+  // The changes come in bursts (the schedule predicts every race of the day
+  // as it starts): the day is read again once, after the burst.
+  connect(schedule_, &raceday::ScheduleRunner::RaceChanged, this, [this] {
+    if (blnRefreshDue_) return;
+    blnRefreshDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+      blnRefreshDue_ = false;
+      RefreshRaces();
+    });
+  });
   connect(this, &frmToday::PauseChanged, schedule_, [this](bool blnPaused) {
     if (blnPaused) {
       schedule_->Pause();
@@ -164,12 +177,12 @@ void frmToday::StartSchedule() {
 
 void frmToday::LoadDay() {
   board_ = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
+  ++intDayReads_;
   FillFilters();
-  ShowRows();
+  ShowRows(true);
 }
 
 void frmToday::FillFilters() {
-  const int jyo = cboJyo_->currentData().toInt(), grade = cboGrade_->currentData().toInt();
   std::vector<int> venues, grades;
   for (const board::BoardRow& r : board_.rows) {
     if (std::find(venues.begin(), venues.end(), r.intJyo) == venues.end()) venues.push_back(r.intJyo);
@@ -179,20 +192,29 @@ void frmToday::FillFilters() {
   }
   std::sort(venues.begin(), venues.end());
   std::sort(grades.begin(), grades.end());
-  const QSignalBlocker blockJyo(cboJyo_), blockGrade(cboGrade_);
-  cboJyo_->clear();
-  cboJyo_->addItem(u"全場"_s, 0);
-  for (int v : venues) cboJyo_->addItem(basData::GetJyoName(v), v);
-  cboGrade_->clear();
-  cboGrade_->addItem(u"全グレード"_s, 0);
-  for (int g : grades) cboGrade_->addItem(basData::GetGradeName(g), g);
-  // A filter whose venue or grade races no more falls back to all.
-  cboJyo_->setCurrentIndex(std::max(0, cboJyo_->findData(jyo)));
-  cboGrade_->setCurrentIndex(std::max(0, cboGrade_->findData(grade)));
+  // A list that holds the same items is left as it is (the day is read
+  // again every few seconds: an open list keeps the item the user is on).
+  const auto fill = [](QComboBox* box, const QString& all, const std::vector<int>& values, auto name) {
+    bool same = box->count() == static_cast<int>(values.size()) + 1;
+    for (size_t i = 0; same && i < values.size(); ++i) {
+      same = box->itemData(static_cast<int>(i) + 1).toInt() == values[i];
+    }
+    if (same) return;
+    const int current = box->currentData().toInt();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(all, 0);
+    for (int v : values) box->addItem(name(v), v);
+    // A filter whose venue or grade races no more falls back to all.
+    box->setCurrentIndex(std::max(0, box->findData(current)));
+  };
+  fill(cboJyo_, u"全場"_s, venues, [](int v) { return basData::GetJyoName(v); });
+  fill(cboGrade_, u"全グレード"_s, grades, [](int g) { return basData::GetGradeName(g); });
 }
 
-void frmToday::ShowRows() {
+void frmToday::ShowRows(bool blnKeepView) {
   const qint32 selected = SelectedRaceID();
+  const int top = grdRaces_->TopRow(), left = grdRaces_->LeftCol();
   shown_ = board::FilterRows(board_.rows, cboJyo_->currentData().toInt(), cboGrade_->currentData().toInt());
   board::SortRows(shown_, intSortColumn_, blnAscending_);
   board::FillBoardGrid(*grdRaces_, shown_);
@@ -200,8 +222,12 @@ void frmToday::ShowRows() {
     const int r = grdRaces_->FindRow(selected);
     if (r > 0) {
       grdRaces_->Select(r, 0);
-      grdRaces_->ShowCell(r, 0);
+      if (!blnKeepView) grdRaces_->ShowCell(r, 0);
     }
+  }
+  if (blnKeepView) {
+    grdRaces_->SetTopRow(top);
+    grdRaces_->SetLeftCol(left);
   }
   lblTally_->setText(u"本日の成績（期待値 "_s + vt::Format(board_.dblThreshold, u"0.00"_s) +
                      u" 以上を各100円）　"_s + board::TallyText(board_.tally));
@@ -228,19 +254,31 @@ void frmToday::RefreshRaces(const std::vector<qint32>& lngRaceIDs) {
   // The day is read whole: the tally and the order depend on every race,
   // and one pass over a day takes well under a second.
   (void)lngRaceIDs;
-  const QPointer<frmToday> self(this);
+  if (blnGivenUp_) return;
   try {
     vt::BusyCursor busy;
     LoadDay();
   } catch (...) {
-    basModule::ShowErrorMessage();
-    if (IsLoaded(self)) Unload();
+    GiveUp(vt::CurrentError());
   }
+}
+
+void frmToday::GiveUp(const vt::VbError& error) {
+  // Told once, whatever comes while the message is up (a reading of the day
+  // the schedule's last changes asked for, another failure).
+  if (blnGivenUp_) return;
+  blnGivenUp_ = true;
+  const QPointer<frmToday> self(this);
+  // The board closes after the message: its schedule asks nothing more
+  // (nor reports changes that would read the day again) while it is up.
+  if (schedule_) schedule_->Stop();
+  basModule::ShowErrorMessage(error);
+  if (IsLoaded(self)) Unload();
 }
 
 void frmToday::RefreshClock() {
   board::UpdateClock(board_, vt::Now());
-  ShowRows();
+  ShowRows(true);
 }
 
 bool frmToday::Paused() const { return cmdPause_->isChecked(); }

@@ -13,10 +13,13 @@
 // The day's schedule (raceday/schedulerunner.h) keeps the board up to date:
 // the board makes it when it opens, through the maker the program installs
 // (SetScheduleMaker; without one the board only reads the database), and
-// owns it. Its status line is the board's (SetStatusText), a race it changed
-// is read again (RefreshRaces), the 一時停止 button pauses and resumes it
+// owns it. Its status line is the board's (SetStatusText), the day is read
+// again once after the changes it reports (RefreshRaces, when the events run
+// next: a burst of changes costs one reading), the 一時停止 button pauses and resumes it
 // (Paused, PauseChanged), オッズ監視 picks the chosen race for the live odds
-// whatever its prediction shows, and closing the board stops it (Closing). At most
+// whatever its prediction shows, and closing the board stops it (Closing). A
+// day that cannot be read, or a schedule stopped on a database that cannot be
+// read or written (Failed), is told once and closes the board. At most
 // one board is open (kind "frmToday").
 
 #include <QPointer>
@@ -36,7 +39,8 @@ class QTimer;
 
 namespace vt {
 class FlexGrid;
-}
+class VbError;
+}  // namespace vt
 
 class frmToday : public ChildForm {
   Q_OBJECT
@@ -73,6 +77,8 @@ class frmToday : public ChildForm {
   const std::set<qint32>& Watched() const { return watched_; }
 
   const board::Board& Data() const { return board_; }
+  // How many times the board has read its day.
+  int DayReads() const { return intDayReads_; }
   vt::FlexGrid& Grid() const { return *grdRaces_; }
 
   // Re-reads on the options' change of the threshold or the prediction.
@@ -91,8 +97,15 @@ class frmToday : public ChildForm {
 
   void LoadDay();
   void StartSchedule();
+  // The day cannot be read, or the schedule stopped on the database: says
+  // why once and closes the board.
+  void GiveUp(const vt::VbError& error);
   void FillFilters();
-  void ShowRows();
+  // Fills the grid with the rows of the filters in the order chosen, the
+  // selected race kept; `blnKeepView`: the grid stays scrolled where the
+  // user left it (a new reading of the day, the clock), else the selected
+  // race is brought into view.
+  void ShowRows(bool blnKeepView = false);
   void SortBy(int intColumn);
   qint32 SelectedRaceID() const;
   void OpenRace(qint32 lngRaceID, int intColumn);
@@ -119,9 +132,12 @@ class frmToday : public ChildForm {
   QTimer* tmrClock_ = nullptr;
 
   QPointer<raceday::ScheduleRunner> schedule_;
+  bool blnRefreshDue_ = false;  // a change of the schedule has the day read again
+  bool blnGivenUp_ = false;     // a failure was told: the board is closing
   std::set<qint32> watched_;
   board::Board board_;
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
   int intSortColumn_ = board::kColShimekiri;
   bool blnAscending_ = true;
+  int intDayReads_ = 0;
 };

@@ -116,8 +116,11 @@ std::optional<Request> NextRequest(const DayState& day, const ScheduleSettings& 
   std::optional<Request> best;
   for (Request r : wanted) {
     r.at = std::max(r.at, earliest);
-    // What is of a race before its close is no use once it has closed.
-    if ((r.kind == RequestKind::Prerace || r.kind == RequestKind::LiveOdds) && r.at >= closeOf(r.lngRaceID))
+    // What is of a race before its close is no use once it has closed: a
+    // request due earlier starts no sooner than now (a run started after
+    // the close has made no request yet).
+    if ((r.kind == RequestKind::Prerace || r.kind == RequestKind::LiveOdds) &&
+        std::max(r.at, now) >= closeOf(r.lngRaceID))
       continue;
     if (!best ||
         std::make_tuple(r.at, Priority(r.kind), closeOf(r.lngRaceID), r.lngRaceID) <

@@ -60,6 +60,11 @@ void ScheduleRunner::Stop() {
   emit StatusChanged(StatusText());
 }
 
+void ScheduleRunner::SetPicked(qint32 lngRaceID, bool blnPicked) {
+  run_->SetPicked(lngRaceID, blnPicked);
+  if (loaded_ && !stopped_) emit StatusChanged(StatusText());
+}
+
 QString ScheduleRunner::StatusText() const {
   if (stopped_) return u"停止しました。"_s;
   const QString text = run_->StatusText();
@@ -71,7 +76,19 @@ void ScheduleRunner::Tick() {
   const std::shared_ptr<DayRun> run = run_;
   QPointer<ScheduleRunner> self(this);
   busy_ = true;
-  const bool ran = run->RunDue();
+  bool ran = false;
+  try {
+    ran = run->RunDue();
+  } catch (...) {
+    // Called from the timer (or a button): the failure ends here, the run
+    // stopped before it is told, so that no request comes while it is.
+    const vt::VbError error = vt::CurrentError();
+    if (!self) return;
+    busy_ = false;
+    Stop();
+    emit Failed(error);
+    return;
+  }
   if (!self) return;
   busy_ = false;
   if (ran) emit StatusChanged(StatusText());

@@ -14,12 +14,17 @@
 // transfer's own event loop): the runner may be paused, stopped or deleted
 // meanwhile. Deleting it (the window closing) stops the run: the request
 // under way is given up and nothing more is asked; no signal comes after.
+//
+// A request that finds the database unusable (it cannot be read or
+// written) stops the run, which then says why once (Failed): it runs from
+// the timer, and nothing above it could report it.
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
 #include "platform/dbengine.h"
+#include "platform/vberror.h"
 #include "raceday/dayrun.h"
 
 class QTimer;
@@ -50,8 +55,9 @@ class ScheduleRunner : public QObject {
   // The day as it stands: its races (State), each one's chances, method,
   // tickets and odds time.
   const DayRun& Run() const { return *run_; }
-  // A race the user picks has its live odds taken at every mark.
-  void SetPicked(qint32 lngRaceID, bool blnPicked) { run_->SetPicked(lngRaceID, blnPicked); }
+  // A race the user picks has its live odds taken at every mark; the status
+  // line says what comes next now.
+  void SetPicked(qint32 lngRaceID, bool blnPicked);
 
   // Runs the request due now, if any, and sets the timer for the next (the
   // timer calls it; a test that moves the clock calls it too).
@@ -63,6 +69,9 @@ class ScheduleRunner : public QObject {
   void StatusChanged(const QString& strText);
   // The day asks for nothing more.
   void Finished();
+  // The run stopped on `error` (the database could not be read or
+  // written); nothing more is asked.
+  void Failed(const vt::VbError& error);
 
  private:
   void Arm();

@@ -161,6 +161,34 @@ TEST_F(BoardTest, ASettledRaceShowsItsResultAndWhatItsListedTicketsPaid) {
   EXPECT_EQ(RowOf(b, kLive).curStake, 0);
 }
 
+// The schedule took the live race's result from the official site (its
+// finish in Ｔ出走選手, the race marked 競走成績WEB): the board shows the
+// finish at once; what its listed tickets paid waits for the results
+// file's payouts, so it is neither a miss nor in the tally.
+TEST_F(BoardTest, AResultTakenFromTheSiteShowsItsFinishBeforeThePayouts) {
+  vt::Database& db = basData::RaceDatabase;
+  db.Execute(u"UPDATE Ｔレース SET 競走成績WEB = True WHERE レースＩＤ = "_s + QString::number(kLive));
+  for (const auto& [boat, place] : {std::pair{1, 2}, {2, 1}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}) {
+    db.Execute(u"UPDATE Ｔ出走選手 SET 着順 = "_s + QString::number(place) + u" WHERE レースＩＤ = "_s +
+               QString::number(kLive) + u" And 艇番 = "_s + QString::number(boat));
+  }
+  const board::Board b = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::BoardRow& live = RowOf(b, kLive);
+  ASSERT_FALSE(live.tickets.empty());
+  const QStringList texts = board::RowTexts(live);
+  EXPECT_EQ(texts[board::kColResult], u"2-1-3"_s);
+  EXPECT_EQ(texts[board::kColHit], QString()) << "not a miss: the payouts are not known yet";
+  EXPECT_EQ(live.curStake, 0);
+  EXPECT_EQ(b.tally.intRaces, 1) << "only the settled race";
+  EXPECT_EQ(b.tally.curStake, 200);
+  // The results file, imported later, settles it.
+  db.Execute(u"UPDATE Ｔレース SET 競走成績 = True, 競走成績WEB = False WHERE レースＩＤ = "_s +
+             QString::number(kLive));
+  const board::Board settled = board::LoadBoard(kDay, At(10, 50), 1.0);
+  EXPECT_EQ(board::RowTexts(RowOf(settled, kLive))[board::kColResult], u"2-1-3"_s);
+  EXPECT_EQ(settled.tally.intRaces, 2);
+}
+
 TEST_F(BoardTest, FilterByVenueAndGrade) {
   const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
   EXPECT_EQ(Ids(board::FilterRows(b.rows, 12, 0)), (std::vector<qint32>{kSettled, kLate}));

@@ -3,6 +3,7 @@
 // reads them, sorting by a header click, the filters, the double click
 // opening the race's windows by the column, the clock, the pause button and
 // the opening at start.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "odds/oddsviews.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
 #include "raceday/frmToday.h"
@@ -191,6 +193,55 @@ TEST_F(BoardWindowTest, TheMinutesLeftFollowTheClock) {
   f.RefreshClock();
   EXPECT_EQ(f.Grid().TextMatrix(3, board::kColLeft), u"締切"_s);
   EXPECT_EQ(f.Grid().TextMatrix(4, board::kColLeft), u"15分"_s);
+}
+
+// The board is read again at every change the schedule reports (every few
+// seconds on a busy day) and every 20 seconds for the clock: the grid stays
+// where the user scrolled it, the selected race selected.
+TEST_F(BoardWindowTest, ReadingTheDayAgainKeepsTheGridWhereTheUserScrolledIt) {
+  frmToday& f = Open();
+  vt::FlexGrid& g = f.Grid();
+  f.resize(vt::TwipsToPixels(4000), vt::TwipsToPixels(2600));  // a row or two and a few columns in view
+  QApplication::processEvents();
+  g.Select(1, 0);
+  g.SetTopRow(3);
+  g.SetLeftCol(board::kColTickets);
+  ASSERT_EQ(g.TopRow(), 3);
+  ASSERT_EQ(g.LeftCol(), board::kColTickets);
+  SetNow(At(10, 41));
+  f.RefreshClock();
+  EXPECT_EQ(g.TopRow(), 3);
+  EXPECT_EQ(g.LeftCol(), board::kColTickets);
+  f.RefreshRaces();
+  EXPECT_EQ(g.TopRow(), 3);
+  EXPECT_EQ(g.LeftCol(), board::kColTickets);
+  EXPECT_EQ(board::RaceOfGridRow(g, g.Row()), kEarly) << "the selection kept";
+  // A sort brings the selected race into view.
+  ClickHeader(g, board::kColJyo);
+  g.SetTopRow(4);
+  ClickHeader(g, board::kColJyo);
+  ASSERT_EQ(board::RaceOfGridRow(g, 3), kEarly);
+  EXPECT_LE(g.TopRow(), 3);
+}
+
+// The day is read again every few seconds while the schedule runs: the
+// venue list the user has open keeps the item the user is on.
+TEST_F(BoardWindowTest, AnOpenFilterListKeepsItsItemWhenTheDayIsReadAgain) {
+  frmToday& f = Open();
+  auto* jyo = f.findChild<QComboBox*>(u"cboJyo"_s);
+  jyo->showPopup();
+  QApplication::processEvents();
+  ASSERT_TRUE(jyo->view()->isVisible());
+  QTest::keyClick(jyo->view(), Qt::Key_Down);
+  QTest::keyClick(jyo->view(), Qt::Key_Down);
+  ASSERT_EQ(jyo->view()->currentIndex().row(), 2);
+  f.RefreshRaces();
+  QApplication::processEvents();
+  EXPECT_TRUE(jyo->view()->isVisible());
+  EXPECT_EQ(jyo->view()->currentIndex().row(), 2);
+  QTest::keyClick(jyo->view(), Qt::Key_Return);
+  EXPECT_EQ(jyo->currentData().toInt(), 12);
+  EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kSettled, kLate}));
 }
 
 TEST_F(BoardWindowTest, PauseStatusAndClosingTellTheSchedule) {

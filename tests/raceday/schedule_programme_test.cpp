@@ -5,19 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include "common/globals.h"
-#include "common/globals_db.h"
-#include "data/raceschema.h"
 #include "platform/dayserial.h"
-#include "prediction/YosoSettings.h"
 #include "raceday/dayrun.h"
-#include "support/httptestserver.h"
-#include "support/publicimportfixture.h"
-#include "support/publicsite.h"
-#include "support/settings_sandbox.h"
-#include "support/yoso_race.h"
+#include "raceday/programmeday.h"
 
 namespace testing_raceday {
 namespace {
@@ -26,37 +16,10 @@ using namespace Qt::StringLiterals;
 using raceday::RaceChange;
 using raceday::RequestKind;
 
-class ProgrammeTest : public testing::Test {
+class ProgrammeTest : public ProgrammeDay {
  protected:
-  ProgrammeTest() {
-    yosotest::UseDefaultSoftSettings();
-    basData::intYosoMode = 1;
-    const QString path = dir.filePath(u"Race.mdb"_s);
-    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-    db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    basData::RaceDatabase = db;
-    day = vtgen::SmallPublicDays().front();
-    now = QDateTime(vt::SerialToDate(day.date), QTime(8, 0));
-    vt::SetClock([this] { return now; });
-    settings.download.intervalMs = 0;
-    pubdata::ReplaceSites(settings.download, server.baseUrl());
-    settings.cacheFolder = dir.filePath(u"Public"_s);
-  }
-  ~ProgrammeTest() override {
-    vt::SetClock({});
-    basData::RaceDatabase = vt::Database();
-    db.Close();
-    basData::intYosoMode = 0;
-  }
+  ProgrammeTest() : ProgrammeDay(true) {}
 
-  SettingsSandbox sandbox;
-  QTemporaryDir dir;
-  vt::Database db;
-  vtgen::PublicDay day;
-  QDateTime now;
-  testsupport::HttpTestServer server;
-  testsupport::PublicSite site{server};
-  raceday::DayRunSettings settings;
   std::vector<RaceChange> changes;
 };
 

@@ -19,6 +19,7 @@
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
+#include "common/frmMsgBox.h"
 #include "data/finalodds.h"
 #include "odds/odds_fixture.h"
 #include "odds/oddssession.h"
@@ -536,6 +537,31 @@ TEST_F(ScheduleRunnerTest, SaysWhatComesNextAndRunsItWhenDue) {
   EXPECT_EQ(site.Count(), 2) << "stopped";
 }
 
+// A race picked for the live odds may be due before what the status line
+// named next: the line says so at once.
+TEST_F(ScheduleRunnerTest, APickedRaceDueSoonerIsWhatComesNext) {
+  settings.threshold = 50;  // race 7 shows no ticket near: its 3-minute mark is not taken
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  while (const std::optional<raceday::Request> next = runner->Run().Next()) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(next->at);
+    if (at >= At(10, 26)) break;
+    if (at > site.Now()) site.SetNow(at);
+    runner->Tick();
+    site.Advance(200);
+  }
+  site.SetNow(At(10, 26));
+  ASSERT_EQ(runner->StatusText(), u"次: 桐生 8R オッズ(10分前) 10:30"_s);
+  statuses.clear();
+  runner->SetPicked(raceA, true);
+  EXPECT_EQ(statuses.value(0), u"次: 桐生 7R オッズ(3分前) 10:27"_s) << statuses.join(u" | "_s).toStdString();
+  runner->Pause();
+  statuses.clear();
+  runner->SetPicked(raceA, false);
+  EXPECT_TRUE(statuses.value(0).startsWith(u"一時停止中　次: 桐生 8R オッズ(10分前)"_s))
+      << statuses.join(u" | "_s).toStdString();
+}
+
 TEST_F(ScheduleRunnerTest, DeletedDuringARequestItStopsAndSaysNothingMore) {
   HttpReply slow = HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
   site.Fault(u"beforeinfo"_s, raceA, slow);
@@ -593,6 +619,7 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   site.SetNow(At(10, 15));
   schedule->Tick();
   EXPECT_EQ(site.Count(u"beforeinfo"_s, raceA), 1);
+  QApplication::processEvents();
   EXPECT_TRUE(Row(*f, raceA).blnExhibition) << "the race read again with its exhibition";
   EXPECT_FALSE(Row(*f, raceB).blnExhibition);
   EXPECT_EQ(f->StatusText(), schedule->StatusText());
@@ -632,6 +659,64 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   site.SetNow(At(10, 40));
   QApplication::processEvents();
   EXPECT_EQ(site.Count(), asked);
+}
+
+// The schedule reports a change per race as it starts (each race
+// predicted) and several as it runs: the board reads the day once after
+// them, not once per change (a day of 150 races read 150 times kept the
+// window from the user for many seconds as it opened).
+TEST_F(BoardScheduleTest, ABurstOfChangesHasTheDayReadOnce) {
+  for (int number = 1; number <= 6; ++number) {
+    const QDateTime close = At(11, 0).addSecs(600 * number);
+    const qint32 id = TheRace(RaceFields(close), SampleField(), number);
+    site.AddRace({.lngRaceID = id, .close = close});
+  }
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Schedule(), nullptr);
+  EXPECT_EQ(f->Data().rows.size(), 8u);
+  QApplication::processEvents();
+  EXPECT_EQ(f->DayReads(), 2) << "on opening, then once after the schedule predicted the day's 8 races";
+
+  // The exhibition of race 7 taken: read again once more, with it.
+  site.SetNow(At(10, 15));
+  f->Schedule()->Tick();
+  QApplication::processEvents();
+  EXPECT_EQ(f->DayReads(), 3);
+  EXPECT_TRUE(Row(*f, raceA).blnExhibition);
+}
+
+// The day can no longer be read (here its payouts' table is gone): the
+// board says so once and closes. The message box is modal: while it is up
+// the events run and the schedule would go on, each change it made asking
+// for another reading, and another box.
+TEST_F(BoardScheduleTest, ADayThatCannotBeReadIsToldOnceAndTheBoardCloses) {
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
+  ASSERT_FALSE(schedule.isNull());
+  QApplication::processEvents();
+  QStringList boxes;
+  frmMsgBox::SetHook([&](const QString& text, qint32, const QString&) {
+    boxes << text;
+    if (boxes.size() == 1 && schedule) {
+      // Minutes go by before the user answers: race 8's exhibition is taken.
+      site.SetNow(At(10, 25));
+      schedule->Tick();
+    }
+    QApplication::processEvents();
+    return 1;
+  });
+  db().Execute(u"DROP TABLE Ｔ払戻金;"_s);
+  site.SetNow(At(10, 15));
+  schedule->Tick();  // race 7's exhibition: the board reads the day again
+  QApplication::processEvents();
+  frmMsgBox::SetHook({});
+  EXPECT_EQ(boxes.size(), 1) << boxes.join(u" | "_s).toStdString();
+  EXPECT_EQ(frmToday::Instance(), nullptr);
+  EXPECT_EQ(site.Count(u"beforeinfo"_s, raceB), 0) << "nothing more asked once the board could not go on";
 }
 
 }  // namespace

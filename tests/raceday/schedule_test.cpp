@@ -159,6 +159,18 @@ std::vector<NextCase> NextCases() {
   v.push_back(Case("after the result, the final odds' pages not yet asked", Day({resulted}), Min(606),
                    RequestKind::FinalOdds, kRaceA, Min(605), -1, 3, TwoPages()));
 
+  // Started (or started again) after a race's close, with no request made
+  // yet: what was due before the close is not asked after it.
+  v.push_back(Case("started after the close, no pre-race page: the result", Day({Race(kRaceA, 600)}),
+                   Min(603), RequestKind::Result, kRaceA, Min(605)));
+  RaceState closedWatched = Race(kRaceA, 600);
+  closedWatched.blnTenji = closedWatched.blnWatch = true;
+  v.push_back(Case("started after the close, no live odds: the result", Day({closedWatched}), Min(601),
+                   RequestKind::Result, kRaceA, Min(605)));
+  v.push_back(Case("started after one close, the next race's pre-race page",
+                   Day({Race(kRaceA, 600), Race(kRaceB, 620)}), Min(601), RequestKind::Prerace, kRaceB,
+                   Min(595)));
+
   RaceState cancelled = Race(kRaceA, 600);
   cancelled.blnCancelled = true;
   v.push_back(NoneCase("a cancelled race asks for nothing", Day({cancelled}), Min(580)));
