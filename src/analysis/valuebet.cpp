@@ -336,7 +336,7 @@ void ThresholdWalk::Race(double datDay, const Offer& offer) {
   for (size_t c = 0; c < bettors_.size() && market::ReachesThreshold(top, candidates_[c]); ++c) {
     for (const Bet& bet : bettors_[c].Race(datDay, offer)) {
       ++month[c].bets;
-      if (bet.payout > 0) ++month[c].hits;
+      if (bet.payout > 0 && !bet.refund) ++month[c].hits;  // a refund is paid back, not a hit
       month[c].stake += bet.stake;
       month[c].payout += bet.payout;
     }

@@ -462,6 +462,40 @@ TEST(ValueThresholdWalk, AMonthsOwnRacesNeverChooseItsThreshold) {
   EXPECT_EQ(Chosen(Walk({{3, 3, 2}})), (std::vector<std::optional<double>>{std::nullopt, 1.0, 1.0}));
 }
 
+// A ticket refunded is paid its stake back but is no hit, in the months
+// walked forward as in the strategy's own figures: February, bet at 1.0,
+// loses boat 1 and has boat 2 refunded after the start.
+TEST(ValueThresholdWalk, ARefundIsNoHit) {
+  Settings s = Tansho();
+  valuebet::ThresholdWalk walk(s, {1.0});
+  for (int m = 0; m < 2; ++m) {
+    market::Chances c;
+    c.Tansho = {0.2, 0.1, 0.1, 0.1, 0.1, 0.1};
+    c.blnKnown[odds::kTansho - 1] = true;
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    const std::array<double, 6> odds{6, 12, 5, 5, 5, 5};
+    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = odds[i];
+    const int winner = m == 0 ? 1 : 3;
+    const std::array<bool, 6> refunded{false, m == 1, false, false, false, false};
+    const valuebet::Offer offer =
+        valuebet::MakeOffer(100 + m, s.intKinds, walk.LowestThreshold(), c, t, refunded,
+                            [winner](int intShoshiki, int intKumiban, qint64& p) {
+                              p = 500;
+                              return intShoshiki == 1 && intKumiban == winner;
+                            });
+    walk.Race(vt::ToSerial(2024, m + 1, 10), offer);
+  }
+  const valuebet::ThresholdFigures f = walk.Finish();
+  ASSERT_EQ(f.months.size(), 2u);
+  EXPECT_EQ(f.months[1].threshold, 1.0);
+  EXPECT_EQ(f.months[1].bets, 2);
+  EXPECT_EQ(f.months[1].stake, 200);
+  EXPECT_EQ(f.months[1].payout, 100);
+  EXPECT_EQ(f.months[1].hits, 0);
+  EXPECT_EQ(f.hits, 0);
+}
+
 TEST(ValueThresholdWalk, CandidatesAreTheFixedGridAndTheUsers) {
   const std::vector<double> grid = valuebet::ThresholdCandidates(1.2);
   ASSERT_EQ(grid.size(), 11u);
