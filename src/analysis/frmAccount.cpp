@@ -254,7 +254,9 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   try {
     if (yosowindow::WalksForward(walk_)) {
       // The combination fits on the months before those tested, predicted
-      // as walked forward too.
+      // as walked forward too, each by a model of as many months before its
+      // own (as vantorel-backtest --walk-forward takes them).
+      request.intModelMonths = walk_.spnFitMonths->value();
       plan = walkforward::Fit(valuebet::FirstFitDay(request), datTo, walk_.spnFitMonths->value(), progress,
                               basYosoLearn::kMinFitRaces, walkforward::EngineInForce());
       spec.modelOf = plan->ModelOf();

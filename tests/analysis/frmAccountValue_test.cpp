@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include "analysis/bankrollchart.h"
 #include "analysis/frmAccount.h"
@@ -26,6 +27,9 @@
 #include "prediction/basYosoLearn.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
+#include "support/valueodds.h"
+#include "support/walkmonths.h"
+#include "support/yoso_race.h"
 #include "yoso_fixture.h"
 
 namespace {
@@ -348,6 +352,62 @@ TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
   ASSERT_FALSE(messages_.isEmpty());
   EXPECT_TRUE(messages_.back().contains(u"確率で予想する予想方法"_s)) << messages_.back().toStdString();
   EXPECT_EQ(f.ValueResult(), nullptr);
+}
+
+// Walked forward, the races the combination is fitted on are predicted by
+// models fitted on as many months before their own as the window's own
+// walk (as vantorel-backtest --walk-forward takes them), not on twelve.
+// November has 3,024 races, December 336, January 1,344: walked forward by
+// one month, January's model (fitted on December alone) has too few races,
+// so no race of January is fitted on and February is predicted by the
+// prediction alone; on twelve months January's model would have November
+// too and February's weights would be fitted on January.
+TEST(ValueWindowWalkTest, TheCombinationsModelsWalkTheWindowsMonths) {
+  testsupport::TestHost host;
+  QStringList messages;
+  frmMsgBox::SetHook([&messages](const QString& m, qint32, const QString&) {
+    messages << m;
+    return vbOK;
+  });
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  walktest::WriteWinnerMonths(path, {{2023, 11, 1, 9}, {2023, 12, 1, 1}, {2024, 1, 1, 4}, {2024, 2, 1, 1}},
+                              28, 12);
+  yosotest::UseRaceDatabase(path);
+  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
+                         {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
+  const qint16 savedMode = basData::intYosoMode, savedDefault = basData::intDefaultMode;
+  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+
+  frmAccount::ShowForm();
+  auto* f = dynamic_cast<frmAccount*>(ChildForm::FindByTag(u"frmAccount"_s));
+  ASSERT_NE(f, nullptr);
+  f->findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(QDate(2024, 2, 1));
+  f->findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(QDate(2024, 2, 29));
+  f->findChild<QTabBar*>(u"tabResult"_s)->setCurrentIndex(3);
+  f->findChild<QCheckBox*>(u"chkWalkForward"_s)->setChecked(true);
+  f->findChild<QSpinBox*>(u"spnFitMonths"_s)->setValue(1);
+  f->findChild<QCheckBox*>(u"chkValue"_s)->setChecked(true);
+  f->findChild<QCheckBox*>(u"chkCombined"_s)->setChecked(true);
+  f->findChild<QSpinBox*>(u"spnCombinedMonths"_s)->setValue(1);
+  f->findChild<QPushButton*>(u"cmdExecute"_s)->click();
+  ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  ASSERT_NE(f->ValueResult(), nullptr);
+  const std::vector<combined::Month> months = f->ValueResult()->months;
+  vt::FlexGrid* grid = f->findChild<vt::FlexGrid*>(u"grdValueMonth"_s);
+  const QString fitted = grid->Rows() > 1 ? grid->TextMatrix(1, 3) : QString();
+
+  f->Unload();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  basData::intYosoMode = savedMode;
+  basData::intDefaultMode = savedDefault;
+  yosotest::CloseRaceDatabase();
+  frmMsgBox::SetHook({});
+
+  ASSERT_EQ(months.size(), 1u);
+  EXPECT_EQ(months[0].races, 0);
+  EXPECT_FALSE(months[0].weights.has_value());
+  EXPECT_EQ(fitted, u"学習せず"_s);
 }
 
 }  // namespace
