@@ -36,6 +36,17 @@ namespace {
 
 using namespace testing_yoso;
 
+// The back-test window on its tab 期待値買い, the days from..to.
+frmAccount* OpenAccount(QDate from, QDate to) {
+  frmAccount::ShowForm();
+  auto* f = dynamic_cast<frmAccount*>(ChildForm::FindByTag(u"frmAccount"_s));
+  EXPECT_NE(f, nullptr);
+  f->findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(from);
+  f->findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(to);
+  f->findChild<QTabBar*>(u"tabResult"_s)->setCurrentIndex(3);
+  return f;
+}
+
 // Two races of the sample field on 2024-01-10 (boat n finishing n-th), their
 // final 単勝 odds 2, 4, 8, 10, 20, 30 for boats 1..6 and 単勝 paying 200 yen.
 class ValueWindowTest : public RaceSetTest {
@@ -64,15 +75,7 @@ class ValueWindowTest : public RaceSetTest {
     frmMsgBox::SetHook({});
   }
 
-  frmAccount& Open() {
-    frmAccount::ShowForm();
-    auto* f = dynamic_cast<frmAccount*>(ChildForm::FindByTag(u"frmAccount"_s));
-    EXPECT_NE(f, nullptr);
-    f->findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(QDate(2024, 1, 1));
-    f->findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(QDate(2024, 1, 31));
-    f->findChild<QTabBar*>(u"tabResult"_s)->setCurrentIndex(3);
-    return *f;
-  }
+  frmAccount& Open() { return *OpenAccount(QDate(2024, 1, 1), QDate(2024, 1, 31)); }
   template <class T>
   static T& Child(frmAccount& f, const QString& name) {
     T* w = f.findChild<T*>(name);
@@ -379,12 +382,8 @@ TEST(ValueWindowWalkTest, TheCombinationsModelsWalkTheWindowsMonths) {
   const qint16 savedMode = basData::intYosoMode, savedDefault = basData::intDefaultMode;
   basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
 
-  frmAccount::ShowForm();
-  auto* f = dynamic_cast<frmAccount*>(ChildForm::FindByTag(u"frmAccount"_s));
+  frmAccount* f = OpenAccount(QDate(2024, 2, 1), QDate(2024, 2, 29));
   ASSERT_NE(f, nullptr);
-  f->findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(QDate(2024, 2, 1));
-  f->findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(QDate(2024, 2, 29));
-  f->findChild<QTabBar*>(u"tabResult"_s)->setCurrentIndex(3);
   f->findChild<QCheckBox*>(u"chkWalkForward"_s)->setChecked(true);
   f->findChild<QSpinBox*>(u"spnFitMonths"_s)->setValue(1);
   f->findChild<QCheckBox*>(u"chkValue"_s)->setChecked(true);

@@ -48,19 +48,27 @@ constexpr TanshoRace kRace{{0.5, 0.2, 0.1, 0.1, 0.05, 0.05}, {1.5, 6.0, 12.0, 8.
 // The same won by boat 1, which is not bet.
 constexpr TanshoRace kLost{kRace.chance, kRace.odds, 1, 0};
 
-std::vector<Bet> Play(Bettor& bettor, double day, qint32 id, const TanshoRace& r,
-                      std::array<bool, 6> refunded = {}) {
-  market::Chances c;
+// The race's chances and 単勝 odds, and what its 単勝 paid.
+void TanshoMarket(const TanshoRace& r, market::Chances& c, odds::OddsTables& t) {
   c.Tansho = r.chance;
   c.blnKnown[odds::kTansho - 1] = true;
-  odds::OddsTables t;
   odds::InitOddsTable(t);
   for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = r.odds[i];
-  return bettor.Race(day, id, c, t, refunded, [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
+}
+valuebet::PayoutLookup TanshoPaid(const TanshoRace& r) {
+  return [&r](int intShoshiki, int intKumiban, qint64& lngPayout) {
     if (intShoshiki != 1 || intKumiban != r.winner) return false;
     lngPayout = r.paid;
     return true;
-  });
+  };
+}
+
+std::vector<Bet> Play(Bettor& bettor, double day, qint32 id, const TanshoRace& r,
+                      std::array<bool, 6> refunded = {}) {
+  market::Chances c;
+  odds::OddsTables t;
+  TanshoMarket(r, c, t);
+  return bettor.Race(day, id, c, t, refunded, TanshoPaid(r));
 }
 
 Settings Tansho() {
@@ -394,24 +402,22 @@ struct WalkMonths {
   std::array<int, 3> winner{1, 2, 1};  // of January, February, March
 };
 
+// The offer of a 単勝 race at a threshold.
+valuebet::Offer TanshoOffer(qint32 id, double dblMinEV, const TanshoRace& r,
+                            std::array<bool, 6> refunded = {}) {
+  market::Chances c;
+  odds::OddsTables t;
+  TanshoMarket(r, c, t);
+  return valuebet::MakeOffer(id, Tansho().intKinds, dblMinEV, c, t, refunded, TanshoPaid(r));
+}
+
 valuebet::ThresholdFigures Walk(const WalkMonths& w) {
   Settings s = Tansho();
   valuebet::ThresholdWalk walk(s, {1.5, 1.0});
   for (int m = 0; m < 3; ++m) {
     TanshoRace r{{0.2, 0.1, 0.1, 0.1, 0.1, 0.1}, {6, m == 0 ? 12.0 : 16.0, 5, 5, 5, 5}, w.winner[m], 0};
     r.paid = static_cast<qint64>(r.odds[static_cast<size_t>(r.winner - 1)] * 100);
-    market::Chances c;
-    c.Tansho = r.chance;
-    c.blnKnown[odds::kTansho - 1] = true;
-    odds::OddsTables t;
-    odds::InitOddsTable(t);
-    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = r.odds[i];
-    const valuebet::Offer offer = valuebet::MakeOffer(100 + m, s.intKinds, walk.LowestThreshold(), c, t, {},
-                                                      [&r](int intShoshiki, int intKumiban, qint64& p) {
-                                                        p = r.paid;
-                                                        return intShoshiki == 1 && intKumiban == r.winner;
-                                                      });
-    walk.Race(vt::ToSerial(2024, m + 1, 10), offer);
+    walk.Race(vt::ToSerial(2024, m + 1, 10), TanshoOffer(100 + m, walk.LowestThreshold(), r));
   }
   return walk.Finish();
 }
@@ -469,22 +475,9 @@ TEST(ValueThresholdWalk, ARefundIsNoHit) {
   Settings s = Tansho();
   valuebet::ThresholdWalk walk(s, {1.0});
   for (int m = 0; m < 2; ++m) {
-    market::Chances c;
-    c.Tansho = {0.2, 0.1, 0.1, 0.1, 0.1, 0.1};
-    c.blnKnown[odds::kTansho - 1] = true;
-    odds::OddsTables t;
-    odds::InitOddsTable(t);
-    const std::array<double, 6> odds{6, 12, 5, 5, 5, 5};
-    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = odds[i];
-    const int winner = m == 0 ? 1 : 3;
-    const std::array<bool, 6> refunded{false, m == 1, false, false, false, false};
-    const valuebet::Offer offer =
-        valuebet::MakeOffer(100 + m, s.intKinds, walk.LowestThreshold(), c, t, refunded,
-                            [winner](int intShoshiki, int intKumiban, qint64& p) {
-                              p = 500;
-                              return intShoshiki == 1 && intKumiban == winner;
-                            });
-    walk.Race(vt::ToSerial(2024, m + 1, 10), offer);
+    const TanshoRace r{{0.2, 0.1, 0.1, 0.1, 0.1, 0.1}, {6, 12, 5, 5, 5, 5}, m == 0 ? 1 : 3, 500};
+    walk.Race(vt::ToSerial(2024, m + 1, 10),
+              TanshoOffer(100 + m, walk.LowestThreshold(), r, {false, m == 1, false, false, false, false}));
   }
   const valuebet::ThresholdFigures f = walk.Finish();
   ASSERT_EQ(f.months.size(), 2u);
