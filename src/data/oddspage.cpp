@@ -177,6 +177,17 @@ bool MoreOddsRows(const QString& page, qint32 q) {
   return cell >= 0 && cell < end;
 }
 
+// The rows a cell spans ("rowspan"): 1 without the attribute; anything but
+// a small whole number makes the block unreadable.
+int RowSpan(const QString& td, int rows) {
+  const QString v = basHTML::GetTagAttribute(td, u"rowspan"_s).trimmed();
+  if (v.isEmpty()) return 1;
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  if (!ok || n < 1 || n > rows) RaiseUnreadable();
+  return n;
+}
+
 void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& blnHatubai, OddsTables& tables,
                OddsPageFacts& facts) {
   const std::span<OddsData> table = tables.Table(b.rensho);
@@ -192,21 +203,32 @@ void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& b
   std::vector<bool> seen(table.size(), false);
   std::array<bool, 6> ketsujo = facts.blnKetsujo;
   // Each odds cell goes to the combination its place gives, and the boats
-  // the row shows before it must be that combination's: a row repeated,
-  // left out or out of place never puts odds on another combination.
-  const auto take = [&](int entry, const std::vector<int>& boats, int shown, const QString& text) {
+  // shown for it must be that combination's boats after the first (the
+  // column's): a row repeated, left out or out of place never puts odds on
+  // another combination.
+  const auto take = [&](int entry, const std::vector<int>& boats, const QString& text) {
     if (entry < 1 || entry > static_cast<int>(table.size())) RaiseUnreadable();
     const size_t e = static_cast<size_t>(entry - 1);
     if (seen[e]) RaiseUnreadable();
     int n = 0;
     const std::array<int, 3> want = KumibanBoats(table[e].Kumiban, &n);
-    if (shown > n || static_cast<int>(boats.size()) != shown) RaiseUnreadable();
+    const int shown = b.single ? 1 : n - 1;
+    if (static_cast<int>(boats.size()) != shown) RaiseUnreadable();
     for (int i = 0; i < shown; ++i) {
       if (boats[static_cast<size_t>(i)] != want[static_cast<size_t>(n - shown + i)]) RaiseUnreadable();
     }
     seen[e] = true;
     cells.push_back({e, CellValue(b.rensho, text, onSale)});
   };
+  // A boat cell that spans rows (the second boat of ３連単 and ３連複: only
+  // the first row of its group names it) stands for its column in the rows
+  // below it too. By column (the n-th odds cell of a row): the boats that
+  // cells of rows above span into this one, and the rows each still covers.
+  struct Span {
+    int boat;
+    int rows;
+  };
+  std::vector<std::vector<Span>> spans;
   for (int r = 1; r <= b.rows; ++r) {
     const QString row = basHTML::GetNextTag(page, u"TR"_s, q);
     qint32 p = 1;
@@ -217,35 +239,54 @@ void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& b
       const QString td = basHTML::GetNextTag(row, u"TD"_s, p);
       if (td.isEmpty() || !IsOddsCell(td)) RaiseUnreadable();
       const QString t = basHTML::GetTagText(td);
-      take(r, {BoatOfCell(boat)}, 1, t);
+      take(r, {BoatOfCell(boat)}, t);
       if (b.rensho == kTansho) ketsujo[static_cast<size_t>(r - 1)] = IsNoOddsText(t);
       continue;
     }
-    int c = 0;
+    size_t c = 0;
     std::vector<int> boats;
+    std::vector<std::pair<size_t, Span>> begun;  // the spans this row's cells begin
     for (QString td = basHTML::GetNextTag(row, u"TD"_s, p); !td.isEmpty();
          td = basHTML::GetNextTag(row, u"TD"_s, p)) {
+      // The places of the combinations that cannot be (a first boat not
+      // below the row's second, in ３連複 and the pair tables).
+      if (basHTML::GetTagAttribute(td, u"class"_s).contains(u"is-disabled"_s, Qt::CaseInsensitive)) continue;
       if (!IsOddsCell(td)) {
-        if (const int boat = BoatOfCell(td); boat > 0) boats.push_back(boat);
+        if (const int boat = BoatOfCell(td); boat > 0) {
+          boats.push_back(boat);
+          if (const int n = RowSpan(td, b.rows); n > 1) begun.push_back({c, {boat, n - 1}});
+        }
         continue;
       }
       int entry = 0;
       if (b.offsets.empty()) {
-        entry = r + b.stride * c;
+        entry = r + b.stride * static_cast<int>(c);
       } else {
-        if (c >= static_cast<int>(b.offsets.size())) RaiseUnreadable();
-        entry = r + b.offsets[static_cast<size_t>(c)];
+        if (c >= b.offsets.size()) RaiseUnreadable();
+        entry = r + b.offsets[c];
       }
-      // The boats after the column's: ３連複 shows both, ３連単 the second
-      // boat in the first of its four rows only (it spans them).
-      int shown = 1;
-      if (b.rensho == kSanrenfuku || (b.rensho == kSanrentan && (r - 1) % 4 == 0)) shown = 2;
-      take(entry, boats, shown, basHTML::GetTagText(td));
+      std::vector<int> shown;
+      if (c < spans.size()) {
+        for (const Span& s : spans[c]) shown.push_back(s.boat);
+      }
+      shown.insert(shown.end(), boats.begin(), boats.end());
+      take(entry, shown, basHTML::GetTagText(td));
       boats.clear();
       ++c;
     }
+    // The spans of the rows above cover one row less; this row's begin.
+    for (std::vector<Span>& column : spans) {
+      for (Span& s : column) --s.rows;
+      std::erase_if(column, [](const Span& s) { return s.rows <= 0; });
+    }
+    for (const auto& [column, span] : begun) {
+      if (spans.size() <= column) spans.resize(column + 1);
+      spans[column].push_back(span);
+    }
   }
-  if (cells.size() != table.size() || MoreOddsRows(page, q)) RaiseUnreadable();
+  // A boat cell spanning rows the table does not have.
+  const bool spanning = std::any_of(spans.begin(), spans.end(), [](const auto& s) { return !s.empty(); });
+  if (spanning || cells.size() != table.size() || MoreOddsRows(page, q)) RaiseUnreadable();
 
   // The block checks out: store it.
   for (const Cell& cell : cells) {
@@ -359,6 +400,12 @@ void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7
   const std::vector<int> kinds = BetKindsOfPage(intPage);
   if (kinds.empty()) RaiseUnreadable();
   for (int k : kinds) ReadBlock(BlockOf(k), strPage, blnHatubai, tables, facts);
+}
+
+void ReadOddsKind(int intRensho, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+                  OddsTables& tables, OddsPageFacts& facts) {
+  if (FindBetKind(intRensho) == nullptr) RaiseUnreadable();
+  ReadBlock(BlockOf(intRensho), strPage, blnHatubai, tables, facts);
 }
 
 bool SiteOdds(QStringView strText, double* odds) {

@@ -70,18 +70,38 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts);
 bool IsFinalOddsPage(const QString& strPage);
 
 // Reads page p's odds blocks into their tables (each sorted by combination
-// first). Each odds cell goes to the combination its place in the table
-// gives, and the boats its row shows must be that combination's. A block is
-// stored only when all of it could be read: a missing marker, a row with
-// more odds cells than the layout has, a row repeated, missing or out of
-// place, a cell that is neither odds as the site writes them (SiteOdds) nor
-// 欠場 nor blank (no odds), a range whose upper bound is below its lower,
-// or a count other than the table's raises ErrFailure "オッズ データの読み
-// 込み中にエラーが発生しました。" and leaves that block's table (and the
-// scratches) as they were; blocks read before it stay stored. `blnHatubai[k - 1]` tells
-// whether kind k is on sale: a kind not on sale gets null odds.
+// first). The site's layouts: a block is a table whose columns are the
+// first boats, each column a group of cells per row: the boats after the
+// first, then the odds cell (class "oddsPoint"); ２連単 and ３連単 run their
+// rows over the other boats in ascending order, ２連複, 拡連複 and ３連複 over
+// the boats above the column's (３連複: the second boat, then the third: 2-3,
+// 2-4, .., 5-6, ten rows under the first boats 1 to 4), the places of a
+// first boat not below the row's second holding cells of class
+// "is-disabled" instead (passed over, spanning rows or not). The second
+// boat's cell of ３連単 and ３連複 spans the rows of its group ("rowspan": 4
+// for ３連単; 4, 3, 2, 1 for ３連複), so only the first row of a group names
+// both boats and the rows below it the third boat alone; a boat cell stands
+// for its column in every row it spans. 単勝 and 複勝: a row per boat, its
+// boat, its racer, its odds.
+//
+// Each odds cell goes to the combination its place in the table gives, and
+// the boats shown for it (those spanning down to its row, then those of its
+// row) must be that combination's. A block is stored only when all of it
+// could be read: a missing marker, a row with more odds cells than the
+// layout has, a row repeated, missing or out of place, a boat cell spanning
+// rows the table does not have, a cell that is neither odds as the site
+// writes them (SiteOdds) nor 欠場 nor blank (no odds), a range whose upper
+// bound is below its lower, or a count other than the table's raises
+// ErrFailure "オッズ データの読み込み中にエラーが発生しました。" and leaves
+// that block's table (and the scratches) as they were; blocks read before
+// it stay stored. `blnHatubai[k - 1]` tells whether kind k is on sale: a
+// kind not on sale gets null odds.
 void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts);
+// One kind's block of its page, read as ReadOddsTable reads it: a page of
+// two kinds whose one block cannot be read still gives the other.
+void ReadOddsKind(int intRensho, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+                  OddsTables& tables, OddsPageFacts& facts);
 
 // An odds text as the site writes it: digits (commas between groups of
 // three allowed), then at most a point and one digit, no more than

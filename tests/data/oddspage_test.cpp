@@ -218,7 +218,8 @@ TEST_P(RepeatedRowTest, RefusesTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RepeatedRowTest,
                          testing::Values(RepeatedRow{4, 1}, RepeatedRow{4, 2}, RepeatedRow{4, 20},
-                                         RepeatedRow{5, 1}, RepeatedRow{5, 10}, RepeatedRow{1, 3},
+                                         RepeatedRow{5, 1}, RepeatedRow{5, 2}, RepeatedRow{5, 10},
+                                         RepeatedRow{1, 3},
                                          RepeatedRow{1, 5}, RepeatedRow{2, 1}, RepeatedRow{3, 4},
                                          RepeatedRow{6, 1}, RepeatedRow{6, 6}, RepeatedRow{7, 3}));
 
@@ -235,6 +236,95 @@ TEST_F(PageTest, ARowOutOfPlaceRefusesTheBlock) {
             vt::ErrFailure);
   for (const odds::OddsData& d : tables.Odds3Tan) EXPECT_TRUE(d.Odds.isEmpty()) << d.Kumiban;
 }
+
+// The ３連複 table as the site lays it out: a column group per first boat
+// 1..4, rows 2-3, 2-4, .., 5-6, the second boat's cell spanning the rows of
+// its group and disabled places for the first boats not below it. Every
+// cell a value of its own, each read onto its combination.
+TEST_F(PageTest, TheTrioTableInTheSitesLayoutReadsEachCellOntoItsCombination) {
+  QStringList& texts = pages.texts[odds::kSanrenfuku - 1];
+  for (qsizetype i = 0; i < texts.size(); ++i) texts[i] = u"%1.%2"_s.arg(31 + 17 * i).arg(i % 9 + 1);
+  const QString page = pages.Page(2);
+  // The page has the site's shape: a spanning second boat in the first row
+  // of each group only, the third boat alone in the rows below it.
+  const QString table = page.mid(page.indexOf(u"<tbody"_s));
+  EXPECT_EQ(table.count(u"rowspan=\"4\">2</td>"_s), 1);
+  EXPECT_EQ(table.count(u"rowspan=\"3\">3</td>"_s), 2);
+  EXPECT_EQ(table.count(u"rowspan=\"2\">4</td>"_s), 3);
+  EXPECT_EQ(table.count(u"rowspan=\"1\">5</td>"_s), 4);
+  EXPECT_EQ(table.count(u"is-disabled"_s), 3 * 2 * 4 + 3 + 2 * 2 * 3 + 2 + 1 * 2 * 2 + 1);
+  EXPECT_EQ(table.count(u"oddsPoint"_s), 20);
+  const qsizetype row2 = table.indexOf(u"<tr>"_s, table.indexOf(u"<tr>"_s) + 1);
+  EXPECT_EQ(table.mid(row2, table.indexOf(u"</tr>"_s, row2) - row2).count(u"is-boatColor"_s), 1)
+      << "the row of 1-2-4 names its third boat only";
+
+  Read(2);
+  const std::array<int, 20> combinations = {123, 124, 125, 126, 134, 135, 136, 145, 146, 156,
+                                            234, 235, 236, 245, 246, 256, 345, 346, 356, 456};
+  for (size_t i = 0; i < combinations.size(); ++i) {
+    const odds::OddsData& d = tables.Odds3Fuku[i];
+    EXPECT_EQ(d.Kumiban, combinations[i]);
+    EXPECT_EQ(Show(d.Odds), texts[static_cast<qsizetype>(i)]) << d.Kumiban;
+  }
+}
+
+// The ３連複 page with a row repeated, left out, out of place, or a boat cell
+// spanning other rows than its group's: refused, and what the table held
+// stays.
+struct TrioFault {
+  const char* what;
+  int repeatRow, omitRow;
+  const char16_t* from;  // markup replaced...
+  const char16_t* to;    // ...by this
+};
+void PrintTo(const TrioFault& c, std::ostream* os) { *os << c.what; }
+
+class TrioPageFault : public PageTest, public testing::WithParamInterface<TrioFault> {};
+
+TEST_P(TrioPageFault, RefusesTheBlock) {
+  const TrioFault& c = GetParam();
+  Read(2);
+  const odds::OddsTables before = tables;
+  OddsPages changed;
+  for (QString& t : changed.texts[odds::kSanrenfuku - 1]) t = u"7.0"_s;
+  changed.intRepeatKind = changed.intOmitKind = odds::kSanrenfuku;
+  changed.intRepeatRow = c.repeatRow;
+  changed.intOmitRow = c.omitRow;
+  QString page = changed.Page(2);
+  if (c.from != nullptr) {
+    const QString from = QString::fromUtf16(c.from);
+    ASSERT_TRUE(page.contains(from));
+    page.replace(page.indexOf(from), from.size(), QString::fromUtf16(c.to));
+  }
+  const auto [number, text] =
+      testsupport::Raised([&] { odds::ReadOddsTable(2, page, kAllOnSale, tables, facts); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  EXPECT_EQ(text, u"オッズ データの読み込み中にエラーが発生しました。"_s);
+  for (size_t i = 0; i < tables.Odds3Fuku.size(); ++i) {
+    EXPECT_EQ(Show(tables.Odds3Fuku[i].Odds), Show(before.Odds3Fuku[i].Odds)) << tables.Odds3Fuku[i].Kumiban;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TrioPageFault,
+    testing::Values(TrioFault{"the first row of a group repeated (2-3)", 1, 0, nullptr, nullptr},
+                    TrioFault{"a row within a group repeated (2-4)", 2, 0, nullptr, nullptr},
+                    TrioFault{"the last row of a group repeated (3-6)", 7, 0, nullptr, nullptr},
+                    TrioFault{"the last row repeated (5-6)", 10, 0, nullptr, nullptr},
+                    TrioFault{"the first row of a group left out (2-3)", 0, 1, nullptr, nullptr},
+                    TrioFault{"a row within a group left out (2-5)", 0, 3, nullptr, nullptr},
+                    TrioFault{"the first row of a group left out (4-5)", 0, 8, nullptr, nullptr},
+                    TrioFault{"the last row left out (5-6)", 0, 10, nullptr, nullptr},
+                    TrioFault{"rows 2-4 and 2-5 exchanged", 0, 0, u"is-fs14\">4</td><td class=\"oddsPoint\">",
+                              u"is-fs14\">5</td><td class=\"oddsPoint\">"},
+                    TrioFault{"the second boat spanning one row short", 0, 0, u"rowspan=\"4\"", u"rowspan=\"3\""},
+                    TrioFault{"the second boat spanning into the next group", 0, 0, u"rowspan=\"3\"",
+                              u"rowspan=\"4\""},
+                    TrioFault{"the last second boat spanning past the table", 0, 0, u"rowspan=\"1\">5",
+                              u"rowspan=\"2\">5"},
+                    TrioFault{"a span that is no number", 0, 0, u"rowspan=\"4\"", u"rowspan=\"x\""},
+                    TrioFault{"a group named by another second boat", 0, 0, u"rowspan=\"3\">3",
+                              u"rowspan=\"3\">4"}));
 
 // A page that does not have the site's shape.
 struct BadPage {

@@ -109,8 +109,10 @@ QString OddsPages::Page(int intPage) const {
   };
   QString s;
   // The row just written (from `at`) once more, when asked.
+  // Or left out.
   const auto repeat = [this, &s](int kind, int row, qsizetype at) {
     if (kind == intRepeatKind && row == intRepeatRow) s += s.mid(at);
+    if (kind == intOmitKind && row == intOmitRow) s.truncate(at);
   };
 
   static const char16_t* kTitles[] = {u"3連単", u"3連複", u"2連単・2連複", u"拡連複", u"単勝・複勝"};
@@ -169,15 +171,32 @@ QString OddsPages::Page(int intPage) const {
       break;
     }
     case 2: {
-      s += Title(u"3連複オッズ"_s) + TableHead(2);
+      // A column group per first boat 1..4; the rows over the second boat,
+      // then the third. The second boat's cell spans the rows of its group,
+      // and so do the disabled places of the first boats not below it.
+      s += Title(u"3連複オッズ"_s) + u"<table class=\"is-w495\">\n<thead>\n<tr>"_s;
+      for (int a = 1; a <= 4; ++a) {
+        s += u"<th class=\"is-boatColor%1\" colspan=\"2\">%1</th><th class=\"is-fs11\">選手%1</th>"_s.arg(a);
+      }
+      s += u"</tr>\n</thead>\n<tbody class=\"is-p3-0\">\n"_s;
       int r = 0;
       for (int j = 2; j <= 5; ++j) {
+        const QString span = u" rowspan=\"%1\""_s.arg(6 - j);
         for (int k = j + 1; k <= 6; ++k) {
           ++r;
+          const bool first = k == j + 1;
           const qsizetype at = s.size();
           s += u"<tr>"_s;
-          for (int i = 1; i < j; ++i) s += Boat(j) + Boat(k) + cell(5, i * 100 + j * 10 + k);
-          s += u"<td class=\"is-disabled\"></td>"_s.repeated(6 - (j - 1)) + extra(5, r) + u"</tr>\n"_s;
+          for (int i = 1; i <= 4; ++i) {
+            if (i < j) {
+              if (first) s += Boat(j, span);
+              s += Boat(k) + cell(5, i * 100 + j * 10 + k);
+            } else {
+              if (first) s += u"<td class=\"is-disabled\""_s + span + u"></td>"_s;
+              s += u"<td class=\"is-disabled\"></td><td class=\"is-disabled\"></td>"_s;
+            }
+          }
+          s += extra(5, r) + u"</tr>\n"_s;
           repeat(5, r, at);
         }
       }

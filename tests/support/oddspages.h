@@ -12,7 +12,10 @@
 // more the site writes whole ("1234"; "1,234" read as well). The tables put the first boats in columns
 // and run down the other boats in ascending order, so the n-th cell text
 // of a kind (its combinations in ascending order) lands where the site
-// puts that combination.
+// puts that combination. ３連単 and ３連複 write the second boat once, in the
+// first row of its group, spanning the group's rows (as the site does);
+// ３連複 has a column group per first boat 1..4, the places of a first boat
+// not below the row's second disabled ("is-disabled", spanning as well).
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +50,8 @@ struct OddsPages {
   int intMissingKind = 0;
   // A row of a block written twice in a row (kind, row from 1). 0: none.
   int intRepeatKind = 0, intRepeatRow = 0;
+  // A row of a block left out (kind, row from 1). 0: none.
+  int intOmitKind = 0, intOmitRow = 0;
 
   // Page 1..5 as text.
   QString Page(int intPage) const;
