@@ -200,12 +200,13 @@ DateRange OddsUpdateRange(const DateRange& files, double today) {
 
 QString OddsPageOutcome::Name() const {
   QStringList kinds;
-  for (int r : OddsKindsOfPage(intPage)) kinds << OddsKindName(r);
+  for (int r : intKinds.empty() ? OddsKindsOfPage(intPage) : intKinds) kinds << OddsKindName(r);
   return basFunction::FormatRaceID(lngRaceID) + u' ' + kinds.join(u'・');
 }
 
 QString OddsCounts(const OddsSummary& s) {
-  return u"最終オッズ: 保存 "_s + Count(s.stored) + u" レース, 発売なし "_s + Count(s.noOdds) +
+  const QString partial = s.partial > 0 ? u" (一部のみ "_s + Count(s.partial) + u")"_s : QString();
+  return u"最終オッズ: 保存 "_s + Count(s.stored) + u" レース"_s + partial + u", 発売なし "_s + Count(s.noOdds) +
          u" レース, 取得済み "_s + Count(s.held) + u" レース, 受信できず "_s + Count(s.refused) +
          u" ページ, 締切前 "_s + Count(s.notFinal) + u" ページ"_s;
 }
@@ -228,8 +229,9 @@ QStringList OddsSummaryLines(const OddsSummary& s) {
   if (!s.stopped.isEmpty()) lines << s.stopped;
   for (const QString& c : s.cut) lines << c;
   for (const OddsDaySummary& d : s.days) {
-    lines << DateText(d.date) + u": 保存 "_s + Count(d.stored) + u", 発売なし "_s + Count(d.noOdds) +
-                 u", 未取得 "_s + Count(d.failed);
+    lines << DateText(d.date) + u": 保存 "_s + Count(d.stored) +
+                 (d.partial > 0 ? u" (一部のみ "_s + Count(d.partial) + u')' : QString()) + u", 発売なし "_s +
+                 Count(d.noOdds) + u", 未取得 "_s + Count(d.failed);
   }
   for (const SummaryRow& r : OddsRows(s)) lines << r.file + u": "_s + r.result + u": "_s + r.reason;
   return lines;
@@ -245,6 +247,7 @@ struct SettledRace {
   int startingPage = 0;  // only: the request of this page begins
   enum class Got { Odds, NoOdds, Failed } got = Got::Failed;
   odds::OddsTables tables;
+  std::array<bool, 7> read{};  // the kinds whose blocks were read whole
   vt::Nullable<double> update;
   std::vector<OddsPageOutcome> pages;  // refused or not final
   int asked = 0;                       // pages asked for
@@ -300,14 +303,17 @@ SettledRace OddsFetcher::Settle(size_t item) {
   odds::OddsPageFacts facts;
   facts.datOddsDate = basFunction::RaceIDDate(race.lngRaceID);
   s.got = SettledRace::Got::Odds;
+  // A page that cannot be had ends the race's requests (the site is
+  // failing, or the race not closed yet); a page that came but is not the
+  // race's, or a block of it that does not read, costs only that page or
+  // kind. What was read is stored all the same (Record).
   for (int page : race.pages) {
     SettledRace start;
     start.item = item;
     start.startingPage = page;
     Post(std::move(start));
-    const auto refuse = [&](OddsPageOutcome::Result result, const QString& why) {
-      s.pages.push_back({race.lngRaceID, page, result, why});
-      s.got = SettledRace::Got::Failed;
+    const auto refuse = [&](OddsPageOutcome::Result result, const QString& why, std::vector<int> kinds = {}) {
+      s.pages.push_back({race.lngRaceID, page, result, why, std::move(kinds)});
     };
     const QUrl url = FinalOddsUrl(page, race.lngRaceID, settings_);
     vt::InetResponse r;
@@ -334,7 +340,7 @@ SettledRace OddsFetcher::Settle(size_t item) {
     // race has no odds.
     if (const QString other = odds::OddsPageOtherRace(text, race.lngRaceID); !other.isEmpty()) {
       refuse(OddsPageOutcome::Result::Refused, other);
-      break;
+      continue;
     }
     if (odds::IsOddsPageEmpty(text)) {
       // The race was cancelled or had no sales: nothing more of it.
@@ -352,14 +358,40 @@ SettledRace OddsFetcher::Settle(size_t item) {
       odds::ReadOddsHeader(text, header);
       s.update = header.datOddsUpdate;
     }
-    try {
-      odds::ReadOddsTable(page, text, race.blnHatubai, s.tables, facts);
-    } catch (const vt::VbError& e) {
-      if (e.Number() == vt::ErrCancel) throw;
-      refuse(OddsPageOutcome::Result::Refused, OneLine(e.Description()));
-      break;
+    // Each kind of the page on its own: ２連複 that does not read leaves
+    // ２連単 read.
+    std::vector<std::pair<int, QString>> failed;
+    for (int k : OddsKindsOfPage(page)) {
+      try {
+        odds::ReadOddsKind(k, text, race.blnHatubai, s.tables, facts);
+        s.read[K(k)] = true;
+      } catch (const vt::VbError& e) {
+        if (e.Number() == vt::ErrCancel) throw;
+        failed.push_back({k, OneLine(e.Description())});
+      }
+    }
+    // A page none of whose kinds reads, for one reason, is named as the
+    // page; else each kind that does not read.
+    const bool whole = failed.size() == OddsKindsOfPage(page).size() &&
+                       std::all_of(failed.begin(), failed.end(),
+                                   [&](const auto& f) { return f.second == failed.front().second; });
+    if (whole) {
+      refuse(OddsPageOutcome::Result::Refused, failed.front().second);
+    } else {
+      for (const auto& [k, why] : failed) refuse(OddsPageOutcome::Result::Refused, why, {k});
     }
   }
+  // The kinds stored: those read, and those of the pages not asked (not on
+  // sale, stored without odds).
+  bool any = false;
+  for (int k = 1; k <= 7; ++k) {
+    if (!race.blnStore[K(k)]) continue;
+    const bool asked =
+        std::find(race.pages.begin(), race.pages.end(), OddsPageOfKind(k)) != race.pages.end();
+    s.read[K(k)] = s.read[K(k)] || !asked;
+    any = any || s.read[K(k)];
+  }
+  s.got = any ? SettledRace::Got::Odds : SettledRace::Got::Failed;
   return s;
 }
 
@@ -516,27 +548,55 @@ void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
     ++day.failed;
     return;
   }
-  db.BeginTrans();
-  try {
-    if (s.got == SettledRace::Got::NoOdds) {
-      finalodds::StoreNoOdds(db, race.lngRaceID);
-    } else {
-      finalodds::StoreRace(db, race.lngRaceID, s.tables, race.blnStore, s.update);
+  std::array<bool, 7> kinds = race.blnStore;
+  for (size_t k = 0; k < kinds.size(); ++k) kinds[k] = kinds[k] && s.read[k];
+  const auto store = [&](const std::array<bool, 7>& which) {
+    db.BeginTrans();
+    try {
+      if (s.got == SettledRace::Got::NoOdds) {
+        finalodds::StoreNoOdds(db, race.lngRaceID);
+      } else {
+        finalodds::StoreRace(db, race.lngRaceID, s.tables, which, s.update);
+      }
+      db.CommitTrans();
+    } catch (...) {
+      db.Rollback();
+      throw;
     }
-    db.CommitTrans();
+  };
+  bool partial = !s.pages.empty();
+  try {
+    store(kinds);
   } catch (const vt::VbError& e) {
-    db.Rollback();
-    // Odds the store refuses are a page refused like any other: listed,
-    // the race asked again by a later run, the download going on.
+    // Odds the store refuses are a kind refused like any other: listed,
+    // asked again by a later run, the download going on; the race's other
+    // kinds are stored.
     if (e.Number() != vt::ErrFailure) throw;
-    summary.pages.push_back({race.lngRaceID, race.pages.empty() ? 0 : race.pages.front(),
-                             OddsPageOutcome::Result::Refused, OneLine(e.Description())});
-    ++summary.refused;
-    ++day.failed;
-    return;
-  } catch (...) {
-    db.Rollback();
-    throw;
+    bool any = false;
+    for (int k = 1; k <= 7; ++k) {
+      if (s.got == SettledRace::Got::NoOdds || !kinds[K(k)]) continue;
+      std::array<bool, 7> one{};
+      one[K(k)] = true;
+      try {
+        store(one);
+        any = true;
+      } catch (const vt::VbError& kind) {
+        if (kind.Number() != vt::ErrFailure) throw;
+        summary.pages.push_back({race.lngRaceID, OddsPageOfKind(k), OddsPageOutcome::Result::Refused,
+                                 OneLine(kind.Description()), {k}});
+        ++summary.refused;
+      }
+    }
+    if (s.got == SettledRace::Got::NoOdds) {
+      summary.pages.push_back({race.lngRaceID, race.pages.empty() ? 0 : race.pages.front(),
+                               OddsPageOutcome::Result::Refused, OneLine(e.Description())});
+      ++summary.refused;
+    }
+    if (!any) {
+      ++day.failed;
+      return;
+    }
+    partial = true;
   }
   if (s.got == SettledRace::Got::NoOdds) {
     ++summary.noOdds;
@@ -544,6 +604,10 @@ void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
   } else {
     ++summary.stored;
     ++day.stored;
+    if (partial) {
+      ++summary.partial;
+      ++day.partial;
+    }
   }
 }
 

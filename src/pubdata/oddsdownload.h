@@ -23,19 +23,22 @@
 // the interval, the back-off and the deadlines, over one connection kept
 // alive for the run.
 //
-// Stored: a race only when every page asked for came and was read whole,
-// every kind of those pages at once, in a transaction of its own; nothing
-// of a race is kept otherwise, so that a run stopped or killed, started
-// again, asks for what is not stored and nothing else. A page without the
-// final-odds marker (a race not yet closed) is never stored: it is listed
-// and asked again by a later run. A page that says the race is cancelled or
-// has no odds records the race (finalodds::StoreNoOdds), never asked again.
-// A page must be the race's own (odds::OddsPageOtherRace): a page of
-// another race or day is refused, whatever it says. A page that cannot be
-// had or read (an empty reply, a page of another race, a table that does
-// not read whole, odds the store refuses) is listed with why and nothing of
-// its race is stored; its race is asked again by a later run, and the
-// download goes on with the next race. The pages themselves are not kept, unless the
+// Stored: of each race, in a transaction of its own, every kind that was
+// read whole, so that a kind that cannot be had or read costs the race that
+// kind only: it is listed with why, and a later run asks only its page
+// again (the kinds held, finalodds::HeldKinds, say what is stored; a run
+// stopped or killed, started again, asks for what is not stored and
+// nothing else). A page that cannot be had (no reply, a reply refused or
+// empty) ends the race's requests: its later pages wait for a later run. A
+// page without the final-odds marker (a race not yet closed) is never
+// stored: it is listed, ends the race's requests, and is asked again by a
+// later run. A page that says the race is cancelled or has no odds records
+// the race (finalodds::StoreNoOdds), never asked again. A page must be the
+// race's own (odds::OddsPageOtherRace): a page of another race or day is
+// refused, whatever it says, and the race's next page asked. A block that
+// does not read (odds::ReadOddsKind), or odds the store refuses, cost their
+// kind; the download goes on with the next race. The pages themselves are
+// not kept, unless the
 // settings' `Option` `PublicOddsKeepPages` is 1: then each page that came
 // is written whole (through a ".part" file) under "Odds/yyyymmdd/" in the
 // cache folder.
@@ -119,19 +122,24 @@ struct OddsPageOutcome {
   int intPage = 0;
   Result result = Result::Refused;
   QString text;
-  // "2024/06/27 01 12R 3連単" (the page's kinds).
+  // The kinds refused, when not all of the page's (a block that does not
+  // read, odds the store refuses); empty: the page's every kind.
+  std::vector<int> intKinds;
+  // "2024/06/27 01 12R 3連単" (the kinds refused).
   QString Name() const;
 };
 
 struct OddsDaySummary {
   double date = 0;
-  int stored = 0, noOdds = 0, failed = 0;  // races
+  int stored = 0, noOdds = 0, failed = 0;  // races (failed: nothing stored)
+  int partial = 0;                         // of those stored, races with a kind refused
 };
 
 struct OddsSummary {
   int planned = 0;   // races of the range with results
   int held = 0;      // races with every kind chosen stored already (or without odds)
-  int stored = 0;    // races whose odds were stored
+  int stored = 0;    // races whose odds were stored (of some kinds at least)
+  int partial = 0;   // of those, races with a kind refused or not final: asked again later
   int noOdds = 0;    // races recorded without odds (cancelled, no sales)
   int refused = 0;   // pages refused
   int notFinal = 0;  // pages without the final-odds marker
@@ -145,7 +153,8 @@ struct OddsSummary {
 };
 
 // "最終オッズ: 保存 150 レース, 発売なし 2 レース, 取得済み 10 レース, 受信できず 1 ページ,
-// 締切前 0 ページ".
+// 締切前 0 ページ"; "保存 150 レース (一部のみ 1)" when races were stored in
+// part.
 QString OddsCounts(const OddsSummary& summary);
 // The counts, the stop, a line per day, then a line per page refused or
 // not final.

@@ -177,6 +177,42 @@ TEST_F(OddsDownloadWindowTest, APageRefusedIsInTheReport) {
           u"2024年06月28日 平和島 2R 3連単|取得できません|オッズ データの読み込み中にエラーが発生しました。"_s}));
 }
 
+// A kind that does not read costs its race that kind only: the report names
+// the kind and why, the race's other kind is stored, and the next download
+// asks that kind's page alone.
+TEST_F(OddsDownloadWindowTest, AKindRefusedIsInTheReportAndTheRaceKeepsItsOtherKinds) {
+  testsupport::OddsPages bad = FinalPages(2);
+  bad.intRepeatKind = odds::kSanrenfuku;
+  bad.intRepeatRow = 3;
+  site_.Publish(b_, bad);
+  Choose({odds::kSanrentan, odds::kSanrenfuku});
+  RunCommand();
+  ASSERT_EQ(reports_, 1) << messages_.join(u'\n').toStdString();
+  EXPECT_EQ(reportText_,
+            u"公式データをダウンロードしました。\n"
+            u"最終オッズ: 保存 2 レース (一部のみ 1), 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, "
+            u"締切前 0 ページ\n"
+            u"次の '1' ページは取得または保存ができませんでした。"_s);
+  EXPECT_EQ(
+      rows_,
+      (QStringList{
+          u"2024年06月28日 平和島 2R 3連複|取得できません|オッズ データの読み込み中にエラーが発生しました。"_s}));
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, b_, stored));
+  EXPECT_TRUE(stored.blnHeld[odds::kSanrentan - 1]);
+  EXPECT_FALSE(stored.blnHeld[odds::kSanrenfuku - 1]);
+
+  server_.clearRequests();
+  site_.Publish(b_, FinalPages(2));
+  messages_.clear();
+  Choose({odds::kSanrentan, odds::kSanrenfuku});
+  RunCommand();
+  EXPECT_EQ(server_.requestCount(), 1);
+  EXPECT_EQ(site_.Asked(2, b_), 1);
+  ASSERT_TRUE(finalodds::LoadRace(db_, b_, stored));
+  EXPECT_TRUE(stored.blnHeld[odds::kSanrenfuku - 1]);
+}
+
 // "中止" while a page is under way: the race of that page is not stored,
 // and the next download asks for it and nothing that was stored.
 TEST_F(OddsDownloadWindowTest, StopMidwayStoresNoRaceInPartAndTheNextDownloadGoesOn) {

@@ -1,7 +1,7 @@
 // The download of final odds against the official site's pages on a local
 // server: what is stored equals the pages, what is asked for, the faults of
-// the public download with nothing partial kept, pages not final, races
-// cancelled, a stop and a second run.
+// the public download costing only what they touch (the kinds read are
+// kept), pages not final, races cancelled, a stop and a second run.
 
 #include <gtest/gtest.h>
 
@@ -273,26 +273,82 @@ TEST_F(OddsDownloadTest, ASecondRunSendsNoRequestAndChangesNothing) {
             u"最終オッズ: 取得するレースはありません。"_s);
 }
 
-TEST_F(OddsDownloadTest, APageTheReaderRefusesStoresNothingOfItsRace) {
+// A kind whose block does not read: the race's other kinds are stored (the
+// other kind of its page too), the kind is listed with why, and the next
+// run asks only its page.
+struct KindCase {
+  const char* label;
+  int kind;
+  int repeatRow = 0;    // the row written twice
+  bool missing = false;  // the block's last cell left out
+  int extraRow = 0;     // a row with a cell too many
+};
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
+
+class OddsKindRefusedTest : public OddsDownloadTest, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(OddsKindRefusedTest, CostsTheRaceThatKindOnlyAndALaterRunAsksOnlyItsPage) {
+  const KindCase& c = GetParam();
   const qint32 a = AddRace(kDay1, 4, 1);
   const qint32 b = AddRace(kDay1, 4, 2);
   testsupport::OddsPages bad = FinalPages(1);
-  bad.intExtraKind = odds::kKakurenfuku;  // page 4 has a cell too many
-  bad.intExtraRow = 2;
+  bad.intRepeatKind = c.repeatRow > 0 ? c.kind : 0;
+  bad.intRepeatRow = c.repeatRow;
+  bad.intMissingKind = c.missing ? c.kind : 0;
+  bad.intExtraKind = c.extraRow > 0 ? c.kind : 0;
+  bad.intExtraRow = c.extraRow;
   site_.Publish(a, bad);
   site_.Publish(b, FinalPages(2));
 
   const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.stored, 2);
+  EXPECT_EQ(s.partial, 1);
   EXPECT_EQ(s.refused, 1);
-  EXPECT_EQ(s.stored, 1);
   EXPECT_TRUE(s.AnyRefused());
-  finalodds::StoredOdds none;
-  EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+  EXPECT_EQ(site_.Asked(a), 5) << "the race's pages after the refused one are asked";
+  const int page = pubdata::OddsPageOfKind(c.kind);
   ASSERT_EQ(s.pages.size(), 1u);
-  EXPECT_EQ(s.pages[0].intPage, 4);
-  EXPECT_EQ(s.pages[0].Name(), u"2024年06月27日 平和島 1R 拡連複"_s);
+  EXPECT_EQ(s.pages[0].intPage, page);
+  const QString line = u"2024年06月27日 平和島 1R "_s + pubdata::OddsKindName(c.kind) +
+                       u": 取得できません: オッズ データの読み込み中にエラーが発生しました。"_s;
+  const QStringList lines = pubdata::OddsSummaryLines(s);
+  EXPECT_TRUE(lines.contains(line)) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(lines.front(),
+            u"最終オッズ: 保存 2 レース (一部のみ 1), 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, "
+            u"締切前 0 ページ"_s);
+  EXPECT_TRUE(lines.contains(u"2024/06/27: 保存 2 (一部のみ 1), 発売なし 0, 未取得 0"_s))
+      << lines.join(u'\n').toStdString();
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  pubdata::OddsKinds others;
+  for (int k = 1; k <= 7; ++k) {
+    others.kinds[static_cast<size_t>(k - 1)] = k != c.kind;
+    EXPECT_EQ(stored.blnHeld[static_cast<size_t>(k - 1)], k != c.kind) << "kind " << k;
+  }
+  ExpectStoredAsPages(db_, a, bad, others);
   ExpectStoredAsPages(db_, b, site_.Pages(b));
+
+  // The page mended: the next run asks that page of that race only.
+  server_.clearRequests();
+  site_.Publish(a, FinalPages(1));
+  const pubdata::OddsSummary again = Download(kDay1, kDay1);
+  EXPECT_EQ(server_.requestCount(), 1);
+  EXPECT_EQ(site_.Asked(page, a), 1);
+  EXPECT_EQ(again.stored, 1);
+  EXPECT_EQ(again.partial, 0);
+  EXPECT_EQ(again.held, 1);
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddsKindRefusedTest,
+    testing::Values(KindCase{.label = "TrioRowRepeated", .kind = odds::kSanrenfuku, .repeatRow = 2},
+                    KindCase{.label = "TrioCellMissing", .kind = odds::kSanrenfuku, .missing = true},
+                    KindCase{.label = "TrifectaRowRepeated", .kind = odds::kSanrentan, .repeatRow = 5},
+                    KindCase{.label = "QuinellaBesideAnExactaRead", .kind = odds::kNirenfuku, .missing = true},
+                    KindCase{.label = "WideWithACellTooMany", .kind = odds::kKakurenfuku, .extraRow = 2},
+                    KindCase{.label = "PlaceBesideAWinRead", .kind = odds::kFukusho, .repeatRow = 4}),
+    [](const testing::TestParamInfo<KindCase>& p) { return p.param.label; });
 
 // --- Pages damaged on the way ------------------------------------------------
 
@@ -312,9 +368,11 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
 
 class OddsDamageTest : public OddsDownloadTest, public testing::WithParamInterface<DamageCase> {};
 
-// A damaged page stores nothing of its race, never records it as without
-// odds, is listed with why, the download goes on; a later run asks the race
-// again and stores the sound pages.
+// A damaged page is listed with why, never records its race as without
+// odds, and the download goes on; a page that is not the race's costs that
+// page (each page of the race is checked on its own), a block that does not
+// read its kind: the race's other kinds are stored. A later run asks again
+// only what is not stored.
 TEST_P(OddsDamageTest, IsRefusedListedAndAskedAgain) {
   const DamageCase& c = GetParam();
   const qint32 a = AddRace(kDay1, 4, 1);
@@ -331,21 +389,35 @@ TEST_P(OddsDamageTest, IsRefusedListedAndAskedAgain) {
   if (c.emptyReply) site_.Serve(1, a, {HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8")});
 
   const pubdata::OddsSummary s = Download(kDay1, kDay1);
-  EXPECT_EQ(s.stored, 1);
+  const int kind = c.repeatKind != 0 ? c.repeatKind : c.cellKind;
+  // The five pages name another race; an empty reply ends the race's
+  // requests at page 1.
+  const int refused = c.shown != 0 ? 5 : 1;
+  EXPECT_EQ(s.stored, kind != 0 ? 2 : 1);
   EXPECT_EQ(s.noOdds, 0);
-  EXPECT_EQ(s.refused, 1);
+  EXPECT_EQ(s.refused, refused);
   EXPECT_EQ(s.notFinal, 0);
-  ASSERT_EQ(s.pages.size(), 1u);
-  EXPECT_EQ(s.pages[0].lngRaceID, a);
-  EXPECT_TRUE(s.pages[0].text.contains(QString::fromUtf8(c.why))) << s.pages[0].text.toStdString();
-  finalodds::StoredOdds none;
-  EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+  ASSERT_EQ(s.pages.size(), static_cast<size_t>(refused));
+  for (const pubdata::OddsPageOutcome& p : s.pages) {
+    EXPECT_EQ(p.lngRaceID, a);
+    EXPECT_TRUE(p.text.contains(QString::fromUtf8(c.why))) << p.text.toStdString();
+  }
+  finalodds::StoredOdds stored;
+  if (kind == 0) {
+    EXPECT_FALSE(finalodds::LoadRace(db_, a, stored));
+  } else {
+    ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+    EXPECT_FALSE(stored.blnNoOdds);
+    for (int k = 1; k <= 7; ++k) EXPECT_EQ(stored.blnHeld[static_cast<size_t>(k - 1)], k != kind) << k;
+  }
   ExpectStoredAsPages(db_, b, site_.Pages(b));
 
   site_.Publish(a, FinalPages(1));
+  server_.clearRequests();
   const pubdata::OddsSummary again = Download(kDay1, kDay1);
   EXPECT_EQ(again.stored, 1);
   EXPECT_EQ(again.held, 1);
+  EXPECT_EQ(server_.requestCount(), kind != 0 ? 1 : 5);
   ExpectStoredAsPages(db_, a, site_.Pages(a));
 }
 
@@ -421,9 +493,10 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
 class OddsFaultTest : public OddsDownloadTest, public testing::WithParamInterface<FaultCase> {};
 
-// A fault on page 3 of the first race: the race is stored whole or not at
-// all, the other races are stored, and a later run completes it.
-TEST_P(OddsFaultTest, ARaceIsStoredWholeOrNotAtAllAndALaterRunCompletesIt) {
+// A fault on page 3 of the first race: the pages before it are stored, the
+// race's requests end there (pages 4 and 5 wait), the other races are
+// stored, and a later run asks the race's pages from the fault on.
+TEST_P(OddsFaultTest, ARaceKeepsThePagesBeforeAFaultAndALaterRunAsksTheRest) {
   const auto [a, b] = TwoFinalRaces();
   pubdata::DownloadSettings settings = Settings();
   settings.deadlineMs = 600;
@@ -434,19 +507,23 @@ TEST_P(OddsFaultTest, ARaceIsStoredWholeOrNotAtAllAndALaterRunCompletesIt) {
 
   const pubdata::OddsSummary first = Download(kDay1, kDay1, {}, &settings);
   finalodds::StoredOdds stored;
+  EXPECT_EQ(first.stored, 2);
   if (GetParam().storedAtOnce) {
-    EXPECT_EQ(first.stored, 2);
     EXPECT_EQ(first.refused, 0);
+    EXPECT_EQ(first.partial, 0);
     EXPECT_EQ(site_.Asked(3, a), 2);
   } else {
-    EXPECT_EQ(first.stored, 1);
     EXPECT_EQ(first.refused, 1);
-    EXPECT_FALSE(finalodds::LoadRace(db_, a, stored));
-    // Pages 4 and 5 of the race are not asked once it cannot be stored.
+    EXPECT_EQ(first.partial, 1);
+    ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+    EXPECT_EQ(stored.blnHeld, (std::array<bool, 7>{false, false, false, true, true, false, false}));
     EXPECT_EQ(site_.Asked(a), 2 + GetParam().times);
+    server_.clearRequests();
     const pubdata::OddsSummary second = Download(kDay1, kDay1, {}, &settings);
     EXPECT_EQ(second.stored, 1);
     EXPECT_EQ(second.held, 1);
+    EXPECT_EQ(site_.Asked(a), 3) << "pages 3, 4 and 5";
+    EXPECT_EQ(site_.Asked(1, a) + site_.Asked(2, a), 0);
   }
   ExpectStoredAsPages(db_, a, site_.Pages(a));
   ExpectStoredAsPages(db_, b, site_.Pages(b));

@@ -164,11 +164,15 @@ TEST_F(OddsToolTest, ARefusedPageMakesStatus1WithItsLineAndALivePageAloneKeeps0)
   site_.Publish(a, misshapen);
   const Outcome refused = Start(Range(Iso(kDay1), Iso(kDay1)));
   EXPECT_EQ(refused.status, 1) << refused.err.toStdString();
+  // The kind that does not read is named; the race's other kinds, 単勝 of
+  // the same page among them, are stored.
   EXPECT_TRUE(refused.out.contains(
-      u"\n2024年06月27日 平和島 1R 単勝・複勝: 取得できません: オッズ データの読み込み中にエラーが発生しました。\n"_s))
+      u"\n2024年06月27日 平和島 1R 複勝: 取得できません: オッズ データの読み込み中にエラーが発生しました。\n"_s))
       << refused.out.toStdString();
-  finalodds::StoredOdds none;
-  EXPECT_FALSE(finalodds::LoadRace(db_, a, none));
+  EXPECT_TRUE(refused.out.contains(u"最終オッズ: 保存 1 レース (一部のみ 1), "_s)) << refused.out.toStdString();
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  EXPECT_EQ(stored.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, false}));
 }
 
 // Killed while it waits for a page, then started again: the same odds as a
