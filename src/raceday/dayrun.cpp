@@ -72,6 +72,8 @@ struct DayRun::RaceData {
   odds::OddsPageFacts facts;
   std::array<bool, 7> read{};
   bool allFinal = true;
+  // The final odds' pages are being asked (from the first not held).
+  bool finalUnderWay = false;
   // The last live odds' update time and the tickets they listed.
   vt::Nullable<double> oddsUpdate;
   std::vector<odds::ValueTicket> tickets;
@@ -208,6 +210,7 @@ void DayRun::LoadDay() {
     }
     race.blnResult = rs.Fields(2).Value().toBool() || rs.Fields(3).Value().toBool();
     RaceData& data = Data(race.lngRaceID);
+    data.finalUnderWay = false;
     for (int r = 1; r <= static_cast<int>(odds::kBetKinds.size()); ++r) {
       // A flag not known is taken as on sale: the page tells.
       const vt::Variant flag = rs.Fields(3 + r).Value();
@@ -486,12 +489,15 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
   const qint32 id = race.lngRaceID;
   RaceData& data = Data(id);
   const std::vector<int>& pages = settings_.schedule.oddsPages;
-  if (r.intPage == pages.front()) {
+  // The final odds start at the first page whose kinds are not held yet,
+  // which need not be the first page.
+  if (blnFinal ? !data.finalUnderWay : r.intPage == pages.front()) {
     odds::InitOddsTable(data.tables);
     data.facts = odds::OddsPageFacts();
     data.facts.datOddsDate = basFunction::RaceIDDate(id);
     data.read = {};
     data.allFinal = true;
+    data.finalUnderWay = blnFinal;
   }
   if (blnFinal) {
     race.finalPagesDone |= static_cast<quint8>(1u << (r.intPage - 1));
@@ -503,12 +509,26 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
           ? u"最終オッズ"_s
           : u"オッズ("_s + QString::number(settings_.schedule.oddsMinutes[static_cast<size_t>(r.intMark)]) +
                 u"分前)"_s;
-  if (!ReadOddsPage(race, data, r, blnFinal, what)) return;
-  if (r.intPage == pages.back()) KeepOdds(race, data, blnFinal, what);
+  const bool read = ReadOddsPage(race, data, r, blnFinal, what);
+  if (!blnFinal) {
+    if (read && r.intPage == pages.back()) KeepOdds(race, data, blnFinal, what);
+    return;
+  }
+  // The final odds are kept once no page is left to ask, of the kinds that
+  // were read: a page or kind that failed costs only itself (and the pages
+  // given up after it), asked again when the run starts again.
+  const bool left = std::any_of(pages.begin(), pages.end(), [&](int p) {
+    return (race.finalPagesDone & (1u << (p - 1))) == 0;
+  });
+  if (left) return;
+  data.finalUnderWay = false;
+  const bool any = std::any_of(data.read.begin(), data.read.end(), [](bool b) { return b; });
+  if (any && data.allFinal && !race.blnCancelled) KeepOdds(race, data, blnFinal, what);
 }
 
-// A page that fails costs the race the other pages of this mark (or of the
-// final odds): nothing of them is kept.
+// A page that fails costs the race the other pages of this mark, nothing of
+// which is kept, or the final odds' pages after it (those read before it
+// are kept).
 void DayRun::GiveUpOdds(RaceState& race, int intMark, bool blnFinal) {
   for (int page : settings_.schedule.oddsPages) {
     if (blnFinal) {
@@ -539,13 +559,29 @@ bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, boo
   }
   try {
     if (r.intPage == 1) odds::ReadOddsHeader(text, data.facts);
-    odds::ReadOddsTable(r.intPage, text, data.hatubai, data.tables, data.facts);
+    // Live odds are read whole or not at all (the mark given up).
+    if (!blnFinal) odds::ReadOddsTable(r.intPage, text, data.hatubai, data.tables, data.facts);
   } catch (const vt::VbError& e) {
     return fail(e.Description());
   }
-  for (int k : pubdata::OddsKindsOfPage(r.intPage)) data.read[static_cast<size_t>(k - 1)] = true;
+  // The final odds kind by kind: a block that does not read costs its kind.
+  QStringList failed;
+  QString failedWhy;
+  for (int k : pubdata::OddsKindsOfPage(r.intPage)) {
+    if (blnFinal) {
+      try {
+        odds::ReadOddsKind(k, text, data.hatubai, data.tables, data.facts);
+      } catch (const vt::VbError& e) {
+        failed << pubdata::OddsKindName(k);
+        failedWhy = e.Description();
+        continue;
+      }
+    }
+    data.read[static_cast<size_t>(k - 1)] = true;
+  }
   data.allFinal = data.allFinal && odds::IsFinalOddsPage(text);
   if (blnFinal && !data.allFinal) return fail(u"レースの締切前のオッズです。"_s);
+  if (!failed.isEmpty()) Fail(id, strWhat + u' ' + failed.join(u'・'), failedWhy);
   return true;
 }
 
@@ -559,6 +595,8 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     odds::OddsSession keep;
     keep.lngOddsRaceID = id;
     keep.facts = data.facts;
+    // Every page of the final odds was final, page 1 among them or not.
+    if (blnFinal) keep.facts.blnKakuteiOdds = data.allFinal;
     keep.tables = data.tables;
     keep.blnKindsRead = data.read;
     keep.blnPagesFinal = data.allFinal;

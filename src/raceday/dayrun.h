@@ -19,7 +19,9 @@
 //    marked 競走成績WEB (the public results file, when it is imported,
 //    replaces them and clears the mark); a page that says レース中止 marks
 //    the race cancelled (recorded without odds, finalodds::StoreNoOdds);
-//  - the final odds' pages after the result, kept as final odds.
+//  - the final odds' pages after the result (those whose kinds are not
+//    held yet), kept as final odds: the kinds read, a kind that does not
+//    read reported and asked again when the run starts again.
 //
 // A page that does not come, comes late or does not read costs that race
 // this update only: the failure is reported as a change of the race and
@@ -168,7 +170,9 @@ class DayRun {
   void RunPrerace(RaceState& race);
   void RunOdds(RaceState& race, const Request& r, bool blnFinal);
   // One odds page of the race read into its data; false when it failed
-  // (the other pages of the mark, or of the final odds, given up).
+  // (the other pages of the mark, or of the final odds, given up). A block
+  // of the final odds that does not read is reported and costs its kind
+  // only.
   bool ReadOddsPage(RaceState& race, RaceData& data, const Request& r, bool blnFinal, const QString& strWhat);
   void GiveUpOdds(RaceState& race, int intMark, bool blnFinal);
   // After the last page: the odds kept as the odds window keeps them, the

@@ -285,6 +285,49 @@ TEST_F(DayRunTest, StartedAgainItPicksUpWhereTheDayStands) {
   EXPECT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s);
 }
 
+// A kind of the final odds that does not read costs the race that kind
+// only: the others are kept, and the run started again asks that kind's
+// page alone, keeping it as final odds with the rest.
+TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAloneWhenTheRunStartsAgain) {
+  settings.kinds = pubdata::OddsKinds();
+  testsupport::OddsPages bad;
+  bad.lngRaceID = raceA;
+  bad.intRNumber = basFunction::RaceIDRace(raceA);
+  bad.blnKakutei = true;
+  bad.intRepeatKind = odds::kSanrenfuku;
+  bad.intRepeatRow = 2;
+  site.Fault(u"odds3f"_s, raceA, HttpReply::Ok(bad.Page(2).toUtf8(), "text/html; charset=UTF-8"));
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  ASSERT_TRUE(run->Done());
+  const std::vector<RaceChange> failed = Of(raceA, What::Failed);
+  ASSERT_FALSE(failed.empty());
+  EXPECT_TRUE(failed.back().text.contains(u"最終オッズ 3連複: オッズ データの読み込み中にエラーが発生しました。"_s))
+      << failed.back().text.toStdString();
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
+  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, false, true, true}));
+  run.reset();
+
+  testsupport::OddsPages mended = bad;
+  mended.intRepeatKind = 0;
+  site.Fault(u"odds3f"_s, raceA, HttpReply::Ok(mended.Page(2).toUtf8(), "text/html; charset=UTF-8"));
+  const int asked = site.Count(), trio = site.Count(u"odds3f"_s, raceA);
+  changes.clear();
+  run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+  Listen(*run);
+  run->LoadDay();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(site.Count(), asked + 1);
+  EXPECT_EQ(site.Count(u"odds3f"_s, raceA), trio + 1);
+  EXPECT_EQ(Of(raceA, What::FinalOdds).size(), 1u);
+  ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
+  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_EQ(final.tables.Odds3Fuku[0].Kumiban, 123);
+  EXPECT_EQ(final.tables.Odds3Fuku[0].Odds.value(), 12.3);
+}
+
 // Faults: each costs its race (7) that update only; race 8 is complete.
 struct FaultCase {
   const char* name;
