@@ -206,9 +206,9 @@ QString OddsPageOutcome::Name() const {
 
 QString OddsCounts(const OddsSummary& s) {
   const QString partial = s.partial > 0 ? u" (一部のみ "_s + Count(s.partial) + u")"_s : QString();
-  return u"最終オッズ: 保存 "_s + Count(s.stored) + u" レース"_s + partial + u", 発売なし "_s + Count(s.noOdds) +
-         u" レース, 取得済み "_s + Count(s.held) + u" レース, 受信できず "_s + Count(s.refused) +
-         u" ページ, 締切前 "_s + Count(s.notFinal) + u" ページ"_s;
+  return u"最終オッズ: 保存 "_s + Count(s.stored) + u" レース"_s + partial + u", 発売なし "_s +
+         Count(s.noOdds) + u" レース, 取得済み "_s + Count(s.held) + u" レース, 受信できず "_s +
+         Count(s.refused) + u" ページ, 締切前 "_s + Count(s.notFinal) + u" ページ"_s;
 }
 
 std::vector<SummaryRow> OddsRows(const OddsSummary& s) {
@@ -386,8 +386,7 @@ SettledRace OddsFetcher::Settle(size_t item) {
   bool any = false;
   for (int k = 1; k <= 7; ++k) {
     if (!race.blnStore[K(k)]) continue;
-    const bool asked =
-        std::find(race.pages.begin(), race.pages.end(), OddsPageOfKind(k)) != race.pages.end();
+    const bool asked = std::find(race.pages.begin(), race.pages.end(), OddsPageOfKind(k)) != race.pages.end();
     s.read[K(k)] = s.read[K(k)] || !asked;
     any = any || s.read[K(k)];
   }
@@ -582,8 +581,11 @@ void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
         any = true;
       } catch (const vt::VbError& kind) {
         if (kind.Number() != vt::ErrFailure) throw;
-        summary.pages.push_back({race.lngRaceID, OddsPageOfKind(k), OddsPageOutcome::Result::Refused,
-                                 OneLine(kind.Description()), {k}});
+        summary.pages.push_back({race.lngRaceID,
+                                 OddsPageOfKind(k),
+                                 OddsPageOutcome::Result::Refused,
+                                 OneLine(kind.Description()),
+                                 {k}});
         ++summary.refused;
       }
     }

@@ -517,9 +517,8 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
   // The final odds are kept once no page is left to ask, of the kinds that
   // were read: a page or kind that failed costs only itself (and the pages
   // given up after it), asked again when the run starts again.
-  const bool left = std::any_of(pages.begin(), pages.end(), [&](int p) {
-    return (race.finalPagesDone & (1u << (p - 1))) == 0;
-  });
+  const bool left = std::any_of(pages.begin(), pages.end(),
+                                [&](int p) { return (race.finalPagesDone & (1u << (p - 1))) == 0; });
   if (left) return;
   data.finalUnderWay = false;
   const bool any = std::any_of(data.read.begin(), data.read.end(), [](bool b) { return b; });

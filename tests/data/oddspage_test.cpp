@@ -219,9 +219,9 @@ TEST_P(RepeatedRowTest, RefusesTheBlock) {
 INSTANTIATE_TEST_SUITE_P(Rows, RepeatedRowTest,
                          testing::Values(RepeatedRow{4, 1}, RepeatedRow{4, 2}, RepeatedRow{4, 20},
                                          RepeatedRow{5, 1}, RepeatedRow{5, 2}, RepeatedRow{5, 10},
-                                         RepeatedRow{1, 3},
-                                         RepeatedRow{1, 5}, RepeatedRow{2, 1}, RepeatedRow{3, 4},
-                                         RepeatedRow{6, 1}, RepeatedRow{6, 6}, RepeatedRow{7, 3}));
+                                         RepeatedRow{1, 3}, RepeatedRow{1, 5}, RepeatedRow{2, 1},
+                                         RepeatedRow{3, 4}, RepeatedRow{6, 1}, RepeatedRow{6, 6},
+                                         RepeatedRow{7, 3}));
 
 TEST_F(PageTest, ARowOutOfPlaceRefusesTheBlock) {
   // ３連単 rows 2 and 3 of the first group exchanged: as many cells as ever,
@@ -274,6 +274,7 @@ TEST_F(PageTest, TheTrioTableInTheSitesLayoutReadsEachCellOntoItsCombination) {
 struct TrioFault {
   const char* what;
   int repeatRow, omitRow;
+  int exchangeRow;       // this row and the next exchanged (0: none)
   const char16_t* from;  // markup replaced...
   const char16_t* to;    // ...by this
 };
@@ -291,6 +292,13 @@ TEST_P(TrioPageFault, RefusesTheBlock) {
   changed.intRepeatRow = c.repeatRow;
   changed.intOmitRow = c.omitRow;
   QString page = changed.Page(2);
+  if (c.exchangeRow > 0) {
+    qsizetype row = page.indexOf(u"<tbody"_s);
+    for (int r = 0; r < c.exchangeRow; ++r) row = page.indexOf(u"<tr>"_s, row + 1);
+    const qsizetype next = page.indexOf(u"<tr>"_s, row + 1);
+    const qsizetype after = page.indexOf(u"<tr>"_s, next + 1);
+    page = page.left(row) + page.mid(next, after - next) + page.mid(row, next - row) + page.mid(after);
+  }
   if (c.from != nullptr) {
     const QString from = QString::fromUtf16(c.from);
     ASSERT_TRUE(page.contains(from));
@@ -307,24 +315,27 @@ TEST_P(TrioPageFault, RefusesTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TrioPageFault,
-    testing::Values(TrioFault{"the first row of a group repeated (2-3)", 1, 0, nullptr, nullptr},
-                    TrioFault{"a row within a group repeated (2-4)", 2, 0, nullptr, nullptr},
-                    TrioFault{"the last row of a group repeated (3-6)", 7, 0, nullptr, nullptr},
-                    TrioFault{"the last row repeated (5-6)", 10, 0, nullptr, nullptr},
-                    TrioFault{"the first row of a group left out (2-3)", 0, 1, nullptr, nullptr},
-                    TrioFault{"a row within a group left out (2-5)", 0, 3, nullptr, nullptr},
-                    TrioFault{"the first row of a group left out (4-5)", 0, 8, nullptr, nullptr},
-                    TrioFault{"the last row left out (5-6)", 0, 10, nullptr, nullptr},
-                    TrioFault{"rows 2-4 and 2-5 exchanged", 0, 0, u"is-fs14\">4</td><td class=\"oddsPoint\">",
-                              u"is-fs14\">5</td><td class=\"oddsPoint\">"},
-                    TrioFault{"the second boat spanning one row short", 0, 0, u"rowspan=\"4\"", u"rowspan=\"3\""},
-                    TrioFault{"the second boat spanning into the next group", 0, 0, u"rowspan=\"3\"",
-                              u"rowspan=\"4\""},
-                    TrioFault{"the last second boat spanning past the table", 0, 0, u"rowspan=\"1\">5",
-                              u"rowspan=\"2\">5"},
-                    TrioFault{"a span that is no number", 0, 0, u"rowspan=\"4\"", u"rowspan=\"x\""},
-                    TrioFault{"a group named by another second boat", 0, 0, u"rowspan=\"3\">3",
-                              u"rowspan=\"3\">4"}));
+    testing::Values(
+        TrioFault{"the first row of a group repeated (2-3)", 1, 0, 0, nullptr, nullptr},
+        TrioFault{"a row within a group repeated (2-4)", 2, 0, 0, nullptr, nullptr},
+        TrioFault{"the last row of a group repeated (3-6)", 7, 0, 0, nullptr, nullptr},
+        TrioFault{"the last row repeated (5-6)", 10, 0, 0, nullptr, nullptr},
+        TrioFault{"the first row of a group left out (2-3)", 0, 1, 0, nullptr, nullptr},
+        TrioFault{"a row within a group left out (2-5)", 0, 3, 0, nullptr, nullptr},
+        TrioFault{"the first row of a group left out (4-5)", 0, 8, 0, nullptr, nullptr},
+        TrioFault{"the last row left out (5-6)", 0, 10, 0, nullptr, nullptr},
+        TrioFault{"rows 2-4 and 2-5 exchanged", 0, 0, 2, nullptr, nullptr},
+        TrioFault{"rows 4-5 and 4-6 exchanged", 0, 0, 8, nullptr, nullptr},
+        TrioFault{"rows 2-6 and 3-4 exchanged", 0, 0, 4, nullptr, nullptr},
+        TrioFault{"a third boat that is not its row's", 0, 0, 0, u"is-fs14\">4</td><td class=\"oddsPoint\">",
+                  u"is-fs14\">5</td><td class=\"oddsPoint\">"},
+        TrioFault{"the second boat spanning one row short", 0, 0, 0, u"rowspan=\"4\"", u"rowspan=\"3\""},
+        TrioFault{"the second boat spanning into the next group", 0, 0, 0, u"rowspan=\"3\"",
+                  u"rowspan=\"4\""},
+        TrioFault{"the last second boat spanning past the table", 0, 0, 0, u"rowspan=\"1\">5",
+                  u"rowspan=\"2\">5"},
+        TrioFault{"a span that is no number", 0, 0, 0, u"rowspan=\"4\"", u"rowspan=\"x\""},
+        TrioFault{"a group named by another second boat", 0, 0, 0, u"rowspan=\"3\">3", u"rowspan=\"3\">4"}));
 
 // A page that does not have the site's shape.
 struct BadPage {

@@ -188,11 +188,12 @@ TEST_F(OddsDownloadWindowTest, AKindRefusedIsInTheReportAndTheRaceKeepsItsOtherK
   Choose({odds::kSanrentan, odds::kSanrenfuku});
   RunCommand();
   ASSERT_EQ(reports_, 1) << messages_.join(u'\n').toStdString();
-  EXPECT_EQ(reportText_,
-            u"公式データをダウンロードしました。\n"
-            u"最終オッズ: 保存 2 レース (一部のみ 1), 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, "
-            u"締切前 0 ページ\n"
-            u"次の '1' ページは取得または保存ができませんでした。"_s);
+  EXPECT_EQ(
+      reportText_,
+      u"公式データをダウンロードしました。\n"
+      u"最終オッズ: 保存 2 レース (一部のみ 1), 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, "
+      u"締切前 0 ページ\n"
+      u"次の '1' ページは取得または保存ができませんでした。"_s);
   EXPECT_EQ(
       rows_,
       (QStringList{

@@ -279,9 +279,9 @@ TEST_F(OddsDownloadTest, ASecondRunSendsNoRequestAndChangesNothing) {
 struct KindCase {
   const char* label;
   int kind;
-  int repeatRow = 0;    // the row written twice
+  int repeatRow = 0;     // the row written twice
   bool missing = false;  // the block's last cell left out
-  int extraRow = 0;     // a row with a cell too many
+  int extraRow = 0;      // a row with a cell too many
 };
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
 
@@ -313,9 +313,10 @@ TEST_P(OddsKindRefusedTest, CostsTheRaceThatKindOnlyAndALaterRunAsksOnlyItsPage)
                        u": 取得できません: オッズ データの読み込み中にエラーが発生しました。"_s;
   const QStringList lines = pubdata::OddsSummaryLines(s);
   EXPECT_TRUE(lines.contains(line)) << lines.join(u'\n').toStdString();
-  EXPECT_EQ(lines.front(),
-            u"最終オッズ: 保存 2 レース (一部のみ 1), 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, "
-            u"締切前 0 ページ"_s);
+  EXPECT_EQ(
+      lines.front(),
+      u"最終オッズ: 保存 2 レース (一部のみ 1), 発売なし 0 レース, 取得済み 0 レース, 受信できず 1 ページ, "
+      u"締切前 0 ページ"_s);
   EXPECT_TRUE(lines.contains(u"2024/06/27: 保存 2 (一部のみ 1), 発売なし 0, 未取得 0"_s))
       << lines.join(u'\n').toStdString();
   finalodds::StoredOdds stored;
@@ -345,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KindCase{.label = "TrioRowRepeated", .kind = odds::kSanrenfuku, .repeatRow = 2},
                     KindCase{.label = "TrioCellMissing", .kind = odds::kSanrenfuku, .missing = true},
                     KindCase{.label = "TrifectaRowRepeated", .kind = odds::kSanrentan, .repeatRow = 5},
-                    KindCase{.label = "QuinellaBesideAnExactaRead", .kind = odds::kNirenfuku, .missing = true},
+                    KindCase{
+                        .label = "QuinellaBesideAnExactaRead", .kind = odds::kNirenfuku, .missing = true},
                     KindCase{.label = "WideWithACellTooMany", .kind = odds::kKakurenfuku, .extraRow = 2},
                     KindCase{.label = "PlaceBesideAWinRead", .kind = odds::kFukusho, .repeatRow = 4}),
     [](const testing::TestParamInfo<KindCase>& p) { return p.param.label; });

@@ -169,7 +169,8 @@ TEST_F(OddsToolTest, ARefusedPageMakesStatus1WithItsLineAndALivePageAloneKeeps0)
   EXPECT_TRUE(refused.out.contains(
       u"\n2024年06月27日 平和島 1R 複勝: 取得できません: オッズ データの読み込み中にエラーが発生しました。\n"_s))
       << refused.out.toStdString();
-  EXPECT_TRUE(refused.out.contains(u"最終オッズ: 保存 1 レース (一部のみ 1), "_s)) << refused.out.toStdString();
+  EXPECT_TRUE(refused.out.contains(u"最終オッズ: 保存 1 レース (一部のみ 1), "_s))
+      << refused.out.toStdString();
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
   EXPECT_EQ(stored.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, false}));

@@ -302,7 +302,8 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAloneWhenTheRunStartsAgain) {
   ASSERT_TRUE(run->Done());
   const std::vector<RaceChange> failed = Of(raceA, What::Failed);
   ASSERT_FALSE(failed.empty());
-  EXPECT_TRUE(failed.back().text.contains(u"最終オッズ 3連複: オッズ データの読み込み中にエラーが発生しました。"_s))
+  EXPECT_TRUE(
+      failed.back().text.contains(u"最終オッズ 3連複: オッズ データの読み込み中にエラーが発生しました。"_s))
       << failed.back().text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
