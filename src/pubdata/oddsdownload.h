@@ -30,7 +30,7 @@
 // final-odds marker (a race not yet closed) is never stored: it is listed
 // and asked again by a later run. A page that says the race is cancelled or
 // has no odds records the race (finalodds::StoreNoOdds), never asked again.
-// A page must be the race's own (odds::OddsPageOtherRace): a page of
+// A page must be the race's own (racepage::PageOtherRace): a page of
 // another race or day is refused, whatever it says. A page that cannot be
 // had or read (an empty reply, a page of another race, a table that does
 // not read whole, odds the store refuses) is listed with why and nothing of

@@ -10,6 +10,7 @@
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
+#include "data/racepage.h"
 #include "odds/odds_fixture.h"
 #include "odds/oddsstake.h"
 #include "platform/cp932.h"
@@ -481,7 +482,7 @@ class PageRaceTest : public PageTest, public testing::WithParamInterface<RaceCas
 TEST_P(PageRaceTest, OnlyTheRaceAskedForIsTaken) {
   pages.lngRaceID = GetParam().shown;
   for (int p = 1; p <= odds::kOddsPages; ++p) {
-    EXPECT_EQ(odds::OddsPageOtherRace(pages.Page(p), kRace), QString::fromUtf16(GetParam().why)) << p;
+    EXPECT_EQ(racepage::PageOtherRace(pages.Page(p), kRace), QString::fromUtf16(GetParam().why)) << p;
   }
 }
 
@@ -500,7 +501,7 @@ TEST_F(PageTest, AMenuThatNamesTwoRacesNamesNone) {
   pages.lngRaceID = kRace;
   QString page = pages.Page(1);
   page.replace(u"odds3f?rno=7"_s, u"odds3f?rno=8"_s);
-  EXPECT_EQ(odds::OddsPageOtherRace(page, kRace), u"ページにレースが記されていません。"_s);
+  EXPECT_EQ(racepage::PageOtherRace(page, kRace), u"ページにレースが記されていません。"_s);
 }
 
 TEST_F(PageTest, APageFullOfUpdateLabelsGivesTheTimeAfterThem) {
