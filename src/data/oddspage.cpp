@@ -11,6 +11,7 @@
 #include "common/basFunction.h"
 #include "common/basHTML.h"
 #include "common/basMenu.h"
+#include "data/racepage.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -274,7 +275,8 @@ QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
 }
 
 bool IsOddsPageEmpty(const QString& strPage) {
-  return Find(strPage, u"レースは中止"_s) >= 0 || Find(strPage, u"データはありません"_s) >= 0;
+  const QStringView race = racepage::RacePart(strPage);
+  return race.contains(u"レースは中止"_s) || race.contains(u"データはありません"_s);
 }
 
 void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {

@@ -47,8 +47,10 @@ QString OddsRequestHeaders(const QUrl& url);
 // meta element names, Shift-JIS (code page 932) or else UTF-8.
 QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
 
-// Whether page 1 says that the race has no odds (cancelled, or no data):
-// the run reads no further page.
+// Whether page 1 says that the race has no odds (cancelled, or no data) in
+// the race's own part of the page (racepage::RacePart; the words in a news
+// line or in the table of the day's races say nothing of the race): the
+// run reads no further page.
 bool IsOddsPageEmpty(const QString& strPage);
 
 // Page 1's header: the deadline (only when its cell can be found and holds

@@ -466,7 +466,20 @@ TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
 TEST_F(PageTest, APageOfNoDataIsToldApart) {
   pages.blnNoData = true;
   EXPECT_TRUE(odds::IsOddsPageEmpty(pages.Page(1)));
-  EXPECT_TRUE(odds::IsOddsPageEmpty(u"<p>このレースは中止されました</p>"_s));
+  pages.blnNoData = false;
+  const QString page = pages.Page(1);
+  const qsizetype content = page.indexOf(u"<div class=\"table1"_s);
+  ASSERT_GT(content, 0);
+  EXPECT_TRUE(odds::IsOddsPageEmpty(QString(page).insert(content, u"<p>このレースは中止されました</p>"_s)));
+  // The words outside the race's own part of the page: a news line of the
+  // page head, the foot.
+  for (const QString& where : {u"<main"_s, u"</footer>"_s}) {
+    SCOPED_TRACE(where.toStdString());
+    const qsizetype at = page.indexOf(where);
+    ASSERT_GT(at, 0);
+    EXPECT_FALSE(odds::IsOddsPageEmpty(
+        QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s)));
+  }
 }
 
 // The race a page names in its race menu, against the race asked for.
