@@ -19,6 +19,7 @@
 
 #include "odds/oddscalc.h"
 #include "data/oddspage.h"
+#include "data/racepage.h"
 #include "data/oddstables.h"
 #include "odds/oddscalc.h"
 #include "platform/inputlimits.h"
@@ -194,7 +195,7 @@ void BM_ReadOddsPageOfAnyShape(benchmark::State& state) {
   facts.datOddsDate = 45413;
   for (auto _ : state) {
     const QString html = odds::DecodeOddsPage(bytes, kContentType);
-    benchmark::DoNotOptimize(odds::OddsPageOtherRace(html, race));
+    benchmark::DoNotOptimize(racepage::PageOtherRace(html, race));
     benchmark::DoNotOptimize(odds::IsOddsPageEmpty(html));
     benchmark::DoNotOptimize(odds::IsFinalOddsPage(html));
     if (page == 1) odds::ReadOddsHeader(html, facts);

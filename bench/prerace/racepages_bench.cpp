@@ -13,9 +13,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString Padding() {
+QString Padding(qsizetype size = 95000) {
   QString pad;
-  while (pad.size() < 95000)
+  while (pad.size() < size)
     pad += u"<div class=\"menu\"><a href=\"/owpc/pc/race/index\">レース一覧</a></div>\n"_s;
   return pad;
 }
@@ -27,9 +27,9 @@ QString BeforePage() {
   return page.Page();
 }
 
-QString ResultPage() {
+QString ResultPage(qsizetype pad = 95000) {
   testsupport::RaceResultPage page;
-  page.strPad = Padding();
+  page.strPad = Padding(pad);
   page.starts[2].strCell = u".15　まくり"_s;
   return page.Page();
 }
@@ -59,5 +59,17 @@ void BM_ReadRaceResult(benchmark::State& state) {
   state.counters["KB"] = html.size() / 1024.0;
 }
 BENCHMARK(BM_ReadRaceResult)->Unit(benchmark::kMicrosecond);
+
+// The race's own result page as the race day's run reads it, all six boats
+// at once: a page as the site writes it, and one of about 9.4 MB (a site
+// gone wrong), read in one pass whatever its size.
+void BM_ReadRaceResults(benchmark::State& state) {
+  const QString html = ResultPage(state.range(0));
+  std::array<prerace::InputZenhan, 6> zenhan;
+  std::array<int, 6> chakujun{};
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadRaceResults(html, zenhan, chakujun));
+  state.counters["KB"] = html.size() / 1024.0;
+}
+BENCHMARK(BM_ReadRaceResults)->Arg(95000)->Arg(9000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/basFunction.h"
 #include "common/basHTML.h"
 #include "common/basMenu.h"
+#include "data/racepage.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -314,42 +315,9 @@ QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
   return basHTML::DecodePage(bytes, strContentType);
 }
 
-QString OddsPageOtherRace(const QString& strPage, qint32 lngRaceID) {
-  const QString unnamed = u"ページにレースが記されていません。"_s;
-  const qsizetype menu = strPage.indexOf(u"class=\"tab3"_s);
-  if (menu < 0) return unnamed;
-  // The menu is a short list: a page without its end reads no further.
-  qsizetype end = strPage.indexOf(u"</ul"_s, menu);
-  if (end < 0 || end - menu > 20000) end = std::min(strPage.size(), menu + 20000);
-  const QString part = strPage.mid(menu, end - menu);
-  // Each link's race: "rno=", "jcd=" and "hd=" of its query.
-  static const QRegularExpression link(u"href=\"[^\"?]*/owpc/pc/race/[a-z0-9]+\\?([^\"#]*)"_s);
-  qint32 shown = 0;
-  for (QRegularExpressionMatchIterator it = link.globalMatch(part); it.hasNext();) {
-    const QString query = it.next().captured(1).replace(u"&amp;"_s, u"&"_s);
-    int rno = 0, jcd = 0;
-    QDate day;
-    for (const QString& pair : query.split(u'&')) {
-      const QString value = pair.section(u'=', 1);
-      if (pair.startsWith(u"rno="_s)) rno = value.toInt();
-      if (pair.startsWith(u"jcd="_s)) jcd = value.toInt();
-      if (pair.startsWith(u"hd="_s)) day = QDate::fromString(value, u"yyyyMMdd"_s);
-    }
-    if (rno < 1 || rno > 12 || jcd < 1 || jcd > 24 || !day.isValid()) return unnamed;
-    const qint32 id = basFunction::MakeRaceID(vt::ToSerial(day), jcd, rno);
-    if (shown != 0 && id != shown) return unnamed;
-    shown = id;
-  }
-  if (shown == 0) return unnamed;
-  if (shown == lngRaceID) return QString();
-  if (basFunction::RaceIDDate(shown) != basFunction::RaceIDDate(lngRaceID)) {
-    return u"別の日 ("_s + basFunction::FormatRaceID(shown) + u") のページです。"_s;
-  }
-  return u"別のレース ("_s + basFunction::FormatRaceID(shown) + u") のページです。"_s;
-}
-
 bool IsOddsPageEmpty(const QString& strPage) {
-  return Find(strPage, u"レースは中止"_s) >= 0 || Find(strPage, u"データはありません"_s) >= 0;
+  const QStringView race = racepage::RacePart(strPage);
+  return race.contains(u"レースは中止"_s) || race.contains(u"データはありません"_s);
 }
 
 void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {

@@ -47,15 +47,10 @@ QString OddsRequestHeaders(const QUrl& url);
 // meta element names, Shift-JIS (code page 932) or else UTF-8.
 QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
 
-// Why the page is not the one of the race asked for, empty when it is. The
-// page names the race it shows in the links of its race menu (the element
-// of class "tab3": the race's card, its other pages), each with the race's
-// number, venue and day ("?rno=7&jcd=04&hd=20240501"): a page of another
-// race or day, or one whose menu names no race or two, is not the race's.
-QString OddsPageOtherRace(const QString& strPage, qint32 lngRaceID);
-
-// Whether page 1 says that the race has no odds (cancelled, or no data):
-// the run reads no further page.
+// Whether page 1 says that the race has no odds (cancelled, or no data) in
+// the race's own part of the page (racepage::RacePart; the words in a news
+// line or in the table of the day's races say nothing of the race): the
+// run reads no further page.
 bool IsOddsPageEmpty(const QString& strPage);
 
 // Page 1's header: the deadline (only when its cell can be found and holds

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/finalodds.h"
+#include "data/racepage.h"
 #include "odds/oddsracecard.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
@@ -119,7 +120,7 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
       }
       // A page of another race or day (the site, a cache or a proxy serving
       // the wrong one) is read for nothing and stops the run.
-      if (const QString other = OddsPageOtherRace(html, lngOddsRaceID); !other.isEmpty()) {
+      if (const QString other = racepage::PageOtherRace(html, lngOddsRaceID); !other.isEmpty()) {
         status(0, u"算出時刻"_s);
         status(1, FormatOddsUpdate(kept));
         vt::Raise(vt::ErrFailure, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);

@@ -5,9 +5,11 @@
 #include <QFile>
 
 #include "common/basAPI.h"
+#include "common/basFunction.h"
 #include "common/basHTML.h"
 #include "common/basMenu.h"
 #include "data/basContact.h"
+#include "data/racepage.h"
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "platform/textfilewriter.h"
@@ -25,6 +27,14 @@ QString Yyyymmdd(double datDate) { return vt::SerialToDate(datDate).toString(u"y
 QString RaceAddress() { return basMenu::GetSiteAddress(basMenu::kSiteOfficial) + u"/owpc/pc/race/"_s; }
 
 [[noreturn]] void RaiseStopped() { vt::Raise(vt::ErrCancel, u"ネット入力が中止されました。"_s); }
+
+// A page of another race or day (the site, a proxy or an old cache file
+// serving the wrong one) is read for nothing: the page is unusable.
+void CheckRace(const QString& strHtml, double datDate, int intJyo, int intRace) {
+  const QString other = racepage::PageOtherRace(strHtml, basFunction::MakeRaceID(datDate, intJyo, intRace));
+  if (!other.isEmpty())
+    vt::Raise(vt::ErrPage, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
+}
 
 }  // namespace
 
@@ -64,6 +74,7 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
     const QStringList lines = vt::cp932::Decode(cached.readAll()).split(u"\r\n"_s);
     const qsizetype count = lines.size() - (lines.last().isEmpty() ? 1 : 0);
     for (qsizetype i = 0; i < count; ++i) strHtml += u"\r\n"_s + lines[i];
+    CheckRace(strHtml, datDate, intJyo, intRace);
     return;
   }
 
@@ -80,6 +91,7 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
   if (blnStop) RaiseStopped();
   if (!r.ok()) vt::Raise(vt::ErrNetwork, u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s);
   strHtml = basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
+  CheckRace(strHtml, datDate, intJyo, intRace);
 }
 
 void RaceHtmlSource::SaveRaceHtml() {

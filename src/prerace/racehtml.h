@@ -38,7 +38,10 @@ class RaceHtmlSource {
   // Leaves the page in strHtml and its cache path in strHtmlFile. Raises
   // ErrCancel "ネット入力が中止されました。" when stopped, ErrNetwork with the
   // transfer's description on a failed transfer or with "'公式レース情報サイト'
-  // からのデータ取得に失敗しました。" on a reply other than success.
+  // からのデータ取得に失敗しました。" on a reply other than success, ErrPage
+  // "'公式レース情報サイト' から別のレースのページが返されました。" and why
+  // (racepage::PageOtherRace) when the page, fetched or cached, is not the
+  // race's.
   void DownloadRaceHtml(int intKind, double datDate, int intJyo, int intRace);
   // Keeps strHtml in strHtmlFile (CP932, CR LF), written whole.
   void SaveRaceHtml();

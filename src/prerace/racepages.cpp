@@ -8,6 +8,7 @@
 
 #include "common/basData.h"
 #include "common/basHTML.h"
+#include "data/racepage.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
@@ -351,11 +352,14 @@ void CopyBeforeBoat(const BeforeBoat& boat, InputSenshu& senshu) {
   senshu.Parts = boat.Parts;
 }
 
-bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun) {
+namespace {
+
+// The six boats of a result page, read in one pass; false when the page has
+// no result.
+bool ReadResultBoats(const QString& strHtml, std::array<ResultBoat, 6>& boats) {
   if (!Has(strHtml, u"レースタイム"_s) || Has(strHtml, u"データはありません"_s) ||
-      Has(strHtml, u"レース中止"_s))
+      racepage::RaceCancelled(strHtml))
     return false;
-  std::array<ResultBoat, 6> boats;
   qint32 p = Find(strHtml, u"レースタイム"_s);
   int readable = 0, unknown = 0;
   static const QStringList kOthers{u"L"_s,  u"ｴ"_s,  u"転"_s, u"落"_s, u"沈"_s,
@@ -424,9 +428,11 @@ bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakuju
     if (!technique.isEmpty() && technique.compare(u"&nbsp;"_s, Qt::CaseInsensitive) != 0)
       boat.Kimarite = GetKimariteCode(technique);
   }
+  return true;
+}
 
-  const int t = zenhan.Teiban.isNull() ? 0 : zenhan.Teiban.value();
-  if (t < 1 || t > 6) vt::Raise(vt::ErrPage, kResultError);
+// Boat `t`'s finish and details (its start's rank among the boats).
+void TakeResultBoat(const std::array<ResultBoat, 6>& boats, int t, InputZenhan& zenhan, int& intChakujun) {
   const ResultBoat& own = boats[t - 1];
   intChakujun = own.intChakujun;
   zenhan.Ketsujo = own.blnKetsujo;
@@ -443,6 +449,27 @@ bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakuju
       if (other.intChakujun != 13 && other.STiming.hasValue() && other.STiming.value() < own.STiming.value())
         ++rank;
     zenhan.SJuni = rank;
+  }
+}
+
+}  // namespace
+
+bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun) {
+  std::array<ResultBoat, 6> boats;
+  if (!ReadResultBoats(strHtml, boats)) return false;
+  const int t = zenhan.Teiban.isNull() ? 0 : zenhan.Teiban.value();
+  if (t < 1 || t > 6) vt::Raise(vt::ErrPage, kResultError);
+  TakeResultBoat(boats, t, zenhan, intChakujun);
+  return true;
+}
+
+bool ReadRaceResults(const QString& strHtml, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun) {
+  std::array<ResultBoat, 6> boats;
+  if (!ReadResultBoats(strHtml, boats)) return false;
+  for (int t = 1; t <= 6; ++t) {
+    InputZenhan& z = zenhan[static_cast<size_t>(t - 1)];
+    z.Teiban = t;
+    TakeResultBoat(boats, t, z, intChakujun[static_cast<size_t>(t - 1)]);
   }
   return true;
 }

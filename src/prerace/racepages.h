@@ -67,7 +67,13 @@ bool ReadZenhanBeforeInfo(const QString& strHtml, InputZenhan& zenhan);
 // The result page of the racer's earlier race: the finish of the boat
 // `zenhan.Teiban` goes into `intChakujun` (ChakujunCode) and its details
 // into `zenhan`. False (nothing written) when the page has no result.
+// A result page says it has no result while it says データはありません, or
+// the race's own status says レース中止 (racepage::RaceCancelled).
 bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun);
+// The whole result of the race's own result page, read once: boat b's
+// finish into intChakujun[b - 1] and its details into zenhan[b - 1] (its
+// Teiban set to b). False (nothing written) when the page has no result.
+bool ReadRaceResults(const QString& strHtml, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun);
 
 // ChakujunShosaiCode of a finish text, KimariteCode of a technique text,
 // PropellerCode of a propeller text.

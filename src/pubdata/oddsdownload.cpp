@@ -12,6 +12,7 @@
 #include "common/basRegistry.h"
 #include "data/finalodds.h"
 #include "data/oddspage.h"
+#include "data/racepage.h"
 #include "data/oddstables.h"
 #include "platform/atomicfile.h"
 #include "platform/dayserial.h"
@@ -338,7 +339,7 @@ SettledRace OddsFetcher::Settle(size_t item) {
     // A page of another race or day (a cache or a proxy serving the wrong
     // one) is never taken for this race's, not even its word that the
     // race has no odds.
-    if (const QString other = odds::OddsPageOtherRace(text, race.lngRaceID); !other.isEmpty()) {
+    if (const QString other = racepage::PageOtherRace(text, race.lngRaceID); !other.isEmpty()) {
       refuse(OddsPageOutcome::Result::Refused, other);
       continue;
     }

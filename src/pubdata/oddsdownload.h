@@ -34,7 +34,7 @@
 // stored: it is listed, ends the race's requests, and is asked again by a
 // later run. A page that says the race is cancelled or has no odds records
 // the race (finalodds::StoreNoOdds), never asked again. A page must be the
-// race's own (odds::OddsPageOtherRace): a page of another race or day is
+// race's own (racepage::PageOtherRace): a page of another race or day is
 // refused, whatever it says, and the race's next page asked. A block that
 // does not read (odds::ReadOddsKind), or odds the store refuses, cost their
 // kind; the download goes on with the next race. The pages themselves are

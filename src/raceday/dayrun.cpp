@@ -8,6 +8,7 @@
 #include "common/basHTML.h"
 #include "data/finalodds.h"
 #include "data/oddspage.h"
+#include "data/racepage.h"
 #include "odds/oddscalc.h"
 #include "odds/oddssession.h"
 #include "platform/dayserial.h"
@@ -32,8 +33,6 @@ QString RaceName(qint32 id) {
   return basData::GetJyoName(basFunction::RaceIDJyo(id)) + u' ' +
          QString::number(basFunction::RaceIDRace(id)) + u'R';
 }
-
-bool PageCancelled(const QString& text) { return text.contains(u"レース中止"_s); }
 
 // The database itself cannot be used: locked by another program, read-only,
 // damaged or gone, the disk full or failing. Asking the next page would fail
@@ -442,7 +441,14 @@ bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, Q
     Fail(id, strWhat, why);
     return false;
   }
-  if (PageCancelled(*text)) {
+  // A page of another race or day is read for nothing, not even its word
+  // that the race is cancelled; the race's page is asked again at its next
+  // step.
+  if (const QString other = racepage::PageOtherRace(*text, id); !other.isEmpty()) {
+    Fail(id, strWhat, other);
+    return false;
+  }
+  if (racepage::RaceCancelled(*text)) {
     MarkCancelled(race);
     return false;
   }
@@ -549,7 +555,7 @@ bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, boo
   };
   QString text, why;
   if (!Get(url, odds::OddsRequestHeaders(url), true, &text, &why)) return fail(why);
-  if (const QString other = odds::OddsPageOtherRace(text, id); !other.isEmpty()) return fail(other);
+  if (const QString other = racepage::PageOtherRace(text, id); !other.isEmpty()) return fail(other);
   if (odds::IsOddsPageEmpty(text)) {
     if (!blnFinal) return fail(u"オッズはまだありません。"_s);
     GiveUpOdds(race, r.intMark, blnFinal);
@@ -641,11 +647,7 @@ void DayRun::RunResult(RaceState& race) {
   c.what = RaceChange::What::Result;
   std::array<prerace::InputZenhan, 6> boats;
   try {
-    for (int b = 1; b <= 6; ++b) {
-      prerace::InputZenhan& z = boats[static_cast<size_t>(b - 1)];
-      z.Teiban = b;
-      if (!prerace::ReadRaceResult(text, z, c.chakujun[static_cast<size_t>(b - 1)])) return;  // not yet
-    }
+    if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // not yet
     db_.BeginTrans();
     try {
       vt::Recordset rs =

@@ -17,15 +17,19 @@
 //  - the result page after the close: each boat's finish, course, start
 //    timing, race time and technique into its Ｔ出走選手 row, and the race
 //    marked 競走成績WEB (the public results file, when it is imported,
-//    replaces them and clears the mark); a page that says レース中止 marks
-//    the race cancelled (recorded without odds, finalodds::StoreNoOdds);
+//    replaces them and clears the mark); a pre-race or result page whose
+//    race's own status says レース中止 (racepage::RaceCancelled) marks the
+//    race cancelled (recorded without odds, finalodds::StoreNoOdds);
 //  - the final odds' pages after the result (those whose kinds are not
 //    held yet), kept as final odds: the kinds read, a kind that does not
 //    read reported and asked again when the run starts again.
 //
-// A page that does not come, comes late or does not read costs that race
-// this update only: the failure is reported as a change of the race and
-// the schedule goes on. A database that cannot be read or written (locked
+// Every page must be the race's own (racepage::PageOtherRace) before
+// anything of it is read: a page of another race or day is refused. A page
+// that does not come, comes late, is another race's or does not read costs
+// that race this update only: the failure is reported as a change of the
+// race and the schedule goes on (the page asked again at the race's next
+// step). A database that cannot be read or written (locked
 // by another program, read-only, damaged, the disk full) is no fault of a
 // page: RunDue raises it and the run goes no further; what is stored
 // stays. What the run holds comes from the database (LoadDay), so that a

@@ -10,6 +10,7 @@
 
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
+#include "data/racepage.h"
 #include "odds/odds_fixture.h"
 #include "odds/oddsstake.h"
 #include "platform/cp932.h"
@@ -566,7 +567,20 @@ TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
 TEST_F(PageTest, APageOfNoDataIsToldApart) {
   pages.blnNoData = true;
   EXPECT_TRUE(odds::IsOddsPageEmpty(pages.Page(1)));
-  EXPECT_TRUE(odds::IsOddsPageEmpty(u"<p>このレースは中止されました</p>"_s));
+  pages.blnNoData = false;
+  const QString page = pages.Page(1);
+  const qsizetype content = page.indexOf(u"<div class=\"table1"_s);
+  ASSERT_GT(content, 0);
+  EXPECT_TRUE(odds::IsOddsPageEmpty(QString(page).insert(content, u"<p>このレースは中止されました</p>"_s)));
+  // The words outside the race's own part of the page: a news line of the
+  // page head, the foot.
+  for (const QString& where : {u"<main"_s, u"</footer>"_s}) {
+    SCOPED_TRACE(where.toStdString());
+    const qsizetype at = page.indexOf(where);
+    ASSERT_GT(at, 0);
+    EXPECT_FALSE(odds::IsOddsPageEmpty(
+        QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s)));
+  }
 }
 
 // The race a page names in its race menu, against the race asked for.
@@ -582,7 +596,7 @@ class PageRaceTest : public PageTest, public testing::WithParamInterface<RaceCas
 TEST_P(PageRaceTest, OnlyTheRaceAskedForIsTaken) {
   pages.lngRaceID = GetParam().shown;
   for (int p = 1; p <= odds::kOddsPages; ++p) {
-    EXPECT_EQ(odds::OddsPageOtherRace(pages.Page(p), kRace), QString::fromUtf16(GetParam().why)) << p;
+    EXPECT_EQ(racepage::PageOtherRace(pages.Page(p), kRace), QString::fromUtf16(GetParam().why)) << p;
   }
 }
 
@@ -601,7 +615,7 @@ TEST_F(PageTest, AMenuThatNamesTwoRacesNamesNone) {
   pages.lngRaceID = kRace;
   QString page = pages.Page(1);
   page.replace(u"odds3f?rno=7"_s, u"odds3f?rno=8"_s);
-  EXPECT_EQ(odds::OddsPageOtherRace(page, kRace), u"ページにレースが記されていません。"_s);
+  EXPECT_EQ(racepage::PageOtherRace(page, kRace), u"ページにレースが記されていません。"_s);
 }
 
 TEST_F(PageTest, APageFullOfUpdateLabelsGivesTheTimeAfterThem) {

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "common/basAPI.h"
+#include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
 #include "platform/cp932.h"
@@ -40,8 +41,8 @@ class RaceHtmlTest : public testing::Test {
  protected:
   RaceHtmlTest() {
     SetOption(basMenu::kSiteOfficial, server.baseUrl());
-    server.setReply(kResultPath, HttpReply::Ok(testsupport::RaceResultPage().Page().toUtf8(), "text/html"));
-    server.setReply(kBeforePath, HttpReply::Ok(testsupport::BeforeInfoPage().Page().toUtf8(), "text/html"));
+    server.setReply(kResultPath, testsupport::PageOfRaceAsked(testsupport::RaceResultPage(), "text/html"));
+    server.setReply(kBeforePath, testsupport::PageOfRaceAsked(testsupport::BeforeInfoPage(), "text/html"));
     source.ApplyOptions();
   }
   QString Cached(const QString& name) const { return QDir(basAPI::GetTempFolder()).filePath(name); }
@@ -106,7 +107,9 @@ void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.contentType.toSt
 class RaceHtmlCharset : public RaceHtmlTest, public testing::WithParamInterface<CharsetCase> {};
 
 TEST_P(RaceHtmlCharset, ThePageIsDecodedByItsDeclaredCharset) {
-  const QString page = testsupport::RaceResultPage().Page();
+  testsupport::RaceResultPage result;
+  result.lngRaceID = basFunction::MakeRaceID(kDay, 4, 3);
+  const QString page = result.Page();
   const QByteArray bytes = GetParam().blnShiftJis ? vt::cp932::Encode(page) : page.toUtf8();
   server.setReply(kResultPath, HttpReply::Ok(bytes, GetParam().contentType));
   source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
@@ -134,9 +137,26 @@ TEST_F(RaceHtmlTest, AFailedReplyIsANetworkErrorAndNothingIsCached) {
 }
 
 TEST_F(RaceHtmlTest, AStatusLineWithoutAReasonPasses) {
-  server.setReply(kResultPath, HttpReply{.status = 200, .reason = "", .body = "<html>x</html>"});
+  testsupport::RaceResultPage result;
+  result.lngRaceID = basFunction::MakeRaceID(kDay, 4, 3);
+  server.setReply(kResultPath, HttpReply{.status = 200, .reason = "", .body = result.Page().toUtf8()});
   source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
-  EXPECT_EQ(source.strHtml, u"<html>x</html>"_s);
+  EXPECT_EQ(source.strHtml, result.Page());
+}
+
+// A page of another race or day, fetched or cached, is unusable: the page
+// error, which has the web input delete the cached copy.
+TEST_F(RaceHtmlTest, APageOfAnotherRaceIsAPageError) {
+  testsupport::BeforeInfoPage other;
+  other.lngRaceID = basFunction::MakeRaceID(kDay, 4, 6);
+  server.setReply(kBeforePath, HttpReply::Ok(other.Page().toUtf8(), "text/html"));
+  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kDay, 4, 7); });
+  EXPECT_EQ(number, vt::ErrPage);
+  EXPECT_EQ(text, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"
+                  u"別のレース (2024年05月01日 平和島 6R) のページです。"_s);
+  source.SaveRaceHtml();  // as an earlier version kept it
+  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kDay, 4, 7); }).first, vt::ErrPage);
+  EXPECT_EQ(server.requestCount(), 1) << "the second from the cache";
 }
 
 TEST_F(RaceHtmlTest, StopDuringTheRequestCancels) {

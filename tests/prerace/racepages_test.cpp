@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "common/basData.h"
+#include "common/basFunction.h"
+#include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "support/mutations.h"
 #include "support/preracepages.h"
@@ -375,6 +378,63 @@ TEST_P(RaceResultNone, GivesFalseAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Notices, RaceResultNone,
                          testing::Values(NoResultCase{u"レース中止"_s},
                                          NoResultCase{u"データはありません"_s}));
+
+// レース中止 cancels only where the race's own status says it: a news line
+// or another race's column of the day's races leave the result to be read.
+TEST(RaceResult, TheWordsOutsideTheRacesOwnPartCancelNothing) {
+  RaceResultPage page;
+  page.lngRaceID = basFunction::MakeRaceID(vt::ToSerial(2024, 5, 1), 4, 7);
+  page.strNews = u"荒天のため桐生 3R はレース中止となりました"_s;
+  page.strDayRaces = u"レース中止"_s;
+  InputZenhan z;
+  z.Teiban = 2;
+  int chakujun = -1;
+  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_EQ(chakujun, 2);
+  page.strLabel = u"レース中止"_s;
+  chakujun = -1;
+  EXPECT_FALSE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_EQ(chakujun, -1);
+}
+
+// The race's own result page read once gives every boat what a read of the
+// page per boat gives.
+TEST(RaceResult, AllSixBoatsAtOnceAsOneByOne) {
+  RaceResultPage page;
+  page.rows[0] = {u"Ｆ"_s, u"1"_s, u"."_s};
+  page.rows[5] = {u"欠"_s, u"6"_s, u"."_s};
+  page.starts[0].strCell = u"F.01　"_s;
+  page.starts[1].strCell = u".08　まくり"_s;
+  const QString html = page.Page();
+  std::array<InputZenhan, 6> all;
+  std::array<int, 6> finishes{};
+  ASSERT_TRUE(prerace::ReadRaceResults(html, all, finishes));
+  for (int b = 1; b <= 6; ++b) {
+    SCOPED_TRACE(b);
+    InputZenhan one;
+    one.Teiban = b;
+    int finish = -1;
+    ASSERT_TRUE(prerace::ReadRaceResult(html, one, finish));
+    const InputZenhan& z = all[static_cast<size_t>(b - 1)];
+    EXPECT_EQ(V(z.Teiban), b);
+    EXPECT_EQ(finishes[static_cast<size_t>(b - 1)], finish);
+    // A figure as text, "null" for none.
+    const auto t = [](const NullInt& n) { return n.hasValue() ? std::to_string(n.value()) : "null"; };
+    EXPECT_EQ(z.Ketsujo, one.Ketsujo);
+    EXPECT_EQ(t(z.ChakujunShosai), t(one.ChakujunShosai));
+    EXPECT_EQ(t(z.RaceTime), t(one.RaceTime));
+    EXPECT_EQ(t(z.ShinnyuCourse), t(one.ShinnyuCourse));
+    EXPECT_EQ(t(z.STiming), t(one.STiming));
+    EXPECT_EQ(t(z.SJuni), t(one.SJuni));
+    EXPECT_EQ(t(z.Kimarite), t(one.Kimarite));
+  }
+  EXPECT_EQ(finishes[0], 13) << "boat 1 flew";
+  EXPECT_EQ(V(all[1].Kimarite), 2);
+  page.strNotice = u"データはありません"_s;
+  finishes = {};
+  EXPECT_FALSE(prerace::ReadRaceResults(page.Page(), all, finishes));
+  EXPECT_EQ(finishes, (std::array<int, 6>{}));
+}
 
 struct BadResultCase {
   QString strPage;

@@ -17,6 +17,7 @@
 #include "common/basRegistry.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
+#include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "prerace/frmInput.h"
 #include "prerace/prerace_fixture.h"
@@ -58,8 +59,8 @@ class WebInputTest : public PreRaceTest {
     basData::intAutoInput = 0;
   }
   void Serve() {
-    server.setReply(kResultPath, HttpReply::Ok(result.Page().toUtf8(), "text/html; charset=UTF-8"));
-    server.setReply(kBeforePath, HttpReply::Ok(before.Page().toUtf8(), "text/html; charset=UTF-8"));
+    server.setReply(kResultPath, testsupport::PageOfRaceAsked(result));
+    server.setReply(kBeforePath, testsupport::PageOfRaceAsked(before));
   }
   // Opens race `id`, clicks "ネット入力" and runs `after` on the dialog.
   void Input(qint32 id, const std::function<void(frmInput*)>& after = {}) {
@@ -192,7 +193,9 @@ TEST_F(WebInputTest, AnUnreadableCachedPageIsDeletedAndReported) {
   const QString file = QDir(basAPI::GetTempFolder()).filePath(u"C202405010107.htm"_s);
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("<html>old</html>\r\n");
+  testsupport::BeforeInfoPage old;
+  old.lngRaceID = id;
+  f.write(vt::cp932::Encode(old.Page().replace(u"調整重量"_s, u"x"_s).replace(u"\n"_s, u"\r\n"_s)));
   f.close();
   Input(id);
   ASSERT_EQ(messages.size(), 1);
@@ -204,6 +207,75 @@ TEST_F(WebInputTest, AnUnreadableCachedPageIsDeletedAndReported) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(server.requestCount(), 1);
 }
+
+// A page of another race or day, fetched or kept in the cache by an
+// earlier version, is read for nothing: the input stops with the refusal,
+// fills nothing of it and keeps nothing of it; the pages before it stay.
+struct OtherRaceCase {
+  const char* name;
+  bool blnResult;    // the earlier race's result page, else the race's own pre-race page
+  bool blnCached;    // the page is in the cache, else the site serves it
+  qint32 lngShift;   // the race shown: the race asked + this
+  const char16_t* why;
+};
+void PrintTo(const OtherRaceCase& c, std::ostream* os) { *os << c.name; }
+class WebInputOtherRace : public WebInputTest, public testing::WithParamInterface<OtherRaceCase> {};
+
+TEST_P(WebInputOtherRace, IsRefusedAndNothingOfItIsTaken) {
+  const OtherRaceCase& c = GetParam();
+  Meeting();
+  const qint32 id = TheRace();
+  const qint32 earlier = Earlier(3, 2, 4001);
+  const qint32 asked = c.blnResult ? earlier : id;
+  const QString name = (c.blnResult ? u"K"_s : u"C"_s) + u"2024050101"_s +
+                       QString::number(asked % 100).rightJustified(2, u'0') + u".htm"_s;
+  QString page;
+  if (c.blnResult) {
+    testsupport::RaceResultPage other = result;
+    other.lngRaceID = asked + c.lngShift;
+    page = other.Page();
+  } else {
+    testsupport::BeforeInfoPage other = before;
+    other.lngRaceID = asked + c.lngShift;
+    page = other.Page();
+  }
+  if (c.blnCached) {
+    QFile f(QDir(basAPI::GetTempFolder()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vt::cp932::Encode(page.replace(u"\n"_s, u"\r\n"_s)));
+  } else {
+    server.setReply((c.blnResult ? kResultPath : kBeforePath) + u"?rno="_s + QString::number(asked % 100) +
+                        u"&jcd=01&hd=20240501"_s,
+                    HttpReply::Ok(page.toUtf8(), "text/html; charset=UTF-8"));
+  }
+  QStringList tenji;
+  QString zenhan;
+  Input(id, [&](frmInput* d) {
+    for (int b = 1; b <= 6; ++b) tenji << d->Grid()->TextMatrix(b, kTenji);
+    zenhan = d->Grid()->TextMatrix(1, kZenhan);
+  });
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s +
+                             QString::fromUtf16(c.why));
+  EXPECT_EQ(tenji, QStringList(6, QString()));
+  EXPECT_FALSE(Cached(name)) << "nothing of it kept";
+  if (c.blnResult) {
+    EXPECT_EQ(zenhan, QString());
+  } else {
+    EXPECT_EQ(zenhan, u"2"_s) << "the pages before it stay";
+    EXPECT_TRUE(Cached(u"K202405010103.htm"_s));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, WebInputOtherRace,
+    testing::Values(OtherRaceCase{"the race's pre-race page shows the race before", false, false, -1,
+                                  u"別のレース (2024年05月01日 桐生 6R) のページです。"},
+                    OtherRaceCase{"the earlier race's result shows the day before", true, false, -10000,
+                                  u"別の日 (2024年04月30日 桐生 3R) のページです。"},
+                    OtherRaceCase{"a cached pre-race page of the race before", false, true, -1,
+                                  u"別のレース (2024年05月01日 桐生 6R) のページです。"}),
+    [](const testing::TestParamInfo<OtherRaceCase>& i) { return "Case" + std::to_string(i.index); });
 
 TEST_F(WebInputTest, AResultPageWithoutDataLeavesTheFinishEmptyAndGoesOn) {
   Meeting();
@@ -261,7 +333,7 @@ TEST_F(WebInputTest, StopDuringTheThirdRequestKeepsTheFirstTwoPages) {
   const qint32 id = TheRace();
   Earlier(3, 2, 4001);  // requests: result of race 3, its pre-race page, result of race 5
   Earlier(5, 3, 4002);
-  HttpReply slow = HttpReply::Ok(result.Page().toUtf8(), "text/html; charset=UTF-8");
+  HttpReply slow = testsupport::PageOfRaceAsked(result);
   slow.delayMs = 400;
   server.setReply(kResultPath, slow);
   QTimer stopper;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "common/basMenu.h"
@@ -366,6 +367,7 @@ std::vector<FaultCase> FaultCases() {
   v.push_back({"a pre-race page that does not read",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::BeforeInfoPage p;
+                 p.lngRaceID = race.lngRaceID;
                  p.boats[0].strWeight = u"99999.9kg"_s;  // beyond the database's column
                  s.Fault(u"beforeinfo"_s, race.lngRaceID,
                          HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
@@ -422,6 +424,16 @@ std::vector<FaultCase> FaultCases() {
                                                    QString::number(t.raceA));
                  EXPECT_EQ(noOdds, u"1"_s) << "recorded without odds";
                }});
+  v.push_back({"レース中止 in a news line of its pages",
+               [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) {
+                 race.news = u"荒天のため本日の3R以降はレース中止となりました"_s;
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_TRUE(t.Of(t.raceA, What::Cancelled).empty()) << "not the race's own status";
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"681"_s);
+                 EXPECT_EQ(t.Of(t.raceA, What::Result).size(), 1u);
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
   v.push_back(
       {"the site answering slowly",
        [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.slowMs = 30000; },
@@ -440,6 +452,75 @@ std::vector<FaultCase> FaultCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DayRunFaultTest, testing::ValuesIn(FaultCases()));
+
+// A page of another race or day served for race 8's page, once, from the
+// time its own page would show what the run stores (the exhibition, the
+// result, the live odds): nothing of it is stored, the refusal is
+// reported, and the race's own page is asked at the race's next step (two
+// minutes later, three minutes later, the next mark) and stored.
+struct OtherRaceCase {
+  const char* name;
+  const char* page;
+  bool blnOtherDay;  // the same race a day earlier, else race 7 of the day
+  QDateTime from;    // the first request answered so, from then on
+  qint64 nextMs;     // the race's next step after the refused request
+  // Whether race 8 holds what the page would give.
+  std::function<bool(class DayRunOtherRaceTest&)> stored;
+};
+void PrintTo(const OtherRaceCase& c, std::ostream* os) { *os << c.name; }
+
+class DayRunOtherRaceTest : public DayRunTest, public testing::WithParamInterface<OtherRaceCase> {};
+
+TEST_P(DayRunOtherRaceTest, StoresNothingOfItAndAsksAgainAtTheNextStep) {
+  const OtherRaceCase& c = GetParam();
+  const qint32 shown = c.blnOtherDay ? raceB - 10000 : raceA;
+  const QString page = QString::fromLatin1(c.page);
+  site.OtherRacePage(page, raceB, shown, c.from);
+  std::unique_ptr<DayRun> run = Start();
+  // Up to just after the refused request.
+  const auto refused = [&] {
+    for (const auto& x : site.Answered())
+      if (x.page == page && x.lngRaceID == raceB && x.at >= c.from) return x.at;
+    return QDateTime();
+  };
+  Replay(*run, c.from.addSecs(50));
+  const QDateTime at = refused();
+  ASSERT_TRUE(at.isValid());
+  EXPECT_FALSE(c.stored(*this)) << "nothing of the other race's page stored";
+  const std::vector<RaceChange> failed = Of(raceB, What::Failed);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(failed[0].text.contains((c.blnOtherDay ? u"別の日 ("_s : u"別のレース ("_s) +
+                                      basFunction::FormatRaceID(shown) + u") のページです。"_s))
+      << failed[0].text.toStdString();
+
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_TRUE(c.stored(*this)) << "its own page, asked again, stored";
+  const std::vector<QDateTime> asked = AskedAt(page, raceB);
+  const auto next = std::find_if(asked.begin(), asked.end(), [&](const QDateTime& t) { return t > at; });
+  ASSERT_NE(next, asked.end());
+  EXPECT_GE(at.msecsTo(*next), c.nextMs);
+  EXPECT_LT(at.msecsTo(*next), c.nextMs + 60000);
+  EXPECT_EQ(Of(raceB, What::Failed).size(), 1u);
+  EXPECT_TRUE(Of(raceB, What::Cancelled).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DayRunOtherRaceTest,
+    testing::Values(
+        OtherRaceCase{"the pre-race page of the race before", "beforeinfo", false, At(10, 25), 2 * 60000,
+                      [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
+        OtherRaceCase{"the pre-race page of the day before", "beforeinfo", true, At(10, 25), 2 * 60000,
+                      [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
+        OtherRaceCase{"the result page of the race before", "raceresult", false, At(10, 45), 3 * 60000,
+                      [](DayRunOtherRaceTest& x) {
+                        return !x.Of(x.raceB, What::Result).empty() || x.Shusso(u"着順"_s, x.raceB, 1) == u"1"_s;
+                      }},
+        OtherRaceCase{"the odds page of the race before", "odds3t", false, At(10, 30), 7 * 60000,
+                      [](DayRunOtherRaceTest& x) {
+                        finalodds::StoredOdds kept;
+                        return !x.Of(x.raceB, What::Odds).empty() || finalodds::LoadLiveRace(x.db(), x.raceB, kept);
+                      }}));
 
 // vantorel-today, run in the test's process so that it reads the test's
 // clock: its waits move the clock on to each request's time.

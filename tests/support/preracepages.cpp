@@ -1,8 +1,89 @@
 #include "preracepages.h"
 
+#include <QDate>
+#include <QUrlQuery>
+
 using namespace Qt::StringLiterals;
 
 namespace testsupport {
+
+namespace {
+
+QDate DayOf(qint32 lngRaceID) { return QDate(1899, 12, 30).addDays(lngRaceID / 10000); }
+
+// The query of race `lngRaceID`'s page, with the site's "&amp;".
+QString Query(qint32 lngRaceID, int intRace) {
+  return u"?rno=%1&amp;jcd=%2&amp;hd=%3"_s.arg(intRace)
+      .arg(lngRaceID / 100 % 100, 2, 10, QChar(u'0'))
+      .arg(DayOf(lngRaceID).toString(u"yyyyMMdd"_s));
+}
+
+}  // namespace
+
+QString RacePageFrame::Frame(const QString& strPath, const QString& strTitle, const QString& strContent) const {
+  const int race = lngRaceID > 0 ? lngRaceID % 100 : 0;
+  QString s = u"<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+              u"<meta charset=\"UTF-8\" />\n<title>"_s +
+              strTitle + u"｜BOAT RACE オフィシャルウェブサイト</title>\n</head>\n<body>\n"_s;
+  s += u"<header class=\"header\"><div class=\"header_inner\"><ul class=\"globalNav\">"
+       u"<li><a href=\"/owpc/pc/race/index\">本日のレース</a></li></ul>\n"_s;
+  if (!strNews.isEmpty())
+    s += u"<p class=\"header_news\"><a href=\"/owpc/pc/site/news/\">"_s + strNews + u"</a></p>\n"_s;
+  s += u"</div></header>\n<main class=\"l-main\">\n<div class=\"l-mainWrap is-type3\"><div class=\"l-mainInner\">"
+       u"<div class=\"contentsFrame1\">\n<div class=\"heading2\"><div class=\"heading2_head\">"
+       u"<div class=\"heading2_title is-ippan \"><h2 class=\"heading2_titleName\">開設記念競走</h2></div>"
+       u"</div></div>\n<div class=\"contentsFrame1_inner\">\n"_s;
+  if (race > 0) {
+    // The meeting's other days, then the day's races.
+    s += u"<div class=\"tab2 is-type1__3rdadd\"><ul class=\"tab2_tabs\">"_s;
+    for (int d = -2; d <= 0; ++d) {
+      const qint32 day = lngRaceID + d * 10000;
+      s += d == 0 ? u"<li class=\"is-active2\"><span class=\"tab2_inner\">%1</span></li>"_s.arg(
+                        DayOf(day).toString(u"M月d日"_s))
+                  : u"<li><a class=\"tab2_inner\" href=\"/owpc/pc/race/%1%2\">%3</a></li>"_s.arg(strPath)
+                        .arg(Query(day, 12))
+                        .arg(DayOf(day).toString(u"M月d日"_s));
+    }
+    s += u"</ul></div>\n<div class=\"table1 h-mt10\"><table><thead class=\"is-fs13\"><tr>"
+         u"<th class=\"is-fs14\" colspan=\"2\">レース</th>"_s;
+    for (int r = 1; r <= 12; ++r)
+      s += u"<th><a href=\"/owpc/pc/race/%1%2\">%3R</a></th>"_s.arg(strPath).arg(Query(lngRaceID, r)).arg(r);
+    s += u"</tr></thead><tbody><tr><td colspan=\"2\">締切予定時刻</td>"_s;
+    for (int r = 1; r <= 12; ++r) {
+      const QString cell = r == (race % 12) + 1 && !strDayRaces.isEmpty() ? strDayRaces : u"%1:%2"_s.arg(9 + r).arg(r % 2 == 0 ? u"00"_s : u"30"_s);
+      s += u"<td>"_s + cell + u"</td>"_s;
+    }
+    s += u"</tr></tbody></table></div>\n"_s;
+  }
+  s += u"<div class=\"title16__add2020\"><h3 class=\"title16_titleDetail__add2020\">予選　　1800m</h3>"
+       u"<div class=\"title16_titleLabels__add2020\">"_s;
+  if (!strLabel.isEmpty()) s += u"<span class=\"label2 is-type1\">"_s + strLabel + u"</span>"_s;
+  s += u"</div></div>\n<div class=\"tab3 is-type1__3rdadd\">\n<ul class=\"tab3_tabs\">\n"_s;
+  static const char16_t* kMenu[][2] = {{u"racelist", u"出走表"},     {u"odds3t", u"オッズ"},
+                                       {u"beforeinfo", u"直前情報"}, {u"pcexpect", u"コンピューター予想"},
+                                       {u"myexpect", u"マイ予想"},   {u"raceresult", u"結果"}};
+  for (const auto& [path, name] : kMenu) {
+    const QString p = QString::fromUtf16(path), n = QString::fromUtf16(name);
+    if (p == strPath) {
+      s += u"<li class=\"is-active\"><span><span>"_s + n + u"</span></span></li>\n"_s;
+    } else {
+      const QString href = race > 0 ? u" href=\"/owpc/pc/race/"_s + p + Query(lngRaceID, race) + u"\""_s : QString();
+      s += u"<li><a"_s + href + u"><span>"_s + n + u"</span></a></li>\n"_s;
+    }
+  }
+  s += u"</ul>\n</div>\n"_s + strContent;
+  s += u"\n</div></div></div></div>\n</main>\n<footer class=\"footer\"><p class=\"footer_text\">"
+       u"勝舟投票券は20歳になってから。</p></footer>\n</body>\n</html>\n"_s;
+  return s;
+}
+
+qint32 RaceAsked(const HttpRequestRecord& request) {
+  const QUrlQuery query(QString::fromLatin1(request.target).section(u'?', 1));
+  const QDate day = QDate::fromString(query.queryItemValue(u"hd"_s), u"yyyyMMdd"_s);
+  const int jcd = query.queryItemValue(u"jcd"_s).toInt(), rno = query.queryItemValue(u"rno"_s).toInt();
+  if (!day.isValid() || jcd < 1 || rno < 1) return 0;
+  return static_cast<qint32>(QDate(1899, 12, 30).daysTo(day)) * 10000 + jcd * 100 + rno;
+}
 
 BeforeInfoPage::BeforeInfoPage() {
   for (int b = 0; b < 6; ++b) {
@@ -12,7 +93,7 @@ BeforeInfoPage::BeforeInfoPage() {
 }
 
 QString BeforeInfoPage::Page() const {
-  QString s = u"<html><head><meta charset=\"UTF-8\"></head><body>"_s + strPad;
+  QString s = strNotice + strPad;
   s += u"<table class=\"is-w748\"><thead><tr><th>枠</th><th>写真</th><th>ボートレーサー</th><th>体重</th>"
        u"<th>展示タイム</th><th>チルト</th><th>プロペラ</th><th>部品交換</th><th>前走成績</th></tr>"
        u"<tr><th>調整重量</th></tr></thead>\n"_s;
@@ -62,8 +143,8 @@ QString BeforeInfoPage::Page() const {
     unit(u"wave"_s, QString(), u"波高"_s, w.strWave);
     s += u"</div></div>\n"_s;
   }
-  s += u"<table><tbody><tr><td>6</td></tr></tbody></table></body></html>"_s;
-  return s;
+  s += u"<table><tbody><tr><td>6</td></tr></tbody></table>"_s;
+  return Frame(u"beforeinfo"_s, u"直前情報"_s, s);
 }
 
 RaceResultPage::RaceResultPage() {
@@ -75,7 +156,7 @@ RaceResultPage::RaceResultPage() {
 }
 
 QString RaceResultPage::Page() const {
-  QString s = u"<html><body>"_s + strPad + strNotice;
+  QString s = strPad + strNotice;
   s +=
       u"<table><thead><tr><th>着</th><th>枠</th><th>ボートレーサー</th><th>レースタイム</th></tr></thead>\n"_s;
   for (const Row& r : rows)
@@ -86,8 +167,8 @@ QString RaceResultPage::Page() const {
     s += u"<tr><td><div class=\"table1_boatImage1\"><span class=\"table1_boatImage1Number is-type1\">"_s +
          st.strNumber + u"</span><div class=\"table1_boatImage1Time\"><span>"_s + st.strCell +
          u"</span></div></div></td></tr>\n"_s;
-  s += u"</tbody></table><table><tbody><tr><td>1</td></tr></tbody></table></body></html>"_s;
-  return s;
+  s += u"</tbody></table><table><tbody><tr><td>1</td></tr></tbody></table>"_s;
+  return Frame(u"raceresult"_s, u"レース結果"_s, s);
 }
 
 }  // namespace testsupport

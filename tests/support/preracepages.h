@@ -3,15 +3,54 @@
 // ("raceresult") of a race, written as the site lays them out, for the
 // pre-race tests and benchmarks. Every cell text is set as it stands on the
 // page; the defaults give a complete page of six boats.
+//
+// Both stand in the frame of every race page of the site (as its odds pages
+// show it): the page head with the site's news line and the meeting's
+// title, the day's other days and the table of the day's races (links to
+// the same page of each race), the race's title block ("予選　1800m", its
+// labels), the race's menu of links (class "tab3": the race's card, odds,
+// pre-race page, result), each link carrying rno, jcd and hd of the race
+// shown; then the page's own content, the end of the main part and the
+// foot. A cancelled race, as the site is taken to show it, says レース中止
+// in its own part (after its title block: a label there or a notice in its
+// content); that shape is a guess, no such page having been seen.
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <array>
 #include <vector>
 
+#include "support/httptestserver.h"
+
 namespace testsupport {
 
-struct BeforeInfoPage {
+struct RacePageFrame {
+  qint32 lngRaceID = 0;  // the race the menu's links name; 0: the menu names no race
+  QString strNews;       // a line of the site's news in the page head
+  QString strDayRaces;   // a text in the table of the day's races, in another race's column
+  QString strLabel;      // a label in the race's title block (e.g. "レース中止")
+  // The page `strPath` ("beforeinfo", "raceresult") titled `strTitle`
+  // around its content.
+  QString Frame(const QString& strPath, const QString& strTitle, const QString& strContent) const;
+};
+
+// The race a request asks for by its query (rno, jcd, hd); 0 when it names
+// none.
+qint32 RaceAsked(const HttpRequestRecord& request);
+// A reply that serves `page` (with its frame) as the page of the race each
+// request asks for.
+template <class Page>
+HttpReply PageOfRaceAsked(Page page, const QByteArray& contentType = "text/html; charset=UTF-8") {
+  HttpReply reply = HttpReply::Ok(QByteArray(), contentType);
+  reply.bodyFor = [page](const HttpRequestRecord& request) mutable {
+    page.lngRaceID = RaceAsked(request);
+    return page.Page().toUtf8();
+  };
+  return reply;
+}
+
+struct BeforeInfoPage : RacePageFrame {
   struct Boat {
     QString strWeight = QStringLiteral("52.0kg");
     QString strTenji;  // default 6.81 .. 6.86 by boat
@@ -42,11 +81,12 @@ struct BeforeInfoPage {
   bool blnWeather = true;  // the page has the weather block
   Weather weather;
   std::vector<Start> starts;  // default: boats 1..6 in courses 1..6, ".10"
+  QString strNotice;          // the race's content before the blocks (e.g. "<p>レース中止</p>")
   QString strPad;             // filler before the blocks (benchmarks)
   QString Page() const;
 };
 
-struct RaceResultPage {
+struct RaceResultPage : RacePageFrame {
   struct Row {
     QString strFinish, strBoat, strTime;
   };

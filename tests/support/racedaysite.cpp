@@ -1,7 +1,5 @@
 #include "support/racedaysite.h"
 
-#include <QUrlQuery>
-
 #include "common/basFunction.h"
 #include "platform/dayserial.h"
 #include "support/oddspages.h"
@@ -43,6 +41,11 @@ void RaceDaySite::Fault(const QString& page, qint32 id, const HttpReply& reply) 
   server_.setReply(Target(page, id), reply);
 }
 
+void RaceDaySite::OtherRacePage(const QString& page, qint32 lngRaceID, qint32 lngShownID, const QDateTime& from,
+                                int intTimes) {
+  others_[{page, lngRaceID}] = {lngShownID, from, intTimes};
+}
+
 int RaceDaySite::Count(const QString& page, qint32 id) const {
   int n = 0;
   for (const HttpRequestRecord& r : server_.requests()) {
@@ -63,19 +66,27 @@ double RaceDaySite::OddsFactor(const DayRace& race) const {
 }
 
 QByteArray RaceDaySite::PageFor(const QString& page, const HttpRequestRecord& request) {
-  const QUrlQuery query(QString::fromLatin1(request.target).section(u'?', 1));
-  const double day = vt::ToSerial(QDate::fromString(query.queryItemValue(u"hd"_s), u"yyyyMMdd"_s));
-  const qint32 id = basFunction::MakeRaceID(day, query.queryItemValue(u"jcd"_s).toInt(),
-                                            query.queryItemValue(u"rno"_s).toInt());
-  const auto found = races_.find(id);
+  const qint32 asked = RaceAsked(request);
+  const auto found = races_.find(asked);
   if (found == races_.end()) return NoData();
-  const DayRace& race = found->second;
-  answered_.push_back({page, id, now_});
-  now_ = now_.addMSecs(race.slowMs);
+  answered_.push_back({page, asked, now_});
+  now_ = now_.addMSecs(found->second.slowMs);
+  // The page of another race, when a fault says so: as that race's page
+  // stands (the asked race's when the site has no such race).
+  qint32 id = asked;
+  if (const auto other = others_.find({page, asked});
+      other != others_.end() && other->second.times > 0 && now_ >= other->second.from) {
+    --other->second.times;
+    id = other->second.shown;
+  }
+  const DayRace& race = races_.contains(id) ? races_.at(id) : found->second;
   const bool cancelled = race.cancelled.isValid() && now_ >= race.cancelled;
+  const QString kCancelled = u"<p class=\"is-fs18\">レース中止</p>"_s;
 
   if (page == u"beforeinfo"_s) {
     BeforeInfoPage p;
+    p.lngRaceID = id;
+    p.strNews = race.news;
     const bool shown = now_ >= race.close.addSecs(-60 * race.tenjiMinutes);
     for (int b = 0; b < 6; ++b) {
       if (!shown) p.boats[static_cast<size_t>(b)].strTenji = u"&nbsp;"_s;
@@ -89,23 +100,27 @@ QByteArray RaceDaySite::PageFor(const QString& page, const HttpRequestRecord& re
       for (int b = 1; b <= 6; ++b)
         if (b != race.missingBoat) p.starts.push_back({QString::number(b), u".10"_s});
     }
-    QString text = p.Page();
-    if (cancelled) text.replace(u"<body>"_s, u"<body><p>レース中止</p>"_s);
-    return text.toUtf8();
+    if (cancelled) p.strNotice = kCancelled;
+    return p.Page().toUtf8();
   }
   if (page == u"raceresult"_s) {
+    RaceResultPage p;
+    p.lngRaceID = id;
+    p.strNews = race.news;
     if (cancelled) {
-      RaceResultPage p;
-      p.strNotice = u"<p>レース中止</p>"_s;
-      return p.Page().toUtf8();
+      p.strNotice = kCancelled;
+    } else if (now_ < race.close.addSecs(60 * race.resultMinutes)) {
+      p.strNotice = u"<p class=\"is-fs18\">※ データはありません。</p>"_s;
     }
-    if (now_ < race.close.addSecs(60 * race.resultMinutes)) return NoData();
-    return RaceResultPage().Page().toUtf8();
+    return p.Page().toUtf8();
   }
-  if (cancelled) return NoData();
   OddsPages p;
   p.intRNumber = basFunction::RaceIDRace(id);
   p.lngRaceID = id;
+  if (cancelled) {
+    p.blnNoData = true;
+    return p.Page(1).toUtf8();
+  }
   p.strShimekiri = race.close.time().toString(u"HH:mm"_s);
   p.strUpdate = std::min(now_, race.close).time().toString(u"HH:mm"_s);
   p.blnKakutei = now_ >= race.close;

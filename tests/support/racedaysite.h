@@ -16,13 +16,17 @@
 // time the clock's, and from the close the final-odds marker; its result
 // page ("raceresult") shows boat b finishing b-th from `resultMinutes`
 // after the close (before that "データはありません"). A race cancelled shows
-// "レース中止" on its pre-race and result pages and "データはありません" on its
-// odds pages from `cancelled` on.
+// "レース中止" in its own part of its pre-race and result pages and
+// "データはありません" on its odds pages from `cancelled` on. Every page stands
+// in the frame of the site's race pages (testsupport::RacePageFrame,
+// OddsPages): its race menu's links name the race shown. A fault can have
+// a race's page answered with another race's (OtherRacePage).
 
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "support/httptestserver.h"
@@ -37,6 +41,7 @@ struct DayRace {
   int missingBoat = 0;  // a boat shown 欠場 on the pre-race page (0 none)
   QDateTime cancelled;  // invalid: never
   qint64 slowMs = 0;    // each answer of the race's pages moves the clock on so far (a slow site)
+  QString news;         // a news line in the head of its pre-race and result pages
 };
 
 class RaceDaySite {
@@ -55,6 +60,13 @@ class RaceDaySite {
   static QString Target(const QString& page, qint32 lngRaceID);
   // A reply of its own for one race's page (a fault).
   void Fault(const QString& page, qint32 lngRaceID, const HttpReply& reply);
+  // A fault: the next `intTimes` requests from `from` on of race
+  // `lngRaceID`'s page ("beforeinfo", "raceresult", "odds3t", ...) are
+  // answered with the same page of race `lngShownID` (another race or day)
+  // as it stands then (the asked race's content when the site holds no
+  // race `lngShownID`), its menu naming race `lngShownID`.
+  void OtherRacePage(const QString& page, qint32 lngRaceID, qint32 lngShownID, const QDateTime& from,
+                     int intTimes = 1);
 
   // A request the site answered with its page, with the clock's time.
   struct Asked {
@@ -76,6 +88,12 @@ class RaceDaySite {
   HttpTestServer& server_;
   QDateTime now_;
   std::map<qint32, DayRace> races_;
+  struct Other {
+    qint32 shown = 0;
+    QDateTime from;
+    int times = 0;
+  };
+  std::map<std::pair<QString, qint32>, Other> others_;
   std::vector<Asked> answered_;
 };
 
