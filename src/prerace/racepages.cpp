@@ -603,7 +603,8 @@ bool ReadRacePayouts(const QString& strHtml, RacePayouts& payouts) {
        tr = basHTML::GetNextTag(table, u"TR"_s, p)) {
     QStringList cells;
     qint32 q = 1;
-    for (QString td = basHTML::GetNextTag(tr, u"TD"_s, q); !td.isEmpty(); td = basHTML::GetNextTag(tr, u"TD"_s, q))
+    for (QString td = basHTML::GetNextTag(tr, u"TD"_s, q); !td.isEmpty();
+         td = basHTML::GetNextTag(tr, u"TD"_s, q))
       cells << td;
     if (cells.isEmpty() && open == 0) continue;
     int first = 0;
@@ -618,7 +619,8 @@ bool ReadRacePayouts(const QString& strHtml, RacePayouts& payouts) {
       if (!ok || open < 1 || open > 40) PayoutError(u"勝式の行数を読み取れません。"_s);
       KindRows& rows = kinds[static_cast<size_t>(named->rensho - 1)];
       // A kind's name repeated on its next rows continues it.
-      if (named != kind && rows.blnSeen) PayoutError(u"勝式が二度あります。 ("_s + CellText(cells[0]) + u")"_s);
+      if (named != kind && rows.blnSeen)
+        PayoutError(u"勝式が二度あります。 ("_s + CellText(cells[0]) + u")"_s);
       rows.blnSeen = true;
       kind = named;
       first = 1;

@@ -15,10 +15,15 @@
 //    reaches the threshold listed by the odds window's own function
 //    (odds::ValueTickets);
 //  - the result page after the close: each boat's finish, course, start
-//    timing, race time and technique into its Ｔ出走選手 row, and the race
+//    timing, race time and technique into its Ｔ出走選手 row, its payouts
+//    (prerace::ReadRacePayouts) as the results file stores them (the rows
+//    of Ｔ払戻金 and each kind's sale flag, 不成立 or 特払い), and the race
 //    marked 競走成績WEB (the public results file, when it is imported,
-//    replaces them and clears the mark); a page that says レース中止 marks
-//    the race cancelled (recorded without odds, finalodds::StoreNoOdds);
+//    replaces them all and clears the mark); a page without payouts
+//    leaves them to the results file, payouts that do not read are
+//    refused (a failure reported), the finish is stored either way; a
+//    page that says レース中止 marks the race cancelled (recorded without
+//    odds, finalodds::StoreNoOdds);
 //  - the final odds' pages after the result, kept as final odds.
 //
 // A page that does not come, comes late or does not read costs that race

@@ -40,8 +40,9 @@ QStringList PlainLines() {
   QStringList lines;
   for (const testsupport::PlainPayout& p : testsupport::kPlainPayouts)
     lines << Line(p.intShoshiki, p.intKumiban, p.lngPayout, p.intNinki);
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const QString& a, const QString& b) { return a.section(u':', 0, 0).toInt() < b.section(u':', 0, 0).toInt(); });
+  std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+    return a.section(u':', 0, 0).toInt() < b.section(u':', 0, 0).toInt();
+  });
   return lines;
 }
 
@@ -55,7 +56,7 @@ RaceResultPage::PayoutKind& Kind(RaceResultPage& page, const QString& name) {
 struct ReadCase {
   const char* name;
   std::function<void(RaceResultPage&)> change;
-  QStringList lines;                     // the payouts read
+  QStringList lines;                                // the payouts read
   std::array<int, 7> hatubai{1, 1, 1, 1, 1, 1, 1};  // by RenshoCode - 1
   std::array<bool, 6> henkan{};
 };
@@ -87,29 +88,34 @@ std::vector<ReadCase> ReadCases() {
     v.push_back(c);
   }
   {
-    ReadCase c{"boats 3 and 5 refunded", [](RaceResultPage& p) { p.henkan = {u"3"_s, u"5"_s}; },
+    ReadCase c{"boats 3 and 5 refunded",
+               [](RaceResultPage& p) {
+                 p.henkan = {u"3"_s, u"5"_s};
+               },
                PlainLines()};
     c.henkan[2] = c.henkan[4] = true;
     v.push_back(c);
   }
   // Boats 1 and 2 dead-heated first: each kind's further combinations on
   // the rows its name spans.
-  v.push_back({"a dead heat for first",
-               [](RaceResultPage& p) {
-                 Kind(p, u"3連単"_s).rows = {{u"1-2-3"_s, u"&yen;610"_s, u"2"_s},
-                                             {u"2-1-3"_s, u"&yen;1,870"_s, u"6"_s}};
-                 Kind(p, u"2連単"_s).rows = {{u"1-2"_s, u"&yen;280"_s, u"1"_s}, {u"2-1"_s, u"&yen;730"_s, u"4"_s}};
-                 Kind(p, u"単勝"_s).rows = {{u"1"_s, u"&yen;100"_s, u"&nbsp;"_s},
-                                            {u"2"_s, u"&yen;290"_s, u"&nbsp;"_s}};
-               },
-               {u"1:1:100:-"_s, u"1:2:290:-"_s, u"2:1:110:-"_s, u"2:2:180:-"_s, u"21:12:280:1"_s,
-                u"21:21:730:4"_s, u"22:12:340:2"_s, u"23:12:200:2"_s, u"23:13:310:5"_s, u"23:23:480:8"_s,
-                u"31:123:610:2"_s, u"31:213:1870:6"_s, u"32:123:450:2"_s}});
+  v.push_back(
+      {"a dead heat for first",
+       [](RaceResultPage& p) {
+         Kind(p, u"3連単"_s).rows = {{u"1-2-3"_s, u"&yen;610"_s, u"2"_s},
+                                     {u"2-1-3"_s, u"&yen;1,870"_s, u"6"_s}};
+         Kind(p, u"2連単"_s).rows = {{u"1-2"_s, u"&yen;280"_s, u"1"_s}, {u"2-1"_s, u"&yen;730"_s, u"4"_s}};
+         Kind(p, u"単勝"_s).rows = {{u"1"_s, u"&yen;100"_s, u"&nbsp;"_s},
+                                    {u"2"_s, u"&yen;290"_s, u"&nbsp;"_s}};
+       },
+       {u"1:1:100:-"_s, u"1:2:290:-"_s, u"2:1:110:-"_s, u"2:2:180:-"_s, u"21:12:280:1"_s, u"21:21:730:4"_s,
+        u"22:12:340:2"_s, u"23:12:200:2"_s, u"23:13:310:5"_s, u"23:23:480:8"_s, u"31:123:610:2"_s,
+        u"31:213:1870:6"_s, u"32:123:450:2"_s}});
   {
     // Nobody held the winning 3連単: every ticket of it pays 70 yen.
     ReadCase c{"3連単 特払い",
                [](RaceResultPage& p) {
-                 Kind(p, u"3連単"_s).rows = {{u"特払い"_s, u"&yen;70"_s, u"&nbsp;"_s}, {QString(), QString(), QString()}};
+                 Kind(p, u"3連単"_s).rows = {{u"特払い"_s, u"&yen;70"_s, u"&nbsp;"_s},
+                                             {QString(), QString(), QString()}};
                },
                Without(PlainLines(), u"31"_s)};
     c.hatubai[odds::kSanrentan - 1] = 3;
@@ -117,7 +123,9 @@ std::vector<ReadCase> ReadCases() {
   }
   {
     ReadCase c{"拡連複 不成立",
-               [](RaceResultPage& p) { Kind(p, u"拡連複"_s).rows = {{u"不成立"_s, u"&nbsp;"_s, u"&nbsp;"_s}}; },
+               [](RaceResultPage& p) {
+                 Kind(p, u"拡連複"_s).rows = {{u"不成立"_s, u"&nbsp;"_s, u"&nbsp;"_s}};
+               },
                Without(PlainLines(), u"23"_s)};
     c.hatubai[odds::kKakurenfuku - 1] = 2;
     v.push_back(c);
@@ -204,14 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"a combination twice", Cell(u"拡連複"_s, 1, 0, u"1=2"_s)},
         BadCase{"特払い not 70 yen", Cell(u"3連単"_s, 0, 0, u"特払い"_s)},
         BadCase{"特払い beside a combination",
-                [](RaceResultPage& p) { Kind(p, u"3連単"_s).rows[1] = {u"特払い"_s, u"&yen;70"_s, u"&nbsp;"_s}; }},
+                [](RaceResultPage& p) {
+                  Kind(p, u"3連単"_s).rows[1] = {u"特払い"_s, u"&yen;70"_s, u"&nbsp;"_s};
+                }},
         BadCase{"an unknown kind", [](RaceResultPage& p) { Kind(p, u"2連複"_s).strKind = u"2連勝"_s; }},
-        BadCase{"a kind twice",
-                [](RaceResultPage& p) { p.payouts.push_back(p.payouts.front()); }},
+        BadCase{"a kind twice", [](RaceResultPage& p) { p.payouts.push_back(p.payouts.front()); }},
         BadCase{"a kind missing", [](RaceResultPage& p) { p.payouts.pop_back(); }},
         BadCase{"a row missing", [](RaceResultPage& p) { Kind(p, u"拡連複"_s).intRowSpan = 5; }},
         BadCase{"a row beyond the span", [](RaceResultPage& p) { Kind(p, u"拡連複"_s).intRowSpan = 3; }},
         BadCase{"返還 boat 7", [](RaceResultPage& p) { p.henkan = {u"7"_s}; }},
-        BadCase{"返還 boat twice", [](RaceResultPage& p) { p.henkan = {u"4"_s, u"4"_s}; }}));
+        BadCase{"返還 boat twice", [](RaceResultPage& p) {
+                  p.henkan = {u"4"_s, u"4"_s};
+                }}));
 
 }  // namespace

@@ -144,7 +144,8 @@ QString RaceResultPage::Page() const {
       for (size_t r = 0; r < k.rows.size(); ++r) {
         s += u"<tr>"_s;
         if (r == 0)
-          s += u"<td rowspan=\""_s + QString::number(span) + u"\" class=\"is-fBold\">"_s + k.strKind + u"</td>"_s;
+          s += u"<td rowspan=\""_s + QString::number(span) + u"\" class=\"is-fBold\">"_s + k.strKind +
+               u"</td>"_s;
         s += CombinationCell(k.rows[r][0]) + u"<td><span class=\"is-payout1\">"_s + k.rows[r][1] +
              u"</span></td><td>"_s + k.rows[r][2] + u"</td></tr>\n"_s;
       }
