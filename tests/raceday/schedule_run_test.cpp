@@ -401,6 +401,22 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_EQ(rows(t.raceB), u"10"_s);
                  EXPECT_EQ(t.site.Count(u"odds3t"_s, t.raceA), 3) << "its final odds taken all the same";
                }});
+  v.push_back({"a result page refunding a boat it placed",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::RaceResultPage p;
+                 p.henkan = {u"2"_s};  // boat 2 finished second
+                 s.Fault(u"raceresult"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 2), u"2"_s);
+                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+                 ASSERT_EQ(failed.size(), 1u);
+                 EXPECT_EQ(failed[0].text, u"桐生 7R 払戻金: 返還の艇 (2) に着順があります。"_s);
+                 EXPECT_EQ(testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s +
+                                                         QString::number(t.raceA)),
+                           u"0"_s);
+               }});
   v.push_back({"a result page without payouts",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::RaceResultPage p;
