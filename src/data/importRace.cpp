@@ -197,13 +197,16 @@ class RaceFileWriter {
     written_.insert(id);
     const bool raceIsNew = BeginRow(race_, raceKey_, raceLookup_ || again, id);
     const bool prevResult = !raceIsNew && race_.Fields(raceSeiseki_).Value().toBool();
+    // A result taken from the official site (競走成績WEB) is replaced whole:
+    // its payouts go as its mark does, whether the file brings payouts or not.
+    const bool prevWeb = !raceIsNew && race_.Fields(raceWeb_).Value().toBool();
     race_.SetField(raceDate_, h_->日付);
     race_.SetField(raceJyo_, day.場コード);
     raceColumns_.Assign(race_, r.race);
     race_.SetField(raceWeb_, false);
     basCalcData::SaveRaceData(race_, raceAverages_, derived.race);
     race_.Update();
-    races_.push_back({&r, &derived, again, prevResult || (!raceIsNew && !r.payouts.empty())});
+    races_.push_back({&r, &derived, again, prevResult || prevWeb || (!raceIsNew && !r.payouts.empty())});
   }
 
   void WriteShusso(const WrittenRace& w) {
@@ -243,8 +246,9 @@ class RaceFileWriter {
 
   // The race's payouts in file order; 点目 counts them within each bet
   // kind. The stored ones go first when there may be any: always when the
-  // race had results, and also when a race stored without results is given
-  // payouts now (adding them over old rows would collide with their keys).
+  // race had results (from a file or from the official site), and also when
+  // a race stored without results is given payouts now (adding them over
+  // old rows would collide with their keys).
   void WritePayouts(const vtx::RaceGroup& r, bool deleteStored) {
     if (deleteStored) {
       deletePayouts_.Parameters(u"RaceID"_s) = r.race.レースＩＤ;

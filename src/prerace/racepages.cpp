@@ -1,7 +1,9 @@
 #include "prerace/racepages.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "common/basData.h"
 #include "common/basHTML.h"
 #include "data/racepage.h"
+#include "data/oddstables.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
@@ -499,5 +502,196 @@ int GetKimariteCode(const QString& strText) {
 }
 
 int GetPropellerCode(const QString& strText) { return strText.contains(u'新') ? 2 : 0; }
+
+// ---- The payouts of a result page ----
+
+namespace {
+
+const QString kPayoutError = u"'レース結果' ページの払戻金を読み取れません。"_s;
+
+[[noreturn]] void PayoutError(const QString& why) { vt::Raise(vt::ErrPage, kPayoutError + u"\r\n"_s + why); }
+
+// A cell's visible text, the blanks the page writes as entities dropped.
+QString CellText(const QString& td) {
+  QString t = basHTML::GetTagText(td);
+  t.remove(u"&nbsp;"_s, Qt::CaseInsensitive);
+  t.remove(u"&#160;"_s);
+  return t;
+}
+
+// The body of the table whose head has the cell `title` (from the end of
+// its head to the end of the table); empty when the page has none.
+QString TableBody(const QString& html, const QString& title) {
+  const QRegularExpression head(u"<th(\\s[^>]*)?>\\s*"_s + title + u"\\s*</th>"_s,
+                                QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = head.match(html);
+  if (!m.hasMatch()) return {};
+  qsizetype end = html.indexOf(u"</table"_s, m.capturedEnd(), Qt::CaseInsensitive);
+  if (end < 0) end = html.size();
+  qsizetype from = html.indexOf(u"</thead"_s, m.capturedEnd(), Qt::CaseInsensitive);
+  if (from < 0 || from > end) from = m.capturedEnd();
+  return html.mid(from, end - from);
+}
+
+// The yen of a payout cell ("&yen;1,230", "¥1,230"), none when it is not
+// an amount as the site writes it or does not fit Ｔ払戻金.
+std::optional<qint32> Yen(const QString& text) {
+  static const QRegularExpression kYen(u"^(?:&yen;|¥|￥)?([1-9][0-9]{0,2}(?:,[0-9]{3})*)$"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = kYen.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  const QString digits = m.captured(1).remove(u',');
+  if (digits.size() > 10) return std::nullopt;
+  const qint64 yen = digits.toLongLong();
+  if (yen > std::numeric_limits<qint32>::max()) return std::nullopt;
+  return static_cast<qint32>(yen);
+}
+
+// The combination of a kind's cell ("1-4-2", "2=5", "3") as its digits; 0
+// when it is not one the site writes: boats 1..6, each once, joined by "-"
+// for the kinds in order and "=" for the others, the latter ascending.
+qint16 Combination(const QString& text, const odds::BetKind& kind) {
+  if (text.size() != 2 * kind.boats - 1) return 0;
+  const QChar separator = kind.ordered ? u'-' : u'=';
+  int value = 0, last = 0;
+  std::array<bool, 7> seen{};
+  for (int i = 0; i < kind.boats; ++i) {
+    const QChar c = text[2 * i];
+    if (c < u'1' || c > u'6' || (i > 0 && text[2 * i - 1] != separator)) return 0;
+    const int boat = c.unicode() - u'0';
+    if (seen[static_cast<size_t>(boat)] || (!kind.ordered && boat < last)) return 0;
+    seen[static_cast<size_t>(boat)] = true;
+    last = boat;
+    value = value * 10 + boat;
+  }
+  return static_cast<qint16>(value);
+}
+
+const odds::BetKind* KindNamed(const QString& text) {
+  for (const odds::BetKind& k : odds::BetKinds())
+    if (text == QString::fromUtf16(k.name) || text == QString::fromUtf16(k.wideName)) return &k;
+  return nullptr;
+}
+
+// What a kind's rows gave so far.
+struct KindRows {
+  bool blnSeen = false;
+  int intHatubai = 0;  // 0 nothing yet, else as RacePayouts::intHatubai
+  std::vector<PagePayout> lines;
+};
+
+// One row of a kind: its combination, payout and 人気 cells' texts.
+void ReadPayoutRow(const odds::BetKind& kind, const QString& combination, const QString& yen,
+                   const QString& ninki, KindRows& rows) {
+  const QString name = QString::fromUtf16(kind.name);
+  if (combination.isEmpty() && yen.isEmpty() && ninki.isEmpty()) return;  // a blank row
+  const QString row = u" ("_s + name + u" "_s + combination + u" "_s + yen + u" "_s + ninki + u")"_s;
+  if (combination == u"特払い"_s || combination == u"不成立"_s) {
+    const bool tokubarai = combination == u"特払い"_s;
+    if (rows.intHatubai != 0 || !ninki.isEmpty() || !(yen.isEmpty() || (tokubarai && Yen(yen) == 70)))
+      PayoutError(u"特払い・不成立の行が違います。"_s + row);
+    rows.intHatubai = tokubarai ? 3 : 2;
+    return;
+  }
+  if (rows.intHatubai > 1) PayoutError(u"特払い・不成立の勝式に組番があります。"_s + row);
+  PagePayout p;
+  p.intShoshiki = kind.shoshiki;
+  p.intKumiban = Combination(combination, kind);
+  if (p.intKumiban == 0) PayoutError(u"組番を読み取れません。"_s + row);
+  const std::optional<qint32> amount = Yen(yen);
+  // The least a winning ticket pays is its stake (元返し).
+  if (!amount || *amount < 100) PayoutError(u"払戻金を読み取れません。"_s + row);
+  p.lngPayout = *amount;
+  static const QRegularExpression kNinki(u"^[1-9][0-9]{0,2}$"_s);
+  const bool ranked = kNinki.match(ninki).hasMatch() && ninki.toInt() <= kind.combinations;
+  if (kind.boats == 1) {
+    // 単勝 and 複勝: the results file gives no 人気.
+    if (!ninki.isEmpty() && !ranked) PayoutError(u"人気を読み取れません。"_s + row);
+  } else {
+    if (!ranked) PayoutError(u"人気を読み取れません。"_s + row);
+    p.Ninki = ninki.toInt();
+  }
+  for (const PagePayout& other : rows.lines)
+    if (other.intKumiban == p.intKumiban) PayoutError(u"同じ組番が二度あります。"_s + row);
+  rows.intHatubai = 1;
+  rows.lines.push_back(p);
+}
+
+}  // namespace
+
+bool ReadRacePayouts(const QString& strHtml, RacePayouts& payouts) {
+  const QString table = TableBody(strHtml, u"勝式"_s);
+  if (table.isEmpty()) return false;
+  std::array<KindRows, 7> kinds;
+  const odds::BetKind* kind = nullptr;
+  int open = 0;  // rows still spanned by the kind's cell
+  qint32 p = 1;
+  for (QString tr = basHTML::GetNextTag(table, u"TR"_s, p); !tr.isEmpty();
+       tr = basHTML::GetNextTag(table, u"TR"_s, p)) {
+    QStringList cells;
+    qint32 q = 1;
+    for (QString td = basHTML::GetNextTag(tr, u"TD"_s, q); !td.isEmpty();
+         td = basHTML::GetNextTag(tr, u"TD"_s, q))
+      cells << td;
+    if (cells.isEmpty() && open == 0) continue;
+    int first = 0;
+    if (open == 0) {
+      // The kind's cell, spanning its rows.
+      if (cells.size() != 4) PayoutError(u"行のセルの数が違います。"_s);
+      const odds::BetKind* named = KindNamed(CellText(cells[0]));
+      if (!named) PayoutError(u"勝式を読み取れません。 ("_s + CellText(cells[0]) + u")"_s);
+      const QString span = basHTML::GetTagAttribute(cells[0], u"rowspan"_s);
+      bool ok = true;
+      open = span.isEmpty() ? 1 : span.toInt(&ok);
+      if (!ok || open < 1 || open > 40) PayoutError(u"勝式の行数を読み取れません。"_s);
+      KindRows& rows = kinds[static_cast<size_t>(named->rensho - 1)];
+      // A kind's name repeated on its next rows continues it.
+      if (named != kind && rows.blnSeen)
+        PayoutError(u"勝式が二度あります。 ("_s + CellText(cells[0]) + u")"_s);
+      rows.blnSeen = true;
+      kind = named;
+      first = 1;
+    } else if (cells.size() != 3) {
+      PayoutError(u"行のセルの数が違います。"_s);
+    }
+    --open;
+    ReadPayoutRow(*kind, CellText(cells[first]), CellText(cells[first + 1]), CellText(cells[first + 2]),
+                  kinds[static_cast<size_t>(kind->rensho - 1)]);
+  }
+  if (open != 0) PayoutError(u"勝式の行が足りません。"_s);
+  bool any = false;
+  for (const KindRows& rows : kinds) any = any || rows.intHatubai != 0;
+  if (!any) return false;  // the table without its payouts yet
+  RacePayouts work;
+  for (const odds::BetKind& k : odds::BetKinds()) {
+    const KindRows& rows = kinds[static_cast<size_t>(k.rensho - 1)];
+    if (rows.intHatubai == 0) PayoutError(QString::fromUtf16(k.name) + u" の払戻金がありません。"_s);
+    work.intHatubai[static_cast<size_t>(k.rensho - 1)] = rows.intHatubai;
+  }
+  // In the order of 勝式コード, as the results file gives them.
+  std::array<const odds::BetKind*, 7> order;
+  for (size_t i = 0; i < order.size(); ++i) order[i] = &odds::BetKinds()[i];
+  std::sort(order.begin(), order.end(),
+            [](const odds::BetKind* a, const odds::BetKind* b) { return a->shoshiki < b->shoshiki; });
+  for (const odds::BetKind* k : order) {
+    const std::vector<PagePayout>& lines = kinds[static_cast<size_t>(k->rensho - 1)].lines;
+    work.payouts.insert(work.payouts.end(), lines.begin(), lines.end());
+  }
+
+  // The boats refunded: each a number 1..6, once.
+  const QString henkan = TableBody(strHtml, u"返還"_s);
+  p = 1;
+  for (QString td = basHTML::GetNextTag(henkan, u"TD"_s, p); !td.isEmpty();
+       td = basHTML::GetNextTag(henkan, u"TD"_s, p)) {
+    const QString text = CellText(td);
+    for (const QChar c : text) {
+      if (c < u'1' || c > u'6' || work.blnHenkan[static_cast<size_t>(c.unicode() - u'1')])
+        PayoutError(u"返還の艇番を読み取れません。 ("_s + text + u")"_s);
+      work.blnHenkan[static_cast<size_t>(c.unicode() - u'1')] = true;
+    }
+  }
+  payouts = std::move(work);
+  return true;
+}
 
 }  // namespace prerace

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "prerace/inputrecords.h"
 
@@ -74,6 +75,35 @@ bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakuju
 // finish into intChakujun[b - 1] and its details into zenhan[b - 1] (its
 // Teiban set to b). False (nothing written) when the page has no result.
 bool ReadRaceResults(const QString& strHtml, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun);
+
+// One winning combination of a result page's payout table (払戻金), as a
+// row of Ｔ払戻金 holds it.
+struct PagePayout {
+  int intShoshiki = 0;              // 勝式コード: 1 単勝 .. 32 ３連複
+  qint16 intKumiban = 0;            // 的中舟券: the boats' digits (3-1-5 → 315; 連複 kinds ascending)
+  qint32 lngPayout = 0;             // 払戻金: yen per 100-yen ticket
+  NullInt Ninki = NullInt::Null();  // 人気; null on 単勝 and 複勝, as the results file has it
+};
+
+struct RacePayouts {
+  // Each kind's sale as the race row's flags hold it, by RenshoCode - 1:
+  // 1 paid as the page shows, 2 不成立 (not established: every ticket
+  // refunded), 3 特払い (no winning ticket: every ticket paid 70 yen).
+  std::array<int, 7> intHatubai{};
+  std::vector<PagePayout> payouts;  // by 勝式コード, each kind's rows in the page's order
+  std::array<bool, 6> blnHenkan{};  // the boats the page lists under 返還, by boat - 1
+};
+
+// The payout table of a race's result page: one row per winning
+// combination (a kind's further rows for 拡連複, 複勝 and dead heats; the
+// kind's name in one cell spanning its rows), each of the combination
+// (boats 1..6 joined by "-" for the kinds in order, "=" for the others),
+// the payout ("&yen;1,230") and 人気; blank rows are left out. A kind
+// shows 特払い (its payout 70 yen) or 不成立 in place of a combination.
+// False (nothing written) when the page has no such table or every row of
+// it is blank; ErrPage when a kind is missing or repeated, a row's cells do
+// not add up, or a cell is not a value the site writes.
+bool ReadRacePayouts(const QString& strHtml, RacePayouts& payouts);
 
 // ChakujunShosaiCode of a finish text, KimariteCode of a technique text,
 // PropellerCode of a propeller text.

@@ -8,6 +8,7 @@
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "data/finalodds.h"
+#include "data/oddstables.h"
 #include "platform/dbengine.h"
 #include "platform/flexgridmodel.h"
 #include "platform/vberror.h"
@@ -48,6 +49,15 @@ struct Payout {
 // result page the schedule took.
 bool FinishKnown(const BoardRow& row) { return row.blnResult || row.blnWebResult; }
 
+// Whether what the race paid is known: from the results file, or from the
+// result page's payouts.
+bool Settled(const BoardRow& row) { return row.blnResult || (row.blnWebResult && row.blnWebPayouts); }
+
+// A kind's sale flags (the race row's ..発売) that settle every ticket of it.
+constexpr int kSaleFuseiritsu = 2;  // not established: the stake paid back
+constexpr int kSaleTokubarai = 3;   // no winning ticket: 70 yen a ticket
+constexpr qint64 kTokubaraiYen = 70;
+
 QString DayRaceWhere(double datDay, const QString& strTable) {
   return strTable + u".レースＩＤ Between "_s + QString::number(basFunction::GetRaceIDFrom(datDay)) +
          u" And "_s + QString::number(basFunction::GetRaceIDTo(datDay));
@@ -55,10 +65,12 @@ QString DayRaceWhere(double datDay, const QString& strTable) {
 
 // The day's races with their close, grade and state, in one query.
 std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
-  const QString sql =
+  QString sql =
       u"SELECT Ｔレース.レースＩＤ, Ｔレース.場コード, Ｔレース.競走番号, Ｔレース.電話投票締切時刻, "
-      u"Ｔレース.Ｓ展示入力, Ｔレース.競走成績, Ｔ開催情報.グレードコード, Ｔレース.競走成績WEB "
-      u"FROM (Ｔレース LEFT JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) AND "
+      u"Ｔレース.Ｓ展示入力, Ｔレース.競走成績, Ｔ開催情報.グレードコード, Ｔレース.競走成績WEB"_s;
+  for (const odds::BetKind& k : odds::BetKinds()) sql += u", Ｔレース."_s + QString::fromUtf16(k.saleColumn);
+  sql +=
+      u" FROM (Ｔレース LEFT JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付) AND "
       u"(Ｔレース.場コード = Ｔ開催日.場コード)) LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = "
       u"Ｔ開催情報.開催ＩＤ "
       u"WHERE "_s +
@@ -84,6 +96,10 @@ std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
     const vt::Variant grade = rs.Fields(6).Value();
     r.intGrade = grade.isNull() || grade.isEmpty() ? 0 : static_cast<int>(grade.toInt64());
     r.blnWebResult = rs.Fields(7).Value().toBool();
+    for (size_t k = 0; k < r.intHatubai.size(); ++k) {
+      const vt::Variant flag = rs.Fields(8 + static_cast<int>(k)).Value();
+      r.intHatubai[k] = flag.isNull() || flag.isEmpty() ? 0 : static_cast<int>(flag.toInt64());
+    }
     rows.push_back(std::move(r));
   }
   rs.Close();
@@ -103,6 +119,23 @@ std::unordered_map<qint32, std::array<int, 3>> ReadFinishes(vt::Database& db, do
     std::array<int, 3>& f = out[id];
     // Boats of a dead heat share a place: the first one read keeps it.
     if (f[static_cast<size_t>(place - 1)] == 0) f[static_cast<size_t>(place - 1)] = boat;
+  }
+  rs.Close();
+  return out;
+}
+
+// The boats of the day's races whose tickets are refunded (返還): flown,
+// late or absent (着順詳細 F, L, 欠, 返), as the results file and the result
+// page give them.
+std::unordered_map<qint32, std::array<bool, 6>> ReadRefunds(vt::Database& db, double datDay) {
+  const QString sql = u"SELECT Ｔ出走選手.レースＩＤ, 艇番 FROM Ｔ出走選手 WHERE "_s +
+                      DayRaceWhere(datDay, u"Ｔ出走選手"_s) + u" And 着順詳細 In (11, 12, 21, 22);"_s;
+  vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  std::unordered_map<qint32, std::array<bool, 6>> out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const int boat = static_cast<int>(rs.Fields(1).Value().toInt64());
+    if (boat >= 1 && boat <= 6)
+      out[static_cast<qint32>(rs.Fields(0).Value().toInt64())][static_cast<size_t>(boat - 1)] = true;
   }
   rs.Close();
   return out;
@@ -165,11 +198,27 @@ void SetClock(BoardRow& row, double datNow) {
   }
 }
 
-void Settle(BoardRow& row, const std::vector<Payout>* payouts) {
-  if (!row.blnResult) return;
+// A ticket of a kind not established, or with a boat refunded, is paid its
+// stake back, a ticket of a kind without a winner 70 yen: neither is a hit.
+void Settle(BoardRow& row, const std::vector<Payout>* payouts, const std::array<bool, 6>* refunded) {
+  if (!Settled(row)) return;
   row.curStake = kTicketStake * static_cast<qint64>(row.tickets.size());
-  if (payouts == nullptr) return;
   for (const odds::ValueTicket& t : row.tickets) {
+    const int sale = row.intHatubai[static_cast<size_t>(t.intRensho - 1)];
+    bool refund = sale == kSaleFuseiritsu;
+    if (refunded != nullptr) {
+      for (int b = 1; b <= 6; ++b)
+        refund = refund || ((*refunded)[static_cast<size_t>(b - 1)] && odds::KumibanHas(t.intKumiban, b));
+    }
+    if (refund) {
+      row.curReturn += kTicketStake;
+      continue;
+    }
+    if (sale == kSaleTokubarai) {
+      row.curReturn += kTokubaraiYen;
+      continue;
+    }
+    if (payouts == nullptr) continue;
     const int shoshiki = odds::BetKindOf(t.intRensho).shoshiki;
     bool hit = false;
     for (const Payout& p : *payouts) {
@@ -185,7 +234,11 @@ void Settle(BoardRow& row, const std::vector<Payout>* payouts) {
 
 }  // namespace
 
-Board LoadBoard(double datDay, double datNow, double dblThreshold) {
+namespace {
+
+// The board; `blnSettledOnly`: of the races settled alone (the others are
+// neither predicted nor kept).
+Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnly) {
   vt::Database& db = basData::RaceDatabase;
   Board b;
   b.datDay = datDay;
@@ -205,8 +258,18 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
   }
   const auto finishes = ReadFinishes(db, datDay);
   const auto payouts = ReadPayouts(db, datDay);
+  const auto refunds = ReadRefunds(db, datDay);
 
+  std::vector<BoardRow> rows;
   for (BoardRow& row : b.rows) {
+    const auto pay = payouts.find(row.lngRaceID);
+    // The payouts of the result page: its rows of Ｔ払戻金, or a kind
+    // settled by its sale flag.
+    row.blnWebPayouts =
+        pay != payouts.end() || std::any_of(row.intHatubai.begin(), row.intHatubai.end(), [](int sale) {
+          return sale == kSaleFuseiritsu || sale == kSaleTokubarai;
+        });
+    if (blnSettledOnly && !Settled(row)) continue;
     if (const auto f = finishes.find(row.lngRaceID); f != finishes.end() && FinishKnown(row)) {
       row.intFinish = f->second;
     }
@@ -237,18 +300,31 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold) {
     row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
     SetClock(row, datNow);
 
-    const auto pay = payouts.find(row.lngRaceID);
-    Settle(row, pay == payouts.end() ? nullptr : &pay->second);
-    if (row.blnResult && !row.tickets.empty()) {
+    const auto refund = refunds.find(row.lngRaceID);
+    Settle(row, pay == payouts.end() ? nullptr : &pay->second,
+           refund == refunds.end() ? nullptr : &refund->second);
+    if (Settled(row) && !row.tickets.empty()) {
       ++b.tally.intRaces;
       b.tally.intTickets += static_cast<int>(row.tickets.size());
       b.tally.intHits += row.intHits;
       b.tally.curStake += row.curStake;
       b.tally.curReturn += row.curReturn;
     }
+    rows.push_back(std::move(row));
   }
+  b.rows = std::move(rows);
   SortRows(b.rows, kColShimekiri, true);
   return b;
+}
+
+}  // namespace
+
+Board LoadBoard(double datDay, double datNow, double dblThreshold) {
+  return Load(datDay, datNow, dblThreshold, false);
+}
+
+Board LoadSettled(double datDay, double datNow, double dblThreshold) {
+  return Load(datDay, datNow, dblThreshold, true);
 }
 
 void UpdateClock(Board& board, double datNow) {
@@ -343,8 +419,10 @@ QStringList RowTexts(const BoardRow& row) {
   } else if (row.blnNoSales) {
     t[kColResult] = u"中止"_s;
   }
-  if (row.blnResult && !row.tickets.empty()) {
-    t[kColHit] = row.intHits > 0 ? u"○ "_s + Yen(row.curReturn) : u"×"_s;
+  if (Settled(row) && !row.tickets.empty()) {
+    t[kColHit] = row.intHits > 0     ? u"○ "_s + Yen(row.curReturn)
+                 : row.curReturn > 0 ? u"× "_s + Yen(row.curReturn)
+                                     : u"×"_s;
   }
   return t;
 }
@@ -376,8 +454,8 @@ vt::Nullable<double> SortKey(const BoardRow& r, int intColumn) {
                  ? vt::Nullable<double>(r.intFinish[0] * 100 + r.intFinish[1] * 10 + r.intFinish[2])
                  : vt::null;
     case kColHit:
-      return r.blnResult && !r.tickets.empty() ? vt::Nullable<double>(static_cast<double>(r.curReturn))
-                                               : vt::null;
+      return Settled(r) && !r.tickets.empty() ? vt::Nullable<double>(static_cast<double>(r.curReturn))
+                                              : vt::null;
     default: return vt::null;
   }
 }

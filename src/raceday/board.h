@@ -7,10 +7,14 @@
 // tickets the odds window's value view lists for those odds
 // (odds::ValueTickets at the user's threshold), and the best few by value
 // whether they reach it or not. A race whose results are in shows its
-// finish and what its listed tickets paid; the day's tally adds them up at
-// 100 yen a ticket. A race whose result the day's schedule took from the
-// official site shows its finish already; what it paid waits for the
-// results file, which brings the payouts.
+// finish and what its listed tickets paid (a ticket refunded, of a boat
+// flown, late or absent or of a kind not established, its stake; of a kind
+// without a winner, 特払い, 70 yen); the day's tally adds them up at 100
+// yen a ticket. A race whose result the day's schedule took from the
+// official site shows its finish and what it paid at once, by the result
+// page's payouts (raceday/dayrun.h), which the results file replaces when
+// it is imported; a result page whose payouts were not taken shows the
+// finish alone, its payouts waiting for the results file.
 //
 //   board::Board b = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
 //   for (const board::BoardRow& r : board::FilterRows(b.rows, 0, 0)) ... board::RowTexts(r) ...
@@ -67,15 +71,17 @@ struct BoardRow {
   // The best tickets by value (up to kBestTickets), highest first.
   std::vector<BestTicket> best;
   bool blnResult = false;          // the race's results are in (競走成績)
-  bool blnWebResult = false;       // its finish taken from the result page (競走成績WEB), no payouts yet
+  bool blnWebResult = false;       // its finish taken from the result page (競走成績WEB)
+  bool blnWebPayouts = false;      // and its payouts (Ｔ払戻金 rows, or kinds all 不成立 or 特払い)
+  std::array<int, 7> intHatubai{};  // each kind's sale flag by RenshoCode - 1 (0 unknown)
   bool blnNoSales = false;         // the site has no odds of the race (cancelled, no sales)
   std::array<int, 3> intFinish{};  // the boats 1st, 2nd, 3rd (0 unknown)
   int intHits = 0;                 // listed tickets that came in
-  qint64 curStake = 0;             // of the listed tickets, once the results are in
-  qint64 curReturn = 0;            // what they paid
+  qint64 curStake = 0;             // of the listed tickets, once what the race paid is known
+  qint64 curReturn = 0;            // what they paid, refunds included
 };
 
-// The day's own tally: the listed tickets of the races whose results are in.
+// The day's own tally: the listed tickets of the races whose payouts are in.
 struct Tally {
   int intRaces = 0;    // races settled with at least one listed ticket
   int intTickets = 0;  // tickets staked
@@ -96,6 +102,9 @@ struct Board {
 // program's clock), valued at `dblThreshold`. A race whose prediction fails
 // (a field the prediction needs is missing) keeps its row without one.
 Board LoadBoard(double datDay, double datNow, double dblThreshold);
+// The same board of the races whose payouts are known alone, with the same
+// tally: the others are not predicted (vantorel-today's tally).
+Board LoadSettled(double datDay, double datNow, double dblThreshold);
 // The minutes left and whether betting closed, by the clock at `datNow`,
 // without reading the day again.
 void UpdateClock(Board& board, double datNow);

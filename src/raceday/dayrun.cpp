@@ -56,6 +56,58 @@ void Put(vt::Recordset& rs, const QString& name, const prerace::NullInt& value) 
   rs.SetField(rs.RequireFieldIndex(name), value);
 }
 
+// The payouts of a result page whose finish `chakujun` was read: none when
+// the page shows none yet, or when they are refused (`why` says why).
+std::optional<prerace::RacePayouts> ReadPayouts(const QString& text, const std::array<int, 6>& chakujun,
+                                                QString* why) {
+  prerace::RacePayouts payouts;
+  try {
+    if (!prerace::ReadRacePayouts(text, payouts)) return std::nullopt;
+  } catch (const vt::VbError& e) {
+    if (e.Number() != vt::ErrPage) throw;
+    *why = e.Description();
+    return std::nullopt;
+  }
+  // A boat refunded took no place.
+  for (size_t b = 0; b < 6; ++b) {
+    if (payouts.blnHenkan[b] && chakujun[b] >= 1 && chakujun[b] <= 6) {
+      *why = u"返還の艇 ("_s + QString::number(b + 1) + u") に着順があります。"_s;
+      return std::nullopt;
+    }
+  }
+  return payouts;
+}
+
+// The payouts of the result page as the results file stores them: the
+// race's rows of Ｔ払戻金 (点目 counting each kind's combinations) and each
+// kind's sale flag (1 paid, 2 不成立, 3 特払い). Replaces what the race held.
+void StorePayouts(vt::Database& db, qint32 id, const prerace::RacePayouts& payouts) {
+  const QString race = QString::number(id);
+  db.Execute(u"DELETE FROM Ｔ払戻金 WHERE レースＩＤ = "_s + race + u";"_s);
+  vt::Recordset rs = db.OpenRecordset(u"SELECT * FROM Ｔ払戻金 WHERE レースＩＤ = "_s + race + u";"_s,
+                                      vt::RecordsetType::Dynaset);
+  int tenme = 0, last = -1;
+  for (const prerace::PagePayout& p : payouts.payouts) {
+    tenme = p.intShoshiki == last ? tenme + 1 : 1;
+    last = p.intShoshiki;
+    rs.AddNew();
+    rs.Fields(u"レースＩＤ"_s) = id;
+    rs.Fields(u"勝式コード"_s) = p.intShoshiki;
+    rs.Fields(u"点目"_s) = tenme;
+    rs.Fields(u"的中舟券"_s) = p.intKumiban;
+    rs.Fields(u"払戻金"_s) = p.lngPayout;
+    Put(rs, u"人気"_s, p.Ninki);
+    rs.Update();
+  }
+  rs.Close();
+  QString sets;
+  for (const odds::BetKind& k : odds::BetKinds()) {
+    sets += (sets.isEmpty() ? QString() : u", "_s) + QString::fromUtf16(k.saleColumn) + u" = "_s +
+            QString::number(payouts.intHatubai[static_cast<size_t>(k.rensho - 1)]);
+  }
+  db.Execute(u"UPDATE Ｔレース SET "_s + sets + u" WHERE レースＩＤ = "_s + race + u";"_s);
+}
+
 }  // namespace
 
 struct DayRun::RaceData {
@@ -646,8 +698,11 @@ void DayRun::RunResult(RaceState& race) {
   c.lngRaceID = id;
   c.what = RaceChange::What::Result;
   std::array<prerace::InputZenhan, 6> boats;
+  std::optional<prerace::RacePayouts> payouts;
+  QString payoutsRefused;
   try {
     if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // not yet
+    payouts = ReadPayouts(text, c.chakujun, &payoutsRefused);
     db_.BeginTrans();
     try {
       vt::Recordset rs =
@@ -672,6 +727,7 @@ void DayRun::RunResult(RaceState& race) {
       rs.Close();
       db_.Execute(u"UPDATE Ｔレース SET 競走成績WEB = True WHERE レースＩＤ = "_s + QString::number(id) +
                   u";"_s);
+      if (payouts) StorePayouts(db_, id, *payouts);
     } catch (...) {
       db_.Rollback();
       throw;
@@ -689,6 +745,8 @@ void DayRun::RunResult(RaceState& race) {
         order += (order.isEmpty() ? u""_s : u"-"_s) + QString::number(b);
   c.text = RaceName(id) + u" 結果 "_s + order;
   Emit(std::move(c));
+  // The finish stands without them: they wait for the results file.
+  if (!payoutsRefused.isEmpty()) Fail(id, u"払戻金"_s, payoutsRefused);
 }
 
 void DayRun::MarkCancelled(RaceState& race) {

@@ -15,11 +15,16 @@
 //    reaches the threshold listed by the odds window's own function
 //    (odds::ValueTickets);
 //  - the result page after the close: each boat's finish, course, start
-//    timing, race time and technique into its Ｔ出走選手 row, and the race
+//    timing, race time and technique into its Ｔ出走選手 row, its payouts
+//    (prerace::ReadRacePayouts) as the results file stores them (the rows
+//    of Ｔ払戻金 and each kind's sale flag, 不成立 or 特払い), and the race
 //    marked 競走成績WEB (the public results file, when it is imported,
-//    replaces them and clears the mark); a pre-race or result page whose
-//    race's own status says レース中止 (racepage::RaceCancelled) marks the
-//    race cancelled (recorded without odds, finalodds::StoreNoOdds);
+//    replaces them all and clears the mark); a page without payouts
+//    leaves them to the results file, payouts that do not read are
+//    refused (a failure reported), the finish is stored either way; a
+//    pre-race or result page whose race's own status says レース中止
+//    (racepage::RaceCancelled) marks the race cancelled (recorded without
+//    odds, finalodds::StoreNoOdds);
 //  - the final odds' pages after the result (those whose kinds are not
 //    held yet), kept as final odds: the kinds read, a kind that does not
 //    read reported and asked again when the run starts again.

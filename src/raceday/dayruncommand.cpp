@@ -22,6 +22,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "raceday/board.h"
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +98,48 @@ QString KumibanText(qint16 kumiban) {
 
 QString NowText() { return vt::CurrentDateTime().toString(u"HH:mm:ss"_s); }
 
+QJsonObject TallyObject(int races, int tickets, int hits, qint64 stake, qint64 paid) {
+  QJsonObject o;
+  if (races >= 0) o[u"races"_s] = races;
+  o[u"tickets"_s] = tickets;
+  o[u"hits"_s] = hits;
+  o[u"stake"_s] = static_cast<double>(stake);
+  o[u"return"_s] = static_cast<double>(paid);
+  return o;
+}
+
+// The day's tally as the board says it, and, once what a race paid is
+// known, that race's hits (`lngRaceID`, 0 for none): a line, or a JSON
+// object of the event "tally". Empty when the race has no listed ticket.
+QString TallyOutput(const board::Board& b, qint32 lngRaceID, bool json) {
+  const board::BoardRow* row = nullptr;
+  for (const board::BoardRow& r : b.rows)
+    if (r.lngRaceID == lngRaceID) row = &r;
+  if (lngRaceID != 0 && (row == nullptr || row->tickets.empty())) return {};
+  const QString day = u"本日の成績（期待値 "_s + vt::Format(b.dblThreshold, u"0.00"_s) +
+                      u" 以上を各100円）　"_s + board::TallyText(b.tally);
+  QString text = day;
+  if (row != nullptr) {
+    text = basData::GetJyoName(row->intJyo) + u' ' + QString::number(row->intRNumber) + u"R 的中 "_s +
+           board::RowTexts(*row)[board::kColHit] + u"　"_s + day;
+  }
+  if (!json) return NowText() + u' ' + text;
+  QJsonObject o;
+  o[u"time"_s] = vt::CurrentDateTime().toString(Qt::ISODate);
+  o[u"event"_s] = u"tally"_s;
+  if (row != nullptr) {
+    o[u"race"_s] = static_cast<qint64>(row->lngRaceID);
+    o[u"venue"_s] = row->intJyo;
+    o[u"number"_s] = row->intRNumber;
+    o[u"hit"_s] =
+        TallyObject(-1, static_cast<int>(row->tickets.size()), row->intHits, row->curStake, row->curReturn);
+  }
+  o[u"day"_s] =
+      TallyObject(b.tally.intRaces, b.tally.intTickets, b.tally.intHits, b.tally.curStake, b.tally.curReturn);
+  o[u"text"_s] = text;
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 // Opens the database as the race database in use, its folder the data
 // folder (the theories, the learned model), and puts the prediction in
 // force: the learned one when the database has its model, else the soft one.
@@ -136,7 +179,9 @@ QString TodayHelp() {
          u"the exhibition is on it (the race is then predicted again), the live odds at\n"
          u"the marks before each close for the races whose prediction shows a ticket near\n"
          u"the threshold, and after each close its result and final odds; one request at\n"
-         u"a time, never sooner than the interval after the last. Prints a line per change.\n"
+         u"a time, never sooner than the interval after the last. Prints a line per change,\n"
+         u"and once a race's payouts are read from its result page what its listed tickets\n"
+         u"paid and the day's tally (the day done, the day's tally).\n"
          u"  --db FILE         the race database (default: the program's)\n"
          u"  --site URL        the sites' address (scheme, host and port), for a mirror\n"
          u"  --interval MS     the least wait between two requests (default: the program's)\n"
@@ -227,7 +272,16 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
 
   const double day = vt::Today();
   DayRun run(basData::RaceDatabase, day, settings);
-  run.onChange = [&](const RaceChange& c) { out << (o.json ? ChangeJson(c) : ChangeLine(c)) << Qt::endl; };
+  run.onChange = [&](const RaceChange& c) {
+    out << (o.json ? ChangeJson(c) : ChangeLine(c)) << Qt::endl;
+    // What the race's listed tickets paid, as soon as it is known, and the
+    // day's tally with it; the final odds list the tickets anew.
+    if (c.what == RaceChange::What::Result || c.what == RaceChange::What::FinalOdds) {
+      const QString tally =
+          TallyOutput(board::LoadSettled(day, vt::Now(), settings.threshold), c.lngRaceID, o.json);
+      if (!tally.isEmpty()) out << tally << Qt::endl;
+    }
+  };
   try {
     run.LoadDay();
     while (!g_stop) {
@@ -254,6 +308,14 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   if (!run.State().blnProgramme) {
     err << u"vantorel-today: 本日の番組表を取得できませんでした。"_s << Qt::endl;
     return kTodayNoRaces;
+  }
+  if (run.Done()) {
+    try {
+      out << TallyOutput(board::LoadSettled(day, vt::Now(), settings.threshold), 0, o.json) << Qt::endl;
+    } catch (...) {
+      err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;
+      return kTodayFailed;
+    }
   }
   return kTodayDone;
 }

@@ -5,6 +5,9 @@
 // printing a line per change: a race predicted again, live odds taken with
 // the tickets at or above the threshold, a result, the final odds, a race
 // cancelled, a request that failed; with --json one JSON object per line.
+// Once what a race paid is known (its result page's payouts, or the results
+// file's), a line (event "tally") gives what its listed tickets paid and the
+// day's tally, as the board shows them; the day done, the day's tally.
 //
 //   vantorel-today [--db FILE] [--site URL] [--interval MS] [--kinds LIST]
 //                  [--marks MINUTES] [--min-ev X] [--json] [--once]

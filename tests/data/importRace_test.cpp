@@ -265,6 +265,40 @@ TEST_F(RaceImportTest, PayoutsOfARaceStoredWithoutResultsAreReplaced) {
   EXPECT_EQ(Query(u"SELECT COUNT(*)"_s + where), QString::number(r.payouts.size()));
 }
 
+// A race whose result and payouts the race day took from the official site
+// (競走成績WEB) has them replaced by the file's: no payout of the site's is
+// left beside them, not even when the file brings none (a race not
+// established), and its sale flags are the file's.
+TEST_F(RaceImportTest, PayoutsTakenFromTheSiteAreReplacedByTheResults) {
+  Prerequisites(day_);
+  ImportRace(Day(0));
+  vtx::RaceFile f = Day(2);
+  const qint32 paid = f.days[0].races[0].race.レースＩＤ, none = f.days[0].races[1].race.レースＩＤ;
+  for (const qint32 id : {paid, none}) {
+    const QString race = QString::number(id);
+    for (int tenme = 1; tenme <= 3; ++tenme) {
+      db().Execute(u"INSERT INTO Ｔ払戻金 (レースＩＤ, 勝式コード, 点目, 的中舟券, 払戻金) VALUES ("_s +
+                   race + u", 23, "_s + QString::number(tenme) + u", 56, 99990);"_s);
+    }
+    db().Execute(u"UPDATE Ｔレース SET 競走成績WEB = True, 三連単発売 = 3 WHERE レースＩＤ = "_s + race +
+                 u";"_s);
+  }
+  vtx::RaceGroup& unpaid = f.days[0].races[1];
+  unpaid.payouts.clear();
+  vtgen::SyncCounts(f);
+  ImportRace(f);
+  const QString where = u" FROM Ｔ払戻金 WHERE レースＩＤ = "_s;
+  EXPECT_EQ(Query(u"SELECT COUNT(*)"_s + where + QString::number(paid)),
+            QString::number(f.days[0].races[0].payouts.size()));
+  EXPECT_EQ(Query(u"SELECT COUNT(*)"_s + where + QString::number(paid) + u" And 払戻金 = 99990"_s), u"0"_s);
+  EXPECT_EQ(Query(u"SELECT COUNT(*)"_s + where + QString::number(none)), u"0"_s);
+  for (const qint32 id : {paid, none}) {
+    EXPECT_EQ(Query(u"SELECT 競走成績, 競走成績WEB, 三連単発売 FROM Ｔレース WHERE レースＩＤ = "_s +
+                    QString::number(id)),
+              u"-1|0|"_s + QString::number(f.days[0].races[id == paid ? 0 : 1].race.三連単発売));
+  }
+}
+
 // The day's card first (with its pre-race references), then its complete
 // results: every race and entrant rewritten, payouts once, and the day's
 // references gone while the next day's stay.

@@ -10,6 +10,7 @@
 
 #include "common/basData.h"
 #include "data/finalodds.h"
+#include "platform/vbformat.h"
 #include "prediction/raceprediction.h"
 #include "raceday/boardfixture.h"
 
@@ -162,9 +163,10 @@ TEST_F(BoardTest, ASettledRaceShowsItsResultAndWhatItsListedTicketsPaid) {
 }
 
 // The schedule took the live race's result from the official site (its
-// finish in Ｔ出走選手, the race marked 競走成績WEB): the board shows the
-// finish at once; what its listed tickets paid waits for the results
-// file's payouts, so it is neither a miss nor in the tally.
+// finish in Ｔ出走選手, the race marked 競走成績WEB) but no payouts (the
+// page showed none, or none that read): the board shows the finish at
+// once; what its listed tickets paid waits for the results file's
+// payouts, so it is neither a miss nor in the tally.
 TEST_F(BoardTest, AResultTakenFromTheSiteShowsItsFinishBeforeThePayouts) {
   vt::Database& db = basData::RaceDatabase;
   db.Execute(u"UPDATE Ｔレース SET 競走成績WEB = True WHERE レースＩＤ = "_s + QString::number(kLive));
@@ -188,6 +190,91 @@ TEST_F(BoardTest, AResultTakenFromTheSiteShowsItsFinishBeforeThePayouts) {
   EXPECT_EQ(board::RowTexts(RowOf(settled, kLive))[board::kColResult], u"2-1-3"_s);
   EXPECT_EQ(settled.tally.intRaces, 2);
 }
+
+// The schedule took the live race's result and its payouts from the result
+// page (競走成績WEB, the rows of Ｔ払戻金): what its listed tickets paid is
+// in the row and the tally at once, as it will be from the results file.
+TEST_F(BoardTest, AResultTakenFromTheSiteWithItsPayoutsIsSettledAtOnce) {
+  vt::Database& db = basData::RaceDatabase;
+  db.Execute(u"UPDATE Ｔレース SET 競走成績WEB = True WHERE レースＩＤ = "_s + QString::number(kLive));
+  for (const auto& [boat, place] : {std::pair{1, 2}, {2, 1}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}) {
+    db.Execute(u"UPDATE Ｔ出走選手 SET 着順 = "_s + QString::number(place) + u" WHERE レースＩＤ = "_s +
+               QString::number(kLive) + u" And 艇番 = "_s + QString::number(boat));
+  }
+  const board::Board before = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::BoardRow& listed = RowOf(before, kLive);
+  ASSERT_FALSE(listed.tickets.empty());
+  // Every listed ticket wins: the race paid each of them its own payout.
+  qint64 paid = 0;
+  int tenme = 0;
+  const auto pay = [&](int shoshiki, int kumiban, qint64 yen) {
+    testing_race::AddRow(db, u"Ｔ払戻金"_s,
+                         {{u"レースＩＤ"_s, kLive},
+                          {u"勝式コード"_s, shoshiki},
+                          {u"点目"_s, ++tenme},
+                          {u"的中舟券"_s, kumiban},
+                          {u"払戻金"_s, yen}});
+  };
+  for (const odds::ValueTicket& t : listed.tickets) {
+    const qint64 yen = 1000 + 10 * t.intKumiban;
+    pay(odds::BetKindOf(t.intRensho).shoshiki, t.intKumiban, yen);
+    paid += yen;
+  }
+  // and one combination not listed.
+  pay(2, 6, 99999);
+  const board::Board b = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::BoardRow& live = RowOf(b, kLive);
+  EXPECT_EQ(live.intHits, static_cast<int>(live.tickets.size()));
+  EXPECT_EQ(live.curStake, 100 * static_cast<qint64>(live.tickets.size()));
+  EXPECT_EQ(live.curReturn, paid);
+  EXPECT_EQ(board::RowTexts(live)[board::kColHit], u"○ "_s + vt::Format(paid, u"#,##0"_s) + u"円"_s);
+  EXPECT_EQ(b.tally.intRaces, 2);
+  EXPECT_EQ(b.tally.curStake, 200 + live.curStake);
+  EXPECT_EQ(b.tally.curReturn, 1000 + paid);
+  // The races whose payouts are in alone, with the same tally.
+  const board::Board settled = board::LoadSettled(kDay, At(10, 50), 1.0);
+  EXPECT_EQ(Ids(settled.rows), (std::vector<qint32>{kEarly, kSettled, kLive}));
+  EXPECT_EQ(board::TallyText(settled.tally), board::TallyText(b.tally));
+}
+
+// What the settled race's two listed tickets (2連単 2-1 missed, 単勝 1 paid
+// 1,000 yen) bring back when a boat is refunded or a kind is settled
+// without a winner: a refund its stake, 特払い 70 yen, neither a hit.
+struct RefundCase {
+  const char* name;
+  QString sql;  // on the settled race
+  int hits;
+  qint64 back;
+  QString text;
+};
+void PrintTo(const RefundCase& c, std::ostream* os) { *os << c.name; }
+class RefundTest : public boardtest::BoardDay, public testing::WithParamInterface<RefundCase> {};
+
+TEST_P(RefundTest, PaysBackAsTheAssociationDoes) {
+  vt::Database& db = basData::RaceDatabase;
+  db.Execute(GetParam().sql + u" WHERE レースＩＤ = "_s + QString::number(kSettled) +
+             (GetParam().sql.contains(u"Ｔ出走選手"_s) ? u" And 艇番 = 2"_s : QString()));
+  if (GetParam().sql.contains(u"単勝発売"_s))
+    db.Execute(u"DELETE FROM Ｔ払戻金 WHERE 勝式コード = 1 And レースＩＤ = "_s + QString::number(kSettled));
+  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::BoardRow& settled = RowOf(b, kSettled);
+  ASSERT_EQ(settled.tickets.size(), 2u);
+  EXPECT_EQ(settled.intHits, GetParam().hits);
+  EXPECT_EQ(settled.curStake, 200);
+  EXPECT_EQ(settled.curReturn, GetParam().back);
+  EXPECT_EQ(board::RowTexts(settled)[board::kColHit], GetParam().text);
+  EXPECT_EQ(b.tally.curReturn, GetParam().back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, RefundTest,
+    testing::Values(
+        RefundCase{"boat 2 absent", u"UPDATE Ｔ出走選手 SET 着順詳細 = 21"_s, 1, 1100, u"○ 1,100円"_s},
+        RefundCase{"boat 2 flew", u"UPDATE Ｔ出走選手 SET 着順詳細 = 11"_s, 1, 1100, u"○ 1,100円"_s},
+        RefundCase{"boat 2 capsized: no refund", u"UPDATE Ｔ出走選手 SET 着順詳細 = 15"_s, 1, 1000,
+                   u"○ 1,000円"_s},
+        RefundCase{"2連単 not established", u"UPDATE Ｔレース SET 二連単発売 = 2"_s, 1, 1100, u"○ 1,100円"_s},
+        RefundCase{"単勝 特払い", u"UPDATE Ｔレース SET 単勝発売 = 3"_s, 0, 70, u"× 70円"_s}));
 
 TEST_F(BoardTest, FilterByVenueAndGrade) {
   const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);

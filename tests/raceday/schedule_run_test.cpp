@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextStream>
@@ -433,6 +434,61 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"681"_s);
                  EXPECT_EQ(t.Of(t.raceA, What::Result).size(), 1u);
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+                }});
+  v.push_back({"a result page whose payouts do not read",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::RaceResultPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 p.payouts[0].rows[0][1] = u"&yen;1,23O"_s;  // a letter among the digits
+                 s.Fault(u"raceresult"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s) << "the finish stored";
+                 ASSERT_EQ(t.Of(t.raceA, What::Result).size(), 1u);
+                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+                 ASSERT_EQ(failed.size(), 1u);
+                 EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 払戻金: "_s))
+                     << failed[0].text.toStdString();
+                 const auto rows = [&t](qint32 id) {
+                   return testing_db::Query(
+                       t.db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(id));
+                 };
+                 EXPECT_EQ(rows(t.raceA), u"0"_s) << "the payouts left to the results file";
+                 EXPECT_EQ(rows(t.raceB), u"10"_s);
+                 EXPECT_EQ(t.site.Count(u"odds3t"_s, t.raceA), 3) << "its final odds taken all the same";
+               }});
+  v.push_back({"a result page refunding a boat it placed",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::RaceResultPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 p.henkan = {u"2"_s};  // boat 2 finished second
+                 s.Fault(u"raceresult"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 2), u"2"_s);
+                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+                 ASSERT_EQ(failed.size(), 1u);
+                 EXPECT_EQ(failed[0].text, u"桐生 7R 払戻金: 返還の艇 (2) に着順があります。"_s);
+                 EXPECT_EQ(testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s +
+                                                         QString::number(t.raceA)),
+                           u"0"_s);
+               }});
+  v.push_back({"a result page without payouts",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::RaceResultPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 p.payouts.clear();
+                 s.Fault(u"raceresult"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+                 EXPECT_TRUE(t.Of(t.raceA, What::Failed).empty());
+                 EXPECT_EQ(testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s +
+                                                         QString::number(t.raceA)),
+                           u"0"_s);
                }});
   v.push_back(
       {"the site answering slowly",
@@ -784,6 +840,54 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   site.SetNow(At(10, 40));
   QApplication::processEvents();
   EXPECT_EQ(site.Count(), asked);
+}
+
+// A race's result page settles its row on the board at once: what its
+// listed tickets paid (the page pays 3連単 1-2-3 1,230 yen) and the day's
+// tally under the grid, without the results file.
+TEST_F(BoardScheduleTest, AResultPageSettlesTheRaceOnTheBoardAtOnce) {
+  struct Threshold {
+    int saved = basData::intOddsValue;
+    ~Threshold() { basData::intOddsValue = saved; }
+  } threshold;
+  basData::intOddsValue = 20;  // 0.20: 3連単 1-2-3 is listed
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
+  ASSERT_FALSE(schedule.isNull());
+  for (int guard = 0; guard < 200 && !schedule->Run().Done(); ++guard) {
+    const std::optional<raceday::Request> next = schedule->Run().Next();
+    ASSERT_TRUE(next.has_value());
+    if (QDateTime::fromMSecsSinceEpoch(next->at) > site.Now())
+      site.SetNow(QDateTime::fromMSecsSinceEpoch(next->at));
+    schedule->Tick();
+    QApplication::processEvents();
+    site.Advance(200);
+  }
+  ASSERT_TRUE(schedule->Run().Done());
+  QApplication::processEvents();
+
+  int tickets = 0, hits = 0;
+  for (const qint32 id : {raceA, raceB}) {
+    finalodds::StoredOdds stored;
+    ASSERT_TRUE(finalodds::LoadRace(db(), id, stored));
+    for (const odds::ValueTicket& t :
+         odds::ValueTickets(prediction::PredictRace(id).chances, stored.tables, 0.2)) {
+      ++tickets;
+      if (t.intRensho == odds::kSanrentan && t.intKumiban == 123) ++hits;
+    }
+  }
+  ASSERT_GT(hits, 0);
+  const QString tally = u"的中 "_s + QString::number(hits) + u'/' + QString::number(tickets) + u"　投資 "_s +
+                        vt::Format(tickets * 100, u"#,##0"_s) + u"円　払戻 "_s +
+                        vt::Format(hits * 1230, u"#,##0"_s) + u"円"_s;
+  EXPECT_TRUE(f->findChild<QLabel*>(u"lblTally"_s)->text().endsWith(tally))
+      << f->findChild<QLabel*>(u"lblTally"_s)->text().toStdString();
+  const int row = f->Grid().FindRow(raceA);
+  ASSERT_GT(row, 0);
+  const QString hit = f->Grid().TextMatrix(row, board::kColHit);
+  EXPECT_TRUE(hit.startsWith(u"○ "_s) || hit == u"×"_s) << hit.toStdString();
 }
 
 // The schedule reports a change per race as it starts (each race

@@ -147,13 +147,61 @@ QString BeforeInfoPage::Page() const {
   return Frame(u"beforeinfo"_s, u"直前情報"_s, s);
 }
 
+const std::array<PlainPayout, 10> kPlainPayouts{{{31, 123, 1230, 4},
+                                                 {32, 123, 450, 2},
+                                                 {21, 12, 560, 3},
+                                                 {22, 12, 340, 2},
+                                                 {23, 12, 200, 2},
+                                                 {23, 13, 310, 5},
+                                                 {23, 23, 480, 8},
+                                                 {1, 1, 150, 0},
+                                                 {2, 1, 110, 0},
+                                                 {2, 2, 180, 0}}};
+
 RaceResultPage::RaceResultPage() {
   for (int b = 0; b < 6; ++b) {
     rows[b] = {QString(QChar(u'１' + b)), QString::number(b + 1), u"1'5"_s + QString::number(b) + u"\"0"_s};
     starts.push_back({QString::number(b + 1), u".1"_s + QString::number(b + 1) + u"　"_s});
   }
   starts[0].strCell = u".11　逃げ"_s;
+  const std::array<QString, 3> blank{QString(), u"&nbsp;"_s, u"&nbsp;"_s};
+  payouts = {{u"3連単"_s, {{u"1-2-3"_s, u"&yen;1,230"_s, u"4"_s}, blank}},
+             {u"3連複"_s, {{u"1=2=3"_s, u"&yen;450"_s, u"2"_s}, blank}},
+             {u"2連単"_s, {{u"1-2"_s, u"&yen;560"_s, u"3"_s}, blank}},
+             {u"2連複"_s, {{u"1=2"_s, u"&yen;340"_s, u"2"_s}, blank}},
+             {u"拡連複"_s,
+              {{u"1=2"_s, u"&yen;200"_s, u"2"_s},
+               {u"1=3"_s, u"&yen;310"_s, u"5"_s},
+               {u"2=3"_s, u"&yen;480"_s, u"8"_s},
+               blank}},
+             {u"単勝"_s, {{u"1"_s, u"&yen;150"_s, u"&nbsp;"_s}, blank}},
+             {u"複勝"_s, {{u"1"_s, u"&yen;110"_s, u"&nbsp;"_s}, {u"2"_s, u"&yen;180"_s, u"&nbsp;"_s}}}};
 }
+
+namespace {
+
+// A combination as the site draws it: each boat on its colour, the
+// separators between; any other text as it stands.
+QString CombinationCell(const QString& text) {
+  QString row;
+  bool drawn = true;
+  for (const QChar c : text) drawn = drawn && ((c >= u'1' && c <= u'6') || c == u'-' || c == u'=');
+  if (!drawn) {
+    row = u"<span class=\"numberSet1_text\">"_s + text + u"</span>"_s;
+  } else {
+    for (const QChar c : text) {
+      if (c.isDigit()) {
+        row += u"<span class=\"numberSet1_number is-type"_s + c + u"\">"_s + c + u"</span>"_s;
+      } else {
+        row += u"<span class=\"numberSet1_text\">"_s + c + u"</span>"_s;
+      }
+    }
+  }
+  return u"<td><div class=\"numberSet1 h-mAuto\"><div class=\"numberSet1_row\">"_s + row +
+         u"</div></div></td>"_s;
+}
+
+}  // namespace
 
 QString RaceResultPage::Page() const {
   QString s = strPad + strNotice;
@@ -167,7 +215,31 @@ QString RaceResultPage::Page() const {
     s += u"<tr><td><div class=\"table1_boatImage1\"><span class=\"table1_boatImage1Number is-type1\">"_s +
          st.strNumber + u"</span><div class=\"table1_boatImage1Time\"><span>"_s + st.strCell +
          u"</span></div></div></td></tr>\n"_s;
-  s += u"</tbody></table><table><tbody><tr><td>1</td></tr></tbody></table>"_s;
+  s += u"</tbody></table>\n"_s;
+  if (!payouts.empty()) {
+    s += u"<div class=\"table1\"><table class=\"is-w495\"><thead><tr><th>勝式</th><th>組番</th>"
+         u"<th>払戻金</th><th>人気</th></tr></thead>\n"_s;
+    for (const PayoutKind& k : payouts) {
+      s += u"<tbody>\n"_s;
+      const int span = k.intRowSpan > 0 ? k.intRowSpan : static_cast<int>(k.rows.size());
+      for (size_t r = 0; r < k.rows.size(); ++r) {
+        s += u"<tr>"_s;
+        if (r == 0)
+          s += u"<td rowspan=\""_s + QString::number(span) + u"\" class=\"is-fBold\">"_s + k.strKind +
+               u"</td>"_s;
+        s += CombinationCell(k.rows[r][0]) + u"<td><span class=\"is-payout1\">"_s + k.rows[r][1] +
+             u"</span></td><td>"_s + k.rows[r][2] + u"</td></tr>\n"_s;
+      }
+      s += u"</tbody>\n"_s;
+    }
+    s += u"</table></div>\n"_s;
+    s += u"<div class=\"table1\"><table class=\"is-w238\"><thead><tr><th>返還</th></tr></thead><tbody>"
+         u"<tr><td><div class=\"numberSet1 h-mAuto\"><div class=\"numberSet1_row\">"_s;
+    for (const QString& boat : henkan)
+      s += u"<span class=\"numberSet1_number is-type"_s + boat + u"\">"_s + boat + u"</span>"_s;
+    s += u"</div></div></td></tr></tbody></table></div>\n"_s;
+  }
+  s += u"<table><tbody><tr><td>1</td></tr></tbody></table>"_s;
   return Frame(u"raceresult"_s, u"レース結果"_s, s);
 }
 

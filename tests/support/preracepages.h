@@ -94,12 +94,34 @@ struct RaceResultPage : RacePageFrame {
     QString strNumber;
     QString strCell;  // the start cell, e.g. ".15　まくり"
   };
+  // A kind of the payout table (払戻金): its name in a cell spanning its
+  // rows, each row the cells of the combination ("1-2-3", "1=2", or a text
+  // such as "特払い"), the payout ("&yen;1,230") and 人気, each "" or
+  // "&nbsp;" in a blank row.
+  struct PayoutKind {
+    QString strKind;
+    std::vector<std::array<QString, 3>> rows;
+    int intRowSpan = 0;  // the name's rowspan; 0: the rows given
+  };
   RaceResultPage();
   std::array<Row, 6> rows;    // default: boat b finishes b-th ("１".."６"), 1'49"5
   std::vector<Start> starts;  // default: boat b in course b, ".1b　" (boat 1 ".11　逃げ")
   QString strNotice;          // e.g. "レース中止"
   QString strPad;
+  // Default: the payouts of the finish 1-2-3 (kPlainPayouts), each kind in
+  // the site's order with room for a dead heat; empty: the page has none.
+  std::vector<PayoutKind> payouts;
+  QStringList henkan;  // the boats of the 返還 table, a cell each (default none)
   QString Page() const;
 };
+
+// What the default result page pays (yen per 100-yen ticket) by 勝式コード
+// and combination, as Ｔ払戻金 holds it: 3連単 1-2-3 1,230 (4), 3連複 450
+// (2), 2連単 1-2 560 (3), 2連複 340 (2), 拡連複 1=2 200 (2), 1=3 310 (5),
+// 2=3 480 (8), 単勝 1 150, 複勝 1 110 and 2 180.
+struct PlainPayout {
+  int intShoshiki, intKumiban, lngPayout, intNinki;  // 人気 0: none
+};
+extern const std::array<PlainPayout, 10> kPlainPayouts;
 
 }  // namespace testsupport
