@@ -125,12 +125,25 @@ RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model
   return method;
 }
 
+QString MethodName(const RaceMethod& method, const basYosoCommon::YosoSenshuArray& senshu) {
+  if (method.intYosoMode == basYosoLearn::kLearnMode) {
+    return basYosoLearn::MethodCaption(method.model.get(), senshu);
+  }
+  return method.ScoresSoft() ? QStringLiteral("ソフト予想") : QStringLiteral("ユーザー予想");
+}
+
 RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) {
   const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
-  if (method.model) return ScoredLearned(*method.model, senshu, rsKaisaiRace);
-  if (method.ScoresSoft()) return ScoredSoft(senshu, facts);
-  return ScoredUser(senshu, facts, rsKaisaiRace);
+  // Named before the scoring, which may rewrite the records.
+  const QString name = MethodName(method, senshu);
+  const bool tenji = basYosoLearn::TenjiKnown(senshu);
+  RacePrediction p = method.model          ? ScoredLearned(*method.model, senshu, rsKaisaiRace)
+                     : method.ScoresSoft() ? ScoredSoft(senshu, facts)
+                                           : ScoredUser(senshu, facts, rsKaisaiRace);
+  p.strMethod = name;
+  p.blnTenji = tenji;
+  return p;
 }
 
 RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,

@@ -52,6 +52,11 @@ struct RacePrediction {
   market::Chances chances;                  // every ticket of the seven kinds
   std::array<NullDouble, 6> shisu;          // the prediction index (YosoShisu)
   std::array<NullInt, 6> juni;              // the predicted rank behind the marks (YosoJuni)
+  // The method that predicted the race as the program names it
+  // (MethodName), and whether the race's exhibition was known to it
+  // (basYosoLearn::TenjiKnown). Set by PredictBy.
+  QString strMethod;
+  bool blnTenji = false;
 };
 
 // The value of the race whose records were just scored: without orders (the
@@ -126,6 +131,14 @@ struct RaceMethod {
 RaceMethod MethodInForce();
 // The mode in force with `model` for the learned mode.
 RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model);
+
+// The name of the method that predicts a race loaded for `method`, as the
+// race card, the race-day board and vantorel-today show it: "学習・展示後"
+// (the learned model with the exhibition, which predicts once every boat
+// that starts has its exhibition time and the model has it fitted),
+// "学習・展示前", "ソフト予想" (the soft mode, or the learned mode without a
+// model), "ユーザー予想".
+QString MethodName(const RaceMethod& method, const basYosoCommon::YosoSenshuArray& senshu);
 
 // The prediction of a race loaded for `method` by the method: the learned
 // model, the soft prediction, or the user's theories.

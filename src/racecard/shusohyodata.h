@@ -98,8 +98,8 @@ struct ShusohyoState {
   std::array<basYosoCommon::NullDouble, 5> FunakenKakuritsu{};
   std::array<bool, 7> blnHatubai{};
   qint16 intFunakenRensho = 0;
-  // The heading over the prediction's columns: "予想", or in the learned
-  // mode the model that predicted the race (basYosoLearn::MethodCaption).
+  // The heading over the prediction's columns: the method that predicted
+  // the race (prediction::MethodName); "予想" before the race is predicted.
   QString strYosoMethod;
   // The prediction's chance of every ticket (prediction::RacePrediction).
   market::Chances YosoChances;

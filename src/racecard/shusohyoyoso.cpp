@@ -101,9 +101,7 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
                                     Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(), method.ScoresSoft());
   const prediction::RacePrediction predicted =
       prediction::PredictBy(method, state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
-  state.strYosoMethod = method.intYosoMode == basYosoLearn::kLearnMode
-                            ? basYosoLearn::MethodCaption(method.model.get(), state.YosoSenshuList)
-                            : u"予想"_s;
+  state.strYosoMethod = predicted.strMethod;
   state.YosoChances = predicted.chances;
   state.Explanation =
       prediction::ExplainInForce(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));

@@ -28,7 +28,7 @@ const std::array<ColumnInfo, kColumnCount> kColumns = {{
     {u"グレード", 800, vt::flexAlignLeftCenter},
     {u"◎○▲", 1300, vt::flexAlignLeftCenter},
     {u"◎確率", 800, vt::flexAlignRightCenter},
-    {u"予想", 900, vt::flexAlignLeftCenter},
+    {u"予想", 1250, vt::flexAlignLeftCenter},
     {u"オッズ", 1100, vt::flexAlignLeftCenter},
     {u"期待値上位", 5600, vt::flexAlignLeftCenter},
     {u"期待値", 700, vt::flexAlignRightCenter},
@@ -284,6 +284,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
       p = prediction::RacePrediction{};
     }
     SetPrediction(row, p);
+    row.strMethod = p.strMethod;
 
     const finalodds::StoredOdds* odds = nullptr;
     if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {
@@ -342,6 +343,18 @@ bool HasRacesOn(double datDay) {
   return any;
 }
 
+qint32 NextToClose(const std::vector<BoardRow>& rows) {
+  const BoardRow* next = nullptr;
+  for (const BoardRow& r : rows) {
+    if (r.blnClosed || !r.datShimekiri.hasValue()) continue;
+    if (next == nullptr || r.datShimekiri.value() < next->datShimekiri.value() ||
+        (r.datShimekiri.value() == next->datShimekiri.value() && r.lngRaceID < next->lngRaceID)) {
+      next = &r;
+    }
+  }
+  return next == nullptr ? 0 : next->lngRaceID;
+}
+
 std::vector<BoardRow> FilterRows(const std::vector<BoardRow>& rows, int intJyo, int intGrade) {
   std::vector<BoardRow> out;
   for (const BoardRow& r : rows) {
@@ -396,7 +409,7 @@ QStringList RowTexts(const BoardRow& row) {
   if (!row.strPredictionError.isEmpty()) {
     t[kColBasis] = u"予想不可"_s;
   } else if (row.intMarks[0] != 0) {
-    t[kColBasis] = row.blnExhibition ? u"展示あり"_s : u"番組のみ"_s;
+    t[kColBasis] = row.strMethod;
   }
   if (row.oddsSource != OddsSource::None) {
     QString odds = row.oddsSource == OddsSource::Final ? u"確定"_s : u"直前"_s;

@@ -1,8 +1,9 @@
 #pragma once
 // The race day's board "本日のレース", without widgets: one row per race of a
 // day in the order of its betting close, with its prediction (the marks ◎○▲
-// and ◎'s chance from prediction::PredictRace, and whether it stood on the
-// exhibition), the odds it is valued at (the last live odds the odds window
+// and ◎'s chance from prediction::PredictRace in the method in force, and
+// the method's name, which says whether it stood on the exhibition), the
+// odds it is valued at (the last live odds the odds window
 // kept, or the final odds once stored) and the tickets worth buying: the
 // tickets the odds window's value view lists for those odds
 // (odds::ValueTickets at the user's threshold), and the best few by value
@@ -59,6 +60,9 @@ struct BoardRow {
   std::array<int, 3> intMarks{};         // the boats of ◎, ○, ▲ (0 none)
   vt::Nullable<double> dblHonmeiChance;  // ◎'s chance of winning
   bool blnExhibition = false;            // the prediction used the exhibition (Ｓ展示入力)
+  // The method that predicted the race, as the race card names it
+  // (prediction::MethodName): "学習・展示後", "ソフト予想", ...
+  QString strMethod;
   // Why the race could not be predicted (the prediction's error text;
   // empty when it was): the race then has no marks, chances nor tickets,
   // and the other races are predicted as ever.
@@ -110,6 +114,9 @@ Board LoadSettled(double datDay, double datNow, double dblThreshold);
 void UpdateClock(Board& board, double datNow);
 // Whether the database in use holds races on the day (one query).
 bool HasRacesOn(double datDay);
+// The race among `rows` whose betting closes next (the earliest close of
+// those not closed by the clock of the board), 0 when none is left.
+qint32 NextToClose(const std::vector<BoardRow>& rows);
 
 // The rows of a venue and a grade (0: every venue, every grade), in order.
 std::vector<BoardRow> FilterRows(const std::vector<BoardRow>& rows, int intJyo, int intGrade);
@@ -123,7 +130,7 @@ enum Column {
   kColGrade,      // グレード
   kColMarks,      // ◎○▲
   kColChance,     // ◎確率
-  kColBasis,      // 予想: 番組のみ / 展示あり / 予想不可
+  kColBasis,      // 予想: the method's name (学習・展示後, ソフト予想, ..) / 予想不可
   kColOddsTime,   // オッズ: 直前 hh:nn / 確定 hh:nn
   kColTickets,    // 期待値上位
   kColValue,      // 期待値 (the best)

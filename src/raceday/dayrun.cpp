@@ -143,15 +143,6 @@ QString WhatName(RaceChange::What what) {
   return QString();
 }
 
-QString ModelName(bool blnTenji) {
-  if (basData::intYosoMode == basYosoLearn::kLearnMode) {
-    const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
-    if (!model) return u"ソフト予想"_s;
-    return blnTenji && basYosoLearn::TenjiFitted(*model) ? u"学習・展示後"_s : u"学習・展示前"_s;
-  }
-  return basData::intYosoMode == 1 ? u"ソフト予想"_s : u"ユーザー予想"_s;
-}
-
 DayRunSettings ProgramDayRunSettings() {
   DayRunSettings settings;
   settings.download = pubdata::ReadDownloadSettings();
@@ -231,6 +222,10 @@ void DayRun::Fail(qint32 lngRaceID, const QString& strWhat, const QString& strWh
   c.what = RaceChange::What::Failed;
   c.text = (lngRaceID == 0 ? QString() : RaceName(lngRaceID) + u' ') + strWhat + u": "_s +
            QString(strWhy).replace(u"\r\n"_s, u" "_s);
+  if (running_) {
+    requestFailed_ = true;
+    lastFailure_ = c.text;
+  }
   Emit(std::move(c));
 }
 
@@ -351,19 +346,24 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
 }
 
 void DayRun::Predict(qint32 lngRaceID) {
-  RaceState* race = Find(lngRaceID);
   RaceData& data = Data(lngRaceID);
+  RaceChange c;
   try {
     const prediction::RacePrediction p = prediction::PredictRace(lngRaceID);
     data.chances = p.chances;
     data.blnChances = p.blnOrders;
-    data.model = ModelName(race && race->blnTenji);
+    data.model = p.strMethod;
+    for (size_t b = 0; b < 6; ++b) {
+      const int rank = p.juni[b].valueOr(0);
+      if (rank >= 1 && rank <= 6) c.marks[b] = basData::GetYosoMark(rank);
+      if (p.starters[b] && p.win[b].hasValue()) c.chances[b] = p.win[b].value();
+    }
+    c.blnTenji = p.blnTenji;
   } catch (const vt::VbError& e) {
     data.blnChances = false;
     Fail(lngRaceID, u"予想"_s, e.Description());
     return;
   }
-  RaceChange c;
   c.lngRaceID = lngRaceID;
   c.what = RaceChange::What::Predicted;
   c.strModel = data.model;
@@ -387,10 +387,17 @@ void DayRun::Stop() {
 
 QString DayRun::StatusText() const {
   QString text;
-  if (running_) text = u"取得中: "_s + RequestText(*running_, settings_.schedule);
+  if (failures_ > 0) {
+    text = u"取得できません（"_s + QString::number(failures_) + u" 回、"_s +
+           QDateTime::fromMSecsSinceEpoch(failingSince_).toString(u"HH:mm"_s) + u" から）: "_s + lastFailure_;
+  }
+  if (running_) {
+    if (!text.isEmpty()) text += u"　"_s;
+    text += u"取得中: "_s + RequestText(*running_, settings_.schedule);
+  }
   if (Done()) return text.isEmpty() ? u"本日の予定はすべて終了しました。"_s : text;
   if (const std::optional<Request> next = Next()) {
-    if (!text.isEmpty()) text += u"、"_s;
+    if (!text.isEmpty()) text += running_ ? u"、"_s : u"　"_s;
     text += u"次: "_s + RequestText(*next, settings_.schedule) + u' ' +
             QDateTime::fromMSecsSinceEpoch(std::max(next->at, ClockMs())).toString(u"HH:mm"_s);
   }
@@ -427,6 +434,7 @@ bool DayRun::RunDue() {
   const std::optional<Request> r = NextRequest(day_, settings_.schedule, now);
   if (!r || r->at > now || stop_) return false;
   running_ = r;
+  requestFailed_ = false;
   if (onRequest) onRequest(*r);
   day_.lastStart = now;
   RaceState* race = Find(r->lngRaceID);
@@ -444,6 +452,11 @@ bool DayRun::RunDue() {
   }
   running_.reset();
   day_.lastEnd = std::max(ClockMs(), day_.lastStart + 1);
+  if (!requestFailed_) {
+    failures_ = 0;
+  } else if (failures_++ == 0) {
+    failingSince_ = now;
+  }
   return true;
 }
 

@@ -95,17 +95,18 @@ struct RaceChange {
   qint32 lngRaceID = 0;
   What what = What::Failed;
   QString text;                            // a line for the user
-  QString strModel;                        // Predicted: the method that predicted
+  QString strModel;                        // Predicted: the method that predicted (prediction::MethodName)
+  // Predicted: each boat's mark as the program gives it (basData::GetYosoMark
+  // of its predicted rank; empty: none), its chance of winning (null: not
+  // starting or not known), and whether the race's exhibition was known.
+  std::array<QString, 6> marks;
+  std::array<vt::Nullable<double>, 6> chances;
+  bool blnTenji = false;
   std::vector<odds::ValueTicket> tickets;  // Odds: at or above the threshold
   std::array<int, 6> chakujun{};           // Result: each boat's finish code (0 none)
 };
 // "Predicted" and the like, for the command's JSON.
 QString WhatName(RaceChange::What what);
-
-// The method's name that predicted a race, as the race card names it:
-// "学習・展示後", "学習・展示前", "ソフト予想" (the learned mode without a model, or
-// the soft mode), "ユーザー予想". `blnTenji`: the race's exhibition is known.
-QString ModelName(bool blnTenji);
 
 class DayRun {
  public:
@@ -130,7 +131,12 @@ class DayRun {
   void Stop();
 
   // "取得中: 桐生 7R 直前情報、次: 桐生 8R オッズ(10分前) 14:20" and the like.
+  // While requests fail (the site unreachable, a page that does not read),
+  // the line starts with the last failure, how many failed in a row and
+  // since when: "取得できません（3 回、14:02 から）: 桐生 7R 直前情報: ...　次: ...".
   QString StatusText() const;
+  // The requests that failed in a row (0: the last one went through).
+  int FailuresInARow() const { return failures_; }
 
   const DayState& State() const { return day_; }
   const DayRunSettings& Settings() const { return settings_; }
@@ -199,6 +205,11 @@ class DayRun {
   bool stop_ = false;
   int requests_ = 0;
   std::optional<Request> running_;
+  // The failures of requests in a row: how many, since when, the last one.
+  bool requestFailed_ = false;
+  int failures_ = 0;
+  Ms failingSince_ = 0;
+  QString lastFailure_;
 };
 
 }  // namespace raceday

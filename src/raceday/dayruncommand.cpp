@@ -142,9 +142,10 @@ QString TallyOutput(const board::Board& b, qint32 lngRaceID, bool json) {
 
 // Opens the database as the race database in use, its folder the data
 // folder (the theories, the learned model), and puts the prediction in
-// force: the learned one when the database has its model, else the soft one.
-// A model file that cannot be read is told on `err` (the file and why) and
-// the day runs on the soft prediction, as its message says.
+// force as the program does when it opens the database: the method its
+// settings start in, with the database's learned model. A model file that
+// cannot be read is told on `err` (the file and why); the learned method
+// then predicts as the soft one, as its message says.
 void OpenDatabase(const QString& given, QTextStream& err) {
   QString path = given;
   if (path.isEmpty()) {
@@ -161,7 +162,9 @@ void OpenDatabase(const QString& given, QTextStream& err) {
   } catch (const vt::VbError& e) {
     err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
   }
-  basData::intYosoMode = basYosoLearn::HasModel() ? basYosoLearn::kLearnMode : qint16(1);
+  // The method the program starts in (its theories file, beside the
+  // database), with the indicator and theory UseDatabaseFolder put in force.
+  basData::intYosoMode = basData::intDefaultMode;
 }
 
 }  // namespace
@@ -218,7 +221,19 @@ QString ChangeJson(const RaceChange& c) {
     o[u"number"_s] = basFunction::RaceIDRace(c.lngRaceID);
   }
   o[u"text"_s] = c.text;
-  if (c.what == RaceChange::What::Predicted) o[u"model"_s] = c.strModel;
+  if (c.what == RaceChange::What::Predicted) {
+    o[u"model"_s] = c.strModel;
+    o[u"exhibition"_s] = c.blnTenji;
+    // By boat, 1 to 6: the mark (empty: none) and the chance of winning
+    // (null: the boat does not start, or the method gives no chances).
+    QJsonArray marks, chances;
+    for (size_t b = 0; b < 6; ++b) {
+      marks.append(c.marks[b]);
+      chances.append(c.chances[b].hasValue() ? QJsonValue(c.chances[b].value()) : QJsonValue());
+    }
+    o[u"marks"_s] = marks;
+    o[u"chances"_s] = chances;
+  }
   if (c.what == RaceChange::What::Odds) {
     QJsonArray tickets;
     for (const odds::ValueTicket& t : c.tickets) {

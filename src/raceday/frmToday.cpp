@@ -116,6 +116,7 @@ void frmToday::ShowForm() {
   const QPointer<frmToday> self(&f);
   try {
     f.LoadDay();
+    f.ShowNextToClose();
     f.tmrClock_->start();
     f.StartSchedule();
   } catch (...) {
@@ -180,6 +181,15 @@ void frmToday::LoadDay() {
   ++intDayReads_;
   FillFilters();
   ShowRows(true);
+}
+
+void frmToday::ShowNextToClose() {
+  const qint32 lngRaceID = board::NextToClose(shown_);
+  const int r = lngRaceID == 0 ? -1 : grdRaces_->FindRow(lngRaceID);
+  if (r < 1) return;
+  grdRaces_->Select(r, 0);
+  grdRaces_->ShowCell(r, 0);
+  ShowWatch();
 }
 
 void frmToday::FillFilters() {
@@ -333,6 +343,9 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
       // stake calculator opens over it.
       const QPointer<frmToday> self(this);
       if (!ViewOpeners::OpenOdds(lngRaceID) || !IsLoaded(self)) return;
+      // An odds window that could not take the race said why and closed:
+      // the stake calculator, which opens it again, would only ask again.
+      if (ChildForm::FindByTag(ViewOpeners::kOdds.toString()) == nullptr) return;
       for (const board::BoardRow& r : board_.rows) {
         if (r.lngRaceID == lngRaceID) odds::SelectValueTickets(r.tickets);
       }

@@ -2,7 +2,8 @@
 // frmToday: the race day's board "本日のレース", every race of today (by the
 // program's clock) in one grid in the order of its betting close (see
 // raceday/board.h for what a row shows), the venue and grade filters above
-// it, the day's tally and a status line below. A click on a column header
+// it, the day's tally and a status line below; it opens on the race whose
+// betting closes next (ShowNextToClose). A click on a column header
 // sorts by it (a second click turns the order round); the race list follows
 // the filters. A double click on a race opens, by the column clicked: the
 // stake calculator with the race's listed tickets (期待値上位, 期待値,
@@ -13,7 +14,9 @@
 // The day's schedule (raceday/schedulerunner.h) keeps the board up to date:
 // the board makes it when it opens, through the maker the program installs
 // (SetScheduleMaker; without one the board only reads the database), and
-// owns it. Its status line is the board's (SetStatusText), the day is read
+// owns it. Its status line is the board's (SetStatusText: what it does and
+// what next, and while requests fail the last failure, how many in a row
+// and since when, with no message box), the day is read
 // again once after the changes it reports (RefreshRaces, when the events run
 // next: a burst of changes costs one reading), the 一時停止 button pauses and resumes it
 // (Paused, PauseChanged), オッズ監視 picks the chosen race for the live odds
@@ -96,6 +99,9 @@ class frmToday : public ChildForm {
   frmToday();
 
   void LoadDay();
+  // Selects the race whose betting closes next and brings it into view
+  // (the board opens on it, not on the first race of the day).
+  void ShowNextToClose();
   void StartSchedule();
   // The day cannot be read, or the schedule stopped on the database: says
   // why once and closes the board.

@@ -13,8 +13,9 @@ namespace raceday {
 
 namespace {
 
-// The longest wait before the clock is looked at again (the clock may be
-// set, the machine may sleep).
+// The longest wait before the clock is looked at again: the timer counts
+// the machine's time, and the clock may be set meanwhile, or the machine
+// sleep. Every change of the schedule arms the timer anew.
 constexpr qint64 kLongestWaitMs = 30000;
 
 }  // namespace
@@ -23,6 +24,8 @@ ScheduleRunner::ScheduleRunner(vt::Database db, double datDay, DayRunSettings se
     : QObject(parent), run_(std::make_shared<DayRun>(std::move(db), datDay, std::move(settings))) {
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
+  // On time to the millisecond, not within a twentieth of the wait.
+  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &ScheduleRunner::Tick);
   run_->onChange = [this](const RaceChange& c) { emit RaceChanged(c.lngRaceID, c); };
   run_->onRequest = [this](const Request&) { emit StatusChanged(StatusText()); };
@@ -62,7 +65,10 @@ void ScheduleRunner::Stop() {
 
 void ScheduleRunner::SetPicked(qint32 lngRaceID, bool blnPicked) {
   run_->SetPicked(lngRaceID, blnPicked);
-  if (loaded_ && !stopped_) emit StatusChanged(StatusText());
+  if (!loaded_ || stopped_) return;
+  // The race picked may be due sooner than what the timer waits for.
+  if (!busy_) Arm();
+  emit StatusChanged(StatusText());
 }
 
 QString ScheduleRunner::StatusText() const {
@@ -101,6 +107,7 @@ void ScheduleRunner::Tick() {
 }
 
 void ScheduleRunner::Arm() {
+  timer_->stop();
   if (paused_ || stopped_) return;
   const std::optional<Request> next = run_->Next();
   if (!next) return;

@@ -60,7 +60,10 @@ class ScheduleRunner : public QObject {
   void SetPicked(qint32 lngRaceID, bool blnPicked);
 
   // Runs the request due now, if any, and sets the timer for the next (the
-  // timer calls it; a test that moves the clock calls it too).
+  // timer calls it; a test that moves the clock calls it too). The timer
+  // is single-shot, set for when the next request is due (looked at again
+  // at least every 30 seconds), and set anew whenever the schedule changes
+  // (a request run, a race picked, a pause ended).
   void Tick();
 
  signals:

@@ -132,14 +132,12 @@ TEST_F(ShusohyoWindow, TheLearnedMethodWithoutAModelShowsTheSoftPrediction) {
     return t;
   };
   QStringList soft = texts();
-  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 1), u"予想"_s);
+  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 1), u"ソフト予想"_s);
   basYosoLearn::InstallModel(nullptr);
   basData::intYosoMode = basYosoLearn::kLearnMode;
   Card().ShowRefresh();
-  // The same but the heading over the prediction, which says what predicted.
-  EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 1), u"ソフト予想"_s);
+  // The same, the heading over the prediction too: the soft method predicted.
   EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 2), u"ソフト予想"_s);
-  soft[1] = soft[2] = u"ソフト予想"_s;
   EXPECT_EQ(texts(), soft);
   EXPECT_EQ(Grid(u"grdFunaken"_s).TextMatrix(1, 1), u"的中確率"_s);
   EXPECT_FALSE(Grid(u"grdFunaken"_s).TextMatrix(2, 6).isEmpty());

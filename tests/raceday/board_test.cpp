@@ -11,8 +11,11 @@
 #include "common/basData.h"
 #include "data/finalodds.h"
 #include "platform/vbformat.h"
+#include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "raceday/boardfixture.h"
+#include "support/learnmodels.h"
 
 namespace {
 
@@ -66,8 +69,20 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
     EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.win[0].value());
     EXPECT_EQ(board::RowTexts(row)[board::kColMarks], QStringLiteral("◎1 ○2 ▲3"));
   }
-  EXPECT_EQ(board::RowTexts(RowOf(b, kLive))[board::kColBasis], QStringLiteral("番組のみ"));
-  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], QStringLiteral("展示あり"));
+  // The method named as the race card names it: in the learned mode, the
+  // model with the exhibition once every boat that starts has its time.
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLive))[board::kColBasis], QStringLiteral("ソフト予想"));
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], QStringLiteral("ソフト予想"));
+  // kLate's exhibition as the pre-race input holds it: every boat's time.
+  basData::RaceDatabase.Execute(
+      QStringLiteral("UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = ") +
+      QString::number(kLate));
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(QStringLiteral("展示タイム"), -5));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  const board::Board learned = board::LoadBoard(kDay, At(10, 40), 1.0);
+  basYosoLearn::InstallModel(nullptr);
+  EXPECT_EQ(board::RowTexts(RowOf(learned, kLive))[board::kColBasis], QStringLiteral("学習・展示前"));
+  EXPECT_EQ(board::RowTexts(RowOf(learned, kLate))[board::kColBasis], QStringLiteral("学習・展示後"));
 }
 
 struct LeftCase {
@@ -314,7 +329,7 @@ TEST_F(BoardTest, ARaceThatCannotBePredictedKeepsItsRowWithoutOne) {
   EXPECT_EQ(texts[board::kColBasis], u"予想不可"_s);
   EXPECT_EQ(texts[board::kColMarks], QString());
   EXPECT_EQ(texts[board::kColLeft], u"5分"_s);
-  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], u"展示あり"_s);
+  EXPECT_EQ(board::RowTexts(RowOf(b, kLate))[board::kColBasis], u"ソフト予想"_s);
   EXPECT_EQ(b.tally.curReturn, 1000);
 }
 

@@ -8,10 +8,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <ostream>
 
+#include "common/basMenu.h"
+#include "common/basRegistry.h"
+#include "common/childform.h"
+#include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
+#include "odds/frmOdds.h"
 #include "odds/oddsticket.h"
 #include "odds/oddsviews.h"
 #include "platform/dayserial.h"
@@ -20,6 +26,7 @@
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
 #include "raceday/frmToday.h"
+#include "support/settings_sandbox.h"
 #include "support/viewhost.h"
 
 namespace {
@@ -37,15 +44,23 @@ QDateTime DateTimeOf(double serial) {
   return QDateTime(QDate(vt::Year(serial), vt::Month(serial), vt::Day(serial)), QTime(0, 0).addSecs(seconds));
 }
 
+// A window of a kind the board opens, standing in for the view.
+class StandIn : public ChildForm {
+ public:
+  explicit StandIn(const QString& strTag) : ChildForm(strTag, strTag) {}
+};
+
 class BoardWindowTest : public boardtest::BoardDay {
  protected:
   void SetUp() override {
     BoardDay::SetUp();
     SetNow(At(10, 40));
-    // The windows the board opens, recorded.
+    // The windows the board opens, recorded, each open as a stand-in.
     for (QStringView kind : {ViewOpeners::kShusohyo, ViewOpeners::kOdds, ViewOpeners::kBet}) {
       ViewOpeners::Register(kind, [this, kind](const ViewOpeners::OpenArgs& a) {
         opened_ << kind.toString() + u' ' + QString::number(a.lngRaceID);
+        const QString tag = kind.toString();
+        ChildForm::LoadForm<StandIn>(tag, [&tag] { return new StandIn(tag); }).ShowChild();
       });
     }
   }
@@ -106,7 +121,7 @@ TEST_F(BoardWindowTest, RowsAndCellsAsTheUserReadsThem) {
   EXPECT_EQ(g.TextMatrix(3, board::kColShimekiri), u"10:45"_s);
   EXPECT_EQ(g.TextMatrix(3, board::kColLeft), u"5分"_s);
   EXPECT_EQ(g.TextMatrix(3, board::kColMarks), u"◎1 ○2 ▲3"_s);
-  EXPECT_EQ(g.TextMatrix(3, board::kColBasis), u"番組のみ"_s);
+  EXPECT_EQ(g.TextMatrix(3, board::kColBasis), u"ソフト予想"_s);
   EXPECT_EQ(g.TextMatrix(3, board::kColOddsTime), u"直前 10:38"_s);
   EXPECT_FALSE(g.TextMatrix(3, board::kColTickets).isEmpty());
   // The settled race: its result and what its tickets paid, its value in
@@ -120,7 +135,7 @@ TEST_F(BoardWindowTest, RowsAndCellsAsTheUserReadsThem) {
   EXPECT_EQ(g.CellForeColor(), board::kColorClosed);
   // The late race has no odds: nothing valued, nothing in colour.
   EXPECT_EQ(g.TextMatrix(4, board::kColValue), QString());
-  EXPECT_EQ(g.TextMatrix(4, board::kColBasis), u"展示あり"_s);
+  EXPECT_EQ(g.TextMatrix(4, board::kColBasis), u"ソフト予想"_s);
   g.Select(4, board::kColValue);
   EXPECT_EQ(g.CellForeColor(), 0u);
   EXPECT_TRUE(f.findChild<QLabel*>(u"lblTally"_s)->text().endsWith(u"的中 1/2　投資 200円　払戻 1,000円"_s));
@@ -182,6 +197,60 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardOpenTest,
                                          OpenCase{"Odds", board::kColOddsTime, "frmOdds #"},
                                          OpenCase{"Stakes", board::kColTickets, "frmOdds #, frmBet #"}),
                          [](const testing::TestParamInfo<OpenCase>& i) { return std::string(i.param.name); });
+
+// With the site unreachable, a double click on 期待値上位 says so once: the
+// odds window that could not fetch the race said why and closed, and the
+// stake calculator, which would open it again, is not asked.
+TEST_F(BoardWindowTest, TheStakesOfARaceWhoseOddsCannotBeFetchedAreToldOnce) {
+  SettingsSandbox sandbox;
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             basMenu::kSiteOfficial, basRegistry::REG_SZ,
+                             QString(u"http://127.0.0.1:"_s + QString::number(closed.serverPort())));
+  closed.close();  // nothing answers there
+  // The odds window and the stake calculator as the program opens them.
+  ViewOpeners::Register(ViewOpeners::kOdds,
+                        [](const ViewOpeners::OpenArgs& a) { frmOdds::ShowForm(a.lngRaceID); });
+  ViewOpeners::Register(ViewOpeners::kBet, [this](const ViewOpeners::OpenArgs& a) {
+    frmOdds::ShowForm(a.lngRaceID);
+    frmOdds* odds = frmOdds::Instance();
+    if (odds == nullptr || odds->OddsRaceID() != a.lngRaceID || odds->StillExecuting()) return;
+    opened_ << u"frmBet"_s;
+  });
+  QStringList boxes;
+  frmMsgBox::SetHook([&boxes](const QString& text, qint32, const QString&) {
+    boxes << text;
+    return 1;
+  });
+  frmToday& f = Open();
+  DoubleClick(f.Grid(), f.Grid().FindRow(kLive), board::kColTickets);
+  frmMsgBox::SetHook({});
+  EXPECT_EQ(boxes.size(), 1) << boxes.join(u" | "_s).toStdString();
+  EXPECT_EQ(frmOdds::Instance(), nullptr);
+  EXPECT_EQ(opened_, QStringList());
+}
+
+// The board opens on the race whose betting closes next, in view, however
+// many races of the day closed before it.
+TEST_F(BoardWindowTest, OpensOnTheNextRaceToClose) {
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  for (int jyo = 6; jyo <= 8; ++jyo) {
+    rows.Meeting(jyo, jyo, kDay, 1, {{QStringLiteral("グレードコード"), 5}});
+    for (int number = 1; number <= 10; ++number) {
+      boardtest::WriteRace(rows, jyo, number, At(8, 0) + ((jyo - 6) * 30 + number * 3) / 1440.0, false,
+                           false);
+    }
+  }
+  frmToday& f = Open();
+  vt::FlexGrid& g = f.Grid();
+  const int live = g.FindRow(kLive);
+  ASSERT_EQ(live, 33);
+  EXPECT_EQ(g.Row(), live);
+  EXPECT_GT(g.TopRow(), 1) << "scrolled to it";
+  EXPECT_LE(g.TopRow(), live);
+  EXPECT_TRUE(g.viewport()->rect().contains(g.CellRect(live, 0).center() - g.viewport()->pos()));
+}
 
 TEST_F(BoardWindowTest, TheMinutesLeftFollowTheClock) {
   frmToday& f = Open();

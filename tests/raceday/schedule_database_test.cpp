@@ -104,7 +104,9 @@ TEST_P(BoardDatabaseTest, TheFailureIsToldOnceAndTheScheduleStops) {
   ASSERT_NE(f, nullptr);
   QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
   ASSERT_FALSE(schedule.isNull());
-  ASSERT_EQ(f->StatusText(), u"次: 番組表 08:10"_s) << "the programme is not out yet";
+  ASSERT_EQ(f->StatusText(),
+            u"取得できません（1 回、08:00 から）: 番組表: 本日の番組表はまだありません。　次: 番組表 08:10"_s)
+      << "the programme is not out yet";
   Publish(GetParam().locked);
   if (GetParam().tableGone) {
     QObject::connect(schedule.data(), &raceday::ScheduleRunner::RaceChanged,

@@ -8,17 +8,22 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
 
+#include "common/basData.h"
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
 #include "common/frmMsgBox.h"
@@ -28,10 +33,12 @@
 #include "odds/oddsvalue.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
+#include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "prerace/prerace_fixture.h"
+#include "raceday/boardgrid.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
 #include "raceday/frmToday.h"
@@ -635,6 +642,95 @@ TEST_F(TodayCommandTest, ReplaysTheDayAsTheScheduleSays) {
   }
 }
 
+// Each "predicted" object gives the method's name, whether the race's
+// exhibition was known, and by boat the mark the program gives and the
+// chance of winning: before the exhibition, then after it.
+TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
+  ASSERT_EQ(Today({u"--json"_s, u"--interval"_s, u"2000"_s}), raceday::kTodayDone) << errors.toStdString();
+  std::map<qint64, std::vector<QJsonObject>> predicted;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(u"event"_s).toString() == u"predicted"_s)
+      predicted[o.value(u"race"_s).toInteger()].push_back(o);
+  }
+  for (const qint32 id : {raceA, raceB}) {
+    SCOPED_TRACE(id);
+    const std::vector<QJsonObject>& p = predicted[id];
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_FALSE(p[0].value(u"exhibition"_s).toBool());
+    EXPECT_TRUE(p[1].value(u"exhibition"_s).toBool());
+    for (const QJsonObject& o : p) {
+      EXPECT_EQ(o.value(u"model"_s).toString(), u"ソフト予想"_s);
+      ASSERT_EQ(o.value(u"marks"_s).toArray().size(), 6);
+      ASSERT_EQ(o.value(u"chances"_s).toArray().size(), 6);
+      double sum = 0;
+      for (const QJsonValue v : o.value(u"chances"_s).toArray()) sum += v.toDouble();
+      EXPECT_NEAR(sum, 1.0, 1e-3);
+    }
+    EXPECT_NE(p[0].value(u"chances"_s), p[1].value(u"chances"_s)) << "the exhibition changed them";
+    // After the exhibition: the race as the program predicts it now.
+    basData::intYosoMode = 1;
+    const prediction::RacePrediction now = prediction::PredictRace(id);
+    const QJsonArray marks = p[1].value(u"marks"_s).toArray(), chances = p[1].value(u"chances"_s).toArray();
+    for (int b = 0; b < 6; ++b) {
+      EXPECT_EQ(chances[b].toDouble(), now.win[static_cast<size_t>(b)].value()) << b;
+      EXPECT_EQ(marks[b].toString(), basData::GetYosoMark(now.juni[static_cast<size_t>(b)].value())) << b;
+    }
+    QStringList shown;
+    for (const QJsonValue m : marks) shown << m.toString();
+    EXPECT_EQ(shown.count(u"◎"_s), 1);
+  }
+}
+
+// vantorel-today puts the prediction in force as the program does on the
+// same database: the method of the settings (the soft one here), with the
+// learned model beside the database loaded but not in force. The board and
+// the command then name the same method and give ◎ the same chance.
+TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
+  basData::intDefaultMode = 1;
+  basData::strTheoryFile = QFileInfo(tdb_.Path()).absolutePath() + u"/Theory.ini"_s;
+  basModule::SaveTheoryIni();
+  {
+    QFile model(tdb_.Path() + u".YosoLearn.txt"_s);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(*yosotest::OneFeatureModel(u"勝率"_s, -3.0)));
+  }
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today({u"--once"_s, u"--json"_s}), raceday::kTodayDone) << errors.toStdString();
+
+  // The program opened on the database: its settings' method, its model.
+  basModule::UseDatabaseFolder(tdb_.Path());
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  basData::intYosoMode = basData::intDefaultMode;
+  testsupport::ViewHost host;
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  int compared = 0;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(u"event"_s).toString() != u"predicted"_s) continue;
+    const qint32 id = static_cast<qint32>(o.value(u"race"_s).toInteger());
+    SCOPED_TRACE(id);
+    const int r = f->Grid().FindRow(id);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(o.value(u"model"_s).toString(), u"ソフト予想"_s);
+    EXPECT_EQ(f->Grid().TextMatrix(r, board::kColBasis), o.value(u"model"_s).toString());
+    const QJsonArray marks = o.value(u"marks"_s).toArray();
+    int honmei = 0;
+    for (int b = 0; b < 6; ++b)
+      if (marks[b].toString() == u"◎"_s) honmei = b + 1;
+    ASSERT_GT(honmei, 0);
+    EXPECT_TRUE(f->Grid().TextMatrix(r, board::kColMarks).startsWith(u"◎"_s + QString::number(honmei)));
+    EXPECT_EQ(f->Grid().TextMatrix(r, board::kColChance),
+              vt::Format(o.value(u"chances"_s).toArray()[honmei - 1].toDouble() * 100, u"0.0"_s) + u'%');
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
+  host.CloseViews();
+}
+
 TEST_F(TodayCommandTest, OnceTakesOnlyWhatIsDueNow) {
   site.SetNow(At(10, 6));
   ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone) << errors.toStdString();
@@ -741,6 +837,79 @@ TEST_F(ScheduleRunnerTest, APickedRaceDueSoonerIsWhatComesNext) {
   runner->SetPicked(raceA, false);
   EXPECT_TRUE(statuses.value(0).startsWith(u"一時停止中　次: 桐生 8R オッズ(10分前)"_s))
       << statuses.join(u" | "_s).toStdString();
+}
+
+// The runner waits on a single-shot timer set for the next request due,
+// set anew when the schedule changes: a race picked whose mark has come is
+// asked from the event loop at once, not when the wait for another race
+// ends; a request due a few milliseconds on runs when the timer says so.
+TEST_F(ScheduleRunnerTest, ADueRequestRunsWhenDue) {
+  settings.threshold = 50;  // race 7 shows no ticket near: its 3-minute mark is not taken
+  std::unique_ptr<raceday::ScheduleRunner> runner = Runner();
+  runner->Start();
+  while (const std::optional<raceday::Request> next = runner->Run().Next()) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(next->at);
+    if (at >= At(10, 26)) break;
+    if (at > site.Now()) site.SetNow(at);
+    runner->Tick();
+    site.Advance(200);
+  }
+  site.SetNow(At(10, 27));
+  QApplication::processEvents();
+  ASSERT_EQ(site.Count(u"odds3t"_s, raceA), 1) << "the 10-minute mark only";
+  runner->SetPicked(raceA, true);  // its 3-minute mark is due now
+  QApplication::processEvents();
+  EXPECT_EQ(site.Count(u"odds3t"_s, raceA), 2);
+
+  // The clock going on with the machine's: race 8's 10-minute mark, due
+  // 5 ms on, runs from the timer.
+  site.SetNow(At(10, 30).addMSecs(-5));
+  runner->Tick();
+  QElapsedTimer machine;
+  machine.start();
+  const QDateTime from = site.Now();
+  vt::SetClock([&] { return from.addMSecs(machine.elapsed()); });
+  while (site.Count(u"odds3t"_s, raceB) == 0 && machine.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  vt::SetClock([this] { return site.Now(); });
+  EXPECT_EQ(site.Count(u"odds3t"_s, raceB), 1);
+}
+
+// With the site unreachable the board's status line says what failed, how
+// many times in a row since when, and when it tries next; no message box.
+TEST_F(ScheduleRunnerTest, TheBoardSaysOnItsStatusLineThatTheSiteIsUnreachable) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  settings.download.officialSite = u"http://127.0.0.1:"_s + QString::number(closed.serverPort());
+  closed.close();  // nothing answers there
+  testsupport::ViewHost host;
+  frmToday::SetScheduleMaker([this](double datDay, QObject* parent) {
+    return new raceday::ScheduleRunner(db(), datDay, settings, parent);
+  });
+  QStringList boxes;
+  frmMsgBox::SetHook([&](const QString& text, qint32, const QString&) {
+    boxes << text;
+    return 1;
+  });
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Schedule(), nullptr);
+  site.SetNow(At(10, 5));
+  f->Schedule()->Tick();
+  site.SetNow(At(10, 7));
+  f->Schedule()->Tick();
+  QApplication::processEvents();
+  const QString status = f->StatusText();
+  EXPECT_TRUE(status.startsWith(u"取得できません（2 回、10:05 から）: 桐生 7R 直前情報: "_s))
+      << status.toStdString();
+  EXPECT_TRUE(status.endsWith(u"　次: 桐生 7R 直前情報 10:09"_s)) << status.toStdString();
+  EXPECT_EQ(f->Schedule()->Run().FailuresInARow(), 2);
+  EXPECT_EQ(boxes, QStringList());
+  frmMsgBox::SetHook({});
+  host.CloseViews();
+  frmToday::SetScheduleMaker({});
 }
 
 TEST_F(ScheduleRunnerTest, DeletedDuringARequestItStopsAndSaysNothingMore) {
