@@ -156,7 +156,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window), folder_(helpgui
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(u"ユーザー マニュアル"_s);
   setFont(vt::DialogFont());
-  resize(vt::TwipsToPixels(13500), vt::TwipsToPixels(9600));
+  resize(vt::TwipsToPixels(14800), vt::TwipsToPixels(10000));
 
   auto* top = new QHBoxLayout;
   auto button = [this, top](const QString& name, const QString& text) {
@@ -222,7 +222,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window), folder_(helpgui
   split->addWidget(txtPage_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  split->setSizes({vt::TwipsToPixels(3600), vt::TwipsToPixels(9600)});
+  split->setSizes({vt::TwipsToPixels(4400), vt::TwipsToPixels(10000)});
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -276,6 +276,7 @@ void frmHelp::FillContents() {
     if (e.section.isEmpty()) {
       auto* item = new QTreeWidgetItem(tvwContents_, {e.title});
       item->setData(0, Qt::UserRole, e.page);
+      item->setToolTip(0, e.title);
       continue;
     }
     if (parent == nullptr || e.section != section) {
@@ -286,6 +287,7 @@ void frmHelp::FillContents() {
     }
     auto* item = new QTreeWidgetItem(parent, {e.title});
     item->setData(0, Qt::UserRole, e.page);
+    item->setToolTip(0, e.title);
   }
   tvwContents_->expandAll();
 }
@@ -300,7 +302,7 @@ QString frmHelp::PageTitle() const { return WithoutSuffix(txtPage_->documentTitl
 void frmHelp::Open(const QUrl& url) {
   if (txtPage_->source().matches(url, QUrl::None)) {
     txtPage_->scrollToAnchor(url.fragment());
-    SourceChanged();
+    SourceChanged(url);
     return;
   }
   txtPage_->setSource(url, QTextDocument::HtmlResource);
@@ -319,11 +321,12 @@ void frmHelp::Link_Click(const QUrl& url) {
   }
 }
 
-void frmHelp::SourceChanged() {
+void frmHelp::SourceChanged(const QUrl& url) {
   const QString title = PageTitle();
   setWindowTitle(title.isEmpty() ? u"ユーザー マニュアル"_s : u"ユーザー マニュアル - "_s + title);
-  // The contents follow the page shown.
-  const QString page = Page();
+  // The contents follow the page shown (which source() gives only once the
+  // browser has put it in its history).
+  const QString page = QFileInfo(url.toLocalFile()).fileName();
   for (QTreeWidgetItemIterator it(tvwContents_); *it; ++it) {
     if ((*it)->data(0, Qt::UserRole).toString() == page) {
       const QSignalBlocker block(tvwContents_);

@@ -65,7 +65,7 @@ class frmHelp : public QWidget {
   explicit frmHelp(QWidget* parent);
   void Open(const QUrl& url);
   void Link_Click(const QUrl& url);
-  void SourceChanged();
+  void SourceChanged(const QUrl& url);
   void cmdSearch_Click();
   void lstFound_Click();
   void cmdFindNext_Click();

@@ -228,9 +228,12 @@ TEST_F(HelpGuideTest, LinksBackForwardAndContents) {
   EXPECT_FALSE(back->isEnabled());
   EXPECT_FALSE(forward->isEnabled());
 
+  auto* tree = w->findChild<QTreeWidget*>(u"tvwContents"_s);
   ClickLink(u"odds.html"_s);
   EXPECT_EQ(Shown(), u"odds.html"_s);
   EXPECT_EQ(w->windowTitle(), u"ユーザー マニュアル - オッズと投票配分計算"_s);
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->text(0), u"オッズと投票配分計算"_s);
   EXPECT_TRUE(back->isEnabled());
   ClickLink(u"explain.html"_s);
   EXPECT_EQ(Shown(), u"explain.html"_s);
@@ -245,7 +248,6 @@ TEST_F(HelpGuideTest, LinksBackForwardAndContents) {
   EXPECT_EQ(Shown(), u"odds.html"_s);
 
   // The contents: the guide's sections with their pages, as the index lists them.
-  auto* tree = w->findChild<QTreeWidget*>(u"tvwContents"_s);
   QTreeWidgetItem* odds = tree->currentItem();
   ASSERT_NE(odds, nullptr);
   EXPECT_EQ(odds->text(0), u"オッズと投票配分計算"_s);
