@@ -245,7 +245,7 @@ void frmOption::BuildPage2() {
 
   Label(u"データ更新の確認"_s, p, 240, 1740);
   cboCheckServer_ = List(u"cboCheckServer"_s,
-                         {u"ソフト起動時にサイトへ接続して確認する（推奨）"_s, u"ソフト起動時に確認しない"_s},
+                         {u"起動時にデータ配信サーバーへ接続して確認する"_s, u"起動時に確認しない"_s},
                          p, 2100, 1710, 5280);
   Label(u"インポート後の処理"_s, p, 240, 2280);
   cboAfterImport_ =
@@ -510,7 +510,7 @@ void frmOption::SetDefaults(int intPage) {
       chkPhoto_->setChecked(true);
       chkPhoto_Click();
       txtPhotoFolder_->setText(basFunction::GetDefaultDataFolder() + u"Image"_s);
-      cboCheckServer_->setCurrentIndex(0);
+      cboCheckServer_->setCurrentIndex(1);
       cboAfterImport_->setCurrentIndex(0);
       cboAutoInput_->setCurrentIndex(2);
       cboAllWoman_->setCurrentIndex(0);

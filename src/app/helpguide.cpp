@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "common/basMenu.h"
+#include "app/frmHelp.h"
 #include "common/frmMsgBox.h"
 #include "common/installpaths.h"
 
@@ -50,7 +50,7 @@ const std::vector<std::pair<QString, QString>>& WindowPages() {
       {u"frmChoice"_s, u"backtest.html"_s},
       // Dialogs.
       {u"frmYosoCustomaize"_s, u"prediction.html"_s},
-      {u"frmYosoLearn"_s, u"prediction.html"_s},
+      {u"frmYosoLearn"_s, u"learn.html"_s},
       {u"frmPrintSelect"_s, u"printing.html"_s},
       {u"frmOption"_s, u"datafolder.html"_s},
       {u"frmDBCompact"_s, u"datafolder.html"_s},
@@ -80,7 +80,7 @@ void OpenHelp(const QString& strWindow) {
                         vbExclamation, u"ユーザー マニュアル"_s);
     return;
   }
-  basMenu::OpenUrl(QFileInfo(path).absoluteFilePath());
+  frmHelp::ShowPage(QFileInfo(path).fileName());
 }
 
 namespace {
@@ -96,6 +96,8 @@ class DialogHelpKey : public QObject {
     QWidget* modal = QApplication::activeModalWidget();
     auto* w = qobject_cast<QWidget*>(watched);
     if (modal == nullptr || w == nullptr || (w != modal && !modal->isAncestorOf(w))) return false;
+    // The guide's own window, which belongs to the dialog while it is in front.
+    if (qobject_cast<frmHelp*>(w->window()) != nullptr) return false;
     OpenHelp(QString::fromLatin1(modal->metaObject()->className()));
     return true;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The user guide: HTML pages in the folder "help" of the shipped files
 // (installpaths.h: <prefix>/share/vantorel/help of an installed copy, beside
-// the program in the build folder, where the build copies docs/help), opened in the desktop's browser through
-// basMenu::ShellOpen (tests see the path through basMenu::SetShellHook).
+// the program in the build folder, where the build copies docs/help), shown
+// in the program's own help window (frmHelp), which needs no browser and
+// offers the desktop's browser as a choice.
 // The help key (F1) opens the page of the active window where the guide has
 // one, the menu's "ユーザー マニュアル" the table of contents.
 
@@ -31,8 +32,8 @@ QString PageOf(const QString& strWindow);
 // The path of a page in the help folder.
 QString PagePath(const QString& strPage);
 
-// Opens the page of a window (the table of contents for an empty name or a
-// window without one). A page that is not there (the guide not installed)
+// Shows the page of a window in the help window (the table of contents for
+// an empty name or a window without one). A page that is not there (the guide not installed)
 // is said in a message instead. Never raises.
 void OpenHelp(const QString& strWindow = QString());
 

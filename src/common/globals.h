@@ -22,7 +22,7 @@ extern QString strTheoryFile;      // the prediction-settings file
 extern qint32 lngUseDatabase;      // 1 normal, 2 eve edition
 
 // Options of the registry key `Option`.
-extern int intCheckServer;                // 1 contact the server at start-up, 2 do not
+extern int intCheckServer;                // 1 ask the data server (basContact) at start-up, 2 do not (default)
 extern int intAfterImport;                // 1 delete each data file after its import, 2 keep it
 extern int intAutoInput;                  // pre-race input on opening: 1 fetch, 2 fetch and close, 3 nothing
 extern int intAllWoman;                   // 1 meetings of women only, 2 races of women only

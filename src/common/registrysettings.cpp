@@ -26,7 +26,7 @@ const std::array<IntOption, 27>& intOptions() {
   using namespace basData;
   static const std::array<IntOption, 27> options = {{
       {u"AfterImport", &intAfterImport, 1},
-      {u"CheckServer", &intCheckServer, 1},
+      {u"CheckServer", &intCheckServer, 2},
       {u"AutoInput", &intAutoInput, 3},
       {u"AllWoman", &intAllWoman, 1},
       {u"RacerNormal", &intRacerNormal, 2},

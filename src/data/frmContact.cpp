@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "common/basModule.h"
-#include "common/childform.h"
 #include "common/globals.h"
 #include "data/frmInformation.h"
 #include "data/uploadstatus.h"
@@ -82,12 +81,9 @@ namespace basModule {
 void StartupContact() {
   basData::ClearUploadRanges();
   if (basData::intCheckServer != 1) return;
+  // A failure is kept here, not shown.
   QString failure;
   frmContact::Contact(true, true, &failure);
-  if (!failure.isEmpty()) {
-    ChildFormHost::ShowStatusMessage(QStringLiteral("サーバーにアクセスできませんでした: ") +
-                                     failure.simplified());
-  }
 }
 
 }  // namespace basModule

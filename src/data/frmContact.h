@@ -38,9 +38,13 @@ class frmContact : public vt::JobDialog {
 namespace basModule {
 
 // Start-up's contact: clears the ranges the server announced, then, when
-// the option `CheckServer` is 1, runs frmContact::Contact(true, true). A
-// contact that fails (no network at start is common) shows no message: the
-// main window's status bar says so, the failure on one line.
+// the option `CheckServer` is 1 (off by default: the data server is the
+// vendor's, which the public files do not need), runs
+// frmContact::Contact(true, true). Start-up says only what the server
+// announces (new data offered, notices); a contact that fails says
+// nothing: no network at start is common, and the failure is no news about
+// the data. The same contact started from the menu ("データ ファイルのダウンロード")
+// reports its failure.
 void StartupContact();
 
 }  // namespace basModule

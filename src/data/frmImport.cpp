@@ -129,6 +129,7 @@ bool frmImport::ProcessEventsAndCheckCancel() {
 void frmImport::ShowForm(const QString& strSelFiles) { ShowForm(basImport::SplitSelFiles(strSelFiles)); }
 
 void frmImport::ShowForm(const QStringList& files) {
+  const qint64 racesBefore = RacesBeforeImport();
   vt::SetBusyCursor();
   try {
     QStringList sorted = files;
@@ -140,11 +141,21 @@ void frmImport::ShowForm(const QStringList& files) {
   }
   vt::RestoreCursor();
   // Also after a failed or cancelled import: what was imported counts.
-  AdviseCompaction();
+  AdviseCompaction(racesBefore);
 }
 
-void frmImport::AdviseCompaction() {
+qint64 frmImport::RacesBeforeImport() {
   try {
+    if (basData::RaceDatabase.IsNothing()) return -1;
+    return basImport::RaceCount(basData::RaceDatabase);
+  } catch (...) {
+    return -1;
+  }
+}
+
+void frmImport::AdviseCompaction(qint64 lngRacesBefore) {
+  try {
+    basImport::NoteWrittenFromEmpty(basData::RaceDatabase, lngRacesBefore);
     if (basImport::NeedCompactAdvice(basData::RaceDatabase)) {
       frmMsgBox::ShowForm(basImport::CompactAdviceMessage(), vbOKOnly + vbInformation);
     }

@@ -33,8 +33,14 @@ class frmImport : public vt::JobDialog, private basImport::ImportView {
   static void ShowForm(const QStringList& files);
   // The advice to compact the database in use when it has grown by 8500
   // races since the last compaction (basImport::NeedCompactAdvice), for the
-  // imports of other files too. Failures are reported here; never raises.
-  static void AdviseCompaction();
+  // imports of other files too. `lngRacesBefore` is RacesBeforeImport()
+  // taken before the import: a database that held no races needs no
+  // compaction after it (basImport::NoteWrittenFromEmpty). Failures are
+  // reported here; never raises.
+  static void AdviseCompaction(qint64 lngRacesBefore);
+  // The races the database in use holds, -1 when they cannot be counted.
+  // Never raises.
+  static qint64 RacesBeforeImport();
 
  private:
   frmImport(QWidget* parent, QStringList files, QString strWorkFolder);

@@ -259,12 +259,23 @@ void ImportDriver::DeleteAfterImport() {
   imported_ << current_;  // deleted once its group is committed and on the disk
 }
 
-bool NeedCompactAdvice(vt::Database& db) {
-  const qint64 lastCount = raceschema::ReadCompactRaceCount(db);
+qint64 RaceCount(vt::Database& db) {
   vt::Recordset rs = db.OpenRecordset(u"Ｔレース"_s);
   const qint64 races = rs.RecordCount();
   rs.Close();
+  return races;
+}
+
+bool NeedCompactAdvice(vt::Database& db) {
+  const qint64 lastCount = raceschema::ReadCompactRaceCount(db);
+  const qint64 races = RaceCount(db);
   return races > 0 && races - lastCount >= kCompactAdviceRaces;
+}
+
+void NoteWrittenFromEmpty(vt::Database& db, qint64 lngRacesBefore) {
+  if (lngRacesBefore != 0) return;
+  const qint64 races = RaceCount(db);
+  if (races > 0) raceschema::WriteCompactRaceCount(db, races);
 }
 
 QString CompactAdviceMessage() {

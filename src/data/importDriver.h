@@ -102,6 +102,13 @@ inline constexpr qint64 kCompactAdviceRaces = 8500;
 // stored at the last compaction (`Ｔシステム設定` "最適化レース数"; no row or
 // an empty value counts as 0).
 bool NeedCompactAdvice(vt::Database& db);
+// The rows of `Ｔレース`.
+qint64 RaceCount(vt::Database& db);
+// After an import into a database that held no races before it
+// (`lngRacesBefore` 0): the file was written in one go and has nothing to
+// gain from a compaction, so its races become the count of the last
+// compaction. Other counts change nothing.
+void NoteWrittenFromEmpty(vt::Database& db, qint64 lngRacesBefore);
 // The advice.
 QString CompactAdviceMessage();
 

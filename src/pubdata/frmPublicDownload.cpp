@@ -85,6 +85,7 @@ void frmPublicDownload::DownloadCommand(QWidget* owner) {
 
 void frmPublicDownload::ShowForm(double from, double to, const pubdata::DownloadKinds& kinds,
                                  const std::optional<pubdata::OddsKinds>& odds) {
+  const qint64 racesBefore = frmImport::RacesBeforeImport();
   vt::SetBusyCursor();
   std::optional<pubdata::DownloadSummary> download;
   std::optional<pubdata::ImportSummary> import;
@@ -120,7 +121,7 @@ void frmPublicDownload::ShowForm(double from, double to, const pubdata::Download
     }
   }
   // Also after a failed or stopped download: what was imported counts.
-  frmImport::AdviseCompaction();
+  frmImport::AdviseCompaction(racesBefore);
 }
 
 void frmPublicDownload::OfferAtStart(QWidget* owner) {

@@ -46,6 +46,7 @@ void frmPublicImport::ImportCommand(QWidget* owner) {
 }
 
 void frmPublicImport::ShowForm(const QStringList& files) {
+  const qint64 racesBefore = frmImport::RacesBeforeImport();
   vt::SetBusyCursor();
   std::optional<pubdata::ImportSummary> summary;
   try {
@@ -59,7 +60,7 @@ void frmPublicImport::ShowForm(const QStringList& files) {
   // Whole or not, the report tells what each file gave.
   if (summary) frmPublicImportReport::ShowForm(QApplication::activeWindow(), *summary);
   // Also after a failed or cancelled import: what was imported counts.
-  frmImport::AdviseCompaction();
+  frmImport::AdviseCompaction(racesBefore);
 }
 
 void frmPublicImport::RunJob() {

@@ -733,7 +733,12 @@ PublicImporter::Impl::DayResult PublicImporter::Impl::WriteDayOf(PreparedDay& wo
       if (f->results) count(f->results->venues);
       QString text = DateText(day) + u" "_s + KindName(f->kind) + u" "_s + Count(venueCount) + u"場 "_s +
                      Count(races) + u"レース"_s;
-      if (pending > 0) text += u"（未登録 "_s + Count(pending) + u"場）"_s;
+      // A venue block that holds only the site's "later" notice: said as such,
+      // so that the user knows a later file brings it.
+      if (pending > 0) {
+        text += u"（ほかに "_s + Count(pending) + u"場は"_s + KindName(f->kind) +
+                u"の掲載前のため、まだ取り込めません）"_s;
+      }
       Outcome(entries[f->entry], FileOutcome::Result::Imported, text);
     }
     return DayResult::Written;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/frmHelp.h"
 #include "app/helpguide.h"
 #include "app/viewregistry.h"
 #include "common/basModule.h"
@@ -98,17 +99,21 @@ TEST_F(MotorBoatCommandTest, TheProposedMotorIsOneTheVenueHasAndItsWindowHasRows
   EXPECT_TRUE(messages_.isEmpty());
 }
 
-// F1 in the selection dialog opens the motor and boat page of the guide.
-TEST_F(MotorBoatCommandTest, F1InTheSelectionOpensTheMotorAndBoatPage) {
+// F1 in the selection dialog shows the motor and boat page of the guide.
+TEST_F(MotorBoatCommandTest, F1InTheSelectionShowsTheMotorAndBoatPage) {
   const QString guide = QDir::cleanPath(testsupport::TestSourcePath(u"../docs/help"_s));
   helpguide::SetHelpFolder(guide);
-  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [](QWidget* w) {
+  QString shown;
+  testsupport::WhenShown(u"frmMotorBoatSelect"_s, [&shown](QWidget* w) {
     QTest::keyClick(w->focusWidget() != nullptr ? w->focusWidget() : w, Qt::Key_F1);
+    if (frmHelp* help = frmHelp::Instance()) shown = help->Page();
     QTest::mouseClick(w->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
   });
   main_->ExecuteMenu(u"ViewBoat"_s);
+  delete frmHelp::Instance();
   helpguide::SetHelpFolder(QString());
-  EXPECT_EQ(opened_, QStringList{QFileInfo(guide + u"/motorboat.html"_s).absoluteFilePath()});
+  EXPECT_EQ(shown, u"motorboat.html"_s);
+  EXPECT_TRUE(opened_.isEmpty());
   EXPECT_TRUE(messages_.isEmpty());
 }
 

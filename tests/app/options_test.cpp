@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.label); });
 
 TEST_F(OptionsTest, DefaultsPutThePartsValuesAndCancelStoresNothing) {
-  basData::intCheckServer = 2;
+  basData::intCheckServer = 1;
   basData::intRacerNormal = 3;
   basData::intMBNormal = 2;
   basData::intMBNormalSpan = 9;
@@ -299,7 +299,7 @@ TEST_F(OptionsTest, DefaultsPutThePartsValuesAndCancelStoresNothing) {
                                          u"txtDatabase2="_s,
                                          u"chkPhoto=1"_s,
                                          u"txtPhotoFolder="_s + home + u"Image"_s,
-                                         u"cboCheckServer=ソフト起動時にサイトへ接続して確認する（推奨）"_s,
+                                         u"cboCheckServer=起動時に確認しない"_s,
                                          u"cboAfterImport=データ ファイルを削除する"_s,
                                          u"cboAutoInput=何も実行しない"_s,
                                          u"cboAllWoman=開催に出場する選手が全て女子の場合"_s,

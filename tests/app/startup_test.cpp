@@ -245,6 +245,8 @@ class StartupTest : public testing::Test {
     folder_ = sandbox_.Path(QStringLiteral("data/Vantorel/"));
     QDir().mkpath(folder_);
     SetText(basContact::kServerAddressValue, server_.baseUrl());
+    // The user asks the data server at start (off by default).
+    if (AskServerAtStart()) SetNumber(kOption, QStringLiteral("CheckServer"), 1);
     server_.setFile(QStringLiteral("/data/upload.txt"),
                     "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20241,2\n");
     frmMsgBox::SetHook([this](const QString& m, qint32 b, const QString&) {
@@ -262,6 +264,7 @@ class StartupTest : public testing::Test {
     clsCommonDlg::SetHook({});
   }
 
+  virtual bool AskServerAtStart() const { return true; }
   void MakeDatabases() {
     raceschema::CreateRaceDatabase(folder_ + QStringLiteral("DezaZavo.mdb"), raceschema::kModeNormal);
     raceschema::CreateRaceDatabase(folder_ + QStringLiteral("DezaZavoSub.mdb"), raceschema::kModeEve);
@@ -360,8 +363,8 @@ TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
   // The prediction method of the settings file: soft, with its indicator.
   EXPECT_EQ(basData::intYosoMode, 1);
   EXPECT_EQ(basData::intYosoIndicator, 2);
-  // The server was asked (the default of a first start), and the data of
-  // the empty database offered.
+  // The server was asked (as set), and the data of the empty database
+  // offered.
   EXPECT_EQ(server_.requestCount(QStringLiteral("/data/upload.txt")), 1);
   EXPECT_EQ(basData::intUploadRaceVersion, 5);
   EXPECT_EQ(offers_.size(), 1);
@@ -459,6 +462,27 @@ TEST_F(StartupTest, RaceDaysTheServerAnnouncesAndTheDatabaseLacksAreOffered) {
   EXPECT_NE(mdiMain::Instance(), nullptr);
 }
 
+// A first start asks no server: the data server is the vendor's, which the
+// association's public files do not need.
+class FirstStartTest : public StartupTest {
+ protected:
+  bool AskServerAtStart() const override { return false; }
+};
+
+TEST_F(FirstStartTest, AsksNoServer) {
+  MakeDatabases();
+  SetNumber(kOption, QStringLiteral("PublicOffer"), 0);  // the empty database's offer declined for good
+  ASSERT_TRUE(basModule::Startup({}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(server_.requestCount(), 0);
+  EXPECT_TRUE(offers_.isEmpty());
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(mdiMain::Instance()->statusBar()->currentMessage(), QString());
+  EXPECT_EQ(basData::intCheckServer, 2);
+  CloseMainWindow();
+  EXPECT_EQ(Stored(kOption, QStringLiteral("CheckServer")).toInt64(), 2);
+}
+
 TEST_F(StartupTest, NothingDueAtStartShowsNoDialog) {
   MakeDatabases();
   ImportedUpTo(vt::ToSerial(2024, 3, 31));
@@ -480,10 +504,10 @@ TEST_F(StartupTest, WithoutAStatusListNothingIsOffered) {
   EXPECT_NE(mdiMain::Instance(), nullptr);
 }
 
-// A start without the network: the failed check shows no dialog, the
-// status bar says so once and start-up goes on; a check the user starts
-// himself still reports its failure in the message box.
-TEST_F(StartupTest, AFailedCheckAtStartIsSaidInTheStatusBarNotInADialog) {
+// A start without the network: the failed check says nothing, neither in a
+// dialog nor in the status bar, and start-up goes on; a check the user
+// starts himself still reports its failure in the message box.
+TEST_F(StartupTest, AFailedCheckAtStartSaysNothing) {
   MakeDatabases();
   ImportedUpTo(vt::ToSerial(2024, 3, 31));
   QTcpServer closed;  // a port nobody listens on once closed
@@ -496,10 +520,7 @@ TEST_F(StartupTest, AFailedCheckAtStartIsSaidInTheStatusBarNotInADialog) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(messages_.isEmpty()) << messages_.value(0).text.toStdString();
   EXPECT_TRUE(offers_.isEmpty());
-  const QString status = mdiMain::Instance()->statusBar()->currentMessage();
-  EXPECT_TRUE(status.startsWith(QStringLiteral("サーバーにアクセスできませんでした: データ更新状況を確認中")))
-      << status.toStdString();
-  EXPECT_FALSE(status.contains(u'\n'));
+  EXPECT_EQ(mdiMain::Instance()->statusBar()->currentMessage(), QString());
   EXPECT_EQ(StatusText(), QStringLiteral("通常データベース"));
 
   mdiMain::Instance()->ExecuteMenu(QStringLiteral("FileDLData"));

@@ -40,7 +40,7 @@ struct IntOption {
 
 std::vector<IntOption> intOptions() {
   using namespace basData;
-  return {{"CheckServer", &intCheckServer, 1},
+  return {{"CheckServer", &intCheckServer, 2},
           {"AfterImport", &intAfterImport, 1},
           {"AutoInput", &intAutoInput, 3},
           {"AllWoman", &intAllWoman, 1},

@@ -17,6 +17,7 @@
 #include "data/basImport.h"
 #include "data/finalodds.h"
 #include "data/frmDBCompact.h"
+#include "data/frmImport.h"
 #include "data/importDriver.h"
 #include "data/opendatabase.h"
 #include "data/racertotals.h"
@@ -122,6 +123,28 @@ TEST_F(DBCompactTest, RewritesTheFileInUseRecordsItsRacesAndTheAdviceCountsFromT
   EXPECT_FALSE(basImport::NeedCompactAdvice(basData::RaceDatabase));
   AddRaces(1);
   EXPECT_TRUE(basImport::NeedCompactAdvice(basData::RaceDatabase));
+}
+
+// The first import into an empty database writes the file in one go: it is
+// not advised to compact, and the advice counts from its races; a later
+// import that adds 8500 more is.
+TEST_F(DBCompactTest, TheFirstImportIsNotAdvisedToCompact) {
+  const qint64 empty = frmImport::RacesBeforeImport();
+  EXPECT_EQ(empty, 0);
+  AddRaces(8600);  // the import
+  frmImport::AdviseCompaction(empty);
+  EXPECT_EQ(messages_, QStringList());
+  EXPECT_EQ(Count(), u"8600"_s);
+
+  const qint64 held = frmImport::RacesBeforeImport();
+  EXPECT_EQ(held, 8600);
+  AddRaces(8499);
+  frmImport::AdviseCompaction(held);
+  EXPECT_EQ(messages_, QStringList());
+  AddRaces(1);
+  frmImport::AdviseCompaction(held);
+  EXPECT_EQ(messages_, QStringList{basImport::CompactAdviceMessage()});
+  EXPECT_EQ(Count(), u"8600"_s);
 }
 
 TEST_F(DBCompactTest, TheFinalOddsComeThroughWhole) {

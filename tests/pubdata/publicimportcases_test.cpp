@@ -290,6 +290,14 @@ TEST_F(PublicCaseTest, APlaceholderStoresNothingAndALaterFileCompletesTheDay) {
   v.placeholder = true;
   const pubdata::ImportSummary first = Import(FilesWith(k));
   ExpectAllImported(first);
+  // The report says what the file gave and that the venue is still to come.
+  const QString given = vt::FormatDate(Day(), u"yyyy/mm/dd"_s) + u" 競走成績 1場 "_s +
+                        QString::number(VenueOf(k, JyoB()).races.size()) + u"レース"_s;
+  const auto outcome = std::find_if(first.files.begin(), first.files.end(), [&](const pubdata::FileOutcome& o) {
+    return o.text.startsWith(given);
+  });
+  ASSERT_NE(outcome, first.files.end());
+  EXPECT_EQ(outcome->text, given + u"（ほかに 1場は競走成績の掲載前のため、まだ取り込めません）"_s);
   EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔレース WHERE 競走成績 = True And レースＩＤ Between "_s + Ids(JyoA(), 1, 12)),
             u"0"_s);
   EXPECT_EQ(Query(u"SELECT 競走成績内容 FROM Ｔ登録レース情報 WHERE 日付 = "_s + Date(Day())), u"0"_s);

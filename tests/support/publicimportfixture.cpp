@@ -89,7 +89,18 @@ QString RaceDatabaseContents(vt::Database& db) {
   QStringList tables;
   for (const vt::TableDef& t : raceschema::Tables()) tables << t.name;
   if (db.HasTable(pubdata::kBookTable)) tables << pubdata::kBookTable;
-  for (const QString& t : tables) out += u"== "_s + t + u'\n' + testing_db::TableContents(db, t) + u'\n';
+  for (const QString& t : tables) {
+    QString rows = testing_db::TableContents(db, t);
+    // The race count of the last compaction is the file's housekeeping, which
+    // the import commands note for a database they wrote from empty.
+    if (t == u"Ｔシステム設定"_s) {
+      QStringList lines = rows.split(u'\n');
+      const QString heading = lines.takeFirst();
+      lines.removeIf([](const QString& line) { return line.startsWith(u"最適化レース数|"_s); });
+      rows = heading + u'\n' + lines.join(u'\n');
+    }
+    out += u"== "_s + t + u'\n' + rows + u'\n';
+  }
   return out;
 }
 
