@@ -42,8 +42,14 @@ foreach(page ${man_pages})
   list(APPEND man_outputs ${dist_build}/man/${name}.gz)
 endforeach()
 configure_file(${dist_source}/${app_id}.metainfo.xml.in ${dist_build}/${app_id}.metainfo.xml @ONLY)
+# The package's change log, in Debian's format, compressed as Debian ships it.
+configure_file(${dist_source}/changelog.in ${dist_build}/changelog @ONLY)
+add_custom_command(OUTPUT ${dist_build}/changelog.gz
+  COMMAND gzip -9 -n -c ${dist_build}/changelog > ${dist_build}/changelog.gz
+  DEPENDS ${dist_build}/changelog
+  VERBATIM)
 add_custom_target(vantorel_dist ALL DEPENDS ${dist_build}/databases/DezaZavo.mdb ${dist_build}/icons.stamp
-  ${man_outputs})
+  ${man_outputs} ${dist_build}/changelog.gz)
 
 install(TARGETS vantorel vantorel-import vantorel-backtest vantorel-today RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/help)
@@ -54,10 +60,29 @@ install(DIRECTORY ${dist_build}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icon
 install(FILES ${dist_source}/vantorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist_build}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The copyright in Debian's machine-readable format, and the change log.
+install(FILES ${dist_source}/copyright ${dist_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantorel)
+# The user guide is the program's own data (F1 opens its pages in the
+# program), not documentation to be left out: said so to lintian.
+install(FILES ${dist_source}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME vantorel)
 # systemd looks for user units in <prefix>/lib/systemd/user (not the
-# multiarch library folder).
-install(FILES ${dist_source}/vantorel-update.service ${dist_source}/vantorel-update.timer
-  DESTINATION lib/systemd/user)
+# multiarch library folder). The service names the installed
+# vantorel-import by its absolute path, so that it runs whatever the prefix
+# and the user's PATH: written at install time, when the prefix is known
+# (the Debian package's staging installs under /usr, its final prefix).
+install(FILES ${dist_source}/vantorel-update.timer DESTINATION lib/systemd/user)
+install(CODE "
+  set(vt_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  if(DEFINED CPACK_PACKAGING_INSTALL_PREFIX AND NOT \"\${CPACK_PACKAGING_INSTALL_PREFIX}\" STREQUAL \"\")
+    set(vt_prefix \"\${CPACK_PACKAGING_INSTALL_PREFIX}\")
+  endif()
+  set(VANTOREL_IMPORT \"\${vt_prefix}/${CMAKE_INSTALL_BINDIR}/vantorel-import\")
+  set(UNIT_DIR \"\${vt_prefix}/lib/systemd/user\")
+  configure_file(\"${dist_source}/vantorel-update.service.in\" \"${dist_build}/vantorel-update.service\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\" TYPE FILE
+    FILES \"${dist_build}/vantorel-update.service\")
+")
 
 # The Debian package: its dependencies are the packages of the libraries the
 # programs link against (dpkg-shlibdeps), and a Japanese font.
@@ -67,8 +92,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Vantorel)
 set(CPACK_PACKAGE_CONTACT "Vantorel <info@vantorel.jp>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "race database and predictions of Japanese motorboat racing")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Vantorel keeps a local database of the meetings, races, entrants, racers, motors, boats, results, payouts and final odds of Japanese motorboat racing (kyotei): race cards, results, odds from the official site, predictions and their back-tests, printing, and the import of the racing association's public files with a daily update.")
+# The extended description in lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION [=[Vantorel keeps a local database of the meetings, races, entrants, racers,
+motors, boats, results, payouts and final odds of Japanese motorboat racing
+(kyotei): race cards, results, odds from the official site, predictions and
+their back-tests, printing, the race-day board, and the import of the racing
+association's public files with a daily update.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -35,6 +35,7 @@ expected=(
   share/man/man1/vantorel.1.gz share/man/man1/vantorel-import.1.gz share/man/man1/vantorel-backtest.1.gz
   share/man/man1/vantorel-today.1.gz
   lib/systemd/user/vantorel-update.service lib/systemd/user/vantorel-update.timer
+  share/doc/vantorel/copyright share/doc/vantorel/changelog.gz
 )
 icon_sizes=(16 22 24 32 48 64 128 256)
 for n in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${n}x${n}/apps/vantorel.png"); done
@@ -94,17 +95,22 @@ for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
   [ $? -eq 0 ] && [[ "$out" == "usage: $p"* ]] && [[ "$out" == *"Exit status"* ]] && [ ! -s "$work/err" ] ||
     fail "$p --help"
 done
-for p in vantorel-import vantorel-backtest vantorel-today; do
+for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
   [ -x "$prefix/bin/$p" ] || continue
-  out=$("$prefix/bin/$p" --no-such-option 2> "$work/err")
+  out=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$p" --no-such-option 2> "$work/err")
   rc=$?
   [ $rc -eq 2 ] && [ -z "$out" ] && grep -q "usage: $p" "$work/err" || fail "$p usage error: status $rc"
 done
 
-# The installed daily update runs the import found on the PATH, after the
-# day's last races; it is not enabled.
-grep -q '^ExecStart=vantorel-import --update$' "$prefix/lib/systemd/user/vantorel-update.service" ||
-  fail "the service does not run vantorel-import --update"
+# The installed daily update runs the installed import by its absolute path
+# (whatever the prefix), after the day's last races; it is not enabled.
+grep -q -x -F "ExecStart=$prefix/bin/vantorel-import --update" "$prefix/lib/systemd/user/vantorel-update.service" ||
+  fail "the service does not run $prefix/bin/vantorel-import --update"
+# The AppStream metadata provides every installed program.
+for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
+  grep -q -x -F "    <binary>$p</binary>" "$prefix/share/metainfo/jp.vantorel.Vantorel.metainfo.xml" ||
+    fail "the metadata does not provide $p"
+done
 grep -q '^OnCalendar=\*-\*-\* 22:30:00$' "$prefix/lib/systemd/user/vantorel-update.timer" ||
   fail "the timer does not run at 22:30"
 
@@ -122,6 +128,7 @@ grep -q -x "help: found $prefix/share/vantorel/help/index.html" "$work/started.t
   fail "the guide is not found under the prefix: $(grep '^help:' "$work/started.txt")"
 data="$home/.local/share/Vantorel"
 grep -q -x "database: $data/DezaZavo.mdb" "$work/started.txt" || fail "not on the data folder's database"
+grep -q -x "desktop-file: $app_id" "$work/started.txt" || fail "the windows are not matched to the menu entry"
 for db in DezaZavo.mdb DezaZavoSub.mdb; do
   [ -f "$data/$db" ] && [ -w "$data/$db" ] || fail "$db not copied into the data folder"
 done

@@ -3,9 +3,9 @@
 # architecture, its file list (every file of the installation under /usr,
 # nothing of the build's own tools or tests) and its dependencies (the
 # packages of the libraries the programs link against, no development
-# package). With --install it is then installed with apt-get, the installed
-# program started offscreen with an empty home, and removed again: for a
-# fresh machine (CI), as root.
+# package), and lintian's checks (no error, no warning). With --install it
+# is then installed with apt-get, the installed program started offscreen
+# with an empty home, and removed again: for a fresh machine (CI), as root.
 #   scripts/check-package.sh BUILD_FOLDER VERSION [--install]
 set -uo pipefail
 build=${1:?build folder}
@@ -30,7 +30,8 @@ for f in /usr/bin/vantorel /usr/bin/vantorel-import /usr/bin/vantorel-backtest /
   /usr/share/icons/hicolor/scalable/apps/vantorel.svg \
   /usr/share/man/man1/vantorel.1.gz /usr/share/man/man1/vantorel-import.1.gz \
   /usr/share/man/man1/vantorel-backtest.1.gz /usr/share/man/man1/vantorel-today.1.gz \
-  /usr/lib/systemd/user/vantorel-update.service /usr/lib/systemd/user/vantorel-update.timer; do
+  /usr/lib/systemd/user/vantorel-update.service /usr/lib/systemd/user/vantorel-update.timer \
+  /usr/share/doc/vantorel/copyright /usr/share/doc/vantorel/changelog.gz; do
   grep -q -x -F "$f" <<< "$files" || fail "the package lacks $f"
 done
 outside=$(grep -v -e '/$' -e '^/usr/' <<< "$files")
@@ -48,6 +49,20 @@ done
 grep -q 'fonts-noto-cjk | fonts-ipafont-gothic' <<< "$depends" || fail "Depends lacks a Japanese font"
 dev=$(grep -E -e '-dev$' -e 'libgtest|libgmock|libbenchmark|libgcab' <<< "$names" || true)
 [ -z "$dev" ] || fail "development packages in Depends: $dev"
+
+# Debian's own checks of a package: any error fails; warnings and notes are
+# printed. The user guide is the program's data, as the package's override
+# says. lintian is installed here, for CI, when it is missing.
+if ! command -v lintian > /dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian \
+    > "$build/lintian-install.log" 2>&1 || fail "installing lintian: $(tail -3 "$build/lintian-install.log")"
+fi
+if command -v lintian > /dev/null; then
+  lintian --tag-display-limit 0 "$deb" > "$build/lintian.log" 2>&1
+  grep -v -e 'running with root privileges' "$build/lintian.log" || true
+  if grep -q '^E: ' "$build/lintian.log"; then fail "lintian reports errors"; fi
+  grep -q '^W: ' "$build/lintian.log" && fail "lintian reports warnings"
+fi
 
 if [ "$install" = --install ]; then
   export DEBIAN_FRONTEND=noninteractive

@@ -69,6 +69,7 @@ constexpr char kReportStartedVariable[] = "VANTOREL_REPORT_STARTED";
   out << "main-window: " << (main->isVisible() ? "shown" : "hidden") << " " << main->windowTitle() << '\n'
       << "help: " << (QFileInfo(HelpFile()).isFile() ? "found" : "missing") << " " << HelpFile() << '\n'
       << "database: " << basData::strDatabase << '\n'
+      << "desktop-file: " << QGuiApplication::desktopFileName() << '\n'
       << Qt::flush;
   std::fflush(nullptr);
   std::_Exit(0);
@@ -80,11 +81,13 @@ const char kHelp[] =
     "(at first DezaZavo.mdb in ${XDG_DATA_HOME:-~/.local/share}/Vantorel/).\n"
     "  THEORY      the prediction-settings file to use (a name without \"/\" lies in\n"
     "              the data folder; \".ini\" is added when missing); default\n"
-    "              Theory.ini in the data folder\n"
+    "              Theory.ini in the data folder; a name that starts with \"-\"\n"
+    "              is given as a path (\"./-name.ini\")\n"
     "  --version   prints the version\n"
     "  -h, --help  prints this help\n"
     "Exit status: 0 the program ended normally, or another copy is already running\n"
-    "(it is left as it is); 1 start-up failed (after its message).\n";
+    "(it is left as it is); 1 start-up failed (after its message); 2 an unknown\n"
+    "option.\n";
 
 [[noreturn]] void CommandLineError() {
   vt::Raise(vt::ErrFailure,
@@ -107,6 +110,32 @@ void CheckJetVersion(int intVersion, const QString& strVersion) {
           strVersion + QStringLiteral(") は、\r\nVantorel が必要とするバージョン ") + strMinimum +
           QStringLiteral(" よりも古いバージョンです。\r\n'SQLite' をバージョン ") + strMinimum +
           QStringLiteral(" 以降に更新してください。"));
+}
+
+QString UnknownOption(const QStringList& args) {
+  // The options QApplication takes for itself (Qt's documented ones), with
+  // one or two leading dashes; those in the first list take the next word
+  // as their value unless it is given after "=".
+  static const QStringList withValue = {
+      QStringLiteral("platform"),        QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+      QStringLiteral("plugin"),          QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+      QStringLiteral("qwindowtitle"),    QStringLiteral("session"),            QStringLiteral("display"),
+      QStringLiteral("geometry"),        QStringLiteral("style"),              QStringLiteral("stylesheet"),
+      QStringLiteral("qmljsdebugger")};
+  static const QStringList alone = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                    QStringLiteral("nograb"), QStringLiteral("dograb")};
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a.size() < 2 || !a.startsWith(u'-')) continue;
+    const QString name = a.mid(a.startsWith(u"--") ? 2 : 1).section(u'=', 0, 0);
+    if (alone.contains(name)) continue;
+    if (withValue.contains(name)) {
+      if (!a.contains(u'=')) ++i;
+      continue;
+    }
+    return a;
+  }
+  return QString();
 }
 
 QString CommandLineText(const QStringList& args) {
@@ -342,10 +371,28 @@ int Main(int argc, char** argv) {
       return 0;
     }
   }
+  // Any word that starts with "-" and is not one of Qt's own options is not
+  // a theory file but an option the program does not know (a theory file
+  // whose name starts so is given as a path, "./-name.ini"). Said before
+  // the single-copy test, so that it is said whether or not a copy runs.
+  {
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    if (const QString option = UnknownOption(words); !option.isEmpty()) {
+      QTextStream err(stderr);
+      err << "vantorel: unknown option " << option << '\n'
+          << QString::fromUtf8(kHelp).section(u'\n', 0, 0) << '\n'
+          << Qt::flush;
+      return toolcommandline::kExitUsage;
+    }
+  }
   if (!AcquireInstanceLock()) return 0;
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
+  // The desktop shell matches the windows to the menu entry by this name
+  // (the window class on X11, the app id on Wayland).
+  QGuiApplication::setDesktopFileName(QStringLiteral("jp.vantorel.Vantorel"));
   // The splash, the dialogs and the message boxes carry the program's icon.
   QApplication::setWindowIcon(appimages::ProgramIcon());
   // The main window's closing ends the program; start-up may close its own

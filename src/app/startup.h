@@ -49,6 +49,12 @@ bool Startup(const QStringList& args);
 void CheckJetVersion();
 void CheckJetVersion(int intVersion, const QString& strVersion);
 
+// The first argument that is an option the program does not know: a word of
+// more than one character that starts with "-" and is none of the options
+// QApplication takes for itself (-platform offscreen, -style=fusion, ...);
+// empty when there is none.
+QString UnknownOption(const QStringList& args);
+
 // The arguments as one command line: each one holding a blank (or empty)
 // between double quotes, joined by blanks.
 QString CommandLineText(const QStringList& args);

@@ -82,3 +82,78 @@ TEST(SingleInstance, SecondProcessEndsSilentlyAndTheFirstRunsOn) {
 }
 
 }  // namespace
+
+// The command line of the built program: an option it does not know is a
+// usage error (status 2, the usage on the error output) and starts nothing,
+// while Qt's own options still pass; a started copy names its desktop entry.
+namespace {
+
+struct OptionCase {
+  const char* name;
+  QStringList args;
+  int status;
+  const char* errorHas;  // in the error output, or null for none at all
+};
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionTest : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionTest, UnknownOptionsAreUsageErrors) {
+  const OptionCase& c = GetParam();
+  SettingsSandbox sandbox;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(VT_VANTOREL), c.args);
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), c.status);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (c.errorHas != nullptr) {
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.errorHas))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("usage: vantorel [THEORY]"))) << err.toStdString();
+  }
+  EXPECT_TRUE(p.readAllStandardOutput().isEmpty() || c.status == 0);
+  // Nothing started: no data folder was made for the user.
+  if (c.status != 0) {
+    EXPECT_FALSE(QFileInfo::exists(sandbox.Path(QStringLiteral("data/Vantorel"))));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionTest,
+    testing::Values(
+        OptionCase{"a long option", {QStringLiteral("--no-such-option")}, 2, "unknown option --no-such-option"},
+        OptionCase{"a short option", {QStringLiteral("-q")}, 2, "unknown option -q"},
+        OptionCase{"after Qt's own option",
+                   {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bankroll")},
+                   2,
+                   "unknown option --bankroll"},
+        OptionCase{"the version", {QStringLiteral("--version")}, 0, nullptr}),
+    [](const testing::TestParamInfo<OptionCase>& param) {
+      return QString::fromUtf8(param.param.name).replace(u' ', u'_').replace(u'\'', u'_').toStdString();
+    });
+
+TEST(StartedCopy, NamesItsDesktopEntry) {
+  SettingsSandbox sandbox;
+  const QString folder = sandbox.Path(QStringLiteral("data/Vantorel/"));
+  QDir().mkpath(folder);
+  raceschema::CreateRaceDatabase(folder + QStringLiteral("DezaZavo.mdb"), raceschema::kModeNormal);
+  raceschema::CreateRaceDatabase(folder + QStringLiteral("DezaZavoSub.mdb"), raceschema::kModeEve);
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER,
+                             basRegistry::kAppKey + QStringLiteral("\\Option"), QStringLiteral("CheckServer"),
+                             basRegistry::REG_DWORD, 2);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("VANTOREL_REPORT_STARTED"), QStringLiteral("1"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(VT_VANTOREL), {});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QStringLiteral("main-window: shown"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\ndesktop-file: jp.vantorel.Vantorel\n"))) << out.toStdString();
+}
+
+}  // namespace

@@ -730,3 +730,28 @@ TEST_F(StartupTest, TheBoardOfTodaysRacesOpensOnADayWithRaces) {
 }
 
 }  // namespace
+
+// The words of the command line that are options the program does not know,
+// and Qt's own options (with their values) that it leaves to QApplication.
+TEST(UnknownOptionTest, NamesTheFirstOptionThatIsNeitherOursNorQts) {
+  const struct {
+    QStringList args;
+    const char* unknown;
+  } cases[] = {
+      {{}, ""},
+      {{QStringLiteral("Theory2")}, ""},
+      {{QStringLiteral("./-odd.ini")}, ""},
+      {{QStringLiteral("-")}, ""},
+      {{QStringLiteral("--no-such-option")}, "--no-such-option"},
+      {{QStringLiteral("-x"), QStringLiteral("--bad")}, "-x"},
+      {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("Theory2")}, ""},
+      {{QStringLiteral("--platform=offscreen"), QStringLiteral("-reverse")}, ""},
+      // The value of a Qt option is not taken for an option of its own.
+      {{QStringLiteral("-style"), QStringLiteral("-fusion")}, ""},
+      {{QStringLiteral("-style=fusion"), QStringLiteral("-fusion")}, "-fusion"},
+      {{QStringLiteral("-platformx")}, "-platformx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(basModule::UnknownOption(c.args), QString::fromUtf8(c.unknown)) << c.args.join(u' ').toStdString();
+  }
+}
