@@ -32,6 +32,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
 
 using namespace Qt::StringLiterals;
@@ -46,11 +47,13 @@ constexpr int kHeight = 8235;
 constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 7030, kTabBarHeight = 360;
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
-// What the value view's chances are, right of its four tabs of 1700.
-// The explanation's table in the frame of 拡連複・単・複, below the 単勝 and
-// 複勝 odds (2160 twips high from 130) of every layout.
-constexpr int kExplainLeft = 6830, kExplainTop = 2460;
-constexpr int kChancesStatusLeft = kTabLeft + 4 * 1700 + 120;
+// The tabs of the bet kinds, and the last tab of every view, "予想根拠",
+// narrower than the others.
+constexpr int kKindTabWidth = 1550;
+constexpr int kExplainTabWidth = 1000;
+// What the value view's chances are, right of its four tabs of the kinds
+// and the tab "予想根拠".
+constexpr int kChancesStatusLeft = kTabLeft + 4 * kKindTabWidth + kExplainTabWidth + 120;
 
 // The stake calculator: frmBet, which takes over the window's odds through
 // UpdateBetOdds while the window lives, unless a test gave another.
@@ -222,15 +225,24 @@ void frmOdds::InitForm() {
   grids_.grdTeiban = MakeGrid(fraContainer_[4], u"grdTeiban"_s, 120, 130);
   grids_.grdAnalyze1 = MakeGrid(fraContainer_[5], u"grdAnalyze1"_s, 120, 130);
   grids_.grdAnalyze2 = MakeGrid(fraContainer_[5], u"grdAnalyze2"_s, 120, 3220);
-  // Right of the 単勝 and 複勝 odds, below them: why the learned prediction
-  // rates the boats as it does.
-  grdExplain_ = new vt::FlexGrid(fraContainer_[3]);
+  // The tab "予想根拠": why the learned prediction rates the boats as it
+  // does, and what its numbers are.
+  fraExplain_ = new QFrame(this);
+  fraExplain_->setObjectName(u"fraExplain"_s);
+  fraExplain_->setFrameShape(QFrame::NoFrame);
+  fraExplain_->setGeometry(vt::TwipsRect(kClientLeft - 30, kClientTop, kClientWidth + 30, kClientHeight + 10));
+  fraExplain_->hide();
+  grdExplain_ = new vt::FlexGrid(fraExplain_);
   grdExplain_->setObjectName(u"grdExplain"_s);
   odds::InitExplainGrid(*grdExplain_);
-  grdExplain_->move(vt::TwipsToPixels(kExplainLeft), vt::TwipsToPixels(kExplainTop));
-  lblExplain_ = new QLabel(shusohyo::ExplainNotice(), fraContainer_[3]);
+  grdExplain_->move(vt::TwipsToPixels(120), vt::TwipsToPixels(130));
+  lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), fraExplain_);
+  lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
+  lblExplainUnit_->setWordWrap(true);
+  lblExplainUnit_->setGeometry(vt::TwipsRect(120, 130 + odds::kExplainHeight + 120, kClientWidth - 240, 600));
+  lblExplain_ = new QLabel(fraExplain_);
   lblExplain_->setObjectName(u"lblExplain"_s);
-  lblExplain_->setGeometry(vt::TwipsRect(kExplainLeft, kExplainTop, odds::kExplainWidth, 360));
+  lblExplain_->setGeometry(vt::TwipsRect(120, 130, odds::kExplainWidth, 360));
   ShowExplain();
   grids_.grdAnalyze1->resize(vt::TwipsToPixels(10250), vt::TwipsToPixels(2890));
   grids_.grdAnalyze2->resize(vt::TwipsToPixels(9460), vt::TwipsToPixels(2890));
@@ -435,7 +447,8 @@ void frmOdds::PrintOdds() {
                    cboHighlight_->currentIndex(),
                    &session_.chances,
                    odds::ValueThreshold()};
-  odds::PrintOdds(v, cboViewMode_->currentIndex(), tabOdds_->currentIndex() + 1);
+  // On the tab "予想根拠" the odds of the view's first tab are kept up to date.
+  odds::PrintOdds(v, cboViewMode_->currentIndex(), ExplainTabShown() ? 1 : tabOdds_->currentIndex() + 1);
 }
 
 void frmOdds::ShowRefresh() {
@@ -487,7 +500,7 @@ void frmOdds::cboViewMode_Click() {
   const int index = cboViewMode_->currentIndex();
   if (index == intLastViewMode_ && isVisible()) return;
   QStringList tabs;
-  int width = 1700;
+  int width = kKindTabWidth;
   switch (index) {
     case 2:
       tabs = {u"１号艇"_s, u"２号艇"_s, u"３号艇"_s, u"４号艇"_s, u"５号艇"_s, u"６号艇"_s};
@@ -503,12 +516,11 @@ void frmOdds::cboViewMode_Click() {
     const QSignalBlocker block(tabOdds_);
     while (tabOdds_->count() > 0) tabOdds_->removeTab(0);
     for (const QString& t : tabs) tabOdds_->addTab(t);
-    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; }"_s.arg(vt::TwipsToPixels(width)));
+    tabOdds_->addTab(u"予想根拠"_s);
+    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s
+                                .arg(vt::TwipsToPixels(width))
+                                .arg(vt::TwipsToPixels(kExplainTabWidth)));
     tabOdds_->setCurrentIndex(0);
-  }
-  for (size_t i = 0; i < fraContainer_.size(); ++i) {
-    const bool shown = (index == 2 && i == 4) || (index == 3 && i == 5);
-    fraContainer_[i]->setVisible(shown);
   }
   // The analysis has no highlight; the value view colours the values that
   // reach the threshold.
@@ -549,11 +561,16 @@ void frmOdds::LoadChances() {
 
 void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
-      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt);
+      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
+      prediction::MethodInForce());
   odds::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
+  lblExplainUnit_->setVisible(table.blnShown);
+  lblExplain_->setText(table.strNotice);
   lblExplain_->setVisible(!table.blnShown);
 }
+
+bool frmOdds::ExplainTabShown() const { return tabOdds_->currentIndex() == tabOdds_->count() - 1; }
 
 void frmOdds::StartLiveFit(double datDay) {
   // One fit at a time: a race of another month asks again when it ends.
@@ -626,10 +643,21 @@ void frmOdds::EndLiveFit(const QString& strDeclined) {
 
 void frmOdds::tabOdds_Click() {
   const int view = cboViewMode_->currentIndex();
-  if (view == 0 || view == 1 || view == odds::kViewValue) {
-    for (int i = 0; i < 4; ++i)
-      fraContainer_[static_cast<size_t>(i)]->setVisible(i == tabOdds_->currentIndex());
+  const bool explain = ExplainTabShown();
+  // The kinds' views a frame per tab; the boats' view one frame for its six
+  // tabs, the analysis its own.
+  for (size_t i = 0; i < fraContainer_.size(); ++i) {
+    bool shown = false;
+    if (view == 2) {
+      shown = i == 4;
+    } else if (view == 3) {
+      shown = i == 5;
+    } else {
+      shown = static_cast<int>(i) == tabOdds_->currentIndex();
+    }
+    fraContainer_[i]->setVisible(shown && !explain);
   }
+  fraExplain_->setVisible(explain);
   PrintOdds();
 }
 

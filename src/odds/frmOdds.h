@@ -15,7 +15,9 @@
 // tickets into the program-wide ticket list by clicking odds cells (left: a
 // distribution target, right: not) or through "投票選択" (the predicted
 // tickets, or those whose value reaches the threshold of the options), and
-// opens the stake calculator for that list ("投票計算").
+// opens the stake calculator for that list ("投票計算"). Its last tab in
+// every view, "予想根拠", shows why the learned prediction rates the boats
+// as it does (odds/oddsexplain.h).
 //
 // After every completed fetch it keeps what it shows in the race database:
 // odds before the close as the race's last live odds (replacing those kept
@@ -101,6 +103,8 @@ class frmOdds : public ChildForm {
   // The table of why the learned prediction rates the boats as it does, or
   // the notice that it shows only then.
   void ShowExplain();
+  // The last tab, "予想根拠", is the one shown.
+  bool ExplainTabShown() const;
   // The fit of the live weights of a race's month (combined::LiveFit): its
   // reading runs from the event loop with the window's events let run, its
   // fit on a worker that tmrLiveFit polls; 中止 (cmdStopFit) stops it.
@@ -163,8 +167,10 @@ class frmOdds : public ChildForm {
   QTimer* tmrProcedure_ = nullptr;
   QTimer* tmrLiveFit_ = nullptr;
   QPushButton* cmdStopFit_ = nullptr;
+  QFrame* fraExplain_ = nullptr;
   vt::FlexGrid* grdExplain_ = nullptr;
   QLabel* lblExplain_ = nullptr;
+  QLabel* lblExplainUnit_ = nullptr;
   std::shared_ptr<combined::LiveFit> liveFit_;
   vt::PopupMenu* pmuPopupMenu_ = nullptr;
 };
