@@ -54,6 +54,8 @@ constexpr int kExplainTabWidth = 1000;
 // What the value view's chances are, right of its four tabs of the kinds
 // and the tab "予想根拠".
 constexpr int kChancesStatusLeft = kTabLeft + 4 * kKindTabWidth + kExplainTabWidth + 120;
+// Right of the command bar's five buttons: a fetch that failed.
+constexpr int kOddsStatusLeft = 60 + 5 * 1200 + 120;
 
 // The stake calculator: frmBet, which takes over the window's odds through
 // UpdateBetOdds while the window lives, unless a test gave another.
@@ -151,6 +153,10 @@ void frmOdds::InitForm() {
   connect(cmdSelect_, &QPushButton::clicked, this, &frmOdds::cmdSelect_Click);
   connect(cmdDistribute_, &QPushButton::clicked, this, &frmOdds::cmdDistribute_Click);
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
+  lblOddsStatus_ = new QLabel(this);
+  lblOddsStatus_->setObjectName(u"lblOddsStatus"_s);
+  lblOddsStatus_->setGeometry(vt::TwipsRect(kOddsStatusLeft, 60, kWidth - kOddsStatusLeft - 120, 360));
+  lblOddsStatus_->setStyleSheet(u"color: #CC0000;"_s);
   // "閉じる" is the window's cancel button.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   esc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -370,10 +376,19 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     for (qint16 b = 1; b <= 6; ++b) strSenshuName_[static_cast<size_t>(b - 1)] = card.SenshuName(b);
 
     // A past race whose final odds are stored shows them without asking
-    // the site; any other race is fetched.
+    // the site; any other race is fetched. A site that cannot be reached
+    // leaves the window open on the prediction's tabs (the chances, the
+    // explanation), to be fetched again by 表示更新.
     LoadChances();
+    lblOddsStatus_->clear();
+    lblOddsStatus_->setToolTip(QString());
     if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
-      session_.DownloadOdds(card);
+      try {
+        session_.DownloadOdds(card);
+      } catch (...) {
+        if (CloseAfterRun()) return;
+        if (!FetchFailed(vt::CurrentError())) throw;
+      }
       if (CloseAfterRun()) return;
     }
 
@@ -680,15 +695,31 @@ void frmOdds::cmdRefresh_Click() {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
     datLastRefresh_ = vt::Now();
+    lblOddsStatus_->clear();
+    lblOddsStatus_->setToolTip(QString());
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
-    if (e.Number() == vt::ErrNetwork) {
+    if (CloseAfterRun()) return;
+    if (FetchFailed(e)) {
       vt::RestoreCursor();
       return;
     }
     basModule::ShowErrorMessage(e);
     Unload();
   }
+}
+
+bool frmOdds::FetchFailed(const vt::VbError& e) {
+  // A busy site (an answer that is not the page) or none at all: the odds
+  // shown stay, as they were before the fetch.
+  if (e.Number() != vt::ErrNetwork && !session_.blnDownloadError) return false;
+  // The status cells as a failed fetch leaves them (a transfer that failed
+  // midway leaves them at its progress).
+  SetStatusCell(0, u"算出時刻"_s);
+  SetStatusCell(1, QString());
+  lblOddsStatus_->setText(u"オッズを取得できませんでした。表示更新で取り直します。"_s);
+  lblOddsStatus_->setToolTip(e.Description());
+  return true;
 }
 
 void frmOdds::cmdSelect_Click() {
@@ -746,11 +777,17 @@ void frmOdds::tmrDownload_Timer() {
   if (session_.facts.blnKakuteiOdds || session_.StillExecuting) return;
   try {
     session_.DownloadOdds(odds::RaceCard());
-    CloseAfterRun();
+    if (CloseAfterRun()) return;
+    lblOddsStatus_->clear();
+    lblOddsStatus_->setToolTip(QString());
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
+    if (CloseAfterRun()) return;
+    // A site that is busy or cannot be reached: the odds shown stay, the
+    // status says so and the next refresh asks again.
+    const bool failed = FetchFailed(e);
     session_.blnDownloadError = true;
-    if (e.Number() == vt::ErrNetwork) return;
+    if (failed) return;
     UnloadBet();
     basModule::ShowErrorMessage(e);
     Unload();

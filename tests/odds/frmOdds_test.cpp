@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -300,15 +301,54 @@ INSTANTIATE_TEST_SUITE_P(Views, OddsWindowRows,
                                          TallestGrid{"grdTeiban", 2, 0}, TallestGrid{"grdAnalyze2", 3, 0},
                                          TallestGrid{"grd2Renfuku", 4, 2}));
 
-TEST_F(OddsWindow, AFailedFirstFetchIsReportedAndClosesTheWindow) {
-  site.Serve(1, OddsSite::Unavailable());
-  site.After(1, [this] { site.Serve(1, testing_odds::PageReply(site.pages, 1, "text/plain")); });
-  site.Serve(3, OddsSite::Unavailable());
-  frmOdds::ShowForm(RaceID());
-  EXPECT_EQ(messages, QStringList{u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s});
-  EXPECT_EQ(icons, QList<qint32>{16});
-  EXPECT_EQ(frmOdds::Instance(), nullptr);
-  EXPECT_FALSE(host.listed.contains(u"frmOdds"_s));
+// A site that answers without the page (busy), or not at all (offline: a
+// closed port), leaves the window open on a race without stored odds: its
+// tabs of the prediction stay to be seen, its status says the odds could not
+// be fetched, and 表示更新 fetches them again.
+TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
+  for (const bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "busy");
+    messages.clear();
+    host.CloseViews();
+    site.Serve();
+    if (offline) {
+      QTcpServer closed;
+      ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+      const quint16 port = closed.serverPort();
+      closed.close();
+      OddsSite::SetSite(u"http://127.0.0.1:%1/"_s.arg(port));
+    } else {
+      site.Serve(1, OddsSite::Unavailable());
+    }
+    frmOdds::ShowForm(RaceID());
+    ASSERT_NE(frmOdds::Instance(), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(host.listed.contains(u"frmOdds"_s));
+    QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s)) << status->text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+    EXPECT_FALSE(status->toolTip().isEmpty());  // what went wrong
+    EXPECT_EQ(Time(0), u"算出時刻"_s);
+    EXPECT_EQ(Time(1), QString());
+    EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2).trimmed(), QString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The prediction's tab is there to be seen.
+    QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
+    tabs->setCurrentIndex(tabs->count() - 1);
+    EXPECT_TRUE(Child<QFrame>(u"fraExplain"_s)->isVisible());
+    tabs->setCurrentIndex(0);
+    // Fetched again once the site answers.
+    OddsSite::SetSite(site.server.baseUrl());
+    site.Serve();
+    QPushButton* refresh = Button(u"cmdRefresh"_s);
+    ASSERT_TRUE(refresh->isEnabled());
+    refresh->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(status->text(), QString());
+    EXPECT_EQ(Time(1), u"14時35分"_s);
+    EXPECT_FALSE(Grid(u"grd3Rentan"_s).TextMatrix(1, 2).isEmpty());
+  }
 }
 
 // A page of another race or day (the site, a cache or a proxy serving the
@@ -338,10 +378,12 @@ TEST_F(OddsWindow, TheTimeOutOfTheRegistryEndsAFetchThatHangs) {
                              u"DownloadTimeout"_s, basRegistry::REG_DWORD, 1);
   site.Serve(1, testsupport::HttpReply::WithMode(testsupport::HttpReply::Mode::NeverAnswer));
   frmOdds::ShowForm(RaceID());
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].startsWith(u"操作はタイムアウトしました。"_s)) << messages[0].toStdString();
+  // No odds to show: the window stays, its status saying why.
+  EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(site.Requests(1), 1);
-  EXPECT_EQ(frmOdds::Instance(), nullptr);
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  const QString why = Child<QLabel>(u"lblOddsStatus"_s)->toolTip();
+  EXPECT_TRUE(why.startsWith(u"操作はタイムアウトしました。"_s)) << why.toStdString();
 }
 
 TEST_F(OddsWindow, ABusySiteOnRefreshIsPassedOverSilently) {
@@ -550,6 +592,26 @@ TEST_F(OddsWindow, ATimedRefreshThatFailsClosesTheCalculatorAndTheWindow) {
   ASSERT_EQ(site.Requests(1), 3);
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(unloads, 0);
+  QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
+  EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s)) << status->text().toStdString();
+  // No site at all (a closed port): the same, the window stays.
+  timer->stop();
+  {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    OddsSite::SetSite(u"http://127.0.0.1:%1/"_s.arg(port));
+  }
+  status->clear();
+  timer->start(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !status->text().isEmpty(); }, 3000));
+  timer->stop();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(unloads, 0);
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  OddsSite::SetSite(site.server.baseUrl());
+  timer->start(20);
   // An unreadable page: reported.
   site.pages.intMissingKind = odds::kSanrentan;
   site.Serve();
