@@ -236,7 +236,8 @@ void frmOdds::InitForm() {
   fraExplain_ = new QFrame(this);
   fraExplain_->setObjectName(u"fraExplain"_s);
   fraExplain_->setFrameShape(QFrame::NoFrame);
-  fraExplain_->setGeometry(vt::TwipsRect(kClientLeft - 30, kClientTop, kClientWidth + 30, kClientHeight + 10));
+  fraExplain_->setGeometry(
+      vt::TwipsRect(kClientLeft - 30, kClientTop, kClientWidth + 30, kClientHeight + 10));
   fraExplain_->hide();
   grdExplain_ = new vt::FlexGrid(fraExplain_);
   grdExplain_->setObjectName(u"grdExplain"_s);
@@ -532,9 +533,9 @@ void frmOdds::cboViewMode_Click() {
     while (tabOdds_->count() > 0) tabOdds_->removeTab(0);
     for (const QString& t : tabs) tabOdds_->addTab(t);
     tabOdds_->addTab(u"予想根拠"_s);
-    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s
-                                .arg(vt::TwipsToPixels(width))
-                                .arg(vt::TwipsToPixels(kExplainTabWidth)));
+    tabOdds_->setStyleSheet(
+        u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s.arg(vt::TwipsToPixels(width))
+            .arg(vt::TwipsToPixels(kExplainTabWidth)));
     tabOdds_->setCurrentIndex(0);
   }
   // The analysis has no highlight; the value view colours the values that

@@ -58,12 +58,14 @@ const QString kSortColumnValue = u"TodaySortColumn"_s;
 const QString kSortAscendingValue = u"TodaySortAscending"_s;
 
 int ReadSetting(const QString& name, int intDefault) {
-  const vt::Variant v = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, intDefault);
+  const vt::Variant v =
+      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, intDefault);
   return v.type() == vt::Variant::Type::Integer ? static_cast<int>(v.toInt64()) : intDefault;
 }
 
 void WriteSetting(const QString& name, int intValue) {
-  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, basRegistry::REG_DWORD, intValue);
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, basRegistry::REG_DWORD,
+                             intValue);
 }
 
 }  // namespace

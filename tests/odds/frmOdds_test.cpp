@@ -207,7 +207,8 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
   const int form = odds::ExplainCol(1 + learnexplain::kRacerForm);
   EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainBase)), u"基準"_s);
   EXPECT_EQ(g.TextMatrix(captions, form), u"選手の\r\n調子"_s);
-  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(1 + learnexplain::kMotorBoat)), u"モーター・\r\nボート"_s);
+  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(1 + learnexplain::kMotorBoat)),
+            u"モーター・\r\nボート"_s);
   EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainTotal)), u"合計"_s);
   EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainChance)), u"１着率"_s);
   // Halves rounded up, as the program rounds.
@@ -326,7 +327,8 @@ TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
     EXPECT_TRUE(host.listed.contains(u"frmOdds"_s));
     QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
     EXPECT_TRUE(status->isVisible());
-    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s)) << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s))
+        << status->text().toStdString();
     EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
     EXPECT_FALSE(status->toolTip().isEmpty());  // what went wrong
     EXPECT_EQ(Time(0), u"算出時刻"_s);

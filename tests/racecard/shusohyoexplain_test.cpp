@@ -54,7 +54,7 @@ TEST(ExplainTableTest, ABoatsRowIsItsBaseItsThemesTheirTotalAndItsChance) {
   EXPECT_EQ(boat1[1 + learnexplain::kCourseVenue], u"+1.5"_s);
   EXPECT_EQ(boat1[1 + learnexplain::kRacerForm], u"-0.1"_s);
   EXPECT_EQ(boat1[1 + learnexplain::kMotorBoat], u" 0.0"_s);
-  EXPECT_EQ(boat1[shusohyo::kExplainTotal], u"+1.0"_s);  // -0.44 + 1.5 - 0.06
+  EXPECT_EQ(boat1[shusohyo::kExplainTotal], u"+1.0"_s);             // -0.44 + 1.5 - 0.06
   EXPECT_EQ(t.strValue[4][0][shusohyo::kExplainTotal], u" 0.0"_s);  // -0.44 - 0.5 + 0.96
   // The chances: the softmax of the totals 1.0, 0.5, 0.0, -0.5, 0.02.
   const QStringList chances = {u"38.9%"_s, u"23.6%"_s, u"14.3%"_s, u"8.7%"_s, u"14.6%"_s, QString()};
@@ -93,14 +93,13 @@ TEST_P(ExplainPhaseTest, TheHeadingOfTheSecondModelSaysWhyItIsEmpty) {
   EXPECT_EQ(t.strValue[0][1][shusohyo::kExplainTotal].isEmpty(), !GetParam().tenjiKnown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExplainPhaseTest,
-                         testing::Values(PhaseCase{"no exhibition yet", false, false, u"展示後の予想：展示前",
-                                                   u"展示前の予想（まだ展示前です）"},
-                                         PhaseCase{"no second model", false, true,
-                                                   u"展示後の予想：展示ありのモデルなし",
-                                                   u"展示前の予想（展示ありのモデルなし）"},
-                                         PhaseCase{"after the exhibition", true, true, u"展示後の予想",
-                                                   u"展示後の予想"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExplainPhaseTest,
+    testing::Values(PhaseCase{"no exhibition yet", false, false, u"展示後の予想：展示前",
+                              u"展示前の予想（まだ展示前です）"},
+                    PhaseCase{"no second model", false, true, u"展示後の予想：展示ありのモデルなし",
+                              u"展示前の予想（展示ありのモデルなし）"},
+                    PhaseCase{"after the exhibition", true, true, u"展示後の予想", u"展示後の予想"}));
 
 TEST(ExplainTableTest, WithoutAnExplanationTheNoticeSaysWhy) {
   prediction::RaceMethod soft;

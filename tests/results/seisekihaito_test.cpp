@@ -70,9 +70,9 @@ TEST_F(HaitoTest, AHeadingRowNamesTheColumns) {
     for (int c = 0; c < grd_.Cols(); ++c) cells << grd_.TextMatrix(0, c);
     return cells;
   };
-  const QStringList want = {u"勝式"_s, u"勝式"_s,   u"組番"_s,   u"組番"_s,   u"組番"_s,
-                            u"払戻金"_s, u"払戻金"_s, u"払戻金"_s, u"払戻金"_s, u"人気"_s,
-                            u"的中"_s, u"締切時オッズ"_s, u"締切時オッズ"_s};
+  const QStringList want = {u"勝式"_s,   u"勝式"_s,         u"組番"_s,        u"組番"_s,   u"組番"_s,
+                            u"払戻金"_s, u"払戻金"_s,       u"払戻金"_s,      u"払戻金"_s, u"人気"_s,
+                            u"的中"_s,   u"締切時オッズ"_s, u"締切時オッズ"_s};
   EXPECT_EQ(heading(), want);
   EXPECT_EQ(grd_.FixedRows(), 1);
   Show(Race());
