@@ -32,6 +32,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
 
 using namespace Qt::StringLiterals;
@@ -46,11 +47,15 @@ constexpr int kHeight = 8235;
 constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 7030, kTabBarHeight = 360;
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
-// What the value view's chances are, right of its four tabs of 1700.
-// The explanation's table in the frame of 拡連複・単・複, below the 単勝 and
-// 複勝 odds (2160 twips high from 130) of every layout.
-constexpr int kExplainLeft = 6830, kExplainTop = 2460;
-constexpr int kChancesStatusLeft = kTabLeft + 4 * 1700 + 120;
+// The tabs of the bet kinds, and the last tab of every view, "予想根拠",
+// narrower than the others.
+constexpr int kKindTabWidth = 1550;
+constexpr int kExplainTabWidth = 1000;
+// What the value view's chances are, right of its four tabs of the kinds
+// and the tab "予想根拠".
+constexpr int kChancesStatusLeft = kTabLeft + 4 * kKindTabWidth + kExplainTabWidth + 120;
+// Right of the command bar's five buttons: a fetch that failed.
+constexpr int kOddsStatusLeft = 60 + 5 * 1200 + 120;
 
 // The stake calculator: frmBet, which takes over the window's odds through
 // UpdateBetOdds while the window lives, unless a test gave another.
@@ -148,6 +153,10 @@ void frmOdds::InitForm() {
   connect(cmdSelect_, &QPushButton::clicked, this, &frmOdds::cmdSelect_Click);
   connect(cmdDistribute_, &QPushButton::clicked, this, &frmOdds::cmdDistribute_Click);
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
+  lblOddsStatus_ = new QLabel(this);
+  lblOddsStatus_->setObjectName(u"lblOddsStatus"_s);
+  lblOddsStatus_->setGeometry(vt::TwipsRect(kOddsStatusLeft, 60, kWidth - kOddsStatusLeft - 120, 360));
+  lblOddsStatus_->setStyleSheet(u"color: #CC0000;"_s);
   // "閉じる" is the window's cancel button.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   esc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -222,15 +231,25 @@ void frmOdds::InitForm() {
   grids_.grdTeiban = MakeGrid(fraContainer_[4], u"grdTeiban"_s, 120, 130);
   grids_.grdAnalyze1 = MakeGrid(fraContainer_[5], u"grdAnalyze1"_s, 120, 130);
   grids_.grdAnalyze2 = MakeGrid(fraContainer_[5], u"grdAnalyze2"_s, 120, 3220);
-  // Right of the 単勝 and 複勝 odds, below them: why the learned prediction
-  // rates the boats as it does.
-  grdExplain_ = new vt::FlexGrid(fraContainer_[3]);
+  // The tab "予想根拠": why the learned prediction rates the boats as it
+  // does, and what its numbers are.
+  fraExplain_ = new QFrame(this);
+  fraExplain_->setObjectName(u"fraExplain"_s);
+  fraExplain_->setFrameShape(QFrame::NoFrame);
+  fraExplain_->setGeometry(
+      vt::TwipsRect(kClientLeft - 30, kClientTop, kClientWidth + 30, kClientHeight + 10));
+  fraExplain_->hide();
+  grdExplain_ = new vt::FlexGrid(fraExplain_);
   grdExplain_->setObjectName(u"grdExplain"_s);
   odds::InitExplainGrid(*grdExplain_);
-  grdExplain_->move(vt::TwipsToPixels(kExplainLeft), vt::TwipsToPixels(kExplainTop));
-  lblExplain_ = new QLabel(shusohyo::ExplainNotice(), fraContainer_[3]);
+  grdExplain_->move(vt::TwipsToPixels(120), vt::TwipsToPixels(130));
+  lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), fraExplain_);
+  lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
+  lblExplainUnit_->setWordWrap(true);
+  lblExplainUnit_->setGeometry(vt::TwipsRect(120, 130 + odds::kExplainHeight + 120, kClientWidth - 240, 600));
+  lblExplain_ = new QLabel(fraExplain_);
   lblExplain_->setObjectName(u"lblExplain"_s);
-  lblExplain_->setGeometry(vt::TwipsRect(kExplainLeft, kExplainTop, odds::kExplainWidth, 360));
+  lblExplain_->setGeometry(vt::TwipsRect(120, 130, odds::kExplainWidth, 360));
   ShowExplain();
   grids_.grdAnalyze1->resize(vt::TwipsToPixels(10250), vt::TwipsToPixels(2890));
   grids_.grdAnalyze2->resize(vt::TwipsToPixels(9460), vt::TwipsToPixels(2890));
@@ -358,10 +377,19 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     for (qint16 b = 1; b <= 6; ++b) strSenshuName_[static_cast<size_t>(b - 1)] = card.SenshuName(b);
 
     // A past race whose final odds are stored shows them without asking
-    // the site; any other race is fetched.
+    // the site; any other race is fetched. A site that cannot be reached
+    // leaves the window open on the prediction's tabs (the chances, the
+    // explanation), to be fetched again by 表示更新.
     LoadChances();
+    lblOddsStatus_->clear();
+    lblOddsStatus_->setToolTip(QString());
     if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
-      session_.DownloadOdds(card);
+      try {
+        session_.DownloadOdds(card);
+      } catch (...) {
+        if (CloseAfterRun()) return;
+        if (!FetchFailed(vt::CurrentError())) throw;
+      }
       if (CloseAfterRun()) return;
     }
 
@@ -435,7 +463,8 @@ void frmOdds::PrintOdds() {
                    cboHighlight_->currentIndex(),
                    &session_.chances,
                    odds::ValueThreshold()};
-  odds::PrintOdds(v, cboViewMode_->currentIndex(), tabOdds_->currentIndex() + 1);
+  // On the tab "予想根拠" the odds of the view's first tab are kept up to date.
+  odds::PrintOdds(v, cboViewMode_->currentIndex(), ExplainTabShown() ? 1 : tabOdds_->currentIndex() + 1);
 }
 
 void frmOdds::ShowRefresh() {
@@ -487,7 +516,7 @@ void frmOdds::cboViewMode_Click() {
   const int index = cboViewMode_->currentIndex();
   if (index == intLastViewMode_ && isVisible()) return;
   QStringList tabs;
-  int width = 1700;
+  int width = kKindTabWidth;
   switch (index) {
     case 2:
       tabs = {u"１号艇"_s, u"２号艇"_s, u"３号艇"_s, u"４号艇"_s, u"５号艇"_s, u"６号艇"_s};
@@ -503,12 +532,11 @@ void frmOdds::cboViewMode_Click() {
     const QSignalBlocker block(tabOdds_);
     while (tabOdds_->count() > 0) tabOdds_->removeTab(0);
     for (const QString& t : tabs) tabOdds_->addTab(t);
-    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; }"_s.arg(vt::TwipsToPixels(width)));
+    tabOdds_->addTab(u"予想根拠"_s);
+    tabOdds_->setStyleSheet(
+        u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s.arg(vt::TwipsToPixels(width))
+            .arg(vt::TwipsToPixels(kExplainTabWidth)));
     tabOdds_->setCurrentIndex(0);
-  }
-  for (size_t i = 0; i < fraContainer_.size(); ++i) {
-    const bool shown = (index == 2 && i == 4) || (index == 3 && i == 5);
-    fraContainer_[i]->setVisible(shown);
   }
   // The analysis has no highlight; the value view colours the values that
   // reach the threshold.
@@ -549,11 +577,16 @@ void frmOdds::LoadChances() {
 
 void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
-      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt);
+      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
+      prediction::MethodInForce());
   odds::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
+  lblExplainUnit_->setVisible(table.blnShown);
+  lblExplain_->setText(table.strNotice);
   lblExplain_->setVisible(!table.blnShown);
 }
+
+bool frmOdds::ExplainTabShown() const { return tabOdds_->currentIndex() == tabOdds_->count() - 1; }
 
 void frmOdds::StartLiveFit(double datDay) {
   // One fit at a time: a race of another month asks again when it ends.
@@ -626,10 +659,21 @@ void frmOdds::EndLiveFit(const QString& strDeclined) {
 
 void frmOdds::tabOdds_Click() {
   const int view = cboViewMode_->currentIndex();
-  if (view == 0 || view == 1 || view == odds::kViewValue) {
-    for (int i = 0; i < 4; ++i)
-      fraContainer_[static_cast<size_t>(i)]->setVisible(i == tabOdds_->currentIndex());
+  const bool explain = ExplainTabShown();
+  // The kinds' views a frame per tab; the boats' view one frame for its six
+  // tabs, the analysis its own.
+  for (size_t i = 0; i < fraContainer_.size(); ++i) {
+    bool shown = false;
+    if (view == 2) {
+      shown = i == 4;
+    } else if (view == 3) {
+      shown = i == 5;
+    } else {
+      shown = static_cast<int>(i) == tabOdds_->currentIndex();
+    }
+    fraContainer_[i]->setVisible(shown && !explain);
   }
+  fraExplain_->setVisible(explain);
   PrintOdds();
 }
 
@@ -652,15 +696,31 @@ void frmOdds::cmdRefresh_Click() {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
     datLastRefresh_ = vt::Now();
+    lblOddsStatus_->clear();
+    lblOddsStatus_->setToolTip(QString());
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
-    if (e.Number() == vt::ErrNetwork) {
+    if (CloseAfterRun()) return;
+    if (FetchFailed(e)) {
       vt::RestoreCursor();
       return;
     }
     basModule::ShowErrorMessage(e);
     Unload();
   }
+}
+
+bool frmOdds::FetchFailed(const vt::VbError& e) {
+  // A busy site (an answer that is not the page) or none at all: the odds
+  // shown stay, as they were before the fetch.
+  if (e.Number() != vt::ErrNetwork && !session_.blnDownloadError) return false;
+  // The status cells as a failed fetch leaves them (a transfer that failed
+  // midway leaves them at its progress).
+  SetStatusCell(0, u"算出時刻"_s);
+  SetStatusCell(1, QString());
+  lblOddsStatus_->setText(u"オッズを取得できませんでした。表示更新で取り直します。"_s);
+  lblOddsStatus_->setToolTip(e.Description());
+  return true;
 }
 
 void frmOdds::cmdSelect_Click() {
@@ -718,11 +778,17 @@ void frmOdds::tmrDownload_Timer() {
   if (session_.facts.blnKakuteiOdds || session_.StillExecuting) return;
   try {
     session_.DownloadOdds(odds::RaceCard());
-    CloseAfterRun();
+    if (CloseAfterRun()) return;
+    lblOddsStatus_->clear();
+    lblOddsStatus_->setToolTip(QString());
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
+    if (CloseAfterRun()) return;
+    // A site that is busy or cannot be reached: the odds shown stay, the
+    // status says so and the next refresh asks again.
+    const bool failed = FetchFailed(e);
     session_.blnDownloadError = true;
-    if (e.Number() == vt::ErrNetwork) return;
+    if (failed) return;
     UnloadBet();
     basModule::ShowErrorMessage(e);
     Unload();

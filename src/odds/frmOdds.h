@@ -15,7 +15,9 @@
 // tickets into the program-wide ticket list by clicking odds cells (left: a
 // distribution target, right: not) or through "投票選択" (the predicted
 // tickets, or those whose value reaches the threshold of the options), and
-// opens the stake calculator for that list ("投票計算").
+// opens the stake calculator for that list ("投票計算"). Its last tab in
+// every view, "予想根拠", shows why the learned prediction rates the boats
+// as it does (odds/oddsexplain.h).
 //
 // After every completed fetch it keeps what it shows in the race database:
 // odds before the close as the race's last live odds (replacing those kept
@@ -51,6 +53,7 @@ class QTimer;
 namespace vt {
 class FlexGrid;
 class PopupMenu;
+class VbError;
 }  // namespace vt
 
 class frmOdds : public ChildForm {
@@ -62,7 +65,9 @@ class frmOdds : public ChildForm {
   // Shows the odds of a race: the race shown only comes forward; during a
   // fetch the race waits for it; otherwise the ticket list is emptied and
   // the race is fetched (the window opens first when it is not open). A
-  // failed first fetch is reported and closes the window.
+  // first fetch that cannot reach the site (or gets no page from it) leaves
+  // the window open without odds, its status saying so, to be fetched again
+  // by 表示更新; any other failure is reported and closes the window.
   static void ShowForm(qint32 lngRaceID);
 
   // Redraws the view (new predicted tickets), unless a fetch runs.
@@ -101,6 +106,11 @@ class frmOdds : public ChildForm {
   // The table of why the learned prediction rates the boats as it does, or
   // the notice that it shows only then.
   void ShowExplain();
+  // The last tab, "予想根拠", is the one shown.
+  bool ExplainTabShown() const;
+  // A fetch that could not reach the site (or had no answer from it) leaves
+  // the window as it is and says so; true when `e` was such a failure.
+  bool FetchFailed(const vt::VbError& e);
   // The fit of the live weights of a race's month (combined::LiveFit): its
   // reading runs from the event loop with the window's events let run, its
   // fit on a worker that tmrLiveFit polls; 中止 (cmdStopFit) stops it.
@@ -163,8 +173,12 @@ class frmOdds : public ChildForm {
   QTimer* tmrProcedure_ = nullptr;
   QTimer* tmrLiveFit_ = nullptr;
   QPushButton* cmdStopFit_ = nullptr;
+  QFrame* fraExplain_ = nullptr;
   vt::FlexGrid* grdExplain_ = nullptr;
   QLabel* lblExplain_ = nullptr;
+  QLabel* lblExplainUnit_ = nullptr;
+  // What went wrong with the last fetch: empty after one that succeeded.
+  QLabel* lblOddsStatus_ = nullptr;
   std::shared_ptr<combined::LiveFit> liveFit_;
   vt::PopupMenu* pmuPopupMenu_ = nullptr;
 };

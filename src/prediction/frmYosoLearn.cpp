@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,6 +120,25 @@ void FitItems(QComboBox& cbo) {
 
 QString Percent(double r) { return QString::number(100 * r, 'f', 1) + u'%'; }
 
+// A line of text that keeps to one line of the width it is given: what
+// does not fit ends in "…" (the whole text in its tooltip), and its length
+// never widens the dialog nor, wrapping, pushes what is below it down.
+class OneLineLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+
 }  // namespace
 
 bool frmYosoLearn::ShowDialog(QWidget* parent) {
@@ -130,8 +150,7 @@ bool frmYosoLearn::ShowDialog(QWidget* parent) {
 frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   setWindowTitle(u"学習"_s);
   auto* layout = new QVBoxLayout(this);
-  lblModel_ = new QLabel(this);
-  lblModel_->setWordWrap(true);
+  lblModel_ = new OneLineLabel(this);
   layout->addWidget(lblModel_);
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(u"期間"_s, this));
@@ -361,6 +380,7 @@ void frmYosoLearn::ShowModelInForce() {
         !path.isEmpty() && QFileInfo::exists(path)
             ? u"使用中のモデル: なし（データベース %1 のモデルファイルを読めませんでした）"_s.arg(database)
             : u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
+    lblModel_->setToolTip(lblModel_->text());
     return;
   }
   const QString period =
@@ -372,6 +392,7 @@ void frmYosoLearn::ShowModelInForce() {
                           ? QString()
                           : u"（"_s + basYosoLearn::EngineCaption(m->engine) + u"）"_s) +
                      (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
+  lblModel_->setToolTip(lblModel_->text());
 }
 
 void frmYosoLearn::ShowReport() {

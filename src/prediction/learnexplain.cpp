@@ -241,7 +241,7 @@ Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
                             const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo) {
   return {Explain(model, senshu, blnShinnyuKotei, false, intJyo),
-          Explain(model, senshu, blnShinnyuKotei, true, intJyo)};
+          Explain(model, senshu, blnShinnyuKotei, true, intJyo), basYosoLearn::TenjiKnown(senshu)};
 }
 
 }  // namespace learnexplain

@@ -87,6 +87,9 @@ Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::
 
 struct RaceExplanation {
   Explanation pre, tenji;
+  // The race's exhibition is known (basYosoLearn::TenjiKnown): without it the
+  // second is not known because the race has not had its exhibition yet.
+  bool exhibition = false;
 };
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
                             const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo);

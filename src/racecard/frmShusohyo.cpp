@@ -24,6 +24,7 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/raceprediction.h"
 #include "racecard/racewindow.h"
 #include "racecard/shusohyoart.h"
 #include "racecard/shusohyocells.h"
@@ -134,9 +135,14 @@ void frmShusohyo::InitForm() {
     grd->setGeometry(vt::TwipsRect(0, 0, GridWidth(*grd), GridHeight(*grd)));
     tabShusohyo_->addTab(fra, QString::fromUtf16(caption));
   }
-  lblExplain_ = new QLabel(shusohyo::ExplainNotice(), grdExplain_->parentWidget());
+  lblExplain_ = new QLabel(grdExplain_->parentWidget());
   lblExplain_->setObjectName(u"lblExplain"_s);
   lblExplain_->setGeometry(vt::TwipsRect(120, 120, GridWidth(*grdExplain_) - 240, 360));
+  // Below the table: what its numbers are.
+  lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), grdExplain_->parentWidget());
+  lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
+  lblExplainUnit_->setGeometry(
+      vt::TwipsRect(60, GridHeight(*grdExplain_) + 30, GridWidth(*grdExplain_) - 60, 300));
   ShowExplain();
   const int tabTop = top + GridHeight(*grdShusohyo_) + 60;
   tabShusohyo_->setGeometry(vt::TwipsRect(120, tabTop, gridW, GridHeight(*grdSeiseki_) + 600));
@@ -313,9 +319,12 @@ void frmShusohyo::ShowFunaken() {
 }
 
 void frmShusohyo::ShowExplain() {
-  const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(state_.Explanation);
+  const shusohyo::ExplainTable table =
+      shusohyo::MakeExplainTable(state_.Explanation, prediction::MethodInForce());
   shusohyo::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
+  lblExplainUnit_->setVisible(table.blnShown);
+  lblExplain_->setText(table.strNotice);
   lblExplain_->setVisible(!table.blnShown);
 }
 

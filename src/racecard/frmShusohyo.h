@@ -175,6 +175,7 @@ class frmShusohyo : public ChildForm {
   vt::FlexGrid* grdInputData_ = nullptr;
   vt::FlexGrid* grdExplain_ = nullptr;
   QLabel* lblExplain_ = nullptr;
+  QLabel* lblExplainUnit_ = nullptr;
   vt::PictureBox* picCourse_ = nullptr;
   vt::ImageBox* imgStartTenjiTitle_ = nullptr;
   std::array<vt::ImageBox*, 6> imgTeiban_{};

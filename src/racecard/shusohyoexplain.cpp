@@ -5,6 +5,8 @@
 #include "common/basFunction.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
+#include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 #include "racecard/shusohyogrids.h"
 
 using namespace Qt::StringLiterals;
@@ -14,27 +16,77 @@ namespace shusohyo {
 namespace {
 
 constexpr vt::OleColor kMinusColor = 0xCC0000;
+// The themes' captions are the longest.
+constexpr int kValueWidth = 1200, kThemeWidth = 1600;
+// Low enough rows for the line under the table to fit the tab's page.
+constexpr int kRowHeight = 270;
+
+// The heading of a model's block, with why it explains nothing when it
+// does not.
+QString PhaseHeading(int intPhase, const learnexplain::RaceExplanation& e) {
+  if (intPhase == 0) return e.pre.known ? u"展示前の予想"_s : u"展示前の予想：このモデルでは出せません"_s;
+  if (e.tenji.known) return u"展示後の予想"_s;
+  return e.exhibition ? u"展示後の予想：展示ありのモデルなし"_s : u"展示後の予想：展示前"_s;
+}
 
 }  // namespace
 
-QString ExplainNotice() { return u"学習予想のときに表示します"_s; }
+QString ExplainItemCaption(int intItem) {
+  if (intItem == kExplainBase) return u"基準"_s;
+  if (intItem == kExplainTotal) return u"合計"_s;
+  if (intItem == kExplainChance) return u"１着率"_s;
+  return learnexplain::ThemeCaption(intItem - 1);
+}
+
+QString ExplainUnitText() {
+  return u"数値は予想のスコア：基準＋各項目＝合計。１着率は各艇の合計から決まり、"
+         u"合計が１高い艇は１着の見込みが約2.7倍です。"_s;
+}
+
+QString ExplainNotice(const prediction::RaceMethod& method) {
+  if (method.intYosoMode != basYosoLearn::kLearnMode) return u"学習予想のときに表示します"_s;
+  if (!method.model) return u"学習モデルがありません"_s;
+  return u"このレースの予想根拠はありません"_s;
+}
 
 QString ExplainValueText(double dblValue) {
   return vt::Format(basFunction::RoundOff(dblValue * 10) / 10, u"+0.0;-0.0; 0.0"_s);
 }
 
-ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>& explanation) {
+QString ExplainChanceText(double dblChance) {
+  return vt::Format(basFunction::RoundOff(dblChance * 1000) / 10, u"0.0\\%"_s);
+}
+
+ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>& explanation,
+                              const prediction::RaceMethod& method) {
   ExplainTable t;
-  if (!explanation) return t;
+  if (!explanation) {
+    t.strNotice = ExplainNotice(method);
+    return t;
+  }
   t.blnShown = true;
+  t.intInForce = explanation->tenji.known ? 1 : 0;
+  if (t.intInForce == 1) {
+    t.strInForce = u"展示後の予想"_s;
+  } else if (!explanation->pre.known) {
+    t.strInForce = PhaseHeading(0, *explanation);
+  } else {
+    t.strInForce = explanation->exhibition ? u"展示前の予想（展示ありのモデルなし）"_s
+                                           : u"展示前の予想（まだ展示前です）"_s;
+  }
   const learnexplain::Explanation* phases[2] = {&explanation->pre, &explanation->tenji};
   for (size_t phase = 0; phase < 2; ++phase) {
+    t.strPhase[phase] = PhaseHeading(static_cast<int>(phase), *explanation);
     const learnexplain::Explanation& e = *phases[phase];
     if (!e.known) continue;
     for (size_t b = 0; b < 6; ++b) {
-      if (!e.boats[b].starter) continue;
-      for (size_t k = 0; k < learnexplain::kThemeCount; ++k)
-        t.strValue[b][phase][k] = ExplainValueText(e.boats[b].themes[k]);
+      const learnexplain::BoatExplanation& boat = e.boats[b];
+      if (!boat.starter) continue;
+      std::array<QString, kExplainItems>& row = t.strValue[b][phase];
+      row[kExplainBase] = ExplainValueText(boat.base);
+      for (size_t k = 0; k < learnexplain::kThemeCount; ++k) row[1 + k] = ExplainValueText(boat.themes[k]);
+      row[kExplainTotal] = ExplainValueText(boat.score);
+      row[kExplainChance] = ExplainChanceText(boat.chance);
     }
   }
   return t;
@@ -42,25 +94,26 @@ ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>
 
 void InitExplainGrid(vt::FlexGrid& grd) {
   std::vector<GridColumn> columns{{u"艇\r\n番"_s, u"艇\r\n番"_s, 420, 2, vt::flexAlignCenterCenter}};
-  for (int k = 0; k < learnexplain::kThemeCount; ++k) {
-    const QString theme = learnexplain::ThemeCaption(k);
-    for (const QString& phase : {u"展示前"_s, u"展示後"_s})
-      columns.push_back({theme, phase, 1080, 5, vt::flexAlignRightCenter});
-  }
+  for (int item = 0; item < kExplainItems; ++item)
+    columns.push_back({u"展示前の予想"_s, ExplainItemCaption(item),
+                       item == kExplainBase || item >= kExplainTotal ? kValueWidth : kThemeWidth, 5,
+                       vt::flexAlignRightCenter});
   LayoutBoatGrid(grd, columns);
+  for (int r = 0; r < grd.Rows(); ++r) grd.SetRowHeight(r, kRowHeight);
 }
 
 void ShowExplain(vt::FlexGrid& grd, const ExplainTable& table) {
   grd.SetRedraw(false);
+  // Equal neighbouring headings merge into one over the items.
+  for (int item = 0; item < kExplainItems; ++item) grd.SetTextMatrix(0, ExplainCol(item), table.strInForce);
   for (int b = 1; b <= 6; ++b) {
-    for (int k = 0; k < learnexplain::kThemeCount; ++k) {
-      for (int phase = 0; phase < 2; ++phase) {
-        const QString& text =
-            table.strValue[static_cast<size_t>(b - 1)][static_cast<size_t>(phase)][static_cast<size_t>(k)];
-        grd.Select(b + 1, ExplainCol(k, phase));
-        grd.SetText(text);
-        grd.SetCellForeColor(text.startsWith(u'-') ? kMinusColor : vt::OleColor{0});
-      }
+    for (int item = 0; item < kExplainItems; ++item) {
+      const QString& text = table.strValue[static_cast<size_t>(b - 1)][static_cast<size_t>(table.intInForce)]
+                                          [static_cast<size_t>(item)];
+      grd.Select(b + 1, ExplainCol(item));
+      grd.SetText(text);
+      grd.SetCellForeColor(text.startsWith(u'-') ? kMinusColor : vt::OleColor{0});
+      grd.SetCellFontBold(item == kExplainTotal || item == kExplainChance);
     }
   }
   grd.Select(2, 1);

@@ -1,15 +1,22 @@
 #pragma once
 // Why the learned prediction rates each boat as it does, as a table of the
 // six boats by the five themes of learnexplain.h, before and after the
-// exhibition: the race card's tab "予想根拠" and the odds window show it.
+// exhibition: the odds window shows both, the race card's tab "予想根拠"
+// that of the model that predicts the race.
 //
-//   const shusohyo::ExplainTable t = shusohyo::MakeExplainTable(state.Explanation);
+//   const shusohyo::ExplainTable t =
+//       shusohyo::MakeExplainTable(state.Explanation, prediction::MethodInForce());
 //   shusohyo::InitExplainGrid(grd);   // once
 //   shusohyo::ShowExplain(grd, t);    // per race
 //
-// A value is what the theme moved the boat's score to win (in the model's
-// units, its chance being the softmax of the scores), signed, to one
-// decimal: "+0.8", "-1.2", " 0.0".
+// A boat's row, per model (before and after the exhibition), reads as a sum:
+// the base, plus what each theme moved the boat's score to win, makes the
+// total, its score; the chances to win are the softmax of the totals over
+// the starters (a total higher by 1 makes the boat e ≈ 2.7 times as likely
+// to win as another). The score's parts add up; their effects on the
+// chance do not (each part's effect depends on all the others), which is
+// why the table shows the score. Values are signed, to one decimal ("+0.8",
+// "-1.2", " 0.0"), the chance a percentage ("34.5%").
 
 #include <QString>
 #include <array>
@@ -17,34 +24,60 @@
 
 #include "prediction/learnexplain.h"
 
+namespace prediction {
+struct RaceMethod;
+}
+
 namespace vt {
 class FlexGrid;
 }
 
 namespace shusohyo {
 
-// Shown in place of the table while the race is not predicted by a learned
-// model.
-QString ExplainNotice();
+// The items of a boat's row: the base, the five themes, the total and the
+// chance to win.
+inline constexpr int kExplainBase = 0;
+inline constexpr int kExplainTotal = learnexplain::kThemeCount + 1;
+inline constexpr int kExplainChance = kExplainTotal + 1;
+inline constexpr int kExplainItems = kExplainChance + 1;
+// Its caption: "基準", the themes' (learnexplain::ThemeCaption), "合計",
+// "１着率".
+QString ExplainItemCaption(int intItem);
+// What the values are, in words a bettor reads beside the table.
+QString ExplainUnitText();
 
-// The table's texts: [boat - 1][0 before, 1 after the exhibition][theme];
-// "" for a boat that does not start and for a model that does not explain
-// the race.
+// Said in place of the table when the race is not explained: in a mode
+// other than the learned one, in the learned mode without a model, or with
+// one that could not read the race.
+QString ExplainNotice(const prediction::RaceMethod& method);
+
+// The table's texts: [boat - 1][0 before, 1 after the exhibition][item]; ""
+// for a boat that does not start and for a model that does not explain the
+// race, whose heading says why ("展示前": the race has no exhibition yet).
 struct ExplainTable {
   bool blnShown = false;  // the learned model predicted the race
-  std::array<std::array<std::array<QString, learnexplain::kThemeCount>, 2>, 6> strValue;
+  QString strNotice;      // shown in its place when it is not
+  std::array<QString, 2> strPhase;
+  // The model that predicts the race (1 once the exhibition's explains it)
+  // and its heading with why the other does not ("展示前の予想（まだ展示前です）").
+  int intInForce = 0;
+  QString strInForce;
+  std::array<std::array<std::array<QString, kExplainItems>, 2>, 6> strValue;
 };
-ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>& explanation);
+ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>& explanation,
+                              const prediction::RaceMethod& method);
 
-// A value as its cell shows it.
+// A value as its cell shows it, and a chance.
 QString ExplainValueText(double dblValue);
+QString ExplainChanceText(double dblChance);
 
-// The grid: the boat numbers, then per theme (row 0) its value before and
-// after the exhibition ("展示前", "展示後": row 1).
+// The race card's grid, of the model that predicts the race: the boat
+// numbers, then its items (row 0: its heading, row 1: their captions).
 void InitExplainGrid(vt::FlexGrid& grd);
-// The column of a theme's value (`intPhase` 0 before, 1 after).
-inline int ExplainCol(int intTheme, int intPhase) { return 1 + 2 * intTheme + intPhase; }
-// Fills the boats' rows (2..7); negative values in blue.
+// The column of an item.
+inline int ExplainCol(int intItem) { return 1 + intItem; }
+// Fills the heading and the boats' rows (2..7) of the model in force;
+// negative values in blue, the totals and chances bold.
 void ShowExplain(vt::FlexGrid& grd, const ExplainTable& table);
 
 }  // namespace shusohyo

@@ -44,6 +44,14 @@ void FillBoardGrid(vt::FlexGrid& grd, const std::vector<BoardRow>& rows) {
   grd.SetRedraw(true);
 }
 
+void ShowSortMark(vt::FlexGrid& grd, int intColumn, bool blnAscending) {
+  for (int c = 0; c < kColumnCount && c < grd.Cols(); ++c) {
+    QString caption = QString::fromUtf16(kColumns[static_cast<size_t>(c)].caption);
+    if (c == intColumn) caption += blnAscending ? u'▲' : u'▼';
+    grd.SetTextMatrix(0, c, caption);
+  }
+}
+
 qint32 RaceOfGridRow(const vt::FlexGrid& grd, int intRow) {
   if (intRow < grd.FixedRows() || intRow >= grd.Rows()) return 0;
   return static_cast<qint32>(grd.RowData(intRow));

@@ -24,5 +24,8 @@ inline constexpr vt::OleColor kColorClosed = 0x808080;
 void FillBoardGrid(vt::FlexGrid& grd, const std::vector<BoardRow>& rows);
 // The race of a grid row (0 for the header or no row).
 qint32 RaceOfGridRow(const vt::FlexGrid& grd, int intRow);
+// Marks the header of the column the rows are sorted by with the order's
+// arrow ("▲" lowest first, "▼" highest first).
+void ShowSortMark(vt::FlexGrid& grd, int intColumn, bool blnAscending);
 
 }  // namespace board

@@ -10,6 +10,7 @@
 
 #include "common/basData.h"
 #include "common/basModule.h"
+#include "common/basRegistry.h"
 #include "common/commandbar.h"
 #include "common/viewopeners.h"
 #include "odds/oddsvalue.h"
@@ -38,6 +39,33 @@ QLabel* MakeLine(QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   return l;
+}
+
+// The columns whose first click puts the highest first: the chances, the
+// values and what the tickets bring, where the best is what the user looks
+// for.
+bool HighestFirst(int intColumn) {
+  return intColumn == board::kColChance || intColumn == board::kColTickets || intColumn == board::kColValue ||
+         intColumn == board::kColHit;
+}
+
+// The board's filters and order, kept in the settings store from one
+// session to the next.
+QString OptionKey() { return basRegistry::kAppKey + u"\\Option"_s; }
+const QString kJyoValue = u"TodayJyo"_s;
+const QString kGradeValue = u"TodayGrade"_s;
+const QString kSortColumnValue = u"TodaySortColumn"_s;
+const QString kSortAscendingValue = u"TodaySortAscending"_s;
+
+int ReadSetting(const QString& name, int intDefault) {
+  const vt::Variant v =
+      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, intDefault);
+  return v.type() == vt::Variant::Type::Integer ? static_cast<int>(v.toInt64()) : intDefault;
+}
+
+void WriteSetting(const QString& name, int intValue) {
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, basRegistry::REG_DWORD,
+                             intValue);
 }
 
 }  // namespace
@@ -71,6 +99,23 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
   cboGrade_->setGeometry(vt::TwipsRect(kGridLeft + 1820, 550, 1700, 345));
   connect(cboJyo_, &QComboBox::currentIndexChanged, this, [this] { ShowRows(); });
   connect(cboGrade_, &QComboBox::currentIndexChanged, this, [this] { ShowRows(); });
+  // A filter the user picks is the next session's too.
+  for (auto [box, name] : {std::pair{cboJyo_, kJyoValue}, std::pair{cboGrade_, kGradeValue}}) {
+    connect(box, &QComboBox::activated, this, [box, name] {
+      try {
+        WriteSetting(name, box->currentData().toInt());
+      } catch (...) {
+        basModule::ShowErrorMessage();
+      }
+    });
+  }
+  intSavedJyo_ = ReadSetting(kJyoValue, 0);
+  intSavedGrade_ = ReadSetting(kGradeValue, 0);
+  const int column = ReadSetting(kSortColumnValue, board::kColShimekiri);
+  if (column >= 0 && column < board::kColumnCount) {
+    intSortColumn_ = column;
+    blnAscending_ = ReadSetting(kSortAscendingValue, 1) != 0;
+  }
 
   grdRaces_ = new vt::FlexGrid(this);
   grdRaces_->setObjectName(u"grdRaces"_s);
@@ -204,13 +249,15 @@ void frmToday::FillFilters() {
   std::sort(grades.begin(), grades.end());
   // A list that holds the same items is left as it is (the day is read
   // again every few seconds: an open list keeps the item the user is on).
-  const auto fill = [](QComboBox* box, const QString& all, const std::vector<int>& values, auto name) {
+  const auto fill = [](QComboBox* box, const QString& all, const std::vector<int>& values, int intSaved,
+                       auto name) {
     bool same = box->count() == static_cast<int>(values.size()) + 1;
     for (size_t i = 0; same && i < values.size(); ++i) {
       same = box->itemData(static_cast<int>(i) + 1).toInt() == values[i];
     }
     if (same) return;
-    const int current = box->currentData().toInt();
+    // The first filling takes the filter of the last session.
+    const int current = box->count() == 0 ? intSaved : box->currentData().toInt();
     const QSignalBlocker block(box);
     box->clear();
     box->addItem(all, 0);
@@ -218,8 +265,8 @@ void frmToday::FillFilters() {
     // A filter whose venue or grade races no more falls back to all.
     box->setCurrentIndex(std::max(0, box->findData(current)));
   };
-  fill(cboJyo_, u"全場"_s, venues, [](int v) { return basData::GetJyoName(v); });
-  fill(cboGrade_, u"全グレード"_s, grades, [](int g) { return basData::GetGradeName(g); });
+  fill(cboJyo_, u"全場"_s, venues, intSavedJyo_, [](int v) { return basData::GetJyoName(v); });
+  fill(cboGrade_, u"全グレード"_s, grades, intSavedGrade_, [](int g) { return basData::GetGradeName(g); });
 }
 
 void frmToday::ShowRows(bool blnKeepView) {
@@ -228,6 +275,7 @@ void frmToday::ShowRows(bool blnKeepView) {
   shown_ = board::FilterRows(board_.rows, cboJyo_->currentData().toInt(), cboGrade_->currentData().toInt());
   board::SortRows(shown_, intSortColumn_, blnAscending_);
   board::FillBoardGrid(*grdRaces_, shown_);
+  board::ShowSortMark(*grdRaces_, intSortColumn_, blnAscending_);
   if (selected != 0) {
     const int r = grdRaces_->FindRow(selected);
     if (r > 0) {
@@ -251,9 +299,15 @@ void frmToday::ShowRows(bool blnKeepView) {
 
 void frmToday::SortBy(int intColumn) {
   if (intColumn < 0 || intColumn >= board::kColumnCount) return;
-  blnAscending_ = intColumn == intSortColumn_ ? !blnAscending_ : true;
+  blnAscending_ = intColumn == intSortColumn_ ? !blnAscending_ : !HighestFirst(intColumn);
   intSortColumn_ = intColumn;
   ShowRows();
+  try {
+    WriteSetting(kSortColumnValue, intSortColumn_);
+    WriteSetting(kSortAscendingValue, blnAscending_ ? 1 : 0);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void frmToday::SetStatusText(const QString& strText) { lblStatus_->setText(strText); }

@@ -3,9 +3,12 @@
 // program's clock) in one grid in the order of its betting close (see
 // raceday/board.h for what a row shows), the venue and grade filters above
 // it, the day's tally and a status line below; it opens on the race whose
-// betting closes next (ShowNextToClose). A click on a column header
-// sorts by it (a second click turns the order round); the race list follows
-// the filters. A double click on a race opens, by the column clicked: the
+// betting closes next (ShowNextToClose). A click on a column header sorts
+// by it, lowest first, but the chances, values and returns highest first (a
+// second click turns the order round), an arrow marking the column; the
+// race list follows the filters. The filters and the order are kept in the
+// settings store for the next session. A double click on a race opens, by
+// the column clicked: the
 // stake calculator with the race's listed tickets (期待値上位, 期待値,
 // 的中), the odds window (オッズ), else the race card. The minutes left
 // follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
@@ -145,5 +148,8 @@ class frmToday : public ChildForm {
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
   int intSortColumn_ = board::kColShimekiri;
   bool blnAscending_ = true;
+  // The filters of the last session, taken when the lists are first filled.
+  int intSavedJyo_ = 0;
+  int intSavedGrade_ = 0;
   int intDayReads_ = 0;
 };

@@ -201,7 +201,7 @@ void frmSeiseki::LoadRace(qint32 lngRaceID) {
 
 void frmSeiseki::ClearForm() {
   seiseki::ClearSeisekiGrid(*grdSeiseki_);
-  grdHaito_->SetRows(0);
+  grdHaito_->SetRows(seiseki::kHaitoFirstRow);
   for (vt::ImageBox* img : imgTeiban_) img->hide();
   seiseki::DrawStartBackground(*picCourse_);
 }

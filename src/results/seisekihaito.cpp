@@ -120,6 +120,15 @@ QString FormatHaitoOdds(const HaitoOdds& o) {
   return text + u'倍';
 }
 
+QString HaitoHeading(int intCol) {
+  if (intCol <= 1) return u"勝式"_s;
+  if (intCol <= 4) return u"組番"_s;
+  if (intCol <= 8) return u"払戻金"_s;
+  if (intCol == 9) return u"人気"_s;
+  if (intCol == 10) return u"的中"_s;
+  return u"締切時オッズ"_s;
+}
+
 QString FormatHaitoNinki(const HaitoOdds& o) {
   return o.Ninki.hasValue() ? QString::number(o.Ninki.value()) + u"人気"_s : QString();
 }
@@ -175,14 +184,20 @@ std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint3
 void InitHaitoGrid(vt::FlexGrid& grdHaito) {
   vt::FlexGrid& grd = grdHaito;
   grd.SetRedraw(false);
-  grd.SetFixedRows(0);
   grd.SetFixedCols(0);
-  grd.SetRows(0);
+  grd.SetRows(kHaitoFirstRow);
+  grd.SetFixedRows(kHaitoFirstRow);
   grd.SetCols(13);
   for (int c = 0; c < 13; ++c) {
     grd.SetColWidth(c, c == 0 ? 1020 : c <= 8 ? 340 : c <= 10 ? 900 : c == 11 ? kOddsWidth : kNinkiWidth);
     grd.SetColAlignment(c, c <= 8 ? vt::flexAlignCenterCenter : vt::flexAlignRightCenter);
+    grd.SetTextMatrix(0, c, HaitoHeading(c));
   }
+  grd.Select(0, 0, 0, 12);
+  grd.SetCellAlignment(vt::flexAlignCenterCenter);
+  grd.Select(0, 0);
+  grd.SetMergeCells(vt::flexMergeFree);
+  grd.SetMergeRow(0, true);
   grd.SetHighLight(vt::flexHighlightNever);
   grd.SetFocusRect(vt::flexFocusNone);
   grd.SetRedraw(true);
@@ -193,8 +208,8 @@ void ShowHaito(vt::FlexGrid& grdHaito, SeisekiData& data, const SeisekiState& st
   const vt::Recordset& rsK = data.race.rsKaisaiRace;
   vt::FlexGrid& grd = grdHaito;
   grd.SetRedraw(false);
-  grd.SetRows(0);
-  int row = 0;
+  grd.SetRows(kHaitoFirstRow);
+  int row = kHaitoFirstRow;
   for (size_t i = 0; i < 7; ++i) {
     const HaitoKind& kind = kHaitoKinds[i];
     const int hatubai = vt::CInt(Value(rsK, QString::fromUtf16(kind.hatubai)));

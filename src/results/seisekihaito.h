@@ -9,6 +9,8 @@
 //   seiseki::InitHaitoGrid(grdHaito);             // once, when the window loads
 //   seiseki::ShowHaito(grdHaito, data, state);    // each load, after CalcYoso
 //
+// A heading row over the payout rows names the columns: 勝式, 組番, 払戻金,
+// 人気, 的中 and, over the final odds and their popularity, 締切時オッズ.
 // Cells of a payout row: 0 the kind's name on its colour (one merged cell
 // over the kind's rows); 2..4 the boats on their colours (a two-boat ticket
 // "1", "-", "2", a one-boat ticket in column 3); 5..8 the payout "4,560円"
@@ -74,11 +76,16 @@ HaitoOdds FindHaitoOdds(const SeisekiOdds& odds, int intRensho, qint16 Kumiban);
 QString FormatHaitoOdds(const HaitoOdds& o);
 QString FormatHaitoNinki(const HaitoOdds& o);
 
+// The first payout row, under the heading row.
+inline constexpr int kHaitoFirstRow = 1;
+// The heading of a column (equal neighbouring headings merge).
+QString HaitoHeading(int intCol);
+
 // The empty grid: 13 columns (1020 twips, eight of 340, two of 900, then
-// 1260 and 900), all centred but 9 to 12 (right), no rows.
+// 1260 and 900), all centred but 9 to 12 (right), the heading row only.
 void InitHaitoGrid(vt::FlexGrid& grdHaito);
 
-// Fills the grid for the race: every kind takes as many rows as it has
+// Fills the grid for the race under its heading: every kind takes as many rows as it has
 // lines, at least its minimum (拡連複 3, 複勝 2, the others 1), then the
 // row "返還" with the boats whose 着順 is 0 or 13 and above, in the order
 // of the entrant rows. A null sale flag raises invalid use of null.

@@ -101,7 +101,8 @@ void WriteSeisekiText(vt::TextFileWriter& file, const SeisekiText& src) {
   file.Print();
   file.Print(u"□ 払戻金 □"_s);
   QString strKind;
-  for (int r = 0; r < src.grdHaito->Rows(); ++r) file.Print(HaitoLine(*src.grdHaito, r, strKind));
+  for (int r = src.grdHaito->FixedRows(); r < src.grdHaito->Rows(); ++r)
+    file.Print(HaitoLine(*src.grdHaito, r, strKind));
 }
 
 }  // namespace seiseki

@@ -26,7 +26,7 @@ using useractions::Part;
 
 const double kDay = vt::ToSerial(2024, 6, 2);
 
-enum class Closing { Itself, Button, CloseBox };
+enum class Closing { Button, CloseBox };
 
 struct ReturnCase {
   const char* name;
@@ -103,21 +103,20 @@ TEST_P(WindowReturnTest, TheWindowThatOpenedAClosedOneComesBack) {
   ChildForm* from = ChildForm::FindByTag(opener);
   ASSERT_EQ(ChildForm::ActiveForm(), from);
   Click(from, QString::fromUtf16(c.button));
-  if (c.closing == Closing::Itself) {
-    // It asked the site, reported the failure and closed at once.
+  // The odds window asked the site, which drops every connection, and
+  // stays open on the prediction without a message.
+  if (opened == u"frmOdds") {
     EXPECT_GT(site_.requestCount(), 0);
-    EXPECT_EQ(messages_.size(), 1) << messages_.join(u'|').toStdString();
-  } else {
-    ChildForm* window = ChildForm::FindByTag(opened);
-    ASSERT_NE(window, nullptr) << messages_.join(u'|').toStdString();
-    ASSERT_EQ(ChildForm::ActiveForm(), window);
-    if (c.closing == Closing::Button) {
-      Click(window, u"cmdClose"_s);
-    } else {
-      window->SubWindow()->close();
-    }
-    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
   }
+  ChildForm* window = ChildForm::FindByTag(opened);
+  ASSERT_NE(window, nullptr) << messages_.join(u'|').toStdString();
+  ASSERT_EQ(ChildForm::ActiveForm(), window);
+  if (c.closing == Closing::Button) {
+    Click(window, u"cmdClose"_s);
+  } else {
+    window->SubWindow()->close();
+  }
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -132,8 +131,8 @@ TEST_P(WindowReturnTest, TheWindowThatOpenedAClosedOneComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowReturnTest,
-    testing::Values(ReturnCase{"odds from the race card, closed on its offline error", u"frmShusohyo",
-                               u"cmdOdds", u"frmOdds", Closing::Itself},
+    testing::Values(ReturnCase{"odds from the race card, offline, closed by its button", u"frmShusohyo",
+                               u"cmdOdds", u"frmOdds", Closing::Button},
                     ReturnCase{"series from the race card, closed by its button", u"frmShusohyo",
                                u"cmdSetukan", u"frmSetukan", Closing::Button},
                     ReturnCase{"racer history from the racer data, closed by its close box", u"frmRacerData",

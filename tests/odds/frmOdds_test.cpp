@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -164,56 +165,101 @@ TEST_F(OddsWindow, ShowsTheOddsOfTheRace) {
   EXPECT_EQ(f.windowTitle(), u"オッズ : 2024年05月01日 平和島 8R"_s);
 }
 
-// Beside the 単勝 and 複勝 odds, what moved each boat's score in the learned
-// prediction, before and after the exhibition; in another mode a notice.
+// In its own tab, per boat and model, the learned prediction's base, what
+// each theme moved the boat's score, the total and the chance it gives,
+// with what the numbers are; before the exhibition the second model's
+// block says so; in another mode, or without a model, a notice saying why.
 TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
+  const qint16 mode = basData::intYosoMode;
+  const auto restore = qScopeGuard([mode] {
+    basData::intYosoMode = mode;
+    basYosoLearn::InstallModel(nullptr);
+  });
+  basData::intYosoMode = basYosoLearn::kLearnMode;
   learnexplain::RaceExplanation e;
   e.pre.known = true;
   for (size_t b = 0; b < 5; ++b) {  // boat 6 does not start
-    e.pre.boats[b].starter = true;
-    e.pre.boats[b].themes[learnexplain::kRacerForm] = 0.25 * static_cast<double>(b) - 0.5;
-    e.pre.boats[b].themes[learnexplain::kMotorBoat] = b == 0 ? 1.26 : 0.0;
+    learnexplain::BoatExplanation& boat = e.pre.boats[b];
+    boat.starter = true;
+    boat.base = -1.3;
+    boat.themes[learnexplain::kRacerForm] = 0.25 * static_cast<double>(b) - 0.5;
+    boat.themes[learnexplain::kMotorBoat] = b == 0 ? 1.26 : 0.0;
+    boat.score = boat.base + boat.themes[learnexplain::kRacerForm] + boat.themes[learnexplain::kMotorBoat];
+    boat.chance = b == 0 ? 0.345 : 0.1;
   }
   card.explanation = e;
   frmOdds::ShowForm(RaceID());
-  Child<QTabBar>(u"tabOdds"_s)->setCurrentIndex(3);
+  QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
+  EXPECT_EQ(tabs->tabText(tabs->count() - 1), u"予想根拠"_s);
+  tabs->setCurrentIndex(tabs->count() - 1);
   QCoreApplication::processEvents();
   vt::FlexGrid& g = Grid(u"grdExplain"_s);
   QLabel* notice = Child<QLabel>(u"lblExplain"_s);
+  QLabel* unit = Child<QLabel>(u"lblExplainUnit"_s);
   ASSERT_TRUE(g.isVisible());
   EXPECT_FALSE(notice->isVisible());
-  const int form = odds::ExplainRow(0, learnexplain::kRacerForm);
-  EXPECT_EQ(g.TextMatrix(form, 0), u"選手の調子"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 0) - 1, 0), u"展示前"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, 0) - 1, 0), u"展示後"_s);
+  EXPECT_TRUE(unit->isVisible());
+  EXPECT_EQ(unit->text(), shusohyo::ExplainUnitText());
+  EXPECT_EQ(g.TextMatrix(odds::ExplainHeadingRow(0), 0), u"展示前の予想"_s);
+  // Not known after the exhibition, which the race has not had: said so.
+  EXPECT_EQ(g.TextMatrix(odds::ExplainHeadingRow(1), 0), u"展示後の予想：展示前"_s);
+  const int captions = odds::ExplainHeadingRow(0) + 1;
+  const int form = odds::ExplainCol(1 + learnexplain::kRacerForm);
+  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainBase)), u"基準"_s);
+  EXPECT_EQ(g.TextMatrix(captions, form), u"選手の\r\n調子"_s);
+  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(1 + learnexplain::kMotorBoat)),
+            u"モーター・\r\nボート"_s);
+  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainTotal)), u"合計"_s);
+  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainChance)), u"１着率"_s);
   // Halves rounded up, as the program rounds.
   const QStringList want = {u"-0.5"_s, u"-0.2"_s, u" 0.0"_s, u"+0.3"_s, u"+0.5"_s, QString()};
   for (int b = 1; b <= 6; ++b) {
-    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 0) - 1, b), QString::number(b));
-    EXPECT_EQ(g.TextMatrix(form, b), want[b - 1]) << b;
-    // Not known after the exhibition: empty.
-    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, learnexplain::kRacerForm), b), QString()) << b;
+    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, b), 0), QString::number(b));
+    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, b), form), want[b - 1]) << b;
+    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, b), form), QString()) << b;
   }
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, learnexplain::kMotorBoat), 1), u"+1.3"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, learnexplain::kMotorBoat), 2), u" 0.0"_s);
-  // The captions and the values fit their cells, the table its frame below
-  // the 単勝 and 複勝 odds.
+  // Boat 1: -1.3 + -0.5 + 1.26 = -0.54, and its chance.
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(shusohyo::kExplainBase)), u"-1.3"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(1 + learnexplain::kMotorBoat)), u"+1.3"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(shusohyo::kExplainTotal)), u"-0.5"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(shusohyo::kExplainChance)), u"34.5%"_s);
+  // The captions and the values fit their cells, the table and the line
+  // under it the tab.
   const QFontMetrics fm(g.font());
-  for (int k = 0; k < learnexplain::kThemeCount; ++k)
-    EXPECT_LE(fm.horizontalAdvance(learnexplain::ThemeCaption(k)) + 4,
-              g.CellRect(odds::ExplainRow(0, k), 0).width());
-  EXPECT_LE(fm.horizontalAdvance(u"-9.9"_s) + 4, g.CellRect(form, 1).width());
+  for (int item = 0; item < shusohyo::kExplainItems; ++item) {
+    const QRect cell = g.CellRect(captions, odds::ExplainCol(item));
+    const QStringList lines = g.TextMatrix(captions, odds::ExplainCol(item)).split(u"\r\n"_s);
+    for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line) + 4, cell.width()) << item;
+    EXPECT_LE(static_cast<int>(lines.size()) * fm.height(), cell.height()) << item;
+  }
+  EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 4, g.CellRect(odds::ExplainRow(0, 1), form).width());
   const QRect shown = g.visibleRegion().boundingRect();
   const QRect last = g.CellRect(g.Rows() - 1, g.Cols() - 1);
   EXPECT_LE(last.bottom(), shown.bottom());
   EXPECT_LE(last.right(), shown.right());
   EXPECT_LE(g.geometry().bottom(), g.parentWidget()->height());
-  EXPECT_GT(g.geometry().top(), Grid(u"grdTanFuku"_s).geometry().bottom());
+  EXPECT_GT(unit->geometry().top(), g.geometry().bottom());
+  EXPECT_LE(unit->geometry().bottom(), unit->parentWidget()->height());
+  EXPECT_LE(unit->heightForWidth(unit->width()), unit->height());
 
+  // After the exhibition the second block fills in.
+  e.tenji = e.pre;
+  e.exhibition = true;
+  card.explanation = e;
+  Window().ShowRefresh();
+  EXPECT_EQ(g.TextMatrix(odds::ExplainHeadingRow(1), 0), u"展示後の予想"_s);
+  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, 1), odds::ExplainCol(shusohyo::kExplainChance)), u"34.5%"_s);
+
+  // Nothing to explain: in the learned mode without a model, and in another
+  // mode, the notice says which.
   card.explanation.reset();
   Window().ShowRefresh();
   EXPECT_FALSE(g.isVisible());
+  EXPECT_FALSE(unit->isVisible());
   EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
+  basData::intYosoMode = 1;
+  Window().ShowRefresh();
   EXPECT_EQ(notice->text(), u"学習予想のときに表示します"_s);
   EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
   EXPECT_TRUE(messages.isEmpty());
@@ -256,15 +302,55 @@ INSTANTIATE_TEST_SUITE_P(Views, OddsWindowRows,
                                          TallestGrid{"grdTeiban", 2, 0}, TallestGrid{"grdAnalyze2", 3, 0},
                                          TallestGrid{"grd2Renfuku", 4, 2}));
 
-TEST_F(OddsWindow, AFailedFirstFetchIsReportedAndClosesTheWindow) {
-  site.Serve(1, OddsSite::Unavailable());
-  site.After(1, [this] { site.Serve(1, testing_odds::PageReply(site.pages, 1, "text/plain")); });
-  site.Serve(3, OddsSite::Unavailable());
-  frmOdds::ShowForm(RaceID());
-  EXPECT_EQ(messages, QStringList{u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s});
-  EXPECT_EQ(icons, QList<qint32>{16});
-  EXPECT_EQ(frmOdds::Instance(), nullptr);
-  EXPECT_FALSE(host.listed.contains(u"frmOdds"_s));
+// A site that answers without the page (busy), or not at all (offline: a
+// closed port), leaves the window open on a race without stored odds: its
+// tabs of the prediction stay to be seen, its status says the odds could not
+// be fetched, and 表示更新 fetches them again.
+TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
+  for (const bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "busy");
+    messages.clear();
+    host.CloseViews();
+    site.Serve();
+    if (offline) {
+      QTcpServer closed;
+      ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+      const quint16 port = closed.serverPort();
+      closed.close();
+      OddsSite::SetSite(u"http://127.0.0.1:%1/"_s.arg(port));
+    } else {
+      site.Serve(1, OddsSite::Unavailable());
+    }
+    frmOdds::ShowForm(RaceID());
+    ASSERT_NE(frmOdds::Instance(), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(host.listed.contains(u"frmOdds"_s));
+    QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s))
+        << status->text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+    EXPECT_FALSE(status->toolTip().isEmpty());  // what went wrong
+    EXPECT_EQ(Time(0), u"算出時刻"_s);
+    EXPECT_EQ(Time(1), QString());
+    EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2).trimmed(), QString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The prediction's tab is there to be seen.
+    QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
+    tabs->setCurrentIndex(tabs->count() - 1);
+    EXPECT_TRUE(Child<QFrame>(u"fraExplain"_s)->isVisible());
+    tabs->setCurrentIndex(0);
+    // Fetched again once the site answers.
+    OddsSite::SetSite(site.server.baseUrl());
+    site.Serve();
+    QPushButton* refresh = Button(u"cmdRefresh"_s);
+    ASSERT_TRUE(refresh->isEnabled());
+    refresh->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(status->text(), QString());
+    EXPECT_EQ(Time(1), u"14時35分"_s);
+    EXPECT_FALSE(Grid(u"grd3Rentan"_s).TextMatrix(1, 2).isEmpty());
+  }
 }
 
 // A page of another race or day (the site, a cache or a proxy serving the
@@ -294,10 +380,12 @@ TEST_F(OddsWindow, TheTimeOutOfTheRegistryEndsAFetchThatHangs) {
                              u"DownloadTimeout"_s, basRegistry::REG_DWORD, 1);
   site.Serve(1, testsupport::HttpReply::WithMode(testsupport::HttpReply::Mode::NeverAnswer));
   frmOdds::ShowForm(RaceID());
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].startsWith(u"操作はタイムアウトしました。"_s)) << messages[0].toStdString();
+  // No odds to show: the window stays, its status saying why.
+  EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(site.Requests(1), 1);
-  EXPECT_EQ(frmOdds::Instance(), nullptr);
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  const QString why = Child<QLabel>(u"lblOddsStatus"_s)->toolTip();
+  EXPECT_TRUE(why.startsWith(u"操作はタイムアウトしました。"_s)) << why.toStdString();
 }
 
 TEST_F(OddsWindow, ABusySiteOnRefreshIsPassedOverSilently) {
@@ -506,6 +594,26 @@ TEST_F(OddsWindow, ATimedRefreshThatFailsClosesTheCalculatorAndTheWindow) {
   ASSERT_EQ(site.Requests(1), 3);
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(unloads, 0);
+  QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
+  EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s)) << status->text().toStdString();
+  // No site at all (a closed port): the same, the window stays.
+  timer->stop();
+  {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    OddsSite::SetSite(u"http://127.0.0.1:%1/"_s.arg(port));
+  }
+  status->clear();
+  timer->start(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !status->text().isEmpty(); }, 3000));
+  timer->stop();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(unloads, 0);
+  ASSERT_NE(frmOdds::Instance(), nullptr);
+  OddsSite::SetSite(site.server.baseUrl());
+  timer->start(20);
   // An unreadable page: reported.
   site.pages.intMissingKind = odds::kSanrentan;
   site.Serve();
@@ -571,16 +679,27 @@ TEST_F(OddsWindow, TheViewDecidesTabsFramesAndHighlight) {
   QComboBox* view = Child<QComboBox>(u"cboViewMode"_s);
   QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
   const auto frame = [this](int i) { return Child<QFrame>(u"fraContainer"_s + QString::number(i)); };
-  EXPECT_EQ(tabs->count(), 4);
+  QFrame* explain = Child<QFrame>(u"fraExplain"_s);
+  // Every view ends in the tab of the explanation.
+  EXPECT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->tabText(3), u"拡連複・単・複"_s);
+  EXPECT_EQ(tabs->tabText(4), u"予想根拠"_s);
   tabs->setCurrentIndex(2);
   EXPECT_TRUE(frame(3)->isVisible());
   EXPECT_FALSE(frame(1)->isVisible());
+  EXPECT_FALSE(explain->isVisible());
+  tabs->setCurrentIndex(4);
+  EXPECT_TRUE(explain->isVisible());
+  for (int i = 1; i <= 6; ++i) EXPECT_FALSE(frame(i)->isVisible()) << i;
+  tabs->setCurrentIndex(3);
+  EXPECT_TRUE(frame(4)->isVisible());
+  EXPECT_FALSE(explain->isVisible());
 
   view->setCurrentIndex(3);
   emit view->activated(3);
-  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0), u"艇番別分析"_s);
+  EXPECT_EQ(tabs->tabText(1), u"予想根拠"_s);
   EXPECT_TRUE(frame(6)->isVisible());
   for (int i = 1; i <= 5; ++i) EXPECT_FALSE(frame(i)->isVisible()) << i;
   EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
@@ -590,8 +709,23 @@ TEST_F(OddsWindow, TheViewDecidesTabsFramesAndHighlight) {
   view->setCurrentIndex(2);
   emit view->activated(2);
   EXPECT_EQ(tabs->tabText(5), u"６号艇"_s);
+  EXPECT_EQ(tabs->tabText(6), u"予想根拠"_s);
+  tabs->setCurrentIndex(6);
+  EXPECT_TRUE(explain->isVisible());
+  EXPECT_FALSE(frame(5)->isVisible());
   tabs->setCurrentIndex(2);
+  EXPECT_TRUE(frame(5)->isVisible());
+  EXPECT_FALSE(explain->isVisible());
   EXPECT_EQ(Grid(u"grdTeiban"_s).TextMatrix(20, 12), u"3"_s);
+  // The tabs fit the strip, their texts the tabs, in every view.
+  for (const int v : {0, 2, 3, 4}) {
+    view->setCurrentIndex(v);
+    emit view->activated(v);
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << v;
+    for (int t = 0; t < tabs->count(); ++t)
+      EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(t)) + 8, tabs->tabRect(t).width())
+          << v << " " << tabs->tabText(t).toStdString();
+  }
 
   // A new race starts in the view of the options.
   frmOdds::ShowForm(RaceID(8));
@@ -862,7 +996,7 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
   EXPECT_EQ(view->currentText(), u"期待値"_s);
   EXPECT_FALSE(Child<QComboBox>(u"cboHighlight"_s)->isEnabled());
   QTabBar* tabs = Child<QTabBar>(u"tabOdds"_s);
-  EXPECT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->count(), 5);  // the kinds and 予想根拠
   vt::FlexGrid& t3 = Grid(u"grd3Rentan"_s);
   EXPECT_TRUE(t3.isVisible());
   EXPECT_EQ(t3.TextMatrix(1, 2), u"1.23"_s);  // 0.1 × 12.3

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -207,7 +208,22 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
         << engines.itemText(i).toStdString();
   EXPECT_FALSE(basYosoLearn::HasModel());
   ASSERT_TRUE(dlg.cmdSave()->isEnabled());
+  QApplication::processEvents();
+  const int lineHeight = dlg.lblModel()->height();
+  const int fromTop = dlg.dtpFrom()->geometry().top();
+  const int fitTop = dlg.cmdFit()->geometry().top();
+  const int dialogWidth = dlg.width();
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  QApplication::processEvents();
+  // The longer line of the model now in force stays on one line, whole in
+  // its tooltip: the controls under it do not move, the dialog does not
+  // widen.
+  EXPECT_GT(dlg.lblModel()->fontMetrics().horizontalAdvance(dlg.lblModel()->text()), dlg.lblModel()->width());
+  EXPECT_EQ(dlg.lblModel()->toolTip(), dlg.lblModel()->text());
+  EXPECT_EQ(dlg.lblModel()->height(), lineHeight);
+  EXPECT_EQ(dlg.dtpFrom()->geometry().top(), fromTop);
+  EXPECT_EQ(dlg.cmdFit()->geometry().top(), fitTop);
+  EXPECT_EQ(dlg.width(), dialogWidth);
   EXPECT_TRUE(basYosoLearn::HasModel());
   basYosoLearn::InstallModel(nullptr);
   basYosoLearn::LoadModel();

@@ -96,6 +96,9 @@ TEST(LearnExplainTest, TheLinearThemesAddUpToTheScoreAndGiveThePredictedChances)
     ExpectAddsUp(e.pre);
     EXPECT_FALSE(e.pre.tenji);
     EXPECT_EQ(e.tenji.known, tenji);
+    // Whether the race has had its exhibition, for the table to say why the
+    // second explains nothing before it.
+    EXPECT_EQ(e.exhibition, tenji);
     const Explanation& used = tenji ? e.tenji : e.pre;
     if (tenji) ExpectAddsUp(e.tenji);
     // What moved the scores from the race's mean adds up to nothing over the starters.
@@ -142,6 +145,7 @@ TEST(LearnExplainTest, AModelWithoutItsSecondExplainsBeforeTheExhibitionOnly) {
       learnexplain::ExplainRace(model, yosotest::MakeSampleRace(), false, 0);
   EXPECT_TRUE(e.pre.known);
   EXPECT_FALSE(e.tenji.known);
+  EXPECT_TRUE(e.exhibition);  // not for want of the exhibition
   // A model of another set of features explains nothing.
   model.pre[0].coef.pop_back();
   EXPECT_FALSE(learnexplain::Explain(model, yosotest::MakeSampleRace(), false, false, 0).known);

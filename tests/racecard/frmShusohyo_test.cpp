@@ -177,8 +177,11 @@ TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
   EXPECT_EQ(tickets.TextMatrix(2, 1), u"1"_s);
 }
 
-// The tab "予想根拠": in the learned mode what each theme moved each boat's
-// score, before and after the exhibition; in the others a notice.
+// The tab "予想根拠": in the learned mode, per boat, the base of the model
+// that predicts the race, what each theme moved the boat's score, the total
+// and the chance to win, with a line saying what the numbers are, under
+// the heading of the model; in the other modes, or without a model, a
+// notice saying why.
 TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   // On the national win rate only, against the strong: boat 6, the weakest,
   // gains most from the racer's form, and no other theme moves.
@@ -190,13 +193,21 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   EXPECT_EQ(tab->tabText(4), u"予想根拠"_s);
   vt::FlexGrid& g = Grid(u"grdExplain"_s);
   QLabel* notice = Child<QLabel>(u"lblExplain"_s);
+  QLabel* unit = Child<QLabel>(u"lblExplainUnit"_s);
   EXPECT_TRUE(g.isVisible());
   EXPECT_FALSE(notice->isVisible());
-  const int form = shusohyo::ExplainCol(learnexplain::kRacerForm, 0);
-  EXPECT_EQ(g.TextMatrix(0, form), u"選手の調子"_s);
-  EXPECT_EQ(g.TextMatrix(1, form), u"展示前"_s);
-  EXPECT_EQ(g.TextMatrix(1, form + 1), u"展示後"_s);
-  double sum = 0, top = -1e9;
+  EXPECT_TRUE(unit->isVisible());
+  EXPECT_EQ(unit->text(), shusohyo::ExplainUnitText());
+  const int form = shusohyo::ExplainCol(1 + learnexplain::kRacerForm);
+  const int total = shusohyo::ExplainCol(shusohyo::kExplainTotal);
+  const int chance = shusohyo::ExplainCol(shusohyo::kExplainChance);
+  // The race has had its exhibition: the second model predicts it.
+  EXPECT_EQ(g.TextMatrix(0, form), u"展示後の予想"_s);
+  EXPECT_EQ(g.TextMatrix(1, form), u"選手の調子"_s);
+  EXPECT_EQ(g.TextMatrix(1, shusohyo::ExplainCol(shusohyo::kExplainBase)), u"基準"_s);
+  EXPECT_EQ(g.TextMatrix(1, total), u"合計"_s);
+  EXPECT_EQ(g.TextMatrix(1, chance), u"１着率"_s);
+  double sum = 0, top = -1e9, chances = 0;
   int best = 0;
   for (int b = 1; b <= 6; ++b) {
     const QString before = g.TextMatrix(b + 1, form);
@@ -206,31 +217,46 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
       top = before.toDouble();
       best = b;
     }
-    // The one feature weighs alike in both models.
-    const QString after = g.TextMatrix(b + 1, form + 1);
-    EXPECT_TRUE(after.isEmpty() || after == before) << b;
     for (int k = 0; k < learnexplain::kThemeCount; ++k) {
       if (k == learnexplain::kRacerForm) continue;
-      EXPECT_EQ(g.TextMatrix(b + 1, shusohyo::ExplainCol(k, 0)), u" 0.0"_s);
+      EXPECT_EQ(g.TextMatrix(b + 1, shusohyo::ExplainCol(1 + k)), u" 0.0"_s);
     }
+    // The base and the one theme make the total.
+    const double base = g.TextMatrix(b + 1, shusohyo::ExplainCol(shusohyo::kExplainBase)).toDouble();
+    EXPECT_NEAR(base + before.toDouble(), g.TextMatrix(b + 1, total).toDouble(), 0.11) << b;
+    const QString c = g.TextMatrix(b + 1, chance);
+    ASSERT_TRUE(c.endsWith(u'%')) << c.toStdString();
+    chances += c.chopped(1).toDouble();
   }
   EXPECT_EQ(best, 6);
+  EXPECT_NEAR(chances, 100, 0.35);
   EXPECT_TRUE(g.TextMatrix(7, form).startsWith(u'+')) << g.TextMatrix(7, form).toStdString();
   EXPECT_TRUE(g.TextMatrix(2, form).startsWith(u'-')) << g.TextMatrix(2, form).toStdString();
   EXPECT_NEAR(sum, 0, 0.3);  // moves from the race's mean, each rounded to 0.1
-  // The captions and the values fit their cells, the grid its page.
+  // The captions and the values fit their cells, the grid and the line its
+  // page.
   const QFontMetrics fm(g.font());
-  for (int k = 0; k < learnexplain::kThemeCount; ++k) {
-    const int c = shusohyo::ExplainCol(k, 0);
-    EXPECT_LE(fm.horizontalAdvance(learnexplain::ThemeCaption(k)) + 4,
-              g.CellRect(0, c).width() + g.CellRect(0, c + 1).width());
-    EXPECT_LE(fm.horizontalAdvance(u"展示後"_s) + 4, g.CellRect(1, c).width());
+  for (int item = 0; item < shusohyo::kExplainItems; ++item) {
+    const int c = shusohyo::ExplainCol(item);
+    EXPECT_LE(fm.horizontalAdvance(g.TextMatrix(1, c)) + 4, g.CellRect(1, c).width()) << c;
     EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 8, g.CellRect(2, c).width());
+    EXPECT_LE(fm.height(), g.CellRect(2, c).height());
   }
+  EXPECT_LE(fm.horizontalAdvance(u"展示前の予想（展示ありのモデルなし）"_s) + 8,
+            g.CellRect(0, shusohyo::ExplainCol(0)).width() * shusohyo::kExplainItems);
   EXPECT_LE(g.geometry().right(), tab->currentWidget()->width());
+  EXPECT_GT(unit->geometry().top(), g.geometry().bottom());
+  EXPECT_LE(unit->geometry().bottom(), tab->currentWidget()->height());
+  EXPECT_LE(unit->fontMetrics().horizontalAdvance(unit->text()), unit->width());
 
-  // The soft prediction explains nothing: the notice instead.
+  // Without a model in the learned mode: said so.
   basYosoLearn::InstallModel(nullptr);
+  Card().ShowRefresh();
+  EXPECT_FALSE(g.isVisible());
+  EXPECT_FALSE(unit->isVisible());
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
+  // The soft prediction explains nothing: the notice instead.
   basData::intYosoMode = 1;
   Card().ShowRefresh();
   EXPECT_FALSE(g.isVisible());

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <algorithm>
 #include <ostream>
 
 #include "common/basMenu.h"
@@ -102,6 +103,8 @@ class BoardWindowTest : public boardtest::BoardDay {
     QApplication::processEvents();
   }
 
+  // The board keeps its filters and order in the settings store.
+  SettingsSandbox sandbox_;
   testsupport::ViewHost host_;
   QStringList opened_;
 };
@@ -114,7 +117,7 @@ TEST_F(BoardWindowTest, RowsAndCellsAsTheUserReadsThem) {
   QStringList header;
   for (int c = 0; c < g.Cols(); ++c) header << g.TextMatrix(0, c);
   EXPECT_EQ(header,
-            (QStringList{u"締切"_s, u"場"_s, u"R"_s, u"残り"_s, u"グレード"_s, u"◎○▲"_s, u"◎確率"_s,
+            (QStringList{u"締切▲"_s, u"場"_s, u"R"_s, u"残り"_s, u"グレード"_s, u"◎○▲"_s, u"◎確率"_s,
                          u"予想"_s, u"オッズ"_s, u"期待値上位"_s, u"期待値"_s, u"結果"_s, u"的中"_s}));
   EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
   // The live race, five minutes before its close.
@@ -149,6 +152,79 @@ TEST_F(BoardWindowTest, AHeaderClickSortsAndASecondTurnsTheOrder) {
   EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kSettled, kLate, kEarly, kLive}));
   ClickHeader(f.Grid(), board::kColShimekiri);
   EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
+}
+
+// The chances, values and returns come highest first at the first click,
+// the header of the column sorted by carrying the order's arrow.
+TEST_F(BoardWindowTest, AChanceOrValueColumnSortsHighestFirstUnderItsArrow) {
+  frmToday& f = Open();
+  vt::FlexGrid& g = f.Grid();
+  const auto header = [&g] {
+    QStringList cells;
+    for (int c = 0; c < g.Cols(); ++c) cells << g.TextMatrix(0, c);
+    return cells;
+  };
+  const auto numbers = [&g](int col) {
+    std::vector<double> out;
+    for (int r = 1; r < g.Rows(); ++r) {
+      const QString text = g.TextMatrix(r, col).remove(u'%');
+      if (!text.isEmpty()) out.push_back(text.toDouble());
+    }
+    return out;
+  };
+  EXPECT_EQ(header()[board::kColShimekiri], u"締切▲"_s);
+  for (const int col : {static_cast<int>(board::kColValue), static_cast<int>(board::kColChance)}) {
+    ClickHeader(g, col);
+    const std::vector<double> first = numbers(col);
+    ASSERT_GE(first.size(), 2u) << col;
+    EXPECT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << col;
+    EXPECT_NE(first.front(), first.back()) << col;
+    const QString caption = QString::fromUtf16(board::kColumns[static_cast<size_t>(col)].caption);
+    QStringList want = header();
+    for (int c = 0; c < g.Cols(); ++c)
+      want[c] = QString::fromUtf16(board::kColumns[static_cast<size_t>(c)].caption);
+    want[col] = caption + u'▼';
+    EXPECT_EQ(header(), want);
+    // Rows without one stay last either way.
+    EXPECT_EQ(g.TextMatrix(g.Rows() - 1, col).isEmpty(), first.size() < static_cast<size_t>(g.Rows() - 1));
+    ClickHeader(g, col);
+    const std::vector<double> second = numbers(col);
+    EXPECT_TRUE(std::is_sorted(second.begin(), second.end())) << col;
+    EXPECT_EQ(header()[col], caption + u'▲');
+  }
+  // The others lowest first, as before.
+  ClickHeader(g, board::kColJyo);
+  EXPECT_EQ(header()[board::kColJyo], u"場▲"_s);
+}
+
+// The filters the user picked and the order chosen come back with the next
+// board (the next session: they are kept in the settings store).
+TEST_F(BoardWindowTest, TheFiltersAndTheOrderAreKeptForTheNextBoard) {
+  {
+    frmToday& f = Open();
+    auto* jyo = f.findChild<QComboBox*>(u"cboJyo"_s);
+    const int index = jyo->findData(12);
+    jyo->setCurrentIndex(index);
+    emit jyo->activated(index);
+    ClickHeader(f.Grid(), board::kColJyo);
+    ClickHeader(f.Grid(), board::kColRace);
+    ClickHeader(f.Grid(), board::kColRace);  // turned round: highest first
+    host_.CloseViews();
+  }
+  ASSERT_EQ(frmToday::Instance(), nullptr);
+  frmToday& f = Open();
+  auto* jyo = f.findChild<QComboBox*>(u"cboJyo"_s);
+  EXPECT_EQ(jyo->currentData().toInt(), 12);
+  EXPECT_EQ(f.findChild<QComboBox*>(u"cboGrade"_s)->currentIndex(), 0);
+  EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kLate, kSettled}));
+  EXPECT_EQ(f.Grid().TextMatrix(0, board::kColRace), u"R▼"_s);
+  // A venue that does not race today: all venues, the setting kept.
+  host_.CloseViews();
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
+                             u"TodayJyo"_s, basRegistry::REG_DWORD, 7);
+  frmToday& again = Open();
+  EXPECT_EQ(again.findChild<QComboBox*>(u"cboJyo"_s)->currentIndex(), 0);
+  EXPECT_EQ(GridRaces(again).size(), 4u);
 }
 
 TEST_F(BoardWindowTest, TheFiltersNarrowTheRows) {

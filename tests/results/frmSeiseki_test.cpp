@@ -225,7 +225,7 @@ TEST_F(SeisekiWindow, ARaceWithoutEntrantsShowsItsHeaderAndPayouts) {
   ASSERT_NE(frmSeiseki::Instance(), nullptr);
   EXPECT_EQ(Cell(u"grdCondition"_s, 0, 3), u" (北)"_s);
   for (int r = 2; r <= 7; ++r) EXPECT_EQ(Cell(u"grdSeiseki"_s, r, 1), QString());
-  EXPECT_EQ(Grid(u"grdHaito"_s).Rows(), 11);
+  EXPECT_EQ(Grid(u"grdHaito"_s).Rows(), 12);  // the heading row and eleven
 }
 
 TEST_F(SeisekiWindow, PayoutsOfTheRace) {
@@ -237,20 +237,20 @@ TEST_F(SeisekiWindow, PayoutsOfTheRace) {
   frmSeiseki::ShowForm(id);
   ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
   vt::FlexGrid& h = Grid(u"grdHaito"_s);
-  // ３連単 takes two rows: 11 + 1.
-  ASSERT_EQ(h.Rows(), 12);
-  EXPECT_EQ(h.TextMatrix(0, 0), u"３連単"_s);
-  EXPECT_EQ(h.TextMatrix(0, 2) + h.TextMatrix(0, 3) + h.TextMatrix(0, 4), u"124"_s);
-  EXPECT_EQ(h.TextMatrix(0, 5), u"4,560円"_s);
-  EXPECT_EQ(h.TextMatrix(0, 9), u"(4)"_s);
+  // Under the heading row ３連単 takes two rows: 1 + 11 + 1.
+  ASSERT_EQ(h.Rows(), 13);
   EXPECT_EQ(h.TextMatrix(1, 0), u"３連単"_s);
-  EXPECT_EQ(h.TextMatrix(1, 5), u"1,230円"_s);
-  EXPECT_EQ(h.TextMatrix(2, 0), u"３連複"_s);
+  EXPECT_EQ(h.TextMatrix(1, 2) + h.TextMatrix(1, 3) + h.TextMatrix(1, 4), u"124"_s);
+  EXPECT_EQ(h.TextMatrix(1, 5), u"4,560円"_s);
+  EXPECT_EQ(h.TextMatrix(1, 9), u"(4)"_s);
+  EXPECT_EQ(h.TextMatrix(2, 0), u"３連単"_s);
+  EXPECT_EQ(h.TextMatrix(2, 5), u"1,230円"_s);
+  EXPECT_EQ(h.TextMatrix(3, 0), u"３連複"_s);
   // The refunds: boats 3 and 6 in the order of the entrant rows.
-  EXPECT_EQ(h.TextMatrix(11, 0), u"返還"_s);
-  EXPECT_EQ(h.TextMatrix(11, 2), u"3"_s);
-  EXPECT_EQ(h.TextMatrix(11, 3), u"6"_s);
-  h.Select(11, 3);
+  EXPECT_EQ(h.TextMatrix(12, 0), u"返還"_s);
+  EXPECT_EQ(h.TextMatrix(12, 2), u"3"_s);
+  EXPECT_EQ(h.TextMatrix(12, 3), u"6"_s);
+  h.Select(12, 3);
   EXPECT_EQ(h.CellBackColor(), basData::GetTeibanColor(6));
 }
 
@@ -269,16 +269,20 @@ TEST_F(SeisekiWindow, PayoutsShowTheirFinalOddsAndPopularityWhereStored) {
   frmSeiseki::ShowForm(id);
   ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
   vt::FlexGrid& h = Grid(u"grdHaito"_s);
-  EXPECT_EQ(h.TextMatrix(0, 11), u"45.6倍"_s);
-  EXPECT_EQ(h.TextMatrix(0, 12), u"2人気"_s);
-  EXPECT_EQ(h.TextMatrix(4, 11), u"1.5-2.1倍"_s);
-  EXPECT_EQ(h.TextMatrix(4, 12), u"1人気"_s);
-  EXPECT_EQ(h.TextMatrix(5, 11), u"888.8-999.9倍"_s);
-  EXPECT_EQ(h.TextMatrix(5, 12), u"15人気"_s);
+  // Under the heading 締切時オッズ.
+  EXPECT_EQ(h.TextMatrix(0, 11), u"締切時オッズ"_s);
+  EXPECT_EQ(h.TextMatrix(0, 12), u"締切時オッズ"_s);
+  EXPECT_EQ(h.FixedRows(), 1);
+  EXPECT_EQ(h.TextMatrix(1, 11), u"45.6倍"_s);
+  EXPECT_EQ(h.TextMatrix(1, 12), u"2人気"_s);
+  EXPECT_EQ(h.TextMatrix(5, 11), u"1.5-2.1倍"_s);
+  EXPECT_EQ(h.TextMatrix(5, 12), u"1人気"_s);
+  EXPECT_EQ(h.TextMatrix(6, 11), u"888.8-999.9倍"_s);
+  EXPECT_EQ(h.TextMatrix(6, 12), u"15人気"_s);
   // 単勝 is not stored.
-  EXPECT_EQ(h.TextMatrix(7, 0), u"単勝"_s);
-  EXPECT_EQ(h.TextMatrix(7, 5), u"160円"_s);
-  EXPECT_EQ(h.TextMatrix(7, 11), QString());
+  EXPECT_EQ(h.TextMatrix(8, 0), u"単勝"_s);
+  EXPECT_EQ(h.TextMatrix(8, 5), u"160円"_s);
+  EXPECT_EQ(h.TextMatrix(8, 11), QString());
 
   // The widest texts fit their columns in the grid's font, and the grid
   // fits the window.
@@ -583,7 +587,7 @@ TEST_F(SeisekiWindow, ExportsTheWindowAsShiftJisText) {
   EXPECT_EQ(lines[payouts - 3], vt::cp932::Encode(u"□ 決まり手 □ \r"_s));
   EXPECT_EQ(lines[payouts - 2], vt::cp932::Encode(u"逃げ\r"_s));
   // One line per payout row, 37 bytes each (and the CR).
-  ASSERT_EQ(lines.size() - payouts - 2, Grid(u"grdHaito"_s).Rows());
+  ASSERT_EQ(lines.size() - payouts - 2, Grid(u"grdHaito"_s).Rows() - Grid(u"grdHaito"_s).FixedRows());
   for (int i = payouts + 1; i < lines.size() - 1; ++i) EXPECT_EQ(lines[i].size(), 38) << i;
   // The second 複勝 line starts with eight blanks.
   const QByteArray fukusho2 = lines[lines.size() - 3];

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <ostream>
 
 #include "common/basData.h"
 #include "common/globals.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "racecard/racecard_fixture.h"
 #include "results/seiseki_fixture.h"
 #include "results/seisekigrids.h"
@@ -47,22 +49,49 @@ class HaitoTest : public testing_racecard::RaceCardTest {
     data.OpenRaceData(lngRaceID);
     seiseki::ShowHaito(grd_, data, state_);
   }
+  // A cell of the payout rows (row 0 the first, under the heading row), and
+  // how many rows there are.
+  QString Cell(int row, int col) { return grd_.TextMatrix(seiseki::kHaitoFirstRow + row, col); }
+  int Lines() const { return grd_.Rows() - seiseki::kHaitoFirstRow; }
+  void SelectCell(int row, int col) { grd_.Select(seiseki::kHaitoFirstRow + row, col); }
   // Columns 2 to 4 of a row, as one text.
-  QString Boats(int row) {
-    return grd_.TextMatrix(row, 2) + grd_.TextMatrix(row, 3) + grd_.TextMatrix(row, 4);
-  }
+  QString Boats(int row) { return Cell(row, 2) + Cell(row, 3) + Cell(row, 4); }
 
   vt::FlexGrid grd_;
   seiseki::SeisekiState state_;
 };
 
+// A heading row names the columns, the final odds and their popularity
+// 締切時オッズ (the odds at the close of betting), and stays over the rows
+// of every race.
+TEST_F(HaitoTest, AHeadingRowNamesTheColumns) {
+  const auto heading = [this] {
+    QStringList cells;
+    for (int c = 0; c < grd_.Cols(); ++c) cells << grd_.TextMatrix(0, c);
+    return cells;
+  };
+  const QStringList want = {u"勝式"_s,   u"勝式"_s,         u"組番"_s,        u"組番"_s,   u"組番"_s,
+                            u"払戻金"_s, u"払戻金"_s,       u"払戻金"_s,      u"払戻金"_s, u"人気"_s,
+                            u"的中"_s,   u"締切時オッズ"_s, u"締切時オッズ"_s};
+  EXPECT_EQ(heading(), want);
+  EXPECT_EQ(grd_.FixedRows(), 1);
+  Show(Race());
+  EXPECT_EQ(heading(), want);
+  EXPECT_EQ(grd_.FixedRows(), 1);
+  EXPECT_EQ(Cell(0, 0), u"３連単"_s);
+  // The heading over the odds fits its two columns.
+  const QFontMetrics fm(grd_.font());
+  EXPECT_LE(fm.horizontalAdvance(u"締切時オッズ"_s) + 8,
+            vt::TwipsToPixels(grd_.ColWidth(11)) + vt::TwipsToPixels(grd_.ColWidth(12)));
+}
+
 TEST_F(HaitoTest, EveryKindKeepsItsRowsWithoutPayouts) {
   Show(Race());
-  ASSERT_EQ(grd_.Rows(), 11);
+  ASSERT_EQ(Lines(), 11);
   const QStringList kinds = {u"３連単"_s, u"３連複"_s, u"２連単"_s, u"２連複"_s, u"拡連複"_s, u"拡連複"_s,
                              u"拡連複"_s, u"単勝"_s,   u"複勝"_s,   u"複勝"_s,   u"返還"_s};
   for (int r = 0; r < 11; ++r) {
-    EXPECT_EQ(grd_.TextMatrix(r, 0), kinds[r]) << r;
+    EXPECT_EQ(Cell(r, 0), kinds[r]) << r;
     EXPECT_EQ(Boats(r), QString()) << r;
   }
 }
@@ -79,11 +108,11 @@ class HaitoSale : public HaitoTest, public testing::WithParamInterface<SaleCase>
 
 TEST_P(HaitoSale, ShowsTheStateOverTheBoats) {
   Show(Race({{u"三連単発売"_s, GetParam().hatubai}}));
-  EXPECT_EQ(grd_.TextMatrix(0, 2), GetParam().state);
-  EXPECT_EQ(grd_.TextMatrix(0, 4), GetParam().state);
-  EXPECT_EQ(grd_.TextMatrix(0, 5), GetParam().yen);
-  EXPECT_EQ(grd_.TextMatrix(0, 8), GetParam().yen);
-  EXPECT_EQ(grd_.TextMatrix(0, 0), u"３連単"_s);
+  EXPECT_EQ(Cell(0, 2), GetParam().state);
+  EXPECT_EQ(Cell(0, 4), GetParam().state);
+  EXPECT_EQ(Cell(0, 5), GetParam().yen);
+  EXPECT_EQ(Cell(0, 8), GetParam().yen);
+  EXPECT_EQ(Cell(0, 0), u"３連単"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, HaitoSale,
@@ -99,13 +128,13 @@ TEST_F(HaitoTest, AWinningTicketThatWasPredictedCarriesItsPlace) {
   state_.Funaken[3][1].Kumiban = 132;
   Show(id);
   EXPECT_EQ(Boats(0), u"132"_s);
-  grd_.Select(0, 3);
+  SelectCell(0, 3);
   EXPECT_EQ(grd_.CellBackColor(), basData::GetTeibanColor(3));
   EXPECT_EQ(grd_.CellForeColor(), basData::GetTeibanForeColor(3));
-  EXPECT_EQ(grd_.TextMatrix(0, 5), u"4,560円"_s);
-  EXPECT_EQ(grd_.TextMatrix(0, 8), u"4,560円"_s);
-  EXPECT_EQ(grd_.TextMatrix(0, 9), u"(4)"_s);
-  grd_.Select(0, 10);
+  EXPECT_EQ(Cell(0, 5), u"4,560円"_s);
+  EXPECT_EQ(Cell(0, 8), u"4,560円"_s);
+  EXPECT_EQ(Cell(0, 9), u"(4)"_s);
+  SelectCell(0, 10);
   EXPECT_EQ(grd_.Text(), u"★ (2)"_s);
   EXPECT_EQ(grd_.CellForeColor(), 0x00FFFFu);
 }
@@ -115,9 +144,9 @@ TEST_F(HaitoTest, AnUnorderedTicketHitsWhateverBoatWon) {
   Payout(id, 22, 1, 25, 890, 3);
   state_.Funaken[1][4].Kumiban = 25;
   Show(id);
-  EXPECT_EQ(grd_.TextMatrix(3, 0), u"２連複"_s);
+  EXPECT_EQ(Cell(3, 0), u"２連複"_s);
   EXPECT_EQ(Boats(3), u"2-5"_s);
-  EXPECT_EQ(grd_.TextMatrix(3, 10), u"★ (5)"_s);
+  EXPECT_EQ(Cell(3, 10), u"★ (5)"_s);
 }
 
 TEST_F(HaitoTest, EveryLineShowsInItsOrderWhateverItsNumber) {
@@ -133,25 +162,25 @@ TEST_F(HaitoTest, EveryLineShowsInItsOrderWhateverItsNumber) {
   state_.Funaken[3][6].Kumiban = 125;
   Show(id);
   // ３連単 3, ３連複 1, ２連単 1, ２連複 1, 拡連複 6, 単勝 1, 複勝 4, 返還 1.
-  ASSERT_EQ(grd_.Rows(), 18);
+  ASSERT_EQ(Lines(), 18);
   EXPECT_EQ(Boats(0), u"123"_s);
   EXPECT_EQ(Boats(1), u"124"_s);
   EXPECT_EQ(Boats(2), u"125"_s);
-  EXPECT_EQ(grd_.TextMatrix(2, 10), u"★ (7)"_s);
-  EXPECT_EQ(grd_.TextMatrix(3, 0), u"３連複"_s);
-  EXPECT_EQ(grd_.TextMatrix(11, 0), u"拡連複"_s);
+  EXPECT_EQ(Cell(2, 10), u"★ (7)"_s);
+  EXPECT_EQ(Cell(3, 0), u"３連複"_s);
+  EXPECT_EQ(Cell(11, 0), u"拡連複"_s);
   EXPECT_EQ(Boats(11), u"1-6"_s);
-  EXPECT_EQ(grd_.TextMatrix(16, 0), u"複勝"_s);
-  EXPECT_EQ(grd_.TextMatrix(16, 3), u"4"_s);
-  EXPECT_EQ(grd_.TextMatrix(17, 0), u"返還"_s);
+  EXPECT_EQ(Cell(16, 0), u"複勝"_s);
+  EXPECT_EQ(Cell(16, 3), u"4"_s);
+  EXPECT_EQ(Cell(17, 0), u"返還"_s);
 }
 
 TEST_F(HaitoTest, RefundedBoatsInTheOrderOfTheRows) {
   Show(Race({}, {1, 2, 13, 3, 4, 16}));
-  EXPECT_EQ(grd_.TextMatrix(10, 0), u"返還"_s);
-  EXPECT_EQ(grd_.TextMatrix(10, 2), u"3"_s);
-  EXPECT_EQ(grd_.TextMatrix(10, 3), u"6"_s);
-  EXPECT_EQ(grd_.TextMatrix(10, 4), QString());
+  EXPECT_EQ(Cell(10, 0), u"返還"_s);
+  EXPECT_EQ(Cell(10, 2), u"3"_s);
+  EXPECT_EQ(Cell(10, 3), u"6"_s);
+  EXPECT_EQ(Cell(10, 4), QString());
 }
 
 TEST_F(HaitoTest, ANullSaleFlagFailsTheLoad) {
@@ -231,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HaitoOddsCases,
 TEST_F(HaitoOddsTest, EachPayoutShowsItsOddsWhereTheKindIsStored) {
   Show(OddsRace());
   // ３連単 2 rows, ３連複, ２連単, ２連複, 拡連複 3, 単勝, 複勝 2, 返還.
-  ASSERT_EQ(grd_.Rows(), 12);
+  ASSERT_EQ(Lines(), 12);
   const std::vector<std::array<QString, 4>> rows = {
       {u"123"_s, u"850円"_s, u"8.5倍"_s, u"2人気"_s},
       {u"124"_s, u"600円"_s, u"6.0倍"_s, u"1人気"_s},
@@ -248,13 +277,13 @@ TEST_F(HaitoOddsTest, EachPayoutShowsItsOddsWhereTheKindIsStored) {
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const std::array<QString, 4>& want = rows[static_cast<size_t>(r)];
     EXPECT_EQ(Boats(r), want[0]) << r;
-    EXPECT_EQ(grd_.TextMatrix(r, 5), want[1]) << r;
-    EXPECT_EQ(grd_.TextMatrix(r, 11), want[2]) << r;
-    EXPECT_EQ(grd_.TextMatrix(r, 12), want[3]) << r;
+    EXPECT_EQ(Cell(r, 5), want[1]) << r;
+    EXPECT_EQ(Cell(r, 11), want[2]) << r;
+    EXPECT_EQ(Cell(r, 12), want[3]) << r;
   }
   // The payout's own popularity stays in its column.
-  EXPECT_EQ(grd_.TextMatrix(3, 9), u"(30)"_s);
-  EXPECT_EQ(grd_.TextMatrix(11, 11), QString());
+  EXPECT_EQ(Cell(3, 9), u"(30)"_s);
+  EXPECT_EQ(Cell(11, 11), QString());
 }
 
 TEST_F(HaitoOddsTest, ARaceWithoutStoredOddsLeavesTheColumnsBlank) {
@@ -262,9 +291,9 @@ TEST_F(HaitoOddsTest, ARaceWithoutStoredOddsLeavesTheColumnsBlank) {
   Payout(id, 31, 1, 123, 850, 2);
   Payout(id, 1, 1, 1, 110);
   Show(id);
-  for (int r = 0; r < grd_.Rows(); ++r) {
-    EXPECT_EQ(grd_.TextMatrix(r, 11), QString()) << r;
-    EXPECT_EQ(grd_.TextMatrix(r, 12), QString()) << r;
+  for (int r = 0; r < Lines(); ++r) {
+    EXPECT_EQ(Cell(r, 11), QString()) << r;
+    EXPECT_EQ(Cell(r, 12), QString()) << r;
   }
 }
 
