@@ -70,6 +70,22 @@ struct Sums {
 // in one product (the rows of a block fit in the cache).
 constexpr int kHessianBlock = 64;
 
+// What a thread's passes over races reuse from one part to the next.
+struct Scratch {
+  Eigen::VectorXd xbar;
+  RowMatrix all;
+  RowMatrixF rows;
+  Eigen::MatrixXf block;
+};
+
+// What a fit's passes over its races keep from one to the next: each
+// part's sums and each thread's scratch, made once (made afresh each pass,
+// their pages cost the pass as much as its sums).
+struct Passes {
+  std::vector<Sums> parts;
+  std::vector<Scratch> scratch;
+};
+
 // The negative log-likelihood of the races [begin, end), with its gradient
 // and Hessian as `needs` asks. A race's features are read as they are
 // kept (floats, the second model's for a race whose exhibition is known)
@@ -78,19 +94,26 @@ constexpr int kHessianBlock = 64;
 // u_k (x_k - xbar)(x_k - xbar)': its rows sqrt(u_k) (x_k - xbar) are
 // gathered for a block of races and added in one symmetric product.
 void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage, int placed,
-                const Eigen::VectorXd& beta, Needs needs, Sums& out) {
+                const Eigen::VectorXd& beta, Needs needs, Scratch& scratch, Sums& out) {
   // The thread may come from string work that leaves the vector registers
   // slowing what follows (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
   const int p = static_cast<int>(beta.size());
   const bool gradient = needs != Needs::Loss, hessian = needs == Needs::Hessian;
   out.loss = 0;
-  if (gradient) out.g = Eigen::VectorXd::Zero(p);
-  if (hessian) out.H = Eigen::MatrixXd::Zero(p, p);
-  Eigen::VectorXd xbar(p);
-  RowMatrix all(6, p);
-  RowMatrixF rows(hessian ? 6 * kHessianBlock : 0, p);
-  Eigen::MatrixXf block(hessian ? p : 0, hessian ? p : 0);
+  // Of the sizes they had before, they keep their memory.
+  if (gradient) out.g.setZero(p);
+  if (hessian) out.H.setZero(p, p);
+  Eigen::VectorXd& xbar = scratch.xbar;
+  RowMatrix& all = scratch.all;
+  RowMatrixF& rows = scratch.rows;
+  Eigen::MatrixXf& block = scratch.block;
+  xbar.resize(p);
+  all.resize(6, p);
+  if (hessian) {
+    rows.resize(6 * kHessianBlock, p);
+    block.resize(p, p);
+  }
   int gathered = 0;
   const auto flush = [&] {
     if (gathered == 0) return;
@@ -158,20 +181,24 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
 // fit, model file and figures on any machine.
 constexpr size_t kPartRaces = 256, kMostParts = 64;
 
-// Accumulate over the races, its parts on `threads` threads.
+// Accumulate over the races, its parts on `threads` threads, into
+// `passes`' parts (the same races each pass).
 Sums Evaluate(const std::vector<const FitRace*>& races, int stage, int placed, const Eigen::VectorXd& beta,
-              Needs needs, int threads) {
+              Needs needs, int threads, Passes& passes) {
   const size_t count = std::clamp<size_t>((races.size() + kPartRaces - 1) / kPartRaces, 1, kMostParts);
   const size_t size = (races.size() + count - 1) / count;
-  std::vector<Sums> parts(count);
+  const size_t t = std::min(count, static_cast<size_t>(std::max(1, threads)));
+  std::vector<Sums>& parts = passes.parts;
+  parts.resize(count);
+  passes.scratch.resize(std::max(t, passes.scratch.size()));
   // A failure of any part is raised on the calling thread, once all ended.
   std::vector<std::exception_ptr> errors(count);
   std::atomic<size_t> next{0};
-  const auto work = [&] {
+  const auto work = [&](size_t thread) {
     for (size_t k; (k = next++) < count;) {
       try {
         Accumulate(races, std::min(races.size(), k * size), std::min(races.size(), (k + 1) * size), stage,
-                   placed, beta, needs, parts[k]);
+                   placed, beta, needs, passes.scratch[thread], parts[k]);
       } catch (...) {
         errors[k] = std::current_exception();
       }
@@ -179,14 +206,16 @@ Sums Evaluate(const std::vector<const FitRace*>& races, int stage, int placed, c
   };
   {
     std::vector<std::jthread> workers;
-    const size_t t = std::min(count, static_cast<size_t>(std::max(1, threads)));
-    for (size_t k = 1; k < t; ++k) workers.emplace_back(work);
-    work();
+    for (size_t k = 1; k < t; ++k) workers.emplace_back(work, k);
+    work(0);
   }
   for (const std::exception_ptr& e : errors) {
     if (e) std::rethrow_exception(e);
   }
-  Sums total = std::move(parts[0]);
+  Sums total;
+  total.loss = parts[0].loss;
+  if (needs != Needs::Loss) total.g = parts[0].g;
+  if (needs == Needs::Hessian) total.H = parts[0].H;
   for (size_t k = 1; k < count; ++k) {
     total.loss += parts[k].loss;
     if (needs != Needs::Loss) total.g += parts[k].g;
@@ -383,7 +412,8 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
   if (static_cast<int>(out.coef.size()) == features)
     beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
   const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) { return s.loss + penalty.Value(b); };
-  Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
+  Passes passes;
+  Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads, passes);
   Eigen::MatrixXd hessian = std::move(s.H);  // the last one added up
   bool fresh = true;                         // added up at beta
   double f = objective(s, beta);
@@ -405,19 +435,19 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
     // derivatives the next step needs, the shorter ones without.
     double t = 1;
     Eigen::VectorXd next = beta + d;
-    Sums trial = Evaluate(races, stage, out.placed, next, derivatives, threads);
+    Sums trial = Evaluate(races, stage, out.placed, next, derivatives, threads, passes);
     double fNext = objective(trial, next);
     bool whole = true;
     for (int k = 1; k < 30 && !(fNext <= f + 1e-4 * t * slope); ++k) {
       t *= 0.5;
       whole = false;
       next = beta + t * d;
-      fNext = objective(Evaluate(races, stage, out.placed, next, Needs::Loss, threads), next);
+      fNext = objective(Evaluate(races, stage, out.placed, next, Needs::Loss, threads, passes), next);
     }
     if (!(fNext < f)) {
       // No step of a Hessian kept from further back: once more with beta's own.
       if (fresh) break;
-      s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
+      s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads, passes);
       hessian = std::move(s.H);
       fresh = true;
       continue;
@@ -427,7 +457,7 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
     f = fNext;
     if (small) break;
     // A step cut short: the Hessian is added up again where it ended.
-    s = whole ? std::move(trial) : Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
+    s = whole ? std::move(trial) : Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads, passes);
     fresh = !whole || derivatives == Needs::Hessian;
     if (fresh) hessian = std::move(s.H);
   }
