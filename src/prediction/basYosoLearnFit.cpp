@@ -179,7 +179,7 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
 // threads, and their sums are added in their order: the same races give
 // the same sums to the last bit on any number of threads, and so the same
 // fit, model file and figures on any machine.
-constexpr size_t kPartRaces = 256, kMostParts = 64;
+constexpr size_t kPartRaces = 512, kMostParts = 32;
 
 // Accumulate over the races, its parts on `threads` threads, into
 // `passes`' parts (the same races each pass).
