@@ -1365,7 +1365,8 @@ TEST_P(SameFitOnAnyThreadsTest, GivesTheSameModelFileAndFigures) {
   // Four months fitted (the fewest races a fit takes) and one kept out.
   const std::vector<basYosoLearn::FitRace> races = WalkRaces(760);
   const auto fit = [&races](int threads) {
-    const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), GetParam(), threads};
+    const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), GetParam(),
+                                     threads};
     CountSteps steps;
     Fit out;
     out.file = basYosoLearn::FormatModel(
