@@ -394,6 +394,9 @@ struct FitSpec {
   double datFrom = 0;  // day serials, inclusive
   double datTo = 0;
   Engine engine = Engine::Linear;
+  // The threads the fit runs on; 0: one a processor, at most four. The
+  // model and its figures are the same, to the last bit, on any number.
+  int threads = 0;
 };
 struct HoldoutFigures {
   int races = 0;
@@ -501,15 +504,16 @@ std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFi
 // temperatures on the last month of the period fitted, its trees on the
 // months before: TemperatureFrom) on worker threads; the progress is told
 // on the calling thread only. A month with fewer than `minRaces` races is
-// left without a model. Raises when cancelled.
+// left without a model. Raises when cancelled. `threads` as FitSpec's: the
+// models are the same on any number.
 void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces,
-                    Engine engine = Engine::Linear);
+                    Engine engine = Engine::Linear, int threads = 0);
 // The same in two steps, so that a window reads on its own thread and fits
 // on a worker: the races of every month's fit period (the first steps of
 // the progress), then the months' models fitted on them (reading nothing).
 std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitProgress& progress);
 void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
-                    int minRaces = kMinFitRaces, Engine engine = Engine::Linear);
+                    int minRaces = kMinFitRaces, Engine engine = Engine::Linear, int threads = 0);
 // The days the months' fit periods cover together.
 FitSpec WalkForwardSpan(const std::vector<WalkMonth>& months);
 

@@ -70,6 +70,22 @@ struct Sums {
 // in one product (the rows of a block fit in the cache).
 constexpr int kHessianBlock = 64;
 
+// What a thread's passes over races reuse from one part to the next.
+struct Scratch {
+  Eigen::VectorXd xbar;
+  RowMatrix all;
+  RowMatrixF rows;
+  Eigen::MatrixXf block;
+};
+
+// What a fit's passes over its races keep from one to the next: each
+// part's sums and each thread's scratch, made once (made afresh each pass,
+// their pages cost the pass as much as its sums).
+struct Passes {
+  std::vector<Sums> parts;
+  std::vector<Scratch> scratch;
+};
+
 // The negative log-likelihood of the races [begin, end), with its gradient
 // and Hessian as `needs` asks. A race's features are read as they are
 // kept (floats, the second model's for a race whose exhibition is known)
@@ -78,19 +94,26 @@ constexpr int kHessianBlock = 64;
 // u_k (x_k - xbar)(x_k - xbar)': its rows sqrt(u_k) (x_k - xbar) are
 // gathered for a block of races and added in one symmetric product.
 void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t end, int stage, int placed,
-                const Eigen::VectorXd& beta, Needs needs, Sums& out) {
+                const Eigen::VectorXd& beta, Needs needs, Scratch& scratch, Sums& out) {
   // The thread may come from string work that leaves the vector registers
   // slowing what follows (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
   const int p = static_cast<int>(beta.size());
   const bool gradient = needs != Needs::Loss, hessian = needs == Needs::Hessian;
   out.loss = 0;
-  if (gradient) out.g = Eigen::VectorXd::Zero(p);
-  if (hessian) out.H = Eigen::MatrixXd::Zero(p, p);
-  Eigen::VectorXd xbar(p);
-  RowMatrix all(6, p);
-  RowMatrixF rows(hessian ? 6 * kHessianBlock : 0, p);
-  Eigen::MatrixXf block(hessian ? p : 0, hessian ? p : 0);
+  // Of the sizes they had before, they keep their memory.
+  if (gradient) out.g.setZero(p);
+  if (hessian) out.H.setZero(p, p);
+  Eigen::VectorXd& xbar = scratch.xbar;
+  RowMatrix& all = scratch.all;
+  RowMatrixF& rows = scratch.rows;
+  Eigen::MatrixXf& block = scratch.block;
+  xbar.resize(p);
+  all.resize(6, p);
+  if (hessian) {
+    rows.resize(6 * kHessianBlock, p);
+    block.resize(p, p);
+  }
   int gathered = 0;
   const auto flush = [&] {
     if (gathered == 0) return;
@@ -150,30 +173,60 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
   if (hessian) flush();
 }
 
-// Accumulate over the races on `threads` threads.
+// The parts a pass over the races is cut into: as many as the races make
+// of at least kPartRaces each, up to kMostParts (their Hessians are held
+// until the pass ends). They depend on the races alone, never on the
+// threads, and their sums are added in their order: the same races give
+// the same sums to the last bit on any number of threads, and so the same
+// fit, model file and figures on any machine.
+constexpr size_t kPartRaces = 512, kMostParts = 32;
+
+// Accumulate over the races, its parts on `threads` threads, into
+// `passes`' parts (the same races each pass).
 Sums Evaluate(const std::vector<const FitRace*>& races, int stage, int placed, const Eigen::VectorXd& beta,
-              Needs needs, int threads) {
-  const size_t t = static_cast<size_t>(std::max(1, threads));
-  std::vector<Sums> parts(t);
-  const size_t chunk = (races.size() + t - 1) / t;
+              Needs needs, int threads, Passes& passes) {
+  const size_t count = std::clamp<size_t>((races.size() + kPartRaces - 1) / kPartRaces, 1, kMostParts);
+  const size_t size = (races.size() + count - 1) / count;
+  const size_t t = std::min(count, static_cast<size_t>(std::max(1, threads)));
+  std::vector<Sums>& parts = passes.parts;
+  parts.resize(count);
+  passes.scratch.resize(std::max(t, passes.scratch.size()));
+  // A failure of any part is raised on the calling thread, once all ended.
+  std::vector<std::exception_ptr> errors(count);
+  std::atomic<size_t> next{0};
+  const auto work = [&](size_t thread) {
+    for (size_t k; (k = next++) < count;) {
+      try {
+        Accumulate(races, std::min(races.size(), k * size), std::min(races.size(), (k + 1) * size), stage,
+                   placed, beta, needs, passes.scratch[thread], parts[k]);
+      } catch (...) {
+        errors[k] = std::current_exception();
+      }
+    }
+  };
   {
     std::vector<std::jthread> workers;
-    for (size_t k = 1; k < t; ++k) {
-      workers.emplace_back([&, k] {
-        Accumulate(races, std::min(races.size(), k * chunk), std::min(races.size(), (k + 1) * chunk), stage,
-                   placed, beta, needs, parts[k]);
-      });
-    }
-    Accumulate(races, 0, std::min(races.size(), chunk), stage, placed, beta, needs, parts[0]);
+    for (size_t k = 1; k < t; ++k) workers.emplace_back(work, k);
+    work(0);
   }
-  Sums total = std::move(parts[0]);
-  for (size_t k = 1; k < t; ++k) {
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  Sums total;
+  total.loss = parts[0].loss;
+  if (needs != Needs::Loss) total.g = parts[0].g;
+  if (needs == Needs::Hessian) total.H = parts[0].H;
+  for (size_t k = 1; k < count; ++k) {
     total.loss += parts[k].loss;
     if (needs != Needs::Loss) total.g += parts[k].g;
     if (needs == Needs::Hessian) total.H += parts[k].H;
   }
   return total;
 }
+
+// The threads a fit runs on: those asked for, else one a processor, at
+// most four.
+int FitThreads(int asked) { return asked > 0 ? asked : std::clamp(vt::ProcessorCount(), 1, 4); }
 
 // ---- Reading the races ----
 
@@ -359,7 +412,8 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
   if (static_cast<int>(out.coef.size()) == features)
     beta = Eigen::Map<const Eigen::VectorXd>(out.coef.data(), features);
   const auto objective = [&](const Sums& s, const Eigen::VectorXd& b) { return s.loss + penalty.Value(b); };
-  Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
+  Passes passes;
+  Sums s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads, passes);
   Eigen::MatrixXd hessian = std::move(s.H);  // the last one added up
   bool fresh = true;                         // added up at beta
   double f = objective(s, beta);
@@ -381,19 +435,19 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
     // derivatives the next step needs, the shorter ones without.
     double t = 1;
     Eigen::VectorXd next = beta + d;
-    Sums trial = Evaluate(races, stage, out.placed, next, derivatives, threads);
+    Sums trial = Evaluate(races, stage, out.placed, next, derivatives, threads, passes);
     double fNext = objective(trial, next);
     bool whole = true;
     for (int k = 1; k < 30 && !(fNext <= f + 1e-4 * t * slope); ++k) {
       t *= 0.5;
       whole = false;
       next = beta + t * d;
-      fNext = objective(Evaluate(races, stage, out.placed, next, Needs::Loss, threads), next);
+      fNext = objective(Evaluate(races, stage, out.placed, next, Needs::Loss, threads, passes), next);
     }
     if (!(fNext < f)) {
       // No step of a Hessian kept from further back: once more with beta's own.
       if (fresh) break;
-      s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
+      s = Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads, passes);
       hessian = std::move(s.H);
       fresh = true;
       continue;
@@ -403,7 +457,7 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
     f = fNext;
     if (small) break;
     // A step cut short: the Hessian is added up again where it ended.
-    s = whole ? std::move(trial) : Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads);
+    s = whole ? std::move(trial) : Evaluate(races, stage, out.placed, beta, Needs::Hessian, threads, passes);
     fresh = !whole || derivatives == Needs::Hessian;
     if (fresh) hessian = std::move(s.H);
   }
@@ -513,7 +567,8 @@ std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races)
 // they are kMinFitRaces or more. The places grow side by side, one thread
 // each, on `threads` threads; `poll(rounds grown, rounds in all)` is called
 // on the calling thread every few milliseconds and stops the fit when it
-// returns false. False when stopped.
+// returns false. False when stopped. A place's trees are the same whichever
+// thread grows them, and so on any number of threads.
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, LearnModel& m) {
   const std::vector<const FitRace*> tenji = TenjiRaces(grow);
@@ -969,7 +1024,7 @@ LearnModel FitOne(const FitData& fitData, Engine engine, FitProgress& progress, 
             .arg(kMinFitRaces));
   }
   // The first model on every race, from its pre-exhibition features.
-  const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
+  const int threads = FitThreads(spec.threads);
   int base = 20;
   // Fits the six stages on `races` into `m`.
   const auto fitAll = [&](const std::vector<const FitRace*>& races, LearnModel& m) {
@@ -1086,7 +1141,7 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     if (part.Cancelled()) Cancelled();
   };
   LearnModel halves[2];
-  const int threads = std::clamp(vt::ProcessorCount(), 1, 4);
+  const int threads = FitThreads(fitData.spec.threads);
   for (int h = 0; h < 2; ++h) {
     next();
     halves[h] = Join(parts.heldLinear, parts.heldLinear, parts.halves[h], half[1 - h], threads);
@@ -1144,13 +1199,14 @@ double TemperatureFrom(double datFrom, double datTo) {
   return month > datFrom ? month : std::max(datFrom, datTo - 6);
 }
 
-void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces, Engine engine) {
+void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces, Engine engine,
+                    int threads) {
   if (months.empty()) return;
-  FitWalkForward(months, ReadWalkForward(months, progress), progress, minRaces, engine);
+  FitWalkForward(months, ReadWalkForward(months, progress), progress, minRaces, engine, threads);
 }
 
 void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
-                    int minRaces, Engine engine) {
+                    int minRaces, Engine engine, int threads) {
   if (months.empty()) return;
   constexpr int kReadSteps = kWalkReadSteps, kTotalSteps = kWalkSteps;
 
@@ -1171,13 +1227,13 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
   // each on its share of them: a month's fit on one thread wastes nothing
   // on handing work out, and the last round's months share the threads the
   // others leave (on two cores three months fit as two, then one on both).
-  const int cores = std::clamp(vt::ProcessorCount(), 1, 4);
+  const int cores = FitThreads(threads);
   std::atomic<int> iterations{0}, finished{0};
   std::atomic<bool> stop{false};
   std::vector<std::exception_ptr> errors(months.size());
   std::vector<std::shared_ptr<const LearnModel>> fitted(months.size());
   std::vector<std::atomic<int>> treeRounds(months.size());
-  const auto fitOne = [&](size_t i, int threads) {
+  const auto fitOne = [&](size_t i, int share) {
     try {
       const WalkMonth& month = months[i];
       std::vector<const FitRace*> prePtr, tenji;
@@ -1210,21 +1266,21 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
         };
         LearnModel trees = *m;
         trees.penalty = 0;
-        if (!GrowTrees(grow, threads, poll, trees)) return;
+        if (!GrowTrees(grow, share, poll, trees)) return;
         if (!FitTemperatures(temper, trees, [&] { return !stop; })) return;
         if (engine == Engine::Trees) {
           *m = std::move(trees);
         } else {
           LearnModel heldLinear = *m;
-          if (!FitStages(grow, TenjiRaces(grow), threads, step, staged, heldLinear)) return;
-          if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
-          *m = Join(*m, heldLinear, trees, temper, threads);
+          if (!FitStages(grow, TenjiRaces(grow), share, step, staged, heldLinear)) return;
+          if (!FitStages(prePtr, tenji, share, step, staged, *m)) return;
+          *m = Join(*m, heldLinear, trees, temper, share);
         }
         fitted[i] = std::move(m);
         ++finished;
         return;
       }
-      if (!FitStages(prePtr, tenji, threads, step, staged, *m)) return;
+      if (!FitStages(prePtr, tenji, share, step, staged, *m)) return;
       fitted[i] = std::move(m);
       ++finished;
     } catch (...) {
@@ -1244,10 +1300,10 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
   };
   for (size_t first = 0; first < todo.size() && !stop;) {
     const size_t count = std::min(static_cast<size_t>(cores), todo.size() - first);
-    const int threads = std::max(1, cores / static_cast<int>(count));
+    const int share = std::max(1, cores / static_cast<int>(count));
     {
       std::vector<std::jthread> round;
-      for (size_t k = 0; k < count; ++k) round.emplace_back(fitOne, todo[first + k], threads);
+      for (size_t k = 0; k < count; ++k) round.emplace_back(fitOne, todo[first + k], share);
       while (finished < static_cast<int>(first + count) && !stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         progress.Step(

@@ -1348,4 +1348,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
                                          PowerCase{"a linear score of many features", 0, 0.6, 0.8, 1}),
                          [](const testing::TestParamInfo<PowerCase>& i) { return std::to_string(i.index); });
 
+// ---- The same fit on any number of threads ----
+
+// The passes over the races add them up in parts cut by the races alone,
+// in the parts' order: a fit on one thread and the same fit on two give
+// each engine's model file byte for byte, and the month kept out's figures
+// to the last bit (a two-core machine read other figures than an
+// eight-core one when the parts were one a thread).
+class SameFitOnAnyThreadsTest : public testing::TestWithParam<Engine> {};
+
+TEST_P(SameFitOnAnyThreadsTest, GivesTheSameModelFileAndFigures) {
+  struct Fit {
+    QByteArray file;
+    basYosoLearn::FitReport report;
+  };
+  // Four months fitted (the fewest races a fit takes) and one kept out.
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(760);
+  const auto fit = [&races](int threads) {
+    const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), GetParam(),
+                                     threads};
+    CountSteps steps;
+    Fit out;
+    out.file = basYosoLearn::FormatModel(
+        basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, out.report));
+    return out;
+  };
+  const Fit one = fit(1);
+  ASSERT_EQ(basYosoLearn::ParseModel(one.file).engine, GetParam());
+  ASSERT_EQ(one.report.learned.races, 760);
+  const Fit two = fit(2);
+  EXPECT_TRUE(two.file == one.file);
+  EXPECT_EQ(two.report.learned.logLikelihood, one.report.learned.logLikelihood);
+  EXPECT_EQ(two.report.learned.winHit, one.report.learned.winHit);
+  EXPECT_EQ(two.report.learned.firstTrifectaHit, one.report.learned.firstTrifectaHit);
+}
+
+// Walked forward, three months fitted on one thread or on two (two months
+// side by side, then the third on both) give the same model files.
+TEST_P(SameFitOnAnyThreadsTest, WalkedForwardGivesTheSameModelFiles) {
+  const std::vector<basYosoLearn::FitRace> races = WalkRaces(300);
+  const auto walk = [&races](int threads) {
+    std::vector<basYosoLearn::WalkMonth> months =
+        basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 5, 31), 2);
+    CountSteps steps;
+    basYosoLearn::FitWalkForward(months, races, steps, 100, GetParam(), threads);
+    std::vector<QByteArray> files;
+    for (const basYosoLearn::WalkMonth& m : months) {
+      EXPECT_NE(m.model, nullptr);
+      if (m.model) files.push_back(basYosoLearn::FormatModel(*m.model));
+    }
+    return files;
+  };
+  const std::vector<QByteArray> one = walk(1);
+  ASSERT_EQ(one.size(), 3u);
+  const std::vector<QByteArray> two = walk(2);
+  ASSERT_EQ(two.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) EXPECT_TRUE(two[k] == one[k]) << "month " << k + 3;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SameFitOnAnyThreadsTest,
+                         testing::Values(Engine::Linear, Engine::Trees, Engine::Blend),
+                         [](const testing::TestParamInfo<Engine>& i) {
+                           return basYosoLearn::EngineName(i.param).toStdString();
+                         });
+
 }  // namespace
