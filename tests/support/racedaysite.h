@@ -17,9 +17,8 @@
 // page ("raceresult") shows boat b finishing b-th from `resultMinutes`
 // after the close (before that "データはありません"), its payouts with it or
 // from `payoutMinutes` after the close (the finish posted first). A race
-// cancelled shows
-// "レース中止" in its own part of its pre-race and result pages and
-// "データはありません" on its odds pages from `cancelled` on. Every page stands
+// cancelled shows "レース中止" in its own part of its pre-race and result
+// pages and "データはありません" on its odds pages from `cancelled` on. Every page stands
 // in the frame of the site's race pages (testsupport::RacePageFrame,
 // OddsPages): its race menu's links name the race shown. A fault can have
 // a race's page answered with another race's (OtherRacePage).
