@@ -52,7 +52,8 @@ struct ScheduleSettings {
   std::vector<int> oddsMinutes{10, 3};  // the live odds' marks, minutes before the close
   std::vector<int> oddsPages{1};        // the odds pages (1..5) of the kinds chosen, ascending
   Ms preraceRepeatMs = 2 * kMinute;     // the pre-race page asked again while it has no exhibition
-  Ms resultRepeatMs = 3 * kMinute;      // the result page asked again while it has no result
+  Ms resultRepeatMs = 3 * kMinute;      // the result page asked again while it has no result or payouts,
+                                        // and final-odds pages that failed
 };
 
 struct RaceState {
