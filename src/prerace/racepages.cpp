@@ -360,7 +360,10 @@ namespace {
 // The six boats of a result page, read in one pass; false when the page has
 // no result.
 bool ReadResultBoats(const QString& strHtml, std::array<ResultBoat, 6>& boats) {
-  if (!Has(strHtml, u"レースタイム"_s) || Has(strHtml, u"データはありません"_s) ||
+  // "データはありません" of the race's own part only: the words in a news
+  // line or of another race in the table of the day's races say nothing of
+  // this race's result.
+  if (!Has(strHtml, u"レースタイム"_s) || racepage::RacePart(strHtml).contains(u"データはありません"_s) ||
       racepage::RaceCancelled(strHtml))
     return false;
   qint32 p = Find(strHtml, u"レースタイム"_s);

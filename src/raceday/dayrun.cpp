@@ -125,6 +125,8 @@ struct DayRun::RaceData {
   bool allFinal = true;
   // The final odds' pages are being asked (from the first not held).
   bool finalUnderWay = false;
+  // The kinds held as final odds: a page asked again reads only the others.
+  std::array<bool, 7> finalHeld{};
   // The last live odds' update time and the tickets they listed.
   vt::Nullable<double> oddsUpdate;
   std::vector<odds::ValueTicket> tickets;
@@ -257,6 +259,7 @@ void DayRun::LoadDay() {
     race.blnResult = rs.Fields(2).Value().toBool() || rs.Fields(3).Value().toBool();
     RaceData& data = Data(race.lngRaceID);
     data.finalUnderWay = false;
+    data.finalHeld = {};
     for (int r = 1; r <= static_cast<int>(odds::kBetKinds.size()); ++r) {
       // A flag not known is taken as on sale: the page tells.
       const vt::Variant flag = rs.Fields(3 + r).Value();
@@ -265,6 +268,7 @@ void DayRun::LoadDay() {
     if (const auto it = before.find(race.lngRaceID); it != before.end()) {
       race.preraceAsked = it->second.preraceAsked;
       race.resultAsked = it->second.resultAsked;
+      race.blnPayoutsDue = it->second.blnPayoutsDue;
     }
     day_.races.push_back(race);
     rs.MoveNext();
@@ -317,6 +321,9 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
       RaceState* r = Find(id);
       if (!r) continue;
       if ((bits & finalodds::kHeldNoOddsBit) != 0) r->blnCancelled = !r->blnResult;
+      RaceData& data = Data(id);
+      for (int k = 1; k <= static_cast<int>(data.finalHeld.size()); ++k)
+        data.finalHeld[static_cast<size_t>(k - 1)] = (bits & (1u << (k - 1))) != 0;
       for (int page : settings_.schedule.oddsPages) {
         bool held = (bits & finalodds::kHeldNoOddsBit) != 0;
         if (!held) {
@@ -587,13 +594,25 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
   }
   // The final odds are kept once no page is left to ask, of the kinds that
   // were read: a page or kind that failed costs only itself (and the pages
-  // given up after it), asked again when the run starts again.
+  // given up after it), its page asked again a few minutes later (the
+  // schedule bounds how long), or when the run starts again.
   const bool left = std::any_of(pages.begin(), pages.end(),
                                 [&](int p) { return (race.finalPagesDone & (1u << (p - 1))) == 0; });
   if (left) return;
   data.finalUnderWay = false;
   const bool any = std::any_of(data.read.begin(), data.read.end(), [](bool b) { return b; });
   if (any && data.allFinal && !race.blnCancelled) KeepOdds(race, data, blnFinal, what);
+  if (race.blnCancelled) return;
+  bool again = false;
+  for (int page : pages) {
+    for (int k : pubdata::OddsKindsOfPage(page)) {
+      if (settings_.kinds.has(k) && !data.finalHeld[static_cast<size_t>(k - 1)]) {
+        race.finalPagesDone &= static_cast<quint8>(~(1u << (page - 1)));
+        again = true;
+      }
+    }
+  }
+  if (again) race.finalAsked = ClockMs();
 }
 
 // A page that fails costs the race the other pages of this mark, nothing of
@@ -639,6 +658,7 @@ bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, boo
   QString failedWhy;
   for (int k : pubdata::OddsKindsOfPage(r.intPage)) {
     if (blnFinal) {
+      if (data.finalHeld[static_cast<size_t>(k - 1)]) continue;  // kept already
       try {
         odds::ReadOddsKind(k, text, data.hatubai, data.tables, data.facts);
       } catch (const vt::VbError& e) {
@@ -675,6 +695,9 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     FailStore(id, strWhat, e);
     return;
   }
+  if (blnFinal) {
+    for (size_t k = 0; k < data.read.size(); ++k) data.finalHeld[k] = data.finalHeld[k] || data.read[k];
+  }
   RaceChange c;
   c.lngRaceID = id;
   const QString time = data.facts.datOddsUpdate.hasValue() && data.facts.datOddsUpdate.value() != 0
@@ -707,6 +730,10 @@ void DayRun::RunResult(RaceState& race) {
   race.resultAsked = ClockMs();
   QString text;
   if (!GetRacePage(race, prerace::kPageRaceResult, u"結果"_s, &text)) return;
+  if (race.blnResult) {
+    RunPayouts(race, text);
+    return;
+  }
   RaceChange c;
   c.lngRaceID = id;
   c.what = RaceChange::What::Result;
@@ -751,6 +778,8 @@ void DayRun::RunResult(RaceState& race) {
     return;
   }
   race.blnResult = true;
+  // A page showing the finish before its payouts is asked again for them.
+  race.blnPayoutsDue = !payouts && payoutsRefused.isEmpty();
   QString order;
   for (int place = 1; place <= 3; ++place)
     for (int b = 1; b <= 6; ++b)
@@ -760,6 +789,53 @@ void DayRun::RunResult(RaceState& race) {
   Emit(std::move(c));
   // The finish stands without them: they wait for the results file.
   if (!payoutsRefused.isEmpty()) Fail(id, u"払戻金"_s, payoutsRefused);
+}
+
+void DayRun::RunPayouts(RaceState& race, const QString& text) {
+  const qint32 id = race.lngRaceID;
+  RaceChange c;
+  c.lngRaceID = id;
+  c.what = RaceChange::What::Result;
+  std::optional<prerace::RacePayouts> payouts;
+  QString refused;
+  try {
+    std::array<prerace::InputZenhan, 6> boats;
+    if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // asked again
+    payouts = ReadPayouts(text, c.chakujun, &refused);
+    if (payouts) {
+      db_.BeginTrans();
+      try {
+        // The results file, imported since, holds the race's payouts.
+        vt::Recordset rs = db_.OpenRecordset(
+            u"SELECT 競走成績WEB FROM Ｔレース WHERE レースＩＤ = "_s + QString::number(id) + u";"_s,
+            vt::RecordsetType::ForwardOnly);
+        const bool web = !rs.Eof() && rs.Fields(0).Value().toBool();
+        rs.Close();
+        if (web) {
+          StorePayouts(db_, id, *payouts);
+        } else {
+          payouts.reset();
+          race.blnPayoutsDue = false;
+        }
+      } catch (...) {
+        db_.Rollback();
+        throw;
+      }
+      db_.CommitTrans();
+    }
+  } catch (const vt::VbError& e) {
+    FailStore(id, u"払戻金"_s, e);
+    return;
+  }
+  if (!refused.isEmpty()) {
+    race.blnPayoutsDue = false;
+    Fail(id, u"払戻金"_s, refused);
+    return;
+  }
+  if (!payouts) return;
+  race.blnPayoutsDue = false;
+  c.text = RaceName(id) + u" 払戻金"_s;
+  Emit(std::move(c));
 }
 
 void DayRun::MarkCancelled(RaceState& race) {

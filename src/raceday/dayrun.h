@@ -19,15 +19,20 @@
 //    (prerace::ReadRacePayouts) as the results file stores them (the rows
 //    of Ｔ払戻金 and each kind's sale flag, 不成立 or 特払い), and the race
 //    marked 競走成績WEB (the public results file, when it is imported,
-//    replaces them all and clears the mark); a page without payouts
-//    leaves them to the results file, payouts that do not read are
-//    refused (a failure reported), the finish is stored either way; a
+//    replaces them all and clears the mark); a page without payouts yet
+//    (the finish is posted first) is asked again for them as the schedule
+//    says, the payouts stored once they show (the finish stored stays,
+//    the change told again), else left to the results file; payouts that
+//    do not read are refused (a failure reported), the finish is stored
+//    either way; a
 //    pre-race or result page whose race's own status says レース中止
 //    (racepage::RaceCancelled) marks the race cancelled (recorded without
 //    odds, finalodds::StoreNoOdds);
 //  - the final odds' pages after the result (those whose kinds are not
-//    held yet), kept as final odds: the kinds read, a kind that does not
-//    read reported and asked again when the run starts again.
+//    held yet), kept as final odds: the kinds read, a page or kind that
+//    does not come or read reported, and the pages of the kinds not held
+//    asked again a few minutes later (as the schedule says), reading only
+//    those kinds, or when the run starts again.
 //
 // Every page must be the race's own (racepage::PageOtherRace) before
 // anything of it is read: a page of another race or day is refused. A page
@@ -87,7 +92,7 @@ struct RaceChange {
     Programme,  // the day's races are held
     Predicted,  // predicted again (the model named)
     Odds,       // live odds taken; the tickets at or above the threshold listed
-    Result,     // the result stored
+    Result,     // the result stored (told again when its payouts came later)
     FinalOdds,  // the final odds stored
     Cancelled,  // the race was cancelled: nothing more is asked of it
     Failed,     // a request that did not come or did not read (text says why)
@@ -194,6 +199,9 @@ class DayRun {
   // tickets listed and the change told.
   void KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QString& strWhat);
   void RunResult(RaceState& race);
+  // The result page of a race whose finish is held, asked again for its
+  // payouts: stored once they show.
+  void RunPayouts(RaceState& race, const QString& text);
   void MarkCancelled(RaceState& race);
 
   vt::Database db_;

@@ -63,6 +63,27 @@ std::optional<Request> LiveOddsOf(const RaceState& race, const ScheduleSettings&
   return best;
 }
 
+// When the result page is due: while the result, or its payouts, are not
+// held; none once given up.
+std::optional<Ms> ResultDue(const RaceState& race, const ScheduleSettings& settings) {
+  if (race.blnResult && !race.blnPayoutsDue) return std::nullopt;
+  Ms due = race.close + kResultDelayMs;
+  if (race.resultAsked != 0) due = std::max(due, race.resultAsked + settings.resultRepeatMs);
+  if (due > race.close + kResultGiveUpMs) return std::nullopt;
+  return due;
+}
+
+// When the final odds' next page is due: after the result, the first round
+// at once, a round asking again pages that failed resultRepeatMs after the
+// one before; none once given up.
+std::optional<Ms> FinalDue(const RaceState& race, const ScheduleSettings& settings) {
+  if (!race.blnResult || NextPage(settings, race.finalPagesDone) == 0) return std::nullopt;
+  if (race.finalAsked == 0) return race.close + kResultDelayMs;
+  const Ms due = std::max(race.close + kResultDelayMs, race.finalAsked + settings.resultRepeatMs);
+  if (due > race.close + kResultGiveUpMs) return std::nullopt;
+  return due;
+}
+
 int Priority(RequestKind kind) {
   switch (kind) {
     case RequestKind::Programme: return 0;
@@ -84,12 +105,11 @@ void RaceRequests(const RaceState& race, const ScheduleSettings& settings, Ms no
     out.push_back({RequestKind::Prerace, race.lngRaceID, -1, 0, due});
   }
   if (std::optional<Request> odds = LiveOddsOf(race, settings, now)) out.push_back(*odds);
-  if (!race.blnResult) {
-    Ms due = race.close + kResultDelayMs;
-    if (race.resultAsked != 0) due = std::max(due, race.resultAsked + settings.resultRepeatMs);
-    if (due <= race.close + kResultGiveUpMs) out.push_back({RequestKind::Result, race.lngRaceID, -1, 0, due});
-  } else if (const int page = NextPage(settings, race.finalPagesDone); page != 0) {
-    out.push_back({RequestKind::FinalOdds, race.lngRaceID, -1, page, race.close + kResultDelayMs});
+  if (const std::optional<Ms> due = ResultDue(race, settings)) {
+    out.push_back({RequestKind::Result, race.lngRaceID, -1, 0, *due});
+  }
+  if (const std::optional<Ms> due = FinalDue(race, settings)) {
+    out.push_back({RequestKind::FinalOdds, race.lngRaceID, -1, NextPage(settings, race.finalPagesDone), *due});
   }
 }
 
@@ -134,13 +154,7 @@ bool DayDone(const DayState& day, const ScheduleSettings& settings) {
   if (!day.blnProgramme) return false;
   for (const RaceState& race : day.races) {
     if (race.blnCancelled || race.close == 0) continue;
-    if (!race.blnResult) {
-      const Ms due = std::max(race.close + kResultDelayMs,
-                              race.resultAsked == 0 ? 0 : race.resultAsked + settings.resultRepeatMs);
-      if (due <= race.close + kResultGiveUpMs) return false;
-    } else if (NextPage(settings, race.finalPagesDone) != 0) {
-      return false;
-    }
+    if (ResultDue(race, settings) || FinalDue(race, settings)) return false;
   }
   return true;
 }

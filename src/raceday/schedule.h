@@ -16,7 +16,11 @@
 //    passed while a later one has come is skipped, never after the close;
 //  - after the close (kResultDelayMs), the result page, asked again every
 //    resultRepeatMs until it shows the result or kResultGiveUpMs after the
-//    close; then the final odds, a page per kind's page.
+//    close; then the final odds, a page per kind's page. A result held
+//    without its payouts (the page showed the finish first) has its page
+//    asked again every resultRepeatMs for them, and final odds whose pages
+//    did not all come or read have those pages asked again as often, each
+//    until kResultGiveUpMs after the close.
 // Never two at a time: the run asks only once the answer before is in.
 // Never faster than the interval: a request starts at least the interval
 // after the end of the one before, and at least as long as that one took
@@ -48,7 +52,8 @@ struct ScheduleSettings {
   std::vector<int> oddsMinutes{10, 3};  // the live odds' marks, minutes before the close
   std::vector<int> oddsPages{1};        // the odds pages (1..5) of the kinds chosen, ascending
   Ms preraceRepeatMs = 2 * kMinute;     // the pre-race page asked again while it has no exhibition
-  Ms resultRepeatMs = 3 * kMinute;      // the result page asked again while it has no result
+  Ms resultRepeatMs = 3 * kMinute;      // the result page asked again while it has no result or payouts,
+                                        // and final-odds pages that failed
 };
 
 struct RaceState {
@@ -63,7 +68,11 @@ struct RaceState {
   std::array<bool, kMaxMarks> oddsMarkDone{};
   bool blnResult = false;     // the result is held
   Ms resultAsked = 0;         // the last request of its result page, 0 none
-  quint8 finalPagesDone = 0;  // final-odds pages asked (bit p - 1)
+  bool blnPayoutsDue = false;  // the result is held without its payouts
+  quint8 finalPagesDone = 0;   // final-odds pages asked (bit p - 1)
+  // The end of the last round of the final odds that left pages to ask
+  // again (those cleared from finalPagesDone), 0 none.
+  Ms finalAsked = 0;
   bool blnCancelled = false;
 };
 
@@ -92,8 +101,9 @@ struct Request {
 std::optional<Request> NextRequest(const DayState& day, const ScheduleSettings& settings, Ms now);
 
 // Whether nothing is left to ask of the day: the programme held and each
-// race cancelled, or its result and final odds asked, or its result given
-// up (none came kResultGiveUpMs after the close), or its close not known.
+// race cancelled, or its result, payouts and final odds asked, or what is
+// missing given up (none came kResultGiveUpMs after the close), or its
+// close not known.
 bool DayDone(const DayState& day, const ScheduleSettings& settings);
 
 // The earliest start of the next request after the one that ran last.

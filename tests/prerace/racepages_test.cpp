@@ -397,6 +397,24 @@ TEST(RaceResult, TheWordsOutsideTheRacesOwnPartCancelNothing) {
   EXPECT_EQ(chakujun, -1);
 }
 
+// "データはありません" says the result is not out only in the race's own
+// part: a news line or the table of the day's races writing it leave the
+// result to be read.
+TEST(RaceResult, NoDataOutsideTheRacesOwnPartHidesNoResult) {
+  RaceResultPage page;
+  page.lngRaceID = basFunction::MakeRaceID(vt::ToSerial(2024, 5, 1), 4, 7);
+  page.strNews = u"桐生 12R の払戻金のデータはありません"_s;
+  page.strDayRaces = u"データはありません"_s;
+  std::array<InputZenhan, 6> boats;
+  std::array<int, 6> finishes{};
+  ASSERT_TRUE(prerace::ReadRaceResults(page.Page(), boats, finishes));
+  EXPECT_EQ(finishes, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+  page.strNotice = u"データはありません"_s;
+  finishes = {};
+  EXPECT_FALSE(prerace::ReadRaceResults(page.Page(), boats, finishes));
+  EXPECT_EQ(finishes, (std::array<int, 6>{}));
+}
+
 // The race's own result page read once gives every boat what a read of the
 // page per boat gives.
 TEST(RaceResult, AllSixBoatsAtOnceAsOneByOne) {

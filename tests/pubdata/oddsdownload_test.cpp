@@ -462,6 +462,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadCell("BetweenTheReadersAndTheStoresBounds", odds::kSanrentan, 0, u"1000000000")),
     [](const testing::TestParamInfo<DamageCase>& p) { return p.param.label; });
 
+// One page of race A served as race B's page of the same day (its own
+// odds), the race's other pages its own: that page is refused and listed,
+// nothing of it stored (its kinds not held, race B's odds nowhere in race
+// A's), the kinds of A's own pages before and after it stored; a later run
+// asks that page alone and stores it.
+class OddsOtherRacePageTest : public OddsDownloadTest, public testing::WithParamInterface<int> {};
+
+TEST_P(OddsOtherRacePageTest, IsRefusedWithNothingOfItStored) {
+  const int page = GetParam();
+  const qint32 a = AddRace(kDay1, 4, 1);
+  const qint32 b = AddRace(kDay1, 4, 2);
+  site_.Publish(a, FinalPages(1));
+  site_.Publish(b, FinalPages(2));
+  site_.Serve(page, a, {site_.Page(page, b)});
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.noOdds, 0);
+  EXPECT_EQ(s.refused, 1);
+  ASSERT_EQ(s.pages.size(), 1u);
+  EXPECT_EQ(s.pages[0].lngRaceID, a);
+  EXPECT_TRUE(s.pages[0].text.contains(u"別のレース (2024年06月27日 平和島 2R) のページです。"_s))
+      << s.pages[0].text.toStdString();
+  const std::vector<int> refused = pubdata::OddsKindsOfPage(page);
+  pubdata::OddsKinds held;
+  for (int k = 1; k <= 7; ++k) held.kinds[static_cast<size_t>(k - 1)] = pubdata::OddsPageOfKind(k) != page;
+  finalodds::StoredOdds stored;
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  EXPECT_FALSE(stored.blnNoOdds);
+  for (int k : refused) EXPECT_FALSE(stored.blnHeld[static_cast<size_t>(k - 1)]) << k;
+  ExpectStoredAsPages(db_, a, site_.Pages(a), held);
+  ExpectStoredAsPages(db_, b, site_.Pages(b));
+
+  site_.Serve(page, a, {site_.Page(page, a)});
+  server_.clearRequests();
+  const pubdata::OddsSummary again = Download(kDay1, kDay1);
+  EXPECT_EQ(again.stored, 1);
+  EXPECT_EQ(site_.Asked(page, a), 1);
+  EXPECT_EQ(server_.requestCount(), 1) << "not the pages of the kinds held";
+  ExpectStoredAsPages(db_, a, site_.Pages(a));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OddsOtherRacePageTest, testing::Range(1, odds::kOddsPages + 1),
+                         [](const testing::TestParamInfo<int>& p) { return "Page" + std::to_string(p.param); });
+
 TEST_F(OddsDownloadTest, APageFullOfUpdateLabelsIsReadForItsOwnTime) {
   const qint32 a = AddRace(kDay1, 4, 1);
   testsupport::OddsPages pages = FinalPages(1);

@@ -38,6 +38,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "prerace/prerace_fixture.h"
+#include "raceday/board.h"
 #include "raceday/boardgrid.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
@@ -338,6 +339,120 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAloneWhenTheRunStartsAgain) {
   EXPECT_EQ(final.tables.Odds3Fuku[0].Odds.value(), 12.3);
 }
 
+// A final-odds page of another race, served once for race 7's 2連単・2連複
+// page: refused, the kinds read before it kept, and three minutes later the
+// run asks that page again with the pages given up after it (not the pages
+// of the kinds held), keeping every kind.
+TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
+  settings.kinds = pubdata::OddsKinds();
+  site.OtherRacePage(u"odds2tf"_s, raceA, raceB, At(10, 31));
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  const std::vector<RaceChange> failed = Of(raceA, What::Failed);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ: 別のレース ("_s)) << failed[0].text.toStdString();
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
+  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_EQ(Of(raceA, What::FinalOdds).size(), 2u) << "the kinds read, then the rest";
+  for (const QString& page : {u"odds3t"_s, u"odds3f"_s})
+    EXPECT_EQ(AskedAt(page, raceA).size(), 3u) << "two marks and the final odds";
+  const std::vector<QDateTime> refused = AskedAt(u"odds2tf"_s, raceA);
+  ASSERT_EQ(refused.size(), 4u);
+  EXPECT_GE(refused[2].msecsTo(refused[3]), 3 * 60000);
+  EXPECT_LT(refused[2].msecsTo(refused[3]), 4 * 60000);
+  // Given up after the refused page, asked with it three minutes later.
+  for (const QString& page : {u"oddsk"_s, u"oddstf"_s}) {
+    const std::vector<QDateTime> asked = AskedAt(page, raceA);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_GT(asked[2], refused[3]);
+  }
+  EXPECT_EQ(AskedAt(u"odds2tf"_s, raceB).size(), 3u);
+}
+
+// A kind of the final odds that does not read (2連複 with a row twice) is
+// asked again a few minutes later in the run, and only that kind is read of
+// its page: the 2連単 kept from the first page stays as it was read.
+TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAgainLaterForThatKindAlone) {
+  settings.kinds = pubdata::OddsKinds();
+  testsupport::OddsPages live;
+  live.lngRaceID = raceA;
+  live.intRNumber = basFunction::RaceIDRace(raceA);
+  testsupport::OddsPages bad = live;
+  bad.blnKakutei = true;
+  bad.intRepeatKind = odds::kNirenfuku;
+  bad.intRepeatRow = 2;
+  testsupport::OddsPages later = bad;
+  later.intRepeatKind = 0;
+  const QString first = later.texts[odds::kNirentan - 1][0];
+  later.texts[odds::kNirentan - 1][0] = u"99.9"_s;  // 2連単 1-2 as a later page would show it
+  int finals = 0;
+  HttpReply reply = HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8");
+  reply.bodyFor = [&](const testsupport::HttpRequestRecord&) {
+    if (site.Now() < a.close) return live.Page(3).toUtf8();
+    return (finals++ == 0 ? bad : later).Page(3).toUtf8();
+  };
+  site.Fault(u"odds2tf"_s, raceA, reply);
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(finals, 2);
+  const std::vector<RaceChange> failed = Of(raceA, What::Failed);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(failed[0].text.contains(u"最終オッズ 2連複: "_s)) << failed[0].text.toStdString();
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
+  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  const auto odds = [](std::span<const odds::OddsData> table, int kumiban) {
+    for (const odds::OddsData& d : table)
+      if (d.Kumiban == kumiban) return d.Odds.valueOr(-1);
+    return -2.0;
+  };
+  EXPECT_EQ(odds(final.tables.Table(odds::kNirentan), 12), first.toDouble());
+  EXPECT_EQ(odds(final.tables.Table(odds::kNirenfuku), 12),
+            later.texts[odds::kNirenfuku - 1][0].toDouble());
+  for (const QString& page : {u"odds3t"_s, u"odds3f"_s, u"oddsk"_s, u"oddstf"_s})
+    EXPECT_EQ(AskedAt(page, raceA).size(), 3u) << page.toStdString();
+}
+
+// A result page that shows the finish before its payouts: the finish is
+// stored at once, the page asked again every three minutes until the
+// payouts show, which are stored then, and the race's board row settles.
+TEST_F(DayRunTest, PayoutsPostedAfterTheFinishAreAskedAgainUntilTheyCome) {
+  a.payoutMinutes = 20;
+  std::unique_ptr<DayRun> run = Start();
+  const auto rows = [&] {
+    return testing_db::Query(db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(raceA));
+  };
+  const auto settled = [&] {
+    for (const board::BoardRow& r : board::LoadBoard(testing_prerace::kDay, vt::Now(), settings.threshold).rows)
+      if (r.lngRaceID == raceA) return r.blnWebResult && r.blnWebPayouts;
+    return false;
+  };
+  Replay(*run, At(10, 45));
+  EXPECT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s) << "the finish stored at once";
+  EXPECT_EQ(rows(), u"0"_s);
+  EXPECT_FALSE(settled());
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_EQ(rows(), u"10"_s);
+  EXPECT_TRUE(settled());
+  EXPECT_EQ(Shusso(u"着順"_s, raceA, 6), u"6"_s);
+  // At 5 minutes (not out yet), 8 (the finish), then every three minutes up
+  // to 20 (the payouts), and no more.
+  const std::vector<QDateTime> asked = AskedAt(u"raceresult"_s, raceA);
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_GE(asked.back(), a.close.addSecs(20 * 60));
+  EXPECT_LT(asked.back(), a.close.addSecs(21 * 60));
+  const std::vector<RaceChange> told = Of(raceA, What::Result);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told.back().text, u"桐生 7R 払戻金"_s);
+  EXPECT_EQ(told.back().chakujun, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(Of(raceA, What::Failed).empty());
+  EXPECT_EQ(AskedAt(u"raceresult"_s, raceB).size(), 2u);
+}
+
 // Faults: each costs its race (7) that update only; race 8 is complete.
 struct FaultCase {
   const char* name;
@@ -399,7 +514,14 @@ std::vector<FaultCase> FaultCases() {
                },
                [](DayRunFaultTest& t) {
                  EXPECT_TRUE(t.Of(t.raceA, What::Odds).empty());
-                 EXPECT_EQ(t.Of(t.raceA, What::Failed).size(), 3u) << "two marks and the final odds";
+                 // Two marks, then the final odds asked every three minutes
+                 // until two hours after the close (at most 40 times),
+                 // failing each time.
+                 const int asked = t.site.Count(u"odds3t"_s, t.raceA);
+                 EXPECT_GT(asked, 2 + 30);
+                 EXPECT_LE(asked, 2 + 40);
+                 EXPECT_EQ(t.Of(t.raceA, What::Failed).size(), static_cast<size_t>(asked));
+                 EXPECT_TRUE(t.Of(t.raceA, What::FinalOdds).empty());
                  finalodds::StoredOdds kept;
                  EXPECT_FALSE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
@@ -493,6 +615,11 @@ std::vector<FaultCase> FaultCases() {
                [](DayRunFaultTest& t) {
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
                  EXPECT_TRUE(t.Of(t.raceA, What::Failed).empty());
+                 EXPECT_EQ(t.Of(t.raceA, What::Result).size(), 1u);
+                 // Asked again for them every three minutes, until two hours
+                 // after the close (at most 40 times).
+                 EXPECT_GT(t.site.Count(u"raceresult"_s, t.raceA), 30);
+                 EXPECT_LE(t.site.Count(u"raceresult"_s, t.raceA), 40);
                  EXPECT_EQ(testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s +
                                                          QString::number(t.raceA)),
                            u"0"_s);

@@ -181,6 +181,35 @@ std::vector<NextCase> NextCases() {
   givenUp.blnTenji = true;
   givenUp.resultAsked = Min(719);
   v.push_back(NoneCase("no result two hours after the close: given up", Day({givenUp}), Min(719)));
+
+  // A result held without its payouts: its page asked again for them, the
+  // final odds going on meanwhile.
+  RaceState noPayouts = Race(kRaceA, 600);
+  noPayouts.blnTenji = noPayouts.blnResult = noPayouts.blnPayoutsDue = true;
+  noPayouts.resultAsked = Min(608);
+  noPayouts.finalPagesDone = 1;
+  v.push_back(Case("the payouts not in: the result page three minutes later", Day({noPayouts}), Min(610),
+                   RequestKind::Result, kRaceA, Min(611)));
+  RaceState noPayoutsLate = noPayouts;
+  noPayoutsLate.resultAsked = Min(718);
+  v.push_back(NoneCase("no payouts two hours after the close: given up", Day({noPayoutsLate}), Min(719)));
+  RaceState payoutsAndOdds = noPayouts;
+  payoutsAndOdds.finalPagesDone = 0;
+  v.push_back(Case("the payouts not in, the final odds not asked: the final odds", Day({payoutsAndOdds}),
+                   Min(608.5), RequestKind::FinalOdds, kRaceA, Min(605), -1, 1));
+
+  // Final odds whose pages failed: those pages three minutes after the
+  // round, until two hours after the close.
+  RaceState again = resulted;
+  again.finalPagesDone = 1;
+  again.finalAsked = Min(609);
+  v.push_back(Case("a final-odds page that failed: asked again three minutes later", Day({again}), Min(610),
+                   RequestKind::FinalOdds, kRaceA, Min(612), -1, 3, TwoPages()));
+  RaceState againLate = again;
+  againLate.finalPagesDone = 0;  // page 1, the settings' only one, failed
+  againLate.finalAsked = Min(718);
+  v.push_back(NoneCase("final odds still failing two hours after the close: given up", Day({againLate}),
+                       Min(719)));
   return v;
 }
 

@@ -111,6 +111,8 @@ QByteArray RaceDaySite::PageFor(const QString& page, const HttpRequestRecord& re
       p.strNotice = kCancelled;
     } else if (now_ < race.close.addSecs(60 * race.resultMinutes)) {
       p.strNotice = u"<p class=\"is-fs18\">※ データはありません。</p>"_s;
+    } else if (now_ < race.close.addSecs(60 * race.payoutMinutes)) {
+      p.payouts.clear();
     }
     return p.Page().toUtf8();
   }

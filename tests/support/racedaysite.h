@@ -15,9 +15,10 @@
 // odds of testsupport::OddsPages times 1 + minutes left, rounded up, / 20), the update
 // time the clock's, and from the close the final-odds marker; its result
 // page ("raceresult") shows boat b finishing b-th from `resultMinutes`
-// after the close (before that "データはありません"). A race cancelled shows
-// "レース中止" in its own part of its pre-race and result pages and
-// "データはありません" on its odds pages from `cancelled` on. Every page stands
+// after the close (before that "データはありません"), its payouts with it or
+// from `payoutMinutes` after the close (the finish posted first). A race
+// cancelled shows "レース中止" in its own part of its pre-race and result
+// pages and "データはありません" on its odds pages from `cancelled` on. Every page stands
 // in the frame of the site's race pages (testsupport::RacePageFrame,
 // OddsPages): its race menu's links name the race shown. A fault can have
 // a race's page answered with another race's (OtherRacePage).
@@ -38,6 +39,7 @@ struct DayRace {
   QDateTime close;
   int tenjiMinutes = 15;
   int resultMinutes = 8;
+  int payoutMinutes = 0;  // the result page's payouts from so many minutes after the close (0: with the finish)
   int missingBoat = 0;  // a boat shown 欠場 on the pre-race page (0 none)
   QDateTime cancelled;  // invalid: never
   qint64 slowMs = 0;    // each answer of the race's pages moves the clock on so far (a slow site)
