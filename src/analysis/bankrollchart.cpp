@@ -15,6 +15,7 @@
 #include "common/basModule.h"
 #include "common/clsCommonDlg.h"
 #include "platform/ui.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,10 +25,14 @@ namespace {
 
 QString BandTitle() { return u"オッズ帯別の回収率"_s; }
 
-// The strategies' colours, in turn.
+// The lines' colours, in turn: a strategy's bankroll and its stake each
+// take the next.
 constexpr std::array<vt::OleColor, 8> kColors = {
     vt::Rgb(0, 0, 192),   vt::Rgb(192, 0, 0),   vt::Rgb(0, 128, 0),  vt::Rgb(192, 96, 0),
     vt::Rgb(128, 0, 128), vt::Rgb(0, 128, 128), vt::Rgb(96, 96, 96), vt::Rgb(128, 128, 0)};
+
+// The level of the bankroll at the start.
+constexpr vt::OleColor kStartColor = vt::Rgb(0, 0, 0);
 
 }  // namespace
 
@@ -36,8 +41,8 @@ std::vector<vt::ChartLine> BankrollLines(const std::vector<BankrollSeries>& seri
   lines.reserve(series.size() * 2);
   for (size_t i = 0; i < series.size(); ++i) {
     const BankrollSeries& s = series[i];
-    vt::ChartLine bankroll{s.name, {}, kColors[i % kColors.size()], false};
-    vt::ChartLine stake{s.name + u" 購入額累計"_s, {}, kColors[i % kColors.size()], true};
+    vt::ChartLine bankroll{s.name, {}, kColors[(2 * i) % kColors.size()], false};
+    vt::ChartLine stake{s.name + u" 購入額累計"_s, {}, kColors[(2 * i + 1) % kColors.size()], true};
     qint64 staked = 0;
     for (const BankrollDay& d : s.days) {
       staked += d.stake;
@@ -46,6 +51,14 @@ std::vector<vt::ChartLine> BankrollLines(const std::vector<BankrollSeries>& seri
     }
     lines.push_back(std::move(bankroll));
     lines.push_back(std::move(stake));
+    if (s.start > 0 && !s.days.empty()) {
+      const QString name = u"初期資金 "_s + vt::Format(s.start, u"#,##0"_s) + u"円"_s;
+      const auto level = static_cast<double>(s.start);
+      lines.push_back({series.size() > 1 ? s.name + u" "_s + name : name,
+                       {{s.days.front().date, level}, {s.days.back().date, level}},
+                       kStartColor,
+                       false});
+    }
   }
   return lines;
 }

@@ -35,6 +35,7 @@ struct BankrollDay {
 struct BankrollSeries {
   QString name;  // the strategy
   std::vector<BankrollDay> days;
+  qint64 start = 0;  // the bankroll at the start (0: not drawn)
 };
 
 // The bets of one band of final odds (回収率 = payout / stake).
@@ -45,9 +46,12 @@ struct OddsBandFigure {
 };
 
 // The lines of the bankroll chart: per strategy its bankroll at each day's
-// end, named as the strategy, and its stake summed up to each day, named
-// "<strategy> 購入額累計" and dashed, both in the strategy's colour (the
-// colours go round after eight strategies).
+// end, named as the strategy, its stake summed up to each day, named
+// "<strategy> 購入額累計" and dashed, each in a colour of its own (the
+// legend tells them apart by colour; the colours go round after four
+// strategies), and its bankroll at the start as a level over the days,
+// named "初期資金 100,000円" ("<strategy> 初期資金 ..." beside other
+// strategies), in black.
 std::vector<vt::ChartLine> BankrollLines(const std::vector<BankrollSeries>& series);
 
 // The bars of the odds bands: 回収率 in percent to one decimal (rounded half

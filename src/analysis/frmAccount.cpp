@@ -12,9 +12,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -42,7 +44,7 @@ namespace {
 
 int Px(int twips) { return vt::TwipsToPixels(twips); }
 
-// The client area at load; the width stays, the height does not go below.
+// The client area at load; neither the width nor the height goes below it.
 constexpr int kClientWidth = 13380;
 constexpr int kClientHeight = 8410;
 // The band of the learned mode's choice and line, the tab strip's top and
@@ -310,24 +312,28 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   if (event != nullptr) ChildForm::resizeEvent(event);
   QMdiSubWindow* sub = SubWindow();
   if (sub != nullptr && sub->isMinimized()) return;
-  // The width stays; the height does not go below the first one (a
-  // maximised window is laid out at its size).
+  // Neither the width nor the height goes below the first one (a maximised
+  // window is laid out at its size).
   const bool maximised = sub != nullptr && sub->isMaximized();
-  if (sub != nullptr && !maximised && (width() != Px(kClientWidth) || height() < Px(kClientHeight))) {
-    sub->resize(sub->width() + Px(kClientWidth) - width(),
+  if (sub != nullptr && !maximised && (width() < Px(kClientWidth) || height() < Px(kClientHeight))) {
+    sub->resize(sub->width() + std::max(0, Px(kClientWidth) - width()),
                 sub->height() + std::max(0, Px(kClientHeight) - height()));
     return;
   }
+  // The tabs, the conditions and the learned mode's line take the window's
+  // width; the tabs its height below them.
+  const int margin = Px(120);
+  const int clientWidth = std::max(Px(13140), width() - 2 * margin);
+  grdJoken_->resize(clientWidth + margin - grdJoken_->x(), grdJoken_->height());
+  lblLearn_->resize(clientWidth + margin - lblLearn_->x(), lblLearn_->height());
   const int tabHeight = std::max(height() - Px(kAboveTabBottom), tabResult_->sizeHint().height());
-  tabResult_->resize(Px(13140), tabResult_->sizeHint().height());
-  const QRect client(Px(120), Px(kTabTop) + tabResult_->height(), Px(13140),
+  tabResult_->resize(clientWidth, tabResult_->sizeHint().height());
+  const QRect client(margin, Px(kTabTop) + tabResult_->height(), clientWidth,
                      tabHeight - tabResult_->height());
   for (QWidget* pic : {picContainer1_, picContainer2_, picContainer3_, picContainer4_, picContainer5_})
     pic->setGeometry(client);
-  // The charts take the whole width of a maximised window.
-  picContainer5_->resize(std::max(client.width(), width() - 2 * client.x()), client.height());
-  grdLearn_->resize(Px(12900), std::max(0, client.height() - Px(240)));
-  grdSenshu_->resize(Px(12900), std::max(0, client.height() - Px(825)));
+  grdLearn_->resize(client.width() - Px(240), std::max(0, client.height() - Px(240)));
+  grdSenshu_->resize(client.width() - Px(240), std::max(0, client.height() - Px(825)));
   // The rows are taller with the program's font than the design's, so these
   // grids may need their vertical scroll bar: they keep room for it beside
   // their columns.
@@ -463,6 +469,16 @@ void frmAccount::MakeValueTab() {
   spnBankroll_ = yen(u"spnBankroll"_s, 100, 1000000000, 10000, static_cast<int>(defaults.lngBankroll));
   spnRaceCap_->setSpecialValueText(u"上限なし"_s);
   spnDayCap_->setSpecialValueText(u"上限なし"_s);
+  // The day's cap is a share of the bankroll unless the user sets it: it
+  // follows the bankroll until then.
+  auto* lblDayCapNote =
+      label(u"lblDayCapNote"_s, u"（既定は初期資金の%1%）"_s.arg(valuebet::kDefaultDayCapPercent));
+  connect(spnBankroll_, &QSpinBox::valueChanged, this, [this](int bankroll) {
+    if (!dayCapFollows_) return;
+    const QSignalBlocker quiet(spnDayCap_);
+    spnDayCap_->setValue(static_cast<int>(valuebet::DefaultDayCap(bankroll)));
+  });
+  connect(spnDayCap_, &QSpinBox::valueChanged, this, [this] { dayCapFollows_ = false; });
   chkCombined_ = new QCheckBox(u"予想＋市場（最終オッズと組み合わせる）"_s, picContainer4_);
   chkCombined_->setObjectName(u"chkCombined"_s);
   spnCombinedMonths_ = new QSpinBox(picContainer4_);
@@ -483,6 +499,7 @@ void frmAccount::MakeValueTab() {
   settings->addWidget(spnRaceCap_, 1, 1);
   settings->addWidget(label(u"lblDayCap"_s, u"1日上限"_s), 1, 2);
   settings->addWidget(spnDayCap_, 1, 3);
+  settings->addWidget(lblDayCapNote, 1, 4);
   settings->addWidget(label(u"lblBankroll"_s, u"初期資金"_s), 1, 5);
   settings->addWidget(spnBankroll_, 1, 6);
   settings->setColumnStretch(7, 1);
@@ -504,13 +521,16 @@ void frmAccount::MakeValueTab() {
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdValue_);
   for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_, grdValueThreshold_})
     grd->setMinimumWidth(valuegrids::MinimumWidth(*grd, bar));
-  auto* right = new QVBoxLayout;
-  right->addWidget(grdValueBand_, 1);
-  right->addWidget(grdValueThreshold_, 1);
-  right->addWidget(grdValueMonth_, 1);
+  // The bands, the months of the threshold and those of the combination
+  // each on a page of their own, the height of the figures beside them.
+  auto* right = new QTabWidget(picContainer4_);
+  right->setObjectName(u"tabValueGrids"_s);
+  right->addTab(grdValueBand_, u"オッズ帯別"_s);
+  right->addTab(grdValueThreshold_, u"閾値（月別）"_s);
+  right->addTab(grdValueMonth_, u"組み合わせ（月別）"_s);
   auto* grids = new QHBoxLayout;
   grids->addWidget(grdValue_, 2);
-  grids->addLayout(right, 3);
+  grids->addWidget(right, 3);
 
   auto* top = new QHBoxLayout;
   top->addWidget(chkValue_);

@@ -31,11 +31,19 @@
 //
 // Tab "期待値買い" holds the value strategy's settings (chkValue: tally it
 // with the run; the kinds, the least expected value, a flat stake or a
-// fraction of the Kelly stake, the caps of a race and a day, the bankroll)
+// fraction of the Kelly stake, the caps of a race and a day, the bankroll;
+// the day's cap a tenth of the bankroll and following it until the user
+// sets it)
 // and chkCombined, which combines the prediction with the final odds, each
 // month on the months before it (valuebet.h: the run the command line
 // shares), and shows the figures, the figures per odds band and the months'
-// weights (valuegrids.h). A change of a setting clears the results.
+// weights (valuegrids.h): the figures on the left, the bands, the months of
+// the threshold and those of the combination on pages beside them. A change
+// of a setting clears the results.
+//
+// The window grows as the user makes it larger or maximises it (never below
+// its size at load): the tabs, their tables and charts and the conditions
+// take its width, the tabs its height.
 
 #include <QDateEdit>
 #include <array>
@@ -153,6 +161,7 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   QSpinBox* spnRaceCap_ = nullptr;
   QSpinBox* spnDayCap_ = nullptr;
   QSpinBox* spnBankroll_ = nullptr;
+  bool dayCapFollows_ = true;  // the day's cap is the bankroll's default share
   QCheckBox* chkCombined_ = nullptr;
   QSpinBox* spnCombinedMonths_ = nullptr;
   vt::FlexGrid* grdValue_ = nullptr;

@@ -21,6 +21,7 @@
 #include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
 #include "data/openingday.h"
+#include "platform/datepicker.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -69,10 +70,8 @@ frmChoice::frmChoice()
   auto* lblDate = new QLabel(u"検索日付"_s, fraChoice);
   lblDate->setObjectName(u"lblDate"_s);
   lblDate->move(Px(150), Px(345));
-  dtpDate_ = new QDateEdit(fraChoice);
+  dtpDate_ = vt::MakeDatePicker(fraChoice, u"yyyy/MM/dd"_s);
   dtpDate_->setObjectName(u"dtpDate"_s);
-  dtpDate_->setDisplayFormat(u"yyyy/MM/dd"_s);
-  dtpDate_->setCalendarPopup(true);
   dtpDate_->setGeometry(Px(150), Px(600), Px(2100), Px(345));
   auto* lblFunaken = new QLabel(u"舟券勝式"_s, fraChoice);
   lblFunaken->setObjectName(u"lblFunaken"_s);

@@ -29,6 +29,7 @@
 // before the race.
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -54,15 +55,25 @@ namespace valuebet {
 // 2連単 and 3連単.
 inline constexpr unsigned kDefaultKinds = (1u << (odds::kNirentan - 1)) | (1u << (odds::kSanrentan - 1));
 
+// The share of the bankroll a day may stake unless told otherwise (the
+// window's and the command line's default): a first run does not spend the
+// whole bankroll on its first day.
+inline constexpr qint64 kDefaultDayCapPercent = 10;
+// That share of `lngBankroll` in whole tickets of 100 yen, one at least.
+constexpr qint64 DefaultDayCap(qint64 lngBankroll) {
+  return std::max<qint64>(100, lngBankroll * kDefaultDayCapPercent / 100 / 100 * 100);
+}
+inline constexpr qint64 kDefaultBankroll = 100000;
+
 struct Settings {
   unsigned intKinds = kDefaultKinds;
   double dblMinEV = 1.2;           // the least expected value bet
   bool blnKelly = false;           // false: a flat stake
   double dblKellyFraction = 0.25;  // of the Kelly stake
   qint64 lngFlatStake = 100;       // yen a ticket, flat
-  qint64 lngBankroll = 100000;     // yen at the start
-  qint64 lngRaceCap = 10000;       // yen a race at most (0: no cap)
-  qint64 lngDayCap = 100000;       // yen a day at most (0: no cap)
+  qint64 lngBankroll = kDefaultBankroll;               // yen at the start
+  qint64 lngRaceCap = 10000;                           // yen a race at most (0: no cap)
+  qint64 lngDayCap = DefaultDayCap(kDefaultBankroll);  // yen a day at most (0: no cap)
   quint64 lngSeed = 1;             // of the bootstrap
   int intDraws = 1000;             // of the bootstrap
 };

@@ -255,6 +255,12 @@ void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* resu
     bankrollchart::BankrollSeries line{u"期待値買い"_s, {}};
     for (const valuebet::DayRow& d : result->figures.days)
       line.days.push_back({d.datDay, d.stake, d.payout, d.bankroll});
+    // The bankroll before the first day: its end less what the day paid
+    // back, plus what it staked.
+    if (!line.days.empty()) {
+      const bankrollchart::BankrollDay& first = line.days.front();
+      line.start = first.bankroll - first.payout + first.stake;
+    }
     series.push_back(std::move(line));
     for (const valuebet::BandRow& b : result->figures.bands) bands.push_back({b.label, b.stake, b.payout});
   }

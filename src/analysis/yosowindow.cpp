@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "common/frmMsgBox.h"
+#include "platform/datepicker.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
@@ -69,10 +70,8 @@ KikanFrame MakeKikanFrame(QWidget* parent, int intTop) {
   f.fraKikan->setObjectName(QStringLiteral("fraKikan"));
   f.fraKikan->setGeometry(px(120), px(intTop), px(2000), px(1340));
   const auto picker = [&](const QString& name, int top) {
-    auto* dtp = new QDateEdit(f.fraKikan);
+    QDateEdit* dtp = vt::MakeDatePicker(f.fraKikan, QStringLiteral("yyyy/MM/dd"));
     dtp->setObjectName(name);
-    dtp->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    dtp->setCalendarPopup(true);
     dtp->setGeometry(px(190), px(top), px(1620), px(345));
     return dtp;
   };

@@ -18,11 +18,12 @@
 #include "data/frmImport.h"
 #include "data/opendatabase.h"
 #include "motorboat/frmMotorBoatData.h"
-#include "odds/clsBet.h"
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSelect.h"
+#include "odds/clsBet.h"
 #include "platform/ui.h"
 #include "prediction/basYosoLearn.h"
+#include "racecard/frmShusohyo.h"
 #include "racer/frmRacerRancking.h"
 
 namespace basMenu {
@@ -119,7 +120,17 @@ namespace {
 void ShowMotorBoatCommand(qint16 intMotorBoat) {
   frmMotorBoatSelect dlg(mdiMain::Instance());
   dlg.MotorBoat = intMotorBoat;
-  if (dlg.ShowForm()) {
+  // With a race card open, its venue, the motor (or boat) of its first boat
+  // that has one and the use period of the race day are proposed.
+  qint16 intJyo = 0, intNumber = 0;
+  double datUse = 0;
+  if (const frmShusohyo* card = frmShusohyo::Instance(); card != nullptr && card->CurrentRaceID() != 0) {
+    intJyo = card->RaceJyo();
+    for (qint16 teiban = 1; teiban <= 6 && intNumber == 0; ++teiban)
+      intNumber = intMotorBoat == 1 ? card->MotorNumber(teiban) : card->BoatNumber(teiban);
+    datUse = intMotorBoat == 1 ? card->ChangeMotor() : card->ChangeBoat();
+  }
+  if (dlg.ShowForm(intJyo, intNumber, datUse)) {
     frmMotorBoatData::GetInstance(intMotorBoat).ShowForm(dlg.Jyo(), dlg.Number(), dlg.UseStartDate());
   }
 }

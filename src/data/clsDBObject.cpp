@@ -101,7 +101,8 @@ const SavedQuery kQueries[] = {
      u" And (場コード = [Jyo]) ORDER BY Ｔ出走選手.登録番号, 競走番号;"},
     {u"Ｑ今節成績", 2.4f,  // 9
      u"PARAMETERS SenshuID1 Short, SenshuID2 Short, SenshuID3 Short, SenshuID4 Short, SenshuID5 Short, "
-     u"SenshuID6 Short, KaisaiID Long, FirstRaceID Long, RaceID Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, 登録番号, "
+     u"SenshuID6 Short, KaisaiID Long, FirstRaceID Long, RaceID Long; SELECT Ｔ出走選手.レースＩＤ, 艇番, "
+     u"登録番号, "
      u"体重, 体重調整, 開催参加日, モーター番号, ボート番号, 展示タイム, 展示タイム順位, チルト, 着順, "
      u"着順詳細, 進入コース, Ｓタイミング, Ｓ順位, レースタイム, 選手着順点, 決まり手コード, "
      u"予想進入位置, 人気, Ｔレース.日付, 競走番号, 競走名, 競走種別コード, 進入固定, 距離, 競走成績, "
@@ -109,7 +110,8 @@ const SavedQuery kQueries[] = {
      u"キャブレター, 電気一式, キャリアボデー FROM (Ｔ出走選手 INNER JOIN Ｔレース"
      u" ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ) INNER JOIN Ｔ開催日"
      u" ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = Ｔ開催日.場コード)"
-     u" WHERE (Ｔ出走選手.レースＩＤ >= [FirstRaceID]) And (Ｔ出走選手.レースＩＤ < [RaceID]) And (登録番号 In"
+     u" WHERE (Ｔ出走選手.レースＩＤ >= [FirstRaceID]) And (Ｔ出走選手.レースＩＤ < [RaceID]) And (登録番号 "
+     u"In"
      u" ([SenshuID1], [SenshuID2], [SenshuID3], [SenshuID4], [SenshuID5], [SenshuID6])) And"
      u" (開催ＩＤ = [KaisaiID]) ORDER BY 登録番号, Ｔ出走選手.レースＩＤ DESC;"},
     {u"Ｑ選手戦歴", 2.2f,  // 10
@@ -159,9 +161,10 @@ const SavedQuery kQueries[] = {
      u" And (Ｔレース.場コード = Ｔ開催日.場コード)) INNER JOIN Ｔ開催情報"
      u" ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE (登録番号 = [SenshuID])"
      u" And (Ｔ出走選手.レースＩＤ Between [RaceIDFrom] And [RaceIDTo]) And (競走成績 = True);"},
-    {u"Ｑモーター成績", 2.3f,  // 14
-     u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT 登録番号, 級コード, "
-     u"開催参加日, 勝率, 展示タイム, 展示タイム順位, 着順, レースタイム, 選手着順点, ＭＢ着順点, "
+    {u"Ｑモーター成績", 2.4f,  // 14
+     u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT Ｔ出走選手.レースＩＤ, "
+     u"艇番, 登録番号, 級コード, 開催参加日, 勝率, 展示タイム, 展示タイム順位, 着順, レースタイム, "
+     u"選手着順点, ＭＢ着順点, "
      u"的中払戻金, 人気, Ｔレース.日付, Ｒグレードコード, 競走種別コード, 距離, 有効艇数, "
      u"Ｔ開催日.開催ＩＤ, 初日, 女子限定, 開催名 FROM ((Ｔ出走選手 INNER JOIN Ｔレース"
      u" ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ) INNER JOIN Ｔ開催日"
@@ -169,9 +172,10 @@ const SavedQuery kQueries[] = {
      u" INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"
      u" WHERE (モーター番号 = [IDNumber]) And (Ｔレース.レースＩＤ Between [RaceIDFrom] And [RaceIDTo])"
      u" And (Ｔレース.場コード = [Jyo]) And (競走成績 = True) ORDER BY Ｔレース.レースＩＤ;"},
-    {u"Ｑボート成績", 2.3f,  // 15
-     u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT 登録番号, 級コード, "
-     u"開催参加日, 勝率, 展示タイム, 展示タイム順位, 着順, レースタイム, 選手着順点, ＭＢ着順点, "
+    {u"Ｑボート成績", 2.4f,  // 15
+     u"PARAMETERS IDNumber Byte, RaceIDFrom Long, RaceIDTo Long, Jyo Byte; SELECT Ｔ出走選手.レースＩＤ, "
+     u"艇番, 登録番号, 級コード, 開催参加日, 勝率, 展示タイム, 展示タイム順位, 着順, レースタイム, "
+     u"選手着順点, ＭＢ着順点, "
      u"的中払戻金, 人気, Ｔレース.日付, Ｒグレードコード, 競走種別コード, 距離, 有効艇数, "
      u"Ｔ開催日.開催ＩＤ, 初日, 女子限定, 開催名 FROM ((Ｔ出走選手 INNER JOIN Ｔレース"
      u" ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ) INNER JOIN Ｔ開催日"

@@ -16,6 +16,7 @@
 #include "common/globals_db.h"
 #include "data/downloadselect.h"
 #include "data/uploadstatus.h"
+#include "platform/datepicker.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -74,10 +75,8 @@ frmDownloadData::frmDownloadData(QWidget* parent) : QDialog(parent) {
 
   chkRace_ = check(u"レース情報"_s, u"chkRace"_s, 390);
   for (int i = 0; i < 2; ++i) {
-    auto* dtp = new QDateEdit(fraFile);
+    QDateEdit* dtp = vt::MakeDatePicker(fraFile, u"yyyy年M月d日"_s);
     dtp->setObjectName(u"dtpRace"_s + QString::number(i + 1));
-    dtp->setDisplayFormat(u"yyyy年M月d日"_s);
-    dtp->setCalendarPopup(true);
     // Day 0 (1899-12-30) stands for "no list received".
     dtp->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     dtp->setGeometry(Px(lefts[i]), Px(360), Px(1920), Px(330));

@@ -196,7 +196,10 @@ void frmMotorBoatData::ShowMark(int intMark) {
 }
 
 bool frmMotorBoatData::InitKikan(double datKikanFrom, double datKikanTo) {
-  const mbdata::Kikan k = mbdata::InitialKikan(key_.UseStart, datUseEnd_, datKikanFrom, datKikanTo);
+  // The period shown ends at the newest day held (a database that ends
+  // before today); the run button takes any day of the use period.
+  const mbdata::Kikan k = mbdata::InitialKikan(
+      key_.UseStart, mbdata::ShownKikanEnd(key_.UseStart, datUseEnd_), datKikanFrom, datKikanTo);
   mbwindow::SetPickerDate(*dtpKikan1_, k.From);
   mbwindow::SetPickerDate(*dtpKikan2_, k.To);
   if (!Yield()) return false;

@@ -82,6 +82,11 @@ bool frmMotorBoatSelect::ShowForm(qint16 intSelJyo, qint16 intSelNumber, double 
         }
       }
       txtNumber_->setText(QString::number(intSelNumber));
+      // No number given (a boat without an entrant row): one the venue has.
+      if (intSelNumber == 0) {
+        txtNumber_->setText(u"1"_s);
+        ProposeNumber();
+      }
     } else {
       SelectJyo(0);
       txtNumber_->setText(u"1"_s);

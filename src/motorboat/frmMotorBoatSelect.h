@@ -1,8 +1,9 @@
 #pragma once
 // frmMotorBoatSelect: the modal dialog in which the user picks one motor or
 // boat: its venue, its number (1 to 200) and one of its use periods. The
-// motor and boat commands open it without a preselection, the data window
-// preselected with what it shows.
+// motor and boat commands open it preselected with the open race card's
+// venue, motor (or boat) and race day, else without a preselection; the
+// data window preselected with what it shows.
 //
 //   frmMotorBoatSelect dlg(mdiMain);
 //   dlg.MotorBoat = 1;
@@ -27,8 +28,9 @@ class frmMotorBoatSelect : public QDialog {
 
   // Shows the dialog, preselecting the venue, the number and the first use
   // period that starts on or before `datSelUseDate` when a venue is given
-  // (else venue 1, its current period and a number it has: see
-  // ProposeNumber), and waits. True when the user accepted; Jyo, Number and
+  // (with number 0, a number the venue has in that period: see
+  // ProposeNumber; with no venue, venue 1, its current period and a number
+  // it has), and waits. True when the user accepted; Jyo, Number and
   // UseStartDate then hold the choice (else 0). A failure while preparing is
   // reported and gives false.
   bool ShowForm(qint16 intSelJyo = 0, qint16 intSelNumber = 0, double datSelUseDate = 0);

@@ -114,7 +114,9 @@ void frmMotorBoatSenreki::ShowForm(qint16 intJyo, qint16 intNumber, double datCh
       mbwindow::SetPickerDate(*dtpKikan2_, data->KikanTo());
     } else {
       mbwindow::SetPickerDate(*dtpKikan1_, datChange);
-      mbwindow::SetPickerDate(*dtpKikan2_, mbdata::UseKikanEnd(intJyo, intMotorBoat_, datChange));
+      mbwindow::SetPickerDate(
+          *dtpKikan2_,
+          mbdata::ShownKikanEnd(datChange, mbdata::UseKikanEnd(intJyo, intMotorBoat_, datChange)));
     }
     if (!Yield()) return;
     ClearGrid();

@@ -104,11 +104,16 @@ void InitTotalGrid(vt::FlexGrid& grdTotal) {
   grdTotal.SetRedraw(true);
 }
 
+namespace {
+// The meeting name's column at its narrowest, in twips.
+constexpr int kKaisaiNameWidth = 2240;
+}  // namespace
+
 void InitKaisaiGrid(vt::FlexGrid& grdKaisai) {
   const Column columns[] = {
       Both(QString(), 0, 0),
       Both(u"開催\r\n種別"_s, 660, 4),
-      Both(u"開催名"_s, 2240, 26, kLeft),
+      Both(u"開催名"_s, kKaisaiNameWidth, 26, kLeft),
       Both(u"使用選手名"_s, 1560, 12, kLeft),
       Both(u"級\r\n別"_s, 540, 2),
       Both(u"選手\r\n勝率"_s, 780, 5),
@@ -181,8 +186,7 @@ void ShowKaisai(vt::FlexGrid& grdKaisai, const mbdata::MBSeiseki& s, std::vector
     grdKaisai.SetTextMatrix(i, 1, basData::GetGradeName(static_cast<int>(k.GradeCode.valueOr(0))).left(2));
     grdKaisai.Select(i, 1);
     grdKaisai.SetCellForeColor(basData::GetFlagColor(k.JoshiGentei));
-    // The whole title: the grid cuts what its column cannot hold and shows
-    // it whole where the mouse rests on it.
+    // The whole title (the column is widened to the longest below).
     grdKaisai.SetTextMatrix(i, 2, k.KaisaiName);
 
     rsSenshu.Seek(u"=", {k.SenshuID});
@@ -217,6 +221,10 @@ void ShowKaisai(vt::FlexGrid& grdKaisai, const mbdata::MBSeiseki& s, std::vector
     if (k.NinkiCount != 0) grdKaisai.SetTextMatrix(i, 13, Average(k.NinkiSum, k.NinkiCount));
     Recovery(grdKaisai, i, 14, k);
   }
+  // The meeting names whole, however long (the titles of combined
+  // meetings run to 25 characters).
+  grdKaisai.SetColWidth(2, kKaisaiNameWidth);
+  grdKaisai.FitColWidth(2);
   grdKaisai.SetRedraw(true);
   if (rows > 0) grdKaisai.SetTopRow(rows);
   rsSenshu.Close();

@@ -33,6 +33,9 @@ QString StartText(const vt::Variant& vntTiming, const vt::Variant& vntJuni) {
 }
 
 // A part exchanged shows its count (piston rings, pistons) or "〇".
+// The meeting name's column at its narrowest, in twips.
+constexpr int kKaisaiNameWidth = 2800;
+
 QString PartText(const vt::Variant& value, bool blnCount) {
   if (!(value.toNullableInt64() >= 1)) return {};
   return blnCount ? QString::number(value.toInt64()) : u"〇"_s;
@@ -44,7 +47,7 @@ void InitGrid(vt::FlexGrid& grdSenreki, qint16 intMotorBoat) {
   using mbgrids::Both;
   std::vector<mbgrids::Column> columns = {
       Both(u"開催\r\n種別"_s, 660, 4),
-      Both(u"開催名"_s, 2800, 18, kLeft),  // the longest meeting names whole
+      Both(u"開催名"_s, kKaisaiNameWidth, 18, kLeft),  // widened to the longest name shown
       Both(u"使用選手名"_s, 1560, 12, kLeft),
       Both(u"日付"_s, 1080, 8),
       Both(u"日\r\n次"_s, 540, 3),
@@ -221,6 +224,9 @@ void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint
     // The column selected for its line is not left highlighted.
     grdSenreki.Select(0, 0);
   }
+  // The meeting names whole in the program's font.
+  grdSenreki.SetColWidth(1, kKaisaiNameWidth);
+  grdSenreki.FitColWidth(1);
   grdSenreki.SetRedraw(true);
   if (grdSenreki.Rows() > kFirstDataRow) grdSenreki.SetTopRow(grdSenreki.Rows() - 1);
   rs.Close();

@@ -1,10 +1,13 @@
 #include "motorboat/mbstatistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
+#include "data/openingday.h"
 #include "data/usekikan.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
@@ -62,7 +65,13 @@ std::vector<MBSeisekiRecord> ReadMBSeiseki(qint16 intMotorBoat, qint16 intJyo, q
                                            double datFrom, double datTo) {
   vt::Recordset rs = OpenMBQuery(intMotorBoat == 1 ? u"Ｑモーター成績"_s : u"Ｑボート成績"_s, intJyo,
                                  intNumber, datFrom, datTo);
+  // A race whose row holds no 人気 (the public files print none) takes the
+  // boat's rank by the final 単勝 odds, as the history grid shows it.
+  const finalodds::WinPopularity ninki = finalodds::WinPopularity::Load(
+      basData::RaceDatabase, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo));
 
+  const int fRaceID = rs.RequireFieldIndex(u"レースＩＤ"_s);
+  const int fTeiban = rs.RequireFieldIndex(u"艇番"_s);
   const int fSenshu = rs.RequireFieldIndex(u"登録番号"_s);
   const int fKyu = rs.RequireFieldIndex(u"級コード"_s);
   const int fSanka = rs.RequireFieldIndex(u"開催参加日"_s);
@@ -100,7 +109,9 @@ std::vector<MBSeisekiRecord> ReadMBSeiseki(qint16 intMotorBoat, qint16 intJyo, q
     r.SenshuPoint = n(fSenshuPoint);
     r.MBPoint = n(fMBPoint);
     r.Haraimodoshi = n(fHaraimodoshi);
-    r.Ninki = n(fNinki);
+    const vt::Variant vntNinki = ninki.Ninki(
+        rs.Fields(fNinki).Value(), static_cast<qint32>(n(fRaceID).valueOr(0)), rs.Fields(fTeiban).Value());
+    r.Ninki = vntNinki.toNullableInt64();
     r.RaceDate = rs.Fields(fDate).Value().toDouble();
     r.GradeCode = n(fGrade);
     r.ShubetuCode = n(fShubetu);
@@ -175,6 +186,13 @@ QString KikanMessage(qint16 intMotorBoat, const QString& strKikanLabel, double d
   return u"指定された期間内に新"_s + KindName(intMotorBoat) + u"へ変更されています。\r\n["_s + strKikanLabel +
          u"] には、使用期間内 ('"_s + vt::FormatDate(datUseStart, ymd) + u" ～ "_s +
          vt::FormatDate(datUseEnd, ymd) + u"') \r\nの日付を指定してください。"_s;
+}
+
+double NewestDayHeld() { return openingday::OpeningDay(basData::RaceDatabase, vt::Today()); }
+
+double ShownKikanEnd(double datUseStart, double datUseEnd) {
+  if (datUseEnd < vt::Today()) return datUseEnd;  // an ended period
+  return std::max(datUseStart, std::min(datUseEnd, NewestDayHeld()));
 }
 
 double UseKikanEnd(qint16 intJyo, qint16 intMotorBoat, double datUseStart) {

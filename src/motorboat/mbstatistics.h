@@ -147,6 +147,14 @@ QString KikanMessage(qint16 intMotorBoat, const QString& strKikanLabel, double d
 QString KindName(qint16 intMotorBoat);
 QString NumberSuffix(qint16 intMotorBoat);
 
+// The newest day on or before today on which the database holds a race
+// (today when it holds none before).
+double NewestDayHeld();
+// Where a period shown at first ends in the use period from `datUseStart`
+// to `datUseEnd`: at the end of an ended period; in the current one (which
+// ends today) at the newest day held (a database that ends before today),
+// never before its start.
+double ShownKikanEnd(double datUseStart, double datUseEnd);
 // The last day of the use period that starts at `datUseStart`: the day
 // before the next renewal, today for the current period.
 double UseKikanEnd(qint16 intJyo, qint16 intMotorBoat, double datUseStart);

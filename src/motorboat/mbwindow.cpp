@@ -11,6 +11,7 @@
 
 #include "common/basData.h"
 #include "common/basModule.h"
+#include "platform/datepicker.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
@@ -96,10 +97,8 @@ void ReportAndRefocus() {
 }
 
 QDateEdit* DatePicker(QWidget* parent, const QString& name, const QRect& place) {
-  auto* dtp = new QDateEdit(parent);
+  QDateEdit* dtp = vt::MakeDatePicker(parent, u"yyyy/MM/dd"_s);
   dtp->setObjectName(name);
-  dtp->setDisplayFormat(u"yyyy/MM/dd"_s);
-  dtp->setCalendarPopup(true);
   dtp->setGeometry(place);
   return dtp;
 }

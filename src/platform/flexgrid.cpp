@@ -327,6 +327,21 @@ int FlexGrid::CellHeight() const { return PixelsToTwips(CellRect(row_, col_).hei
 // ---------------------------------------------------------------------------
 // Rows and columns
 
+void FlexGrid::FitColWidth(int col) {
+  if (col < 0 || col >= Cols()) return;
+  // What a cell keeps beside its text: the margins, a check box, the line.
+  constexpr int kProbe = 10000;
+  int need = 0;
+  for (int r = FixedRows(); r < Rows(); ++r) {
+    const QString text = model_->DisplayText(r, col);
+    if (text.isEmpty() || text.contains(u'\n') || text.contains(u'\r')) continue;
+    const FlexCellFormat& f = model_->CellFormat(r, col);
+    const int beside = kProbe - textArea(QRect(0, 0, kProbe, 1), f).width() + gridLineWidth(false);
+    need = std::max(need, QFontMetrics(model_->FontOf(f)).horizontalAdvance(text) + beside);
+  }
+  if (need > TwipsToPixels(ColWidth(col))) SetColWidth(col, PixelsToTwips(need));
+}
+
 int FlexGrid::defaultRowPx() const { return QFontMetrics(font()).height() + 4; }
 
 int FlexGrid::RowHeight(int row) const {

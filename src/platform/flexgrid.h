@@ -204,6 +204,11 @@ class FlexGrid : public QAbstractScrollArea {
   // --- Columns -------------------------------------------------------------
   int ColWidth(int col) const;  // twips as drawn (default unless set)
   void SetColWidth(int col, int twips);
+  // Widens the column (never narrows it) so that the text of each of its
+  // scrolling cells shows whole in that cell's font: for the columns of
+  // names whose longest the program's font draws wider than the layout
+  // expects.
+  void FitColWidth(int col);
   bool ColHidden(int col) const { return model_->ColHidden(col); }
   void SetColHidden(int col, bool hidden);
   int ColAlignment(int col) const { return model_->ColAlignment(col); }

@@ -24,6 +24,7 @@
 
 #include "common/basModule.h"
 #include "common/globals_db.h"
+#include "platform/datepicker.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
@@ -154,12 +155,8 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lblModel_);
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(u"期間"_s, this));
-  dtpFrom_ = new QDateEdit(this);
-  dtpTo_ = new QDateEdit(this);
-  for (QDateEdit* d : {dtpFrom_, dtpTo_}) {
-    d->setDisplayFormat(u"yyyy/MM/dd"_s);
-    d->setCalendarPopup(true);
-  }
+  dtpFrom_ = vt::MakeDatePicker(this, u"yyyy/MM/dd"_s);
+  dtpTo_ = vt::MakeDatePicker(this, u"yyyy/MM/dd"_s);
   period->addWidget(dtpFrom_);
   period->addWidget(new QLabel(u"～"_s, this));
   period->addWidget(dtpTo_);

@@ -11,6 +11,7 @@
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
 #include "data/oddstables.h"
+#include "platform/datepicker.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
@@ -48,10 +49,8 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
   const QDate first = vt::SerialToDate(pubdata::FirstPublicDay());
   const QDate last = vt::SerialToDate(std::floor(today));
   auto makeDate = [&](const QString& name, double day, int x) {
-    auto* dtp = new QDateEdit(this);
+    QDateEdit* dtp = vt::MakeDatePicker(this, u"yyyy年M月d日"_s);
     dtp->setObjectName(name);
-    dtp->setDisplayFormat(u"yyyy年M月d日"_s);
-    dtp->setCalendarPopup(true);
     dtp->setDateRange(first, std::max(first, last));
     dtp->setDate(vt::SerialToDate(day));
     dtp->setGeometry(x, top, Px(2100), Px(360));

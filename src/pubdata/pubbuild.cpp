@@ -364,6 +364,7 @@ class VenueBuilder {
     const int nichiji = v_.program ? v_.program->day : v_.results->day;
     Link(title, nichiji);
     grade_ = GradeOfTitle(title, vt::Year(shonichi_));
+    womensGrade_ = WomensGradeOfTitle(title, vt::Year(shonichi_));
     title_ = title;
     std::vector<QString> names;
     for (int n : numbers) {
@@ -427,6 +428,7 @@ class VenueBuilder {
   int shonichi_ = 0;
   qint32 kaisaiId_ = 0;
   int grade_ = 5;
+  int womensGrade_ = 0;  // WomensGradeOfTitle: the grade of its races of women only
   QString title_;
   vtx::KaisaibiGroup group_;
   std::vector<basImport::PreparedRaceFile::RaceCalc> calcs_;
@@ -693,6 +695,9 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
     }
   }
   race.Ｒ女子限定 = std::all_of(sex.begin(), sex.end(), [](int s) { return s == 2; });
+  // Beside a main meeting open to all, a race of women only is the women's
+  // meeting's (known only where the handbooks give every racer's sex).
+  if (race.Ｒ女子限定 && womensGrade_ > 0) race.Ｒグレードコード = static_cast<quint8>(womensGrade_);
 
   // This race's exhibition ranks and the meeting figures.
   std::array<NullInt, 6> times{};

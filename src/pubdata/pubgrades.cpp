@@ -83,6 +83,7 @@ const std::vector<Meeting>& Meetings() {
       {u"ボートレース甲子園", kG2, true},
       {u"全国地区選抜", kG2, true},
       {u"レディースチャレンジカップ", kG2, false, 0, 0, 0, {u"ＬＣ", u"レディース"}},
+      {u"レディースＣＣ", kG2, false, 0, 0, 0, {u"ＬＣ", u"レディース"}},
       // ＧⅢ by name.
       {u"イースタンヤング", kG3, false},
       {u"ウエスタンヤング", kG3, false},
@@ -240,7 +241,24 @@ bool HoldsAnyOf(const QString& text, const QStringList& words) {
   return false;
 }
 
+// Whether a title part names a meeting of women.
+bool IsWomensPart(const QString& part) {
+  return HoldsAny(part, {u"レディース", u"女子", u"クイーン", u"ヴィーナス", u"賞金女王"});
+}
+
 }  // namespace
+
+int WomensGradeOfTitle(const QString& strTitle, int intYear) {
+  size_t main = 0;
+  const std::vector<Part> parts = PartsOf(strTitle, intYear, main);
+  const QStringList texts = TitleParts(strTitle);
+  if (parts.size() < 2 || parts.size() != static_cast<size_t>(texts.size())) return 0;
+  if (IsWomensPart(texts[static_cast<qsizetype>(main)])) return 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i != main && IsWomensPart(texts[static_cast<qsizetype>(i)])) return parts[i].grade;
+  }
+  return 0;
+}
 
 int GradeOfTitle(const QString& strTitle, int intYear) {
   size_t main = 0;

@@ -20,5 +20,11 @@ int GradeOfTitle(const QString& strTitle, int intYear = 0);
 // the main's grade, one named after a companion the companion's, and the
 // others that of the series held beside it.
 int GradeOfRace(const QString& strTitle, const QString& strRaceName, int intYear = 0);
+// In a combined meeting of a main meeting open to all and a women's one
+// beside it ("第２７回チャレンジカップ／Ｇ２レディースＣＣ"), whose race names do
+// not say which meeting runs them, the women's meeting's grade: a race whose
+// six racers are all women (as the handbooks know them) is its. 0 for any
+// other title (one meeting, or a main meeting of women itself).
+int WomensGradeOfTitle(const QString& strTitle, int intYear = 0);
 
 }  // namespace pubdata

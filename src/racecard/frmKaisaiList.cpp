@@ -17,6 +17,7 @@
 #include "common/imagelists.h"
 #include "common/viewopeners.h"
 #include "data/openingday.h"
+#include "platform/datepicker.h"
 #include "platform/dayserial.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
@@ -70,10 +71,8 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
   });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
 
-  dtpDate_ = new QDateEdit(this);
+  dtpDate_ = vt::MakeDatePicker(this, u"yyyy年M月d日"_s);
   dtpDate_->setObjectName(u"dtpDate"_s);
-  dtpDate_->setDisplayFormat(u"yyyy年M月d日"_s);
-  dtpDate_->setCalendarPopup(true);
   dtpDate_->setGeometry(vt::TwipsRect(120, 550, 2000, 345));
   connect(dtpDate_, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });
 

@@ -400,6 +400,16 @@ QString frmShusohyo::SenshuName(qint16 intTeiban) const {
   return state_.strSenshuName[static_cast<size_t>(intTeiban - 1)];
 }
 
+qint16 frmShusohyo::MotorNumber(qint16 intTeiban) const {
+  if (intTeiban < 1 || intTeiban > 6) vt::RaiseSubscript();
+  return state_.SenshuInfo[static_cast<size_t>(intTeiban - 1)].MotorNumber;
+}
+
+qint16 frmShusohyo::BoatNumber(qint16 intTeiban) const {
+  if (intTeiban < 1 || intTeiban > 6) vt::RaiseSubscript();
+  return state_.SenshuInfo[static_cast<size_t>(intTeiban - 1)].BoatNumber;
+}
+
 vt::OleColor frmShusohyo::SenshuMarkColor(qint16 intTeiban) const {
   if (intTeiban < 1 || intTeiban > 6) vt::RaiseSubscript();
   return grdShusohyo_->Model()->CellFormat(intTeiban + 1, 3).backColor;

@@ -24,7 +24,8 @@
 // registers anyway.
 //
 // What other windows read of the race card shown (Instance() finds the open
-// one): RaceJyo, ChangeMotor, ChangeBoat, SenshuName, FunakenHatubai,
+// one): RaceJyo, ChangeMotor, ChangeBoat, MotorNumber, BoatNumber,
+// SenshuName, FunakenHatubai,
 // YosoFunaken, and the mark colour and memo icon of each racer's name cell
 // (SenshuMarkColor, SenshuMemoIcon). They describe the race shown until the
 // next load.
@@ -85,6 +86,10 @@ class frmShusohyo : public ChildForm {
   double ChangeBoat() const { return state_.ChangeBoat; }
   // The race shown; 0 before the first load.
   qint32 CurrentRaceID() const { return state_.lngCurrentRaceID; }
+  // The motor and the boat of boat intTeiban 1..6 (0 for a boat without an
+  // entrant row); another boat raises ErrSubscript.
+  qint16 MotorNumber(qint16 intTeiban) const;
+  qint16 BoatNumber(qint16 intTeiban) const;
   // The prediction's chance of every ticket of the race shown (no kind
   // known in the user method or before the first load).
   const market::Chances& YosoChances() const { return state_.YosoChances; }

@@ -1,8 +1,12 @@
 #include "racecard/kaisailist.h"
 
+#include <algorithm>
+
 #include "common/basData.h"
 #include "common/basMenu.h"
 #include "common/globals_db.h"
+#include "platform/dayserial.h"
+#include "platform/dbengine.h"
 #include "platform/listview.h"
 #include "platform/vbformat.h"
 
@@ -39,6 +43,13 @@ const std::array<basMenu::WebMenuItem, 11> kWebItems = {{
     {u"LinkOfficial", u"公式レース情報サイト"},
 }};
 
+namespace {
+
+// A title of two meetings held together ("第３９回グランプリ／グランプリシリーズ").
+bool IsCombined(const QString& strTitle) { return strTitle.contains(u'／') || strTitle.contains(u'/'); }
+
+}  // namespace
+
 std::vector<KaisaiJyo> LoadJyoList(double datDate) {
   vt::QueryDef qdf = basData::RaceDatabase.QueryDefs(u"Ｑ開催場リスト"_s);
   qdf.Parameters(u"KaisaiDate"_s) = vt::Variant::Date(datDate);
@@ -60,6 +71,24 @@ std::vector<KaisaiJyo> LoadJyoList(double datDate) {
   }
   rs.Close();
   qdf.Close();
+  // The combined meetings: do their races that day all carry the meeting's
+  // grade?
+  if (std::any_of(list.begin(), list.end(), [](const KaisaiJyo& j) { return IsCombined(j.strKaisaiName); })) {
+    vt::Recordset grades = basData::RaceDatabase.OpenRecordset(
+        u"SELECT 場コード, Min(Ｒグレードコード) AS 最小, Max(Ｒグレードコード) AS 最大 FROM Ｔレース"
+        u" WHERE 日付 = #"_s +
+            vt::FormatDate(datDate, u"yyyy/mm/dd"_s) + u"# GROUP BY 場コード;"_s,
+        vt::RecordsetType::ForwardOnly);
+    for (; !grades.Eof(); grades.MoveNext()) {
+      const int jyo = grades.Fields(0).Value().toInt();
+      for (KaisaiJyo& j : list) {
+        if (j.intJyo != jyo || !IsCombined(j.strKaisaiName)) continue;
+        j.blnMainGrade =
+            grades.Fields(1).Value().toInt() == j.intGrade && grades.Fields(2).Value().toInt() == j.intGrade;
+      }
+    }
+    grades.Close();
+  }
   return list;
 }
 
@@ -98,7 +127,8 @@ int KeyCode(const QString& strKey) {
 
 QStringList JyoRowTexts(const KaisaiJyo& jyo) {
   return {
-      basData::GetJyoName(jyo.intJyo), basData::GetGradeName(jyo.intGrade), jyo.strKaisaiName,
+      basData::GetJyoName(jyo.intJyo), basData::GetGradeName(jyo.intGrade),
+      jyo.blnMainGrade ? jyo.strKaisaiName + u"　※グレードは主開催のもの"_s : jyo.strKaisaiName,
       jyo.intNichijiShubetu == 1 ? u"最終日"_s : vt::Format(static_cast<int>(jyo.intNichiji), u"第0日"_s)};
 }
 

@@ -27,6 +27,10 @@ struct KaisaiJyo {
   QString strKaisaiName;         // 開催名
   quint8 intNichiji = 0;         // day of the meeting
   quint8 intNichijiShubetu = 0;  // 日次種別コード: 1 the meeting's last day
+  // A combined meeting ("…／…") whose races that day all carry the main
+  // meeting's grade: the races of the meeting beside it were not told apart
+  // (the public files without the racers' handbook do not say which they are).
+  bool blnMainGrade = false;
 };
 // The venues racing on `datDate`, by venue code.
 std::vector<KaisaiJyo> LoadJyoList(double datDate);
@@ -57,7 +61,8 @@ extern const std::array<ListColumn, 5> kRaceColumns;
 QString ItemKey(int intCode);
 int KeyCode(const QString& strKey);
 
-// The texts of a venue row: venue, grade, meeting name, "最終日" on the
+// The texts of a venue row: venue, grade, meeting name (with
+// "　※グレードは主開催のもの" after it when blnMainGrade), "最終日" on the
 // meeting's last day, else "第n日".
 QStringList JyoRowTexts(const KaisaiJyo& jyo);
 // The texts of a race row: "01R", race name, deadline "hh時nn分", entry

@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include "platform/datepicker.h"
+
 namespace racerform {
 
 void SetColours(QWidget* w, vt::OleColor back, vt::OleColor fore) {
@@ -46,10 +48,8 @@ void EscPresses(QWidget* form, QPushButton* button) {
 }
 
 QDateEdit* DatePicker(QWidget* parent, int intIndex, const QRect& geometry) {
-  auto* d = new QDateEdit(parent);
+  QDateEdit* d = vt::MakeDatePicker(parent, QStringLiteral("yyyy/MM/dd"));
   d->setObjectName(QStringLiteral("dtpKikan") + QString::number(intIndex));
-  d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-  d->setCalendarPopup(true);
   d->setGeometry(geometry);
   return d;
 }

@@ -108,7 +108,8 @@ const QString kHelp = kUsage +
                       u"                         a flat stake a ticket (default 100)\n"
                       u"  --kinds LIST           with value: the kinds bet (default 2連単,3連単)\n"
                       u"  --race-cap YEN         with value: the most staked a race (10000; 0 none)\n"
-                      u"  --day-cap YEN          with value: the most staked a day (100000; 0 none)\n"
+                      u"  --day-cap YEN          with value: the most staked a day (10% of the\n"
+                      u"                         bankroll; 0 none)\n"
                       u"  --bankroll YEN         with value: the bankroll at the start (100000)\n"
                       u"  --seed N               the seed of the return's interval (1)\n"
                       u"  --combined             combines the prediction with the market\n"
@@ -132,6 +133,7 @@ struct Arguments {
   bool hasFrom = false, hasTo = false;
   // The value strategy and the combination with the market.
   bool value = false, combined = false, hasMinEV = false, hasStake = false;
+  bool hasDayCap = false;  // without --day-cap a share of the bankroll (valuebet::DefaultDayCap)
   int combinedMonths = 12;
   valuebet::Settings settings;
 };
@@ -271,6 +273,7 @@ QString ReadCap(Cursor& c, Arguments& a) {
   qint64& yen = c.option() == u"--race-cap"_s ? a.settings.lngRaceCap : a.settings.lngDayCap;
   if (!WholeNumber(c.value(1), 0, yen)) return c.option() + u" needs YEN (0: no cap)"_s;
   if (yen > 0 && yen < 100) return c.option() + u" needs 100 yen (one ticket) or more, or 0 for no cap"_s;
+  if (c.option() == u"--day-cap"_s) a.hasDayCap = true;
   c.i += 1;
   return {};
 }
@@ -373,6 +376,8 @@ QString Parse(const QStringList& args, Arguments& a) {
     if (reader == nullptr) return u"unknown argument '%1'"_s.arg(c.option());
     if (QString usage = reader(c, a); !usage.isEmpty()) return usage;
   }
+  // As the back-test window: a day stakes a share of the bankroll at most.
+  if (!a.hasDayCap) a.settings.lngDayCap = valuebet::DefaultDayCap(a.settings.lngBankroll);
   return CheckTogether(a);
 }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <set>
 
 #include "common/clsCommonDlg.h"
 #include "common/frmMsgBox.h"
@@ -96,20 +97,41 @@ TEST_F(BankrollChartTest, DrawsABankrollLineAndADashedCumulativeStakeLinePerStra
   EXPECT_EQ(lines[1].points, (std::vector<QPointF>{{kDay1, 1200}, {kDay2, 2000}, {kDay3, 2000}}));
   EXPECT_EQ(lines[2].points, (std::vector<QPointF>{{kDay1, 101500}, {kDay3, 99500}}));
   EXPECT_EQ(lines[3].points, (std::vector<QPointF>{{kDay1, 3000}, {kDay3, 5000}}));
-  // The stake lines dashed, each in its strategy's colour; the strategies
-  // told apart by colour.
+  // The stake lines dashed; every line in a colour of its own, for the
+  // legend shows a line by its colour alone.
   EXPECT_FALSE(lines[0].dashed);
   EXPECT_TRUE(lines[1].dashed);
   EXPECT_FALSE(lines[2].dashed);
   EXPECT_TRUE(lines[3].dashed);
-  EXPECT_EQ(lines[1].color, lines[0].color);
-  EXPECT_EQ(lines[3].color, lines[2].color);
-  EXPECT_NE(lines[0].color, lines[2].color);
+  std::set<vt::OleColor> colours;
+  for (const vt::ChartLine& l : lines) colours.insert(l.color);
+  EXPECT_EQ(colours.size(), lines.size());
   EXPECT_TRUE(chart.BankrollView()->DayAxis());
   EXPECT_EQ(chart.BankrollView()->XAxisTitle(), u"日付"_s);
   EXPECT_EQ(chart.BankrollView()->YAxisTitle(), u"金額 (円)"_s);
   EXPECT_EQ(chart.BankrollView()->Title(), u"資金の推移"_s);
   EXPECT_EQ(chart.BankrollView()->ShownEmptyText(), QString());
+}
+
+TEST_F(BankrollChartTest, DrawsTheBankrollAtTheStartAsALabelledLevel) {
+  std::vector<BankrollSeries> one = {Strategies().front()};
+  one[0].start = 100000;
+  chart.SetBankroll(one);
+  std::vector<vt::ChartLine> lines = chart.BankrollView()->Lines();
+  ASSERT_EQ(lines.size(), 3U);
+  // Over the days drawn, at the start's level, in a colour of its own.
+  EXPECT_EQ(lines[2].name, u"初期資金 100,000円"_s);
+  EXPECT_EQ(lines[2].points, (std::vector<QPointF>{{kDay1, 100000}, {kDay3, 100000}}));
+  EXPECT_NE(lines[2].color, lines[0].color);
+  EXPECT_NE(lines[2].color, lines[1].color);
+  // Beside another strategy each level names its strategy; none without a
+  // start.
+  std::vector<BankrollSeries> two = Strategies();
+  two[1].start = 1234567;
+  chart.SetBankroll(two);
+  lines = chart.BankrollView()->Lines();
+  ASSERT_EQ(lines.size(), 5U);
+  EXPECT_EQ(lines[4].name, u"期待値買い (ケリー) 初期資金 1,234,567円"_s);
 }
 
 TEST_F(BankrollChartTest, DrawsTheReturnOfEachBandBetAsABarInPercent) {

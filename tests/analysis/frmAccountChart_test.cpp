@@ -9,7 +9,10 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTabBar>
 #include <ostream>
 
@@ -60,6 +63,7 @@ std::vector<bankrollchart::BankrollSeries> Season() {
     bankroll += (d % 3 == 0 ? 180000 : -60000) + d * 1000;
     s.days.push_back({from + d, 80000, 0, bankroll});
   }
+  s.start = 1000000;
   return {s};
 }
 
@@ -135,8 +139,13 @@ TEST_P(ChartTabTest, EveryTextOfTheChartsShowsWholeAndTheChartsGrowWithTheWindow
   const QRect inWindow(chart->mapTo(f, QPoint(0, 0)), chart->size());
   EXPECT_TRUE(f->rect().contains(inWindow));
 
-  ExpectAllFit(*chart->BankrollView(),
-               {u"資金の推移"_s, u"日付"_s, u"金額 (円)"_s, u"期待値買い"_s, u"期待値買い 購入額累計"_s});
+  ExpectAllFit(*chart->BankrollView(), {u"資金の推移"_s, u"日付"_s, u"金額 (円)"_s, u"期待値買い"_s,
+                                        u"期待値買い 購入額累計"_s, u"初期資金 1,000,000円"_s});
+  // The legend tells the three lines apart by their marks' colours.
+  QChart* bankroll = chart->BankrollView()->findChild<QChartView*>(u"chartView"_s)->chart();
+  QSet<QRgb> marks;
+  for (QLegendMarker* m : bankroll->legend()->markers()) marks.insert(m->brush().color().rgb());
+  EXPECT_EQ(marks.size(), 3) << "legend entries " << bankroll->legend()->markers().size();
   QStringList band = {u"オッズ帯別の回収率"_s, u"オッズ帯"_s, u"回収率 (%)"_s, u"回収率"_s, u"回収率 100%"_s};
   for (const auto& b : Bands()) band << b.band;
   ExpectAllFit(*chart->BandView(), band);

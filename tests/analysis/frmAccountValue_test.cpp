@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -102,7 +103,7 @@ class ValueWindowTest : public RaceSetTest {
 TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   frmAccount& f = Open();
   // The default settings: 2連単 and 3連単, 1.2, a flat 100 yen, a quarter
-  // of the Kelly stake, 10,000 and 100,000 yen caps.
+  // of the Kelly stake, 10,000 yen caps of a race and of a day.
   EXPECT_EQ(f.ValueSettings().intKinds, valuebet::kDefaultKinds);
   EXPECT_EQ(Child<QDoubleSpinBox>(f, u"spnKelly"_s).value(), 0.25);
   EXPECT_EQ(Child<QComboBox>(f, u"cboStake"_s).currentText(), u"定額"_s);
@@ -146,15 +147,18 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   EXPECT_EQ(Values(band, 1), (QStringList{u"0"_s, u"4"_s, u"2"_s, u"2"_s, u"4"_s, u"0"_s, u"0"_s}));
   EXPECT_EQ(band.TextMatrix(2, 4), u"800円"_s);
   EXPECT_EQ(band.TextMatrix(2, 5), u"100.0%"_s);
-  // The picture: the bankroll at the day's end and the stake, a point each;
-  // the return of the bands bet (2～5倍 100 %).
+  // The picture: the bankroll at the day's end and the stake, a point each,
+  // and the bankroll at the start, 100,000 yen (the day's end less its
+  // payouts plus its stake); the return of the bands bet (2～5倍 100 %).
   auto& chart = Child<bankrollchart::BankrollChart>(f, u"chtValue"_s);
   const std::vector<vt::ChartLine> lines = chart.BankrollView()->Lines();
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   ASSERT_EQ(lines[0].points.size(), 1u);
   EXPECT_EQ(lines[0].points[0].y(), 98400);
   EXPECT_TRUE(lines[1].dashed);
   EXPECT_EQ(lines[1].points[0].y(), 2400);
+  EXPECT_EQ(lines[2].name, u"初期資金 100,000円"_s);
+  EXPECT_EQ(lines[2].points[0].y(), 100000);
   bool bar25 = false;
   for (const vt::ChartBar& bar : chart.BandView()->Bars())
     bar25 = bar25 || (bar.category == u"2～5倍"_s && bar.value == 100);
@@ -196,6 +200,73 @@ TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
 // Where the odds window kept a race's last live odds, the same bets are
 // paid again at them: race 1's boat 1 stood at 2.5 before the close and
 // paid 200 yen a 100 at its final 2.0, 250 at the live odds.
+TEST_F(ValueWindowTest, TheDayCapIsATenthOfTheBankrollAndSaysSo) {
+  frmAccount& f = Open();
+  QSpinBox& day = Child<QSpinBox>(f, u"spnDayCap"_s);
+  QSpinBox& bankroll = Child<QSpinBox>(f, u"spnBankroll"_s);
+  EXPECT_EQ(bankroll.value(), 100000);
+  EXPECT_EQ(day.value(), 10000);
+  EXPECT_EQ(f.ValueSettings().lngDayCap, 10000);
+  // Beside the field, what the default is.
+  QLabel& note = Child<QLabel>(f, u"lblDayCapNote"_s);
+  EXPECT_EQ(note.text(), u"（既定は初期資金の10%）"_s);
+  EXPECT_TRUE(note.isVisibleTo(&f));
+  EXPECT_LT(std::abs(note.geometry().center().y() - day.geometry().center().y()), day.height() / 2);
+  // It follows the bankroll, in whole tickets, until the user sets it.
+  bankroll.setValue(300000);
+  EXPECT_EQ(day.value(), 30000);
+  bankroll.setValue(55555);
+  EXPECT_EQ(day.value(), 5500);
+  day.setValue(20000);
+  bankroll.setValue(1000000);
+  EXPECT_EQ(day.value(), 20000);
+  EXPECT_EQ(f.ValueSettings().lngDayCap, 20000);
+}
+
+// The visible data rows of a grid: those whose cells lie wholly inside it.
+int VisibleRows(const vt::FlexGrid& g) {
+  int rows = 0;
+  const QRect inside = g.viewport()->rect();
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    const QRect cell = g.CellRect(r, 0);
+    if (!cell.isEmpty() && inside.contains(cell)) ++rows;
+  }
+  return rows;
+}
+
+TEST_F(ValueWindowTest, TheTablesUseTheWindowAtItsSizeAndMaximised) {
+  frmAccount& f = Open();
+  vt::FlexGrid& band = Child<vt::FlexGrid>(f, u"grdValueBand"_s);
+  vt::FlexGrid& figures = Child<vt::FlexGrid>(f, u"grdValue"_s);
+  // Taller rows than the window can show: more bands than fit.
+  band.SetRows(41);
+  QCoreApplication::processEvents();
+  // At the window's size the bands' table shows rows enough to read.
+  const int before = VisibleRows(band);
+  EXPECT_GE(before, 5);
+  const int figuresBefore = VisibleRows(figures);
+  // Maximised on a full-HD desktop the tables grow with the window, down
+  // and across.
+  host_.resize(1920, 1040);
+  f.SubWindow()->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_GT(VisibleRows(band), before + 10);
+  EXPECT_GE(VisibleRows(figures), std::min(figures.Rows() - 1, figuresBefore + 5));
+  const int right = band.mapTo(&f, QPoint(band.width(), 0)).x();
+  EXPECT_GT(right, f.width() * 9 / 10) << right << " of " << f.width();
+  // So do the tables of the other tabs and the conditions.
+  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s}) {
+    const auto& g = Child<vt::FlexGrid>(f, name);
+    EXPECT_GT(g.mapTo(&f, QPoint(g.width(), 0)).x(), f.width() * 9 / 10) << name.toStdString();
+  }
+  // A window made wider by hand keeps its width.
+  f.SubWindow()->showNormal();
+  f.SubWindow()->resize(f.SubWindow()->width() + 300, f.SubWindow()->height() + 200);
+  QCoreApplication::processEvents();
+  EXPECT_GT(band.mapTo(&f, QPoint(band.width(), 0)).x(), f.width() * 9 / 10);
+  EXPECT_GT(VisibleRows(band), before);
+}
+
 TEST_F(ValueWindowTest, TheSameBetsArePaidAtTheLastLiveOddsKept) {
   const qint32 race1 = basFunction::MakeRaceID(kDay, kJyo, 1);
   odds::OddsTables live;

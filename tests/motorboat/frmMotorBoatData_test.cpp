@@ -22,7 +22,9 @@
 #include <ostream>
 
 #include "common/basData.h"
+#include "data/finalodds.h"
 #include "data/markmemofile.h"
+#include "data/oddstables.h"
 #include "mbfixture.h"
 #include "platform/inifile.h"
 #include "platform/popupmenu.h"
@@ -77,7 +79,9 @@ TEST_F(DataWindowTest, OpeningShowsTheMotorItsWholeUsePeriodAndItsStatistics) {
   EXPECT_EQ(f.windowTitle(), u"モーター情報 : 江戸川 12号機"_s);
   EXPECT_EQ(host.listed.value(u"frmMotorData"_s), f.windowTitle());
   EXPECT_EQ(From(f), u"2024-05-01"_s);
-  EXPECT_EQ(To(f), u"2024-06-15"_s);  // the current period ends today
+  // The current period ends at the newest day the database holds (its
+  // last race on 05-22, today 06-15).
+  EXPECT_EQ(To(f), u"2024-05-22"_s);
   EXPECT_EQ(RowTexts(Grid(f, u"grdTotal"_s), 2).mid(0, 3), (QStringList{u"2"_s, u"3"_s, u"2 - 0 - 0 - 1"_s}));
   EXPECT_EQ(Grid(f, u"grdKaisai"_s).Rows(), 3);
   auto* kind = Child<QLabel>(f, u"lblMotorBoat"_s);
@@ -384,15 +388,19 @@ TEST_F(DataWindowTest, TheRacerAndMeetingCellsOpenTheirWindows) {
   EXPECT_EQ(grd.MousePointer(), vt::flexDefault);
 }
 
-// A meeting title longer than its column is given to the grid whole: the
-// column cuts it, and resting the mouse on it shows the whole title; a
-// title that fits shows none.
-TEST_F(DataWindowTest, ALongMeetingTitleShowsWholeWhereTheMouseRests) {
+// A meeting title longer than the column's width at load widens the column:
+// it shows whole in the program's font, resting the mouse on it shows no
+// tip; the column never narrows below its width at load.
+TEST_F(DataWindowTest, ALongMeetingTitleShowsWholeInItsColumn) {
   TheRaces();
-  const QString title = u"第５８回スポーツニッポン杯争奪戦競走"_s;
+  const QString title = u"第２７回チャレンジカップ／Ｇ２レディースＣＣ"_s;
   db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1' WHERE 開催ＩＤ = 1001"_s.arg(title));
   frmMotorBoatData& f = Open();
   vt::FlexGrid& grd = Grid(f, u"grdKaisai"_s);
+  const int wide = grd.ColWidth(2);
+  EXPECT_EQ(grd.CutText(1, 2), QString());
+  EXPECT_EQ(grd.CutText(2, 2), QString());
+  EXPECT_GE(vt::TwipsToPixels(grd.ColWidth(2)), grd.fontMetrics().horizontalAdvance(title));
   auto rest = [&grd](int row) {
     QToolTip::hideText();
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
@@ -402,10 +410,47 @@ TEST_F(DataWindowTest, ALongMeetingTitleShowsWholeWhereTheMouseRests) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   };
   EXPECT_EQ(grd.TextMatrix(1, 2), title);
-  EXPECT_EQ(rest(1), title);
+  EXPECT_EQ(rest(1), QString());
   EXPECT_EQ(grd.TextMatrix(2, 2), u"ＧⅢ江戸川カップ"_s);
   EXPECT_EQ(rest(2), QString());
   QToolTip::hideText();
+  // Short titles only: the column's width at load.
+  db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '江戸川さつき杯' WHERE 開催ＩＤ = 1001"_s);
+  Open(0, 0, 13);
+  Open();
+  EXPECT_LT(grd.ColWidth(2), wide);
+  EXPECT_EQ(grd.ColWidth(2), 2240);
+}
+
+// The races whose rows hold no 人気 (the public files print none) count the
+// boat's rank by the final 単勝 odds in 平均人気, as its history shows it.
+TEST_F(DataWindowTest, TheAveragePopularityTakesTheFinalOddsWhereTheRowsHoldNone) {
+  TheRaces();
+  db().Execute(u"UPDATE Ｔ出走選手 SET 人気 = Null"_s);
+  finalodds::EnsureTable(db());
+  // The motor's boat third favourite in race 1 (boat 1) and favourite in
+  // race 2 (boat 3); race 3 has no odds stored and stays out.
+  const auto store = [this](qint32 race, std::array<double, 6> tansho) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
+    std::array<bool, 7> kinds{};
+    kinds[odds::kTansho - 1] = true;
+    finalodds::StoreRace(db(), race, t, kinds, vt::null);
+  };
+  store(race1, {5.0, 2.0, 3.0, 10.0, 20.0, 30.0});
+  store(race2, {5.0, 2.0, 1.5, 10.0, 20.0, 30.0});
+  frmMotorBoatData& f = Open();
+  EXPECT_EQ(Grid(f, u"grdTotal"_s).TextMatrix(2, 13), u"2.00"_s);
+  vt::FlexGrid& kaisai = Grid(f, u"grdKaisai"_s);
+  ASSERT_EQ(kaisai.Rows(), 3);
+  EXPECT_EQ(kaisai.TextMatrix(1, 13), u"2.00"_s);  // meeting A: 3 and 1
+  EXPECT_EQ(kaisai.TextMatrix(2, 13), QString());  // meeting B: no odds, no 人気
+  // A row's own 人気 stands over the odds.
+  db().Execute(u"UPDATE Ｔ出走選手 SET 人気 = 6 WHERE レースＩＤ = %1"_s.arg(race2));
+  Open(0, 0, 13);
+  Open();
+  EXPECT_EQ(Grid(f, u"grdTotal"_s).TextMatrix(2, 13), u"4.50"_s);
 }
 
 TEST_F(DataWindowTest, TheTextExportIsTheSameWhateverTheType) {

@@ -52,6 +52,24 @@ class SenrekiWindowTest : public WindowTest {
   }
 };
 
+// The meeting name's column holds the longest names whole in the
+// program's font (a combined meeting's title runs to 25 characters).
+TEST_F(SenrekiWindowTest, ALongMeetingNameFitsItsColumn) {
+  TheRaces();
+  const QString title = u"第１３回クイーンズクライマックス／ＧⅢＱＣシリーズ"_s;
+  db().Execute(u"UPDATE Ｔ開催情報 SET 開催名 = '%1' WHERE 開催ＩＤ = 1002"_s.arg(title));
+  frmMotorBoatSenreki* h = History(Data());
+  ASSERT_NE(h, nullptr);
+  vt::FlexGrid& g = Grid(h);
+  int row = -1;
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    if (g.TextMatrix(r, 1) == title) row = r;
+  }
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(g.CutText(row, 1), QString());
+  EXPECT_GE(vt::TwipsToPixels(g.ColWidth(1)), g.fontMetrics().horizontalAdvance(title));
+}
+
 TEST_F(SenrekiWindowTest, TheHistoryTakesThePeriodOfItsDataWindow) {
   TheRaces();
   frmMotorBoatData& f = Data(1, kNumber, kUseStart, vt::ToSerial(2024, 5, 10));
@@ -82,14 +100,15 @@ TEST_F(SenrekiWindowTest, NoCellLooksSelectedAfterLoading) {
   }
 }
 
-TEST_F(SenrekiWindowTest, WithTheOtherSettingTheWholeUsePeriodUpToTodayIsShown) {
+TEST_F(SenrekiWindowTest, WithTheOtherSettingTheWholeUsePeriodUpToTheNewestDayHeldIsShown) {
   TheRaces();
   basData::intMBHistory = 2;
   frmMotorBoatData& f = Data(2, 30, kUseStart, vt::ToSerial(2024, 5, 10));
   frmMotorBoatSenreki* h = History(f);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->windowTitle(), u"ボート戦歴 : 江戸川 30号艇"_s);
-  EXPECT_EQ(Period(h), u"2024-05-01 ～ 2024-06-15"_s);
+  // The database ends on 05-22, before today (06-15).
+  EXPECT_EQ(Period(h), u"2024-05-01 ～ 2024-05-22"_s);
   EXPECT_EQ(Grid(h).Cols(), 16);
   EXPECT_EQ(Grid(h).Rows(), 5);
 }
@@ -204,7 +223,8 @@ TEST_F(SenrekiWindowTest, AnEmptyHistoryExportsItsTitlePeriodAndHeaders) {
   ASSERT_EQ(lines.size(), 8);
   EXPECT_EQ(lines[0], u"【 モーター戦歴 : 江戸川 99号機 】"_s);
   EXPECT_EQ(lines[1], QString());
-  EXPECT_EQ(lines[2], u"表示期間 : 2024/05/01 ～ 2024/06/15"_s);
+  // The data window's period: to the newest day held.
+  EXPECT_EQ(lines[2], u"表示期間 : 2024/05/01 ～ 2024/05/22"_s);
   EXPECT_EQ(lines[3], QString());
   EXPECT_TRUE(lines[4].contains(u"部品交換"_s));
   EXPECT_TRUE(lines[5].contains(u"ﾀｲﾐﾝｸﾞ"_s));

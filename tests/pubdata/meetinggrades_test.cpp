@@ -176,6 +176,87 @@ TEST_P(GeneratedDayTest, TheMeetingTakesItsMainGradeAndEachRaceItsOwn) {
   }
 }
 
+// The Challenge Cup and the ladies' cup beside it race under one title and
+// race names that do not say whose a race is: a race of six women known
+// from the handbooks is the ladies' ＧⅡ; without the handbooks every race
+// takes the main meeting's grade.
+constexpr const char16_t* kCcLadies = u"第２７回チャレンジカップ／Ｇ２レディースＣＣ";
+
+TEST(WomensGradeTest, OnlyAWomensMeetingBesideAMainOpenToAllHasOne) {
+  EXPECT_EQ(pubdata::WomensGradeOfTitle(QString::fromUtf16(kCcLadies)), 3);
+  EXPECT_EQ(pubdata::WomensGradeOfTitle(QString::fromUtf16(kCc)), 3);
+  // The main meeting itself of women, one meeting, or no women's part.
+  EXPECT_EQ(pubdata::WomensGradeOfTitle(QString::fromUtf16(kQc)), 0);
+  EXPECT_EQ(pubdata::WomensGradeOfTitle(QString::fromUtf16(kQcLong)), 0);
+  EXPECT_EQ(pubdata::WomensGradeOfTitle(QString::fromUtf16(kGp)), 0);
+  EXPECT_EQ(pubdata::WomensGradeOfTitle(u"第８回レディースオールスター"_s), 0);
+  EXPECT_EQ(pubdata::GradeOfTitle(QString::fromUtf16(kCcLadies)), 1);
+  // A race that names the ladies' cup is its by its name.
+  EXPECT_EQ(pubdata::GradeOfRace(QString::fromUtf16(kCcLadies), u"ＬＣ予選"_s), 3);
+  EXPECT_EQ(pubdata::GradeOfRace(QString::fromUtf16(kCcLadies), u"予選"_s), 1);
+}
+
+class WomensRacesTest : public PublicImportTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WomensRacesTest, ARaceOfWomenIsTheLadiesMeetingsWhenTheHandbookIsHeld) {
+  const bool handbook = GetParam();
+  // The handbooks' racers: six women, six men.
+  ExpectAllImported(Import(Handbooks()));
+  std::vector<int> women, men;
+  for (const QString& row :
+       Query(u"SELECT 登録番号, 性別コード FROM Ｔ選手情報 ORDER BY 登録番号"_s).split(u';')) {
+    const QStringList f = row.split(u'|');
+    if (f.size() != 2) continue;
+    std::vector<int>& into = f[1] == u"2"_s ? women : men;
+    if (into.size() < 6) into.push_back(f[0].toInt());
+  }
+  ASSERT_EQ(women.size(), 6u);
+  ASSERT_EQ(men.size(), 6u);
+
+  pubdata::ProgramFile b = Days().at(0).program;
+  pubdata::ResultFile k = Days().at(0).results;
+  pubdata::ProgramVenue& pv = b.venues.at(0);
+  pv.title = QString::fromUtf16(kCcLadies);
+  // Race 1 of women only, race 2 of men and women, race 3 of men only; all
+  // named 予選.
+  const auto rider = [&](int race, size_t boat) {
+    return race == 1 ? women[boat] : race == 3 ? men[boat] : boat < 3 ? women[boat] : men[boat];
+  };
+  for (pubdata::ProgramRace& r : pv.races) {
+    r.name = u"予選"_s;
+    if (r.number > 3) continue;
+    for (size_t i = 0; i < 6; ++i) r.entrants[i].toban = rider(r.number, i);
+  }
+  for (pubdata::ResultVenue& rv : k.venues) {
+    if (rv.jyo != pv.jyo) continue;
+    rv.title = pv.title;
+    for (pubdata::ResultRace& r : rv.races) {
+      r.name = u"予選"_s;
+      if (r.number > 3) continue;
+      for (pubdata::ResultEntrant& e : r.entrants)
+        e.toban = rider(r.number, static_cast<size_t>(e.teiban - 1));
+    }
+  }
+  // Without the handbooks: into a database that holds none.
+  Other other;
+  vt::Database& target = handbook ? db() : other.db;
+  ExpectAllImported(Import({Write(b), Write(k)}, &target));
+  const qint64 first = static_cast<qint64>(Days().at(0).date) * 10000 + pv.jyo * 100;
+  EXPECT_EQ(testing_db::Query(target, u"SELECT グレードコード FROM Ｔ開催情報 WHERE 場コード = "_s +
+                                          QString::number(pv.jyo)),
+            u"1"_s);
+  EXPECT_EQ(testing_db::Query(target,
+                              u"SELECT 競走番号, Ｒグレードコード FROM Ｔレース WHERE レースＩＤ Between "_s +
+                                  QString::number(first + 1) + u" And "_s + QString::number(first + 4) +
+                                  u" ORDER BY 競走番号"_s),
+            handbook ? u"1|3;2|1;3|1;4|1"_s : u"1|1;2|1;3|1;4|1"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handbook, WomensRacesTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) {
+                           return i.param ? std::string("WithTheHandbook") : std::string("WithoutIt");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     Titles, GeneratedDayTest,
     testing::Values(

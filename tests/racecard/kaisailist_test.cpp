@@ -30,6 +30,30 @@ TEST_F(RaceCardTest, TheVenuesOfADayInVenueOrderWithTheirDay) {
   EXPECT_TRUE(kaisailist::LoadJyoList(kDay + 5).empty());
 }
 
+// A combined meeting whose races that day all carry its main meeting's
+// grade (the public files without the handbook) says so after its name; one
+// whose races were told apart, and a meeting of one title, say nothing.
+TEST_F(RaceCardTest, ACombinedMeetingWhoseRacesAllTookTheMainGradeSaysSo) {
+  const QString cc = u"第２７回チャレンジカップ／Ｇ２レディースＣＣ"_s;
+  rows_.Meeting(1001, 2, kDay, 6, {{u"グレードコード"_s, 1}, {u"開催名"_s, cc}});
+  rows_.Meeting(1002, 4, kDay, 6, {{u"グレードコード"_s, 1}, {u"開催名"_s, cc}});
+  rows_.Meeting(1003, 6, kDay, 6, {{u"グレードコード"_s, 5}, {u"開催名"_s, u"浜名湖カップ"_s}});
+  for (int r = 1; r <= 3; ++r) {
+    rows_.Race(kDay, 2, r, {{u"Ｒグレードコード"_s, 1}});
+    rows_.Race(kDay, 4, r, {{u"Ｒグレードコード"_s, r == 2 ? 3 : 1}});
+    rows_.Race(kDay, 6, r, {{u"Ｒグレードコード"_s, 5}});
+  }
+  const std::vector<kaisailist::KaisaiJyo> list = kaisailist::LoadJyoList(kDay);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[0].blnMainGrade);
+  EXPECT_EQ(kaisailist::JyoRowTexts(list[0]).at(2), cc + u"　※グレードは主開催のもの"_s);
+  EXPECT_EQ(kaisailist::JyoRowTexts(list[0]).at(1), u"ＳＧ"_s);
+  EXPECT_FALSE(list[1].blnMainGrade);
+  EXPECT_EQ(kaisailist::JyoRowTexts(list[1]).at(2), cc);
+  EXPECT_FALSE(list[2].blnMainGrade);
+  EXPECT_EQ(kaisailist::JyoRowTexts(list[2]).at(2), u"浜名湖カップ"_s);
+}
+
 TEST_F(RaceCardTest, TheRacesOfAVenueDayInRaceOrder) {
   rows_.Meeting(1001, kJyo, kDay, 3);
   rows_.Race(kDay, kJyo, 2, {{u"競走名"_s, u"一般"_s}, {u"進入固定"_s, false}, {u"競走成績"_s, false}});

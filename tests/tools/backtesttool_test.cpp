@@ -638,7 +638,8 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   // No stake beyond the bankroll: 1,200 yen, 200 a ticket, six tickets a
   // race; the first race stakes it all and pays 400 back, the second can
   // stake those 400 only, two tickets. A run left nothing says so.
-  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--bankroll"_s, u"1200"_s, u"--json"_s});
+  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--bankroll"_s, u"1200"_s, u"--day-cap"_s,
+           u"0"_s, u"--json"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonObject broke = Json(r).value(u"value"_s).toObject();
   EXPECT_EQ(broke.value(u"bets"_s).toInt(), 8);
@@ -656,6 +657,27 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
       << r.out.toStdString();
   EXPECT_TRUE(r.out.contains(u"the return is at final odds, which overstate what could be had"_s))
       << r.out.toStdString();
+}
+
+TEST_F(BacktestValueTest, TheDayCapIsATenthOfTheBankrollUnlessGiven) {
+  const auto settings = [this](const QStringList& more) {
+    const Outcome r = Run(QStringList{u"--min-ev"_s, u"0.0001"_s, u"--json"_s} + more);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    return Json(r).value(u"value"_s).toObject().value(u"settings"_s).toObject();
+  };
+  QJsonObject s = settings({});
+  EXPECT_EQ(s.value(u"bankroll"_s).toInteger(), 100000);
+  EXPECT_EQ(s.value(u"day_cap"_s).toInteger(), 10000);
+  // The share follows the bankroll, in whole tickets.
+  s = settings({u"--bankroll"_s, u"55555"_s});
+  EXPECT_EQ(s.value(u"day_cap"_s).toInteger(), 5500);
+  // A cap given stands, no cap included.
+  EXPECT_EQ(settings({u"--day-cap"_s, u"30000"_s}).value(u"day_cap"_s).toInteger(), 30000);
+  EXPECT_EQ(settings({u"--day-cap"_s, u"0"_s, u"--bankroll"_s, u"50000"_s}).value(u"day_cap"_s).toInteger(),
+            0);
+  // The day stakes that share at most: three tickets of 100 yen here.
+  const Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--bankroll"_s, u"3000"_s, u"--json"_s});
+  EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"stake"_s).toInteger(), 300);
 }
 
 // The value strategy and the combination on days without final odds: the
