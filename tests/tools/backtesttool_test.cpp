@@ -27,6 +27,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/basYosoLearn.h"
+#include "support/craftedtrees.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/realmonths.h"
@@ -249,6 +250,29 @@ void TwoRaces(const QString& path, const std::function<void(vt::Database&, qint3
 }
 
 // ◎ (boat 1) wins half of the two races.
+// A trees model with its trees made wrong on purpose and its digest made
+// right again (such files brought the run down with SIGSEGV or kept it
+// forever in the tree library): the run ends with the file and the reason.
+TEST(BacktestToolTest, ACraftedTreesModelEndsTheRunWithTheFileAndTheReason) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
+  for (const testsupport::TreeFaultCase& c : testsupport::TreeFaultCases()) {
+    {
+      QFile model(basYosoLearn::ModelFilePath(db));
+      ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+      model.write(testsupport::TreeModelFile(c.fault));
+    }
+    const Outcome r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s,
+                                u"--to"_s, u"2024-05-02"_s},
+                               dir.path(), 30000);
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << c.name << ": " << r.out.toStdString();
+  }
+}
+
 TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
