@@ -446,7 +446,8 @@ std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int featur
     return std::shared_ptr<const Forest>();
   };
   UbjReader::Value whole;
-  if (!UbjReader(payload).Read(whole)) return fail(QStringLiteral("決定木の符号が途中で切れているか、読めない形です。"));
+  if (!UbjReader(payload).Read(whole))
+    return fail(QStringLiteral("決定木の符号が途中で切れているか、読めない形です。"));
   const UbjReader::Value* learner = whole.Field("learner");
   const UbjReader::Value* param = learner ? learner->Field("learner_model_param") : nullptr;
   const UbjReader::Value* base = param ? param->Field("base_score") : nullptr;
@@ -459,9 +460,10 @@ std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int featur
   qint64 numFeature = -1, numClass = -1, numTarget = 1, numTrees = -1, parallel = -1, leafVector = -1;
   if (!base || base->kind != 's' || QString::fromStdString(base->text).toDouble() != 0 || !name ||
       name->text != "gbtree" || !trees || trees->kind != '[' || !Numbers(model->Field("tree_info"), info) ||
-      !WholeText(param->Field("num_feature"), numFeature) || !WholeText(param->Field("num_class"), numClass) ||
-      (param->Field("num_target") && !WholeText(param->Field("num_target"), numTarget)) ||
-      !counts || !WholeText(counts->Field("num_trees"), numTrees) ||
+      !WholeText(param->Field("num_feature"), numFeature) ||
+      !WholeText(param->Field("num_class"), numClass) ||
+      (param->Field("num_target") && !WholeText(param->Field("num_target"), numTarget)) || !counts ||
+      !WholeText(counts->Field("num_trees"), numTrees) ||
       !WholeText(counts->Field("num_parallel_tree"), parallel) ||
       !WholeText(counts->Field("size_leaf_vector"), leafVector))
     return fail(QStringLiteral("決定木のモデルの形ではありません。"));
@@ -491,7 +493,8 @@ std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int featur
       return fail(at + QStringLiteral("の形が違います。"));
     // Numerical splits only: no categories.
     for (const char* field : {"categories", "categories_nodes", "categories_segments", "categories_sizes"}) {
-      if (const UbjReader::Value* c = tree.Field(field); c && (!Numbers(c, categories) || !categories.empty()))
+      if (const UbjReader::Value* c = tree.Field(field);
+          c && (!Numbers(c, categories) || !categories.empty()))
         return fail(at + QStringLiteral("に分類の分岐があります。"));
     }
     const size_t n = left.size();
@@ -529,8 +532,7 @@ std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int featur
         const auto c = static_cast<size_t>(child);
         if (depth[c] >= 0 || left[k] == right[k])
           return fail(at + QStringLiteral("の %1 番の節が二度辿られます。").arg(c));
-        if (parent[c] != double(k))
-          return fail(at + QStringLiteral("の %1 番の節の親が違います。").arg(c));
+        if (parent[c] != double(k)) return fail(at + QStringLiteral("の %1 番の節の親が違います。").arg(c));
         depth[c] = depth[k] + 1;
         if (depth[c] > kMaxTreeDepth) return fail(at + QStringLiteral("が深すぎます。"));
       }
@@ -737,7 +739,9 @@ Booster Booster::Load(const QByteArray& bytes, int features) {
                               .arg(features));
   out.features_ = features;
   if (forest->Trees() != out.Rounds())
-    Refuse(QStringLiteral("決定木の数が合いません（%1 本、%2 本のはず）。").arg(out.Rounds()).arg(forest->Trees()));
+    Refuse(QStringLiteral("決定木の数が合いません（%1 本、%2 本のはず）。")
+               .arg(out.Rounds())
+               .arg(forest->Trees()));
   out.forest_ = std::move(forest);
   return out;
 }

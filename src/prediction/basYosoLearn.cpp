@@ -846,9 +846,10 @@ void LoadModel(bool blnSoftNote, bool blnOtherDatabase) {
       auto read = std::make_shared<const LearnModel>(ParseModel(bytes));
       const QString here = DatabaseInUse();
       if (!blnOtherDatabase && OfOtherDatabase(*read, here)) {
-        vt::Raise(vt::ErrFailure,
-                  u"データベース %1 で学習したモデルのため、使用中のデータベース %2 では使いません"
-                  u"（[予想のカスタマイズ] の [学習...] で使うことを選べます）。"_s.arg(read->database, here));
+        vt::Raise(
+            vt::ErrFailure,
+            u"データベース %1 で学習したモデルのため、使用中のデータベース %2 では使いません"
+            u"（[予想のカスタマイズ] の [学習...] で使うことを選べます）。"_s.arg(read->database, here));
       }
       return read;
     });

@@ -276,7 +276,8 @@ QString ReadCap(Cursor& c, Arguments& a) {
 }
 
 QString ReadBankroll(Cursor& c, Arguments& a) {
-  if (!WholeNumber(c.value(1), 100, a.settings.lngBankroll) || a.settings.lngBankroll > valuebet::kMaxBankroll)
+  if (!WholeNumber(c.value(1), 100, a.settings.lngBankroll) ||
+      a.settings.lngBankroll > valuebet::kMaxBankroll)
     return u"--bankroll needs YEN from 100 (one ticket) to %1"_s.arg(valuebet::kMaxBankroll);
   c.i += 1;
   return {};

@@ -333,7 +333,8 @@ TEST_F(SwitchTest, AModelOfTheOtherDatabaseIsRefusedAndSaidOnce) {
   auto normal = std::make_shared<basYosoLearn::LearnModel>(*yosotest::OneFeatureModel(u"勝率"_s, 2.0));
   normal->database = QFileInfo(basData::strDatabase).fileName();
   basYosoLearn::SaveModel(*normal);
-  ASSERT_TRUE(QFile::copy(basData::strDatabase + u".YosoLearn.txt"_s, basData::strDatabaseSub + u".YosoLearn.txt"_s));
+  ASSERT_TRUE(
+      QFile::copy(basData::strDatabase + u".YosoLearn.txt"_s, basData::strDatabaseSub + u".YosoLearn.txt"_s));
   main_->ExecuteMenu(u"ToolDBUse"_s);
   ASSERT_EQ(basData::lngUseDatabase, 2);
   EXPECT_FALSE(basYosoLearn::HasModel());

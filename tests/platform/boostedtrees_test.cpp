@@ -309,7 +309,8 @@ TEST_P(BoostedTreesCraftedTest, IsRefusedBeforeTheLibraryReadsIt) {
     FAIL() << "loaded";
   } catch (const vt::VbError& e) {
     EXPECT_EQ(e.Number(), vt::ErrFailure);
-    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason))) << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason)))
+        << e.Description().toStdString();
   }
   EXPECT_EQ(Booster::LibraryLoads(), before);
   // The model before the change is the library's to read, and walked whole.

@@ -616,7 +616,8 @@ TEST_F(LearnFileTest, AModelOfAnotherDatabaseIsRefusedUnlessTakenOnPurpose) {
   } catch (const vt::VbError& e) {
     EXPECT_TRUE(e.Description().contains(QDir::toNativeSeparators(basYosoLearn::ModelFilePath())))
         << e.Description().toStdString();
-    EXPECT_TRUE(e.Description().contains(u"データベース Other.mdb で学習したモデル"_s)) << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(u"データベース Other.mdb で学習したモデル"_s))
+        << e.Description().toStdString();
     EXPECT_TRUE(e.Description().contains(u"使用中のデータベース Race.mdb では使いません"_s))
         << e.Description().toStdString();
   }
@@ -660,9 +661,9 @@ TEST_P(LearnCraftedTreesTest, IsRefusedNamingTheFileBeforeTheLibraryReadsIt) {
     EXPECT_EQ(e.Number(), vt::ErrFailure);
     EXPECT_TRUE(e.Description().contains(QDir::toNativeSeparators(basYosoLearn::ModelFilePath())))
         << e.Description().toStdString();
-    EXPECT_TRUE(e.Description().contains(u"行目"_s))
+    EXPECT_TRUE(e.Description().contains(u"行目"_s)) << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason)))
         << e.Description().toStdString();
-    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason))) << e.Description().toStdString();
   }
   EXPECT_EQ(vt::trees::Booster::LibraryLoads(), before);
   EXPECT_FALSE(basYosoLearn::HasModel());

@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <random>
 
-#include "common/globals.h"
 #include "common/frmMsgBox.h"
+#include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -117,7 +117,8 @@ TEST_P(YosoLearnOtherDatabaseTest, AsksAndTakesTheModelOnlyOnYes) {
     frmMsgBox::SetHook({});
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(u"データベース Other.mdb で学習したモデル"_s)) << asked[0].toStdString();
-    EXPECT_TRUE(asked[0].contains(u"使用中のデータベース Race.mdb の予想に使いますか"_s)) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(u"使用中のデータベース Race.mdb の予想に使いますか"_s))
+        << asked[0].toStdString();
     EXPECT_EQ(buttons[0], vbYesNo | vbExclamation);
     EXPECT_EQ(basYosoLearn::HasModel(), yes);
     EXPECT_EQ(dlg.lblModel()->text().contains(u"なし"_s), !yes) << dlg.lblModel()->text().toStdString();

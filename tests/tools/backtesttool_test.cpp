@@ -271,14 +271,37 @@ TEST(BacktestToolTest, ACraftedTreesModelEndsTheRunWithTheFileAndTheReason) {
       ASSERT_TRUE(model.open(QIODevice::WriteOnly));
       model.write(testsupport::TreeModelFile(c.fault));
     }
-    const Outcome r = Backtest({u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s,
-                                u"--to"_s, u"2024-05-02"_s},
-                               dir.path(), 30000);
+    const Outcome r = Backtest(
+        {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+        dir.path(), 30000);
     EXPECT_EQ(r.status, 1) << c.name << ": " << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << c.name << ": " << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << c.name << ": " << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty()) << c.name << ": " << r.out.toStdString();
   }
+}
+
+// A model file copied from beside another database: the run refuses it,
+// naming both databases.
+TEST(BacktestToolTest, AModelOfAnotherDatabaseEndsTheRunNamingBoth) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
+  basYosoLearn::LearnModel other = *yosotest::OneFeatureModel(u"勝率"_s, 2.0);
+  other.database = u"Other.mdb"_s;
+  {
+    QFile model(basYosoLearn::ModelFilePath(db));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(other));
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"データベース Other.mdb で学習したモデル"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"使用中のデータベース Race.mdb では使いません"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }
 
 TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
