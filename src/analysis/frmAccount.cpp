@@ -466,7 +466,7 @@ void frmAccount::MakeValueTab() {
   spnKelly_->setValue(defaults.dblKellyFraction);
   spnRaceCap_ = yen(u"spnRaceCap"_s, 0, 10000000, 1000, static_cast<int>(defaults.lngRaceCap));
   spnDayCap_ = yen(u"spnDayCap"_s, 0, 100000000, 10000, static_cast<int>(defaults.lngDayCap));
-  spnBankroll_ = yen(u"spnBankroll"_s, 100, 1000000000, 10000, static_cast<int>(defaults.lngBankroll));
+  spnBankroll_ = yen(u"spnBankroll"_s, 100, static_cast<int>(valuebet::kMaxBankroll), 10000, static_cast<int>(defaults.lngBankroll));
   spnRaceCap_->setSpecialValueText(u"上限なし"_s);
   spnDayCap_->setSpecialValueText(u"上限なし"_s);
   // The day's cap is a share of the bankroll unless the user sets it: it

@@ -63,6 +63,8 @@ void CheckSettings(const Settings& s) {
   if (belowTicket(s.lngRaceCap) || belowTicket(s.lngDayCap))
     vt::Raise(vt::ErrInput, u"1レース上限と1日上限は100円以上（0は上限なし）で指定してください。"_s);
   if (s.lngBankroll < 100) vt::Raise(vt::ErrInput, u"初期資金は100円以上で指定してください。"_s);
+  if (s.lngBankroll > kMaxBankroll)
+    vt::Raise(vt::ErrInput, u"初期資金は%1円以下で指定してください。"_s.arg(kMaxBankroll));
   if (!s.blnKelly && s.lngFlatStake < 100) vt::Raise(vt::ErrInput, u"定額は100円以上で指定してください。"_s);
   if (!std::isfinite(s.dblMinEV)) vt::Raise(vt::ErrInput, u"期待値の基準は数値で指定してください。"_s);
   if (s.blnKelly && !(s.dblKellyFraction > 0 && s.dblKellyFraction <= 1))
@@ -190,10 +192,13 @@ std::vector<Bet> Bettor::Stakes(const Offer& offer) const {
   for (size_t i = 0; i < n; ++i) {
     qint64 stake = Tickets(s_.lngFlatStake);
     if (s_.blnKelly) {
-      stake = Tickets(static_cast<qint64>(
-          std::floor(s_.dblKellyFraction * share[i] * scale * static_cast<double>(bankroll_))));
+      // Bounded before it becomes a whole number: a share of a bankroll
+      // grown far past the start is no stake a race may take.
+      stake = Tickets(static_cast<qint64>(std::floor(std::min(
+          s_.dblKellyFraction * share[i] * scale * static_cast<double>(bankroll_), double(kMaxBankroll)))));
     }
-    const qint64 raceLeft = s_.lngRaceCap > 0 ? Tickets(s_.lngRaceCap - raceStaked) : kNoCap;
+    const qint64 raceLeft = std::min(s_.lngRaceCap > 0 ? Tickets(s_.lngRaceCap - raceStaked) : kNoCap,
+                                     Tickets(kMaxBankroll - raceStaked));
     const qint64 dayLeft = s_.lngDayCap > 0 ? Tickets(s_.lngDayCap - dayStaked_ - raceStaked) : kNoCap;
     stake = std::min({stake, raceLeft, dayLeft, Tickets(bankroll_ - raceStaked)});
     if (stake <= 0) continue;

@@ -64,6 +64,11 @@ constexpr qint64 DefaultDayCap(qint64 lngBankroll) {
   return std::max<qint64>(100, lngBankroll * kDefaultDayCapPercent / 100 / 100 * 100);
 }
 inline constexpr qint64 kDefaultBankroll = 100000;
+// The largest bankroll a run starts with, and the most staked on one race
+// (a run that grew past it stakes no more than it): a run's sums of stakes
+// and payouts over millions of races then stay far inside 64 bits, and a
+// Kelly stake, a share of the bankroll, is a whole number of yen.
+inline constexpr qint64 kMaxBankroll = 1'000'000'000;
 
 struct Settings {
   unsigned intKinds = kDefaultKinds;
@@ -80,7 +85,7 @@ struct Settings {
 
 // Raises (vt::ErrInput) on settings that could bet nothing or mean nothing:
 // a cap of a race or a day below one ticket (1 to 99 yen; 0 is no cap), a
-// bankroll or a flat stake below one ticket, a threshold that is not a
+// bankroll or a flat stake below one ticket, a bankroll above kMaxBankroll, a threshold that is not a
 // finite number, a Kelly fraction outside (0, 1].
 void CheckSettings(const Settings& settings);
 

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,9 @@ std::mutex& LeftMutex() {
   static std::mutex mutex;
   return mutex;
 }
+
+// The models handed to the library to read (Booster::LibraryLoads).
+std::atomic<long long> gLibraryLoads{0};
 
 // Called before each call into the library on the thread.
 void Watch() {
@@ -411,51 +415,132 @@ bool Numbers(const UbjReader::Value* v, std::vector<double>& out) {
 
 }  // namespace
 
-std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int features) {
+namespace {
+
+// The deepest tree a model may hold: the fits grow a few levels (the
+// library's own limit for the histogram method is far below this).
+constexpr int kMaxTreeDepth = 32;
+
+// A setting the library writes as the text of a whole number.
+bool WholeText(const UbjReader::Value* v, qint64& out) {
+  if (!v || v->kind != 's') return false;
+  bool ok = false;
+  out = QString::fromStdString(v->text).toLongLong(&ok);
+  return ok;
+}
+
+bool Finite(const std::vector<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// The node the library writes as the root's parent.
+constexpr double kNoParent = 2147483647;
+
+}  // namespace
+
+std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int features, QString* why) {
+  QString ignored;
+  QString& reason = why ? *why : ignored;
+  const auto fail = [&reason](const QString& text) {
+    reason = text;
+    return std::shared_ptr<const Forest>();
+  };
   UbjReader::Value whole;
-  if (!UbjReader(payload).Read(whole)) return nullptr;
+  if (!UbjReader(payload).Read(whole))
+    return fail(QStringLiteral("決定木の符号が途中で切れているか、読めない形です。"));
   const UbjReader::Value* learner = whole.Field("learner");
   const UbjReader::Value* param = learner ? learner->Field("learner_model_param") : nullptr;
   const UbjReader::Value* base = param ? param->Field("base_score") : nullptr;
   const UbjReader::Value* booster = learner ? learner->Field("gradient_booster") : nullptr;
   const UbjReader::Value* name = booster ? booster->Field("name") : nullptr;
   const UbjReader::Value* model = booster ? booster->Field("model") : nullptr;
+  const UbjReader::Value* counts = model ? model->Field("gbtree_model_param") : nullptr;
   const UbjReader::Value* trees = model ? model->Field("trees") : nullptr;
   std::vector<double> info;
+  qint64 numFeature = -1, numClass = -1, numTarget = 1, numTrees = -1, parallel = -1, leafVector = -1;
   if (!base || base->kind != 's' || QString::fromStdString(base->text).toDouble() != 0 || !name ||
       name->text != "gbtree" || !trees || trees->kind != '[' || !Numbers(model->Field("tree_info"), info) ||
-      info.size() != trees->items.size())
-    return nullptr;
+      !WholeText(param->Field("num_feature"), numFeature) ||
+      !WholeText(param->Field("num_class"), numClass) ||
+      (param->Field("num_target") && !WholeText(param->Field("num_target"), numTarget)) || !counts ||
+      !WholeText(counts->Field("num_trees"), numTrees) ||
+      !WholeText(counts->Field("num_parallel_tree"), parallel) ||
+      !WholeText(counts->Field("size_leaf_vector"), leafVector))
+    return fail(QStringLiteral("決定木のモデルの形ではありません。"));
+  if (numFeature != features || numClass != 0 || numTarget != 1 || parallel != 1 || leafVector != 0 ||
+      numTrees != qint64(trees->items.size()) || info.size() != trees->items.size() ||
+      std::any_of(info.begin(), info.end(), [](double v) { return v != 0; }))
+    return fail(QStringLiteral("決定木の数や特徴量の数がモデルの見出しと合いません。"));
   auto forest = std::make_shared<Forest>();
   for (size_t t = 0; t < trees->items.size(); ++t) {
     const UbjReader::Value& tree = trees->items[t];
-    std::vector<double> left, right, feature, condition, defaultLeft, type;
-    if (info[t] != 0 || !Numbers(tree.Field("left_children"), left) ||
-        !Numbers(tree.Field("right_children"), right) || !Numbers(tree.Field("split_indices"), feature) ||
+    const QString at = QStringLiteral("%1 本目の決定木").arg(t + 1);
+    const UbjReader::Value* treeParam = tree.Field("tree_param");
+    const UbjReader::Value* id = tree.Field("id");
+    std::vector<double> left, right, parent, feature, condition, defaultLeft, type, weight, loss, hessian;
+    std::vector<double> categories;
+    qint64 nodes = -1, deleted = -1, treeFeatures = -1, treeLeafVector = -1;
+    if (!treeParam || !WholeText(treeParam->Field("num_nodes"), nodes) ||
+        !WholeText(treeParam->Field("num_deleted"), deleted) ||
+        !WholeText(treeParam->Field("num_feature"), treeFeatures) ||
+        !WholeText(treeParam->Field("size_leaf_vector"), treeLeafVector) || !id || id->kind != 'n' ||
+        !Numbers(tree.Field("left_children"), left) || !Numbers(tree.Field("right_children"), right) ||
+        !Numbers(tree.Field("parents"), parent) || !Numbers(tree.Field("split_indices"), feature) ||
         !Numbers(tree.Field("split_conditions"), condition) ||
-        !Numbers(tree.Field("default_left"), defaultLeft) || !Numbers(tree.Field("split_type"), type))
-      return nullptr;
+        !Numbers(tree.Field("default_left"), defaultLeft) || !Numbers(tree.Field("split_type"), type) ||
+        !Numbers(tree.Field("base_weights"), weight) || !Numbers(tree.Field("loss_changes"), loss) ||
+        !Numbers(tree.Field("sum_hessian"), hessian))
+      return fail(at + QStringLiteral("の形が違います。"));
+    // Numerical splits only: no categories.
+    for (const char* field : {"categories", "categories_nodes", "categories_segments", "categories_sizes"}) {
+      if (const UbjReader::Value* c = tree.Field(field);
+          c && (!Numbers(c, categories) || !categories.empty()))
+        return fail(at + QStringLiteral("に分類の分岐があります。"));
+    }
     const size_t n = left.size();
-    if (n == 0 || right.size() != n || feature.size() != n || condition.size() != n ||
-        defaultLeft.size() != n || type.size() != n)
-      return nullptr;
+    if (n == 0 || nodes != qint64(n) || right.size() != n || parent.size() != n || feature.size() != n ||
+        condition.size() != n || defaultLeft.size() != n || type.size() != n || weight.size() != n ||
+        loss.size() != n || hessian.size() != n || deleted != 0 || treeFeatures != features ||
+        treeLeafVector != 0 || id->number != double(t))
+      return fail(at + QStringLiteral("の節の数が見出しと合いません。"));
+    if (!Finite(condition) || !Finite(weight) || !Finite(loss) || !Finite(hessian))
+      return fail(at + QStringLiteral("に有限でない値があります。"));
+    // A walk from the root: each node reached once, from its own parent, the
+    // children after their parent (so that every walk ends), the depth bounded.
+    std::vector<int> depth(n, -1);
+    depth[0] = 0;
+    if (parent[0] != kNoParent && parent[0] != -1) return fail(at + QStringLiteral("の根に親があります。"));
     const int first = static_cast<int>(forest->nodes_.size());
     int last = -1;
     for (size_t k = 0; k < n; ++k) {
+      if (depth[k] < 0) return fail(at + QStringLiteral("の %1 番の節はどこからも辿れません。").arg(k));
       Node node;
       node.value = static_cast<float>(condition[k]);
-      if (left[k] >= 0) {
-        // Children after their parent (so that a walk ends), features in
-        // range, numerical splits only.
-        if (left[k] <= double(k) || right[k] <= double(k) || left[k] >= double(n) || right[k] >= double(n) ||
-            feature[k] < 0 || feature[k] >= features || type[k] != 0)
-          return nullptr;
-        node.feature = static_cast<int>(feature[k]);
-        node.left = first + static_cast<int>(left[k]);
-        node.right = first + static_cast<int>(right[k]);
-        node.defaultLeft = defaultLeft[k] != 0;
-        last = std::max(last, node.feature);
+      if (left[k] == -1 && right[k] == -1) {
+        if (feature[k] < 0 || feature[k] >= features || type[k] != 0)
+          return fail(at + QStringLiteral("の %1 番の節の特徴量が範囲の外です。").arg(k));
+        forest->nodes_.push_back(node);
+        continue;
       }
+      if (left[k] <= double(k) || right[k] <= double(k) || left[k] >= double(n) || right[k] >= double(n) ||
+          left[k] != std::floor(left[k]) || right[k] != std::floor(right[k]))
+        return fail(at + QStringLiteral("の %1 番の節の子が範囲の外か、前の節を指しています。").arg(k));
+      if (feature[k] < 0 || feature[k] >= features || feature[k] != std::floor(feature[k]))
+        return fail(at + QStringLiteral("の %1 番の節の特徴量が範囲の外です。").arg(k));
+      if (type[k] != 0) return fail(at + QStringLiteral("に分類の分岐があります。"));
+      for (const double child : {left[k], right[k]}) {
+        const auto c = static_cast<size_t>(child);
+        if (depth[c] >= 0 || left[k] == right[k])
+          return fail(at + QStringLiteral("の %1 番の節が二度辿られます。").arg(c));
+        if (parent[c] != double(k)) return fail(at + QStringLiteral("の %1 番の節の親が違います。").arg(c));
+        depth[c] = depth[k] + 1;
+        if (depth[c] > kMaxTreeDepth) return fail(at + QStringLiteral("が深すぎます。"));
+      }
+      node.feature = static_cast<int>(feature[k]);
+      node.left = first + static_cast<int>(left[k]);
+      node.right = first + static_cast<int>(right[k]);
+      node.defaultLeft = defaultLeft[k] != 0;
+      last = std::max(last, node.feature);
       forest->nodes_.push_back(node);
     }
     forest->roots_.push_back(first);
@@ -599,6 +684,8 @@ std::vector<float> Booster::Scores(const Table& rows) const {
   return std::vector<float>(result, result + n);
 }
 
+long long Booster::LibraryLoads() { return gLibraryLoads.load(std::memory_order_relaxed); }
+
 std::vector<float> Booster::TrainScores() const {
   if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
   if (trainRows_ == 0) return {};
@@ -626,7 +713,15 @@ QByteArray Booster::Save() const {
 
 Booster Booster::Load(const QByteArray& bytes, int features) {
   const QByteArray payload = Payload(bytes, features);
+  // The library trusts what it reads (a tree whose child points back or out
+  // of range crashes it or never returns), and the digest proves nothing
+  // against bytes made with it: it is given only a model whose every tree
+  // this process has walked itself.
+  QString why;
+  std::shared_ptr<const Forest> forest = Forest::Read(payload, features, &why);
+  if (!forest) Refuse(why);
   Setup();
+  gLibraryLoads.fetch_add(1, std::memory_order_relaxed);
   Booster out;
   BoosterHandle b = nullptr;
   Check(XGBoosterCreate(nullptr, 0, &b));
@@ -643,8 +738,11 @@ Booster Booster::Load(const QByteArray& bytes, int features) {
                               .arg(qulonglong(n))
                               .arg(features));
   out.features_ = features;
-  out.forest_ = Forest::Read(payload, features);
-  if (out.forest_ && out.forest_->Trees() != out.Rounds()) out.forest_ = nullptr;
+  if (forest->Trees() != out.Rounds())
+    Refuse(QStringLiteral("決定木の数が合いません（%1 本、%2 本のはず）。")
+               .arg(out.Rounds())
+               .arg(forest->Trees()));
+  out.forest_ = std::move(forest);
   return out;
 }
 

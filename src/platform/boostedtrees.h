@@ -94,10 +94,14 @@ class Forest {
 
  private:
   friend class Booster;
-  // The trees of the library's bytes of a model of `features` features;
-  // null for a model whose scores this process cannot make as the library
+  // The trees of the library's bytes of a model of `features` features,
+  // each walked from its root: every node reached once from its own parent,
+  // children after their parent and in range, features in range, depths
+  // bounded, split conditions and leaves finite, the counts of the headers
+  // those of the trees. Null, with `why` said, for bytes that are not such
+  // a model, or one whose scores this process cannot make as the library
   // does (another kind of model, a base score, categories).
-  static std::shared_ptr<const Forest> Read(const QByteArray& payload, int features);
+  static std::shared_ptr<const Forest> Read(const QByteArray& payload, int features, QString* why);
   // A split (left >= 0: the nodes of its two sides) or a leaf (value).
   struct Node {
     int feature = 0;
@@ -153,9 +157,13 @@ class Booster {
   // are not of this format, are cut or damaged (their digest differs), the
   // library does not read them, or the model's rows have another number of
   // features than `features`. The library trusts the structure of what it
-  // reads (a damaged tree can crash it), so nothing whose digest differs
-  // reaches it.
+  // reads (a damaged tree can crash it), and the digest, kept in the same
+  // bytes, proves nothing against a file made with it: the library is given
+  // only bytes whose digest holds and whose every tree Forest::Read walked,
+  // so that a loaded model always has its Trees().
   static Booster Load(const QByteArray& bytes, int features);
+  // The models handed to the library to read so far in this process.
+  static long long LibraryLoads();
 
  private:
   Booster() = default;

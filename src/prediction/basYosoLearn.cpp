@@ -808,7 +808,21 @@ void InstallModel(std::shared_ptr<const LearnModel> model) {
   std::atomic_store(&ModelSlot(), std::move(model));
 }
 
-void LoadModel(bool blnSoftNote) {
+namespace {
+
+// The file name of the race database in use ("" when none is open).
+QString DatabaseInUse() {
+  return ModelFilePath().isEmpty() ? QString() : QFileInfo(basData::RaceDatabase.Name()).fileName();
+}
+
+// Whether a model names a database other than `database` it was fitted on.
+bool OfOtherDatabase(const LearnModel& model, const QString& database) {
+  return !model.database.isEmpty() && !database.isEmpty() && model.database != database;
+}
+
+}  // namespace
+
+void LoadModel(bool blnSoftNote, bool blnOtherDatabase) {
   InstallModel(nullptr);
   const QString path = ModelFilePath();
   if (path.isEmpty()) return;
@@ -829,7 +843,15 @@ void LoadModel(bool blnSoftNote) {
     model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
       if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
       if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
-      return std::make_shared<const LearnModel>(ParseModel(bytes));
+      auto read = std::make_shared<const LearnModel>(ParseModel(bytes));
+      const QString here = DatabaseInUse();
+      if (!blnOtherDatabase && OfOtherDatabase(*read, here)) {
+        vt::Raise(
+            vt::ErrFailure,
+            u"データベース %1 で学習したモデルのため、使用中のデータベース %2 では使いません"
+            u"（[予想のカスタマイズ] の [学習...] で使うことを選べます）。"_s.arg(read->database, here));
+      }
+      return read;
     });
   } catch (const vt::VbError& e) {
     if (!blnSoftNote) throw;
@@ -844,6 +866,28 @@ void LoadModel(bool blnSoftNote) {
       // The model stays in force; it is taken over at the next start.
     }
   }
+}
+
+QString ModelFileOtherDatabase() {
+  const QString path = ModelFilePath();
+  QByteArray bytes;
+  if (path.isEmpty() || !QFileInfo::exists(path) || !vt::ReadWholeFile(path, &bytes)) return QString();
+  try {
+    const LearnModel model = ParseModel(bytes);
+    return OfOtherDatabase(model, DatabaseInUse()) ? model.database : QString();
+  } catch (const vt::VbError&) {
+    return QString();
+  }
+}
+
+void TakeModelOfOtherDatabase() {
+  LoadModel(false, true);
+  const std::shared_ptr<const LearnModel> model = CurrentModel();
+  const QString here = DatabaseInUse();
+  if (!model || !OfOtherDatabase(*model, here)) return;
+  LearnModel mine = *model;
+  mine.database = here;
+  SaveModel(mine);
 }
 
 void LoadModelReported() {

@@ -200,7 +200,20 @@ QString SharedModelFilePath();
 // and, with `blnSoftNote`, that the soft prediction predicts until the
 // model is fitted again, as the program and the day's run do; a caller
 // that stops without a model (the command line's back-test) leaves it out.
-void LoadModel(bool blnSoftNote = true);
+// A model whose file names another database it was fitted on (a file
+// copied from beside another database) is refused the same way, the
+// message naming both databases, unless `blnOtherDatabase` takes it on
+// purpose.
+void LoadModel(bool blnSoftNote = true, bool blnOtherDatabase = false);
+// The database the model file of the database in use names when the file
+// reads as a model fitted on another database ("" otherwise: no file, a
+// file that does not read, a model of this database or of none named).
+QString ModelFileOtherDatabase();
+// Takes the model file of the database in use though it was fitted on
+// another database (the user chose to): puts it in force and writes it
+// again as this database's model, so that it is taken without a word from
+// then on. Raises as LoadModel and SaveModel do.
+void TakeModelOfOtherDatabase();
 // LoadModel once a database is opened (start-up, a switch of database): a
 // failure is reported (basModule::ShowErrorMessage) and the learned mode
 // predicts as the soft one until the model is fitted again.

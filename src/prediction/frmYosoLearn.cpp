@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,6 +24,7 @@
 #include <optional>
 
 #include "common/basModule.h"
+#include "common/frmMsgBox.h"
 #include "common/globals_db.h"
 #include "platform/datepicker.h"
 #include "platform/dayserial.h"
@@ -217,6 +219,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   layout->addWidget(grdCalibration_);
   resize(620, 560);
 
+  OfferModelOfOtherDatabase();
   ShowModelInForce();
   // The engine of the model in force is offered first (without one, the
   // linear engine).
@@ -364,6 +367,24 @@ void frmYosoLearn::Poll() {
   }
   ShowReport();
   cmdSave_->setEnabled(true);
+}
+
+void frmYosoLearn::OfferModelOfOtherDatabase() {
+  if (basYosoLearn::HasModel()) return;
+  const QString other = basYosoLearn::ModelFileOtherDatabase();
+  if (other.isEmpty()) return;
+  const QString database = QFileInfo(basData::RaceDatabase.Name()).fileName();
+  if (frmMsgBox::ShowForm(u"学習予想のモデルファイル %1 は、データベース %2 で学習したモデルです。\r\n"
+                          u"使用中のデータベース %3 の予想に使いますか？\r\n"
+                          u"（[はい] で、このデータベースのモデルとして使います。）"_s.arg(
+                              QDir::toNativeSeparators(basYosoLearn::ModelFilePath()), other, database),
+                          vbYesNo | vbExclamation) != vbYes)
+    return;
+  try {
+    basYosoLearn::TakeModelOfOtherDatabase();
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 void frmYosoLearn::ShowModelInForce() {

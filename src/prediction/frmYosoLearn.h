@@ -73,6 +73,9 @@ class frmYosoLearn : public QDialog {
   void Poll();
   void ShowReport();
   void ShowCalibration();
+  // A model file of this database fitted on another, refused at start:
+  // the user is asked whether to take it.
+  void OfferModelOfOtherDatabase();
   void ShowModelInForce();
   size_t ChosenEngine() const;
 

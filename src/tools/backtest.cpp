@@ -279,8 +279,9 @@ QString ReadCap(Cursor& c, Arguments& a) {
 }
 
 QString ReadBankroll(Cursor& c, Arguments& a) {
-  if (!WholeNumber(c.value(1), 100, a.settings.lngBankroll))
-    return u"--bankroll needs YEN, 100 (one ticket) or more"_s;
+  if (!WholeNumber(c.value(1), 100, a.settings.lngBankroll) ||
+      a.settings.lngBankroll > valuebet::kMaxBankroll)
+    return u"--bankroll needs YEN from 100 (one ticket) to %1"_s.arg(valuebet::kMaxBankroll);
   c.i += 1;
   return {};
 }

@@ -227,6 +227,39 @@ TEST(ValueBettor, NoStakeBeyondTheBankrollAndARunThatGoesBrokeStops) {
   EXPECT_FALSE(rich.Finish().datBroke.has_value());
 }
 
+// A run at the largest bankroll, at full Kelly, on a boat worth 90 times
+// its stake that wins every race: its bankroll grows a hundredfold a race
+// (once past 64 bits, a stake of -7.2e18), but no race stakes more than
+// the bound, so that every stake and every sum stays a whole positive yen.
+TEST(ValueBettor, AtTheLargestBankrollNoStakeOrSumOverflows) {
+  Settings s = Tansho();
+  s.blnKelly = true;
+  s.dblKellyFraction = 1;
+  s.lngBankroll = valuebet::kMaxBankroll;
+  s.lngRaceCap = s.lngDayCap = 0;
+  EXPECT_NO_THROW(valuebet::CheckSettings(s));
+  Bettor bettor(s);
+  const TanshoRace sure{{0.9, 0.02, 0.02, 0.02, 0.02, 0.02}, {100, 1, 1, 1, 1, 1}, 1, 10000};
+  for (int race = 0; race < 200; ++race) {
+    const std::vector<Bet> bets = Play(bettor, 45000 + race / 12, 450000000 + race, sure);
+    ASSERT_EQ(bets.size(), 1u) << race;
+    EXPECT_GT(bets[0].stake, 0) << race;
+    EXPECT_LE(bets[0].stake, valuebet::kMaxBankroll) << race;
+    EXPECT_GT(bets[0].payout, 0) << race;
+  }
+  const valuebet::Figures f = bettor.Finish();
+  EXPECT_GT(f.stake, 0);
+  EXPECT_GT(f.payout, f.stake);
+  EXPECT_GT(f.finalBankroll, valuebet::kMaxBankroll);
+  for (const valuebet::DayRow& d : f.days) {
+    EXPECT_GT(d.stake, 0);
+    EXPECT_GT(d.payout, 0);
+    EXPECT_GT(d.bankroll, 0);
+  }
+  ASSERT_TRUE(f.ret.has_value());
+  EXPECT_NEAR(*f.ret, 100, 1e-9);
+}
+
 // The caps are shared out before the result is known: boat 5, the best
 // value, refunded after the start, keeps its share of a race's cap of 200
 // yen and is paid it back; boat 3 gets nothing.
@@ -634,6 +667,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadSettings{"RaceCapBelowATicket", [](Settings& s) { s.lngRaceCap = 99; }},
                     BadSettings{"DayCapBelowATicket", [](Settings& s) { s.lngDayCap = 50; }},
                     BadSettings{"NoBankroll", [](Settings& s) { s.lngBankroll = 0; }},
+                    BadSettings{"BankrollNoSumOfStakesHolds",
+                                [](Settings& s) { s.lngBankroll = valuebet::kMaxBankroll + 1; }},
                     BadSettings{"EndlessThreshold",
                                 [](Settings& s) { s.dblMinEV = std::numeric_limits<double>::infinity(); }},
                     BadSettings{"NoKellyFraction",

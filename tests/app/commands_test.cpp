@@ -326,6 +326,32 @@ TEST_F(SwitchTest, SwitchingPutsTheLearnedModelOfTheDatabaseInForce) {
   basYosoLearn::InstallModel(nullptr);
 }
 
+// A model file beside the eve edition copied from beside the normal
+// database (its database line names the normal one): the switch refuses it
+// and says so once, naming both databases, and predicts without it.
+TEST_F(SwitchTest, AModelOfTheOtherDatabaseIsRefusedAndSaidOnce) {
+  auto normal = std::make_shared<basYosoLearn::LearnModel>(*yosotest::OneFeatureModel(u"勝率"_s, 2.0));
+  normal->database = QFileInfo(basData::strDatabase).fileName();
+  basYosoLearn::SaveModel(*normal);
+  ASSERT_TRUE(
+      QFile::copy(basData::strDatabase + u".YosoLearn.txt"_s, basData::strDatabaseSub + u".YosoLearn.txt"_s));
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_EQ(basData::lngUseDatabase, 2);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  const QString eve = QFileInfo(basData::strDatabaseSub).fileName();
+  ASSERT_NE(eve, normal->database);
+  const auto said = std::count_if(messages_.begin(), messages_.end(), [&](const QString& m) {
+    return m.contains(normal->database) && m.contains(eve) && m.contains(u"使いません"_s);
+  });
+  EXPECT_EQ(said, 1) << messages_.join(u"\n"_s).toStdString();
+  EXPECT_EQ(messages_.size(), 2) << messages_.join(u"\n"_s).toStdString();
+  // Back on the normal database its own model is taken without a word.
+  main_->ExecuteMenu(u"ToolDBUse"_s);
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(messages_.size(), 3) << messages_.join(u"\n"_s).toStdString();
+  basYosoLearn::InstallModel(nullptr);
+}
+
 TEST_F(SwitchTest, AFileThatFailsItsCheckLeavesEverythingButTheViewsAsItWas) {
   // A normal database named as the eve edition.
   const QString wrong = folder_ + u"Wrong.mdb"_s;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/vberror.h"
+#include "support/craftedtrees.h"
 
 namespace {
 
@@ -287,5 +288,41 @@ TEST(BoostedTreesThreadTest, AModelAThreadKeepsToItsEndDoesNotBringTheProcessDow
   }).join();
   EXPECT_EQ(here.Scores(d.table), Booster::Load(saved, 3).Scores(d.table));
 }
+
+}  // namespace
+
+namespace {
+
+// A fitted model with one tree made wrong on purpose and its digest made
+// right again: refused, saying why, before the library is given it (the
+// library trusts the trees it reads: such a model crashed it or never
+// returned).
+class BoostedTreesCraftedTest : public testing::TestWithParam<testsupport::TreeFaultCase> {};
+
+TEST_P(BoostedTreesCraftedTest, IsRefusedBeforeTheLibraryReadsIt) {
+  static const QByteArray saved = testsupport::FittedTrees(3);
+  const QByteArray crafted = testsupport::Crafted(saved, GetParam().fault);
+  ASSERT_NE(crafted, saved);
+  const long long before = Booster::LibraryLoads();
+  try {
+    Booster::Load(crafted, 3);
+    FAIL() << "loaded";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason)))
+        << e.Description().toStdString();
+  }
+  EXPECT_EQ(Booster::LibraryLoads(), before);
+  // The model before the change is the library's to read, and walked whole.
+  const Booster good = Booster::Load(saved, 3);
+  EXPECT_EQ(Booster::LibraryLoads(), before + 1);
+  ASSERT_NE(good.Trees(), nullptr);
+  EXPECT_EQ(good.Trees()->Trees(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BoostedTreesCraftedTest, testing::ValuesIn(testsupport::TreeFaultCases()),
+                         [](const testing::TestParamInfo<testsupport::TreeFaultCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace

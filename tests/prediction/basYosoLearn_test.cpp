@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "support/craftedtrees.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/raised.h"
@@ -600,6 +602,77 @@ TEST_F(LearnFileTest, EachDatabaseHasItsOwnModel) {
   basYosoLearn::LoadModel();
   EXPECT_FALSE(basYosoLearn::HasModel());
 }
+
+// A model file copied from beside another database (its database line
+// names that one) is refused, naming both databases, unless taken on
+// purpose: then it is this database's model from then on.
+TEST_F(LearnFileTest, AModelOfAnotherDatabaseIsRefusedUnlessTakenOnPurpose) {
+  LearnModel other = RandomModel(41);
+  other.database = u"Other.mdb"_s;
+  Write(basYosoLearn::FormatModel(other));
+  try {
+    basYosoLearn::LoadModel();
+    FAIL() << "taken";
+  } catch (const vt::VbError& e) {
+    EXPECT_TRUE(e.Description().contains(QDir::toNativeSeparators(basYosoLearn::ModelFilePath())))
+        << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(u"データベース Other.mdb で学習したモデル"_s))
+        << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(u"使用中のデータベース Race.mdb では使いません"_s))
+        << e.Description().toStdString();
+  }
+  EXPECT_FALSE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::ModelFileOtherDatabase(), u"Other.mdb"_s);
+
+  basYosoLearn::TakeModelOfOtherDatabase();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->database, u"Race.mdb"_s);
+  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, other.pre[0].coef);
+  EXPECT_EQ(basYosoLearn::ModelFileOtherDatabase(), QString());
+  basYosoLearn::InstallModel(nullptr);
+  basYosoLearn::LoadModel();
+  EXPECT_TRUE(basYosoLearn::HasModel());
+
+  // A model that names no database (written before it was named) is taken.
+  other.database.clear();
+  Write(basYosoLearn::FormatModel(other));
+  basYosoLearn::LoadModel();
+  EXPECT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::ModelFileOtherDatabase(), QString());
+}
+
+// A trees model whose trees were made wrong on purpose, its digest made
+// right again, as the program loads it with its database: refused with the
+// file and the reason, and the tree library never given it.
+class LearnCraftedTreesTest : public LearnFileTest,
+                              public testing::WithParamInterface<testsupport::TreeFaultCase> {};
+
+TEST_P(LearnCraftedTreesTest, IsRefusedNamingTheFileBeforeTheLibraryReadsIt) {
+  Write(testsupport::TreeModelFile());
+  basYosoLearn::LoadModel();
+  ASSERT_TRUE(basYosoLearn::HasModel());
+
+  Write(testsupport::TreeModelFile(GetParam().fault));
+  const long long before = vt::trees::Booster::LibraryLoads();
+  try {
+    basYosoLearn::LoadModel();
+    FAIL() << "loaded";
+  } catch (const vt::VbError& e) {
+    EXPECT_EQ(e.Number(), vt::ErrFailure);
+    EXPECT_TRUE(e.Description().contains(QDir::toNativeSeparators(basYosoLearn::ModelFilePath())))
+        << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(u"行目"_s)) << e.Description().toStdString();
+    EXPECT_TRUE(e.Description().contains(QString::fromUtf8(GetParam().reason)))
+        << e.Description().toStdString();
+  }
+  EXPECT_EQ(vt::trees::Booster::LibraryLoads(), before);
+  EXPECT_FALSE(basYosoLearn::HasModel());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LearnCraftedTreesTest, testing::ValuesIn(testsupport::TreeFaultCases()),
+                         [](const testing::TestParamInfo<testsupport::TreeFaultCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // The with-exhibition model predicts a race whose exhibition is known only
 // when it was fitted; else the first model does, and the card says which.

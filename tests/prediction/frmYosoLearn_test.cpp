@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <random>
 
+#include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/raceschema.h"
@@ -27,6 +28,7 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
+#include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
@@ -88,6 +90,56 @@ TEST_F(YosoLearnWindowTest, OffersTheYearUpToTheNewestResultsAndShowsWhyItCannot
 // A period with enough races: the fit runs on its thread, the window shows
 // what it learned beside the soft prediction, and 保存 puts the model in
 // force through its file.
+// A model file copied from beside another database, refused at start: the
+// dialog asks whether to take it, and takes it only on Yes.
+class YosoLearnOtherDatabaseTest : public YosoLearnWindowTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(YosoLearnOtherDatabaseTest, AsksAndTakesTheModelOnlyOnYes) {
+  const bool yes = GetParam();
+  basYosoLearn::LearnModel other = *yosotest::OneFeatureModel(u"勝率"_s, 2.0);
+  other.database = u"Other.mdb"_s;
+  {
+    QFile f(basYosoLearn::ModelFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(basYosoLearn::FormatModel(other));
+  }
+  EXPECT_THROW(basYosoLearn::LoadModel(), vt::VbError);
+  ASSERT_FALSE(basYosoLearn::HasModel());
+  QStringList asked;
+  std::vector<qint32> buttons;
+  frmMsgBox::SetHook([&](const QString& text, qint32 b, const QString&) {
+    asked << text;
+    buttons.push_back(b);
+    return yes ? vbYes : vbNo;
+  });
+  {
+    frmYosoLearn dlg;
+    dlg.show();
+    frmMsgBox::SetHook({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(u"データベース Other.mdb で学習したモデル"_s)) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(u"使用中のデータベース Race.mdb の予想に使いますか"_s))
+        << asked[0].toStdString();
+    EXPECT_EQ(buttons[0], vbYesNo | vbExclamation);
+    EXPECT_EQ(basYosoLearn::HasModel(), yes);
+    EXPECT_EQ(dlg.lblModel()->text().contains(u"なし"_s), !yes) << dlg.lblModel()->text().toStdString();
+  }
+  // Taken: this database's model from then on; refused: still refused.
+  basYosoLearn::InstallModel(nullptr);
+  if (yes) {
+    basYosoLearn::LoadModel();
+    ASSERT_TRUE(basYosoLearn::HasModel());
+    EXPECT_EQ(basYosoLearn::CurrentModel()->database, u"Race.mdb"_s);
+  } else {
+    EXPECT_THROW(basYosoLearn::LoadModel(), vt::VbError);
+    EXPECT_EQ(basYosoLearn::ModelFileOtherDatabase(), u"Other.mdb"_s);
+  }
+  basYosoLearn::InstallModel(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, YosoLearnOtherDatabaseTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Yes" : "No"; });
+
 class YosoLearnFitWindowTest : public testing::Test {
  protected:
   void SetUp() override {

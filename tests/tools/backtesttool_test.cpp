@@ -27,6 +27,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/basYosoLearn.h"
+#include "support/craftedtrees.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/realmonths.h"
@@ -164,7 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
                   u"--day-cap needs 100 yen (one ticket) or more, or 0 for no cap"},
         UsageCase{"no bankroll",
                   {u"--db"_s, u"x.mdb"_s, u"--bankroll"_s, u"0"_s},
-                  u"--bankroll needs YEN, 100 (one ticket) or more"},
+                  u"--bankroll needs YEN from 100 (one ticket) to 1000000000"},
+        // Staked whole at Kelly, it made the sums of the stakes overflow.
+        UsageCase{"a bankroll no sum of stakes can hold",
+                  {u"--db"_s, u"x.mdb"_s, u"--strategy"_s, u"value"_s, u"--bankroll"_s,
+                   u"9223372036854775807"_s, u"--kelly"_s, u"1"_s},
+                  u"--bankroll needs YEN from 100 (one ticket) to 1000000000"},
+        UsageCase{"a bankroll a yen above the bound",
+                  {u"--db"_s, u"x.mdb"_s, u"--bankroll"_s, u"1000000001"_s},
+                  u"--bankroll needs YEN from 100 (one ticket) to 1000000000"},
         UsageCase{"explaining another mode",
                   {u"--db"_s, u"x.mdb"_s, u"--explain"_s, u"e.csv"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s,
                    u"2024-06-30"_s},
@@ -249,6 +258,52 @@ void TwoRaces(const QString& path, const std::function<void(vt::Database&, qint3
 }
 
 // ◎ (boat 1) wins half of the two races.
+// A trees model with its trees made wrong on purpose and its digest made
+// right again (such files brought the run down with SIGSEGV or kept it
+// forever in the tree library): the run ends with the file and the reason.
+TEST(BacktestToolTest, ACraftedTreesModelEndsTheRunWithTheFileAndTheReason) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
+  for (const testsupport::TreeFaultCase& c : testsupport::TreeFaultCases()) {
+    {
+      QFile model(basYosoLearn::ModelFilePath(db));
+      ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+      model.write(testsupport::TreeModelFile(c.fault));
+    }
+    const Outcome r = Backtest(
+        {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+        dir.path(), 30000);
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << c.name << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << c.name << ": " << r.out.toStdString();
+  }
+}
+
+// A model file copied from beside another database: the run refuses it,
+// naming both databases.
+TEST(BacktestToolTest, AModelOfAnotherDatabaseEndsTheRunNamingBoth) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(db, raceschema::kModeNormal);
+  basYosoLearn::LearnModel other = *yosotest::OneFeatureModel(u"勝率"_s, 2.0);
+  other.database = u"Other.mdb"_s;
+  {
+    QFile model(basYosoLearn::ModelFilePath(db));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(other));
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, db, u"--mode"_s, u"learned"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-02"_s},
+      dir.path());
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"Race.mdb.YosoLearn.txt"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"データベース Other.mdb で学習したモデル"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"使用中のデータベース Race.mdb では使いません"_s)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
+
 TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
