@@ -7,8 +7,11 @@
 // the end), onto a fresh copy of a database holding the generated year 2023,
 // and onto one holding the twenty generated years 2004..2023
 // (support/benchdatabase.h; the first run makes the kept databases, the
-// twenty years in some minutes). The days are those that follow of the same
-// generated calendar, as the association's texts: 2024-01-01 is imported
+// twenty years in some minutes), each with a racers' handbook (every
+// racer's 更新年 set, as the generator writes it) and without one (every
+// 更新年 Null, as a user who imports only the public files has it: the
+// racers' rows are those the race days made). The days are those that
+// follow of the same generated calendar, as the association's texts: 2024-01-01 is imported
 // first, untimed, by the command under test (a database the daily update
 // keeps has the analyses' rows of every run kept, which the first import
 // after the generator's makes for all the years, and the history that the
@@ -16,9 +19,11 @@
 // 2024-01-02 is the day measured.
 //
 // The time of an iteration is the child's processor time (user and system,
-// every thread, from getrusage); the counters split it and give the wall
-// time. Each iteration starts from a new copy of the prepared database
-// (copied and written out to the disk untimed).
+// every thread, from its rusage); the counters split it and give the wall
+// time and the child's peak resident memory. Each iteration starts from a
+// new copy of the prepared database (copied and written out to the disk
+// untimed). BM_DailyImportDay times the day's import alone in this process
+// (no start, no end of a command).
 //
 //   build/bench/bench_tools
 //   VANTOREL_BENCH_IMPORT=/other/build/src/vantorel-import build/bench/bench_tools   # another build
@@ -26,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,6 +41,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -42,6 +49,8 @@
 #include <vector>
 
 #include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "pubdata/publicimport.h"
 #include "support/benchdatabase.h"
 #include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
@@ -87,6 +96,7 @@ const NextDays& TheNextDays() {
 
 struct Usage {
   double user = 0, system = 0, wall = 0;
+  double peakMiB = 0;  // the child's peak resident memory
 };
 
 // Runs the command onto `database` with the texts `files`; what the child
@@ -107,45 +117,56 @@ Usage RunImport(const QString& database, const QStringList& files) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
-  rusage before{}, after{};
-  getrusage(RUSAGE_CHILDREN, &before);
+  rusage used{};
   const double start = Monotonic();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
   int status = 0;
-  waitpid(pid, &status, 0);
+  wait4(pid, &status, 0, &used);
   const double end = Monotonic();
-  getrusage(RUSAGE_CHILDREN, &after);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("vantorel-import failed (status " + std::to_string(WEXITSTATUS(status)) + ")");
   }
-  return {Seconds(after.ru_utime) - Seconds(before.ru_utime),
-          Seconds(after.ru_stime) - Seconds(before.ru_stime), end - start};
+  return {Seconds(used.ru_utime), Seconds(used.ru_stime), end - start, static_cast<double>(used.ru_maxrss) / 1024};
 }
 
-// The database of `years` as the daily update leaves it: the kept one with
-// the first day after it imported. Made once per process (the twenty years
-// in some minutes); with VANTOREL_BENCH_IMPORT_HELD naming a folder, kept
-// there as held-1.mdb and held-20.mdb between runs (remove them when the
-// import changes what it writes).
-const QString& Prepared(int years) {
+// Every racer's 更新年 Null: the racers' rows of a database that never had
+// a handbook.
+void ForgetHandbook(const QString& path) {
+  sqlite3* db = nullptr;
+  const bool opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                      SQLITE_OK;
+  const bool done =
+      opened && sqlite3_exec(db, "UPDATE \"T選手情報\" SET \"更新年\" = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (!done) throw std::runtime_error("cannot clear the racers' 更新年");
+}
+
+// The database of `years` as the daily update leaves it: the kept one
+// (without its handbook's years when `handbook` is false) with the first
+// day after it imported. Made once per process (the twenty years in some
+// minutes); with VANTOREL_BENCH_IMPORT_HELD naming a folder, kept there as
+// held-1.mdb, held-20.mdb (held-1-bare.mdb... without a handbook) between
+// runs (remove them when the import changes what it writes).
+const QString& Prepared(int years, bool handbook) {
   struct Made {
     QTemporaryDir dir;
     QString path;
   };
-  static std::map<int, std::unique_ptr<Made>> made;
-  std::unique_ptr<Made>& m = made[years];
+  static std::map<std::pair<int, bool>, std::unique_ptr<Made>> made;
+  std::unique_ptr<Made>& m = made[{years, handbook}];
   if (!m) {
     auto fresh = std::make_unique<Made>();
     fresh->path = fresh->dir.filePath(u"held.mdb"_s);
     const QString folder = qEnvironmentVariable("VANTOREL_BENCH_IMPORT_HELD");
-    const QString kept = folder.isEmpty() ? QString() : folder + u"/held-%1.mdb"_s.arg(years);
+    const QString kept = folder.isEmpty() ? QString() : folder + u"/held-%1%2.mdb"_s.arg(years).arg(handbook ? u""_s : u"-bare"_s);
     if (kept.isEmpty() || !QFile::copy(kept, fresh->path)) {
       if (!QFile::copy(vtgen::YearsDatabase(years).path, fresh->path)) {
         throw std::runtime_error("cannot copy the database");
       }
+      if (!handbook) ForgetHandbook(fresh->path);
       RunImport(fresh->path, TheNextDays().days[0]);
       if (!kept.isEmpty()) QFile::copy(fresh->path, kept);
     }
@@ -159,7 +180,7 @@ void BM_DailyImportProcess(benchmark::State& state) {
   static SettingsSandbox sandbox;
   Usage sum;
   try {
-    const QString& held = Prepared(static_cast<int>(state.range(0)));
+    const QString& held = Prepared(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
       QTemporaryDir dir;
       const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
@@ -178,6 +199,7 @@ void BM_DailyImportProcess(benchmark::State& state) {
       sum.user += u.user;
       sum.system += u.system;
       sum.wall += u.wall;
+      sum.peakMiB = std::max(sum.peakMiB, u.peakMiB);
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -186,14 +208,49 @@ void BM_DailyImportProcess(benchmark::State& state) {
   state.counters["user_s"] = benchmark::Counter(sum.user, benchmark::Counter::kAvgIterations);
   state.counters["sys_s"] = benchmark::Counter(sum.system, benchmark::Counter::kAvgIterations);
   state.counters["wall_s"] = benchmark::Counter(sum.wall, benchmark::Counter::kAvgIterations);
+  state.counters["peak_MiB"] = sum.peakMiB;
 }
 BENCHMARK(BM_DailyImportProcess)
-    ->ArgName("years")
-    ->Arg(1)
-    ->Arg(20)
+    ->ArgNames({"years", "handbook"})
+    ->ArgsProduct({{1, 20}, {0, 1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+// The day's work alone, in this process: the same day onto the same copy by
+// the program's public import (opened, imported, closed), in processor time
+// of every thread, without the command's start and end.
+void BM_DailyImportDay(benchmark::State& state) {
+  static SettingsSandbox sandbox;
+  try {
+    const QString& held = Prepared(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+      state.PauseTiming();
+      QTemporaryDir dir;
+      const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
+      if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
+      QFile written(copy);
+      if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
+        throw std::runtime_error("cannot write the copy out");
+      }
+      written.close();
+      state.ResumeTiming();
+      vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(copy, true);
+      vtgen::SilentPublicProgress progress;
+      pubdata::PublicImporter importer(db, progress);
+      importer.Import(TheNextDays().days[1]);
+      db.Close();
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_DailyImportDay)
+    ->ArgNames({"years", "handbook"})
+    ->ArgsProduct({{1, 20}, {0, 1}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -298,10 +298,11 @@ void Racers::Load(vt::Database& db) {
   rs.Close();
   // The latest race day of each racer known from race days only: an earlier
   // day imported later does not rename the racer (a name changed on
-  // marriage stays the newer one).
+  // marriage stays the newer one). One step down the racers' index of
+  // races per racer, not a walk over every race of the years held.
   vt::Recordset latest = db.OpenRecordset(
-      u"SELECT 登録番号, Max(レースＩＤ) FROM Ｔ出走選手 WHERE 登録番号 In "
-      u"(SELECT 登録番号 FROM Ｔ選手情報 WHERE 更新年 Is Null) GROUP BY 登録番号;"_s,
+      u"SELECT 選手.登録番号, (SELECT Max(出走.レースＩＤ) FROM Ｔ出走選手 AS 出走 "
+      u"WHERE 出走.登録番号 = 選手.登録番号) FROM Ｔ選手情報 AS 選手 WHERE 選手.更新年 Is Null;"_s,
       vt::RecordsetType::ForwardOnly);
   while (!latest.Eof()) {
     const auto found = racers_.find(static_cast<int>(latest.Fields(0).Value().toInt64()));

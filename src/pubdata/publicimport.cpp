@@ -513,8 +513,10 @@ void PublicImporter::Impl::Reload(int day) {
   if (!ctx->history.Restore(db, day)) ctx->history.Load(db, day);
   // The meetings the days from `day` on may belong to.
   ctx->book.Load(db, day - 40);
+  // The public venue-days a day from `day` on may change (those after it):
+  // the years before are never asked for.
   publicVenues.clear();
-  for (const auto& [d, jyos] : PublicVenueDays(db)) publicVenues[d].insert(jyos.begin(), jyos.end());
+  for (const auto& [d, jyos] : PublicVenueDays(db, day)) publicVenues[d].insert(jyos.begin(), jyos.end());
   lastDone = day - 1;
 }
 

@@ -84,10 +84,11 @@ std::vector<int> PublicDays(vt::Database& db) {
   return days;
 }
 
-std::map<int, std::vector<int>> PublicVenueDays(vt::Database& db) {
+std::map<int, std::vector<int>> PublicVenueDays(vt::Database& db, int from) {
   std::map<int, std::vector<int>> days;
   if (!db.HasTable(kBookTable)) return days;
-  db.ScanParts({u"SELECT 日付, 場コード FROM "_s + kBookTable + u" ORDER BY 日付, 場コード;"_s},
+  db.ScanParts({u"SELECT 日付, 場コード FROM "_s + kBookTable + u" WHERE 日付 >= #"_s +
+                vt::FormatDate(from, u"yyyy/mm/dd"_s) + u"# ORDER BY 日付, 場コード;"_s},
                [&](int, const vt::ScanRow& row) {
                  days[static_cast<int>(row.Double(0))].push_back(static_cast<int>(row.Int(1)));
                });

@@ -37,8 +37,8 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day);
 
 // The days holding public rows or records, ascending.
 std::vector<int> PublicDays(vt::Database& db);
-// The venues of each public day.
-std::map<int, std::vector<int>> PublicVenueDays(vt::Database& db);
+// The venues of each public day from `from` on.
+std::map<int, std::vector<int>> PublicVenueDays(vt::Database& db, int from);
 
 // Writes a built day: deletes what is no more (its orphaned meetings
 // included), writes the meetings, the racers known only from files, the
