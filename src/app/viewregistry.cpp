@@ -74,6 +74,9 @@ void RegisterViewOpeners() {
     frmOdds::ShowForm(a.lngRaceID);
     frmOdds* odds = frmOdds::Instance();
     if (odds == nullptr || odds->OddsRaceID() != a.lngRaceID || odds->StillExecuting()) return;
+    // Without odds (the site could not be reached: the odds window says
+    // so) there is nothing to share out.
+    if (odds->ShowsNoOdds()) return;
     const QPointer<frmOdds> self(odds);
     frmBet::ShowForm(
         a.lngRaceID, false,

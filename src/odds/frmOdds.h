@@ -79,6 +79,15 @@ class frmOdds : public ChildForm {
   void pmuPopupMenu_Click(int ItemNumber);
 
   qint32 OddsRaceID() const { return session_.lngOddsRaceID; }
+  // The window shows no odds of its race: none stored, and no fetch read a
+  // page (the site could not be reached; its status line says so).
+  bool ShowsNoOdds() const {
+    if (session_.blnStoredOdds) return false;
+    for (bool read : session_.blnKindsRead) {
+      if (read) return false;
+    }
+    return true;
+  }
 
   // The stake calculator, which the window opens for its race and the
   // final-odds flag (modal: returns when it closes), and closes when a timed

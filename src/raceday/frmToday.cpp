@@ -13,6 +13,7 @@
 #include "common/basRegistry.h"
 #include "common/commandbar.h"
 #include "common/viewopeners.h"
+#include "odds/frmOdds.h"
 #include "odds/oddsvalue.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
@@ -397,9 +398,12 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
       // stake calculator opens over it.
       const QPointer<frmToday> self(this);
       if (!ViewOpeners::OpenOdds(lngRaceID) || !IsLoaded(self)) return;
-      // An odds window that could not take the race said why and closed:
-      // the stake calculator, which opens it again, would only ask again.
-      if (ChildForm::FindByTag(ViewOpeners::kOdds.toString()) == nullptr) return;
+      // An odds window that could not take the race said why and closed, or
+      // stays open saying that the odds could not be fetched: the stake
+      // calculator, which opens it again, would only ask again.
+      const ChildForm* form = ChildForm::FindByTag(ViewOpeners::kOdds.toString());
+      if (form == nullptr) return;
+      if (const auto* odds = dynamic_cast<const frmOdds*>(form); odds != nullptr && odds->ShowsNoOdds()) return;
       for (const board::BoardRow& r : board_.rows) {
         if (r.lngRaceID == lngRaceID) odds::SelectValueTickets(r.tickets);
       }

@@ -292,6 +292,7 @@ TEST_F(BoardWindowTest, TheStakesOfARaceWhoseOddsCannotBeFetchedAreToldOnce) {
     frmOdds::ShowForm(a.lngRaceID);
     frmOdds* odds = frmOdds::Instance();
     if (odds == nullptr || odds->OddsRaceID() != a.lngRaceID || odds->StillExecuting()) return;
+    if (odds->ShowsNoOdds()) return;
     opened_ << u"frmBet"_s;
   });
   QStringList boxes;
@@ -302,9 +303,18 @@ TEST_F(BoardWindowTest, TheStakesOfARaceWhoseOddsCannotBeFetchedAreToldOnce) {
   frmToday& f = Open();
   DoubleClick(f.Grid(), f.Grid().FindRow(kLive), board::kColTickets);
   frmMsgBox::SetHook({});
-  EXPECT_EQ(boxes.size(), 1) << boxes.join(u" | "_s).toStdString();
-  EXPECT_EQ(frmOdds::Instance(), nullptr);
+  // Told once, by the odds window that stays open on the race's prediction:
+  // no message box, and no stake calculator asking again.
+  EXPECT_EQ(boxes, QStringList());
+  frmOdds* odds = frmOdds::Instance();
+  ASSERT_NE(odds, nullptr);
+  EXPECT_TRUE(odds->ShowsNoOdds());
+  const QList<QLabel*> labels = odds->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+    return l->text() == u"オッズを取得できませんでした。表示更新で取り直します。"_s;
+  }));
   EXPECT_EQ(opened_, QStringList());
+  odds->close();
 }
 
 // The board opens on the race whose betting closes next, in view, however
