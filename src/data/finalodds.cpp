@@ -539,4 +539,28 @@ vt::Variant WinPopularity::Ninki(const vt::Variant& vntStored, qint32 lngRaceID,
   return rank.hasValue() ? vt::Variant(static_cast<int>(rank.value())) : vt::Variant(vt::null);
 }
 
+bool KeepFetched(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
+                 const std::array<bool, 7>& blnKindsRead, bool blnClosed, bool blnPagesFinal,
+                 const vt::Nullable<double>& datUpdate) {
+  if (std::find(blnKindsRead.begin(), blnKindsRead.end(), true) == blnKindsRead.end()) return false;
+  // Page 1 tells whether betting has closed; only pages that all say so
+  // are final odds (a run across the close is neither).
+  const bool final = blnClosed && blnPagesFinal;
+  if (blnClosed && !final) return false;
+  const vt::Nullable<double> update = datUpdate.hasValue() && datUpdate.value() != 0 ? datUpdate : vt::null;
+  db.BeginTrans();
+  try {
+    if (final) {
+      StoreRace(db, lngRaceID, tables, blnKindsRead, update);
+    } else {
+      StoreLiveRace(db, lngRaceID, tables, blnKindsRead, update);
+    }
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  db.CommitTrans();
+  return true;
+}
+
 }  // namespace finalodds

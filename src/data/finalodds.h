@@ -129,6 +129,19 @@ void EnsureLiveTable(vt::Database& db);
 // Nothing happens when no kind is given.
 void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
                    const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate);
+// Keeps odds fetched from the site's pages of a race, by what they say:
+// odds before the betting closed (`blnClosed` false: page 1 carried no
+// final marker) as the race's last live odds (StoreLiveRace), odds after
+// it as final odds (StoreRace) only when every page read carried the
+// final marker (`blnPagesFinal`); pages partly final (a fetch across the
+// close) are neither and are not kept. `blnKindsRead` are the kinds the
+// pages read; nothing is kept when none was read (the site had no odds).
+// `datUpdate` 0 or null is kept as unknown. One transaction, nested in the
+// caller's; raises as the store does, writing nothing then. True when
+// something was written.
+bool KeepFetched(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
+                 const std::array<bool, 7>& blnKindsRead, bool blnClosed, bool blnPagesFinal,
+                 const vt::Nullable<double>& datUpdate);
 // As LoadRace and ScanRaces, of the live odds.
 bool LoadLiveRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out);
 void ScanLiveRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,

@@ -159,25 +159,8 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
 
 void OddsSession::KeepFetchedOdds(vt::Database& db) const {
   if (db.IsNothing() || blnStoredOdds || lngOddsRaceID == 0) return;
-  if (std::find(blnKindsRead.begin(), blnKindsRead.end(), true) == blnKindsRead.end()) return;
-  // Page 1 tells whether betting has closed; only pages that all say so
-  // are final odds (a run across the close is neither).
-  const bool final = facts.blnKakuteiOdds && blnPagesFinal;
-  if (facts.blnKakuteiOdds && !final) return;
-  const vt::Nullable<double> update =
-      facts.datOddsUpdate.hasValue() && facts.datOddsUpdate.value() != 0 ? facts.datOddsUpdate : vt::null;
-  db.BeginTrans();
-  try {
-    if (final) {
-      finalodds::StoreRace(db, lngOddsRaceID, tables, blnKindsRead, update);
-    } else {
-      finalodds::StoreLiveRace(db, lngOddsRaceID, tables, blnKindsRead, update);
-    }
-  } catch (...) {
-    db.Rollback();
-    throw;
-  }
-  db.CommitTrans();
+  finalodds::KeepFetched(db, lngOddsRaceID, tables, blnKindsRead, facts.blnKakuteiOdds, blnPagesFinal,
+                         facts.datOddsUpdate);
 }
 
 bool OddsSession::LoadStoredOdds(vt::Database& db) {

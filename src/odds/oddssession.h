@@ -113,14 +113,12 @@ class OddsSession {
   // empty, as its page would be. False, changing nothing, when nothing of
   // the race is stored (or the database has no such table).
   bool LoadStoredOdds(vt::Database& db);
-  // Keeps the odds of the last completed run in `db` (data/finalodds.h),
-  // in one transaction: odds before the betting closed (no final marker)
-  // as the race's last live odds, replacing those kept before; final odds
-  // through the final store, only when every page read carried the final
-  // marker. Nothing when the run read no kind (the site had no odds), when
-  // its pages were partly final, or without a database; the stored odds
-  // shown (LoadStoredOdds) are never written back. Raises when the write
-  // fails (a read-only database, a full disk), writing nothing.
+  // Keeps the odds of the last completed run in `db` by the final-odds
+  // store's rule (finalodds::KeepFetched): live odds as the race's last
+  // live odds, final odds only when every page read carried the final
+  // marker. Nothing without a database; the stored odds shown
+  // (LoadStoredOdds) are never written back. Raises when the write fails
+  // (a read-only database, a full disk), writing nothing.
   void KeepFetchedOdds(vt::Database& db) const;
   // Asks the prediction for the chances of lngOddsRaceID (through `card`,
   // OddsRaceCard::YosoChances) and, while blnCombined, combines

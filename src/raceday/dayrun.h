@@ -10,8 +10,8 @@
 //    (prerace::InputData, a boat shown 欠場 absent), and the race is
 //    predicted again (prediction::PredictRace);
 //  - live odds: the pages of the kinds chosen at each mark, read as the
-//    odds window reads them, kept as its last live odds (Ｔ直前オッズ, as
-//    OddsSession::KeepFetchedOdds keeps them), and the tickets whose value
+//    odds window reads them, kept as the race's last live odds (Ｔ直前オッズ,
+//    by the final-odds store's rule, finalodds::KeepFetched), and the tickets whose value
 //    reaches the threshold listed by the odds window's own function
 //    (odds::ValueTickets);
 //  - the result page after the close: each boat's finish, course, start
@@ -46,6 +46,10 @@
 // run started again picks up where the day stands.
 //
 // "Now" is the program's clock (vt::CurrentDateTime).
+//
+// The run is the schedule's driver: it asks the site through DaySite and
+// reads its pages with the readers beside it (raceday/daysite.h), and
+// writes what they give through the day's stores (raceday/daystore.h).
 
 #include <QString>
 #include <functional>
@@ -58,7 +62,6 @@
 #include "data/oddstables.h"
 #include "odds/oddsvalue.h"
 #include "platform/dbengine.h"
-#include "platform/inettransfer.h"
 #include "platform/nullable.h"
 #include "platform/vberror.h"
 #include "prediction/market.h"
@@ -67,6 +70,8 @@
 #include "raceday/schedule.h"
 
 namespace raceday {
+
+class DaySite;
 
 struct DayRunSettings {
   ScheduleSettings schedule;
@@ -99,8 +104,8 @@ struct RaceChange {
   };
   qint32 lngRaceID = 0;
   What what = What::Failed;
-  QString text;                            // a line for the user
-  QString strModel;                        // Predicted: the method that predicted (prediction::MethodName)
+  QString text;      // a line for the user
+  QString strModel;  // Predicted: the method that predicted (prediction::MethodName)
   // Predicted: each boat's mark as the program gives it (basData::GetYosoMark
   // of its predicted rank; empty: none), its chance of winning (null: not
   // starting or not known), and whether the race's exhibition was known.
@@ -145,7 +150,7 @@ class DayRun {
 
   const DayState& State() const { return day_; }
   const DayRunSettings& Settings() const { return settings_; }
-  int Requests() const { return requests_; }
+  int Requests() const;
   double Day() const { return datDay_; }
   // The last prediction's chances of a race, and its method.
   const market::Chances* Chances(qint32 lngRaceID) const;
@@ -174,17 +179,11 @@ class DayRun {
   void FailStore(qint32 lngRaceID, const QString& strWhat, const vt::VbError& e);
   void Predict(qint32 lngRaceID);
   void UpdateWatch(RaceState& race);
-  // One request through the run's transfer; the page as text (an odds page
-  // when `blnOdds`), else false with why.
-  bool Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why);
   // The race's pre-race or result page (prerace::kPage...); false, the
   // failure or the cancellation reported, when it cannot be read on.
   bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text);
 
-  // Which races of the day have their exhibition in the pre-race input
-  // (`range`: the day's race ids in SQL), and which odds pages and marks
-  // the stored final and live odds hold.
-  void ReadTenji(const QString& range);
+  // Which odds pages and marks the stored final and live odds hold.
   void ReadStoredOdds(qint32 from, qint32 to);
   void RunProgramme();
   void RunPrerace(RaceState& race);
@@ -195,7 +194,7 @@ class DayRun {
   // only.
   bool ReadOddsPage(RaceState& race, RaceData& data, const Request& r, bool blnFinal, const QString& strWhat);
   void GiveUpOdds(RaceState& race, int intMark, bool blnFinal);
-  // After the last page: the odds kept as the odds window keeps them, the
+  // After the last page: the odds kept by the final-odds store's rule, the
   // tickets listed and the change told.
   void KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QString& strWhat);
   void RunResult(RaceState& race);
@@ -209,9 +208,7 @@ class DayRun {
   DayRunSettings settings_;
   DayState day_;
   std::map<qint32, std::unique_ptr<RaceData>> data_;
-  vt::InetTransfer inet_;
-  bool stop_ = false;
-  int requests_ = 0;
+  std::unique_ptr<DaySite> site_;
   std::optional<Request> running_;
   // The failures of requests in a row: how many, since when, the last one.
   bool requestFailed_ = false;

@@ -1,0 +1,133 @@
+#include "raceday/daysite.h"
+
+#include "common/basFunction.h"
+#include "common/basHTML.h"
+#include "data/oddspage.h"
+#include "data/racepage.h"
+#include "platform/vberror.h"
+#include "prerace/racehtml.h"
+#include "pubdata/oddsdownload.h"
+
+using namespace Qt::StringLiterals;
+
+namespace raceday {
+
+DaySite::DaySite(const pubdata::DownloadSettings& settings) : settings_(settings) {
+  inet_.setRequestTimeout(settings_.timeoutSeconds);
+  inet_.setRequestDeadline(settings_.deadlineMs);
+  if (!settings_.proxy.trimmed().isEmpty()) inet_.setProxy(settings_.proxy);
+}
+
+void DaySite::Stop() {
+  stop_ = true;
+  inet_.Cancel();
+}
+
+bool DaySite::Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why) {
+  ++requests_;
+  vt::InetResponse r;
+  try {
+    r = vt::RunRequest(inet_, url, stop_, u"GET"_s, headers);
+  } catch (const vt::VbError& e) {
+    *why = e.Description();
+    return false;
+  }
+  if (!r.ok()) {
+    *why = u"サーバーが受信を拒みました ("_s +
+           (r.statusLine.isEmpty() ? u"?"_s : r.statusLine.section(u' ', 1)) + u")。"_s;
+    return false;
+  }
+  if (r.body.isEmpty()) {
+    *why = u"サイトが空のページを返しました。"_s;
+    return false;
+  }
+  *text = blnOdds ? odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s))
+                  : basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
+  return true;
+}
+
+DaySite::Page DaySite::RacePage(qint32 lngRaceID, int intKind, QString* text, QString* why) {
+  const double date = basFunction::RaceIDDate(lngRaceID);
+  const int jyo = basFunction::RaceIDJyo(lngRaceID);
+  const QUrl url = pubdata::OnOfficialSite(
+      prerace::RaceHtmlUrl(intKind, date, jyo, basFunction::RaceIDRace(lngRaceID)), settings_);
+  if (!Get(url, basHTML::RequestHeaders(prerace::RaceHtmlReferer(date, jyo)), false, text, why))
+    return Page::Failed;
+  if (const QString other = racepage::PageOtherRace(*text, lngRaceID); !other.isEmpty()) {
+    *why = other;
+    return Page::Failed;
+  }
+  return racepage::RaceCancelled(*text) ? Page::Cancelled : Page::Read;
+}
+
+DaySite::Page DaySite::OddsPage(qint32 lngRaceID, int intPage, QString* text, QString* why) {
+  const QUrl url = pubdata::FinalOddsUrl(intPage, lngRaceID, settings_);
+  if (!Get(url, odds::OddsRequestHeaders(url), true, text, why)) return Page::Failed;
+  if (const QString other = racepage::PageOtherRace(*text, lngRaceID); !other.isEmpty()) {
+    *why = other;
+    return Page::Failed;
+  }
+  return odds::IsOddsPageEmpty(*text) ? Page::Cancelled : Page::Read;
+}
+
+std::optional<prerace::RacePayouts> ReadPayouts(const QString& text, const std::array<int, 6>& chakujun,
+                                                QString* why) {
+  prerace::RacePayouts payouts;
+  try {
+    if (!prerace::ReadRacePayouts(text, payouts)) return std::nullopt;
+  } catch (const vt::VbError& e) {
+    if (e.Number() != vt::ErrPage) throw;
+    *why = e.Description();
+    return std::nullopt;
+  }
+  // A boat refunded took no place.
+  for (size_t b = 0; b < 6; ++b) {
+    if (payouts.blnHenkan[b] && chakujun[b] >= 1 && chakujun[b] <= 6) {
+      *why = u"返還の艇 ("_s + QString::number(b + 1) + u") に着順があります。"_s;
+      return std::nullopt;
+    }
+  }
+  return payouts;
+}
+
+void OddsFetch::Begin(qint32 lngRaceID) {
+  odds::InitOddsTable(tables);
+  facts = odds::OddsPageFacts();
+  facts.datOddsDate = basFunction::RaceIDDate(lngRaceID);
+  read = {};
+  allFinal = true;
+}
+
+bool ReadOddsPage(int intPage, const QString& text, bool blnFinal, const std::array<bool, 7>& hatubai,
+                  const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why) {
+  try {
+    if (intPage == 1) odds::ReadOddsHeader(text, fetch.facts);
+    // Live odds are read whole or not at all.
+    if (!blnFinal) odds::ReadOddsTable(intPage, text, hatubai, fetch.tables, fetch.facts);
+  } catch (const vt::VbError& e) {
+    *why = e.Description();
+    return false;
+  }
+  // The final odds kind by kind: a block that does not read costs its kind.
+  for (int k : pubdata::OddsKindsOfPage(intPage)) {
+    if (blnFinal) {
+      if (held[static_cast<size_t>(k - 1)]) continue;  // kept already
+      try {
+        odds::ReadOddsKind(k, text, hatubai, fetch.tables, fetch.facts);
+      } catch (const vt::VbError& e) {
+        *failedKinds << pubdata::OddsKindName(k);
+        *why = e.Description();
+        continue;
+      }
+    }
+    fetch.read[static_cast<size_t>(k - 1)] = true;
+  }
+  fetch.allFinal = fetch.allFinal && odds::IsFinalOddsPage(text);
+  if (blnFinal && !fetch.allFinal) {
+    *why = u"レースの締切前のオッズです。"_s;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace raceday
