@@ -283,7 +283,7 @@ void Send(std::initializer_list<QStringView> receivers, const std::function<void
 }
 
 void RefreshPredictionWindows() {
-  Send({u"frmShusohyo", u"frmSeiseki", u"frmOdds"}, [](ChildForm& f) { f.ShowRefresh(); });
+  Send({u"frmShusohyo", u"frmSeiseki", u"frmOdds", u"frmToday"}, [](ChildForm& f) { f.ShowRefresh(); });
 }
 
 void RefreshAfterInput() {
@@ -292,7 +292,7 @@ void RefreshAfterInput() {
 }
 
 void ClearPredictionResults() {
-  Send({u"frmAccount", u"frmChoice"}, [](ChildForm& f) { f.Clear(); });
+  Send({u"frmAccount", u"frmChoice", u"frmToday"}, [](ChildForm& f) { f.Clear(); });
 }
 
 namespace {

@@ -226,14 +226,14 @@ namespace ChildNotices {
 // The member `call` on every loaded view whose class is one of `receivers`.
 void Send(std::initializer_list<QStringView> receivers, const std::function<void(ChildForm&)>& call);
 
-// ShowRefresh to the race card, results and odds views (a prediction
-// selector changed).
+// ShowRefresh to the race card, results, odds views and the race day's
+// board (a prediction selector changed).
 void RefreshPredictionWindows();
-// ShowRefresh to the race card, results and odds views, then to the series
-// view (pre-race data was saved).
+// ShowRefresh to the race card, results, odds views and the board, then to
+// the series view (pre-race data was saved).
 void RefreshAfterInput();
-// Clear to the back-test and prediction-search views (the prediction
-// settings changed).
+// Clear to the back-test and prediction-search views and the race day's
+// board (the prediction settings changed).
 void ClearPredictionResults();
 
 // The mark and memo notices. Four windows change marks and memos; each of

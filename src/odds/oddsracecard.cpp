@@ -6,10 +6,19 @@
 
 namespace odds {
 
+namespace {
+HeldChances& Held() {
+  static HeldChances held;
+  return held;
+}
+}  // namespace
+
+void SetHeldChances(HeldChances held) { Held() = std::move(held); }
+
 bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
   out = market::Chances{};
   try {
-    out = prediction::PredictRace(lngRaceID).chances;
+    if (!Held() || !Held()(lngRaceID, out)) out = prediction::PredictRace(lngRaceID).chances;
   } catch (...) {
     // The race card, which predicted the race as it opened this window,
     // said what failed; the values then have no chances.

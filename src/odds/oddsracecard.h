@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 #include "prediction/learnexplain.h"
@@ -28,9 +29,9 @@ class OddsRaceCard {
   // 1..5; 0 for an empty slot (later slots may still hold tickets) and for
   // any other kind.
   virtual qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const = 0;
-  // The prediction's chance of every ticket of race lngRaceID, asked of the
-  // prediction in force as the race card predicts the race
-  // (prediction::PredictRace); false, and `out` knowing no kind, when the
+  // The prediction's chance of every ticket of race lngRaceID: the one the
+  // race day holds (SetHeldChances), else asked of the prediction in force
+  // as the race card predicts the race (prediction::PredictRace); false, and `out` knowing no kind, when the
   // method scores no finishing orders, the database does not hold the race
   // or its prediction fails.
   virtual bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
@@ -39,6 +40,15 @@ class OddsRaceCard {
   // race the database does not hold or when reading it fails.
   virtual std::optional<learnexplain::RaceExplanation> Explanation(qint32 lngRaceID) const;
 };
+
+// While the race day runs, the prediction its board holds of a race
+// (raceday/dayprediction.h): OddsRaceCard::YosoChances gives its chances
+// rather than predicting the race again, so that the odds window opened
+// from the board values the tickets by what the board shows. `held` fills
+// `out` and returns true when it holds the race (`out` knowing no kind when
+// its prediction failed), false when it does not; null: none held.
+using HeldChances = std::function<bool(qint32 lngRaceID, market::Chances& out)>;
+void SetHeldChances(HeldChances held);
 
 // The open race card; while none is open, no names, nothing on sale and no
 // predicted tickets.

@@ -15,6 +15,7 @@
 #include "platform/vbformat.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "raceday/dayprediction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -238,7 +239,8 @@ namespace {
 
 // The board; `blnSettledOnly`: of the races settled alone (the others are
 // neither predicted nor kept).
-Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnly) {
+Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnly,
+           raceday::DayPredictions& predictions) {
   vt::Database& db = basData::RaceDatabase;
   Board b;
   b.datDay = datDay;
@@ -246,6 +248,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
   b.dblThreshold = dblThreshold;
   b.rows = ReadRaces(db, datDay);
   if (b.rows.empty()) return b;
+  predictions.Update(db);
 
   const qint32 from = basFunction::GetRaceIDFrom(datDay), to = basFunction::GetRaceIDTo(datDay);
   std::unordered_map<qint32, finalodds::StoredOdds> live, final;
@@ -274,15 +277,12 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
       row.intFinish = f->second;
     }
 
-    prediction::RacePrediction p;
-    try {
-      p = prediction::PredictRace(row.lngRaceID);
-    } catch (const vt::VbError& e) {
-      // The race's rows do not make a prediction (a figure missing): the
-      // board goes on without it.
-      row.strPredictionError = e.Description();
-      p = prediction::RacePrediction{};
-    }
+    static const prediction::RacePrediction kNone;
+    const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
+    const prediction::RacePrediction& p = held != nullptr ? held->prediction : kNone;
+    // A race whose rows do not make a prediction (a figure missing) goes
+    // on without one.
+    if (held != nullptr) row.strPredictionError = held->strError;
     SetPrediction(row, p);
     row.strMethod = p.strMethod;
 
@@ -320,12 +320,12 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
 
 }  // namespace
 
-Board LoadBoard(double datDay, double datNow, double dblThreshold) {
-  return Load(datDay, datNow, dblThreshold, false);
+Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions) {
+  return Load(datDay, datNow, dblThreshold, false, predictions);
 }
 
-Board LoadSettled(double datDay, double datNow, double dblThreshold) {
-  return Load(datDay, datNow, dblThreshold, true);
+Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions) {
+  return Load(datDay, datNow, dblThreshold, true, predictions);
 }
 
 void UpdateClock(Board& board, double datNow) {

@@ -1,7 +1,7 @@
 #pragma once
 // The race day's board "本日のレース", without widgets: one row per race of a
 // day in the order of its betting close, with its prediction (the marks ◎○▲
-// and ◎'s chance from prediction::PredictRace in the method in force, and
+// and ◎'s chance of the prediction the day's owner of predictions holds, and
 // the method's name, which says whether it stood on the exhibition), the
 // odds it is valued at (the last live odds the odds window
 // kept, or the final odds once stored) and the tickets worth buying: the
@@ -17,13 +17,15 @@
 // it is imported; a result page whose payouts were not taken shows the
 // finish alone, its payouts waiting for the results file.
 //
-//   board::Board b = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
+//   raceday::DayPredictions predictions(vt::Today());
+//   board::Board b = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold(), predictions);
 //   for (const board::BoardRow& r : board::FilterRows(b.rows, 0, 0)) ... board::RowTexts(r) ...
 //
 // The day is read with one query per table (races, stored live odds, final
-// odds, finishes, payouts); only the prediction reads a race at a time, as
-// the race card does. The load raises the database's and the prediction's
-// errors and reports nothing.
+// odds, finishes, payouts). The predictions are those of the day's owner
+// (raceday/dayprediction.h), which the day's run shares: a race is
+// predicted again only when its inputs or the prediction in force changed.
+// The load raises the database's errors and reports nothing.
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,10 @@
 
 #include "odds/oddsvalue.h"
 #include "platform/nullable.h"
+
+namespace raceday {
+class DayPredictions;
+}
 
 namespace board {
 
@@ -103,12 +109,15 @@ struct Board {
 };
 
 // The board of the day's races in basData::RaceDatabase at `datNow` (the
-// program's clock), valued at `dblThreshold`. A race whose prediction fails
-// (a field the prediction needs is missing) keeps its row without one.
-Board LoadBoard(double datDay, double datNow, double dblThreshold);
+// program's clock), valued at `dblThreshold`, each race with the
+// prediction `predictions` holds of it (brought up to date first: only the
+// races whose inputs changed are predicted again). A race whose prediction
+// fails (a field the prediction needs is missing) keeps its row without
+// one.
+Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions);
 // The same board of the races whose payouts are known alone, with the same
-// tally: the others are not predicted (vantorel-today's tally).
-Board LoadSettled(double datDay, double datNow, double dblThreshold);
+// tally (vantorel-today's tally).
+Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions);
 // The minutes left and whether betting closed, by the clock at `datNow`,
 // without reading the day again.
 void UpdateClock(Board& board, double datNow);

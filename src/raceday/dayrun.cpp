@@ -10,9 +10,9 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "prediction/raceprediction.h"
 #include "prerace/racehtml.h"
 #include "prerace/racepages.h"
+#include "raceday/dayprediction.h"
 #include "raceday/daysite.h"
 #include "raceday/daystore.h"
 
@@ -50,9 +50,6 @@ bool DatabaseUnusable(qint32 number) {
 
 struct DayRun::RaceData {
   std::array<bool, 7> hatubai{};
-  market::Chances chances;
-  bool blnChances = false;  // the prediction gives chances
-  QString model;
   // Whether the last live odds showed a ticket near the threshold; unknown
   // before the race's first odds.
   std::optional<bool> near;
@@ -93,7 +90,8 @@ DayRun::DayRun(vt::Database db, double datDay, DayRunSettings settings)
     : db_(std::move(db)),
       datDay_(std::floor(datDay)),
       settings_(std::move(settings)),
-      site_(std::make_unique<DaySite>(settings_.download)) {
+      site_(std::make_unique<DaySite>(settings_.download)),
+      predictions_(std::make_shared<DayPredictions>(datDay_)) {
   settings_.schedule.oddsPages.clear();
   for (int page = 1; page <= odds::kOddsPages; ++page) {
     for (int k : pubdata::OddsKindsOfPage(page)) {
@@ -123,8 +121,8 @@ DayRun::RaceData& DayRun::Data(qint32 lngRaceID) {
 }
 
 const market::Chances* DayRun::Chances(qint32 lngRaceID) const {
-  const auto it = data_.find(lngRaceID);
-  return it == data_.end() || !it->second->blnChances ? nullptr : &it->second->chances;
+  const HeldPrediction* held = predictions_->Find(lngRaceID);
+  return held == nullptr || !held->prediction.blnOrders ? nullptr : &held->prediction.chances;
 }
 
 const std::vector<odds::ValueTicket>& DayRun::Tickets(qint32 lngRaceID) const {
@@ -148,8 +146,12 @@ void DayRun::SetPicked(qint32 lngRaceID, bool blnPicked) {
 }
 
 QString DayRun::Model(qint32 lngRaceID) const {
-  const auto it = data_.find(lngRaceID);
-  return it == data_.end() ? QString() : it->second->model;
+  const HeldPrediction* held = predictions_->Find(lngRaceID);
+  return held == nullptr ? QString() : held->prediction.strMethod;
+}
+
+void DayRun::UsePredictions(std::shared_ptr<DayPredictions> predictions) {
+  predictions_ = std::move(predictions);
 }
 
 void DayRun::Emit(RaceChange change) {
@@ -212,16 +214,24 @@ void DayRun::LoadDay() {
     if (RaceState* r = Find(id)) r->blnTenji = blnTenji;
   });
   ReadStoredOdds(from, to);
+  if (!modelFile_.blnSeen) {
+    QString unused;
+    FollowModelFile(modelFile_, &unused);  // noted: the model in force is the file's
+  }
+  PredictDay();
   for (RaceState& race : day_.races) {
-    if (!race.blnCancelled) Predict(race.lngRaceID);
-    RaceData& data = Data(race.lngRaceID);
-    if (data.near.has_value() && data.blnChances) {
-      data.tickets = odds::ValueTickets(data.chances, data.fetch.tables, settings_.threshold);
-      data.near = !odds::ValueTickets(data.chances, data.fetch.tables, settings_.threshold - settings_.margin)
-                       .empty();
-    }
+    ValueStoredOdds(race);
     UpdateWatch(race);
   }
+}
+
+void DayRun::ValueStoredOdds(RaceState& race) {
+  RaceData& data = Data(race.lngRaceID);
+  const market::Chances* chances = Chances(race.lngRaceID);
+  if (!data.near.has_value() || chances == nullptr) return;
+  data.tickets = odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold);
+  data.near =
+      !odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
 }
 
 void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
@@ -261,35 +271,48 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
   }
 }
 
-void DayRun::Predict(qint32 lngRaceID) {
-  RaceData& data = Data(lngRaceID);
-  RaceChange c;
-  try {
-    const prediction::RacePrediction p = prediction::PredictRace(lngRaceID);
-    data.chances = p.chances;
-    data.blnChances = p.blnOrders;
-    data.model = p.strMethod;
+void DayRun::PredictDay() {
+  const std::vector<qint32> predicted = predictions_->Update(db_);
+  if (predicted.empty()) return;
+  // Told in the day's order, of the races still run.
+  for (RaceState& race : day_.races) {
+    const qint32 id = race.lngRaceID;
+    if (race.blnCancelled || !std::binary_search(predicted.begin(), predicted.end(), id)) continue;
+    const HeldPrediction* held = predictions_->Find(id);
+    if (held == nullptr) continue;
+    if (!held->strError.isEmpty()) {
+      Fail(id, u"予想"_s, held->strError);
+      continue;
+    }
+    const prediction::RacePrediction& p = held->prediction;
+    RaceChange c;
+    c.lngRaceID = id;
+    c.what = RaceChange::What::Predicted;
     for (size_t b = 0; b < 6; ++b) {
       const int rank = p.juni[b].valueOr(0);
       if (rank >= 1 && rank <= 6) c.marks[b] = basData::GetYosoMark(rank);
       if (p.starters[b] && p.win[b].hasValue()) c.chances[b] = p.win[b].value();
     }
     c.blnTenji = p.blnTenji;
-  } catch (const vt::VbError& e) {
-    data.blnChances = false;
-    Fail(lngRaceID, u"予想"_s, e.Description());
-    return;
+    c.strModel = p.strMethod;
+    c.text = RaceName(id) + u" 予想 ("_s + p.strMethod + u')';
+    ValueStoredOdds(race);
+    UpdateWatch(race);
+    Emit(std::move(c));
   }
-  c.lngRaceID = lngRaceID;
-  c.what = RaceChange::What::Predicted;
-  c.strModel = data.model;
-  c.text = RaceName(lngRaceID) + u" 予想 ("_s + data.model + u')';
-  Emit(std::move(c));
+}
+
+void DayRun::FollowPrediction() {
+  QString error;
+  if (!FollowModelFile(modelFile_, &error)) Fail(0, u"学習予想のモデル"_s, error);
+  // Another method or model: the day predicted again, once.
+  if (predictions_->BasisChanged()) PredictDay();
 }
 
 void DayRun::UpdateWatch(RaceState& race) {
   const RaceData& data = Data(race.lngRaceID);
-  race.blnWatch = settings_.picked.contains(race.lngRaceID) || (data.blnChances && data.near.value_or(true));
+  race.blnWatch = settings_.picked.contains(race.lngRaceID) ||
+                  (Chances(race.lngRaceID) != nullptr && data.near.value_or(true));
 }
 
 std::optional<Request> DayRun::Next() const { return NextRequest(day_, settings_.schedule, ClockMs()); }
@@ -318,6 +341,8 @@ QString DayRun::StatusText() const {
 }
 
 bool DayRun::RunDue() {
+  if (site_->Stopped()) return false;
+  FollowPrediction();
   const Ms now = ClockMs();
   const std::optional<Request> r = NextRequest(day_, settings_.schedule, now);
   if (!r || r->at > now || site_->Stopped()) return false;
@@ -409,7 +434,7 @@ void DayRun::RunPrerace(RaceState& race) {
     return;
   }
   race.blnTenji = true;
-  Predict(id);
+  PredictDay();
   UpdateWatch(race);
 }
 
@@ -525,10 +550,10 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     c.text = RaceName(id) + u" 最終オッズ"_s;
   } else {
     c.what = RaceChange::What::Odds;
-    if (data.blnChances) {
-      c.tickets = odds::ValueTickets(data.chances, data.fetch.tables, settings_.threshold);
-      data.near = !odds::ValueTickets(data.chances, data.fetch.tables, settings_.threshold - settings_.margin)
-                       .empty();
+    if (const market::Chances* chances = Chances(id)) {
+      c.tickets = odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold);
+      data.near =
+          !odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
     } else {
       data.near = false;
     }

@@ -8,7 +8,8 @@
 //  - a pre-race page: read (prerace::ReadBeforeInfo); once it shows the
 //    exhibition it is saved as the pre-race input saves it
 //    (prerace::InputData, a boat shown 欠場 absent), and the race is
-//    predicted again (prediction::PredictRace);
+//    predicted again by the day's owner of predictions
+//    (raceday/dayprediction.h), whose inputs changed;
 //  - live odds: the pages of the kinds chosen at each mark, read as the
 //    odds window reads them, kept as the race's last live odds (Ｔ直前オッズ,
 //    by the final-odds store's rule, finalodds::KeepFetched), and the tickets whose value
@@ -67,10 +68,12 @@
 #include "prediction/market.h"
 #include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
+#include "raceday/racepredict.h"
 #include "raceday/schedule.h"
 
 namespace raceday {
 
+class DayPredictions;
 class DaySite;
 
 struct DayRunSettings {
@@ -134,7 +137,10 @@ class DayRun {
   // The request due next, and when (none: the day asks for nothing more).
   std::optional<Request> Next() const;
   // Runs the next request when it is due by the clock; true when one ran.
-  // Raises when the database cannot be read or written.
+  // First follows the prediction in force: a model file replaced is put in
+  // force, and another method or model predicts the day again once
+  // (Predicted for each race). Raises when the database cannot be read or
+  // written.
   bool RunDue();
   bool Done() const;
   // Gives up the request under way (from another event, or a signal).
@@ -152,9 +158,15 @@ class DayRun {
   const DayRunSettings& Settings() const { return settings_; }
   int Requests() const;
   double Day() const { return datDay_; }
-  // The last prediction's chances of a race, and its method.
+  // The chances of a race's prediction held by the day's owner of
+  // predictions (null: none known), and the method that made it.
   const market::Chances* Chances(qint32 lngRaceID) const;
   QString Model(qint32 lngRaceID) const;
+  // The day's owner of predictions: the run predicts through it and the
+  // board shows what it holds. A board that opened first gives its own
+  // before LoadDay, so that the day is not predicted twice.
+  const std::shared_ptr<DayPredictions>& Predictions() const { return predictions_; }
+  void UsePredictions(std::shared_ptr<DayPredictions> predictions);
   // The tickets the race's last live odds listed (at or above the
   // threshold), and those odds' update time (null: none taken).
   const std::vector<odds::ValueTicket>& Tickets(qint32 lngRaceID) const;
@@ -177,7 +189,17 @@ class DayRun {
   // A page that could not be stored: raises again when the database itself
   // cannot be used, else costs the race this update (Fail).
   void FailStore(qint32 lngRaceID, const QString& strWhat, const vt::VbError& e);
-  void Predict(qint32 lngRaceID);
+  // The races whose inputs changed predicted by the day's owner of
+  // predictions, and each one the run still follows valued by its stored
+  // live odds, watched or not by it, and told (Predicted, or a failure of
+  // its prediction).
+  void PredictDay();
+  // The model file replaced, or another method or model in force: the day
+  // predicted again once.
+  void FollowPrediction();
+  // The race's stored live odds valued by its prediction: the tickets
+  // listed and whether one is near the threshold.
+  void ValueStoredOdds(RaceState& race);
   void UpdateWatch(RaceState& race);
   // The race's pre-race or result page (prerace::kPage...); false, the
   // failure or the cancellation reported, when it cannot be read on.
@@ -209,6 +231,8 @@ class DayRun {
   DayState day_;
   std::map<qint32, std::unique_ptr<RaceData>> data_;
   std::unique_ptr<DaySite> site_;
+  std::shared_ptr<DayPredictions> predictions_;
+  ModelFileStamp modelFile_;
   std::optional<Request> running_;
   // The failures of requests in a row: how many, since when, the last one.
   bool requestFailed_ = false;

@@ -23,6 +23,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "raceday/board.h"
+#include "raceday/dayprediction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -292,8 +293,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // What the race's listed tickets paid, as soon as it is known, and the
     // day's tally with it; the final odds list the tickets anew.
     if (c.what == RaceChange::What::Result || c.what == RaceChange::What::FinalOdds) {
-      const QString tally =
-          TallyOutput(board::LoadSettled(day, vt::Now(), settings.threshold), c.lngRaceID, o.json);
+      const QString tally = TallyOutput(
+          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions()), c.lngRaceID, o.json);
       if (!tally.isEmpty()) out << tally << Qt::endl;
     }
   };
@@ -326,7 +327,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   }
   if (run.Done()) {
     try {
-      out << TallyOutput(board::LoadSettled(day, vt::Now(), settings.threshold), 0, o.json) << Qt::endl;
+      const board::Board settled = board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions());
+      out << TallyOutput(settled, 0, o.json) << Qt::endl;
     } catch (...) {
       err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;
       return kTodayFailed;

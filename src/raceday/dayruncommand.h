@@ -7,7 +7,9 @@
 // cancelled, a request that failed; with --json one JSON object per line.
 // Once what a race paid is known (its result page's payouts, or the results
 // file's), a line (event "tally") gives what its listed tickets paid and the
-// day's tally, as the board shows them; the day done, the day's tally.
+// day's tally, as the board shows them; the day done, the day's tally. The
+// tickets are those of the prediction the run holds of each race (the one
+// its "predicted" line gave), as the board's are.
 //
 //   vantorel-today [--db FILE] [--site URL] [--interval MS] [--kinds LIST]
 //                  [--marks MINUTES] [--min-ev X] [--json] [--once]

@@ -9,18 +9,23 @@
 #include <algorithm>
 
 #include "common/basData.h"
+#include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
+#include "common/globals_db.h"
 #include "common/commandbar.h"
 #include "common/viewopeners.h"
 #include "odds/frmOdds.h"
+#include "odds/oddsracecard.h"
 #include "odds/oddsvalue.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/market.h"
 #include "raceday/boardgrid.h"
+#include "raceday/dayprediction.h"
 #include "raceday/dayrun.h"
 #include "raceday/schedulerunner.h"
 
@@ -147,6 +152,21 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
   connect(tmrClock_, &QTimer::timeout, this, &frmToday::RefreshClock);
 
   resize(vt::TwipsToPixels(kGridWidth + 2 * kGridLeft), vt::TwipsToPixels(kClientHeight));
+
+  // The odds window values a race of the board by the prediction the board
+  // shows, brought up to date first: the window may be told of a change of
+  // the prediction or of pre-race data before the board is.
+  odds::SetHeldChances([](qint32 lngRaceID, market::Chances& out) {
+    const frmToday* f = Instance();
+    if (f == nullptr || !f->predictions_ || basFunction::RaceIDDate(lngRaceID) != f->predictions_->Day()) {
+      return false;
+    }
+    f->predictions_->Update(basData::RaceDatabase);
+    const raceday::HeldPrediction* held = f->predictions_->Find(lngRaceID);
+    if (held == nullptr) return false;
+    out = held->prediction.blnOrders ? held->prediction.chances : market::Chances{};
+    return true;
+  });
 }
 
 frmToday* frmToday::Instance() {
@@ -197,6 +217,7 @@ void frmToday::SetScheduleMaker(ScheduleMaker maker) { Maker() = std::move(maker
 void frmToday::StartSchedule() {
   if (!Maker()) return;
   schedule_ = Maker()(board_.datDay, this);
+  schedule_->UsePredictions(predictions_);
   for (qint32 lngRaceID : watched_) schedule_->SetPicked(lngRaceID, true);
   connect(schedule_, &raceday::ScheduleRunner::StatusChanged, this, &frmToday::SetStatusText);
   connect(schedule_, &raceday::ScheduleRunner::Failed, this, &frmToday::GiveUp);
@@ -223,7 +244,11 @@ void frmToday::StartSchedule() {
 }
 
 void frmToday::LoadDay() {
-  board_ = board::LoadBoard(vt::Today(), vt::Now(), odds::ValueThreshold());
+  const double today = vt::Today();
+  if (!predictions_ || predictions_->Day() != today) {
+    predictions_ = std::make_shared<raceday::DayPredictions>(today);
+  }
+  board_ = board::LoadBoard(today, vt::Now(), odds::ValueThreshold(), *predictions_);
   ++intDayReads_;
   FillFilters();
   ShowRows(true);
@@ -355,6 +380,11 @@ void frmToday::cmdPause_Click() {
 
 void frmToday::ShowRefresh() { RefreshRaces(); }
 
+void frmToday::Clear() {
+  if (predictions_) predictions_->Forget();
+  RefreshRaces();
+}
+
 qint32 frmToday::SelectedRaceID() const {
   if (grdRaces_->Rows() <= 1) return 0;
   return board::RaceOfGridRow(*grdRaces_, grdRaces_->Row());
@@ -416,6 +446,7 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
 }
 
 void frmToday::Form_Unload() {
+  odds::SetHeldChances(nullptr);
   tmrClock_->stop();
   if (schedule_) schedule_->Stop();
   emit Closing();

@@ -14,6 +14,12 @@
 // follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
 // why the race could not be predicted.
 //
+// The board, its schedule and the odds window opened from it show one
+// prediction of each race, the one the day's owner of predictions
+// (raceday/dayprediction.h) holds: a reading of the day predicts again only
+// the races whose inputs changed, and a change of the prediction in force
+// (the selector, the model) predicts the day again once.
+//
 // The day's schedule (raceday/schedulerunner.h) keeps the board up to date:
 // the board makes it when it opens, through the maker the program installs
 // (SetScheduleMaker; without one the board only reads the database), and
@@ -31,6 +37,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -42,6 +49,10 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
+
+namespace raceday {
+class DayPredictions;
+}
 
 namespace vt {
 class FlexGrid;
@@ -87,8 +98,17 @@ class frmToday : public ChildForm {
   int DayReads() const { return intDayReads_; }
   vt::FlexGrid& Grid() const { return *grdRaces_; }
 
-  // Re-reads on the options' change of the threshold or the prediction.
+  // The day's owner of predictions: the board shows what it holds, the
+  // schedule predicts through it, the odds window opened from the board
+  // values by it.
+  const raceday::DayPredictions* Predictions() const { return predictions_.get(); }
+
+  // Reads the day again on a change of the prediction selector or of
+  // pre-race data: the races whose inputs changed, or every race when the
+  // prediction in force changed, are predicted again.
   void ShowRefresh() override;
+  // The prediction's settings changed: every race is predicted again.
+  void Clear() override;
 
  signals:
   void PauseChanged(bool blnPaused);
@@ -145,6 +165,7 @@ class frmToday : public ChildForm {
   bool blnGivenUp_ = false;     // a failure was told: the board is closing
   std::set<qint32> watched_;
   board::Board board_;
+  std::shared_ptr<raceday::DayPredictions> predictions_;
   std::vector<board::BoardRow> shown_;  // the rows in the grid, in its order
   int intSortColumn_ = board::kColShimekiri;
   bool blnAscending_ = true;

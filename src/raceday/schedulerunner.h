@@ -55,6 +55,12 @@ class ScheduleRunner : public QObject {
   // The day as it stands: its races (State), each one's chances, method,
   // tickets and odds time.
   const DayRun& Run() const { return *run_; }
+  // The day's owner of predictions the run predicts through; the board
+  // gives its own before Start, so that it and the run hold one prediction
+  // of each race.
+  void UsePredictions(std::shared_ptr<DayPredictions> predictions) {
+    run_->UsePredictions(std::move(predictions));
+  }
   // A race the user picks has its live odds taken at every mark; the status
   // line says what comes next now.
   void SetPicked(qint32 lngRaceID, bool blnPicked);

@@ -15,6 +15,7 @@
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
 #include "raceday/frmToday.h"
+#include "raceday/freshboard.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(BoardCommandTest, TheBoardListsTheTicketsTheOddsWindowTakes) {
   for (const basData::TohyoFunaken& t : basData::TohyoFunakenList)
     window << u"%1:%2"_s.arg(t.Rensho).arg(t.Kumiban);
 
-  const board::Board b = board::LoadBoard(boardtest::kDay, boardtest::At(10, 40), odds::ValueThreshold());
+  const board::Board b = boardtest::LoadBoard(boardtest::kDay, boardtest::At(10, 40), odds::ValueThreshold());
   QStringList listed;
   for (const board::BoardRow& r : b.rows) {
     if (r.lngRaceID != boardtest::kSettled) continue;

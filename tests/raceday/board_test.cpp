@@ -15,6 +15,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "raceday/boardfixture.h"
+#include "raceday/freshboard.h"
 #include "support/learnmodels.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::vector<qint32> Ids(const std::vector<board::BoardRow>& rows) {
 class BoardTest : public boardtest::BoardDay {};
 
 TEST_F(BoardTest, RowsInOrderOfTheCloseWithTheirVenueRaceAndGrade) {
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   EXPECT_EQ(Ids(b.rows), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
   const QStringList early = board::RowTexts(b.rows[0]);
   EXPECT_EQ(early[board::kColShimekiri], QStringLiteral("10:15"));
@@ -58,7 +59,7 @@ TEST_F(BoardTest, RowsInOrderOfTheCloseWithTheirVenueRaceAndGrade) {
 }
 
 TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition) {
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   for (const qint32 id : {kEarly, kLive, kLate}) {
     SCOPED_TRACE(id);
     const board::BoardRow& row = RowOf(b, id);
@@ -79,7 +80,7 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
       QString::number(kLate));
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(QStringLiteral("展示タイム"), -5));
   basData::intYosoMode = basYosoLearn::kLearnMode;
-  const board::Board learned = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board learned = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(board::RowTexts(RowOf(learned, kLive))[board::kColBasis], QStringLiteral("学習・展示前"));
   EXPECT_EQ(board::RowTexts(RowOf(learned, kLate))[board::kColBasis], QStringLiteral("学習・展示後"));
@@ -95,7 +96,7 @@ void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
 class MinutesLeftTest : public boardtest::BoardDay, public testing::WithParamInterface<LeftCase> {};
 
 TEST_P(MinutesLeftTest, ByTheClockGiven) {
-  const board::Board b = board::LoadBoard(kDay, GetParam().now, 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, GetParam().now, 1.0);
   EXPECT_EQ(board::RowTexts(RowOf(b, kLive))[board::kColLeft], QString::fromUtf8(GetParam().left));
 }
 
@@ -118,7 +119,7 @@ class ThresholdTest : public boardtest::BoardDay, public testing::WithParamInter
 // the threshold marked.
 TEST_P(ThresholdTest, TicketsAsTheOddsWindowListsThem) {
   const double threshold = GetParam();
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), threshold);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), threshold);
   const board::BoardRow& row = RowOf(b, kLive);
   finalodds::StoredOdds kept;
   ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, kLive, kept));
@@ -145,7 +146,7 @@ TEST_P(ThresholdTest, TicketsAsTheOddsWindowListsThem) {
 INSTANTIATE_TEST_SUITE_P(Board, ThresholdTest, testing::Values(0.8, 1.0, 1.5, 50.0));
 
 TEST_F(BoardTest, ASettledRaceShowsItsResultAndWhatItsListedTicketsPaid) {
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   const board::BoardRow& settled = RowOf(b, kSettled);
   // By hand: 2連単 2-1 at 500 and 単勝 1 at 10.0 are worth more than 1;
   // 単勝 2 at 1.0 is not.
@@ -189,7 +190,7 @@ TEST_F(BoardTest, AResultTakenFromTheSiteShowsItsFinishBeforeThePayouts) {
     db.Execute(u"UPDATE Ｔ出走選手 SET 着順 = "_s + QString::number(place) + u" WHERE レースＩＤ = "_s +
                QString::number(kLive) + u" And 艇番 = "_s + QString::number(boat));
   }
-  const board::Board b = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 50), 1.0);
   const board::BoardRow& live = RowOf(b, kLive);
   ASSERT_FALSE(live.tickets.empty());
   const QStringList texts = board::RowTexts(live);
@@ -201,7 +202,7 @@ TEST_F(BoardTest, AResultTakenFromTheSiteShowsItsFinishBeforeThePayouts) {
   // The results file, imported later, settles it.
   db.Execute(u"UPDATE Ｔレース SET 競走成績 = True, 競走成績WEB = False WHERE レースＩＤ = "_s +
              QString::number(kLive));
-  const board::Board settled = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::Board settled = boardtest::LoadBoard(kDay, At(10, 50), 1.0);
   EXPECT_EQ(board::RowTexts(RowOf(settled, kLive))[board::kColResult], u"2-1-3"_s);
   EXPECT_EQ(settled.tally.intRaces, 2);
 }
@@ -216,7 +217,7 @@ TEST_F(BoardTest, AResultTakenFromTheSiteWithItsPayoutsIsSettledAtOnce) {
     db.Execute(u"UPDATE Ｔ出走選手 SET 着順 = "_s + QString::number(place) + u" WHERE レースＩＤ = "_s +
                QString::number(kLive) + u" And 艇番 = "_s + QString::number(boat));
   }
-  const board::Board before = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::Board before = boardtest::LoadBoard(kDay, At(10, 50), 1.0);
   const board::BoardRow& listed = RowOf(before, kLive);
   ASSERT_FALSE(listed.tickets.empty());
   // Every listed ticket wins: the race paid each of them its own payout.
@@ -237,7 +238,7 @@ TEST_F(BoardTest, AResultTakenFromTheSiteWithItsPayoutsIsSettledAtOnce) {
   }
   // and one combination not listed.
   pay(2, 6, 99999);
-  const board::Board b = board::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 50), 1.0);
   const board::BoardRow& live = RowOf(b, kLive);
   EXPECT_EQ(live.intHits, static_cast<int>(live.tickets.size()));
   EXPECT_EQ(live.curStake, 100 * static_cast<qint64>(live.tickets.size()));
@@ -247,7 +248,7 @@ TEST_F(BoardTest, AResultTakenFromTheSiteWithItsPayoutsIsSettledAtOnce) {
   EXPECT_EQ(b.tally.curStake, 200 + live.curStake);
   EXPECT_EQ(b.tally.curReturn, 1000 + paid);
   // The races whose payouts are in alone, with the same tally.
-  const board::Board settled = board::LoadSettled(kDay, At(10, 50), 1.0);
+  const board::Board settled = boardtest::LoadSettled(kDay, At(10, 50), 1.0);
   EXPECT_EQ(Ids(settled.rows), (std::vector<qint32>{kEarly, kSettled, kLive}));
   EXPECT_EQ(board::TallyText(settled.tally), board::TallyText(b.tally));
 }
@@ -271,7 +272,7 @@ TEST_P(RefundTest, PaysBackAsTheAssociationDoes) {
              (GetParam().sql.contains(u"Ｔ出走選手"_s) ? u" And 艇番 = 2"_s : QString()));
   if (GetParam().sql.contains(u"単勝発売"_s))
     db.Execute(u"DELETE FROM Ｔ払戻金 WHERE 勝式コード = 1 And レースＩＤ = "_s + QString::number(kSettled));
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   const board::BoardRow& settled = RowOf(b, kSettled);
   ASSERT_EQ(settled.tickets.size(), 2u);
   EXPECT_EQ(settled.intHits, GetParam().hits);
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefundCase{"単勝 特払い", u"UPDATE Ｔレース SET 単勝発売 = 3"_s, 0, 70, u"× 70円"_s}));
 
 TEST_F(BoardTest, FilterByVenueAndGrade) {
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   EXPECT_EQ(Ids(board::FilterRows(b.rows, 12, 0)), (std::vector<qint32>{kSettled, kLate}));
   EXPECT_EQ(Ids(board::FilterRows(b.rows, 0, 5)), (std::vector<qint32>{kEarly, kLive}));
   EXPECT_EQ(Ids(board::FilterRows(b.rows, 4, 1)), std::vector<qint32>{});
@@ -300,7 +301,7 @@ TEST_F(BoardTest, FilterByVenueAndGrade) {
 }
 
 TEST_F(BoardTest, SortingByAColumnKeepsUnknownsLast) {
-  board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   // Only the settled and the live race have odds, hence a best value.
   board::SortRows(b.rows, board::kColValue, false);
   const double settled = RowOf(b, kSettled).best.front().ticket.dblValue;
@@ -320,7 +321,7 @@ TEST_F(BoardTest, SortingByAColumnKeepsUnknownsLast) {
 TEST_F(BoardTest, ARaceThatCannotBePredictedKeepsItsRowWithoutOne) {
   basData::RaceDatabase.Execute(u"UPDATE Ｔレース SET Ｒグレードコード = Null WHERE レースＩＤ = "_s +
                                 QString::number(kLive));
-  const board::Board b = board::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   ASSERT_EQ(b.rows.size(), 4u);
   const board::BoardRow& live = RowOf(b, kLive);
   EXPECT_FALSE(live.strPredictionError.isEmpty());
@@ -336,7 +337,7 @@ TEST_F(BoardTest, ARaceThatCannotBePredictedKeepsItsRowWithoutOne) {
 TEST_F(BoardTest, TodayHasRacesOnlyOnTheDayHeld) {
   EXPECT_TRUE(board::HasRacesOn(kDay));
   EXPECT_FALSE(board::HasRacesOn(kDay + 1));
-  EXPECT_TRUE(board::LoadBoard(kDay + 1, At(10, 0) + 1, 1.0).rows.empty());
+  EXPECT_TRUE(boardtest::LoadBoard(kDay + 1, At(10, 0) + 1, 1.0).rows.empty());
 }
 
 }  // namespace

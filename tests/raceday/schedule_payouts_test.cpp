@@ -22,6 +22,7 @@
 #include "raceday/board.h"
 #include "raceday/dayruncommand.h"
 #include "raceday/programmeday.h"
+#include "raceday/freshboard.h"
 #include "support/dbtesting.h"
 #include "support/preracepages.h"
 #include "support/racedaysite.h"
@@ -162,7 +163,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
                         vt::Format(tickets * 100, u"#,##0"_s) + u"円　払戻 "_s +
                         vt::Format(hits * 1230, u"#,##0"_s) + u"円"_s;
 
-  const board::Board web = board::LoadBoard(day.date, vt::Now(), kThreshold);
+  const board::Board web = boardtest::LoadBoard(day.date, vt::Now(), kThreshold);
   EXPECT_EQ(board::TallyText(web.tally), tally);
   const std::vector<QJsonObject> told = Events(u"tally"_s);
   ASSERT_FALSE(told.empty());
@@ -203,7 +204,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
   // prediction of a race later in the day may move with the day's results
   // now in, the racers' earlier races of the day among them, and list
   // other tickets.)
-  const board::Board file = board::LoadBoard(day.date, vt::Now(), kThreshold);
+  const board::Board file = boardtest::LoadBoard(day.date, vt::Now(), kThreshold);
   int same = 0, sameHits = 0;
   for (const board::BoardRow& after : file.rows) {
     const auto before = std::find_if(web.rows.begin(), web.rows.end(), [&](const board::BoardRow& r) {

@@ -26,10 +26,12 @@
 #include "common/basData.h"
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
+#include "common/childform.h"
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
 #include "odds/odds_fixture.h"
 #include "odds/oddssession.h"
+#include "odds/oddsracecard.h"
 #include "odds/oddsvalue.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
@@ -40,10 +42,12 @@
 #include "prerace/prerace_fixture.h"
 #include "raceday/board.h"
 #include "raceday/boardgrid.h"
+#include "raceday/dayprediction.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
 #include "raceday/frmToday.h"
 #include "raceday/schedulerunner.h"
+#include "raceday/freshboard.h"
 #include "support/httptestserver.h"
 #include "support/learnmodels.h"
 #include "support/oddspages.h"
@@ -237,6 +241,38 @@ TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
   EXPECT_GT(run->Chances(raceA)->Tansho[0], before) << "boat 1 showed the best exhibition time";
 }
 
+// The learned model's file replaced while the day runs (a fit by another
+// program, say): the run puts it in force and predicts the day again once,
+// telling each race, and no more at the next request.
+TEST_F(DayRunTest, AModelFileReplacedPredictsTheDayAgainOnce) {
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  std::unique_ptr<DayRun> run = Start();
+  EXPECT_EQ(run->Model(raceA), u"ソフト予想"_s) << "no model yet";
+  const QString path = basYosoLearn::ModelFilePath();
+  ASSERT_FALSE(path.isEmpty());
+  {
+    QFile model(path);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(*yosotest::OneFeatureModel(u"勝率"_s, -3.0)));
+  }
+  changes.clear();
+  EXPECT_FALSE(run->RunDue()) << "nothing is due at 9:50";
+  for (const qint32 id : {raceA, raceB}) {
+    SCOPED_TRACE(id);
+    const std::vector<RaceChange> predicted = Of(id, What::Predicted);
+    ASSERT_EQ(predicted.size(), 1u);
+    EXPECT_EQ(predicted[0].strModel, u"学習・展示前"_s);
+    EXPECT_EQ(run->Model(id), u"学習・展示前"_s);
+  }
+  EXPECT_TRUE(Of(0, What::Failed).empty());
+  site.SetNow(At(10, 5));
+  EXPECT_TRUE(run->RunDue());
+  EXPECT_EQ(Of(raceA, What::Predicted).size(), 1u);
+  EXPECT_EQ(Of(raceB, What::Predicted).size(), 1u);
+  EXPECT_EQ(run->Predictions()->Predictions(), 4) << "the day twice";
+  QFile::remove(path);
+}
+
 // The tickets a race's live odds list are those the odds window's value
 // view lists for the same odds: the window's own fetch of the race at the
 // same time, its chances, the same threshold.
@@ -426,7 +462,8 @@ TEST_F(DayRunTest, PayoutsPostedAfterTheFinishAreAskedAgainUntilTheyCome) {
     return testing_db::Query(db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(raceA));
   };
   const auto settled = [&] {
-    for (const board::BoardRow& r : board::LoadBoard(testing_prerace::kDay, vt::Now(), settings.threshold).rows)
+    const board::Board b = boardtest::LoadBoard(testing_prerace::kDay, vt::Now(), settings.threshold);
+    for (const board::BoardRow& r : b.rows)
       if (r.lngRaceID == raceA) return r.blnWebResult && r.blnWebPayouts;
     return false;
   };
@@ -1138,6 +1175,113 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
   EXPECT_EQ(site.Count(), asked);
 }
 
+// The board and its schedule hold one prediction of each race, counted
+// through the prediction's seam: the board predicts the day as it opens and
+// the schedule predicts nothing again, a reading of the day that finds
+// nothing changed predicts nothing, and the exhibition the schedule takes
+// predicts that race again, which the board then shows as the schedule told
+// it.
+TEST_F(BoardScheduleTest, TheBoardAndItsScheduleHoldOnePredictionOfEachRace) {
+  std::map<qint32, int> predicted;
+  raceday::SetRacePredictor([&predicted](qint32 id) {
+    ++predicted[id];
+    return prediction::PredictRace(id);
+  });
+  struct Reset {
+    ~Reset() { raceday::SetRacePredictor(nullptr); }
+  } reset;
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
+  ASSERT_FALSE(schedule.isNull());
+  std::vector<RaceChange> told;
+  QObject::connect(schedule, &raceday::ScheduleRunner::RaceChanged, [&told](qint32, const RaceChange& c) {
+    if (c.what == What::Predicted) told.push_back(c);
+  });
+  QApplication::processEvents();
+  EXPECT_EQ(predicted, (std::map<qint32, int>{{raceA, 1}, {raceB, 1}}));
+  ASSERT_NE(f->Predictions(), nullptr);
+  EXPECT_EQ(schedule->Run().Predictions().get(), f->Predictions());
+  f->RefreshRaces();
+  EXPECT_EQ(predicted, (std::map<qint32, int>{{raceA, 1}, {raceB, 1}})) << "nothing changed";
+
+  site.SetNow(At(10, 15));
+  schedule->Tick();
+  QApplication::processEvents();
+  EXPECT_EQ(predicted, (std::map<qint32, int>{{raceA, 2}, {raceB, 1}})) << "race 7 after its exhibition";
+  ASSERT_EQ(told.size(), 1u);
+  const RaceChange& c = told[0];
+  EXPECT_EQ(c.lngRaceID, raceA);
+  EXPECT_TRUE(c.blnTenji);
+  const board::BoardRow& row = Row(*f, raceA);
+  EXPECT_EQ(row.strMethod, c.strModel);
+  EXPECT_EQ(schedule->Run().Model(raceA), c.strModel);
+  ASSERT_NE(row.intMarks[0], 0);
+  EXPECT_EQ(c.marks[static_cast<size_t>(row.intMarks[0] - 1)], u"◎"_s);
+  ASSERT_TRUE(row.dblHonmeiChance.hasValue());
+  ASSERT_TRUE(c.chances[static_cast<size_t>(row.intMarks[0] - 1)].hasValue());
+  EXPECT_EQ(row.dblHonmeiChance.value(), c.chances[static_cast<size_t>(row.intMarks[0] - 1)].value());
+}
+
+// The learned model put in force from the main window's selector: the
+// board, told, predicts the day again once; its schedule, which shares its
+// predictions, and the readings after predict nothing more.
+TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
+  int predicted = 0;
+  raceday::SetRacePredictor([&predicted](qint32 id) {
+    ++predicted;
+    return prediction::PredictRace(id);
+  });
+  struct Reset {
+    ~Reset() { raceday::SetRacePredictor(nullptr); }
+  } reset;
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
+  ASSERT_FALSE(schedule.isNull());
+  QApplication::processEvents();
+  EXPECT_EQ(predicted, 2);
+  EXPECT_EQ(Row(*f, raceA).strMethod, u"ソフト予想"_s);
+
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+  basData::intYosoMode = basYosoLearn::kLearnMode;
+  ChildNotices::RefreshPredictionWindows();
+  EXPECT_EQ(predicted, 4);
+  EXPECT_EQ(Row(*f, raceA).strMethod, u"学習・展示前"_s);
+  schedule->Tick();
+  QApplication::processEvents();
+  f->RefreshRaces();
+  EXPECT_EQ(predicted, 4) << "the day once";
+  EXPECT_EQ(schedule->Run().Model(raceB), u"学習・展示前"_s);
+}
+
+// The odds window opened from the board values a race by the prediction
+// the board holds (here marked by the prediction's seam), not by one made
+// anew; with the board closed, the race is predicted as ever.
+TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
+  raceday::SetRacePredictor([](qint32 id) {
+    prediction::RacePrediction p = prediction::PredictRace(id);
+    p.chances.Tansho[0] = 0.5;
+    return p;
+  });
+  struct Reset {
+    ~Reset() { raceday::SetRacePredictor(nullptr); }
+  } reset;
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  market::Chances shown;
+  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
+  EXPECT_EQ(shown.Tansho[0], 0.5);
+  EXPECT_EQ(shown.Tansho, f->Predictions()->Find(raceA)->prediction.chances.Tansho);
+  f->Unload();
+  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
+  EXPECT_EQ(shown.Tansho, prediction::PredictRace(raceA).chances.Tansho);
+  EXPECT_NE(shown.Tansho[0], 0.5);
+}
+
 // A race's result page settles its row on the board at once: what its
 // listed tickets paid (the page pays 3連単 1-2-3 1,230 yen) and the day's
 // tally under the grid, without the results file.
@@ -1202,7 +1346,7 @@ TEST_F(BoardScheduleTest, ABurstOfChangesHasTheDayReadOnce) {
   ASSERT_NE(f->Schedule(), nullptr);
   EXPECT_EQ(f->Data().rows.size(), 8u);
   QApplication::processEvents();
-  EXPECT_EQ(f->DayReads(), 2) << "on opening, then once after the schedule predicted the day's 8 races";
+  EXPECT_EQ(f->DayReads(), 2) << "on opening, then once after the schedule read the day's 8 races";
 
   // The exhibition of race 7 taken: read again once more, with it.
   site.SetNow(At(10, 15));

@@ -1,0 +1,20 @@
+#pragma once
+// The board of a day read on its own: its races predicted by an owner of
+// predictions of their own, as a board without the day's run holds them.
+
+#include "raceday/board.h"
+#include "raceday/dayprediction.h"
+
+namespace boardtest {
+
+inline board::Board LoadBoard(double datDay, double datNow, double dblThreshold) {
+  raceday::DayPredictions predictions(datDay);
+  return board::LoadBoard(datDay, datNow, dblThreshold, predictions);
+}
+
+inline board::Board LoadSettled(double datDay, double datNow, double dblThreshold) {
+  raceday::DayPredictions predictions(datDay);
+  return board::LoadSettled(datDay, datNow, dblThreshold, predictions);
+}
+
+}  // namespace boardtest
