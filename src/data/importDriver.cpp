@@ -195,7 +195,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   DeleteCommittedSources(bulk.End());
   // The racers' totals of the days written (until then the ranking reads
   // those days from the entrants).
-  basImport::InTransaction(db_, [this] { racertotals::Refresh(db_); });
+  racertotals::RefreshAtOnce(db_);
   // What the program keeps of the runs now totalled; the window answers
   // meanwhile and a cancel stops it (the next import goes on with it).
   racertotals::AfterTotals(db_, [&view] { return !view.ProcessEventsAndCheckCancel(); });

@@ -1,10 +1,12 @@
 #include "data/racertotals.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "common/basFunction.h"
+#include "platform/dbscan.h"
 
 namespace racertotals {
 
@@ -42,28 +44,82 @@ void MakeTables(vt::Database& db) {
              Num(kRunDays * 10000) + u", False FROM Ｔレース;"_s);
 }
 
-// The totals of run k from the entrants.
-void TotalRun(vt::Database& db, qint64 k) {
-  db.Execute(u"DELETE FROM "_s + kTotals + u" WHERE 区間 = "_s + Num(k) + u';');
-  QString columns = u"区間, 登録番号"_s;
+// The select list and source of run k's totals: the run, the racer (or
+// kNoNumber), then each figure's count and, but for counts, its sum, in the
+// order of the table's columns.
+struct RunTotals {
+  QString columns;
+  QString select;
+};
+RunTotals RunTotalsOf(qint64 k) {
+  RunTotals t;
+  t.columns = u"区間, 登録番号"_s;
   QString values =
       Num(k) + u", IIf(Ｔ出走選手.登録番号 Is Null, "_s + Num(kNoNumber) + u", Ｔ出走選手.登録番号)"_s;
   for (int i = 0; i < kFigureCount; ++i) {
     const QString expr = QString::fromUtf16(kFigures[i].expr);
-    columns += u", "_s + CountColumn(i);
+    t.columns += u", "_s + CountColumn(i);
     values += u", Count("_s + expr + u')';
     if (kFigures[i].total != Total::Count) {
-      columns += u", "_s + SumColumn(i);
+      t.columns += u", "_s + SumColumn(i);
       values += u", Sum("_s + expr + u')';
     }
   }
-  db.Execute(u"INSERT INTO "_s + kTotals + u" ("_s + columns + u") SELECT "_s + values +
+  t.select = u"SELECT "_s + values +
              u" FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"
              u" WHERE (競走成績 = True) And "_s +
              basFunction::MakeRaceIDWhere(static_cast<double>(k * kRunDays),
                                           static_cast<double>(k * kRunDays + kRunDays - 1)) +
-             u" GROUP BY Ｔ出走選手.登録番号;"_s);
+             u" GROUP BY Ｔ出走選手.登録番号"_s;
+  return t;
+}
+
+void MarkTotalled(vt::Database& db, qint64 k) {
   db.Execute(u"UPDATE "_s + kRuns + u" SET 済 = True WHERE 区間 = "_s + Num(k) + u';');
+}
+
+// The totals of run k from the entrants.
+void TotalRun(vt::Database& db, qint64 k) {
+  db.Execute(u"DELETE FROM "_s + kTotals + u" WHERE 区間 = "_s + Num(k) + u';');
+  const RunTotals t = RunTotalsOf(k);
+  db.Execute(u"INSERT INTO "_s + kTotals + u" ("_s + t.columns + u") "_s + t.select + u';');
+  MarkTotalled(db, k);
+}
+
+// The runs marked as not totalled, ascending.
+std::vector<qint64> PendingRuns(vt::Database& db) {
+  std::vector<qint64> pending;
+  vt::Recordset rs = db.OpenRecordset(u"SELECT 区間 FROM "_s + kRuns + u" WHERE 済 = False ORDER BY 区間;"_s,
+                                      vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) pending.push_back(rs.Fields(0).Value().toInt64());
+  rs.Close();
+  return pending;
+}
+
+// Runs `body` in a transaction of its own.
+template <class Fn>
+void InTransaction(vt::Database& db, Fn&& body) {
+  db.BeginTrans();
+  try {
+    body();
+    db.CommitTrans();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+}
+
+// Makes the tables where there are none and races to total; false for a
+// database without races, left as it is.
+bool EnsureTables(vt::Database& db) {
+  if (Kept(db)) return true;
+  vt::Recordset any =
+      db.OpenRecordset(u"SELECT TOP 1 レースＩＤ FROM Ｔレース;"_s, vt::RecordsetType::ForwardOnly);
+  const bool none = any.Eof();
+  any.Close();
+  if (none) return false;
+  MakeTables(db);
+  return true;
 }
 
 }  // namespace
@@ -99,21 +155,63 @@ void ForgetUpTo(vt::Database& db, double datTo) {
 }
 
 void Refresh(vt::Database& db) {
-  if (!Kept(db)) {
-    // A database without races is left as it is.
-    vt::Recordset any =
-        db.OpenRecordset(u"SELECT TOP 1 レースＩＤ FROM Ｔレース;"_s, vt::RecordsetType::ForwardOnly);
-    const bool none = any.Eof();
-    any.Close();
-    if (none) return;
-    MakeTables(db);
-  }
+  if (!EnsureTables(db)) return;
+  for (const qint64 k : PendingRuns(db)) TotalRun(db, k);
+}
+
+void RefreshAtOnce(vt::Database& db) {
+  bool any = false;
   std::vector<qint64> pending;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT 区間 FROM "_s + kRuns + u" WHERE 済 = False ORDER BY 区間;"_s,
-                                      vt::RecordsetType::ForwardOnly);
-  for (; !rs.Eof(); rs.MoveNext()) pending.push_back(rs.Fields(0).Value().toInt64());
-  rs.Close();
-  for (const qint64 k : pending) TotalRun(db, k);
+  InTransaction(db, [&] {
+    any = EnsureTables(db);
+    if (any) pending = PendingRuns(db);
+    // One run (the day of a daily update): totalled here as Refresh
+    // totals it.
+    if (pending.size() <= 1) {
+      for (const qint64 k : pending) TotalRun(db, k);
+      pending.clear();
+    }
+  });
+  if (pending.empty()) return;
+  // The totals of many runs (an import of months or years): read from the
+  // file as committed, several runs at once, then written in one
+  // transaction, row for row as TotalRun writes them. Nothing writes the
+  // races between the two: the database is this handle's alone.
+  using Rows = std::vector<std::vector<vt::ScanValue>>;
+  std::vector<Rows> read(pending.size());
+  const size_t step = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
+  for (size_t from = 0; from < pending.size(); from += step) {
+    std::vector<QString> selects;
+    for (size_t i = from; i < std::min(pending.size(), from + step); ++i) {
+      selects.push_back(RunTotalsOf(pending[i]).select + u';');
+    }
+    db.ScanParts(selects, [&](int part, const vt::ScanRow& row) {
+      read[from + static_cast<size_t>(part)].push_back(row.Keep());
+    });
+  }
+  InTransaction(db, [&] {
+    vt::Recordset rs = db.OpenRecordset(kTotals, vt::RecordsetType::Table);
+    std::vector<int> fields;
+    for (const QString& name : RunTotalsOf(0).columns.split(u", "_s))
+      fields.push_back(rs.RequireFieldIndex(name));
+    for (size_t i = 0; i < pending.size(); ++i) {
+      db.Execute(u"DELETE FROM "_s + kTotals + u" WHERE 区間 = "_s + Num(pending[i]) + u';');
+      for (const std::vector<vt::ScanValue>& row : read[i]) {
+        rs.AddNew();
+        for (size_t c = 0; c < fields.size() && c < row.size(); ++c) {
+          const vt::ScanValue& v = row[c];
+          switch (v.kind) {
+            case vt::ScanValue::Null: rs.SetField(fields[c], vt::null); break;
+            case vt::ScanValue::Int: rs.SetField(fields[c], v.i); break;
+            case vt::ScanValue::Real: rs.SetField(fields[c], vt::Variant(v.d)); break;
+          }
+        }
+        rs.Update();
+      }
+      MarkTotalled(db, pending[i]);
+    }
+    rs.Close();
+  });
 }
 
 void Rebuild(vt::Database& db) {

@@ -86,6 +86,10 @@ void ForgetUpTo(vt::Database& db, double datTo);
 // them and totals every run that holds races; a database without races is
 // left as it is). Call it in a transaction.
 void Refresh(vt::Database& db);
+// Refresh in transactions of its own, for a caller with none pending (the
+// imports' end): the totals of many runs are read from the file several
+// runs at once before they are written.
+void RefreshAtOnce(vt::Database& db);
 // Drops the tables and makes them again from the entrants.
 void Rebuild(vt::Database& db);
 

@@ -470,12 +470,12 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   pragmas << QStringLiteral("PRAGMA journal_mode=WAL");
   pragmas << QStringLiteral("PRAGMA synchronous=NORMAL") << QStringLiteral("PRAGMA cache_size=-65536")
           << QStringLiteral("PRAGMA temp_store=MEMORY") << QStringLiteral("PRAGMA foreign_keys=OFF");
-  // A handle that holds the file alone reads its pages through a mapping of
-  // the file instead of copying each into memory of its own: reading a few
-  // hundred thousand rows (an import's history, a view over years) costs a
-  // fraction of the system time. No other process can shorten the file
-  // under the mapping while the handle holds it.
-  if (exclusive) pragmas << QStringLiteral("PRAGMA mmap_size=2147418112");
+  // The handle reads its pages into its own cache, not through a mapping of
+  // the file: a page first touched through a mapping costs a page fault,
+  // dearer than the read of it on a virtual machine, and the handle's
+  // reads are mostly seeks of a few pages each (a day's racers, the
+  // history kept, the rows an import writes beside). The readers of big
+  // parts of the file at once (ScanParts) map it, reading it through.
   if (exclusive) pragmas << QStringLiteral("BEGIN EXCLUSIVE") << QStringLiteral("COMMIT");
   if (readOnly) pragmas << QStringLiteral("PRAGMA query_only=1");
   for (const QString& p : pragmas) {

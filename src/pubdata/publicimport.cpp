@@ -292,7 +292,7 @@ struct PublicImporter::Impl {
     bulk.reset();
     daysInBulk = 0;
     // The racers' totals of the days written.
-    basImport::InTransaction(db, [this] { racertotals::Refresh(db); });
+    racertotals::RefreshAtOnce(db);
   }
   // The racers whose rows the days' files made, counted once each.
   QSet<int> racersFromDays;
