@@ -106,7 +106,8 @@ const QString kHelp = kUsage +
                       u"  --min-ev X             with value: the least expected value bet\n"
                       u"  --kelly F | --stake YEN  with value: a fraction of the Kelly stake, or\n"
                       u"                         a flat stake a ticket (default 100)\n"
-                      u"  --kinds LIST           with value: the kinds bet (default 2連単,3連単)\n"
+                      u"  --kinds LIST           with value: the kinds bet, separated by , or 、\n"
+                      u"                         (default 2連単,3連単)\n"
                       u"  --race-cap YEN         with value: the most staked a race (10000; 0 none)\n"
                       u"  --day-cap YEN          with value: the most staked a day (10% of the\n"
                       u"                         bankroll; 0 none)\n"
@@ -257,12 +258,10 @@ QString ReadStake(Cursor& c, Arguments& a) {
 }
 
 QString ReadKinds(Cursor& c, Arguments& a) {
-  QString bad;
-  const std::optional<unsigned> kinds = c.value(1) ? valuebet::ParseKinds(*c.value(1), &bad) : std::nullopt;
-  if (!kinds) {
-    return u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝"_s +
-           (bad.isEmpty() ? QString() : u" (not '%1')"_s.arg(bad));
-  }
+  if (!c.value(1)) return u"--kinds needs a list of kinds ("_s + odds::BetKindListHelp() + u')';
+  QString error;
+  const std::optional<unsigned> kinds = odds::ParseBetKindList(*c.value(1), &error);
+  if (!kinds) return u"--kinds: "_s + error;
   a.settings.intKinds = *kinds;
   c.i += 1;
   return {};

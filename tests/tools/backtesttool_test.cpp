@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"--min-ev, --kelly and --stake go with --strategy value"},
         UsageCase{"an unknown kind",
                   {u"--db"_s, u"x.mdb"_s, u"--kinds"_s, u"3連単,4連単"_s},
-                  u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝 (not '4連単')"},
+                  u"--kinds: '4連単' is not a bet kind (3連単, 3連複, 2連単, 2連複, 拡連複, 単勝, 複勝)"},
         UsageCase{"more than the Kelly stake",
                   {u"--db"_s, u"x.mdb"_s, u"--kelly"_s, u"1.5"_s},
                   u"--kelly needs the fraction F of the Kelly stake, above 0 up to 1"},
