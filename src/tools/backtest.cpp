@@ -762,13 +762,12 @@ struct Tallies {
   account::Tally tally;
   account::MarketTally market;
   account::CalibrationTally calibration;  // in the modes with chances
-  qint64 races = 0, winHit = 0;
-  double logSum = 0;
+  double logSum = 0;                      // of the winners' chances, over tally.Win.Races
   bool probabilities = false;
   valuebet::Result value;
   std::optional<double> LogLikelihood() const {
-    if (!probabilities || races <= 0) return std::nullopt;
-    return logSum / static_cast<double>(races);
+    if (!probabilities || tally.Win.Races <= 0) return std::nullopt;
+    return logSum / static_cast<double>(tally.Win.Races);
   }
 };
 
@@ -792,9 +791,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt:
     if (t.probabilities) t.calibration.TallyRace(race);
     const int winner = account::WinnerIndex(race);
     if (winner < 0) return;
-    ++t.races;
     const basYosoCommon::YosoSenshu& w = race.Senshu[static_cast<size_t>(winner)];
-    if (w.YosoJuni == 1) ++t.winHit;
     if (t.probabilities)
       t.logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
   };
@@ -896,8 +893,9 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
   const std::optional<double> logLikelihood = t.LogLikelihood();
   QJsonObject o{
       {u"mode"_s, ModeName(a)},
-      {u"races"_s, t.races},
-      {u"win_hit"_s, Share(t.winHit, t.races)},
+      {u"races"_s, t.tally.Win.Races},
+      {u"win_hit"_s, Share(t.tally.Win.LikeliestHits, t.tally.Win.Races)},
+      {u"mark_hit"_s, Share(t.tally.Win.MarkHits, t.tally.Win.Races)},
       {u"log_likelihood"_s, logLikelihood ? QJsonValue(*logLikelihood) : QJsonValue(QJsonValue::Null)},
       {u"odds_races"_s, t.market.OddsRaces},
       {u"market_win_races"_s, t.market.WinRaces},
@@ -991,7 +989,9 @@ void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream&
   out << Qt::endl;
   if (inSample)
     out << u"IN-SAMPLE: the model was fitted on races tested; the figures flatter it"_s << Qt::endl;
-  out << u"races: "_s << t.races << u"  ◎ won: "_s << Percent(Share(t.winHit, t.races));
+  out << u"races: "_s << t.tally.Win.Races << u"  likeliest won: "_s
+      << Percent(Share(t.tally.Win.LikeliestHits, t.tally.Win.Races)) << u"  ◎ (予想指数) won: "_s
+      << Percent(Share(t.tally.Win.MarkHits, t.tally.Win.Races));
   if (const std::optional<double> l = t.LogLikelihood())
     out << u"  log-likelihood: "_s << QString::number(*l, 'f', 4);
   out << Qt::endl;
