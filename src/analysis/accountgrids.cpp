@@ -336,12 +336,27 @@ void ClearResult(AccountState& state) {
   state.ResultValid = false;
 }
 
+QString WinHitText(const WinShukei& win) {
+  if (win.Races <= 0) return {};
+  const auto percent = [&win](qint32 hits) -> QString {
+    return vt::Format(100.0 * hits / win.Races, u"0.0"_s) + u'%';
+  };
+  return u"１着的中　最有力艇 "_s + percent(win.LikeliestHits) + u"　予想指数の◎ "_s + percent(win.MarkHits) +
+         u"（"_s + vt::Format(win.Races, u"#,##0"_s) + u"レース）"_s;
+}
+
+QString WinHitTip() {
+  return u"最有力艇：１着の確率がいちばん高い艇（確率のない予想では予想順位１位の艇）。\n"
+         u"予想指数の◎：予想指数（設定）で１位の艇。指数が２連対率や３連対率なら最有力艇と違うことがあります。"_s;
+}
+
 void WriteAccountResults(vt::TextFileWriter& file, AccountState& state) {
   const int senshuView = state.SenshuView;
   const int funaken = state.FunakenPosition;
   const int kenGroupView = state.KenGroupView;
 
   file.Print(u"□ レース予想 □"_s);
+  if (const QString win = WinHitText(state.tally.Win); !win.isEmpty()) file.Print(win);
   const QStringList senshu = SenshuViews();
   for (int v = 0; v < senshu.size(); ++v) {
     SelectSenshuView(state, v);

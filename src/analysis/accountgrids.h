@@ -61,9 +61,17 @@ void ShowResults(AccountState& state);
 // clears ResultValid.
 void ClearResult(AccountState& state);
 
-// The report after its condition block: "□ レース予想 □" with grdSenshu in
-// each view, "□ 舟券予想 □" with each kind's summary, breakdowns and payout
-// bands. The views are chosen in turn and put back as they were.
+// The winner against the prediction (Tally::Win), as the tab "レース予想"
+// shows it above its grid: "１着的中　最有力艇 55.0%　予想指数の◎ 54.5%
+// （9,458レース）"; empty before a run or without a race.
+QString WinHitText(const WinShukei& win);
+// What its two figures are, for its tool tip.
+QString WinHitTip();
+
+// The report after its condition block: "□ レース予想 □" with the winner
+// against the prediction (WinHitText) and grdSenshu in each view,
+// "□ 舟券予想 □" with each kind's summary, breakdowns and payout bands. The
+// views are chosen in turn and put back as they were.
 void WriteAccountResults(vt::TextFileWriter& file, AccountState& state);
 
 }  // namespace account

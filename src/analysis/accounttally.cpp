@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/markettally.h"
 #include "analysis/paidwheel.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
@@ -101,6 +102,26 @@ void Tally::Clear() {
   for (auto& k : PayoutBandCount) k.fill(0);
   RankShukei.fill({});
   ShisuShukei.fill({});
+  Win = {};
+}
+
+int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu) {
+  int likeliest = -1, first = -1;
+  for (size_t i = 0; i < senshu.size(); ++i) {
+    const basYosoCommon::YosoSenshu& s = senshu[i];
+    if (s.Kakuritsu1.hasValue() &&
+        (likeliest < 0 || s.Kakuritsu1.value() > senshu[static_cast<size_t>(likeliest)].Kakuritsu1.value()))
+      likeliest = static_cast<int>(i);
+    if (s.YosoJuni == 1 && first < 0) first = static_cast<int>(i);
+  }
+  return likeliest >= 0 ? likeliest : first;
+}
+
+void Tally::TallyWinner(const basYosoCommon::YosoSenshuArray& senshu, int intWinner) {
+  if (intWinner < 0 || intWinner > 5) return;
+  ++Win.Races;
+  if (LikeliestWinner(senshu) == intWinner) ++Win.LikeliestHits;
+  if (senshu[static_cast<size_t>(intWinner)].YosoJuni == 1) ++Win.MarkHits;
 }
 
 void Tally::TallySenshu(const basYosoCommon::YosoSenshuArray& senshu,
@@ -192,6 +213,7 @@ void Tally::TallyRace(yosorun::YosoRace& race) {
   const basYosoCommon::RaceFunaken& f = race.Funaken;
   const qint16 hatubai = basYosoCommon::GetHatubai(race.Race, f.Hatubai[0] ? 1 : 2);
   TallySenshu(race.Senshu, entrants, race.Race.Value(u"有効艇数"_s).toNullableInt(), hatubai);
+  TallyWinner(race.Senshu, WinnerIndex(race));
 
   const PayoutLookup lookup = [&race](int intShoshiki, int intKumiban, qint64& lngPayout) {
     return race.FindPayout(intShoshiki, intKumiban, lngPayout);

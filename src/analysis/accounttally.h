@@ -57,6 +57,25 @@ struct SenshuShukei {
   bool operator==(const SenshuShukei&) const = default;
 };
 
+// The races with a winner (a boat finished first) against the prediction's
+// first boats: those the likeliest winner won (LikeliestWinner, the
+// back-test's "win_hit") and those the boat marked ◎ won (the first by the
+// setting 予想指数, YosoJuni 1: "mark_hit"). With the indicator 1着率 ◎ is
+// the likeliest winner but for ties of the index; with 2連対率 (the default)
+// or 3連対率 it may be another boat.
+struct WinShukei {
+  qint32 Races = 0;
+  qint32 LikeliestHits = 0;
+  qint32 MarkHits = 0;
+  bool operator==(const WinShukei&) const = default;
+};
+
+// The starter (index 0..5) the prediction gives the highest chance to win
+// (Kakuritsu1; of equal chances the lower boat number); in a prediction
+// without chances (a user theory's scores) the boat it ranks first
+// (YosoJuni 1). -1 for none.
+int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu);
+
 // The bands of one bet kind.
 struct BandTable {
   int intShoshiki;  // 勝式コード in Ｔ払戻金
@@ -117,7 +136,10 @@ class Tally {
   // looked up.
   void TallyFunaken(const basYosoCommon::YosoFunakenArray& funaken, int intRensho,
                     const basYosoCommon::NullDouble& dblRaceKakuritsu, const PayoutLookup& lookup);
-  // A race that counts: its boats, then the tickets of each kind on sale.
+  // A race's winner (index 0..5; -1: none, the race does not count in Win).
+  void TallyWinner(const basYosoCommon::YosoSenshuArray& senshu, int intWinner);
+  // A race that counts: its boats, its winner, then the tickets of each
+  // kind on sale.
   void TallyRace(yosorun::YosoRace& race);
 
   std::array<FunakenShukei, 5> KindShukei;
@@ -127,6 +149,7 @@ class Tally {
   std::array<std::array<qint32, kPayoutRows>, 5> PayoutBandCount;
   std::array<SenshuShukei, 6> RankShukei;
   std::array<SenshuShukei, 100> ShisuShukei;  // position i - 1 holds the index 101 - i
+  WinShukei Win;
 
   bool operator==(const Tally&) const = default;
 };

@@ -134,6 +134,8 @@ frmAccount::frmAccount()
 
   Caption(picContainer1_, u"lblSenshu"_s, u"集計データ選択"_s, 120);
   cboSenshu_ = ViewBox(picContainer1_, u"cboSenshu"_s, account::SenshuViews(), 1500);
+  lblWinHit_ = Caption(picContainer1_, u"lblWinHit"_s, QString(), 4000);
+  lblWinHit_->setToolTip(account::WinHitTip());
   grdSenshu_->setParent(picContainer1_);
   grdSenshu_->setObjectName(u"grdSenshu"_s);
   grdSenshu_->move(Px(120), Px(570));
@@ -288,6 +290,8 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   }
   if (done) {
     account::ShowResults(state_);
+    lblWinHit_->setText(account::WinHitText(state_.tally.Win));
+    lblWinHit_->adjustSize();
     if (value_) valuegrids::Fill(*grdValue_, *grdValueBand_, *grdValueMonth_, *value_, blnValue);
     if (value_ && blnValue) valuegrids::FillThreshold(*grdValueThreshold_, *value_);
     lblValueNote_->setText(value_ && blnValue ? valuegrids::FinalOddsNote(*value_) : QString());
@@ -345,6 +349,7 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
 
 void frmAccount::ClearResult() {
   account::ClearResult(state_);
+  lblWinHit_->clear();
   value_.reset();
   valuegrids::Clear(*grdValue_, *grdValueBand_, *grdValueMonth_);
   valuegrids::ClearThreshold(*grdValueThreshold_);

@@ -14,7 +14,9 @@
 //              clear the results
 //   閉じる     (and Esc) closes the window
 //
-// Tab "レース予想" shows the boat tallies by rank or index (cboSenshu), tab
+// Tab "レース予想" shows the boat tallies by rank or index (cboSenshu) under
+// the line lblWinHit (how often the likeliest winner and the ◎ of the
+// setting 予想指数 won, account::WinHitText), tab
 // "舟券予想" the tickets of one bet kind (cboFunaken): the summary, the
 // breakdown chosen in cboKenGroup and the payout bands.
 //
@@ -139,6 +141,7 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   QWidget* picContainer3_ = nullptr;
   yosowindow::WalkForwardChoice walk_;
   QLabel* lblLearn_ = nullptr;
+  QLabel* lblWinHit_ = nullptr;  // the winner against the prediction (account::WinHitText)
   vt::FlexGrid* grdLearn_ = nullptr;
   QComboBox* cboSenshu_ = nullptr;
   QComboBox* cboFunaken_ = nullptr;

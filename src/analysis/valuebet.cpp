@@ -78,29 +78,6 @@ int ShoshikiOf(int intRensho) {
 
 QString KindName(int intRensho) { return odds::BetKindName(intRensho); }
 
-std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad) {
-  QString list = strList;
-  list.replace(u'２', u'2').replace(u'３', u'3').replace(u'、', u',');
-  unsigned kinds = 0;
-  for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
-    const QString name = part.trimmed();
-    int found = 0;
-    for (int k = 1; k <= 7; ++k) {
-      if (name == odds::BetKindName(k)) found = k;
-    }
-    if (found == 0) {
-      if (strBad != nullptr) *strBad = name;
-      return std::nullopt;
-    }
-    kinds |= 1u << (found - 1);
-  }
-  if (kinds == 0) {
-    if (strBad != nullptr) *strBad = strList;
-    return std::nullopt;
-  }
-  return kinds;
-}
-
 // ---- The strategy ----
 
 Bettor::Bettor(const Settings& settings) : s_(settings) {

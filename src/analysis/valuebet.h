@@ -91,9 +91,6 @@ void CheckSettings(const Settings& settings);
 
 // The 勝式コード of Ｔ払戻金 of a kind 1..7 (0 for any other).
 int ShoshikiOf(int intRensho);
-// The kinds of a list such as "3連単,2連単" (full- or half-width digits):
-// the bits, or null naming nothing it knows in `strBad`.
-std::optional<unsigned> ParseKinds(const QString& strList, QString* strBad = nullptr);
 // The kind's name ("2連単", ..., "単勝", "複勝").
 QString KindName(int intRensho);
 

@@ -1,9 +1,13 @@
 #include "data/oddstables.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace odds {
 
@@ -43,6 +47,34 @@ QString BetKindName(int intRensho) {
 QString BetKindWideName(int intRensho) {
   const BetKind* k = FindBetKind(intRensho);
   return k != nullptr ? QString::fromUtf16(k->wideName) : QString();
+}
+
+std::optional<unsigned> ParseBetKindList(const QString& strList, QString* strError) {
+  const auto refuse = [strError](const QString& why) {
+    if (strError != nullptr) *strError = why;
+    return std::nullopt;
+  };
+  if (strList.trimmed().isEmpty()) return refuse(u"no bet kind given ("_s + BetKindListHelp() + u')');
+  static const QRegularExpression separator(u"[,、，]"_s);
+  unsigned kinds = 0;
+  for (const QString& part : strList.split(separator)) {
+    const QString word = part.trimmed();
+    if (word.isEmpty()) return refuse(u"an empty part in '"_s + strList + u"' (one kind between commas)"_s);
+    // Full-width digits as the site and a Japanese keyboard write them.
+    const QString name = word.normalized(QString::NormalizationForm_KC);
+    const auto kind = std::find_if(kBetKinds.begin(), kBetKinds.end(),
+                                   [&name](const BetKind& k) { return name == QStringView(k.name); });
+    if (kind == kBetKinds.end())
+      return refuse(u"'"_s + word + u"' is not a bet kind ("_s + BetKindListHelp() + u')');
+    kinds |= BetKindBit(kind->rensho);
+  }
+  return kinds;
+}
+
+QString BetKindListHelp() {
+  QStringList names;
+  for (int r : kPageOrder) names << BetKindName(r);
+  return names.join(u", "_s);
 }
 
 std::span<OddsData> OddsTables::Table(int intRensho) {

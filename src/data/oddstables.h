@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -81,6 +82,22 @@ std::vector<int> BetKindsOfPage(int intPage);
 QString BetKindName(int intRensho);
 // The name as the windows show it ("３連単"); empty for no kind.
 QString BetKindWideName(int intRensho);
+
+// A kind's bit in a set of kinds: 1 << (rensho - 1).
+constexpr unsigned BetKindBit(int intRensho) { return 1u << (intRensho - 1); }
+
+// The kinds of a list as the user writes it (the import's --odds-kinds, the
+// race day's and the back-test's --kinds): the kinds' names ("3連単",
+// "拡連複", "単勝"; digits and commas half- or full-width) separated by ","
+// or "、", blanks around a name left out; a kind named twice counts once.
+// The set as bits (BetKindBit), or null when the list names no kind, has
+// an empty part ("3連単,,単勝", a comma at an end) or a word that is no
+// kind: `strError` then says why, naming the word ("'4連単' is not a bet
+// kind (3連単, ...)").
+std::optional<unsigned> ParseBetKindList(const QString& strList, QString* strError = nullptr);
+// The names of the kinds named in a list, as the user writes them:
+// "3連単, 3連複, 2連単, 2連複, 拡連複, 単勝, 複勝" (the order of texts).
+QString BetKindListHelp();
 
 struct OddsData {
   qint16 Kumiban = 0;            // a boat, a*10+b or a*100+b*10+c

@@ -63,6 +63,10 @@ constexpr std::array<basYosoLearn::Engine, 3> kEngines = {
     basYosoLearn::Engine::Linear, basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend};
 static_assert(std::tuple_size_v<decltype(basYosoLearn::EngineFits::models)> == kEngines.size());
 
+const QString kHoldoutMarkNote =
+    u"◎１着率の◎は予想指数（予想のカスタマイズ）で１位の艇です。予想結果分析とバックテストの"
+    u"「最有力艇」（win_hit）は１着の確率がいちばん高い艇、「予想指数の◎」（mark_hit）がこの◎です。"_s;
+
 // The progress of the reading, on the window's thread: the job's counts,
 // the window shown again and its events let run at the first step, then
 // every 50 ms. The reading is the start of the linear engine's fit, which
@@ -212,12 +216,18 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   grdHoldout_->SetTextMatrix(softRow, 0, u"ソフト予想"_s);
   grdHoldout_->setMinimumHeight(135);
   layout->addWidget(grdHoldout_);
+  // ◎ here is the race card's: the first by the setting 予想指数, which the
+  // back-test reports apart from the likeliest winner.
+  lblHoldoutMark_ = new QLabel(kHoldoutMarkNote, this);
+  lblHoldoutMark_->setObjectName(u"lblHoldoutMark"_s);
+  lblHoldoutMark_->setWordWrap(true);
+  layout->addWidget(lblHoldoutMark_);
 
   grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s}, {1500, 1500, 1500, 1500});
   for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
   grdCalibration_->setMinimumHeight(260);
   layout->addWidget(grdCalibration_);
-  resize(620, 560);
+  resize(620, 600);
 
   OfferModelOfOtherDatabase();
   ShowModelInForce();

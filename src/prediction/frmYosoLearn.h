@@ -5,7 +5,8 @@
 // 中止, then what was learned: the races used, the figures of the month kept
 // out of the three engines (the conditional logit, the trees and the two
 // blended, all fitted on the same races) beside the soft prediction's on the
-// same races, and the calibration of the engine chosen (predicted against
+// same races (◎ there the first by the setting 予想指数, as the race card
+// marks it, which a line under the table says), and the calibration of the engine chosen (predicted against
 // observed win share per tenth of the boats); 保存 writes the model of the
 // engine chosen beside the race database in use and puts it in force. A line
 // says which database, period and engine the model in force comes from.
@@ -95,6 +96,7 @@ class frmYosoLearn : public QDialog {
   QPushButton* cmdClose_ = nullptr;
   QProgressBar* prgFit_ = nullptr;
   QLabel* lblStatus_ = nullptr;
+  QLabel* lblHoldoutMark_ = nullptr;  // what ◎ of the month kept out is
   QLabel* lblModel_ = nullptr;
   vt::FlexGrid* grdHoldout_ = nullptr;
   vt::FlexGrid* grdCalibration_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "common/basModule.h"
 #include "common/globals.h"
@@ -14,6 +15,7 @@
 #include "common/toolcommandline.h"
 #include "data/clsDBObject.h"
 #include "data/dbupgrade.h"
+#include "data/oddstables.h"
 #include "data/opendatabase.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -83,9 +85,11 @@ const std::vector<ToolOption>& Options() {
        }},
       {u"--odds-kinds"_s, 1,
        [](ImportToolArguments& a, const QStringList& v) {
-         return ParseOddsKinds(v[0], &a.oddsKinds)
-                    ? QString()
-                    : u"--odds-kinds takes 3連単, 3連複, 2連単, 2連複, 拡連複, 単勝 and 複勝, comma-separated"_s;
+         QString error;
+         const std::optional<unsigned> kinds = odds::ParseBetKindList(v[0], &error);
+         if (!kinds) return QString(u"--odds-kinds: "_s + error);
+         a.oddsKinds = OddsKindsOf(*kinds);
+         return QString();
        }},
       {u"--kinds"_s, 1,
        [](ImportToolArguments& a, const QStringList& v) {
@@ -328,7 +332,8 @@ QString ImportToolUsage() {
          u"                   FROM..TO whose results are held, from the official race site\n"
          u"  --odds           with --update: then the final odds of its days\n"
          u"  --odds-kinds LIST  the kinds of final odds: 3連単, 3連複, 2連単, 2連複, 拡連複,\n"
-         u"                   単勝, 複勝 (default all seven; 3連単 alone is one page a race)\n"
+         u"                   単勝, 複勝, separated by , or 、 (default all seven; 3連単\n"
+         u"                   alone is one page a race)\n"
          u"  --site URL       the scheme, host and port of the sites (a mirror)\n"
          u"  --interval MS    the wait between two requests (default: the settings', 2000)\n"
          u"  --version        prints the version\n"

@@ -12,8 +12,8 @@
 #include "common/basRegistry.h"
 #include "data/finalodds.h"
 #include "data/oddspage.h"
-#include "data/racepage.h"
 #include "data/oddstables.h"
+#include "data/racepage.h"
 #include "platform/atomicfile.h"
 #include "platform/dayserial.h"
 #include "platform/inputlimits.h"
@@ -55,24 +55,11 @@ bool OddsKinds::any() const {
   return std::any_of(kinds.begin(), kinds.end(), [](bool b) { return b; });
 }
 
-bool ParseOddsKinds(const QString& text, OddsKinds* kinds) {
+OddsKinds OddsKindsOf(unsigned intKinds) {
   OddsKinds k;
-  k.kinds.fill(false);
-  for (const QString& word : text.split(u',')) {
-    // Full-width digits as the site writes them.
-    const QString w = word.trimmed().normalized(QString::NormalizationForm_KC);
-    bool found = false;
-    for (const odds::BetKind& kind : odds::BetKinds()) {
-      if (w == QString::fromUtf16(kind.name)) {
-        k.kinds[K(kind.rensho)] = true;
-        found = true;
-      }
-    }
-    if (!found) return false;
-  }
-  if (!k.any()) return false;
-  *kinds = k;
-  return true;
+  for (const odds::BetKind& kind : odds::BetKinds())
+    k.kinds[K(kind.rensho)] = (intKinds & odds::BetKindBit(kind.rensho)) != 0;
+  return k;
 }
 
 QString OddsKindsText(const OddsKinds& kinds) {

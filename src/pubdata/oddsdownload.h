@@ -65,10 +65,9 @@ struct OddsKinds {
   bool any() const;
   bool has(int intRensho) const { return kinds[static_cast<size_t>(intRensho - 1)]; }
 };
-// "3連単,3連複,2連単,2連複,拡連複,単勝,複勝" (any of them, in any order,
-// comma-separated, the digits half- or full-width); false when a word is
-// none of them or none is given.
-bool ParseOddsKinds(const QString& text, OddsKinds* kinds);
+// The kinds of a set of bits (odds::BetKindBit), as odds::ParseBetKindList
+// gives them.
+OddsKinds OddsKindsOf(unsigned intKinds);
 // The kinds as that text, in the order above.
 QString OddsKindsText(const OddsKinds& kinds);
 // The name of a kind ("3連単").

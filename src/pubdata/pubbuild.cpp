@@ -478,7 +478,7 @@ void VenueBuilder::BuildRace(int number, bool& allFemale) {
   race.水温 = Field<qint16>(stored(&KeptRace::waterTemperature));
   race.有効艇数 = Missing<quint8>();
   race.完走艇数 = Missing<quint8>();
-  std::array<quint8*, kBetKinds> sales = {&race.単勝発売,   &race.複勝発売,   &race.二連単発売, &race.二連複発売,
+  std::array<quint8*, kBetKindCount> sales = {&race.単勝発売,   &race.複勝発売,   &race.二連単発売, &race.二連複発売,
                                           &race.拡連複発売, &race.三連単発売, &race.三連複発売};
   for (size_t k = 0; k < sales.size(); ++k) *sales[k] = rr ? static_cast<quint8>(rr->sale[k]) : kSaleNormal;
   race.競走成績 = rr != nullptr;

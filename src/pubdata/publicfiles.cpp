@@ -82,7 +82,7 @@ struct Words {
   std::string kaze = Cp932(QStringLiteral("風"));
   std::string nami = Cp932(QStringLiteral("波"));
   std::string ninki = Cp932(QStringLiteral("人気"));
-  std::array<std::string, kBetKinds> labels = {
+  std::array<std::string, kBetKindCount> labels = {
       Cp932(QStringLiteral("単勝")),   Cp932(QStringLiteral("複勝")),   Cp932(QStringLiteral("２連単")),
       Cp932(QStringLiteral("２連複")), Cp932(QStringLiteral("拡連複")), Cp932(QStringLiteral("３連単")),
       Cp932(QStringLiteral("３連複"))};
@@ -630,7 +630,7 @@ int ParsePayouts(const Text& t, int i, int end, ResultRace& r) {
     } else {
       p.expectBlank(0, 8);
       int found = -1;
-      for (int k = 0; k < kBetKinds; ++k) {
+      for (int k = 0; k < kBetKindCount; ++k) {
         if (p.has(8, w.labels[static_cast<size_t>(k)])) found = k;
       }
       if (found < 0) p.fail(Q("勝式を読み取れません。"));
@@ -686,7 +686,7 @@ int ParsePayouts(const Text& t, int i, int end, ResultRace& r) {
     pay.popularity = p.numberUpTo(37, 6, kLargestFigure, "人気");
     p.expectBlank(43, 1);
   }
-  if (r.established && kind != kBetKinds - 1) {
+  if (r.established && kind != kBetKindCount - 1) {
     t.fail(i, Q("勝式「%1」の行がありません。").arg(Decoded(w.labels[static_cast<size_t>(kind + 1)])));
   }
   return i;
@@ -1002,7 +1002,7 @@ QString RacerName(const QString& s) {
 }
 
 int BetKindIndex(int intShoshiki) {
-  for (int k = 0; k < kBetKinds; ++k) {
+  for (int k = 0; k < kBetKindCount; ++k) {
     if (kShoshikiCodes[static_cast<size_t>(k)] == intShoshiki) return k;
   }
   return -1;

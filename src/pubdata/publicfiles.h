@@ -28,9 +28,10 @@ namespace pubdata {
 
 enum class FileKind { Program, Results, Handbook };
 
-// Bet kinds in the order the results print them, with their 勝式コード.
-inline constexpr int kBetKinds = 7;
-inline constexpr std::array<int, kBetKinds> kShoshikiCodes = {1, 2, 21, 22, 23, 31, 32};
+// The number of bet kinds the results print (the table of the kinds
+// themselves is odds::kBetKinds), and their 勝式コード in the order printed.
+inline constexpr int kBetKindCount = 7;
+inline constexpr std::array<int, kBetKindCount> kShoshikiCodes = {1, 2, 21, 22, 23, 31, 32};
 // The index (0..6) of a 勝式コード in kShoshikiCodes; -1 for any other code.
 int BetKindIndex(int intShoshiki);
 
@@ -136,7 +137,7 @@ struct ResultRace {
   std::array<ResultEntrant, 6> entrants{};  // in file order (finish order)
   // Sale status of each bet kind, in kShoshikiCodes order (kSale...). A race
   // not established has every kind kSaleFuseiritsu.
-  std::array<int, kBetKinds> sale{};
+  std::array<int, kBetKindCount> sale{};
   std::vector<ResultPayout> payouts;  // in file order, dead-heat lines included
   bool operator==(const ResultRace&) const = default;
 };

@@ -200,7 +200,7 @@ StoredDay LoadStoredDay(vt::Database& db, BuildContext& ctx, int day) {
                    r.windDirection = static_cast<int>(row.Int(6));
                    r.windSpeed = static_cast<int>(row.Int(7));
                    r.wave = static_cast<int>(row.Int(8));
-                   for (int k = 0; k < kBetKinds; ++k) r.sale[static_cast<size_t>(k)] = static_cast<int>(row.Int(9 + k));
+                   for (int k = 0; k < kBetKindCount; ++k) r.sale[static_cast<size_t>(k)] = static_cast<int>(row.Int(9 + k));
                    r.established = false;
                  }
                  KeptRace& kept = out.kept[id];

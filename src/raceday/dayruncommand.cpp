@@ -61,8 +61,11 @@ QString Parse(const QStringList& args, Options& o) {
       if (!ok || o.intervalMs < 0) return u"--interval needs MS, 0 or more"_s;
       ++i;
     } else if (a == u"--kinds"_s) {
-      if (!v || !pubdata::ParseOddsKinds(*v, &o.kinds))
-        return u"--kinds takes kinds among 3連単,3連複,2連単,2連複,拡連複,単勝,複勝"_s;
+      if (!v) return u"--kinds needs a list of kinds ("_s + odds::BetKindListHelp() + u')';
+      QString error;
+      const std::optional<unsigned> kinds = odds::ParseBetKindList(*v, &error);
+      if (!kinds) return u"--kinds: "_s + error;
+      o.kinds = pubdata::OddsKindsOf(*kinds);
       o.hasKinds = true;
       ++i;
     } else if (a == u"--marks"_s) {
@@ -189,7 +192,7 @@ QString TodayHelp() {
          u"  --db FILE         the race database (default: the program's)\n"
          u"  --site URL        the sites' address (scheme, host and port), for a mirror\n"
          u"  --interval MS     the least wait between two requests (default: the program's)\n"
-         u"  --kinds LIST      the odds kinds taken (default 3連単)\n"
+         u"  --kinds LIST      the odds kinds taken, separated by , or 、 (default 3連単)\n"
          u"  --marks MINUTES   the live odds' minutes before the close (default 10,3)\n"
          u"  --min-ev X        the value a ticket listed reaches (default: the program's)\n"
          u"  --json            one JSON object per line instead of the text\n"

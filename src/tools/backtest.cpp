@@ -106,7 +106,8 @@ const QString kHelp = kUsage +
                       u"  --min-ev X             with value: the least expected value bet\n"
                       u"  --kelly F | --stake YEN  with value: a fraction of the Kelly stake, or\n"
                       u"                         a flat stake a ticket (default 100)\n"
-                      u"  --kinds LIST           with value: the kinds bet (default 2連単,3連単)\n"
+                      u"  --kinds LIST           with value: the kinds bet, separated by , or 、\n"
+                      u"                         (default 2連単,3連単)\n"
                       u"  --race-cap YEN         with value: the most staked a race (10000; 0 none)\n"
                       u"  --day-cap YEN          with value: the most staked a day (10% of the\n"
                       u"                         bankroll; 0 none)\n"
@@ -257,12 +258,10 @@ QString ReadStake(Cursor& c, Arguments& a) {
 }
 
 QString ReadKinds(Cursor& c, Arguments& a) {
-  QString bad;
-  const std::optional<unsigned> kinds = c.value(1) ? valuebet::ParseKinds(*c.value(1), &bad) : std::nullopt;
-  if (!kinds) {
-    return u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝"_s +
-           (bad.isEmpty() ? QString() : u" (not '%1')"_s.arg(bad));
-  }
+  if (!c.value(1)) return u"--kinds needs a list of kinds ("_s + odds::BetKindListHelp() + u')';
+  QString error;
+  const std::optional<unsigned> kinds = odds::ParseBetKindList(*c.value(1), &error);
+  if (!kinds) return u"--kinds: "_s + error;
   a.settings.intKinds = *kinds;
   c.i += 1;
   return {};
@@ -763,13 +762,12 @@ struct Tallies {
   account::Tally tally;
   account::MarketTally market;
   account::CalibrationTally calibration;  // in the modes with chances
-  qint64 races = 0, winHit = 0;
-  double logSum = 0;
+  double logSum = 0;                      // of the winners' chances, over tally.Win.Races
   bool probabilities = false;
   valuebet::Result value;
   std::optional<double> LogLikelihood() const {
-    if (!probabilities || races <= 0) return std::nullopt;
-    return logSum / static_cast<double>(races);
+    if (!probabilities || tally.Win.Races <= 0) return std::nullopt;
+    return logSum / static_cast<double>(tally.Win.Races);
   }
 };
 
@@ -793,9 +791,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt:
     if (t.probabilities) t.calibration.TallyRace(race);
     const int winner = account::WinnerIndex(race);
     if (winner < 0) return;
-    ++t.races;
     const basYosoCommon::YosoSenshu& w = race.Senshu[static_cast<size_t>(winner)];
-    if (w.YosoJuni == 1) ++t.winHit;
     if (t.probabilities)
       t.logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
   };
@@ -897,8 +893,9 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
   const std::optional<double> logLikelihood = t.LogLikelihood();
   QJsonObject o{
       {u"mode"_s, ModeName(a)},
-      {u"races"_s, t.races},
-      {u"win_hit"_s, Share(t.winHit, t.races)},
+      {u"races"_s, t.tally.Win.Races},
+      {u"win_hit"_s, Share(t.tally.Win.LikeliestHits, t.tally.Win.Races)},
+      {u"mark_hit"_s, Share(t.tally.Win.MarkHits, t.tally.Win.Races)},
       {u"log_likelihood"_s, logLikelihood ? QJsonValue(*logLikelihood) : QJsonValue(QJsonValue::Null)},
       {u"odds_races"_s, t.market.OddsRaces},
       {u"market_win_races"_s, t.market.WinRaces},
@@ -992,7 +989,9 @@ void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream&
   out << Qt::endl;
   if (inSample)
     out << u"IN-SAMPLE: the model was fitted on races tested; the figures flatter it"_s << Qt::endl;
-  out << u"races: "_s << t.races << u"  ◎ won: "_s << Percent(Share(t.winHit, t.races));
+  out << u"races: "_s << t.tally.Win.Races << u"  likeliest won: "_s
+      << Percent(Share(t.tally.Win.LikeliestHits, t.tally.Win.Races)) << u"  ◎ (予想指数) won: "_s
+      << Percent(Share(t.tally.Win.MarkHits, t.tally.Win.Races));
   if (const std::optional<double> l = t.LogLikelihood())
     out << u"  log-likelihood: "_s << QString::number(*l, 'f', 4);
   out << Qt::endl;

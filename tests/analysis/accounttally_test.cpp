@@ -290,3 +290,46 @@ INSTANTIATE_TEST_SUITE_P(Payouts, WheelPayoutTest,
                                          WheelCase{"negative", -1, 0, 0, 0}));
 
 }  // namespace
+
+namespace {
+
+// A race whose ◎ by the setting 予想指数 (2連対率: boat 2) is not the
+// likeliest winner (boat 1, the highest chance to win).
+basYosoCommon::YosoSenshuArray MarkNotLikeliest() {
+  basYosoCommon::YosoSenshuArray senshu;
+  const double win[6] = {0.40, 0.30, 0.12, 0.08, 0.06, 0.04};
+  const int juni[6] = {2, 1, 3, 4, 5, 6};
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Kakuritsu1 = win[i];
+    senshu[i].YosoJuni = juni[i];
+    senshu[i].YosoShisu = 70.0 - 10.0 * juni[i];
+  }
+  return senshu;
+}
+
+TEST(WinTally, TheLikeliestWinnerAndTheMarkAreCountedApart) {
+  const basYosoCommon::YosoSenshuArray senshu = MarkNotLikeliest();
+  ASSERT_EQ(account::LikeliestWinner(senshu), 0);
+  account::Tally tally;
+  tally.TallyWinner(senshu, 0);   // the likeliest won
+  tally.TallyWinner(senshu, 1);   // ◎ won
+  tally.TallyWinner(senshu, 2);   // neither
+  tally.TallyWinner(senshu, -1);  // no winner: not a race of the figure
+  EXPECT_EQ(tally.Win, (account::WinShukei{.Races = 3, .LikeliestHits = 1, .MarkHits = 1}));
+}
+
+TEST(WinTally, EqualChancesGoToTheLowerBoatAndNoChancesToTheFirstRanked) {
+  basYosoCommon::YosoSenshuArray senshu = MarkNotLikeliest();
+  senshu[3].Kakuritsu1 = 0.40;  // boat 4 as likely as boat 1
+  EXPECT_EQ(account::LikeliestWinner(senshu), 0);
+  senshu[0].Kakuritsu1 = vt::null;  // boat 1 unscored
+  EXPECT_EQ(account::LikeliestWinner(senshu), 3);
+  // A user theory's scores: no chances, the boat ranked first.
+  for (basYosoCommon::YosoSenshu& s : senshu) s.Kakuritsu1 = vt::null;
+  EXPECT_EQ(account::LikeliestWinner(senshu), 1);
+  for (basYosoCommon::YosoSenshu& s : senshu) s.YosoJuni = vt::null;
+  EXPECT_EQ(account::LikeliestWinner(senshu), -1);
+}
+
+}  // namespace

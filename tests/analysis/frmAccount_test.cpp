@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -222,6 +223,39 @@ TEST_F(MonthAccountTest, TheLearnedMethodTalliesItsModelsPrediction) {
   for (const account::FunakenShukei& band : learned.RaceBandShukei[1]) races += band.RaceCount;
   EXPECT_GT(races, 0);
   EXPECT_EQ(races, learned.KindShukei[1].RaceCount);
+}
+
+// The line above the boats' grid: how often the likeliest winner won
+// (whatever the setting 予想指数 shows) and how often the setting's ◎ won.
+// With the index of 2連対率 ◎ is another boat in some races; with 1着率 it
+// is the likeliest winner.
+TEST_F(MonthAccountTest, TheWinLineFollowsTheLikeliestWinnerAndTheSettingsMark) {
+  const qint16 indicator = basData::intYosoIndicator;
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 1), QDate(2024, 1, 31));
+  QLabel& line = Child<QLabel>(f, u"lblWinHit"_s);
+  EXPECT_TRUE(line.text().isEmpty());
+  basData::intYosoIndicator = 2;
+  Run(f);
+  ASSERT_TRUE(f.ResultValid());
+  const account::WinShukei top2 = f.Tallies().Win;
+  EXPECT_EQ(line.text(), account::WinHitText(top2));
+  EXPECT_TRUE(line.text().startsWith(u"１着的中　最有力艇 "_s)) << line.text().toStdString();
+  EXPECT_EQ(top2.MarkHits, f.Tallies().RankShukei[0].FirstCount);
+
+  basData::intYosoIndicator = 1;
+  ChildNotices::ClearPredictionResults();
+  EXPECT_TRUE(line.text().isEmpty());
+  Run(f);
+  basData::intYosoIndicator = indicator;
+  ASSERT_TRUE(f.ResultValid());
+  const account::WinShukei first = f.Tallies().Win;
+  EXPECT_GT(first.Races, 0);
+  EXPECT_EQ(first.Races, top2.Races);
+  EXPECT_EQ(first.LikeliestHits, top2.LikeliestHits);
+  EXPECT_EQ(first.MarkHits, first.LikeliestHits);
+  EXPECT_NE(top2.MarkHits, top2.LikeliestHits);
+  EXPECT_EQ(line.text(), account::WinHitText(first));
 }
 
 TEST_F(MonthAccountTest, ANewDateClearsTheResultsAndClearEmptiesThemToo) {

@@ -17,6 +17,7 @@
 #include "analysis/yosorun.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
@@ -582,13 +583,11 @@ TEST(ValueBootstrap, APeriodWithOneBettingDay) {
   EXPECT_FALSE(none.bands[0].Return().has_value());
 }
 
-TEST(ValueKinds, ParsedFromTheirNames) {
-  EXPECT_EQ(valuebet::ParseKinds(u"3連単,2連単"_s), valuebet::kDefaultKinds);
-  EXPECT_EQ(valuebet::ParseKinds(u"３連単、単勝,複勝"_s), (1u << 3) | (1u << 5) | (1u << 6));
-  QString bad;
-  EXPECT_FALSE(valuebet::ParseKinds(u"3連単,4連単"_s, &bad));
-  EXPECT_EQ(bad, u"4連単"_s);
-  EXPECT_FALSE(valuebet::ParseKinds(u","_s));
+TEST(ValueKinds, TheDefaultIsTheKindsTheHelpNames) {
+  // The lists themselves are read by odds::ParseBetKindList (its cases:
+  // tests/data/oddstables_test.cpp); its bits are the strategy's kinds.
+  EXPECT_EQ(odds::ParseBetKindList(u"3連単,2連単"_s), valuebet::kDefaultKinds);
+  EXPECT_EQ(odds::ParseBetKindList(u"３連単、単勝,複勝"_s), (1u << 3) | (1u << 5) | (1u << 6));
 }
 
 // The weights the odds window combines a race by are the back-test's of the

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "odds/odds_fixture.h"
 
 namespace testing_odds {
@@ -111,3 +114,69 @@ TEST(OddsTables, PopularityOrderPutsZeroAndEmptyBetweenOddsAndNull) {
 
 }  // namespace
 }  // namespace testing_odds
+
+// ---- Lists of bet kinds as the user writes them ----
+
+using namespace Qt::StringLiterals;
+
+struct KindListCase {
+  const char* label;
+  const char16_t* list;
+  // The kinds (RenshoCode) read; none: refused.
+  std::optional<std::vector<int>> kinds;
+  // What the refusal names.
+  const char16_t* names = u"";
+};
+void PrintTo(const KindListCase& c, std::ostream* os) { *os << c.label; }
+
+class BetKindListTest : public testing::TestWithParam<KindListCase> {};
+
+TEST_P(BetKindListTest, ReadsOrRefusesNamingTheWord) {
+  const KindListCase& c = GetParam();
+  QString error;
+  const std::optional<unsigned> kinds = odds::ParseBetKindList(QString::fromUtf16(c.list), &error);
+  if (c.kinds) {
+    unsigned expected = 0;
+    for (int r : *c.kinds) expected |= odds::BetKindBit(r);
+    ASSERT_TRUE(kinds.has_value()) << error.toStdString();
+    EXPECT_EQ(*kinds, expected);
+    EXPECT_TRUE(error.isEmpty());
+  } else {
+    EXPECT_FALSE(kinds.has_value());
+    EXPECT_TRUE(error.contains(QString::fromUtf16(c.names))) << error.toStdString();
+  }
+}
+
+using odds::kFukusho, odds::kKakurenfuku, odds::kNirenfuku, odds::kNirentan, odds::kSanrenfuku,
+    odds::kSanrentan, odds::kTansho;
+using Kinds = std::vector<int>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BetKindListTest,
+    testing::Values(
+        KindListCase{"one kind", u"3連単", Kinds{kSanrentan}},
+        KindListCase{"every kind in any order", u"複勝,単勝,拡連複,2連複,2連単,3連複,3連単",
+                     Kinds{kNirentan, kNirenfuku, kKakurenfuku, kSanrentan, kSanrenfuku, kTansho, kFukusho}},
+        KindListCase{"the Japanese comma", u"3連単、単勝", Kinds{kSanrentan, kTansho}},
+        KindListCase{"both commas and blanks", u" ３連単 、単勝, 複勝 ",
+                     Kinds{kSanrentan, kTansho, kFukusho}},
+        KindListCase{"full-width digits and comma", u"２連単，３連複", Kinds{kNirentan, kSanrenfuku}},
+        KindListCase{"a kind twice counts once", u"3連単,３連単", Kinds{kSanrentan}},
+        KindListCase{"nothing", u"", std::nullopt, u"no bet kind"},
+        KindListCase{"blanks only", u"  ", std::nullopt, u"no bet kind"},
+        KindListCase{"a trailing comma", u"3連単,", std::nullopt, u"an empty part in '3連単,'"},
+        KindListCase{"two commas", u"3連単,,単勝", std::nullopt, u"an empty part"},
+        KindListCase{"an empty part between Japanese commas", u"3連単、 、単勝", std::nullopt,
+                     u"an empty part"},
+        KindListCase{"a comma alone", u",", std::nullopt, u"an empty part"},
+        KindListCase{"an unknown kind", u"3連単,4連単", std::nullopt, u"'4連単' is not a bet kind"},
+        KindListCase{"an unknown kind as written", u"単勝、４連単", std::nullopt,
+                     u"'４連単' is not a bet kind"},
+        KindListCase{"a shorthand", u"3t", std::nullopt, u"'3t' is not a bet kind"},
+        KindListCase{"a kind with a word after it", u"3連単 単勝", std::nullopt, u"'3連単 単勝'"}));
+
+TEST(BetKindList, TheRefusalListsTheKindsInTheOrderOfTexts) {
+  QString error;
+  ASSERT_FALSE(odds::ParseBetKindList(u"4連単"_s, &error));
+  EXPECT_TRUE(error.endsWith(u"(3連単, 3連複, 2連単, 2連複, 拡連複, 単勝, 複勝)"_s)) << error.toStdString();
+}

@@ -234,6 +234,13 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   EXPECT_EQ(dlg.grdHoldout()->TextMatrix(2, 0), u"学習・決定木"_s);
   EXPECT_EQ(dlg.grdHoldout()->TextMatrix(3, 0), u"学習・線形＋決定木"_s);
   EXPECT_EQ(dlg.grdHoldout()->TextMatrix(4, 0), u"ソフト予想"_s);
+  // Under the table, which ◎ the column counts: the setting's, the
+  // back-test's mark_hit, not its win_hit.
+  const QLabel* mark = dlg.findChild<QLabel*>(u"lblHoldoutMark"_s);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_TRUE(mark->text().startsWith(u"◎１着率の◎は予想指数"_s)) << mark->text().toStdString();
+  EXPECT_TRUE(mark->text().contains(u"mark_hit"_s)) << mark->text().toStdString();
   // The trees step where the linear score slopes: on these few races they
   // come a little behind; the blend reads the month with weights fitted on
   // its other half, so it may come behind either.

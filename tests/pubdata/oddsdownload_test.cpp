@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "common/basRegistry.h"
+#include "data/oddstables.h"
 #include "oddsdownload_fixture.h"
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
@@ -21,6 +22,11 @@ using testing_odds_download::FinalPages;
 using testing_odds_download::OddsDownloadTest;
 using testing_odds_download::QuietProgress;
 using testsupport::HttpReply;
+
+// The kinds of a list that reads.
+pubdata::OddsKinds Kinds(const QString& list) {
+  return pubdata::OddsKindsOf(odds::ParseBetKindList(list).value());
+}
 
 // A cell's text as a number, or null when it holds none ("欠場").
 vt::Nullable<double> Number(QString text) {
@@ -160,14 +166,12 @@ INSTANTIATE_TEST_SUITE_P(IdleMs, OddsIdleCloseTest, testing::Values(1, 20, 40));
 TEST_F(OddsDownloadTest, TheKindsChosenAskOnlyTheirPagesAndALaterRunOnlyWhatIsMissing) {
   const qint32 a = AddRace(kDay1, 4, 1);
   site_.Publish(a, FinalPages(1));
-  pubdata::OddsKinds sanrentan;
-  ASSERT_TRUE(pubdata::ParseOddsKinds(u"3連単"_s, &sanrentan));
+  const pubdata::OddsKinds sanrentan = Kinds(u"3連単"_s);
   EXPECT_EQ(Download(kDay1, kDay1, sanrentan).stored, 1);
   EXPECT_EQ(site_.Asked(1, a), 1);
   EXPECT_EQ(site_.Asked(a), 1);
 
-  pubdata::OddsKinds more;
-  ASSERT_TRUE(pubdata::ParseOddsKinds(u"３連単,単勝,2連複"_s, &more));
+  const pubdata::OddsKinds more = Kinds(u"３連単,単勝,2連複"_s);
   EXPECT_EQ(pubdata::OddsKindsText(more), u"3連単,2連複,単勝"_s);
   Download(kDay1, kDay1, more);
   EXPECT_EQ(site_.Asked(1, a), 1);
@@ -175,8 +179,7 @@ TEST_F(OddsDownloadTest, TheKindsChosenAskOnlyTheirPagesAndALaterRunOnlyWhatIsMi
   EXPECT_EQ(site_.Asked(5, a), 1);
   EXPECT_EQ(site_.Asked(a), 3);
   // The pages' every kind came with them.
-  pubdata::OddsKinds stored;
-  ASSERT_TRUE(pubdata::ParseOddsKinds(u"3連単,2連単,2連複,単勝,複勝"_s, &stored));
+  const pubdata::OddsKinds stored = Kinds(u"3連単,2連単,2連複,単勝,複勝"_s);
   ExpectStoredAsPages(db_, a, site_.Pages(a), stored);
 }
 
@@ -504,7 +507,9 @@ TEST_P(OddsOtherRacePageTest, IsRefusedWithNothingOfItStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, OddsOtherRacePageTest, testing::Range(1, odds::kOddsPages + 1),
-                         [](const testing::TestParamInfo<int>& p) { return "Page" + std::to_string(p.param); });
+                         [](const testing::TestParamInfo<int>& p) {
+                           return "Page" + std::to_string(p.param);
+                         });
 
 TEST_F(OddsDownloadTest, APageFullOfUpdateLabelsIsReadForItsOwnTime) {
   const qint32 a = AddRace(kDay1, 4, 1);
@@ -677,16 +682,13 @@ TEST_F(OddsDownloadTest, PagesAreKeptOnlyWhenTheSettingAsks) {
   EXPECT_EQ(page.readAll(), site_.Pages(a).Page(1).toUtf8());
 }
 
-TEST(OddsKindsTest, ReadsTheKindsAsTheUserNamesThem) {
-  pubdata::OddsKinds k;
-  EXPECT_TRUE(pubdata::ParseOddsKinds(u" 複勝 ,２連単"_s, &k));
-  EXPECT_EQ(pubdata::OddsKindsText(k), u"2連単,複勝"_s);
+TEST(OddsKindsTest, TheKindsOfAListAreTheKindsItNames) {
+  // The list itself is read by odds::ParseBetKindList (its cases:
+  // tests/data/oddstables_test.cpp).
+  EXPECT_EQ(pubdata::OddsKindsText(Kinds(u" 複勝 ,２連単"_s)), u"2連単,複勝"_s);
+  EXPECT_EQ(pubdata::OddsKindsText(Kinds(u"単勝、拡連複"_s)), u"拡連複,単勝"_s);
   EXPECT_EQ(pubdata::OddsKindsText(pubdata::OddsKinds{}), u"3連単,3連複,2連単,2連複,拡連複,単勝,複勝"_s);
-  for (const QString& bad : {u""_s, u"3連単,"_s, u"4連単"_s, u"3t"_s}) {
-    pubdata::OddsKinds untouched;
-    EXPECT_FALSE(pubdata::ParseOddsKinds(bad, &untouched)) << bad.toStdString();
-    EXPECT_EQ(pubdata::OddsKindsText(untouched), pubdata::OddsKindsText(pubdata::OddsKinds{}));
-  }
+  EXPECT_FALSE(pubdata::OddsKindsOf(0).any());
 }
 
 TEST(OddsKindsTest, SiteReplacesSchemeHostAndPortKeepingPathAndQuery) {

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddsParseCase{
             "UnknownOddsKind",
             {u"--download-odds"_s, kFrom, kTo, u"--odds-kinds"_s, u"3連単,4連単"_s},
-            u"--odds-kinds takes 3連単, 3連複, 2連単, 2連複, 拡連複, 単勝 and 複勝, comma-separated"_s},
+            u"--odds-kinds: '4連単' is not a bet kind (3連単, 3連複, 2連単, 2連複, 拡連複, 単勝, 複勝)"_s},
         OddsParseCase{"FileKinds",
                       {u"--download-odds"_s, kFrom, kTo, u"--kinds"_s, u"B"_s},
                       u"--kinds is not taken with --download-odds (see --odds-kinds)"_s},

@@ -155,7 +155,7 @@ void PublicYearTest::CheckRace(const pubdata::ProgramRace& program, const Result
     if (p.shoshiki == 31) y.maxTrifecta = std::max<qint64>(y.maxTrifecta, p.amount);
   }
   y.payouts += static_cast<qint64>(race.payouts.size());
-  for (int k = 0; k < pubdata::kBetKinds; ++k) {
+  for (int k = 0; k < pubdata::kBetKindCount; ++k) {
     const int kind = pubdata::kShoshikiCodes[k];
     y.tokubarai += race.sale[k] == pubdata::kSaleTokubarai ? 1 : 0;
     y.fuseiritsu += race.sale[k] == pubdata::kSaleFuseiritsu ? 1 : 0;
@@ -181,7 +181,7 @@ void PublicYearTest::CheckRace(const pubdata::ProgramRace& program, const Result
     static const std::map<int, std::vector<int>> kCounts = {
         {1, {2, 2, 2, 1, 3, 2, 1}}, {2, {1, 3, 2, 2, 3, 2, 1}}, {3, {1, 2, 1, 1, 5, 2, 2}}};
     const int tieAt = *std::adjacent_find(places.begin(), places.end());
-    for (int k = 0; k < pubdata::kBetKinds && tieAt <= 3; ++k) {
+    for (int k = 0; k < pubdata::kBetKindCount && tieAt <= 3; ++k) {
       const int kind = pubdata::kShoshikiCodes[k];
       if (race.sale[k] == pubdata::kSaleNormal && static_cast<int>(paid[kind].size()) != kCounts.at(tieAt)[k])
         fault(u"dead heat payouts of "_s + QString::number(kind));

@@ -40,7 +40,7 @@ int Put(Text& lines, int i, int off, const char* utf8) {
 // The sound texts the cases break: results of three venues (one a
 // placeholder, one with a 単勝 特払い), a program of two, a handbook of three.
 ResultFile BaseResults() {
-  std::array<int, kBetKinds> sale = AllSold();
+  std::array<int, kBetKindCount> sale = AllSold();
   sale[0] = kSaleTokubarai;
   std::vector<ResultPayout> payouts = Usual(1, 2, 3);
   payouts.erase(payouts.begin());

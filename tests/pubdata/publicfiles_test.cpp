@@ -143,7 +143,7 @@ TEST_F(RealFilesTest, CountsAndVenuesOfTheDay) {
     EXPECT_TRUE(v.cancelled.empty());
     for (const ResultRace& r : v.races) {
       payouts += static_cast<int>(r.payouts.size());
-      EXPECT_EQ(r.sale, (std::array<int, kBetKinds>{1, 1, 1, 1, 1, 1, 1})) << v.jyo << " " << r.number;
+      EXPECT_EQ(r.sale, (std::array<int, kBetKindCount>{1, 1, 1, 1, 1, 1, 1})) << v.jyo << " " << r.number;
       for (const ResultPayout& p : r.payouts) {
         if (p.shoshiki == 31) top = std::max(top, p.amount);
       }

@@ -44,7 +44,7 @@ QByteArray Written(const Built& b) {
 // ---------------------------------------------------------------- K payouts
 
 Built TokubaraiTansho() {
-  std::array<int, kBetKinds> sale = AllSold();
+  std::array<int, kBetKindCount> sale = AllSold();
   sale[0] = kSaleTokubarai;
   std::vector<ResultPayout> payouts = Usual(1, 2, 3);
   payouts.erase(payouts.begin());  // no 単勝 row: the 70 yen is implied
@@ -57,7 +57,7 @@ Built TokubaraiTansho() {
 }
 
 Built TokubaraiNirenpuku() {
-  std::array<int, kBetKinds> sale = AllSold();
+  std::array<int, kBetKindCount> sale = AllSold();
   sale[3] = kSaleTokubarai;
   const std::vector<ResultPayout> payouts = {
       P(1, 3, 890),        P(2, 3, 280),           P(2, 6, 540),
@@ -86,7 +86,7 @@ Built BetFuseiritsuWithPadding() {
   for (size_t k = 3; k < 6; ++k) e[k].raceTime.reset();
   const std::vector<ResultPayout> payouts = {P(1, 3, 270),      P(2, 3, 120),      P(2, 5, 180),
                                              P(21, 35, 830, 4), P(22, 35, 390, 2), P(31, 351, 1720, 6)};
-  std::array<int, kBetKinds> sale = AllSold();
+  std::array<int, kBetKindCount> sale = AllSold();
   sale[4] = kSaleFuseiritsu;
   sale[6] = kSaleFuseiritsu;
   Built b{KFile({KVenue(24, {Race(5, e, payouts, sale), PlainRace(6)})})};
@@ -241,7 +241,7 @@ std::array<ResultEntrant, 6> NotEstablishedField(size_t left) {
 }
 
 ResultRace NotEstablished(int number, size_t left) {
-  std::array<int, kBetKinds> sale;
+  std::array<int, kBetKindCount> sale;
   sale.fill(kSaleFuseiritsu);
   ResultRace r = Race(number, NotEstablishedField(left), {}, sale, 0);
   r.established = false;
@@ -389,7 +389,7 @@ Built ProgramNumbersFillTheirSlots() {
 Built Results2005() {
   std::array<ResultEntrant, 6> e = Field({2, 1, 3, 4, 5, 6});
   e[0] = E(1, 2, 3489, "大場　敏", 3, 54, 661, 2, 9, 1073);
-  std::array<int, kBetKinds> sale = AllSold();
+  std::array<int, kBetKindCount> sale = AllSold();
   sale[0] = kSaleAbsent;
   sale[1] = kSaleAbsent;
   std::vector<ResultPayout> payouts = Usual(2, 1, 3);

@@ -113,7 +113,7 @@ TEST(PublicFiles, KenCodesOfBranchesAndBirthplaces) {
 }
 
 TEST(PublicFiles, BetKindsInPrintedOrder) {
-  for (int k = 0; k < kBetKinds; ++k) EXPECT_EQ(BetKindIndex(kShoshikiCodes[static_cast<size_t>(k)]), k);
+  for (int k = 0; k < kBetKindCount; ++k) EXPECT_EQ(BetKindIndex(kShoshikiCodes[static_cast<size_t>(k)]), k);
   EXPECT_EQ(BetKindIndex(0), -1);
   EXPECT_EQ(BetKindIndex(33), -1);
 }

@@ -88,10 +88,10 @@ inline std::vector<ResultPayout> Usual(int a, int b, int c) {
           P(32, s[0] * 100 + s[1] * 10 + s[2], 400, 2)};
 }
 
-inline std::array<int, kBetKinds> AllSold() { return {1, 1, 1, 1, 1, 1, 1}; }
+inline std::array<int, kBetKindCount> AllSold() { return {1, 1, 1, 1, 1, 1, 1}; }
 
 inline ResultRace Race(int number, const std::array<ResultEntrant, 6>& entrants,
-                       std::vector<ResultPayout> payouts, std::array<int, kBetKinds> sale = AllSold(),
+                       std::vector<ResultPayout> payouts, std::array<int, kBetKindCount> sale = AllSold(),
                        int kimarite = 1) {
   ResultRace r;
   r.number = number;

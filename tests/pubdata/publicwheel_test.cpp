@@ -119,14 +119,14 @@ const WheelCase kWheels[] = {
      "1|500;0|0;0|0;0|0;null|null;null|null"},
     {"NirentanNotEstablished",
      [] {
-       std::array<int, kBetKinds> sale = AllSold();
+       std::array<int, kBetKindCount> sale = AllSold();
        sale[2] = kSaleFuseiritsu;
        return Race(1, Field({1, 2, 3, 4, 5, 6}), Without(Usual(1, 2, 3), 21), sale);
      },
      "null|null;null|null;null|null;null|null;null|null;null|null"},
     {"NirentanSpecialPayment",
      [] {
-       std::array<int, kBetKinds> sale = AllSold();
+       std::array<int, kBetKindCount> sale = AllSold();
        sale[2] = kSaleTokubarai;
        return Race(1, Field({1, 2, 3, 4, 5, 6}), Without(Usual(1, 2, 3), 21), sale);
      },
@@ -185,7 +185,7 @@ TEST_F(PublicImportTest, TheRecentReturnRateOfTheRacersWheels) {
   for (ResultPayout& p : paid.payouts) {
     if (p.shoshiki == 21) p.amount = 1230;
   }
-  std::array<int, kBetKinds> sale = AllSold();
+  std::array<int, kBetKindCount> sale = AllSold();
   sale[2] = kSaleTokubarai;
   const ResultRace special = Race(2, Field({1, 2, 3, 4, 5, 6}), Without(Usual(1, 2, 3), 21), sale);
   ResultVenue last = KVenue(kJyo, {paid, special});

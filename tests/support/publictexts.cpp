@@ -12,7 +12,7 @@ namespace vtgen {
 
 namespace {
 
-using pubdata::kBetKinds;
+using pubdata::kBetKindCount;
 
 // Code page 932 bytes of a text, kept: the same names, titles and words
 // come back on every line of every file.
@@ -67,7 +67,7 @@ QByteArray VenueName(int jyo, const PublicTextStyle& style) {
 
 QByteArray VenueCode(int jyo) { return QByteArray::number(jyo).rightJustified(2, '0'); }
 
-const char* const kLabels[kBetKinds] = {"単勝", "複勝", "２連単", "２連複", "拡連複", "３連単", "３連複"};
+const char* const kLabels[kBetKindCount] = {"単勝", "複勝", "２連単", "２連複", "拡連複", "３連単", "３連複"};
 
 const char* WeatherWord(int code, bool layout2005) {
   switch (code) {
@@ -403,7 +403,7 @@ void ResultEntrantLine(Out& o, const pubdata::ResultEntrant& e, const PublicText
 }
 
 void PayoutLines(Out& o, const pubdata::ResultRace& r) {
-  for (int kind = 0; kind < kBetKinds; ++kind) {
+  for (int kind = 0; kind < kBetKindCount; ++kind) {
     const int code = pubdata::kShoshikiCodes[static_cast<size_t>(kind)];
     const int sale = r.sale[static_cast<size_t>(kind)];
     o.at(8).put(Sjis(kLabels[kind]));

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"--min-ev, --kelly and --stake go with --strategy value"},
         UsageCase{"an unknown kind",
                   {u"--db"_s, u"x.mdb"_s, u"--kinds"_s, u"3連単,4連単"_s},
-                  u"--kinds takes kinds among 2連単,2連複,拡連複,3連単,3連複,単勝,複勝 (not '4連単')"},
+                  u"--kinds: '4連単' is not a bet kind (3連単, 3連複, 2連単, 2連複, 拡連複, 単勝, 複勝)"},
         UsageCase{"more than the Kelly stake",
                   {u"--db"_s, u"x.mdb"_s, u"--kelly"_s, u"1.5"_s},
                   u"--kelly needs the fraction F of the Kelly stake, above 0 up to 1"},
@@ -317,6 +317,8 @@ TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   EXPECT_EQ(o.value(u"mode"_s).toString(), u"soft"_s);
   EXPECT_EQ(o.value(u"races"_s).toInt(), 2);
   EXPECT_DOUBLE_EQ(o.value(u"win_hit"_s).toDouble(), 0.5);
+  // Boat 1, the likeliest winner, is ◎ as well in both races.
+  EXPECT_DOUBLE_EQ(o.value(u"mark_hit"_s).toDouble(), 0.5);
   EXPECT_LT(o.value(u"log_likelihood"_s).toDouble(), 0);
   const QJsonObject kinds = o.value(u"kinds"_s).toObject();
   EXPECT_EQ(kinds.keys(),
@@ -526,6 +528,8 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   EXPECT_TRUE(text.out.contains(u"races with final odds: 2  market log-likelihood: -0.9163 on 1 races"_s))
       << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (◎: 100.0%)"_s)) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"races: 2  likeliest won: 50.0%  ◎ (予想指数) won: 50.0%"_s))
+      << text.out.toStdString();
   const qsizetype at = text.out.indexOf(u"3連単"_s);
   ASSERT_GE(at, 0);
   // kind, races, hit, first, return, then the races with odds, the
@@ -1080,15 +1084,17 @@ TEST_F(BacktestLearnTest, AnOverlappingFitRunsWithInSample) {
 
 // ---- Real months ----
 
-// The figures of a run that any change of a prediction moves: races, ◎'s
-// hits and the log-likelihood, and per kind its races, first ticket's hits,
+// The figures of a run that any change of a prediction moves: races, the
+// likeliest winner's hits (win_hit) and ◎'s of the setting 予想指数
+// (mark_hit), the log-likelihood, and per kind its races, first ticket's hits,
 // any ticket's hits and return, each to 17 significant digits.
 std::string Figures(const QJsonObject& o) {
   const auto number = [](const QJsonValue& v) {
     return v.isNull() ? std::string("null") : QString::asprintf("%.17g", v.toDouble()).toStdString();
   };
   std::string out = "races=" + std::to_string(o.value(u"races"_s).toInt()) +
-                    " win=" + number(o.value(u"win_hit"_s)) + " ll=" + number(o.value(u"log_likelihood"_s));
+                    " win=" + number(o.value(u"win_hit"_s)) + " mark=" + number(o.value(u"mark_hit"_s)) +
+                    " ll=" + number(o.value(u"log_likelihood"_s));
   for (const QString& name : {u"2連単"_s, u"2連複"_s, u"3連単"_s, u"3連複"_s, u"拡連複"_s}) {
     const QJsonObject k = o.value(u"kinds"_s).toObject().value(name).toObject();
     out += " | " + name.toStdString() + " " + std::to_string(k.value(u"races"_s).toInt()) + " " +
@@ -1236,7 +1242,10 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // Every mode's figures to the last digit, as the back-test gave them before
   // the prediction of a race became a value of its own: the soft prediction,
   // a user theory, the learned one fitted on February to April and walked
-  // forward on the three months before each month.
+  // forward on the three months before each month. `mark` (◎ of the setting
+  // 予想指数, its default 2連対率) is what `win` gave before `win` became
+  // the likeliest winner's: the two differ but for the user theory, which
+  // gives no chances.
   const Outcome user =
       Backtest(QStringList{u"--mode"_s, u"user"_s, u"現行ルール（Ａ）"_s} + test, dir.path(), 280000);
   ASSERT_EQ(user.status, 0) << user.err.toStdString();
@@ -1244,21 +1253,21 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
                                 dir.path(), 280000);
   ASSERT_EQ(walk.status, 0) << walk.err.toStdString();
   EXPECT_EQ(Figures(s),
-            "races=9458 win=0.50243180376400931 ll=-1.3720454141501401"
+            "races=9458 win=0.51374497779657435 mark=0.50243180376400931 ll=-1.3720454141501401"
             " | 2連単 9435 0.1953365129835718 0.59724430312665611 0.78588212716960215"
             " | 2連複 9431 0.29063726009967128 0.61340260841904359 0.83111229566453448"
             " | 3連単 9397 0.080344790890709797 0.39789294455677343 0.78234499545284331"
             " | 3連複 9406 0.23889007016797789 0.60174356793536043 0.81178028681506853"
             " | 拡連複 9413 0.5348985445660257 0.73855306491023054 0.85002132650885054");
   EXPECT_EQ(Figures(Json(user)),
-            "races=9458 win=0.54969338126453793 ll=null"
+            "races=9458 win=0.54969338126453793 mark=0.54969338126453793 ll=null"
             " | 2連単 9413 0.22256453840433443 0.67247423775629445 0.79176978877746962"
             " | 2連複 9411 0.31813834874083519 0.64297099139305069 0.84581881533101044"
             " | 3連単 9404 0.093045512547851983 0.39653339004678861 0.77364476976809538"
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56618735462042713 ll=-1.1918152318723274"
+            "races=9458 win=0.56999365616409392 mark=0.56618735462042713 ll=-1.1918152318723274"
             " | 2連単 9422 0.24272978136276799 0.65898959881129271 0.81178353463360509"
             " | 2連複 9415 0.33244822092405735 0.65905469994689325 0.83788417757541267"
             " | 3連単 9397 0.10811961264233266 0.46078535702883899 0.80225563909774433"
@@ -1301,7 +1310,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.56608162402199191 ll=-1.1898161020695055"
+            "races=9458 win=0.57179107633749204 mark=0.56608162402199191 ll=-1.1898161020695055"
             " | 2連単 9424 0.2428904923599321 0.6610780984719864 0.82005377261864121"
             " | 2連複 9416 0.33156329651656752 0.65930331350892102 0.83827410806388503"
             " | 3連単 9396 0.1096211153682418 0.46317581949765857 0.80792293798916315"
