@@ -22,6 +22,7 @@
 #include "prediction/basYosoFactors.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoLearnStages.h"
+#include "prediction/learnengine.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
@@ -67,48 +68,10 @@ void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std
 bool UsesProbabilities() { return basData::intYosoMode == 1 || basData::intYosoMode == kLearnMode; }
 
 bool WeighsCourseFigures(const LearnModel& model) {
-  // Trees may split on any feature.
-  if (model.engine != Engine::Linear) return true;
-  const std::vector<QString>& course = CourseFigureNames();
-  for (int tenji = 0; tenji < 2; ++tenji) {
-    const std::vector<QString>& names = FeatureNames(tenji != 0);
-    for (const LearnStage& st : tenji ? model.tenji : model.pre) {
-      for (size_t k = 0; k < names.size() && k < st.coef.size(); ++k) {
-        if (st.coef[k] != 0 && std::find(course.begin(), course.end(), names[k]) != course.end()) return true;
-      }
-    }
-  }
-  return false;
+  return EngineOf(model.engine).WeighsCourseFigures(model);
 }
 
-namespace {
-
-// Whether the model holds the trees, or the coefficients, of a fitted
-// with-exhibition model, whatever its engine.
-bool TreesTenjiFitted(const LearnModel& model) {
-  for (const TreeStage& st : model.treeTenji) {
-    if (!st.booster) return false;
-  }
-  return model.tenjiRaces >= kMinFitRaces;
-}
-
-bool LinearTenjiFitted(const LearnModel& model) {
-  const size_t p = FeatureNames(true).size();
-  for (const LearnStage& st : model.tenji) {
-    if (st.coef.size() != p + static_cast<size_t>(st.placed)) return false;
-  }
-  return model.tenjiRaces >= kMinFitRaces;
-}
-
-}  // namespace
-
-bool TenjiFitted(const LearnModel& model) {
-  switch (model.engine) {
-    case Engine::Blend: return LinearTenjiFitted(model) && TreesTenjiFitted(model);
-    case Engine::Trees: return TreesTenjiFitted(model);
-    default: return LinearTenjiFitted(model);
-  }
-}
+bool TenjiFitted(const LearnModel& model) { return EngineOf(model.engine).TenjiFitted(model); }
 
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
   return TenjiKnown(senshu) && TenjiFitted(model);
@@ -207,94 +170,34 @@ void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees
 }
 
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p) {
-  const bool tenji = race.tenji && TenjiFitted(model);
-  if (model.engine == Engine::Blend) {
-    RaceProbabilities linear, trees;
-    ChainProbabilities(tenji ? model.tenji : model.pre, race, linear);
-    learntrees::ChainProbabilities(tenji ? model.treeTenji : model.treePre, race, trees);
-    BlendChains(linear, trees, tenji ? model.blendTenji : model.blendPre, p);
-    return;
-  }
-  if (model.engine == Engine::Trees) {
-    learntrees::ChainProbabilities(tenji ? model.treeTenji : model.treePre, race, p);
-  } else {
-    ChainProbabilities(tenji ? model.tenji : model.pre, race, p);
-  }
+  const LearnEngine& engine = EngineOf(model.engine);
+  engine.Probabilities(model, race, race.tenji && engine.TenjiFitted(model), p);
 }
 
 WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
-  if (model.engine == Engine::Blend) {
-    // The linear engine's terms times its weight, then the trees'
-    // contributions and bias times theirs: the blend's score to win, up to
-    // what is the same for every starter.
-    const WinTerms linear = WinContributions(EnginePart(model, Engine::Linear), race);
-    const WinTerms trees = WinContributions(EnginePart(model, Engine::Trees), race);
-    const BlendWeights& w = linear.tenji ? model.blendTenji : model.blendPre;
-    WinTerms out;
-    out.tenji = linear.tenji;
-    out.features = linear.features + trees.features;
-    const auto lw = static_cast<size_t>(linear.features) + 1, tw = static_cast<size_t>(trees.features) + 1;
-    for (size_t r = 0; r < static_cast<size_t>(race.starters); ++r) {
-      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(w.linear[0] * linear.terms[r * lw + k]);
-      for (size_t k = 0; k < tw; ++k) out.terms.push_back(w.trees[0] * trees.terms[r * tw + k]);
-    }
-    return out;
-  }
-  WinTerms out;
-  out.tenji = race.tenji && TenjiFitted(model);
-  out.features = static_cast<int>(FeatureNames(out.tenji).size());
-  if (model.engine == Engine::Trees) {
-    // Trees fitted before the last features were added read the first ones.
-    const TreeStage& stage = out.tenji ? model.treeTenji[0] : model.treePre[0];
-    out.features = stage.features;
-    const std::vector<float> c = learntrees::WinContributions(stage, race);
-    out.terms.assign(c.begin(), c.end());
-    return out;
-  }
-  const size_t width = static_cast<size_t>(out.features) + 1;
-  // A race known with the exhibition, read by the first model: its
-  // features through PreColumns().
-  const int q = race.starters > 0 ? static_cast<int>(race.x.size()) / race.starters : out.features;
-  const std::vector<double>& coef = (out.tenji ? model.tenji : model.pre)[0].coef;
-  out.terms.assign(static_cast<size_t>(race.starters) * width, 0.0);
-  for (int r = 0; r < race.starters; ++r) {
-    const float* x = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(q);
-    for (int k = 0; k < out.features && static_cast<size_t>(k) < coef.size(); ++k) {
-      const int c = q == out.features ? k : PreColumns()[static_cast<size_t>(k)];
-      out.terms[static_cast<size_t>(r) * width + static_cast<size_t>(k)] =
-          x[c] * coef[static_cast<size_t>(k)];
-    }
-  }
-  return out;
+  return EngineOf(model.engine).WinContributions(model, race);
 }
 
-QString EngineName(Engine engine) {
+const LearnEngine& EngineOf(Engine engine) {
   switch (engine) {
-    case Engine::Trees: return u"trees"_s;
-    case Engine::Blend: return u"blend"_s;
-    default: return u"linear"_s;
+    case Engine::Trees: return TreesLearnEngine();
+    case Engine::Blend: return BlendLearnEngine();
+    default: return LinearLearnEngine();
   }
 }
 
-QString EngineCaption(Engine engine) {
-  switch (engine) {
-    case Engine::Trees: return u"決定木"_s;
-    case Engine::Blend: return u"線形＋決定木"_s;
-    default: return u"線形"_s;
-  }
-}
+QString EngineName(Engine engine) { return EngineOf(engine).Name(); }
+
+QString EngineCaption(Engine engine) { return EngineOf(engine).Caption(); }
 
 bool EngineFromName(const QString& name, Engine& engine) {
-  if (name == u"linear"_s) {
-    engine = Engine::Linear;
-  } else if (name == u"trees"_s) {
-    engine = Engine::Trees;
-  } else if (name == u"blend"_s) {
-    engine = Engine::Blend;
-  } else {
-    return false;
+  for (const Engine e : {Engine::Linear, Engine::Trees, Engine::Blend}) {
+    if (EngineOf(e).Name() == name) {
+      engine = e;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 std::shared_ptr<const LearnModel> CurrentModel() { return std::atomic_load(&ModelSlot()); }

@@ -23,6 +23,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoLearnStages.h"
+#include "prediction/learnengine.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
@@ -30,8 +31,6 @@ using namespace Qt::StringLiterals;
 namespace basYosoLearn {
 
 namespace {
-
-QString Number(double v) { return QString::number(v, 'g', 17); }
 
 [[noreturn]] void Refuse(const QString& why) {
   vt::Raise(vt::ErrFailure, u"学習予想のモデルファイルを読めません（%1）。"_s.arg(why));
@@ -163,96 +162,25 @@ void LoadModelReported() {
 // place and the trees' (tenji when the with-exhibition model was fitted),
 // then the linear engine's lines
 // as version 4 and the trees' as version 5.
-namespace {
 
-// The version of a tree model's file: 5 for trees of their own columns, 3
-// for trees over the linear model's features (a model read from such a file
-// is written as it was read). The six places' trees read the same kind.
-// The lines of a linear model's coefficients (of a blend's linear engine).
-QString LinearLines(const LearnModel& m) {
-  QString t;
-  for (int tenji = 0; tenji < 2; ++tenji) {
-    const std::vector<QString>& names = FeatureNames(tenji != 0);
-    t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
-    for (int st = 0; st < 3; ++st) {
-      const LearnStage& s = tenji ? m.tenji[st] : m.pre[st];
-      const QString key = (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1);
-      const size_t base = s.coef.size() - static_cast<size_t>(s.placed);
-      if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
-      for (size_t k = 0; k < names.size(); ++k)
-        t += key + u'\t' + names[k] + u'\t' + Number(k < base ? s.coef[k] : 0.0) + u'\n';
-      const std::vector<QString>& later = PlacedCourseNames(st);
-      for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)
-        t += key + u'\t' + later[k] + u'\t' + Number(s.coef[base + k]) + u'\n';
-    }
-  }
-  return t;
-}
-
-int TreeFileVersion(const LearnModel& m) {
-  int own = 0, linear = 0;
-  for (int tenji = 0; tenji < 2; ++tenji) {
-    for (const TreeStage& s : tenji ? m.treeTenji : m.treePre) {
-      if (s.booster) ++(s.own ? own : linear);
-    }
-  }
-  if (own > 0 && linear > 0) vt::Raise(vt::ErrFailure, u"学習予想の決定木の列が段によって違います。"_s);
-  return linear > 0 ? kLinearRowsTreeModelVersion : kTreeModelVersion;
-}
-
-}  // namespace
+QString ModelNumber(double v) { return QString::number(v, 'g', 17); }
 
 QByteArray FormatModel(const LearnModel& m) {
-  const bool blend = m.engine == Engine::Blend;
-  const bool trees = m.engine == Engine::Trees;
-  bool placed = false;
-  for (int st = 1; st < 3 && !trees; ++st) placed = placed || m.pre[st].placed > 0 || m.tenji[st].placed > 0;
-  QString t = u"YosoLearn\t%1\n"_s.arg(blend    ? kBlendModelVersion
-                                       : trees  ? TreeFileVersion(m)
-                                       : placed ? kLinearPlacedModelVersion
-                                                : kLinearModelVersion);
-  if (blend || trees || placed) t += u"engine\t"_s + EngineName(m.engine) + u'\n';
-  t += u"period\t"_s + Number(m.datFrom) + u'\t' + Number(m.datTo) + u'\n';
+  const LearnEngine& engine = EngineOf(m.engine);
+  QString t = u"YosoLearn\t%1\n"_s.arg(engine.FileVersion(m));
+  if (engine.NamedInFile(m)) t += u"engine\t"_s + engine.Name() + u'\n';
+  t += u"period\t"_s + ModelNumber(m.datFrom) + u'\t' + ModelNumber(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
   t += u"tenji\t%1\n"_s.arg(m.tenjiRaces);
   QString database = m.database;
   database.remove(u'\t').remove(u'\n').remove(u'\r');
   t += u"database\t"_s + database + u'\n';
-  t += u"penalty\t"_s + Number(m.penalty) + u'\n';
-  t += u"holdout\t%1\t"_s.arg(m.holdoutRaces) + Number(m.holdoutWinHit) + u'\t' +
-       Number(m.holdoutFirstTrifectaHit) + u'\t' + Number(m.holdoutLogLikelihood) + u'\n';
-  t += u"soft\t"_s + Number(m.softWinHit) + u'\t' + Number(m.softFirstTrifectaHit) + u'\t' +
-       Number(m.softLogLikelihood) + u'\n';
-  if (blend) {
-    for (int tenji = 0; tenji < (m.tenjiRaces > 0 ? 2 : 1); ++tenji) {
-      const BlendWeights& w = tenji ? m.blendTenji : m.blendPre;
-      t += u"blend\t"_s + (tenji ? u"tenji"_s : u"pre"_s);
-      for (const double v : w.linear) t += u'\t' + Number(v);
-      for (const double v : w.trees) t += u'\t' + Number(v);
-      t += u'\n';
-    }
-  }
-  QByteArray out;
-  if (trees || blend) {
-    if (blend) t += LinearLines(m);
-    out = t.toUtf8();
-    for (int tenji = 0; tenji < 2; ++tenji) {
-      for (int st = 0; st < 3; ++st) {
-        const TreeStage& s = tenji ? m.treeTenji[st] : m.treePre[st];
-        if (!s.booster) continue;
-        out += ((tenji ? u"trees.tenji."_s : u"trees.pre."_s) + QString::number(st + 1) + u'\t' +
-                Number(s.temperature) + u'\t' + QString::number(s.features) + u'\t')
-                   .toUtf8();
-        out += s.booster->Save().toBase64();
-        if (st > 0 && s.own && s.surprise != 0) out += (u'\t' + Number(s.surprise)).toUtf8();
-        out += '\n';
-      }
-    }
-    out += "end\n";
-    return out;
-  }
-  t += LinearLines(m) + u"end\n"_s;
-  return t.toUtf8();
+  t += u"penalty\t"_s + ModelNumber(m.penalty) + u'\n';
+  t += u"holdout\t%1\t"_s.arg(m.holdoutRaces) + ModelNumber(m.holdoutWinHit) + u'\t' +
+       ModelNumber(m.holdoutFirstTrifectaHit) + u'\t' + ModelNumber(m.holdoutLogLikelihood) + u'\n';
+  t += u"soft\t"_s + ModelNumber(m.softWinHit) + u'\t' + ModelNumber(m.softFirstTrifectaHit) + u'\t' +
+       ModelNumber(m.softLogLikelihood) + u'\n';
+  return t.toUtf8() + engine.StageLines(m) + "end\n";
 }
 
 namespace {
