@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a file of a folder that is not below it
-# (docs/STYLE.md, "Layers"). Run by the tests (ctest test "Layers").
+# (docs/STYLE.md, "Layers"), or when the headers of a folder include each
+# other in a circle. Run by the tests (ctest test "Layers").
+#
+# Usage: check-layers.sh [SOURCE FOLDER]  (default: src beside this script)
 set -u
-cd "$(dirname "$0")/../src" || exit 2
+cd "${1:-$(dirname "$0")/../src}" || exit 2
 
 below_views="platform common data prediction"
 declare -A allowed=(
@@ -40,4 +43,79 @@ for folder in "${!allowed[@]}"; do
     status=1
   fi
 done
+
+# Include circles. A header and the sources named after it (basYosoLearn.h,
+# basYosoLearn.cpp, basYosoLearnFit.cpp; a source belongs to the header
+# with the longest such name) are one part; a part uses the parts whose
+# headers any of its files includes. Parts that use each other in a circle
+# can be neither understood nor changed one at a time: the folder is
+# reported with the circle and the includes that close it. The folders
+# named in `circles_left` still hold circles of their own and are not
+# checked yet.
+circles_left="platform pubdata motorboat printing app"
+python3 - "$circles_left" <<'PY' || status=1
+import os, re, sys
+
+left = set(sys.argv[1].split())
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+status = 0
+for folder in sorted(d for d in os.listdir(".") if os.path.isdir(d) and d not in left):
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith((".h", ".cpp")):
+            continue
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            files[name] = [(n, m.group(1)) for n, line in enumerate(f, 1) if (m := include.match(line))]
+    headers = [n for n in files if n.endswith(".h")]
+
+    def part(name):
+        if name.endswith(".h"):
+            return name
+        stem = name[: -len(".cpp")]
+        owners = [h for h in headers if stem.startswith(h[: -len(".h")])]
+        return max(owners, key=len) if owners else name
+
+    uses = {}  # part -> {used part: (file, line)}
+    for name, incs in files.items():
+        for line, target in incs:
+            d, _, h = target.rpartition("/")
+            if d == folder and h in files and h != part(name):
+                uses.setdefault(part(name), {}).setdefault(h, (name, line))
+    # Tarjan's strongly connected parts.
+    index, low, stack, on, circles = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(uses.get(v, {})):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            c = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                c.append(w)
+                if w == v:
+                    break
+            if len(c) > 1:
+                circles.append(sorted(c))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(uses):
+        if v not in index:
+            visit(v)
+    for c in circles:
+        status = 1
+        print(f"src/{folder}: include circle among " + ", ".join(c))
+        for v in c:
+            for w, (name, line) in sorted(uses.get(v, {}).items()):
+                if w in c:
+                    print(f"  src/{folder}/{name}:{line}: includes {folder}/{w}")
+sys.exit(status)
+PY
 exit $status

@@ -1,9 +1,10 @@
 #pragma once
 // basYosoCommon: the prediction of one race as every window and report
 // drives it (loading the entrant rows, scoring, the tickets of each bet
-// kind), and what both prediction methods share: the facts of the race
-// being predicted, the normalisation of theory weights, the 32 prediction
-// factors with their grade means, weight rates and tables.
+// kind). It gathers the parts below the predictors that every caller needs
+// (the entrant rows: basYosoEntrants.h; the factors both theory methods
+// share: basYosoFactors.h; the order tables: ordertables.h; each method's
+// scoring: racescoring.h) and adds the tickets, which read the prediction.
 //
 // Predicting one race. The race card, the results window, both print
 // sheets, the back-test and the prediction search all do it so, the three
@@ -34,10 +35,6 @@
 // settings meanwhile. The method, indicator and theory in force are the
 // main window's selectors basData::intYosoMode, intYosoIndicator and
 // intYosoTheory.
-//
-// Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
-// meeting and exhibition figures); 9 and 26..32 are course factors (course
-// win rate, boat number, entry course, entry correction, venue).
 
 #include <QString>
 #include <array>
@@ -45,12 +42,12 @@
 
 #include "platform/dbrecordset.h"
 #include "prediction/YosoRecords.h"
-#include "prediction/basYosoDefault.h"
+#include "prediction/basYosoEntrants.h"
+#include "prediction/basYosoFactors.h"
+#include "prediction/ordertables.h"
+#include "prediction/racescoring.h"
 #include "prediction/yosorows.h"
 
-namespace basYosoLearn {
-struct LearnModel;
-}
 namespace prediction {
 struct RacePrediction;
 }
@@ -59,79 +56,18 @@ namespace basYosoCommon {
 
 // ---- Predicting one race ----
 
-// Clears the six records and fills them from the race's entrant rows (from
-// the first row to the last; the rows are left after the last one):
-// record 艇番 - 1 gets the row's 45 columns the engine reads (see
-// YosoSenshu). The course columns are S展示コース, S展示コース勝率 and
-// S展示コース出走回数 when start-exhibition courses are in force
-// (basData::intStartExhibition is 1, `blnSTenjiInput` is true and the
-// normal database is in use), else 予想進入コース, 予想コース勝率 and
-// 予想コース出走回数. When the soft method scores the race (ScoresSoft) a
-// woman (性別コード 2) has 43 taken off her 勝率 and 2 off her 能力指数; the
-// learned mode reads the figures as they stand, with 性別コード (Seibetu)
-// as a feature of its own, in its fit as in its prediction. JikoRitsu
-// is 事故点合計 per start of the term to two decimals (0 without starts).
-// TenjiTime is null with the eve-edition database; a null 着順 is 0. A
-// boat for which the rows hold no row does not start: its record is
-// cleared and marked absent (Ketsujo), so it gets no mark and no ticket;
-// a race without entrant rows has six such boats and no starter.
-// Returns the number of rows whose 欠場 is false. The women's adjustment
-// follows the method in force (ScoresSoft); a caller that must predict the
-// race with the same method whatever is put in force meanwhile takes it
-// once (prediction::MethodInForce) and says the adjustment itself.
-// Raises: index out of range for a 艇番 outside 1..6; invalid use of null
-// for a null in a column read as a count or flag (or a null 事故点合計 with
-// starts); overflow for a count beyond its type; the layer's
-// not-in-collection error for a missing column.
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
-// The same with the women's adjustment said outright (the learned fit).
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,
-                      bool blnWomanAdjust);
-// The indexes of the entrant columns LoadYosoSenshu reads, kept by a caller
-// that loads many races' rows of the same columns (the TableRows of one
-// RowTable, RowTable::ColumnsId) so that they are looked up by name once.
-// One lookup serves one thread at a time.
-class EntrantLookup {
- public:
-  EntrantLookup();
-  ~EntrantLookup();
-  EntrantLookup(const EntrantLookup&) = delete;
-  EntrantLookup& operator=(const EntrantLookup&) = delete;
-
- private:
-  friend qint16 LoadYosoSenshu(YosoSenshuArray&, YosoRows&, bool, bool, EntrantLookup&);
-  struct State;
-  std::unique_ptr<State> state_;
-};
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust,
-                      EntrantLookup& lookup);
 // Whether the method in force scores a race with the soft method: in the
 // soft mode, and in the learned mode when no model is in force.
 bool ScoresSoft();
+// LoadYosoSenshu (prediction/basYosoEntrants.h) with the women's adjustment
+// of the method in force (ScoresSoft); a caller that must predict the race
+// with the same method whatever is put in force meanwhile takes it once
+// (prediction::MethodInForce) and says the adjustment itself.
+qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
 }
-inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput,
-                             bool blnWomanAdjust) {
-  RecordsetRows rows(rsShusohyo);
-  return LoadYosoSenshu(senshu, rows, blnSTenjiInput, blnWomanAdjust);
-}
-
-// The parts of a race's scoring, for the predictors of each mode
-// (prediction/raceprediction.h): the race's facts from its row, then the
-// scoring of one method, which writes YosoShisu, YosoJuni and the five
-// probabilities of all six records (ScoreSoft also fills the race's order
-// tables `nirentan` and `sanrentan`; ScoreLearned the same tables from the
-// model's chances). A null date, venue or grade raises invalid use of null;
-// the scorings raise as they document.
-RaceFacts GetRaceFacts(const YosoRows& rsKaisaiRace);
-void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, basYosoDefault::NirentanTable& nirentan,
-               basYosoDefault::SanrentanTable& sanrentan);
-void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace);
-void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
-                  const YosoRows& rsKaisaiRace, basYosoDefault::NirentanTable& nirentan,
-                  basYosoDefault::SanrentanTable& sanrentan);
 
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
 // ３連複 (RenshoCode 1..5), for the race of `senshu` predicted as
@@ -199,92 +135,5 @@ inline void CalcRaceFunaken(RaceFunaken& result, const YosoSenshuArray& senshu,
                             int intStarters, FunakenCaller caller, unsigned intKinds = kAllRensho) {
   CalcRaceFunaken(result, senshu, prediction, RecordsetRows(rsKaisaiRace), intStarters, caller, intKinds);
 }
-
-// ---- Shared by both methods ----
-
-inline constexpr int kFactorCount = 32;
-
-constexpr bool IsDataFactor(int intCode) { return intCode <= 25 && intCode != 9; }
-
-// The factor's name as the theory editor lists it; empty outside 1..32.
-QString GetFactorName(int intCode);
-
-// The factors the built-in theories draw on, in slot order, and a built-in
-// theory made from one weight per factor (kNotInTheory: the factor is left
-// out; the others fill slots 1..n, the rest stay empty).
-inline constexpr std::array<int, 12> kBuiltinCodes = {1, 2, 7, 14, 17, 19, 22, 23, 25, 26, 30, 32};
-inline constexpr int kNotInTheory = -1;
-YosoTheory MakeBuiltinTheory(const char16_t* name, const std::array<int, 12>& weights, int constant);
-
-// Ratio of every slot (Weight / sum of the sixteen weights, stored as
-// Single), ConstRatio and DataRatio of every theory of the list, in place.
-// A theory whose weights sum to 0 raises the division-by-zero error; the
-// theories after it keep what they had.
-void NormalizeTheory(TheoryList& list);
-
-// Fills the course and venue tables of the race of `facts`, the means of
-// its grade (the grade fields stay as they were for a grade outside 1..5),
-// then the fields fixed for every grade.
-void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts);
-
-// The factor value of one boat: a standardised number, or null when the
-// factor is invalid for the boat (too few starts behind it) or the code is
-// not 1..32. The z-scores and factor 22 are computed in double precision;
-// factors 24..32 are Singles. A boat number or an entry course outside 1..6
-// raises the index-out-of-range error.
-NullDouble GetFactorValue(const YosoSenshu& senshu, const GradeAverage& avg, int intCode);
-
-// Weight rate of the meeting factors 17..22 by the meeting count that goes
-// with the code (starts for 17 and 18, timed starts for 19 and 20,
-// exhibitions for 21 and 22); 0 for any other code.
-float GetFactorWeightRate(int intCode, int intCount);
-
-// The score of one boat under a theory, without the theory's constant, in
-// single precision: the course factors' values times their Ratio, plus the
-// data factors' values times their Ratio and their weight rate (the meeting
-// factors 17..22 by their counts when intAdjustWeight is 1, else 1),
-// rescaled so that the data factors together keep the theory's DataRatio;
-// a factor without a value adds nothing. `excluded` tells whether the
-// factors without a value carry at least `invalid` (a share 0..1) of the
-// theory's weight. Both methods score with it.
-//
-// The factors set in `fieldMissing` (by code) are not counted among a boat's
-// missing ones: those that most of the race's boats lack (FieldMissing), as
-// every boat does on the first days a database holds, tell nothing of one
-// boat against the others, and leave no starting boat unscored.
-using FactorMask = std::array<bool, kFactorCount + 1>;
-float GetTheoryScore(const YosoSenshu& senshu, const GradeAverage& avg, const YosoTheory& theory,
-                     float invalid, bool& excluded, const FactorMask& fieldMissing = {});
-// The factors of `theory` (by code) that have no value for at least half of
-// the boats that start, added to `mask`: figures that the race as a whole
-// lacks, not one boat.
-void AddFieldMissing(FactorMask& mask, const YosoSenshuArray& senshu, const GradeAverage& avg,
-                     const YosoTheory& theory);
-
-// Six entries, positions 1..6 at 0..5.
-using SingleTable = std::array<float, 6>;
-
-// Linear interpolation between the entries around a 1-based position,
-// clamped to entries 1 and 6; single precision throughout.
-float InterpolateTable(const SingleTable& table, float position);
-
-// The data period 1..3 of the course and venue tables for a race of the
-// day `datDate` (from intUseData); 0 when intUseData names none.
-int GetDataPeriod(double datDate);
-
-// Predicted ranks from the unrounded prediction index of both methods:
-// YosoJuni = 1 + the boats with a greater YosoShisu + the boats with an equal
-// YosoShisu and a lower boat number; null for a null YosoShisu, and a boat
-// with a null YosoShisu counts for nobody.
-void RankYosoShisu(YosoSenshuArray& senshu);
-
-// A prediction index from its unrounded value: rounded half up
-// (basFunction::RoundOff) and limited to 1..100.
-double LimitShisu(double value);
-
-SingleTable GetTeibanTable();
-SingleTable GetCourseTable(double datDate);           // for the data period; all 0 without one
-SingleTable GetJyoTable(double datDate, int intJyo);  // for the period and the venue; all 0 outside
-SingleTable GetShinnyuTable(int intHeikinShinnyu);    // all 0 above 600
 
 }  // namespace basYosoCommon

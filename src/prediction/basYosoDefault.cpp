@@ -4,7 +4,7 @@
 
 #include "common/basFunction.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoFactors.h"
 
 namespace basYosoDefault {
 

@@ -14,6 +14,7 @@
 // YosoSanrenfukuPattern) when it is 3.
 
 #include "prediction/YosoRecords.h"
+#include "prediction/ordertables.h"
 
 namespace basYosoDefault {
 
@@ -62,18 +63,11 @@ NullDouble GetRentaiRate3(qint16 intRaceLevel, qint16 n, const NullDouble& x);
 
 // ---- Exacta and trifecta tables ----
 
-// Probability of each finishing order of one race, indexed by boat number
-// - 1: nirentan[first][second] and sanrentan[first][second][third]. Entries
-// with a repeated boat are never written nor read; an entry with an absent
-// or unscored boat is null.
-using NirentanTable = std::array<std::array<NullDouble, 6>, 6>;
-using SanrentanTable = std::array<NirentanTable, 6>;
-
-// The order tables of one race as the ticket builders read them.
-struct OrderRates {
-  const NirentanTable& Nirentan;
-  const SanrentanTable& Sanrentan;
-};
+// The race's order tables (prediction/ordertables.h), as this method's
+// builders name them.
+using basYosoCommon::NirentanTable;
+using basYosoCommon::OrderRates;
+using basYosoCommon::SanrentanTable;
 
 // Fills both tables from Kakuritsu1, Kakuritsu2, Kakuritsu3 and Rentai2 of
 // the records written by CalcYosoDefault (the records are not changed).

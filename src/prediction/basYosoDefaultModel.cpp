@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoFactors.h"
 #include "prediction/basYosoDefault.h"
 
 namespace basYosoDefault {

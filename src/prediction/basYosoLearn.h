@@ -38,17 +38,17 @@
 #include "data/konsetu.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
-#include "prediction/basYosoDefault.h"
+#include "prediction/basYosoLearnStages.h"
+#include "prediction/learnfeatures.h"
+#include "prediction/learntrees.h"
+#include "prediction/ordertables.h"
 #include "prediction/yosorows.h"
-
-namespace vt::trees {
-class Booster;
-}
 
 namespace basYosoLearn {
 
 using basYosoCommon::YosoRows;
 using basYosoCommon::YosoSenshuArray;
+using learntrees::TreeStage;
 
 // The learned prediction's number in basData::intYosoMode (1 soft, 2 user).
 inline constexpr qint16 kLearnMode = 3;
@@ -74,31 +74,6 @@ inline constexpr int kLinearModelVersion = 2;
 // and the learned mode (with its model, or falling back to the soft one
 // without).
 bool UsesProbabilities();
-
-// One softmax stage: a coefficient per feature and, for second and third
-// place, per column of the placed boats' courses after them (the last
-// `placed` coefficients: PlacedCourseColumns). A stage without placed
-// columns scores as the chain of version 2 did.
-struct LearnStage {
-  std::vector<double> coef;
-  int placed = 0;
-};
-
-// One place's trees (prediction/learntrees.h): the boat's score is the sum
-// of its leaves, its chance the softmax of the scores over the boats left
-// divided by the temperature.
-struct TreeStage {
-  std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
-  double temperature = 1;
-  // From second place on: the temperature grows by this share for each unit
-  // of log by which the winner was less likely than one in six (0: it does
-  // not), since a race that an outsider won tends to stay open behind him.
-  double surprise = 0;
-  int features = 0;  // columns before the placed boats' courses
-  // The trees read their own columns (learntrees::ColumnNames: `features`
-  // of them), else the first `features` of the linear model's features.
-  bool own = false;
-};
 
 // What scores the boats: a conditional logit (a coefficient per feature),
 // gradient-boosted trees over the same features, or the two together: at
@@ -161,23 +136,6 @@ inline constexpr int kMinFitRaces = 3000;
 // Whether the with-exhibition model was fitted (on kMinFitRaces races or
 // more), so that it predicts the races whose exhibition is known.
 bool TenjiFitted(const LearnModel& model);
-
-// The names of the features, in the order of the coefficients.
-const std::vector<QString>& FeatureNames(bool blnTenji);
-// The features added after the first ones, in the order they were added
-// at the end of either list: the race's lineup (the venue for the first
-// course, the neighbours' figures, the first course's rivals), then the
-// racer's recent form. A tree model fitted before some of them were added
-// holds the first features of the list, which keep their places: it reads
-// those and predicts as it did. (A linear model names its features and
-// reads the missing ones as weighing 0.)
-inline constexpr int kLineupFeatures = 29;
-inline constexpr int kFormFeatures = 4;
-// The features of a model fitted before the lineup was added.
-int EarlierFeatureCount(bool blnTenji);
-// Whether `intFeatures` is the count of a model fitted before the lineup,
-// or before the form, was added.
-bool EarlierFeatures(int intFeatures, bool blnTenji);
 
 // The model in force, or null.
 std::shared_ptr<const LearnModel> CurrentModel();
@@ -249,13 +207,13 @@ QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu);
 // `sanrentan` (null for a boat that does not start). The learned predictor
 // calls it with its model.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
-                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
+                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan);
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
 // `intJyo`: the race's venue (0 not known: the race reads as one of no
 // venue's).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
-                   basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
+                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
                    int intJyo);
 // The records only, the order tables left aside.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo);
@@ -264,45 +222,8 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
 // The race's venue (場コード) from its row of Ｑ開催＆レース (null: 0).
 int Venue(const YosoRows& rsKaisaiRace);
 
-// ---- Features and probabilities ----
+// ---- Probabilities ----
 
-// The starters of a race with their features, as the model reads them.
-struct RaceFeatures {
-  int starters = 0;           // boats that start, 0..6
-  std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
-  bool tenji = false;         // the exhibition is known (the second model's features)
-  int venue = 0;              // the race's venue (場コード), 0 not known
-  // starters x features of that model, row by row; kept as float, which
-  // is precise enough for a fit and halves what a fit of a long period holds.
-  std::vector<float> x;
-};
-
-// The columns of the second model's features that the first model reads,
-// in the first model's order: the first model predicts (and is fitted on) a
-// race whose features are the second's through them.
-const std::vector<int>& PreColumns();
-
-// Whether the race's exhibition is known: every starter has an exhibition
-// time.
-bool TenjiKnown(const YosoSenshuArray& senshu);
-// The features of the starters of a race (the records as LoadYosoSenshu
-// fills them without the women's adjustment; `blnShinnyuKotei`: a
-// fixed-entry race) for the first model, or for the second when
-// `blnTenji`; `intJyo`: the race's venue (0 not known).
-void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
-                  int intJyo);
-
-// The finishing orders of a race by the chain of the three stages:
-// first[i] the winner's probability of starter i, second[i][j] that i wins
-// and j comes second, third[i][j][k] that i, j, k finish in that order
-// (indices are starters of RaceFeatures; entries with a repeated starter
-// are 0). With fewer than three starters the missing places are 0.
-struct RaceProbabilities {
-  int starters = 0;
-  std::array<double, 6> first{};
-  std::array<std::array<double, 6>, 6> second{};
-  std::array<std::array<std::array<double, 6>, 6>, 6> third{};
-};
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
 // The finishing orders of a blend of two chains of the same race: at each
 // place, a candidate's chance given the places before is the product of
@@ -384,15 +305,6 @@ void SetMeetingFigures(YosoSenshuArray& senshu, const RaceKonsetu& k);
 
 // ---- The fit ----
 
-// One race of the fit: its starters' features and the starters (indices in
-// `features`) that came first, second and third (-1 unknown: the stages
-// after it are not fitted on the race).
-struct FitRace {
-  RaceFeatures features;
-  std::array<int, 3> place{-1, -1, -1};
-  double date = 0;
-  qint32 lngRaceID = 0;
-};
 // Fits one stage (0 first, 1 second, 2 third) over the races by Newton's
 // method on the penalised log-likelihood (penalty / 2 x |coef|^2), on
 // `threads` threads; `step(iteration)` is told each iteration and stops the

@@ -20,9 +20,18 @@
 #include <span>
 #include <vector>
 
-#include "prediction/basYosoLearn.h"
+#include "prediction/learnfeatures.h"
 
 namespace basYosoLearn {
+
+// One softmax stage: a coefficient per feature and, for second and third
+// place, per column of the placed boats' courses after them (the last
+// `placed` coefficients: PlacedCourseColumns). A stage without placed
+// columns scores as the chain of version 2 did.
+struct LearnStage {
+  std::vector<double> coef;
+  int placed = 0;
+};
 
 // The L2 weights of the later stages' coefficients (the whole fit's; the
 // first place keeps basYosoLearnFit's 10): kPlacedPenalty over the

@@ -6,7 +6,7 @@
 #include "platform/vbconvert.h"
 #include "prediction/YosoFunakenBuild.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoFactors.h"
 
 namespace basYosoUser {
 

@@ -9,7 +9,7 @@
 #include "data/oddstables.h"
 #include "platform/processors.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoFactors.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 

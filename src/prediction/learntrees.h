@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "platform/boostedtrees.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learnfeatures.h"
 
 namespace learntrees {
 
@@ -41,8 +41,22 @@ using basYosoLearn::FitRace;
 using basYosoLearn::RaceFeatures;
 using basYosoLearn::RaceProbabilities;
 // One place's trees over `features` features of the boats (and, from
-// second place on, the courses of the boats placed before: Columns()).
-using basYosoLearn::TreeStage;
+// second place on, the courses of the boats placed before: Columns()): the
+// boat's score is the sum
+// of its leaves, its chance the softmax of the scores over the boats left
+// divided by the temperature.
+struct TreeStage {
+  std::shared_ptr<const vt::trees::Booster> booster;  // null: not fitted
+  double temperature = 1;
+  // From second place on: the temperature grows by this share for each unit
+  // of log by which the winner was less likely than one in six (0: it does
+  // not), since a race that an outsider won tends to stay open behind him.
+  double surprise = 0;
+  int features = 0;  // columns before the placed boats' courses
+  // The trees read their own columns (ColumnNames: `features`
+  // of them), else the first `features` of the linear model's features.
+  bool own = false;
+};
 
 struct TreeSettings {
   int rounds = 300;
@@ -105,8 +119,9 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
 // later places are more open than after a favourite's.
 // `going` is asked before each place: once it says no, the fit ends there
 // and returns false, the temperatures then partly fitted.
-bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
-                     const std::function<bool()>& going = [] { return true; });
+bool FitTemperatures(
+    TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
+    const std::function<bool()>& going = [] { return true; });
 
 // The temperature of a later place's trees after a winner whose chance was
 // `winnerChance`.

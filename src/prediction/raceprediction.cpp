@@ -8,9 +8,10 @@
 #include "data/racedaystatus.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoEntrants.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/racescoring.h"
 
 namespace prediction {
 

@@ -1,4 +1,4 @@
-#include "prediction/basYosoCommon.h"
+#include "prediction/basYosoFactors.h"
 
 #include <algorithm>
 

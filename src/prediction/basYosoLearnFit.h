@@ -1,0 +1,84 @@
+#pragma once
+// What the files of the learned prediction's fit share (basYosoLearnFit.cpp
+// reads the races and fits each engine's stages; basYosoLearnFitEngines.cpp
+// fits whole models of each engine on them): not for use outside the fit.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "prediction/basYosoLearn.h"
+
+namespace basYosoLearn {
+
+namespace fitting {
+
+// The most Newton iterations of a stage.
+inline constexpr int kMaxIterations = 30;
+// The L2 weight of the coefficients (the whole fit's, not per race): on
+// the real months it gave the best out-of-sample figures among 0.3..100.
+inline constexpr double kPenalty = 10.0;
+// Reading takes the first 20 steps, each stage of the fit kMaxIterations.
+inline constexpr int kFitSteps = 20 + 12 * kMaxIterations;
+
+// The threads a fit runs on (FitSpec::threads).
+int FitThreads(int asked);
+
+// Raises that the fit was cancelled.
+[[noreturn]] void Cancelled();
+
+// The soft prediction of a hold-out race, as the back-test would count it.
+struct SoftResult {
+  bool scored = false;
+  bool winHit = false;       // its ◎ won
+  bool trifectaHit = false;  // its most probable 3連単 came in
+  double winnerProbability = 0;
+};
+
+struct Loaded {
+  std::vector<FitRace> races;
+  std::vector<SoftResult> soft;  // filled for the hold-out races
+};
+
+// Reads the races with results of the spec's period (and of `strRaceWhere`,
+// a condition on レースＩＤ of Ｔレース), the soft prediction's figures of
+// those from `datHoldout` on, in `stepTotal` steps of the progress.
+Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
+                 const QString& strRaceWhere = {});
+
+// Fits the six stages of `m`: the first model on `pre` (the pre-exhibition
+// features of every race), the second on `tenji` (the races whose
+// exhibition is known). `step(iteration)` as FitStage's; `staged()` after
+// each stage. False when a step stopped the fit.
+bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const FitRace*>& tenji, int threads,
+               const std::function<bool(int)>& step, const std::function<void()>& staged, LearnModel& m);
+
+// The rounds each place's trees grow.
+int TreeRounds();
+// The races of `races` whose features are the second model's.
+std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races);
+// Grows the trees of `m`'s six places (temperatures 1): the first model on
+// every race of `grow`, the second on those whose exhibition is known when
+// they are kMinFitRaces or more. The places grow side by side, one thread
+// each, on `threads` threads; `poll(rounds grown, rounds in all)` is called
+// on the calling thread every few milliseconds and stops the fit when it
+// returns false. False when stopped. A place's trees are the same whichever
+// thread grows them, and so on any number of threads.
+bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
+               const std::function<bool(int, int)>& poll, LearnModel& m);
+// Fits the temperatures of `m`'s trees on `races` (not those they grew on);
+// false when `going` said no before the end.
+bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
+                     const std::function<bool()>& going);
+
+}  // namespace fitting
+
+// The races a fit read, and what it fits them for.
+struct FitData {
+  FitSpec spec;
+  double datHoldout = 0;
+  QString database;  // the file name of the race database read
+  fitting::Loaded loaded;
+};
+
+}  // namespace basYosoLearn

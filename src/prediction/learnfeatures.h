@@ -1,0 +1,90 @@
+#pragma once
+// The learned prediction's features: what every engine reads of a race's
+// starters (the records as LoadYosoSenshu fills them), their names in the
+// model file, and the chances of a race's finishing orders an engine gives.
+// Below every engine (the linear stages, the trees, the blend) and the
+// model file.
+//
+// Every figure is taken relative to the mean of the race's starters that
+// have it (a softmax only sees differences between boats), on a scale near
+// one; a starter without the figure gets the mean and its "不明" indicator.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "prediction/YosoRecords.h"
+
+namespace basYosoLearn {
+
+using basYosoCommon::YosoSenshuArray;
+
+// The names of the features, in the order of the coefficients.
+const std::vector<QString>& FeatureNames(bool blnTenji);
+// The features added after the first ones, in the order they were added
+// at the end of either list: the race's lineup (the venue for the first
+// course, the neighbours' figures, the first course's rivals), then the
+// racer's recent form. A tree model fitted before some of them were added
+// holds the first features of the list, which keep their places: it reads
+// those and predicts as it did. (A linear model names its features and
+// reads the missing ones as weighing 0.)
+inline constexpr int kLineupFeatures = 29;
+inline constexpr int kFormFeatures = 4;
+// The features of a model fitted before the lineup was added.
+int EarlierFeatureCount(bool blnTenji);
+// Whether `intFeatures` is the count of a model fitted before the lineup,
+// or before the form, was added.
+bool EarlierFeatures(int intFeatures, bool blnTenji);
+// The names of the racer's figures in his course and of his recent form
+// among FeatureNames (a model that weighs none of them needs no course
+// figures read for a race).
+const std::vector<QString>& CourseFigureNames();
+
+// The starters of a race with their features, as the model reads them.
+struct RaceFeatures {
+  int starters = 0;           // boats that start, 0..6
+  std::array<int, 6> boat{};  // their record index (boat number - 1), in boat order
+  bool tenji = false;         // the exhibition is known (the second model's features)
+  int venue = 0;              // the race's venue (場コード), 0 not known
+  // starters x features of that model, row by row; kept as float, which
+  // is precise enough for a fit and halves what a fit of a long period holds.
+  std::vector<float> x;
+};
+
+// The columns of the second model's features that the first model reads,
+// in the first model's order: the first model predicts (and is fitted on) a
+// race whose features are the second's through them.
+const std::vector<int>& PreColumns();
+
+// Whether the race's exhibition is known: every starter has an exhibition
+// time.
+bool TenjiKnown(const YosoSenshuArray& senshu);
+// The features of the starters of a race (the records as LoadYosoSenshu
+// fills them without the women's adjustment; `blnShinnyuKotei`: a
+// fixed-entry race) for the first model, or for the second when
+// `blnTenji`; `intJyo`: the race's venue (0 not known).
+void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
+                  int intJyo);
+
+// The finishing orders of a race, by any engine: first[i] the winner's probability of starter i, second[i][j]
+// that i wins and j comes second, third[i][j][k] that i, j, k finish in that order (indices are starters of
+// RaceFeatures; entries with a repeated starter are 0). With fewer than three starters the missing places are
+// 0.
+struct RaceProbabilities {
+  int starters = 0;
+  std::array<double, 6> first{};
+  std::array<std::array<double, 6>, 6> second{};
+  std::array<std::array<std::array<double, 6>, 6>, 6> third{};
+};
+
+// One race of the fit: its starters' features and the starters (indices in
+// `features`) that came first, second and third (-1 unknown: the stages
+// after it are not fitted on the race).
+struct FitRace {
+  RaceFeatures features;
+  std::array<int, 3> place{-1, -1, -1};
+  double date = 0;
+  qint32 lngRaceID = 0;
+};
+
+}  // namespace basYosoLearn
