@@ -1,20 +1,185 @@
-# vantorel_library(<name> DIR <folder> [DEPS <targets>...])
-# A static library of every .cpp file of a source folder (not recursing into
-# folders that are libraries of their own).
-function(vantorel_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(NOT sources)
-    # A folder with no code yet: an empty layer that passes its uses on.
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE vantorel_settings ${ARG_DEPS})
+# The window side of Qt: a source that includes one of these modules' headers
+# (or a header of ours that does) belongs to its folder's window library.
+set(vantorel_window_modules Gui Widgets Charts PrintSupport OpenGL OpenGLWidgets)
+
+# vantorel_window_headers(<out>): the names of the headers of Qt's window
+# modules, as "<QWidget>" and "<QtWidgets/QWidget>".
+function(vantorel_window_headers out)
+  set(core_names)
+  get_target_property(core_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(dir IN LISTS core_dirs)
+    if(dir MATCHES "/QtCore$")
+      file(GLOB names RELATIVE ${dir} ${dir}/Q*)
+      list(APPEND core_names ${names})
+    endif()
+  endforeach()
+  set(result)
+  foreach(module IN LISTS vantorel_window_modules)
+    if(NOT TARGET Qt6::${module})
+      continue()
+    endif()
+    get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      if(dir MATCHES "/Qt${module}$")
+        file(GLOB names RELATIVE ${dir} ${dir}/Q* ${dir}/q*.h)
+        list(REMOVE_ITEM names ${core_names})
+        foreach(name IN LISTS names)
+          list(APPEND result "<${name}>" "<Qt${module}/${name}>")
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vantorel_window_sources(): sets vantorel_window_files (global property) to
+# every file of src/ (.cpp and .h) that includes a header of Qt's window
+# modules directly or through headers of ours (see docs/STYLE.md, "Layers").
+# A .cpp also counts as a window source when its header of the same name does.
+function(vantorel_window_sources)
+  get_property(done GLOBAL PROPERTY vantorel_window_files_done)
+  if(done)
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC vantorel_settings ${ARG_DEPS})
-  vantorel_precompile(${name} library)
+  vantorel_window_headers(window_headers)
+  set(src ${PROJECT_SOURCE_DIR}/src)
+  file(GLOB_RECURSE files RELATIVE ${src} ${src}/*.cpp ${src}/*.h)
+  set(windows)
+  set(pending)
+  foreach(file IN LISTS files)
+    get_filename_component(dir ${file} DIRECTORY)
+    file(STRINGS ${src}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    set(ours)
+    set(is_window FALSE)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "include[ \t]*(<[^>]+>)")
+        if(CMAKE_MATCH_1 IN_LIST window_headers)
+          set(is_window TRUE)
+        endif()
+      elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
+        set(name ${CMAKE_MATCH_1})
+        if(EXISTS ${src}/${dir}/${name} AND NOT name MATCHES "/")
+          list(APPEND ours ${dir}/${name})
+        else()
+          list(APPEND ours ${name})
+        endif()
+      endif()
+    endforeach()
+    if(is_window)
+      list(APPEND windows ${file})
+    else()
+      string(MAKE_C_IDENTIFIER ${file} id)
+      set(includes_${id} ${ours})
+      list(APPEND pending ${file})
+    endif()
+  endforeach()
+  # Through our own headers, until nothing changes.
+  set(changed TRUE)
+  while(changed)
+    set(changed FALSE)
+    set(still)
+    foreach(file IN LISTS pending)
+      string(MAKE_C_IDENTIFIER ${file} id)
+      set(hit FALSE)
+      foreach(inc IN LISTS includes_${id})
+        if(inc IN_LIST windows)
+          set(hit TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT hit AND file MATCHES "\\.cpp$")
+        string(REGEX REPLACE "\\.cpp$" ".h" header ${file})
+        if(header IN_LIST windows)
+          set(hit TRUE)
+        endif()
+      endif()
+      if(hit)
+        list(APPEND windows ${file})
+        set(changed TRUE)
+      else()
+        list(APPEND still ${file})
+      endif()
+    endforeach()
+    set(pending ${still})
+  endwhile()
+  set_property(GLOBAL PROPERTY vantorel_window_files ${windows})
+  set_property(GLOBAL PROPERTY vantorel_window_files_done TRUE)
+endfunction()
+
+# vantorel_library(<name> DIR <folder> [DEPS <targets>...] [WINDOW_DEPS <targets>...])
+# Two static libraries of the .cpp files of a source folder (not recursing
+# into folders that are libraries of their own): <name>_core of the files
+# without windows (see vantorel_window_sources), which links the _core of
+# each vt_ library in DEPS and the other DEPS, and <name>, the folder's
+# window files, which links WINDOW_DEPS, DEPS and <name>_core. The program and
+# the tests link <name>; the command-line tools link only _core libraries.
+function(vantorel_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;WINDOW_DEPS" ${ARGN})
+  vantorel_window_sources()
+  get_property(windows GLOBAL PROPERTY vantorel_window_files)
+  set(src ${PROJECT_SOURCE_DIR}/src)
+  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${src} ${src}/${ARG_DIR}/*.cpp ${src}/${ARG_DIR}/*.h
+    ${src}/${ARG_DIR}/*.qrc)
+  set(core_sources)
+  set(window_sources)
+  foreach(file IN LISTS sources)
+    # A header goes with its .cpp of the same name (its moc code with it).
+    set(owner ${file})
+    string(REGEX REPLACE "\\.h$" ".cpp" code ${file})
+    if(code IN_LIST sources)
+      set(owner ${code})
+    endif()
+    # Resources (icons, clips) are for windows.
+    if(owner IN_LIST windows OR file MATCHES "\\.qrc$")
+      list(APPEND window_sources ${src}/${file})
+    else()
+      list(APPEND core_sources ${src}/${file})
+    endif()
+  endforeach()
+  # A library of headers alone has nothing to build.
+  set(core_code ${core_sources})
+  set(window_code ${window_sources})
+  list(FILTER core_code INCLUDE REGEX "\\.cpp$")
+  list(FILTER window_code INCLUDE REGEX "\\.cpp$")
+  set(core_deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^vt_")
+      list(APPEND core_deps ${dep}_core)
+    else()
+      list(APPEND core_deps ${dep})
+    endif()
+  endforeach()
+  if(core_code)
+    add_library(${name}_core STATIC ${core_sources})
+    target_link_libraries(${name}_core PUBLIC vantorel_settings ${core_deps})
+    vantorel_precompile(${name}_core core)
+  else()
+    # A folder with no code yet (or windows only): an empty layer that passes its uses on.
+    add_library(${name}_core INTERFACE)
+    target_link_libraries(${name}_core INTERFACE vantorel_settings ${core_deps})
+  endif()
+  # A core file may still call into a window file of its folder or of a folder
+  # below (a report to the user, a grid): a program with windows links those
+  # window libraries after the core ones. A program that sets
+  # VANTOREL_CORE_ONLY does not, and its link fails on such a call.
+  # The core library itself is built without waiting for any window library.
+  set_target_properties(${name}_core PROPERTIES VANTOREL_CORE_ONLY ON)
+  foreach(lib IN ITEMS ${name} ${ARG_DEPS})
+    if(lib MATCHES "^vt_")
+      target_link_libraries(${name}_core INTERFACE
+        "$<LINK_ONLY:$<$<NOT:$<BOOL:$<TARGET_PROPERTY:VANTOREL_CORE_ONLY>>>:${lib}>>")
+    endif()
+  endforeach()
+  if(window_code)
+    add_library(${name} STATIC ${window_sources})
+    # The core library last: the window files see the headers in the order they always did.
+    target_link_libraries(${name} PUBLIC vantorel_settings ${ARG_WINDOW_DEPS} ${ARG_DEPS} ${name}_core)
+    vantorel_precompile(${name} library)
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE vantorel_settings ${ARG_WINDOW_DEPS} ${ARG_DEPS} ${name}_core)
+  endif()
 endfunction()
 
 # vantorel_test(<name> DIR <folder> [DEPS <targets>...])
@@ -61,11 +226,16 @@ set(vantorel_pch_library
   <QLineEdit> <QList> <QMdiSubWindow> <QObject> <QPainter> <QPixmap> <QPointer> <QPushButton>
   <QRegularExpression> <QString> <QStringList> <QStyle> <QTimer> <QVariant> <QWidget>
   <algorithm> <array> <cmath> <functional> <memory> <optional> <span> <string> <utility> <vector>)
+# The libraries without windows' (no header of Qt's window modules).
+set(vantorel_pch_core
+  <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject> <QPointer>
+  <QRegularExpression> <QString> <QStringList> <QTimer> <QVariant>
+  <algorithm> <array> <cmath> <functional> <memory> <optional> <span> <string> <utility> <vector>)
 # The tests' also holds how GoogleTest prints Qt values in failures.
 set(vantorel_pch_test ${vantorel_pch_library} <gtest/gtest.h> <QTemporaryDir> <QTest> <ostream>
   <support/printers.h>)
 
-# vantorel_precompile(<target> <library|test>)
+# vantorel_precompile(<target> <core|library|test>)
 function(vantorel_precompile target kind)
   if(NOT VANTOREL_PCH)
     return()

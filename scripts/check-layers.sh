@@ -13,8 +13,9 @@ declare -A allowed=(
   [common]="platform common"
   [data]="platform common data"
   [prediction]="platform common data prediction"
+  [predictview]="platform common data prediction predictview"
   [racecard]="$below_views racecard"
-  [prerace]="$below_views prerace"
+  [prerace]="$below_views predictview prerace"
   [results]="$below_views racecard results"
   [odds]="$below_views racecard odds"
   [racer]="$below_views racer"
@@ -23,7 +24,7 @@ declare -A allowed=(
   [analysis]="$below_views analysis"
   [printing]="$below_views printing"
   [pubdata]="$below_views prerace pubdata"
-  [raceday]="$below_views racecard prerace results odds racer motorboat marks analysis printing pubdata raceday"
+  [raceday]="$below_views predictview racecard prerace results odds racer motorboat marks analysis printing pubdata raceday"
 )
 
 status=0

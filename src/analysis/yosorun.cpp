@@ -8,7 +8,6 @@
 #include <optional>
 #include <thread>
 
-#include "common/frmProgress.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "platform/dbengine.h"
@@ -262,14 +261,6 @@ std::vector<qint32> ReadList(const QString& strSQL) {
 }
 
 }  // namespace
-
-void DialogProgress::ShowStep(const QString& strText) { dlg_.ShowStep(strText); }
-void DialogProgress::ShowCounter() { dlg_.ShowCounter(); }
-void DialogProgress::PrintProgress(qint32 lngRaceID, qint32 lngValue, qint32 lngTotal) {
-  dlg_.PrintProgress(lngRaceID, lngValue, lngTotal);
-}
-void DialogProgress::DoEvents() { vt::DoEvents(); }
-bool DialogProgress::Cancel() const { return dlg_.Cancel(); }
 
 bool YosoRace::FindPayout(int intShoshiki, int intKumiban, qint64& lngPayout) const {
   for (const PayoutRow* p = payoutBegin; p != payoutEnd; ++p) {

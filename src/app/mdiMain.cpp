@@ -51,7 +51,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
-#include "prediction/frmYosoCustomaize.h"
+#include "predictview/frmYosoCustomaize.h"
 #include "pubdata/frmPublicDownload.h"
 #include "pubdata/frmPublicImport.h"
 #include "racecard/frmKaisaiList.h"

@@ -101,8 +101,7 @@ void frmMsgBox::Layout(const QString& message, qint32 buttons, const QString& ti
       iconIndex_ = 3;
       icon = QStyle::SP_MessageBoxInformation;
       break;
-    default:
-      break;
+    default: break;
   }
   if (iconIndex_ != 0) {
     imgImage_->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
@@ -128,6 +127,20 @@ void frmMsgBox::Layout(const QString& message, qint32 buttons, const QString& ti
     result_ = vbOK;
   }
 }
+
+namespace {
+
+// The logic's messages (basModule::ShowUserMessage) come to this box in
+// every program that has windows.
+const bool kMessageSinkSet = [] {
+  basModule::SetMessageSink([](const QString& strMessage, qint32 lngButtons, bool blnError) {
+    if (blnError) vt::RestoreCursor();
+    return frmMsgBox::ShowForm(strMessage, lngButtons);
+  });
+  return true;
+}();
+
+}  // namespace
 
 qint32 frmMsgBox::ShowForm(const QString& strMessgage, qint32 lngButtons, const QString& strTitle) {
   if (hook()) return hook()(strMessgage, lngButtons, strTitle);

@@ -10,20 +10,11 @@
 #include <QString>
 #include <functional>
 
+#include "common/usermessage.h"  // IWYU pragma: export
+
 class QLabel;
 class QPushButton;
 class QWidget;
-
-inline constexpr qint32 vbOKOnly = 0;
-inline constexpr qint32 vbOKCancel = 1;
-inline constexpr qint32 vbYesNo = 4;
-inline constexpr qint32 vbCritical = 16;
-inline constexpr qint32 vbExclamation = 48;
-inline constexpr qint32 vbInformation = 64;
-inline constexpr qint32 vbOK = 1;
-inline constexpr qint32 vbCancel = 2;
-inline constexpr qint32 vbYes = 6;
-inline constexpr qint32 vbNo = 7;
 
 class frmMsgBox : public QDialog {
   Q_OBJECT
@@ -34,8 +25,7 @@ class frmMsgBox : public QDialog {
 
   // A test replaces the dialog by a function that sees each request and
   // answers it; an empty function restores the dialog.
-  using Hook = std::function<qint32(const QString& strMessgage, qint32 lngButtons,
-                                    const QString& strTitle)>;
+  using Hook = std::function<qint32(const QString& strMessgage, qint32 lngButtons, const QString& strTitle)>;
   static void SetHook(Hook hook);
 
   // Layout results in twips, for inspection.

@@ -10,6 +10,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
+#include "data/databasefile.h"
 #include "data/dbupgrade.h"
 #include "data/frmUpgradeDB.h"
 #include "platform/atomicfile.h"
@@ -17,73 +18,10 @@
 
 namespace basModule {
 
-namespace {
-
-// The program's one workspace; start-up takes it, a caller before that
-// (a tool, a test) gets it here.
-vt::Workspace& Workspace() {
-  if (basData::RaceWorkspace.IsNothing()) basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
-  return basData::RaceWorkspace;
-}
-
-[[noreturn]] void Refuse(const QString& strPath, const QString& strReason) {
-  vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("' は、\r\n") + strReason);
-}
-
-// The path of the database in use; empty while none is open.
-QString OpenDatabaseName() {
-  if (basData::RaceDatabase.IsNothing()) return QString();
-  try {
-    return basData::RaceDatabase.Name();
-  } catch (const vt::VbError&) {
-    return QString();  // closed
-  }
-}
-
-}  // namespace
-
-void CheckDatabaseFile(const QString& strPath, int intMode) {
-  if (!QFileInfo(strPath).isFile()) {
-    vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("'\r\nデータベース ファイルが存在しません。"));
-  }
-  CheckReadOnly(strPath);
-
-  // The file the program holds open (exclusively) is checked through its
-  // open handle; any other file is opened for the check and closed again.
-  const bool inUse = IsDatabaseInUse(strPath);
-  vt::Database db = inUse ? basData::RaceDatabase : Workspace().OpenDatabase(strPath, true, false);
-  auto close = [&] {
-    if (!inUse) db.Close();
-  };
-  try {
-    if (!db.HasTable(QStringLiteral("Ｔ登録レース情報"))) {
-      vt::Raise(vt::ErrFailure,
-                u'\'' + strPath + QStringLiteral("' は 、\r\nVantorel のデータベースではありません。"));
-    }
-    if (db.Property(QStringLiteral("UserMode")).toInt64() != intMode) {
-      Refuse(strPath, intMode == 1 ? QStringLiteral("前夜版用データベースのため使用できません。")
-                                   : QStringLiteral("前夜版用データベースではないため使用できません。"));
-    }
-    // A Single property: compared as the Single it is.
-    if (static_cast<float>(db.Property(QStringLiteral("UserVersion")).toDouble()) < 2.0f) {
-      Refuse(strPath, QStringLiteral("旧バージョン用データベースのため使用できません。"));
-    }
-  } catch (...) {
-    close();
-    throw;
-  }
-  close();
-}
-
-bool IsDatabaseInUse(const QString& strPath) {
-  const QString open = OpenDatabaseName();
-  return !open.isEmpty() && vt::IsSameFile(open, strPath);
-}
-
 bool OpenDatabase(const QString& strPath) {
   // A file is opened only once: reopening the file in use closes it first.
   if (IsDatabaseInUse(strPath)) basData::RaceDatabase.Close();
-  vt::Database db = Workspace().OpenDatabase(strPath, true, false);
+  vt::Database db = RaceWorkspace().OpenDatabase(strPath, true, false);
   vt::Database old = basData::RaceDatabase;
   basData::RaceDatabase = db;
   if (!old.IsNothing()) old.Close();
@@ -129,7 +67,8 @@ bool SwitchDatabase(const QString& strPath) {
 
 void ReopenDatabase(const QString& strPath) {
   if (!OpenDatabase(strPath)) {
-    vt::Raise(vt::ErrFailure, u'\'' + strPath + QStringLiteral("'\r\nデータベース ファイルを開くことができません。"));
+    vt::Raise(vt::ErrFailure,
+              u'\'' + strPath + QStringLiteral("'\r\nデータベース ファイルを開くことができません。"));
   }
 }
 
@@ -141,8 +80,9 @@ void OpenMainDatabaseOrAsk(QWidget* frmOwner) {
     } catch (...) {
       ShowErrorMessage();
     }
-    const QString path = ShowOpenFile(frmOwner, QStringLiteral("データベース ファイルの指定"),
-                                      basData::strFolderData, QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
+    const QString path =
+        ShowOpenFile(frmOwner, QStringLiteral("データベース ファイルの指定"), basData::strFolderData,
+                     QStringLiteral("Vantorel データベース (*.mdb)|*.mdb"));
     if (path.isEmpty()) vt::Raise(vt::ErrFailure, QStringLiteral("Vantorel を終了します。"));
     basData::strDatabase = path;
   }

@@ -31,21 +31,10 @@
 #include <functional>
 #include <vector>
 
+#include "platform/flexalign.h"  // IWYU pragma: export
 #include "platform/olecolor.h"
 
 namespace vt {
-
-// Alignment of a cell's text (cells, columns).
-inline constexpr int flexAlignLeftTop = 0;
-inline constexpr int flexAlignLeftCenter = 1;
-inline constexpr int flexAlignLeftBottom = 2;
-inline constexpr int flexAlignCenterTop = 3;
-inline constexpr int flexAlignCenterCenter = 4;
-inline constexpr int flexAlignCenterBottom = 5;
-inline constexpr int flexAlignRightTop = 6;
-inline constexpr int flexAlignRightCenter = 7;
-inline constexpr int flexAlignRightBottom = 8;
-inline constexpr int flexAlignGeneral = 9;  // text left, numbers right (vertically centred)
 
 // Alignment of a cell's picture: the nine positions as above, or stretched.
 inline constexpr int flexPicAlignLeftTop = 0;

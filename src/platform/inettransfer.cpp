@@ -1,5 +1,6 @@
 #include "platform/inettransfer.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxyFactory>
 #include <QRegularExpression>
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/ui.h"
 #include "platform/vberror.h"
 
 namespace vt {
@@ -360,7 +360,8 @@ bool InetTransfer::takeLine(QByteArray* line, bool framing) {
   const qint64 bound = framing ? limits::kChunkLine : limits::kHeaderLine;
   const qsizetype lf = in_.indexOf('\n');
   if (lf < 0 ? in_.size() > bound : lf > bound) {
-    fail(BadReplyText(), framing ? QStringLiteral("chunk line too long") : QStringLiteral("header line too long"));
+    fail(BadReplyText(),
+         framing ? QStringLiteral("chunk line too long") : QStringLiteral("header line too long"));
     return false;
   }
   if (lf < 0) return false;
@@ -486,7 +487,8 @@ InetTransfer::Redirect InetTransfer::RedirectAllowed(const QUrl& from, const QUr
   }
   if (!sameServer || SameServer(from, to)) return Redirect::Follow;
   // The same host over https, on whatever port it serves it.
-  const bool secured = a == u"http" && b == u"https" && from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+  const bool secured =
+      a == u"http" && b == u"https" && from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
   return secured ? Redirect::Follow : Redirect::OtherServer;
 }
 
@@ -734,7 +736,7 @@ const QString& CancelledText() {
 // raises on a cancel or a failure, else the reply is in `inet`.
 void WaitForReply(InetTransfer& inet, const QUrl& url, const bool& cancelFlag, const QString& operation,
                   const QString& headers) {
-  DoEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (cancelFlag) Raise(ErrCancel, CancelledText());
 
   bool error = false;
@@ -790,7 +792,7 @@ InetResponse RunRequest(InetTransfer& inet, const QUrl& url, const bool& cancelF
     QByteArray piece = inet.GetChunk();
     if (piece.isEmpty()) break;
     r.body += piece;
-    DoEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (cancelFlag) {
       inet.Cancel();
       Raise(ErrCancel, CancelledText());

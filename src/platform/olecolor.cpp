@@ -1,9 +1,13 @@
 #include "platform/olecolor.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
 
 namespace vt {
+
+QColor ToQColor(OleColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+OleColor FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
 
 QColor ResolveOleColor(OleColor c) {
   if (!IsSystemColor(c)) return ToQColor(c);

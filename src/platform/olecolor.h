@@ -2,8 +2,9 @@
 // Colours as the program stores them: 32-bit values laid out 0x00BBGGRR
 // (blue in the high byte, red in the low byte).
 
-#include <QColor>
 #include <QtGlobal>
+
+class QColor;
 
 namespace vt {
 
@@ -12,8 +13,10 @@ using OleColor = quint32;
 constexpr OleColor Rgb(int r, int g, int b) {
   return static_cast<OleColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-inline QColor ToQColor(OleColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-inline OleColor FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
+// The window system's colour of a plain value and back (windows only: the
+// logic keeps colours as values).
+QColor ToQColor(OleColor c);
+OleColor FromQColor(const QColor& c);
 
 // System colours: a value with the high bit set names a colour of the
 // window system by its index in the low byte (0x8000000F button face).

@@ -2,12 +2,12 @@
 // Small pieces of the window system the views share: the dialog font, twips,
 // the mouse pointer, letting pending window events run.
 
-#include <QFont>
 #include <QRect>
 #include <Qt>
 #include <functional>
 
 class QAbstractButton;
+class QFont;
 class QGroupBox;
 class QLabel;
 class QWidget;

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "common/frmMsgBox.h"
 #include "common/globals.h"
+#include "common/usermessage.h"
 #include "platform/inifile.h"
 #include "platform/variant.h"
 #include "platform/vberror.h"
@@ -188,13 +188,13 @@ int WeightSum(const YosoTheory& t) {
 }
 
 void ShowRefusedTheories(const QStringList& refused) {
-  frmMsgBox::ShowForm(QStringLiteral("次の予想セオリーは設定値の合計が 0 のため使用できません。\r\n"
-                                     "この予想セオリーを除いて設定を読み込みました。\r\n\r\n") +
-                          refused.join(QStringLiteral("\r\n")) +
-                          QStringLiteral("\r\n\r\n自動選択でこの予想セオリーを指定していたところには"
-                                         "既定の予想セオリーを使用します。\r\n"
-                                         "この予想セオリーは次に設定を保存したときに削除されます。"),
-                      vbExclamation);
+  basModule::ShowUserMessage(QStringLiteral("次の予想セオリーは設定値の合計が 0 のため使用できません。\r\n"
+                                            "この予想セオリーを除いて設定を読み込みました。\r\n\r\n") +
+                                 refused.join(QStringLiteral("\r\n")) +
+                                 QStringLiteral("\r\n\r\n自動選択でこの予想セオリーを指定していたところには"
+                                                "既定の予想セオリーを使用します。\r\n"
+                                                "この予想セオリーは次に設定を保存したときに削除されます。"),
+                             vbExclamation);
 }
 
 // Writes the settings into the file's document, or into a new document

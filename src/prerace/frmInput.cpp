@@ -32,7 +32,7 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "prediction/yosoeditgrid.h"
+#include "predictview/yosoeditgrid.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,7 @@
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "platform/dbengine.h"
-#include "platform/flexgridmodel.h"
+#include "platform/flexalign.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/market.h"

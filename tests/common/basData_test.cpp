@@ -1,5 +1,6 @@
 #include "common/basData.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "common/basFunctionDisplay.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 #include <array>

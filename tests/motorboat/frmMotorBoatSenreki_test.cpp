@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>

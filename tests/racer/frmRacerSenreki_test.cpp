@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>

@@ -2,6 +2,7 @@
 // notices to the other views, those it receives, and failures of a write.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>

@@ -304,6 +304,30 @@ TEST(BacktestToolTest, AModelOfAnotherDatabaseEndsTheRunNamingBoth) {
   EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
 }
 
+// A theory whose weights add up to 0 is left out with a message: the tool
+// has no message box, so it says so on the standard error and runs on.
+TEST(BacktestToolTest, ARefusedTheoryIsToldOnTheStandardErrorAndTheRunGoesOn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  TwoRaces(path);
+  {
+    QFile theory(dir.filePath(u"Theory.ini"_s));
+    ASSERT_TRUE(theory.open(QIODevice::WriteOnly));
+    QString zero = u"ゼロ,1,0"_s;
+    for (int slot = 1; slot < 16; ++slot) zero += u",0,0"_s;
+    theory.write(
+        vt::cp932::Encode(u"[Version]\r\nVersion=2.00\r\n[UserTheory]\r\nTheory001="_s + zero + u"\r\n"_s));
+  }
+  const Outcome r = Backtest(
+      {u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s, u"--json"_s}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"次の予想セオリーは設定値の合計が 0 のため使用できません。"_s))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"ゼロ"_s)) << r.err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object().value(u"races"_s).toInt(), 2)
+      << r.out.toStdString();
+}
+
 TEST(BacktestToolTest, JsonGivesTheFiguresOfTheRun) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);

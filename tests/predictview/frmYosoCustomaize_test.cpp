@@ -2,7 +2,7 @@
 // checks of OK with the page and control they show, the ticket rule, the
 // theory list with the editor, the automatic table, the reset to defaults,
 // and cancel and a failed save leaving everything as it was.
-#include "prediction/frmYosoCustomaize.h"
+#include "predictview/frmYosoCustomaize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 #include "platform/atomicfile.h"
-#include "theoryfile_fixture.h"
+#include "prediction/theoryfile_fixture.h"
 #include "support/griddialogs.h"
 
 using namespace Qt::StringLiterals;

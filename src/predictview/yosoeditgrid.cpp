@@ -1,4 +1,4 @@
-#include "prediction/yosoeditgrid.h"
+#include "predictview/yosoeditgrid.h"
 
 #include <QLineEdit>
 #include <QPalette>

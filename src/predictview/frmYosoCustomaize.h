@@ -23,7 +23,7 @@
 #include <array>
 
 #include "prediction/YosoSettings.h"
-#include "prediction/clsTheoryEdit.h"
+#include "predictview/clsTheoryEdit.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "prediction/frmYosoLearn.h"
+#include "predictview/frmYosoLearn.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The theory editor on the offscreen platform: choosing factors, typing
 // weights with their live shares, the checks of OK, the name box's commas,
 // and the read-only built-in theories.
-#include "prediction/frmYosoTheory.h"
+#include "predictview/frmYosoTheory.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 #include "platform/updown.h"
 #include "prediction/basYosoCommon.h"
-#include "theoryfile_fixture.h"
+#include "prediction/theoryfile_fixture.h"
 #include "support/griddialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "prediction/clsTheoryEdit.h"
+#include "predictview/clsTheoryEdit.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "prediction/frmYosoTheory.h"
+#include "predictview/frmYosoTheory.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCustomaize.h"
-#include "prediction/yosoeditgrid.h"
+#include "predictview/yosoeditgrid.h"
 
 namespace {
 

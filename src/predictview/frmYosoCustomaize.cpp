@@ -1,4 +1,4 @@
-#include "prediction/frmYosoCustomaize.h"
+#include "predictview/frmYosoCustomaize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,9 +25,9 @@
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
 #include "prediction/basYosoLearn.h"
-#include "prediction/frmYosoLearn.h"
-#include "prediction/frmYosoTheory.h"
-#include "prediction/yosoeditgrid.h"
+#include "predictview/frmYosoLearn.h"
+#include "predictview/frmYosoTheory.h"
+#include "predictview/yosoeditgrid.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dialog "学習" offscreen: the period it offers, and a fit it refuses
 // with the reason shown, the dialog ready for another period.
-#include "prediction/frmYosoLearn.h"
+#include "predictview/frmYosoLearn.h"
 
 #include <gtest/gtest.h>
 
