@@ -7,7 +7,6 @@
 
 #include "common/basModule.h"
 #include "common/globals_db.h"
-#include "data/opendatabase.h"
 #include "platform/atomicfile.h"
 #include "platform/vberror.h"
 

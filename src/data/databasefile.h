@@ -1,7 +1,7 @@
 #pragma once
-// The race database's workspace and the name of the file in use, shared by
-// the checks of a file (databasefile.cpp) and the opening of the program's
-// database (opendatabase.cpp). The checks are declared in opendatabase.h.
+// The race database's workspace, the name of the file in use and the checks
+// of a file, shared by the tools and the opening of the program's database
+// (opendatabase.h, which includes this header).
 
 #include <QString>
 
@@ -14,5 +14,15 @@ namespace basModule {
 vt::Workspace& RaceWorkspace();
 // The path of the database in use; empty while none is open.
 QString OpenDatabaseName();
+
+// Opens the file, applies the checks and closes it again (also when it
+// refuses). Each refusal raises ErrFailure with its text; a file that does
+// not open raises the database layer's own error. The database in use (the
+// same file by any name) is checked through its open handle and stays open.
+void CheckDatabaseFile(const QString& strPath, int intMode);
+
+// Whether `strPath` names the file open as basData::RaceDatabase (links,
+// "..", a doubled "/" resolved).
+bool IsDatabaseInUse(const QString& strPath);
 
 }  // namespace basModule

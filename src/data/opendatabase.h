@@ -9,21 +9,12 @@
 #include <QString>
 #include <optional>
 
+#include "data/databasefile.h"
 #include "platform/vberror.h"
 
 class QWidget;
 
 namespace basModule {
-
-// Opens the file, applies the checks and closes it again (also when it
-// refuses). Each refusal raises ErrFailure with its text; a file that does
-// not open raises the database layer's own error. The database in use (the
-// same file by any name) is checked through its open handle and stays open.
-void CheckDatabaseFile(const QString& strPath, int intMode);
-
-// Whether `strPath` names the file open as basData::RaceDatabase (links,
-// "..", a doubled "/" resolved).
-bool IsDatabaseInUse(const QString& strPath);
 
 // Opens the file exclusively as basData::RaceDatabase (the database in use
 // before is closed), brings its data to version 2.3 and its saved queries to
