@@ -10,6 +10,7 @@
 #                        results) and the walk through the whole program,
 #                        built with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer in their own folder
+#   make build-sanitize  that build alone
 SHELL  := /bin/bash
 BUILD  ?= build
 SANITIZE_BUILD ?= build-asan
@@ -34,7 +35,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 # chooses others.
 SANITIZE_TESTS ?= test_platform test_data test_pubdata test_odds test_prerace test_results test_walk
 
-.PHONY: all deps configure build run test test-sanitize package bench clean
+.PHONY: all deps configure build run test build-sanitize test-sanitize package bench clean
 
 all: build
 
@@ -58,10 +59,12 @@ test: build
 package: build
 	cmake --build $(BUILD) --target package
 
-test-sanitize: deps
+build-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON \
 	  -DVANTOREL_PCH=ON -DVANTOREL_BENCH=OFF $(CMAKE_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS)
+
+test-sanitize: build-sanitize
 	@$(SANITIZER_ENV) scripts/run-test-executables.sh $(SANITIZE_BUILD) $(JOBS) $(SANITIZE_TESTS)
 
 clean:

@@ -184,7 +184,7 @@ endfunction()
 
 # vantorel_test(<name> DIR <folder> [DEPS <targets>...])
 # One GoogleTest executable of every .cpp file of a test folder, registered
-# with ctest test by test. Widget tests run on Qt's offscreen platform.
+# with ctest suite by suite. Widget tests run on Qt's offscreen platform.
 function(vantorel_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
@@ -210,9 +210,8 @@ function(vantorel_test name)
     # tests' precompiled header).
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
   endif()
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-    DISCOVERY_TIMEOUT 60)
+  # Registered with ctest suite by suite (tests/CMakeLists.txt).
+  vantorel_test_suites(${name})
 endfunction()
 
 # Precompiled headers: the Qt and standard headers that nearly every source

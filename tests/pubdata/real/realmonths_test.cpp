@@ -107,7 +107,7 @@ bool AllImported(const pubdata::ImportSummary& s) {
 }
 
 // The five months imported in one run, kept beside the test executable for
-// the other tests of the build: ctest runs each test in a process of its
+// the other tests of the build: ctest runs each suite in a process of its
 // own, and each would import them again (seconds each). The first process
 // that needs them imports them and keeps the database with its contents;
 // the others copy it, under a lock, as their tests start together. Made
