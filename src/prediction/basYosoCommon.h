@@ -9,12 +9,12 @@
 // sheets, the back-test and the prediction search all do it so, the three
 // steps in one go:
 //
-//   const prediction::RaceMethod method = prediction::MethodInForce();
+//   const auto predictor = prediction::PredictorInForce();   // once, from the one factory
 //   YosoSenshuArray senshu;                    // the caller's records
-//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, method.ScoresSoft());
-//   const prediction::RacePrediction p = prediction::PredictBy(method, senshu, RecordsetRows(rsKaisaiRace));
-//   basYosoCommon::RaceFunaken funaken;
-//   basYosoCommon::CalcRaceFunaken(funaken, senshu, p, rsKaisaiRace, n, FunakenCaller::BeforeRace);
+//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput,
+//   predictor->ScoresSoft()); const prediction::RacePrediction p = predictor->Predict(senshu,
+//   RecordsetRows(rsKaisaiRace)); basYosoCommon::RaceFunaken funaken; basYosoCommon::CalcRaceFunaken(funaken,
+//   senshu, p, rsKaisaiRace, n, FunakenCaller::BeforeRace);
 //
 // (FunakenCaller::AfterRace for the results window and the back-test; the
 // print sheets ask for their kinds only), then read YosoShisu, YosoJuni and the probabilities of the records
@@ -29,11 +29,11 @@
 //
 // Nothing of a race is kept between calls: the race's facts, its level band
 // or theory, its order tables and its learned model travel with it (the
-// records, RaceFacts, the RacePrediction, the RaceMethod). Several threads
+// records, RaceFacts, the RacePrediction, the Predictor). Several threads
 // may therefore predict races at once, as long as nobody changes the
-// settings meanwhile. The method, indicator and theory in force are the
-// main window's selectors basData::intYosoMode, intYosoIndicator and
-// intYosoTheory.
+// settings meanwhile. The predictor is made from the main window's mode
+// (basData::intYosoMode) when it is taken; the indicator and theory in
+// force are the selectors intYosoIndicator and intYosoTheory.
 //
 // Factors (FactorCode): 1..25 except 9 are data factors (racer, motor, boat,
 // meeting and exhibition figures); 9 and 26..32 are course factors (course
@@ -66,7 +66,7 @@ namespace basYosoCommon {
 // S展示コース出走回数 when start-exhibition courses are in force
 // (basData::intStartExhibition is 1, `blnSTenjiInput` is true and the
 // normal database is in use), else 予想進入コース, 予想コース勝率 and
-// 予想コース出走回数. When the soft method scores the race (ScoresSoft) a
+// 予想コース出走回数. When the soft method scores the race (Predictor::ScoresSoft) a
 // woman (性別コード 2) has 43 taken off her 勝率 and 2 off her 能力指数; the
 // learned mode reads the figures as they stand, with 性別コード (Seibetu)
 // as a feature of its own, in its fit as in its prediction. JikoRitsu
@@ -76,9 +76,9 @@ namespace basYosoCommon {
 // cleared and marked absent (Ketsujo), so it gets no mark and no ticket;
 // a race without entrant rows has six such boats and no starter.
 // Returns the number of rows whose 欠場 is false. The women's adjustment
-// follows the method in force (ScoresSoft); a caller that must predict the
-// race with the same method whatever is put in force meanwhile takes it
-// once (prediction::MethodInForce) and says the adjustment itself.
+// follows the predictor in force (prediction::Predictor::ScoresSoft); a
+// caller that predicts by a predictor of its own says the adjustment of
+// that predictor itself.
 // Raises: index out of range for a 艇番 outside 1..6; invalid use of null
 // for a null in a column read as a count or flag (or a null 事故点合計 with
 // starts); overflow for a count beyond its type; the layer's
@@ -105,9 +105,6 @@ class EntrantLookup {
 };
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput, bool blnWomanAdjust,
                       EntrantLookup& lookup);
-// Whether the method in force scores a race with the soft method: in the
-// soft mode, and in the learned mode when no model is in force.
-bool ScoresSoft();
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);
   return LoadYosoSenshu(senshu, rows, blnSTenjiInput);

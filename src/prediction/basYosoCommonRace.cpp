@@ -181,7 +181,7 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
   // The caller has just looked up the kind's sale flag by name, which may
   // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
-  if (!basYosoLearn::UsesProbabilities()) {
+  if (!prediction.GivesChances()) {
     b.user(funaken, senshu, intHatubai);
     return vt::null;
   }
@@ -207,13 +207,8 @@ struct EntrantLookup::State {
 EntrantLookup::EntrantLookup() : state_(std::make_unique<State>()) {}
 EntrantLookup::~EntrantLookup() = default;
 
-bool ScoresSoft() {
-  return basData::intYosoMode == 1 ||
-         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
-}
-
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
-  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
+  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, prediction::PredictorInForce()->ScoresSoft());
 }
 
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput,

@@ -463,8 +463,6 @@ QString Number(double v) { return QString::number(v, 'g', 17); }
 
 }  // namespace
 
-bool UsesProbabilities() { return basData::intYosoMode == 1 || basData::intYosoMode == kLearnMode; }
-
 const std::vector<QString>& FeatureNames(bool blnTenji) {
   static const std::vector<QString> pre = MakeNames(false);
   static const std::vector<QString> tenji = MakeNames(true);
@@ -546,11 +544,6 @@ bool TenjiFitted(const LearnModel& model) {
 
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
   return TenjiKnown(senshu) && TenjiFitted(model);
-}
-
-QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu) {
-  if (model == nullptr) return u"ソフト予想"_s;
-  return UsesTenjiModel(*model, senshu) ? u"学習・展示後"_s : u"学習・展示前"_s;
 }
 
 bool TenjiKnown(const YosoSenshuArray& senshu) {

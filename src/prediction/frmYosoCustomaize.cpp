@@ -28,6 +28,7 @@
 #include "prediction/frmYosoLearn.h"
 #include "prediction/frmYosoTheory.h"
 #include "prediction/yosoeditgrid.h"
+#include "prediction/yosomode.h"
 
 namespace {
 
@@ -741,7 +742,7 @@ void frmYosoCustomaize::cmdOK_Click() {
 
 void frmYosoCustomaize::cmdLearn_Click() {
   try {
-    if (!frmYosoLearn::ShowDialog(this) || basData::intYosoMode != basYosoLearn::kLearnMode) return;
+    if (!frmYosoLearn::ShowDialog(this) || prediction::ModeInForce() != prediction::Mode::Learned) return;
     // The open views predicted with the model before.
     ChildNotices::RefreshPredictionWindows();
     ChildNotices::ClearPredictionResults();

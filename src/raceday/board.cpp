@@ -261,6 +261,8 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
   const auto refunds = ReadRefunds(db, datDay);
 
   std::vector<BoardRow> rows;
+  // Every race of the board by one predictor, taken once.
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
   for (BoardRow& row : b.rows) {
     const auto pay = payouts.find(row.lngRaceID);
     // The payouts of the result page: its rows of Ｔ払戻金, or a kind
@@ -276,7 +278,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
 
     prediction::RacePrediction p;
     try {
-      p = prediction::PredictRace(row.lngRaceID);
+      p = prediction::PredictRace(row.lngRaceID, *predictor);
     } catch (const vt::VbError& e) {
       // The race's rows do not make a prediction (a figure missing): the
       // board goes on without it.
@@ -284,7 +286,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
       p = prediction::RacePrediction{};
     }
     SetPrediction(row, p);
-    row.strMethod = p.strMethod;
+    if (std::ranges::any_of(p.starters, [](bool s) { return s; })) row.strMethod = prediction::MethodName(p);
 
     const finalodds::StoredOdds* odds = nullptr;
     if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {

@@ -358,14 +358,14 @@ void DayRun::Predict(qint32 lngRaceID) {
   try {
     const prediction::RacePrediction p = prediction::PredictRace(lngRaceID);
     data.chances = p.chances;
-    data.blnChances = p.blnOrders;
-    data.model = p.strMethod;
+    data.blnChances = p.GivesChances();
+    data.model = prediction::MethodName(p);
     for (size_t b = 0; b < 6; ++b) {
       const int rank = p.juni[b].valueOr(0);
       if (rank >= 1 && rank <= 6) c.marks[b] = basData::GetYosoMark(rank);
       if (p.starters[b] && p.win[b].hasValue()) c.chances[b] = p.win[b].value();
     }
-    c.blnTenji = p.blnTenji;
+    c.blnTenji = p.method.blnTenji;
   } catch (const vt::VbError& e) {
     data.blnChances = false;
     Fail(lngRaceID, u"予想"_s, e.Description());

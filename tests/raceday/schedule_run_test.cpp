@@ -37,6 +37,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/board.h"
 #include "raceday/boardgrid.h"
@@ -225,7 +226,7 @@ TEST_F(DayRunTest, OnlyRacesNearTheThresholdOrPickedAreWatchedOn) {
 // exhibition once its exhibition is stored, and the change names it.
 TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"展示タイム"_s, -5));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   std::unique_ptr<DayRun> run = Start();
   ASSERT_NE(run->Chances(raceA), nullptr);
   EXPECT_EQ(run->Model(raceA), u"学習・展示前"_s);
@@ -351,7 +352,8 @@ TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
   EXPECT_TRUE(run->Done());
   const std::vector<RaceChange> failed = Of(raceA, What::Failed);
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ: 別のレース ("_s)) << failed[0].text.toStdString();
+  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ: 別のレース ("_s))
+      << failed[0].text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
   EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
@@ -410,8 +412,7 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAgainLaterForThatKindAlone) {
     return -2.0;
   };
   EXPECT_EQ(odds(final.tables.Table(odds::kNirentan), 12), first.toDouble());
-  EXPECT_EQ(odds(final.tables.Table(odds::kNirenfuku), 12),
-            later.texts[odds::kNirenfuku - 1][0].toDouble());
+  EXPECT_EQ(odds(final.tables.Table(odds::kNirenfuku), 12), later.texts[odds::kNirenfuku - 1][0].toDouble());
   for (const QString& page : {u"odds3t"_s, u"odds3f"_s, u"oddsk"_s, u"oddstf"_s})
     EXPECT_EQ(AskedAt(page, raceA).size(), 3u) << page.toStdString();
 }
@@ -423,10 +424,12 @@ TEST_F(DayRunTest, PayoutsPostedAfterTheFinishAreAskedAgainUntilTheyCome) {
   a.payoutMinutes = 20;
   std::unique_ptr<DayRun> run = Start();
   const auto rows = [&] {
-    return testing_db::Query(db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(raceA));
+    return testing_db::Query(db(),
+                             u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(raceA));
   };
   const auto settled = [&] {
-    for (const board::BoardRow& r : board::LoadBoard(testing_prerace::kDay, vt::Now(), settings.threshold).rows)
+    for (const board::BoardRow& r :
+         board::LoadBoard(testing_prerace::kDay, vt::Now(), settings.threshold).rows)
       if (r.lngRaceID == raceA) return r.blnWebResult && r.blnWebPayouts;
     return false;
   };
@@ -563,7 +566,7 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"681"_s);
                  EXPECT_EQ(t.Of(t.raceA, What::Result).size(), 1u);
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
-                }});
+               }});
   v.push_back({"a result page whose payouts do not read",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::RaceResultPage p;
@@ -698,18 +701,22 @@ TEST_P(DayRunOtherRaceTest, StoresNothingOfItAndAsksAgainAtTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, DayRunOtherRaceTest,
     testing::Values(
-        OtherRaceCase{"the pre-race page of the race before", "beforeinfo", false, At(10, 25), 2 * 60000,
-                      [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
-        OtherRaceCase{"the pre-race page of the day before", "beforeinfo", true, At(10, 25), 2 * 60000,
-                      [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
+        OtherRaceCase{
+            "the pre-race page of the race before", "beforeinfo", false, At(10, 25), 2 * 60000,
+            [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
+        OtherRaceCase{
+            "the pre-race page of the day before", "beforeinfo", true, At(10, 25), 2 * 60000,
+            [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
         OtherRaceCase{"the result page of the race before", "raceresult", false, At(10, 45), 3 * 60000,
                       [](DayRunOtherRaceTest& x) {
-                        return !x.Of(x.raceB, What::Result).empty() || x.Shusso(u"着順"_s, x.raceB, 1) == u"1"_s;
+                        return !x.Of(x.raceB, What::Result).empty() ||
+                               x.Shusso(u"着順"_s, x.raceB, 1) == u"1"_s;
                       }},
         OtherRaceCase{"the odds page of the race before", "odds3t", false, At(10, 30), 7 * 60000,
                       [](DayRunOtherRaceTest& x) {
                         finalodds::StoredOdds kept;
-                        return !x.Of(x.raceB, What::Odds).empty() || finalodds::LoadLiveRace(x.db(), x.raceB, kept);
+                        return !x.Of(x.raceB, What::Odds).empty() ||
+                               finalodds::LoadLiveRace(x.db(), x.raceB, kept);
                       }}));
 
 // vantorel-today, run in the test's process so that it reads the test's
