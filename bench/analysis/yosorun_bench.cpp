@@ -93,7 +93,7 @@ void BM_BackTestYearEngine(benchmark::State& state, basYosoLearn::Engine engine)
   basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>(basYosoLearn::FitModel(
       {vt::ToSerial(2022, 10, 1), vt::ToSerial(2022, 12, 31), engine}, quiet, report)));
   const qint16 mode = basData::intYosoMode;
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   QElapsedTimer clock;
   clock.start();
   RunYear(state, 2);

@@ -22,6 +22,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "raceday/board.h"
+#include "raceday/dayprediction.h"
 #include "raceday/frmToday.h"
 #include "support/benchmain.h"
 #include "support/racefixture.h"
@@ -136,7 +137,10 @@ void BM_BoardPass(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     const std::clock_t start = std::clock();
-    b = board::LoadBoard(kDay, kDay + 0.55, 1.0);
+    // Every race predicted in each pass: an owner of the day's predictions
+    // of its own, as the board opening holds it.
+    raceday::DayPredictions predictions(kDay);
+    b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(b.tally.curReturn);
   }

@@ -127,9 +127,9 @@ const basData::RankPatterns& UserPatterns(int intRensho) {
   return *patterns[intRensho - 1];
 }
 
-QStringList SlotLabels(int intRensho) {
+QStringList SlotLabels(int intRensho, bool blnChances) {
   QStringList labels;
-  if (basYosoLearn::UsesProbabilities()) {
+  if (blnChances) {
     int rows = 0;
     if (basData::intChoice == 1 || basData::intChoice == 3) {
       rows = basData::intChoiceValue[static_cast<size_t>(intRensho - 1)];
@@ -305,7 +305,7 @@ void InitKenGroupRows(AccountState& state) {
   if (state.SelRensho != 0) {
     const BandTable& b = Bands(state.SelRensho);
     switch (state.KenGroupView) {
-      case 0: labels = SlotLabels(state.SelRensho); break;
+      case 0: labels = SlotLabels(state.SelRensho, state.tally.blnChances); break;
       case 1:
         for (int d = 1; d <= b.ticketRows; ++d)
           labels << ProbabilityLabel(b.ticketFirst, b.ticketStep, b.ticketRows, d);

@@ -146,7 +146,7 @@ void Tally::TallyFunaken(const basYosoCommon::YosoFunakenArray& funaken, int int
                          const basYosoCommon::NullDouble& dblRaceKakuritsu, const PayoutLookup& lookup) {
   const BandTable& b = Bands(intRensho);
   const auto k = static_cast<size_t>(intRensho - 1);
-  const bool soft = basYosoLearn::UsesProbabilities();
+  const bool soft = blnChances;
   FunakenShukei& kind = KindShukei[k];
   ++kind.RaceCount;
 
@@ -211,6 +211,7 @@ void Tally::TallyRace(yosorun::YosoRace& race) {
                         rows.Value(hits).toNullableInt(), rows.Value(payout).toNullableInt64()});
   }
   const basYosoCommon::RaceFunaken& f = race.Funaken;
+  blnChances = race.Prediction.GivesChances();
   const qint16 hatubai = basYosoCommon::GetHatubai(race.Race, f.Hatubai[0] ? 1 : 2);
   TallySenshu(race.Senshu, entrants, race.Race.Value(u"有効艇数"_s).toNullableInt(), hatubai);
   TallyWinner(race.Senshu, WinnerIndex(race));
@@ -225,7 +226,8 @@ void Tally::TallyRace(yosorun::YosoRace& race) {
 }
 
 QString MakeResultSQL(clsJokenRace& JokenRace, double datFrom, double datTo) {
-  return yosorun::RaceListSQL(JokenRace, u"(競走成績 = True) And "_s + basFunction::MakeRaceIDWhere(datFrom, datTo));
+  return yosorun::RaceListSQL(JokenRace,
+                              u"(競走成績 = True) And "_s + basFunction::MakeRaceIDWhere(datFrom, datTo));
 }
 
 }  // namespace account

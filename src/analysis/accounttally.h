@@ -12,7 +12,7 @@
 // Bet kinds are RenshoCode 1 ２連単, 2 ２連複, 3 拡連複, 4 ３連単, 5 ３連複;
 // slots, bands and ranks count from 1. The probability bands are filled in
 // the methods with probabilities only (the soft and the learned method:
-// basYosoLearn::UsesProbabilities(), read when a race is tallied). Payouts
+// Tally::blnChances, set by TallyRace from the race's prediction). Payouts
 // are yen per 100-yen ticket; every ticket that is not refunded is a
 // 100-yen stake.
 
@@ -139,8 +139,12 @@ class Tally {
   // A race's winner (index 0..5; -1: none, the race does not count in Win).
   void TallyWinner(const basYosoCommon::YosoSenshuArray& senshu, int intWinner);
   // A race that counts: its boats, its winner, then the tickets of each
-  // kind on sale.
+  // kind on sale (blnChances as its prediction gives chances).
   void TallyRace(yosorun::YosoRace& race);
+
+  // The tickets tallied were chosen by chances (RacePrediction::GivesChances):
+  // the probability bands are filled.
+  bool blnChances = true;
 
   std::array<FunakenShukei, 5> KindShukei;
   std::array<std::array<FunakenShukei, 8>, 5> SlotShukei;

@@ -37,6 +37,7 @@
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/raceprediction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -198,6 +199,7 @@ void frmAccount::ShowForm() {
 
 void frmAccount::Clear() {
   ClearResult();
+  state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
   account::InitKenGroupRows(state_);
 }
 
@@ -365,6 +367,7 @@ void frmAccount::cmdExecute_Click() {
     vt::BusyCursor busy;
     basFunction::CheckDateRange(*dtpKikan1_, *dtpKikan2_);
     ClearResult();
+    state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
     account::InitKenGroupRows(state_);
     frmProgress::ShowForm(*this);
   } catch (...) {
@@ -471,7 +474,8 @@ void frmAccount::MakeValueTab() {
   spnKelly_->setValue(defaults.dblKellyFraction);
   spnRaceCap_ = yen(u"spnRaceCap"_s, 0, 10000000, 1000, static_cast<int>(defaults.lngRaceCap));
   spnDayCap_ = yen(u"spnDayCap"_s, 0, 100000000, 10000, static_cast<int>(defaults.lngDayCap));
-  spnBankroll_ = yen(u"spnBankroll"_s, 100, static_cast<int>(valuebet::kMaxBankroll), 10000, static_cast<int>(defaults.lngBankroll));
+  spnBankroll_ = yen(u"spnBankroll"_s, 100, static_cast<int>(valuebet::kMaxBankroll), 10000,
+                     static_cast<int>(defaults.lngBankroll));
   spnRaceCap_->setSpecialValueText(u"上限なし"_s);
   spnDayCap_->setSpecialValueText(u"上限なし"_s);
   // The day's cap is a share of the bankroll unless the user sets it: it

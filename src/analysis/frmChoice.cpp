@@ -27,6 +27,7 @@
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +178,8 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
   const bool blnJoken = JokenYoso.JokenSetting();
   const int rensho = state_.intRensho;
   ClearChoiceList();
-  state_.blnListKakuritsu = basYosoLearn::UsesProbabilities();
+  spec.predictor = prediction::PredictorInForce();
+  state_.blnListKakuritsu = spec.predictor->GivesChances();
   std::optional<walkforward::Plan> plan;
   bool done = false;
   try {

@@ -25,6 +25,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/combinedwalk.h"
+#include "prediction/raceprediction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -778,7 +779,8 @@ yosorun::RunSpec TestSpec(const Request& request) {
 
 Result Run(const Request& request, yosorun::RunProgress& progress,
            const std::function<void(yosorun::YosoRace&)>& each) {
-  if (!market::PredictsOrders()) {
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  if (!predictor->GivesChances()) {
     vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
   }
   CheckSettings(request.settings);
@@ -791,7 +793,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   // month's weights, fitted when its first race comes, read every race with
   // odds before it and none of its own.
   std::vector<combined::FitRace> fitRaces;
-  const bool walk = request.blnCombined && basData::intYosoMode == basYosoLearn::kLearnMode;
+  const bool walk = request.blnCombined && predictor->PredictsIn() == prediction::Mode::Learned;
   if (!PrepareMonths(request, progress, oddsMap, BaseSpec(request), walk, result, fitRaces)) {
     result.stopped = true;
     return result;
@@ -799,6 +801,7 @@ Result Run(const Request& request, yosorun::RunProgress& progress,
   MonthWeights weights(result.months, fitRaces, walk);
 
   yosorun::RunSpec spec = TestSpec(request);
+  spec.predictor = predictor;
   ScoredRaces scored;
   spec.afterYoso = [&](yosorun::YosoRace& r) {
     scored.Put(r.lngRaceID, ScoreTested(r, oddsMap, request.blnCombined, weights));

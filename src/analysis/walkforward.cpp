@@ -8,6 +8,7 @@
 #include "platform/dayserial.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +106,7 @@ std::vector<LearnRow> PlanRows(const Plan& plan, int minRaces) {
 }
 
 std::vector<LearnRow> ModelRows(double datFrom, double datTo) {
-  if (basData::intYosoMode != basYosoLearn::kLearnMode) return {};
+  if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   if (model == nullptr) return {};
   const bool inSample = basYosoLearn::FittedWithin(*model, datFrom, datTo);
@@ -116,7 +117,7 @@ std::vector<LearnRow> ModelRows(double datFrom, double datTo) {
 
 QString LearnSummary(const Plan* plan, double datFrom, double datTo, bool& blnWarning) {
   blnWarning = false;
-  if (basData::intYosoMode != basYosoLearn::kLearnMode) return {};
+  if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
   if (plan != nullptr) {
     QString text = u"ウォークフォワード：各月をその直前 %1 か月で学習したモデルで予想"_s.arg(plan->fitMonths);
     if (plan->months.size() == 1) {
@@ -138,7 +139,7 @@ QString LearnSummary(const Plan* plan, double datFrom, double datTo, bool& blnWa
 }
 
 QString InSampleWarning(double datFrom, double datTo) {
-  if (basData::intYosoMode != basYosoLearn::kLearnMode) return {};
+  if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   if (model == nullptr || !basYosoLearn::FittedWithin(*model, datFrom, datTo)) return {};
   return u"学習期間（"_s + Day(model->datFrom) + u"～"_s + Day(model->datTo) +

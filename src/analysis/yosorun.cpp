@@ -189,19 +189,22 @@ class SavedQueryReader final : public Reader {
 };
 
 // One race's prediction, as every window predicts a race.
-void Predict(YosoRace& r, const RunSpec& spec, basYosoCommon::EntrantLookup& lookup) {
+void Predict(YosoRace& r, const RunSpec& spec, const prediction::Predictor& runPredictor,
+             basYosoCommon::EntrantLookup& lookup) {
   try {
-    const prediction::RaceMethod method =
-        spec.modelOf ? prediction::MethodWithModel(spec.modelOf(r.lngRaceID)) : prediction::MethodInForce();
+    const std::shared_ptr<const prediction::Predictor> own =
+        spec.modelOf ? prediction::MakePredictor(prediction::SettingsWithModel(spec.modelOf(r.lngRaceID)))
+                     : nullptr;
+    const prediction::Predictor& predictor = own ? *own : runPredictor;
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
     r.intStarters =
-        basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput, method.ScoresSoft(), lookup);
-    if (method.model) {
+        basYosoCommon::LoadYosoSenshu(r.Senshu, r.Shusso, blnSTenjiInput, predictor.ScoresSoft(), lookup);
+    if (predictor.Model()) {
       basYosoLearn::SetMeetingFigures(r.Senshu, r.Konsetu);
       basYosoLearn::SetCourseFigures(r.Senshu, r.Course);
     }
-    r.Prediction = prediction::PredictBy(method, r.Senshu, r.Race);
-    if (spec.blnExplain) r.Explanation = prediction::ExplainBy(method, r.Senshu, r.Race);
+    r.Prediction = predictor.Predict(r.Senshu, r.Race);
+    if (spec.blnExplain) r.Explanation = predictor.Explain(r.Senshu, r.Race);
     if (spec.afterYoso) spec.afterYoso(r);
     basYosoCommon::CalcRaceFunaken(r.Funaken, r.Senshu, r.Prediction, r.Race, r.intStarters, spec.caller,
                                    spec.intKinds);
@@ -214,7 +217,8 @@ void Predict(YosoRace& r, const RunSpec& spec, basYosoCommon::EntrantLookup& loo
 // object goes.
 class Predictors {
  public:
-  Predictors(Block& b, const RunSpec& spec, int threads) : b_(b), spec_(spec) {
+  Predictors(Block& b, const RunSpec& spec, const prediction::Predictor& predictor, int threads)
+      : b_(b), spec_(spec), predictor_(predictor) {
     timer_.start();
     if (threads <= 1) {
       Work();
@@ -238,7 +242,7 @@ class Predictors {
   void Work() {
     const size_t n = b_.yoso.size();
     basYosoCommon::EntrantLookup lookup;
-    for (size_t i; (i = next_.fetch_add(1)) < n;) Predict(b_.yoso[i], spec_, lookup);
+    for (size_t i; (i = next_.fetch_add(1)) < n;) Predict(b_.yoso[i], spec_, predictor_, lookup);
     const qint64 end = timer_.nsecsElapsed();
     for (qint64 last = lastEnd_.load(); last < end && !lastEnd_.compare_exchange_weak(last, end);) {
     }
@@ -246,6 +250,7 @@ class Predictors {
 
   Block& b_;
   const RunSpec& spec_;
+  const prediction::Predictor& predictor_;
   QElapsedTimer timer_;
   std::atomic<size_t> next_{0};
   std::atomic<qint64> lastEnd_{0};
@@ -313,7 +318,10 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   // The learned mode's meeting figures, read on this thread with the blocks.
   std::optional<basYosoLearn::MeetingScan> meetings;
   std::optional<basYosoLearn::CourseScan> courses;
-  if (spec.modelOf || basData::intYosoMode == basYosoLearn::kLearnMode) {
+  // The run's predictor, taken once.
+  const std::shared_ptr<const prediction::Predictor> predictor =
+      spec.predictor ? spec.predictor : prediction::PredictorInForce();
+  if (spec.modelOf || predictor->Model()) {
     meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
     courses.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
   }
@@ -351,7 +359,7 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
     Block& b = blocks[cur];
     {
       // The next block is read while this one is predicted.
-      Predictors predict(b, spec, threads);
+      Predictors predict(b, spec, *predictor, threads);
       Block& next = blocks[1 - cur];
       next.ClearRows();
       if (read < ids.size()) readBlock(next);

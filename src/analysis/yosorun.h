@@ -132,9 +132,13 @@ struct RunSpec {
   Source source = Source::SetQueries;
   // When set, the times are added to it.
   RunTimes* times = nullptr;
+  // The predictor of the run (prediction::MakePredictor); null: the one in
+  // force, taken when the run starts.
+  std::shared_ptr<const prediction::Predictor> predictor;
   // When set, each race is predicted with the learned model it gives (null:
-  // none) in place of the model in force, which stays as it is (a test
-  // that walks forward, walkforward.h). Called on the predicting threads.
+  // none) in place of the predictor's, by the predictor the factory makes of
+  // the mode in force and that model (a test that walks forward,
+  // walkforward.h). Called on the predicting threads.
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;
   // When set, called on the predicting thread right after a race is scored
   // and before its tickets are built: it may read the thread's order tables
@@ -143,7 +147,7 @@ struct RunSpec {
   // tickets are built from what it wrote. It must not touch other races.
   std::function<void(YosoRace&)> afterYoso;
   // Each race predicted by a learned model gets its explanation
-  // (YosoRace::Explanation, prediction::ExplainInForce).
+  // (YosoRace::Explanation, Predictor::Explain).
   bool blnExplain = false;
 };
 

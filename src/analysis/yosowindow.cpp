@@ -12,15 +12,14 @@
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
 namespace yosowindow {
 
 bool ConfirmYosoMethod() {
-  const bool other = basData::intYosoMode != basData::intDefaultMode ||
-                     (basData::intYosoMode == 2 && basData::intYosoTheory >= 2);
-  if (!other) return true;
+  if (!prediction::ChosenOtherThanDefault()) return true;
   return frmMsgBox::ShowForm(
              u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s,
              vbOKCancel | vbExclamation) != vbCancel;
@@ -112,7 +111,7 @@ WalkForwardChoice MakeWalkForwardChoice(QWidget* parent, int intLeft, int intTop
 }
 
 bool WalksForward(const WalkForwardChoice& choice) {
-  return basData::intYosoMode == basYosoLearn::kLearnMode && choice.chkWalkForward->isChecked();
+  return prediction::ModeInForce() == prediction::Mode::Learned && choice.chkWalkForward->isChecked();
 }
 
 QLabel* MakeLearnLabel(QWidget* parent, int intLeft, int intTop, int intWidth) {

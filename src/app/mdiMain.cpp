@@ -51,6 +51,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "predictview/frmYosoCustomaize.h"
 #include "pubdata/frmPublicDownload.h"
 #include "pubdata/frmPublicImport.h"
@@ -689,7 +690,7 @@ void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndic
   // edited list when the dialog was confirmed).
   qint16 mode = intYosoMode;
   if (intDefaultMode != intOldDefaultMode || mode < 1 || mode > cboYosoMode_->count()) mode = intDefaultMode;
-  const bool blnUser = mode != 1 && mode != basYosoLearn::kLearnMode;
+  const bool blnUser = !prediction::GivesChances(prediction::ModeOf(mode));
   qint16 indicator = intYosoIndicator;
   if (intDefaultIndicator != intOldDefaultIndicator || indicator < 1 ||
       indicator > cboYosoIndicator_->count()) {
@@ -716,7 +717,7 @@ void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndic
   intYosoMode = mode;
   intYosoIndicator = blnUser ? 0 : indicator;
   intYosoTheory = blnUser ? TheoryOfPosition(theoryPosition, registered, builtin) : 0;
-  if (mode == basYosoLearn::kLearnMode && oldMode != mode) CheckLearnModel();
+  if (prediction::ModeOf(mode) == prediction::Mode::Learned && oldMode != mode) CheckLearnModel();
   // The settings behind every prediction may have changed.
   RefreshPredictionWindows();
 }
@@ -747,22 +748,20 @@ void mdiMain::cboYosoMode_Click() {
     ~Off() { guard = false; }
   } off{blnGuard_};
   const qint16 old = intYosoMode;
+  const bool blnOldChosen = old > 0;
+  // No position: nothing chosen yet (the selector is being filled).
+  const bool blnChosen = cboYosoMode_->currentIndex() >= 0;
   intYosoMode = static_cast<qint16>(cboYosoMode_->currentIndex() + 1);
-  if (intYosoMode == old) return;
-  if (intYosoMode == 1 || intYosoMode == basYosoLearn::kLearnMode) {
-    btnIndicator_->setVisible(true);
-    btnTheory_->setVisible(false);
-    cboYosoIndicator_->setCurrentIndex(intDefaultIndicator - 1);
-    cboYosoTheory_->setCurrentIndex(-1);
-  } else if (intYosoMode == 2) {
-    btnIndicator_->setVisible(false);
-    btnTheory_->setVisible(true);
-    cboYosoIndicator_->setCurrentIndex(-1);
-    cboYosoTheory_->setCurrentIndex(0);
-  }
-  if (intYosoMode == basYosoLearn::kLearnMode) CheckLearnModel();
-  if (intYosoMode != 0 && old != 0 && cboYosoMode_->isVisible()) cboYosoMode_->setFocus();
-  if (intYosoMode != 0) RefreshPredictionWindows();
+  if (intYosoMode == old || !blnChosen) return;
+  const prediction::Mode mode = prediction::ModeOf(intYosoMode);
+  const bool blnUser = !prediction::GivesChances(mode);
+  btnIndicator_->setVisible(!blnUser);
+  btnTheory_->setVisible(blnUser);
+  cboYosoIndicator_->setCurrentIndex(blnUser ? -1 : intDefaultIndicator - 1);
+  cboYosoTheory_->setCurrentIndex(blnUser ? 0 : -1);
+  if (mode == prediction::Mode::Learned) CheckLearnModel();
+  if (blnOldChosen && cboYosoMode_->isVisible()) cboYosoMode_->setFocus();
+  RefreshPredictionWindows();
 }
 
 void mdiMain::CheckLearnModel() {

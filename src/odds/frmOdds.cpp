@@ -578,7 +578,7 @@ void frmOdds::LoadChances() {
 void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
       session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
-      prediction::MethodInForce());
+      prediction::MethodOf(*prediction::PredictorInForce()));
   odds::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
   lblExplainUnit_->setVisible(table.blnShown);

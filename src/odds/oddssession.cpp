@@ -13,6 +13,7 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,7 +124,8 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
       if (const QString other = racepage::PageOtherRace(html, lngOddsRaceID); !other.isEmpty()) {
         status(0, u"算出時刻"_s);
         status(1, FormatOddsUpdate(kept));
-        vt::Raise(vt::ErrFailure, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
+        vt::Raise(vt::ErrFailure,
+                  u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
       }
       if (page == 1) {
         ReadOddsHeader(html, facts);
@@ -207,7 +209,7 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
 bool OddsSession::AsksLiveWeights() const {
   // The race's weights, asked for again when the method or the learned
   // model in force changed since (LiveModelFor keeps them for the session).
-  return blnCombined && (!live_ || basData::intYosoMode != basYosoLearn::kLearnMode ||
+  return blnCombined && (!live_ || prediction::ModeInForce() != prediction::Mode::Learned ||
                          live_->model != basYosoLearn::CurrentModel());
 }
 

@@ -10,10 +10,11 @@
 // sheets, the back-test and the prediction search all do it so, the three
 // steps in one go:
 //
-//   const prediction::RaceMethod method = prediction::MethodInForce();
-//   YosoSenshuArray senshu;                    // the caller's records
-//   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, method.ScoresSoft());
-//   const prediction::RacePrediction p = prediction::PredictBy(method, senshu, RecordsetRows(rsKaisaiRace));
+//   const auto predictor = prediction::PredictorInForce();  // once, from the one factory
+//   YosoSenshuArray senshu;                                  // the caller's records
+//   const qint16 n =
+//       basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());
+//   const prediction::RacePrediction p = predictor->Predict(senshu, RecordsetRows(rsKaisaiRace));
 //   basYosoCommon::RaceFunaken funaken;
 //   basYosoCommon::CalcRaceFunaken(funaken, senshu, p, rsKaisaiRace, n, FunakenCaller::BeforeRace);
 //
@@ -30,11 +31,11 @@
 //
 // Nothing of a race is kept between calls: the race's facts, its level band
 // or theory, its order tables and its learned model travel with it (the
-// records, RaceFacts, the RacePrediction, the RaceMethod). Several threads
+// records, RaceFacts, the RacePrediction, the Predictor). Several threads
 // may therefore predict races at once, as long as nobody changes the
-// settings meanwhile. The method, indicator and theory in force are the
-// main window's selectors basData::intYosoMode, intYosoIndicator and
-// intYosoTheory.
+// settings meanwhile. The predictor is made from the main window's mode
+// (basData::intYosoMode) when it is taken; the indicator and theory in
+// force are the selectors intYosoIndicator and intYosoTheory.
 
 #include <QString>
 #include <array>
@@ -56,13 +57,10 @@ namespace basYosoCommon {
 
 // ---- Predicting one race ----
 
-// Whether the method in force scores a race with the soft method: in the
-// soft mode, and in the learned mode when no model is in force.
-bool ScoresSoft();
 // LoadYosoSenshu (prediction/basYosoEntrants.h) with the women's adjustment
-// of the method in force (ScoresSoft); a caller that must predict the race
-// with the same method whatever is put in force meanwhile takes it once
-// (prediction::MethodInForce) and says the adjustment itself.
+// of the predictor in force (prediction::PredictorInForce, ScoresSoft); a
+// caller that predicts by a predictor of its own says the adjustment of
+// that predictor itself (Predictor::ScoresSoft).
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
 inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
   RecordsetRows rows(rsShusohyo);

@@ -45,7 +45,7 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
   // The caller has just looked up the kind's sale flag by name, which may
   // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
-  if (!basYosoLearn::UsesProbabilities()) {
+  if (!prediction.GivesChances()) {
     b.user(funaken, senshu, intHatubai);
     return vt::null;
   }
@@ -60,13 +60,8 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
 
 }  // namespace
 
-bool ScoresSoft() {
-  return basData::intYosoMode == 1 ||
-         (basData::intYosoMode == basYosoLearn::kLearnMode && !basYosoLearn::HasModel());
-}
-
 qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
-  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, ScoresSoft());
+  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, prediction::PredictorInForce()->ScoresSoft());
 }
 
 NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,

@@ -2,7 +2,7 @@
 // The entrant rows of a race read into its six records, as every method
 // reads them (the soft, the user's and the learned prediction and its fit),
 // and the race's facts from its row of Ｑ開催＆レース. Below every method:
-// basYosoCommon::LoadYosoSenshu adds the women's adjustment of the method
+// basYosoCommon::LoadYosoSenshu adds the women's adjustment of the predictor
 // in force on top.
 
 #include <memory>
@@ -20,7 +20,7 @@ namespace basYosoCommon {
 // S展示コース出走回数 when start-exhibition courses are in force
 // (basData::intStartExhibition is 1, `blnSTenjiInput` is true and the
 // normal database is in use), else 予想進入コース, 予想コース勝率 and
-// 予想コース出走回数. When the soft method scores the race (ScoresSoft) a
+// 予想コース出走回数. When the soft method scores the race (Predictor::ScoresSoft) a
 // woman (性別コード 2) has 43 taken off her 勝率 and 2 off her 能力指数; the
 // learned mode reads the figures as they stand, with 性別コード (Seibetu)
 // as a feature of its own, in its fit as in its prediction. JikoRitsu
@@ -31,7 +31,7 @@ namespace basYosoCommon {
 // a race without entrant rows has six such boats and no starter.
 // Returns the number of rows whose 欠場 is false. The women's adjustment is
 // said by the caller: `blnWomanAdjust` when the soft method scores the race
-// (basYosoCommon::LoadYosoSenshu without it follows the method in force).
+// (basYosoCommon::LoadYosoSenshu without it follows the predictor in force).
 // Raises: index out of range for a 艇番 outside 1..6; invalid use of null
 // for a null in a column read as a count or flag (or a null 事故点合計 with
 // starts); overflow for a count beyond its type; the layer's

@@ -65,8 +65,6 @@ void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std
 
 }  // namespace
 
-bool UsesProbabilities() { return basData::intYosoMode == 1 || basData::intYosoMode == kLearnMode; }
-
 bool WeighsCourseFigures(const LearnModel& model) {
   return EngineOf(model.engine).WeighsCourseFigures(model);
 }
@@ -75,11 +73,6 @@ bool TenjiFitted(const LearnModel& model) { return EngineOf(model.engine).TenjiF
 
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
   return TenjiKnown(senshu) && TenjiFitted(model);
-}
-
-QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu) {
-  if (model == nullptr) return u"ソフト予想"_s;
-  return UsesTenjiModel(*model, senshu) ? u"学習・展示後"_s : u"学習・展示前"_s;
 }
 
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {

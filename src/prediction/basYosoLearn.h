@@ -19,7 +19,7 @@
 // the exhibition figures; the first never does.
 //
 // The model in force is shared read-only by every predicting thread: a
-// thread takes it with CurrentModel() once per race (prediction::RaceMethod);
+// thread takes it with CurrentModel() once per race (prediction::Predictor);
 // putting a new one in force never changes the one a thread holds.
 //
 // A model belongs to the race database it was fitted on and is kept beside
@@ -50,9 +50,6 @@ using basYosoCommon::YosoRows;
 using basYosoCommon::YosoSenshuArray;
 using learntrees::TreeStage;
 
-// The learned prediction's number in basData::intYosoMode (1 soft, 2 user).
-inline constexpr qint16 kLearnMode = 3;
-
 // The newest version of the model file this program reads and writes.
 // Version 5 holds the models of the tree engine, whose trees read columns of
 // their own (learntrees::ColumnNames); version 3 those of earlier programs,
@@ -69,11 +66,6 @@ inline constexpr int kTreeModelVersion = 5;
 inline constexpr int kLinearRowsTreeModelVersion = 3;
 inline constexpr int kLinearPlacedModelVersion = 4;
 inline constexpr int kLinearModelVersion = 2;
-
-// True when the mode in force predicts with probabilities: the soft mode,
-// and the learned mode (with its model, or falling back to the soft one
-// without).
-bool UsesProbabilities();
 
 // What scores the boats: a conditional logit (a coefficient per feature),
 // gradient-boosted trees over the same features, or the two together: at
@@ -196,10 +188,6 @@ void SaveModel(const LearnModel& model);
 // exhibition), or the second once the race's exhibition is known and the
 // model has one fitted.
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu);
-// The short text the race card shows for the method that predicted a race
-// in the learned mode: "学習・展示前", "学習・展示後", or "ソフト予想" without a
-// model (null).
-QString MethodCaption(const LearnModel* model, const YosoSenshuArray& senshu);
 
 // Scores the six records of a race with `model`: Kakuritsu1..3,
 // Rentai2/3, YosoShisu (by basData::intYosoIndicator as the soft method

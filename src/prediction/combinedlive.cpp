@@ -10,6 +10,7 @@
 #include "data/finalodds.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +69,7 @@ const LiveFitSpec& CurrentLiveFitSpec() { return g_spec; }
 
 std::optional<LiveModel> KeptLiveModel(double datDay) {
   LiveModel out;
-  if (basData::intYosoMode != basYosoLearn::kLearnMode) {
+  if (prediction::ModeInForce() != prediction::Mode::Learned) {
     out.strReason = u"学習予想でのみ使用可"_s;
     return out;
   }

@@ -171,10 +171,6 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
   }
 }
 
-bool PredictsOrders() {
-  return basData::intYosoMode == 1 || basData::intYosoMode == basYosoLearn::kLearnMode;
-}
-
 vt::Nullable<double> Value(const Chances& chances, int intRensho, const odds::OddsData& entry) {
   if (intRensho < 1 || intRensho > 7 || !chances.blnKnown[static_cast<size_t>(intRensho - 1)])
     return vt::null;

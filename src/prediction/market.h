@@ -54,10 +54,6 @@ void MarketChances(const odds::OddsTables& tables, Chances& out);
 // of them. A kind whose entries are all null is not known.
 void ChancesFromOrders(const basYosoDefault::SanrentanTable& sanrentan,
                        const basYosoDefault::NirentanTable& nirentan, Chances& out);
-// Whether the method in force (basData::intYosoMode) scores a race's
-// finishing orders: the soft and the learned method (the latter by the soft
-// method while no model is in force); the user method does not.
-bool PredictsOrders();
 
 // The value of a ticket: its expected return per yen staked, the chance
 // times the odds (拡連複 and 複勝 by the lower bound of their range, what

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "common/basFunction.h"
-#include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/racedaystatus.h"
 #include "platform/dbengine.h"
@@ -77,14 +76,73 @@ RacePrediction ScoredLearned(const basYosoLearn::LearnModel& model, basYosoCommo
 
 }  // namespace
 
+namespace {
+
+// What made a prediction of the records as loaded, taken before the scoring
+// (which may rewrite them).
+PredictionMethod MethodOfRecords(Mode mode, const basYosoLearn::LearnModel* model,
+                                 const basYosoCommon::YosoSenshuArray& senshu) {
+  PredictionMethod m;
+  m.mode = mode;
+  if (model != nullptr) {
+    m.blnModel = true;
+    m.strEngine = basYosoLearn::EngineName(model->engine);
+    m.datFitFrom = model->datFrom;
+    m.datFitTo = model->datTo;
+    m.blnTenji = basYosoLearn::UsesTenjiModel(*model, senshu);
+  } else {
+    m.blnTenji = basYosoLearn::TenjiKnown(senshu);
+  }
+  return m;
+}
+
+}  // namespace
+
+PredictionMethod MethodOf(const Predictor& predictor) {
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = predictor.Model();
+  PredictionMethod m;
+  m.mode = predictor.PredictsIn();
+  if (model) {
+    m.blnModel = true;
+    m.strEngine = basYosoLearn::EngineName(model->engine);
+    m.datFitFrom = model->datFrom;
+    m.datFitTo = model->datTo;
+  }
+  return m;
+}
+
+QString MethodName(const PredictionMethod& method) {
+  QString name;
+  if (method.blnModel) {
+    name = method.blnTenji ? QStringLiteral("学習・展示後") : QStringLiteral("学習・展示前");
+  } else {
+    name = GivesChances(method.mode) ? QStringLiteral("ソフト予想") : QStringLiteral("ユーザー予想");
+  }
+  if (method.blnMarket) name += QStringLiteral("＋市場");
+  return name;
+}
+
+std::optional<learnexplain::RaceExplanation> Predictor::Explain(const basYosoCommon::YosoSenshuArray&,
+                                                                const basYosoCommon::YosoRows&) const {
+  return std::nullopt;
+}
+
 RacePrediction SoftPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  return ScoredSoft(senshu, basYosoCommon::GetRaceFacts(rsKaisaiRace));
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
+  const PredictionMethod method = MethodOfRecords(mode_, nullptr, senshu);
+  RacePrediction p = ScoredSoft(senshu, facts);
+  p.method = method;
+  return p;
 }
 
 RacePrediction UserPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  return ScoredUser(senshu, basYosoCommon::GetRaceFacts(rsKaisaiRace), rsKaisaiRace);
+  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
+  const PredictionMethod method = MethodOfRecords(Mode::User, nullptr, senshu);
+  RacePrediction p = ScoredUser(senshu, facts, rsKaisaiRace);
+  p.method = method;
+  return p;
 }
 
 LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model)
@@ -93,64 +151,85 @@ LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnMode
 RacePrediction LearnedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
   basYosoCommon::GetRaceFacts(rsKaisaiRace);  // raises for a null date, venue or grade
-  return ScoredLearned(*model_, senshu, rsKaisaiRace);
-}
-
-CombinedPredictor::CombinedPredictor(const Predictor& inner, const combined::Weights& weights,
-                                     const odds::OddsTables& tables)
-    : inner_(inner), weights_(weights), tables_(tables) {}
-
-RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
-                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
-  RacePrediction mine = inner_.Predict(senshu, rsKaisaiRace);
-  combined::Orders p, q, both;
-  if (!mine.blnOrders || !combined::PredictionOrders(mine.chances, p)) return mine;
-  market::Chances theirs;
-  market::MarketChances(tables_, theirs);
-  combined::MarketOrders(theirs, q);
-  combined::Combine(weights_, p, q, both);
-  combined::FillTables(both, senshu, mine.exacta, mine.trifecta);
-  return FromScored(senshu, mine.exacta, mine.trifecta);
-}
-
-bool RaceMethod::ScoresSoft() const {
-  return intYosoMode == 1 || (intYosoMode == basYosoLearn::kLearnMode && !model);
-}
-
-RaceMethod MethodInForce() { return MethodWithModel(basYosoLearn::CurrentModel()); }
-
-RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model) {
-  RaceMethod method;
-  method.intYosoMode = basData::intYosoMode;
-  if (method.intYosoMode == basYosoLearn::kLearnMode) method.model = std::move(model);
-  return method;
-}
-
-QString MethodName(const RaceMethod& method, const basYosoCommon::YosoSenshuArray& senshu) {
-  if (method.intYosoMode == basYosoLearn::kLearnMode) {
-    return basYosoLearn::MethodCaption(method.model.get(), senshu);
-  }
-  return method.ScoresSoft() ? QStringLiteral("ソフト予想") : QStringLiteral("ユーザー予想");
-}
-
-RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
-                         const basYosoCommon::YosoRows& rsKaisaiRace) {
-  const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
-  // Named before the scoring, which may rewrite the records.
-  const QString name = MethodName(method, senshu);
-  const bool tenji = basYosoLearn::TenjiKnown(senshu);
-  RacePrediction p = method.model          ? ScoredLearned(*method.model, senshu, rsKaisaiRace)
-                     : method.ScoresSoft() ? ScoredSoft(senshu, facts)
-                                           : ScoredUser(senshu, facts, rsKaisaiRace);
-  p.strMethod = name;
-  p.blnTenji = tenji;
+  const PredictionMethod method = MethodOfRecords(Mode::Learned, model_.get(), senshu);
+  RacePrediction p = ScoredLearned(*model_, senshu, rsKaisaiRace);
+  p.method = method;
   return p;
 }
 
-RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
-                              const basYosoCommon::YosoRows& rsKaisaiRace) {
-  return PredictBy(MethodInForce(), senshu, rsKaisaiRace);
+std::optional<learnexplain::RaceExplanation> LearnedPredictor::Explain(
+    const basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::YosoRows& rsKaisaiRace) const {
+  // The racers' course figures as the prediction reads them: records loaded
+  // for the explanation alone (a race asked for by its number) have none yet.
+  basYosoCommon::YosoSenshuArray records = senshu;
+  basYosoLearn::MakeCourseFigures(*model_, records, rsKaisaiRace);
+  return learnexplain::ExplainRace(*model_, records, basYosoLearn::ShinnyuKotei(rsKaisaiRace),
+                                   basYosoLearn::Venue(rsKaisaiRace));
 }
+
+bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu, const MarketOdds& market) {
+  combined::Orders mine, theirs, both;
+  if (!p.GivesChances() || !combined::PredictionOrders(p.chances, mine)) return false;
+  market::Chances chances;
+  market::MarketChances(market.tables, chances);
+  combined::MarketOrders(chances, theirs);
+  combined::Combine(market.weights, mine, theirs, both);
+  combined::FillTables(both, senshu, p.exacta, p.trifecta);
+  PredictionMethod method = p.method;
+  p = FromScored(senshu, p.exacta, p.trifecta);
+  method.blnMarket = true;
+  method.datOdds = market.datOdds;
+  p.method = method;
+  return true;
+}
+
+CombinedPredictor::CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketOdds market)
+    : inner_(std::move(inner)), market_(std::move(market)) {}
+
+RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
+                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
+  RacePrediction p = inner_->Predict(senshu, rsKaisaiRace);
+  CombineWithMarket(p, senshu, market_);
+  return p;
+}
+
+PredictorSettings SettingsInForce() { return SettingsWithModel(basYosoLearn::CurrentModel()); }
+
+PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model) {
+  PredictorSettings settings;
+  settings.mode = ModeInForce();
+  if (settings.mode == Mode::Learned) settings.model = std::move(model);
+  return settings;
+}
+
+std::shared_ptr<const Predictor> MakeBuiltInPredictor(const PredictorSettings& settings) {
+  switch (settings.mode) {
+    case Mode::Learned:
+      if (settings.model) return std::make_shared<const LearnedPredictor>(settings.model);
+      return std::make_shared<const SoftPredictor>(Mode::Learned);
+    case Mode::Soft: return std::make_shared<const SoftPredictor>(Mode::Soft);
+    case Mode::User: break;
+  }
+  return std::make_shared<const UserPredictor>();
+}
+
+namespace {
+
+PredictorFactory& Factory() {
+  static PredictorFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void SetPredictorFactory(PredictorFactory factory) { Factory() = std::move(factory); }
+
+std::shared_ptr<const Predictor> MakePredictor(const PredictorSettings& settings) {
+  const PredictorFactory& factory = Factory();
+  return factory ? factory(settings) : MakeBuiltInPredictor(settings);
+}
+
+std::shared_ptr<const Predictor> PredictorInForce() { return MakePredictor(SettingsInForce()); }
 
 QString EntrantQueryName(vt::Database& db, double datRace) {
   return basData::IsKakuteiDay(db, datRace) ? QStringLiteral("Ｑ出走表") : QStringLiteral("Ｑ確定前出走表");
@@ -159,9 +238,9 @@ QString EntrantQueryName(vt::Database& db, double datRace) {
 namespace {
 
 // The race's row of Ｑ開催＆レース, and its records loaded from the entrant
-// query the race card reads for `method`; false (no boat starting) for a
+// query the race card reads for `predictor`; false (no boat starting) for a
 // race the database does not hold.
-bool LoadRace(qint32 lngRaceID, const RaceMethod& method, vt::Recordset& rsKaisaiRace,
+bool LoadRace(qint32 lngRaceID, const Predictor& predictor, vt::Recordset& rsKaisaiRace,
               basYosoCommon::YosoSenshuArray& senshu) {
   vt::Database& db = basData::RaceDatabase;
   vt::QueryDef race = db.QueryDefs(QStringLiteral("Ｑ開催＆レース"));
@@ -177,43 +256,35 @@ bool LoadRace(qint32 lngRaceID, const RaceMethod& method, vt::Recordset& rsKaisa
   vt::Recordset rsShusohyo = entrants.OpenRecordset(vt::RecordsetType::Snapshot);
   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo,
                                 rsKaisaiRace.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool(),
-                                method.ScoresSoft());
+                                predictor.ScoresSoft());
   return true;
 }
 
 }  // namespace
 
-RacePrediction PredictRace(qint32 lngRaceID) {
-  const RaceMethod method = MethodInForce();
+RacePrediction PredictRace(qint32 lngRaceID, const Predictor& predictor) {
   vt::Recordset rsKaisaiRace;
   basYosoCommon::YosoSenshuArray senshu{};
-  if (!LoadRace(lngRaceID, method, rsKaisaiRace, senshu)) return FromScored(senshu);
-  return PredictBy(method, senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
+  if (!LoadRace(lngRaceID, predictor, rsKaisaiRace, senshu)) {
+    RacePrediction none = FromScored(senshu);
+    none.method.mode = predictor.PredictsIn();
+    return none;
+  }
+  return predictor.Predict(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
-std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
-                                                       const basYosoCommon::YosoSenshuArray& senshu,
-                                                       const basYosoCommon::YosoRows& rsKaisaiRace) {
-  if (method.intYosoMode != basYosoLearn::kLearnMode || !method.model) return std::nullopt;
-  // The racers' course figures as the prediction reads them: records loaded
-  // for the explanation alone (a race asked for by its number) have none yet.
-  basYosoCommon::YosoSenshuArray records = senshu;
-  basYosoLearn::MakeCourseFigures(*method.model, records, rsKaisaiRace);
-  return learnexplain::ExplainRace(*method.model, records, basYosoLearn::ShinnyuKotei(rsKaisaiRace),
-                                   basYosoLearn::Venue(rsKaisaiRace));
-}
+RacePrediction PredictRace(qint32 lngRaceID) { return PredictRace(lngRaceID, *PredictorInForce()); }
 
-std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,
-                                                            const basYosoCommon::YosoRows& rsKaisaiRace) {
-  return ExplainBy(MethodInForce(), senshu, rsKaisaiRace);
+std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID, const Predictor& predictor) {
+  if (!predictor.Model()) return std::nullopt;
+  vt::Recordset rsKaisaiRace;
+  basYosoCommon::YosoSenshuArray senshu{};
+  if (!LoadRace(lngRaceID, predictor, rsKaisaiRace, senshu)) return std::nullopt;
+  return predictor.Explain(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
 std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID) {
-  const RaceMethod method = MethodInForce();
-  vt::Recordset rsKaisaiRace;
-  basYosoCommon::YosoSenshuArray senshu{};
-  if (!LoadRace(lngRaceID, method, rsKaisaiRace, senshu)) return std::nullopt;
-  return ExplainBy(method, senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
+  return ExplainRace(lngRaceID, *PredictorInForce());
 }
 
 }  // namespace prediction

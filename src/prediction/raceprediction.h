@@ -9,9 +9,16 @@
 // the marks. The value belongs to the caller: nothing predicted later
 // changes it, and it reads nothing another race left behind.
 //
-//   const prediction::SoftPredictor soft;
-//   const prediction::RacePrediction p = soft.Predict(senshu, rsKaisaiRace);
+// Every window, print, analysis and tool takes its predictor once from the
+// one factory, from the settings in force, and predicts each race by it:
+//
+//   const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+//   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());
+//   const prediction::RacePrediction p = predictor->Predict(senshu, rsKaisaiRace);
 //   vt::Nullable<double> v = market::Value(p.chances, odds::kSanrentan, tables.Odds3Tan[i]);
+//   label->setText(prediction::MethodName(p));
+//
+// The market combination is a predictor around another (CombinedPredictor).
 //
 // The records are scored in place as before (YosoShisu, YosoJuni and the
 // probabilities), and the tickets of the race are built from them and the
@@ -19,6 +26,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +37,7 @@
 #include "prediction/combined.h"
 #include "prediction/learnexplain.h"
 #include "prediction/market.h"
+#include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoLearn {
@@ -39,6 +48,28 @@ namespace prediction {
 
 using basYosoCommon::NullDouble;
 using basYosoCommon::NullInt;
+
+// What made a prediction: the mode asked for, what predicted in it and on
+// what. Every window names the method from it (MethodName).
+struct PredictionMethod {
+  Mode mode = Mode::Soft;
+  // The learned mode predicted by a model (false: without one the soft
+  // method predicted).
+  bool blnModel = false;
+  QString strEngine;      // the model's engine (basYosoLearn::EngineName); "" without a model
+  double datFitFrom = 0;  // the period the model was fitted on (day serials)
+  double datFitTo = 0;
+  // The exhibition was part of the prediction: the learned model's stages
+  // with the exhibition predicted (every starter has its exhibition time
+  // and the model has them fitted); the soft and the user method read the
+  // exhibition times as they are known.
+  bool blnTenji = false;
+  // The market's chances were combined with the prediction's
+  // (CombinedPredictor): by the odds of `datOdds` (a date-time serial; 0
+  // not known).
+  bool blnMarket = false;
+  double datOdds = 0;
+};
 
 struct RacePrediction {
   std::array<bool, 6> starters{};  // by boat number - 1
@@ -52,12 +83,19 @@ struct RacePrediction {
   market::Chances chances;                  // every ticket of the seven kinds
   std::array<NullDouble, 6> shisu;          // the prediction index (YosoShisu)
   std::array<NullInt, 6> juni;              // the predicted rank behind the marks (YosoJuni)
-  // The method that predicted the race as the program names it
-  // (MethodName), and whether the race's exhibition was known to it
-  // (basYosoLearn::TenjiKnown). Set by PredictBy.
-  QString strMethod;
-  bool blnTenji = false;
+  // What made it (set by the predictor).
+  PredictionMethod method;
+  // Whether it gives chances (the orders, the tickets' chances and the
+  // hit probabilities are those of the method): as blnOrders.
+  bool GivesChances() const { return blnOrders; }
 };
+
+// The name of the method that made a prediction, as every window shows it:
+// "学習・展示後" (the learned model with the exhibition), "学習・展示前",
+// "ソフト予想" (the soft mode, or the learned mode without a model),
+// "ユーザー予想"; "＋市場" after it when the market was combined.
+QString MethodName(const PredictionMethod& method);
+inline QString MethodName(const RacePrediction& p) { return MethodName(p.method); }
 
 // The value of the race whose records were just scored: without orders (the
 // user's theories), or with those of the order tables the scoring filled.
@@ -66,6 +104,21 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
                           const basYosoDefault::NirentanTable& nirentan,
                           const basYosoDefault::SanrentanTable& sanrentan);
 
+// The settings a predictor is made from, taken once: the mode and, in the
+// learned mode, the model (null without one: the soft method predicts).
+struct PredictorSettings {
+  Mode mode = Mode::Soft;
+  std::shared_ptr<const basYosoLearn::LearnModel> model;
+};
+// The settings in force now: the main window's mode and, in the learned
+// mode, the model in force (basYosoLearn::CurrentModel).
+PredictorSettings SettingsInForce();
+// The same with `model` for the learned mode (a run that walks forward).
+PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model);
+
+// One method of predicting a race. A predictor keeps what it was made with;
+// predicting reads no mode or model in force. Several threads may predict
+// with one predictor at once.
 class Predictor {
  public:
   virtual ~Predictor() = default;
@@ -73,13 +126,33 @@ class Predictor {
   // scoring does (a null date, venue or grade: invalid use of null).
   virtual RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                                  const basYosoCommon::YosoRows& rsKaisaiRace) const = 0;
+  // The mode it predicts in.
+  virtual Mode PredictsIn() const = 0;
+  // The soft method scores the race: the records are loaded for it with the
+  // women's rates adjusted (basYosoCommon::LoadYosoSenshu).
+  virtual bool ScoresSoft() const = 0;
+  // The learned model it predicts by (null for none).
+  virtual std::shared_ptr<const basYosoLearn::LearnModel> Model() const { return nullptr; }
+  // Why its model rates the race's boats as it does (the records as loaded):
+  // none unless it predicts by a learned model.
+  virtual std::optional<learnexplain::RaceExplanation> Explain(
+      const basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::YosoRows& rsKaisaiRace) const;
+  // Whether its predictions give chances (GivesChances(Mode)).
+  bool GivesChances() const { return prediction::GivesChances(PredictsIn()); }
 };
 
-// The built-in probability method (ソフト予想).
+// The built-in probability method (ソフト予想); `mode` is the mode it
+// stands for (the learned mode without a model predicts by it).
 class SoftPredictor final : public Predictor {
  public:
+  explicit SoftPredictor(Mode mode = Mode::Soft) : mode_(mode) {}
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+  Mode PredictsIn() const override { return mode_; }
+  bool ScoresSoft() const override { return true; }
+
+ private:
+  Mode mode_;
 };
 
 // The user's theories: indices and ranks, no chances.
@@ -87,17 +160,33 @@ class UserPredictor final : public Predictor {
  public:
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+  Mode PredictsIn() const override { return Mode::User; }
+  bool ScoresSoft() const override { return false; }
 };
 
-// The learned conditional logit with a given model.
+// The learned model (one of its engines) with a given model.
 class LearnedPredictor final : public Predictor {
  public:
   explicit LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model);
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+  Mode PredictsIn() const override { return Mode::Learned; }
+  bool ScoresSoft() const override { return false; }
+  std::shared_ptr<const basYosoLearn::LearnModel> Model() const override { return model_; }
+  std::optional<learnexplain::RaceExplanation> Explain(
+      const basYosoCommon::YosoSenshuArray& senshu,
+      const basYosoCommon::YosoRows& rsKaisaiRace) const override;
 
  private:
   std::shared_ptr<const basYosoLearn::LearnModel> model_;
+};
+
+// The market's odds a prediction is combined with: the race's odds tables,
+// the weights of the combination and the time of the odds.
+struct MarketOdds {
+  combined::Weights weights;
+  odds::OddsTables tables;
+  double datOdds = 0;  // date-time serial; 0 not known
 };
 
 // Another predictor's chances combined with the market's (the odds
@@ -107,46 +196,65 @@ class LearnedPredictor final : public Predictor {
 // them.
 class CombinedPredictor final : public Predictor {
  public:
-  CombinedPredictor(const Predictor& inner, const combined::Weights& weights, const odds::OddsTables& tables);
+  CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketOdds market);
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+  Mode PredictsIn() const override { return inner_->PredictsIn(); }
+  bool ScoresSoft() const override { return inner_->ScoresSoft(); }
+  std::shared_ptr<const basYosoLearn::LearnModel> Model() const override { return inner_->Model(); }
+  std::optional<learnexplain::RaceExplanation> Explain(
+      const basYosoCommon::YosoSenshuArray& senshu,
+      const basYosoCommon::YosoRows& rsKaisaiRace) const override {
+    return inner_->Explain(senshu, rsKaisaiRace);
+  }
 
  private:
-  const Predictor& inner_;
-  combined::Weights weights_;
-  const odds::OddsTables& tables_;
+  std::shared_ptr<const Predictor> inner_;
+  MarketOdds market_;
 };
 
-// The method that predicts a race, taken once for it: the main window's
-// mode and, in the learned mode, the model (null without one: the race is
-// then predicted by the soft method).
-struct RaceMethod {
-  qint16 intYosoMode = 0;
-  std::shared_ptr<const basYosoLearn::LearnModel> model;
-  // The soft method scores the race (the soft mode, or the learned mode
-  // without a model): the women's rates are adjusted as the race loads.
-  bool ScoresSoft() const;
-};
-// The mode in force with the model in force (basYosoLearn::CurrentModel).
-RaceMethod MethodInForce();
-// The mode in force with `model` for the learned mode.
-RaceMethod MethodWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model);
+// A prediction's chances combined with the market's odds: the steps
+// prediction orders, market chances, market orders, combination, in one
+// place. `p` and the records are rewritten with the combined chances; a
+// prediction that knows no finishing order stays as it is (false).
+bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu, const MarketOdds& market);
 
-// The name of the method that predicts a race loaded for `method`, as the
-// race card, the race-day board and vantorel-today show it: "学習・展示後"
-// (the learned model with the exhibition, which predicts once every boat
-// that starts has its exhibition time and the model has it fitted),
-// "学習・展示前", "ソフト予想" (the soft mode, or the learned mode without a
-// model), "ユーザー予想".
-QString MethodName(const RaceMethod& method, const basYosoCommon::YosoSenshuArray& senshu);
+// What a predictor's predictions say made them, as far as it is known
+// before a race is predicted (the mode, the model; not the exhibition).
+PredictionMethod MethodOf(const Predictor& predictor);
 
-// The prediction of a race loaded for `method` by the method: the learned
-// model, the soft prediction, or the user's theories.
-RacePrediction PredictBy(const RaceMethod& method, basYosoCommon::YosoSenshuArray& senshu,
-                         const basYosoCommon::YosoRows& rsKaisaiRace);
-// The same in the method in force now.
-RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
-                              const basYosoCommon::YosoRows& rsKaisaiRace);
+// The predictor of the settings: the learned model when the learned mode
+// has one, else the soft method (the soft mode, or the learned mode without
+// a model), else the user's theories. Goes through the factory in use
+// (SetPredictorFactory).
+std::shared_ptr<const Predictor> MakePredictor(const PredictorSettings& settings);
+// The predictor of the settings in force now.
+std::shared_ptr<const Predictor> PredictorInForce();
+// The program's own factory, as MakePredictor uses it by default.
+std::shared_ptr<const Predictor> MakeBuiltInPredictor(const PredictorSettings& settings);
+// The factory MakePredictor goes through: tests give a predictor of their
+// own to every window; an empty function puts the program's back. Set it
+// while nothing predicts.
+using PredictorFactory = std::function<std::shared_ptr<const Predictor>(const PredictorSettings&)>;
+void SetPredictorFactory(PredictorFactory factory);
+
+// The prediction of a race loaded for `predictor`, by it: the records are to
+// be loaded with predictor.ScoresSoft() as the women's adjustment.
+inline RacePrediction PredictBy(const Predictor& predictor, basYosoCommon::YosoSenshuArray& senshu,
+                                const basYosoCommon::YosoRows& rsKaisaiRace) {
+  return predictor.Predict(senshu, rsKaisaiRace);
+}
+inline RacePrediction PredictBy(const Predictor& predictor, basYosoCommon::YosoSenshuArray& senshu,
+                                vt::Recordset& rsKaisaiRace) {
+  return predictor.Predict(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
+}
+
+// The same by the predictor in force now (PredictorInForce), for a caller
+// that predicts one race.
+inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
+                                     const basYosoCommon::YosoRows& rsKaisaiRace) {
+  return PredictorInForce()->Predict(senshu, rsKaisaiRace);
+}
 inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
   return PredictInForce(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
@@ -156,26 +264,18 @@ inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt:
 // else "Ｑ確定前出走表".
 QString EntrantQueryName(vt::Database& db, double datRace);
 
-// The prediction of race `lngRaceID` in the mode in force, from its rows in
-// the race database in use, as the race card predicts it (its entrant
-// query, its row of Ｑ開催＆レース with its Ｓ展示入力); none known and no
-// starter for a race the database does not hold. Raises when the reading
-// or the scoring fails.
+// The prediction of race `lngRaceID` by `predictor` (the predictor in
+// force when none is given), from its rows in the race database in use, as
+// the race card predicts it (its entrant query, its row of Ｑ開催＆レース
+// with its Ｓ展示入力); none known and no starter for a race the database
+// does not hold. Raises when the reading or the scoring fails.
+RacePrediction PredictRace(qint32 lngRaceID, const Predictor& predictor);
 RacePrediction PredictRace(qint32 lngRaceID);
 
-// Why `method`'s learned model rates the race's boats as it does, before
-// and after the exhibition (learnexplain::ExplainRace, the records as
-// loaded, with the racers' course figures read as the prediction reads them
-// when they hold none yet): none when the method is not the learned mode
-// with a model.
-std::optional<learnexplain::RaceExplanation> ExplainBy(const RaceMethod& method,
-                                                       const basYosoCommon::YosoSenshuArray& senshu,
-                                                       const basYosoCommon::YosoRows& rsKaisaiRace);
-// The same by the method in force now.
-std::optional<learnexplain::RaceExplanation> ExplainInForce(const basYosoCommon::YosoSenshuArray& senshu,
-                                                            const basYosoCommon::YosoRows& rsKaisaiRace);
-// The same of race `lngRaceID`, read as PredictRace reads it; none too for
-// a race the database does not hold. Raises when the reading fails.
+// Why the predictor's learned model rates race `lngRaceID`'s boats as it
+// does, read as PredictRace reads it; none too for a race the database does
+// not hold. Raises when the reading fails.
+std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID, const Predictor& predictor);
 std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID);
 
 }  // namespace prediction

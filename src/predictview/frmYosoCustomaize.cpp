@@ -25,6 +25,7 @@
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "predictview/frmYosoLearn.h"
 #include "predictview/frmYosoTheory.h"
 #include "predictview/yosoeditgrid.h"
@@ -741,7 +742,7 @@ void frmYosoCustomaize::cmdOK_Click() {
 
 void frmYosoCustomaize::cmdLearn_Click() {
   try {
-    if (!frmYosoLearn::ShowDialog(this) || basData::intYosoMode != basYosoLearn::kLearnMode) return;
+    if (!frmYosoLearn::ShowDialog(this) || prediction::ModeInForce() != prediction::Mode::Learned) return;
     // The open views predicted with the model before.
     ChildNotices::RefreshPredictionWindows();
     ChildNotices::ClearPredictionResults();

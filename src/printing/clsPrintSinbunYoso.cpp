@@ -71,7 +71,7 @@ void clsPrintSinbun::PrintYosoFunaken(float sngOriginColumn, const basYosoCommon
                                       const basYosoCommon::NullDouble& kakuritsu, bool blnSanren) {
   SetOrigin(sngOriginColumn, kBlockRow);
   prn().SetFontName(strFontMincho_);
-  const bool blnSoft = basYosoLearn::UsesProbabilities();
+  const bool blnSoft = data_.Race.blnYosoChances;
   if (blnSoft) {
     prn().SetFontSize(sngFontSize_);
     PrintTextAt(blnSanren ? 3.5f : 1.5f, 0.75f, u"的中確率"_s + vt::Format(kakuritsu, u"  0.0"_s).right(5));

@@ -123,9 +123,10 @@ void clsPrintYoso::PrintYoso(qint32 lngRaceID) {
   qdfShusso_.Parameters(u"RaceID"_s) = lngRaceID;
   rsShusso_ = qdfShusso_.OpenRecordset();
 
-  const qint16 intStarters =
-      basYosoCommon::LoadYosoSenshu(senshu_, rsShusso_, Value(rsRace_, u"Ｓ展示入力"_s).toBool());
-  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu_, rsRace_);
+  const qint16 intStarters = basYosoCommon::LoadYosoSenshu(
+      senshu_, rsShusso_, Value(rsRace_, u"Ｓ展示入力"_s).toBool(), predictor_->ScoresSoft());
+  const prediction::RacePrediction predicted = prediction::PredictBy(*predictor_, senshu_, rsRace_);
+  blnChances_ = predicted.GivesChances();
 
   // One bet kind: ３連単 when the option asks for it and it is sold, else
   // ２連単 when sold, else ２連複; too few starters give no tickets.
@@ -229,7 +230,7 @@ void clsPrintYoso::PrintYosoFunaken() {
                              : ticket_ == Ticket::Nirentan ? u"【２連勝単式】"_s
                                                            : u"【２連勝複式】"_s;
   PrintTextAt(0, 10.4f, strHeading);
-  if (basYosoLearn::UsesProbabilities()) {
+  if (blnChances_) {
     QString strKakuritsu = u"確率"_s;
     if (kakuritsu_.hasValue()) strKakuritsu += Right(vt::Format(kakuritsu_, u"  0.0"_s), 5);
     PrintTextAt(2.5f, 11.4f, strKakuritsu);

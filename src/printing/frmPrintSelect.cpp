@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
@@ -153,8 +154,7 @@ bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumbe
     SetPrintRaceList();
     SetPrinterList();
 
-    if (basData::intYosoMode != basData::intDefaultMode ||
-        (basData::intYosoMode == 2 && basData::intYosoTheory >= 2)) {
+    if (prediction::ChosenOtherThanDefault()) {
       lblCaution_->setText(u"レース予想にはツール バーで選択されている\n予想方法が使用されます。"_s);
     } else {
       lblCaution_->clear();

@@ -478,9 +478,11 @@ void RaceFormData::Load(qint32 lngRaceID) {
   Facts.RJoshi = Value(rsRace, u"Ｒ女子限定"_s).toBool();
 
   // The form's own prediction.
-  const qint16 intStarters =
-      basYosoCommon::LoadYosoSenshu(Race.Yoso, rsShusso, Value(rsRace, u"Ｓ展示入力"_s).toBool());
-  const prediction::RacePrediction predicted = prediction::PredictInForce(Race.Yoso, rsRace);
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const qint16 intStarters = basYosoCommon::LoadYosoSenshu(
+      Race.Yoso, rsShusso, Value(rsRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
+  const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, Race.Yoso, rsRace);
+  Race.blnYosoChances = predicted.GivesChances();
   Race.YosoKakuritsu = {vt::null, vt::null};
   if (basYosoCommon::GetHatubai(rsRace, 1) != 0) {
     Race.YosoKakuritsu[0] = basYosoCommon::YosoNirentan(Race.YosoNiren, Race.Yoso, predicted, 1);

@@ -183,6 +183,8 @@ struct RaceData {
   basYosoCommon::YosoFunakenArray YosoNiren{};   // ２連単, or ２連複 when ２連単 is not sold
   basYosoCommon::YosoFunakenArray YosoSanren{};  // ３連単
   std::array<basYosoCommon::NullDouble, 2> YosoKakuritsu;
+  // The prediction gives chances (the hit probabilities are printed).
+  bool blnYosoChances = false;
   std::array<qint16, 6> SenshuID{};
   std::array<qint16, 6> MotorNumber{};
   std::array<KinkyoSeiseki, 6> Kinkyo{};

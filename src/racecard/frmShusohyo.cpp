@@ -319,8 +319,7 @@ void frmShusohyo::ShowFunaken() {
 }
 
 void frmShusohyo::ShowExplain() {
-  const shusohyo::ExplainTable table =
-      shusohyo::MakeExplainTable(state_.Explanation, prediction::MethodInForce());
+  const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(state_.Explanation, state_.YosoMethod);
   shusohyo::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
   lblExplainUnit_->setVisible(table.blnShown);

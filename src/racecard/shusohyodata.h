@@ -34,6 +34,7 @@
 #include "prediction/YosoRecords.h"
 #include "prediction/learnexplain.h"
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
 
 namespace shusohyo {
 
@@ -101,10 +102,13 @@ struct ShusohyoState {
   // The heading over the prediction's columns: the method that predicted
   // the race (prediction::MethodName); "予想" before the race is predicted.
   QString strYosoMethod;
+  // What made the prediction shown, and whether it gives chances.
+  prediction::PredictionMethod YosoMethod;
+  bool blnYosoChances = false;
   // The prediction's chance of every ticket (prediction::RacePrediction).
   market::Chances YosoChances;
   // Why the learned model rates the boats as it does; none in another mode
-  // or without a model (prediction::ExplainInForce).
+  // or without a model (prediction::Predictor::Explain).
   std::optional<learnexplain::RaceExplanation> Explanation;
 };
 

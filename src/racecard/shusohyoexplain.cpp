@@ -43,9 +43,9 @@ QString ExplainUnitText() {
          u"合計が１高い艇は１着の見込みが約2.7倍です。"_s;
 }
 
-QString ExplainNotice(const prediction::RaceMethod& method) {
-  if (method.intYosoMode != basYosoLearn::kLearnMode) return u"学習予想のときに表示します"_s;
-  if (!method.model) return u"学習モデルがありません"_s;
+QString ExplainNotice(const prediction::PredictionMethod& method) {
+  if (method.mode != prediction::Mode::Learned) return u"学習予想のときに表示します"_s;
+  if (!method.blnModel) return u"学習モデルがありません"_s;
   return u"このレースの予想根拠はありません"_s;
 }
 
@@ -58,7 +58,7 @@ QString ExplainChanceText(double dblChance) {
 }
 
 ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>& explanation,
-                              const prediction::RaceMethod& method) {
+                              const prediction::PredictionMethod& method) {
   ExplainTable t;
   if (!explanation) {
     t.strNotice = ExplainNotice(method);

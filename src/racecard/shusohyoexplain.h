@@ -5,7 +5,7 @@
 // that of the model that predicts the race.
 //
 //   const shusohyo::ExplainTable t =
-//       shusohyo::MakeExplainTable(state.Explanation, prediction::MethodInForce());
+//       shusohyo::MakeExplainTable(state.Explanation, state.YosoMethod);
 //   shusohyo::InitExplainGrid(grd);   // once
 //   shusohyo::ShowExplain(grd, t);    // per race
 //
@@ -25,7 +25,7 @@
 #include "prediction/learnexplain.h"
 
 namespace prediction {
-struct RaceMethod;
+struct PredictionMethod;
 }
 
 namespace vt {
@@ -49,7 +49,7 @@ QString ExplainUnitText();
 // Said in place of the table when the race is not explained: in a mode
 // other than the learned one, in the learned mode without a model, or with
 // one that could not read the race.
-QString ExplainNotice(const prediction::RaceMethod& method);
+QString ExplainNotice(const prediction::PredictionMethod& method);
 
 // The table's texts: [boat - 1][0 before, 1 after the exhibition][item]; ""
 // for a boat that does not start and for a model that does not explain the
@@ -65,7 +65,7 @@ struct ExplainTable {
   std::array<std::array<std::array<QString, kExplainItems>, 2>, 6> strValue;
 };
 ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>& explanation,
-                              const prediction::RaceMethod& method);
+                              const prediction::PredictionMethod& method);
 
 // A value as its cell shows it, and a chance.
 QString ExplainValueText(double dblValue);

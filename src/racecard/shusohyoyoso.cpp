@@ -95,16 +95,17 @@ bool OnSale(const ShusohyoState& state, int intRensho) {
 
 void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   vt::Recordset& rsKaisaiRace = data.rsKaisaiRace;
-  const prediction::RaceMethod method = prediction::MethodInForce();
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
   const qint16 n =
       basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
-                                    Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(), method.ScoresSoft());
+                                    Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
   const prediction::RacePrediction predicted =
-      prediction::PredictBy(method, state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
-  state.strYosoMethod = predicted.strMethod;
+      predictor->Predict(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
+  state.Explanation = predictor->Explain(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
+  state.YosoMethod = predicted.method;
+  state.strYosoMethod = prediction::MethodName(predicted);
+  state.blnYosoChances = predicted.GivesChances();
   state.YosoChances = predicted.chances;
-  state.Explanation =
-      prediction::ExplainInForce(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, predicted, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);
@@ -248,7 +249,7 @@ QString ShowFunaken(vt::FlexGrid& grdFunaken, ShusohyoState& state) {
     state.intFunakenRensho = OnSale(state, 1) ? 1 : 2;
   }
   const int k = state.intFunakenRensho;
-  const bool blnSoft = basYosoLearn::UsesProbabilities();
+  const bool blnSoft = state.blnYosoChances;
   // A kind not on sale has no probability of the race shown: its cell
   // stays empty.
   const basYosoCommon::NullDouble kakuritsu = OnSale(state, k)

@@ -284,7 +284,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     // on without one.
     if (held != nullptr) row.strPredictionError = held->strError;
     SetPrediction(row, p);
-    row.strMethod = p.strMethod;
+    row.strMethod = raceday::MethodShown(p);
 
     const finalodds::StoredOdds* odds = nullptr;
     if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {

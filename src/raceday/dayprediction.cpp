@@ -81,7 +81,9 @@ DayPredictions::DayPredictions(double datDay, Predictor predictor)
     : datDay_(datDay), predictor_(std::move(predictor)) {}
 
 std::vector<qint32> DayPredictions::Update(vt::Database& db) {
-  const PredictionBasis basis = PredictionBasisInForce();
+  // Every race of the reading by one predictor, taken once.
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const PredictionBasis basis = BasisOf(*predictor);
   if (!blnBasis_ || !(basis == basis_)) {
     // Another method or model: every race is predicted again, once.
     for (auto& [id, race] : races_) race.inputs = 0;
@@ -109,7 +111,7 @@ std::vector<qint32> DayPredictions::Update(vt::Database& db) {
     race.inputs = inputs;
     race.held = HeldPrediction{};
     try {
-      race.held.prediction = predictor_(id);
+      race.held.prediction = predictor_(id, *predictor);
     } catch (const vt::VbError& e) {
       // The race's rows do not make a prediction (a figure missing): the
       // race is held without one, the others are predicted as ever.

@@ -4,12 +4,13 @@
 // window opened from it and vantorel-today show the prediction it holds of
 // a race, rather than each predicting the race again.
 //
-// A race is predicted (raceday::PredictRace) when its inputs change: its
+// A race is predicted (raceday::PredictRace, by the predictor the one
+// factory gives, taken once for each reading) when its inputs change: its
 // programme (its entrants' rows but for what the result writes), its
 // pre-race input (the exhibition and the conditions: the pre-race input's
 // rows and the race's row but for the result and the sales), its odds when
-// the prediction reads them, and the prediction in force (the method, its
-// indicator or theory, the learned model: PredictionBasisInForce). A
+// the prediction reads them, and the prediction in force (the predictor's
+// mode and model, the indicator or theory: PredictionBasisInForce). A
 // change of the prediction in force predicts every race of the day again,
 // once. The inputs are read in one query per table for the whole day; a
 // reading that finds nothing changed predicts nothing.
@@ -39,8 +40,9 @@ struct HeldPrediction {
 
 class DayPredictions {
  public:
-  // Predicts a race (tests count the predictions through it).
-  using Predictor = std::function<prediction::RacePrediction(qint32 lngRaceID)>;
+  // Predicts a race by the predictor of the reading (tests count the
+  // predictions through it).
+  using Predictor = RacePredictor;
 
   explicit DayPredictions(double datDay, Predictor predictor = PredictRace);
 
@@ -48,8 +50,10 @@ class DayPredictions {
   // Reads the inputs of the day's races in `db` and predicts each race
   // whose inputs changed since it was last predicted (every race when the
   // prediction in force changed, and a race not predicted yet); the races
-  // predicted, ascending. A race whose prediction fails is held with its
-  // error; a database that cannot be read raises.
+  // predicted, ascending. The races of a reading are predicted by one
+  // predictor, taken from the one factory (prediction::PredictorInForce),
+  // whose basis the held predictions keep. A race whose prediction fails is
+  // held with its error; a database that cannot be read raises.
   std::vector<qint32> Update(vt::Database& db);
   // The prediction held of a race; null when none is (not a race of the
   // day, or not read yet).

@@ -122,7 +122,7 @@ DayRun::RaceData& DayRun::Data(qint32 lngRaceID) {
 
 const market::Chances* DayRun::Chances(qint32 lngRaceID) const {
   const HeldPrediction* held = predictions_->Find(lngRaceID);
-  return held == nullptr || !held->prediction.blnOrders ? nullptr : &held->prediction.chances;
+  return held == nullptr || !held->prediction.GivesChances() ? nullptr : &held->prediction.chances;
 }
 
 const std::vector<odds::ValueTicket>& DayRun::Tickets(qint32 lngRaceID) const {
@@ -147,7 +147,7 @@ void DayRun::SetPicked(qint32 lngRaceID, bool blnPicked) {
 
 QString DayRun::Model(qint32 lngRaceID) const {
   const HeldPrediction* held = predictions_->Find(lngRaceID);
-  return held == nullptr ? QString() : held->prediction.strMethod;
+  return held == nullptr ? QString() : MethodShown(held->prediction);
 }
 
 void DayRun::UsePredictions(std::shared_ptr<DayPredictions> predictions) {
@@ -293,9 +293,9 @@ void DayRun::PredictDay() {
       if (rank >= 1 && rank <= 6) c.marks[b] = basData::GetYosoMark(rank);
       if (p.starters[b] && p.win[b].hasValue()) c.chances[b] = p.win[b].value();
     }
-    c.blnTenji = p.blnTenji;
-    c.strModel = p.strMethod;
-    c.text = RaceName(id) + u" 予想 ("_s + p.strMethod + u')';
+    c.blnTenji = p.method.blnTenji;
+    c.strModel = MethodShown(p);
+    c.text = RaceName(id) + u" 予想 ("_s + c.strModel + u')';
     ValueStoredOdds(race);
     UpdateWatch(race);
     Emit(std::move(c));

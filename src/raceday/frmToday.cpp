@@ -164,7 +164,7 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
     f->predictions_->Update(basData::RaceDatabase);
     const raceday::HeldPrediction* held = f->predictions_->Find(lngRaceID);
     if (held == nullptr) return false;
-    out = held->prediction.blnOrders ? held->prediction.chances : market::Chances{};
+    out = held->prediction.GivesChances() ? held->prediction.chances : market::Chances{};
     return true;
   });
 }

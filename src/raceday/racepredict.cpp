@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
@@ -10,29 +11,32 @@
 namespace raceday {
 
 namespace {
-std::function<prediction::RacePrediction(qint32)>& Predictor() {
-  static std::function<prediction::RacePrediction(qint32)> predictor;
-  return predictor;
+RacePredictor& Seam() {
+  static RacePredictor seam;
+  return seam;
 }
 }  // namespace
 
-prediction::RacePrediction PredictRace(qint32 lngRaceID) {
-  return Predictor() ? Predictor()(lngRaceID) : prediction::PredictRace(lngRaceID);
+prediction::RacePrediction PredictRace(qint32 lngRaceID, const prediction::Predictor& predictor) {
+  return Seam() ? Seam()(lngRaceID, predictor) : prediction::PredictRace(lngRaceID, predictor);
 }
 
-void SetRacePredictor(std::function<prediction::RacePrediction(qint32)> predictor) {
-  Predictor() = std::move(predictor);
+void SetRacePredictor(RacePredictor seam) { Seam() = std::move(seam); }
+
+QString MethodShown(const prediction::RacePrediction& p) {
+  return std::ranges::any_of(p.starters, [](bool s) { return s; }) ? prediction::MethodName(p) : QString();
 }
 
-PredictionBasis PredictionBasisInForce() {
-  const prediction::RaceMethod method = prediction::MethodInForce();
+PredictionBasis BasisOf(const prediction::Predictor& predictor) {
   PredictionBasis basis;
-  basis.intMode = method.intYosoMode;
+  basis.mode = predictor.PredictsIn();
   basis.intIndicator = basData::intYosoIndicator;
   basis.intTheory = basData::intYosoTheory;
-  basis.model = method.model;
+  basis.model = predictor.Model();
   return basis;
 }
+
+PredictionBasis PredictionBasisInForce() { return BasisOf(*prediction::PredictorInForce()); }
 
 bool PredictionReadsOdds(const PredictionBasis&) {
   // The methods in force predict from the race's rows alone; the market is

@@ -15,26 +15,36 @@
 
 namespace raceday {
 
-// The prediction of race `lngRaceID` in the method in force, from its rows
-// in the race database in use, as the race card predicts it. Raises when
-// the reading or the scoring fails.
-prediction::RacePrediction PredictRace(qint32 lngRaceID);
-// Tests: PredictRace asks `predictor` instead (null: the program's
-// prediction), to count or mark the predictions the day makes.
-void SetRacePredictor(std::function<prediction::RacePrediction(qint32 lngRaceID)> predictor);
+// The prediction of race `lngRaceID` by `predictor` (taken from the one
+// factory, prediction::PredictorInForce, once for all the races predicted
+// together), from its rows in the race database in use, as the race card
+// predicts it. Raises when the reading or the scoring fails.
+prediction::RacePrediction PredictRace(qint32 lngRaceID, const prediction::Predictor& predictor);
+// Tests: PredictRace asks `seam` instead (null: the program's prediction),
+// to count or mark the predictions the day makes.
+using RacePredictor =
+    std::function<prediction::RacePrediction(qint32 lngRaceID, const prediction::Predictor& predictor)>;
+void SetRacePredictor(RacePredictor seam);
 
-// What the predictions are made by, beside a race's rows: the method in
-// force (its mode, the soft indicator, the user's theory) and, in the
-// learned mode, the model in force (a model put in force anew, read again
-// from its file or fitted, is another model). Equal bases predict a race
-// alike from the same rows.
+// The name of the method that made a prediction the day holds, as the
+// board, the run and vantorel-today show it (prediction::MethodName); empty
+// for none made (a race that could not be predicted, or without a starter).
+QString MethodShown(const prediction::RacePrediction& p);
+
+// What the predictions are made by, beside a race's rows: the predictor's
+// mode and model (a model put in force anew, read again from its file or
+// fitted, is another model) and the soft indicator and the user's theory
+// in force. Equal bases predict a race alike from the same rows.
 struct PredictionBasis {
-  qint16 intMode = 0;
+  prediction::Mode mode = prediction::Mode::Soft;
   qint16 intIndicator = 0;
   qint16 intTheory = 0;
   std::shared_ptr<const void> model;
   bool operator==(const PredictionBasis&) const = default;
 };
+// The basis of the predictions `predictor` makes.
+PredictionBasis BasisOf(const prediction::Predictor& predictor);
+// The basis of the predictor in force (prediction::PredictorInForce).
 PredictionBasis PredictionBasisInForce();
 
 // Whether a race's prediction reads its odds (the market combined with the

@@ -86,8 +86,11 @@ void CalcYoso(SeisekiData& data, SeisekiState& state) {
   vt::Recordset& rs = data.race.rsShusohyo;
   rs.MoveFirst();
   const bool blnSTenjiInput = vt::CBool(rsKaisaiRace.Fields(u"Ｓ展示入力"_s).Value());
-  const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, rs, blnSTenjiInput);
-  const prediction::RacePrediction predicted = prediction::PredictInForce(state.YosoSenshuList, rsKaisaiRace);
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const qint16 n =
+      basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, rs, blnSTenjiInput, predictor->ScoresSoft());
+  const prediction::RacePrediction predicted =
+      prediction::PredictBy(*predictor, state.YosoSenshuList, rsKaisaiRace);
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, predicted, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::AfterRace);

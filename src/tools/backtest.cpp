@@ -66,6 +66,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
@@ -647,10 +648,11 @@ void OpenDatabase(const Arguments& a) {
 // theory not found), else 0.
 int UseMode(const Arguments& a, QTextStream& err) {
   if (a.mode != u"user"_s) {
-    basData::intYosoMode = a.mode == u"learned"_s ? basYosoLearn::kLearnMode : qint16(1);
+    basData::intYosoMode =
+        prediction::ModeNumber(a.mode == u"learned"_s ? prediction::Mode::Learned : prediction::Mode::Soft);
     return 0;
   }
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   const basYosoCommon::TheoryList& list = basData::UserTheoryList;
   qsizetype found = -1;
   for (qsizetype i = 0; i < static_cast<qsizetype>(list.size()); ++i) {
@@ -705,7 +707,7 @@ int UseModel(const Arguments& a, QTextStream& err) {
     FitModel(a, err);
   } else if (a.walkForward > 0) {
     // Walks forward: the stored model is not read.
-  } else if (basData::intYosoMode == basYosoLearn::kLearnMode) {
+  } else if (prediction::ModeInForce() == prediction::Mode::Learned) {
     // A model file that cannot be read stops the run as a missing one does.
     try {
       basYosoLearn::LoadModel(false);
@@ -726,7 +728,8 @@ int UseModel(const Arguments& a, QTextStream& err) {
 // Whether the model in force was fitted on days the run reads (with
 // --combined, the months its weights are fitted on too); says so on `err`.
 bool InSample(const Arguments& a, QTextStream& err) {
-  if (basData::intYosoMode != basYosoLearn::kLearnMode || a.walkForward > 0 || !basYosoLearn::HasModel())
+  if (prediction::ModeInForce() != prediction::Mode::Learned || a.walkForward > 0 ||
+      !basYosoLearn::HasModel())
     return false;
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   const double from = ValueFrom(a);
@@ -782,7 +785,8 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt:
   if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
   spec.blnExplain = explain != nullptr;
   t.market.LoadOdds(basData::RaceDatabase, a.from, a.to);
-  t.probabilities = basYosoLearn::UsesProbabilities();
+  spec.predictor = prediction::PredictorInForce();
+  t.probabilities = spec.predictor->GivesChances();
   yosorun::SilentProgress progress;
   const auto each = [&t, explain](yosorun::YosoRace& race) {
     if (explain != nullptr) account::WriteExplainRace(*explain, race);

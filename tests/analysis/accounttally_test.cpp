@@ -14,6 +14,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -192,7 +193,7 @@ TEST_F(TicketTallyTest, WithoutARaceProbabilityTheSoftMethodCountsTheRaceOnly) {
 }
 
 TEST_F(TicketTallyTest, TheUserMethodCountsTicketsButFillsNoProbabilityBand) {
-  basData::intYosoMode = 2;
+  tally_.blnChances = false;
   tally_.TallyFunaken(Tickets({{12, 0.0f}, {13, 0.0f}}), 3, NullDouble(vt::null), lookup_);
   EXPECT_EQ(tally_.KindShukei[2].HitTicketCount, 2);
   EXPECT_EQ(tally_.KindShukei[2].ValidRaceCount, 1);
@@ -209,7 +210,7 @@ TEST_F(TicketTallyTest, TheUserMethodCountsTicketsButFillsNoProbabilityBand) {
 TEST_F(TicketTallyTest, TheLearnedMethodFillsTheProbabilityBandsAsTheSoftOne) {
   account::Tally soft;
   soft.TallyFunaken(Tickets({{12, 40.0f}, {13, 20.0f}}), 3, 60.5, lookup_);
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   tally_.TallyFunaken(Tickets({{12, 40.0f}, {13, 20.0f}}), 3, 60.5, lookup_);
   EXPECT_NE(soft.RaceBandShukei, account::Tally().RaceBandShukei);
   EXPECT_EQ(tally_.RaceBandShukei, soft.RaceBandShukei);

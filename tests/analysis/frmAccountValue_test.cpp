@@ -26,6 +26,7 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "support/valueodds.h"
@@ -392,7 +393,7 @@ TEST_F(ValueWindowTest, AModelFittedOnTheCombinationsMonthsIsInSample) {
   model->datTo = vt::ToSerial(2023, 12, 31);
   basYosoLearn::InstallModel(model);
   const qint16 savedMode = basData::intYosoMode, savedDefault = basData::intDefaultMode;
-  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   frmAccount& f = Open();
   EveryTansho(f);
   Child<QCheckBox>(f, u"chkCombined"_s).setChecked(true);
@@ -451,7 +452,7 @@ TEST(ValueWindowWalkTest, TheCombinationsModelsWalkTheWindowsMonths) {
   valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
                          {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
   const qint16 savedMode = basData::intYosoMode, savedDefault = basData::intDefaultMode;
-  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
 
   frmAccount* f = OpenAccount(QDate(2024, 2, 1), QDate(2024, 2, 29));
   ASSERT_NE(f, nullptr);

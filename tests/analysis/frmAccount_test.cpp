@@ -15,11 +15,12 @@
 #include "common/frmMsgBox.h"
 #include "platform/flexgrid.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
+#include "support/testpaths.h"
 #include "support/windowwatch.h"
 #include "yoso_fixture.h"
-#include "support/testpaths.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(MonthAccountTest, TheLearnedMethodWithoutAModelTalliesAsTheSoftOne) {
   const account::Tally soft = f.Tallies();
 
   basYosoLearn::InstallModel(nullptr);
-  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   Run(f);
   EXPECT_TRUE(messages_.empty());
   ASSERT_TRUE(f.ResultValid());
@@ -211,7 +212,7 @@ TEST_F(MonthAccountTest, TheLearnedMethodTalliesItsModelsPrediction) {
   const account::Tally soft = f.Tallies();
 
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
-  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   Run(f);
   basYosoLearn::InstallModel(nullptr);
   EXPECT_TRUE(messages_.empty());

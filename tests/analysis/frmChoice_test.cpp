@@ -15,6 +15,7 @@
 #include "common/viewopeners.h"
 #include "platform/flexgrid.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
@@ -194,7 +195,7 @@ TEST_F(ChoiceWindowTest, TheLearnedMethodWithoutAModelListsAsTheSoftOne) {
   for (int c = 0; c < Grid(f).Cols(); ++c) soft << Grid(f).TextMatrix(2, c);
 
   basYosoLearn::InstallModel(nullptr);
-  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   Run(f);
   ASSERT_EQ(f.List().size(), 2u);
   QStringList learned;
@@ -215,7 +216,7 @@ TEST_F(ChoiceWindowTest, TheLearnedMethodListsItsModelsPrediction) {
   AddRace(1);
   frmChoice& f = Open();
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
-  basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   Run(f);
   basYosoLearn::InstallModel(nullptr);
   ASSERT_EQ(f.List().size(), 1u);

@@ -22,6 +22,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/valueodds.h"
 #include "support/walkmonths.h"
@@ -604,7 +605,7 @@ TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
   valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
                          {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
   const qint16 savedMode = basData::intYosoMode;
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, 0.3));
   combined::ForgetLiveModels();
 

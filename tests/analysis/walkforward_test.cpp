@@ -13,6 +13,7 @@
 #include "analysis/choicelist.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/walkmonths.h"
@@ -31,7 +32,7 @@ class WalkForwardTest : public testing::Test {
     path_ = dir_.filePath(u"Race.mdb"_s);
     walktest::WriteWinnerMonths(path_, {{2024, 1, 1}, {2024, 2, 4}, {2024, 3, 6}}, 28, 12);
     yosotest::UseRaceDatabase(path_);
-    basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+    basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   }
   ~WalkForwardTest() override {
     basYosoLearn::InstallModel(nullptr);
@@ -146,7 +147,7 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   basData::intYosoMode = 1;
   EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 2, 1), Day(2024, 2, 29), warning), QString());
   EXPECT_FALSE(warning);
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 2, 1), Day(2024, 2, 29), warning),
             u"学習予想のモデルがないため、ソフト予想で予想"_s);
   EXPECT_FALSE(warning);

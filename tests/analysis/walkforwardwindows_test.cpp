@@ -20,6 +20,7 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
@@ -45,7 +46,7 @@ class LearnWindowTest : public MonthTest {
       messages_.push_back(m);
       return vbOK;
     });
-    basData::intYosoMode = basData::intDefaultMode = basYosoLearn::kLearnMode;
+    basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   }
   ~LearnWindowTest() override {
     for (ChildForm* f : ChildForm::Forms()) f->Unload();

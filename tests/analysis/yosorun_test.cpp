@@ -10,10 +10,12 @@
 #include "analysis/accounttally.h"
 #include "common/basFunction.h"
 #include "platform/vberror.h"
+#include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/meetingraces.h"
+#include "support/testpredictor.h"
 #include "yoso_fixture.h"
 
 namespace {
@@ -52,6 +54,32 @@ TEST_F(YosoRunTest, BlocksOfRowsTallyAsTheSavedQueriesRaceByRaceInBothMethods) {
     EXPECT_TRUE(BackTest(yosorun::Source::SetQueries, 1) == saved) << "mode " << mode;
     EXPECT_TRUE(BackTest(yosorun::Source::SetQueries, 4) == saved) << "mode " << mode;
   }
+}
+
+// The back-test, the prediction search and the value bets predict every
+// race by one predictor the factory makes as the run starts, whatever the
+// mode selector says: its marks, and tickets chosen by its chances.
+TEST_F(YosoRunTest, EveryRaceIsPredictedByThePredictorInForceTakenOnce) {
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+  spec_.intThreads = 4;
+  int six = 0;
+  account::Tally tally;
+  RecordingProgress progress;
+  EXPECT_TRUE(yosorun::RunRaces(spec_, progress, [&](yosorun::YosoRace& r) {
+    EXPECT_EQ(r.Prediction.method.strEngine, u"test"_s);
+    if (r.Prediction.starters[5]) {
+      ++six;
+      EXPECT_TRUE(r.Senshu[5].YosoJuni == 1) << r.lngRaceID;
+    }
+    tally.TallyRace(r);
+  }));
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+  EXPECT_EQ(use.Made(), 1);
+  EXPECT_GT(six, 1000);
+  EXPECT_TRUE(tally.blnChances);
+  const account::Tally none;
+  EXPECT_NE(tally.TicketBandShukei, none.TicketBandShukei);
 }
 
 TEST_F(YosoRunTest, EveryListedRaceIsHandedOverOnceInRaceIDOrderWithItsProgress) {
@@ -176,7 +204,8 @@ class YosoRunMeetingTest : public testing::Test {
     spec.modelOf = std::move(modelOf);
     std::map<qint32, basYosoCommon::YosoSenshuArray> out;
     yosorun::SilentProgress progress;
-    EXPECT_TRUE(yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) { out[r.lngRaceID] = r.Senshu; }));
+    EXPECT_TRUE(
+        yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) { out[r.lngRaceID] = r.Senshu; }));
     return out;
   }
   // The race's records with the meeting figures of the saved query.
@@ -196,7 +225,8 @@ class YosoRunMeetingTest : public testing::Test {
   }
   // Equal values, or both null (a null is not equal to a null).
   static bool Same(const basYosoCommon::NullInt& a, const basYosoCommon::NullInt& b) {
-    return a.isNull() == b.isNull() && a.hasValue() == b.hasValue() && (!a.hasValue() || a.value() == b.value());
+    return a.isNull() == b.isNull() && a.hasValue() == b.hasValue() &&
+           (!a.hasValue() || a.value() == b.value());
   }
   static void ExpectQueryFigures(const std::map<qint32, basYosoCommon::YosoSenshuArray>& races) {
     for (const auto& [id, got] : races) {
@@ -223,7 +253,7 @@ const QString kMarch23 = u"(Ｔレース.レースＩＤ Between %1 And %2)"_s.a
 
 TEST_F(YosoRunMeetingTest, TheLearnedModeReadsTheFiguresTheFitReads) {
   // A model per race, as the walk forward gives.
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const auto model = yosotest::OneFeatureModel(u"今節勝率"_s, 1.0);
   const auto races = Run(kMarch23, [&](qint32) { return model; });
   ASSERT_EQ(races.size(), 12u);
@@ -242,7 +272,7 @@ TEST_F(YosoRunMeetingTest, TheLearnedModeReadsTheFiguresTheFitReads) {
 
 TEST_F(YosoRunMeetingTest, TheModelInForceAndAListLeavingRacesOutReadThemToo) {
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"今節勝率"_s, 1.0));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   // Venue 4's races of 3 March alone: the meeting's earlier races are not
   // listed but counted.
   const auto races = Run(u"(Ｔレース.レースＩＤ Between %1 And %2)"_s.arg(meetingtest::MarchRace(3, 4, 1))

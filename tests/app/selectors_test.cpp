@@ -5,6 +5,7 @@
 
 #include "mainwindow_fixture.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/raceprediction.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(SelectorTest, TheLearnedMethodShowsTheIndicatorListAsTheSoftOneAndRefresh
   mode->setCurrentIndex(1);
   card_->calls.clear();
   mode->setCurrentIndex(2);
-  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
-  EXPECT_TRUE(basYosoLearn::UsesProbabilities());
+  EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
+  EXPECT_TRUE(prediction::PredictorInForce()->GivesChances());
   EXPECT_EQ(basData::intYosoIndicator, 2);
   EXPECT_EQ(basData::intYosoTheory, 0);
   EXPECT_TRUE(MainButton(u"Indicator"_s)->isVisible());
@@ -107,11 +108,12 @@ TEST_F(SelectorTest, TheLearnedMethodWithoutAModelSaysOnceThatItPredictsAsTheSof
   QComboBox* mode = Combo("cboYosoMode");
   mode->setCurrentIndex(2);
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_TRUE(messages_[0].startsWith(u"学習予想のモデルがまだありません。\r\n"_s)) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].startsWith(u"学習予想のモデルがまだありません。\r\n"_s))
+      << messages_[0].toStdString();
   EXPECT_TRUE(messages_[0].endsWith(u"ソフト予想で予想します。"_s));
   EXPECT_EQ(buttons_[0], vbExclamation);
-  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
-  EXPECT_TRUE(basYosoLearn::UsesProbabilities());
+  EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
+  EXPECT_TRUE(prediction::PredictorInForce()->GivesChances());
   EXPECT_EQ(Refreshes(), 1);
 
   // The indicator does not ask again.
@@ -134,7 +136,7 @@ TEST_F(SelectorTest, TheLearnedMethodWithARefusedModelFileSaysNothingMore) {
     file.write("not a model\n");
   }
   Combo("cboYosoMode")->setCurrentIndex(2);
-  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
   EXPECT_FALSE(basYosoLearn::HasModel());
   EXPECT_EQ(messages_, QStringList());
   EXPECT_EQ(Refreshes(), 1);
@@ -198,10 +200,10 @@ TEST_F(SelectorTest, AddTheoryListResetsTheSelectorsToTheDefaults) {
 
 TEST_F(SelectorTest, AddTheoryListStartsInTheLearnedMethodWhenItIsTheDefault) {
   basYosoLearn::InstallModel(std::make_shared<const basYosoLearn::LearnModel>());
-  basData::intDefaultMode = basYosoLearn::kLearnMode;
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Learned);
   main_->AddTheoryList();
   EXPECT_EQ(Combo("cboYosoMode")->currentText(), u"学習予想"_s);
-  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
   EXPECT_EQ(Combo("cboYosoIndicator")->currentText(), u"２連対確率"_s);
   EXPECT_FALSE(MainButton(u"Theory"_s)->isVisible());
   EXPECT_EQ(Refreshes(), 1);

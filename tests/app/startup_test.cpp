@@ -40,6 +40,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
 #include "support/racefixture.h"
@@ -406,7 +407,7 @@ TEST_F(StartupTest, TheLearnedMethodAtStartWithoutAModelSaysSoAfterTheSplash) {
     return vbOK;
   });
   ASSERT_TRUE(basModule::Startup({}));
-  EXPECT_EQ(basData::intYosoMode, basYosoLearn::kLearnMode);
+  EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
   EXPECT_EQ(mdiMain::Instance()->findChild<QComboBox*>(QStringLiteral("cboYosoMode"))->currentText(),
             QStringLiteral("学習予想"));
   EXPECT_EQ(basData::intYosoIndicator, 2);
@@ -752,6 +753,7 @@ TEST(UnknownOptionTest, NamesTheFirstOptionThatIsNeitherOursNorQts) {
       {{QStringLiteral("-platformx")}, "-platformx"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(basModule::UnknownOption(c.args), QString::fromUtf8(c.unknown)) << c.args.join(u' ').toStdString();
+    EXPECT_EQ(basModule::UnknownOption(c.args), QString::fromUtf8(c.unknown))
+        << c.args.join(u' ').toStdString();
   }
 }

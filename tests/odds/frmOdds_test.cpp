@@ -43,6 +43,7 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/valueodds.h"
@@ -175,7 +176,7 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
     basData::intYosoMode = mode;
     basYosoLearn::InstallModel(nullptr);
   });
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   learnexplain::RaceExplanation e;
   e.pre.known = true;
   for (size_t b = 0; b < 5; ++b) {  // boat 6 does not start
@@ -1221,7 +1222,7 @@ class CombinedOddsWindow : public OddsWindow {
     basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path_, true);
     valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 4, 1), vt::ToSerial(2024, 4, 30),
                            {.skill = 1.5, .noise = 0.7, .seed = 3});
-    basData::intYosoMode = basYosoLearn::kLearnMode;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
     basYosoLearn::InstallModel(model_);
     combined::ForgetLiveModels();
     combined::SetLiveFitSpec({.modelMinRaces = 200});

@@ -17,6 +17,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -573,13 +574,13 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
     basData::intChoice = 7;
     EXPECT_TRUE(d(got, senshu, predicted_, 1).isEmpty());
     EXPECT_EQ(yosotest::ShowKumiban(got), "- - - - - - - -");
-    // Any other method than 1 is the user method.
-    basData::intYosoMode = 0;
-    EXPECT_TRUE(d(got, senshu, predicted_, 2).isNull());
+    // A prediction without chances (the user's theories), whatever the
+    // mode in force: the user method's tickets.
+    const prediction::RacePrediction user = prediction::FromScored(senshu);
+    EXPECT_TRUE(d(got, senshu, user, 2).isNull());
     EXPECT_NE(got[0].Kumiban, 0);
     EXPECT_TRUE(got[0].Henkan);
     EXPECT_EQ(got[0].Kakuritsu, 0.0f);
-    basData::intYosoMode = 1;
   }
 }
 
@@ -595,7 +596,7 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   YosoSenshuArray soft, learned;
   RaceFunaken softTickets, learnedTickets;
   Predict(id, soft, softTickets);
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   Predict(id, learned, learnedTickets);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_TRUE(learned[i].Kakuritsu1.same(soft[i].Kakuritsu1)) << i;
@@ -643,7 +644,7 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
   sample[1].Shoritsu = 800;
   const qint32 id = AddRace(sample);
   rows_.Racer(4002, QStringLiteral("女子一"), {{QStringLiteral("性別コード"), 2}});
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const auto model = yosotest::OneFeatureModel(QStringLiteral("勝率"), 3.0);
   const auto reverse = yosotest::OneFeatureModel(QStringLiteral("勝率"), -3.0);
   // As loaded and scored under one model.
@@ -658,11 +659,11 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     basYosoLearn::InstallModel(model);
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
-    const prediction::RaceMethod method = prediction::MethodInForce();
-    basYosoCommon::LoadYosoSenshu(got, rs, false, method.ScoresSoft());
+    const auto method = prediction::PredictorInForce();
+    basYosoCommon::LoadYosoSenshu(got, rs, false, method->ScoresSoft());
     basYosoLearn::InstallModel(between);
-    prediction::PredictBy(method, got, basYosoCommon::RecordsetRows(race));
-    EXPECT_EQ(method.model, model);
+    prediction::PredictBy(*method, got, basYosoCommon::RecordsetRows(race));
+    EXPECT_EQ(method->Model(), model);
     EXPECT_EQ(got[1].Shoritsu, 800);  // not adjusted as for the soft method
     for (size_t i = 0; i < 6; ++i) {
       EXPECT_TRUE(got[i].Kakuritsu1.same(expected[i].Kakuritsu1)) << i;

@@ -19,6 +19,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/learnexplain.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -293,7 +294,7 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
 TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
   yosotest::UseDefaultSoftSettings();
   const qint16 mode = basData::intYosoMode;
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const auto restore = qScopeGuard([mode] { basData::intYosoMode = mode; });
   for (const bool weighs : {true, false}) {
     SCOPED_TRACE(weighs);
@@ -309,13 +310,13 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     for (basYosoLearn::LearnStage& st : model->tenji)
       st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
     EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
-    const prediction::RaceMethod method = prediction::MethodWithModel(model);
+    const auto method = prediction::MakePredictor(prediction::SettingsWithModel(model));
     vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);
     vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, race_);
     basYosoCommon::YosoSenshuArray s;
-    basYosoCommon::LoadYosoSenshu(s, entrants, false, method.ScoresSoft());
-    ASSERT_NE(method.model, nullptr);
-    prediction::PredictBy(method, s, basYosoCommon::RecordsetRows(race));
+    basYosoCommon::LoadYosoSenshu(s, entrants, false, method->ScoresSoft());
+    ASSERT_NE(method->Model(), nullptr);
+    prediction::PredictBy(*method, s, basYosoCommon::RecordsetRows(race));
     EXPECT_EQ(s[1].CourseRead, weighs);
     // His races from course 2, his predicted course: none of the four.
     EXPECT_EQ(s[1].CourseTotal, weighs ? 4 : 0);
@@ -331,7 +332,7 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
 TEST_F(LearnCourseTest, ARaceExplainedAloneReadsThemAsItsPredictionDoes) {
   yosotest::UseDefaultSoftSettings();
   const qint16 mode = basData::intYosoMode;
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const auto restore = qScopeGuard([mode] {
     basData::intYosoMode = mode;
     basYosoLearn::InstallModel(nullptr);

@@ -16,6 +16,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/walkmonths.h"
@@ -84,17 +85,18 @@ TEST(RaceMethodTest, AnotherModelLeavesTheModelInForce) {
   const auto inForce = yosotest::OneFeatureModel(u"勝率"_s, 1.0);
   const auto mine = yosotest::OneFeatureModel(u"勝率"_s, -1.0);
   const qint16 mode = basData::intYosoMode;
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(inForce);
-  const prediction::RaceMethod other = prediction::MethodWithModel(mine);
-  EXPECT_EQ(other.model, mine);
-  EXPECT_FALSE(other.ScoresSoft());
+  const auto other = prediction::MakePredictor(prediction::SettingsWithModel(mine));
+  EXPECT_EQ(other->Model(), mine);
+  EXPECT_FALSE(other->ScoresSoft());
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
-  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::MethodInForce().model; }).get(), inForce);
-  EXPECT_TRUE(prediction::MethodWithModel(nullptr).ScoresSoft());
-  basData::intYosoMode = 2;
-  EXPECT_EQ(prediction::MethodWithModel(mine).model, nullptr);
-  EXPECT_FALSE(prediction::MethodWithModel(mine).ScoresSoft());
+  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::PredictorInForce()->Model(); }).get(),
+            inForce);
+  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(nullptr))->ScoresSoft());
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(mine))->Model(), nullptr);
+  EXPECT_FALSE(prediction::MakePredictor(prediction::SettingsWithModel(mine))->ScoresSoft());
   basData::intYosoMode = mode;
   basYosoLearn::InstallModel(nullptr);
 }

@@ -693,7 +693,7 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   m.tenjiRaces = 0;
   YosoSenshuArray got = senshu;
   basYosoLearn::CalcYosoLearn(m, got, false, 0);
-  EXPECT_EQ(basYosoLearn::MethodCaption(&m, got), u"学習・展示前"_s);
+  EXPECT_FALSE(basYosoLearn::UsesTenjiModel(m, got));
   LearnModel pre = m;
   YosoSenshuArray expected = senshu;
   for (size_t i = 0; i < 6; ++i) expected[i].TenjiTime = basYosoCommon::NullInt(vt::null);
@@ -709,9 +709,8 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   m.tenjiRaces = basYosoLearn::kMinFitRaces;
   got = senshu;
   basYosoLearn::CalcYosoLearn(m, got, false, 0);
-  EXPECT_EQ(basYosoLearn::MethodCaption(&m, got), u"学習・展示後"_s);
+  EXPECT_TRUE(basYosoLearn::UsesTenjiModel(m, got));
   EXPECT_GT(std::abs(got[0].Kakuritsu1.value() - expected[0].Kakuritsu1.value()), 1e-6);
-  EXPECT_EQ(basYosoLearn::MethodCaption(nullptr, got), u"ソフト予想"_s);
 }
 
 // ---- The fit on a race database ----

@@ -17,6 +17,7 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/valueodds.h"
@@ -47,7 +48,7 @@ class CombinedLiveTest : public testing::Test {
               480);
     combined::ForgetLiveModels();
     Spec(12);
-    basData::intYosoMode = basYosoLearn::kLearnMode;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
     basYosoLearn::InstallModel(model_);
   }
   ~CombinedLiveTest() override {
@@ -136,7 +137,7 @@ TEST_F(CombinedLiveTest, TooFewRacesWithOddsGiveNoWeights) {
 TEST_F(CombinedLiveTest, OnlyTheLearnedModeInForceWithAModelCombines) {
   basData::intYosoMode = 1;
   EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20)).strReason, u"学習予想でのみ使用可"_s);
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20)).strReason, u"学習予想のモデルなし"_s);
 

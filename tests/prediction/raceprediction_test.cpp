@@ -18,6 +18,7 @@
 #include "platform/dayserial.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -97,11 +98,6 @@ struct PredictorCase {
   std::function<std::unique_ptr<Predictor>(const LoadedRace&)> make;
 };
 void PrintTo(const PredictorCase& c, std::ostream* os) { *os << c.name; }
-
-const Predictor& Soft() {
-  static const prediction::SoftPredictor soft;
-  return soft;
-}
 
 // Two races of one meeting: the sample field, and the sample field reversed
 // in strength with boat 3 absent; the second is predicted right after the
@@ -192,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const LoadedRace&) { return std::make_unique<prediction::SoftPredictor>(); }},
         PredictorCase{"user", 2, false,
                       [](const LoadedRace&) { return std::make_unique<prediction::UserPredictor>(); }},
-        PredictorCase{"learned", basYosoLearn::kLearnMode, true,
+        PredictorCase{"learned", prediction::ModeNumber(prediction::Mode::Learned), true,
                       [](const LoadedRace&) {
                         return std::make_unique<prediction::LearnedPredictor>(
                             yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02));
@@ -201,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const LoadedRace& race) {
                         combined::Weights w;
                         for (combined::StageWeights& s : w.stage) s = {0.6, 0.8};
-                        return std::make_unique<prediction::CombinedPredictor>(Soft(), w, race.market);
+                        return std::make_unique<prediction::CombinedPredictor>(
+                            std::make_shared<const prediction::SoftPredictor>(),
+                            prediction::MarketOdds{w, race.market, 0});
                       }}),
     [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
 
@@ -241,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
 class ExplainedByNumberTest : public RacePredictionTest {};
 
 TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
-  const bool learned = GetParam().mode == basYosoLearn::kLearnMode;
+  const bool learned = GetParam().mode == prediction::ModeNumber(prediction::Mode::Learned);
   const std::shared_ptr<const basYosoLearn::LearnModel> model =
       yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02);
   if (learned) basYosoLearn::InstallModel(model);
@@ -265,12 +263,11 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(InForce, ExplainedByNumberTest,
-                         testing::Values(PredictorCase{"soft", 1, true, {}},
-                                         PredictorCase{"learned", basYosoLearn::kLearnMode, true, {}}),
-                         [](const testing::TestParamInfo<PredictorCase>& i) {
-                           return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    InForce, ExplainedByNumberTest,
+    testing::Values(PredictorCase{"soft", 1, true, {}},
+                    PredictorCase{"learned", prediction::ModeNumber(prediction::Mode::Learned), true, {}}),
+    [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
 
 // The user's theories after a race the soft prediction scored: no chance
 // of the soft race's orders comes through.

@@ -127,8 +127,8 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows race(races_, static_cast<int>(i), 1);
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
-    const qint16 n =
-        basYosoCommon::LoadYosoSenshu(senshu, shusso, false, basYosoCommon::ScoresSoft(), lookup);
+    const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
+                                                   prediction::PredictorInForce()->ScoresSoft(), lookup);
     const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
     RaceFunaken funaken;
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,

@@ -16,7 +16,9 @@
 #include "platform/dayserial.h"
 #include "platform/printer.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 #include "printfixture.h"
+#include "support/testpredictor.h"
 
 using namespace Qt::StringLiterals;
 using testing_race::Fields;
@@ -232,6 +234,18 @@ TEST_F(PrintYosoTest, TheUserMethodPrintsNoProbability) {
   int indices = 0;
   for (const BlockWord& w : user) indices += std::abs(w.column - 4.5) < 1.6 && w.row > 3 && w.row < 9 ? 1 : 0;
   EXPECT_EQ(indices, 6);
+}
+
+// The sheet prints the prediction of the predictor the factory gives: one
+// that gives chances prints the hit probability whatever the mode selector
+// says.
+TEST_F(PrintYosoTest, PrintsThePredictionOfThePredictorInForce) {
+  AddDay(kDay, 2);
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+  const auto printed = Block(PrintList(kDay, {2}), 2);
+  EXPECT_NE(Find(printed, u"確率"_s), nullptr);
+  EXPECT_GE(use.Made(), 1);
 }
 
 TEST_F(PrintYosoTest, TheQuickLookShowsTheRacersOtherRaceOfTheDay) {

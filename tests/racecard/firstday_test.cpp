@@ -12,6 +12,7 @@
 #include "platform/flexgrid.h"
 #include "platform/picturebox.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "pubdata/publicshapes.h"
 #include "racecard/racecard_window_fixture.h"
 #include "support/learnmodels.h"
@@ -46,7 +47,7 @@ TEST_P(FirstDayCard, EveryStarterIsPredictedAndPlaced) {
   const bool learned = GetParam();
   if (learned) {
     basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, 3.0));
-    basData::intYosoMode = basYosoLearn::kLearnMode;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   }
   frmShusohyo::ShowForm(ImportFirstDay());
   ASSERT_EQ(messages_, QStringList());

@@ -24,12 +24,14 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"
 #include "racecard/shusohyoexplain.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/storedodds.h"
+#include "support/testpredictor.h"
 
 namespace testing_racecard {
 namespace {
@@ -134,7 +136,7 @@ TEST_F(ShusohyoWindow, TheLearnedMethodWithoutAModelShowsTheSoftPrediction) {
   QStringList soft = texts();
   EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 1), u"ソフト予想"_s);
   basYosoLearn::InstallModel(nullptr);
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   Card().ShowRefresh();
   // The same, the heading over the prediction too: the soft method predicted.
   EXPECT_EQ(Grid(u"grdShusohyo"_s).TextMatrix(0, 2), u"ソフト予想"_s);
@@ -144,13 +146,31 @@ TEST_F(ShusohyoWindow, TheLearnedMethodWithoutAModelShowsTheSoftPrediction) {
   EXPECT_EQ(messages_, QStringList());
 }
 
+// The race card shows the prediction of the predictor the one factory gives,
+// whatever the mode selector says: its name, its marks and its chances.
+TEST_F(ShusohyoWindow, ShowsThePredictionOfThePredictorInForce) {
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+  frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
+  vt::FlexGrid& card = Grid(u"grdShusohyo"_s);
+  vt::FlexGrid& tickets = Grid(u"grdFunaken"_s);
+  EXPECT_EQ(card.TextMatrix(0, 1), u"学習・展示後"_s);
+  EXPECT_EQ(card.TextMatrix(7, 1), u"◎"_s);  // boat 6
+  EXPECT_EQ(card.TextMatrix(6, 1), u"○"_s);  // boat 5
+  // Tickets by its chances, with the hit probability the user method lacks.
+  EXPECT_EQ(tickets.TextMatrix(1, 1), u"的中確率"_s);
+  EXPECT_EQ(tickets.TextMatrix(2, 1), u"6"_s);
+  EXPECT_EQ(use.Made(), 1);
+  EXPECT_EQ(messages_, QStringList());
+}
+
 // With a model in force the learned method shows the model's prediction as
 // the soft method shows its own: a model that favours the weaker racers
 // puts ◎ on boat 6, and its tickets and probabilities fill the ticket grid.
 // Without the model the same race is the soft method's again.
 TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
   vt::FlexGrid& card = Grid(u"grdShusohyo"_s);
   vt::FlexGrid& tickets = Grid(u"grdFunaken"_s);
@@ -186,7 +206,7 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   // On the national win rate only, against the strong: boat 6, the weakest,
   // gains most from the racer's form, and no other theme moves.
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   frmShusohyo::ShowForm(PredictedRace(kCardDay, kCardJyo, 1));
   auto* tab = Child<QTabWidget>(u"tabShusohyo"_s);
   tab->setCurrentIndex(4);

@@ -13,6 +13,7 @@
 
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ learnexplain::RaceExplanation FiveStarters() {
   return e;
 }
 
-prediction::RaceMethod Learned() {
-  prediction::RaceMethod m;
-  m.intYosoMode = basYosoLearn::kLearnMode;
-  m.model = std::make_shared<basYosoLearn::LearnModel>();
+prediction::PredictionMethod Learned() {
+  prediction::PredictionMethod m;
+  m.mode = prediction::Mode::Learned;
+  m.blnModel = true;
   return m;
 }
 
@@ -102,12 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PhaseCase{"after the exhibition", true, true, u"展示後の予想", u"展示後の予想"}));
 
 TEST(ExplainTableTest, WithoutAnExplanationTheNoticeSaysWhy) {
-  prediction::RaceMethod soft;
-  soft.intYosoMode = 1;
-  prediction::RaceMethod noModel;
-  noModel.intYosoMode = basYosoLearn::kLearnMode;
+  prediction::PredictionMethod soft;
+  soft.mode = prediction::Mode::Soft;
+  prediction::PredictionMethod noModel;
+  noModel.mode = prediction::Mode::Learned;
   const struct {
-    prediction::RaceMethod method;
+    prediction::PredictionMethod method;
     QString notice;
   } cases[] = {{soft, u"学習予想のときに表示します"_s},
                {noModel, u"学習モデルがありません"_s},

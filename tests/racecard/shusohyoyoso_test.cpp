@@ -227,8 +227,9 @@ class TicketLayout : public testing::TestWithParam<LayoutCase> {
 
 TEST_P(TicketLayout, DependsOnTheKindAndTheMethod) {
   const LayoutCase& c = GetParam();
-  basData::intYosoMode = static_cast<qint16>(c.mode);
   shusohyo::ShusohyoState s;
+  // The prediction shown was made in the case's mode.
+  s.blnYosoChances = prediction::GivesChances(prediction::ModeOf(static_cast<qint16>(c.mode)));
   s.blnHatubai = {true, true, true, true, true, false, false};
   s.intFunakenRensho = static_cast<qint16>(c.rensho);
   s.FunakenKakuritsu[static_cast<size_t>(c.rensho - 1)] = 42.25;

@@ -14,9 +14,13 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
+#include "racecard/shusohyodata.h"
+#include "racecard/shusohyoyoso.h"
 #include "raceday/boardfixture.h"
 #include "raceday/freshboard.h"
 #include "support/learnmodels.h"
+#include "support/testpredictor.h"
 
 namespace {
 
@@ -79,11 +83,47 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
       QStringLiteral("UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = ") +
       QString::number(kLate));
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(QStringLiteral("展示タイム"), -5));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const board::Board learned = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(board::RowTexts(RowOf(learned, kLive))[board::kColBasis], QStringLiteral("学習・展示前"));
   EXPECT_EQ(board::RowTexts(RowOf(learned, kLate))[board::kColBasis], QStringLiteral("学習・展示後"));
+}
+
+// The board shows the prediction of the predictor the one factory gives,
+// taken once for the whole board.
+TEST_F(BoardTest, ShowsThePredictionOfThePredictorInForce) {
+  predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
+  EXPECT_EQ(use.Made(), 1);
+  const board::BoardRow& row = RowOf(b, kLive);
+  EXPECT_EQ(row.intMarks, (std::array<int, 3>{6, 5, 4}));
+  const prediction::RacePrediction p = prediction::PredictRace(kLive);
+  ASSERT_TRUE(row.dblHonmeiChance.hasValue());
+  EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.win[5].value());
+  EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), predictortest::WinChance({1, 2, 3, 4, 5, 10}, p.starters, 5));
+  EXPECT_EQ(board::RowTexts(row)[board::kColBasis], QStringLiteral("学習・展示後"));
+}
+
+// The race card and the board name one method for a race: before the
+// exhibition, with only the pre-race input's times, and with every time.
+TEST_F(BoardTest, TheRaceCardAndTheBoardNameTheSameMethod) {
+  basData::RaceDatabase.Execute(
+      QStringLiteral("UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = ") +
+      QString::number(kLate));
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(QStringLiteral("展示タイム"), -5));
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
+  for (const qint32 id : {kEarly, kLive, kLate}) {
+    SCOPED_TRACE(id);
+    shusohyo::ShusohyoState state;
+    state.lngCurrentRaceID = id;
+    shusohyo::ShusohyoData data;
+    data.OpenRaceData(id);
+    shusohyo::CalcYoso(data, state);
+    EXPECT_EQ(board::RowTexts(RowOf(b, id))[board::kColBasis], state.strYosoMethod);
+  }
+  basYosoLearn::InstallModel(nullptr);
 }
 
 struct LeftCase {

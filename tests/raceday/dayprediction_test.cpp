@@ -38,9 +38,9 @@ class DayPredictionsTest : public boardtest::BoardDay {
   // An owner of the day whose predictions are those of the program,
   // counted.
   raceday::DayPredictions Owner() {
-    return raceday::DayPredictions(kDay, [this](qint32 id) {
+    return raceday::DayPredictions(kDay, [this](qint32 id, const prediction::Predictor& predictor) {
       ++predicted_[id];
-      return raceday::PredictRace(id);
+      return raceday::PredictRace(id, predictor);
     });
   }
   static void Execute(const QString& sql) { basData::RaceDatabase.Execute(sql); }
@@ -62,7 +62,7 @@ TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredi
     EXPECT_TRUE(held->strError.isEmpty());
     // The value the program predicts of the race.
     const prediction::RacePrediction now = prediction::PredictRace(id);
-    EXPECT_EQ(held->prediction.strMethod, now.strMethod);
+    EXPECT_EQ(prediction::MethodName(held->prediction), prediction::MethodName(now));
     for (size_t b = 0; b < 6; ++b) EXPECT_EQ(held->prediction.win[b], now.win[b]) << b;
   }
   EXPECT_EQ(owner.Find(basFunction::MakeRaceID(kDay, 5, 1)), nullptr) << "no race of the day";
@@ -168,26 +168,28 @@ TEST_P(DayPredictionBasisTest, AChangeOfThePredictionInForcePredictsTheDayOnce) 
   EXPECT_FALSE(owner.BasisChanged());
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{});
   EXPECT_EQ(owner.Predictions(), 8) << "the day twice, no race more";
-  EXPECT_EQ(owner.Find(kLive)->prediction.strMethod, QString::fromUtf16(GetParam().method));
+  EXPECT_EQ(prediction::MethodName(owner.Find(kLive)->prediction), QString::fromUtf16(GetParam().method));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, DayPredictionBasisTest,
-    testing::Values(BasisCase{"TheMethodChosen", [] {},
-                              [] { basData::intYosoMode = basYosoLearn::kLearnMode; }, u"ソフト予想"},
-                    BasisCase{"TheSoftIndicator", [] { basData::intYosoIndicator = 1; },
-                              [] { basData::intYosoIndicator = 2; }, u"ソフト予想"},
-                    BasisCase{"ALearnedModelPutInForce",
-                              [] { basData::intYosoMode = basYosoLearn::kLearnMode; },
-                              [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0)); },
-                              u"学習・展示前"},
-                    BasisCase{"TheModelReplacedByAnother",
-                              [] {
-                                basData::intYosoMode = basYosoLearn::kLearnMode;
-                                basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
-                              },
-                              [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -2.0)); },
-                              u"学習・展示前"}),
+    testing::Values(
+        BasisCase{"TheMethodChosen", [] {},
+                  [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
+                  u"ソフト予想"},
+        BasisCase{"TheSoftIndicator", [] { basData::intYosoIndicator = 1; },
+                  [] { basData::intYosoIndicator = 2; }, u"ソフト予想"},
+        BasisCase{"ALearnedModelPutInForce",
+                  [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
+                  [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0)); },
+                  u"学習・展示前"},
+        BasisCase{"TheModelReplacedByAnother",
+                  [] {
+                    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+                    basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+                  },
+                  [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -2.0)); },
+                  u"学習・展示前"}),
     [](const testing::TestParamInfo<BasisCase>& c) { return std::string(c.param.name); });
 
 // A model put in force in another mode predicts nothing again: the soft
@@ -214,10 +216,10 @@ TEST_F(DayPredictionsTest, ForgetPredictsTheDayAgainOnce) {
 // others are predicted as ever, and it is not asked again until its
 // inputs change.
 TEST_F(DayPredictionsTest, ARaceThatCannotBePredictedIsHeldWithWhy) {
-  raceday::DayPredictions owner(kDay, [this](qint32 id) {
+  raceday::DayPredictions owner(kDay, [this](qint32 id, const prediction::Predictor& predictor) {
     ++predicted_[id];
     if (id == kLate) vt::Raise(vt::ErrInvalidUseOfNull, u"Null の使い方が不正です。"_s);
-    return raceday::PredictRace(id);
+    return raceday::PredictRace(id, predictor);
   });
   EXPECT_EQ(owner.Update(basData::RaceDatabase).size(), 4u);
   const raceday::HeldPrediction* late = owner.Find(kLate);

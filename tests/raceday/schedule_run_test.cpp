@@ -39,6 +39,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/board.h"
 #include "raceday/boardgrid.h"
@@ -229,7 +230,7 @@ TEST_F(DayRunTest, OnlyRacesNearTheThresholdOrPickedAreWatchedOn) {
 // exhibition once its exhibition is stored, and the change names it.
 TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"展示タイム"_s, -5));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   std::unique_ptr<DayRun> run = Start();
   ASSERT_NE(run->Chances(raceA), nullptr);
   EXPECT_EQ(run->Model(raceA), u"学習・展示前"_s);
@@ -245,7 +246,7 @@ TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
 // program, say): the run puts it in force and predicts the day again once,
 // telling each race, and no more at the next request.
 TEST_F(DayRunTest, AModelFileReplacedPredictsTheDayAgainOnce) {
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   std::unique_ptr<DayRun> run = Start();
   EXPECT_EQ(run->Model(raceA), u"ソフト予想"_s) << "no model yet";
   const QString path = basYosoLearn::ModelFilePath();
@@ -387,7 +388,8 @@ TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
   EXPECT_TRUE(run->Done());
   const std::vector<RaceChange> failed = Of(raceA, What::Failed);
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ: 別のレース ("_s)) << failed[0].text.toStdString();
+  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ: 別のレース ("_s))
+      << failed[0].text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
   EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
@@ -446,8 +448,7 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAgainLaterForThatKindAlone) {
     return -2.0;
   };
   EXPECT_EQ(odds(final.tables.Table(odds::kNirentan), 12), first.toDouble());
-  EXPECT_EQ(odds(final.tables.Table(odds::kNirenfuku), 12),
-            later.texts[odds::kNirenfuku - 1][0].toDouble());
+  EXPECT_EQ(odds(final.tables.Table(odds::kNirenfuku), 12), later.texts[odds::kNirenfuku - 1][0].toDouble());
   for (const QString& page : {u"odds3t"_s, u"odds3f"_s, u"oddsk"_s, u"oddstf"_s})
     EXPECT_EQ(AskedAt(page, raceA).size(), 3u) << page.toStdString();
 }
@@ -459,7 +460,8 @@ TEST_F(DayRunTest, PayoutsPostedAfterTheFinishAreAskedAgainUntilTheyCome) {
   a.payoutMinutes = 20;
   std::unique_ptr<DayRun> run = Start();
   const auto rows = [&] {
-    return testing_db::Query(db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(raceA));
+    return testing_db::Query(db(),
+                             u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(raceA));
   };
   const auto settled = [&] {
     const board::Board b = boardtest::LoadBoard(testing_prerace::kDay, vt::Now(), settings.threshold);
@@ -600,7 +602,7 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"681"_s);
                  EXPECT_EQ(t.Of(t.raceA, What::Result).size(), 1u);
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
-                }});
+               }});
   v.push_back({"a result page whose payouts do not read",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::RaceResultPage p;
@@ -735,18 +737,22 @@ TEST_P(DayRunOtherRaceTest, StoresNothingOfItAndAsksAgainAtTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, DayRunOtherRaceTest,
     testing::Values(
-        OtherRaceCase{"the pre-race page of the race before", "beforeinfo", false, At(10, 25), 2 * 60000,
-                      [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
-        OtherRaceCase{"the pre-race page of the day before", "beforeinfo", true, At(10, 25), 2 * 60000,
-                      [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
+        OtherRaceCase{
+            "the pre-race page of the race before", "beforeinfo", false, At(10, 25), 2 * 60000,
+            [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
+        OtherRaceCase{
+            "the pre-race page of the day before", "beforeinfo", true, At(10, 25), 2 * 60000,
+            [](DayRunOtherRaceTest& x) { return x.Input(u"展示タイム"_s, x.raceB, 1) != u"null"_s; }},
         OtherRaceCase{"the result page of the race before", "raceresult", false, At(10, 45), 3 * 60000,
                       [](DayRunOtherRaceTest& x) {
-                        return !x.Of(x.raceB, What::Result).empty() || x.Shusso(u"着順"_s, x.raceB, 1) == u"1"_s;
+                        return !x.Of(x.raceB, What::Result).empty() ||
+                               x.Shusso(u"着順"_s, x.raceB, 1) == u"1"_s;
                       }},
         OtherRaceCase{"the odds page of the race before", "odds3t", false, At(10, 30), 7 * 60000,
                       [](DayRunOtherRaceTest& x) {
                         finalodds::StoredOdds kept;
-                        return !x.Of(x.raceB, What::Odds).empty() || finalodds::LoadLiveRace(x.db(), x.raceB, kept);
+                        return !x.Of(x.raceB, What::Odds).empty() ||
+                               finalodds::LoadLiveRace(x.db(), x.raceB, kept);
                       }}));
 
 // vantorel-today, run in the test's process so that it reads the test's
@@ -1183,9 +1189,9 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
 // it.
 TEST_F(BoardScheduleTest, TheBoardAndItsScheduleHoldOnePredictionOfEachRace) {
   std::map<qint32, int> predicted;
-  raceday::SetRacePredictor([&predicted](qint32 id) {
+  raceday::SetRacePredictor([&predicted](qint32 id, const prediction::Predictor& predictor) {
     ++predicted[id];
-    return prediction::PredictRace(id);
+    return prediction::PredictRace(id, predictor);
   });
   struct Reset {
     ~Reset() { raceday::SetRacePredictor(nullptr); }
@@ -1229,9 +1235,9 @@ TEST_F(BoardScheduleTest, TheBoardAndItsScheduleHoldOnePredictionOfEachRace) {
 // predictions, and the readings after predict nothing more.
 TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
   int predicted = 0;
-  raceday::SetRacePredictor([&predicted](qint32 id) {
+  raceday::SetRacePredictor([&predicted](qint32 id, const prediction::Predictor& predictor) {
     ++predicted;
-    return prediction::PredictRace(id);
+    return prediction::PredictRace(id, predictor);
   });
   struct Reset {
     ~Reset() { raceday::SetRacePredictor(nullptr); }
@@ -1246,7 +1252,7 @@ TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
   EXPECT_EQ(Row(*f, raceA).strMethod, u"ソフト予想"_s);
 
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
-  basData::intYosoMode = basYosoLearn::kLearnMode;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   ChildNotices::RefreshPredictionWindows();
   EXPECT_EQ(predicted, 4);
   EXPECT_EQ(Row(*f, raceA).strMethod, u"学習・展示前"_s);
@@ -1261,8 +1267,8 @@ TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
 // the board holds (here marked by the prediction's seam), not by one made
 // anew; with the board closed, the race is predicted as ever.
 TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
-  raceday::SetRacePredictor([](qint32 id) {
-    prediction::RacePrediction p = prediction::PredictRace(id);
+  raceday::SetRacePredictor([](qint32 id, const prediction::Predictor& predictor) {
+    prediction::RacePrediction p = prediction::PredictRace(id, predictor);
     p.chances.Tansho[0] = 0.5;
     return p;
   });

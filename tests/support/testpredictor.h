@@ -1,0 +1,51 @@
+#pragma once
+// A predictor of the tests' own, given to every window through the one
+// factory (prediction::SetPredictorFactory): a race's starters finish as a
+// Plackett–Luce race of given strengths, and the prediction says it was
+// made by a learned model of engine "test" with the exhibition. A window
+// that shows this predictor's chances, marks and name shows the prediction
+// it was given, not one of its own.
+//
+//   predictortest::ScopedPredictor use({1, 1, 1, 1, 1, 10});   // boat 6 the favourite
+//   ... open the window ...
+//   EXPECT_EQ(shown method, u"学習・展示後"_s);
+//   EXPECT_EQ(use.Made(), 1);   // predictors the factory made
+
+#include <array>
+#include <memory>
+
+#include "prediction/raceprediction.h"
+
+namespace predictortest {
+
+class StrengthPredictor final : public prediction::Predictor {
+ public:
+  explicit StrengthPredictor(const std::array<double, 6>& strengths) : strengths_(strengths) {}
+  prediction::RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                                     const basYosoCommon::YosoRows& rsKaisaiRace) const override;
+  prediction::Mode PredictsIn() const override { return prediction::Mode::Learned; }
+  bool ScoresSoft() const override { return false; }
+
+ private:
+  std::array<double, 6> strengths_;
+};
+
+// The chance that boat `i` (0-based) wins among `starts` by `strengths`.
+double WinChance(const std::array<double, 6>& strengths, const std::array<bool, 6>& starts, size_t i);
+
+// Makes every predictor a StrengthPredictor of `strengths` while it lives;
+// the program's factory again when it goes.
+class ScopedPredictor {
+ public:
+  explicit ScopedPredictor(const std::array<double, 6>& strengths);
+  ~ScopedPredictor();
+  ScopedPredictor(const ScopedPredictor&) = delete;
+  ScopedPredictor& operator=(const ScopedPredictor&) = delete;
+  // How many predictors the factory made.
+  int Made() const { return *made_; }
+
+ private:
+  std::shared_ptr<int> made_ = std::make_shared<int>(0);
+};
+
+}  // namespace predictortest
