@@ -137,8 +137,7 @@ void BM_BoardPass(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     const std::clock_t start = std::clock();
-    // Every race predicted in each pass: an owner of the day's predictions
-    // of its own, as the board opening holds it.
+    // A board opened afresh: every race of the day is predicted.
     raceday::DayPredictions predictions(kDay);
     b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -152,6 +151,24 @@ void BM_BoardPass(benchmark::State& state) {
   state.counters["settled_stake"] = static_cast<double>(b.tally.curStake);
 }
 BENCHMARK(BM_BoardPass)->Unit(benchmark::kMillisecond);
+
+// The board read again with the day's predictions held (what each reading
+// of an open board costs once its races are predicted).
+void BM_BoardReload(benchmark::State& state) {
+  UseDay();
+  raceday::DayPredictions predictions(kDay);
+  board::Board b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
+  double cpu = 0;
+  for (auto _ : state) {
+    const std::clock_t start = std::clock();
+    b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    benchmark::DoNotOptimize(b.tally.curReturn);
+  }
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.counters["races"] = static_cast<double>(b.rows.size());
+}
+BENCHMARK(BM_BoardReload)->Unit(benchmark::kMillisecond);
 
 void BM_BoardWindowRefresh(benchmark::State& state) {
   UseDay();
