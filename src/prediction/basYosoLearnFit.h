@@ -40,7 +40,7 @@ struct Loaded {
   std::vector<SoftResult> soft;  // filled for the hold-out races
 };
 
-// Reads the races with results of the spec's period (and of `strRaceWhere`,
+// Reads the races with results of the fit's period (and of `strRaceWhere`,
 // a condition on レースＩＤ of Ｔレース), the soft prediction's figures of
 // those from `datHoldout` on, in `stepTotal` steps of the progress.
 Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
