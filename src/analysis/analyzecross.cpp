@@ -1,20 +1,12 @@
 #include "analysis/analyzecross.h"
 
-#include "common/basData.h"
-#include "common/basFunction.h"
-#include "platform/flexgrid.h"
-#include "platform/vbformat.h"
+#include "platform/dbscan.h"
 
 using namespace Qt::StringLiterals;
 
 namespace analyze {
 
 namespace {
-
-constexpr vt::OleColor kFloodColor = 0xFFAAFF;
-
-const QString kCourse = u"0ｺｰｽ"_s;
-const QString kTeiban = u"0号艇"_s;
 
 const QString kEntrantFrom =
     u"FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"_s;
@@ -25,7 +17,7 @@ bool Course(int v) { return v >= 1 && v <= 6; }
 // at the entry that `cell` finds from its first two (0: the row is not
 // counted).
 template <class Cell>
-CrossCounts Tally(AnalyzeState& state, Cell cell) {
+CrossCounts Tally(AnalyzeQuery& state, Cell cell) {
   PartTallies<CrossCounts> parts(state, CrossCounts{});
   parts.Scan(MakeCrossSQL, [cell](CrossCounts& counts, const vt::ScanRow& row) {
     const int entry = cell(FieldInt(row, 0), FieldInt(row, 1));
@@ -34,61 +26,7 @@ CrossCounts Tally(AnalyzeState& state, Cell cell) {
   return parts.Total();
 }
 
-int Entry(int r, int c) { return (r - 1) * 6 + c; }
-
 }  // namespace
-
-void InitCrossGrid(AnalyzeState& state) {
-  vt::FlexGrid& grd = state.grdResult;
-  const qint16 item = state.DataNumber;
-  const bool total = item == 8 || item == 9;
-  const int dataRows = item == 9 ? 8 : 6;
-  grd.SetRows(dataRows + 2);
-  grd.SetCols(total ? 8 : 7);
-  grd.SetFixedCols(1);
-  for (int r = 0; r < grd.Rows(); ++r) grd.SetRowHeight(r, 630);
-  for (int c = 0; c < grd.Cols(); ++c) {
-    grd.SetColWidth(c, 900);
-    grd.SetColData(c, 6);
-    state.ColumnSpacing.push_back(c == 0 ? 0 : 1);
-  }
-  if (item == 9) {
-    grd.SetColWidth(0, 1260);
-    grd.SetColData(0, 10);
-  }
-
-  QString rowFormat, colFormat, rowLead, colLead;
-  switch (item) {
-    case 1:
-      rowFormat = u"0着"_s;
-      colFormat = kCourse;
-      break;
-    case 5:
-      rowFormat = kCourse;
-      colFormat = kTeiban;
-      break;
-    case 6:
-      rowFormat = kTeiban;
-      colFormat = kCourse;
-      break;
-    case 7:
-    case 8:
-      rowFormat = colFormat = kCourse;
-      rowLead = u"2着\r\n"_s;
-      colLead = u"1着\r\n"_s;
-      break;
-    default:  // 9
-      colFormat = kCourse;
-      break;
-  }
-  for (int c = 1; c <= 6; ++c) grd.SetTextMatrix(0, c, colLead + vt::Format(c, colFormat));
-  for (int r = 1; r <= dataRows; ++r) {
-    // Item 9: the techniques 1 .. 7, then 0 (不明).
-    grd.SetTextMatrix(r, 0, item == 9 ? basData::GetKimariteName(r % 8) : rowLead + vt::Format(r, rowFormat));
-  }
-  if (total) grd.SetTextMatrix(0, 7, u"合計"_s);
-  grd.SetTextMatrix(dataRows + 1, 0, u"合計"_s);
-}
 
 QString MakeCrossSQL(AnalyzeQuery& state) {
   switch (state.DataNumber) {
@@ -118,95 +56,30 @@ QString MakeCrossSQL(AnalyzeQuery& state) {
   }
 }
 
-void AnalyzeCourseChakujun(AnalyzeState& state) {
+CrossCounts TallyCourseChakujun(AnalyzeQuery& state) {
   // 着順, 進入コース
-  const CrossCounts counts =
-      Tally(state, [](int r, int c) { return Course(r) && Course(c) ? Entry(r, c) : 0; });
-  ShowCrossResult(state, counts);
+  return Tally(state, [](int r, int c) { return Course(r) && Course(c) ? CrossEntry(r, c) : 0; });
 }
 
-void AnalyzeTeibanCourse(AnalyzeState& state) {
+CrossCounts TallyTeibanCourse(AnalyzeQuery& state) {
   const bool byTeiban = state.DataNumber == 6;
-  const CrossCounts counts = Tally(state, [byTeiban](int teiban, int course) {
+  return Tally(state, [byTeiban](int teiban, int course) {
     if (!Course(teiban) || !Course(course)) return 0;
-    return byTeiban ? Entry(teiban, course) : Entry(course, teiban);
+    return byTeiban ? CrossEntry(teiban, course) : CrossEntry(course, teiban);
   });
-  ShowCrossResult(state, counts);
 }
 
-void AnalyzeNichakuCourse(AnalyzeState& state) {
-  const CrossCounts counts = Tally(state, [](int first, int second) {
-    return Course(first) && Course(second) ? Entry(second, first) : 0;
+CrossCounts TallyNichakuCourse(AnalyzeQuery& state) {
+  return Tally(state, [](int first, int second) {
+    return Course(first) && Course(second) ? CrossEntry(second, first) : 0;
   });
-  if (state.DataNumber == 7) {
-    ShowCrossResult(state, counts);
-  } else {
-    ShowCrossTotalResult(state, counts);
-  }
 }
 
-void AnalyzeKimarite(AnalyzeState& state) {
-  const CrossCounts counts = Tally(state, [](int code, int course) {
+CrossCounts TallyKimarite(AnalyzeQuery& state) {
+  return Tally(state, [](int code, int course) {
     if (!Course(course) || code < 0 || code > 7) return 0;
-    return Entry(code == 0 ? 8 : code, course);
+    return CrossEntry(code == 0 ? 8 : code, course);
   });
-  ShowCrossTotalResult(state, counts);
-}
-
-void ShowCrossResult(AnalyzeState& state, const CrossCounts& counts) {
-  vt::FlexGrid& grd = state.grdResult;
-  std::array<qint32, 7> total{};
-  for (int c = 1; c <= 6; ++c) {
-    for (int r = 1; r <= 6; ++r) total[c] += counts[Entry(r, c)];
-  }
-  grd.SetRedraw(false);
-  for (int r = 1; r <= 7; ++r) {
-    for (int c = 1; c <= 6; ++c) {
-      // A boat is never first and second: item 7 leaves those cells empty.
-      if (state.DataNumber == 7 && r == c) continue;
-      grd.Select(r, c);
-      basFunction::SetCountOverPercentCell(grd, r <= 6 ? kFloodColor : grd.BackColor(),
-                                           r <= 6 ? counts[Entry(r, c)] : total[c], total[c]);
-    }
-  }
-  grd.SetRedraw(true);
-}
-
-void ShowCrossTotalResult(AnalyzeState& state, const CrossCounts& counts) {
-  vt::FlexGrid& grd = state.grdResult;
-  const int dataRows = grd.Rows() - 2;
-  std::array<qint32, 9> rowTotal{};
-  std::array<qint32, 7> colTotal{};
-  qint32 all = 0;
-  for (int r = 1; r <= dataRows; ++r) {
-    for (int c = 1; c <= 6; ++c) {
-      const qint32 n = counts[Entry(r, c)];
-      rowTotal[r] += n;
-      colTotal[c] += n;
-      all += n;
-    }
-  }
-  grd.SetRedraw(false);
-  for (int r = 1; r <= dataRows + 1; ++r) {
-    for (int c = 1; c <= 7; ++c) {
-      const bool totalRow = r == dataRows + 1, totalCol = c == 7;
-      if (state.DataNumber == 8 && r == c && !totalRow) continue;
-      qint32 value;
-      if (totalRow && totalCol) {
-        value = all;
-      } else if (totalRow) {
-        value = colTotal[c];
-      } else if (totalCol) {
-        value = rowTotal[r];
-      } else {
-        value = counts[Entry(r, c)];
-      }
-      grd.Select(r, c);
-      basFunction::SetCountOverPercentCell(grd, totalRow && totalCol ? grd.BackColor() : kFloodColor, value,
-                                           all);
-    }
-  }
-  grd.SetRedraw(true);
 }
 
 }  // namespace analyze

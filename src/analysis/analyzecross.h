@@ -25,24 +25,19 @@
 namespace analyze {
 
 // The counts of one run: the count of grid row r and column c (from 1) at
-// (r - 1) * 6 + c; entry 0 is unused.
+// CrossEntry(r, c); entry 0 is unused.
 using CrossCounts = std::array<qint32, 49>;
-
-void InitCrossGrid(AnalyzeState& state);
+inline constexpr int CrossEntry(int r, int c) { return (r - 1) * 6 + c; }
 
 // The statement of item state.DataNumber (1, 5 or 6, 7 or 8, 9) over the
 // state's period and race conditions.
 QString MakeCrossSQL(AnalyzeQuery& state);
 
-// Run the item's query, tally it and fill the grid.
-void AnalyzeCourseChakujun(AnalyzeState& state);  // item 1
-void AnalyzeTeibanCourse(AnalyzeState& state);    // items 5, 6
-void AnalyzeNichakuCourse(AnalyzeState& state);   // items 7, 8
-void AnalyzeKimarite(AnalyzeState& state);        // item 9
-
-// Items 1, 5, 6, 7: the share of each column's total.
-void ShowCrossResult(AnalyzeState& state, const CrossCounts& counts);
-// Items 8, 9: the share of the grand total, with the row and column totals.
-void ShowCrossTotalResult(AnalyzeState& state, const CrossCounts& counts);
+// Run the item's query over the period in parts and count its rows in the
+// item's table (the grid's layout and fill: analyzegrids.h).
+CrossCounts TallyCourseChakujun(AnalyzeQuery& state);  // item 1
+CrossCounts TallyTeibanCourse(AnalyzeQuery& state);    // items 5, 6
+CrossCounts TallyNichakuCourse(AnalyzeQuery& state);   // items 7, 8
+CrossCounts TallyKimarite(AnalyzeQuery& state);        // item 9
 
 }  // namespace analyze

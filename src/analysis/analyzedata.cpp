@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "analysis/paidwheel.h"
-#include "common/basFunction.h"
-#include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -146,26 +144,6 @@ const DataOther* OtherOf(qint16 item) {
   return it == std::end(kOthers) ? nullptr : it;
 }
 
-// The items whose "不定値" row starts hidden.
-bool HidesUndefined(qint16 item) {
-  return item == 2 || item == 3 || item == 4 || item == 170 || item == 171 || item == 172;
-}
-
-// ---- Cells ----
-
-constexpr int kCols = 13;
-constexpr int kWidths[kCols] = {1380, 1020, 900, 900, 900, 900, 900, 900, 1020, 900, 900, 1140, 1140};
-constexpr int kBytes[kCols] = {10, 7, 6, 6, 6, 6, 6, 6, 7, 6, 6, 8, 7};
-constexpr const char16_t* kHeaders[kCols] = {
-    nullptr,           u"出走\r\n回数",   u"１着\r\n回数", u"２着\r\n回数",     u"３着\r\n回数",
-    u"１着率",         u"２連率",         u"３連率",       u"総流し\r\n舟券数", u"舟券\r\n的中数",
-    u"舟券\r\n的中率", u"平均\r\n払戻金", u"回収率",
-};
-
-constexpr vt::OleColor kFirstColor = 0x66CCFF;
-constexpr vt::OleColor kTopTwoColor = 0xFFCCCC;
-constexpr vt::OleColor kTopThreeColor = 0xCCFF99;
-
 }  // namespace
 
 bool IsDataItem(qint16 DataNumber) {
@@ -214,35 +192,6 @@ QString DataCountField(qint16 DataNumber) {
   if (const DataOther* other = OtherOf(DataNumber)) return QString::fromUtf16(other->Count);
   const DataBase* base = BaseOf(DataNumber);
   return base == nullptr ? QString() : QString::fromUtf16(base->Count);
-}
-
-void InitDataGrid(AnalyzeState& state) {
-  vt::FlexGrid& grd = state.grdResult;
-  grd.SetCols(kCols);
-  grd.SetFixedCols(1);
-  state.ColumnSpacing.assign(kCols, 1);
-  state.ColumnSpacing[0] = 0;
-  for (int c = 0; c < kCols; ++c) {
-    grd.SetColWidth(c, kWidths[c]);
-    grd.SetColData(c, kBytes[c]);
-    if (kHeaders[c] != nullptr) grd.SetTextMatrix(0, c, QString::fromUtf16(kHeaders[c]));
-  }
-  SetDataKubun(state);
-}
-
-void SetDataKubun(AnalyzeState& state) {
-  const DataKubun& kubun = GetDataKubun(state.DataNumber);
-  SetDataRows(state, kubun);
-  if (state.DataNumber == 3) state.grdResult.SetTextMatrix(kubun.Rows, 0, u"0.00 ～ "_s);
-}
-
-void SetDataRows(AnalyzeState& state, const DataKubun& kubun) {
-  vt::FlexGrid& grd = state.grdResult;
-  grd.SetRows(kubun.Rows + 2);
-  for (int r = 1; r <= kubun.Rows; ++r) grd.SetTextMatrix(r, 0, DataLabel(kubun, r));
-  const int undefined = kubun.Rows + 1;
-  if (HidesUndefined(state.DataNumber)) grd.SetRowHidden(undefined, true);
-  grd.SetTextMatrix(undefined, 0, u"不定値"_s);
 }
 
 QString DataBucket(qint16 DataNumber) {
@@ -320,8 +269,8 @@ const GroupedRows& DataGroupedRows() {
   return grouped;
 }
 
-void AnalyzeData(AnalyzeState& state) {
-  const int rows = state.grdResult.Rows();
+std::vector<DataShukei> TallyData(AnalyzeQuery& state) {
+  const int rows = GetDataKubun(state.DataNumber).Rows + 2;
   const int undefined = rows - 1, lastBucket = rows - 2;
   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(static_cast<size_t>(rows)));
   // データ, 出走有効数, 一着回数, 二着回数, 三着回数, 舟券有効数, 舟券的中数, 払戻金合計
@@ -340,31 +289,7 @@ void AnalyzeData(AnalyzeState& state) {
     t.Hits += static_cast<qint32>(WholeOf(row, 6));
     t.Payout += WholeOf(row, 7);
   }, &DataGroupedRows());
-  ShowDataResult(state, parts.Total());
-}
-
-void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally) {
-  vt::FlexGrid& grd = state.grdResult;
-  const int rows = static_cast<int>(tally.size());
-  grd.SetRedraw(false);
-  for (int r = 1; r < rows; ++r) {
-    const DataShukei& t = tally[static_cast<size_t>(r)];
-    grd.SetTextMatrix(r, 1, QString::number(t.Starts));
-    if (t.Starts == 0) continue;
-    grd.SetTextMatrix(r, 2, QString::number(t.First));
-    grd.SetTextMatrix(r, 3, QString::number(t.Second));
-    grd.SetTextMatrix(r, 4, QString::number(t.Third));
-    grd.Select(r, 5);
-    basFunction::SetPercentBarCell(grd, kFirstColor, t.First, t.Starts);
-    grd.Select(r, 6);
-    basFunction::SetPercentBarCell(grd, kTopTwoColor, t.First + t.Second, t.Starts);
-    grd.Select(r, 7);
-    basFunction::SetPercentBarCell(grd, kTopThreeColor, t.First + t.Second + t.Third, t.Starts);
-    grd.SetTextMatrix(r, 8, QString::number(t.Tickets));
-    SetHitCells(grd, r, 9, t.Tickets, t.Hits, t.Payout);
-  }
-  if (rows >= 2 && tally[static_cast<size_t>(rows - 1)].Starts > 0) grd.SetRowHidden(rows - 1, false);
-  grd.SetRedraw(true);
+  return parts.Total();
 }
 
 }  // namespace analyze

@@ -73,14 +73,6 @@ QString DataLabel(const DataKubun& kubun, int intRow);
 QString DataField(qint16 DataNumber);
 QString DataCountField(qint16 DataNumber);
 
-// 13 columns with their headers, widths and export widths, then the rows
-// of the item's bucket table.
-void InitDataGrid(AnalyzeState& state);
-// The rows and labels of the current item's bucket table (item 3's last
-// bucket row reads "0.00 ～ ").
-void SetDataKubun(AnalyzeState& state);
-void SetDataRows(AnalyzeState& state, const DataKubun& kubun);
-
 // The expression of the item's bucket (its row of the bucket table).
 QString DataBucket(qint16 DataNumber);
 // What every data item counts per bucket, in the order of its select list
@@ -102,8 +94,8 @@ const GroupedRows& DataGroupedRows();
 // turn (データ0, データ1, ..), then every measure's value, under the
 // conditions of `state` (the count condition of state.DataNumber's).
 QString MakeDataRowsSQL(AnalyzeQuery& state, const std::vector<qint16>& items);
-void AnalyzeData(AnalyzeState& state);
-// Writes the tallies of grid rows 1..(rows - 1) (index 0 unused).
-void ShowDataResult(AnalyzeState& state, const std::vector<DataShukei>& tally);
+// The tallies of the item's rows over the period, read in parts: index 1
+// to Rows its bucket rows, Rows + 1 the "不定値" row (index 0 unused).
+std::vector<DataShukei> TallyData(AnalyzeQuery& state);
 
 }  // namespace analyze

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include "analysis/analyzecross.h"
-#include "analysis/analyzedata.h"
-#include "analysis/analyzekumiban.h"
+#include "analysis/analyzegrids.h"
 #include "analysis/analyzemarket.h"
-#include "analysis/analyzepayout.h"
-#include "analysis/analyzeshinnyu.h"
 #include "platform/flexgrid.h"
 
 using namespace Qt::StringLiterals;
@@ -16,20 +12,21 @@ namespace analyze {
 
 namespace {
 
-// By item number; the ranges do not overlap.
+// By item number; the ranges do not overlap and are those of the
+// statements (analyzestatements.cpp).
 constexpr AnalyzeDispatch kDispatch[] = {
-    {1, 1, InitCrossGrid, AnalyzeCourseChakujun, {MakeCrossSQL}},
-    {2, 4, InitDataGrid, AnalyzeData, {MakeDataSQL}},
-    {5, 6, InitCrossGrid, AnalyzeTeibanCourse, {MakeCrossSQL}},
-    {7, 8, InitCrossGrid, AnalyzeNichakuCourse, {MakeCrossSQL}},
-    {9, 9, InitCrossGrid, AnalyzeKimarite, {MakeCrossSQL}},
-    {10, 14, InitHaraimodoshiGrid, AnalyzeHaraimodoshi, {MakeHaraimodoshiSQL}},
-    {15, 19, InitKumibanGrid, AnalyzeDeme, {MakeKumibanTicketSQL, MakeKumibanSmallSQL, MakeKumibanHitSQL}},
-    {20, 24, InitKumibanGrid, AnalyzeNinki, {MakeKumibanTicketSQL, MakeKumibanHitSQL}},
-    {25, 25, InitDataGrid, AnalyzeData, {MakeDataSQL}},
-    {kMarketItem, kMarketItem, InitMarketGrid, AnalyzeMarket, {}},
-    {101, 174, InitDataGrid, AnalyzeData, {MakeDataSQL}},
-    {175, 176, InitShinnyuYosoGrid, AnalyzeShinnyuYoso, {MakeShinnyuYosoSQL}},
+    {1, 1, InitCrossGrid, AnalyzeCourseChakujun},
+    {2, 4, InitDataGrid, AnalyzeData},
+    {5, 6, InitCrossGrid, AnalyzeTeibanCourse},
+    {7, 8, InitCrossGrid, AnalyzeNichakuCourse},
+    {9, 9, InitCrossGrid, AnalyzeKimarite},
+    {10, 14, InitHaraimodoshiGrid, AnalyzeHaraimodoshi},
+    {15, 19, InitKumibanGrid, AnalyzeDeme},
+    {20, 24, InitKumibanGrid, AnalyzeNinki},
+    {25, 25, InitDataGrid, AnalyzeData},
+    {kMarketItem, kMarketItem, InitMarketGrid, AnalyzeMarket},
+    {101, 174, InitDataGrid, AnalyzeData},
+    {175, 176, InitShinnyuYosoGrid, AnalyzeShinnyuYoso},
 };
 
 }  // namespace

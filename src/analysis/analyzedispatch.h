@@ -13,9 +13,9 @@
 //
 // An analysis runs after the period was checked and the result cleared: it
 // builds and runs its query (analyzestate.h) and writes the cells with
-// drawing suspended.
+// drawing suspended. The statements an item reads in parts are
+// analyzestatements.h's, over the same ranges of items.
 
-#include <array>
 #include <span>
 
 #include "analysis/analyzestate.h"
@@ -28,16 +28,12 @@ namespace analyze {
 
 using LayoutFn = void (*)(AnalyzeState& state);
 using RunFn = void (*)(AnalyzeState& state);
-using StatementFn = QString (*)(AnalyzeQuery& query);
 
 struct AnalyzeDispatch {
   qint16 First;
   qint16 Last;
   LayoutFn Layout;  // null: the header row only
   RunFn Run;        // null: a run does nothing
-  // The statements the analysis reads in parts (analyzestate.h, PeriodPlan),
-  // whose rows a long period keeps per run of days; null after the last.
-  std::array<StatementFn, 3> Statements{};
 };
 
 std::span<const AnalyzeDispatch> DispatchTable();

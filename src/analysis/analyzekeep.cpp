@@ -6,9 +6,9 @@
 
 #include "analysis/analyzecatalog.h"
 #include "analysis/analyzedata.h"
-#include "analysis/analyzedispatch.h"
 #include "analysis/analyzemarket.h"
 #include "analysis/analyzestate.h"
+#include "analysis/analyzestatements.h"
 #include "analysis/rowgroups.h"
 #include "common/basFunction.h"
 #include "common/clsJoken.h"
@@ -127,7 +127,7 @@ void KeepRuns(vt::Database& db, const std::vector<qint64>& runs) {
   // The other items: their own statements over the span of the runs (runs
   // kept before in between are read from what was kept).
   std::set<QString> done;
-  for (const AnalyzeDispatch& entry : DispatchTable()) {
+  for (const ItemStatements& entry : StatementTable()) {
     if (IsDataItem(entry.First)) continue;
     for (qint16 item = entry.First; item <= entry.Last; ++item) {
       if (FindAnalyzeItem(item) == nullptr) continue;
@@ -169,7 +169,7 @@ std::vector<QString> ItemKeys(qint16 item) {
     keys.push_back(MarketKeptKey(q.query));
     return keys;
   }
-  const AnalyzeDispatch* entry = FindDispatch(item);
+  const ItemStatements* entry = FindStatements(item);
   if (entry == nullptr) return keys;
   for (const StatementFn make : entry->Statements) {
     if (make == nullptr) break;

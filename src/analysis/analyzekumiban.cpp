@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/oddstables.h"
-#include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -26,8 +25,6 @@ const Kind& KindOfItem(qint16 item) {
   if (item < 15 || item > 24) vt::RaiseSubscript();
   return odds::BetKindOf((item - 15) % 5 + 1);
 }
-
-bool IsNinki(qint16 item) { return item >= 20; }
 
 // Calls `visit(a, b, c)` for every combination of the kind in table order
 // (c = 0 for the two-boat kinds) until it returns true.
@@ -100,43 +97,28 @@ int GetKumibanIndex(int intShoshiki, int intKumiban) {
   return found;
 }
 
-void InitKumibanGrid(AnalyzeState& state) {
-  vt::FlexGrid& grd = state.grdResult;
-  const Kind& kind = KindOfItem(state.DataNumber);
-  const bool ninki = IsNinki(state.DataNumber);
-  grd.SetRows(kind.combinations + 2);
-  grd.SetCols(6);
-  grd.SetFixedCols(1);
-  constexpr int kWidths[] = {1140, 1140, 1020, 900, 1140, 1140};
-  const int bytes[] = {ninki ? 7 : 6, 8, 7, 6, 8, 7};
-  for (int c = 0; c < 6; ++c) {
-    grd.SetColWidth(c, kWidths[c]);
-    grd.SetColData(c, bytes[c]);
-  }
-  grd.SetTextMatrix(0, 1, u"舟券数"_s);
-  grd.SetTextMatrix(0, 2, u"的中数"_s);
-  grd.SetTextMatrix(0, 3, u"的中率"_s);
-  grd.SetTextMatrix(0, 4, u"平均\r\n払戻金"_s);
-  grd.SetTextMatrix(0, 5, u"回収率"_s);
-  grd.SetTextMatrix(kind.combinations + 1, 0, u"合　計"_s);
-  if (ninki) {
-    for (int n = 1; n <= kind.combinations; ++n)
-      grd.SetTextMatrix(n, 0, vt::Format(n, u"  0人気"_s).right(5));
+bool KumibanByNinki(qint16 DataNumber) { return DataNumber >= 20; }
+
+std::vector<QString> KumibanLabels(qint16 DataNumber) {
+  const Kind& kind = KindOfItem(DataNumber);
+  std::vector<QString> labels;
+  labels.reserve(static_cast<size_t>(kind.combinations));
+  if (KumibanByNinki(DataNumber)) {
+    for (int n = 1; n <= kind.combinations; ++n) labels.push_back(vt::Format(n, u"  0人気"_s).right(5));
   } else {
-    int r = 0;
     ForEachKumiban(kind, [&](int a, int b, int c) {
       QString label = QString::number(a) + u'-' + QString::number(b);
       if (c != 0) label += u'-' + QString::number(c);
-      grd.SetTextMatrix(++r, 0, label);
+      labels.push_back(label);
       return false;
     });
   }
-  state.ColumnSpacing = {0, 1, 1, 1, 1, 1};
+  return labels;
 }
 
 QString MakeKumibanTicketSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
-  if (IsNinki(state.DataNumber)) {
+  if (KumibanByNinki(state.DataNumber)) {
     return MakeAnalyzeSQL(state, u"SELECT 有効艇数, Count(有効艇数) AS レース数 FROM Ｔレース"_s,
                           SaleWhere(kind), u" "_s, u"GROUP BY 有効艇数;"_s);
   }
@@ -179,7 +161,7 @@ QString MakeKumibanSmallSQL(AnalyzeQuery& state) {
 QString MakeKumibanHitSQL(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   const QString code = QString::number(kind.shoshiki);
-  if (IsNinki(state.DataNumber)) {
+  if (KumibanByNinki(state.DataNumber)) {
     return MakeAnalyzeSQL(state,
                           u"SELECT 人気, Count(人気) AS 的中数, Sum(払戻金) AS 払戻金合計 "_s + kPayoutFrom,
                           SaleWhere(kind), u" "_s, u" And (勝式コード = "_s + code + u") GROUP BY 人気;"_s);
@@ -189,7 +171,7 @@ QString MakeKumibanHitSQL(AnalyzeQuery& state) {
       SaleWhere(kind), u" "_s, u"And (勝式コード = "_s + code + u") GROUP BY 的中舟券;"_s);
 }
 
-void AnalyzeDeme(AnalyzeState& state) {
+std::vector<KumibanShukei> TallyDeme(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.combinations) + 1));
 
@@ -215,10 +197,10 @@ void AnalyzeDeme(AnalyzeState& state) {
     if (r == 0) RaiseNoRow(kind, u"的中舟券 "_s + QString::number(kumiban));
     return r;
   });
-  ShowKumibanResult(state, parts.Total());
+  return parts.Total();
 }
 
-void AnalyzeNinki(AnalyzeState& state) {
+std::vector<KumibanShukei> TallyNinki(AnalyzeQuery& state) {
   const Kind& kind = KindOfItem(state.DataNumber);
   KumibanTally parts(state, std::vector<KumibanShukei>(static_cast<size_t>(kind.combinations) + 1));
 
@@ -237,26 +219,7 @@ void AnalyzeNinki(AnalyzeState& state) {
     if (ninki > kind.combinations) RaiseNoRow(kind, u"人気 "_s + QString::number(ninki));
     return static_cast<int>(ninki);
   });
-  ShowKumibanResult(state, parts.Total());
-}
-
-void ShowKumibanResult(AnalyzeState& state, const std::vector<KumibanShukei>& tally) {
-  vt::FlexGrid& grd = state.grdResult;
-  const int rows = static_cast<int>(tally.size()) - 1;
-  KumibanShukei total;
-  for (int r = 1; r <= rows; ++r) {
-    total.Tickets += tally[static_cast<size_t>(r)].Tickets;
-    total.Hits += tally[static_cast<size_t>(r)].Hits;
-    total.Payout += tally[static_cast<size_t>(r)].Payout;
-  }
-  grd.SetRedraw(false);
-  for (int r = 1; r <= rows + 1; ++r) {
-    const KumibanShukei& t = r <= rows ? tally[static_cast<size_t>(r)] : total;
-    grd.SetTextMatrix(r, 1, QString::number(t.Tickets));
-    if (t.Tickets == 0) continue;
-    SetHitCells(grd, r, 2, t.Tickets, t.Hits, t.Payout);
-  }
-  grd.SetRedraw(true);
+  return parts.Total();
 }
 
 }  // namespace analyze

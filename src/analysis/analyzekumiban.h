@@ -54,13 +54,17 @@ struct KumibanShukei {
 // other kind).
 int GetKumibanIndex(int intShoshiki, int intKumiban);
 
-void InitKumibanGrid(AnalyzeState& state);
+// Whether the item (15 to 24) counts popularity ranks (20 to 24) rather
+// than combinations.
+bool KumibanByNinki(qint16 DataNumber);
+// The captions of the item's table rows in order ("1-2", "1-2-3" in the
+// order of GetKumibanIndex, or "  1人気"): as many as the table has rows.
+std::vector<QString> KumibanLabels(qint16 DataNumber);
 QString MakeKumibanTicketSQL(AnalyzeQuery& state);  // 15 to 19: the six-boat races; 20 to 24: races per field
 QString MakeKumibanSmallSQL(AnalyzeQuery& state);   // 15 to 19: the smaller fields' combinations
 QString MakeKumibanHitSQL(AnalyzeQuery& state);     // the winning combinations or popularity ranks
-void AnalyzeDeme(AnalyzeState& state);              // 15 to 19
-void AnalyzeNinki(AnalyzeState& state);             // 20 to 24
-// Writes the table rows (index 1..rows; 0 unused) and their total.
-void ShowKumibanResult(AnalyzeState& state, const std::vector<KumibanShukei>& tally);
+// The tallies of the table rows over the period (index 1..rows; 0 unused).
+std::vector<KumibanShukei> TallyDeme(AnalyzeQuery& state);   // 15 to 19
+std::vector<KumibanShukei> TallyNinki(AnalyzeQuery& state);  // 20 to 24
 
 }  // namespace analyze

@@ -10,7 +10,6 @@
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "data/racertotals.h"
-#include "platform/flexgrid.h"
 #include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
@@ -241,55 +240,6 @@ MarketTable TallyMarket(AnalyzeQuery& state) {
     }
   }
   return table;
-}
-
-void InitMarketGrid(AnalyzeState& state) {
-  vt::FlexGrid& grd = state.grdResult;
-  int rows = 1;
-  for (int k = 0; k < 7; ++k) rows += MarketKindBands(k) + 1;
-  grd.SetRows(rows);
-  grd.SetCols(8);
-  grd.SetFixedCols(2);
-  constexpr int kWidths[] = {1020, 1260, 1020, 1140, 1020, 900, 1140, 1140};
-  constexpr int kBytes[] = {6, 10, 7, 8, 7, 6, 8, 7};
-  for (int c = 0; c < 8; ++c) {
-    grd.SetColWidth(c, kWidths[c]);
-    grd.SetColData(c, kBytes[c]);
-  }
-  grd.SetTextMatrix(0, 1, u"人気"_s);
-  grd.SetTextMatrix(0, 2, u"レース数"_s);
-  grd.SetTextMatrix(0, 3, u"舟券数"_s);
-  grd.SetTextMatrix(0, 4, u"的中数"_s);
-  grd.SetTextMatrix(0, 5, u"的中率"_s);
-  grd.SetTextMatrix(0, 6, u"平均\r\n払戻金"_s);
-  grd.SetTextMatrix(0, 7, u"回収率"_s);
-  int r = 1;
-  for (int k = 0; k < 7; ++k) {
-    for (int b = 0; b <= MarketKindBands(k); ++b, ++r) {
-      if (b == 0) grd.SetTextMatrix(r, 0, MarketKindName(k));
-      grd.SetTextMatrix(r, 1, b < MarketKindBands(k) ? NinkiBandLabel(b) : u"合　計"_s);
-    }
-  }
-  state.ColumnSpacing = {0, 1, 1, 1, 1, 1, 1, 1};
-}
-
-void AnalyzeMarket(AnalyzeState& state) { ShowMarketResult(state, TallyMarket(state)); }
-
-void ShowMarketResult(AnalyzeState& state, const MarketTable& table) {
-  vt::FlexGrid& grd = state.grdResult;
-  grd.SetRedraw(false);
-  int r = 1;
-  for (int k = 0; k < 7; ++k) {
-    const int bands = MarketKindBands(k);
-    for (int b = 0; b <= bands; ++b, ++r) {
-      const MarketShukei& s = table[static_cast<size_t>(k)][static_cast<size_t>(b < bands ? b : kNinkiBands)];
-      grd.SetTextMatrix(r, 2, QString::number(s.Races));
-      grd.SetTextMatrix(r, 3, QString::number(s.Tickets));
-      if (s.Tickets == 0) continue;
-      SetHitCells(grd, r, 4, s.Tickets, s.Hits, s.Payout);
-    }
-  }
-  grd.SetRedraw(true);
 }
 
 }  // namespace analyze

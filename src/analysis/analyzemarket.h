@@ -68,8 +68,4 @@ MarketTable TallyMarket(AnalyzeQuery& state);
 // The key under which TallyMarket keeps the counts of whole runs.
 QString MarketKeptKey(AnalyzeQuery& state);
 
-void InitMarketGrid(AnalyzeState& state);
-void AnalyzeMarket(AnalyzeState& state);
-void ShowMarketResult(AnalyzeState& state, const MarketTable& table);
-
 }  // namespace analyze

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/basFunction.h"
-#include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 
@@ -12,8 +10,6 @@ using namespace Qt::StringLiterals;
 namespace analyze {
 
 namespace {
-
-constexpr vt::OleColor kFloodColor = 0xFFAAFF;
 
 struct Kind {
   qint16 item;
@@ -60,25 +56,6 @@ QString HaraimodoshiLabel(qint16 DataNumber, int intBand) {
   return Bound(lower) + u"～"_s + upper + u"円"_s;
 }
 
-void InitHaraimodoshiGrid(AnalyzeState& state) {
-  vt::FlexGrid& grd = state.grdResult;
-  const Kind& k = RequireKind(state.DataNumber);
-  grd.SetRows(k.bands + 2);
-  grd.SetCols(3);
-  grd.SetFixedCols(1);
-  constexpr int kWidths[] = {2100, 2100, 1260};
-  constexpr int kBytes[] = {16, 16, 9};
-  for (int c = 0; c < 3; ++c) {
-    grd.SetColWidth(c, kWidths[c]);
-    grd.SetColData(c, kBytes[c]);
-  }
-  state.ColumnSpacing = {0, 1, 1};
-  grd.SetTextMatrix(0, 1, u"回数 (比率)"_s);
-  grd.SetTextMatrix(0, 2, u"平均\r\n払戻金"_s);
-  for (int b = 1; b <= k.bands; ++b) grd.SetTextMatrix(b, 0, HaraimodoshiLabel(state.DataNumber, b));
-  grd.SetTextMatrix(k.bands + 1, 0, u"合　計"_s);
-}
-
 QString MakeHaraimodoshiSQL(AnalyzeQuery& state) {
   const Kind& k = RequireKind(state.DataNumber);
   const QString band = QString::fromUtf16(k.band);
@@ -90,7 +67,7 @@ QString MakeHaraimodoshiSQL(AnalyzeQuery& state) {
       u"GROUP BY "_s + band + u';');
 }
 
-void AnalyzeHaraimodoshi(AnalyzeState& state) {
+std::vector<HaraimodoshiShukei> TallyHaraimodoshi(AnalyzeQuery& state) {
   const int bands = RequireKind(state.DataNumber).bands;
   PartTallies<std::vector<HaraimodoshiShukei>> parts(
       state, std::vector<HaraimodoshiShukei>(static_cast<size_t>(bands) + 1));
@@ -102,27 +79,7 @@ void AnalyzeHaraimodoshi(AnalyzeState& state) {
     tally[b].Count += FieldInt(row, 1);
     tally[b].Sum += WholeOf(row, 2);  // Null adds nothing
   });
-  ShowHaraimodoshiResult(state, parts.Total());
-}
-
-void ShowHaraimodoshiResult(AnalyzeState& state, const std::vector<HaraimodoshiShukei>& bands) {
-  vt::FlexGrid& grd = state.grdResult;
-  const int last = static_cast<int>(bands.size()) - 1;
-  HaraimodoshiShukei total;
-  for (int b = 1; b <= last; ++b) {
-    total.Count += bands[b].Count;
-    total.Sum += bands[b].Sum;
-  }
-  grd.SetRedraw(false);
-  for (int i = 1; i <= last + 1; ++i) {
-    const HaraimodoshiShukei& row = i <= last ? bands[i] : total;
-    grd.Select(i, 1);
-    basFunction::SetCountPercentCell(grd, i <= last ? kFloodColor : grd.BackColor(), row.Count, total.Count);
-    if (row.Count != 0) {
-      grd.SetTextMatrix(i, 2, vt::Format(static_cast<double>(row.Sum) / row.Count, u"#,##0円"_s));
-    }
-  }
-  grd.SetRedraw(true);
+  return parts.Total();
 }
 
 }  // namespace analyze

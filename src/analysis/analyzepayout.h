@@ -41,10 +41,8 @@ int HaraimodoshiBands(qint16 DataNumber);
 // aligned in 6 characters, "～" between them and "円" after ("   100～   490円").
 QString HaraimodoshiLabel(qint16 DataNumber, int intBand);
 
-void InitHaraimodoshiGrid(AnalyzeState& state);
 QString MakeHaraimodoshiSQL(AnalyzeQuery& state);
-void AnalyzeHaraimodoshi(AnalyzeState& state);
-// Writes the bands (index 1..bands; 0 unused) and their total.
-void ShowHaraimodoshiResult(AnalyzeState& state, const std::vector<HaraimodoshiShukei>& bands);
+// The tallies of the bands over the period (index 1..bands; 0 unused).
+std::vector<HaraimodoshiShukei> TallyHaraimodoshi(AnalyzeQuery& state);
 
 }  // namespace analyze

@@ -21,11 +21,8 @@ struct ShinnyuYosoShukei {
 // Courses 1..6 at index 1..6 (0 unused).
 using ShinnyuYosoCounts = std::array<ShinnyuYosoShukei, 7>;
 
-void InitShinnyuYosoGrid(AnalyzeState& state);
 QString MakeShinnyuYosoSQL(AnalyzeQuery& state);
-void AnalyzeShinnyuYoso(AnalyzeState& state);
-// Writes the six courses and the total: its error is the courses' mean
-// errors weighted by their starts.
-void ShowShinnyuYosoResult(AnalyzeState& state, const ShinnyuYosoCounts& courses);
+// The counts of the courses over the period, read in parts.
+ShinnyuYosoCounts TallyShinnyuYoso(AnalyzeQuery& state);
 
 }  // namespace analyze

@@ -7,16 +7,13 @@
 
 #include "analysis/rowgroups.h"
 #include "common/basFunction.h"
-#include "common/basFunctionDisplay.h"
 #include "common/globals_db.h"
 #include "common/periodparts.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
-#include "platform/flexgrid.h"
 #include "platform/vberror.h"
-#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -204,20 +201,6 @@ qint64 WholeOf(const vt::ScanRow& row, int column) {
 
 int FieldInt(const vt::ScanRow& row, int column) {
   return row.IsNull(column) ? -1 : static_cast<int>(WholeOf(row, column));
-}
-
-namespace {
-constexpr vt::OleColor kHitColor = 0xFF99CC;
-}  // namespace
-
-void SetHitCells(vt::FlexGrid& grd, int r, int c, qint64 tickets, qint64 hits, qint64 payout) {
-  grd.SetTextMatrix(r, c, QString::number(hits));
-  grd.Select(r, c + 1);
-  basFunction::SetPercentBarCell(grd, kHitColor, hits, tickets);
-  grd.SetTextMatrix(r, c + 2,
-                    hits != 0 ? vt::Format(static_cast<double>(payout) / hits, u"#,##0円"_s) : u"0円"_s);
-  grd.Select(r, c + 3);
-  basFunction::SetRecoveryCell(grd, payout, tickets);
 }
 
 }  // namespace analyze

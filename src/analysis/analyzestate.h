@@ -159,11 +159,11 @@ inline constexpr qint64 kKeptFromRuns = 6;
 //
 //   PartTallies<std::vector<DataShukei>> parts(state, std::vector<DataShukei>(rows));
 //   parts.Scan(MakeDataSQL, [](std::vector<DataShukei>& tally, const vt::ScanRow& row) { ... });
-//   ShowDataResult(state, parts.Total());
+//   return parts.Total();
 template <class Tally>
 class PartTallies {
  public:
-  PartTallies(AnalyzeState& state, const Tally& empty) : plan_(state), tallies_(plan_.size(), empty) {}
+  PartTallies(AnalyzeQuery& state, const Tally& empty) : plan_(state), tallies_(plan_.size(), empty) {}
 
   template <class Row>
   void Scan(const std::function<QString(AnalyzeQuery&)>& makeSQL, Row row, const GroupedRows* grouped = nullptr) {
@@ -183,10 +183,5 @@ class PartTallies {
   PeriodPlan plan_;
   std::vector<Tally> tallies_;
 };
-
-// The hit cells of result row `r` from column `c` on: the hits, their rate
-// over the valid tickets as a bar, the average payout of a hit ("0円"
-// without hits) and the return over the tickets.
-void SetHitCells(vt::FlexGrid& grd, int r, int c, qint64 tickets, qint64 hits, qint64 payout);
 
 }  // namespace analyze

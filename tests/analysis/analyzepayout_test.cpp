@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+#include "analysis/analyzegrids.h"
 #include "analysis/analyzeshinnyu.h"
 #include "analyze_fixture.h"
 

@@ -21,6 +21,7 @@
 
 #include "analysis/analyzecatalog.h"
 #include "analysis/analyzemarket.h"
+#include "analysis/analyzestatements.h"
 #include "analyze_fixture.h"
 #include "common/frmMsgBox.h"
 #include "platform/cp932.h"
@@ -294,6 +295,13 @@ TEST_F(AnalyzeWindowTest, EveryItemOfTheCatalogueHasALayoutAndARun) {
     ASSERT_NE(entry, nullptr) << item.Number;
     EXPECT_NE(entry->Layout, nullptr) << item.Number;
     EXPECT_NE(entry->Run, nullptr) << item.Number;
+    // The statements kept for the item (ahead of its run, by an import) are
+    // listed over the same items as its layout and run.
+    const analyze::ItemStatements* statements = analyze::FindStatements(item.Number);
+    ASSERT_NE(statements, nullptr) << item.Number;
+    EXPECT_EQ(statements->First, entry->First) << item.Number;
+    EXPECT_EQ(statements->Last, entry->Last) << item.Number;
+    EXPECT_EQ(statements->Statements[0] == nullptr, item.Number == analyze::kMarketItem) << item.Number;
   }
   // A number outside the catalogue: the header row only, and no run.
   state_.DataNumber = 99;
