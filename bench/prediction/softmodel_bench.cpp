@@ -23,9 +23,15 @@ struct Orders {
   basYosoDefault::SanrentanTable sanrentan;
 };
 
+// By the settings a predictor holds: copied once, before the timing.
+const prediction::ScoringSettings& Settings() {
+  static const prediction::ScoringSettings settings = (yosotest::UseDefaultSoftSettings(), prediction::ScoringInForce());
+  return settings;
+}
+
 double PredictRace(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
                    std::array<YosoFunakenArray, 5>& funaken, Orders& orders) {
-  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu));
+  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu), Settings());
   basYosoDefault::NirentanTable& nirentan = orders.nirentan;
   basYosoDefault::SanrentanTable& sanrentan = orders.sanrentan;
   basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
@@ -71,7 +77,7 @@ void BM_SoftPredictionPart(benchmark::State& state) {
   const qint16 level = basYosoDefault::GetRaceLevel(senshu);
   for (auto _ : state) {
     switch (state.range(0)) {
-      case 0: basYosoDefault::CalcYosoDefault(senshu, yosotest::DefaultFacts(), level); break;
+      case 0: basYosoDefault::CalcYosoDefault(senshu, yosotest::DefaultFacts(), level, Settings()); break;
       case 1: basYosoDefault::CalcFunakenRate(senshu, orders.nirentan, orders.sanrentan); break;
       default:
         benchmark::DoNotOptimize(

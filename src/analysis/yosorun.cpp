@@ -192,8 +192,11 @@ class SavedQueryReader final : public Reader {
 void Predict(YosoRace& r, const RunSpec& spec, const prediction::Predictor& runPredictor,
              basYosoCommon::EntrantLookup& lookup) {
   try {
+    // A walk forward predicts by the race's model with the run predictor's
+    // settings.
     const std::shared_ptr<const prediction::Predictor> own =
-        spec.modelOf ? prediction::MakePredictor(prediction::SettingsWithModel(spec.modelOf(r.lngRaceID)))
+        spec.modelOf ? prediction::MakePredictor(
+                           prediction::SettingsWithModel(spec.modelOf(r.lngRaceID), runPredictor.Settings()))
                      : nullptr;
     const prediction::Predictor& predictor = own ? *own : runPredictor;
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();

@@ -155,7 +155,8 @@ struct RaceFacts {
 
 // Population means per race grade, in the units of the YosoSenshu fields of
 // the same names, with the course and venue tables of the race's data
-// period (all 0 without one), which the course factors read.
+// period (all 0 without one), which the course factors read, and the
+// settings the factor values follow.
 struct GradeAverage {
   qint16 Shoritsu = 0;
   quint8 NoryokuShisu = 0;
@@ -181,6 +182,12 @@ struct GradeAverage {
   qint16 TenjiTime = 0;
   std::array<float, 6> CourseTable{};
   std::array<float, 6> JyoTable{};
+  // The settings the factors are valued by (basYosoCommon::SetGradeAverage
+  // copies them from the predictor's): the minimum counts of the factor
+  // groups 1..5 (intInvalidFactor), and whether the meeting factors are
+  // weighted by their counts (intAdjustWeight 1).
+  std::array<qint16, 5> InvalidFactor{};
+  qint16 AdjustWeight = 0;
 };
 
 }  // namespace basYosoCommon

@@ -19,8 +19,8 @@ namespace {
 
 // The builders of one bet kind.
 using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, const basYosoDefault::OrderRates&,
-                               qint16);
-using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+                               qint16, const prediction::TicketRules&);
+using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16, const prediction::TicketRules&);
 struct KindBuilders {
   Builder byProbability;
   Builder byPattern;
@@ -45,15 +45,20 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
   // The caller has just looked up the kind's sale flag by name, which may
   // leave the vector registers slowing the builders (vt::ClearUpperVectorState).
   vt::ClearUpperVectorState();
+  // The rules of the settings the prediction was made by; a prediction no
+  // predictor made (built by hand) goes by those in force.
+  const prediction::TicketRules inForce =
+      prediction.method.settings ? prediction::TicketRules{} : prediction::TicketRulesInForce();
+  const prediction::TicketRules& rules = prediction.method.settings ? prediction.method.settings->tickets : inForce;
   if (!prediction.GivesChances()) {
-    b.user(funaken, senshu, intHatubai);
+    b.user(funaken, senshu, intHatubai, rules);
     return vt::null;
   }
   const basYosoDefault::OrderRates rates{prediction.exacta, prediction.trifecta};
-  switch (basData::intChoice) {
+  switch (rules.intChoice) {
     case 1:
-    case 2: return b.byProbability(funaken, senshu, rates, intHatubai);
-    case 3: return b.byPattern(funaken, senshu, rates, intHatubai);
+    case 2: return b.byProbability(funaken, senshu, rates, intHatubai, rules);
+    case 3: return b.byPattern(funaken, senshu, rates, intHatubai, rules);
     default: funaken.fill(YosoFunakenData{}); return NullDouble();
   }
 }

@@ -9,12 +9,13 @@
 //   CalcYosoDefault(senshu, facts, level);         // probabilities, index, rank of every boat
 //   CalcFunakenRate(senshu, nirentan, sanrentan);  // the race's order tables
 // and then, per bet kind on sale, one ticket builder: the builder "by
-// probability" (YosoNirentan .. YosoSanrenfuku) when basData::intChoice is
-// 1 or 2, the builder "by rank patterns" (YosoNirentanPattern ..
-// YosoSanrenfukuPattern) when it is 3.
+// probability" (YosoNirentan .. YosoSanrenfuku) when the ticket rules'
+// intChoice is 1 or 2, the builder "by rank patterns" (YosoNirentanPattern
+// .. YosoSanrenfukuPattern) when it is 3.
 
 #include "prediction/YosoRecords.h"
 #include "prediction/ordertables.h"
+#include "prediction/scoringsettings.h"
 
 namespace basYosoDefault {
 
@@ -44,13 +45,17 @@ float GetRaceLevelValue(const basYosoCommon::YosoSenshuArray& senshu);
 // scores and calibrates the probabilities of finishing within the first 1,
 // 2 and 3 so that the field's totals come to 1, 2 and 3. Writes Kakuritsu1,
 // Kakuritsu2, Kakuritsu3, Rentai2, Rentai3, YosoShisu (the probability of
-// basData::intYosoIndicator x 100, rounded, 1..100) and YosoJuni of all six
-// records; null for an absent boat and for a boat left unscored because the
-// missing factors of the chosen indicator's theory carry at least
-// basData::intInvalidPercent % of its weight. Reads the race's `facts`
-// (grade, venue, date), basData::SoftTheoryList (normalised),
-// intInvalidPercent, intAdjustWeight and intYosoIndicator. A factor error
-// (boat or course outside 1..6) and an intRaceLevel outside 1..7 raise.
+// the indicator of `settings` x 100, rounded, 1..100) and YosoJuni of all
+// six records; null for an absent boat and for a boat left unscored because
+// the missing factors of the chosen indicator's theory carry at least
+// intInvalidPercent % of its weight. Reads the race's `facts` (grade,
+// venue, date) and of `settings` the soft theories (normalised),
+// intInvalidPercent, intInvalidFactor, intAdjustWeight, intUseData and the
+// indicator. A factor error (boat or course outside 1..6) and an
+// intRaceLevel outside 1..7 raise. Without `settings`: those in force (the
+// learned fit's comparison, tests).
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel,
+                     const prediction::ScoringSettings& settings);
 void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel);
 
 // Probability of being within the first k (k = 1, 2, 3) for a boat whose
@@ -81,47 +86,61 @@ void CalcFunakenRate(const YosoSenshuArray& senshu, NirentanTable& nirentan, San
 // normally, callers without one pass 1) is not 1 or when a boat of the
 // ticket has a finish code (Chakujun) of 13 or more, and returns the race
 // hit probability of the kind in percent with one decimal, or null. The
-// ticket probabilities (Kakuritsu) are then percents with one decimal.
+// ticket probabilities (Kakuritsu) are then percents with one decimal. They
+// follow the ticket rules `rules` (the predictor's; tests leave them to the
+// rules in force).
 //
 // By probability: the most probable combinations in falling order (of two
-// equal ones the first enumerated stays ahead), cut by basData::intChoice
+// equal ones the first enumerated stays ahead), cut by rules.intChoice
 // and intChoiceValue of the kind (1: that many tickets; 2: while the
 // running sum stays within that many percent, the first ticket always).
 NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                        qint16 intHatubai);
+                        qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                         qint16 intHatubai);
+                         qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                           qint16 intHatubai);
+                           qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                         qint16 intHatubai);
+                         qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                          qint16 intHatubai);
+                          qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 
 // By rank patterns: ticket position p holds the combination whose predicted
-// ranks (YosoJuni) give the kind's pattern p (basData::intUserExacta ..
-// intUserTrio); a pattern that matches nothing leaves its position empty,
+// ranks (YosoJuni) give the kind's pattern p (the rules' rank patterns of
+// the kind); a pattern that matches nothing leaves its position empty,
 // and positions after intChoiceValue of the kind are emptied.
 NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                               const OrderRates& rates, qint16 intHatubai);
+                               const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                const OrderRates& rates, qint16 intHatubai);
+                                const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                  const OrderRates& rates, qint16 intHatubai);
+                                  const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                const OrderRates& rates, qint16 intHatubai);
+                                const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                 const OrderRates& rates, qint16 intHatubai);
+                                 const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 
 // The finishing of a filled list (probabilities 0..1): rounds each to a
 // percent with one decimal, applies the count or the limit of
-// basData::intChoice / intChoiceValue and returns the race hit probability
+// rules.intChoice / intChoiceValue and returns the race hit probability
 // (the sum of the kept tickets' percents; null when none is kept).
 // intRenshoCode is 1, 2, 4 or 5.
-NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode);
+NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode,
+                         const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 // The same for 拡連複, whose tickets overlap: the race hit probability is
 // that of the union of the kept tickets over the trifecta table `sanrentan`
 // (null when no finish is counted under a count; under a limit at least 0.0).
-NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan);
+NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan,
+                             const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 
 }  // namespace basYosoDefault

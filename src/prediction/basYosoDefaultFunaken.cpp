@@ -91,12 +91,12 @@ struct ByProbability {
 // then the finishing of the kind.
 template <class Candidates, class Filler>
 NullDouble Build(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                 qint16 intHatubai, const Filler& fill) {
+                 qint16 intHatubai, const prediction::TicketRules& rules, const Filler& fill) {
   Fill<Candidates>(funaken, senshu, SoftRates{rates}, intHatubai, fill);
   if constexpr (Candidates::kKind == kKakurenfuku) {
-    return FinishKakurenfuku(funaken, rates.Sanrentan);
+    return FinishKakurenfuku(funaken, rates.Sanrentan, rules);
   } else {
-    return FinishFunaken(funaken, Candidates::kKind);
+    return FinishFunaken(funaken, Candidates::kKind, rules);
   }
 }
 
@@ -134,9 +134,9 @@ float UnionProbability(const SanrentanTable& sanrentan, const unsigned (&pairs)[
 
 }  // namespace
 
-NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode) {
+NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode, const prediction::TicketRules& rules) {
   if (intRenshoCode < 1 || intRenshoCode > 5) vt::RaiseSubscript();
-  const int value = basData::intChoiceValue[static_cast<size_t>(intRenshoCode - 1)];
+  const int value = rules.intChoiceValue[static_cast<size_t>(intRenshoCode - 1)];
   const double limit = value * 10.0;
   double total = 0;
   bool added = false;
@@ -146,7 +146,7 @@ NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode) {
     if (t.Kumiban == 0) continue;
     const double p = Tenths(t.Kakuritsu);
     t.Kakuritsu = static_cast<float>(p / 10);
-    if (basData::intChoice == 2) {
+    if (rules.intChoice == 2) {
       // Within the limit; the first ticket stays whatever its size.
       if (i != 0 && total + p > limit) {
         stop = i;
@@ -164,15 +164,16 @@ NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode) {
   return total / 10;
 }
 
-NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan) {
+NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan,
+                             const prediction::TicketRules& rules) {
   unsigned pairs[8];
   for (size_t i = 0; i < funaken.size(); ++i)
     pairs[i] = funaken[i].Kumiban == 0 ? 0 : PairBits(funaken[i].Kumiban);
-  const int value = basData::intChoiceValue[kKakurenfuku - 1];
+  const int value = rules.intChoiceValue[kKakurenfuku - 1];
   int n;
   float total = 0;
   bool formed = false;
-  if (basData::intChoice == 2) {
+  if (rules.intChoice == 2) {
     // Tickets are added while the union stays within the limit; the first
     // always counts.
     const float limit = static_cast<float>(value) / 100.0f;
@@ -206,46 +207,56 @@ NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sa
 }
 
 NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                        qint16 intHatubai) {
-  return Build<Nirentan>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
+                        qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Nirentan>(funaken, senshu, rates, intHatubai, rules, ByProbability{funaken});
 }
 NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                         qint16 intHatubai) {
-  return Build<Nirenfuku>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
+                         qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Nirenfuku>(funaken, senshu, rates, intHatubai, rules, ByProbability{funaken});
 }
 NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                           qint16 intHatubai) {
-  return Build<Kakurenfuku>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
+                           qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Kakurenfuku>(funaken, senshu, rates, intHatubai, rules, ByProbability{funaken});
 }
 NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                         qint16 intHatubai) {
-  return Build<Sanrentan>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
+                         qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Sanrentan>(funaken, senshu, rates, intHatubai, rules, ByProbability{funaken});
 }
 NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                          qint16 intHatubai) {
-  return Build<Sanrenfuku>(funaken, senshu, rates, intHatubai, ByProbability{funaken});
+                          qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Sanrenfuku>(funaken, senshu, rates, intHatubai, rules, ByProbability{funaken});
 }
 
 NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                               const OrderRates& rates, qint16 intHatubai) {
-  return Build<Nirentan>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserExacta});
+                               const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Nirentan>(funaken, senshu, rates, intHatubai, rules, ByPattern{funaken, rules.Patterns(1)});
 }
 NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                const OrderRates& rates, qint16 intHatubai) {
-  return Build<Nirenfuku>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserQuinella});
+                                const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Nirenfuku>(funaken, senshu, rates, intHatubai, rules, ByPattern{funaken, rules.Patterns(2)});
 }
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                  const OrderRates& rates, qint16 intHatubai) {
-  return Build<Kakurenfuku>(funaken, senshu, rates, intHatubai,
-                            ByPattern{funaken, basData::intUserQuinellaPlace});
+                                  const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Kakurenfuku>(funaken, senshu, rates, intHatubai, rules,
+                            ByPattern{funaken, rules.Patterns(3)});
 }
 NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                const OrderRates& rates, qint16 intHatubai) {
-  return Build<Sanrentan>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserTrifecta});
+                                const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Sanrentan>(funaken, senshu, rates, intHatubai, rules, ByPattern{funaken, rules.Patterns(4)});
 }
 NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
-                                 const OrderRates& rates, qint16 intHatubai) {
-  return Build<Sanrenfuku>(funaken, senshu, rates, intHatubai, ByPattern{funaken, basData::intUserTrio});
+                                 const OrderRates& rates, qint16 intHatubai,
+    const prediction::TicketRules& rules) {
+  return Build<Sanrenfuku>(funaken, senshu, rates, intHatubai, rules, ByPattern{funaken, rules.Patterns(5)});
 }
 
 }  // namespace basYosoDefault

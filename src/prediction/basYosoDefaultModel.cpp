@@ -113,16 +113,16 @@ namespace {
 // theories of the level band; null for an absent boat, and for a boat
 // excluded under the chosen indicator's theory.
 void ScoreBoats(const YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel,
-                NullSingle (&score)[6][3]) {
+                const prediction::ScoringSettings& settings, NullSingle (&score)[6][3]) {
   GradeAverage avg;
-  basYosoCommon::SetGradeAverage(avg, facts);
-  const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
+  basYosoCommon::SetGradeAverage(avg, facts, settings);
+  const float invalid = static_cast<float>(settings.intInvalidPercent) / 100.0f;
   for (int i = 0; i < 3; ++i) {
     const YosoTheory& theory =
-        basYosoCommon::TheoryAt(basData::SoftTheoryList, i * kLevelBands + intRaceLevel);
+        basYosoCommon::TheoryAt(settings.SoftTheoryList, i * kLevelBands + intRaceLevel);
     // The missing share counts only for the theory of the chosen indicator.
     basYosoCommon::FactorMask fieldMissing{};
-    if (i + 1 == basData::intYosoIndicator) basYosoCommon::AddFieldMissing(fieldMissing, senshu, avg, theory);
+    if (i + 1 == settings.intIndicator) basYosoCommon::AddFieldMissing(fieldMissing, senshu, avg, theory);
     for (size_t j = 0; j < 6; ++j) {
       if (senshu[j].Ketsujo) {
         score[j][i] = vt::null;
@@ -132,7 +132,7 @@ void ScoreBoats(const YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& f
       const float value =
           basYosoCommon::GetTheoryScore(senshu[j], avg, theory, invalid, excluded, fieldMissing) +
           theory.ConstRatio;
-      if (excluded && i + 1 == basData::intYosoIndicator) {
+      if (excluded && i + 1 == settings.intIndicator) {
         score[j][i] = vt::null;
       } else {
         score[j][i] = value;
@@ -143,7 +143,7 @@ void ScoreBoats(const YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& f
 
 // Stage 4: the records' probabilities from those of the first, the top two
 // and the top three, the index of the chosen indicator and the ranks.
-void WriteOutputs(YosoSenshuArray& senshu, const std::array<NullDouble, 6>& k1,
+void WriteOutputs(YosoSenshuArray& senshu, qint16 intIndicator, const std::array<NullDouble, 6>& k1,
                   const std::array<NullDouble, 6>& r2, const std::array<NullDouble, 6>& r3) {
   for (size_t j = 0; j < 6; ++j) {
     YosoSenshu& s = senshu[j];
@@ -152,7 +152,7 @@ void WriteOutputs(YosoSenshuArray& senshu, const std::array<NullDouble, 6>& k1,
     s.Rentai3 = r3[j];
     s.Kakuritsu2 = r2[j] - k1[j];
     s.Kakuritsu3 = r3[j] - r2[j];
-    switch (basData::intYosoIndicator) {
+    switch (intIndicator) {
       case 1: s.YosoShisu = k1[j]; break;
       case 2: s.YosoShisu = r2[j]; break;
       case 3: s.YosoShisu = r3[j]; break;
@@ -168,10 +168,15 @@ void WriteOutputs(YosoSenshuArray& senshu, const std::array<NullDouble, 6>& k1,
 }  // namespace
 
 void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel) {
+  CalcYosoDefault(senshu, facts, intRaceLevel, prediction::ScoringInForce());
+}
+
+void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intRaceLevel,
+                     const prediction::ScoringSettings& settings) {
   if (intRaceLevel < 1 || intRaceLevel > kLevelBands) vt::RaiseSubscript();
   // Stage 1: a score per boat and indicator.
   NullSingle score[6][3];
-  ScoreBoats(senshu, facts, intRaceLevel, score);
+  ScoreBoats(senshu, facts, intRaceLevel, settings, score);
 
   // Stage 2: a boat is scored with all three scores; centre on the field.
   qint16 n = 0;
@@ -240,7 +245,7 @@ void CalcYosoDefault(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& fa
   }
 
   // Stage 4: outputs, ranks on the unrounded values, then the index.
-  WriteOutputs(senshu, k1, r2, r3);
+  WriteOutputs(senshu, settings.intIndicator, k1, r2, r3);
 }
 
 // ---- Exacta and trifecta tables ----

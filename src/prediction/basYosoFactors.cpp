@@ -324,9 +324,14 @@ void NormalizeTheory(TheoryList& list) {
   }
 }
 
-void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts) {
-  avg.CourseTable = GetCourseTable(facts.datDate);
-  avg.JyoTable = GetJyoTable(facts.datDate, facts.intJyo);
+namespace {
+
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts, int intUseData,
+                     const std::array<qint16, 5>& invalidFactor, qint16 intAdjustWeight) {
+  avg.CourseTable = GetCourseTable(facts.datDate, intUseData);
+  avg.JyoTable = GetJyoTable(facts.datDate, facts.intJyo, intUseData);
+  avg.InvalidFactor = invalidFactor;
+  avg.AdjustWeight = intAdjustWeight;
   if (facts.intGrade >= 1 && facts.intGrade <= 5) {
     const GradeColumn& g = kGradeAverages[facts.intGrade - 1];
     avg.Shoritsu = g.Shoritsu;
@@ -354,8 +359,18 @@ void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts) {
   avg.KonsetuTenjiJuni = 333;
 }
 
+}  // namespace
+
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts, const prediction::ScoringSettings& settings) {
+  SetGradeAverage(avg, facts, settings.intUseData, settings.intInvalidFactor, settings.intAdjustWeight);
+}
+
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts) {
+  SetGradeAverage(avg, facts, basData::intUseData, basData::intInvalidFactor, basData::intAdjustWeight);
+}
+
 NullDouble GetFactorValue(const YosoSenshu& s, const GradeAverage& avg, int intCode) {
-  const auto& minimum = basData::intInvalidFactor;
+  const auto& minimum = avg.InvalidFactor;
   // The five groups of minimum counts.
   const bool recent = s.KinkyoShusso >= minimum[0];
   const bool recentTimed = s.KinkyoSKaisu >= minimum[0];
@@ -505,8 +520,8 @@ namespace {
 
 // Weight rate of a meeting factor by the count behind it; 1 for the others
 // or when the weights are not adjusted.
-float AdjustRate(const YosoSenshu& s, int code) {
-  if (basData::intAdjustWeight != 1) return 1;
+float AdjustRate(const YosoSenshu& s, const GradeAverage& avg, int code) {
+  if (avg.AdjustWeight != 1) return 1;
   switch (code) {
     case 17:
     case 18: return GetFactorWeightRate(code, s.KonsetuShusso);
@@ -542,7 +557,7 @@ float GetTheoryScore(const YosoSenshu& s, const GradeAverage& avg, const YosoThe
   float z = 0;   // weight of the missing factors
   for (const TheoryFactor& f : t.Factor) {
     if (f.Code == 0) break;
-    const float r = AdjustRate(s, f.Code);
+    const float r = AdjustRate(s, avg, f.Code);
     const bool data = IsDataFactor(f.Code);
     if (data) wd += r * f.Ratio;
     const NullDouble v = GetFactorValue(s, avg, f.Code);
@@ -571,8 +586,10 @@ float InterpolateTable(const SingleTable& table, float position) {
   return d * position + offset;
 }
 
-int GetDataPeriod(double datDate) {
-  switch (basData::intUseData) {
+int GetDataPeriod(double datDate) { return GetDataPeriod(datDate, basData::intUseData); }
+
+int GetDataPeriod(double datDate, int intUseData) {
+  switch (intUseData) {
     case 1:
       if (datDate < kDate20060301) return 1;
       if (datDate < kDate20090401) return 2;
@@ -605,14 +622,18 @@ double LimitShisu(double value) { return std::clamp(basFunction::RoundOff(value)
 
 SingleTable GetTeibanTable() { return kTeibanTable; }
 
-SingleTable GetCourseTable(double datDate) {
-  const int period = GetDataPeriod(datDate);
+SingleTable GetCourseTable(double datDate) { return GetCourseTable(datDate, basData::intUseData); }
+
+SingleTable GetCourseTable(double datDate, int intUseData) {
+  const int period = GetDataPeriod(datDate, intUseData);
   if (period == 0) return SingleTable{};
   return kCourseTable[period - 1];
 }
 
-SingleTable GetJyoTable(double datDate, int intJyo) {
-  const int period = GetDataPeriod(datDate);
+SingleTable GetJyoTable(double datDate, int intJyo) { return GetJyoTable(datDate, intJyo, basData::intUseData); }
+
+SingleTable GetJyoTable(double datDate, int intJyo, int intUseData) {
+  const int period = GetDataPeriod(datDate, intUseData);
   if (period == 0 || intJyo < 1 || intJyo > 24) return SingleTable{};
   const float* row = kJyoTable[period - 1][intJyo - 1];
   return SingleTable{row[0], row[1], row[2], row[3], row[4], row[5]};

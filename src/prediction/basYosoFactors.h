@@ -12,6 +12,7 @@
 #include <array>
 
 #include "prediction/YosoRecords.h"
+#include "prediction/scoringsettings.h"
 
 namespace basYosoCommon {
 
@@ -35,13 +36,17 @@ YosoTheory MakeBuiltinTheory(const char16_t* name, const std::array<int, 12>& we
 // theories after it keep what they had.
 void NormalizeTheory(TheoryList& list);
 
-// Fills the course and venue tables of the race of `facts`, the means of
-// its grade (the grade fields stay as they were for a grade outside 1..5),
-// then the fields fixed for every grade.
+// Fills the course and venue tables of the race of `facts` (of the data
+// period of `settings`' intUseData), the means of its grade (the grade
+// fields stay as they were for a grade outside 1..5), the fields fixed for
+// every grade, and the minimum counts and the weighting of `settings`.
+void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts, const prediction::ScoringSettings& settings);
+// The same by the settings in force (tests of the factors).
 void SetGradeAverage(GradeAverage& avg, const RaceFacts& facts);
 
 // The factor value of one boat: a standardised number, or null when the
-// factor is invalid for the boat (too few starts behind it) or the code is
+// factor is invalid for the boat (too few starts behind it, by the minimum
+// counts of `avg`) or the code is
 // not 1..32. The z-scores and factor 22 are computed in double precision;
 // factors 24..32 are Singles. A boat number or an entry course outside 1..6
 // raises the index-out-of-range error.
@@ -55,7 +60,7 @@ float GetFactorWeightRate(int intCode, int intCount);
 // The score of one boat under a theory, without the theory's constant, in
 // single precision: the course factors' values times their Ratio, plus the
 // data factors' values times their Ratio and their weight rate (the meeting
-// factors 17..22 by their counts when intAdjustWeight is 1, else 1),
+// factors 17..22 by their counts when avg.AdjustWeight is 1, else 1),
 // rescaled so that the data factors together keep the theory's DataRatio;
 // a factor without a value adds nothing. `excluded` tells whether the
 // factors without a value carry at least `invalid` (a share 0..1) of the
@@ -82,8 +87,9 @@ using SingleTable = std::array<float, 6>;
 float InterpolateTable(const SingleTable& table, float position);
 
 // The data period 1..3 of the course and venue tables for a race of the
-// day `datDate` (from intUseData); 0 when intUseData names none.
-int GetDataPeriod(double datDate);
+// day `datDate` (from the setting intUseData); 0 when intUseData names none.
+int GetDataPeriod(double datDate, int intUseData);
+int GetDataPeriod(double datDate);  // by the setting in force
 
 // Predicted ranks from the unrounded prediction index of both methods:
 // YosoJuni = 1 + the boats with a greater YosoShisu + the boats with an equal
@@ -96,8 +102,13 @@ void RankYosoShisu(YosoSenshuArray& senshu);
 double LimitShisu(double value);
 
 SingleTable GetTeibanTable();
-SingleTable GetCourseTable(double datDate);           // for the data period; all 0 without one
-SingleTable GetJyoTable(double datDate, int intJyo);  // for the period and the venue; all 0 outside
+// For the data period of intUseData; all 0 without one (without it: the
+// setting in force).
+SingleTable GetCourseTable(double datDate, int intUseData);
+SingleTable GetCourseTable(double datDate);
+// For the period and the venue; all 0 outside.
+SingleTable GetJyoTable(double datDate, int intJyo, int intUseData);
+SingleTable GetJyoTable(double datDate, int intJyo);
 SingleTable GetShinnyuTable(int intHeikinShinnyu);    // all 0 above 600
 
 }  // namespace basYosoCommon

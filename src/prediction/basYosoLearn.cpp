@@ -240,15 +240,16 @@ void InstallModel(std::shared_ptr<const LearnModel> model) {
   std::atomic_store(&ModelSlot(), std::move(model));
 }
 
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo) {
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
+                   qint16 intIndicator) {
   basYosoCommon::NirentanTable nirentan;
   basYosoCommon::SanrentanTable sanrentan;
-  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan, intJyo);
+  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan, intJyo, intIndicator);
 }
 
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
-                   int intJyo) {
+                   int intJyo, qint16 intIndicator) {
   const bool tenji = UsesTenjiModel(model, senshu);
   RaceFeatures race;
   MakeFeatures(senshu, blnShinnyuKotei, tenji, race, intJyo);
@@ -280,7 +281,7 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
     s.Kakuritsu3 = k3[i];
     s.Rentai2 = k1[i] + k2[i];
     s.Rentai3 = k1[i] + k2[i] + k3[i];
-    switch (basData::intYosoIndicator) {
+    switch (intIndicator) {
       case 1: s.YosoShisu = s.Kakuritsu1; break;
       case 2: s.YosoShisu = s.Rentai2; break;
       case 3: s.YosoShisu = s.Rentai3; break;
@@ -315,11 +316,12 @@ bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
 }
 
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
-                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan) {
+                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
+                   qint16 intIndicator) {
   const bool kotei = ShinnyuKotei(rsKaisaiRace);
   const int jyo = Venue(rsKaisaiRace);
   vt::ClearUpperVectorState();
-  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo);
+  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo, intIndicator);
 }
 
 }  // namespace basYosoLearn

@@ -42,6 +42,7 @@
 #include "prediction/learnfeatures.h"
 #include "prediction/learntrees.h"
 #include "prediction/ordertables.h"
+#include "prediction/scoringsettings.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoLearn {
@@ -190,21 +191,23 @@ void SaveModel(const LearnModel& model);
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu);
 
 // Scores the six records of a race with `model`: Kakuritsu1..3,
-// Rentai2/3, YosoShisu (by basData::intYosoIndicator as the soft method
-// does) and YosoJuni, and fills the race's order tables `nirentan` and
-// `sanrentan` (null for a boat that does not start). The learned predictor
-// calls it with its model.
+// Rentai2/3, YosoShisu (by the soft indicator `intIndicator` 1..3 as the
+// soft method does; null for any other) and YosoJuni, and fills the race's
+// order tables `nirentan` and `sanrentan` (null for a boat that does not
+// start). The learned predictor calls it with its model and its indicator.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoRows& rsKaisaiRace,
-                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan);
+                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
+                   qint16 intIndicator);
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
 // `intJyo`: the race's venue (0 not known: the race reads as one of no
-// venue's).
+// venue's). Without `intIndicator`: the one in force.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
-                   int intJyo);
+                   int intJyo, qint16 intIndicator = prediction::IndicatorInForce());
 // The records only, the order tables left aside.
-void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo);
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
+                   qint16 intIndicator = prediction::IndicatorInForce());
 // The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
 // The race's venue (場コード) from its row of Ｑ開催＆レース (null: 0).

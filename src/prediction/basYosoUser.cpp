@@ -90,21 +90,22 @@ int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate) {
   vt::RaiseSubscript();
 }
 
-qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace) {
-  if (basData::intYosoTheory != 1) return static_cast<qint16>(basData::intYosoTheory - 1);
+qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace, const prediction::ScoringSettings& settings) {
+  if (settings.intTheory != 1) return static_cast<qint16>(settings.intTheory - 1);
   const int rule = GetRulePeriod(rsKaisaiRace.Value(QStringLiteral("S展示ルール")),
                                  vt::CDate(rsKaisaiRace.Value(QStringLiteral("日付"))));
   const int grade = vt::CInt(rsKaisaiRace.Value(QStringLiteral("Rグレードコード")));
   const int jyo = vt::CInt(rsKaisaiRace.Value(QStringLiteral("場コード")));
-  const basData::UseTheoryTable& table = basData::intUseTheory;
+  const basData::UseTheoryTable& table = settings.intUseTheory;
   return table[Slot(rule, 4)][Slot(grade, 5)][Slot(jyo, 24)];
 }
 
-void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory) {
-  const basYosoCommon::YosoTheory& theory = basYosoCommon::TheoryAt(basData::UserTheoryList, intSelectTheory);
+void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory,
+                  const prediction::ScoringSettings& settings) {
+  const basYosoCommon::YosoTheory& theory = basYosoCommon::TheoryAt(settings.UserTheoryList, intSelectTheory);
   basYosoCommon::GradeAverage avg;
-  basYosoCommon::SetGradeAverage(avg, facts);
-  const float invalid = static_cast<float>(basData::intInvalidPercent) / 100.0f;
+  basYosoCommon::SetGradeAverage(avg, facts, settings);
+  const float invalid = static_cast<float>(settings.intInvalidPercent) / 100.0f;
   basYosoCommon::FactorMask fieldMissing{};
   basYosoCommon::AddFieldMissing(fieldMissing, senshu, avg, theory);
 
@@ -139,20 +140,25 @@ void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts
   }
 }
 
-void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  BuildByPattern<yosofunaken::Nirentan>(funaken, senshu, intHatubai, basData::intUserExacta);
+void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules) {
+  BuildByPattern<yosofunaken::Nirentan>(funaken, senshu, intHatubai, rules.Patterns(1));
 }
-void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  BuildByPattern<yosofunaken::Nirenfuku>(funaken, senshu, intHatubai, basData::intUserQuinella);
+void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules) {
+  BuildByPattern<yosofunaken::Nirenfuku>(funaken, senshu, intHatubai, rules.Patterns(2));
 }
-void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  BuildByPattern<yosofunaken::Kakurenfuku>(funaken, senshu, intHatubai, basData::intUserQuinellaPlace);
+void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules) {
+  BuildByPattern<yosofunaken::Kakurenfuku>(funaken, senshu, intHatubai, rules.Patterns(3));
 }
-void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  BuildByPattern<yosofunaken::Sanrentan>(funaken, senshu, intHatubai, basData::intUserTrifecta);
+void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules) {
+  BuildByPattern<yosofunaken::Sanrentan>(funaken, senshu, intHatubai, rules.Patterns(4));
 }
-void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai) {
-  BuildByPattern<yosofunaken::Sanrenfuku>(funaken, senshu, intHatubai, basData::intUserTrio);
+void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules) {
+  BuildByPattern<yosofunaken::Sanrenfuku>(funaken, senshu, intHatubai, rules.Patterns(5));
 }
 
 }  // namespace basYosoUser

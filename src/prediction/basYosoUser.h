@@ -11,6 +11,7 @@
 // afterwards.
 
 #include "prediction/YosoRecords.h"
+#include "prediction/scoringsettings.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoUser {
@@ -38,42 +39,52 @@ inline constexpr int kRuleCurrent = 4;       // 現行ルール
 // the index-out-of-range error.
 int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate);
 
-// The UserTheoryList position of the race's theory: the one chosen on the main window
-// (basData::intYosoTheory - 1) or, when that is 1 (automatic choice),
-// basData::intUseTheory of the race's rule period (from the row's
+// The UserTheoryList position of the race's theory by `settings`: the one
+// chosen on the main window (intTheory - 1) or, when that is 1 (automatic
+// choice), intUseTheory of the race's rule period (from the row's
 // S展示ルール and 日付), grade (Rグレードコード) and venue (場コード).
 // `rsKaisaiRace` is the race's row of Ｑ開催＆レース. A rule, grade or venue
 // outside the table raises the index-out-of-range error; a null date,
 // grade or venue the invalid-use-of-null error.
-qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace);
-inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace) {
-  return SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace));
+// Without `settings`: those in force (tests).
+qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace,
+                        const prediction::ScoringSettings& settings = prediction::ScoringInForce());
+inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace,
+                               const prediction::ScoringSettings& settings = prediction::ScoringInForce()) {
+  return SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace), settings);
 }
 
-// The prediction index of every boat under the theory at UserTheoryList
-// position intSelectTheory, for the race of `facts`: each boat that is not absent
+// The prediction index of every boat under the theory at the UserTheoryList
+// position intSelectTheory of `settings`, for the race of `facts`: each boat that is not absent
 // scores 20 x its theory score (basYosoCommon::GetTheoryScore; the
 // theory's constant does not count); a boat whose factors without a value
-// carry at least basData::intInvalidPercent % of the theory's weight is
+// carry at least intInvalidPercent % of the theory's weight is
 // excluded. The scored boats are ranked on the unrounded scores
 // (YosoJuni), centred on 50 and made whole numbers 1..100 (YosoShisu).
 // Absent and excluded boats get null YosoShisu and YosoJuni. The five
 // probabilities are null for every boat. A theory position outside
 // UserTheoryList raises the index-out-of-range error.
-void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory);
+// Without `settings`: those in force (tests).
+void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory,
+                  const prediction::ScoringSettings& settings = prediction::ScoringInForce());
 
-// The tickets of the user's rank patterns (basData::intUserExacta ..
-// intUserTrio): ticket position p holds the combination whose predicted
+// The tickets of the rank patterns of the ticket rules `rules` (the
+// predictor's; tests leave them to the rules in force): ticket position p holds the combination whose predicted
 // ranks give pattern p (for the unordered kinds the ranks ascending, the
 // boats ascending in the Kumiban); positions whose pattern is 0, matches
 // no combination or repeats an earlier one stay empty. Every ticket of the
 // kind is marked refunded (Henkan) when intHatubai is not 1, and a ticket
 // when one of its boats has a finish code (Chakujun) of 13 or more.
 // Kakuritsu stays 0.
-void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
-void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai);
+void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
+                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
 
 }  // namespace basYosoUser

@@ -208,7 +208,8 @@ void Tables(const Orders& o, basYosoDefault::NirentanTable& n, basYosoDefault::S
 }  // namespace
 
 void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu,
-                basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan) {
+                basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
+                qint16 intIndicator) {
   if (!o.known[0]) return;
   Tables(o, nirentan, sanrentan);
   std::array<double, 6> k2{}, k3{};
@@ -232,7 +233,7 @@ void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu,
     s.Kakuritsu3 = k3[i];
     s.Rentai2 = o.first[i] + k2[i];
     s.Rentai3 = o.first[i] + k2[i] + k3[i];
-    switch (basData::intYosoIndicator) {
+    switch (intIndicator) {
       case 1: s.YosoShisu = s.Kakuritsu1; break;
       case 2: s.YosoShisu = s.Rentai2; break;
       case 3: s.YosoShisu = s.Rentai3; break;

@@ -87,11 +87,12 @@ void Combine(const Weights& w, const Orders& prediction, const Orders& market, O
 // The chance of every finishing order of `o` written into the race's order
 // tables `nirentan` and `sanrentan` (null for a boat that does not start)
 // and the records' probabilities (Kakuritsu1..3,
-// Rentai2/3, YosoShisu by basData::intYosoIndicator, YosoJuni), as the
-// learned prediction writes them. Does nothing unless the first stage is
-// known.
+// Rentai2/3, YosoShisu by the soft indicator `intIndicator` (the
+// prediction's; without it the one in force), YosoJuni), as the learned
+// prediction writes them. Does nothing unless the first stage is known.
 void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu,
-                basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan);
+                basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
+                qint16 intIndicator = prediction::IndicatorInForce());
 // The chance of every ticket of `o` (market::ChancesFromOrders of the
 // tables FillTables writes).
 void OrderChances(const Orders& o, market::Chances& out);

@@ -53,24 +53,25 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
 
 namespace {
 
-RacePrediction ScoredSoft(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts) {
+RacePrediction ScoredSoft(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
+                          const ScoringSettings& settings) {
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoCommon::ScoreSoft(senshu, facts, nirentan, sanrentan);
+  basYosoCommon::ScoreSoft(senshu, facts, settings, nirentan, sanrentan);
   return FromScored(senshu, nirentan, sanrentan);
 }
 
 RacePrediction ScoredUser(basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts,
-                          const basYosoCommon::YosoRows& rsKaisaiRace) {
-  basYosoCommon::ScoreUser(senshu, facts, rsKaisaiRace);
+                          const basYosoCommon::YosoRows& rsKaisaiRace, const ScoringSettings& settings) {
+  basYosoCommon::ScoreUser(senshu, facts, rsKaisaiRace, settings);
   return FromScored(senshu);
 }
 
 RacePrediction ScoredLearned(const basYosoLearn::LearnModel& model, basYosoCommon::YosoSenshuArray& senshu,
-                             const basYosoCommon::YosoRows& rsKaisaiRace) {
+                             const basYosoCommon::YosoRows& rsKaisaiRace, const ScoringSettings& settings) {
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoCommon::ScoreLearned(model, senshu, rsKaisaiRace, nirentan, sanrentan);
+  basYosoCommon::ScoreLearned(model, senshu, rsKaisaiRace, settings, nirentan, sanrentan);
   return FromScored(senshu, nirentan, sanrentan);
 }
 
@@ -81,9 +82,11 @@ namespace {
 // What made a prediction of the records as loaded, taken before the scoring
 // (which may rewrite them).
 PredictionMethod MethodOfRecords(Mode mode, const basYosoLearn::LearnModel* model,
+                                 std::shared_ptr<const ScoringSettings> settings,
                                  const basYosoCommon::YosoSenshuArray& senshu) {
   PredictionMethod m;
   m.mode = mode;
+  m.settings = std::move(settings);
   if (model != nullptr) {
     m.blnModel = true;
     m.strEngine = basYosoLearn::EngineName(model->engine);
@@ -102,6 +105,7 @@ PredictionMethod MethodOf(const Predictor& predictor) {
   const std::shared_ptr<const basYosoLearn::LearnModel> model = predictor.Model();
   PredictionMethod m;
   m.mode = predictor.PredictsIn();
+  m.settings = predictor.Settings();
   if (model) {
     m.blnModel = true;
     m.strEngine = basYosoLearn::EngineName(model->engine);
@@ -130,8 +134,8 @@ std::optional<learnexplain::RaceExplanation> Predictor::Explain(const basYosoCom
 RacePrediction SoftPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
   const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
-  const PredictionMethod method = MethodOfRecords(mode_, nullptr, senshu);
-  RacePrediction p = ScoredSoft(senshu, facts);
+  const PredictionMethod method = MethodOfRecords(mode_, nullptr, settings_, senshu);
+  RacePrediction p = ScoredSoft(senshu, facts, *settings_);
   p.method = method;
   return p;
 }
@@ -139,20 +143,25 @@ RacePrediction SoftPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
 RacePrediction UserPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                       const basYosoCommon::YosoRows& rsKaisaiRace) const {
   const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(rsKaisaiRace);
-  const PredictionMethod method = MethodOfRecords(Mode::User, nullptr, senshu);
-  RacePrediction p = ScoredUser(senshu, facts, rsKaisaiRace);
+  const PredictionMethod method = MethodOfRecords(Mode::User, nullptr, settings_, senshu);
+  RacePrediction p = ScoredUser(senshu, facts, rsKaisaiRace, *settings_);
   p.method = method;
   return p;
 }
 
-LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model)
-    : model_(std::move(model)) {}
+std::shared_ptr<const ScoringSettings> SettingsOrInForce(std::shared_ptr<const ScoringSettings> settings) {
+  return settings ? settings : std::make_shared<const ScoringSettings>(ScoringInForce());
+}
+
+LearnedPredictor::LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model,
+                                   std::shared_ptr<const ScoringSettings> settings)
+    : model_(std::move(model)), settings_(SettingsOrInForce(std::move(settings))) {}
 
 RacePrediction LearnedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                          const basYosoCommon::YosoRows& rsKaisaiRace) const {
   basYosoCommon::GetRaceFacts(rsKaisaiRace);  // raises for a null date, venue or grade
-  const PredictionMethod method = MethodOfRecords(Mode::Learned, model_.get(), senshu);
-  RacePrediction p = ScoredLearned(*model_, senshu, rsKaisaiRace);
+  const PredictionMethod method = MethodOfRecords(Mode::Learned, model_.get(), settings_, senshu);
+  RacePrediction p = ScoredLearned(*model_, senshu, rsKaisaiRace, *settings_);
   p.method = method;
   return p;
 }
@@ -174,7 +183,9 @@ bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu
   market::MarketChances(market.tables, chances);
   combined::MarketOrders(chances, theirs);
   combined::Combine(market.weights, mine, theirs, both);
-  combined::FillTables(both, senshu, p.exacta, p.trifecta);
+  // The records' index follows the indicator the prediction was scored by.
+  combined::FillTables(both, senshu, p.exacta, p.trifecta,
+                       p.method.settings ? p.method.settings->intIndicator : IndicatorInForce());
   PredictionMethod method = p.method;
   p = FromScored(senshu, p.exacta, p.trifecta);
   method.blnMarket = true;
@@ -193,24 +204,30 @@ RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu
   return p;
 }
 
-PredictorSettings SettingsInForce() { return SettingsWithModel(basYosoLearn::CurrentModel()); }
+PredictorSettings SettingsInForce() {
+  return SettingsWithModel(basYosoLearn::CurrentModel(), std::make_shared<const ScoringSettings>(ScoringInForce()));
+}
 
-PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model) {
+PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model,
+                                    std::shared_ptr<const ScoringSettings> scoring) {
   PredictorSettings settings;
   settings.mode = ModeInForce();
   if (settings.mode == Mode::Learned) settings.model = std::move(model);
+  settings.scoring = std::move(scoring);
   return settings;
 }
 
 std::shared_ptr<const Predictor> MakeBuiltInPredictor(const PredictorSettings& settings) {
+  // The prediction settings are copied once, here: the predictor keeps them.
+  std::shared_ptr<const ScoringSettings> scoring = SettingsOrInForce(settings.scoring);
   switch (settings.mode) {
     case Mode::Learned:
-      if (settings.model) return std::make_shared<const LearnedPredictor>(settings.model);
-      return std::make_shared<const SoftPredictor>(Mode::Learned);
-    case Mode::Soft: return std::make_shared<const SoftPredictor>(Mode::Soft);
+      if (settings.model) return std::make_shared<const LearnedPredictor>(settings.model, std::move(scoring));
+      return std::make_shared<const SoftPredictor>(Mode::Learned, std::move(scoring));
+    case Mode::Soft: return std::make_shared<const SoftPredictor>(Mode::Soft, std::move(scoring));
     case Mode::User: break;
   }
-  return std::make_shared<const UserPredictor>();
+  return std::make_shared<const UserPredictor>(std::move(scoring));
 }
 
 namespace {
@@ -268,6 +285,7 @@ RacePrediction PredictRace(qint32 lngRaceID, const Predictor& predictor) {
   if (!LoadRace(lngRaceID, predictor, rsKaisaiRace, senshu)) {
     RacePrediction none = FromScored(senshu);
     none.method.mode = predictor.PredictsIn();
+    none.method.settings = predictor.Settings();
     return none;
   }
   return predictor.Predict(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));

@@ -37,6 +37,7 @@
 #include "prediction/combined.h"
 #include "prediction/learnexplain.h"
 #include "prediction/market.h"
+#include "prediction/scoringsettings.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 
@@ -69,6 +70,10 @@ struct PredictionMethod {
   // not known).
   bool blnMarket = false;
   double datOdds = 0;
+  // The settings it was scored by, as its predictor copied them when it was
+  // made: the race's tickets are built by their ticket rules. Null for a
+  // prediction no predictor made (its tickets follow the rules in force).
+  std::shared_ptr<const ScoringSettings> settings;
 };
 
 struct RacePrediction {
@@ -104,21 +109,30 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
                           const basYosoDefault::NirentanTable& nirentan,
                           const basYosoDefault::SanrentanTable& sanrentan);
 
-// The settings a predictor is made from, taken once: the mode and, in the
-// learned mode, the model (null without one: the soft method predicts).
+// The settings a predictor is made from, taken once: the mode, in the
+// learned mode the model (null without one: the soft method predicts), and
+// what the scoring and the tickets read of the prediction settings (null:
+// those in force when the predictor is made).
 struct PredictorSettings {
   Mode mode = Mode::Soft;
   std::shared_ptr<const basYosoLearn::LearnModel> model;
+  std::shared_ptr<const ScoringSettings> scoring;
 };
-// The settings in force now: the main window's mode and, in the learned
-// mode, the model in force (basYosoLearn::CurrentModel).
+// The settings in force now: the main window's mode, in the learned mode
+// the model in force (basYosoLearn::CurrentModel), and a copy of the
+// prediction settings (prediction::ScoringInForce).
 PredictorSettings SettingsInForce();
-// The same with `model` for the learned mode (a run that walks forward).
-PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model);
+// The mode in force with `model` for the learned mode and the prediction
+// settings `scoring` (null: those in force when the predictor is made), for
+// a run that walks forward by the settings of its own predictor.
+PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model,
+                                    std::shared_ptr<const ScoringSettings> scoring = nullptr);
 
-// One method of predicting a race. A predictor keeps what it was made with;
-// predicting reads no mode or model in force. Several threads may predict
-// with one predictor at once.
+// One method of predicting a race. A predictor keeps what it was made with
+// (its mode, model and a copy of the prediction settings); predicting reads
+// no mode, model or setting in force, so that a predictor made before the
+// settings change predicts as before. Several threads may predict with one
+// predictor at once.
 class Predictor {
  public:
   virtual ~Predictor() = default;
@@ -133,6 +147,9 @@ class Predictor {
   virtual bool ScoresSoft() const = 0;
   // The learned model it predicts by (null for none).
   virtual std::shared_ptr<const basYosoLearn::LearnModel> Model() const { return nullptr; }
+  // The prediction settings it scores by and its predictions carry (null
+  // for a predictor that reads none).
+  virtual std::shared_ptr<const ScoringSettings> Settings() const { return nullptr; }
   // Why its model rates the race's boats as it does (the records as loaded):
   // none unless it predicts by a learned model.
   virtual std::optional<learnexplain::RaceExplanation> Explain(
@@ -141,44 +158,62 @@ class Predictor {
   bool GivesChances() const { return prediction::GivesChances(PredictsIn()); }
 };
 
+// The settings of a built-in predictor: `settings`, or a copy of those in
+// force now when it is null.
+std::shared_ptr<const ScoringSettings> SettingsOrInForce(std::shared_ptr<const ScoringSettings> settings);
+
 // The built-in probability method (ソフト予想); `mode` is the mode it
-// stands for (the learned mode without a model predicts by it).
+// stands for (the learned mode without a model predicts by it). Each
+// built-in predictor scores by `settings` (null: a copy of those in force
+// when it is made).
 class SoftPredictor final : public Predictor {
  public:
-  explicit SoftPredictor(Mode mode = Mode::Soft) : mode_(mode) {}
+  explicit SoftPredictor(Mode mode = Mode::Soft, std::shared_ptr<const ScoringSettings> settings = nullptr)
+      : mode_(mode), settings_(SettingsOrInForce(std::move(settings))) {}
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   Mode PredictsIn() const override { return mode_; }
   bool ScoresSoft() const override { return true; }
+  std::shared_ptr<const ScoringSettings> Settings() const override { return settings_; }
 
  private:
   Mode mode_;
+  std::shared_ptr<const ScoringSettings> settings_;
 };
 
 // The user's theories: indices and ranks, no chances.
 class UserPredictor final : public Predictor {
  public:
+  explicit UserPredictor(std::shared_ptr<const ScoringSettings> settings = nullptr)
+      : settings_(SettingsOrInForce(std::move(settings))) {}
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   Mode PredictsIn() const override { return Mode::User; }
   bool ScoresSoft() const override { return false; }
+  std::shared_ptr<const ScoringSettings> Settings() const override { return settings_; }
+
+ private:
+  std::shared_ptr<const ScoringSettings> settings_;
 };
 
 // The learned model (one of its engines) with a given model.
 class LearnedPredictor final : public Predictor {
  public:
-  explicit LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model);
+  explicit LearnedPredictor(std::shared_ptr<const basYosoLearn::LearnModel> model,
+                            std::shared_ptr<const ScoringSettings> settings = nullptr);
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   Mode PredictsIn() const override { return Mode::Learned; }
   bool ScoresSoft() const override { return false; }
   std::shared_ptr<const basYosoLearn::LearnModel> Model() const override { return model_; }
+  std::shared_ptr<const ScoringSettings> Settings() const override { return settings_; }
   std::optional<learnexplain::RaceExplanation> Explain(
       const basYosoCommon::YosoSenshuArray& senshu,
       const basYosoCommon::YosoRows& rsKaisaiRace) const override;
 
  private:
   std::shared_ptr<const basYosoLearn::LearnModel> model_;
+  std::shared_ptr<const ScoringSettings> settings_;
 };
 
 // The market's odds a prediction is combined with: the race's odds tables,
@@ -202,6 +237,7 @@ class CombinedPredictor final : public Predictor {
   Mode PredictsIn() const override { return inner_->PredictsIn(); }
   bool ScoresSoft() const override { return inner_->ScoresSoft(); }
   std::shared_ptr<const basYosoLearn::LearnModel> Model() const override { return inner_->Model(); }
+  std::shared_ptr<const ScoringSettings> Settings() const override { return inner_->Settings(); }
   std::optional<learnexplain::RaceExplanation> Explain(
       const basYosoCommon::YosoSenshuArray& senshu,
       const basYosoCommon::YosoRows& rsKaisaiRace) const override {

@@ -4,6 +4,7 @@
 
 #include "prediction/YosoRecords.h"
 #include "prediction/ordertables.h"
+#include "prediction/scoringsettings.h"
 #include "prediction/yosorows.h"
 
 namespace basYosoLearn {
@@ -17,10 +18,13 @@ namespace basYosoCommon {
 // (GetRaceFacts, prediction/basYosoEntrants.h), the scoring of one method, which writes YosoShisu, YosoJuni
 // and the five probabilities of all six records (ScoreSoft also fills the race's order tables `nirentan` and
 // `sanrentan`; ScoreLearned the same tables from the model's chances). The scorings raise as they document.
-void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, NirentanTable& nirentan,
-               SanrentanTable& sanrentan);
-void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace);
+// Each reads the settings it scores by from `settings` (the predictor's).
+void ScoreSoft(YosoSenshuArray& senshu, const RaceFacts& facts, const prediction::ScoringSettings& settings,
+               NirentanTable& nirentan, SanrentanTable& sanrentan);
+void ScoreUser(YosoSenshuArray& senshu, const RaceFacts& facts, const YosoRows& rsKaisaiRace,
+               const prediction::ScoringSettings& settings);
 void ScoreLearned(const basYosoLearn::LearnModel& model, YosoSenshuArray& senshu,
-                  const YosoRows& rsKaisaiRace, NirentanTable& nirentan, SanrentanTable& sanrentan);
+                  const YosoRows& rsKaisaiRace, const prediction::ScoringSettings& settings,
+                  NirentanTable& nirentan, SanrentanTable& sanrentan);
 
 }  // namespace basYosoCommon

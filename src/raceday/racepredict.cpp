@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/vberror.h"
-#include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 
 namespace raceday {
@@ -30,8 +29,10 @@ QString MethodShown(const prediction::RacePrediction& p) {
 PredictionBasis BasisOf(const prediction::Predictor& predictor) {
   PredictionBasis basis;
   basis.mode = predictor.PredictsIn();
-  basis.intIndicator = basData::intYosoIndicator;
-  basis.intTheory = basData::intYosoTheory;
+  if (const std::shared_ptr<const prediction::ScoringSettings> settings = predictor.Settings()) {
+    basis.intIndicator = settings->intIndicator;
+    basis.intTheory = settings->intTheory;
+  }
   basis.model = predictor.Model();
   return basis;
 }

@@ -563,16 +563,24 @@ TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
                                     basYosoCommon::YosoKakurenfuku, basYosoCommon::YosoSanrentan,
                                     basYosoCommon::YosoSanrenfuku};
     const Dispatcher d = dispatch[k.code - 1];
-    basData::intChoice = 1;
-    EXPECT_TRUE(d(got, senshu, predicted_, 1).same(k.byProbability(want, senshu, Rates(), 1)));
+    // The prediction under the ticket rule `choice`: the dispatchers follow
+    // the rules of the settings the prediction was made by (the builders
+    // compared with them, the rule in force).
+    const auto ruled = [this](qint16 choice) {
+      prediction::RacePrediction p = predicted_;
+      auto settings = std::make_shared<prediction::ScoringSettings>(*p.method.settings);
+      settings->tickets.intChoice = choice;
+      p.method.settings = std::move(settings);
+      basData::intChoice = choice;
+      return p;
+    };
+    EXPECT_TRUE(d(got, senshu, ruled(1), 1).same(k.byProbability(want, senshu, Rates(), 1)));
     EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
-    basData::intChoice = 3;
-    EXPECT_TRUE(d(got, senshu, predicted_, 1).same(k.byPattern(want, senshu, Rates(), 1)));
+    EXPECT_TRUE(d(got, senshu, ruled(3), 1).same(k.byPattern(want, senshu, Rates(), 1)));
     EXPECT_EQ(yosotest::ShowKumiban(got), yosotest::ShowKumiban(want));
     EXPECT_GT(got[0].Kakuritsu, 0.0f);
     // A ticket rule no settings dialog writes: nothing built, no value.
-    basData::intChoice = 7;
-    EXPECT_TRUE(d(got, senshu, predicted_, 1).isEmpty());
+    EXPECT_TRUE(d(got, senshu, ruled(7), 1).isEmpty());
     EXPECT_EQ(yosotest::ShowKumiban(got), "- - - - - - - -");
     // A prediction without chances (the user's theories), whatever the
     // mode in force: the user method's tickets.

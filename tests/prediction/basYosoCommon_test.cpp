@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         FactorCase{"code 33", Set([](YosoSenshu&) {}), 33, kNull}));
 
 TEST_F(FactorTest, ThresholdZeroMakesTheGroupAlwaysValid) {
-  basData::intInvalidFactor = {0, 0, 0, 0, 0};
+  avg_.InvalidFactor = {0, 0, 0, 0, 0};  // the minimum counts the factors are valued by
   YosoSenshu s;  // a cleared record: all counts 0, every figure unset
   s.Teiban = 1;
   s.Course = 1;

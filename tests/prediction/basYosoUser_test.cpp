@@ -140,7 +140,7 @@ TEST_F(UserIndexTest, ATheoryBeyondTheListRaises) {
 
 // ---- The tickets of the rank patterns ----
 
-using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16);
+using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16, const prediction::TicketRules&);
 
 struct PatternCase {
   const char* name;
@@ -164,7 +164,7 @@ class UserPatternTest : public testing::TestWithParam<PatternCase> {
 };
 
 TEST_P(UserPatternTest, DefaultPatterns) {
-  GetParam().builder(funaken_, senshu_, 1);
+  GetParam().builder(funaken_, senshu_, 1, prediction::TicketRulesInForce());
   EXPECT_EQ(yosotest::ShowKumiban(funaken_), GetParam().tickets);
   for (const auto& t : funaken_) EXPECT_EQ(t.Kakuritsu, 0.0f);
 }

@@ -203,6 +203,110 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
 
+// A race's prediction and the tickets built from it (the kinds the races
+// sell: 2連単 and 3連単), predicted on this thread.
+struct WithTickets {
+  RacePrediction prediction;
+  basYosoCommon::RaceFunaken tickets;
+};
+
+WithTickets PredictWithTickets(const Predictor& predictor, const LoadedRace& race) {
+  WithTickets out;
+  YosoSenshuArray senshu = race.senshu;
+  out.prediction = predictor.Predict(senshu, basYosoCommon::TableRows(race.row, 0, 1));
+  int starters = 0;
+  for (const basYosoCommon::YosoSenshu& s : senshu) starters += s.Ketsujo ? 0 : 1;
+  basYosoCommon::CalcRaceFunaken(out.tickets, senshu, out.prediction, basYosoCommon::TableRows(race.row, 0, 1),
+                                 starters, basYosoCommon::FunakenCaller::BeforeRace);
+  return out;
+}
+
+// Whether two races' tickets are the same, kind by kind.
+bool SameTickets(const basYosoCommon::RaceFunaken& a, const basYosoCommon::RaceFunaken& b) {
+  for (size_t k = 0; k < 5; ++k) {
+    if (!a.Kakuritsu[k].same(b.Kakuritsu[k]) || a.Hatubai[k] != b.Hatubai[k]) return false;
+    for (size_t t = 0; t < 8; ++t) {
+      const basYosoCommon::YosoFunakenData &x = a.Funaken[k][t], &y = b.Funaken[k][t];
+      if (x.Kumiban != y.Kumiban || x.Kakuritsu != y.Kakuritsu || x.Henkan != y.Henkan) return false;
+    }
+  }
+  return true;
+}
+
+// Every prediction setting the scoring and the tickets read changed at once,
+// as the settings dialog and the main window's selectors change them.
+void ChangeEverySetting() {
+  basData::intYosoIndicator = 1;
+  basData::intInvalidPercent = 5;
+  basData::intInvalidFactor = {40, 40, 60, 60, 5};
+  basData::intAdjustWeight = 0;
+  basData::intUseData = 4;
+  basData::intChoice = 2;
+  basData::intChoiceValue = {60, 60, 60, 20, 60};
+  basData::intUserExacta = {21, 0, 0, 0, 0, 0, 0, 0};
+  basData::intUserTrifecta = {321, 312, 0, 0, 0, 0, 0, 0};
+  basData::intYosoTheory = 3;  // the user's theory at position 2, by hand
+  for (basYosoCommon::TheoryList* list : {&basData::SoftTheoryList, &basData::UserTheoryList}) {
+    for (basYosoCommon::YosoTheory& t : *list) {
+      // Every factor weighted alike.
+      for (basYosoCommon::TheoryFactor& f : t.Factor) {
+        if (f.Code != 0) f.Weight = 100;
+      }
+    }
+    basYosoCommon::NormalizeTheory(*list);
+  }
+}
+
+// A predictor holds the prediction settings it was made with: one made
+// before they change predicts a race, its marks and its tickets exactly as
+// before; one made after follows the new settings.
+class SettingsKeptTest : public RacePredictionTest {
+ protected:
+  void TearDown() override {
+    yosotest::UseDefaultSoftSettings();
+    RacePredictionTest::TearDown();
+  }
+};
+
+TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
+  const std::unique_ptr<Predictor> model = GetParam().make(first_);
+  const auto make = [&model] {
+    return prediction::MakePredictor(prediction::SettingsWithModel(model ? model->Model() : nullptr));
+  };
+  const std::shared_ptr<const Predictor> before = make();
+  ASSERT_EQ(before->PredictsIn(), prediction::ModeOf(GetParam().mode));
+  ASSERT_EQ(before->Model() != nullptr, model != nullptr);
+  const WithTickets was = PredictWithTickets(*before, first_);
+  ASSERT_TRUE(was.tickets.Funaken[0][0].Kumiban != 0);
+
+  ChangeEverySetting();
+  const WithTickets kept = PredictWithTickets(*before, first_);
+  ExpectSame(kept.prediction, was.prediction, "made before the change");
+  EXPECT_TRUE(SameTickets(kept.tickets, was.tickets));
+  // The same on a thread of its own.
+  ExpectSame(Alone(*before, first_), was.prediction, "made before the change, alone");
+
+  const WithTickets now = PredictWithTickets(*make(), first_);
+  EXPECT_FALSE(SameTickets(now.tickets, was.tickets));
+  bool differs = false;
+  for (size_t i = 0; i < 6; ++i) differs = differs || !now.prediction.shisu[i].same(was.prediction.shisu[i]);
+  EXPECT_TRUE(differs) << "made after the change, the indices follow it";
+  if (GetParam().mode == 1) {
+    EXPECT_FALSE(now.prediction.win[0].same(was.prediction.win[0])) << "the soft chances follow it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SettingsKeptTest,
+    testing::Values(PredictorCase{"soft", 1, true, [](const LoadedRace&) { return std::unique_ptr<Predictor>(); }},
+                    PredictorCase{"user", 2, false, [](const LoadedRace&) { return std::unique_ptr<Predictor>(); }},
+                    PredictorCase{"learned", prediction::ModeNumber(prediction::Mode::Learned), true,
+                                  [](const LoadedRace&) {
+                                    return std::make_unique<prediction::LearnedPredictor>(
+                                        yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02));
+                                  }}),
+    [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
+
 // A race asked for by its number (as the odds window asks) is predicted
 // from its rows in the database in use as the race card predicts it.
 class AskedByNumberTest : public RacePredictionTest {};
@@ -277,7 +381,7 @@ TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
   yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoCommon::ScoreSoft(race.senshu, race.Facts(), nirentan, sanrentan);
+  basYosoCommon::ScoreSoft(race.senshu, race.Facts(), prediction::ScoringInForce(), nirentan, sanrentan);
   ASSERT_TRUE(
       prediction::FromScored(race.senshu, nirentan, sanrentan).chances.blnKnown[odds::kSanrentan - 1]);
   const RacePrediction user = prediction::FromScored(race.senshu);

@@ -37,8 +37,13 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
   for (auto& row : n) row.fill(vt::null);
   for (auto& t : s)
     for (auto& row : t) row.fill(vt::null);
-  combined::FillTables(o, senshu, n, s);
+  if (settings_) {
+    combined::FillTables(o, senshu, n, s, settings_->intIndicator);
+  } else {
+    combined::FillTables(o, senshu, n, s);
+  }
   prediction::RacePrediction p = prediction::FromScored(senshu, n, s);
+  p.method.settings = settings_;
   p.method.mode = prediction::Mode::Learned;
   p.method.blnModel = true;
   p.method.strEngine = QStringLiteral("test");
@@ -48,9 +53,9 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
 
 ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths) {
   std::shared_ptr<int> made = made_;
-  prediction::SetPredictorFactory([strengths, made](const prediction::PredictorSettings&) {
+  prediction::SetPredictorFactory([strengths, made](const prediction::PredictorSettings& settings) {
     ++*made;
-    return std::make_shared<const StrengthPredictor>(strengths);
+    return std::make_shared<const StrengthPredictor>(strengths, prediction::SettingsOrInForce(settings.scoring));
   });
 }
 

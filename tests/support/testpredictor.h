@@ -20,14 +20,20 @@ namespace predictortest {
 
 class StrengthPredictor final : public prediction::Predictor {
  public:
-  explicit StrengthPredictor(const std::array<double, 6>& strengths) : strengths_(strengths) {}
+  // `settings`: the prediction settings its predictions carry (their
+  // indicator and ticket rules), as the factory gives them.
+  explicit StrengthPredictor(const std::array<double, 6>& strengths,
+                             std::shared_ptr<const prediction::ScoringSettings> settings = nullptr)
+      : strengths_(strengths), settings_(std::move(settings)) {}
   prediction::RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                                      const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   prediction::Mode PredictsIn() const override { return prediction::Mode::Learned; }
   bool ScoresSoft() const override { return false; }
+  std::shared_ptr<const prediction::ScoringSettings> Settings() const override { return settings_; }
 
  private:
   std::array<double, 6> strengths_;
+  std::shared_ptr<const prediction::ScoringSettings> settings_;
 };
 
 // The chance that boat `i` (0-based) wins among `starts` by `strengths`.

@@ -178,16 +178,25 @@ GeneratedRace GenerateRace(std::mt19937& rng) {
   return race;
 }
 
+// A builder by the ticket rules in force, as the tests set them.
+#define YOSOTEST_IN_FORCE(builder)                                                                    \
+  [](basYosoCommon::YosoFunakenArray& f, const YosoSenshuArray& s, const basYosoDefault::OrderRates& r, \
+     qint16 h) { return builder(f, s, r, h, prediction::TicketRulesInForce()); }
+
 const SoftTicketKind kSoftTicketKinds[5] = {
-    {"exacta", 1, basYosoDefault::YosoNirentan, basYosoDefault::YosoNirentanPattern, &basData::intUserExacta},
-    {"quinella", 2, basYosoDefault::YosoNirenfuku, basYosoDefault::YosoNirenfukuPattern,
-     &basData::intUserQuinella},
-    {"quinella place", 3, basYosoDefault::YosoKakurenfuku, basYosoDefault::YosoKakurenfukuPattern,
-     &basData::intUserQuinellaPlace},
-    {"trifecta", 4, basYosoDefault::YosoSanrentan, basYosoDefault::YosoSanrentanPattern,
-     &basData::intUserTrifecta},
-    {"trio", 5, basYosoDefault::YosoSanrenfuku, basYosoDefault::YosoSanrenfukuPattern, &basData::intUserTrio},
+    {"exacta", 1, YOSOTEST_IN_FORCE(basYosoDefault::YosoNirentan),
+     YOSOTEST_IN_FORCE(basYosoDefault::YosoNirentanPattern), &basData::intUserExacta},
+    {"quinella", 2, YOSOTEST_IN_FORCE(basYosoDefault::YosoNirenfuku),
+     YOSOTEST_IN_FORCE(basYosoDefault::YosoNirenfukuPattern), &basData::intUserQuinella},
+    {"quinella place", 3, YOSOTEST_IN_FORCE(basYosoDefault::YosoKakurenfuku),
+     YOSOTEST_IN_FORCE(basYosoDefault::YosoKakurenfukuPattern), &basData::intUserQuinellaPlace},
+    {"trifecta", 4, YOSOTEST_IN_FORCE(basYosoDefault::YosoSanrentan),
+     YOSOTEST_IN_FORCE(basYosoDefault::YosoSanrentanPattern), &basData::intUserTrifecta},
+    {"trio", 5, YOSOTEST_IN_FORCE(basYosoDefault::YosoSanrenfuku),
+     YOSOTEST_IN_FORCE(basYosoDefault::YosoSanrenfukuPattern), &basData::intUserTrio},
 };
+
+#undef YOSOTEST_IN_FORCE
 
 void PrintTo(const SoftTicketKind& kind, std::ostream* os) { *os << kind.name; }
 
