@@ -49,7 +49,7 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
     b.user(funaken, senshu, intHatubai);
     return vt::null;
   }
-  const basYosoDefault::OrderRates rates{prediction.exacta, prediction.trifecta};
+  const basYosoDefault::OrderRates rates{prediction.orders->exacta, prediction.orders->trifecta};
   switch (basData::intChoice) {
     case 1:
     case 2: return b.byProbability(funaken, senshu, rates, intHatubai);

@@ -41,16 +41,16 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
   prediction::RacePrediction p = prediction::FromScored(senshu, n, s);
   p.method.mode = prediction::Mode::Learned;
   p.method.blnModel = true;
-  p.method.strEngine = QStringLiteral("test");
+  p.method.strEngine = engine_;
   p.method.blnTenji = true;
   return p;
 }
 
-ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths) {
+ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths, const QString& strEngine) {
   std::shared_ptr<int> made = made_;
-  prediction::SetPredictorFactory([strengths, made](const prediction::PredictorSettings&) {
+  prediction::SetPredictorFactory([strengths, strEngine, made](const prediction::PredictorSettings&) {
     ++*made;
-    return std::make_shared<const StrengthPredictor>(strengths);
+    return std::make_shared<const StrengthPredictor>(strengths, strEngine);
   });
 }
 
