@@ -105,18 +105,6 @@ void Tally::Clear() {
   Win = {};
 }
 
-int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu) {
-  int likeliest = -1, first = -1;
-  for (size_t i = 0; i < senshu.size(); ++i) {
-    const basYosoCommon::YosoSenshu& s = senshu[i];
-    if (s.Kakuritsu1.hasValue() &&
-        (likeliest < 0 || s.Kakuritsu1.value() > senshu[static_cast<size_t>(likeliest)].Kakuritsu1.value()))
-      likeliest = static_cast<int>(i);
-    if (s.YosoJuni == 1 && first < 0) first = static_cast<int>(i);
-  }
-  return likeliest >= 0 ? likeliest : first;
-}
-
 void Tally::TallyWinner(const basYosoCommon::YosoSenshuArray& senshu, int intWinner) {
   if (intWinner < 0 || intWinner > 5) return;
   ++Win.Races;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/markettally.h"
 #include "common/clsJoken.h"
 #include "platform/nullable.h"
 #include "prediction/YosoRecords.h"
@@ -58,8 +59,8 @@ struct SenshuShukei {
 };
 
 // The races with a winner (a boat finished first) against the prediction's
-// first boats: those the likeliest winner won (LikeliestWinner, the
-// back-test's "win_hit") and those the boat marked ◎ won (the first by the
+// first boats: those the likeliest winner won (LikeliestWinner of
+// analysis/markettally.h, the back-test's "win_hit") and those the boat marked ◎ won (the first by the
 // setting 予想指数, YosoJuni 1: "mark_hit"). With the indicator 1着率 ◎ is
 // the likeliest winner but for ties of the index; with 2連対率 (the default)
 // or 3連対率 it may be another boat.
@@ -69,12 +70,6 @@ struct WinShukei {
   qint32 MarkHits = 0;
   bool operator==(const WinShukei&) const = default;
 };
-
-// The starter (index 0..5) the prediction gives the highest chance to win
-// (Kakuritsu1; of equal chances the lower boat number); in a prediction
-// without chances (a user theory's scores) the boat it ranks first
-// (YosoJuni 1). -1 for none.
-int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu);
 
 // The bands of one bet kind.
 struct BandTable {

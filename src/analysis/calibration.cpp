@@ -76,7 +76,7 @@ vt::Nullable<double> CalibrationTally::TrifectaLogLikelihood() const {
 
 void CalibrationTally::TallyRace(const yosorun::YosoRace& race) {
   const prediction::RacePrediction& p = race.Prediction;
-  if (!p.blnOrders) return;
+  if (!p.orders) return;
   std::array<bool, 6> won{};
   std::array<int, 3> place{-1, -1, -1};
   std::array<int, 3> count{};
@@ -90,8 +90,8 @@ void CalibrationTally::TallyRace(const yosorun::YosoRace& race) {
     won[i] = c == 0;
   }
   if (count[0] == 0) return;
-  TallyWin(p.win, won);
-  if (count == std::array<int, 3>{1, 1, 1}) TallyTrifecta(p.trifecta, place[0], place[1], place[2]);
+  TallyWin(p.orders->win, won);
+  if (count == std::array<int, 3>{1, 1, 1}) TallyTrifecta(p.orders->trifecta, place[0], place[1], place[2]);
 }
 
 }  // namespace account

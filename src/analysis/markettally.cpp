@@ -41,13 +41,16 @@ int FirstBoat(const yosorun::YosoRace& race) {
 }
 
 // Counts a race of a kind: the market's favourite came in or not, and the
-// prediction's first ticket.
+// prediction's first ticket; of 単勝 also the likeliest winner.
 void Count(MarketKindShukei& s, bool blnMarketHit, const yosorun::YosoRace& race, int intRensho, int first) {
   ++s.Races;
   if (blnMarketHit) ++s.MarketHits;
   const int mine = FirstTicket(race, intRensho, first);
   qint64 payout = 0;
   if (mine != 0 && race.FindPayout(ShoshikiOfRensho(intRensho), mine, payout)) ++s.ModeHits;
+  if (intRensho != odds::kTansho) return;
+  const int likeliest = LikeliestWinner(race.Senshu);
+  if (likeliest >= 0 && race.FindPayout(ShoshikiOfRensho(intRensho), likeliest + 1, payout)) ++s.LikeliestHits;
 }
 
 vt::Nullable<double> MarketShare(const std::array<MarketKindShukei, 7>& kinds, int intRensho) {
@@ -67,6 +70,18 @@ vt::Nullable<double> ModeShare(const std::array<MarketKindShukei, 7>& kinds, int
 int ShoshikiOfRensho(int intRensho) {
   const odds::BetKind* kind = odds::FindBetKind(intRensho);
   return kind != nullptr ? kind->shoshiki : 0;
+}
+
+int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu) {
+  int likeliest = -1, first = -1;
+  for (size_t i = 0; i < senshu.size(); ++i) {
+    const basYosoCommon::YosoSenshu& s = senshu[i];
+    if (s.Kakuritsu1.hasValue() &&
+        (likeliest < 0 || s.Kakuritsu1.value() > senshu[static_cast<size_t>(likeliest)].Kakuritsu1.value()))
+      likeliest = static_cast<int>(i);
+    if (s.YosoJuni == 1 && first < 0) first = static_cast<int>(i);
+  }
+  return likeliest >= 0 ? likeliest : first;
 }
 
 int WinnerIndex(const yosorun::YosoRace& race) {
@@ -193,6 +208,15 @@ vt::Nullable<double> MarketTally::MarketFirstHitByPopularity(int intRensho) cons
 }
 vt::Nullable<double> MarketTally::ModeFirstHitByPopularity(int intRensho) const {
   return ModeShare(PopularityKinds, intRensho);
+}
+
+vt::Nullable<double> MarketTally::LikeliestWinHit() const {
+  const MarketKindShukei& s = Kinds[odds::kTansho - 1];
+  return Mean(s.LikeliestHits, s.Races);
+}
+vt::Nullable<double> MarketTally::LikeliestWinHitByPopularity() const {
+  const MarketKindShukei& s = PopularityKinds[odds::kTansho - 1];
+  return Mean(s.LikeliestHits, s.Races);
 }
 
 }  // namespace account

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/nullable.h"
+#include "prediction/YosoRecords.h"
 
 namespace vt {
 class Database;
@@ -44,13 +45,21 @@ int ShoshikiOfRensho(int intRensho);
 // none did (the last such boat in a dead heat).
 int WinnerIndex(const yosorun::YosoRace& race);
 
+// The starter (index 0..5) the prediction gives the highest chance to win
+// (Kakuritsu1; of equal chances the lower boat number); in a prediction
+// without chances (a user theory's scores) the boat it ranks first
+// (YosoJuni 1). -1 for none.
+int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu);
+
 // The races of one kind with stored odds: how often the market's favourite
 // came in, and the prediction's first ticket (２連単 to ３連複 only; 単勝 and
-// 複勝 the boat it ranks first).
+// 複勝 the boat it ranks first, ◎ by the setting 予想指数). Of 単勝 also how
+// often the likeliest winner (LikeliestWinner) came in.
 struct MarketKindShukei {
   qint32 Races = 0;
   qint32 MarketHits = 0;
   qint32 ModeHits = 0;
+  qint32 LikeliestHits = 0;  // 単勝 only
   bool operator==(const MarketKindShukei&) const = default;
 };
 
@@ -99,6 +108,12 @@ class MarketTally {
   vt::Nullable<double> ModeFirstHit(int intRensho) const;
   vt::Nullable<double> MarketFirstHitByPopularity(int intRensho) const;
   vt::Nullable<double> ModeFirstHitByPopularity(int intRensho) const;
+  // How often the likeliest winner won on the races of 単勝 with stored odds
+  // (the back-test's "win_hit_on_odds_races"; ModeFirstHit(kTansho) is ◎'s,
+  // "mark_hit_on_odds_races"), and on those whose 単勝 payout carries its
+  // popularity.
+  vt::Nullable<double> LikeliestWinHit() const;
+  vt::Nullable<double> LikeliestWinHitByPopularity() const;
 
  private:
   struct RaceOdds {

@@ -518,13 +518,6 @@ double LogChance(double p) { return std::log(std::max(p, 1e-12)); }
 
 // When betting on a race closes (電話投票締切時刻 of its row), +inf when
 // not stored.
-// The race's prediction combined by `both`: its records and its value, which
-// the tickets are built from.
-void UseCombined(yosorun::YosoRace& r, const combined::Orders& both) {
-  combined::FillTables(both, r.Senshu, r.Prediction.exacta, r.Prediction.trifecta);
-  r.Prediction = prediction::FromScored(r.Senshu, r.Prediction.exacta, r.Prediction.trifecta);
-}
-
 double ClosingTime(yosorun::YosoRace& r) {
   const int column = r.Race.FindColumn(u"電話投票締切時刻"_s);
   if (column < 0) return std::numeric_limits<double>::infinity();
@@ -594,17 +587,13 @@ bool PredictFitRaces(const Request& request, yosorun::RunProgress& progress, con
     ScoredRaces scored;
     spec.afterYoso = [&](yosorun::YosoRace& r) {
       const auto it = oddsMap.find(r.lngRaceID);
-      if (it == oddsMap.end()) return;
+      if (it == oddsMap.end() || !r.Prediction.orders) return;
       auto owned = std::make_unique<Scored>();
       Scored& s = *owned;
-      const market::Chances& mine = r.Prediction.chances;
-      market::Chances theirs;
       combined::Orders p, q;
-      if (!combined::PredictionOrders(mine, p)) return;
       odds::OddsTables t;
       Unpack(it->second, t);
-      market::MarketChances(t, theirs);
-      combined::MarketOrders(theirs, q);
+      if (!combined::SidesOf(r.Prediction.orders->chances, t, p, q)) return;
       s.fit = combined::MakeFitRace(basFunction::RaceIDDate(r.lngRaceID), p, q, Places(r.Senshu));
       scored.Put(r.lngRaceID, std::move(owned));
     };
@@ -668,14 +657,15 @@ class MonthWeights {
   std::vector<char> fitted_;
 };
 
-// Combines race `r` by weights `w` into its tables and chances.
+// Combines race `r` by weights `w` with its final odds, as the market
+// combination combines every prediction (prediction::CombineWithMarket):
+// its records and prediction, which the tickets are built from, and the
+// chances it is bet by.
 void CombineRace(yosorun::YosoRace& r, Scored& s, const combined::Weights& w) {
-  combined::Orders both;
-  combined::Combine(w, s.p, s.q, both);
-  UseCombined(r, both);
-  combined::OrderChances(both, s.chances);
+  if (!prediction::CombineWithMarket(r.Prediction, r.Senshu, {w, s.tables, 0})) return;
+  s.chances = r.Prediction.orders->chances;
   s.combined = true;
-  s.combinedFirst = both.first;
+  for (size_t i = 0; i < 6; ++i) s.combinedFirst[i] = r.Prediction.orders->win[i].valueOr(0.0);
 }
 
 // A tested race's chances and final odds, on the predicting thread; with
@@ -687,15 +677,12 @@ void CombineRace(yosorun::YosoRace& r, Scored& s, const combined::Weights& w) {
 std::unique_ptr<Scored> ScoreTested(yosorun::YosoRace& r, const OddsMap& oddsMap, bool blnCombined,
                                     const MonthWeights& weights) {
   auto s = std::make_unique<Scored>();
-  s->chances = r.Prediction.chances;
+  s->chances = r.Prediction.TicketChances();
   const auto it = oddsMap.find(r.lngRaceID);
   if (it == oddsMap.end()) return s;
   s->hasOdds = true;
   Unpack(it->second, s->tables);
-  if (!blnCombined || !combined::PredictionOrders(s->chances, s->p)) return s;
-  market::Chances theirs;
-  market::MarketChances(s->tables, theirs);
-  combined::MarketOrders(theirs, s->q);
+  if (!blnCombined || !combined::SidesOf(s->chances, s->tables, s->p, s->q)) return s;
   s->orders = true;
   const double day = basFunction::RaceIDDate(r.lngRaceID);
   s->fit = combined::MakeFitRace(day, s->p, s->q, Places(r.Senshu));

@@ -289,7 +289,9 @@ void frmOdds::InitForm() {
     frmBet::ShowChangedList();
   };
   session_.Fetched = [this] { KeepOdds(); };
-  session_.StartLiveFit = [this](double datDay) { StartLiveFit(datDay); };
+  session_.StartLiveFit = [this](double datDay, const prediction::PredictionMethod& method) {
+    StartLiveFit(datDay, method);
+  };
 
   odds::InitTimeGrid(*grids_.grdTime);
   pmuPopupMenu_ = new vt::PopupMenu(cmdSelect_);
@@ -588,10 +590,10 @@ void frmOdds::ShowExplain() {
 
 bool frmOdds::ExplainTabShown() const { return tabOdds_->currentIndex() == tabOdds_->count() - 1; }
 
-void frmOdds::StartLiveFit(double datDay) {
+void frmOdds::StartLiveFit(double datDay, const prediction::PredictionMethod& method) {
   // One fit at a time: a race of another month asks again when it ends.
   if (liveFit_) return;
-  liveFit_ = std::make_shared<combined::LiveFit>(datDay);
+  liveFit_ = std::make_shared<combined::LiveFit>(datDay, method);
   cmdStopFit_->show();
   cmdStopFit_->raise();
   lblChancesStatus_->setContentsMargins(0, 0, cmdStopFit_->width() + 4, 0);

@@ -123,7 +123,7 @@ class frmOdds : public ChildForm {
   // The fit of the live weights of a race's month (combined::LiveFit): its
   // reading runs from the event loop with the window's events let run, its
   // fit on a worker that tmrLiveFit polls; 中止 (cmdStopFit) stops it.
-  void StartLiveFit(double datDay);
+  void StartLiveFit(double datDay, const prediction::PredictionMethod& method);
   void RunLiveFit();
   void ShowLiveFit();
   void EndLiveFit(const QString& strDeclined);

@@ -1,34 +1,40 @@
 #include "odds/oddsracecard.h"
 
 #include "prediction/market.h"
-#include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
 
 namespace odds {
 
 namespace {
-HeldChances& Held() {
-  static HeldChances held;
+HeldPrediction& Held() {
+  static HeldPrediction held;
   return held;
 }
 }  // namespace
 
-void SetHeldChances(HeldChances held) { Held() = std::move(held); }
+void SetHeldPrediction(HeldPrediction held) { Held() = std::move(held); }
 
-bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
-  out = market::Chances{};
+bool OddsRaceCard::YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const {
+  out = prediction::RacePrediction{};
   try {
-    if (!Held() || !Held()(lngRaceID, out)) out = prediction::PredictRace(lngRaceID).chances;
+    if (!Held() || !Held()(lngRaceID, out)) out = prediction::PredictRace(lngRaceID);
   } catch (...) {
     // The race card, which predicted the race as it opened this window,
     // said what failed; the values then have no chances.
-    out = market::Chances{};
+    out = prediction::RacePrediction{};
     return false;
   }
-  for (bool known : out.blnKnown) {
+  for (bool known : out.TicketChances().blnKnown) {
     if (known) return true;
   }
   return false;
+}
+
+bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
+  prediction::RacePrediction p;
+  const bool known = YosoPrediction(lngRaceID, p);
+  out = p.TicketChances();
+  return known;
 }
 
 std::optional<learnexplain::RaceExplanation> OddsRaceCard::Explanation(qint32 lngRaceID) const {

@@ -11,10 +11,7 @@
 #include <optional>
 
 #include "prediction/learnexplain.h"
-
-namespace market {
-struct Chances;
-}
+#include "prediction/raceprediction.h"
 
 namespace odds {
 
@@ -29,12 +26,15 @@ class OddsRaceCard {
   // 1..5; 0 for an empty slot (later slots may still hold tickets) and for
   // any other kind.
   virtual qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const = 0;
-  // The prediction's chance of every ticket of race lngRaceID: the one the
-  // race day holds (SetHeldChances), else asked of the prediction in force
-  // as the race card predicts the race (prediction::PredictRace); false, and `out` knowing no kind, when the
-  // method scores no finishing orders, the database does not hold the race
-  // or its prediction fails.
-  virtual bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
+  // The prediction of race lngRaceID that the window shows: the one the
+  // race day holds (SetHeldPrediction), else asked of the predictor in force
+  // as the race card predicts the race (prediction::PredictRace); false
+  // when it gives no chances: the method scores no finishing orders, the
+  // database does not hold the race or its prediction fails (`out` then
+  // without orders).
+  virtual bool YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const;
+  // Its chance of every ticket: false, and `out` knowing no kind, without.
+  bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
   // Why the learned prediction rates the boats of race lngRaceID as it does
   // (prediction::ExplainRace); none in another mode, without a model, for a
   // race the database does not hold or when reading it fails.
@@ -42,13 +42,13 @@ class OddsRaceCard {
 };
 
 // While the race day runs, the prediction its board holds of a race
-// (raceday/dayprediction.h): OddsRaceCard::YosoChances gives its chances
-// rather than predicting the race again, so that the odds window opened
-// from the board values the tickets by what the board shows. `held` fills
-// `out` and returns true when it holds the race (`out` knowing no kind when
-// its prediction failed), false when it does not; null: none held.
-using HeldChances = std::function<bool(qint32 lngRaceID, market::Chances& out)>;
-void SetHeldChances(HeldChances held);
+// (raceday/dayprediction.h): OddsRaceCard::YosoPrediction gives it rather
+// than predicting the race again, so that the odds window opened from the
+// board values the tickets by what the board shows. `held` fills `out` and
+// returns true when it holds the race (`out` without orders when its
+// prediction failed), false when it does not; null: none held.
+using HeldPrediction = std::function<bool(qint32 lngRaceID, prediction::RacePrediction& out)>;
+void SetHeldPrediction(HeldPrediction held);
 
 // The open race card; while none is open, no names, nothing on sale and no
 // predicted tickets.

@@ -207,14 +207,15 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
 }
 
 bool OddsSession::AsksLiveWeights() const {
-  // The race's weights, asked for again when the method or the learned
-  // model in force changed since (LiveModelFor keeps them for the session).
-  return blnCombined && (!live_ || prediction::ModeInForce() != prediction::Mode::Learned ||
-                         live_->model != basYosoLearn::CurrentModel());
+  // The race's weights, asked for again when the prediction shown is
+  // combined by others (LiveModelFor keeps them for the session).
+  return blnCombined && shown_.GivesChances() &&
+         (!live_ || !combined::SameLiveWeights(liveFor_, shown_.method));
 }
 
 void OddsSession::LoadChances(const OddsRaceCard& card) {
-  const bool known = card.YosoChances(lngOddsRaceID, chances);
+  const bool known = card.YosoPrediction(lngOddsRaceID, shown_);
+  chances = shown_.TicketChances();
   blnCombinedInForce = false;
   if (!blnCombined) {
     strChancesStatus = u"予想の確率"_s;
@@ -225,20 +226,21 @@ void OddsSession::LoadChances(const OddsRaceCard& card) {
     return;
   }
   if (AsksLiveWeights()) {
+    liveFor_ = shown_.method;
     try {
       const double day = lngOddsRaceID / 10000;
-      std::optional<combined::LiveModel> kept = combined::KeptLiveModel(day);
+      std::optional<combined::LiveModel> kept = combined::KeptLiveModel(day, shown_.method);
       if (!kept && StartLiveFit) {
         // Fitted off the window's thread; the race asks again when it ends.
-        StartLiveFit(day);
+        live_.reset();
+        StartLiveFit(day, shown_.method);
         strChancesStatus = u"予想で表示：予想＋市場を学習中"_s;
         return;
       }
-      live_ = kept ? std::move(*kept) : combined::LiveModelFor(day);
+      live_ = kept ? std::move(*kept) : combined::LiveModelFor(day, shown_.method);
     } catch (...) {
       // The values stay the prediction's; the next race tries again.
       live_ = combined::LiveModel{};
-      live_->model = basYosoLearn::CurrentModel();
       live_->strReason = vt::CurrentError().Description();
     }
   }
@@ -246,19 +248,19 @@ void OddsSession::LoadChances(const OddsRaceCard& card) {
     strChancesStatus = u"予想で表示：%1"_s.arg(live_->strReason);
     return;
   }
-  market::Chances both;
-  if (!combined::CombinedChances(*live_->weights, chances, tables, both)) {
+  prediction::RacePrediction both = shown_;
+  if (!prediction::CombineWithMarket(both, {*live_->weights, tables, facts.datOddsUpdate.valueOr(0.0)})) {
     strChancesStatus = u"予想で表示：着順の確率なし"_s;
     return;
   }
-  chances = both;
+  chances = both.orders->chances;
   blnCombinedInForce = true;
   strChancesStatus = u"予想＋市場（%1 レースで学習）"_s.arg(live_->races);
 }
 
 void OddsSession::DeclineLiveWeights(const QString& strReason) {
   live_ = combined::LiveModel{};
-  live_->model = basYosoLearn::CurrentModel();
+  liveFor_ = shown_.method;
   live_->strReason = strReason;
 }
 

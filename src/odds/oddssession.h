@@ -37,6 +37,7 @@
 #include "platform/inettransfer.h"
 #include "prediction/combinedlive.h"
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
 
 namespace vt {
 class Database;
@@ -56,9 +57,10 @@ class OddsSession {
   OddsTables tables;
   TohyoRitsu ritsu;
   // The chance of every ticket of the race that the values are of: the
-  // prediction's (YosoChances) or, while blnCombined is chosen and the
-  // combination can be had, the prediction and the market combined with the
-  // odds shown (prediction/combinedlive.h).
+  // prediction's (OddsRaceCard::YosoPrediction) or, while blnCombined is
+  // chosen and the combination can be had, the prediction and the market
+  // combined with the odds shown (prediction::CombineWithMarket, by the
+  // weights of prediction/combinedlive.h).
   market::Chances chances;
   // The user chose the combined chances ("予想＋市場").
   bool blnCombined = false;
@@ -84,11 +86,12 @@ class OddsSession {
   // Called after Completed at the end of a completed run (the window keeps
   // the odds it shows: KeepFetchedOdds).
   std::function<void()> Fetched;
-  // Starts the fit of the live weights of a race of `datDay` off the
-  // window's thread (combined::LiveFit): LoadChances asks for it when the
-  // session keeps no weights for the race, and shows the prediction's
-  // chances meanwhile. Without it LoadChances fits on the calling thread.
-  std::function<void(double datDay)> StartLiveFit;
+  // Starts the fit of the live weights of a race of `datDay` predicted as
+  // `method` off the window's thread (combined::LiveFit): LoadChances asks
+  // for it when the session keeps no weights for the race, and shows the
+  // prediction's chances meanwhile. Without it LoadChances fits on the
+  // calling thread.
+  std::function<void(double datDay, const prediction::PredictionMethod& method)> StartLiveFit;
 
   // What the last completed run read: the kinds of the pages it read (on
   // sale or not), and whether every one of those pages carried the final
@@ -120,18 +123,23 @@ class OddsSession {
   // (LoadStoredOdds) are never written back. Raises when the write fails
   // (a read-only database, a full disk), writing nothing.
   void KeepFetchedOdds(vt::Database& db) const;
-  // Asks the prediction for the chances of lngOddsRaceID (through `card`,
-  // OddsRaceCard::YosoChances) and, while blnCombined, combines
-  // them with the odds of the tables by the race's live weights (fitted on
-  // the first race of a month that asks, then kept); when the combination
-  // cannot be had the prediction's stay, strChancesStatus saying why.
+  // Takes the prediction of lngOddsRaceID to show (through `card`,
+  // OddsRaceCard::YosoPrediction) and its chances, and, while blnCombined,
+  // combines it with the odds of the tables by the live weights of the
+  // prediction's method (fitted on the first race of a month that asks,
+  // then kept); when the combination cannot be had the prediction's stay,
+  // strChancesStatus saying why.
   void LoadChances(const OddsRaceCard& card);
-  // Whether LoadChances would ask for the race's live weights (a fit, when
-  // the session has not kept them).
+  // Whether LoadChances would ask for the live weights of the prediction
+  // shown (a fit, when the session has not kept them): never for one
+  // without chances (the user's theories), again when the one shown is
+  // combined by other weights than those asked for (another mode or
+  // engine).
   bool AsksLiveWeights() const;
-  // No live weights for the race shown, for `strReason` (a fit stopped or
-  // failed): LoadChances shows the prediction's chances and says why, and
-  // asks again only after ForgetLiveWeights, another race or model.
+  // No live weights for the prediction shown, for `strReason` (a fit
+  // stopped or failed): LoadChances shows the prediction's chances and says
+  // why, and asks again only after ForgetLiveWeights, another race or a
+  // prediction combined by other weights.
   void DeclineLiveWeights(const QString& strReason);
   void ForgetLiveWeights();
   // Asks a run to stop and cancels its transfer.
@@ -143,8 +151,12 @@ class OddsSession {
  private:
   QString GetOddsHtml(const QUrl& url);
 
-  // The race's live weights, once asked for.
+  // The prediction shown (LoadChances).
+  prediction::RacePrediction shown_;
+  // The race's live weights, once asked for, and the method of the
+  // prediction they were asked for.
   std::optional<combined::LiveModel> live_;
+  prediction::PredictionMethod liveFor_;
 };
 
 // An update time as the status cell shows it, "hh時nn分"; "" for null and

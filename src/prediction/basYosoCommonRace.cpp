@@ -54,7 +54,7 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
     b.user(funaken, senshu, intHatubai, rules);
     return vt::null;
   }
-  const basYosoDefault::OrderRates rates{prediction.exacta, prediction.trifecta};
+  const basYosoDefault::OrderRates rates{prediction.orders->exacta, prediction.orders->trifecta};
   switch (rules.intChoice) {
     case 1:
     case 2: return b.byProbability(funaken, senshu, rates, intHatubai, rules);

@@ -162,6 +162,19 @@ void MarketOrders(const market::Chances& c, Orders& out) {
   if (knownS) Conditional3(s, out.third);
 }
 
+void MarketOrdersOf(const odds::OddsTables& tables, Orders& out) {
+  market::Chances chances;
+  market::MarketChances(tables, chances);
+  MarketOrders(chances, out);
+}
+
+bool SidesOf(const market::Chances& prediction, const odds::OddsTables& tables, Orders& mine,
+             Orders& theirs) {
+  if (!PredictionOrders(prediction, mine)) return false;
+  MarketOrdersOf(tables, theirs);
+  return true;
+}
+
 void Combine(const Weights& w, const Orders& p, const Orders& q, Orders& out) {
   out = Orders{};
   out.starts = Starters(p, q);

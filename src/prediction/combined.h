@@ -62,6 +62,13 @@ bool PredictionOrders(const market::Chances& prediction, Orders& out);
 // is not known. A boat starts when its 単勝 (or, without 単勝, any 2連単 or
 // 3連単 with it) has odds.
 void MarketOrders(const market::Chances& market, Orders& out);
+// The market's orders from the race's odds `tables` (market::MarketChances,
+// then MarketOrders).
+void MarketOrdersOf(const odds::OddsTables& tables, Orders& out);
+// Both sides of a race's combination: the prediction's orders from its
+// chances and the market's from the odds `tables`; false, the market's not
+// read, when the prediction knows no finishing order.
+bool SidesOf(const market::Chances& prediction, const odds::OddsTables& tables, Orders& mine, Orders& theirs);
 
 // The weights of one stage: of the log of the prediction's chance and of
 // the market's.

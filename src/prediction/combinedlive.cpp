@@ -9,7 +9,6 @@
 #include "common/globals_db.h"
 #include "data/finalodds.h"
 #include "platform/dbengine.h"
-#include "prediction/YosoSettings.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
@@ -24,13 +23,27 @@ qint64 StoredRows(vt::Database& db, double datFrom, double datTo) {
   return finalodds::CountOddsRows(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo));
 }
 
-LiveKey KeyOf(double datDay, const LiveFitSpec& spec) {
+LiveKey KeyOf(double datDay, const LiveFitSpec& spec, basYosoLearn::Engine engine) {
   const basYosoLearn::WalkMonth month =
       basYosoLearn::WalkForwardMonths(datDay, datDay, spec.intMonths).front();
   vt::Database& db = basData::RaceDatabase;
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   return {db.IsNothing() ? QString() : db.Name(), month.fitFrom, StoredRows(db, month.fitFrom, month.fitTo),
-          model ? model->engine : basYosoLearn::Engine::Linear};
+          engine};
+}
+
+// The engine of the model a prediction was made by: false, `reason` saying
+// why, for a prediction of another mode or without a model.
+bool EngineOfPrediction(const prediction::PredictionMethod& method, basYosoLearn::Engine& engine,
+                        QString& reason) {
+  if (method.mode != prediction::Mode::Learned) {
+    reason = u"学習予想でのみ使用可"_s;
+    return false;
+  }
+  if (!method.blnModel || !basYosoLearn::EngineFromName(method.strEngine, engine)) {
+    reason = u"学習予想のモデルなし"_s;
+    return false;
+  }
+  return true;
 }
 
 struct Kept {
@@ -67,23 +80,17 @@ LiveModel FromMonth(const Month& month, int minRaces) {
 void SetLiveFitSpec(const LiveFitSpec& spec) { g_spec = spec; }
 const LiveFitSpec& CurrentLiveFitSpec() { return g_spec; }
 
-std::optional<LiveModel> KeptLiveModel(double datDay) {
+bool SameLiveWeights(const prediction::PredictionMethod& a, const prediction::PredictionMethod& b) {
+  return a.mode == b.mode && a.blnModel == b.blnModel && a.strEngine == b.strEngine;
+}
+
+std::optional<LiveModel> KeptLiveModel(double datDay, const prediction::PredictionMethod& method) {
   LiveModel out;
-  if (prediction::ModeInForce() != prediction::Mode::Learned) {
-    out.strReason = u"学習予想でのみ使用可"_s;
-    return out;
-  }
-  out.model = basYosoLearn::CurrentModel();
-  if (out.model == nullptr) {
-    out.strReason = u"学習予想のモデルなし"_s;
-    return out;
-  }
-  const LiveKey key = KeyOf(datDay, g_spec);
+  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
+  if (!EngineOfPrediction(method, engine, out.strReason)) return out;
+  const LiveKey key = KeyOf(datDay, g_spec, engine);
   for (const Kept& k : KeptModels()) {
-    if (!(k.key == key)) continue;
-    LiveModel live = k.live;
-    live.model = out.model;
-    return live;
+    if (k.key == key) return k.live;
   }
   return std::nullopt;
 }
@@ -113,7 +120,11 @@ class LiveFit::Steps final : public basYosoLearn::FitProgress {
   bool first_ = true;
 };
 
-LiveFit::LiveFit(double datDay) : day_(datDay), spec_(g_spec) {}
+LiveFit::LiveFit(double datDay, const prediction::PredictionMethod& method)
+    : day_(datDay), engine_(basYosoLearn::Engine::Linear), spec_(g_spec) {
+  QString reason;
+  EngineOfPrediction(method, engine_, reason);
+}
 
 LiveFit::~LiveFit() {
   cancel_ = true;
@@ -121,7 +132,7 @@ LiveFit::~LiveFit() {
 }
 
 void LiveFit::Start(const std::function<void()>& events) {
-  key_ = KeyOf(day_, spec_);
+  key_ = KeyOf(day_, spec_, engine_);
   {
     Steps reading(*this, 0, 100, events);  // the reading tells 0 to 30 of 100
     data_ = ReadWalk(day_, day_, spec_.intMonths, spec_.intModelMonths, reading);
@@ -148,13 +159,12 @@ LiveModel LiveFit::Result() {
   LiveModel out = FromMonth(months_.front(), spec_.minRaces);
   ++g_fits;
   Keep(key_, out);
-  out.model = basYosoLearn::CurrentModel();
   return out;
 }
 
-LiveModel LiveModelFor(double datDay) {
-  if (std::optional<LiveModel> kept = KeptLiveModel(datDay)) return *kept;
-  LiveFit fit(datDay);
+LiveModel LiveModelFor(double datDay, const prediction::PredictionMethod& method) {
+  if (std::optional<LiveModel> kept = KeptLiveModel(datDay, method)) return *kept;
+  LiveFit fit(datDay, method);
   fit.Start({});
   return fit.Result();
 }
@@ -162,20 +172,5 @@ LiveModel LiveModelFor(double datDay) {
 void ForgetLiveModels() { KeptModels().clear(); }
 
 int LiveFitCount() { return g_fits; }
-
-bool CombinedChances(const Weights& w, const market::Chances& prediction, const odds::OddsTables& tables,
-                     market::Chances& out) {
-  Orders p, q, both;
-  if (!PredictionOrders(prediction, p)) {
-    out = market::Chances{};
-    return false;
-  }
-  market::Chances theirs;
-  market::MarketChances(tables, theirs);
-  MarketOrders(theirs, q);
-  Combine(w, p, q, both);
-  OrderChances(both, out);
-  return true;
-}
 
 }  // namespace combined

@@ -1,8 +1,8 @@
 #pragma once
 // The prediction and the market combined for the race shown now
-// (prediction/combined.h): its weights, and the combined chances of a race
-// from the prediction's chances and the odds the odds window has just
-// shown, live or final.
+// (prediction/combined.h): the weights by which the prediction shown is
+// combined with the odds the odds window has just shown, live or final
+// (prediction::CombineWithMarket, as every combination).
 //
 // No combined model is stored: a race's weights are fitted when first
 // asked for, by the back-test's own fit (combinedwalk.h): on the
@@ -10,18 +10,20 @@
 // on the races with results and stored final odds of the race database in
 // use, each predicted by a learned model fitted walk-forward on the months
 // before its own month, never on the race itself. The weights then combine
-// the chances of the learned model in force, which is why the combination
-// is had only in the learned mode with a model; the races fitted on are
-// predicted by models of the engine of the model in force. Fitted weights
-// are kept for the session, per database, month, count of stored odds of
-// the months fitted (more odds stored since: fitted again) and engine.
+// the chances of a prediction by a learned model, which is why the
+// combination is had only for a prediction of the learned mode made by a
+// model; the races fitted on are predicted by models of that model's engine.
+// What is had is decided by the prediction shown (its PredictionMethod), not
+// by the mode in force. Fitted weights are kept for the session, per
+// database, month, count of stored odds of the months fitted (more odds
+// stored since: fitted again) and engine.
 //
 // A window fits off its thread with a LiveFit (reading on its own thread,
 // which alone uses the race database, fitting on a worker):
 //
-//   if (std::optional<combined::LiveModel> kept = combined::KeptLiveModel(datRaceDay)) ...
-//   else { fit_ = std::make_shared<combined::LiveFit>(datRaceDay); fit_->Start(letEventsRun); ... }
-//   if (live.weights) combined::CombinedChances(*live.weights, mine, tables, both);
+//   if (std::optional<combined::LiveModel> kept = combined::KeptLiveModel(datRaceDay, p.method)) ...
+//   else { fit_ = std::make_shared<combined::LiveFit>(datRaceDay, p.method); fit_->Start(letEventsRun); ... }
+//   if (live.weights) prediction::CombineWithMarket(p, {*live.weights, tables, datOdds});
 
 #include <QString>
 #include <atomic>
@@ -36,7 +38,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
 #include "prediction/combinedwalk.h"
-#include "prediction/market.h"
+#include "prediction/raceprediction.h"
 
 namespace combined {
 
@@ -50,13 +52,16 @@ struct LiveModel {
   int minRaces = kMinFitRaces;     // the fewest it takes
   double fitFrom = 0, fitTo = 0;   // the months fitted (day serials)
   // Why there are no weights, short enough for the odds window's status:
-  // "学習予想でのみ使用可", "学習予想のモデルなし", "オッズのあるレース n/m"
-  // (n races with final odds of the m needed); "" with weights.
+  // "学習予想でのみ使用可" (a prediction of another mode), "学習予想のモデルなし"
+  // (of the learned mode without a model), "オッズのあるレース n/m" (n races
+  // with final odds of the m needed); "" with weights.
   QString strReason;
-  // The learned model in force whose chances the weights combine (null
-  // without one).
-  std::shared_ptr<const basYosoLearn::LearnModel> model;
 };
+
+// Whether predictions made as `a` and as `b` are combined by the same
+// weights: both of the learned mode by a model of one engine, or both of
+// neither.
+bool SameLiveWeights(const prediction::PredictionMethod& a, const prediction::PredictionMethod& b);
 
 // How the session fits (tests make the fits small).
 struct LiveFitSpec {
@@ -68,10 +73,11 @@ struct LiveFitSpec {
 void SetLiveFitSpec(const LiveFitSpec& spec);
 const LiveFitSpec& CurrentLiveFitSpec();
 
-// The weights of a race of `datDay` without a fit: why there are none
-// outside the learned mode with a model, or those the session keeps for the
-// day's month; null when they are to be fitted.
-std::optional<LiveModel> KeptLiveModel(double datDay);
+// The weights of a race of `datDay` predicted as `method` without a fit:
+// why there are none for a prediction other than the learned mode's by a
+// model, or those the session keeps for the day's month and the model's
+// engine; null when they are to be fitted.
+std::optional<LiveModel> KeptLiveModel(double datDay, const prediction::PredictionMethod& method);
 
 // What the weights of a day are fitted from: the database, the first month
 // fitted and the rows of final odds stored in the months fitted.
@@ -79,16 +85,17 @@ struct LiveKey {
   QString database;
   double fitFrom = 0;
   qint64 rows = 0;
-  // The engine of the model in force, by which the races fitted on are
-  // predicted.
+  // The engine of the model of the prediction shown, by which the races
+  // fitted on are predicted.
   basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
   bool operator==(const LiveKey&) const = default;
 };
 
-// One fit of the weights of a race of `datDay` under the session's spec.
+// One fit of the weights of a race of `datDay` predicted as `method` (of
+// the learned mode by a model) under the session's spec.
 class LiveFit {
  public:
-  explicit LiveFit(double datDay);
+  LiveFit(double datDay, const prediction::PredictionMethod& method);
   // Cancels a fit still running and waits for its worker.
   ~LiveFit();
   LiveFit(const LiveFit&) = delete;
@@ -113,6 +120,7 @@ class LiveFit {
  private:
   class Steps;
   double day_;
+  basYosoLearn::Engine engine_;
   LiveFitSpec spec_;
   LiveKey key_;
   std::shared_ptr<const WalkData> data_;
@@ -124,19 +132,12 @@ class LiveFit {
   std::thread worker_;
 };
 
-// The weights a race of `datDay` is combined by now, as KeptLiveModel, else
-// fitted on the calling thread (and kept).
-LiveModel LiveModelFor(double datDay);
+// The weights a race of `datDay` predicted as `method` is combined by now,
+// as KeptLiveModel, else fitted on the calling thread (and kept).
+LiveModel LiveModelFor(double datDay, const prediction::PredictionMethod& method);
 // Forgets the weights kept (tests).
 void ForgetLiveModels();
 // How many fits have ended this session (tests).
 int LiveFitCount();
-
-// The combined chances of a race from the prediction's chances and the odds
-// `tables` (market::MarketChances): false, and `out` knowing no kind, when
-// the prediction knows no finishing order. A stage the odds do not price
-// (no 単勝 yet, no 2連単) is the prediction's alone.
-bool CombinedChances(const Weights& w, const market::Chances& prediction, const odds::OddsTables& tables,
-                     market::Chances& out);
 
 }  // namespace combined

@@ -136,9 +136,7 @@ std::shared_ptr<const WalkData> ReadWalk(double datFrom, double datTo, int intMo
   finalodds::ScanRaces(db, basFunction::GetRaceIDFrom(fitFrom), basFunction::GetRaceIDTo(fitTo),
                        [&](const finalodds::StoredOdds& stored) {
                          if (stored.blnNoOdds || !fitted.contains(stored.lngRaceID)) return;
-                         market::Chances theirs;
-                         market::MarketChances(stored.tables, theirs);
-                         MarketOrders(theirs, data->market[stored.lngRaceID]);
+                         MarketOrdersOf(stored.tables, data->market[stored.lngRaceID]);
                          if (++read % 500 == 0)
                            Step(progress,
                                 20 + static_cast<int>(10 * read / std::max<size_t>(1, fitted.size())));

@@ -8,7 +8,7 @@
 // 複勝 (two: the first two boats): their chances add up to that number.
 //
 //   market::Chances mine, theirs;
-//   mine = predictor.Predict(senshu, rsKaisaiRace).chances;   // prediction/raceprediction.h
+//   mine = predictor.Predict(senshu, rsKaisaiRace).TicketChances();   // prediction/raceprediction.h
 //   market::MarketChances(oddsTables, theirs);
 //   vt::Nullable<double> v = market::Value(mine, odds::kSanrentan, oddsTables.Odds3Tan[i]);
 //   if (market::ReachesThreshold(v, 1.2)) ...

@@ -19,13 +19,8 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu) {
   for (size_t i = 0; i < senshu.size(); ++i) {
     const basYosoCommon::YosoSenshu& s = senshu[i];
     p.starters[i] = !s.Ketsujo;
-    p.win[i] = vt::null;
     p.shisu[i] = s.YosoShisu;
     p.juni[i] = s.YosoJuni;
-  }
-  for (auto& row : p.exacta) row.fill(vt::null);
-  for (auto& table : p.trifecta) {
-    for (auto& row : table) row.fill(vt::null);
   }
   return p;
 }
@@ -34,20 +29,24 @@ RacePrediction FromScored(const basYosoCommon::YosoSenshuArray& senshu,
                           const basYosoDefault::NirentanTable& nirentan,
                           const basYosoDefault::SanrentanTable& sanrentan) {
   RacePrediction p = FromScored(senshu);
-  p.blnOrders = true;
-  for (size_t i = 0; i < senshu.size(); ++i) p.win[i] = senshu[i].Kakuritsu1;
+  OrderChances& o = p.orders.emplace();
+  for (size_t i = 0; i < senshu.size(); ++i) o.win[i] = senshu[i].Kakuritsu1;
+  for (auto& row : o.exacta) row.fill(vt::null);
+  for (auto& table : o.trifecta) {
+    for (auto& row : table) row.fill(vt::null);
+  }
   // The scorings never write an order with a repeated boat: the tables may
   // hold anything there, which is no part of the race.
   for (size_t i = 0; i < 6; ++i) {
     for (size_t j = 0; j < 6; ++j) {
       if (j == i) continue;
-      p.exacta[i][j] = nirentan[i][j];
+      o.exacta[i][j] = nirentan[i][j];
       for (size_t k = 0; k < 6; ++k) {
-        if (k != i && k != j) p.trifecta[i][j][k] = sanrentan[i][j][k];
+        if (k != i && k != j) o.trifecta[i][j][k] = sanrentan[i][j][k];
       }
     }
   }
-  market::ChancesFromOrders(p.trifecta, p.exacta, p.chances);
+  market::ChancesFromOrders(o.trifecta, o.exacta, o.chances);
   return p;
 }
 
@@ -178,20 +177,23 @@ std::optional<learnexplain::RaceExplanation> LearnedPredictor::Explain(
 
 bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu, const MarketOdds& market) {
   combined::Orders mine, theirs, both;
-  if (!p.GivesChances() || !combined::PredictionOrders(p.chances, mine)) return false;
-  market::Chances chances;
-  market::MarketChances(market.tables, chances);
-  combined::MarketOrders(chances, theirs);
+  if (!p.orders || !combined::SidesOf(p.orders->chances, market.tables, mine, theirs)) return false;
   combined::Combine(market.weights, mine, theirs, both);
   // The records' index follows the indicator the prediction was scored by.
-  combined::FillTables(both, senshu, p.exacta, p.trifecta,
+  combined::FillTables(both, senshu, p.orders->exacta, p.orders->trifecta,
                        p.method.settings ? p.method.settings->intIndicator : IndicatorInForce());
   PredictionMethod method = p.method;
-  p = FromScored(senshu, p.exacta, p.trifecta);
+  p = FromScored(senshu, p.orders->exacta, p.orders->trifecta);
   method.blnMarket = true;
   method.datOdds = market.datOdds;
   p.method = method;
   return true;
+}
+
+bool CombineWithMarket(RacePrediction& p, const MarketOdds& market) {
+  basYosoCommon::YosoSenshuArray senshu{};
+  for (size_t i = 0; i < senshu.size(); ++i) senshu[i].Ketsujo = !p.starters[i];
+  return CombineWithMarket(p, senshu, market);
 }
 
 CombinedPredictor::CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketOdds market)

@@ -15,7 +15,7 @@
 //   const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
 //   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());
 //   const prediction::RacePrediction p = predictor->Predict(senshu, rsKaisaiRace);
-//   vt::Nullable<double> v = market::Value(p.chances, odds::kSanrentan, tables.Odds3Tan[i]);
+//   if (p.orders) v = market::Value(p.orders->chances, odds::kSanrentan, tables.Odds3Tan[i]);
 //   label->setText(prediction::MethodName(p));
 //
 // The market combination is a predictor around another (CombinedPredictor).
@@ -76,23 +76,31 @@ struct PredictionMethod {
   std::shared_ptr<const ScoringSettings> settings;
 };
 
-struct RacePrediction {
-  std::array<bool, 6> starters{};  // by boat number - 1
-  // The mode scores finishing orders (the soft and the learned prediction,
-  // and the combination with the market); the user's theories do not, and
-  // then no order, chance or kind is known.
-  bool blnOrders = false;
-  std::array<NullDouble, 6> win;            // the chance of winning, by boat
+// The chances of a prediction that scores finishing orders: of every order
+// (win, exacta, trifecta) and of every ticket of the seven kinds derived
+// from them.
+struct OrderChances {
+  std::array<NullDouble, 6> win;            // the chance of winning, by boat; null for a boat not scored
   basYosoDefault::NirentanTable exacta;     // [first][second]; null for a boat not scored
   basYosoDefault::SanrentanTable trifecta;  // [first][second][third]
   market::Chances chances;                  // every ticket of the seven kinds
-  std::array<NullDouble, 6> shisu;          // the prediction index (YosoShisu)
-  std::array<NullInt, 6> juni;              // the predicted rank behind the marks (YosoJuni)
+};
+
+struct RacePrediction {
+  std::array<bool, 6> starters{};  // by boat number - 1
+  // The chances, where the method scores finishing orders (the soft and the
+  // learned prediction, and the combination with the market); the user's
+  // theories do not, and then no order, chance or kind is known.
+  std::optional<OrderChances> orders;
+  std::array<NullDouble, 6> shisu;  // the prediction index (YosoShisu)
+  std::array<NullInt, 6> juni;      // the predicted rank behind the marks (YosoJuni)
   // What made it (set by the predictor).
   PredictionMethod method;
   // Whether it gives chances (the orders, the tickets' chances and the
-  // hit probabilities are those of the method): as blnOrders.
-  bool GivesChances() const { return blnOrders; }
+  // hit probabilities are those of the method).
+  bool GivesChances() const { return orders.has_value(); }
+  // The tickets' chances; without orders none, knowing no kind.
+  market::Chances TicketChances() const { return orders ? orders->chances : market::Chances{}; }
 };
 
 // The name of the method that made a prediction, as every window shows it:
@@ -254,6 +262,10 @@ class CombinedPredictor final : public Predictor {
 // place. `p` and the records are rewritten with the combined chances; a
 // prediction that knows no finishing order stays as it is (false).
 bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu, const MarketOdds& market);
+// The same for a prediction shown without its records (the odds window's):
+// the records the combination writes are made from its starters, which is
+// all of them the combined prediction reads.
+bool CombineWithMarket(RacePrediction& p, const MarketOdds& market);
 
 // What a predictor's predictions say made them, as far as it is known
 // before a race is predicted (the mode, the model; not the exhibition).

@@ -105,7 +105,7 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   state.YosoMethod = predicted.method;
   state.strYosoMethod = prediction::MethodName(predicted);
   state.blnYosoChances = predicted.GivesChances();
-  state.YosoChances = predicted.chances;
+  state.YosoChances = predicted.TicketChances();
   basYosoCommon::RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, state.YosoSenshuList, predicted, rsKaisaiRace, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);

@@ -167,8 +167,8 @@ void SetPrediction(BoardRow& row, const prediction::RacePrediction& p) {
     }
   }
   row.dblHonmeiChance = vt::null;
-  if (row.intMarks[0] != 0) {
-    const auto& win = p.win[static_cast<size_t>(row.intMarks[0] - 1)];
+  if (row.intMarks[0] != 0 && p.orders) {
+    const auto& win = p.orders->win[static_cast<size_t>(row.intMarks[0] - 1)];
     if (win.hasValue()) row.dblHonmeiChance = win.value();
   }
 }
@@ -296,7 +296,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     }
     if (odds != nullptr) {
       row.datOdds = odds->datUpdate;
-      SetTickets(row, p.chances, odds->tables, dblThreshold);
+      SetTickets(row, p.TicketChances(), odds->tables, dblThreshold);
     }
     row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
     SetClock(row, datNow);

@@ -122,7 +122,7 @@ DayRun::RaceData& DayRun::Data(qint32 lngRaceID) {
 
 const market::Chances* DayRun::Chances(qint32 lngRaceID) const {
   const HeldPrediction* held = predictions_->Find(lngRaceID);
-  return held == nullptr || !held->prediction.GivesChances() ? nullptr : &held->prediction.chances;
+  return held == nullptr || !held->prediction.orders ? nullptr : &held->prediction.orders->chances;
 }
 
 const std::vector<odds::ValueTicket>& DayRun::Tickets(qint32 lngRaceID) const {
@@ -291,7 +291,7 @@ void DayRun::PredictDay() {
     for (size_t b = 0; b < 6; ++b) {
       const int rank = p.juni[b].valueOr(0);
       if (rank >= 1 && rank <= 6) c.marks[b] = basData::GetYosoMark(rank);
-      if (p.starters[b] && p.win[b].hasValue()) c.chances[b] = p.win[b].value();
+      if (p.orders && p.starters[b] && p.orders->win[b].hasValue()) c.chances[b] = p.orders->win[b].value();
     }
     c.blnTenji = p.method.blnTenji;
     c.strModel = MethodShown(p);

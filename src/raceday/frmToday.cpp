@@ -156,7 +156,7 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
   // The odds window values a race of the board by the prediction the board
   // shows, brought up to date first: the window may be told of a change of
   // the prediction or of pre-race data before the board is.
-  odds::SetHeldChances([](qint32 lngRaceID, market::Chances& out) {
+  odds::SetHeldPrediction([](qint32 lngRaceID, prediction::RacePrediction& out) {
     const frmToday* f = Instance();
     if (f == nullptr || !f->predictions_ || basFunction::RaceIDDate(lngRaceID) != f->predictions_->Day()) {
       return false;
@@ -164,7 +164,7 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
     f->predictions_->Update(basData::RaceDatabase);
     const raceday::HeldPrediction* held = f->predictions_->Find(lngRaceID);
     if (held == nullptr) return false;
-    out = held->prediction.GivesChances() ? held->prediction.chances : market::Chances{};
+    out = held->prediction;
     return true;
   });
 }
@@ -446,7 +446,7 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
 }
 
 void frmToday::Form_Unload() {
-  odds::SetHeldChances(nullptr);
+  odds::SetHeldPrediction(nullptr);
   tmrClock_->stop();
   if (schedule_) schedule_->Stop();
   emit Closing();

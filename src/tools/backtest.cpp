@@ -844,7 +844,8 @@ QJsonObject KindsJson(const Tallies& t) {
 void AddPopularityJson(const account::MarketTally& m, QJsonObject& o) {
   o.insert(u"popularity_races"_s, m.PopularityRaces);
   o.insert(u"market_win_hit_by_popularity"_s, JsonOf(m.MarketFirstHitByPopularity(odds::kTansho)));
-  o.insert(u"win_hit_on_popularity_races"_s, JsonOf(m.ModeFirstHitByPopularity(odds::kTansho)));
+  o.insert(u"win_hit_on_popularity_races"_s, JsonOf(m.LikeliestWinHitByPopularity()));
+  o.insert(u"mark_hit_on_popularity_races"_s, JsonOf(m.ModeFirstHitByPopularity(odds::kTansho)));
   QJsonObject kinds = o.value(u"kinds"_s).toObject();
   for (int rensho : {1, 2, 3, 4, 5, odds::kFukusho}) {
     const QString name = odds::BetKindName(rensho);
@@ -908,7 +909,8 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"log_likelihood_on_odds_races"_s,
        t.probabilities ? JsonOf(t.market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
       {u"market_win_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kTansho))},
-      {u"win_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
+      {u"win_hit_on_odds_races"_s, JsonOf(t.market.LikeliestWinHit())},
+      {u"mark_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
       {u"kinds"_s, KindsJson(t)}};
   o.insert(u"in_sample"_s, inSample);
   AddPopularityJson(t.market, o);
@@ -932,8 +934,9 @@ void MarketText(const Tallies& t, QTextStream& out) {
       out << u" ("_s << t.market.WinRacesLeftOut << u" left out: the winner had no odds)"_s;
     if (const vt::Nullable<double> y = t.market.ModeLogLikelihood(); t.probabilities && y.hasValue())
       out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
-    out << u"  favourite won: "_s << Percent(t.market.MarketFirstHit(odds::kTansho)) << u" (◎: "_s
-        << Percent(t.market.ModeFirstHit(odds::kTansho)) << u")"_s;
+    out << u"  favourite won: "_s << Percent(t.market.MarketFirstHit(odds::kTansho)) << u" (likeliest: "_s
+        << Percent(t.market.LikeliestWinHit()) << u"  ◎: "_s << Percent(t.market.ModeFirstHit(odds::kTansho))
+        << u")"_s;
   }
   out << Qt::endl;
   out << u"kind      races   hit    first   return    odds  market    first"_s << Qt::endl;
@@ -963,6 +966,10 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
         << Percent(m.MarketFirstHitByPopularity(rensho)).rightJustified(8)
         << Percent(m.ModeFirstHitByPopularity(rensho)).rightJustified(9) << Qt::endl;
   }
+  // The first of 単勝 is ◎ by the setting 予想指数; the likeliest winner beside it.
+  if (m.PopularityKinds[odds::kTansho - 1].Races > 0)
+    out << odds::BetKindName(odds::kTansho) << u" likeliest won: "_s << Percent(m.LikeliestWinHitByPopularity())
+        << u"  ◎: "_s << Percent(m.ModeFirstHitByPopularity(odds::kTansho)) << Qt::endl;
 }
 
 // The calibration as two short tables.

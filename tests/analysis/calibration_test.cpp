@@ -123,16 +123,16 @@ TEST(CalibrationTest, TrifectaCountsEveryOrderOfTheStartersAndItsInterval) {
 yosorun::YosoRace Tested(const std::array<int, 6>& place, const std::array<bool, 6>& starters) {
   static const basYosoCommon::RowTable noRows;
   yosorun::YosoRace race{1, {noRows, 0, 0}, {noRows, 0, 0}};
-  race.Prediction.blnOrders = true;
+  prediction::OrderChances& orders = race.Prediction.orders.emplace();
   race.Prediction.starters = starters;
   for (size_t i = 0; i < 6; ++i) {
     race.Senshu[i].Chakujun = place[i];
     race.Senshu[i].Ketsujo = !starters[i];
-    if (starters[i]) race.Prediction.win[i] = P(0.2);
+    if (starters[i]) orders.win[i] = P(0.2);
     for (size_t j = 0; j < 6; ++j)
       for (size_t k = 0; k < 6; ++k)
         if (starters[i] && starters[j] && starters[k] && i != j && j != k && i != k)
-          race.Prediction.trifecta[i][j][k] = P(0.01);
+          orders.trifecta[i][j][k] = P(0.01);
   }
   return race;
 }
@@ -158,7 +158,7 @@ TEST(CalibrationTest, ARaceCountsWithItsPlacesAndNotWithoutThem) {
   // No result yet (no first place), or no chances (the user's theories): nothing counts.
   c.TallyRace(Tested({0, 0, 0, 0, 0, 0}, {true, true, true, true, true, true}));
   yosorun::YosoRace noOrders = Tested({1, 2, 3, 4, 5, 6}, {true, true, true, true, true, true});
-  noOrders.Prediction.blnOrders = false;
+  noOrders.Prediction.orders.reset();
   c.TallyRace(noOrders);
   EXPECT_EQ(c.WinRaces, 2);
   EXPECT_EQ(c.TrifectaRaces, 1);

@@ -98,8 +98,12 @@ TEST_F(MarketTallyTest, CountsTheMarketAndTheModeOnTheRacesWithOdds) {
   EXPECT_NEAR(m.MarketLogLikelihood().value(), (std::log(0.25) + std::log(1.0 / 6)) / 2, 1e-12);
   ASSERT_TRUE(m.ModeLogLikelihood().hasValue());
   EXPECT_NEAR(m.ModeLogLikelihood().value(), (std::log(0.4) + std::log(0.5)) / 2, 1e-12);
-  // 単勝: the market's favourite won R2 only; ◎ won R1 only.
-  EXPECT_EQ(m.Kinds[odds::kTansho - 1], (account::MarketKindShukei{2, 1, 1}));
+  // 単勝: the market's favourite won R2 only; ◎ won R1 only; the likeliest
+  // winner (the prediction's highest chance, the winner's 0.4 and 0.5
+  // against 0.1) won both.
+  EXPECT_EQ(m.Kinds[odds::kTansho - 1], (account::MarketKindShukei{2, 1, 1, 2}));
+  EXPECT_DOUBLE_EQ(m.LikeliestWinHit().value(), 1.0);
+  EXPECT_DOUBLE_EQ(m.ModeFirstHit(odds::kTansho).value(), 0.5);
   EXPECT_EQ(m.Kinds[odds::kSanrentan - 1], (account::MarketKindShukei{1, 1, 1}));
   EXPECT_DOUBLE_EQ(m.MarketFirstHit(odds::kSanrentan).value(), 1.0);
   EXPECT_TRUE(m.MarketFirstHit(odds::kNirentan).isNull());
@@ -144,6 +148,8 @@ TEST_F(MarketTallyTest, NothingStoredLeavesEveryFigureNull) {
   EXPECT_TRUE(m.MarketLogLikelihood().isNull());
   EXPECT_TRUE(m.ModeLogLikelihood().isNull());
   for (int k = 1; k <= 7; ++k) EXPECT_TRUE(m.MarketFirstHit(k).isNull()) << k;
+  EXPECT_TRUE(m.LikeliestWinHit().isNull());
+  EXPECT_TRUE(m.LikeliestWinHitByPopularity().isNull());
 }
 
 // Without stored odds the payouts' popularity ranks say where the market's
@@ -191,7 +197,7 @@ TEST_F(MarketTallyTest, ThePopularityOfTheWinningCombinationsCountsTheFavouriteW
   EXPECT_EQ(m.PopularityKinds[odds::kSanrentan - 1], (K{3, 2, 2}));
   EXPECT_EQ(m.PopularityKinds[odds::kNirentan - 1], (K{3, 2, 2}));
   EXPECT_EQ(m.PopularityKinds[odds::kKakurenfuku - 1], (K{1, 1, 1}));
-  EXPECT_EQ(m.PopularityKinds[odds::kTansho - 1], (K{1, 0, 1}));
+  EXPECT_EQ(m.PopularityKinds[odds::kTansho - 1], (K{1, 0, 1, 1}));
   EXPECT_EQ(m.PopularityKinds[odds::kNirenfuku - 1], (K{}));
   EXPECT_NEAR(m.MarketFirstHitByPopularity(odds::kSanrentan).value(), 2.0 / 3, 1e-12);
   EXPECT_NEAR(m.ModeFirstHitByPopularity(odds::kSanrentan).value(), 2.0 / 3, 1e-12);

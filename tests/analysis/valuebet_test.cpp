@@ -15,15 +15,20 @@
 
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
+#include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
+#include "support/testpredictor.h"
 #include "support/valueodds.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
@@ -624,7 +629,8 @@ TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
   const valuebet::Result result = valuebet::Run(request, progress);
   // The window, for a race of February 14.
   combined::SetLiveFitSpec({.intMonths = 1, .intModelMonths = 1, .minRaces = 200, .modelMinRaces = 200});
-  const combined::LiveModel live = combined::LiveModelFor(vt::ToSerial(2024, 2, 14));
+  const combined::LiveModel live = combined::LiveModelFor(
+      vt::ToSerial(2024, 2, 14), prediction::MethodOf(*prediction::PredictorInForce()));
 
   combined::SetLiveFitSpec({});
   combined::ForgetLiveModels();
@@ -639,6 +645,94 @@ TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
   EXPECT_EQ(live.races, 240);
   EXPECT_GT(live.weights->stage[0].market, 0.3);  // the market weighs in
   EXPECT_EQ(live.weights, result.months[0].weights);
+}
+
+// The combined run bets by the market combination every prediction goes
+// through (CombinedPredictor): a race with final odds is bet by the
+// predictor's prediction (a test's, given through the factory) combined
+// with its final odds by its month's weights, and follows the predictor
+// when it changes.
+TEST(ValueCombinedRun, BetsByThePredictorCombinedWithTheMarket) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
+  walktest::WriteWinnerMonths(
+      path, {{2023, 12, 1, 2, firstTwo}, {2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
+  yosotest::UseRaceDatabase(path);
+  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
+                         {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
+  std::map<qint32, odds::OddsTables> finalOdds;
+  finalodds::ScanRaces(basData::RaceDatabase, basFunction::GetRaceIDFrom(vt::ToSerial(2024, 2, 1)),
+                       basFunction::GetRaceIDTo(vt::ToSerial(2024, 2, 29)),
+                       [&](const finalodds::StoredOdds& stored) {
+                         // As the run reads them: kept as floats.
+                         odds::OddsTables& t = finalOdds[stored.lngRaceID] = stored.tables;
+                         for (int k = 1; k <= 7; ++k) {
+                           for (odds::OddsData& d : t.Table(k)) {
+                             if (d.Odds.hasValue())
+                               d.Odds = static_cast<double>(static_cast<float>(d.Odds.value()));
+                           }
+                         }
+                       });
+  const QString linear = basYosoLearn::EngineName(basYosoLearn::Engine::Linear);
+
+  struct Bet {
+    std::array<bool, 6> starters;
+    market::Chances chances;
+  };
+  // The races bet and the month's weights of a run by `strengths`.
+  const auto run = [&](const std::array<double, 6>& strengths, combined::Weights& weights) {
+    const predictortest::ScopedPredictor use(strengths, linear);
+    valuebet::Request request;
+    request.datFrom = vt::ToSerial(2024, 2, 1);
+    request.datTo = vt::ToSerial(2024, 2, 29);
+    request.blnCombined = true;
+    request.intCombinedMonths = 1;
+    request.intModelMonths = 1;
+    request.intModelMinRaces = 200;
+    yosorun::SilentProgress progress;
+    std::map<qint32, Bet> bets;
+    const valuebet::Result result = valuebet::Run(request, progress, [&](yosorun::YosoRace& r) {
+      if (r.Prediction.method.blnMarket)
+        bets[r.lngRaceID] = {r.Prediction.starters, r.Prediction.TicketChances()};
+    });
+    EXPECT_EQ(result.months.size(), 1u);
+    if (!result.months.empty() && result.months[0].weights) weights = *result.months[0].weights;
+    return bets;
+  };
+  // The race as the market combination around the predictor gives it.
+  const auto combinedBy = [&](const std::array<double, 6>& strengths, const combined::Weights& weights,
+                              qint32 id, const std::array<bool, 6>& starters) {
+    const prediction::CombinedPredictor both(
+        std::make_shared<const predictortest::StrengthPredictor>(strengths, linear),
+        {weights, finalOdds.at(id), 0});
+    basYosoCommon::YosoSenshuArray senshu{};
+    for (size_t b = 0; b < 6; ++b) senshu[b].Ketsujo = !starters[b];
+    const basYosoCommon::RowTable noRows;
+    return both.Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0)).TicketChances();
+  };
+  const auto expectCombined = [&](const std::array<double, 6>& strengths, const combined::Weights& weights,
+                                  const std::map<qint32, Bet>& bets) {
+    for (const auto& [id, bet] : bets) {
+      const market::Chances expected = combinedBy(strengths, weights, id, bet.starters);
+      for (size_t i = 0; i < expected.Sanrentan.size(); ++i)
+        ASSERT_NEAR(bet.chances.Sanrentan[i], expected.Sanrentan[i], 1e-12) << id << " " << i;
+      for (size_t b = 0; b < 6; ++b) ASSERT_NEAR(bet.chances.Tansho[b], expected.Tansho[b], 1e-12) << id;
+    }
+  };
+
+  const std::array<double, 6> sixFavoured{1, 1, 1, 1, 1, 10}, oneFavoured{10, 1, 1, 1, 1, 1};
+  combined::Weights w6, w1;
+  const std::map<qint32, Bet> bySix = run(sixFavoured, w6);
+  const std::map<qint32, Bet> byOne = run(oneFavoured, w1);
+  yosotest::CloseRaceDatabase();
+
+  ASSERT_EQ(bySix.size(), 240u);  // every race of February has final odds
+  ASSERT_EQ(byOne.size(), bySix.size());
+  expectCombined(sixFavoured, w6, bySix);
+  expectCombined(oneFavoured, w1, byOne);
+  const qint32 first = bySix.begin()->first;
+  EXPECT_NE(bySix.at(first).chances.Sanrentan, byOne.at(first).chances.Sanrentan);
 }
 
 // Settings that would bet nothing or mean nothing are refused before a run.

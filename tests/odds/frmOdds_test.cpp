@@ -46,6 +46,7 @@
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
+#include "support/testpredictor.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/walkmonths.h"
@@ -1211,8 +1212,8 @@ TEST_F(KeptOddsWindow, AWriteThatFailsLeavesTheOddsShownAndIsReportedOnce) {
 // whose March and April 2024 have 240 finished races each at two venues and
 // April final odds (its races predicted by a model fitted on March), the
 // learned mode in force with a model, and the race card's prediction of the
-// race shown (2024-05-01) a Plackett–Luce race of boats 1 to 6 by
-// strengths 6 to 1.
+// race shown (2024-05-01), made by a learned model of the linear engine, a
+// Plackett–Luce race of boats 1 to 6 by strengths 6 to 1.
 class CombinedOddsWindow : public OddsWindow {
  protected:
   CombinedOddsWindow() {
@@ -1228,6 +1229,7 @@ class CombinedOddsWindow : public OddsWindow {
     combined::SetLiveFitSpec({.modelMinRaces = 200});
 
     valuetest::PlackettLuceChances({6, 5, 4, 3, 2, 1}, card.chances);
+    card.method = LearnedMethod();
     card.chancesRaceID = RaceID();
     basData::intOddsView = 5;  // the value view
   }
@@ -1252,13 +1254,38 @@ class CombinedOddsWindow : public OddsWindow {
     for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, site.pages.Page(p), all, t, facts);
     return t;
   }
-  // The combined chances of the race shown with odds `t`, computed here.
-  market::Chances Combined(const odds::OddsTables& t) {
-    const combined::LiveModel live = combined::LiveModelFor(kRaceDay);
+  // What a prediction by a learned model of the linear engine says made it.
+  static prediction::PredictionMethod LearnedMethod() {
+    prediction::PredictionMethod m;
+    m.mode = prediction::Mode::Learned;
+    m.blnModel = true;
+    m.strEngine = basYosoLearn::EngineName(basYosoLearn::Engine::Linear);
+    return m;
+  }
+  // The weights of the race shown, fitted here (or kept).
+  static combined::Weights Weights() {
+    const combined::LiveModel live = combined::LiveModelFor(kRaceDay, LearnedMethod());
     EXPECT_TRUE(live.weights.has_value());
-    market::Chances both;
-    EXPECT_TRUE(combined::CombinedChances(*live.weights, card.chances, t, both));
-    return both;
+    return live.weights.value_or(combined::Weights{});
+  }
+  // The combined chances of the race card's prediction with odds `t`,
+  // computed here.
+  market::Chances Combined(const odds::OddsTables& t) {
+    prediction::RacePrediction p;
+    EXPECT_TRUE(card.YosoPrediction(RaceID(), p));
+    EXPECT_TRUE(prediction::CombineWithMarket(p, {Weights(), t, 0}));
+    return p.TicketChances();
+  }
+  // The chances of a race of six starters by the market combination around
+  // a Plackett–Luce predictor of `strengths` (the linear engine's name),
+  // with odds `t`.
+  static market::Chances CombinedBy(const std::array<double, 6>& strengths, const odds::OddsTables& t) {
+    const prediction::CombinedPredictor both(
+        std::make_shared<const predictortest::StrengthPredictor>(strengths, LearnedMethod().strEngine),
+        {Weights(), t, 0});
+    basYosoCommon::YosoSenshuArray senshu{};
+    const basYosoCommon::RowTable noRows;
+    return both.Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0)).TicketChances();
   }
   // Every 3連単 cell of the value view, and the cells the chances `c` with
   // odds `t` give, by combination.
@@ -1354,6 +1381,62 @@ TEST_F(CombinedOddsWindow, TheValuesOfTheCombinedChancesWithTheOddsJustShown) {
   EXPECT_LE(label->fontMetrics().horizontalAdvance(u"予想＋市場（99999 レースで学習）"_s), label->width());
 }
 
+// The combination is that of the prediction the window shows, by the
+// market combination every prediction goes through (CombinedPredictor),
+// whatever the mode in force: the prediction of a learned model (a test's
+// predictor, given through the factory) is combined while the soft mode is
+// in force, and the values follow the predictor when it changes.
+TEST_F(CombinedOddsWindow, TheValuesAreThoseOfThePredictorShownCombinedWithTheMarket) {
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+  basYosoLearn::InstallModel(nullptr);
+  card.blnByPredictor = true;
+  const std::array<double, 6> sixFavoured{1, 1, 1, 1, 1, 10}, oneFavoured{10, 1, 1, 1, 1, 1};
+  std::optional<predictortest::ScopedPredictor> use;
+  use.emplace(sixFavoured, LearnedMethod().strEngine);
+  frmOdds::ShowForm(RaceID());
+  ChooseChances(1);
+  WaitForFit();
+  EXPECT_EQ(Status(), u"予想＋市場（240 レースで学習）"_s);
+  const odds::OddsTables first = PageTables();
+  const QStringList bySix = Shown();
+  EXPECT_EQ(bySix, Expected(CombinedBy(sixFavoured, first), first));
+
+  use.reset();
+  use.emplace(oneFavoured, LearnedMethod().strEngine);
+  site.pages.strUpdate = u"14:41"_s;
+  site.Serve();
+  Refresh();
+  const odds::OddsTables second = PageTables();
+  EXPECT_EQ(Shown(), Expected(CombinedBy(oneFavoured, second), second));
+  EXPECT_NE(Shown(), bySix);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A prediction without chances (the user's theories) asks for no live
+// weights, whatever the mode in force: nothing is fitted and the values
+// have no chances. A learned model's prediction asks for them.
+TEST_F(CombinedOddsWindow, AUserTheoryPredictionAsksNoLiveWeights) {
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  card.method = prediction::PredictionMethod{.mode = prediction::Mode::User};
+  odds::OddsSession session;
+  session.lngOddsRaceID = RaceID();
+  session.blnCombined = true;
+  int asked = 0;
+  session.StartLiveFit = [&](double, const prediction::PredictionMethod&) { ++asked; };
+  const int fits = combined::LiveFitCount();
+  session.LoadChances(card);
+  EXPECT_FALSE(session.AsksLiveWeights());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(combined::LiveFitCount(), fits);
+  EXPECT_EQ(session.strChancesStatus, u"予想の確率なし"_s);
+  EXPECT_EQ(session.chances.blnKnown, (std::array<bool, 7>{}));
+
+  card.method = LearnedMethod();
+  session.LoadChances(card);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(session.strChancesStatus, u"予想で表示：予想＋市場を学習中"_s);
+}
+
 // A past race shows its stored final odds: the values are combined with
 // them, without a request.
 TEST_F(CombinedOddsWindow, APastRaceIsCombinedWithItsStoredFinalOdds) {
@@ -1418,7 +1501,7 @@ TEST_F(CombinedOddsWindow, AStoppedFitLeavesThePredictionsValues) {
   ASSERT_TRUE(clicked);
   EXPECT_EQ(Status(), u"予想で表示：学習を中止しました"_s);
   EXPECT_EQ(Shown(), Expected(card.chances, first));
-  EXPECT_FALSE(combined::KeptLiveModel(kRaceDay).has_value());
+  EXPECT_FALSE(combined::KeptLiveModel(kRaceDay, LearnedMethod()).has_value());
   timer.stop();
   ChooseChances(1);
   WaitForFit();
@@ -1430,7 +1513,7 @@ TEST_F(CombinedOddsWindow, AStoppedFitLeavesThePredictionsValues) {
 // the view says why.
 struct FallBackCase {
   const char* name;
-  std::function<void()> make;
+  std::function<void(FakeRaceCard&)> make;
   const char16_t* status;
 };
 void PrintTo(const FallBackCase& c, std::ostream* os) { *os << c.name; }
@@ -1438,7 +1521,7 @@ void PrintTo(const FallBackCase& c, std::ostream* os) { *os << c.name; }
 class CombinedFallBack : public CombinedOddsWindow, public testing::WithParamInterface<FallBackCase> {};
 
 TEST_P(CombinedFallBack, TheValuesStayThePredictionsAndTheViewSaysWhy) {
-  GetParam().make();
+  GetParam().make(card);
   frmOdds::ShowForm(RaceID());
   ChooseChances(1);
   WaitForFit();
@@ -1454,12 +1537,17 @@ TEST_P(CombinedFallBack, TheValuesStayThePredictionsAndTheViewSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombinedFallBack,
-    testing::Values(FallBackCase{"NoModel", [] { basYosoLearn::InstallModel(nullptr); },
+    testing::Values(FallBackCase{"NoModel", [](FakeRaceCard& card) { card.method.blnModel = false; },
                                  u"予想で表示：学習予想のモデルなし"},
-                    FallBackCase{"SoftMode", [] { basData::intYosoMode = 1; },
+                    FallBackCase{"SoftPrediction",
+                                 [](FakeRaceCard& card) {
+                                   card.method = prediction::PredictionMethod{};
+                                   // The learned mode in force decides nothing: the
+                                   // prediction shown is the soft method's.
+                                 },
                                  u"予想で表示：学習予想でのみ使用可"},
                     FallBackCase{"TooFewRaces",
-                                 [] {
+                                 [](FakeRaceCard&) {
                                    vt::Database& db = basData::RaceDatabase;
                                    db.BeginTrans();
                                    finalodds::DeleteRaces(

@@ -15,6 +15,9 @@
 #include "odds/oddsticket.h"
 #include "platform/nullable.h"
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
+#include "prediction/yosorows.h"
 
 namespace testing_odds {
 
@@ -38,11 +41,23 @@ class FakeRaceCard : public odds::OddsRaceCard {
     if (intRensho < 1 || intRensho > 5) return 0;
     return yoso[static_cast<size_t>(intRensho - 1)][static_cast<size_t>(intIndex - 1)];
   }
-  // The chances of `chancesRaceID` (0: of every race).
-  bool YosoChances(qint32 lngRaceID, market::Chances& out) const override {
-    if (chancesRaceID != 0 && lngRaceID != chancesRaceID) return OddsRaceCard::YosoChances(lngRaceID, out);
-    out = chances;
-    return true;
+  // The prediction of `chancesRaceID` (0: of every race): made as `method`
+  // with the chances `chances`, or, while blnByPredictor, the prediction of
+  // six starters by the predictor in force (prediction::PredictorInForce:
+  // a test's through the factory).
+  bool YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const override {
+    if (chancesRaceID != 0 && lngRaceID != chancesRaceID) return OddsRaceCard::YosoPrediction(lngRaceID, out);
+    if (blnByPredictor) {
+      basYosoCommon::YosoSenshuArray senshu{};
+      const basYosoCommon::RowTable noRows;
+      out = prediction::PredictorInForce()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
+      return out.GivesChances();
+    }
+    out = prediction::RacePrediction{};
+    out.starters.fill(true);
+    if (prediction::GivesChances(method.mode)) out.orders.emplace().chances = chances;
+    out.method = method;
+    return out.GivesChances();
   }
   // The explanation a test gives, of every race.
   std::optional<learnexplain::RaceExplanation> Explanation(qint32) const override { return explanation; }
@@ -51,6 +66,8 @@ class FakeRaceCard : public odds::OddsRaceCard {
   std::array<bool, 7> hatubai{};
   std::array<std::array<qint16, 8>, 5> yoso{};
   market::Chances chances;  // knows no kind unless a test fills it
+  prediction::PredictionMethod method;  // the soft method unless a test says another
+  bool blnByPredictor = false;
   qint32 chancesRaceID = 0;
   std::optional<learnexplain::RaceExplanation> explanation;  // none unless a test gives one
 };

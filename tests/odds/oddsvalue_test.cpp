@@ -232,7 +232,7 @@ TEST_F(ValueView, AScoredRaceGivesTheValueOfItsFinishingOrders) {
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
   basYosoDefault::CalcFunakenRate(race.senshu, nirentan, sanrentan);
-  chances = prediction::FromScored(race.senshu, nirentan, sanrentan).chances;
+  chances = prediction::FromScored(race.senshu, nirentan, sanrentan).orders->chances;
   ASSERT_TRUE(chances.blnKnown[odds::kSanrentan - 1]);
   // Odds 10.0, 10.1, .. in table order.
   for (size_t i = 0; i < tables.Odds3Tan.size(); ++i)

@@ -92,7 +92,9 @@ class RaceDriverTest : public testing::Test {
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted_, race, n, caller);
   }
   // The order tables of the race predicted last.
-  basYosoDefault::OrderRates Rates() const { return {predicted_.exacta, predicted_.trifecta}; }
+  basYosoDefault::OrderRates Rates() const {
+    return {predicted_.orders->exacta, predicted_.orders->trifecta};
+  }
 
   prediction::RacePrediction predicted_;
   QTemporaryDir dir_;

@@ -360,8 +360,10 @@ TEST_F(LearnCourseTest, ARaceExplainedAloneReadsThemAsItsPredictionDoes) {
   ASSERT_TRUE(explained.has_value());
   ASSERT_TRUE(explained->pre.known);
   ASSERT_FALSE(explained->tenji.known);
+  ASSERT_TRUE(predicted.GivesChances());
   for (size_t b = 0; b < 6; ++b)
-    EXPECT_NEAR(explained->pre.boats[b].chance, predicted.chances.Tansho[b], 1e-9) << "boat " << b + 1;
+    EXPECT_NEAR(explained->pre.boats[b].chance, predicted.orders->chances.Tansho[b], 1e-9)
+        << "boat " << b + 1;
   const auto course = [&](size_t b) { return explained->pre.boats[b].themes[learnexplain::kCourseVenue]; };
   EXPECT_GT(course(1), course(0) + 0.1);
 }

@@ -62,10 +62,15 @@ class CombinedLiveTest : public testing::Test {
     combined::SetLiveFitSpec(
         {.intMonths = intMonths, .intModelMonths = 1, .minRaces = minRaces, .modelMinRaces = modelMinRaces});
   }
-  // Fitted now, whatever the session keeps.
-  static combined::LiveModel FitNow(double datDay) {
+  // What a prediction by `model` says made it.
+  static prediction::PredictionMethod MadeBy(std::shared_ptr<const basYosoLearn::LearnModel> model) {
+    return prediction::MethodOf(prediction::LearnedPredictor(std::move(model)));
+  }
+  // Fitted now for a prediction by the fixture's model, whatever the
+  // session keeps.
+  combined::LiveModel FitNow(double datDay) const {
     combined::ForgetLiveModels();
-    return combined::LiveModelFor(datDay);
+    return combined::LiveModelFor(datDay, MadeBy(model_));
   }
 
   // A model that reads the racer's win rate.
@@ -134,24 +139,33 @@ TEST_F(CombinedLiveTest, TooFewRacesWithOddsGiveNoWeights) {
   EXPECT_EQ(unpredicted.races, 0);
 }
 
-TEST_F(CombinedLiveTest, OnlyTheLearnedModeInForceWithAModelCombines) {
-  basData::intYosoMode = 1;
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20)).strReason, u"学習予想でのみ使用可"_s);
-  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+// What is had is decided by the prediction shown, not by the mode or the
+// model in force: a learned model's prediction combines while the soft
+// mode is in force without a model; the soft method's, the user's and the
+// learned mode's without a model do not.
+TEST_F(CombinedLiveTest, OnlyAPredictionByALearnedModelCombines) {
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   basYosoLearn::InstallModel(nullptr);
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20)).strReason, u"学習予想のモデルなし"_s);
+  const combined::LiveModel soft =
+      combined::LiveModelFor(Day(2024, 3, 20), prediction::MethodOf(prediction::SoftPredictor()));
+  EXPECT_EQ(soft.strReason, u"学習予想でのみ使用可"_s);
+  EXPECT_FALSE(soft.weights.has_value());
+  EXPECT_EQ(
+      combined::LiveModelFor(Day(2024, 3, 20), prediction::MethodOf(prediction::UserPredictor())).strReason,
+      u"学習予想でのみ使用可"_s);
+  const prediction::PredictionMethod noModel =
+      prediction::MethodOf(prediction::SoftPredictor(prediction::Mode::Learned));
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), noModel).strReason, u"学習予想のモデルなし"_s);
 
-  basYosoLearn::InstallModel(model_);
   const int fits = combined::LiveFitCount();
-  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 4, 10)).has_value());
-  const combined::LiveModel live = combined::LiveModelFor(Day(2024, 4, 10));
+  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 4, 10), MadeBy(model_)).has_value());
+  const combined::LiveModel live = combined::LiveModelFor(Day(2024, 4, 10), MadeBy(model_));
   ASSERT_TRUE(live.weights.has_value());
   EXPECT_EQ(live.races, 480);  // the twelve months before April
-  EXPECT_EQ(live.model, model_);
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
   // Kept: another race of the month fits nothing.
-  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 4, 25)).has_value());
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 4, 25)).weights, live.weights);
+  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 4, 25), MadeBy(model_)).has_value());
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 4, 25), MadeBy(model_)).weights, live.weights);
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
   // Odds stored since in the months fitted: fitted again, on them too.
   vt::Database& db = basData::RaceDatabase;
@@ -159,30 +173,32 @@ TEST_F(CombinedLiveTest, OnlyTheLearnedModeInForceWithAModelCombines) {
   finalodds::DeleteRaces(db, static_cast<qint32>(Day(2024, 3, 1)) * 10000,
                          static_cast<qint32>(Day(2024, 3, 1)) * 10000 + 9999);
   db.CommitTrans();
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 4, 25)).races, 456);  // 24 races of March 1 gone
+  const combined::LiveModel more = combined::LiveModelFor(Day(2024, 4, 25), MadeBy(model_));
+  EXPECT_EQ(more.races, 456);  // 24 races of March 1 gone
   EXPECT_EQ(combined::LiveFitCount(), fits + 2);
-  // Another model in force combines by the same weights, fitting nothing.
+  // A prediction by another model of the engine combines by the same
+  // weights, fitting nothing.
   const auto other = yosotest::OneFeatureModel(u"勝率"_s, -0.3);
-  basYosoLearn::InstallModel(other);
-  const combined::LiveModel again = combined::LiveModelFor(Day(2024, 4, 25));
-  EXPECT_EQ(again.model, other);
+  EXPECT_TRUE(combined::SameLiveWeights(MadeBy(other), MadeBy(model_)));
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 4, 25), MadeBy(other)).weights, more.weights);
   EXPECT_EQ(combined::LiveFitCount(), fits + 2);
 }
 
-// The races fitted on are predicted by models of the engine of the model in
-// force, as the back-test walks them forward (combined::FitWalk): the
-// weights kept for the linear engine are not those of another.
+// The races fitted on are predicted by models of the engine of the model
+// that made the prediction, as the back-test walks them forward
+// (combined::FitWalk): the weights kept for the linear engine are not those
+// of another.
 TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
   Spec(1);
   const combined::LiveModel linear = FitNow(Day(2024, 3, 20));
   ASSERT_TRUE(linear.weights.has_value());
   for (const basYosoLearn::Engine engine : {basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend}) {
     SCOPED_TRACE(basYosoLearn::EngineName(engine).toStdString());
-    auto inForce = std::make_shared<basYosoLearn::LearnModel>(*model_);
-    inForce->engine = engine;
-    basYosoLearn::InstallModel(inForce);
-    EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20)).has_value());
-    const combined::LiveModel live = combined::LiveModelFor(Day(2024, 3, 20));
+    auto byEngine = std::make_shared<basYosoLearn::LearnModel>(*model_);
+    byEngine->engine = engine;
+    EXPECT_FALSE(combined::SameLiveWeights(MadeBy(byEngine), MadeBy(model_)));
+    EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(byEngine)).has_value());
+    const combined::LiveModel live = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(byEngine));
     ASSERT_TRUE(live.weights.has_value());
     EXPECT_NE(live.weights, linear.weights);
     yosotest::QuietFit quiet;
@@ -191,8 +207,7 @@ TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
     EXPECT_EQ(combined::FitWalk(*data, engine, quiet, 200, 200).front().weights, live.weights);
   }
   // Back to the linear engine: its weights, kept.
-  basYosoLearn::InstallModel(model_);
-  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20));
+  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->weights, linear.weights);
 }
@@ -203,7 +218,7 @@ TEST_F(CombinedLiveTest, AFitReadsHereAndFitsOnAWorker) {
   Spec(1);
   const std::thread::id here = std::this_thread::get_id();
   int events = 0;
-  combined::LiveFit fit(Day(2024, 3, 20));
+  combined::LiveFit fit(Day(2024, 3, 20), MadeBy(model_));
   fit.Start([&] {
     EXPECT_EQ(std::this_thread::get_id(), here);
     ++events;
@@ -215,20 +230,23 @@ TEST_F(CombinedLiveTest, AFitReadsHereAndFitsOnAWorker) {
   ASSERT_TRUE(live.weights.has_value());
   EXPECT_EQ(live.races, 240);
   // Kept for the session.
-  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 5));
+  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 5), MadeBy(model_));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->weights, live.weights);
 
-  combined::LiveFit stopped(Day(2024, 4, 20));
+  combined::LiveFit stopped(Day(2024, 4, 20), MadeBy(model_));
   EXPECT_EQ(testing_db::ErrorOf([&] { stopped.Start([&] { stopped.Cancel(); }); }), vt::ErrFailure);
   EXPECT_TRUE(stopped.Cancelled());
 }
 
-// The combined chances of a race: the prediction's where the odds price
+// The odds window's combination of the prediction it shows (without its
+// records) with the odds shown: the prediction's where the odds price
 // nothing; leaning to the market's favourite where they do.
-TEST_F(CombinedLiveTest, CombinedChancesFollowTheOddsShown) {
+TEST_F(CombinedLiveTest, TheCombinationOfAPredictionShownFollowsTheOddsShown) {
   // Boats by strength 6..1 in a Plackett–Luce race.
-  market::Chances mine, both;
+  prediction::RacePrediction shown;
+  shown.starters.fill(true);
+  market::Chances& mine = shown.orders.emplace().chances;
   valuetest::PlackettLuceChances({6, 5, 4, 3, 2, 1}, mine);
   combined::Weights weights;
   weights.stage = {combined::StageWeights{0.5, 1.0}, combined::StageWeights{0.5, 1.0},
@@ -236,23 +254,32 @@ TEST_F(CombinedLiveTest, CombinedChancesFollowTheOddsShown) {
 
   odds::OddsTables none;
   odds::InitOddsTable(none);
-  ASSERT_TRUE(combined::CombinedChances(weights, mine, none, both));
-  for (size_t i = 0; i < 120; ++i) EXPECT_NEAR(both.Sanrentan[i], mine.Sanrentan[i], 1e-12) << i;
+  prediction::RacePrediction both = shown;
+  ASSERT_TRUE(prediction::CombineWithMarket(both, {weights, none, 0}));
+  for (size_t i = 0; i < 120; ++i)
+    EXPECT_NEAR(both.orders->chances.Sanrentan[i], mine.Sanrentan[i], 1e-12) << i;
 
   // The market makes boat 6 the favourite.
   odds::OddsTables t;
   odds::InitOddsTable(t);
   for (odds::OddsData& d : t.OddsTansho) d.Odds = d.Kumiban == 6 ? 1.5 : 10.0;
-  ASSERT_TRUE(combined::CombinedChances(weights, mine, t, both));
-  EXPECT_GT(both.Tansho[5], mine.Tansho[5]);
-  EXPECT_LT(both.Tansho[0], mine.Tansho[0]);
+  both = shown;
+  ASSERT_TRUE(prediction::CombineWithMarket(both, {weights, t, 7.5}));
+  EXPECT_GT(both.orders->chances.Tansho[5], mine.Tansho[5]);
+  EXPECT_LT(both.orders->chances.Tansho[0], mine.Tansho[0]);
+  EXPECT_GT(both.orders->win[5].value(), mine.Tansho[5]);
   double sum = 0;
-  for (double p : both.Sanrentan) sum += p;
+  for (double p : both.orders->chances.Sanrentan) sum += p;
   EXPECT_NEAR(sum, 1.0, 1e-9);
+  EXPECT_TRUE(both.method.blnMarket);
+  EXPECT_EQ(both.method.datOdds, 7.5);
 
   // A prediction without finishing orders has no combination.
-  EXPECT_FALSE(combined::CombinedChances(weights, market::Chances{}, t, both));
-  for (bool known : both.blnKnown) EXPECT_FALSE(known);
+  prediction::RacePrediction user;
+  user.method.mode = prediction::Mode::User;
+  EXPECT_FALSE(prediction::CombineWithMarket(user, {weights, t, 0}));
+  EXPECT_FALSE(user.GivesChances());
+  EXPECT_FALSE(user.method.blnMarket);
 }
 
 }  // namespace

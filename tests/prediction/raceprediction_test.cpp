@@ -72,20 +72,24 @@ RacePrediction Alone(const Predictor& predictor, const LoadedRace& race) {
 void ExpectSame(const RacePrediction& a, const RacePrediction& b, const char* what) {
   SCOPED_TRACE(what);
   EXPECT_EQ(a.starters, b.starters);
-  EXPECT_EQ(a.blnOrders, b.blnOrders);
-  for (int k = 1; k <= 7; ++k) {
-    const auto x = a.chances.Table(k), y = b.chances.Table(k);
-    EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << "kind " << k;
-  }
-  EXPECT_EQ(a.chances.blnKnown, b.chances.blnKnown);
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_TRUE(a.win[i].same(b.win[i])) << "boat " << i + 1;
     EXPECT_TRUE(a.shisu[i].same(b.shisu[i])) << "boat " << i + 1;
     EXPECT_TRUE(a.juni[i].same(b.juni[i])) << "boat " << i + 1;
+  }
+  ASSERT_EQ(a.GivesChances(), b.GivesChances());
+  if (!a.orders) return;
+  const prediction::OrderChances &x = *a.orders, &y = *b.orders;
+  for (int k = 1; k <= 7; ++k) {
+    const auto tx = x.chances.Table(k), ty = y.chances.Table(k);
+    EXPECT_TRUE(std::equal(tx.begin(), tx.end(), ty.begin(), ty.end())) << "kind " << k;
+  }
+  EXPECT_EQ(x.chances.blnKnown, y.chances.blnKnown);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(x.win[i].same(y.win[i])) << "boat " << i + 1;
     for (size_t j = 0; j < 6; ++j) {
-      EXPECT_TRUE(a.exacta[i][j].same(b.exacta[i][j])) << i + 1 << "-" << j + 1;
+      EXPECT_TRUE(x.exacta[i][j].same(y.exacta[i][j])) << i + 1 << "-" << j + 1;
       for (size_t k = 0; k < 6; ++k)
-        EXPECT_TRUE(a.trifecta[i][j][k].same(b.trifecta[i][j][k])) << i + 1 << "-" << j + 1 << "-" << k + 1;
+        EXPECT_TRUE(x.trifecta[i][j][k].same(y.trifecta[i][j][k])) << i + 1 << "-" << j + 1 << "-" << k + 1;
     }
   }
 }
@@ -166,8 +170,8 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
 TEST_P(RacePredictionTest, TwoRacesInTurnsAsEachAlone) {
   const std::unique_ptr<Predictor> one = GetParam().make(first_), two = GetParam().make(second_);
   const RacePrediction firstAlone = Alone(*one, first_), secondAlone = Alone(*two, second_);
-  ASSERT_EQ(firstAlone.blnOrders, GetParam().orders);
-  ASSERT_EQ(firstAlone.chances.blnKnown[odds::kSanrentan - 1], GetParam().orders);
+  ASSERT_EQ(firstAlone.GivesChances(), GetParam().orders);
+  ASSERT_EQ(firstAlone.TicketChances().blnKnown[odds::kSanrentan - 1], GetParam().orders);
   EXPECT_FALSE(secondAlone.starters[2]);
 
   YosoSenshuArray a = first_.senshu, b = second_.senshu, again = first_.senshu;
@@ -321,7 +325,7 @@ TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
   basData::RaceDatabase = saved;
   ExpectSame(asked, Alone(*predictor, second_), "the second race");
   EXPECT_EQ(none.starters, (std::array<bool, 6>{}));
-  EXPECT_EQ(none.chances.blnKnown, (std::array<bool, 7>{}));
+  EXPECT_FALSE(none.orders.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
@@ -363,7 +367,7 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(used.boats[i].starter, i != 2) << "boat " << i + 1;
     if (i == 2) continue;
-    EXPECT_NEAR(used.boats[i].chance, p.win[i].value(), 1e-9) << "boat " << i + 1;
+    EXPECT_NEAR(used.boats[i].chance, p.orders->win[i].value(), 1e-9) << "boat " << i + 1;
   }
 }
 
@@ -374,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
 
 // The user's theories after a race the soft prediction scored: no chance
-// of the soft race's orders comes through.
+// of the soft race's orders comes through, and no table of orders is there
+// to be read as if it were the user's.
 TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
   yosotest::UseDefaultSoftSettings();
   std::mt19937 rng(5);
@@ -382,14 +387,14 @@ TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
   basYosoCommon::ScoreSoft(race.senshu, race.Facts(), prediction::ScoringInForce(), nirentan, sanrentan);
-  ASSERT_TRUE(
-      prediction::FromScored(race.senshu, nirentan, sanrentan).chances.blnKnown[odds::kSanrentan - 1]);
+  const RacePrediction soft = prediction::FromScored(race.senshu, nirentan, sanrentan);
+  ASSERT_TRUE(soft.GivesChances());
+  ASSERT_TRUE(soft.orders->chances.blnKnown[odds::kSanrentan - 1]);
   const RacePrediction user = prediction::FromScored(race.senshu);
-  EXPECT_EQ(user.chances.blnKnown, (std::array<bool, 7>{}));
-  for (const double p : user.chances.Sanrentan) EXPECT_EQ(p, 0.0);
-  for (const auto& row : user.exacta) {
-    for (const basYosoCommon::NullDouble& p : row) EXPECT_TRUE(p.isNull());
-  }
+  EXPECT_FALSE(user.GivesChances());
+  EXPECT_FALSE(user.orders.has_value());
+  EXPECT_EQ(user.TicketChances().blnKnown, (std::array<bool, 7>{}));
+  for (const double p : user.TicketChances().Sanrentan) EXPECT_EQ(p, 0.0);
 }
 
 }  // namespace

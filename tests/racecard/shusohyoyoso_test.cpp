@@ -86,14 +86,15 @@ TEST_F(PredictedRaceTest, KeepsTheChanceOfEveryTicketOfTheRaceScored) {
   // In table order (123, 124, .., 654), as the race's prediction orders
   // them; boat 6 does not start.
   const prediction::RacePrediction predicted = prediction::PredictRace(id);
+  ASSERT_TRUE(predicted.GivesChances());
   odds::OddsTables order;
   odds::InitOddsTable(order);
   double sum = 0;
   for (size_t i = 0; i < order.Odds3Tan.size(); ++i) {
     int n = 0;
     const std::array<int, 3> b = odds::KumibanBoats(order.Odds3Tan[i].Kumiban, &n);
-    const auto& p = predicted.trifecta[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
-                                      [static_cast<size_t>(b[2] - 1)];
+    const auto& p = predicted.orders->trifecta[static_cast<size_t>(b[0] - 1)][static_cast<size_t>(b[1] - 1)]
+                                              [static_cast<size_t>(b[2] - 1)];
     EXPECT_EQ(c.Sanrentan[i], p.hasValue() ? p.value() : 0.0) << order.Odds3Tan[i].Kumiban;
     if (odds::KumibanHas(order.Odds3Tan[i].Kumiban, 6)) {
       EXPECT_EQ(c.Sanrentan[i], 0.0);

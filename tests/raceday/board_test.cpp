@@ -71,7 +71,7 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
     // The sample field's strongest boats, strongest first.
     EXPECT_EQ(row.intMarks, (std::array<int, 3>{1, 2, 3}));
     ASSERT_TRUE(row.dblHonmeiChance.hasValue());
-    EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.win[0].value());
+    EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.orders->win[0].value());
     EXPECT_EQ(board::RowTexts(row)[board::kColMarks], QStringLiteral("◎1 ○2 ▲3"));
   }
   // The method named as the race card names it: in the learned mode, the
@@ -100,7 +100,7 @@ TEST_F(BoardTest, ShowsThePredictionOfThePredictorInForce) {
   EXPECT_EQ(row.intMarks, (std::array<int, 3>{6, 5, 4}));
   const prediction::RacePrediction p = prediction::PredictRace(kLive);
   ASSERT_TRUE(row.dblHonmeiChance.hasValue());
-  EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.win[5].value());
+  EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.orders->win[5].value());
   EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), predictortest::WinChance({1, 2, 3, 4, 5, 10}, p.starters, 5));
   EXPECT_EQ(board::RowTexts(row)[board::kColBasis], QStringLiteral("学習・展示後"));
 }
@@ -164,7 +164,7 @@ TEST_P(ThresholdTest, TicketsAsTheOddsWindowListsThem) {
   finalodds::StoredOdds kept;
   ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, kLive, kept));
   const std::vector<odds::ValueTicket> window =
-      odds::ValueTickets(prediction::PredictRace(kLive).chances, kept.tables, threshold);
+      odds::ValueTickets(prediction::PredictRace(kLive).TicketChances(), kept.tables, threshold);
   ASSERT_EQ(row.tickets.size(), window.size());
   for (size_t i = 0; i < window.size(); ++i) {
     EXPECT_EQ(row.tickets[i].intRensho, window[i].intRensho) << i;

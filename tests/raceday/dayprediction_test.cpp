@@ -63,7 +63,7 @@ TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredi
     // The value the program predicts of the race.
     const prediction::RacePrediction now = prediction::PredictRace(id);
     EXPECT_EQ(prediction::MethodName(held->prediction), prediction::MethodName(now));
-    for (size_t b = 0; b < 6; ++b) EXPECT_EQ(held->prediction.win[b], now.win[b]) << b;
+    for (size_t b = 0; b < 6; ++b) EXPECT_EQ(held->prediction.orders->win[b], now.orders->win[b]) << b;
   }
   EXPECT_EQ(owner.Find(basFunction::MakeRaceID(kDay, 5, 1)), nullptr) << "no race of the day";
 }
@@ -88,7 +88,8 @@ TEST_P(DayPredictionInputsTest, OnlyTheRacesWhoseInputsChangedArePredictedAgain)
   EXPECT_EQ(owner.Update(basData::RaceDatabase), GetParam().predicted);
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{}) << "once";
   if (GetParam().predicted.empty()) {
-    for (size_t b = 0; b < 6; ++b) EXPECT_EQ(owner.Find(kLive)->prediction.win[b], held.win[b]) << b;
+    for (size_t b = 0; b < 6; ++b)
+      EXPECT_EQ(owner.Find(kLive)->prediction.orders->win[b], held.orders->win[b]) << b;
   }
 }
 
@@ -225,9 +226,9 @@ TEST_F(DayPredictionsTest, ARaceThatCannotBePredictedIsHeldWithWhy) {
   const raceday::HeldPrediction* late = owner.Find(kLate);
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->strError, u"Null の使い方が不正です。"_s);
-  EXPECT_FALSE(late->prediction.blnOrders);
+  EXPECT_FALSE(late->prediction.GivesChances());
   EXPECT_TRUE(owner.Find(kLive)->strError.isEmpty());
-  EXPECT_TRUE(owner.Find(kLive)->prediction.blnOrders);
+  EXPECT_TRUE(owner.Find(kLive)->prediction.GivesChances());
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{});
   EXPECT_EQ(predicted_[kLate], 1);
 }

@@ -152,7 +152,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db, id, stored));
     for (const odds::ValueTicket& t :
-         odds::ValueTickets(prediction::PredictRace(id).chances, stored.tables, kThreshold)) {
+         odds::ValueTickets(prediction::PredictRace(id).TicketChances(), stored.tables, kThreshold)) {
       ++tickets;
       if (t.intRensho == odds::kSanrentan && t.intKumiban == 123) ++hits;
     }

@@ -574,7 +574,7 @@ std::vector<FaultCase> FaultCases() {
          EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
          const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
          EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
-         EXPECT_EQ(p.chances.Tansho[2], 0.0);
+         EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
        }});
   v.push_back({"the race cancelled",
@@ -843,7 +843,7 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     const prediction::RacePrediction now = prediction::PredictRace(id);
     const QJsonArray marks = p[1].value(u"marks"_s).toArray(), chances = p[1].value(u"chances"_s).toArray();
     for (int b = 0; b < 6; ++b) {
-      EXPECT_EQ(chances[b].toDouble(), now.win[static_cast<size_t>(b)].value()) << b;
+      EXPECT_EQ(chances[b].toDouble(), now.orders->win[static_cast<size_t>(b)].value()) << b;
       EXPECT_EQ(marks[b].toString(), basData::GetYosoMark(now.juni[static_cast<size_t>(b)].value())) << b;
     }
     QStringList shown;
@@ -1269,7 +1269,7 @@ TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
 TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
   raceday::SetRacePredictor([](qint32 id, const prediction::Predictor& predictor) {
     prediction::RacePrediction p = prediction::PredictRace(id, predictor);
-    p.chances.Tansho[0] = 0.5;
+    p.orders->chances.Tansho[0] = 0.5;
     return p;
   });
   struct Reset {
@@ -1281,10 +1281,10 @@ TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
   market::Chances shown;
   ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
   EXPECT_EQ(shown.Tansho[0], 0.5);
-  EXPECT_EQ(shown.Tansho, f->Predictions()->Find(raceA)->prediction.chances.Tansho);
+  EXPECT_EQ(shown.Tansho, f->Predictions()->Find(raceA)->prediction.orders->chances.Tansho);
   f->Unload();
   ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
-  EXPECT_EQ(shown.Tansho, prediction::PredictRace(raceA).chances.Tansho);
+  EXPECT_EQ(shown.Tansho, prediction::PredictRace(raceA).TicketChances().Tansho);
   EXPECT_NE(shown.Tansho[0], 0.5);
 }
 
@@ -1319,7 +1319,7 @@ TEST_F(BoardScheduleTest, AResultPageSettlesTheRaceOnTheBoardAtOnce) {
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db(), id, stored));
     for (const odds::ValueTicket& t :
-         odds::ValueTickets(prediction::PredictRace(id).chances, stored.tables, 0.2)) {
+         odds::ValueTickets(prediction::PredictRace(id).TicketChances(), stored.tables, 0.2)) {
       ++tickets;
       if (t.intRensho == odds::kSanrentan && t.intKumiban == 123) ++hits;
     }

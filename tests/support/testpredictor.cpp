@@ -46,16 +46,17 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
   p.method.settings = settings_;
   p.method.mode = prediction::Mode::Learned;
   p.method.blnModel = true;
-  p.method.strEngine = QStringLiteral("test");
+  p.method.strEngine = engine_;
   p.method.blnTenji = true;
   return p;
 }
 
-ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths) {
+ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths, const QString& strEngine) {
   std::shared_ptr<int> made = made_;
-  prediction::SetPredictorFactory([strengths, made](const prediction::PredictorSettings& settings) {
+  prediction::SetPredictorFactory([strengths, strEngine, made](const prediction::PredictorSettings& settings) {
     ++*made;
-    return std::make_shared<const StrengthPredictor>(strengths, prediction::SettingsOrInForce(settings.scoring));
+    return std::make_shared<const StrengthPredictor>(strengths, strEngine,
+                                                     prediction::SettingsOrInForce(settings.scoring));
   });
 }
 

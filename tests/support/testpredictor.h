@@ -2,7 +2,8 @@
 // A predictor of the tests' own, given to every window through the one
 // factory (prediction::SetPredictorFactory): a race's starters finish as a
 // Plackett–Luce race of given strengths, and the prediction says it was
-// made by a learned model of engine "test" with the exhibition. A window
+// made by a learned model of engine "test" (or of the engine named) with
+// the exhibition. A window
 // that shows this predictor's chances, marks and name shows the prediction
 // it was given, not one of its own.
 //
@@ -11,8 +12,10 @@
 //   EXPECT_EQ(shown method, u"学習・展示後"_s);
 //   EXPECT_EQ(use.Made(), 1);   // predictors the factory made
 
+#include <QString>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "prediction/raceprediction.h"
 
@@ -20,11 +23,13 @@ namespace predictortest {
 
 class StrengthPredictor final : public prediction::Predictor {
  public:
+  // `strEngine`: the engine its predictions name (a real one, "linear", for
+  // what goes by the model's engine, as the market combination's weights);
   // `settings`: the prediction settings its predictions carry (their
   // indicator and ticket rules), as the factory gives them.
-  explicit StrengthPredictor(const std::array<double, 6>& strengths,
+  explicit StrengthPredictor(const std::array<double, 6>& strengths, QString strEngine = QStringLiteral("test"),
                              std::shared_ptr<const prediction::ScoringSettings> settings = nullptr)
-      : strengths_(strengths), settings_(std::move(settings)) {}
+      : strengths_(strengths), engine_(std::move(strEngine)), settings_(std::move(settings)) {}
   prediction::RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                                      const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   prediction::Mode PredictsIn() const override { return prediction::Mode::Learned; }
@@ -33,6 +38,7 @@ class StrengthPredictor final : public prediction::Predictor {
 
  private:
   std::array<double, 6> strengths_;
+  QString engine_;
   std::shared_ptr<const prediction::ScoringSettings> settings_;
 };
 
@@ -43,7 +49,8 @@ double WinChance(const std::array<double, 6>& strengths, const std::array<bool, 
 // the program's factory again when it goes.
 class ScopedPredictor {
  public:
-  explicit ScopedPredictor(const std::array<double, 6>& strengths);
+  explicit ScopedPredictor(const std::array<double, 6>& strengths,
+                           const QString& strEngine = QStringLiteral("test"));
   ~ScopedPredictor();
   ScopedPredictor(const ScopedPredictor&) = delete;
   ScopedPredictor& operator=(const ScopedPredictor&) = delete;

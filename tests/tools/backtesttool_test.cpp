@@ -533,6 +533,7 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   EXPECT_LT(o.value(u"log_likelihood_on_odds_races"_s).toDouble(), 0);
   EXPECT_DOUBLE_EQ(o.value(u"market_win_hit"_s).toDouble(), 1.0);
   EXPECT_DOUBLE_EQ(o.value(u"win_hit_on_odds_races"_s).toDouble(), 1.0);
+  EXPECT_DOUBLE_EQ(o.value(u"mark_hit_on_odds_races"_s).toDouble(), 1.0);
   const QJsonObject kinds = o.value(u"kinds"_s).toObject();
   const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
   EXPECT_EQ(trifecta.value(u"odds_races"_s).toInt(), 2);
@@ -551,7 +552,7 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   ASSERT_EQ(text.status, 0) << text.err.toStdString();
   EXPECT_TRUE(text.out.contains(u"races with final odds: 2  market log-likelihood: -0.9163 on 1 races"_s))
       << text.out.toStdString();
-  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (◎: 100.0%)"_s)) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0%)"_s)) << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(u"races: 2  likeliest won: 50.0%  ◎ (予想指数) won: 50.0%"_s))
       << text.out.toStdString();
   const qsizetype at = text.out.indexOf(u"3連単"_s);
@@ -586,6 +587,7 @@ TEST(BacktestToolTest, ThePayoutsPopularityGivesTheMarketsFavouriteWithoutOdds) 
   EXPECT_EQ(o.value(u"popularity_races"_s).toInt(), 2);
   EXPECT_TRUE(o.value(u"market_win_hit_by_popularity"_s).isNull());
   EXPECT_TRUE(o.value(u"win_hit_on_popularity_races"_s).isNull());
+  EXPECT_TRUE(o.value(u"mark_hit_on_popularity_races"_s).isNull());
   const QJsonObject kinds = o.value(u"kinds"_s).toObject();
   const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
   EXPECT_EQ(trifecta.value(u"popularity_races"_s).toInt(), 2);
