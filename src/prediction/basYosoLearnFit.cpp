@@ -507,19 +507,9 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 
 // ---- The tree engine ----
 
-// The trees' settings. On the real months (each of two months predicted by
-// trees grown on the two months before it, their temperatures fitted on the
-// month before it) depths 2 to 4, rates 0.03 to 0.1, 200 to 600 rounds, leaf
-// weights 5 to 50 and penalties 5 to 20 all read the months within 0.004 of
-// one another in log-likelihood; these read them best in ◎ and the first
-// 3連単 ticket. Half the rows and half the features a round read them as well
-// as four fifths did, in less than half the time. Once the trees read their
-// own columns (learntrees::ColumnNames), 150 rounds read the months walked
-// forward over three splits (fitted on 3, 2 and 1 months) better than 300
-// on each split, in the winner's and the 3連単 order's log-likelihood and
-// the first 3連単 ticket (100, 120, 200 and 250 rounds, depths 2 and 4, four
-// fifths of the rows or of the features, and leaf weights of 10 and 20 did
-// not on every split).
+// The trees' settings: those that read the months walked forward best
+// (docs/learning.md); half the rows and half the features a round read them
+// as well as more did, in less than half the time.
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
   s.rounds = 150;

@@ -15,8 +15,8 @@ namespace fitting {
 
 // The most Newton iterations of a stage.
 inline constexpr int kMaxIterations = 30;
-// The L2 weight of the coefficients (the whole fit's, not per race): on
-// the real months it gave the best out-of-sample figures among 0.3..100.
+// The L2 weight of the coefficients (the whole fit's, not per race; how it
+// was chosen: docs/learning.md).
 inline constexpr double kPenalty = 10.0;
 // Reading takes the first 20 steps, each stage of the fit kMaxIterations.
 inline constexpr int kFitSteps = 20 + 12 * kMaxIterations;

@@ -117,12 +117,9 @@ void KeepFigures(const FitReport& report, LearnModel& m) {
 
 // A blend's power of the linear engine (the trees' is 1 minus it) is drawn
 // towards three quarters by this penalty on the log-likelihood of the races
-// it is fitted on, worth some three thousand races: walked forward over the
-// real months, a power fitted freely on the last week of a month's fit
-// wandered from 0.43 to 0.89 and read the next month worse than the prior
-// alone; so drawn, the blend reads every split at least as well as either
-// fixed 0.7 or 0.8 or the free fit. (Powers of the two engines fitted apart,
-// so that their sum sharpens or flattens the chances, read them worse.)
+// it is fitted on, worth some three thousand races: a power fitted freely on
+// the few races of a month's last week wanders far from one month to the
+// next (docs/learning.md).
 constexpr double kBlendPenalty = 100;
 constexpr double kBlendPrior = 0.75;
 
