@@ -74,6 +74,13 @@ inline constexpr int kLinearModelVersion = 2;
 // each place a boat's chance is the product of the two engines' chances,
 // each to a power of its own (BlendWeights), over the boats left.
 enum class Engine { Linear, Trees, Blend };
+// The engines in their order (the learning dialog's, EngineFits'), and the
+// engine of a model whose file names none, also where none is asked for.
+inline constexpr std::array<Engine, 3> kEngines = {Engine::Linear, Engine::Trees, Engine::Blend};
+inline constexpr Engine kDefaultEngine = Engine::Linear;
+// Whether the windows name the engine beside the learned prediction: every
+// engine but the default one, the learned prediction as it first was.
+inline bool NamesEngine(Engine engine) { return engine != kDefaultEngine; }
 
 // The powers of a blend's two engines' chances at each place (first,
 // second, third), fitted on a month neither engine was fitted on: a
@@ -136,13 +143,6 @@ static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Engi
                              TreeStages> &&
               std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Engine::Blend), EngineStages>,
                              BlendStages>);
-
-// The two parts of a blend, each as a model of that engine alone (the same
-// period, races and figures) that predicts every race as the blend's part
-// does: without a with-exhibition model when the blend has none, though that
-// engine fitted one. A model of another engine raises.
-LearnModel BlendLinearPart(const LearnModel& blend);
-LearnModel BlendTreesPart(const LearnModel& blend);
 
 // The fewest races with results a fit takes, and the fewest with the
 // exhibition known that the with-exhibition model is fitted on (else races
@@ -330,7 +330,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 struct FitSpec {
   double datFrom = 0;  // day serials, inclusive
   double datTo = 0;
-  Engine engine = Engine::Linear;
+  Engine engine = kDefaultEngine;
   // The threads the fit runs on; 0: one a processor, at most four. The
   // model and its figures are the same, to the last bit, on any number.
   int threads = 0;
@@ -444,13 +444,13 @@ std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFi
 // left without a model. Raises when cancelled. `threads` as FitSpec's: the
 // models are the same on any number.
 void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces,
-                    Engine engine = Engine::Linear, int threads = 0);
+                    Engine engine = kDefaultEngine, int threads = 0);
 // The same in two steps, so that a window reads on its own thread and fits
 // on a worker: the races of every month's fit period (the first steps of
 // the progress), then the months' models fitted on them (reading nothing).
 std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitProgress& progress);
 void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
-                    int minRaces = kMinFitRaces, Engine engine = Engine::Linear, int threads = 0);
+                    int minRaces = kMinFitRaces, Engine engine = kDefaultEngine, int threads = 0);
 // The days the months' fit periods cover together.
 FitSpec WalkForwardSpan(const std::vector<WalkMonth>& months);
 

@@ -30,7 +30,7 @@ LiveKey KeyOf(double datDay, const LiveFitSpec& spec) {
   vt::Database& db = basData::RaceDatabase;
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   return {db.IsNothing() ? QString() : db.Name(), month.fitFrom, StoredRows(db, month.fitFrom, month.fitTo),
-          model ? model->engine : basYosoLearn::Engine::Linear};
+          model ? model->EngineKind() : basYosoLearn::kDefaultEngine};
 }
 
 struct Kept {

@@ -86,7 +86,7 @@ PredictionMethod MethodOfRecords(Mode mode, const basYosoLearn::LearnModel* mode
   m.mode = mode;
   if (model != nullptr) {
     m.blnModel = true;
-    m.strEngine = basYosoLearn::EngineName(model->engine);
+    m.strEngine = basYosoLearn::EngineName(model->EngineKind());
     m.datFitFrom = model->datFrom;
     m.datFitTo = model->datTo;
     m.blnTenji = basYosoLearn::UsesTenjiModel(*model, senshu);
@@ -104,7 +104,7 @@ PredictionMethod MethodOf(const Predictor& predictor) {
   m.mode = predictor.PredictsIn();
   if (model) {
     m.blnModel = true;
-    m.strEngine = basYosoLearn::EngineName(model->engine);
+    m.strEngine = basYosoLearn::EngineName(model->EngineKind());
     m.datFitFrom = model->datFrom;
     m.datFitTo = model->datTo;
   }

@@ -179,7 +179,7 @@ TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
   for (const basYosoLearn::Engine engine : {basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend}) {
     SCOPED_TRACE(basYosoLearn::EngineName(engine).toStdString());
     auto inForce = std::make_shared<basYosoLearn::LearnModel>(*model_);
-    inForce->engine = engine;
+    yosotest::SetEngine(*inForce, engine);
     basYosoLearn::InstallModel(inForce);
     EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20)).has_value());
     const combined::LiveModel live = combined::LiveModelFor(Day(2024, 3, 20));
