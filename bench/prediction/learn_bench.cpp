@@ -162,8 +162,7 @@ void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engin
     const basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, engine, progress, report);
     fitSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
     races = report.races;
-    benchmark::DoNotOptimize(m.pre[0].coef.data());
-    benchmark::DoNotOptimize(m.treePre[0].booster.get());
+    benchmark::DoNotOptimize(&m.stages);
   }
   two.reset();
   const double seconds = fitSeconds / static_cast<double>(state.iterations());
@@ -225,14 +224,14 @@ basYosoLearn::LearnModel GrownTrees() {
   std::vector<const FitRace*> grow;
   for (const FitRace& r : grown) grow.push_back(&r);
   basYosoLearn::LearnModel model;
-  model.engine = basYosoLearn::Engine::Trees;
+  basYosoLearn::TreeStages& trees = model.stages.emplace<basYosoLearn::TreeStages>();
   learntrees::TreeSettings settings;
   settings.rounds = 150;
   settings.maxDepth = 3;
   settings.subsample = settings.colsample = 0.5;
   for (int st = 0; st < 3; ++st) {
     learntrees::FitStage(
-        grow, st, learntrees::OwnLayout(false), settings, 1, [](int) { return true; }, model.treePre[st]);
+        grow, st, learntrees::OwnLayout(false), settings, 1, [](int) { return true; }, trees.pre[st]);
   }
   return model;
 }
@@ -249,10 +248,10 @@ void BM_BlendPredictionOfARace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   const basYosoLearn::LearnModel trees = GrownTrees();
   basYosoLearn::LearnModel model = yosotest::PlacedModel(20240601);
-  model.engine = basYosoLearn::Engine::Blend;
-  std::copy(std::begin(trees.treePre), std::end(trees.treePre), std::begin(model.treePre));
-  model.blendPre.linear = {0.75, 0.75, 0.75};
-  model.blendPre.trees = {0.25, 0.25, 0.25};
+  basYosoLearn::BlendStages blend{yosotest::LinearOf(model), yosotest::TreesOf(trees), {}, {}};
+  blend.pre.linear = {0.75, 0.75, 0.75};
+  blend.pre.trees = {0.25, 0.25, 0.25};
+  model.stages = std::move(blend);
   PredictRaces(state, model);
 }
 BENCHMARK(BM_BlendPredictionOfARace)->Unit(benchmark::kMicrosecond);
@@ -284,7 +283,7 @@ void BM_LearnFitPeakMemory(benchmark::State& state, int months, double limitMB,
     {
       const testsupport::AnonymousPeakWatch watch;
       const basYosoLearn::LearnModel m = basYosoLearn::FitModel(spec, progress, report);
-      benchmark::DoNotOptimize(m.pre[0].coef.data());
+      benchmark::DoNotOptimize(&m.stages);
       anonPeak = static_cast<double>(watch.Peak() - anonBefore) / 1e6;
     }
     const double peak = static_cast<double>(testsupport::PeakMemory() - before) / 1e6;

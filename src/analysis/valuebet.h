@@ -300,7 +300,7 @@ struct Request {
   int intModelMonths = combined::kModelMonths;
   int intModelMinRaces = basYosoLearn::kMinFitRaces;
   // The engine of those models: that of the learned prediction combined.
-  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
+  basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine;
   // When set, each race predicted with the learned model it gives
   // (walkforward::Plan::ModelOf; the plan must cover FirstFitDay(request) on).
   std::function<std::shared_ptr<const basYosoLearn::LearnModel>(qint32 lngRaceID)> modelOf;

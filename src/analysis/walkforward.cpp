@@ -22,9 +22,9 @@ QString Count(int n) { return vt::Format(static_cast<double>(n), u"#,##0"_s); }
 // How a month fitted walking forward was predicted: the engine named but for
 // the linear one ("学習予想（決定木、この期間で学習）").
 QString LearnedHow(const basYosoLearn::LearnModel& model) {
-  return model.engine == basYosoLearn::Engine::Linear
+  return !basYosoLearn::NamesEngine(model.EngineKind())
              ? u"学習予想（この期間で学習）"_s
-             : u"学習予想（%1、この期間で学習）"_s.arg(basYosoLearn::EngineCaption(model.engine));
+             : u"学習予想（%1、この期間で学習）"_s.arg(basYosoLearn::EngineCaption(model.EngineKind()));
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ QStringList MonthLines(const Plan& plan, int minRaces) {
 
 basYosoLearn::Engine EngineInForce() {
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
-  return model ? model->engine : basYosoLearn::Engine::Linear;
+  return model ? model->EngineKind() : basYosoLearn::kDefaultEngine;
 }
 
 int RefusedMonths(const Plan& plan) {

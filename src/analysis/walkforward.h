@@ -63,7 +63,7 @@ basYosoLearn::Engine EngineInForce();
 // (its step text, its stop button). Raises when stopped or when the reading fails.
 Plan Fit(double datFrom, double datTo, int intFitMonths, yosorun::RunProgress& progress,
          int minRaces = basYosoLearn::kMinFitRaces,
-         basYosoLearn::Engine engine = basYosoLearn::Engine::Linear);
+         basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine);
 
 // A line per month: the month, the period fitted and its races, or that it
 // had too few races and was predicted as the learned mode predicts without

@@ -65,11 +65,9 @@ void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std
 
 }  // namespace
 
-bool WeighsCourseFigures(const LearnModel& model) {
-  return EngineOf(model.engine).WeighsCourseFigures(model);
-}
+bool WeighsCourseFigures(const LearnModel& model) { return EngineOf(model).WeighsCourseFigures(model); }
 
-bool TenjiFitted(const LearnModel& model) { return EngineOf(model.engine).TenjiFitted(model); }
+bool TenjiFitted(const LearnModel& model) { return EngineOf(model).TenjiFitted(model); }
 
 bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
   return TenjiKnown(senshu) && TenjiFitted(model);
@@ -163,13 +161,15 @@ void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees
 }
 
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p) {
-  const LearnEngine& engine = EngineOf(model.engine);
+  const LearnEngine& engine = EngineOf(model);
   engine.Probabilities(model, race, race.tenji && engine.TenjiFitted(model), p);
 }
 
 WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
-  return EngineOf(model.engine).WinContributions(model, race);
+  return EngineOf(model).WinContributions(model, race);
 }
+
+const LearnEngine& EngineOf(const LearnModel& model) { return EngineOf(model.EngineKind()); }
 
 const LearnEngine& EngineOf(Engine engine) {
   switch (engine) {
@@ -184,7 +184,7 @@ QString EngineName(Engine engine) { return EngineOf(engine).Name(); }
 QString EngineCaption(Engine engine) { return EngineOf(engine).Caption(); }
 
 bool EngineFromName(const QString& name, Engine& engine) {
-  for (const Engine e : {Engine::Linear, Engine::Trees, Engine::Blend}) {
+  for (const Engine e : kEngines) {
     if (EngineOf(e).Name() == name) {
       engine = e;
       return true;
@@ -223,15 +223,6 @@ int MarkedStarter(const RaceProbabilities& p) {
     }
   }
   return best;
-}
-
-LearnModel EnginePart(const LearnModel& model, Engine engine) {
-  LearnModel m = model;
-  m.engine = engine;
-  // A blend predicts a race known with the exhibition by its first models
-  // unless both engines fitted their second: so does its part of either.
-  if (model.engine == Engine::Blend && !TenjiFitted(model)) m.tenjiRaces = 0;
-  return m;
 }
 
 bool HasModel() { return CurrentModel() != nullptr; }

@@ -33,6 +33,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "data/konsetu.h"
@@ -73,6 +75,13 @@ inline constexpr int kLinearModelVersion = 2;
 // each place a boat's chance is the product of the two engines' chances,
 // each to a power of its own (BlendWeights), over the boats left.
 enum class Engine { Linear, Trees, Blend };
+// The engines in their order (the learning dialog's, EngineFits'), and the
+// engine of a model whose file names none, also where none is asked for.
+inline constexpr std::array<Engine, 3> kEngines = {Engine::Linear, Engine::Trees, Engine::Blend};
+inline constexpr Engine kDefaultEngine = Engine::Linear;
+// Whether the windows name the engine beside the learned prediction: every
+// engine but the default one, the learned prediction as it first was.
+inline bool NamesEngine(Engine engine) { return engine != kDefaultEngine; }
 
 // The powers of a blend's two engines' chances at each place (first,
 // second, third), fitted on a month neither engine was fitted on: a
@@ -89,37 +98,52 @@ bool EngineFromName(const QString& name, Engine& engine);
 // The engine as the windows name it: "線形", "決定木", "線形＋決定木".
 QString EngineCaption(Engine engine);
 
-// A fitted model: the stages of the first (before the exhibition) and of
-// the second (with the exhibition) model, for first, second and third
-// place, over the features FeatureNames(false) / FeatureNames(true): the
-// coefficients of the linear engine, or the trees of the tree engine.
+// The linear engine's stages: a conditional logit per place (first,
+// second, third) of the first model (before the exhibition, over
+// FeatureNames(false)) and of the second (with it, over FeatureNames(true)).
+struct LinearStages {
+  LearnStage pre[3];
+  LearnStage tenji[3];  // not fitted when the model's tenjiRaces < kMinFitRaces
+};
+// The tree engine's: a place's trees, before the exhibition and with it (not
+// fitted as LinearStages::tenji).
+struct TreeStages {
+  TreeStage pre[3];
+  TreeStage tenji[3];
+};
+// A blend's: both engines' stages, and their powers before the exhibition
+// and with it.
+struct BlendStages {
+  LinearStages linear;
+  TreeStages trees;
+  BlendWeights pre, tenji;
+};
+// The stages of a model's engine, in the order of Engine: which one a model
+// holds is its engine.
+using EngineStages = std::variant<LinearStages, TreeStages, BlendStages>;
+
+// A fitted model: what every model holds (its period, races, database and
+// the fit's figures, each in the head of its file), and its engine's stages.
 struct LearnModel {
   int version = kModelVersion;
-  Engine engine = Engine::Linear;
   double datFrom = 0;  // the period fitted (day serials, inclusive)
   double datTo = 0;
-  int races = 0;           // races fitted
-  double penalty = 0;      // L2 weight per race
-  LearnStage pre[3];       // without the exhibition
-  LearnStage tenji[3];     // with it; not fitted when tenjiRaces < kMinFitRaces
-  int tenjiRaces = 0;      // races the with-exhibition model was fitted on
-  TreeStage treePre[3];    // the tree engine's, without the exhibition
-  TreeStage treeTenji[3];  // and with it (not fitted as tenji[])
-  // Engine::Blend: the two engines' powers, before the exhibition and with
-  // it; the model holds both engines' stages above.
-  BlendWeights blendPre, blendTenji;
-  QString database;  // the file name of the race database fitted on ("": not known)
+  int races = 0;       // races fitted
+  double penalty = 0;  // L2 weight per race
+  int tenjiRaces = 0;  // races the with-exhibition model was fitted on
+  QString database;    // the file name of the race database fitted on ("": not known)
   // The fit's figures, as the dialog showed them (kept in the file).
   int holdoutRaces = 0;
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
   double softWinHit = 0, softFirstTrifectaHit = 0, softLogLikelihood = 0;
-};
+  EngineStages stages;  // the engine's own part (a linear model's by default)
 
-// The part of a blend (Engine::Blend) of one engine, as a model of that
-// engine alone (the same period, races and figures) that predicts every
-// race as the blend's part does: without a with-exhibition model when the
-// blend has none, though that engine fitted one.
-LearnModel EnginePart(const LearnModel& model, Engine engine);
+  Engine EngineKind() const { return static_cast<Engine>(stages.index()); }
+};
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Engine::Trees), EngineStages>,
+                             TreeStages> &&
+              std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Engine::Blend), EngineStages>,
+                             BlendStages>);
 
 // The fewest races with results a fit takes, and the fewest with the
 // exhibition known that the with-exhibition model is fitted on (else races
@@ -309,7 +333,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, int features,
 struct FitSpec {
   double datFrom = 0;  // day serials, inclusive
   double datTo = 0;
-  Engine engine = Engine::Linear;
+  Engine engine = kDefaultEngine;
   // The threads the fit runs on; 0: one a processor, at most four. The
   // model and its figures are the same, to the last bit, on any number.
   int threads = 0;
@@ -423,13 +447,13 @@ std::vector<WalkMonth> WalkForwardMonths(double datFrom, double datTo, int intFi
 // left without a model. Raises when cancelled. `threads` as FitSpec's: the
 // models are the same on any number.
 void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int minRaces = kMinFitRaces,
-                    Engine engine = Engine::Linear, int threads = 0);
+                    Engine engine = kDefaultEngine, int threads = 0);
 // The same in two steps, so that a window reads on its own thread and fits
 // on a worker: the races of every month's fit period (the first steps of
 // the progress), then the months' models fitted on them (reading nothing).
 std::vector<FitRace> ReadWalkForward(const std::vector<WalkMonth>& months, FitProgress& progress);
 void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& races, FitProgress& progress,
-                    int minRaces = kMinFitRaces, Engine engine = Engine::Linear, int threads = 0);
+                    int minRaces = kMinFitRaces, Engine engine = kDefaultEngine, int threads = 0);
 // The days the months' fit periods cover together.
 FitSpec WalkForwardSpan(const std::vector<WalkMonth>& months);
 

@@ -1,14 +1,87 @@
 // The learned prediction's blend of the linear engine and the trees: at
 // each place a boat's chance is the product of the two engines' chances,
-// each to a power of its own (BlendWeights), over the boats left.
-#include "prediction/basYosoLearn.h"
+// each to a power of its own (BlendWeights), over the boats left; its lines
+// of the model file, and its fit (both engines' on one reading, then the
+// powers).
+#include "prediction/basYosoLearnBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <thread>
+#include <variant>
+
+#include "platform/vberror.h"
+#include "prediction/basYosoLearnFit.h"
+#include "prediction/basYosoLearnLinear.h"
+#include "prediction/basYosoLearnStages.h"
+#include "prediction/basYosoLearnTrees.h"
 #include "prediction/learnengine.h"
+#include "prediction/learnexplain.h"
+#include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
 
 namespace basYosoLearn {
 
+using namespace fitting;
+
 namespace {
+
+const BlendStages& Stages(const LearnModel& model) { return std::get<BlendStages>(model.stages); }
+
+// The largest power of an engine's chances in a blend.
+constexpr double kMaxBlendWeight = 10;
+
+// Its part of the file: the powers, then the linear engine's lines as
+// version 4 and the trees' as version 5.
+class BlendReader final : public StagesReader {
+ public:
+  explicit BlendReader(int version) : version_(version), linear_(version, true), trees_(version, true) {}
+  bool Read(const QStringList& f, const ModelLines& file) override {
+    if (f[0] == u"blend"_s && version_ >= kBlendModelVersion) {
+      ReadBlend(f, file);
+      return true;
+    }
+    return trees_.Read(f, file) || linear_.Read(f, file);
+  }
+  void Finish(const ModelLines& file, LearnModel& m) override {
+    trees_.Check(file, m);
+    linear_.Check(file, m);
+    for (int tenji = 0; tenji < 2; ++tenji) {
+      if (seen_[static_cast<size_t>(tenji)] != (tenji == 0 || m.tenjiRaces > 0))
+        ModelLines::Refuse(seen_[static_cast<size_t>(tenji)] ? u"学習していない組み合わせの重みがあります"_s
+                                                             : u"組み合わせの重みがありません"_s);
+    }
+    m.stages = BlendStages{std::move(linear_.Stages()), std::move(trees_.Stages()), pre_, tenji_};
+  }
+
+ private:
+  // "blend" pre|tenji: the linear engine's powers at the three places, then
+  // the trees'.
+  void ReadBlend(const QStringList& f, const ModelLines& file) {
+    file.Need(f, 8);
+    const bool tenji = f[1] == u"tenji"_s;
+    if (!tenji && f[1] != u"pre"_s) ModelLines::Refuse(u"%1 行目の形が違います"_s.arg(file.LineNo()));
+    if (seen_[tenji ? 1 : 0])
+      ModelLines::Refuse(u"%1 行目: 組み合わせの重みが二度あります"_s.arg(file.LineNo()));
+    seen_[tenji ? 1 : 0] = true;
+    BlendWeights& w = tenji ? tenji_ : pre_;
+    for (size_t k = 0; k < 3; ++k) {
+      w.linear[k] = file.Num(f[static_cast<qsizetype>(k) + 2], 0, kMaxBlendWeight);
+      w.trees[k] = file.Num(f[static_cast<qsizetype>(k) + 5], 0, kMaxBlendWeight);
+    }
+  }
+
+  const int version_;
+  LinearStagesReader linear_;
+  TreeStagesReader trees_;
+  BlendWeights pre_, tenji_;
+  std::array<bool, 2> seen_{};
+};
+
+bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                   LearnModel& m);
 
 class BlendEngine final : public LearnEngine {
  public:
@@ -17,24 +90,28 @@ class BlendEngine final : public LearnEngine {
 
   // Its with-exhibition model predicts only when both engines fitted theirs.
   bool TenjiFitted(const LearnModel& model) const override {
-    return LinearTenjiFitted(model) && TreesTenjiFitted(model);
+    return LinearTenjiFitted(Stages(model).linear, model.tenjiRaces) &&
+           TreesTenjiFitted(Stages(model).trees, model.tenjiRaces);
   }
 
   void Probabilities(const LearnModel& model, const RaceFeatures& race, bool tenji,
                      RaceProbabilities& p) const override {
+    const BlendStages& b = Stages(model);
     RaceProbabilities linear, trees;
-    LinearLearnEngine().Probabilities(model, race, tenji, linear);
-    TreesLearnEngine().Probabilities(model, race, tenji, trees);
-    BlendChains(linear, trees, tenji ? model.blendTenji : model.blendPre, p);
+    ChainProbabilities(tenji ? b.linear.tenji : b.linear.pre, race, linear);
+    learntrees::ChainProbabilities(tenji ? b.trees.tenji : b.trees.pre, race, trees);
+    BlendChains(linear, trees, tenji ? b.tenji : b.pre, p);
   }
 
   // The linear engine's terms times its weight, then the trees'
   // contributions and bias times theirs: the blend's score to win, up to
   // what is the same for every starter.
   WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) const override {
-    const WinTerms linear = basYosoLearn::WinContributions(EnginePart(model, Engine::Linear), race);
-    const WinTerms trees = basYosoLearn::WinContributions(EnginePart(model, Engine::Trees), race);
-    const BlendWeights& w = linear.tenji ? model.blendTenji : model.blendPre;
+    const BlendStages& b = Stages(model);
+    const bool tenji = race.tenji && TenjiFitted(model);
+    const WinTerms linear = LinearWinTerms(b.linear, race, tenji);
+    const WinTerms trees = TreesWinTerms(b.trees, race, tenji);
+    const BlendWeights& w = linear.tenji ? b.tenji : b.pre;
     WinTerms out;
     out.tenji = linear.tenji;
     out.features = linear.features + trees.features;
@@ -46,8 +123,31 @@ class BlendEngine final : public LearnEngine {
     return out;
   }
 
+  // Each engine's explanation times its power to win: the blend's score is
+  // the sum of the two engines' scores so weighted.
+  learnexplain::Explanation Explain(const LearnModel& model, const RaceFeatures& race,
+                                    bool tenji) const override {
+    const BlendStages& b = Stages(model);
+    const BlendWeights& w = tenji ? b.tenji : b.pre;
+    return learnexplain::Blended(learnexplain::ExplainLinearStages(b.linear, race, tenji),
+                                 learnexplain::ExplainTreeStages(b.trees, race, tenji), w.linear[0],
+                                 w.trees[0]);
+  }
+
   // Its trees may split on any feature.
   bool WeighsCourseFigures(const LearnModel&) const override { return true; }
+
+  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
+    EngineFits fits;
+    FitEngines(data, progress, fits);
+    report = fits.reports[2];
+    return fits.models[2];
+  }
+  bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                LearnModel& m) const override {
+    return FitBlendMonth(races, threads, control, m);
+  }
+  int MonthSteps() const override { return TreeRounds() + 2 * kMaxIterations; }
 
   // Version 6: the engines' powers at the three places, "blend<TAB>pre|tenji"
   // then the linear engine's at first, second and third place and the
@@ -55,25 +155,301 @@ class BlendEngine final : public LearnEngine {
   // linear engine's lines as version 4 and the trees' as version 5.
   int FileVersion(const LearnModel&) const override { return kBlendModelVersion; }
   bool NamedInFile(const LearnModel&) const override { return true; }
+  bool InVersion(int version) const override { return version >= kBlendModelVersion; }
   QByteArray StageLines(const LearnModel& m) const override {
+    const BlendStages& b = Stages(m);
     QString t;
     for (int tenji = 0; tenji < (m.tenjiRaces > 0 ? 2 : 1); ++tenji) {
-      const BlendWeights& w = tenji ? m.blendTenji : m.blendPre;
+      const BlendWeights& w = tenji ? b.tenji : b.pre;
       t += u"blend\t"_s + (tenji ? u"tenji"_s : u"pre"_s);
       for (const double v : w.linear) t += u'\t' + ModelNumber(v);
       for (const double v : w.trees) t += u'\t' + ModelNumber(v);
       t += u'\n';
     }
-    t += LinearStageLines(m);
-    return t.toUtf8() + TreeStageLines(m);
+    t += LinearStageLines(b.linear);
+    return t.toUtf8() + TreeStageLines(b.trees);
+  }
+  std::unique_ptr<StagesReader> Reader(int version) const override {
+    return std::make_unique<BlendReader>(version);
   }
 };
+
+// A blend's power of the linear engine (the trees' is 1 minus it) is drawn
+// towards three quarters by this penalty on the log-likelihood of the races
+// it is fitted on, worth some three thousand races: a power fitted freely on
+// the few races of a month's last week wanders far from one month to the
+// next (docs/learning.md).
+constexpr double kBlendPenalty = 100;
+constexpr double kBlendPrior = 0.75;
+
+// One place of the races a blend's weight is fitted on: the log-chances of
+// the candidates left by each engine, and which came in.
+struct BlendPlace {
+  std::array<double, 6> linear{}, trees{};
+  unsigned candidates = 0;  // bit per starter
+  int came = -1;
+};
+
+// The penalised log-likelihood of the places at the linear engine's power
+// `w` (the trees' 1 - w), with its first and second derivatives: the
+// places are a conditional logit whose one feature is the linear engine's
+// log-chance less the trees'.
+double BlendLikelihood(const std::vector<BlendPlace>& places, double w, double& d1, double& d2) {
+  double sum = -kBlendPenalty / 2 * (w - kBlendPrior) * (w - kBlendPrior);
+  d1 = -kBlendPenalty * (w - kBlendPrior);
+  d2 = -kBlendPenalty;
+  for (const BlendPlace& b : places) {
+    double top = -1e300;
+    std::array<double, 6> v{};
+    for (size_t k = 0; k < 6; ++k) {
+      if (!(b.candidates & (1u << k))) continue;
+      v[k] = w * b.linear[k] + (1 - w) * b.trees[k];
+      top = std::max(top, v[k]);
+    }
+    double z = 0, mean = 0, second = 0;
+    for (size_t k = 0; k < 6; ++k) {
+      if (!(b.candidates & (1u << k))) continue;
+      const double e = std::exp(v[k] - top), x = b.linear[k] - b.trees[k];
+      z += e;
+      mean += e * x;
+      second += e * x * x;
+    }
+    mean /= z;
+    second /= z;
+    const auto came = static_cast<size_t>(b.came);
+    sum += v[came] - top - std::log(z);
+    d1 += b.linear[came] - b.trees[came] - mean;
+    d2 -= second - mean * mean;
+  }
+  return sum;
+}
+
+// The places of a race, first, second and third, as far as they are known.
+struct BlendRace {
+  std::array<BlendPlace, 3> place;
+  int known = 0;
+};
+
+// The places of race `r` by the two engines' chains (the with-exhibition
+// model's when `tenji`).
+void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const FitRace& r, bool tenji,
+                     BlendRace& out) {
+  constexpr double kTiny = 1e-300;
+  RaceProbabilities pl, pt;
+  const LinearStages& ls = std::get<LinearStages>(linear.stages);
+  const TreeStages& ts = std::get<TreeStages>(trees.stages);
+  ChainProbabilities(tenji ? ls.tenji : ls.pre, r.features, pl);
+  learntrees::ChainProbabilities(tenji ? ts.tenji : ts.pre, r.features, pt);
+  const int n = r.features.starters;
+  const auto a = static_cast<size_t>(std::max(0, r.place[0]));
+  const auto s2 = static_cast<size_t>(std::max(0, r.place[1]));
+  unsigned taken = 0;
+  for (int st = 0; st < 3; ++st) {
+    const int came = r.place[static_cast<size_t>(st)];
+    if (came < 0 || came >= n) break;
+    BlendPlace b;
+    b.came = came;
+    for (int k = 0; k < n; ++k) {
+      if (taken & (1u << k)) continue;
+      const auto c = static_cast<size_t>(k);
+      const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
+      const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
+      b.linear[c] = std::log(std::max(l, kTiny));
+      b.trees[c] = std::log(std::max(t, kTiny));
+      b.candidates |= 1u << k;
+    }
+    out.place[static_cast<size_t>(st)] = b;
+    out.known = st + 1;
+    taken |= 1u << came;
+  }
+}
+
+// The engines' powers at the three places that give `races` the highest
+// likelihood of their places, for the first model or the second (`tenji`:
+// the races whose exhibition is known), by Newton's method from the prior;
+// the two engines' chains of the races on `threads` threads.
+BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
+                             const std::vector<const FitRace*>& races, bool tenji, int threads) {
+  std::vector<const FitRace*> read;
+  for (const FitRace* r : races) {
+    if (!tenji || r->features.tenji) read.push_back(r);
+  }
+  // Each thread every so many races; the places are then taken in race
+  // order, so that the fit sums them as on one thread.
+  const size_t parts = static_cast<size_t>(std::max(1, threads));
+  std::vector<BlendRace> each(read.size());
+  // A failure on any thread is raised on the calling one, once all ended.
+  std::vector<std::exception_ptr> errors(parts);
+  const auto work = [&](size_t part) {
+    try {
+      for (size_t k = part; k < read.size(); k += parts)
+        ReadBlendPlaces(linear, trees, *read[k], tenji, each[k]);
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (size_t part = 1; part < parts; ++part) workers.emplace_back(work, part);
+    work(0);
+  }
+  for (const std::exception_ptr& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+  std::array<std::vector<BlendPlace>, 3> places;
+  for (const BlendRace& r : each) {
+    for (int st = 0; st < r.known; ++st)
+      places[static_cast<size_t>(st)].push_back(r.place[static_cast<size_t>(st)]);
+  }
+  BlendWeights out;
+  for (size_t st = 0; st < 3; ++st) {
+    // The likelihood is concave in the power: Newton's method, each step
+    // halved until it does not fall, kept within 0 .. 1.
+    double w = kBlendPrior, d1 = 0, d2 = 0;
+    double f = BlendLikelihood(places[st], w, d1, d2);
+    for (int it = 0; it < 50 && d2 < 0; ++it) {
+      const double step = -d1 / d2;
+      double next = w, nf = f, n1 = 0, n2 = 0;
+      for (double t = 1; t > 1e-9; t /= 2) {
+        next = std::clamp(w + t * step, 0.0, 1.0);
+        nf = BlendLikelihood(places[st], next, n1, n2);
+        if (nf >= f) break;
+      }
+      if (nf < f) break;
+      const bool done = std::abs(next - w) < 1e-7;
+      w = next, f = nf, d1 = n1, d2 = n2;
+      if (done) break;
+    }
+    out.linear[st] = w;
+    out.trees[st] = 1 - w;
+  }
+  return out;
+}
+
+// The blend of a linear model and trees (fitted on the same period) with the
+// weights fitted on `races` (a month neither was fitted on) by
+// `heldLinear`, the linear model without that month, and `trees`. The
+// with-exhibition model is the blend's only when both engines fitted it.
+LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
+                const std::vector<const FitRace*>& races, int threads) {
+  LearnModel m = linear;
+  BlendStages b{std::get<LinearStages>(linear.stages), std::get<TreeStages>(trees.stages), {}, {}};
+  if (!TenjiFitted(linear) || !TenjiFitted(trees) || !TenjiFitted(heldLinear)) {
+    m.tenjiRaces = 0;
+    for (TreeStage& st : b.trees.tenji) st.booster = nullptr;
+  }
+  b.pre = FitBlendWeights(heldLinear, trees, races, false, threads);
+  m.stages = std::move(b);
+  std::get<BlendStages>(m.stages).tenji =
+      TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true, threads) : BlendWeights{};
+  return m;
+}
+
+// FitEngines' run in twentieths: the linear engine's fit, then the trees',
+// then the blend's weights (three readings of the month kept out).
+constexpr int kEngineShares = 20, kLinearShare = 9, kTreesShare = 9, kBlendReadings = 3;
+
+// One of the fits of FitEngines: its steps as the `size` twentieths from
+// `from`.
+class PartProgress final : public FitProgress {
+ public:
+  PartProgress(FitProgress& whole, int from, int size) : whole_(whole), from_(from), size_(size) {}
+  void Step(int done, int total) override {
+    whole_.Step(from_ * total + size_ * done, kEngineShares * total);
+  }
+  bool Cancelled() override { return whole_.Cancelled(); }
+
+ private:
+  FitProgress& whole_;
+  int from_, size_;
+};
+
+// The blend of a month walked forward: the trees as FitTreeMonth's; the
+// powers on the last month of the period, by the linear model of the months
+// before it; the linear model kept on every month.
+bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                   LearnModel& m) {
+  const double held = TemperatureFrom(m.datFrom, m.datTo);
+  std::vector<const FitRace*> grow, temper;
+  for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
+  LearnModel trees = m;
+  if (!FitTreeMonth(races, threads, control, trees)) return false;
+  LearnModel heldLinear = m;
+  const auto staged = [] {};
+  if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
+  if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
+  m = Join(m, heldLinear, trees, temper, threads);
+  return true;
+}
 
 }  // namespace
 
 const LearnEngine& BlendLearnEngine() {
   static const BlendEngine engine;
   return engine;
+}
+
+LearnModel BlendLinearPart(const LearnModel& blend) {
+  LearnModel m = blend;
+  m.stages = Stages(blend).linear;
+  // A blend predicts a race known with the exhibition by its first models
+  // unless both engines fitted their second: so does its part of either.
+  if (!BlendLearnEngine().TenjiFitted(blend)) m.tenjiRaces = 0;
+  return m;
+}
+
+LearnModel BlendTreesPart(const LearnModel& blend) {
+  LearnModel m = blend;
+  m.stages = Stages(blend).trees;
+  if (!BlendLearnEngine().TenjiFitted(blend)) m.tenjiRaces = 0;
+  return m;
+}
+
+void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) {
+  LearnModel heldLinear, treeHalves[2];
+  {
+    PartProgress part(progress, 0, kLinearShare);
+    out.models[0] = FitLinearModel(fitData, part, out.reports[0], &heldLinear);
+  }
+  {
+    PartProgress part(progress, kLinearShare, kTreesShare);
+    out.models[1] = FitTreeModel(fitData, part, out.reports[1], treeHalves);
+  }
+  // The blend's weights on the month kept out, each half's figures by the
+  // weights the other half gave, as the trees' temperatures.
+  std::vector<const FitRace*> fit, half[2], held;
+  std::vector<size_t> holdout;
+  SplitHoldout(fitData, fit, holdout);
+  for (size_t k = 0; k < holdout.size(); ++k) {
+    half[k % 2].push_back(&fitData.loaded.races[holdout[k]]);
+    held.push_back(&fitData.loaded.races[holdout[k]]);
+  }
+  // Each reading of the month's races for the weights is a step of the
+  // blend's share of the bar; a stop asked for meanwhile ends the fit
+  // before the next.
+  PartProgress part(progress, kLinearShare + kTreesShare, kEngineShares - kLinearShare - kTreesShare);
+  int read = 0;
+  const auto next = [&] {
+    if (read > 0) part.Step(read, kBlendReadings);
+    ++read;
+    if (part.Cancelled()) Cancelled();
+  };
+  LearnModel halves[2];
+  const int threads = FitThreads(fitData.spec.threads);
+  for (int h = 0; h < 2; ++h) {
+    next();
+    halves[h] = Join(heldLinear, heldLinear, treeHalves[h], half[1 - h], threads);
+  }
+  FitReport& report = out.reports[2];
+  report = FitReport{};
+  MeasureHoldout(
+      fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
+  LearnModel& m = out.models[2];
+  next();
+  m = Join(out.models[0], heldLinear, out.models[1], held, threads);
+  report.races = m.races;
+  KeepFigures(report, m);
+  progress.Step(1, 1);
 }
 
 }  // namespace basYosoLearn

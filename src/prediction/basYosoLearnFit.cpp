@@ -474,11 +474,13 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
                const std::function<bool(int)>& step, const std::function<void()>& staged, LearnModel& m) {
   // The second model only on enough races, else the first predicts them.
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
+  if (!std::holds_alternative<LinearStages>(m.stages)) m.stages = LinearStages{};
+  LinearStages& stages = std::get<LinearStages>(m.stages);
   for (int model = 0; model < 2; ++model) {
     const std::vector<const FitRace*>& set = model == 0 ? pre : tenji;
     const int f = static_cast<int>(FeatureNames(model == 1).size());
     for (int st = 0; st < 3; ++st, staged()) {
-      LearnStage& out = model == 0 ? m.pre[st] : m.tenji[st];
+      LearnStage& out = model == 0 ? stages.pre[st] : stages.tenji[st];
       // Second and third place also read the placed boats' courses.
       out.placed = PlacedCourseColumns(st);
       const int p = f + out.placed;
@@ -490,7 +492,7 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
       // coefficients (its own features at 0): nearer its optimum than zero.
       if (model == 1 && static_cast<int>(out.coef.size()) != p) {
         const std::vector<int>& columns = PreColumns();
-        const std::vector<double>& preCoef = m.pre[st].coef;
+        const std::vector<double>& preCoef = stages.pre[st].coef;
         out.coef.assign(static_cast<size_t>(p), 0.0);
         if (preCoef.size() == columns.size() + static_cast<size_t>(out.placed)) {
           for (size_t j = 0; j < columns.size(); ++j) out.coef[static_cast<size_t>(columns[j])] = preCoef[j];
@@ -507,19 +509,9 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 
 // ---- The tree engine ----
 
-// The trees' settings. On the real months (each of two months predicted by
-// trees grown on the two months before it, their temperatures fitted on the
-// month before it) depths 2 to 4, rates 0.03 to 0.1, 200 to 600 rounds, leaf
-// weights 5 to 50 and penalties 5 to 20 all read the months within 0.004 of
-// one another in log-likelihood; these read them best in ◎ and the first
-// 3連単 ticket. Half the rows and half the features a round read them as well
-// as four fifths did, in less than half the time. Once the trees read their
-// own columns (learntrees::ColumnNames), 150 rounds read the months walked
-// forward over three splits (fitted on 3, 2 and 1 months) better than 300
-// on each split, in the winner's and the 3連単 order's log-likelihood and
-// the first 3連単 ticket (100, 120, 200 and 250 rounds, depths 2 and 4, four
-// fifths of the rows or of the features, and leaf weights of 10 and 20 did
-// not on every split).
+// The trees' settings: those that read the months walked forward best
+// (docs/learning.md); half the rows and half the features a round read them
+// as well as more did, in less than half the time.
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
   s.rounds = 150;
@@ -558,10 +550,8 @@ std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races)
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, LearnModel& m) {
   const std::vector<const FitRace*> tenji = TenjiRaces(grow);
-  m.engine = Engine::Trees;
+  TreeStages& stages = m.stages.emplace<TreeStages>();
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
-  for (LearnStage& st : m.pre) st.coef.clear();
-  for (LearnStage& st : m.tenji) st.coef.clear();
   struct Job {
     const std::vector<const FitRace*>* races;
     int stage;
@@ -571,7 +561,7 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   std::vector<Job> jobs;
   for (int model = 0; model < 2; ++model) {
     for (int st = 0; st < 3; ++st) {
-      TreeStage& out = model == 0 ? m.treePre[st] : m.treeTenji[st];
+      TreeStage& out = model == 0 ? stages.pre[st] : stages.tenji[st];
       const learntrees::Layout layout = learntrees::OwnLayout(model == 1);
       out = TreeStage{};
       out.features = layout.features;
@@ -630,8 +620,9 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
                      const std::function<bool()>& going) {
   const std::vector<const FitRace*> tenji = TenjiRaces(races);
-  return learntrees::FitTemperatures(m.treePre, races, going) &&
-         learntrees::FitTemperatures(m.treeTenji, tenji, going);
+  TreeStages& stages = std::get<TreeStages>(m.stages);
+  return learntrees::FitTemperatures(stages.pre, races, going) &&
+         learntrees::FitTemperatures(stages.tenji, tenji, going);
 }
 
 }  // namespace fitting

@@ -15,8 +15,8 @@ namespace fitting {
 
 // The most Newton iterations of a stage.
 inline constexpr int kMaxIterations = 30;
-// The L2 weight of the coefficients (the whole fit's, not per race): on
-// the real months it gave the best out-of-sample figures among 0.3..100.
+// The L2 weight of the coefficients (the whole fit's, not per race; how it
+// was chosen: docs/learning.md).
 inline constexpr double kPenalty = 10.0;
 // Reading takes the first 20 steps, each stage of the fit kMaxIterations.
 inline constexpr int kFitSteps = 20 + 12 * kMaxIterations;
@@ -71,6 +71,16 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
                      const std::function<bool()>& going);
 
+// How the fit of a month of a walk forward tells its progress and is
+// stopped: `step` at each Newton iteration, `poll(rounds grown, rounds in
+// all)` as the trees grow, `going` between the places' temperatures; each
+// returns false to stop.
+struct MonthControl {
+  std::function<bool(int)> step;
+  std::function<bool(int, int)> poll;
+  std::function<bool()> going;
+};
+
 }  // namespace fitting
 
 // The races a fit read, and what it fits them for.
@@ -80,5 +90,30 @@ struct FitData {
   QString database;  // the file name of the race database read
   fitting::Loaded loaded;
 };
+
+namespace fitting {
+
+// What the engines' fits of a period share (basYosoLearnFitEngines.cpp).
+
+// The month kept out's races (indices in the data's races) and the rest, as
+// fitted.
+void SplitHoldout(const FitData& data, std::vector<const FitRace*>& fit, std::vector<size_t>& holdout);
+// Raises, with the reason, when `fit` races before the month kept out are
+// too few to fit on.
+void NeedFitRaces(const FitData& data, size_t fit);
+// A model of the fit's period and database, of penalty kPenalty, no stages
+// fitted yet.
+LearnModel PeriodModel(const FitData& data);
+// The figures of the month kept out by `predictor(k)`, the model that
+// predicts its k-th race.
+void MeasureHoldout(const FitData& data, const std::vector<size_t>& holdout,
+                    const std::function<const LearnModel&(size_t)>& predictor, FitReport& report);
+// The month kept out's figures, kept in the model.
+void KeepFigures(const FitReport& report, LearnModel& m);
+// The model fitted on every race read: its races and figures kept, the
+// progress told its end.
+void FinishFit(const FitData& data, FitReport& report, FitProgress& progress, LearnModel& m);
+
+}  // namespace fitting
 
 }  // namespace basYosoLearn

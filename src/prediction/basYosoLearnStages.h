@@ -5,11 +5,9 @@
 // column for each pair of its course and the candidate's: after a win from
 // course 1 the boat of course 2 (the 差し) or of course 3, after a win from
 // course 2 the boat of course 3 or 4 (the まくり差し) follow patterns the
-// winner's strengths cannot express.
-//
-// Measured on the real months walked forward, a temperature for these
-// stages fitted on the last month of the fit read the held-out months no
-// better (3連単 log-likelihood within 0.001, mixed): they have none.
+// winner's strengths cannot express. These stages have no temperature:
+// one fitted on the last month of the fit did not read the months after it
+// better (docs/learning.md).
 //
 //   basYosoLearn::PlacedCourseColumns(stage)      // the columns after the features
 //   basYosoLearn::LaterPlaces(stages, race, p);   // p.first given: second, third
@@ -35,19 +33,10 @@ struct LearnStage {
 
 // The L2 weights of the later stages' coefficients (the whole fit's; the
 // first place keeps basYosoLearnFit's 10): kPlacedPenalty over the
-// features, kPlacedCoursePenalty over the placed boats' courses. On the real
-// months walked forward (fitted on 1, 2 and 3 months) 30 over both read the
-// 3連単 orders that came in best among 3, 10, 30, 60 and 100 and kept every
-// group of their calibration within about two standard deviations of its
-// expected hits; the features weighed 45 to 60 (the courses 20 to 30) read
-// them a little better again on each of the three (by 0.0002 to 0.0004 in
-// log-likelihood), the first 3連単 ticket about as well (within 0.02 points
-// on two, 0.1 better on the third), and kept the calibration within those
-// bounds; 100 and more over the features, or the two later places weighed
-// apart, did no better. Drawing the features' coefficients towards the first
-// place's (or towards a multiple of them fitted with the stage) instead of
-// towards zero read the orders worse on every split at any weight from 10
-// to 1000: second and third place do not follow the winner's pattern.
+// features, kPlacedCoursePenalty over the placed boats' courses. Both are
+// drawn towards zero, not towards the first place's coefficients: second and
+// third place do not follow the winner's pattern. How these weights were
+// chosen: docs/learning.md.
 inline constexpr double kPlacedPenalty = 60.0;
 inline constexpr double kPlacedCoursePenalty = 30.0;
 

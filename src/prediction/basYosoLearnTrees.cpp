@@ -1,50 +1,84 @@
 // The learned prediction's tree engine: gradient-boosted trees per place
-// (learntrees.h) over columns of their own.
+// (learntrees.h) over columns of their own; its lines of the model file and
+// its fit.
+#include "prediction/basYosoLearnTrees.h"
+
+#include <algorithm>
+#include <variant>
+
 #include "platform/boostedtrees.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/learnengine.h"
+#include "prediction/basYosoLearnFit.h"
+#include "prediction/learnexplain.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
 
 namespace basYosoLearn {
 
+using namespace fitting;
+
 namespace {
+
+const TreeStages& Stages(const LearnModel& model) { return std::get<TreeStages>(model.stages); }
+
+// The trees' part of the file, read into a model of the tree engine.
+class TreesReader final : public StagesReader {
+ public:
+  explicit TreesReader(int version) : lines_(version, false) {}
+  bool Read(const QStringList& f, const ModelLines& file) override { return lines_.Read(f, file); }
+  void Finish(const ModelLines& file, LearnModel& m) override {
+    lines_.Check(file, m);
+    m.stages = std::move(lines_.Stages());
+  }
+
+ private:
+  TreeStagesReader lines_;
+};
 
 class TreesEngine final : public LearnEngine {
  public:
   QString Name() const override { return u"trees"_s; }
   QString Caption() const override { return u"決定木"_s; }
 
-  bool TenjiFitted(const LearnModel& model) const override { return TreesTenjiFitted(model); }
+  bool TenjiFitted(const LearnModel& model) const override {
+    return TreesTenjiFitted(Stages(model), model.tenjiRaces);
+  }
 
   void Probabilities(const LearnModel& model, const RaceFeatures& race, bool tenji,
                      RaceProbabilities& p) const override {
-    learntrees::ChainProbabilities(tenji ? model.treeTenji : model.treePre, race, p);
+    learntrees::ChainProbabilities(tenji ? Stages(model).tenji : Stages(model).pre, race, p);
   }
 
   WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) const override {
-    WinTerms out;
-    out.tenji = race.tenji && TenjiFitted(model);
-    // Trees fitted before the last features were added read the first ones.
-    const TreeStage& stage = out.tenji ? model.treeTenji[0] : model.treePre[0];
-    out.features = stage.features;
-    const std::vector<float> c = learntrees::WinContributions(stage, race);
-    out.terms.assign(c.begin(), c.end());
-    return out;
+    return TreesWinTerms(Stages(model), race, race.tenji && TenjiFitted(model));
+  }
+
+  learnexplain::Explanation Explain(const LearnModel& model, const RaceFeatures& race,
+                                    bool tenji) const override {
+    return learnexplain::ExplainTreeStages(Stages(model), race, tenji);
   }
 
   // Trees may split on any feature.
   bool WeighsCourseFigures(const LearnModel&) const override { return true; }
 
+  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
+    LearnModel halves[2];
+    return FitTreeModel(data, progress, report, halves);
+  }
+  bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                LearnModel& m) const override {
+    return FitTreeMonth(races, threads, control, m);
+  }
+  int MonthSteps() const override { return TreeRounds(); }
+
   // 5 for trees of their own columns, 3 for trees over the linear model's
   // features (a model read from such a file is written as it was read). The
   // six places' trees read the same kind.
-  int FileVersion(const LearnModel& m) const override {
+  int FileVersion(const LearnModel& model) const override {
     int own = 0, linear = 0;
     for (int tenji = 0; tenji < 2; ++tenji) {
-      for (const TreeStage& s : tenji ? m.treeTenji : m.treePre) {
+      for (const TreeStage& s : tenji ? Stages(model).tenji : Stages(model).pre) {
         if (s.booster) ++(s.own ? own : linear);
       }
     }
@@ -52,7 +86,11 @@ class TreesEngine final : public LearnEngine {
     return linear > 0 ? kLinearRowsTreeModelVersion : kTreeModelVersion;
   }
   bool NamedInFile(const LearnModel&) const override { return true; }
-  QByteArray StageLines(const LearnModel& model) const override { return TreeStageLines(model); }
+  bool InVersion(int version) const override { return version < kBlendModelVersion; }
+  QByteArray StageLines(const LearnModel& model) const override { return TreeStageLines(Stages(model)); }
+  std::unique_ptr<StagesReader> Reader(int version) const override {
+    return std::make_unique<TreesReader>(version);
+  }
 };
 
 }  // namespace
@@ -62,18 +100,29 @@ const LearnEngine& TreesLearnEngine() {
   return engine;
 }
 
-bool TreesTenjiFitted(const LearnModel& model) {
-  for (const TreeStage& st : model.treeTenji) {
+bool TreesTenjiFitted(const TreeStages& stages, int tenjiRaces) {
+  for (const TreeStage& st : stages.tenji) {
     if (!st.booster) return false;
   }
-  return model.tenjiRaces >= kMinFitRaces;
+  return tenjiRaces >= kMinFitRaces;
 }
 
-QByteArray TreeStageLines(const LearnModel& m) {
+WinTerms TreesWinTerms(const TreeStages& stages, const RaceFeatures& race, bool tenji) {
+  WinTerms out;
+  out.tenji = tenji;
+  // Trees fitted before the last features were added read the first ones.
+  const TreeStage& stage = out.tenji ? stages.tenji[0] : stages.pre[0];
+  out.features = stage.features;
+  const std::vector<float> c = learntrees::WinContributions(stage, race);
+  out.terms.assign(c.begin(), c.end());
+  return out;
+}
+
+QByteArray TreeStageLines(const TreeStages& m) {
   QByteArray out;
   for (int tenji = 0; tenji < 2; ++tenji) {
     for (int st = 0; st < 3; ++st) {
-      const TreeStage& s = tenji ? m.treeTenji[st] : m.treePre[st];
+      const TreeStage& s = tenji ? m.tenji[st] : m.pre[st];
       if (!s.booster) continue;
       out += ((tenji ? u"trees.tenji."_s : u"trees.pre."_s) + QString::number(st + 1) + u'\t' +
               ModelNumber(s.temperature) + u'\t' + QString::number(s.features) + u'\t')
@@ -84,6 +133,114 @@ QByteArray TreeStageLines(const LearnModel& m) {
     }
   }
   return out;
+}
+
+// ---- Reading its lines ----
+
+bool TreeStagesReader::Read(const QStringList& f, const ModelLines& file) {
+  const QString& key = f[0];
+  if ((key.startsWith(u"trees.pre."_s) || key.startsWith(u"trees.tenji."_s)) && file.Version() >= 3) {
+    ReadTrees(f, file);
+    return true;
+  }
+  // A linear model's lines: refused once the file is read.
+  if (!blend_ && (key == u"features"_s || (key == u"placed"_s && file.Version() >= 4) ||
+                  key.startsWith(u"pre."_s) || key.startsWith(u"tenji."_s))) {
+    coefficients_ = true;
+    return true;
+  }
+  return false;
+}
+
+// "trees.pre.N" / "trees.tenji.N": temperature, features, the trees, and in
+// version 5 a later place's surprise when it has one.
+void TreeStagesReader::ReadTrees(const QStringList& f, const ModelLines& file) {
+  const bool tenji = f[0].startsWith(u"trees.tenji."_s);
+  const int st = file.StageOf(f[0].mid(f[0].lastIndexOf(u'.') + 1));
+  file.Need(f, f.size() == 5 && st > 0 && version_ >= kTreeModelVersion ? 5 : 4);
+  const size_t at = static_cast<size_t>((tenji ? 3 : 0) + st);
+  if (seen_[at]) ModelLines::Refuse(u"%1 行目: 同じ段の決定木が二度あります"_s.arg(file.LineNo()));
+  seen_[at] = true;
+  TreeStage& t = tenji ? stages_.tenji[st] : stages_.pre[st];
+  t.temperature = file.Num(f[1], 1e-6, 1000);
+  t.surprise = f.size() == 5 ? file.Num(f[4], 0, 1000) : 0;
+  t.features = static_cast<int>(file.Num(f[2], 0, kMaxModelCount, true));
+  // Version 5: the trees' own columns; before, the linear model's features.
+  t.own = version_ >= kTreeModelVersion;
+  const int want =
+      static_cast<int>(t.own ? learntrees::ColumnNames(tenji).size() : FeatureNames(tenji).size());
+  if (t.features != want && (t.own || !EarlierFeatures(t.features, tenji)))
+    ModelLines::Refuse(
+        u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(file.LineNo()).arg(t.features).arg(want));
+  const auto bytes = QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!bytes) ModelLines::Refuse(u"%1 行目: 決定木の符号化が壊れています"_s.arg(file.LineNo()));
+  try {
+    t.booster = std::make_shared<const vt::trees::Booster>(
+        vt::trees::Booster::Load(*bytes, learntrees::Columns(t.features, st)));
+  } catch (const vt::VbError& e) {
+    ModelLines::Refuse(u"%1 行目: %2"_s.arg(file.LineNo()).arg(e.Description().simplified()));
+  }
+}
+
+void TreeStagesReader::Check(const ModelLines& file, const LearnModel& m) const {
+  if (coefficients_) ModelLines::Refuse(u"決定木のモデルに係数があります"_s);
+  if (!file.tenjiSeen) ModelLines::Refuse(u"展示ありのレース数がありません"_s);
+  for (int i = 0; i < 6; ++i) {
+    const bool want = i < 3 || m.tenjiRaces > 0;
+    if (seen_[static_cast<size_t>(i)] != want)
+      ModelLines::Refuse(want ? u"決定木が欠けています"_s : u"学習していない決定木があります"_s);
+  }
+}
+
+// ---- Its fit ----
+
+LearnModel FitTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
+                        LearnModel* halves) {
+  report = FitReport{};
+  const Loaded& data = fitData.loaded;
+  std::vector<const FitRace*> fit;
+  std::vector<size_t> holdout;
+  SplitHoldout(fitData, fit, holdout);
+  NeedFitRaces(fitData, fit.size());
+  const int threads = FitThreads(fitData.spec.threads);
+  constexpr int base = 20;
+  LearnModel m = PeriodModel(fitData);
+  m.penalty = 0;
+  const auto poll = [&](int done, int total) {
+    progress.Step(
+        base + static_cast<int>((kFitSteps - base) * static_cast<double>(done) / std::max(1, total)),
+        kFitSteps);
+    return !progress.Cancelled();
+  };
+  if (!GrowTrees(fit, threads, poll, m)) Cancelled();
+  // The races of the month kept out are predicted with the temperatures the
+  // other half of them fitted, by turns; the model kept has the
+  // temperatures of the whole month (its trees are not grown again on it:
+  // the temperatures belong to them).
+  std::vector<const FitRace*> half[2], held;
+  for (size_t k = 0; k < holdout.size(); ++k) {
+    half[k % 2].push_back(&data.races[holdout[k]]);
+    held.push_back(&data.races[holdout[k]]);
+  }
+  const auto going = [&] { return !progress.Cancelled(); };
+  for (int h = 0; h < 2; ++h) {
+    halves[h] = m;
+    if (!FitTemperatures(half[1 - h], halves[h], going)) Cancelled();
+  }
+  if (!FitTemperatures(held, m, going)) Cancelled();
+  MeasureHoldout(
+      fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
+  FinishFit(fitData, report, progress, m);
+  return m;
+}
+
+bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                  LearnModel& m) {
+  const double held = TemperatureFrom(m.datFrom, m.datTo);
+  std::vector<const FitRace*> grow, temper;
+  for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
+  m.penalty = 0;
+  return GrowTrees(grow, threads, control.poll, m) && FitTemperatures(temper, m, control.going);
 }
 
 }  // namespace basYosoLearn

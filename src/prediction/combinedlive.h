@@ -87,7 +87,7 @@ struct LiveKey {
   qint64 rows = 0;
   // The engine of the model of the prediction shown, by which the races
   // fitted on are predicted.
-  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
+  basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine;
   bool operator==(const LiveKey&) const = default;
 };
 

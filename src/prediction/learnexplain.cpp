@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/vberror.h"
+#include "prediction/learnengine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -198,44 +199,43 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
   return e;
 }
 
+Explanation ExplainLinearStages(const basYosoLearn::LinearStages& stages,
+                                const basYosoLearn::RaceFeatures& race, bool blnTenji) {
+  const basYosoLearn::LearnStage& stage = blnTenji ? stages.tenji[0] : stages.pre[0];
+  if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
+  return ExplainLinear(stage, race, FeatureThemes(blnTenji));
+}
+
+Explanation ExplainTreeStages(const basYosoLearn::TreeStages& stages, const basYosoLearn::RaceFeatures& race,
+                              bool blnTenji) {
+  const learntrees::TreeStage& stage = blnTenji ? stages.tenji[0] : stages.pre[0];
+  const std::vector<int>& themes = stage.own ? ColumnThemes(blnTenji) : FeatureThemes(blnTenji);
+  if (!stage.booster || stage.features > static_cast<int>(themes.size())) return {};
+  // Trees fitted before the last features were added read the first ones.
+  return ExplainTrees(stage, race, std::vector<int>(themes.begin(), themes.begin() + stage.features));
+}
+
+Explanation Blended(const Explanation& linear, const Explanation& trees, double wl, double wt) {
+  if (!linear.known || !trees.known) return {};
+  Explanation e = linear;
+  for (size_t b = 0; b < e.boats.size(); ++b) {
+    BoatExplanation& out = e.boats[b];
+    const BoatExplanation& t = trees.boats[b];
+    if (!out.starter) continue;
+    out.score = wl * out.score + wt * t.score;
+    out.base = wl * out.base + wt * t.base;
+    for (size_t k = 0; k < out.themes.size(); ++k) out.themes[k] = wl * out.themes[k] + wt * t.themes[k];
+  }
+  PutChances(e);
+  return e;
+}
+
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
                     bool blnShinnyuKotei, bool blnTenji, int intJyo) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
-  if (model.engine == basYosoLearn::Engine::Blend) {
-    // Each engine's explanation times its power to win: the blend's score
-    // is the sum of the two engines' scores so weighted.
-    const Explanation linear = Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Linear), senshu,
-                                       blnShinnyuKotei, blnTenji, intJyo);
-    const Explanation trees = Explain(basYosoLearn::EnginePart(model, basYosoLearn::Engine::Trees), senshu,
-                                      blnShinnyuKotei, blnTenji, intJyo);
-    if (!linear.known || !trees.known) return {};
-    const double wl = (blnTenji ? model.blendTenji : model.blendPre).linear[0];
-    const double wt = (blnTenji ? model.blendTenji : model.blendPre).trees[0];
-    Explanation e = linear;
-    for (size_t b = 0; b < e.boats.size(); ++b) {
-      BoatExplanation& out = e.boats[b];
-      const BoatExplanation& t = trees.boats[b];
-      if (!out.starter) continue;
-      out.score = wl * out.score + wt * t.score;
-      out.base = wl * out.base + wt * t.base;
-      for (size_t k = 0; k < out.themes.size(); ++k) out.themes[k] = wl * out.themes[k] + wt * t.themes[k];
-    }
-    PutChances(e);
-    return e;
-  }
   basYosoLearn::RaceFeatures race;
-  if (model.engine == basYosoLearn::Engine::Trees) {
-    const learntrees::TreeStage& stage = blnTenji ? model.treeTenji[0] : model.treePre[0];
-    const std::vector<int>& themes = stage.own ? ColumnThemes(blnTenji) : FeatureThemes(blnTenji);
-    if (!stage.booster || stage.features > static_cast<int>(themes.size())) return {};
-    basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo);
-    // Trees fitted before the last features were added read the first ones.
-    return ExplainTrees(stage, race, std::vector<int>(themes.begin(), themes.begin() + stage.features));
-  }
-  const basYosoLearn::LearnStage& stage = blnTenji ? model.tenji[0] : model.pre[0];
-  if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
   basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo);
-  return ExplainLinear(stage, race, FeatureThemes(blnTenji));
+  return basYosoLearn::EngineOf(model).Explain(model, race, blnTenji);
 }
 
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,

@@ -77,6 +77,17 @@ Explanation ExplainLinear(const basYosoLearn::LearnStage& stage, const basYosoLe
 Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn::RaceFeatures& race,
                          const std::vector<int>& themes);
 
+// A linear model's stages (basYosoLearn::LinearStages), a tree model's or a
+// blend's: the first stages' (before the exhibition) or the second's
+// (`blnTenji`) explanation of the race, over its features for them; not
+// known when those stages are not fitted. A blend's is the two engines'
+// explanations by their powers to win (`wl`, `wt`), known when both are.
+Explanation ExplainLinearStages(const basYosoLearn::LinearStages& stages,
+                                const basYosoLearn::RaceFeatures& race, bool blnTenji);
+Explanation ExplainTreeStages(const basYosoLearn::TreeStages& stages, const basYosoLearn::RaceFeatures& race,
+                              bool blnTenji);
+Explanation Blended(const Explanation& linear, const Explanation& trees, double wl, double wt);
+
 // The model's explanation of a race (the records as the learned prediction
 // reads them; `blnShinnyuKotei`: a fixed-entry race; `intJyo`: its venue, 0
 // not known) by its first model (before the exhibition) or its second

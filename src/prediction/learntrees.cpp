@@ -37,9 +37,8 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 // marker becomes NaN in the figure's column. The course x figure products
 // and the first course's squared lead are left out: a tree splits on the
 // course and the figure itself. The racers' recent form (the last features)
-// is left out too: on the real months walked forward the trees read with it
-// the winner no better (log-likelihood within 0.0006) and their first
-// 3連単 ticket worse on every split (by 0.2 to 0.4 points).
+// is left out too: the trees read the races no better with it
+// (docs/learning.md).
 
 enum class Kind { Course, Fixed, Class, Venue, Rivals, Value };
 

@@ -113,10 +113,9 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
 // were grown on): each place's by FitTemperature, and then at it each
 // later place's surprise (TreeStage::surprise) that gives the place the
 // highest likelihood with the winner's chance by the first place's trees
-// (at its fitted temperature). Measured on real months walked forward, the
-// temperatures alone are too sure of the orders given below one in a
-// thousand (most of them an outsider's win): after an outsider's win the
-// later places are more open than after a favourite's.
+// (at its fitted temperature): after an outsider's win the later places are
+// more open than after a favourite's, which the temperatures alone do not
+// say (docs/learning.md).
 // `going` is asked before each place: once it says no, the fit ends there
 // and returns false, the temperatures then partly fitted.
 bool FitTemperatures(

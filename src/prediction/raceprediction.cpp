@@ -88,7 +88,7 @@ PredictionMethod MethodOfRecords(Mode mode, const basYosoLearn::LearnModel* mode
   m.settings = std::move(settings);
   if (model != nullptr) {
     m.blnModel = true;
-    m.strEngine = basYosoLearn::EngineName(model->engine);
+    m.strEngine = basYosoLearn::EngineName(model->EngineKind());
     m.datFitFrom = model->datFrom;
     m.datFitTo = model->datTo;
     m.blnTenji = basYosoLearn::UsesTenjiModel(*model, senshu);
@@ -107,7 +107,7 @@ PredictionMethod MethodOf(const Predictor& predictor) {
   m.settings = predictor.Settings();
   if (model) {
     m.blnModel = true;
-    m.strEngine = basYosoLearn::EngineName(model->engine);
+    m.strEngine = basYosoLearn::EngineName(model->EngineKind());
     m.datFitFrom = model->datFrom;
     m.datFitTo = model->datTo;
   }

@@ -59,8 +59,7 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
 namespace {
 
 // The engines as the choice lists them, in the order of EngineFits.
-constexpr std::array<basYosoLearn::Engine, 3> kEngines = {
-    basYosoLearn::Engine::Linear, basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend};
+using basYosoLearn::kEngines;
 static_assert(std::tuple_size_v<decltype(basYosoLearn::EngineFits::models)> == kEngines.size());
 
 const QString kHoldoutMarkNote =
@@ -168,9 +167,10 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   period->addWidget(dtpTo_);
   period->addWidget(new QLabel(u"予想エンジン"_s, this));
   cboEngine_ = new QComboBox(this);
-  cboEngine_->addItems({u"線形（条件付きロジット）"_s,
-                        basYosoLearn::EngineCaption(basYosoLearn::Engine::Trees),
-                        basYosoLearn::EngineCaption(basYosoLearn::Engine::Blend)});
+  for (const basYosoLearn::Engine e : kEngines) {
+    cboEngine_->addItem(basYosoLearn::NamesEngine(e) ? basYosoLearn::EngineCaption(e)
+                                                     : u"線形（条件付きロジット）"_s);
+  }
   FitItems(*cboEngine_);
   period->addWidget(cboEngine_);
   period->addStretch();
@@ -233,8 +233,8 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   ShowModelInForce();
   // The engine of the model in force is offered first (without one, the
   // linear engine).
-  if (const auto m = basYosoLearn::CurrentModel(); m && EngineIndex(m->engine) < cboEngine_->count())
-    cboEngine_->setCurrentIndex(EngineIndex(m->engine));
+  if (const auto m = basYosoLearn::CurrentModel(); m && EngineIndex(m->EngineKind()) < cboEngine_->count())
+    cboEngine_->setCurrentIndex(EngineIndex(m->EngineKind()));
   const QDate newest = NewestDay();
   dtpTo_->setDate(newest);
   dtpFrom_->setDate(newest.addMonths(-12).addDays(1));
@@ -416,9 +416,9 @@ void frmYosoLearn::ShowModelInForce() {
   lblModel_->setText(u"使用中のモデル: データベース %1 の %2 の %3 レースで学習"_s
                          .arg(m->database.isEmpty() ? database : m->database, period)
                          .arg(m->races) +
-                     (m->engine == basYosoLearn::Engine::Linear
+                     (!basYosoLearn::NamesEngine(m->EngineKind())
                           ? QString()
-                          : u"（"_s + basYosoLearn::EngineCaption(m->engine) + u"）"_s) +
+                          : u"（"_s + basYosoLearn::EngineCaption(m->EngineKind()) + u"）"_s) +
                      (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
   lblModel_->setToolTip(lblModel_->text());
 }

@@ -130,7 +130,7 @@ struct Arguments {
   bool fit = false, save = false, json = false, inSample = false;
   int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
   bool hasEngine = false;
-  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
+  basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine;
   double fitFrom = 0, fitTo = 0, from = 0, to = 0;
   bool hasFrom = false, hasTo = false;
   // The value strategy and the combination with the market.
@@ -412,7 +412,9 @@ valuebet::Request ValueRequest(const Arguments& a) {
   // learned prediction it combines: the one fitted or walked forward, else
   // the stored model's.
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
-  r.engine = a.fit || a.walkForward > 0 ? a.engine : model ? model->engine : basYosoLearn::Engine::Linear;
+  r.engine = a.fit || a.walkForward > 0 ? a.engine
+             : model                    ? model->EngineKind()
+                                        : basYosoLearn::kDefaultEngine;
   r.settings = a.settings;
   return r;
 }

@@ -193,7 +193,7 @@ class LearnEngineWindowTest : public LearnWindowTest, public testing::WithParamI
 // the months are fitted by that engine, and their rows say so in full.
 TEST_P(LearnEngineWindowTest, TheBackTestWalksForwardWithTheEngineOfTheModelInForce) {
   auto model = std::make_shared<basYosoLearn::LearnModel>(*ModelOf(QDate(2024, 1, 1), QDate(2024, 1, 31)));
-  model->engine = GetParam().engine;
+  yosotest::SetEngine(*model, GetParam().engine);
   basYosoLearn::InstallModel(model);
   frmAccount& f = OpenAccount(QDate(2024, 1, 1), QDate(2024, 2, 29));
   WalkForward(f, 1);

@@ -622,7 +622,8 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
     const auto rate =
         static_cast<size_t>(std::find(names.begin(), names.end(), QStringLiteral("勝率")) - names.begin());
-    for (basYosoLearn::LearnStage& st : tenji ? model->tenji : model->pre) {
+    for (basYosoLearn::LearnStage& st :
+         tenji ? yosotest::LinearOf(*model).tenji : yosotest::LinearOf(*model).pre) {
       st.coef.assign(names.size(), 0.0);
       st.coef[rate] = 3.0;
     }

@@ -21,10 +21,12 @@
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
+#include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 
 namespace {
 
@@ -300,14 +302,14 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     SCOPED_TRACE(weighs);
     auto model = std::make_shared<basYosoLearn::LearnModel>();
     const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
-    for (basYosoLearn::LearnStage& st : model->pre) {
+    for (basYosoLearn::LearnStage& st : LinearOf(*model).pre) {
       st.coef.assign(names.size(), 0.0);
       st.coef[0] = -0.5;  // コース2
       for (size_t k = 0; k < names.size(); ++k) {
         if (weighs && names[k] == u"コース二連率"_s) st.coef[k] = 1.0;
       }
     }
-    for (basYosoLearn::LearnStage& st : model->tenji)
+    for (basYosoLearn::LearnStage& st : LinearOf(*model).tenji)
       st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
     EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
     const auto method = prediction::MakePredictor(prediction::SettingsWithModel(model));
@@ -341,13 +343,13 @@ TEST_F(LearnCourseTest, ARaceExplainedAloneReadsThemAsItsPredictionDoes) {
   // among them) against the boat.
   auto model = std::make_shared<basYosoLearn::LearnModel>();
   const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
-  for (basYosoLearn::LearnStage& st : model->pre) {
+  for (basYosoLearn::LearnStage& st : LinearOf(*model).pre) {
     st.coef.assign(names.size(), 0.0);
     for (size_t k = 0; k < names.size(); ++k) {
       if (names[k].endsWith(u"不明"_s)) st.coef[k] = -0.7;
     }
   }
-  for (basYosoLearn::LearnStage& st : model->tenji)
+  for (basYosoLearn::LearnStage& st : LinearOf(*model).tenji)
     st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
   ASSERT_TRUE(basYosoLearn::WeighsCourseFigures(*model));
   basYosoLearn::InstallModel(model);

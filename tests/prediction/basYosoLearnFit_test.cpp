@@ -19,11 +19,13 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/yosorows.h"
+#include "support/learnmodels.h"
 #include "support/meetingraces.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 
 namespace {
 
@@ -78,8 +80,8 @@ TEST(LearnFitPenaltyTest, KeepsAFitOfSeparatedRacesFinite) {
   Quiet progress;
   basYosoLearn::FitReport report;
   const LearnModel m = basYosoLearn::FitModel(*data, progress, report);
-  const double rate = m.pre[0].coef[Column(u"勝率"_s, false)];
-  for (const auto& st : m.pre) {
+  const double rate = LinearOf(m).pre[0].coef[Column(u"勝率"_s, false)];
+  for (const auto& st : LinearOf(m).pre) {
     for (double c : st.coef) ASSERT_TRUE(std::isfinite(c));
   }
   std::printf("win-rate coefficient %.3f, hold-out log-likelihood %.4f\n", rate,
@@ -113,7 +115,7 @@ TEST(LearnFitTenjiTest, FitsTheExhibitionModelOnlyWithEnoughRaces) {
     EXPECT_EQ(m.tenjiRaces, enough ? tenji : 0);
     // Whichever model predicts, the winners are found.
     EXPECT_GT(report.learned.winHit, 0.95);
-    EXPECT_GT(m.pre[0].coef[Column(u"勝率"_s, false)], 4.0);
+    EXPECT_GT(LinearOf(m).pre[0].coef[Column(u"勝率"_s, false)], 4.0);
   }
 }
 

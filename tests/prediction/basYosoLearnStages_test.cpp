@@ -13,6 +13,7 @@
 #include "support/learnmodels.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 
 namespace {
 
@@ -69,13 +70,14 @@ TEST_P(PlacedChainTest, LaterPlacesAddTheWeightsOfThePlacedBoatsCourses) {
   basYosoLearn::ModelProbabilities(m, race, p);
   LearnModel plain = m;  // the same coefficients of the features, no placed courses
   for (int st = 1; st < 3; ++st) {
-    plain.pre[st].coef.resize(plain.pre[st].coef.size() - static_cast<size_t>(plain.pre[st].placed));
-    plain.pre[st].placed = 0;
+    LinearOf(plain).pre[st].coef.resize(LinearOf(plain).pre[st].coef.size() -
+                                        static_cast<size_t>(LinearOf(plain).pre[st].placed));
+    LinearOf(plain).pre[st].placed = 0;
   }
   basYosoLearn::ModelProbabilities(plain, race, chain);
   const size_t f = basYosoLearn::FeatureNames(false).size();
   const auto weight = [&](int st, int r, const std::vector<int>& placed) {
-    const LearnStage& s = m.pre[st];
+    const LearnStage& s = LinearOf(m).pre[st];
     double u = 0;
     for (size_t k = 0; k < f; ++k) u += race.x[static_cast<size_t>(r) * f + k] * s.coef[k];
     const std::vector<QString>& names = basYosoLearn::PlacedCourseNames(st);
@@ -177,8 +179,8 @@ TEST(PlacedFitTest, SecondPlaceLearnsWhatTheWinnersCourseSaysOfIt) {
   basYosoLearn::FitReport report;
   const LearnModel m = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races),
                                               basYosoLearn::Engine::Linear, quiet, report);
-  EXPECT_EQ(m.pre[1].placed, basYosoLearn::PlacedCourseColumns(1));
-  EXPECT_EQ(m.pre[2].placed, basYosoLearn::PlacedCourseColumns(2));
+  EXPECT_EQ(LinearOf(m).pre[1].placed, basYosoLearn::PlacedCourseColumns(1));
+  EXPECT_EQ(LinearOf(m).pre[2].placed, basYosoLearn::PlacedCourseColumns(2));
   const int f = static_cast<int>(basYosoLearn::FeatureNames(false).size());
   LearnStage chain;
   ASSERT_TRUE(basYosoLearn::FitStage(
@@ -192,7 +194,7 @@ TEST(PlacedFitTest, SecondPlaceLearnsWhatTheWinnersCourseSaysOfIt) {
     const FitRace r = CourseRace(vt::ToSerial(2024, 5, 1 + k % 28), rng);
     const int winner[1] = {r.place[0]};
     std::array<double, 6> pn{}, pc{};
-    basYosoLearn::PlacedStageChances(m.pre[1], r.features, winner, pn);
+    basYosoLearn::PlacedStageChances(LinearOf(m).pre[1], r.features, winner, pn);
     basYosoLearn::PlacedStageChances(chain, r.features, winner, pc);
     logNew += std::log(pn[static_cast<size_t>(r.place[1])]);
     logChain += std::log(pc[static_cast<size_t>(r.place[1])]);
@@ -280,10 +282,10 @@ TEST(PlacedFileTest, AModelWithThePlacedCoursesIsVersionFourAndReadsBackAsItWas)
   EXPECT_TRUE(file.contains("\npre.2\t1着1コース×2コース\t"));
   const LearnModel back = basYosoLearn::ParseModel(file);
   for (int st = 0; st < 3; ++st) {
-    EXPECT_EQ(back.pre[st].coef, m.pre[st].coef) << st;
-    EXPECT_EQ(back.pre[st].placed, m.pre[st].placed) << st;
-    EXPECT_EQ(back.tenji[st].coef, m.tenji[st].coef) << st;
-    EXPECT_EQ(back.tenji[st].placed, m.tenji[st].placed) << st;
+    EXPECT_EQ(LinearOf(back).pre[st].coef, LinearOf(m).pre[st].coef) << st;
+    EXPECT_EQ(LinearOf(back).pre[st].placed, LinearOf(m).pre[st].placed) << st;
+    EXPECT_EQ(LinearOf(back).tenji[st].coef, LinearOf(m).tenji[st].coef) << st;
+    EXPECT_EQ(LinearOf(back).tenji[st].placed, LinearOf(m).tenji[st].placed) << st;
   }
   EXPECT_EQ(basYosoLearn::FormatModel(back), file);
   EXPECT_TRUE(basYosoLearn::FormatModel(yosotest::RandomModel(9)).startsWith("YosoLearn\t2\nperiod\t"));

@@ -23,6 +23,7 @@
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 
 namespace {
 
@@ -108,9 +109,11 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
   std::normal_distribution<double> normal(0.0, 0.6);
   basYosoLearn::LearnModel model;
   for (int st = 0; st < 3; ++st) {
-    for (double& c : model.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+    for (double& c :
+         LinearOf(model).pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
       c = normal(rng);
-    for (double& c : model.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+    for (double& c :
+         LinearOf(model).tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
       c = normal(rng);
   }
   model.tenjiRaces = basYosoLearn::kMinFitRaces;  // the with-exhibition model counts as fitted
@@ -122,7 +125,7 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
     basYosoLearn::MakeFeatures(g.senshu, false, basYosoLearn::TenjiKnown(g.senshu), f, 0);
     if (f.starters < 2) continue;
     basYosoLearn::RaceProbabilities p;
-    basYosoLearn::ChainProbabilities(f.tenji ? model.tenji : model.pre, f, p);
+    basYosoLearn::ChainProbabilities(f.tenji ? LinearOf(model).tenji : LinearOf(model).pre, f, p);
     std::array<int, 4> marked{};
     for (const qint16 indicator : {1, 2, 3}) {
       basData::intYosoIndicator = indicator;
@@ -209,7 +212,7 @@ class FitWalkForwardTest : public testing::Test {
       // At the venue of the months fitted (walktest's first).
       basYosoLearn::MakeFeatures(g.senshu, false, false, f, 1);
       basYosoLearn::RaceProbabilities p;
-      basYosoLearn::ChainProbabilities(m.pre, f, p);
+      basYosoLearn::ChainProbabilities(LinearOf(m).pre, f, p);
       if (f.boat[static_cast<size_t>(basYosoLearn::MarkedStarter(p))] + 1 == intBoat) ++marked;
     }
     return marked / 200.0;

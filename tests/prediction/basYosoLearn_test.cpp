@@ -29,6 +29,7 @@
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
   basYosoLearn::RaceFeatures f;
   basYosoLearn::MakeFeatures(senshu, false, c.tenji, f, 0);
   ASSERT_EQ(basYosoLearn::TenjiKnown(senshu), c.tenji);
-  const LearnStage* stages = c.tenji ? model.tenji : model.pre;
+  const LearnStage* stages = c.tenji ? LinearOf(model).tenji : LinearOf(model).pre;
   const size_t p = stages[0].coef.size();
   const auto utility = [&](int st, int r) {
     double u = 0;
@@ -248,8 +249,8 @@ TEST_F(LearnFileTest, ASavedModelIsReadBackAsItWas) {
   ASSERT_TRUE(basYosoLearn::HasModel());
   const LearnModel& r = *basYosoLearn::CurrentModel();
   for (int st = 0; st < 3; ++st) {
-    EXPECT_EQ(r.pre[st].coef, m.pre[st].coef);
-    EXPECT_EQ(r.tenji[st].coef, m.tenji[st].coef);
+    EXPECT_EQ(LinearOf(r).pre[st].coef, LinearOf(m).pre[st].coef);
+    EXPECT_EQ(LinearOf(r).tenji[st].coef, LinearOf(m).tenji[st].coef);
   }
   EXPECT_EQ(r.datFrom, m.datFrom);
   EXPECT_EQ(r.datTo, m.datTo);
@@ -328,8 +329,8 @@ TEST_F(LearnFileTest, ReadsCrLfLineEnds) {
   const LearnModel m = RandomModel(11);
   const LearnModel r = basYosoLearn::ParseModel(basYosoLearn::FormatModel(m).replace("\n", "\r\n"));
   for (int st = 0; st < 3; ++st) {
-    EXPECT_EQ(r.pre[st].coef, m.pre[st].coef);
-    EXPECT_EQ(r.tenji[st].coef, m.tenji[st].coef);
+    EXPECT_EQ(LinearOf(r).pre[st].coef, LinearOf(m).pre[st].coef);
+    EXPECT_EQ(LinearOf(r).tenji[st].coef, LinearOf(m).tenji[st].coef);
   }
   EXPECT_EQ(r.races, m.races);
 }
@@ -352,8 +353,8 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
   ASSERT_FALSE(fitted.contains("\ntenji\t"));
   const LearnModel a = basYosoLearn::ParseModel(fitted);
   EXPECT_TRUE(basYosoLearn::TenjiFitted(a));
-  EXPECT_EQ(a.pre[0].coef, m.pre[0].coef);
-  for (LearnStage& st : m.tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
+  EXPECT_EQ(LinearOf(a).pre[0].coef, LinearOf(m).pre[0].coef);
+  for (LearnStage& st : LinearOf(m).tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
   EXPECT_FALSE(basYosoLearn::TenjiFitted(basYosoLearn::ParseModel(previous(m))));
 }
 
@@ -420,8 +421,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
     for (int st = 0; st < 3; ++st) {
-      const LearnStage& got = tenji ? old.tenji[st] : old.pre[st];
-      LearnStage& want = tenji ? m.tenji[st] : m.pre[st];
+      const LearnStage& got = tenji ? LinearOf(old).tenji[st] : LinearOf(old).pre[st];
+      LearnStage& want = tenji ? LinearOf(m).tenji[st] : LinearOf(m).pre[st];
       ASSERT_EQ(got.coef.size(), names.size());
       for (size_t k = 0; k < names.size(); ++k) {
         if (newer.contains(names[k])) want.coef[k] = 0;
@@ -548,11 +549,11 @@ TEST_F(LearnFileTest, ASaveThatFailsLeavesThePreviousModelWhole) {
   QFile f(basYosoLearn::ModelFilePath());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), saved);
-  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, before.pre[0].coef);
+  EXPECT_EQ(LinearOf(*basYosoLearn::CurrentModel()).pre[0].coef, LinearOf(before).pre[0].coef);
   basYosoLearn::InstallModel(nullptr);
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, before.pre[0].coef);
+  EXPECT_EQ(LinearOf(*basYosoLearn::CurrentModel()).pre[0].coef, LinearOf(before).pre[0].coef);
 }
 
 // Each database has its model, kept beside its file; opening one puts its
@@ -576,7 +577,7 @@ TEST_F(LearnFileTest, EachDatabaseHasItsOwnModel) {
   Open(u"Race.mdb"_s);
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, a.pre[0].coef);
+  EXPECT_EQ(LinearOf(*basYosoLearn::CurrentModel()).pre[0].coef, LinearOf(a).pre[0].coef);
   EXPECT_EQ(basYosoLearn::CurrentModel()->database, u"Race.mdb"_s);
 
   // The shared file of before: not for the eve edition ...
@@ -595,7 +596,7 @@ TEST_F(LearnFileTest, EachDatabaseHasItsOwnModel) {
   Open(u"Race.mdb"_s);
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, c.pre[0].coef);
+  EXPECT_EQ(LinearOf(*basYosoLearn::CurrentModel()).pre[0].coef, LinearOf(c).pre[0].coef);
   EXPECT_TRUE(QFileInfo::exists(normal + u".YosoLearn.txt"_s));
   EXPECT_FALSE(QFileInfo::exists(basYosoLearn::SharedModelFilePath()));
   Open(u"Other.mdb"_s);
@@ -627,7 +628,7 @@ TEST_F(LearnFileTest, AModelOfAnotherDatabaseIsRefusedUnlessTakenOnPurpose) {
   basYosoLearn::TakeModelOfOtherDatabase();
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->database, u"Race.mdb"_s);
-  EXPECT_EQ(basYosoLearn::CurrentModel()->pre[0].coef, other.pre[0].coef);
+  EXPECT_EQ(LinearOf(*basYosoLearn::CurrentModel()).pre[0].coef, LinearOf(other).pre[0].coef);
   EXPECT_EQ(basYosoLearn::ModelFileOtherDatabase(), QString());
   basYosoLearn::InstallModel(nullptr);
   basYosoLearn::LoadModel();
@@ -689,7 +690,7 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   ASSERT_TRUE(basYosoLearn::TenjiKnown(senshu));
   LearnModel m = RandomModel(9);
   // Fitted on no race with the exhibition: its zeros gave every boat the same chance.
-  for (LearnStage& st : m.tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
+  for (LearnStage& st : LinearOf(m).tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
   m.tenjiRaces = 0;
   YosoSenshuArray got = senshu;
   basYosoLearn::CalcYosoLearn(m, got, false, 0);

@@ -195,7 +195,7 @@ TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
   for (const basYosoLearn::Engine engine : {basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend}) {
     SCOPED_TRACE(basYosoLearn::EngineName(engine).toStdString());
     auto byEngine = std::make_shared<basYosoLearn::LearnModel>(*model_);
-    byEngine->engine = engine;
+    yosotest::SetEngine(*byEngine, engine);
     EXPECT_FALSE(combined::SameLiveWeights(MadeBy(byEngine), MadeBy(model_)));
     EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(byEngine)).has_value());
     const combined::LiveModel live = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(byEngine));

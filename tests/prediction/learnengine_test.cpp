@@ -24,6 +24,7 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnBlend.h"
 #include "prediction/learnexplain.h"
 #include "prediction/learntrees.h"
 #include "support/learnmodels.h"
@@ -31,6 +32,9 @@
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::BlendOf;
+using yosotest::LinearOf;
+using yosotest::TreesOf;
 
 namespace {
 
@@ -111,7 +115,7 @@ constexpr int kLacking[] = {0, basYosoLearn::kFormFeatures,
 // since).
 LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
   LearnModel m;
-  m.engine = Engine::Trees;
+  m.stages = basYosoLearn::TreeStages{};
   m.datFrom = 45300;
   m.datTo = 45389;
   m.races = 12000;
@@ -124,7 +128,7 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
                       ? learntrees::OwnLayout(model == 1).features
                       : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
     for (int st = 0; st < 3; ++st) {
-      TreeStage& s = model == 0 ? m.treePre[st] : m.treeTenji[st];
+      TreeStage& s = model == 0 ? TreesOf(m).pre[st] : TreesOf(m).tenji[st];
       s.features = p;
       s.own = rows == Rows::Own;
       s.temperature = 0.8 + 0.1 * st + 0.5 * model;
@@ -159,7 +163,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   const QByteArray file = basYosoLearn::FormatModel(m);
   EXPECT_TRUE(file.startsWith("YosoLearn\t3\nengine\ttrees\n"));
   const LearnModel back = basYosoLearn::ParseModel(file);
-  EXPECT_EQ(back.engine, Engine::Trees);
+  EXPECT_EQ(back.EngineKind(), Engine::Trees);
   EXPECT_EQ(back.tenjiRaces, m.tenjiRaces);
   EXPECT_EQ(back.holdoutWinHit, m.holdoutWinHit);
   for (bool tenji : {false, true}) {
@@ -169,7 +173,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
     basYosoLearn::ModelProbabilities(back, race, q);
     // The winner as the library scores the six rows of the model that
     // reads the race's features.
-    const TreeStage& win = tenji ? m.treeTenji[0] : m.treePre[0];
+    const TreeStage& win = tenji ? TreesOf(m).tenji[0] : TreesOf(m).pre[0];
     const std::vector<double> lib = LibraryChances(win, race.x, 6);
     double total = 0;
     for (size_t i = 0; i < 6; ++i) {
@@ -195,7 +199,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   }
   RaceProbabilities p;
   basYosoLearn::ModelProbabilities(pre, race, p);
-  const std::vector<double> lib = LibraryChances(pre.treePre[0], rows, 6);
+  const std::vector<double> lib = LibraryChances(TreesOf(pre).pre[0], rows, 6);
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
@@ -235,7 +239,7 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
         }
         RaceProbabilities got;
         basYosoLearn::ModelProbabilities(*model, race, got);
-        const TreeStage(&stages)[3] = second ? model->treeTenji : model->treePre;
+        const TreeStage(&stages)[3] = second ? TreesOf(*model).tenji : TreesOf(*model).pre;
         const std::vector<double> win = LibraryChances(stages[0], rows, 6);
         for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(got.first[i], win[i], 1e-9) << i;
         // Second place after boat 3: the five rows left, with its course.
@@ -277,7 +281,7 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
   // A file of version 5 whose later places have no surprise (as written
   // before they had one): their lines end with the trees.
   LearnModel plain = both;
-  for (int st = 1; st < 3; ++st) plain.treePre[st].surprise = plain.treeTenji[st].surprise = 0;
+  for (int st = 1; st < 3; ++st) TreesOf(plain).pre[st].surprise = TreesOf(plain).tenji[st].surprise = 0;
   for (const LearnModel* written : std::initializer_list<const LearnModel*>{&both, &first, &plain}) {
     const QByteArray file = basYosoLearn::FormatModel(*written);
     EXPECT_TRUE(file.startsWith("YosoLearn\t5\nengine\ttrees\n"));
@@ -292,7 +296,7 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
       const RaceFeatures race = RandomRace(tenji, rng);
       const bool second = tenji && basYosoLearn::TenjiFitted(m);
       SCOPED_TRACE(testing::Message() << "race tenji " << tenji << " second model " << second);
-      const TreeStage(&stages)[3] = second ? m.treeTenji : m.treePre;
+      const TreeStage(&stages)[3] = second ? TreesOf(m).tenji : TreesOf(m).pre;
       ASSERT_TRUE(stages[0].own);
       RaceProbabilities got, before;
       basYosoLearn::ModelProbabilities(m, race, got);
@@ -379,7 +383,7 @@ TEST(LearnEngineTest, TheContributionsOfEitherEngineAddUpToTheChances) {
   std::normal_distribution<double> z(0, 0.3);
   linear.tenjiRaces = basYosoLearn::kMinFitRaces;
   for (bool tenji : {false, true}) {
-    for (auto& st : tenji ? linear.tenji : linear.pre) {
+    for (auto& st : tenji ? LinearOf(linear).tenji : LinearOf(linear).pre) {
       st.coef.resize(basYosoLearn::FeatureNames(tenji).size());
       for (double& c : st.coef) c = z(rng);
     }
@@ -410,11 +414,11 @@ TEST(LearnEngineTest, TheContributionsOfEitherEngineAddUpToTheChances) {
 
 TEST(LearnEngineTest, ALinearModelIsStillWrittenAsBefore) {
   LearnModel m;
-  for (auto& st : m.pre) st.coef.assign(basYosoLearn::FeatureNames(false).size(), 0.5);
+  for (auto& st : LinearOf(m).pre) st.coef.assign(basYosoLearn::FeatureNames(false).size(), 0.5);
   const QByteArray file = basYosoLearn::FormatModel(m);
   EXPECT_TRUE(file.startsWith("YosoLearn\t2\nperiod\t"));
   EXPECT_FALSE(file.contains("engine"));
-  EXPECT_EQ(basYosoLearn::ParseModel(file).engine, Engine::Linear);
+  EXPECT_EQ(basYosoLearn::ParseModel(file).EngineKind(), Engine::Linear);
 }
 
 // ---- The blend of the two engines ----
@@ -430,18 +434,18 @@ LearnModel BlendModel(const BlendWeights& pre, const BlendWeights& tenji, bool l
                       bool treesTenji = true) {
   LearnModel m = yosotest::PlacedModel(4);
   const LearnModel trees = TreeModel(true, Rows::Own);
-  m.engine = Engine::Blend;
-  std::copy(std::begin(trees.treePre), std::end(trees.treePre), std::begin(m.treePre));
-  std::copy(std::begin(trees.treeTenji), std::end(trees.treeTenji), std::begin(m.treeTenji));
-  m.blendPre = pre;
-  m.blendTenji = tenji;
+  m.stages = basYosoLearn::BlendStages{LinearOf(m), {}, {}, {}};
+  std::copy(std::begin(TreesOf(trees).pre), std::end(TreesOf(trees).pre), std::begin(TreesOf(m).pre));
+  std::copy(std::begin(TreesOf(trees).tenji), std::end(TreesOf(trees).tenji), std::begin(TreesOf(m).tenji));
+  BlendOf(m).pre = pre;
+  BlendOf(m).tenji = tenji;
   if (!linearTenji && !treesTenji) {
     m.tenjiRaces = 0;
-    m.blendTenji = BlendWeights{};
+    BlendOf(m).tenji = BlendWeights{};
   }
-  if (!linearTenji && treesTenji) m.tenji[1].coef.pop_back();
+  if (!linearTenji && treesTenji) LinearOf(m).tenji[1].coef.pop_back();
   if (!treesTenji) {
-    for (TreeStage& st : m.treeTenji) st.booster = nullptr;
+    for (TreeStage& st : TreesOf(m).tenji) st.booster = nullptr;
   }
   return m;
 }
@@ -494,13 +498,13 @@ TEST_P(BlendChancesTest, AreTheProductOfTheEnginesPowersOverTheBoatsLeft) {
 
   RaceProbabilities got, linear, trees, blended;
   basYosoLearn::ModelProbabilities(m, race, got);
-  basYosoLearn::ModelProbabilities(basYosoLearn::EnginePart(m, Engine::Linear), race, linear);
-  basYosoLearn::ModelProbabilities(basYosoLearn::EnginePart(m, Engine::Trees), race, trees);
+  basYosoLearn::ModelProbabilities(basYosoLearn::BlendLinearPart(m), race, linear);
+  basYosoLearn::ModelProbabilities(basYosoLearn::BlendTreesPart(m), race, trees);
   basYosoLearn::BlendChains(linear, trees, w, blended);
   // Each engine alone, by the models the blend predicts with.
   RaceProbabilities ownLinear, ownTrees;
-  basYosoLearn::ChainProbabilities(c.second ? m.tenji : m.pre, race, ownLinear);
-  learntrees::ChainProbabilities(c.second ? m.treeTenji : m.treePre, race, ownTrees);
+  basYosoLearn::ChainProbabilities(c.second ? LinearOf(m).tenji : LinearOf(m).pre, race, ownLinear);
+  learntrees::ChainProbabilities(c.second ? TreesOf(m).tenji : TreesOf(m).pre, race, ownTrees);
   ASSERT_EQ(got.starters, n);
 
   // The chance of `b` at a place given the places before by the powers
@@ -571,7 +575,7 @@ TEST_P(BlendChancesTest, AreTheProductOfTheEnginesPowersOverTheBoatsLeft) {
   if (c.linearTenji == c.treesTenji) {
     EXPECT_TRUE(file.startsWith("YosoLearn\t6\nengine\tblend\n"));
     const LearnModel back = basYosoLearn::ParseModel(file);
-    EXPECT_EQ(back.engine, Engine::Blend);
+    EXPECT_EQ(back.EngineKind(), Engine::Blend);
     EXPECT_EQ(basYosoLearn::FormatModel(back), file);
     RaceProbabilities again;
     basYosoLearn::ModelProbabilities(back, race, again);
@@ -635,9 +639,9 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
       basYosoLearn::ModelProbabilities(m, race, p);
       // The engines' own explanations, by the powers to win.
       const learnexplain::Explanation linear =
-          learnexplain::Explain(basYosoLearn::EnginePart(m, Engine::Linear), senshu, false, second, 4);
+          learnexplain::Explain(basYosoLearn::BlendLinearPart(m), senshu, false, second, 4);
       const learnexplain::Explanation trees =
-          learnexplain::Explain(basYosoLearn::EnginePart(m, Engine::Trees), senshu, false, second, 4);
+          learnexplain::Explain(basYosoLearn::BlendTreesPart(m), senshu, false, second, 4);
       const BlendWeights& used = second ? tenji : w;
       ASSERT_EQ(race.starters, 6);
       // And the parts of the scores to win as the model gives them.
@@ -1062,7 +1066,7 @@ TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperature
   CountSteps steps;
   basYosoLearn::FitReport report;
   const LearnModel m = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
-  EXPECT_EQ(m.engine, Engine::Trees);
+  EXPECT_EQ(m.EngineKind(), Engine::Trees);
   EXPECT_EQ(steps.last, steps.all);
   EXPECT_EQ(report.learned.races, 800);
   EXPECT_GT(report.learned.winHit, 0.2);
@@ -1074,8 +1078,8 @@ TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperature
   }
   const LearnModel again = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
   for (int st = 0; st < 3; ++st) {
-    EXPECT_EQ(again.treePre[st].booster->Save(), m.treePre[st].booster->Save()) << st;
-    EXPECT_NE(again.treePre[st].temperature, m.treePre[st].temperature) << st;
+    EXPECT_EQ(TreesOf(again).pre[st].booster->Save(), TreesOf(m).pre[st].booster->Save()) << st;
+    EXPECT_NE(TreesOf(again).pre[st].temperature, TreesOf(m).pre[st].temperature) << st;
   }
 }
 
@@ -1175,7 +1179,7 @@ void ExpectBlendOfItsEngines(const LearnModel& blend, const LearnModel& back, co
     basYosoLearn::ModelProbabilities(linear, race, l);
     basYosoLearn::ModelProbabilities(trees, race, t);
     const bool second = race.tenji && basYosoLearn::TenjiFitted(blend);
-    basYosoLearn::BlendChains(l, t, second ? blend.blendTenji : blend.blendPre, b);
+    basYosoLearn::BlendChains(l, t, second ? BlendOf(blend).tenji : BlendOf(blend).pre, b);
     ASSERT_EQ(p.third, b.third) << k;
     ASSERT_EQ(p.first, q.first) << k;
     ASSERT_EQ(p.second, q.second) << k;
@@ -1202,7 +1206,7 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
     SCOPED_TRACE(basYosoLearn::EngineName(engines[k]).toStdString());
     const LearnModel& m = fits.models[k];
     const basYosoLearn::FitReport& r = fits.reports[k];
-    EXPECT_EQ(m.engine, engines[k]);
+    EXPECT_EQ(m.EngineKind(), engines[k]);
     EXPECT_EQ(r.learned.races, 800);
     EXPECT_EQ(m.holdoutRaces, 800);
     EXPECT_EQ(m.holdoutLogLikelihood, r.learned.logLikelihood);
@@ -1215,13 +1219,13 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
   EXPECT_EQ(blend.races, 4000);
   EXPECT_EQ(fits.reports[2].races, 4000);
   for (int st = 0; st < 3; ++st) {
-    EXPECT_EQ(blend.pre[st].coef, fits.models[0].pre[st].coef) << st;
-    EXPECT_EQ(blend.treePre[st].booster, fits.models[1].treePre[st].booster) << st;
-    EXPECT_EQ(blend.treePre[st].temperature, fits.models[1].treePre[st].temperature) << st;
+    EXPECT_EQ(LinearOf(blend).pre[st].coef, LinearOf(fits.models[0]).pre[st].coef) << st;
+    EXPECT_EQ(TreesOf(blend).pre[st].booster, TreesOf(fits.models[1]).pre[st].booster) << st;
+    EXPECT_EQ(TreesOf(blend).pre[st].temperature, TreesOf(fits.models[1]).pre[st].temperature) << st;
     const auto at = static_cast<size_t>(st);
-    EXPECT_GT(blend.blendPre.linear[at], 0) << st;
-    EXPECT_LT(blend.blendPre.linear[at], 1) << st;
-    EXPECT_DOUBLE_EQ(blend.blendPre.linear[at] + blend.blendPre.trees[at], 1) << st;
+    EXPECT_GT(BlendOf(blend).pre.linear[at], 0) << st;
+    EXPECT_LT(BlendOf(blend).pre.linear[at], 1) << st;
+    EXPECT_DOUBLE_EQ(BlendOf(blend).pre.linear[at] + BlendOf(blend).pre.trees[at], 1) << st;
   }
 
   const QByteArray file = basYosoLearn::FormatModel(blend);
@@ -1250,10 +1254,10 @@ TEST(LearnBlendFitTest, ABlendWithTheExhibitionModelSurvivesItsFile) {
   const LearnModel& blend = fits.models[2];
   ASSERT_TRUE(basYosoLearn::TenjiFitted(blend));
   EXPECT_EQ(blend.tenjiRaces, 4000);
-  EXPECT_NE(blend.blendTenji.linear, blend.blendPre.linear);
+  EXPECT_NE(BlendOf(blend).tenji.linear, BlendOf(blend).pre.linear);
   for (size_t st = 0; st < 3; ++st) {
-    EXPECT_DOUBLE_EQ(blend.blendTenji.linear[st] + blend.blendTenji.trees[st], 1) << st;
-    EXPECT_EQ(blend.treeTenji[st].booster, fits.models[1].treeTenji[st].booster) << st;
+    EXPECT_DOUBLE_EQ(BlendOf(blend).tenji.linear[st] + BlendOf(blend).tenji.trees[st], 1) << st;
+    EXPECT_EQ(TreesOf(blend).tenji[st].booster, TreesOf(fits.models[1]).tenji[st].booster) << st;
   }
   const QByteArray file = basYosoLearn::FormatModel(blend);
   EXPECT_TRUE(file.contains("\nblend\ttenji\t"));
@@ -1335,7 +1339,7 @@ TEST_P(BlendPowerTest, LeansToTheEngineThatReadsTheRaces) {
   CountSteps steps;
   basYosoLearn::EngineFits fits;
   basYosoLearn::FitEngines(*data, steps, fits);
-  const double w = fits.models[2].blendPre.linear[0];
+  const double w = BlendOf(fits.models[2]).pre.linear[0];
   EXPECT_GT(w, c.low);
   EXPECT_LT(w, c.high);
   const double linear = fits.reports[0].learned.logLikelihood, trees = fits.reports[1].learned.logLikelihood;
@@ -1374,7 +1378,7 @@ TEST_P(SameFitOnAnyThreadsTest, GivesTheSameModelFileAndFigures) {
     return out;
   };
   const Fit one = fit(1);
-  ASSERT_EQ(basYosoLearn::ParseModel(one.file).engine, GetParam());
+  ASSERT_EQ(basYosoLearn::ParseModel(one.file).EngineKind(), GetParam());
   ASSERT_EQ(one.report.learned.races, 760);
   const Fit two = fit(2);
   EXPECT_TRUE(two.file == one.file);

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 using basYosoLearn::LearnModel;
 using learnexplain::Explanation;
 
@@ -147,7 +148,7 @@ TEST(LearnExplainTest, AModelWithoutItsSecondExplainsBeforeTheExhibitionOnly) {
   EXPECT_FALSE(e.tenji.known);
   EXPECT_TRUE(e.exhibition);  // not for want of the exhibition
   // A model of another set of features explains nothing.
-  model.pre[0].coef.pop_back();
+  LinearOf(model).pre[0].coef.pop_back();
   EXPECT_FALSE(learnexplain::Explain(model, yosotest::MakeSampleRace(), false, false, 0).known);
 }
 

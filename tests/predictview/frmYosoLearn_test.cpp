@@ -370,16 +370,16 @@ TEST_P(YosoLearnEngineTest, SavesTheEngineChosen) {
   QFile file(basYosoLearn::ModelFilePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const basYosoLearn::LearnModel saved = basYosoLearn::ParseModel(file.readAll());
-  EXPECT_EQ(saved.engine, GetParam().engine);
+  EXPECT_EQ(saved.EngineKind(), GetParam().engine);
   const int row = GetParam().index + 1;
   EXPECT_EQ(QString::number(100 * saved.holdoutWinHit, 'f', 1) + u'%', dlg.grdHoldout()->TextMatrix(row, 1));
   EXPECT_EQ(QString::number(saved.holdoutLogLikelihood, 'f', 3), dlg.grdHoldout()->TextMatrix(row, 3));
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->engine, GetParam().engine);
+  EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(), GetParam().engine);
   basYosoLearn::InstallModel(nullptr);
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->engine, GetParam().engine);
+  EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(), GetParam().engine);
   const QString caption = QString::fromUtf16(GetParam().caption);
   EXPECT_TRUE(dlg.lblModel()->text().contains(caption)) << dlg.lblModel()->text().toStdString();
   // Opened again, the dialog offers the engine of the model in force and

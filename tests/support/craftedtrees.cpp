@@ -210,13 +210,13 @@ QByteArray Crafted(const QByteArray& saved, TreeFault fault) {
 QByteArray TreeModelFile(std::optional<TreeFault> fault) {
   static const basYosoLearn::LearnModel model = [] {
     basYosoLearn::LearnModel m;
-    m.engine = basYosoLearn::Engine::Trees;
+    basYosoLearn::TreeStages& trees = m.stages.emplace<basYosoLearn::TreeStages>();
     m.datFrom = vt::ToSerial(2024, 1, 1);
     m.datTo = vt::ToSerial(2024, 1, 31);
     m.races = 3000;
     const learntrees::Layout layout = learntrees::OwnLayout(false);
     for (int st = 0; st < 3; ++st) {
-      basYosoLearn::TreeStage& s = m.treePre[st];
+      basYosoLearn::TreeStage& s = trees.pre[st];
       const int columns = learntrees::Columns(layout.features, st);
       s.booster = std::make_shared<const vt::trees::Booster>(
           vt::trees::Booster::Load(FittedTrees(columns, unsigned(st + 1)), columns));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <variant>
 #include <vector>
 
 #include "platform/boostedtrees.h"
@@ -14,6 +15,40 @@
 #include "prediction/basYosoLearnStages.h"
 
 namespace yosotest {
+
+// The linear engine's stages of a model: a linear model's, or a blend's
+// linear part; and the trees of a tree model or a blend. A model of another
+// engine throws.
+inline basYosoLearn::LinearStages& LinearOf(basYosoLearn::LearnModel& m) {
+  if (auto* b = std::get_if<basYosoLearn::BlendStages>(&m.stages)) return b->linear;
+  return std::get<basYosoLearn::LinearStages>(m.stages);
+}
+inline const basYosoLearn::LinearStages& LinearOf(const basYosoLearn::LearnModel& m) {
+  return LinearOf(const_cast<basYosoLearn::LearnModel&>(m));
+}
+inline basYosoLearn::TreeStages& TreesOf(basYosoLearn::LearnModel& m) {
+  if (auto* b = std::get_if<basYosoLearn::BlendStages>(&m.stages)) return b->trees;
+  return std::get<basYosoLearn::TreeStages>(m.stages);
+}
+inline const basYosoLearn::TreeStages& TreesOf(const basYosoLearn::LearnModel& m) {
+  return TreesOf(const_cast<basYosoLearn::LearnModel&>(m));
+}
+inline basYosoLearn::BlendStages& BlendOf(basYosoLearn::LearnModel& m) {
+  return std::get<basYosoLearn::BlendStages>(m.stages);
+}
+inline const basYosoLearn::BlendStages& BlendOf(const basYosoLearn::LearnModel& m) {
+  return std::get<basYosoLearn::BlendStages>(m.stages);
+}
+
+// `m` made a model of `engine` where only the engine in force matters: a
+// linear model's stages kept as a blend's linear part, no trees fitted.
+inline void SetEngine(basYosoLearn::LearnModel& m, basYosoLearn::Engine engine) {
+  if (engine == basYosoLearn::Engine::Trees) {
+    m.stages = basYosoLearn::TreeStages{};
+  } else if (engine == basYosoLearn::Engine::Blend) {
+    m.stages = basYosoLearn::BlendStages{LinearOf(m), {}, {}, {}};
+  }
+}
 
 // A fit's progress that tells nothing and is never stopped.
 struct QuietFit final : basYosoLearn::FitProgress {
@@ -50,7 +85,7 @@ inline std::shared_ptr<const basYosoLearn::LearnModel> OneFeatureModel(const QSt
   for (const bool tenji : {false, true}) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
     const auto at = std::find(names.begin(), names.end(), strFeature);
-    for (basYosoLearn::LearnStage& stage : tenji ? model->tenji : model->pre) {
+    for (basYosoLearn::LearnStage& stage : tenji ? LinearOf(*model).tenji : LinearOf(*model).pre) {
       stage.coef.assign(names.size(), 0.0);
       if (at != names.end()) stage.coef[static_cast<size_t>(at - names.begin())] = dblWeight;
     }
@@ -65,9 +100,10 @@ inline basYosoLearn::LearnModel RandomModel(unsigned seed) {
   std::normal_distribution<double> normal(0.0, 0.3);
   basYosoLearn::LearnModel m;
   for (int st = 0; st < 3; ++st) {
-    for (double& c : m.pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
+    for (double& c : LinearOf(m).pre[st].coef = std::vector<double>(basYosoLearn::FeatureNames(false).size()))
       c = normal(rng);
-    for (double& c : m.tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
+    for (double& c :
+         LinearOf(m).tenji[st].coef = std::vector<double>(basYosoLearn::FeatureNames(true).size()))
       c = normal(rng);
   }
   m.datFrom = vt::ToSerial(2024, 2, 1);
@@ -92,7 +128,7 @@ inline basYosoLearn::LearnModel PlacedModel(unsigned seed) {
   std::mt19937 rng(seed + 1000);
   std::normal_distribution<double> normal(0.0, 0.5);
   for (int st = 1; st < 3; ++st) {
-    for (basYosoLearn::LearnStage* stage : {&m.pre[st], &m.tenji[st]}) {
+    for (basYosoLearn::LearnStage* stage : {&LinearOf(m).pre[st], &LinearOf(m).tenji[st]}) {
       stage->placed = basYosoLearn::PlacedCourseColumns(st);
       for (int k = 0; k < stage->placed; ++k) stage->coef.push_back(normal(rng));
     }

@@ -39,6 +39,7 @@
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
+using yosotest::LinearOf;
 
 namespace {
 
@@ -939,7 +940,7 @@ class BacktestLearnTest : public testing::Test {
   static void StoreJanuaryModel() {
     basYosoLearn::LearnModel m;
     for (const bool tenji : {false, true}) {
-      for (basYosoLearn::LearnStage& st : tenji ? m.tenji : m.pre)
+      for (basYosoLearn::LearnStage& st : tenji ? LinearOf(m).tenji : LinearOf(m).pre)
         st.coef.assign(basYosoLearn::FeatureNames(tenji).size(), 0.0);
     }
     m.datFrom = vt::ToSerial(2024, 1, 1);
@@ -1171,7 +1172,7 @@ TEST_P(BacktestSavedEngineTest, IsSavedAndReadBackByTheNextRun) {
   ASSERT_EQ(fitted.status, 0) << fitted.err.toStdString();
   QFile file(db + u".YosoLearn.txt"_s);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(basYosoLearn::EngineName(basYosoLearn::ParseModel(file.readAll()).engine), engine);
+  EXPECT_EQ(basYosoLearn::EngineName(basYosoLearn::ParseModel(file.readAll()).EngineKind()), engine);
   const Outcome read = Backtest(test, dir.path(), 280000);
   ASSERT_EQ(read.status, 0) << read.err.toStdString();
   EXPECT_EQ(Figures(Json(read)), Figures(Json(fitted)));
