@@ -296,7 +296,7 @@ TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
   for (size_t i = 0; i < 6; ++i) differs = differs || !now.prediction.shisu[i].same(was.prediction.shisu[i]);
   EXPECT_TRUE(differs) << "made after the change, the indices follow it";
   if (GetParam().mode == 1) {
-    EXPECT_FALSE(now.prediction.win[0].same(was.prediction.win[0])) << "the soft chances follow it";
+    EXPECT_FALSE(now.prediction.orders->win[0].same(was.prediction.orders->win[0])) << "the soft chances follow it";
   }
 }
 
