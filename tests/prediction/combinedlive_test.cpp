@@ -135,7 +135,7 @@ TEST_F(CombinedLiveTest, TooFewRacesWithOddsGiveNoWeights) {
 }
 
 TEST_F(CombinedLiveTest, OnlyTheLearnedModeInForceWithAModelCombines) {
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20)).strReason, u"学習予想でのみ使用可"_s);
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(nullptr);
