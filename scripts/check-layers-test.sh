@@ -54,5 +54,9 @@ case_of shared 0 prediction/learn.h=prediction/learnfeatures.h prediction/learnf
 # Headers of two folders may not make a circle inside either.
 case_of folders 0 common/a.h= prediction/a.h=common/a.h prediction/a.cpp=prediction/a.h
 
-echo "$((6 - failures)) of 6 cases right"
+# Every folder is checked, the shell's and the platform's too.
+case_of platform 1 platform/a.h=platform/b.h platform/b.h= platform/b.cpp=platform/b.h,platform/a.h
+case_of app 1 app/a.h= app/a.cpp=app/a.h,app/b.h app/b.h= app/b.cpp=app/b.h,app/a.h
+
+echo "$((8 - failures)) of 8 cases right"
 [ "$failures" -eq 0 ]

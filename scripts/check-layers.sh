@@ -50,17 +50,14 @@ done
 # with the longest such name) are one part; a part uses the parts whose
 # headers any of its files includes. Parts that use each other in a circle
 # can be neither understood nor changed one at a time: the folder is
-# reported with the circle and the includes that close it. The folders
-# named in `circles_left` still hold circles of their own and are not
-# checked yet.
-circles_left="platform pubdata motorboat printing app"
-python3 - "$circles_left" <<'PY' || status=1
+# reported with the circle and the includes that close it. Every folder
+# is checked.
+python3 - <<'PY' || status=1
 import os, re, sys
 
-left = set(sys.argv[1].split())
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 status = 0
-for folder in sorted(d for d in os.listdir(".") if os.path.isdir(d) and d not in left):
+for folder in sorted(d for d in os.listdir(".") if os.path.isdir(d)):
     files = {}
     for name in sorted(os.listdir(folder)):
         if not name.endswith((".h", ".cpp")):

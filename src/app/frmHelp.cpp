@@ -24,9 +24,9 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-#include "app/helpguide.h"
-#include "app/mdiMain.h"
+#include "app/helpfolder.h"
 #include "common/basMenu.h"
+#include "common/childform.h"
 #include "platform/ui.h"
 
 using namespace Qt::StringLiterals;
@@ -34,6 +34,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QPointer<frmHelp> g_window;
+
+// The main window, which holds the help window outside a modal dialog.
+QWidget* MainWindow() {
+  ChildFormHost* host = ChildFormHost::Instance();
+  return host != nullptr ? host->MainWindow() : nullptr;
+}
 
 // The guide's name that ends every page's title.
 QString TitleSuffix() { return u" - Vantorel ユーザー マニュアル"_s; }
@@ -123,7 +129,7 @@ frmHelp* frmHelp::ShowPage(const QString& strPage) {
   // A modal dialog blocks every window but its own: in front of one, the
   // window is the dialog's.
   QWidget* owner = QApplication::activeModalWidget();
-  if (owner == nullptr) owner = mdiMain::Instance();
+  if (owner == nullptr) owner = MainWindow();
   if (g_window && g_window->parentWidget() != owner) {
     const QRect place = g_window->geometry();
     g_window->setParent(owner, Qt::Window);
@@ -138,7 +144,7 @@ frmHelp* frmHelp::ShowPage(const QString& strPage) {
       if (w->parentWidget() != dialog) return;
       const QRect place = w->geometry();
       const bool shown = w->isVisible();
-      w->setParent(mdiMain::Instance(), Qt::Window);
+      w->setParent(MainWindow(), Qt::Window);
       w->setGeometry(place);
       if (shown) w->show();
     });

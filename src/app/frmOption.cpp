@@ -12,8 +12,7 @@
 #include <iterator>
 
 #include "app/dailyupdate.h"
-#include "app/mdiMain.h"
-#include "app/startup.h"
+#include "app/datafolders.h"
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/clsCommonDlg.h"
@@ -684,7 +683,6 @@ void frmOption::cmdOK_Click() {
     SaveOptionControls(use);
     stored = true;
     basModule::SaveRegistrySettings();
-    if (mdiMain* main = mdiMain::Instance()) main->SetMenuDBChange();
   } catch (const basModule::DatabaseLost& lost) {
     // The options stay as they were; no database is open.
     basModule::PutOptionValues(before);

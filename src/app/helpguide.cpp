@@ -7,24 +7,10 @@
 
 #include "app/frmHelp.h"
 #include "common/frmMsgBox.h"
-#include "common/installpaths.h"
 
 using namespace Qt::StringLiterals;
 
 namespace helpguide {
-
-namespace {
-
-QString g_folder;
-
-}  // namespace
-
-QString HelpFolder() {
-  if (!g_folder.isEmpty()) return g_folder;
-  return installpaths::SharedFolder() + u"/help"_s;
-}
-
-void SetHelpFolder(const QString& strFolder) { g_folder = strFolder; }
 
 const std::vector<std::pair<QString, QString>>& WindowPages() {
   static const std::vector<std::pair<QString, QString>> pages = {
@@ -70,8 +56,6 @@ QString PageOf(const QString& strWindow) {
   }
   return QString::fromUtf16(kIndexPage);
 }
-
-QString PagePath(const QString& strPage) { return HelpFolder() + u'/' + strPage; }
 
 void OpenHelp(const QString& strWindow) {
   const QString path = PagePath(PageOf(strWindow));

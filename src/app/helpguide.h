@@ -12,15 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/helpfolder.h"
+
 namespace helpguide {
-
-// The guide's table of contents.
-inline constexpr char16_t kIndexPage[] = u"index.html";
-
-// The folder of the pages: "help" in the shipped files' folder, unless a test
-// set another (an empty text restores it).
-QString HelpFolder();
-void SetHelpFolder(const QString& strFolder);
 
 // The page of each window that has one, by the window's class name
 // (ChildForm::Name of a view, the class of a dialog).
@@ -28,9 +22,6 @@ const std::vector<std::pair<QString, QString>>& WindowPages();
 
 // The page of a window: its own, else the table of contents.
 QString PageOf(const QString& strWindow);
-
-// The path of a page in the help folder.
-QString PagePath(const QString& strPage);
 
 // Shows the page of a window in the help window (the table of contents for
 // an empty name or a window without one). A page that is not there (the guide not installed)

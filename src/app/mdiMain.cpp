@@ -26,9 +26,9 @@
 #include "analysis/frmAnalyze.h"
 #include "analysis/frmChoice.h"
 #include "app/frmAbout.h"
+#include "app/frmOption.h"
 #include "app/helpguide.h"
 #include "app/menucommands.h"
-#include "app/startup.h"
 #include "app/viewregistry.h"
 #include "common/basData.h"
 #include "common/basMenu.h"
@@ -38,10 +38,12 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "common/imagelists.h"
+#include "data/databasefile.h"
 #include "data/frmDBCheck.h"
 #include "data/frmDBCompact.h"
 #include "data/frmDBDelete.h"
 #include "data/frmToolImport.h"
+#include "data/opendatabase.h"
 #include "marks/frmMarkList.h"
 #include "marks/frmMemoList.h"
 #include "odds/clsBet.h"
@@ -838,7 +840,7 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
     } else if (key == u"ToolFolder") {
       basMenu::ShellOpen(basData::strFolderData);
     } else if (key == u"ToolDBUse") {
-      basMenu::SwitchDatabaseCommand();
+      SwitchDatabaseCommand();
     } else if (key == u"ShukeiData") {
       frmAnalyze::ShowForm();
     } else if (key == u"ShukeiYoso") {
@@ -859,7 +861,7 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
     } else if (key == u"ToolDBDelete") {
       frmDBDelete::ShowForm(this);
     } else if (key == u"ToolOption") {
-      basMenu::OptionCommand();
+      OptionCommand();
     } else if (key == u"HelpAbout") {
       frmAbout::ShowForm(this);
     } else if (key == u"WindowToolBarMain") {
@@ -883,7 +885,7 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
     } else if (key == u"WindowClose") {
       basModule::CloseChildForms();
     } else if (key == u"LinkBet") {
-      basMenu::OpenBetCommand();
+      OpenBetCommand();
     } else if (!basMenu::GetLinkUrl(key).isEmpty()) {
       basMenu::OpenLinkUrl(key);
     } else if (key == u"HelpTopic") {
@@ -898,6 +900,67 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
     if (QAction* button = MainButton(key)) button->setChecked(basData::lngUseDatabase == 2);
   }
   if (key == u"FileEnd") close();
+}
+
+void mdiMain::SwitchDatabaseCommand() {
+  try {
+    vt::BusyCursor busy;
+    const qint32 mode = basData::lngUseDatabase == 2 ? 1 : 2;
+    const QString target = mode == 1 ? basData::strDatabase : basData::strDatabaseSub;
+    basModule::CloseChildForms();
+    basModule::CheckDatabaseFile(target, mode);
+    // A data upgrade that failed was reported; the database before is open
+    // again.
+    if (!basModule::SwitchDatabase(target)) return;
+    basData::lngUseDatabase = mode;
+    // The learned model of the database now in use.
+    basYosoLearn::LoadModelReported();
+    SetMenuDBChange();
+    PrintStatusBar();
+    vt::RestoreCursor();
+    frmMsgBox::ShowForm(mode == 2 ? QStringLiteral("'前夜版データベース' に切り換えました。")
+                                  : QStringLiteral("'通常データベース' に切り換えました。"),
+                        vbOKOnly | vbInformation);
+  } catch (const basModule::DatabaseLost& lost) {
+    basModule::EndWithoutDatabase(lost);
+    return;
+  } catch (...) {
+    basModule::ShowErrorMessage();
+    return;
+  }
+  basMenu::DownloadDataCommand(true, false);
+}
+
+void mdiMain::OptionCommand() {
+  try {
+    const qint32 lngUse = basData::lngUseDatabase;
+    const QString strDatabase = basData::strDatabase;
+    const QString strDatabaseSub = basData::strDatabaseSub;
+    const QPointer<mdiMain> self(this);
+    {
+      frmOption dlg(this);
+      dlg.exec();
+    }
+    // A database that could not be opened again ends the program.
+    if (self.isNull()) return;
+    const bool changed = basData::lngUseDatabase == 2
+                             ? basData::strDatabaseSub != strDatabaseSub
+                             : basData::lngUseDatabase != lngUse || basData::strDatabase != strDatabase;
+    SetMenuDBChange();
+    PrintStatusBar();
+    if (changed) basMenu::DownloadDataCommand(true, false);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
+}
+
+void mdiMain::OpenBetCommand() {
+  try {
+    if (!BrowserBet) BrowserBet = std::make_unique<clsBet>();
+    BrowserBet->OpenBet(false);
+  } catch (...) {
+    basModule::ShowErrorMessage();
+  }
 }
 
 bool mdiMain::InvertCheck(const QString& strKey, bool blnState) {

@@ -110,6 +110,20 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   // Whether a point of the client area lies on a view.
   bool OverView(const QPoint& pos) const;
   void ShowHelp();
+  // ToolDBUse: switches between the normal and the eve-edition database:
+  // every view is closed, the other file is checked and opened, the menu,
+  // toolbar and status bar follow, the user is told, and the vendor's server
+  // is asked for the data of the database now in use. A file that fails its
+  // check leaves the database in use as it was.
+  void SwitchDatabaseCommand();
+  // ToolOption: the options dialog (frmOption), which opens another database
+  // itself when the database in use changed; then the menu, toolbar and
+  // status bar follow and, after such a change, the vendor's server is asked
+  // for the data of the database now in use (basMenu::DownloadDataCommand).
+  void OptionCommand();
+  // LinkBet: the betting site's top page, through the window's one clsBet
+  // (made on first use).
+  void OpenBetCommand();
   // A check item of the Window menu: the inverted state, also as its mark.
   bool InvertCheck(const QString& strKey, bool blnState);
 

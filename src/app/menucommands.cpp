@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "app/frmOption.h"
-#include "app/mdiMain.h"
 #include "common/basAPI.h"
 #include "common/basModule.h"
 #include "common/childform.h"
@@ -20,24 +18,32 @@
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSelect.h"
-#include "odds/clsBet.h"
 #include "platform/ui.h"
-#include "prediction/basYosoLearn.h"
 #include "racecard/frmShusohyo.h"
 #include "racer/frmRacerRancking.h"
 
 namespace basMenu {
 
+namespace {
+
+// The main window, the owner of the commands' dialogs.
+QWidget* MainWindow() {
+  ChildFormHost* host = ChildFormHost::Instance();
+  return host != nullptr ? host->MainWindow() : nullptr;
+}
+
+}  // namespace
+
 bool DownloadDataCommand(bool blnContact, bool blnOpen) {
   bool shown = false;
   try {
     if (blnContact) frmContact::Contact(true, false);
-    frmDownloadData selection(mdiMain::Instance());
+    frmDownloadData selection(MainWindow());
     const bool chosen = selection.SelectFiles(blnOpen);
     shown = selection.Shown();
     if (!chosen) return shown;
     basModule::CloseChildForms();
-    frmDownload download(mdiMain::Instance());
+    frmDownload download(MainWindow());
     if (!download.DownloadData(selection.Ranges())) return shown;
     // Nothing saved (nothing was due on the server): nothing to import.
     if (selection.Transaction() == 1 && !download.DownloadFiles().isEmpty()) {
@@ -51,10 +57,10 @@ bool DownloadDataCommand(bool blnContact, bool blnOpen) {
 
 void DownloadImageCommand() {
   try {
-    frmDownloadImage selection(mdiMain::Instance());
+    frmDownloadImage selection(MainWindow());
     if (!selection.SelectFiles()) return;
     basModule::CloseChildForms();
-    frmDownload download(mdiMain::Instance());
+    frmDownload download(MainWindow());
     download.DownloadImage(selection.ImageFrom(), selection.ImageTo(), selection.UpdateOnly());
   } catch (...) {
     basModule::ShowErrorMessage();
@@ -64,7 +70,7 @@ void DownloadImageCommand() {
 void ImportDataCommand() {
   try {
     const QString selection = ShowOpenFiles(
-        mdiMain::Instance(), QStringLiteral("データ ファイルのインポート"),
+        MainWindow(), QStringLiteral("データ ファイルのインポート"),
         QFileInfo(basData::strFolderDownload).isDir() ? basData::strFolderDownload : basData::strFolderData,
         QStringLiteral("Vantorel Data ファイル (*.vtd)|*.vtd|すべてのファイル (*.*)|*.*"), 15000);
     if (selection.isEmpty()) return;
@@ -93,7 +99,7 @@ void SaveDataCommand() {
       default: return;
     }
     clsCommonDlg dlg;
-    dlg.SetForm(mdiMain::Instance());
+    dlg.SetForm(MainWindow());
     dlg.SetDialogTitle(QStringLiteral("データをファイルに保存"));
     dlg.SetFilter(filter);
     dlg.SetFilterIndex(1);
@@ -118,7 +124,7 @@ void SaveDataCommand() {
 namespace {
 
 void ShowMotorBoatCommand(qint16 intMotorBoat) {
-  frmMotorBoatSelect dlg(mdiMain::Instance());
+  frmMotorBoatSelect dlg(MainWindow());
   dlg.MotorBoat = intMotorBoat;
   // With a race card open, its venue, the motor (or boat) of its first boat
   // that has one and the use period of the race day are proposed.
@@ -147,67 +153,6 @@ void ShowShukeiCommand(const QString& strKey) {
     } else if (strKey == u"ShukeiMotor" || strKey == u"ShukeiBoat") {
       frmMotorBoatRancking::ShowForm(strKey == u"ShukeiMotor" ? 1 : 2);
     }
-  } catch (...) {
-    basModule::ShowErrorMessage();
-  }
-}
-
-void SwitchDatabaseCommand() {
-  try {
-    vt::BusyCursor busy;
-    const qint32 mode = basData::lngUseDatabase == 2 ? 1 : 2;
-    const QString target = mode == 1 ? basData::strDatabase : basData::strDatabaseSub;
-    basModule::CloseChildForms();
-    basModule::CheckDatabaseFile(target, mode);
-    // A data upgrade that failed was reported; the database before is open
-    // again.
-    if (!basModule::SwitchDatabase(target)) return;
-    basData::lngUseDatabase = mode;
-    // The learned model of the database now in use.
-    basYosoLearn::LoadModelReported();
-    if (mdiMain* main = mdiMain::Instance()) {
-      main->SetMenuDBChange();
-      main->PrintStatusBar();
-    }
-    vt::RestoreCursor();
-    frmMsgBox::ShowForm(mode == 2 ? QStringLiteral("'前夜版データベース' に切り換えました。")
-                                  : QStringLiteral("'通常データベース' に切り換えました。"),
-                        vbOKOnly | vbInformation);
-  } catch (const basModule::DatabaseLost& lost) {
-    basModule::EndWithoutDatabase(lost);
-    return;
-  } catch (...) {
-    basModule::ShowErrorMessage();
-    return;
-  }
-  DownloadDataCommand(true, false);
-}
-
-void OptionCommand() {
-  try {
-    const qint32 lngUse = basData::lngUseDatabase;
-    const QString strDatabase = basData::strDatabase;
-    const QString strDatabaseSub = basData::strDatabaseSub;
-    {
-      frmOption dlg(mdiMain::Instance());
-      dlg.exec();
-    }
-    const bool changed = basData::lngUseDatabase == 2
-                             ? basData::strDatabaseSub != strDatabaseSub
-                             : basData::lngUseDatabase != lngUse || basData::strDatabase != strDatabase;
-    if (mdiMain* main = mdiMain::Instance()) main->PrintStatusBar();
-    if (changed) DownloadDataCommand(true, false);
-  } catch (...) {
-    basModule::ShowErrorMessage();
-  }
-}
-
-void OpenBetCommand() {
-  try {
-    mdiMain* main = mdiMain::Instance();
-    if (main == nullptr) return;
-    if (!main->BrowserBet) main->BrowserBet = std::make_unique<clsBet>();
-    main->BrowserBet->OpenBet(false);
   } catch (...) {
     basModule::ShowErrorMessage();
   }

@@ -38,21 +38,4 @@ void ShowBoatCommand();
 // minimised, focused.
 void ShowShukeiCommand(const QString& strKey);
 
-// ToolDBUse: switches between the normal and the eve-edition database:
-// every view is closed, the other file is checked and opened, the menu,
-// toolbar and status bar follow, the user is told, and the vendor's server
-// is asked for the data of the database now in use. A file that fails its
-// check leaves the database in use as it was.
-void SwitchDatabaseCommand();
-
-// ToolOption: the options dialog (frmOption), which opens another database
-// itself when the database in use changed; then the status bar follows and,
-// after such a change, the vendor's server is asked for the data of the
-// database now in use (DownloadDataCommand).
-void OptionCommand();
-
-// LinkBet: the betting site's top page, through the main window's one
-// clsBet (made on first use).
-void OpenBetCommand();
-
 }  // namespace basMenu

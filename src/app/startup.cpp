@@ -18,6 +18,7 @@
 
 #include "analysis/analyzekeep.h"
 #include "app/dailyupdate.h"
+#include "app/datafolders.h"
 #include "app/frmSplash.h"
 #include "app/helpguide.h"
 #include "app/mdiMain.h"
@@ -192,19 +193,6 @@ void ReadCommandLine(const QString& strCommand) {
     }
   }
   SetTheoryFile(name, !command.isEmpty());
-}
-
-void MakeDataFolders(const QString& strFolder) {
-  for (const QString& sub : {QStringLiteral("Download/"), QStringLiteral("Image/")}) {
-    const QString path = strFolder + sub;
-    if (QFileInfo(path).isDir()) continue;
-    if (!QFileInfo(strFolder).isDir()) {
-      vt::Raise(vt::ErrPathNotFound, QStringLiteral("パスが見つかりません。\r\n'") + path + u'\'');
-    }
-    if (!QDir().mkdir(path)) {
-      vt::RaisePathFileAccess(path);
-    }
-  }
 }
 
 void CleanTempHtml() {

@@ -68,10 +68,6 @@ QString CommandLineText(const QStringList& args);
 void ReadCommandLine(const QStringList& args);
 void ReadCommandLine(const QString& strCommand);
 
-// Creates the folder's "Download/" and "Image/" when missing (one level: the
-// folder itself must exist). Raises the failure.
-void MakeDataFolders(const QString& strFolder);
-
 // Deletes the pre-race pages cached in the program's temporary folder on an
 // earlier day: files named by 13 characters and ".htm" whose characters 2 to
 // 9 are not today's date as yyyymmdd. Other files stay.

@@ -7,12 +7,11 @@
 #include "marks/frmMarker.h"
 #include "marks/frmMemoList.h"
 #include "motorboat/frmMotorBoatData.h"
-#include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/frmBet.h"
 #include "odds/frmOdds.h"
 #include "prerace/frmInput.h"
 #include "prerace/webinput.h"
-#include "printing/basPrint.h"
+#include "printing/basPrintStart.h"
 #include "racecard/frmKaisaiList.h"
 #include "racecard/frmShusohyo.h"
 #include "racer/frmMember.h"
@@ -51,9 +50,8 @@ void RegisterViewOpeners() {
                   a.datKikanFrom.valueOr(0), a.datKikanTo.valueOr(0));
   });
   ViewOpeners::Register(ViewOpeners::kMotorBoatSenreki, [](const ViewOpeners::OpenArgs& a) {
-    frmMotorBoatSenreki& f = frmMotorBoatSenreki::GetInstance(static_cast<qint16>(a.intMotorBoat));
-    f.ShowChild();
-    f.ShowForm(static_cast<qint16>(a.intJyo), static_cast<qint16>(a.intNumber), a.datChange.value());
+    frmMotorBoatData::ShowSenreki(static_cast<qint16>(a.intMotorBoat), static_cast<qint16>(a.intJyo),
+                                  static_cast<qint16>(a.intNumber), a.datChange.value());
   });
 
   ViewOpeners::Register(ViewOpeners::kKaisaiList, [](const ViewOpeners::OpenArgs& a) {

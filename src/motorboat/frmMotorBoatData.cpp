@@ -17,7 +17,6 @@
 #include "common/viewopeners.h"
 #include "data/markmemofile.h"
 #include "motorboat/frmMotorBoatSelect.h"
-#include "motorboat/frmMotorBoatSenreki.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbwindow.h"
 #include "platform/dayserial.h"
@@ -224,11 +223,21 @@ void frmMotorBoatData::FollowSenreki() {
   frmMotorBoatSenreki* senreki = frmMotorBoatSenreki::Find(intMotorBoat_);
   if (senreki == nullptr) return;
   if (basData::blnChildMotorBoat) {
-    senreki->ShowForm(key_.Jyo, key_.Number, key_.UseStart);
+    senreki->ShowForm(key_.Jyo, key_.Number, key_.UseStart, AsDataWindow());
   } else {
     senreki->Unload();
   }
   vt::DoEvents();
+}
+
+frmMotorBoatSenreki::DataWindow frmMotorBoatData::AsDataWindow() { return {this, KikanFrom(), KikanTo()}; }
+
+void frmMotorBoatData::ShowSenreki(qint16 intMotorBoat, qint16 intJyo, qint16 intNumber, double datChange) {
+  frmMotorBoatData* data = Find(intMotorBoat);
+  frmMotorBoatSenreki& senreki = frmMotorBoatSenreki::GetInstance(intMotorBoat);
+  senreki.ShowChild();
+  senreki.ShowForm(intJyo, intNumber, datChange,
+                   data != nullptr ? data->AsDataWindow() : frmMotorBoatSenreki::DataWindow{});
 }
 
 double frmMotorBoatData::KikanFrom() const { return mbwindow::PickerDate(*dtpKikan1_); }
@@ -347,9 +356,7 @@ void frmMotorBoatData::cmdSenreki_Click() {
     mbwindow::ReportAndRefocus();
     return;
   }
-  frmMotorBoatSenreki& senreki = frmMotorBoatSenreki::GetInstance(intMotorBoat_);
-  senreki.ShowChild();
-  senreki.ShowForm(key_.Jyo, key_.Number, key_.UseStart);
+  ShowSenreki(intMotorBoat_, key_.Jyo, key_.Number, key_.UseStart);
 }
 
 void frmMotorBoatData::grdKaisai_MouseMove() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/childform.h"
+#include "motorboat/frmMotorBoatSenreki.h"
 #include "motorboat/mbmarkmemo.h"
 #include "motorboat/mbstatistics.h"
 
@@ -41,6 +42,10 @@ class frmMotorBoatData : public ChildForm {
   static frmMotorBoatData& GetInstance(qint16 intMotorBoat);
   // The loaded instance of the kind, null when there is none.
   static frmMotorBoatData* Find(qint16 intMotorBoat);
+  // Opens the history window of the kind (frmMotorBoatSenreki) on a motor
+  // or boat, with the data window of the kind when one is open (its period,
+  // its button back).
+  static void ShowSenreki(qint16 intMotorBoat, qint16 intJyo, qint16 intNumber, double datChange);
 
   qint16 MotorBoat() const { return intMotorBoat_; }
 
@@ -75,6 +80,8 @@ class frmMotorBoatData : public ChildForm {
 
  private:
   explicit frmMotorBoatData(qint16 intMotorBoat);
+  // This window as its history window takes it.
+  frmMotorBoatSenreki::DataWindow AsDataWindow();
 
   void SetCaption();
   void LoadMarkMemo();

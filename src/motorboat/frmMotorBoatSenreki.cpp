@@ -15,7 +15,6 @@
 #include "common/globals.h"
 #include "common/imagelists.h"
 #include "common/viewopeners.h"
-#include "motorboat/frmMotorBoatData.h"
 #include "motorboat/mbmarkmemo.h"
 #include "motorboat/mbstatistics.h"
 #include "motorboat/mbwindow.h"
@@ -100,7 +99,9 @@ frmMotorBoatSenreki::frmMotorBoatSenreki(qint16 intMotorBoat)
   SetCaption();
 }
 
-void frmMotorBoatSenreki::ShowForm(qint16 intJyo, qint16 intNumber, double datChange) {
+void frmMotorBoatSenreki::ShowForm(qint16 intJyo, qint16 intNumber, double datChange,
+                                   const DataWindow& data) {
+  dataWindow_ = data.form;
   if (intJyo == intJyo_ && intNumber == intNumber_ && datChange == datChange_) return;
   const QPointer<frmMotorBoatSenreki> self(this);
   try {
@@ -108,10 +109,9 @@ void frmMotorBoatSenreki::ShowForm(qint16 intJyo, qint16 intNumber, double datCh
     intJyo_ = intJyo;
     intNumber_ = intNumber;
     datChange_ = datChange;
-    const frmMotorBoatData* data = frmMotorBoatData::Find(intMotorBoat_);
-    if (basData::intMBHistory == 1 && data != nullptr) {
-      mbwindow::SetPickerDate(*dtpKikan1_, data->KikanFrom());
-      mbwindow::SetPickerDate(*dtpKikan2_, data->KikanTo());
+    if (basData::intMBHistory == 1 && data.form != nullptr) {
+      mbwindow::SetPickerDate(*dtpKikan1_, data.kikanFrom);
+      mbwindow::SetPickerDate(*dtpKikan2_, data.kikanTo);
     } else {
       mbwindow::SetPickerDate(*dtpKikan1_, datChange);
       mbwindow::SetPickerDate(
@@ -159,7 +159,7 @@ void frmMotorBoatSenreki::ShowSenreki() {
 void frmMotorBoatSenreki::ClearGrid() { mbsenreki::ClearGrid(*grdSenreki_, udtSenreki_); }
 
 void frmMotorBoatSenreki::cmdMotorBoat_Click() {
-  if (frmMotorBoatData* data = frmMotorBoatData::Find(intMotorBoat_)) data->ShowChild();
+  if (dataWindow_ != nullptr) dataWindow_->ShowChild();
 }
 
 void frmMotorBoatSenreki::cmdView_Click() {

@@ -5,10 +5,11 @@
 // and the race's results, the mark of the motor or boat, and text and CSV
 // exports.
 //
-// Two kinds: frmMotorSenreki (MotorBoat 1) and frmBoatSenreki (2). Only the
-// data window of the same kind opens it, and it follows or closes with that
-// window (frmMotorBoatData).
+// Two kinds: frmMotorSenreki (MotorBoat 1) and frmBoatSenreki (2). The
+// data window of the same kind opens it (frmMotorBoatData::ShowSenreki), and
+// it follows or closes with that window.
 
+#include <QPointer>
 #include <vector>
 
 #include "common/childform.h"
@@ -33,11 +34,24 @@ class frmMotorBoatSenreki : public ChildForm {
 
   qint16 MotorBoat() const { return intMotorBoat_; }
 
+  // The data window of its kind as the history sees it, given by that
+  // window (frmMotorBoatData::ShowSenreki): the window that the button
+  // 「モーター情報」 (「ボート情報」) brings forward and the period in its
+  // pickers. None when no data window of the kind is open.
+  struct DataWindow {
+    QPointer<ChildForm> form;
+    double kikanFrom = 0;
+    double kikanTo = 0;
+  };
+
   // Shows the history of the motor or boat (venue, number, use start)
-  // unless it shows it already: over the period of the data window of its
-  // kind (basData::intMBHistory 1, when that window is open) or over the
-  // whole use period. A failure is reported and the window closes.
-  void ShowForm(qint16 intJyo, qint16 intNumber, double datChange);
+  // unless it shows it already: over the period of the data window `data`
+  // (basData::intMBHistory 1, when there is one) or over the whole use
+  // period. A failure is reported and the window closes.
+  void ShowForm(qint16 intJyo, qint16 intNumber, double datChange, const DataWindow& data);
+  void ShowForm(qint16 intJyo, qint16 intNumber, double datChange) {
+    ShowForm(intJyo, intNumber, datChange, DataWindow{});
+  }
 
   // 1 the text table, 2 CSV; any other type leaves the file empty.
   void SaveFile(const QString& strFileName, int intSaveType) override;
@@ -62,6 +76,7 @@ class frmMotorBoatSenreki : public ChildForm {
   void grdSenreki_Click();
 
   qint16 intMotorBoat_;
+  QPointer<ChildForm> dataWindow_;
   qint16 intJyo_ = 0;
   qint16 intNumber_ = 0;
   double datChange_ = 0;

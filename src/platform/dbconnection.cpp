@@ -711,6 +711,11 @@ void Connection::EnsureSystemTables() {
 
 // ---------------------------------------------------------------- Jet SQL
 
+void Connection::CheckSql(const QString& jetSql) {
+  const auto tr = Translate(jetSql);
+  Prepare(tr->sql);  // names, tables and functions are checked by SQLite here
+}
+
 std::shared_ptr<const jetsql::Translation> Connection::Translate(const QString& jetSql, bool addRowids) {
   CheckOpen();
   auto& cache = translations_[addRowids ? 1 : 0];

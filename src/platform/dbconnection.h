@@ -204,6 +204,10 @@ class Connection {
   // of the new table for SELECT ... INTO). Raises ErrDbCannotExecuteSelect
   // for a select query and ErrDbTooFewParameters when a value is missing.
   qint64 Execute(const jetsql::Translation& tr, const std::vector<Variant>& parameterValues);
+  // Raises when the text is not a statement the layer can run on this
+  // database (syntax, unknown tables, fields or functions): what a saved
+  // query's text is checked for.
+  void CheckSql(const QString& jetSql);
   // Binds parameter values (made fit for their declared types).
   static void BindParameters(Binder& binder, const jetsql::Translation& tr,
                              const std::vector<Variant>& parameterValues);

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/dbconnection.h"
-#include "platform/dbrecordset.h"
 #include "platform/dbtypes.h"
 #include "platform/jetsql.h"
 #include "platform/variant.h"
+
+namespace vt {
+class RowBuffer;
+}
 
 namespace vt::db {
 
@@ -46,7 +49,7 @@ class RecordsetImpl {
   virtual void SetNumber(int index, qint64 value);
   virtual void SetNull(int index);
   // The edit buffer lent for writing whole numbers (none by default).
-  virtual RowBuffer EditBuffer() { return {}; }
+  virtual RowBuffer EditBuffer();
 
   virtual QString Index() const;
   virtual void SetIndex(const QString& name);

@@ -11,7 +11,6 @@
 
 #include "platform/dbconnection.h"
 #include "platform/dbcursor.h"
-#include "platform/dbquerydef_p.h"
 #include "platform/jetsql.h"
 #include "platform/vberror.h"
 
@@ -126,14 +125,9 @@ Recordset Database::OpenRecordset(const QString& source, RecordsetType type) {
 
 // ------------------------------------------------------------------ saved queries
 
-void db::CheckQuerySql(Connection& conn, const QString& sql) {
-  const auto tr = conn.Translate(sql);
-  conn.Prepare(tr->sql);  // names, tables and functions are checked by SQLite here
-}
-
 QueryDef Database::CreateQueryDef(const QString& name, const QString& sql) {
   const auto c = conn();
-  db::CheckQuerySql(*c, sql);
+  c->CheckSql(sql);
   if (!name.isEmpty()) {
     if (HasQueryDef(name)) db::RaiseObjectExists(name);
     c->EnsureSystemTables();

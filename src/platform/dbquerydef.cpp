@@ -1,11 +1,25 @@
 #include "platform/dbquerydef.h"
 
+#include <optional>
+
 #include "platform/dbconnection.h"
 #include "platform/dbcursor.h"
-#include "platform/dbquerydef_p.h"
 #include "platform/vberror.h"
 
 namespace vt {
+
+// The state behind a handle.
+struct QueryDef::State {
+  std::shared_ptr<db::Connection> conn;
+  QString name;  // empty: a temporary query
+  QString sql;
+  std::vector<Parameter> params;
+  qint64 affected = 0;
+  std::optional<db::Properties> props;  // in the file for a saved query, in memory for a temporary one
+
+  void ResetParameters();
+  std::vector<Variant> Values() const;
+};
 
 QueryDef::State& QueryDef::state() const {
   if (!s_) db::RaiseNothing();
@@ -48,7 +62,7 @@ QString QueryDef::SQL() const { return state().sql; }
 
 void QueryDef::SetSQL(const QString& sql) {
   State& s = state();
-  db::CheckQuerySql(*s.conn, sql);
+  s.conn->CheckSql(sql);
   if (!s.name.isEmpty()) {
     s.conn->BeforeWrite();
     s.conn->Run(QStringLiteral("UPDATE vt_sys_queries SET sql = ?1 WHERE key = ?2"),

@@ -1094,6 +1094,8 @@ void RecordsetImpl::SetNull(int index) {
   SetValue(index, Variant(vt::null));
 }
 
+RowBuffer RecordsetImpl::EditBuffer() { return {}; }
+
 QString RecordsetImpl::Index() const { NotSupportedHere(); }
 void RecordsetImpl::SetIndex(const QString&) { NotSupportedHere(); }
 void RecordsetImpl::Seek(QStringView, const std::vector<Variant>&) { NotSupportedHere(); }

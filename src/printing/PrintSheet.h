@@ -14,13 +14,11 @@
 // Every call raises its failures (database, printer); the run reports them
 // and ends.
 //
-// A sheet is made for its print mode by the factory in the table of
-// PrintSheet.cpp: the list sheet is mode 1, the race form (clsPrintSinbun)
-// mode 2. A mode without a sheet prints nothing.
+// A sheet is made for its print mode by the table of printsheets.h: the
+// list sheet is mode 1, the race form (clsPrintSinbun) mode 2. A mode
+// without a sheet prints nothing.
 
 #include <QtGlobal>
-#include <functional>
-#include <memory>
 
 class PrintSheet {
  public:
@@ -36,11 +34,3 @@ class PrintSheet {
   // page after each race); otherwise all races land on one page.
   virtual bool PagePerRace() const = 0;
 };
-
-using PrintSheetFactory = std::function<std::unique_ptr<PrintSheet>()>;
-
-// Registers (or, with an empty function, removes) the sheet of a print mode.
-void SetPrintSheet(qint16 intPrintMode, PrintSheetFactory factory);
-// A new sheet of the print mode; null when the mode has none.
-std::unique_ptr<PrintSheet> MakePrintSheet(qint16 intPrintMode);
-bool HasPrintSheet(qint16 intPrintMode);

@@ -1,20 +1,16 @@
 #include "printing/basPrint.h"
 
-#include <QApplication>
 #include <QUrl>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/basMenu.h"
-#include "common/basModule.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/racedaystatus.h"
 #include "platform/dbengine.h"
 #include "platform/printer.h"
 #include "prediction/YosoSettings.h"
-#include "printing/frmPrint.h"
-#include "printing/frmPrintSelect.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,22 +24,6 @@ constexpr double kHalfBottom = 4.712385;
 constexpr double kHalfTop = 1.570795;
 
 }  // namespace
-
-void SelectAndPrint(double datDate, qint16 intJyo, qint16 intRNumber) {
-  try {
-    frmPrintSelect dlg(QApplication::activeWindow());
-    if (!dlg.SelectPrint(datDate, intJyo, intRNumber)) return;
-    frmPrint prn(QApplication::activeWindow());
-    prn.SelectPrinter = dlg.SelectPrinter();
-    prn.PrintMode = dlg.PrintMode();
-    prn.PrintDate = dlg.PrintDate();
-    prn.PrintJyo = dlg.PrintJyo();
-    for (int r = 1; r <= 12; ++r) prn.SetPrintRace(r, dlg.PrintRace(r));
-    prn.PrintOut();
-  } catch (...) {
-    basModule::ShowErrorMessage();
-  }
-}
 
 QString ProductLine() {
   const QUrl site(basMenu::GetSiteAddress(basMenu::kSiteVendor));

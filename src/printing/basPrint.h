@@ -1,8 +1,6 @@
 #pragma once
-// basPrint: printing as the meeting list's button "印刷" starts it, and what
-// both print sheets share. The meeting list reaches SelectAndPrint through
-// ViewOpeners::OpenPrintSelect (the shell registers it), so that it does not
-// include this folder.
+// basPrint: what both print sheets share (the start of printing is
+// basPrintStart.h's).
 
 #include <QString>
 #include <QtGlobal>
@@ -11,14 +9,6 @@
 #include "platform/dbengine.h"
 
 namespace basPrint {
-
-// The print selection for the venue-day (proposing the race form of race
-// intRNumber, or with 0 the prediction list of every race) and, when the
-// user confirmed it, the printout on the chosen printer. Reports its
-// failures; never raises.
-void SelectAndPrint(double datDate, qint16 intJyo, qint16 intRNumber);
-
-// ---- Shared by the print sheets ----
 
 // The product line of a sheet: "Vantorel 〔" the host of the vendor's site "〕".
 QString ProductLine();

@@ -13,7 +13,7 @@
 #include "common/frmMsgBox.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
-#include "printing/PrintSheet.h"
+#include "printing/printsheets.h"
 
 using namespace Qt::StringLiterals;
 

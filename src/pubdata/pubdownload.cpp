@@ -14,8 +14,6 @@
 #include <set>
 
 #include "common/basFileTimeStamp.h"
-#include "common/basMenu.h"
-#include "common/basRegistry.h"
 #include "common/globals.h"
 #include "data/downloadfiles.h"
 #include "platform/atomicfile.h"
@@ -33,25 +31,8 @@ namespace pubdata {
 
 namespace {
 
-const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
-
 // Files handed to the import at most in one go (their texts are held).
 constexpr qsizetype kHandOverFiles = 64;
-
-// A site as kept: trimmed, without a closing "/"; the default when empty.
-QString CleanSite(const QString& site, const QString& fallback) {
-  QString s = site.trimmed();
-  while (s.endsWith(u'/')) s.chop(1);
-  return s.isEmpty() ? fallback : s;
-}
-
-QString Text(const QString& name, const QString& fallback) {
-  return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, name, fallback).toString();
-}
-int Number(const QString& name, int fallback) {
-  return static_cast<int>(
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, name, fallback).toInt64());
-}
 
 QString DateText(double day) { return vt::FormatDate(day, u"yyyy/mm/dd"_s); }
 QString Sql(double day) { return u"#"_s + DateText(day) + u"#"_s; }
@@ -133,56 +114,7 @@ double DayOf(vt::Database& db, const QString& sql) {
 
 }  // namespace
 
-// ------------------------------------------------------------ settings
-
-DownloadSettings ReadDownloadSettings() {
-  DownloadSettings s;
-  s.programSite = CleanSite(Text(kProgramSiteValue, kProgramSiteDefault), kProgramSiteDefault);
-  s.handbookSite = CleanSite(Text(kHandbookSiteValue, kHandbookSiteDefault), kHandbookSiteDefault);
-  s.officialSite = basMenu::GetSiteAddress(basMenu::kSiteOfficial);
-  s.intervalMs = std::max(0, Number(kIntervalValue, s.intervalMs));
-  s.timeoutSeconds = std::max(0, Number(kTimeoutValue, s.timeoutSeconds));
-  s.deadlineMs = std::max(0, Number(kTotalTimeoutValue, static_cast<int>(s.deadlineMs / 1000))) * qint64{1000};
-  s.proxy = Text(u"Proxy"_s, QString()).trimmed();
-  return s;
-}
-
-bool ReplaceSites(DownloadSettings& settings, const QString& site) {
-  const QUrl u(site.trimmed());
-  const QString scheme = u.scheme().toLower();
-  if (!u.isValid() || (scheme != u"http" && scheme != u"https") || u.host().isEmpty()) return false;
-  if (settings.officialSite.isEmpty())
-    settings.officialSite = basMenu::GetSiteAddress(basMenu::kSiteOfficial);
-  for (QString* s : {&settings.programSite, &settings.handbookSite, &settings.officialSite}) {
-    QUrl t(*s);
-    t.setScheme(scheme);
-    t.setHost(u.host());
-    t.setPort(u.port());
-    *s = CleanSite(t.toString(), *s);
-  }
-  return true;
-}
-
-qint64 RetryAfterMs(const QString& value, const QDateTime& now, qint64 ceilingMs) {
-  const QString v = value.trimmed();
-  ceilingMs = std::max<qint64>(0, ceilingMs);
-  if (v.isEmpty()) return -1;
-  if (std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-    // Compared as seconds first: a huge value never overflows.
-    bool ok = false;
-    const qint64 seconds = v.size() <= 18 ? v.toLongLong(&ok) : 0;
-    if (!ok || seconds > ceilingMs / 1000) return ceilingMs;
-    return seconds * 1000;
-  }
-  double serial = 0;
-  if (!basDownload::ParseLastModified(v, &serial)) return -1;
-  const QDateTime at = vt::SerialToDateTime(serial);
-  const QDateTime utc(at.date(), at.time(), Qt::UTC);
-  if (!utc.isValid()) return -1;
-  return std::clamp<qint64>(now.toUTC().msecsTo(utc), 0, ceilingMs);
-}
-
-QString DefaultCacheFolder() { return basData::strFolderData + u"Public/"_s; }
+// ------------------------------------------------------------ kinds
 
 bool ParseDownloadKinds(const QString& text, DownloadKinds* kinds) {
   DownloadKinds k{false, false, false};

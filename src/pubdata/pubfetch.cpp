@@ -1,9 +1,11 @@
 #include "pubdata/pubfetch.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
 #include "common/appversion.h"
+#include "data/downloadfiles.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 
@@ -18,6 +20,25 @@ namespace {
 constexpr int kFailuresInARow = 5;
 
 }  // namespace
+
+qint64 RetryAfterMs(const QString& value, const QDateTime& now, qint64 ceilingMs) {
+  const QString v = value.trimmed();
+  ceilingMs = std::max<qint64>(0, ceilingMs);
+  if (v.isEmpty()) return -1;
+  if (std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    // Compared as seconds first: a huge value never overflows.
+    bool ok = false;
+    const qint64 seconds = v.size() <= 18 ? v.toLongLong(&ok) : 0;
+    if (!ok || seconds > ceilingMs / 1000) return ceilingMs;
+    return seconds * 1000;
+  }
+  double serial = 0;
+  if (!basDownload::ParseLastModified(v, &serial)) return -1;
+  const QDateTime at = vt::SerialToDateTime(serial);
+  const QDateTime utc(at.date(), at.time(), Qt::UTC);
+  if (!utc.isValid()) return -1;
+  return std::clamp<qint64>(now.toUTC().msecsTo(utc), 0, ceilingMs);
+}
 
 int StatusCode(const QString& statusLine) {
   const QStringList parts = statusLine.split(u' ', Qt::SkipEmptyParts);

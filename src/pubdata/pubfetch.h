@@ -40,7 +40,7 @@
 #include <mutex>
 
 #include "platform/inettransfer.h"
-#include "pubdata/pubdownload.h"
+#include "pubdata/downloadsettings.h"
 
 namespace pubdata {
 
@@ -186,6 +186,11 @@ class QueuedFetcher : public PoliteFetcher {
 // interval; before the first, the interval between each two and half a
 // second each. The plan's estimate printed before a download is this one.
 int SecondsLeft(int requestsLeft, int requestsDone, qint64 elapsedMs, int intervalMs);
+
+// The wait a server's Retry-After value asks for, in milliseconds: seconds
+// ("120") or an HTTP date ("Wed, 21 Oct 2026 07:28:00 GMT", from `now`),
+// at most `ceilingMs` (a date past: 0); -1 when the value is neither.
+qint64 RetryAfterMs(const QString& value, const QDateTime& now, qint64 ceilingMs);
 
 // The status code of a status line ("HTTP/1.1 404 Not Found": 404), 0 none.
 int StatusCode(const QString& statusLine);

@@ -10,8 +10,9 @@
 #include "common/basData.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
-#include "yoso_fixture.h"
+#include "prediction/yosomode.h"
 #include "support/testpaths.h"
+#include "yoso_fixture.h"
 
 namespace {
 
@@ -113,11 +114,11 @@ TEST_F(ChoiceListTest, ARowShowsTheRaceAndItsTicketsByTheRunsMethod) {
   // A list made in the user method shows no ticket probabilities, whatever
   // the toolbar says when it is drawn again.
   state_.blnListKakuritsu = false;
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   choice::ShowChoiceList(state_);
   EXPECT_EQ(Row(2).mid(33, 3), QStringList(3, QString()));
   state_.blnListKakuritsu = true;
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   choice::ShowChoiceList(state_);
   EXPECT_EQ(Row(2)[33], u" 12.3"_s);
 }

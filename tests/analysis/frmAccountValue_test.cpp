@@ -421,9 +421,9 @@ TEST_F(ValueWindowTest, ACapBelowOneTicketIsRefused) {
 TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
   frmAccount& f = Open();
   EveryTansho(f);
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   Child<QPushButton>(f, u"cmdExecute"_s).click();
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   ASSERT_FALSE(messages_.isEmpty());
   EXPECT_TRUE(messages_.back().contains(u"確率で予想する予想方法"_s)) << messages_.back().toStdString();
   EXPECT_EQ(f.ValueResult(), nullptr);

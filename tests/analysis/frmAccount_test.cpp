@@ -19,6 +19,7 @@
 #include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "support/testpaths.h"
+#include "support/testpredictor.h"
 #include "support/windowwatch.h"
 #include "yoso_fixture.h"
 
@@ -418,8 +419,35 @@ TEST_F(RaceSetAccountTest, ConditionsOnValuesARaceDoesNotHaveRejectIt) {
   EXPECT_EQ(counted(12), 1);  // ３単確率
   EXPECT_EQ(counted(7), 2);   // ◎○点差
   EXPECT_EQ(counted(14), 2);  // ２単確率: the third race has no ticket
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   EXPECT_EQ(counted(14), 0);  // no probabilities in the user method
+}
+
+// The back-test tallies the prediction of the predictor the one factory
+// gives: boat 1 wins every race, which the predictor with boat 6 its
+// likeliest winner never foresees; another predictor put in force, the next
+// run and its win line follow it.
+TEST_F(RaceSetAccountTest, TalliesThePredictionOfThePredictorInForce) {
+  for (int r = 1; r <= 3; ++r) AddRace(r);
+  frmAccount& f = Open();
+  SetPeriod(f, QDate(2024, 1, 10), QDate(2024, 1, 12));
+  QLabel& line = Child<QLabel>(f, u"lblWinHit"_s);
+  {
+    predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+    Run(f);
+    ASSERT_TRUE(f.ResultValid());
+    EXPECT_EQ(f.Tallies().Win.Races, 3);
+    EXPECT_EQ(f.Tallies().Win.LikeliestHits, 0);
+    EXPECT_EQ(f.Tallies().RankShukei[0].FirstCount, 0);
+  }
+  predictortest::ScopedPredictor use({10, 5, 4, 3, 2, 1});
+  Run(f);
+  ASSERT_TRUE(f.ResultValid());
+  EXPECT_EQ(f.Tallies().Win.Races, 3);
+  EXPECT_EQ(f.Tallies().Win.LikeliestHits, 3);
+  EXPECT_EQ(f.Tallies().RankShukei[0].FirstCount, 3);
+  EXPECT_EQ(line.text(), account::WinHitText(f.Tallies().Win));
+  EXPECT_TRUE(messages_.empty());
 }
 
 // A condition on the meeting day (日次) joins the race day to the races: the

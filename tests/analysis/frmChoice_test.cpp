@@ -18,6 +18,7 @@
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
+#include "support/testpredictor.h"
 #include "yoso_fixture.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST_F(ChoiceWindowTest, TheSortBoxesReorderTheListDrawnByTheRunsMethod) {
   ASSERT_EQ(f.List().size(), 3u);
   const QString probability = Grid(f).TextMatrix(2, 33);
   ASSERT_FALSE(probability.trimmed().isEmpty());
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   Child<QComboBox>(f, u"cboSortOrder"_s).setCurrentIndex(1);  // 降順
   EXPECT_EQ(Column(Grid(f), 1), (QStringList{u" 3R"_s, u" 2R"_s, u" 1R"_s}));
   EXPECT_EQ(Grid(f).TextMatrix(4, 33), probability);
@@ -202,7 +203,7 @@ TEST_F(ChoiceWindowTest, TheLearnedMethodWithoutAModelListsAsTheSoftOne) {
   for (int c = 0; c < Grid(f).Cols(); ++c) learned << Grid(f).TextMatrix(2, c);
   EXPECT_EQ(learned, soft);
   EXPECT_FALSE(Grid(f).TextMatrix(2, 33).trimmed().isEmpty());
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   Child<QComboBox>(f, u"cboSortOrder"_s).setCurrentIndex(1);
   EXPECT_FALSE(Grid(f).TextMatrix(3, 33).trimmed().isEmpty());
   EXPECT_TRUE(messages_.empty());
@@ -227,6 +228,32 @@ TEST_F(ChoiceWindowTest, TheLearnedMethodListsItsModelsPrediction) {
   EXPECT_TRUE(g.TextMatrix(2, 25).startsWith(u"6-"_s)) << g.TextMatrix(2, 25).toStdString();
   EXPECT_FALSE(g.TextMatrix(2, 33).trimmed().isEmpty());
   EXPECT_FALSE(g.TextMatrix(2, 41).trimmed().isEmpty());
+  EXPECT_TRUE(messages_.empty());
+}
+
+// The prediction search lists the races as the predictor the one factory
+// gives predicts them; another predictor put in force, the next search
+// follows it.
+TEST_F(ChoiceWindowTest, ListsThePredictionOfThePredictorInForce) {
+  AddRace(1);
+  frmChoice& f = Open();
+  const auto ranks = [&] {
+    QStringList r;
+    for (int c = 4; c <= 9; ++c) r << Grid(f).TextMatrix(2, c);
+    return r;
+  };
+  {
+    predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+    Run(f);
+    ASSERT_EQ(f.List().size(), 1u);
+    EXPECT_EQ(ranks(), (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
+    EXPECT_TRUE(Grid(f).TextMatrix(2, 25).startsWith(u"6-"_s)) << Grid(f).TextMatrix(2, 25).toStdString();
+  }
+  predictortest::ScopedPredictor use({10, 2, 3, 4, 5, 1});
+  Run(f);
+  ASSERT_EQ(f.List().size(), 1u);
+  EXPECT_EQ(ranks(), (QStringList{u"1"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"6"_s}));
+  EXPECT_TRUE(Grid(f).TextMatrix(2, 25).startsWith(u"1-"_s)) << Grid(f).TextMatrix(2, 25).toStdString();
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -735,6 +735,53 @@ TEST(ValueCombinedRun, BetsByThePredictorCombinedWithTheMarket) {
   EXPECT_NE(bySix.at(first).chances.Sanrentan, byOne.at(first).chances.Sanrentan);
 }
 
+// The value back-test bets by the chances of the predictor the one factory
+// gives: every race tested is predicted by it, and another predictor in
+// force bets otherwise on the same races and odds.
+TEST(ValueRun, BetsByThePredictorInForce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  walktest::WriteWinnerMonths(path, {{2024, 2, 1, 1}}, 3, 4);
+  yosotest::UseRaceDatabase(path);
+  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29),
+                         {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
+  valuebet::Request request;
+  request.datFrom = vt::ToSerial(2024, 2, 1);
+  request.datTo = vt::ToSerial(2024, 2, 29);
+  // Every ticket worth the threshold is bet: no cap, a bankroll that lasts.
+  request.settings.lngRaceCap = request.settings.lngDayCap = 0;
+  request.settings.lngBankroll = 100'000'000;
+  const auto run = [&](const std::array<double, 6>& strengths, int& predicted) {
+    predictortest::ScopedPredictor use(strengths);
+    yosorun::SilentProgress progress;
+    return valuebet::Run(request, progress, [&](yosorun::YosoRace& race) {
+      const prediction::RacePrediction& p = race.Prediction;
+      ASSERT_TRUE(p.orders.has_value());
+      ASSERT_TRUE(p.orders->win[5].hasValue());
+      EXPECT_NEAR(p.orders->win[5].value(), predictortest::WinChance(strengths, p.starters, 5), 1e-12);
+      ++predicted;
+    });
+  };
+  int byBoat6 = 0, byBoat1 = 0;
+  const valuebet::Result six = run({1, 2, 3, 4, 5, 10}, byBoat6);
+  const valuebet::Result one = run({10, 5, 4, 3, 2, 1}, byBoat1);
+  yosotest::CloseRaceDatabase();
+
+  EXPECT_EQ(byBoat6, 12);
+  EXPECT_EQ(byBoat1, 12);
+  EXPECT_EQ(six.figures.races, 12);
+  EXPECT_EQ(one.figures.races, 12);
+  // The tickets bet, by their odds band, are the predictor's.
+  const auto byBand = [](const valuebet::Result& r) {
+    std::vector<qint32> bets;
+    for (const valuebet::BandRow& band : r.figures.bands) bets.push_back(band.bets);
+    return bets;
+  };
+  EXPECT_GT(six.figures.bets, 0);
+  EXPECT_GT(one.figures.bets, 0);
+  EXPECT_NE(byBand(six), byBand(one));
+}
+
 // Settings that would bet nothing or mean nothing are refused before a run.
 struct BadSettings {
   const char* name;

@@ -36,7 +36,7 @@ class WalkForwardTest : public testing::Test {
   }
   ~WalkForwardTest() override {
     basYosoLearn::InstallModel(nullptr);
-    basData::intYosoMode = basData::intDefaultMode = 1;
+    basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
     yosotest::CloseRaceDatabase();
   }
 
@@ -144,7 +144,7 @@ TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
 // What the windows say beside the figures.
 TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   bool warning = true;
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 2, 1), Day(2024, 2, 29), warning), QString());
   EXPECT_FALSE(warning);
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);

@@ -54,7 +54,7 @@ class LearnWindowTest : public MonthTest {
     frmMsgBox::SetHook({});
     ViewOpeners::Reset();
     basYosoLearn::InstallModel(nullptr);
-    basData::intYosoMode = basData::intDefaultMode = 1;
+    basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
   }
 
   template <class T>
@@ -173,7 +173,7 @@ TEST_F(LearnWindowTest, TheBackTestWalksForwardAndSaysHowEachMonthWasPredicted) 
       << report.toStdString();
 
   // January's figures are the soft prediction's, not the model in force's.
-  basData::intYosoMode = basData::intDefaultMode = 1;
+  basData::intYosoMode = basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
   Child<QCheckBox>(f, u"chkWalkForward"_s).setChecked(false);
   Run(f);
   EXPECT_EQ(f.Tallies(), walked);

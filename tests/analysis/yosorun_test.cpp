@@ -46,13 +46,13 @@ class YosoRunTest : public MonthTest {
 };
 
 TEST_F(YosoRunTest, BlocksOfRowsTallyAsTheSavedQueriesRaceByRaceInBothMethods) {
-  for (const int mode : {1, 2}) {
-    basData::intYosoMode = static_cast<qint16>(mode);
+  for (const prediction::Mode mode : {prediction::Mode::Soft, prediction::Mode::User}) {
+    basData::intYosoMode = prediction::ModeNumber(mode);
     const account::Tally saved = BackTest(yosorun::Source::SavedQueries, 1);
-    EXPECT_GT(saved.KindShukei[0].HitTicketCount, 100) << "mode " << mode;
-    EXPECT_GT(saved.RankShukei[0].StartCount, 1000) << "mode " << mode;
-    EXPECT_TRUE(BackTest(yosorun::Source::SetQueries, 1) == saved) << "mode " << mode;
-    EXPECT_TRUE(BackTest(yosorun::Source::SetQueries, 4) == saved) << "mode " << mode;
+    EXPECT_GT(saved.KindShukei[0].HitTicketCount, 100) << "mode " << basData::intYosoMode;
+    EXPECT_GT(saved.RankShukei[0].StartCount, 1000) << "mode " << basData::intYosoMode;
+    EXPECT_TRUE(BackTest(yosorun::Source::SetQueries, 1) == saved) << "mode " << basData::intYosoMode;
+    EXPECT_TRUE(BackTest(yosorun::Source::SetQueries, 4) == saved) << "mode " << basData::intYosoMode;
   }
 }
 
@@ -190,7 +190,7 @@ class YosoRunMeetingTest : public testing::Test {
   }
   ~YosoRunMeetingTest() override {
     basYosoLearn::InstallModel(nullptr);
-    basData::intYosoMode = 1;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
     yosotest::CloseRaceDatabase();
   }
 
@@ -288,7 +288,7 @@ TEST_F(YosoRunMeetingTest, TheModelInForceAndAListLeavingRacesOutReadThemToo) {
 }
 
 TEST_F(YosoRunMeetingTest, TheSoftMethodReadsTheEntrantRowsFigures) {
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   const auto races = Run(kMarch23, nullptr);
   ASSERT_EQ(races.size(), 12u);
   for (const auto& [id, got] : races) {

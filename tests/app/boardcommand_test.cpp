@@ -11,11 +11,12 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
+#include "prediction/yosomode.h"
 #include "racecard/frmShusohyo.h"
 #include "raceday/boardfixture.h"
 #include "raceday/boardgrid.h"
-#include "raceday/frmToday.h"
 #include "raceday/freshboard.h"
+#include "raceday/frmToday.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(BoardCommandTest, TheMenuOpensTheBoardWhoseDoubleClickOpensTheRaceCard) {
 TEST_F(BoardCommandTest, TheBoardListsTheTicketsTheOddsWindowTakes) {
   OpenMain();
   yosotest::UseDefaultSoftSettings();
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   basData::intOddsValue = 100;
   frmShusohyo::ShowForm(boardtest::kSettled);
   frmOdds::ShowForm(boardtest::kSettled);
@@ -99,7 +100,7 @@ TEST_F(BoardCommandTest, TheBoardListsTheTicketsTheOddsWindowTakes) {
 TEST_F(BoardCommandTest, ADoubleClickOnTheValueOpensTheStakeCalculatorWithTheListedTickets) {
   OpenMain();
   yosotest::UseDefaultSoftSettings();
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   basData::intOddsValue = 100;
   main_->ExecuteMenu(u"ViewToday"_s);
   frmToday* board = frmToday::Instance();

@@ -6,6 +6,7 @@
 #include "mainwindow_fixture.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(SelectorTest, AddTheoryListResetsTheSelectorsToTheDefaults) {
   EXPECT_EQ(Refreshes(), 1);
 
   // With the user method as the default it starts at the automatic choice.
-  basData::intDefaultMode = 2;
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::User);
   card_->calls.clear();
   main_->AddTheoryList();
   EXPECT_EQ(basData::intYosoMode, 2);

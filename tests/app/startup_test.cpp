@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "app/dailyupdate.h"
+#include "app/datafolders.h"
 #include "app/mdiMain.h"
 #include "common/basAPI.h"
 #include "common/basFunction.h"

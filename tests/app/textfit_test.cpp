@@ -81,6 +81,7 @@
 #include "platform/ui.h"
 #include "platform/updown.h"
 #include "prediction/TheoryIni.h"
+#include "prediction/yosomode.h"
 #include "predictview/frmYosoCustomaize.h"
 #include "predictview/frmYosoLearn.h"
 #include "prerace/frmInput.h"
@@ -1078,7 +1079,9 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     // With a method other than the default chosen on the toolbar, the
     // selection's caution says which method the prints use.
     const qint16 mode = basData::intYosoMode;
-    basData::intYosoMode = basData::intDefaultMode == 1 ? 2 : 1;
+    basData::intYosoMode =
+        prediction::ModeNumber(prediction::DefaultMode() == prediction::Mode::Soft ? prediction::Mode::User
+                                                                                   : prediction::Mode::Soft);
     frmPrintSelect(main_).SelectPrint(kCardDay, kCardJyo);
     basData::intYosoMode = mode;
   }

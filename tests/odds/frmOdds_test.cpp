@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <ostream>
 
+#include "common/childform.h"
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -46,11 +47,13 @@
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
+#include "support/racefixture.h"
 #include "support/testpredictor.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/walkmonths.h"
 #include "support/windowwatch.h"
+#include "support/yoso_race.h"
 
 namespace testing_odds {
 namespace {
@@ -260,7 +263,7 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
   EXPECT_FALSE(unit->isVisible());
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   Window().ShowRefresh();
   EXPECT_EQ(notice->text(), u"学習予想のときに表示します"_s);
   EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
@@ -1042,6 +1045,45 @@ TEST_F(StoredOddsWindow, TheValueViewAndTheTicketsWorthTheThreshold) {
   EXPECT_EQ(rows[3].section(u' ', 1), u"123 12.3"_s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return frmBet::Instance() == nullptr; }, 3000));
   EXPECT_EQ(site.server.requests().size(), 0);
+}
+
+// The stored race with its entrants in the race database: the race card's
+// chances are asked of the prediction, as the program makes it.
+class PredictedOddsWindow : public StoredOddsWindow {
+ protected:
+  PredictedOddsWindow() {
+    testing_race::RaceRows rows(basData::RaceDatabase);
+    rows.Meeting(1001, 4, kRaceDay, 1, {{u"グレードコード"_s, 5}, {u"Ｓ展示ルール"_s, 3}});
+    const qint32 id = rows.Race(kRaceDay, 4, 7,
+                                {{u"Ｒグレードコード"_s, 5}, {u"Ｓ展示入力"_s, false}, {u"三連単発売"_s, 1}});
+    const basYosoCommon::YosoSenshuArray sample = yosotest::MakeSampleRace();
+    for (size_t i = 0; i < 6; ++i)
+      rows.Entrant(id, static_cast<int>(i) + 1, 4001 + static_cast<int>(i),
+                   yosotest::EntrantFields(sample[i]));
+    // The day's results are in: the race is read as the race card reads a
+    // finished race.
+    testing_race::AddRow(basData::RaceDatabase, u"Ｔ登録レース情報"_s,
+                         {{u"日付"_s, vt::Variant::Date(kRaceDay)}, {u"競走成績内容"_s, 2}});
+    card.chancesRaceID = -1;   // no race of the fake's own: every race asks the prediction
+    basData::intOddsView = 5;  // the value view
+  }
+  // The value of 3連単 6-4-3 (odds 64.3) in the value view.
+  QString Value643() { return Grid(u"grd3Rentan"_s).TextMatrix(15, 17); }
+};
+
+// The odds window values the tickets by the chances of the predictor the one
+// factory gives; another predictor put in force, the values follow.
+TEST_F(PredictedOddsWindow, ValuesTheTicketsByThePredictorInForce) {
+  {
+    predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+    frmOdds::ShowForm(RaceID());
+    ASSERT_EQ(Child<QComboBox>(u"cboViewMode"_s)->currentIndex(), odds::kViewValue);
+    EXPECT_EQ(Value643(), u"1.87"_s);  // 10/25 × 4/15 × 3/11 × 64.3
+  }
+  predictortest::ScopedPredictor use({10, 5, 4, 3, 2, 1});
+  ChildNotices::RefreshPredictionWindows();
+  EXPECT_EQ(Value643(), u"0.06"_s);  // 1/25 × 3/24 × 4/21 × 64.3
+  EXPECT_EQ(messages, QStringList());
 }
 
 // ---------------------------------------------------------------- the odds kept of a fetch

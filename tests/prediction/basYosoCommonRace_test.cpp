@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/globals.h"
@@ -156,8 +157,8 @@ TEST_F(RaceDriverTest, TheEntrantRowsOfTheRaceCardBecomeTheRecords) {
 
 struct WomanCase {
   const char* name;
-  int mode;
-  int seibetu;  // 0: no racer row
+  std::optional<prediction::Mode> mode;  // none: no method chosen yet
+  int seibetu;                           // 0: no racer row
   int shoritsu, noryoku;
 };
 void PrintTo(const WomanCase& c, std::ostream* os) { *os << c.name; }
@@ -166,7 +167,7 @@ class WomanTest : public RaceDriverTest, public testing::WithParamInterface<Woma
 
 TEST_P(WomanTest, SoftMethodLowersHerRates) {
   const WomanCase& c = GetParam();
-  basData::intYosoMode = static_cast<qint16>(c.mode);
+  basData::intYosoMode = c.mode ? prediction::ModeNumber(*c.mode) : qint16{0};
   YosoSenshuArray sample = yosotest::MakeSampleRace();
   sample[1].Shoritsu = 600;
   sample[1].NoryokuShisu = 55;
@@ -184,13 +185,14 @@ TEST_P(WomanTest, SoftMethodLowersHerRates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WomanTest,
-                         testing::Values(WomanCase{"woman, soft method", 1, 2, 557, 53},
-                                         WomanCase{"woman, user method", 2, 2, 600, 55},
-                                         WomanCase{"woman, learned mode without a model (scored soft)", 3, 2,
-                                                   557, 53},
-                                         WomanCase{"woman, no method chosen yet", 0, 2, 600, 55},
-                                         WomanCase{"man, soft method", 1, 1, 600, 55},
-                                         WomanCase{"no racer row, soft method", 1, 0, 600, 55}));
+                         testing::Values(WomanCase{"woman, soft method", prediction::Mode::Soft, 2, 557, 53},
+                                         WomanCase{"woman, user method", prediction::Mode::User, 2, 600, 55},
+                                         WomanCase{"woman, learned mode without a model (scored soft)",
+                                                   prediction::Mode::Learned, 2, 557, 53},
+                                         WomanCase{"woman, no method chosen yet", std::nullopt, 2, 600, 55},
+                                         WomanCase{"man, soft method", prediction::Mode::Soft, 1, 600, 55},
+                                         WomanCase{"no racer row, soft method", prediction::Mode::Soft, 0,
+                                                   600, 55}));
 
 struct JikoCase {
   int jikoTen;
@@ -353,12 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The mend: a boat without an entrant row ----
 
-class MissingRowTest : public RaceDriverTest, public testing::WithParamInterface<int> {};
+class MissingRowTest : public RaceDriverTest, public testing::WithParamInterface<prediction::Mode> {};
 
 // The pre-race query lists only the entrants with a pre-race reference row:
 // boat 4 has none. It must not be predicted as a starter with zeros.
 TEST_P(MissingRowTest, ABoatWithoutARowIsAbsent) {
-  basData::intYosoMode = static_cast<qint16>(GetParam());
+  basData::intYosoMode = prediction::ModeNumber(GetParam());
   const qint32 id = AddRace(yosotest::MakeSampleRace());
   for (int boat : {1, 2, 3, 5, 6}) rows_.InputReference(id, boat, {{QStringLiteral("欠場"), false}});
   YosoSenshuArray senshu;
@@ -378,9 +380,11 @@ TEST_P(MissingRowTest, ABoatWithoutARowIsAbsent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, MissingRowTest, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& p) {
-                           return p.param == 1 ? std::string("Soft") : std::string("User");
+INSTANTIATE_TEST_SUITE_P(Methods, MissingRowTest,
+                         testing::Values(prediction::Mode::Soft, prediction::Mode::User),
+                         [](const testing::TestParamInfo<prediction::Mode>& p) {
+                           return p.param == prediction::Mode::Soft ? std::string("Soft")
+                                                                    : std::string("User");
                          });
 
 // ---- Scoring ----
@@ -410,7 +414,7 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
 }
 
 TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   const qint32 id = AddRace(yosotest::MakeSampleRace());
   YosoSenshuArray senshu;
   RaceFunaken funaken;
@@ -480,7 +484,7 @@ TEST_F(RaceDriverTest, TheTheoryChosenOnTheMainWindowWins) {
 
 struct StartersCase {
   const char* name;
-  int mode;
+  prediction::Mode mode;
   FunakenCaller caller;
   unsigned absent;            // bit i - 1 for boat i
   std::array<bool, 5> built;  // ２連単 .. ３連複
@@ -492,7 +496,7 @@ class StartersTest : public RaceDriverTest, public testing::WithParamInterface<S
 
 TEST_P(StartersTest, KindsBuiltForTheRace) {
   const StartersCase& c = GetParam();
-  basData::intYosoMode = static_cast<qint16>(c.mode);
+  basData::intYosoMode = prediction::ModeNumber(c.mode);
   YosoSenshuArray sample = yosotest::MakeSampleRace();
   for (size_t i = 0; i < 6; ++i) sample[i].Ketsujo = (c.absent >> i) & 1;
   const char16_t* flags[5] = {u"二連単発売", u"二連複発売", u"拡連複発売", u"三連単発売", u"三連複発売"};
@@ -507,7 +511,7 @@ TEST_P(StartersTest, KindsBuiltForTheRace) {
     EXPECT_EQ(funaken.Hatubai[k], c.hatubai[k] != 0);
     EXPECT_EQ(funaken.Funaken[k][0].Kumiban != 0, c.built[k]) << yosotest::ShowKumiban(funaken.Funaken[k]);
     // The soft method gives the race hit probability of each kind built.
-    EXPECT_EQ(!funaken.Kakuritsu[k].isNull(), c.built[k] && c.mode == 1);
+    EXPECT_EQ(!funaken.Kakuritsu[k].isNull(), c.built[k] && c.mode == prediction::Mode::Soft);
     // A kind sold otherwise than normally comes out refunded after the race.
     const bool refunded = c.caller == FunakenCaller::AfterRace && c.hatubai[k] != 1;
     if (c.built[k]) {
@@ -517,37 +521,50 @@ TEST_P(StartersTest, KindsBuiltForTheRace) {
 }
 
 constexpr unsigned kThreeStart = 0b111000;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartersTest,
-    testing::Values(
-        StartersCase{"six start", 1, FunakenCaller::BeforeRace, 0, {true, true, true, true, true}},
-        StartersCase{"four start", 1, FunakenCaller::BeforeRace, 0b000011, {true, true, true, true, true}},
-        StartersCase{
-            "three start", 1, FunakenCaller::BeforeRace, kThreeStart, {true, true, false, true, false}},
-        StartersCase{"three start, user method",
-                     2,
-                     FunakenCaller::BeforeRace,
-                     kThreeStart,
-                     {true, true, false, true, false}},
-        StartersCase{"two start", 1, FunakenCaller::BeforeRace, 0b111100, {true, false, false, false, false}},
-        StartersCase{"trio not on sale",
-                     1,
-                     FunakenCaller::BeforeRace,
-                     0,
-                     {true, true, true, true, false},
-                     {1, 1, 1, 1, 0}},
-        StartersCase{"after the race every kind on sale",
-                     1,
-                     FunakenCaller::AfterRace,
-                     kThreeStart,
-                     {true, true, true, true, true},
-                     {1, 2, 1, 4, 1}},
-        StartersCase{"after the race, not on sale",
-                     2,
-                     FunakenCaller::AfterRace,
-                     0,
-                     {false, true, true, true, true},
-                     {0, 1, 3, 1, 1}}));
+INSTANTIATE_TEST_SUITE_P(Cases, StartersTest,
+                         testing::Values(StartersCase{"six start",
+                                                      prediction::Mode::Soft,
+                                                      FunakenCaller::BeforeRace,
+                                                      0,
+                                                      {true, true, true, true, true}},
+                                         StartersCase{"four start",
+                                                      prediction::Mode::Soft,
+                                                      FunakenCaller::BeforeRace,
+                                                      0b000011,
+                                                      {true, true, true, true, true}},
+                                         StartersCase{"three start",
+                                                      prediction::Mode::Soft,
+                                                      FunakenCaller::BeforeRace,
+                                                      kThreeStart,
+                                                      {true, true, false, true, false}},
+                                         StartersCase{"three start, user method",
+                                                      prediction::Mode::User,
+                                                      FunakenCaller::BeforeRace,
+                                                      kThreeStart,
+                                                      {true, true, false, true, false}},
+                                         StartersCase{"two start",
+                                                      prediction::Mode::Soft,
+                                                      FunakenCaller::BeforeRace,
+                                                      0b111100,
+                                                      {true, false, false, false, false}},
+                                         StartersCase{"trio not on sale",
+                                                      prediction::Mode::Soft,
+                                                      FunakenCaller::BeforeRace,
+                                                      0,
+                                                      {true, true, true, true, false},
+                                                      {1, 1, 1, 1, 0}},
+                                         StartersCase{"after the race every kind on sale",
+                                                      prediction::Mode::Soft,
+                                                      FunakenCaller::AfterRace,
+                                                      kThreeStart,
+                                                      {true, true, true, true, true},
+                                                      {1, 2, 1, 4, 1}},
+                                         StartersCase{"after the race, not on sale",
+                                                      prediction::Mode::User,
+                                                      FunakenCaller::AfterRace,
+                                                      0,
+                                                      {false, true, true, true, true},
+                                                      {0, 1, 3, 1, 1}}));
 
 // The dispatcher of each kind by method and ticket rule.
 TEST_F(RaceDriverTest, DispatchByMethodAndTicketRule) {
@@ -643,7 +660,7 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   EXPECT_EQ(learned[1].YosoJuni, 1);
   EXPECT_FALSE(learnedTickets.Kakuritsu[3].isNull());
   EXPECT_EQ(learnedTickets.Funaken[3][0].Kumiban / 100, 2);
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
 }
 
 // The method of a race is taken once, before its entrants are loaded: a
@@ -682,7 +699,7 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     }
   }
   basYosoLearn::InstallModel(nullptr);
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
 }
 
 }  // namespace

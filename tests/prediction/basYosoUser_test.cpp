@@ -12,6 +12,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/yoso_race.h"
 
@@ -37,7 +38,7 @@ class UserIndexTest : public testing::TestWithParam<IndexCase> {
  protected:
   void SetUp() override {
     yosotest::UseDefaultSoftSettings();
-    basData::intYosoMode = 2;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
     basYosoCommon::YosoTheory t;
     t.Name = QStringLiteral("コース勝率だけ");
     t.Factor[0].Code = 9;

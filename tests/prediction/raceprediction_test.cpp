@@ -96,8 +96,8 @@ void ExpectSame(const RacePrediction& a, const RacePrediction& b, const char* wh
 
 struct PredictorCase {
   const char* name;
-  qint16 mode;  // the mode in force as the races are loaded
-  bool orders;  // the predictor knows finishing orders
+  prediction::Mode mode;  // the mode in force as the races are loaded
+  bool orders;            // the predictor knows finishing orders
   // The predictor of a race (its market for the combination).
   std::function<std::unique_ptr<Predictor>(const LoadedRace&)> make;
 };
@@ -120,7 +120,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
     for (size_t i = 0; i < 3; ++i) std::swap(reversed[i], reversed[5 - i]);
     for (size_t i = 0; i < 6; ++i) reversed[i].Teiban = static_cast<quint8>(i + 1);
     reversed[2].Teiban = 0;
-    basData::intYosoMode = GetParam().mode;
+    basData::intYosoMode = prediction::ModeNumber(GetParam().mode);
     Load(yosotest::MakeSampleRace(), 1, first_);
     Load(reversed, 2, second_);
   }
@@ -188,16 +188,16 @@ TEST_P(RacePredictionTest, TwoRacesInTurnsAsEachAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, RacePredictionTest,
     testing::Values(
-        PredictorCase{"soft", 1, true,
+        PredictorCase{"soft", prediction::Mode::Soft, true,
                       [](const LoadedRace&) { return std::make_unique<prediction::SoftPredictor>(); }},
-        PredictorCase{"user", 2, false,
+        PredictorCase{"user", prediction::Mode::User, false,
                       [](const LoadedRace&) { return std::make_unique<prediction::UserPredictor>(); }},
-        PredictorCase{"learned", prediction::ModeNumber(prediction::Mode::Learned), true,
+        PredictorCase{"learned", prediction::Mode::Learned, true,
                       [](const LoadedRace&) {
                         return std::make_unique<prediction::LearnedPredictor>(
                             yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02));
                       }},
-        PredictorCase{"combined", 1, true,
+        PredictorCase{"combined", prediction::Mode::Soft, true,
                       [](const LoadedRace& race) {
                         combined::Weights w;
                         for (combined::StageWeights& s : w.stage) s = {0.6, 0.8};
@@ -329,11 +329,11 @@ TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
-                         testing::Values(PredictorCase{"soft", 1, true,
+                         testing::Values(PredictorCase{"soft", prediction::Mode::Soft, true,
                                                        [](const LoadedRace&) {
                                                          return std::make_unique<prediction::SoftPredictor>();
                                                        }},
-                                         PredictorCase{"user", 2, false,
+                                         PredictorCase{"user", prediction::Mode::User, false,
                                                        [](const LoadedRace&) {
                                                          return std::make_unique<prediction::UserPredictor>();
                                                        }}),
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(InForce, AskedByNumberTest,
 class ExplainedByNumberTest : public RacePredictionTest {};
 
 TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
-  const bool learned = GetParam().mode == prediction::ModeNumber(prediction::Mode::Learned);
+  const bool learned = GetParam().mode == prediction::Mode::Learned;
   const std::shared_ptr<const basYosoLearn::LearnModel> model =
       yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02);
   if (learned) basYosoLearn::InstallModel(model);
@@ -371,11 +371,12 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InForce, ExplainedByNumberTest,
-    testing::Values(PredictorCase{"soft", 1, true, {}},
-                    PredictorCase{"learned", prediction::ModeNumber(prediction::Mode::Learned), true, {}}),
-    [](const testing::TestParamInfo<PredictorCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(InForce, ExplainedByNumberTest,
+                         testing::Values(PredictorCase{"soft", prediction::Mode::Soft, true, {}},
+                                         PredictorCase{"learned", prediction::Mode::Learned, true, {}}),
+                         [](const testing::TestParamInfo<PredictorCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // The user's theories after a race the soft prediction scored: no chance
 // of the soft race's orders comes through, and no table of orders is there

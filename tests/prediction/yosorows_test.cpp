@@ -17,6 +17,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -147,13 +148,13 @@ class YosoRowsTest : public testing::Test {
 };
 
 TEST_F(YosoRowsTest, RowsInMemoryPredictAsTheSavedQueriesInBothMethods) {
-  for (const int mode : {1, 2}) {
-    basData::intYosoMode = static_cast<qint16>(mode);
+  for (const prediction::Mode mode : {prediction::Mode::Soft, prediction::Mode::User}) {
+    basData::intYosoMode = prediction::ModeNumber(mode);
     const std::vector<std::string> expected = FromSavedQueries();
     ReadTables();
     ASSERT_EQ(races_.RowCount(), kRaces);
     for (size_t i = 0; i < ids_.size(); ++i)
-      EXPECT_EQ(FromTables(i), expected[i]) << "mode " << mode << " race " << i;
+      EXPECT_EQ(FromTables(i), expected[i]) << "mode " << prediction::ModeNumber(mode) << " race " << i;
   }
 }
 

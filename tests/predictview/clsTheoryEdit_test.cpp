@@ -7,6 +7,7 @@
 #include "platform/atomicfile.h"
 #include "prediction/basYosoCustomaize.h"
 #include "prediction/theoryfile_fixture.h"
+#include "prediction/yosomode.h"
 #include "support/raised.h"
 
 using namespace Qt::StringLiterals;
@@ -94,7 +95,7 @@ using SaveCustomSettingsTest = TheoryFileTest;
 
 TEST_F(SaveCustomSettingsTest, WritesTheGlobalsAndTheFileWhichReadsBack) {
   basData::PredictionSettings s;
-  s.intDefaultMode = 2;
+  s.intDefaultMode = prediction::ModeNumber(prediction::Mode::User);
   s.intInvalidPercent = 55;
   s.intChoice = 2;
   s.intChoiceValue = {40, 50, 80, 30, 45};

@@ -15,6 +15,7 @@
 
 #include "platform/atomicfile.h"
 #include "prediction/theoryfile_fixture.h"
+#include "prediction/yosomode.h"
 #include "support/griddialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -328,7 +329,7 @@ TEST_F(SettingsDialogTest, ATheoryAddedThroughTheEditorCanBeSetForEveryVenue) {
 
 struct ModeCase {
   const char* name;
-  int mode;  // 1 soft, 2 user, 3 learned: also the radio's number
+  prediction::Mode mode;  // its number is also the radio's
 };
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -337,7 +338,7 @@ class DefaultModeTest : public SettingsDialogTest, public testing::WithParamInte
 // The radio chosen goes into the settings file as the method at start and
 // comes back checked, alone, when the dialog opens again.
 TEST_P(DefaultModeTest, TheRadioChosenIsStoredAndShownAgain) {
-  const int mode = GetParam().mode;
+  const qint16 mode = prediction::ModeNumber(GetParam().mode);
   ASSERT_TRUE(Run([&](QDialog* d) {
     Child<QRadioButton>(d, u"optYosoMode%1"_s.arg(mode))->setChecked(true);
     Click(d, u"cmdOK"_s);
@@ -352,11 +353,15 @@ TEST_P(DefaultModeTest, TheRadioChosenIsStoredAndShownAgain) {
     for (int i = 1; i <= 3; ++i) checked << Child<QRadioButton>(d, u"optYosoMode%1"_s.arg(i))->isChecked();
     Click(d, u"cmdCancel"_s);
   });
-  EXPECT_EQ(checked, (QList<bool>{mode == 1, mode == 2, mode == 3}));
+  EXPECT_EQ(checked,
+            (QList<bool>{GetParam().mode == prediction::Mode::Soft, GetParam().mode == prediction::Mode::User,
+                         GetParam().mode == prediction::Mode::Learned}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultModeTest,
-                         testing::Values(ModeCase{"soft", 1}, ModeCase{"user", 2}, ModeCase{"learned", 3}));
+                         testing::Values(ModeCase{"soft", prediction::Mode::Soft},
+                                         ModeCase{"user", prediction::Mode::User},
+                                         ModeCase{"learned", prediction::Mode::Learned}));
 
 // A method the program does not know (a settings file edited by hand)
 // shows the soft one, which OK then stores.

@@ -18,8 +18,10 @@
 #include "platform/dayserial.h"
 #include "platform/printer.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 #include "printfixture.h"
 #include "printing/frmPrint.h"
+#include "support/testpredictor.h"
 
 using namespace Qt::StringLiterals;
 using testing_race::Fields;
@@ -914,7 +916,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MethodCase {
   const char* name;
-  int mode;
+  prediction::Mode mode;
   bool probability;
   double firstRow, step, width, height;
 };
@@ -924,7 +926,7 @@ class TicketCellTest : public SinbunPageTest, public testing::WithParamInterface
 
 TEST_P(TicketCellTest, TheMethodShapesTheTicketCells) {
   const MethodCase& c = GetParam();
-  basData::intYosoMode = static_cast<qint16>(c.mode);
+  basData::intYosoMode = prediction::ModeNumber(c.mode);
   AddMeeting(kDay);
   PrintForm({AddRace(kDay, 1)});
   EXPECT_EQ(Word(u"的中確率"_s) != nullptr, c.probability);
@@ -943,13 +945,24 @@ TEST_P(TicketCellTest, TheMethodShapesTheTicketCells) {
   EXPECT_EQ(DrawnIn(vt::DrawnItem::Kind::Text, 28.49, 28.51, 84.5 + 2, 98.5).empty(), !c.probability);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, TicketCellTest,
-                         testing::Values(MethodCase{"Probability", 1, true, 2.35, 1.4, 2.2, 1.1},
-                                         MethodCase{"UserTheory", 2, false, 1, 1.55, 2.5, 1.15},
-                                         MethodCase{"Learned", 3, true, 2.35, 1.4, 2.2, 1.1}),
-                         [](const testing::TestParamInfo<MethodCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Methods, TicketCellTest,
+    testing::Values(MethodCase{"Probability", prediction::Mode::Soft, true, 2.35, 1.4, 2.2, 1.1},
+                    MethodCase{"UserTheory", prediction::Mode::User, false, 1, 1.55, 2.5, 1.15},
+                    MethodCase{"Learned", prediction::Mode::Learned, true, 2.35, 1.4, 2.2, 1.1}),
+    [](const testing::TestParamInfo<MethodCase>& p) { return std::string(p.param.name); });
+
+// The race form prints the prediction of the predictor the one factory
+// gives: one that gives chances prints the hit probabilities whatever the
+// mode selector says.
+TEST_F(SinbunPageTest, PrintsThePredictionOfThePredictorInForce) {
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+  AddMeeting(kDay);
+  PrintForm({AddRace(kDay, 1)});
+  EXPECT_NE(Word(u"的中確率"_s), nullptr);
+  EXPECT_GE(use.Made(), 1);
+}
 
 TEST_F(SinbunPageTest, ALongMemoBreaksAtTheLastCharacterThatFits) {
   AddMeeting(kDay);

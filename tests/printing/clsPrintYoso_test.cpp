@@ -222,11 +222,11 @@ TEST_F(PrintYosoTest, TheUserMethodPrintsNoProbability) {
   const auto soft = Block(PrintList(kDay, {1}), 1);
   EXPECT_NE(Find(soft, u"確率"_s), nullptr);
   // The learned method predicts with probabilities as the soft one.
-  basData::intYosoMode = 3;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const auto learned = Block(PrintList(kDay, {1}), 1);
   EXPECT_NE(Find(learned, u"確率"_s), nullptr);
 
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   const auto user = Block(PrintList(kDay, {2}), 2);
   EXPECT_EQ(Find(user, u"確率"_s), nullptr);
   // The index column shows the user index.

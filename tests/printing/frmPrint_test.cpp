@@ -19,9 +19,9 @@
 #include "platform/printer.h"
 #include "platform/vberror.h"
 #include "printfixture.h"
-#include "printing/PrintSheet.h"
 #include "printing/clsPrintSinbun.h"
 #include "printing/clsPrintYoso.h"
+#include "printing/printsheets.h"
 #include "support/windowwatch.h"
 
 using namespace Qt::StringLiterals;

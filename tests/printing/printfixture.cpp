@@ -11,6 +11,7 @@
 #include "platform/printer.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -25,7 +26,7 @@ void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 void PrintTest::SetUp() {
   yosotest::UseDefaultSoftSettings();
-  basData::intDefaultMode = 1;
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
   basData::lngUseDatabase = 1;
   basData::intPrintListMark = 1;
   basData::intPrintListTrifecta = 1;

@@ -15,6 +15,7 @@
 
 #include "common/basFileTimeStamp.h"
 #include "platform/inettransfer.h"
+#include "pubdata/pubfetch.h"
 #include "pubdownload_fixture.h"
 #include "support/lzhwriter.h"
 

@@ -37,7 +37,7 @@ class FirstDayCard : public RaceCardWindowTest, public testing::WithParamInterfa
   }
   ~FirstDayCard() override {
     basYosoLearn::InstallModel(nullptr);
-    basData::intYosoMode = 1;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   }
   vt::FlexGrid& Grid(const QString& name) { return *Child<vt::FlexGrid>(name); }
   QTemporaryDir src_;

@@ -277,7 +277,7 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
   // The soft prediction explains nothing: the notice instead.
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   Card().ShowRefresh();
   EXPECT_FALSE(g.isVisible());
   EXPECT_TRUE(notice->isVisible());
@@ -405,7 +405,7 @@ TEST_F(ShusohyoWindow, MembersReadTheRaceShown) {
 }
 
 TEST_F(ShusohyoWindow, UserPatternsThatNoBoatFillsLeaveGapsInTheTickets) {
-  basData::intYosoMode = 2;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
   basData::intUserExacta = {12, 15, 13, 0, 0, 0, 0, 0};
   meetingMore_ = {{u"Ｓ展示ルール"_s, 3}};
   std::array<testing_race::Fields, 6> more;

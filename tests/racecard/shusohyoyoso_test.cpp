@@ -14,6 +14,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/yosomode.h"
 #include "racecard/racecard_window_fixture.h"
 
 namespace testing_racecard {
@@ -212,7 +213,7 @@ TEST_F(PredictedRaceTest, AnEntryIndexIsPrintedOnlyForAFreeEntryAndABoatWithoutC
 struct LayoutCase {
   const char* what;
   int rensho;
-  int mode;
+  prediction::Mode mode;
   int row0, row1;
   std::array<int, 7> cols;
 };
@@ -230,7 +231,7 @@ TEST_P(TicketLayout, DependsOnTheKindAndTheMethod) {
   const LayoutCase& c = GetParam();
   shusohyo::ShusohyoState s;
   // The prediction shown was made in the case's mode.
-  s.blnYosoChances = prediction::GivesChances(prediction::ModeOf(static_cast<qint16>(c.mode)));
+  s.blnYosoChances = prediction::GivesChances(c.mode);
   s.blnHatubai = {true, true, true, true, true, false, false};
   s.intFunakenRensho = static_cast<qint16>(c.rensho);
   s.FunakenKakuritsu[static_cast<size_t>(c.rensho - 1)] = 42.25;
@@ -245,7 +246,7 @@ TEST_P(TicketLayout, DependsOnTheKindAndTheMethod) {
   EXPECT_EQ(grd.RowHeight(1), c.row1);
   for (int col = 0; col < 7; ++col) EXPECT_EQ(grd.ColWidth(col), c.cols[static_cast<size_t>(col)]) << col;
 
-  const bool soft = c.mode != 2;  // the soft or the learned method
+  const bool soft = c.mode != prediction::Mode::User;  // the soft or the learned method
   const bool two = c.rensho <= 3;
   // Row 1: the race's probability in yellow under a merged label (not in
   // the user method).
@@ -274,12 +275,14 @@ TEST_P(TicketLayout, DependsOnTheKindAndTheMethod) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TicketLayout,
-    testing::Values(LayoutCase{"２連単 soft", 1, 1, 350, 360, {300, 0, 360, 200, 360, 0, 600}},
-                    LayoutCase{"拡連複 user", 3, 2, 300, 160, {560, 0, 360, 200, 360, 0, 0}},
-                    LayoutCase{"３連単 soft", 4, 1, 350, 360, {220, 360, 0, 360, 0, 360, 600}},
-                    LayoutCase{"３連複 user", 5, 2, 330, 160, {280, 360, 200, 360, 200, 360, 0}},
-                    LayoutCase{"拡連複 learned", 3, 3, 350, 360, {300, 0, 360, 200, 360, 0, 600}},
-                    LayoutCase{"３連複 learned", 5, 3, 350, 360, {220, 360, 0, 360, 0, 360, 600}}));
+    testing::Values(
+        LayoutCase{"２連単 soft", 1, prediction::Mode::Soft, 350, 360, {300, 0, 360, 200, 360, 0, 600}},
+        LayoutCase{"拡連複 user", 3, prediction::Mode::User, 300, 160, {560, 0, 360, 200, 360, 0, 0}},
+        LayoutCase{"３連単 soft", 4, prediction::Mode::Soft, 350, 360, {220, 360, 0, 360, 0, 360, 600}},
+        LayoutCase{"３連複 user", 5, prediction::Mode::User, 330, 160, {280, 360, 200, 360, 200, 360, 0}},
+        LayoutCase{"拡連複 learned", 3, prediction::Mode::Learned, 350, 360, {300, 0, 360, 200, 360, 0, 600}},
+        LayoutCase{
+            "３連複 learned", 5, prediction::Mode::Learned, 350, 360, {220, 360, 0, 360, 0, 360, 600}}));
 
 TEST(TicketGrid, AKindNotOnSaleFallsBackToTheExactaThenTheQuinella) {
   vt::FlexGrid grd;

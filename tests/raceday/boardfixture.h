@@ -26,6 +26,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/variant.h"
+#include "prediction/yosomode.h"
 #include "support/racefixture.h"
 #include "support/storedodds.h"
 #include "support/yoso_race.h"
@@ -121,7 +122,7 @@ class BoardDay : public testing::Test {
     const QString path = dir_.filePath(QStringLiteral("Race.mdb"));
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
     yosotest::UseRaceDatabase(path);
-    basData::intYosoMode = 1;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
     WriteBoardDay(basData::RaceDatabase);
   }
   void TearDown() override {

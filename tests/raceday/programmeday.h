@@ -15,6 +15,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/yosomode.h"
 #include "raceday/dayrun.h"
 #include "support/httptestserver.h"
 #include "support/publicimportfixture.h"
@@ -30,7 +31,7 @@ class ProgrammeDay : public testing::Test {
   // shared, so that another program may open it too.
   explicit ProgrammeDay(bool blnExclusive) : blnExclusive_(blnExclusive) {
     yosotest::UseDefaultSoftSettings();
-    basData::intYosoMode = 1;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
     path = dir.filePath(QStringLiteral("Race.mdb"));
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
     Open();

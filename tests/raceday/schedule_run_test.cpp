@@ -21,6 +21,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "common/basData.h"
@@ -55,6 +56,7 @@
 #include "support/preracepages.h"
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
+#include "support/testpredictor.h"
 #include "support/viewhost.h"
 #include "support/yoso_race.h"
 
@@ -79,7 +81,7 @@ class DayRunTest : public testing_prerace::PreRaceTest {
 
   DayRunTest() : site(server, At(9, 50)) {
     yosotest::UseDefaultSoftSettings();
-    basData::intYosoMode = 1;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
     Meeting();
     raceA = TheRace(RaceFields(At(10, 30)), SampleField(), 7);
     raceB = TheRace(RaceFields(At(10, 40)), SampleField(), 8);
@@ -240,6 +242,28 @@ TEST_F(DayRunTest, TheLearnedModelWithTheExhibitionTakesOverOnceItIsIn) {
   EXPECT_EQ(Of(raceA, What::Predicted).back().strModel, u"学習・展示後"_s);
   EXPECT_EQ(run->Model(raceB), u"学習・展示前"_s) << "race 8's exhibition is not out yet";
   EXPECT_GT(run->Chances(raceA)->Tansho[0], before) << "boat 1 showed the best exhibition time";
+}
+
+// The run predicts by the predictor the one factory gives: put in force
+// while the day runs, it predicts the day again by it at the next request,
+// and the run names its method and holds its chances.
+TEST_F(DayRunTest, PredictsByThePredictorPutInForce) {
+  std::unique_ptr<DayRun> run = Start();
+  EXPECT_EQ(run->Model(raceA), u"ソフト予想"_s);
+  const std::array<double, 6> strengths = {1, 2, 3, 4, 5, 10};
+  predictortest::ScopedPredictor use(strengths);
+  changes.clear();
+  EXPECT_FALSE(run->RunDue()) << "nothing is due at 9:50";
+  EXPECT_EQ(Of(raceA, What::Predicted).size(), 1u);
+  for (const qint32 id : {raceA, raceB}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(run->Model(id), u"学習・展示後"_s);
+    const market::Chances* chances = run->Chances(id);
+    ASSERT_NE(chances, nullptr);
+    const std::array<bool, 6> all = {true, true, true, true, true, true};
+    for (size_t b = 0; b < 6; ++b)
+      EXPECT_NEAR(chances->Tansho[b], predictortest::WinChance(strengths, all, b), 1e-12) << "boat " << b + 1;
+  }
 }
 
 // The learned model's file replaced while the day runs (a fit by another
@@ -839,7 +863,7 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     }
     EXPECT_NE(p[0].value(u"chances"_s), p[1].value(u"chances"_s)) << "the exhibition changed them";
     // After the exhibition: the race as the program predicts it now.
-    basData::intYosoMode = 1;
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
     const prediction::RacePrediction now = prediction::PredictRace(id);
     const QJsonArray marks = p[1].value(u"marks"_s).toArray(), chances = p[1].value(u"chances"_s).toArray();
     for (int b = 0; b < 6; ++b) {
@@ -857,7 +881,7 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
 // learned model beside the database loaded but not in force. The board and
 // the command then name the same method and give ◎ the same chance.
 TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
-  basData::intDefaultMode = 1;
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
   basData::strTheoryFile = QFileInfo(tdb_.Path()).absolutePath() + u"/Theory.ini"_s;
   basModule::SaveTheoryIni();
   {
@@ -1124,7 +1148,29 @@ class BoardScheduleTest : public DayRunTest {
     ADD_FAILURE() << "no row of race " << lngRaceID;
     return f.Data().rows.front();
   }
+  // Makes the day's predictions through `seam` (raceday::SetRacePredictor)
+  // for the rest of the test.
+  void PredictThrough(raceday::RacePredictor seam) { raceday::SetRacePredictor(std::move(seam)); }
+  // Counts the predictions the day makes of each race.
+  void CountPredictions() {
+    PredictThrough([this](qint32 id, const prediction::Predictor& predictor) {
+      ++predicted[id];
+      return prediction::PredictRace(id, predictor);
+    });
+  }
+  int PredictionCount() const {
+    int n = 0;
+    for (const auto& [id, count] : predicted) n += count;
+    return n;
+  }
+
   testsupport::ViewHost host;
+  std::map<qint32, int> predicted;  // by CountPredictions
+
+ private:
+  struct ResetSeam {
+    ~ResetSeam() { raceday::SetRacePredictor(nullptr); }
+  } resetSeam_;
 };
 
 TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
@@ -1188,14 +1234,7 @@ TEST_F(BoardScheduleTest, TheBoardRunsTheDaysScheduleAndFollowsIt) {
 // predicts that race again, which the board then shows as the schedule told
 // it.
 TEST_F(BoardScheduleTest, TheBoardAndItsScheduleHoldOnePredictionOfEachRace) {
-  std::map<qint32, int> predicted;
-  raceday::SetRacePredictor([&predicted](qint32 id, const prediction::Predictor& predictor) {
-    ++predicted[id];
-    return prediction::PredictRace(id, predictor);
-  });
-  struct Reset {
-    ~Reset() { raceday::SetRacePredictor(nullptr); }
-  } reset;
+  CountPredictions();
   frmToday::ShowForm();
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);
@@ -1234,32 +1273,25 @@ TEST_F(BoardScheduleTest, TheBoardAndItsScheduleHoldOnePredictionOfEachRace) {
 // board, told, predicts the day again once; its schedule, which shares its
 // predictions, and the readings after predict nothing more.
 TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
-  int predicted = 0;
-  raceday::SetRacePredictor([&predicted](qint32 id, const prediction::Predictor& predictor) {
-    ++predicted;
-    return prediction::PredictRace(id, predictor);
-  });
-  struct Reset {
-    ~Reset() { raceday::SetRacePredictor(nullptr); }
-  } reset;
+  CountPredictions();
   frmToday::ShowForm();
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);
   QPointer<raceday::ScheduleRunner> schedule(f->Schedule());
   ASSERT_FALSE(schedule.isNull());
   QApplication::processEvents();
-  EXPECT_EQ(predicted, 2);
+  EXPECT_EQ(PredictionCount(), 2);
   EXPECT_EQ(Row(*f, raceA).strMethod, u"ソフト予想"_s);
 
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   ChildNotices::RefreshPredictionWindows();
-  EXPECT_EQ(predicted, 4);
+  EXPECT_EQ(PredictionCount(), 4);
   EXPECT_EQ(Row(*f, raceA).strMethod, u"学習・展示前"_s);
   schedule->Tick();
   QApplication::processEvents();
   f->RefreshRaces();
-  EXPECT_EQ(predicted, 4) << "the day once";
+  EXPECT_EQ(PredictionCount(), 4) << "the day once";
   EXPECT_EQ(schedule->Run().Model(raceB), u"学習・展示前"_s);
 }
 
@@ -1267,14 +1299,11 @@ TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
 // the board holds (here marked by the prediction's seam), not by one made
 // anew; with the board closed, the race is predicted as ever.
 TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
-  raceday::SetRacePredictor([](qint32 id, const prediction::Predictor& predictor) {
+  PredictThrough([](qint32 id, const prediction::Predictor& predictor) {
     prediction::RacePrediction p = prediction::PredictRace(id, predictor);
     p.orders->chances.Tansho[0] = 0.5;
     return p;
   });
-  struct Reset {
-    ~Reset() { raceday::SetRacePredictor(nullptr); }
-  } reset;
   frmToday::ShowForm();
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);

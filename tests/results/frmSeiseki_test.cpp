@@ -18,6 +18,7 @@
 
 #include "common/basData.h"
 #include "common/basMenu.h"
+#include "common/childform.h"
 #include "platform/cp932.h"
 #include "platform/flexgrid.h"
 #include "platform/picturebox.h"
@@ -28,6 +29,7 @@
 #include "support/raised.h"
 #include "support/storedodds.h"
 #include "support/testpaths.h"
+#include "support/testpredictor.h"
 
 namespace testing_results {
 namespace {
@@ -70,6 +72,23 @@ TEST_F(SeisekiWindow, ShowsTheRaceUnderItsCaption) {
   EXPECT_EQ(g.TextMatrix(RowOf(1), 2), u"◎"_s);
   EXPECT_TRUE(messages_.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The results window marks the race by the predictor the one factory gives;
+// another predictor put in force, the marks follow.
+TEST_F(SeisekiWindow, MarksThePredictionOfThePredictorInForce) {
+  const qint32 id = ResultRace(7);
+  {
+    predictortest::ScopedPredictor use({1, 2, 3, 4, 5, 10});
+    frmSeiseki::ShowForm(id);
+    EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(6), 2), u"◎"_s);
+    EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(5), 2), u"○"_s);
+  }
+  predictortest::ScopedPredictor use({10, 5, 4, 3, 2, 1});
+  ChildNotices::RefreshPredictionWindows();
+  EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(1), 2), u"◎"_s);
+  EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(2), 2), u"○"_s);
+  EXPECT_TRUE(messages_.isEmpty());
 }
 
 TEST_F(SeisekiWindow, TheSeventhColumnNamesTheBranchFromApril2014) {

@@ -11,6 +11,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoUser.h"
+#include "prediction/yosomode.h"
 
 namespace yosotest {
 
@@ -22,7 +23,7 @@ void UseRaceDatabase(const QString& path) {
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
   UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
-  basData::intDefaultMode = 1;
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
   basData::intDefaultView = 4;
 }
 
@@ -56,7 +57,7 @@ void UseDefaultSoftSettings() {
       }
     }
   }
-  basData::intYosoMode = 1;
+  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   basData::intYosoIndicator = 2;
   basData::intYosoTheory = 1;
   basYosoDefault::MakeDefaultTheory();

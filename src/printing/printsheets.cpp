@@ -1,4 +1,4 @@
-#include "printing/PrintSheet.h"
+#include "printing/printsheets.h"
 
 #include <map>
 
