@@ -12,8 +12,9 @@
 // Each engine lives in a file of its own (basYosoLearnLinear.cpp,
 // basYosoLearnTrees.cpp, basYosoLearnBlend.cpp) with its stages
 // (LinearStages, TreeStages, BlendStages), their fit and their lines of the
-// model file. A new engine: its stages added to EngineStages and its value to
-// Engine, a file of its own implementing this interface, and EngineOf.
+// model file. A new engine: its value added to Engine and kEngines and its
+// stages to EngineStages (basYosoLearn.h), a file of its own implementing
+// this interface, and its case in EngineOf.
 
 #include <QByteArray>
 #include <QString>
