@@ -220,8 +220,9 @@ WithTickets PredictWithTickets(const Predictor& predictor, const LoadedRace& rac
   out.prediction = predictor.Predict(senshu, basYosoCommon::TableRows(race.row, 0, 1));
   int starters = 0;
   for (const basYosoCommon::YosoSenshu& s : senshu) starters += s.Ketsujo ? 0 : 1;
-  basYosoCommon::CalcRaceFunaken(out.tickets, senshu, out.prediction, basYosoCommon::TableRows(race.row, 0, 1),
-                                 starters, basYosoCommon::FunakenCaller::BeforeRace);
+  basYosoCommon::CalcRaceFunaken(out.tickets, senshu, out.prediction,
+                                 basYosoCommon::TableRows(race.row, 0, 1), starters,
+                                 basYosoCommon::FunakenCaller::BeforeRace);
   return out;
 }
 
@@ -278,7 +279,7 @@ TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
     return prediction::MakePredictor(prediction::SettingsWithModel(model ? model->Model() : nullptr));
   };
   const std::shared_ptr<const Predictor> before = make();
-  ASSERT_EQ(before->PredictsIn(), prediction::ModeOf(GetParam().mode));
+  ASSERT_EQ(before->PredictsIn(), GetParam().mode);
   ASSERT_EQ(before->Model() != nullptr, model != nullptr);
   const WithTickets was = PredictWithTickets(*before, first_);
   ASSERT_TRUE(was.tickets.Funaken[0][0].Kumiban != 0);
@@ -295,16 +296,19 @@ TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
   bool differs = false;
   for (size_t i = 0; i < 6; ++i) differs = differs || !now.prediction.shisu[i].same(was.prediction.shisu[i]);
   EXPECT_TRUE(differs) << "made after the change, the indices follow it";
-  if (GetParam().mode == 1) {
-    EXPECT_FALSE(now.prediction.orders->win[0].same(was.prediction.orders->win[0])) << "the soft chances follow it";
+  if (GetParam().mode == prediction::Mode::Soft) {
+    EXPECT_FALSE(now.prediction.orders->win[0].same(was.prediction.orders->win[0]))
+        << "the soft chances follow it";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SettingsKeptTest,
-    testing::Values(PredictorCase{"soft", 1, true, [](const LoadedRace&) { return std::unique_ptr<Predictor>(); }},
-                    PredictorCase{"user", 2, false, [](const LoadedRace&) { return std::unique_ptr<Predictor>(); }},
-                    PredictorCase{"learned", prediction::ModeNumber(prediction::Mode::Learned), true,
+    testing::Values(PredictorCase{"soft", prediction::Mode::Soft, true,
+                                  [](const LoadedRace&) { return std::unique_ptr<Predictor>(); }},
+                    PredictorCase{"user", prediction::Mode::User, false,
+                                  [](const LoadedRace&) { return std::unique_ptr<Predictor>(); }},
+                    PredictorCase{"learned", prediction::Mode::Learned, true,
                                   [](const LoadedRace&) {
                                     return std::make_unique<prediction::LearnedPredictor>(
                                         yosotest::OneFeatureModel(QStringLiteral("勝率"), 0.02));
