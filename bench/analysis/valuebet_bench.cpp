@@ -25,7 +25,9 @@
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
+#include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
+#include "prediction/raceprediction.h"
 #include "support/benchdatabase.h"
 #include "support/valueodds.h"
 #include "support/yoso_race.h"
@@ -93,11 +95,16 @@ void BM_CombinedLiveFit(benchmark::State& state) {
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
+  // The window shows a prediction of a learned model of the default engine.
+  prediction::PredictionMethod method;
+  method.mode = prediction::Mode::Learned;
+  method.blnModel = true;
+  method.strEngine = basYosoLearn::EngineName(basYosoLearn::kDefaultEngine);
   combined::LiveModel live;
   double cpu = 0;
   for (auto _ : state) {
     const std::clock_t start = std::clock();
-    combined::LiveFit fit(vt::ToSerial(2024, 1, 15));
+    combined::LiveFit fit(vt::ToSerial(2024, 1, 15), method);
     fit.Start({});
     live = fit.Result();
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
