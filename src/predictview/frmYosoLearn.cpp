@@ -343,10 +343,14 @@ void frmYosoLearn::cmdStop_Click() {
 
 void frmYosoLearn::Poll() {
   if (!job_) return;
+  // Whether the job has finished is read before its count: a count read
+  // first may miss the last steps of a job that finishes in between, and
+  // the bar would stop short of its end.
+  const bool finished = job_->finished;
   const int total = Job::kScale, done = job_->done;
   prgFit_->setMaximum(total);
   prgFit_->setValue(done);
-  if (!job_->finished) {
+  if (!finished) {
     lblStatus_->setText(u"学習中 . . .　%1/%2　(%3%)"_s.arg(done).arg(total).arg(100 * done / total));
     return;
   }
