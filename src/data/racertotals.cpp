@@ -272,9 +272,8 @@ void ForgetMeetings(vt::Database& db, const std::vector<qint64>& ids) {
   if (ids.empty() || !db.HasTable(kResults)) return;
   QStringList list;
   for (const qint64 id : std::set<qint64>(ids.begin(), ids.end())) list << Num(id);
-  // Read straight through the table: DISTINCT would walk the days' index
-  // and look each row up in the table, over every year held; the runs of
-  // the days are told apart by ForgetResults anyway.
+  // The meetings' days through their index; the runs of the days are told
+  // apart by ForgetResults.
   ForgetResults(
       db, DaysOf(db, u"SELECT 日付 FROM Ｔ開催日 WHERE 開催ＩＤ In ("_s + list.join(u", "_s) + u");"_s));
 }

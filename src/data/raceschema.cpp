@@ -76,6 +76,9 @@ std::vector<vt::TableDef> MakeTables() {
                        .Add(DbType::Long, {u"開催ＩＤ"})
                        .Add(DbType::Byte, {u"日次", u"日次種別コード"})
                        .Key({u"日付", u"場コード"})
+                       // The days of a meeting (the kept analyses of their runs go when the
+                       // meeting changes): a few steps, not a walk over every year held.
+                       .Index(u"開催ＩＤ", {u"開催ＩＤ"})
                        .Def());
 
   tables.push_back(Table(u"Ｔレース")

@@ -470,6 +470,11 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
   pragmas << QStringLiteral("PRAGMA journal_mode=WAL");
   pragmas << QStringLiteral("PRAGMA synchronous=NORMAL") << QStringLiteral("PRAGMA cache_size=-65536")
           << QStringLiteral("PRAGMA temp_store=MEMORY") << QStringLiteral("PRAGMA foreign_keys=OFF");
+  // A page freed goes to the free list as it is, not overwritten with zeros
+  // first (the distribution's SQLite zeroes it by default): a row deleted
+  // with a long value (the history kept, some megabytes) would otherwise
+  // write every page of it once more, to the log and at the checkpoint.
+  pragmas << QStringLiteral("PRAGMA secure_delete=OFF");
   // The handle reads its pages into its own cache, not through a mapping of
   // the file: a page first touched through a mapping costs a page fault,
   // dearer than the read of it on a virtual machine, and the handle's

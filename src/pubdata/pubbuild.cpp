@@ -296,6 +296,17 @@ void Racers::Load(vt::Database& db) {
     rs.MoveNext();
   }
   rs.Close();
+  // One step down the key of the entrants.
+  vt::Recordset newest =
+      db.OpenRecordset(u"SELECT Max(レースＩＤ) FROM Ｔ出走選手;"_s, vt::RecordsetType::ForwardOnly);
+  newestHeld_ = newest.Eof() ? 0 : static_cast<int>(newest.Fields(0).Value().toNullableInt().valueOr(0) / 10000);
+  newest.Close();
+  resolved_ = false;
+}
+
+void Racers::ResolveLatestDays(vt::Database& db) {
+  if (resolved_) return;
+  resolved_ = true;
   // The latest race day of each racer known from race days only: an earlier
   // day imported later does not rename the racer (a name changed on
   // marriage stays the newer one). One step down the racers' index of
@@ -307,7 +318,8 @@ void Racers::Load(vt::Database& db) {
   while (!latest.Eof()) {
     const auto found = racers_.find(static_cast<int>(latest.Fields(0).Value().toInt64()));
     if (found != racers_.end()) {
-      found->day = static_cast<int>(latest.Fields(1).Value().toNullableInt().valueOr(0) / 10000);
+      const int day = static_cast<int>(latest.Fields(1).Value().toNullableInt().valueOr(0) / 10000);
+      found->day = std::max(found->day, day);
     }
     latest.MoveNext();
   }

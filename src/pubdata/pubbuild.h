@@ -102,7 +102,17 @@ struct TermFigures {
 
 class Racers {
  public:
+  // The racers' rows, and the newest race day held. A racer's latest race
+  // day (RacerInfo::day) is left 0 until ResolveLatestDays: a day after the
+  // newest held is later than every racer's, as it is than none.
   void Load(vt::Database& db);
+  // The newest race day of the entrants held when loaded (0 for none).
+  int NewestHeld() const { return newestHeld_; }
+  // Reads the latest race day of every racer made from race days, once,
+  // for a day built that is not after the newest held: one step down the
+  // racers' index of races each. A day taken since (Put) stands where it is
+  // later.
+  void ResolveLatestDays(vt::Database& db);
   const RacerInfo* Find(int toban) const;
   void Put(int toban, const RacerInfo& info);
   // The figures of the term in force on `day` from Ｔ期別成績, read once
@@ -113,6 +123,8 @@ class Racers {
  private:
   QHash<int, RacerInfo> racers_;
   QHash<int, QHash<int, TermFigures>> terms_;  // by year * 10 + term
+  int newestHeld_ = 0;
+  bool resolved_ = false;
 };
 
 // The meeting row (Ｔ開催情報) of a venue-day.

@@ -581,7 +581,9 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
     next->stored = LoadStoredDay(db, *ctx, day);
     // A day held from the vendor's files stays as it is, for the history too.
     if (next->stored.vendor) ctx->history.Absorb(db, day, day + 1);
-    ctx->racers.Term(db, day);  // read here, not on the second thread
+    // Read here, not on the second thread.
+    ctx->racers.Term(db, day);
+    if (day <= ctx->racers.NewestHeld()) ctx->racers.ResolveLatestDays(db);
     std::vector<size_t> files;
     if (const auto found = byDay.find(day); found != byDay.end()) files = found->second;
     PreparedDay* work = next.get();

@@ -2,16 +2,44 @@
 // a race database (see pubdata/importtool.h).
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "analysis/analyzekeep.h"
 #include "common/toolcommandline.h"
 #include "data/racertotals.h"
 #include "pubdata/importtool.h"
+
+namespace {
+
+// The heap that the import fills (the history kept, some tens of megabytes
+// of it decoded, and the database's page cache) in huge pages where the
+// system gives them on request: each page first touched costs a fault in
+// the kernel, and a few dozen faults of 2 MiB cost a fraction of the
+// thousands of 4 KiB ones (on a virtual machine, most of the daily
+// update's system time). The heap is grown once to its room and the room
+// marked; freed, it stays the heap's (the trim threshold below), and the
+// pages not touched take no memory.
+void AskHugeHeapPages() {
+  constexpr size_t kRoom = size_t{128} << 20;
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  void* room = std::malloc(kRoom);
+  if (room == nullptr) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (start + kRoom) & ~(kHuge - 1);
+  // Advice only: where huge pages are not to be had, nothing changes.
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  std::free(room);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The import reads some hundred thousand rows of history into memory and
@@ -21,6 +49,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, 64 << 20);
+  AskHugeHeapPages();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
   QStringList args = QCoreApplication::arguments();
