@@ -1,7 +1,9 @@
 #pragma once
 // basMenu: opening pages and files in the desktop's default application, the
 // web links of the menus, and the window icon of a view. (The commands of
-// the main window's menus are in app/menucommands.h.)
+// the main window's menus are in app/menucommands.h, but for those that
+// change the main window's own state, mdiMain's: switching the database,
+// the options and the bet link.)
 //
 // The sites' addresses are settings: text values of the registry key
 // `Option`, each a scheme and host such as "https://www.example.jp" (a "/"
