@@ -1180,28 +1180,59 @@ TEST_P(BacktestSavedEngineTest, IsSavedAndReadBackByTheNextRun) {
 INSTANTIATE_TEST_SUITE_P(Engines, BacktestSavedEngineTest, testing::Values("linear", "trees", "blend"));
 
 // The five real months imported into a database of their own (skipped
-// when the archive is not there).
+// when the archive is not there): imported once for the suite by the
+// command-line import, each test given a copy of its own in a folder of its
+// own.
 class BacktestRealMonthsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const QString files = dir.filePath(u"texts"_s);
+  static void SetUpTestSuite() {
+    imported_ = new Imported;
+    Imported& i = *imported_;
+    const QString files = i.dir.filePath(u"texts"_s);
     QDir().mkpath(files);
     if (const QString why = testsupport::UnpackRealMonths(files); !why.isEmpty()) {
-      if (!QFileInfo::exists(testsupport::RealMonthsArchive())) GTEST_SKIP() << why.toStdString();
-      FAIL() << why.toStdString();
+      i.skip = !QFileInfo::exists(testsupport::RealMonthsArchive());
+      i.failure = why.toStdString();
+      return;
     }
     QStringList texts;
     for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
       texts << f.filePath();
-    ASSERT_EQ(texts.size(), 302);
+    if (texts.size() != 302) {
+      i.failure = std::to_string(texts.size()) + " texts unpacked, want 302";
+      return;
+    }
+    i.db = i.dir.filePath(u"Race.mdb"_s);
+    const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, i.db} + texts,
+                                      i.dir.path(), 280000);
+    if (import.status != 0) {
+      i.failure = "the import ended with " + std::to_string(import.status) + ": " + import.err.right(2000).toStdString();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete imported_;
+    imported_ = nullptr;
+  }
+  void SetUp() override {
+    const Imported& i = *imported_;
+    if (i.skip) GTEST_SKIP() << i.failure;
+    ASSERT_TRUE(i.failure.empty()) << i.failure;
     db = dir.filePath(u"Race.mdb"_s);
-    const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, db} + texts,
-                                      dir.path(), 280000);
-    ASSERT_EQ(import.status, 0) << import.err.right(2000).toStdString();
+    ASSERT_TRUE(QFile::copy(i.db, db));
   }
   QTemporaryDir dir;
   QString db;
+
+ private:
+  struct Imported {
+    QTemporaryDir dir;
+    QString db;
+    bool skip = false;
+    std::string failure;  // empty when the database is there
+  };
+  static Imported* imported_;
 };
+BacktestRealMonthsTest::Imported* BacktestRealMonthsTest::imported_ = nullptr;
 
 TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const QStringList test = {u"--db"_s,       db,         u"--from"_s, u"2024-05-01"_s, u"--to"_s,
