@@ -10,6 +10,7 @@
 #include "prediction/basYosoLearnFit.h"
 #include "prediction/basYosoLearnStages.h"
 #include "prediction/learnexplain.h"
+#include "prediction/learnstagesreader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,21 +28,6 @@ bool Placed(const LinearStages& s) {
   for (int st = 1; st < 3; ++st) placed = placed || s.pre[st].placed > 0 || s.tenji[st].placed > 0;
   return placed;
 }
-
-// The stages' part of the file, read into a model of the linear engine.
-class LinearReader final : public StagesReader {
- public:
-  explicit LinearReader(int version) : lines_(version, false) {}
-  bool Read(const QStringList& f, const ModelLines& file) override { return lines_.Read(f, file); }
-  void Finish(const ModelLines& file, LearnModel& m) override {
-    // Versions 5 and 6 hold trees: refused as a linear model's by InVersion.
-    lines_.Check(file, m);
-    m.stages = std::move(lines_.Stages());
-  }
-
- private:
-  LinearStagesReader lines_;
-};
 
 class LinearEngine final : public LearnEngine {
  public:
@@ -101,7 +87,7 @@ class LinearEngine final : public LearnEngine {
     return LinearStageLines(Stages(model)).toUtf8();
   }
   std::unique_ptr<StagesReader> Reader(int version) const override {
-    return std::make_unique<LinearReader>(version);
+    return std::make_unique<LinesStagesReader<LinearStagesReader>>(version);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/vberror.h"
 #include "prediction/basYosoLearnFit.h"
 #include "prediction/learnexplain.h"
+#include "prediction/learnstagesreader.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
@@ -21,20 +22,6 @@ using namespace fitting;
 namespace {
 
 const TreeStages& Stages(const LearnModel& model) { return std::get<TreeStages>(model.stages); }
-
-// The trees' part of the file, read into a model of the tree engine.
-class TreesReader final : public StagesReader {
- public:
-  explicit TreesReader(int version) : lines_(version, false) {}
-  bool Read(const QStringList& f, const ModelLines& file) override { return lines_.Read(f, file); }
-  void Finish(const ModelLines& file, LearnModel& m) override {
-    lines_.Check(file, m);
-    m.stages = std::move(lines_.Stages());
-  }
-
- private:
-  TreeStagesReader lines_;
-};
 
 class TreesEngine final : public LearnEngine {
  public:
@@ -89,7 +76,7 @@ class TreesEngine final : public LearnEngine {
   bool InVersion(int version) const override { return version < kBlendModelVersion; }
   QByteArray StageLines(const LearnModel& model) const override { return TreeStageLines(Stages(model)); }
   std::unique_ptr<StagesReader> Reader(int version) const override {
-    return std::make_unique<TreesReader>(version);
+    return std::make_unique<LinesStagesReader<TreeStagesReader>>(version);
   }
 };
 

@@ -596,19 +596,25 @@ TEST(ValueKinds, TheDefaultIsTheKindsTheHelpNames) {
   EXPECT_EQ(odds::ParseBetKindList(u"３連単、単勝,複勝"_s), (1u << 3) | (1u << 5) | (1u << 6));
 }
 
-// The weights the odds window combines a race by are the back-test's of the
-// race's month walked forward: the races fitted on are each predicted by the
-// model of their own month (fitted on the month before), not by the model in
-// force, in the window as in the back-test.
-TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(u"Race.mdb"_s);
+// Puts in use a database at `path` of three months (December 2023 to
+// February 2024) whose winners the learned model can read, with final odds
+// and payouts from January: what the combined runs fit their weights on.
+void UseMonthsWithFinalOdds(const QString& path) {
   const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
   walktest::WriteWinnerMonths(
       path, {{2023, 12, 1, 2, firstTwo}, {2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
   yosotest::UseRaceDatabase(path);
   valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
                          {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
+}
+
+// The weights the odds window combines a race by are the back-test's of the
+// race's month walked forward: the races fitted on are each predicted by the
+// model of their own month (fitted on the month before), not by the model in
+// force, in the window as in the back-test.
+TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
+  QTemporaryDir dir;
+  UseMonthsWithFinalOdds(dir.filePath(u"Race.mdb"_s));
   const qint16 savedMode = basData::intYosoMode;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, 0.3));
@@ -654,13 +660,7 @@ TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
 // when it changes.
 TEST(ValueCombinedRun, BetsByThePredictorCombinedWithTheMarket) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(u"Race.mdb"_s);
-  const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
-  walktest::WriteWinnerMonths(
-      path, {{2023, 12, 1, 2, firstTwo}, {2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}}, 10, 12);
-  yosotest::UseRaceDatabase(path);
-  valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29),
-                         {.skill = 1.5, .noise = 0.7, .seed = 3, .payouts = true});
+  UseMonthsWithFinalOdds(dir.filePath(u"Race.mdb"_s));
   std::map<qint32, odds::OddsTables> finalOdds;
   finalodds::ScanRaces(basData::RaceDatabase, basFunction::GetRaceIDFrom(vt::ToSerial(2024, 2, 1)),
                        basFunction::GetRaceIDTo(vt::ToSerial(2024, 2, 29)),
