@@ -86,7 +86,7 @@ bool SameLiveWeights(const prediction::PredictionMethod& a, const prediction::Pr
 
 std::optional<LiveModel> KeptLiveModel(double datDay, const prediction::PredictionMethod& method) {
   LiveModel out;
-  basYosoLearn::Engine engine = basYosoLearn::Engine::Linear;
+  basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine;
   if (!EngineOfPrediction(method, engine, out.strReason)) return out;
   const LiveKey key = KeyOf(datDay, g_spec, engine);
   for (const Kept& k : KeptModels()) {
@@ -121,7 +121,7 @@ class LiveFit::Steps final : public basYosoLearn::FitProgress {
 };
 
 LiveFit::LiveFit(double datDay, const prediction::PredictionMethod& method)
-    : day_(datDay), engine_(basYosoLearn::Engine::Linear), spec_(g_spec) {
+    : day_(datDay), engine_(basYosoLearn::kDefaultEngine), spec_(g_spec) {
   QString reason;
   EngineOfPrediction(method, engine_, reason);
 }
