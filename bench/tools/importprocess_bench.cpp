@@ -17,6 +17,8 @@
 // after the generator's makes for all the years, and the history that the
 // import before it kept, which the first import reads from the rows), then
 // 2024-01-02 is the day measured.
+// BM_DailyImportProcessReal does the same on the real months beside the
+// checkout (their last day onto the months before it, no handbook).
 //
 // The time of an iteration is the child's processor time (user and system,
 // every thread, from its rusage); the counters split it and give the wall
@@ -31,14 +33,15 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -54,6 +57,7 @@
 #include "support/benchdatabase.h"
 #include "support/publiccalendar.h"
 #include "support/publicimportfixture.h"
+#include "support/realmonths.h"
 #include "support/settings_sandbox.h"
 
 extern char** environ;
@@ -129,17 +133,18 @@ Usage RunImport(const QString& database, const QStringList& files) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("vantorel-import failed (status " + std::to_string(WEXITSTATUS(status)) + ")");
   }
-  return {Seconds(used.ru_utime), Seconds(used.ru_stime), end - start, static_cast<double>(used.ru_maxrss) / 1024};
+  return {Seconds(used.ru_utime), Seconds(used.ru_stime), end - start,
+          static_cast<double>(used.ru_maxrss) / 1024};
 }
 
 // Every racer's 更新年 Null: the racers' rows of a database that never had
 // a handbook.
 void ForgetHandbook(const QString& path) {
   sqlite3* db = nullptr;
-  const bool opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                      SQLITE_OK;
-  const bool done =
-      opened && sqlite3_exec(db, "UPDATE \"T選手情報\" SET \"更新年\" = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const bool opened =
+      sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  const bool done = opened && sqlite3_exec(db, "UPDATE \"T選手情報\" SET \"更新年\" = NULL", nullptr, nullptr,
+                                           nullptr) == SQLITE_OK;
   sqlite3_close(db);
   if (!done) throw std::runtime_error("cannot clear the racers' 更新年");
 }
@@ -161,7 +166,9 @@ const QString& Prepared(int years, bool handbook) {
     auto fresh = std::make_unique<Made>();
     fresh->path = fresh->dir.filePath(u"held.mdb"_s);
     const QString folder = qEnvironmentVariable("VANTOREL_BENCH_IMPORT_HELD");
-    const QString kept = folder.isEmpty() ? QString() : folder + u"/held-%1%2.mdb"_s.arg(years).arg(handbook ? u""_s : u"-bare"_s);
+    const QString kept = folder.isEmpty()
+                             ? QString()
+                             : folder + u"/held-%1%2.mdb"_s.arg(years).arg(handbook ? u""_s : u"-bare"_s);
     if (kept.isEmpty() || !QFile::copy(kept, fresh->path)) {
       if (!QFile::copy(vtgen::YearsDatabase(years).path, fresh->path)) {
         throw std::runtime_error("cannot copy the database");
@@ -175,40 +182,45 @@ const QString& Prepared(int years, bool handbook) {
   return m->path;
 }
 
-void BM_DailyImportProcess(benchmark::State& state) {
-  // The program's settings are the sandbox's, which the child inherits.
-  static SettingsSandbox sandbox;
+// Each iteration imports `day` onto a new copy of `held` by the command, in
+// the child's processor time, with the counters of the whole process.
+void MeasureDailyProcess(benchmark::State& state, const QString& held, const QStringList& day) {
   Usage sum;
-  try {
-    const QString& held = Prepared(static_cast<int>(state.range(0)), state.range(1) != 0);
-    for (auto _ : state) {
-      QTemporaryDir dir;
-      const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
-      if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
-      // The copy on the disk before the command starts: otherwise the
-      // command's first sync of the file writes the whole copy out, in its
-      // own system time, which a database the daily update keeps never has
-      // pending.
-      QFile written(copy);
-      if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
-        throw std::runtime_error("cannot write the copy out");
-      }
-      written.close();
-      const Usage u = RunImport(copy, TheNextDays().days[1]);
-      state.SetIterationTime(u.user + u.system);
-      sum.user += u.user;
-      sum.system += u.system;
-      sum.wall += u.wall;
-      sum.peakMiB = std::max(sum.peakMiB, u.peakMiB);
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
+    if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
+    // The copy on the disk before the command starts: otherwise the
+    // command's first sync of the file writes the whole copy out, in its
+    // own system time, which a database the daily update keeps never has
+    // pending.
+    QFile written(copy);
+    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
+      throw std::runtime_error("cannot write the copy out");
     }
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
+    written.close();
+    const Usage u = RunImport(copy, day);
+    state.SetIterationTime(u.user + u.system);
+    sum.user += u.user;
+    sum.system += u.system;
+    sum.wall += u.wall;
+    sum.peakMiB = std::max(sum.peakMiB, u.peakMiB);
   }
   state.counters["user_s"] = benchmark::Counter(sum.user, benchmark::Counter::kAvgIterations);
   state.counters["sys_s"] = benchmark::Counter(sum.system, benchmark::Counter::kAvgIterations);
   state.counters["wall_s"] = benchmark::Counter(sum.wall, benchmark::Counter::kAvgIterations);
   state.counters["peak_MiB"] = sum.peakMiB;
+}
+
+void BM_DailyImportProcess(benchmark::State& state) {
+  // The program's settings are the sandbox's, which the child inherits.
+  static SettingsSandbox sandbox;
+  try {
+    MeasureDailyProcess(state, Prepared(static_cast<int>(state.range(0)), state.range(1) != 0),
+                        TheNextDays().days[1]);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
 }
 BENCHMARK(BM_DailyImportProcess)
     ->ArgNames({"years", "handbook"})
@@ -216,6 +228,52 @@ BENCHMARK(BM_DailyImportProcess)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+// The same whole command on the real months (February to June 2024 of the
+// association's texts beside the checkout, without a handbook, as a user
+// who imports the public files alone has them): the months up to
+// 2024-06-29 imported once, untimed, then 2024-06-30 measured. Skipped,
+// saying why, without the real months.
+const QString& PreparedReal(QStringList& lastDay) {
+  struct Made {
+    QTemporaryDir dir;
+    QString path;
+    QStringList last;
+  };
+  static std::unique_ptr<Made> made;
+  if (!made) {
+    auto fresh = std::make_unique<Made>();
+    const QString texts = fresh->dir.filePath(u"texts"_s);
+    const QString held = fresh->dir.filePath(u"held"_s);
+    if (!QDir().mkpath(texts) || !QDir().mkpath(held)) throw std::runtime_error("cannot make the folders");
+    const QString why = testsupport::UnpackRealMonths(texts);
+    if (!why.isEmpty()) throw std::runtime_error(why.toStdString());
+    for (const QString& name : QDir(texts).entryList(QDir::Files)) {
+      const bool last = name.mid(1, 6) == u"240630"_s;
+      const QString to = (last ? fresh->dir.path() : held) + u'/' + name;
+      if (!QFile::rename(texts + u'/' + name, to)) throw std::runtime_error("cannot move a text");
+      if (last) fresh->last << to;
+    }
+    if (fresh->last.size() != 2) throw std::runtime_error("the real months lack 2024-06-30");
+    fresh->path = fresh->dir.filePath(u"held.mdb"_s);
+    RunImport(fresh->path, {held});
+    made = std::move(fresh);
+  }
+  lastDay = made->last;
+  return made->path;
+}
+
+void BM_DailyImportProcessReal(benchmark::State& state) {
+  static SettingsSandbox sandbox;
+  try {
+    QStringList lastDay;
+    const QString& held = PreparedReal(lastDay);
+    MeasureDailyProcess(state, held, lastDay);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_DailyImportProcessReal)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The day's work alone, in this process: the same day onto the same copy by
 // the program's public import (opened, imported, closed), in processor time
