@@ -40,6 +40,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -875,24 +876,62 @@ QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
   return months;
 }
 
+// What a group of the calibration adds to its row: its 95 % interval on the
+// hits, whether they lie within it, how far off they are (z), and a
+// calibrated model's chance to fall outside it.
+void AddCheckJson(const account::GroupCheck& c, QJsonObject& row) {
+  row.insert(u"low"_s, c.Low);
+  row.insert(u"high"_s, c.High);
+  row.insert(u"within"_s, c.Within());
+  row.insert(u"z"_s, JsonOf(c.Z()));
+  row.insert(u"outside_chance"_s, c.OutsideChance);
+}
+
+// The test of calibration of one kind under `prefix`: the groups with any
+// race, those outside their interval beside the number a calibrated model
+// leaves outside (on average, and at most 97.5 times in 100), whether it
+// passes and the groups that fail it (by index).
+void AddVerdictJson(const account::CalibrationVerdict& v, const QString& prefix, QJsonObject& o) {
+  QJsonArray failing;
+  for (const size_t g : v.Failing) failing.append(static_cast<qint64>(g));
+  const auto key = [&prefix](const QString& name) -> QString { return prefix + u'_' + name; };
+  o.insert(key(u"groups"_s), v.Groups);
+  o.insert(key(u"outside"_s), v.Outside);
+  o.insert(key(u"outside_by_chance"_s), v.OutsideByChance);
+  o.insert(key(u"outside_allowed"_s), v.OutsideAllowed);
+  o.insert(key(u"calibrated"_s), v.Passes());
+  o.insert(key(u"failing"_s), failing);
+}
+
 // How the chances of the races tested came in: the win by tenths of the
-// chance, every 3連単 order by its chance on a log scale.
+// chance, every 3連単 order by its chance on a log scale, each group tested
+// as a calibrated model passes it (analysis/calibration.h).
 QJsonObject CalibrationJson(const account::CalibrationTally& c) {
   QJsonArray win, trifecta;
   for (const account::WinCalibrationRow& r : c.Win) {
-    win.append(QJsonObject{
-        {u"predicted"_s, JsonOf(r.Predicted())}, {u"actual"_s, JsonOf(r.Actual())}, {u"boats"_s, r.Boats}});
+    QJsonObject row{{u"predicted"_s, JsonOf(r.Predicted())},
+                    {u"actual"_s, JsonOf(r.Actual())},
+                    {u"boats"_s, r.Boats},
+                    {u"wins"_s, r.Wins},
+                    {u"expected_wins"_s, r.PredictedSum}};
+    AddCheckJson(r.Check(), row);
+    win.append(row);
   }
   for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
-    trifecta.append(QJsonObject{{u"from"_s, r.From},
-                                {u"to"_s, r.To},
-                                {u"orders"_s, r.Orders},
-                                {u"predicted_hits"_s, r.PredictedHits},
-                                {u"hits"_s, r.Hits}});
+    QJsonObject row{{u"from"_s, r.From},
+                    {u"to"_s, r.To},
+                    {u"orders"_s, r.Orders},
+                    {u"predicted_hits"_s, r.PredictedHits},
+                    {u"hits"_s, r.Hits}};
+    AddCheckJson(r.Check(), row);
+    trifecta.append(row);
   }
-  return QJsonObject{{u"win"_s, win},
-                     {u"trifecta"_s, trifecta},
-                     {u"trifecta_log_likelihood"_s, JsonOf(c.TrifectaLogLikelihood())}};
+  QJsonObject o{{u"win"_s, win},
+                {u"trifecta"_s, trifecta},
+                {u"trifecta_log_likelihood"_s, JsonOf(c.TrifectaLogLikelihood())}};
+  AddVerdictJson(c.WinVerdict(), u"win"_s, o);
+  AddVerdictJson(c.TrifectaVerdict(), u"trifecta"_s, o);
+  return o;
 }
 
 void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies& t, bool inSample,
@@ -974,25 +1013,55 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
         << u"  ◎: "_s << Percent(m.ModeFirstHitByPopularity(odds::kTansho)) << Qt::endl;
 }
 
+// A group's 95 % interval on its hits and their z.
+QString CheckText(const account::GroupCheck& c) {
+  const QString interval = QString::number(c.Low) + u"-"_s + QString::number(c.High);
+  const vt::Nullable<double> z = c.Z();
+  return interval.rightJustified(14) + (z.hasValue() ? QString::number(z.value(), 'f', 2) : u"-"_s).rightJustified(7) +
+         (c.Within() ? u"  in"_s : u"  OUT"_s);
+}
+
+// The test of calibration of one kind in a line: the groups outside their
+// interval beside those a calibrated model leaves outside, and the verdict.
+void VerdictText(const account::CalibrationVerdict& v, const std::function<QString(size_t)>& name,
+                 QTextStream& out) {
+  out << v.Outside << u" of "_s << v.Groups << u" outside their 95% interval (by chance "_s
+      << QString::number(v.OutsideByChance, 'f', 2) << u", at most "_s << v.OutsideAllowed << u")"_s;
+  if (v.Passes()) {
+    out << u": calibrated"_s << Qt::endl;
+    return;
+  }
+  out << u": not calibrated in"_s;
+  for (const size_t g : v.Failing) out << u' ' << name(g);
+  out << Qt::endl;
+}
+
+QString TenthName(size_t k) { return QString::number(10 * k) + u"-"_s + QString::number(10 * (k + 1)) + u'%'; }
+
+QString BandName(const account::TrifectaCalibrationRow& r) {
+  return QString::number(100 * r.From, 'g', 3) + u"-"_s + QString::number(100 * r.To, 'g', 3) + u'%';
+}
+
 // The calibration as two short tables.
 void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
   out << u"calibration of the win (per tenth of the chance):"_s << Qt::endl;
-  out << u"chance      boats  predicted  actual"_s << Qt::endl;
+  out << u"chance      boats  predicted  actual    wins  expected     95% wins      z"_s << Qt::endl;
   for (size_t k = 0; k < c.Win.size(); ++k) {
     const account::WinCalibrationRow& r = c.Win[k];
-    const QString tenth = QString::number(10 * k) + u"-"_s + QString::number(10 * (k + 1)) + u'%';
-    out << tenth.leftJustified(8) << QString::number(r.Boats).rightJustified(9)
-        << Percent(r.Predicted()).rightJustified(11) << Percent(r.Actual()).rightJustified(8) << Qt::endl;
+    out << TenthName(k).leftJustified(8) << QString::number(r.Boats).rightJustified(9)
+        << Percent(r.Predicted()).rightJustified(11) << Percent(r.Actual()).rightJustified(8)
+        << QString::number(r.Wins).rightJustified(8) << QString::number(r.PredictedSum, 'f', 1).rightJustified(10)
+        << CheckText(r.Check()) << Qt::endl;
   }
+  VerdictText(c.WinVerdict(), TenthName, out);
   out << u"calibration of 3連単 (every order, by its chance):"_s << Qt::endl;
-  out << u"chance            orders  expected      hits  95%"_s << Qt::endl;
+  out << u"chance            orders  expected      hits      95% hits      z"_s << Qt::endl;
   for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
-    const QString group =
-        QString::number(100 * r.From, 'g', 3) + u"-"_s + QString::number(100 * r.To, 'g', 3) + u'%';
-    out << group.leftJustified(14) << QString::number(r.Orders).rightJustified(10)
+    out << BandName(r).leftJustified(14) << QString::number(r.Orders).rightJustified(10)
         << QString::number(r.PredictedHits, 'f', 1).rightJustified(10)
-        << QString::number(r.Hits).rightJustified(10) << (r.Within95() ? u"  in"_s : u"  OUT"_s) << Qt::endl;
+        << QString::number(r.Hits).rightJustified(10) << CheckText(r.Check()) << Qt::endl;
   }
+  VerdictText(c.TrifectaVerdict(), [&c](size_t g) { return BandName(c.Trifecta[g]); }, out);
 }
 
 void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream& out) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 #include <ostream>
 
 #include "analysis/yosorun.h"
@@ -165,3 +169,267 @@ TEST(CalibrationTest, ARaceCountsWithItsPlacesAndNotWithoutThem) {
 }
 
 }  // namespace
+
+namespace calibrated {
+
+// Small counts whose distribution is worked out by hand: the interval holds
+// all but at most 2.5 % on either side, and what lies outside it is the
+// chance a calibrated model falls outside.
+struct IntervalCase {
+  const char* name;
+  std::vector<double> chances;
+  qint64 low, high;
+  double outside;
+};
+void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
+
+class HitIntervalTest : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(HitIntervalTest, HoldsAllButTheTails) {
+  const IntervalCase& c = GetParam();
+  const account::GroupCheck check = account::CheckGroup(c.chances, 0);
+  EXPECT_EQ(check.Low, c.low);
+  EXPECT_EQ(check.High, c.high);
+  EXPECT_NEAR(check.OutsideChance, c.outside, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, HitIntervalTest,
+    testing::Values(
+        // Two races at one half: 1/4, 1/2, 1/4; no tail small enough to leave out.
+        IntervalCase{"two halves", {0.5, 0.5}, 0, 2, 0},
+        // Ten at 10 %: more than three hits has 1.28 % (three and more 7.0 %).
+        IntervalCase{"ten at 10%", std::vector<double>(10, 0.1), 0, 3, 0.0127951984},
+        // Forty at 90 %: fewer than 32 has 1.60 %, all forty 1.48 %.
+        IntervalCase{"forty at 90%", std::vector<double>(40, 0.9), 32, 39, 0.03027618835587905},
+        // A thousand long shots, two hits expected: more than five has 1.65 %.
+        IntervalCase{"long shots", std::vector<double>(1000, 0.002), 0, 5, 0.01645536461513575},
+        // Races with different chances: 0, 1, 2, 3 hits at 36 %, 49 %, 14 %, 1 %.
+        IntervalCase{"unequal", {0.5, 0.2, 0.1}, 0, 2, 0.01},
+        // No race, or races without any chance: no hit can come.
+        IntervalCase{"nothing", {}, 0, 0, 0}, IntervalCase{"zeros", {0, 0}, 0, 0, 0}));
+
+TEST(HitDistributionTest, ManyRacesKeepTheWholeChance) {
+  // 20,000 races at 30 %: 6,000 hits expected, a standard deviation of 64.8;
+  // the distribution kept is a few hundred counts wide and loses nothing.
+  const account::HitDistribution d(std::vector<double>(20000, 0.3));
+  EXPECT_NEAR(d.Mean(), 6000, 1e-6);
+  EXPECT_NEAR(d.Variance(), 4200, 1e-6);
+  EXPECT_NEAR(d.Below(5000) + d.Above(4999), 1, 1e-9);
+  EXPECT_NEAR(d.Below(6000) + d.Above(5999), 1, 1e-9);
+  const auto [low, high] = d.Interval(0.05);
+  const double half = 1.96 * std::sqrt(4200.0);
+  EXPECT_NEAR(static_cast<double>(low), 6000 - half, 1.5);
+  EXPECT_NEAR(static_cast<double>(high), 6000 + half, 1.5);
+  const account::GroupCheck c = account::CheckGroup(std::vector<double>(20000, 0.3), 6200);
+  EXPECT_FALSE(c.Within());
+  EXPECT_NEAR(c.Z().value(), 200 / std::sqrt(4200.0), 1e-9);
+  EXPECT_GT(c.OutsideChance, 0.04);
+  EXPECT_LE(c.OutsideChance, 0.05);
+}
+
+// A race brings a tenth one hit at most: two boats of a race in the same
+// tenth count as one chance, their sum, not as two independent boats.
+TEST(CalibrationTest, TheBoatsOfARaceInATenthAreOneChance) {
+  account::CalibrationTally c;
+  c.TallyWin({P(0.15), P(0.15), P(0.15), P(0.15), P(0.35), P(0.05)}, {false, false, false, false, true, false});
+  c.TallyWin({P(0.12), P(0.38), P(0.1), P(0.1), P(0.2), P(0.1)}, {true, false, false, false, false, false});
+  const auto expect = [](const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+  };
+  expect(c.Win[1].RaceChances, {0.6, 0.42});
+  expect(c.Win[3].RaceChances, {0.35, 0.38});
+  expect(c.Win[0].RaceChances, {0.05});
+  EXPECT_TRUE(c.Win[4].RaceChances.empty());
+  const account::GroupCheck tenth = c.Win[1].Check();
+  EXPECT_EQ(tenth.Hits, 1);
+  EXPECT_NEAR(tenth.Expected, 1.02, 1e-12);
+  EXPECT_NEAR(tenth.Sd, std::sqrt(0.6 * 0.4 + 0.42 * 0.58), 1e-12);  // the boats apart: sqrt(0.9718)
+}
+
+// Ten groups of a hundred races at 10 % each (ten hits expected, the 95 %
+// interval 5 to 16, a chance of 4.43 % to fall outside it, the interval at
+// 0.25 % 2 to 20): a calibrated model leaves 0.44 outside on average and more
+// than two 0.8 times in 100.
+struct VerdictCase {
+  const char* name;
+  std::vector<qint64> hits;
+  int outside;
+  std::vector<size_t> failing;
+};
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
+class VerdictTest : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(VerdictTest, NamesTheGroupsThatFail) {
+  const VerdictCase& c = GetParam();
+  std::vector<std::vector<double>> chances(10, std::vector<double>(100, 0.1));
+  chances.push_back({});  // a group without races is not tested
+  std::vector<qint64> hits = c.hits;
+  hits.push_back(0);
+  const account::CalibrationVerdict v = account::Verdict(chances, hits);
+  EXPECT_EQ(v.Groups, 10);
+  EXPECT_EQ(v.Outside, c.outside);
+  EXPECT_NEAR(v.OutsideByChance, 10 * 0.04430989280877703, 1e-9);
+  EXPECT_EQ(v.OutsideAllowed, 2);
+  EXPECT_EQ(v.Failing, c.failing);
+  EXPECT_EQ(v.Passes(), c.failing.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, VerdictTest,
+    testing::Values(VerdictCase{"all as expected", {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, 0, {}},
+                    VerdictCase{"two a little off", {10, 17, 10, 10, 4, 10, 10, 10, 10, 10}, 2, {}},
+                    VerdictCase{"three a little off", {10, 17, 10, 10, 4, 10, 10, 17, 10, 10}, 3, {1, 4, 7}},
+                    VerdictCase{"one far above", {10, 10, 10, 21, 10, 10, 10, 10, 10, 10}, 1, {3}},
+                    VerdictCase{"one far below", {10, 10, 10, 10, 10, 10, 10, 10, 10, 1}, 1, {9}}));
+
+// A model of races of six boats: each boat's strength drawn from a seeded
+// generator, its chance to win its share of the strengths, the places after
+// the first drawn from the boats left in proportion to their strengths
+// (so the 3連単 chance of i-j-k is w_i x w_j / (1 - w_i) x w_k / (1 - w_i - w_j)).
+class SixBoats {
+ public:
+  explicit SixBoats(std::uint64_t seed) : random_(seed) {}
+  double Uniform() { return static_cast<double>(random_() >> 11) * 0x1.0p-53; }
+  std::array<double, 6> Chances() {
+    std::array<double, 6> s{};
+    double sum = 0;
+    for (size_t i = 0; i < 6; ++i) sum += s[i] = std::exp(2.5 * Uniform()) * (i == 0 ? 3.0 : 1.0);
+    for (double& x : s) x /= sum;
+    return s;
+  }
+  // The first three places drawn from the chances `w`.
+  std::array<int, 3> Places(const std::array<double, 6>& w) {
+    std::array<int, 3> place{-1, -1, -1};
+    double left = 1;
+    for (size_t p = 0; p < 3; ++p) {
+      double u = Uniform() * left;
+      int pick = -1;
+      for (int i = 0; i < 6; ++i) {
+        if (place[0] == i || place[1] == i) continue;
+        pick = i;
+        if ((u -= w[static_cast<size_t>(i)]) < 0) break;
+      }
+      place[p] = pick;
+      left -= w[static_cast<size_t>(pick)];
+    }
+    return place;
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+basYosoDefault::SanrentanTable Trifecta(const std::array<double, 6>& w) {
+  basYosoDefault::SanrentanTable t{};
+  for (size_t i = 0; i < 6; ++i)
+    for (size_t j = 0; j < 6; ++j)
+      for (size_t k = 0; k < 6; ++k)
+        if (i != j && j != k && i != k) t[i][j][k] = P(w[i] * w[j] / (1 - w[i]) * w[k] / (1 - w[i] - w[j]));
+  return t;
+}
+
+// The chances a model gives from the true ones.
+using Given = std::array<double, 6> (*)(const std::array<double, 6>&);
+
+std::array<double, 6> Same(const std::array<double, 6>& w) { return w; }
+
+// Sharpened: each chance to the power 1.1, shared out again.
+std::array<double, 6> Sharpened(const std::array<double, 6>& w) {
+  std::array<double, 6> g{};
+  double sum = 0;
+  for (size_t i = 0; i < 6; ++i) sum += g[i] = std::pow(w[i], 1.1);
+  for (double& x : g) x /= sum;
+  return g;
+}
+
+// The boats whose chance is from 11.1 % to 22.2 % given nine tenths of it:
+// the tenth from 10 % to 20 % under-predicted, the others as they are.
+std::array<double, 6> TenthShrunk(const std::array<double, 6>& w) {
+  std::array<double, 6> g = w;
+  for (double& x : g)
+    if (x >= 0.1 / 0.9 && x < 0.2 / 0.9) x *= 0.9;
+  return g;
+}
+
+// `races` races drawn from the true chances, tallied with those `given`.
+account::CalibrationTally Tally(std::uint64_t seed, int races, Given given) {
+  SixBoats model(seed);
+  account::CalibrationTally c;
+  for (int r = 0; r < races; ++r) {
+    const std::array<double, 6> w = model.Chances();
+    const std::array<int, 3> place = model.Places(w);
+    const std::array<double, 6> g = given(w);
+    std::array<vt::Nullable<double>, 6> win;
+    std::array<bool, 6> won{};
+    for (size_t i = 0; i < 6; ++i) win[i] = g[i];
+    won[static_cast<size_t>(place[0])] = true;
+    c.TallyWin(win, won);
+    c.TallyTrifecta(Trifecta(Sharpened == given ? g : w), place[0], place[1], place[2]);
+  }
+  return c;
+}
+
+TEST(CalibratedModelTest, PassesAsOftenAsTheTestPromises) {
+  // Forty runs of 2,000 races, each drawn from the chances given: the
+  // groups outside their interval are about as many as chance leaves
+  // (0.05 of the groups at most), and the test fails in about 5 runs of 100.
+  int winOutside = 0, trifectaOutside = 0, failed = 0;
+  double winByChance = 0, trifectaByChance = 0;
+  int winGroups = 0, trifectaGroups = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    const account::CalibrationTally c = Tally(seed, 2000, Same);
+    const account::CalibrationVerdict w = c.WinVerdict(), t = c.TrifectaVerdict();
+    winOutside += w.Outside;
+    trifectaOutside += t.Outside;
+    winByChance += w.OutsideByChance;
+    trifectaByChance += t.OutsideByChance;
+    winGroups += w.Groups;
+    trifectaGroups += t.Groups;
+    failed += (w.Passes() ? 0 : 1) + (t.Passes() ? 0 : 1);
+  }
+  EXPECT_GT(winGroups, 40 * 8);
+  EXPECT_GT(trifectaGroups, 40 * 8);
+  EXPECT_LE(winByChance, 0.05 * winGroups);
+  EXPECT_LE(trifectaByChance, 0.05 * trifectaGroups);
+  // The groups outside are about as many as a calibrated model leaves by
+  // chance (within two standard deviations of a count with that mean), and
+  // the test fails at most 5 times in 100 of its 80 runs.
+  EXPECT_LE(std::abs(winOutside - winByChance), 2 * std::sqrt(winByChance)) << winByChance;
+  EXPECT_LE(std::abs(trifectaOutside - trifectaByChance), 2 * std::sqrt(trifectaByChance)) << trifectaByChance;
+  EXPECT_LE(failed, 4);
+  // With these seeds: 15 tenths outside where 13.8 were expected, 13 bands
+  // where 14.2 were, and three runs failed.
+  EXPECT_EQ(winOutside, 15);
+  EXPECT_EQ(trifectaOutside, 13);
+  EXPECT_EQ(failed, 3);
+}
+
+TEST(CalibratedModelTest, FailsWithTheGroupMiscalibrated) {
+  const account::CalibrationTally calibrated = Tally(7, 6000, Same);
+  EXPECT_TRUE(calibrated.WinVerdict().Passes());
+  EXPECT_TRUE(calibrated.TrifectaVerdict().Passes());
+
+  // The tenth from 10 % to 20 % under-predicted: that tenth alone fails,
+  // its wins above its interval.
+  const account::CalibrationTally shrunk = Tally(7, 6000, TenthShrunk);
+  const account::CalibrationVerdict w = shrunk.WinVerdict();
+  EXPECT_EQ(w.Failing, std::vector<size_t>{1});
+  EXPECT_GT(shrunk.Win[1].Check().Z().value(), 3);
+  EXPECT_TRUE(shrunk.TrifectaVerdict().Passes());  // the orders' chances are the true ones
+
+  // Sharpened: the long shots win more than given, the favourites less;
+  // the tenths and bands at both ends fail.
+  const account::CalibrationTally sharp = Tally(7, 6000, Sharpened);
+  const account::CalibrationVerdict s = sharp.WinVerdict(), t = sharp.TrifectaVerdict();
+  EXPECT_EQ(s.Failing, (std::vector<size_t>{0, 4}));
+  EXPECT_EQ(t.Failing, (std::vector<size_t>{0, 1, 2, 3, 6, 7}));
+  EXPECT_GT(sharp.Win[0].Check().Z().value(), 3);
+  EXPECT_LT(sharp.Win[4].Check().Z().value(), -3);
+  EXPECT_GT(sharp.Trifecta[1].Check().Z().value(), 3);
+  EXPECT_LT(sharp.Trifecta[7].Check().Z().value(), -3);
+}
+
+}  // namespace calibrated

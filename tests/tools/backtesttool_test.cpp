@@ -375,19 +375,32 @@ TEST(BacktestToolTest, CalibrationGroupsEveryBoatAndEveryOrder) {
   double boats = 0, wins = 0, chances = 0;
   for (const QJsonValue& v : win) {
     const QJsonObject row = v.toObject();
-    EXPECT_EQ(row.keys(), (QStringList{u"actual"_s, u"boats"_s, u"predicted"_s}));
+    EXPECT_EQ(row.keys(), (QStringList{u"actual"_s, u"boats"_s, u"expected_wins"_s, u"high"_s, u"low"_s,
+                                       u"outside_chance"_s, u"predicted"_s, u"wins"_s, u"within"_s, u"z"_s}));
     const double n = row.value(u"boats"_s).toDouble();
     boats += n;
+    // Each tenth's wins lie within its interval: two races cannot leave one outside.
+    EXPECT_LE(row.value(u"low"_s).toInt(), row.value(u"wins"_s).toInt());
+    EXPECT_GE(row.value(u"high"_s).toInt(), row.value(u"wins"_s).toInt());
+    EXPECT_EQ(row.value(u"within"_s), QJsonValue(true));
     if (n == 0) {
       EXPECT_TRUE(row.value(u"predicted"_s).isNull());
+      EXPECT_TRUE(row.value(u"z"_s).isNull());
       continue;
     }
     wins += n * row.value(u"actual"_s).toDouble();
     chances += n * row.value(u"predicted"_s).toDouble();
+    EXPECT_NEAR(row.value(u"expected_wins"_s).toDouble(), n * row.value(u"predicted"_s).toDouble(), 1e-9);
+    EXPECT_NEAR(row.value(u"wins"_s).toDouble(), n * row.value(u"actual"_s).toDouble(), 1e-9);
   }
   EXPECT_EQ(boats, 12);
   EXPECT_NEAR(wins, 2, 1e-9);
   EXPECT_NEAR(chances, 2, 1e-3);  // the soft chances are rounded
+  EXPECT_EQ(c.value(u"win_outside"_s).toInt(-1), 0);
+  EXPECT_GT(c.value(u"win_groups"_s).toInt(), 1);
+  EXPECT_EQ(c.value(u"win_calibrated"_s), QJsonValue(true));
+  EXPECT_TRUE(c.value(u"win_failing"_s).toArray().isEmpty());
+  EXPECT_GE(c.value(u"win_outside_by_chance"_s).toDouble(-1), 0);
   const QJsonArray trifecta = c.value(u"trifecta"_s).toArray();
   ASSERT_EQ(trifecta.size(), 10);
   EXPECT_EQ(trifecta.first().toObject().value(u"from"_s).toDouble(), 0);
@@ -396,7 +409,8 @@ TEST(BacktestToolTest, CalibrationGroupsEveryBoatAndEveryOrder) {
   double orders = 0, hits = 0, expected = 0, to = 0;
   for (const QJsonValue& v : trifecta) {
     const QJsonObject row = v.toObject();
-    EXPECT_EQ(row.keys(), (QStringList{u"from"_s, u"hits"_s, u"orders"_s, u"predicted_hits"_s, u"to"_s}));
+    EXPECT_EQ(row.keys(), (QStringList{u"from"_s, u"high"_s, u"hits"_s, u"low"_s, u"orders"_s,
+                                       u"outside_chance"_s, u"predicted_hits"_s, u"to"_s, u"within"_s, u"z"_s}));
     EXPECT_EQ(row.value(u"from"_s).toDouble(), to);  // the groups follow each other
     to = row.value(u"to"_s).toDouble();
     orders += row.value(u"orders"_s).toDouble();
@@ -411,6 +425,7 @@ TEST(BacktestToolTest, CalibrationGroupsEveryBoatAndEveryOrder) {
   ASSERT_EQ(text.status, 0) << text.err.toStdString();
   EXPECT_TRUE(text.out.contains(u"calibration of the win"_s)) << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(u"calibration of 3連単"_s)) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"outside their 95% interval"_s)) << text.out.toStdString();
 }
 
 // --explain: a line per starter of each race the learned model predicted,
@@ -1151,6 +1166,23 @@ void ExpectTrifectaCalibrated(const QJsonObject& o, double z, double tail, doubl
   }
 }
 
+// The tenths of the chance to win whose wins came in outside their 95 %
+// interval, the tenths named in the output.
+int WinTenthsOutside(const QJsonObject& o, const char* name) {
+  const QJsonObject c = o.value(u"calibration"_s).toObject();
+  std::printf("%-8s tenths outside:", name);
+  const QJsonArray win = c.value(u"win"_s).toArray();
+  for (qsizetype k = 0; k < win.size(); ++k) {
+    const QJsonObject r = win[k].toObject();
+    if (!r.value(u"within"_s).toBool())
+      std::printf(" %d-%d%% (z %+.2f)", static_cast<int>(10 * k), static_cast<int>(10 * k + 10),
+                  r.value(u"z"_s).toDouble());
+  }
+  std::printf(" of %d (by chance %.2f)\n", c.value(u"win_groups"_s).toInt(),
+              c.value(u"win_outside_by_chance"_s).toDouble());
+  return c.value(u"win_outside"_s).toInt(-1);
+}
+
 // A model of each engine fitted on January and February (the fit keeps
 // February out for its figures) and saved beside the database:
 // the run ends well (the trees the library grew were freed at exit after the
@@ -1412,6 +1444,11 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.108);
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
+  // The tenths of the chance to win, each tested against its 95 % interval
+  // (a calibrated model leaves 0.4 of the ten outside on average).
+  EXPECT_LE(WinTenthsOutside(w, "linear"), 2);
+  EXPECT_LE(WinTenthsOutside(t, "trees"), 2);
+  EXPECT_LE(WinTenthsOutside(b, "blend"), 2);
   EXPECT_LT(b.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(b.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
