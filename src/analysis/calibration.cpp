@@ -82,7 +82,8 @@ GroupCheck CheckGroup(const std::vector<double>& raceChances, qint64 hits) {
   return CheckOn(HitDistribution(raceChances), hits);
 }
 
-CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances, const std::vector<qint64>& hits) {
+CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
+                           const std::vector<qint64>& hits) {
   CalibrationVerdict v;
   std::vector<HitDistribution> groups;
   std::vector<size_t> index;  // of each group with any race

@@ -71,8 +71,8 @@ class HitDistribution {
 // A group's hits against a calibrated model's.
 struct GroupCheck {
   qint64 Hits = 0;
-  double Expected = 0;  // the chances added up
-  double Sd = 0;        // of the number of hits, race by race
+  double Expected = 0;       // the chances added up
+  double Sd = 0;             // of the number of hits, race by race
   qint64 Low = 0, High = 0;  // the 95 % interval on the number of hits
   double OutsideChance = 0;  // a calibrated model's chance to fall outside it
   bool Within() const { return Hits >= Low && Hits <= High; }
@@ -92,14 +92,15 @@ GroupCheck CheckGroup(const std::vector<double>& raceChances, qint64 hits);
 // its interval at 2.5 % shared among the groups (so that one group far off
 // is not excused by the others).
 struct CalibrationVerdict {
-  int Groups = 0;              // the groups with any race
-  int Outside = 0;             // outside their 95 % interval
-  double OutsideByChance = 0;  // the number a calibrated model leaves outside on average
-  qint64 OutsideAllowed = 0;   // the most it leaves outside 97.5 times in 100
+  int Groups = 0;               // the groups with any race
+  int Outside = 0;              // outside their 95 % interval
+  double OutsideByChance = 0;   // the number a calibrated model leaves outside on average
+  qint64 OutsideAllowed = 0;    // the most it leaves outside 97.5 times in 100
   std::vector<size_t> Failing;  // the groups that fail the test (by index); empty: passed
   bool Passes() const { return Failing.empty(); }
 };
-CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances, const std::vector<qint64>& hits);
+CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
+                           const std::vector<qint64>& hits);
 
 // The boats of one tenth of the predicted chance of winning.
 struct WinCalibrationRow {

@@ -1017,7 +1017,8 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
 QString CheckText(const account::GroupCheck& c) {
   const QString interval = QString::number(c.Low) + u"-"_s + QString::number(c.High);
   const vt::Nullable<double> z = c.Z();
-  return interval.rightJustified(14) + (z.hasValue() ? QString::number(z.value(), 'f', 2) : u"-"_s).rightJustified(7) +
+  return interval.rightJustified(14) +
+         (z.hasValue() ? QString::number(z.value(), 'f', 2) : u"-"_s).rightJustified(7) +
          (c.Within() ? u"  in"_s : u"  OUT"_s);
 }
 
@@ -1036,7 +1037,9 @@ void VerdictText(const account::CalibrationVerdict& v, const std::function<QStri
   out << Qt::endl;
 }
 
-QString TenthName(size_t k) { return QString::number(10 * k) + u"-"_s + QString::number(10 * (k + 1)) + u'%'; }
+QString TenthName(size_t k) {
+  return QString::number(10 * k) + u"-"_s + QString::number(10 * (k + 1)) + u'%';
+}
 
 QString BandName(const account::TrifectaCalibrationRow& r) {
   return QString::number(100 * r.From, 'g', 3) + u"-"_s + QString::number(100 * r.To, 'g', 3) + u'%';
@@ -1050,8 +1053,8 @@ void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
     const account::WinCalibrationRow& r = c.Win[k];
     out << TenthName(k).leftJustified(8) << QString::number(r.Boats).rightJustified(9)
         << Percent(r.Predicted()).rightJustified(11) << Percent(r.Actual()).rightJustified(8)
-        << QString::number(r.Wins).rightJustified(8) << QString::number(r.PredictedSum, 'f', 1).rightJustified(10)
-        << CheckText(r.Check()) << Qt::endl;
+        << QString::number(r.Wins).rightJustified(8)
+        << QString::number(r.PredictedSum, 'f', 1).rightJustified(10) << CheckText(r.Check()) << Qt::endl;
   }
   VerdictText(c.WinVerdict(), TenthName, out);
   out << u"calibration of 3連単 (every order, by its chance):"_s << Qt::endl;
@@ -1061,7 +1064,8 @@ void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
         << QString::number(r.PredictedHits, 'f', 1).rightJustified(10)
         << QString::number(r.Hits).rightJustified(10) << CheckText(r.Check()) << Qt::endl;
   }
-  VerdictText(c.TrifectaVerdict(), [&c](size_t g) { return BandName(c.Trifecta[g]); }, out);
+  const auto band = [&c](size_t g) { return BandName(c.Trifecta[g]); };
+  VerdictText(c.TrifectaVerdict(), band, out);
 }
 
 void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream& out) {

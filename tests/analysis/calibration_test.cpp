@@ -9,9 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
-#include <ostream>
 
 #include "analysis/yosorun.h"
 
@@ -232,7 +232,8 @@ TEST(HitDistributionTest, ManyRacesKeepTheWholeChance) {
 // tenth count as one chance, their sum, not as two independent boats.
 TEST(CalibrationTest, TheBoatsOfARaceInATenthAreOneChance) {
   account::CalibrationTally c;
-  c.TallyWin({P(0.15), P(0.15), P(0.15), P(0.15), P(0.35), P(0.05)}, {false, false, false, false, true, false});
+  c.TallyWin({P(0.15), P(0.15), P(0.15), P(0.15), P(0.35), P(0.05)},
+             {false, false, false, false, true, false});
   c.TallyWin({P(0.12), P(0.38), P(0.1), P(0.1), P(0.2), P(0.1)}, {true, false, false, false, false, false});
   const auto expect = [](const std::vector<double>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -398,7 +399,8 @@ TEST(CalibratedModelTest, PassesAsOftenAsTheTestPromises) {
   // chance (within two standard deviations of a count with that mean), and
   // the test fails at most 5 times in 100 of its 80 runs.
   EXPECT_LE(std::abs(winOutside - winByChance), 2 * std::sqrt(winByChance)) << winByChance;
-  EXPECT_LE(std::abs(trifectaOutside - trifectaByChance), 2 * std::sqrt(trifectaByChance)) << trifectaByChance;
+  EXPECT_LE(std::abs(trifectaOutside - trifectaByChance), 2 * std::sqrt(trifectaByChance))
+      << trifectaByChance;
   EXPECT_LE(failed, 4);
   // With these seeds: 15 tenths outside where 13.8 were expected, 13 bands
   // where 14.2 were, and three runs failed.

@@ -409,8 +409,9 @@ TEST(BacktestToolTest, CalibrationGroupsEveryBoatAndEveryOrder) {
   double orders = 0, hits = 0, expected = 0, to = 0;
   for (const QJsonValue& v : trifecta) {
     const QJsonObject row = v.toObject();
-    EXPECT_EQ(row.keys(), (QStringList{u"from"_s, u"high"_s, u"hits"_s, u"low"_s, u"orders"_s,
-                                       u"outside_chance"_s, u"predicted_hits"_s, u"to"_s, u"within"_s, u"z"_s}));
+    EXPECT_EQ(row.keys(),
+              (QStringList{u"from"_s, u"high"_s, u"hits"_s, u"low"_s, u"orders"_s, u"outside_chance"_s,
+                           u"predicted_hits"_s, u"to"_s, u"within"_s, u"z"_s}));
     EXPECT_EQ(row.value(u"from"_s).toDouble(), to);  // the groups follow each other
     to = row.value(u"to"_s).toDouble();
     orders += row.value(u"orders"_s).toDouble();
@@ -1445,10 +1446,15 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.108);
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
   // The tenths of the chance to win, each tested against its 95 % interval
-  // (a calibrated model leaves 0.4 of the ten outside on average).
-  EXPECT_LE(WinTenthsOutside(w, "linear"), 2);
-  EXPECT_LE(WinTenthsOutside(t, "trees"), 2);
-  EXPECT_LE(WinTenthsOutside(b, "blend"), 2);
+  // on its wins: a calibrated model leaves 0.44 of the ten outside on
+  // average. Here the linear engine and the blend leave none outside, the
+  // trees one (70-80 %, z -2.15), and each passes the test of calibration;
+  // walked forward over July to September on six months, every engine
+  // leaves the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2).
+  for (const auto& [name, o] : {std::pair{"linear", w}, std::pair{"trees", t}, std::pair{"blend", b}}) {
+    EXPECT_LE(WinTenthsOutside(o, name), 1) << name;
+    EXPECT_EQ(o.value(u"calibration"_s).toObject().value(u"win_calibrated"_s), QJsonValue(true)) << name;
+  }
   EXPECT_LT(b.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(b.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
