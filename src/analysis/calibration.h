@@ -88,9 +88,10 @@ GroupCheck CheckGroup(const std::vector<double>& raceChances, qint64 hits);
 // win, or the bands of 3連単). A calibrated model passes it at least 95
 // times in 100: it fails when more groups lie outside their 95 % interval
 // than a calibrated model leaves outside 97.5 times in 100 (from the
-// groups' own chances of falling outside), or when a group lies outside
-// its interval at 2.5 % shared among the groups (so that one group far off
-// is not excused by the others).
+// groups' own chances of falling outside, taken as independent: a race
+// adds to several groups, but its one hit to one of them only), or when a
+// group lies outside its interval at 2.5 % shared among the groups (so
+// that one group far off is not excused by the others).
 struct CalibrationVerdict {
   int Groups = 0;               // the groups with any race
   int Outside = 0;              // outside their 95 % interval
