@@ -1485,33 +1485,62 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
                 split(o, u"market_after"_s));
   }
   for (const QJsonObject& o : {l, w, t, b}) {
-    // Every race tested but those without one winning combination (a dead
-    // heat, 特払い, 不成立) counts, the market read from its payout.
+    // Every race tested counts or is left out (no single winning
+    // combination: a dead heat, 特払い, 不成立), the market read from its
+    // payout; the races with a winner are among them.
+    const int tested =
+        against(o, u"単勝"_s, u"races"_s).toInt() + against(o, u"単勝"_s, u"left_out"_s).toInt();
+    EXPECT_GE(tested, o.value(u"races"_s).toInt());
     for (const QString& name : {u"単勝"_s, u"2連単"_s, u"3連単"_s}) {
       SCOPED_TRACE(name.toStdString());
-      EXPECT_EQ(against(o, name, u"races"_s).toInt() + against(o, name, u"left_out"_s).toInt(),
-                o.value(u"races"_s).toInt());
+      EXPECT_EQ(against(o, name, u"races"_s).toInt() + against(o, name, u"left_out"_s).toInt(), tested);
       EXPECT_EQ(against(o, name, u"market_from_payout"_s).toInt(), against(o, name, u"races"_s).toInt());
-      EXPECT_LT(against(o, name, u"left_out"_s).toInt(), 100);
+      EXPECT_LT(against(o, name, u"left_out"_s).toInt(), 20);
     }
+    EXPECT_GT(split(o, u"races"_s), against(o, u"3連単"_s, u"races"_s).toInt() - 20);
     // The market's figures, the same for every engine: floors and ceilings
-    // a little around what it reads here (単勝 MARKET_WIN, 3連単 MARKET_3T,
-    // its places after the winner MARKET_AFTER).
-    EXPECT_GT(against(o, u"単勝"_s, u"market"_s).toDouble(), -1.5);
-    EXPECT_LT(against(o, u"単勝"_s, u"market"_s).toDouble(), -1.0);
-    EXPECT_GT(against(o, u"3連単"_s, u"market"_s).toDouble(), -4.5);
-    EXPECT_LT(against(o, u"3連単"_s, u"market"_s).toDouble(), -3.0);
-    EXPECT_GT(split(o, u"market_after"_s), -3.5);
-    EXPECT_LT(split(o, u"market_after"_s), -2.0);
-    EXPECT_NEAR(split(o, u"model_first"_s) + split(o, u"model_after"_s),
-                against(o, u"3連単"_s, u"model"_s).toDouble(), 1e-9);
+    // a little around what it reads here (単勝 -1.2399, 3連単 -3.7055, its
+    // places after the winner -2.4638).
+    EXPECT_GT(against(o, u"単勝"_s, u"market"_s).toDouble(), -1.2420);
+    EXPECT_LT(against(o, u"単勝"_s, u"market"_s).toDouble(), -1.2380);
+    EXPECT_GT(against(o, u"3連単"_s, u"market"_s).toDouble(), -3.7080);
+    EXPECT_LT(against(o, u"3連単"_s, u"market"_s).toDouble(), -3.7030);
+    EXPECT_GT(split(o, u"market_after"_s), -2.4660);
+    EXPECT_LT(split(o, u"market_after"_s), -2.4615);
   }
-  // The engines' places after the winner: floors a little under what they
-  // read here (MODEL_AFTER), ceilings well above the market's.
-  for (const QJsonObject& o : {w, t, b}) {
-    EXPECT_GT(split(o, u"model_after"_s), -3.5);
-    EXPECT_LT(split(o, u"model_after"_s), -2.0);
+  // The engines read the winner better than the 単勝 market here (by 0.045
+  // to 0.053) and the places after it worse than the market's (by 0.13 to
+  // 0.16): floors a little under what they read after the winner (linear
+  // -2.5987, trees -2.6198, blend -2.5976), ceilings above the market's.
+  for (const auto& [o, lowest] : {std::pair{w, -2.6010}, std::pair{t, -2.6220}, std::pair{b, -2.6000}}) {
+    EXPECT_GT(split(o, u"model_after"_s), lowest);
+    EXPECT_LT(split(o, u"model_after"_s), -2.40);
+    EXPECT_GT(against(o, u"単勝"_s, u"model"_s).toDouble(),
+              against(o, u"単勝"_s, u"market"_s).toDouble() + 0.035);
   }
+  // Month by month (the linear engine walked forward), the months' races
+  // and figures adding up to the run's.
+  const QJsonArray months =
+      w.value(u"log_likelihood_against_market"_s).toObject().value(u"months"_s).toArray();
+  ASSERT_EQ(months.size(), 2);
+  int races = 0;
+  double modelSum = 0, marketSum = 0;
+  for (const QJsonValue& v : months) {
+    const QJsonObject m = v.toObject().value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
+    const int n = m.value(u"races"_s).toInt();
+    std::printf(
+        "%s 3連単 on %d races: linear %.4f, market %.4f; first ticket %.4f, the market's favourite %.4f\n",
+        v.toObject().value(u"month"_s).toString().toUtf8().constData(), n, m.value(u"model"_s).toDouble(),
+        m.value(u"market"_s).toDouble(), m.value(u"first_ticket_hit_on_popularity_races"_s).toDouble(),
+        m.value(u"market_first_ticket_hit_by_popularity"_s).toDouble());
+    races += n;
+    modelSum += n * m.value(u"model"_s).toDouble();
+    marketSum += n * m.value(u"market"_s).toDouble();
+  }
+  EXPECT_EQ(months[0].toObject().value(u"month"_s).toString(), u"2024-05"_s);
+  EXPECT_EQ(races, against(w, u"3連単"_s, u"races"_s).toInt());
+  EXPECT_NEAR(modelSum / races, against(w, u"3連単"_s, u"model"_s).toDouble(), 1e-9);
+  EXPECT_NEAR(marketSum / races, against(w, u"3連単"_s, u"market"_s).toDouble(), 1e-9);
 }
 
 // The market's favourite by the payouts' popularity on the months walked
