@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/market.h"
 
@@ -65,7 +68,80 @@ vt::Nullable<double> ModeShare(const std::array<MarketKindShukei, 7>& kinds, int
   return Mean(s.ModeHits, s.Races);
 }
 
+// The first of the month of a race, as a day serial.
+double MonthOf(qint32 lngRaceID) {
+  const double day = static_cast<double>(lngRaceID / 10000);
+  return vt::DateSerial(vt::Year(day), vt::Month(day), 1);
+}
+
+// A kind's one winning combination and its payout by the race's payout
+// rows; null when the kind has none (不成立, a missing row), several (a
+// dead heat), or a refund (特払い: no combination, or 70 yen).
+struct Came {
+  qint16 kumiban = 0;
+  std::array<int, 3> boats{};  // 0..5, first place first
+  qint64 payout = 0;
+};
+std::optional<Came> OneWinning(const yosorun::YosoRace& race, int intRensho) {
+  const odds::BetKind& kind = odds::BetKindOf(intRensho);
+  std::optional<Came> came;
+  for (const yosorun::PayoutRow* p = race.payoutBegin; p != race.payoutEnd; ++p) {
+    if (p->intShoshiki != kind.shoshiki) continue;
+    if (came || p->lngKumiban <= 0 || p->lngPayout < 100) return std::nullopt;
+    came = Came{static_cast<qint16>(p->lngKumiban), {}, p->lngPayout};
+  }
+  if (!came) return std::nullopt;
+  int count = 0;
+  const std::array<int, 3> boats = odds::KumibanBoats(came->kumiban, &count);
+  if (count != kind.boats) return std::nullopt;
+  for (int i = 0; i < count; ++i) {
+    if (boats[static_cast<size_t>(i)] < 1 || boats[static_cast<size_t>(i)] > 6) return std::nullopt;
+    for (int j = 0; j < i; ++j) {
+      if (boats[static_cast<size_t>(i)] == boats[static_cast<size_t>(j)]) return std::nullopt;
+    }
+    came->boats[static_cast<size_t>(i)] = boats[static_cast<size_t>(i)] - 1;
+  }
+  return came;
+}
+
+// The prediction's chance of a finishing order of 単勝, ２連単 or ３連単
+// (null: 0).
+double ModelChance(const prediction::OrderChances& o, int intRensho, const std::array<int, 3>& b) {
+  const auto of = [](const basYosoCommon::NullDouble& p) { return p.hasValue() ? p.value() : 0.0; };
+  const auto i = [&b](int n) { return static_cast<size_t>(b[static_cast<size_t>(n)]); };
+  switch (intRensho) {
+    case odds::kTansho: return of(o.win[i(0)]);
+    case odds::kNirentan: return of(o.exacta[i(0)][i(1)]);
+    case odds::kSanrentan: return of(o.trifecta[i(0)][i(1)][i(2)]);
+    default: return 0;
+  }
+}
+
+// The entry of a combination in its kind's table order; -1 for none.
+int EntryOf(int intRensho, qint16 kumiban) {
+  const int n = odds::BetKindOf(intRensho).combinations;
+  for (int i = 0; i < n; ++i) {
+    if (market::KumibanAt(intRensho, static_cast<size_t>(i)) == kumiban) return i;
+  }
+  return -1;
+}
+
 }  // namespace
+
+double OverroundOf(int intRensho) {
+  for (const UsualOverround& u : kUsualOverrounds) {
+    if (u.rensho == intRensho) return u.overround;
+  }
+  return 0;
+}
+
+double ChanceFromPayout(int intRensho, qint64 lngPayout) {
+  const double overround = OverroundOf(intRensho);
+  if (!(overround > 0) || lngPayout < 100) return 0;
+  return 100.0 / (static_cast<double>(lngPayout) * overround);
+}
+
+vt::Nullable<double> MarketTally::MeanOf(double sum, qint32 races) { return Mean(sum, races); }
 
 int ShoshikiOfRensho(int intRensho) {
   const odds::BetKind* kind = odds::FindBetKind(intRensho);
@@ -96,6 +172,34 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
   LoadPopularity(db, datFrom, datTo);
   races_.clear();
   if (!finalodds::HasTable(db)) return;
+  // The one winning combination of each kind scored against the market, by
+  // race (-1: several, or a refund); the stored odds give the market's
+  // chance of it.
+  std::unordered_map<qint32, std::array<qint16, 7>> came;
+  {
+    vt::QueryDef q = db.CreateQueryDef(
+        QString(),
+        u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, 的中舟券, 払戻金 "
+        u"FROM Ｔ払戻金 WHERE レースＩＤ Between [RaceFrom] And [RaceTo] And 勝式コード In (%1, %2, %3);"_s
+            .arg(ShoshikiOfRensho(kUsualOverrounds[0].rensho))
+            .arg(ShoshikiOfRensho(kUsualOverrounds[1].rensho))
+            .arg(ShoshikiOfRensho(kUsualOverrounds[2].rensho)));
+    q.Parameters(u"RaceFrom"_s) = basFunction::GetRaceIDFrom(datFrom);
+    q.Parameters(u"RaceTo"_s) = basFunction::GetRaceIDTo(datTo);
+    vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const odds::BetKind* kind = odds::FindBetKindOfShoshiki(rs.Fields(1).Value().toInt());
+      if (kind == nullptr) continue;
+      qint16& k =
+          came[static_cast<qint32>(rs.Fields(0).Value().toInt64())][static_cast<size_t>(kind->rensho - 1)];
+      const vt::Nullable<int> kumiban = rs.Fields(2).Value().toNullableInt();
+      const vt::Nullable<int> yen = rs.Fields(3).Value().toNullableInt();
+      const bool one =
+          k == 0 && kumiban.hasValue() && kumiban.value() > 0 && yen.hasValue() && yen.value() >= 100;
+      k = one ? static_cast<qint16>(kumiban.value()) : qint16{-1};
+    }
+    rs.Close();
+  }
   market::Chances chances;
   finalodds::ScanRaces(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo),
                        [&](const finalodds::StoredOdds& stored) {
@@ -109,6 +213,15 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
                            r.held[i] = true;
                            const int f = market::FavouriteIndex(stored.tables, k);
                            if (f >= 0) r.favourite[i] = market::KumibanAt(k, static_cast<size_t>(f));
+                         }
+                         if (const auto c = came.find(stored.lngRaceID); c != came.end()) {
+                           for (const UsualOverround& u : kUsualOverrounds) {
+                             const size_t i = static_cast<size_t>(u.rensho - 1);
+                             const int entry = c->second[i] > 0 ? EntryOf(u.rensho, c->second[i]) : -1;
+                             if (!r.held[i] || !chances.blnKnown[i] || entry < 0) continue;
+                             r.came[i] = c->second[i];
+                             r.cameChance[i] = chances.Table(u.rensho)[static_cast<size_t>(entry)];
+                           }
                          }
                          if (r.held[odds::kTansho - 1] && chances.blnKnown[odds::kTansho - 1]) {
                            std::copy(chances.Tansho.begin(), chances.Tansho.end(), r.win.begin());
@@ -155,10 +268,65 @@ void MarketTally::TallyPopularity(const yosorun::YosoRace& race) {
   if (it == popularity_.end() || it->lngRaceID != race.lngRaceID) return;
   ++PopularityRaces;
   const int first = FirstBoat(race);
+  std::array<MarketKindShukei, 7>& month = PopularityMonths[MonthOf(race.lngRaceID)];
   for (int k = 1; k <= 7; ++k) {
     const unsigned bit = 1u << (k - 1);
     if ((it->ranked & bit) == 0) continue;
     Count(PopularityKinds[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
+    Count(month[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
+  }
+}
+
+void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds* stored) {
+  std::array<LikelihoodFigures*, 2> figures = {&Likelihood, &LikelihoodMonths[MonthOf(race.lngRaceID)]};
+  // Of each kind its combination that came in and the market's chance of it.
+  struct Read {
+    Came came;
+    double market = 0;
+    bool fromOdds = false;
+  };
+  std::array<std::optional<Read>, 7> read;
+  for (const UsualOverround& u : kUsualOverrounds) {
+    const size_t i = static_cast<size_t>(u.rensho - 1);
+    const std::optional<Came> came = OneWinning(race, u.rensho);
+    if (!came) {
+      for (LikelihoodFigures* f : figures) ++f->Kinds[i].LeftOut;
+      continue;
+    }
+    read[i] = Read{*came, ChanceFromPayout(u.rensho, came->payout), false};
+    if (stored != nullptr && stored->came[i] == came->kumiban && stored->cameChance[i] > 0)
+      read[i] = Read{*came, stored->cameChance[i], true};
+  }
+  const prediction::RacePrediction& p = race.Prediction;
+  if (!p.orders) return;
+  for (const UsualOverround& u : kUsualOverrounds) {
+    const size_t i = static_cast<size_t>(u.rensho - 1);
+    if (!read[i]) continue;
+    const double model = LogOf(ModelChance(*p.orders, u.rensho, read[i]->came.boats));
+    const double market = LogOf(read[i]->market);
+    for (LikelihoodFigures* f : figures) {
+      KindLikelihood& k = f->Kinds[i];
+      ++k.Races;
+      ++(read[i]->fromOdds ? k.FromOdds : k.FromPayout);
+      k.ModelLogSum += model;
+      k.MarketLogSum += market;
+    }
+  }
+  // ３連単 split at its winner, the market's first place by the 単勝 pool.
+  const std::optional<Read>& order = read[odds::kSanrentan - 1];
+  const std::optional<Read>& win = read[odds::kTansho - 1];
+  if (!order || !win || win->came.boats[0] != order->came.boats[0]) return;
+  const double modelFirst = LogOf(ModelChance(*p.orders, odds::kTansho, order->came.boats));
+  const double modelOrder = LogOf(ModelChance(*p.orders, odds::kSanrentan, order->came.boats));
+  const double marketFirst = LogOf(win->market);
+  const double marketOrder = LogOf(order->market);
+  for (LikelihoodFigures* f : figures) {
+    KindLikelihood& k = f->Kinds[odds::kSanrentan - 1];
+    ++k.SplitRaces;
+    k.ModelFirstSum += modelFirst;
+    k.ModelAfterSum += modelOrder - modelFirst;
+    k.MarketFirstSum += marketFirst;
+    k.MarketAfterSum += marketOrder - marketFirst;
   }
 }
 
@@ -166,7 +334,9 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
   TallyPopularity(race);
   const auto it = std::lower_bound(races_.begin(), races_.end(), race.lngRaceID,
                                    [](const RaceOdds& r, qint32 id) { return r.lngRaceID < id; });
-  if (it == races_.end() || it->lngRaceID != race.lngRaceID) return;
+  const bool found = it != races_.end() && it->lngRaceID == race.lngRaceID;
+  TallyLikelihood(race, found ? &*it : nullptr);
+  if (!found) return;
   const RaceOdds& r = *it;
   ++OddsRaces;
 

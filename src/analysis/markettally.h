@@ -20,11 +20,21 @@
 // exactly when a winning combination of the kind has rank 1, so the market
 // stands beside the prediction on every tested race whose payouts carry the
 // rank, stored odds or not (PopularityKinds).
+//
+// And on every tested race, odds stored or not, the market's chance of the
+// combination that came in beside the prediction's (Likelihood): the
+// payout of a kind's one winning combination is its final odds × 100, so
+// the market gave it 1 / (payout / 100 × the kind's usual overround), the
+// sum of 1 / odds over a whole final page (kUsualOverrounds). Where the
+// kind's final odds are stored, the whole table's normalised 1 / odds
+// stand in its place.
 
 #include <QtGlobal>
 #include <array>
+#include <map>
 #include <vector>
 
+#include "data/oddstables.h"
 #include "platform/nullable.h"
 #include "prediction/YosoRecords.h"
 
@@ -51,6 +61,59 @@ int WinnerIndex(const yosorun::YosoRace& race);
 // (YosoJuni 1). -1 for none.
 int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu);
 
+// The kinds whose combination that came in is scored against the market
+// (RenshoCode), and the sum of 1 / odds over a whole final page of each: the
+// pool's takeout and the odds rounded down to 0.1. Measured on real final
+// pages of 2026 (単勝 on 764 races, ２連単 on 782, ３連単 on 785): the sum of
+// 1 / odds over every combination with odds of a race's page, about the same
+// on every race; the real ３連単 page beside the tests gives it again. The
+// other kinds have no measured overround (0): their payouts are not read.
+struct UsualOverround {
+  int rensho;
+  double overround;
+};
+inline constexpr std::array<UsualOverround, 3> kUsualOverrounds = {{
+    {odds::kTansho, 1.36},
+    {odds::kNirentan, 1.345},
+    {odds::kSanrentan, 1.3375},
+}};
+// A kind's overround of kUsualOverrounds; 0 for the other kinds.
+double OverroundOf(int intRensho);
+
+// The market's chance of a combination from its payout (yen per 100-yen
+// ticket): 100 / (payout × OverroundOf); 0 for a payout below 100 (a
+// refund of 70 yen) or a kind without an overround.
+double ChanceFromPayout(int intRensho, qint64 lngPayout);
+
+// The log of the chance of the combination that came in, of one kind, by
+// the prediction and by the market on the same races.
+struct KindLikelihood {
+  // The tested races where both gave a chance.
+  qint32 Races = 0;
+  // The tested races left out of the kind: no single winning combination
+  // with a payout (a dead heat, 特払い, 不成立, a missing payout row).
+  qint32 LeftOut = 0;
+  // How the market's chance was read: the stored final odds, or the payout.
+  qint32 FromOdds = 0;
+  qint32 FromPayout = 0;
+  double ModelLogSum = 0;
+  double MarketLogSum = 0;
+  // ３連単 split into the first place and the places after it, on the races
+  // of the kind whose winner has a market chance by the 単勝 pool too: log
+  // P(winner) (the prediction's chance to win; the market's 単勝 chance of
+  // the winner) and log P(order) - log P(winner).
+  qint32 SplitRaces = 0;
+  double ModelFirstSum = 0, ModelAfterSum = 0;
+  double MarketFirstSum = 0, MarketAfterSum = 0;
+  bool operator==(const KindLikelihood&) const = default;
+};
+
+// A period's figures by kind (index RenshoCode - 1).
+struct LikelihoodFigures {
+  std::array<KindLikelihood, 7> Kinds{};
+  bool operator==(const LikelihoodFigures&) const = default;
+};
+
 // The races of one kind with stored odds: how often the market's favourite
 // came in, and the prediction's first ticket (２連単 to ３連複 only; 単勝 and
 // 複勝 the boat it ranks first, ◎ by the setting 予想指数). Of 単勝 also how
@@ -68,13 +131,16 @@ class MarketTally {
   // Reads the stored final odds of the races of the days from `datFrom` to
   // `datTo` with one query (finalodds::ScanRaces), nothing when the database
   // has no table of them, and the popularity of their winning combinations
-  // with one query of the payouts; keeps of each race only what the tally
-  // needs. Replaces what an earlier call read; the counts stay.
+  // with one query of the payouts (where odds are stored, one more reads the
+  // combinations that came in, to keep the market's chance of each); keeps
+  // of each race only what the tally needs. Replaces what an earlier call
+  // read; the counts stay.
   void LoadOdds(vt::Database& db, double datFrom, double datTo);
 
   // A tested race: counted where LoadOdds found its odds, each kind where
-  // the kind's odds are stored; and by popularity, each kind whose winning
-  // combinations carry their rank.
+  // the kind's odds are stored; by popularity, each kind whose winning
+  // combinations carry their rank; and its combinations that came in
+  // (Likelihood).
   void TallyRace(const yosorun::YosoRace& race);
 
   // Tested races with stored odds of any kind.
@@ -101,6 +167,18 @@ class MarketTally {
   qint32 PopularityRaces = 0;
   std::array<MarketKindShukei, 7> PopularityKinds{};
 
+  // The combination that came in, by the prediction and by the market, of
+  // the kinds of kUsualOverrounds on every tested race where both give a
+  // chance (a prediction with chances; see KindLikelihood for the races
+  // left out), over the whole run and per month of the races (the first of
+  // the month as a day serial). The prediction's chance of a combination is
+  // that of its finishing order (its win, exacta and trifecta chances; an
+  // order it did not score counts as 0, its log as that of 1e-12).
+  LikelihoodFigures Likelihood;
+  std::map<double, LikelihoodFigures> LikelihoodMonths;
+  // The popularity figures (PopularityKinds) of each month.
+  std::map<double, std::array<MarketKindShukei, 7>> PopularityMonths;
+
   // The means; null when no race counts.
   vt::Nullable<double> MarketLogLikelihood() const;
   vt::Nullable<double> ModeLogLikelihood() const;
@@ -115,12 +193,21 @@ class MarketTally {
   vt::Nullable<double> LikeliestWinHit() const;
   vt::Nullable<double> LikeliestWinHitByPopularity() const;
 
+  // The mean of a sum over a kind's races (KindLikelihood::Races or
+  // SplitRaces); null without races.
+  static vt::Nullable<double> MeanOf(double sum, qint32 races);
+
  private:
   struct RaceOdds {
     qint32 lngRaceID = 0;
     std::array<qint16, 7> favourite{};  // the combination; 0 when the kind is not stored or has no odds
     std::array<bool, 7> held{};
     std::array<double, 6> win{};  // the market's chance of each boat to win
+    // Of the kinds of kUsualOverrounds: the kind's one winning combination by the
+    // payouts (0 for none) and the market's chance of it by the odds (0
+    // when it has no odds above 0).
+    std::array<qint16, 7> came{};
+    std::array<double, 7> cameChance{};
   };
   std::vector<RaceOdds> races_;  // ascending by race
 
@@ -135,6 +222,7 @@ class MarketTally {
 
   void LoadPopularity(vt::Database& db, double datFrom, double datTo);
   void TallyPopularity(const yosorun::YosoRace& race);
+  void TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds* stored);
 };
 
 }  // namespace account

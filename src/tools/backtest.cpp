@@ -20,7 +20,9 @@
 // written as CSV (analysis/explaincsv.h).
 // Where the tested races' payouts carry the popularity ranks of their
 // winning combinations, the market's favourite by them stands beside the
-// prediction too, stored odds or not.
+// prediction too, stored odds or not; and on every race the market's chance
+// of the combination that came in, read from its payout (or the stored
+// odds), beside the prediction's.
 //
 //   vantorel-backtest --db FILE [--mode soft|learned|user NAME] [--fit FROM TO] [--save]
 //                     [--engine linear|trees|blend] [--walk-forward MONTHS] [--in-sample]
@@ -39,6 +41,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -90,7 +93,10 @@ const QString kHelp = kUsage +
                       u"Beside them, on the same races, the market's favourite: by the final odds\n"
                       u"where stored, and by the popularity (人気) the payouts give the winning\n"
                       u"combinations (JSON: popularity_races, market_first_ticket_hit_by_popularity,\n"
-                      u"first_ticket_hit_on_popularity_races).\n"
+                      u"first_ticket_hit_on_popularity_races). On every race, the log-likelihood\n"
+                      u"of the combination that came in, the mode's beside the market's (単勝, 2連単,\n"
+                      u"3連単; the market by the payout over the kind's usual overround, or by the\n"
+                      u"stored final odds): JSON log_likelihood_against_market, per kind and month.\n"
                       u"  --db FILE              the race database (its Theory.ini beside it)\n"
                       u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
                       u"  --fit FROM TO          fits the learned prediction on those days first\n"
@@ -861,6 +867,66 @@ void AddPopularityJson(const account::MarketTally& m, QJsonObject& o) {
   o.insert(u"kinds"_s, kinds);
 }
 
+// The combination that came in of one kind, by the prediction and by the
+// market on the same races; ３連単 split at its winner.
+QJsonObject KindLikelihoodJson(const account::KindLikelihood& k, int rensho) {
+  using account::MarketTally;
+  QJsonObject o{{u"races"_s, k.Races},
+                {u"left_out"_s, k.LeftOut},
+                {u"market_from_final_odds"_s, k.FromOdds},
+                {u"market_from_payout"_s, k.FromPayout},
+                {u"model"_s, JsonOf(MarketTally::MeanOf(k.ModelLogSum, k.Races))},
+                {u"market"_s, JsonOf(MarketTally::MeanOf(k.MarketLogSum, k.Races))}};
+  if (rensho == odds::kSanrentan) {
+    o.insert(u"split"_s,
+             QJsonObject{{u"races"_s, k.SplitRaces},
+                         {u"model_first"_s, JsonOf(MarketTally::MeanOf(k.ModelFirstSum, k.SplitRaces))},
+                         {u"model_after"_s, JsonOf(MarketTally::MeanOf(k.ModelAfterSum, k.SplitRaces))},
+                         {u"market_first"_s, JsonOf(MarketTally::MeanOf(k.MarketFirstSum, k.SplitRaces))},
+                         {u"market_after"_s, JsonOf(MarketTally::MeanOf(k.MarketAfterSum, k.SplitRaces))}});
+  }
+  return o;
+}
+
+// The prediction against the market on every race: per kind over the run
+// (with the overround its payouts are read by), and per month, each month's
+// kinds with the market's favourite by the payouts' popularity beside the
+// mode's first ticket.
+QJsonObject LikelihoodJson(const account::MarketTally& m) {
+  QJsonObject kinds;
+  for (const account::UsualOverround& u : account::kUsualOverrounds) {
+    QJsonObject kind = KindLikelihoodJson(m.Likelihood.Kinds[static_cast<size_t>(u.rensho - 1)], u.rensho);
+    kind.insert(u"overround"_s, u.overround);
+    kinds.insert(odds::BetKindName(u.rensho), kind);
+  }
+  std::vector<double> firsts;
+  for (const auto& [month, f] : m.LikelihoodMonths) firsts.push_back(month);
+  for (const auto& [month, f] : m.PopularityMonths) firsts.push_back(month);
+  std::sort(firsts.begin(), firsts.end());
+  firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+  QJsonArray months;
+  for (double first : firsts) {
+    const auto l = m.LikelihoodMonths.find(first);
+    const auto p = m.PopularityMonths.find(first);
+    QJsonObject monthKinds;
+    for (const account::UsualOverround& u : account::kUsualOverrounds) {
+      const size_t i = static_cast<size_t>(u.rensho - 1);
+      QJsonObject kind = KindLikelihoodJson(
+          l != m.LikelihoodMonths.end() ? l->second.Kinds[i] : account::KindLikelihood{}, u.rensho);
+      const account::MarketKindShukei s =
+          p != m.PopularityMonths.end() ? p->second[i] : account::MarketKindShukei{};
+      kind.insert(u"popularity_races"_s, s.Races);
+      kind.insert(u"market_first_ticket_hit_by_popularity"_s,
+                  s.Races > 0 ? QJsonValue(Share(s.MarketHits, s.Races)) : QJsonValue(QJsonValue::Null));
+      kind.insert(u"first_ticket_hit_on_popularity_races"_s,
+                  s.Races > 0 ? QJsonValue(Share(s.ModeHits, s.Races)) : QJsonValue(QJsonValue::Null));
+      monthKinds.insert(odds::BetKindName(u.rensho), kind);
+    }
+    months.append(QJsonObject{{u"month"_s, vt::FormatDate(first, u"yyyy-mm"_s)}, {u"kinds"_s, monthKinds}});
+  }
+  return QJsonObject{{u"kinds"_s, kinds}, {u"months"_s, months}};
+}
+
 QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
   QJsonArray months;
   for (const basYosoLearn::WalkMonth& m : plan.months) {
@@ -955,6 +1021,7 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"kinds"_s, KindsJson(t)}};
   o.insert(u"in_sample"_s, inSample);
   AddPopularityJson(t.market, o);
+  o.insert(u"log_likelihood_against_market"_s, LikelihoodJson(t.market));
   if (t.probabilities) o.insert(u"calibration"_s, CalibrationJson(t.calibration));
   if (a.value) o.insert(u"value"_s, ValueJson(a, t.value));
   if (a.combined) o.insert(u"combined"_s, CombinedJson(t.value));
@@ -1045,6 +1112,31 @@ QString BandName(const account::TrifectaCalibrationRow& r) {
   return QString::number(100 * r.From, 'g', 3) + u"-"_s + QString::number(100 * r.To, 'g', 3) + u'%';
 }
 
+// The combination that came in, by the prediction and by the market on the
+// same races, per kind; ３連単 split at its winner.
+void LikelihoodText(const account::MarketTally& m, QTextStream& out) {
+  const auto mean = [](double sum, qint32 races) {
+    const vt::Nullable<double> v = account::MarketTally::MeanOf(sum, races);
+    return v.hasValue() ? QString::number(v.value(), 'f', 4) : u"-"_s;
+  };
+  out << u"log-likelihood of the combination that came in, beside the market's (its payout over the kind's "
+         "usual overround, or its final odds where stored):"_s
+      << Qt::endl;
+  out << u"kind      races  left out    model   market  overround"_s << Qt::endl;
+  for (const account::UsualOverround& u : account::kUsualOverrounds) {
+    const account::KindLikelihood& k = m.Likelihood.Kinds[static_cast<size_t>(u.rensho - 1)];
+    out << odds::BetKindName(u.rensho).leftJustified(6) << QString::number(k.Races).rightJustified(8)
+        << QString::number(k.LeftOut).rightJustified(10) << mean(k.ModelLogSum, k.Races).rightJustified(9)
+        << mean(k.MarketLogSum, k.Races).rightJustified(9) << QString::number(u.overround).rightJustified(11)
+        << Qt::endl;
+    if (u.rensho != odds::kSanrentan || k.SplitRaces == 0) continue;
+    out << u"  first place: "_s << mean(k.ModelFirstSum, k.SplitRaces) << u" (market "_s
+        << mean(k.MarketFirstSum, k.SplitRaces) << u"), the places after it: "_s
+        << mean(k.ModelAfterSum, k.SplitRaces) << u" (market "_s << mean(k.MarketAfterSum, k.SplitRaces)
+        << u") on "_s << k.SplitRaces << u" races"_s << Qt::endl;
+  }
+}
+
 // The calibration as two short tables.
 void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
   out << u"calibration of the win (per tenth of the chance):"_s << Qt::endl;
@@ -1083,6 +1175,7 @@ void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream&
   out << Qt::endl;
   MarketText(t, out);
   PopularityText(t.market, out);
+  LikelihoodText(t.market, out);
   if (t.probabilities) CalibrationText(t.calibration, out);
   if (a.combined) CombinedText(t.value, out);
   if (a.value) ValueText(a, t.value, out);

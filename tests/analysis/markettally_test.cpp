@@ -4,6 +4,7 @@
 
 #include "analysis/markettally.h"
 
+#include <QFile>
 #include <cmath>
 #include <list>
 #include <map>
@@ -11,8 +12,10 @@
 
 #include "analysis/yosorun.h"
 #include "analyze_fixture.h"
+#include "data/oddspage.h"
 #include "data/oddstables.h"
 #include "support/storedodds.h"
+#include "support/testpaths.h"
 
 namespace {
 
@@ -47,16 +50,32 @@ class MarketTallyTest : public AnalyzeTest {
     qint32 yen;
     vt::Variant ninki;
   };
-  // Writes the rows of a race and returns them as the run reads them.
+  // Writes the rows of a race and returns them as the run reads them (a
+  // refund's missing combination as 0).
   std::vector<yosorun::PayoutRow> Pay(qint32 id, const std::vector<Paid>& rows) {
     std::vector<yosorun::PayoutRow> out;
     std::map<int, int> tenme;
     for (const Paid& r : rows) {
       Win(id, r.shoshiki, ++tenme[r.shoshiki], r.kumiban, r.yen, r.ninki);
-      if (r.kumiban.toInt() > 0)
-        out.push_back({static_cast<qint16>(r.shoshiki), r.kumiban.toInt(), static_cast<qint64>(r.yen)});
+      out.push_back({static_cast<qint16>(r.shoshiki), r.kumiban.toInt(), static_cast<qint64>(r.yen)});
     }
     return out;
+  }
+  // Gives a tested race the prediction's chances: to win by boat 1..6, and
+  // of the orders listed (12: ２連単 1-2, 123: ３連単 1-2-3); the other
+  // orders are not scored.
+  static void Predicted(yosorun::YosoRace& race, const std::array<double, 6>& win,
+                        const std::vector<std::pair<int, double>>& orders) {
+    prediction::OrderChances& o = race.Prediction.orders.emplace();
+    for (size_t i = 0; i < 6; ++i) o.win[i] = win[i];
+    for (const auto& [kumiban, p] : orders) {
+      if (kumiban < 100) {
+        o.exacta[static_cast<size_t>(kumiban / 10 - 1)][static_cast<size_t>(kumiban % 10 - 1)] = p;
+      } else {
+        o.trifecta[static_cast<size_t>(kumiban / 100 - 1)][static_cast<size_t>(kumiban / 10 % 10 - 1)]
+                  [static_cast<size_t>(kumiban % 10 - 1)] = p;
+      }
+    }
   }
   // A list: the races point into its elements.
   std::list<std::vector<yosorun::PayoutRow>> payouts_;
@@ -206,6 +225,172 @@ TEST_F(MarketTallyTest, ThePopularityOfTheWinningCombinationsCountsTheFavouriteW
   // The figures of the final odds stay apart: none are stored.
   EXPECT_EQ(m.OddsRaces, 0);
   for (int k = 1; k <= 7; ++k) EXPECT_EQ(m.Kinds[static_cast<size_t>(k - 1)], K{}) << k;
+}
+
+// The market's chance of what came in from the payouts alone: 1 / (payout
+// / 100 × the kind's overround), beside the prediction's on the same races,
+// per kind and per month. Worked by hand:
+//   R1 (January): 単勝 1 250 yen, 1 / (2.5 × 1.36) = 1 / 3.4; ２連単 1-2 400
+//     yen, 1 / (4 × 1.345) = 1 / 5.38; ３連単 1-2-3 800 yen, 1 / (8 × 1.3375)
+//     = 1 / 10.7. The prediction: win 0.5, 1-2 0.2, 1-2-3 0.08.
+//   R2 (January): 単勝 3 1000 yen, 1 / 13.6 (the prediction 0.1); a dead heat
+//     for second pays ２連単 3-1 and 3-2, ３連単 3-1-2 and 3-2-1: both kinds
+//     left out.
+//   R3 (February): 単勝 2 180 yen, 1 / 2.448; ２連単 2-1 600 yen, 1 / 8.07;
+//     ３連単 2-1-3 2000 yen, 1 / 26.75. The prediction: 0.3, 0.1, 0.02.
+//   R4 (February): 単勝 4 500 yen, 1 / 6.8 (the prediction 0.15); ２連単 not
+//     established (no row); ３連単 特払い (a row without a combination, 70
+//     yen): both left out.
+// ３連単 split at its winner: the first place by the win chances (the
+// market's by the 単勝 payout), the places after it the rest of the order's
+// log: the market 1-2-3 after 1: log(3.4 / 10.7), 2-1-3 after 2:
+// log(2.448 / 26.75).
+TEST_F(MarketTallyTest, TheMarketsChanceOfWhatCameInFromThePayoutsBesideThePrediction) {
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {});
+  const qint32 r3 = Race(1, {}, {}, {}, vt::ToSerial(2024, 2, 7)),
+               r4 = Race(2, {}, {}, {}, vt::ToSerial(2024, 2, 7));
+  const vt::Variant null = vt::null;
+  auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  auto p2 = Pay(r2, {{1, 3, 1000, null},
+                     {21, 31, 900, null},
+                     {21, 32, 1500, null},
+                     {31, 312, 3000, null},
+                     {31, 321, 4000, null}});
+  auto p3 = Pay(r3, {{1, 2, 180, null}, {21, 21, 600, null}, {31, 213, 2000, null}});
+  auto p4 = Pay(r4, {{1, 4, 500, null}, {31, null, 70, null}});
+
+  account::MarketTally m;
+  m.LoadOdds(db(), vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29));
+  yosorun::YosoRace race = Tested(r1, 1, 1, 0.5, 123, p1);
+  Predicted(race, {0.5, 0.2, 0.1, 0.1, 0.05, 0.05}, {{12, 0.2}, {123, 0.08}});
+  m.TallyRace(race);
+  race = Tested(r2, 3, 3, 0.1, 123, p2);
+  Predicted(race, {0.4, 0.3, 0.1, 0.1, 0.05, 0.05}, {{31, 0.03}, {32, 0.02}, {312, 0.01}});
+  m.TallyRace(race);
+  race = Tested(r3, 2, 1, 0.3, 123, p3);
+  Predicted(race, {0.4, 0.3, 0.1, 0.1, 0.05, 0.05}, {{21, 0.1}, {213, 0.02}});
+  m.TallyRace(race);
+  race = Tested(r4, 4, 1, 0.15, 123, p4);
+  Predicted(race, {0.4, 0.3, 0.1, 0.15, 0.025, 0.025}, {});
+  m.TallyRace(race);
+
+  const auto& kinds = m.Likelihood.Kinds;
+  const account::KindLikelihood& win = kinds[odds::kTansho - 1];
+  const account::KindLikelihood& exacta = kinds[odds::kNirentan - 1];
+  const account::KindLikelihood& trifecta = kinds[odds::kSanrentan - 1];
+  EXPECT_EQ(win.Races, 4);
+  EXPECT_EQ(win.LeftOut, 0);
+  EXPECT_EQ(win.FromPayout, 4);
+  EXPECT_NEAR(win.ModelLogSum, std::log(0.5 * 0.1 * 0.3 * 0.15), 1e-12);
+  EXPECT_NEAR(win.MarketLogSum, -std::log(3.4 * 13.6 * 2.448 * 6.8), 1e-12);
+  EXPECT_EQ(exacta.Races, 2);
+  EXPECT_EQ(exacta.LeftOut, 2);
+  EXPECT_NEAR(exacta.ModelLogSum, std::log(0.2 * 0.1), 1e-12);
+  EXPECT_NEAR(exacta.MarketLogSum, -std::log(5.38 * 8.07), 1e-12);
+  EXPECT_EQ(trifecta.Races, 2);
+  EXPECT_EQ(trifecta.LeftOut, 2);
+  EXPECT_EQ(trifecta.FromOdds, 0);
+  EXPECT_NEAR(account::MarketTally::MeanOf(trifecta.ModelLogSum, trifecta.Races).value(),
+              std::log(0.08 * 0.02) / 2, 1e-12);
+  EXPECT_NEAR(account::MarketTally::MeanOf(trifecta.MarketLogSum, trifecta.Races).value(),
+              -std::log(10.7 * 26.75) / 2, 1e-12);
+  EXPECT_EQ(trifecta.SplitRaces, 2);
+  EXPECT_NEAR(trifecta.ModelFirstSum, std::log(0.5 * 0.3), 1e-12);
+  EXPECT_NEAR(trifecta.ModelAfterSum, std::log(0.08 / 0.5 * 0.02 / 0.3), 1e-12);
+  EXPECT_NEAR(trifecta.MarketFirstSum, -std::log(3.4 * 2.448), 1e-12);
+  EXPECT_NEAR(trifecta.MarketAfterSum, std::log(3.4 / 10.7 * 2.448 / 26.75), 1e-12);
+
+  // Per month: each month two races of 単勝, one of the others and one left out.
+  ASSERT_EQ(m.LikelihoodMonths.size(), 2u);
+  const account::LikelihoodFigures& january = m.LikelihoodMonths.at(vt::ToSerial(2024, 1, 1));
+  const account::LikelihoodFigures& february = m.LikelihoodMonths.at(vt::ToSerial(2024, 2, 1));
+  EXPECT_NEAR(january.Kinds[odds::kTansho - 1].MarketLogSum, -std::log(3.4 * 13.6), 1e-12);
+  EXPECT_NEAR(february.Kinds[odds::kTansho - 1].ModelLogSum, std::log(0.3 * 0.15), 1e-12);
+  for (const account::LikelihoodFigures* f : {&january, &february}) {
+    EXPECT_EQ(f->Kinds[odds::kTansho - 1].Races, 2);
+    EXPECT_EQ(f->Kinds[odds::kSanrentan - 1].Races, 1);
+    EXPECT_EQ(f->Kinds[odds::kSanrentan - 1].LeftOut, 1);
+    EXPECT_EQ(f->Kinds[odds::kNirentan - 1].LeftOut, 1);
+  }
+  EXPECT_NEAR(february.Kinds[odds::kSanrentan - 1].MarketAfterSum, std::log(2.448 / 26.75), 1e-12);
+  // No kind but those with an overround is read.
+  EXPECT_EQ(kinds[odds::kSanrenfuku - 1], account::KindLikelihood{});
+}
+
+// Where a kind's final odds are stored, the market's chance of what came
+// in is its share of the whole table's 1 / odds, not its payout's: R1's
+// ３連単 1-2-3 at 5.0 and the 119 others at 200.0 give it 0.2 / (0.2 + 119
+// / 200) = 0.2 / 0.795; its 単勝 (boat 1 2.0, boats 2 to 6 8.0) gives the
+// winner 0.5 / 1.125, the market's first place of the split. ２連単 1-2 is
+// stored without odds: its payout stands in. R2 has no odds stored.
+TEST_F(MarketTallyTest, TheStoredFinalOddsReplaceThePayoutWhereStored) {
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {});
+  const vt::Variant null = vt::null;
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
+  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
+  testsupport::FillKind(t, odds::kNirentan, {{12, 0}}, 30.0);
+  testsupport::StoreOdds(db(), r1, t, {odds::kSanrentan, odds::kTansho, odds::kNirentan});
+  auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  auto p2 = Pay(r2, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  for (const auto& [id, pays] : {std::pair{r1, p1}, std::pair{r2, p2}}) {
+    yosorun::YosoRace race = Tested(id, 1, 1, 0.5, 123, pays);
+    Predicted(race, {0.5, 0.2, 0.1, 0.1, 0.05, 0.05}, {{12, 0.2}, {123, 0.08}});
+    m.TallyRace(race);
+  }
+  const auto& kinds = m.Likelihood.Kinds;
+  const account::KindLikelihood& trifecta = kinds[odds::kSanrentan - 1];
+  EXPECT_EQ(trifecta.Races, 2);
+  EXPECT_EQ(trifecta.FromOdds, 1);
+  EXPECT_EQ(trifecta.FromPayout, 1);
+  EXPECT_NEAR(trifecta.MarketLogSum, std::log(0.2 / 0.795) - std::log(10.7), 1e-12);
+  EXPECT_NEAR(trifecta.MarketFirstSum, std::log(0.5 / 1.125) - std::log(3.4), 1e-12);
+  EXPECT_NEAR(trifecta.MarketAfterSum, std::log(0.2 / 0.795) - std::log(0.5 / 1.125) + std::log(3.4 / 10.7),
+              1e-12);
+  EXPECT_EQ(kinds[odds::kTansho - 1].FromOdds, 1);
+  const account::KindLikelihood& exacta = kinds[odds::kNirentan - 1];
+  EXPECT_EQ(exacta.FromOdds, 0);
+  EXPECT_EQ(exacta.FromPayout, 2);
+  EXPECT_NEAR(exacta.MarketLogSum, -2 * std::log(5.38), 1e-12);
+}
+
+// The usual overround of ３連単 and ２連単 is what the program's reader of
+// the odds pages adds up over real final pages (beside the checkout, not
+// part of the project: skipped when they are not there).
+TEST(UsualOverround, IsTheSumOfOneOverTheOddsOfARealFinalPage) {
+  struct Case {
+    const char16_t* file;
+    int page;
+    int rensho;
+  };
+  for (const Case& c : {Case{u"odds3t-final-20170919-19-11-boat6-scratched.html", 1, odds::kSanrentan},
+                        Case{u"odds2tf-final-20260405-04-01.html", 3, odds::kNirentan}}) {
+    const QString path = testsupport::SharedPath(u"official-pages/"_s + QString::fromUtf16(c.file));
+    SCOPED_TRACE(path.toStdString());
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+      GTEST_SKIP() << "the real odds pages are not there: " << path.toStdString();
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    odds::OddsPageFacts facts;
+    std::array<bool, 7> onSale;
+    onSale.fill(true);
+    odds::ReadOddsTable(c.page, odds::DecodeOddsPage(f.readAll(), QString()), onSale, t, facts);
+    double sum = 0;
+    for (const odds::OddsData& d : t.Table(c.rensho)) {
+      if (d.Odds.hasValue() && d.Odds.value() > 0) sum += 1 / d.Odds.value();
+    }
+    EXPECT_NEAR(sum, account::OverroundOf(c.rensho), 0.01);
+  }
+  EXPECT_EQ(account::OverroundOf(odds::kSanrentan), 1.3375);
+  // A kind without a measured overround reads no chance from its payout;
+  // nor does a refund of 70 yen.
+  EXPECT_EQ(account::ChanceFromPayout(odds::kSanrenfuku, 1000), 0.0);
+  EXPECT_EQ(account::ChanceFromPayout(odds::kSanrentan, 70), 0.0);
 }
 
 }  // namespace

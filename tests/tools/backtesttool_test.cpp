@@ -564,6 +564,48 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   EXPECT_EQ(exacta.value(u"odds_races"_s).toInt(), 0);
   EXPECT_TRUE(exacta.value(u"market_first_ticket_hit"_s).isNull());
 
+  // The combination that came in against the market on every race: ３連単
+  // by the stored odds of both races (1-2-3 1/3, 2-1-3 1/30 of 1/3 + 119/30
+  // = 4.3), 単勝 by the first race's odds (0.4) and the second's payout (500
+  // yen: 1 / (5 × 1.36)); no ２連単 was paid: both races left out. The
+  // prediction's figures on these same races are its own of the run.
+  const QJsonObject against = o.value(u"log_likelihood_against_market"_s).toObject();
+  const QJsonObject win = against.value(u"kinds"_s).toObject().value(u"単勝"_s).toObject();
+  EXPECT_EQ(win.value(u"races"_s).toInt(), 2);
+  EXPECT_EQ(win.value(u"market_from_final_odds"_s).toInt(), 1);
+  EXPECT_EQ(win.value(u"market_from_payout"_s).toInt(), 1);
+  EXPECT_EQ(win.value(u"overround"_s).toDouble(), 1.36);
+  EXPECT_NEAR(win.value(u"market"_s).toDouble(), (std::log(0.4) - std::log(6.8)) / 2, 1e-9);
+  EXPECT_NEAR(win.value(u"model"_s).toDouble(), o.value(u"log_likelihood"_s).toDouble(), 1e-9);
+  const QJsonObject order = against.value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
+  EXPECT_EQ(order.value(u"races"_s).toInt(), 2);
+  EXPECT_EQ(order.value(u"market_from_final_odds"_s).toInt(), 2);
+  EXPECT_EQ(order.value(u"overround"_s).toDouble(), 1.3375);
+  EXPECT_NEAR(order.value(u"market"_s).toDouble(), (std::log(1 / 3.0 / 4.3) + std::log(1 / 30.0 / 4.3)) / 2,
+              1e-9);
+  EXPECT_NEAR(order.value(u"model"_s).toDouble(),
+              o.value(u"calibration"_s).toObject().value(u"trifecta_log_likelihood"_s).toDouble(), 1e-9);
+  const QJsonObject split = order.value(u"split"_s).toObject();
+  EXPECT_EQ(split.value(u"races"_s).toInt(), 2);
+  EXPECT_NEAR(split.value(u"market_first"_s).toDouble(), win.value(u"market"_s).toDouble(), 1e-9);
+  EXPECT_NEAR(split.value(u"market_first"_s).toDouble() + split.value(u"market_after"_s).toDouble(),
+              order.value(u"market"_s).toDouble(), 1e-9);
+  EXPECT_NEAR(split.value(u"model_first"_s).toDouble() + split.value(u"model_after"_s).toDouble(),
+              order.value(u"model"_s).toDouble(), 1e-9);
+  const QJsonObject pair = against.value(u"kinds"_s).toObject().value(u"2連単"_s).toObject();
+  EXPECT_EQ(pair.value(u"races"_s).toInt(-1), 0);
+  EXPECT_EQ(pair.value(u"left_out"_s).toInt(), 2);
+  EXPECT_TRUE(pair.value(u"market"_s).isNull());
+  // One month, its figures the run's.
+  const QJsonArray months = against.value(u"months"_s).toArray();
+  ASSERT_EQ(months.size(), 1);
+  EXPECT_EQ(months[0].toObject().value(u"month"_s).toString(), u"2024-05"_s);
+  const QJsonObject mayOrder = months[0].toObject().value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
+  EXPECT_EQ(mayOrder.value(u"market"_s), order.value(u"market"_s));
+  EXPECT_EQ(mayOrder.value(u"split"_s), order.value(u"split"_s));
+  EXPECT_EQ(mayOrder.value(u"popularity_races"_s).toInt(-1), 0);
+  EXPECT_TRUE(mayOrder.value(u"market_first_ticket_hit_by_popularity"_s).isNull());
+
   // The text says the same.
   const Outcome text = Backtest(args, dir.path());
   ASSERT_EQ(text.status, 0) << text.err.toStdString();
@@ -1458,6 +1500,90 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(b.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(b.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
+
+  // The market on every race, from the payouts (no final odds are stored
+  // here), beside each engine on the same races: the winner and the 3連単
+  // order that came in, the order split at its winner.
+  const auto against = [](const QJsonObject& o, const QString& name, const QString& key) {
+    return o.value(u"log_likelihood_against_market"_s)
+        .toObject()
+        .value(u"kinds"_s)
+        .toObject()
+        .value(name)
+        .toObject()
+        .value(key);
+  };
+  const auto split = [&against](const QJsonObject& o, const QString& key) {
+    return against(o, u"3連単"_s, u"split"_s).toObject().value(key).toDouble();
+  };
+  std::printf("%-8s %6s %8s %8s %6s %8s %8s %8s %8s %8s %8s\n", "against", "races", "win", "market", "races",
+              "3t", "market", "first", "market", "after", "market");
+  for (const auto& [name, o] :
+       {std::pair{"fitted", l}, std::pair{"linear", w}, std::pair{"trees", t}, std::pair{"blend", b}}) {
+    std::printf("%-8s %6d %8.4f %8.4f %6d %8.4f %8.4f %8.4f %8.4f %8.4f %8.4f\n", name,
+                against(o, u"単勝"_s, u"races"_s).toInt(), against(o, u"単勝"_s, u"model"_s).toDouble(),
+                against(o, u"単勝"_s, u"market"_s).toDouble(), against(o, u"3連単"_s, u"races"_s).toInt(),
+                against(o, u"3連単"_s, u"model"_s).toDouble(), against(o, u"3連単"_s, u"market"_s).toDouble(),
+                split(o, u"model_first"_s), split(o, u"market_first"_s), split(o, u"model_after"_s),
+                split(o, u"market_after"_s));
+  }
+  for (const QJsonObject& o : {l, w, t, b}) {
+    // Every race tested counts or is left out (no single winning
+    // combination: a dead heat, 特払い, 不成立), the market read from its
+    // payout; the races with a winner are among them.
+    const int tested =
+        against(o, u"単勝"_s, u"races"_s).toInt() + against(o, u"単勝"_s, u"left_out"_s).toInt();
+    EXPECT_GE(tested, o.value(u"races"_s).toInt());
+    for (const QString& name : {u"単勝"_s, u"2連単"_s, u"3連単"_s}) {
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_EQ(against(o, name, u"races"_s).toInt() + against(o, name, u"left_out"_s).toInt(), tested);
+      EXPECT_EQ(against(o, name, u"market_from_payout"_s).toInt(), against(o, name, u"races"_s).toInt());
+      EXPECT_LT(against(o, name, u"left_out"_s).toInt(), 20);
+    }
+    EXPECT_GT(split(o, u"races"_s), against(o, u"3連単"_s, u"races"_s).toInt() - 20);
+    // The market's figures, the same for every engine: floors and ceilings
+    // a little around what it reads here (単勝 -1.2399, 3連単 -3.7055, its
+    // places after the winner -2.4638).
+    EXPECT_GT(against(o, u"単勝"_s, u"market"_s).toDouble(), -1.2420);
+    EXPECT_LT(against(o, u"単勝"_s, u"market"_s).toDouble(), -1.2380);
+    EXPECT_GT(against(o, u"3連単"_s, u"market"_s).toDouble(), -3.7080);
+    EXPECT_LT(against(o, u"3連単"_s, u"market"_s).toDouble(), -3.7030);
+    EXPECT_GT(split(o, u"market_after"_s), -2.4660);
+    EXPECT_LT(split(o, u"market_after"_s), -2.4615);
+  }
+  // The engines read the winner better than the 単勝 market here (by 0.045
+  // to 0.053) and the places after it worse than the market's (by 0.13 to
+  // 0.16): floors a little under what they read after the winner (linear
+  // -2.5987, trees -2.6198, blend -2.5976), ceilings above the market's.
+  for (const auto& [o, lowest] : {std::pair{w, -2.6010}, std::pair{t, -2.6220}, std::pair{b, -2.6000}}) {
+    EXPECT_GT(split(o, u"model_after"_s), lowest);
+    EXPECT_LT(split(o, u"model_after"_s), -2.40);
+    EXPECT_GT(against(o, u"単勝"_s, u"model"_s).toDouble(),
+              against(o, u"単勝"_s, u"market"_s).toDouble() + 0.035);
+  }
+  // Month by month (the linear engine walked forward), the months' races
+  // and figures adding up to the run's.
+  const QJsonArray months =
+      w.value(u"log_likelihood_against_market"_s).toObject().value(u"months"_s).toArray();
+  ASSERT_EQ(months.size(), 2);
+  int races = 0;
+  double modelSum = 0, marketSum = 0;
+  for (const QJsonValue& v : months) {
+    const QJsonObject m = v.toObject().value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
+    const int n = m.value(u"races"_s).toInt();
+    std::printf(
+        "%s 3連単 on %d races: linear %.4f, market %.4f; first ticket %.4f, the market's favourite %.4f\n",
+        v.toObject().value(u"month"_s).toString().toUtf8().constData(), n, m.value(u"model"_s).toDouble(),
+        m.value(u"market"_s).toDouble(), m.value(u"first_ticket_hit_on_popularity_races"_s).toDouble(),
+        m.value(u"market_first_ticket_hit_by_popularity"_s).toDouble());
+    races += n;
+    modelSum += n * m.value(u"model"_s).toDouble();
+    marketSum += n * m.value(u"market"_s).toDouble();
+  }
+  EXPECT_EQ(months[0].toObject().value(u"month"_s).toString(), u"2024-05"_s);
+  EXPECT_EQ(races, against(w, u"3連単"_s, u"races"_s).toInt());
+  EXPECT_NEAR(modelSum / races, against(w, u"3連単"_s, u"model"_s).toDouble(), 1e-9);
+  EXPECT_NEAR(marketSum / races, against(w, u"3連単"_s, u"market"_s).toDouble(), 1e-9);
 }
 
 // The market's favourite by the payouts' popularity on the months walked
