@@ -188,7 +188,10 @@ QString TodayHelp() {
          u"the threshold, and after each close its result and final odds; one request at\n"
          u"a time, never sooner than the interval after the last. Prints a line per change,\n"
          u"and once a race's payouts are read from its result page what its listed tickets\n"
-         u"paid and the day's tally (the day done, the day's tally).\n"
+         u"paid and the day's tally (the day done, the day's tally). The values are of the\n"
+         u"prediction combined with the race's latest odds where the combination with the\n"
+         u"market has weights for it (fitted on the stored final odds of the months before),\n"
+         u"else of the prediction alone; each odds line says which.\n"
          u"  --db FILE         the race database (default: the program's)\n"
          u"  --site URL        the sites' address (scheme, host and port), for a mirror\n"
          u"  --interval MS     the least wait between two requests (default: the program's)\n"
@@ -250,6 +253,10 @@ QString ChangeJson(const RaceChange& c) {
       tickets.append(j);
     }
     o[u"tickets"_s] = tickets;
+    // What the values are of: the prediction combined with these odds, or
+    // the prediction alone (and why).
+    o[u"market"_s] = c.blnMarket;
+    o[u"values"_s] = c.strValues;
   }
   if (c.what == RaceChange::What::Result) {
     QJsonArray finish;
@@ -288,6 +295,9 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   if (o.hasKinds) settings.kinds = o.kinds;
   if (o.hasMarks) settings.schedule.oddsMinutes = o.marks;
   if (o.minEv > 0) settings.threshold = o.minEv;
+  // Without a window to fit them off its thread, the weights of the
+  // combination with the market are fitted when first asked for.
+  settings.weights = FittedWeights;
 
   const double day = vt::Today();
   DayRun run(basData::RaceDatabase, day, settings);
@@ -297,7 +307,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // day's tally with it; the final odds list the tickets anew.
     if (c.what == RaceChange::What::Result || c.what == RaceChange::What::FinalOdds) {
       const QString tally = TallyOutput(
-          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions()), c.lngRaceID, o.json);
+          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights),
+          c.lngRaceID, o.json);
       if (!tally.isEmpty()) out << tally << Qt::endl;
     }
   };
@@ -330,7 +341,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   }
   if (run.Done()) {
     try {
-      const board::Board settled = board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions());
+      const board::Board settled =
+          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights);
       out << TallyOutput(settled, 0, o.json) << Qt::endl;
     } catch (...) {
       err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;
