@@ -232,6 +232,15 @@ std::optional<RaceValues> DayRun::ValuesOf(qint32 lngRaceID, const odds::OddsTab
   return values_.At(datDay_, held->prediction, tables, datOdds);
 }
 
+ValuesBasis DayRun::Values() {
+  for (const RaceState& race : day_.races) {
+    const HeldPrediction* held = predictions_->Find(race.lngRaceID);
+    if (held != nullptr && !MethodShown(held->prediction).isEmpty())
+      return values_.Basis(datDay_, held->prediction.method);
+  }
+  return {};
+}
+
 void DayRun::ValueStoredOdds(RaceState& race) {
   RaceData& data = Data(race.lngRaceID);
   if (!data.near.has_value()) return;

@@ -177,6 +177,10 @@ class DayRun {
   // before LoadDay, so that the day is not predicted twice.
   const std::shared_ptr<DayPredictions>& Predictions() const { return predictions_; }
   void UsePredictions(std::shared_ptr<DayPredictions> predictions);
+  // What the day's tickets are valued by: the weights of the combination
+  // for the day's predictions, asked for now (fitted now when the run's
+  // source fits them); unknown before a race is predicted.
+  ValuesBasis Values();
   // The tickets the race's last live odds listed (at or above the
   // threshold), and those odds' update time (null: none taken).
   const std::vector<odds::ValueTicket>& Tickets(qint32 lngRaceID) const;

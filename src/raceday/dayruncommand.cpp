@@ -144,6 +144,20 @@ QString TallyOutput(const board::Board& b, qint32 lngRaceID, bool json) {
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// What the day's tickets are valued by: a line, or a JSON object of the
+// event "values".
+QString ValuesOutput(const ValuesBasis& basis, bool json) {
+  const QString text = u"期待値: "_s + BasisText(basis);
+  if (!json) return NowText() + u' ' + text;
+  QJsonObject o;
+  o[u"time"_s] = vt::CurrentDateTime().toString(Qt::ISODate);
+  o[u"event"_s] = u"values"_s;
+  o[u"market"_s] = basis.blnMarket;
+  o[u"values"_s] = BasisText(basis);
+  o[u"text"_s] = text;
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 // Opens the database as the race database in use, its folder the data
 // folder (the theories, the learned model), and puts the prediction in
 // force as the program does when it opens the database: the method its
@@ -312,8 +326,20 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
       if (!tally.isEmpty()) out << tally << Qt::endl;
     }
   };
+  // What the day's tickets are valued by, told once the day's races are
+  // predicted: asking fits the weights of the combination with the market
+  // now, before the schedule, rather than at the first odds taken.
+  bool valuesTold = false;
+  const auto tellValues = [&] {
+    if (valuesTold || !run.State().blnProgramme) return;
+    const ValuesBasis basis = run.Values();
+    if (!basis.blnKnown) return;
+    valuesTold = true;
+    out << ValuesOutput(basis, o.json) << Qt::endl;
+  };
   try {
     run.LoadDay();
+    tellValues();
     while (!g_stop) {
       const std::optional<Request> next = run.Next();
       if (!next) break;
@@ -328,6 +354,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
       }
       if (!wait(next->at)) break;
       run.RunDue();
+      tellValues();
     }
   } catch (...) {
     // The database could not be read or written: told once, the day stops.

@@ -972,9 +972,16 @@ TEST_P(TodayValuesTest, EachOddsObjectSaysWhatItsValuesAreOf) {
             raceday::kTodayDone)
       << errors.toStdString();
   std::map<qint64, QJsonObject> last;  // each race's last odds object
-  int objects = 0;
+  int objects = 0, told = 0;
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
     const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    // Once, before the first odds: what the day's values are of.
+    if (o.value(u"event"_s).toString() == u"values"_s) {
+      EXPECT_EQ(objects, 0) << line.toStdString();
+      EXPECT_EQ(o.value(u"market"_s).toBool(), c.market) << line.toStdString();
+      EXPECT_EQ(o.value(u"values"_s).toString(), QString::fromUtf8(c.said)) << line.toStdString();
+      ++told;
+    }
     if (o.value(u"event"_s).toString() != u"odds"_s) continue;
     ++objects;
     EXPECT_EQ(o.value(u"market"_s).toBool(), c.market) << line.toStdString();
@@ -984,6 +991,7 @@ TEST_P(TodayValuesTest, EachOddsObjectSaysWhatItsValuesAreOf) {
     last[o.value(u"race"_s).toInteger()] = o;
   }
   EXPECT_GE(objects, 2);
+  EXPECT_EQ(told, 1);
 
   // The tickets of each race's last live odds, as kept: valued by the
   // prediction, combined with those odds by the one combination when the
@@ -1022,6 +1030,19 @@ TEST_P(TodayValuesTest, EachOddsObjectSaysWhatItsValuesAreOf) {
       EXPECT_FALSE(same);
     }
   }
+}
+
+// The text says it on a line of its own as the day's races are predicted,
+// before anything is due.
+TEST_P(TodayValuesTest, TheTextSaysItOnceTheDayIsPredicted) {
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone) << errors.toStdString();
+  EXPECT_EQ(site.Count(), 0);
+  const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.back().endsWith(u" 期待値: "_s + QString::fromUtf8(GetParam().said)))
+      << output.toStdString();
+  EXPECT_EQ(output.count(u"期待値: "_s), 1) << output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
