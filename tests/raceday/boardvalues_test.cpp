@@ -89,12 +89,15 @@ class BoardValuesTest : public boardtest::BoardDay, public testing::WithParamInt
     frmToday::ShowForm();
     frmToday* f = frmToday::Instance();
     EXPECT_NE(f, nullptr);
+    WaitForFit(*f);
+    return *f;
+  }
+  static void WaitForFit(const frmToday& f) {
     QElapsedTimer clock;
     clock.start();
-    while (Line(*f).contains(u"学習中"_s) && clock.elapsed() < 120000)
+    while (Line(f).contains(u"学習中"_s) && clock.elapsed() < 120000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QApplication::processEvents();
-    return *f;
   }
   static QString Line(const frmToday& f) { return f.findChild<QLabel*>(u"lblValues"_s)->text(); }
   static const board::BoardRow& Row(const frmToday& f, qint32 id) {
@@ -131,6 +134,11 @@ TEST_P(BoardValuesTest, TheBoardSaysWhatItsValuesAreOf) {
   EXPECT_EQ(g.TextMatrix(liveRow, board::kColOddsTime), c.market ? u"直前 10:38＋市場"_s : u"直前 10:38"_s);
   EXPECT_EQ(g.TextMatrix(settledRow, board::kColOddsTime),
             c.market ? u"確定 10:31＋市場"_s : u"確定 10:31"_s);
+  // A race without odds yet has no values, whatever the weights.
+  const int lateRow = g.FindRow(boardtest::kLate);
+  ASSERT_GT(lateRow, 0);
+  EXPECT_EQ(g.TextMatrix(lateRow, board::kColOddsTime), QString());
+  EXPECT_EQ(g.TextMatrix(lateRow, board::kColValue), QString());
   // The marks and the method stay the prediction's own.
   EXPECT_EQ(g.TextMatrix(liveRow, board::kColBasis), c.learned ? u"学習・展示後"_s : u"ソフト予想"_s);
 
@@ -172,14 +180,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ValuesCase{"soft", false, true, false, "期待値：予想のみ（学習予想でのみ使用可）"}),
     [](const testing::TestParamInfo<ValuesCase>& param) { return std::string(param.param.name); });
 
-// The weights of a learned prediction are fitted once: a board read again,
-// or opened again in the session, values by those kept without another
-// fit; the soft prediction fits none.
+// The weights of a learned prediction are fitted once, off the board's
+// thread: a board read again, or opened again in the session, values by
+// those kept without another fit; the soft prediction fits none.
 TEST_P(BoardValuesTest, TheWeightsAreFittedOnceForTheSession) {
   const int fits = GetParam().learned ? 1 : 0;
   const int before = combined::LiveFitCount();
-  frmToday& f = Open();
+  frmToday::ShowForm();
+  ASSERT_NE(frmToday::Instance(), nullptr);
+  frmToday& f = *frmToday::Instance();
+  // While the fit runs, the values are the prediction's alone and the line
+  // says so.
+  if (fits == 1) {
+    EXPECT_TRUE(Line(f).startsWith(u"期待値：予想のみ（予想＋市場を学習中"_s)) << Line(f).toStdString();
+    EXPECT_EQ(f.Grid().TextMatrix(f.Grid().FindRow(kLive), board::kColOddsTime), u"直前 10:38"_s);
+  }
+  WaitForFit(f);
   EXPECT_EQ(combined::LiveFitCount(), before + fits);
+  EXPECT_EQ(Line(f), QString::fromUtf8(GetParam().line));
   const QString line = Line(f);
   f.RefreshRaces();
   EXPECT_EQ(Line(f), line);
