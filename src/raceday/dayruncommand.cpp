@@ -204,7 +204,7 @@ QString TodayHelp() {
          u"and once a race's payouts are read from its result page what its listed tickets\n"
          u"paid and the day's tally (the day done, the day's tally). The values are of the\n"
          u"prediction combined with the race's latest odds where the combination with the\n"
-         u"market has weights for it (fitted on the stored final odds of the months before),\n"
+         u"market has weights for it (fitted on the stored final odds of earlier months),\n"
          u"else of the prediction alone; each odds line says which.\n"
          u"  --db FILE         the race database (default: the program's)\n"
          u"  --site URL        the sites' address (scheme, host and port), for a mirror\n"
