@@ -4,8 +4,9 @@
 // and its tickets valued at the last live odds kept of every kind (a market
 // of Plackett–Luce strengths after a take of 25 %), the first 50 races
 // settled with final odds and payouts. BM_BoardPass is the reading of the
-// board (board::LoadBoard); BM_BoardWindowRefresh the window's reading and
-// fill of its grid. The target is under 1 s on two processors:
+// board (board::LoadBoard); BM_BoardReloadCombined a reading with the
+// market combined with every race's odds; BM_BoardWindowRefresh the
+// window's reading and fill of its grid. The target is under 1 s on two processors:
 //
 //   taskset -c 0,1 build/bench/bench_raceday
 
@@ -13,6 +14,7 @@
 
 #include <QTemporaryDir>
 #include <ctime>
+#include <optional>
 #include <random>
 
 #include "common/basFunction.h"
@@ -21,6 +23,7 @@
 #include "data/finalodds.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "prediction/combined.h"
 #include "raceday/board.h"
 #include "raceday/dayprediction.h"
 #include "raceday/frmToday.h"
@@ -169,6 +172,36 @@ void BM_BoardReload(benchmark::State& state) {
   state.counters["races"] = static_cast<double>(b.rows.size());
 }
 BENCHMARK(BM_BoardReload)->Unit(benchmark::kMillisecond);
+
+// The same reading with the combination with the market in force: every
+// race's tickets valued by its prediction combined with its odds
+// (prediction::CombineWithMarket, by weights given here rather than fitted).
+void BM_BoardReloadCombined(benchmark::State& state) {
+  UseDay();
+  combined::Weights w;
+  for (combined::StageWeights& s : w.stage) s = {0.6, 0.5};
+  const raceday::WeightsSource weights = [w](double, const prediction::PredictionMethod&) {
+    combined::LiveModel live;
+    live.weights = w;
+    live.races = 1000;
+    return std::optional<combined::LiveModel>(live);
+  };
+  raceday::DayPredictions predictions(kDay);
+  board::Board b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions, weights);
+  double cpu = 0;
+  for (auto _ : state) {
+    const std::clock_t start = std::clock();
+    b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions, weights);
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    benchmark::DoNotOptimize(b.tally.curReturn);
+  }
+  int combinedRows = 0;
+  for (const board::BoardRow& r : b.rows) combinedRows += r.blnMarket ? 1 : 0;
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.counters["races"] = static_cast<double>(b.rows.size());
+  state.counters["combined"] = combinedRows;
+}
+BENCHMARK(BM_BoardReloadCombined)->Unit(benchmark::kMillisecond);
 
 void BM_BoardWindowRefresh(benchmark::State& state) {
   UseDay();

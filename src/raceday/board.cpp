@@ -16,6 +16,7 @@
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
 #include "raceday/dayprediction.h"
+#include "raceday/racepredict.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ const std::array<ColumnInfo, kColumnCount> kColumns = {{
     {u"◎○▲", 1300, vt::flexAlignLeftCenter},
     {u"◎確率", 800, vt::flexAlignRightCenter},
     {u"予想", 1250, vt::flexAlignLeftCenter},
-    {u"オッズ", 1100, vt::flexAlignLeftCenter},
+    {u"オッズ", 1600, vt::flexAlignLeftCenter},
     {u"期待値上位", 5600, vt::flexAlignLeftCenter},
     {u"期待値", 700, vt::flexAlignRightCenter},
     {u"結果", 800, vt::flexAlignCenterCenter},
@@ -240,7 +241,7 @@ namespace {
 // The board; `blnSettledOnly`: of the races settled alone (the others are
 // neither predicted nor kept).
 Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnly,
-           raceday::DayPredictions& predictions) {
+           raceday::DayPredictions& predictions, const raceday::WeightsSource& weights) {
   vt::Database& db = basData::RaceDatabase;
   Board b;
   b.datDay = datDay;
@@ -262,6 +263,16 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
   const auto finishes = ReadFinishes(db, datDay);
   const auto payouts = ReadPayouts(db, datDay);
   const auto refunds = ReadRefunds(db, datDay);
+  // The weights of the combination, asked for once: the day's races are
+  // predicted by one predictor.
+  raceday::DayValues values(weights);
+  for (const BoardRow& row : b.rows) {
+    const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
+    if (held != nullptr && !raceday::MethodShown(held->prediction).isEmpty()) {
+      b.values = values.Basis(datDay, held->prediction.method);
+      break;
+    }
+  }
 
   std::vector<BoardRow> rows;
   for (BoardRow& row : b.rows) {
@@ -296,7 +307,10 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     }
     if (odds != nullptr) {
       row.datOdds = odds->datUpdate;
-      SetTickets(row, p.TicketChances(), odds->tables, dblThreshold);
+      const raceday::RaceValues v =
+          values.At(datDay, p, odds->tables, odds->datUpdate.hasValue() ? odds->datUpdate.value() : 0.0);
+      row.blnMarket = v.blnMarket;
+      SetTickets(row, v.chances, odds->tables, dblThreshold);
     }
     row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
     SetClock(row, datNow);
@@ -320,12 +334,14 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
 
 }  // namespace
 
-Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions) {
-  return Load(datDay, datNow, dblThreshold, false, predictions);
+Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
+                const raceday::WeightsSource& weights) {
+  return Load(datDay, datNow, dblThreshold, false, predictions, weights);
 }
 
-Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions) {
-  return Load(datDay, datNow, dblThreshold, true, predictions);
+Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
+                  const raceday::WeightsSource& weights) {
+  return Load(datDay, datNow, dblThreshold, true, predictions, weights);
 }
 
 void UpdateClock(Board& board, double datNow) {
@@ -414,6 +430,7 @@ QStringList RowTexts(const BoardRow& row) {
   if (row.oddsSource != OddsSource::None) {
     QString odds = row.oddsSource == OddsSource::Final ? u"確定"_s : u"直前"_s;
     if (row.datOdds.hasValue()) odds += u' ' + vt::Format(row.datOdds.value(), u"hh:nn"_s);
+    if (row.blnMarket) odds += u"＋市場"_s;
     t[kColOddsTime] = odds;
   }
   QStringList best;
@@ -439,6 +456,8 @@ QStringList RowTexts(const BoardRow& row) {
   }
   return t;
 }
+
+QString ValuesCaption(const raceday::ValuesBasis& basis) { return u"期待値："_s + raceday::BasisText(basis); }
 
 QString TallyText(const Tally& tally) {
   return u"的中 "_s + QString::number(tally.intHits) + u'/' + QString::number(tally.intTickets) +

@@ -7,8 +7,10 @@
 // kept, or the final odds once stored) and the tickets worth buying: the
 // tickets the odds window's value view lists for those odds
 // (odds::ValueTickets at the user's threshold), and the best few by value
-// whether they reach it or not. A race whose results are in shows its
-// finish and what its listed tickets paid (a ticket refunded, of a boat
+// whether they reach it or not. The values are of the prediction combined
+// with those odds where the combination with the market has weights for it
+// (raceday/dayvalue.h), else of the prediction alone; the board says which.
+// A race whose results are in shows its finish and what its listed tickets paid (a ticket refunded, of a boat
 // flown, late or absent or of a kind not established, its stake; of a kind
 // without a winner, 特払い, 70 yen); the day's tally adds them up at 100
 // yen a ticket. A race whose result the day's schedule took from the
@@ -34,6 +36,7 @@
 
 #include "odds/oddsvalue.h"
 #include "platform/nullable.h"
+#include "raceday/dayvalue.h"
 
 namespace raceday {
 class DayPredictions;
@@ -75,6 +78,9 @@ struct BoardRow {
   QString strPredictionError;
   OddsSource oddsSource = OddsSource::None;
   vt::Nullable<double> datOdds;  // the update time of the odds valued, null unknown
+  // The values are of the prediction combined with the odds valued (else of
+  // the prediction alone).
+  bool blnMarket = false;
   // Every ticket whose value reaches the threshold, as the odds window's
   // value view lists them for the same odds (by kind, then combination).
   std::vector<odds::ValueTicket> tickets;
@@ -106,6 +112,9 @@ struct Board {
   double dblThreshold = odds::kDefaultValueThreshold;
   std::vector<BoardRow> rows;  // by close, then venue, then race
   Tally tally;
+  // What the values of the day's predictions are of (the weights of the
+  // combination with the market, or why there are none).
+  raceday::ValuesBasis values;
 };
 
 // The board of the day's races in basData::RaceDatabase at `datNow` (the
@@ -114,10 +123,14 @@ struct Board {
 // races whose inputs changed are predicted again). A race whose prediction
 // fails (a field the prediction needs is missing) keeps its row without
 // one.
-Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions);
+// The weights of the combination come from `weights` (by default those the
+// session keeps: the board fits them off its thread).
+Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
+                const raceday::WeightsSource& weights = raceday::KeptWeights);
 // The same board of the races whose payouts are known alone, with the same
 // tally (vantorel-today's tally).
-Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions);
+Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
+                  const raceday::WeightsSource& weights = raceday::KeptWeights);
 // The minutes left and whether betting closed, by the clock at `datNow`,
 // without reading the day again.
 void UpdateClock(Board& board, double datNow);
@@ -140,7 +153,7 @@ enum Column {
   kColMarks,      // ◎○▲
   kColChance,     // ◎確率
   kColBasis,      // 予想: the method's name (学習・展示後, ソフト予想, ..) / 予想不可
-  kColOddsTime,   // オッズ: 直前 hh:nn / 確定 hh:nn
+  kColOddsTime,   // オッズ: 直前 hh:nn / 確定 hh:nn, ＋市場 after it when the values combine them
   kColTickets,    // 期待値上位
   kColValue,      // 期待値 (the best)
   kColResult,     // 結果
@@ -158,6 +171,10 @@ extern const std::array<ColumnInfo, kColumnCount> kColumns;
 QStringList RowTexts(const BoardRow& row);
 // A ticket as the board names it: "3連単 1-2-3", "2連複 1=2", "単勝 1".
 QString TicketText(int intRensho, qint16 intKumiban);
+// What the values are of, as the line above the grid says it: "期待値：予想＋
+// 市場（各レースの最新オッズと組み合わせ、480 レースで学習）", "期待値：予想のみ
+// （学習予想でのみ使用可）".
+QString ValuesCaption(const raceday::ValuesBasis& basis);
 // The tally as the status line says it: "的中 1/4　投資 400円　払戻 1,230円".
 QString TallyText(const Tally& tally);
 

@@ -91,7 +91,8 @@ DayRun::DayRun(vt::Database db, double datDay, DayRunSettings settings)
       datDay_(std::floor(datDay)),
       settings_(std::move(settings)),
       site_(std::make_unique<DaySite>(settings_.download)),
-      predictions_(std::make_shared<DayPredictions>(datDay_)) {
+      predictions_(std::make_shared<DayPredictions>(datDay_)),
+      values_(settings_.weights ? settings_.weights : WeightsSource(KeptWeights)) {
   settings_.schedule.oddsPages.clear();
   for (int page = 1; page <= odds::kOddsPages; ++page) {
     for (int k : pubdata::OddsKindsOfPage(page)) {
@@ -225,13 +226,30 @@ void DayRun::LoadDay() {
   }
 }
 
+std::optional<RaceValues> DayRun::ValuesOf(qint32 lngRaceID, const odds::OddsTables& tables, double datOdds) {
+  const HeldPrediction* held = predictions_->Find(lngRaceID);
+  if (held == nullptr || !held->prediction.orders) return std::nullopt;
+  return values_.At(datDay_, held->prediction, tables, datOdds);
+}
+
+ValuesBasis DayRun::Values() {
+  for (const RaceState& race : day_.races) {
+    const HeldPrediction* held = predictions_->Find(race.lngRaceID);
+    if (held != nullptr && !MethodShown(held->prediction).isEmpty())
+      return values_.Basis(datDay_, held->prediction.method);
+  }
+  return {};
+}
+
 void DayRun::ValueStoredOdds(RaceState& race) {
   RaceData& data = Data(race.lngRaceID);
-  const market::Chances* chances = Chances(race.lngRaceID);
-  if (!data.near.has_value() || chances == nullptr) return;
-  data.tickets = odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold);
+  if (!data.near.has_value()) return;
+  const std::optional<RaceValues> v =
+      ValuesOf(race.lngRaceID, data.fetch.tables, data.oddsUpdate.hasValue() ? data.oddsUpdate.value() : 0.0);
+  if (!v) return;
+  data.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
   data.near =
-      !odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
+      !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
 }
 
 void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
@@ -272,6 +290,9 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
 }
 
 void DayRun::PredictDay() {
+  // The weights asked for anew: another method may be in force, or a fit
+  // ended meanwhile.
+  values_.Forget();
   const std::vector<qint32> predicted = predictions_->Update(db_);
   if (predicted.empty()) return;
   // Told in the day's order, of the races still run.
@@ -550,19 +571,28 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     c.text = RaceName(id) + u" 最終オッズ"_s;
   } else {
     c.what = RaceChange::What::Odds;
-    if (const market::Chances* chances = Chances(id)) {
-      c.tickets = odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold);
+    // Weights still to be fitted when last asked may be kept by now.
+    const HeldPrediction* held = predictions_->Find(id);
+    if (held != nullptr && !values_.Weights(datDay_, held->prediction.method)) values_.Forget();
+    const double datOdds =
+        data.fetch.facts.datOddsUpdate.hasValue() ? data.fetch.facts.datOddsUpdate.value() : 0.0;
+    if (const std::optional<RaceValues> v = ValuesOf(id, data.fetch.tables, datOdds)) {
+      c.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
       data.near =
-          !odds::ValueTickets(*chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
+          !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
+      c.blnMarket = v->blnMarket;
+      c.strValues = ValuesText(*v, values_.Basis(datDay_, held->prediction.method));
     } else {
       data.near = false;
+      c.strValues =
+          BasisText(held != nullptr ? values_.Basis(datDay_, held->prediction.method) : ValuesBasis{});
     }
     data.tickets = c.tickets;
     data.oddsUpdate = data.fetch.facts.datOddsUpdate;
     UpdateWatch(race);
     c.text = RaceName(id) + u' ' + strWhat + time + u" 期待値 "_s +
              vt::Format(settings_.threshold, u"0.00"_s) + u" 以上: "_s + QString::number(c.tickets.size()) +
-             u" 点"_s;
+             u" 点　"_s + c.strValues;
   }
   Emit(std::move(c));
 }

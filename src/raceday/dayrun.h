@@ -14,7 +14,8 @@
 //    odds window reads them, kept as the race's last live odds (Ｔ直前オッズ,
 //    by the final-odds store's rule, finalodds::KeepFetched), and the tickets whose value
 //    reaches the threshold listed by the odds window's own function
-//    (odds::ValueTickets);
+//    (odds::ValueTickets), valued as the board values them
+//    (raceday/dayvalue.h: combined with the market where it has weights);
 //  - the result page after the close: each boat's finish, course, start
 //    timing, race time and technique into its Ｔ出走選手 row, its payouts
 //    (prerace::ReadRacePayouts) as the results file stores them (the rows
@@ -68,6 +69,7 @@
 #include "prediction/market.h"
 #include "pubdata/oddsdownload.h"
 #include "pubdata/pubdownload.h"
+#include "raceday/dayvalue.h"
 #include "raceday/racepredict.h"
 #include "raceday/schedule.h"
 
@@ -85,6 +87,9 @@ struct DayRunSettings {
   // gives chances), or when it is picked.
   double margin = 0.2;
   std::set<qint32> picked;
+  // The weights of the combination with the market the tickets are valued
+  // by (raceday/dayvalue.h); empty: those the session keeps, never fitted.
+  WeightsSource weights;
   pubdata::DownloadSettings download;  // the sites, the time-outs, the proxy
   QString cacheFolder;                 // of the public files; empty: pubdata::DefaultCacheFolder()
 };
@@ -116,6 +121,11 @@ struct RaceChange {
   std::array<vt::Nullable<double>, 6> chances;
   bool blnTenji = false;
   std::vector<odds::ValueTicket> tickets;  // Odds: at or above the threshold
+  // Odds: the values are of the prediction combined with these odds (else
+  // of the prediction alone), and what they are of as the user is told
+  // (raceday::ValuesText).
+  bool blnMarket = false;
+  QString strValues;
   std::array<int, 6> chakujun{};           // Result: each boat's finish code (0 none)
 };
 // "Predicted" and the like, for the command's JSON.
@@ -167,6 +177,10 @@ class DayRun {
   // before LoadDay, so that the day is not predicted twice.
   const std::shared_ptr<DayPredictions>& Predictions() const { return predictions_; }
   void UsePredictions(std::shared_ptr<DayPredictions> predictions);
+  // What the day's tickets are valued by: the weights of the combination
+  // for the day's predictions, asked for now (fitted now when the run's
+  // source fits them); unknown before a race is predicted.
+  ValuesBasis Values();
   // The tickets the race's last live odds listed (at or above the
   // threshold), and those odds' update time (null: none taken).
   const std::vector<odds::ValueTicket>& Tickets(qint32 lngRaceID) const;
@@ -200,6 +214,9 @@ class DayRun {
   // The race's stored live odds valued by its prediction: the tickets
   // listed and whether one is near the threshold.
   void ValueStoredOdds(RaceState& race);
+  // What the race's tickets are valued by at its odds being read; none
+  // without a prediction that gives chances.
+  std::optional<RaceValues> ValuesOf(qint32 lngRaceID, const odds::OddsTables& tables, double datOdds);
   void UpdateWatch(RaceState& race);
   // The race's pre-race or result page (prerace::kPage...); false, the
   // failure or the cancellation reported, when it cannot be read on.
@@ -232,6 +249,7 @@ class DayRun {
   std::map<qint32, std::unique_ptr<RaceData>> data_;
   std::unique_ptr<DaySite> site_;
   std::shared_ptr<DayPredictions> predictions_;
+  DayValues values_;
   ModelFileStamp modelFile_;
   std::optional<Request> running_;
   // The failures of requests in a row: how many, since when, the last one.

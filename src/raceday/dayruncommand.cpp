@@ -144,6 +144,20 @@ QString TallyOutput(const board::Board& b, qint32 lngRaceID, bool json) {
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// What the day's tickets are valued by: a line, or a JSON object of the
+// event "values".
+QString ValuesOutput(const ValuesBasis& basis, bool json) {
+  const QString text = u"期待値: "_s + BasisText(basis);
+  if (!json) return NowText() + u' ' + text;
+  QJsonObject o;
+  o[u"time"_s] = vt::CurrentDateTime().toString(Qt::ISODate);
+  o[u"event"_s] = u"values"_s;
+  o[u"market"_s] = basis.blnMarket;
+  o[u"values"_s] = BasisText(basis);
+  o[u"text"_s] = text;
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 // Opens the database as the race database in use, its folder the data
 // folder (the theories, the learned model), and puts the prediction in
 // force as the program does when it opens the database: the method its
@@ -188,7 +202,10 @@ QString TodayHelp() {
          u"the threshold, and after each close its result and final odds; one request at\n"
          u"a time, never sooner than the interval after the last. Prints a line per change,\n"
          u"and once a race's payouts are read from its result page what its listed tickets\n"
-         u"paid and the day's tally (the day done, the day's tally).\n"
+         u"paid and the day's tally (the day done, the day's tally). The values are of the\n"
+         u"prediction combined with the race's latest odds where the combination with the\n"
+         u"market has weights for it (fitted on the stored final odds of earlier months),\n"
+         u"else of the prediction alone; each odds line says which.\n"
          u"  --db FILE         the race database (default: the program's)\n"
          u"  --site URL        the sites' address (scheme, host and port), for a mirror\n"
          u"  --interval MS     the least wait between two requests (default: the program's)\n"
@@ -250,6 +267,10 @@ QString ChangeJson(const RaceChange& c) {
       tickets.append(j);
     }
     o[u"tickets"_s] = tickets;
+    // What the values are of: the prediction combined with these odds, or
+    // the prediction alone (and why).
+    o[u"market"_s] = c.blnMarket;
+    o[u"values"_s] = c.strValues;
   }
   if (c.what == RaceChange::What::Result) {
     QJsonArray finish;
@@ -288,6 +309,9 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   if (o.hasKinds) settings.kinds = o.kinds;
   if (o.hasMarks) settings.schedule.oddsMinutes = o.marks;
   if (o.minEv > 0) settings.threshold = o.minEv;
+  // Without a window to fit them off its thread, the weights of the
+  // combination with the market are fitted when first asked for.
+  settings.weights = FittedWeights;
 
   const double day = vt::Today();
   DayRun run(basData::RaceDatabase, day, settings);
@@ -297,12 +321,25 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // day's tally with it; the final odds list the tickets anew.
     if (c.what == RaceChange::What::Result || c.what == RaceChange::What::FinalOdds) {
       const QString tally = TallyOutput(
-          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions()), c.lngRaceID, o.json);
+          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights),
+          c.lngRaceID, o.json);
       if (!tally.isEmpty()) out << tally << Qt::endl;
     }
   };
+  // What the day's tickets are valued by, told once the day's races are
+  // predicted: asking fits the weights of the combination with the market
+  // now, before the schedule, rather than at the first odds taken.
+  bool valuesTold = false;
+  const auto tellValues = [&] {
+    if (valuesTold || !run.State().blnProgramme) return;
+    const ValuesBasis basis = run.Values();
+    if (!basis.blnKnown) return;
+    valuesTold = true;
+    out << ValuesOutput(basis, o.json) << Qt::endl;
+  };
   try {
     run.LoadDay();
+    tellValues();
     while (!g_stop) {
       const std::optional<Request> next = run.Next();
       if (!next) break;
@@ -317,6 +354,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
       }
       if (!wait(next->at)) break;
       run.RunDue();
+      tellValues();
     }
   } catch (...) {
     // The database could not be read or written: told once, the day stops.
@@ -330,7 +368,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   }
   if (run.Done()) {
     try {
-      const board::Board settled = board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions());
+      const board::Board settled =
+          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights);
       out << TallyOutput(settled, 0, o.json) << Qt::endl;
     } catch (...) {
       err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;

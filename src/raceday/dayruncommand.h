@@ -9,7 +9,11 @@
 // file's), a line (event "tally") gives what its listed tickets paid and the
 // day's tally, as the board shows them; the day done, the day's tally. The
 // tickets are those of the prediction the run holds of each race (the one
-// its "predicted" line gave), as the board's are.
+// its "predicted" line gave), as the board's are, valued as the board
+// values them (raceday/dayvalue.h): once the day's races are predicted, a
+// line (event "values") says whether by the prediction combined with each
+// race's latest odds, the weights of the combination fitted then, or by
+// the prediction alone and why; each odds line says it again.
 //
 //   vantorel-today [--db FILE] [--site URL] [--interval MS] [--kinds LIST]
 //                  [--marks MINUTES] [--min-ev X] [--json] [--once]

@@ -145,6 +145,13 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
 
   lblTally_ = MakeLine(this, u"lblTally"_s);
   lblStatus_ = MakeLine(this, u"lblStatus"_s);
+  lblValues_ = MakeLine(this, u"lblValues"_s);
+  lblValues_->setGeometry(vt::TwipsRect(kGridLeft + 3640, 550, kGridWidth - 3640, 345));
+
+  tmrFit_ = new QTimer(this);
+  tmrFit_->setObjectName(u"tmrFit"_s);
+  tmrFit_->setInterval(100);
+  connect(tmrFit_, &QTimer::timeout, this, &frmToday::tmrFit_Timer);
 
   tmrClock_ = new QTimer(this);
   tmrClock_->setObjectName(u"tmrClock"_s);
@@ -248,10 +255,89 @@ void frmToday::LoadDay() {
   if (!predictions_ || predictions_->Day() != today) {
     predictions_ = std::make_shared<raceday::DayPredictions>(today);
   }
-  board_ = board::LoadBoard(today, vt::Now(), odds::ValueThreshold(), *predictions_);
+  board_ = board::LoadBoard(
+      today, vt::Now(), odds::ValueThreshold(), *predictions_,
+      [this](double datDay, const prediction::PredictionMethod& method) { return Weights(datDay, method); });
   ++intDayReads_;
   FillFilters();
   ShowRows(true);
+  ShowValues();
+  StartFit();
+}
+
+std::optional<combined::LiveModel> frmToday::Weights(double datDay,
+                                                     const prediction::PredictionMethod& method) const {
+  // Weights whose fit gave none are not asked for again this session.
+  if (!strDeclined_.isEmpty() && combined::SameLiveWeights(method, declinedFor_)) {
+    combined::LiveModel none;
+    none.strReason = strDeclined_;
+    return none;
+  }
+  return raceday::KeptWeights(datDay, method);
+}
+
+QString frmToday::ValuesText() const { return lblValues_->text(); }
+
+void frmToday::ShowValues() {
+  QString text = board::ValuesCaption(board_.values);
+  if (fit_ && board_.values.blnFitting) {
+    text = u"期待値：予想のみ（予想＋市場を学習中 . . . %1%）"_s.arg(fit_->Percent());
+  }
+  lblValues_->setText(text);
+}
+
+void frmToday::StartFit() {
+  // One fit at a time; a day whose weights are kept asks for none.
+  if (fit_ || !board_.values.blnFitting) return;
+  fit_ = std::make_shared<combined::LiveFit>(board_.datDay, board_.values.method);
+  declinedFor_ = board_.values.method;
+  strDeclined_.clear();
+  ShowValues();
+  // From the event loop, so that nothing of the board's drawing waits on it.
+  QTimer::singleShot(0, this, [this] { RunFit(); });
+}
+
+void frmToday::RunFit() {
+  const std::shared_ptr<combined::LiveFit> fit = fit_;
+  if (!fit) return;
+  const QPointer<frmToday> self(this);
+  bool closed = false;
+  try {
+    // The reading lets the board's events run; the fit goes on a worker.
+    fit->Start([&] {
+      if (closed || self.isNull()) return;
+      self->ShowValues();
+      if (!self->Yield()) {
+        closed = true;
+        fit->Cancel();
+      }
+    });
+  } catch (...) {
+    if (closed || !IsLoaded(self)) return;
+    strDeclined_ = fit->Cancelled() ? u"学習を中止しました"_s : vt::CurrentError().Description();
+    fit_.reset();
+    RefreshRaces();
+    return;
+  }
+  if (closed || !IsLoaded(self)) return;
+  tmrFit_->start();
+}
+
+void frmToday::tmrFit_Timer() {
+  if (fit_ && !fit_->Finished()) {
+    ShowValues();
+    return;
+  }
+  tmrFit_->stop();
+  if (fit_) {
+    try {
+      fit_->Result();  // kept for the session: the day is read again with them
+    } catch (...) {
+      strDeclined_ = fit_->Cancelled() ? u"学習を中止しました"_s : vt::CurrentError().Description();
+    }
+  }
+  fit_.reset();
+  RefreshRaces();
 }
 
 void frmToday::ShowNextToClose() {
@@ -448,6 +534,8 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
 void frmToday::Form_Unload() {
   odds::SetHeldPrediction(nullptr);
   tmrClock_->stop();
+  tmrFit_->stop();
+  if (fit_) fit_->Cancel();
   if (schedule_) schedule_->Stop();
   emit Closing();
   ChildForm::Form_Unload();

@@ -14,6 +14,14 @@
 // follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
 // why the race could not be predicted.
 //
+// A line above the grid says what the values are of: the prediction
+// combined with each race's latest odds where the combination with the
+// market has weights for the day's predictions (the オッズ cell of such a
+// race saying ＋市場 after the odds' time), else the prediction alone and
+// why. Weights the session does not keep yet are fitted off the board's
+// thread (combined::LiveFit), the line telling the progress, and the day is
+// read again when they are.
+//
 // The board, its schedule and the odds window opened from it show one
 // prediction of each race, the one the day's owner of predictions
 // (raceday/dayprediction.h) holds: a reading of the day predicts again only
@@ -42,6 +50,7 @@
 #include <vector>
 
 #include "common/childform.h"
+#include "prediction/combinedlive.h"
 #include "raceday/board.h"
 #include "raceday/schedulerunner.h"
 
@@ -80,6 +89,9 @@ class frmToday : public ChildForm {
   static void SetScheduleMaker(ScheduleMaker maker);
   // The schedule the board owns; null without a maker.
   raceday::ScheduleRunner* Schedule() const { return schedule_; }
+
+  // The line above the grid: what the values are of.
+  QString ValuesText() const;
 
   // The schedule's line: what it does now and what next.
   void SetStatusText(const QString& strText);
@@ -141,6 +153,15 @@ class frmToday : public ChildForm {
 
   void grdRaces_MouseUp();
   void grdRaces_DblClick();
+  // The weights the board values by: those the session keeps, but none
+  // (and why) for the predictions whose fit gave none.
+  std::optional<combined::LiveModel> Weights(double datDay, const prediction::PredictionMethod& method) const;
+  // The weights of the combination the day's predictions ask for, when
+  // the session keeps none: fitted off the board's thread.
+  void StartFit();
+  void RunFit();
+  void tmrFit_Timer();
+  void ShowValues();
   void cmdPause_Click();
   void cmdWatch_Click();
   // The オッズ監視 button follows the selected race.
@@ -158,7 +179,14 @@ class frmToday : public ChildForm {
   vt::FlexGrid* grdRaces_ = nullptr;
   QLabel* lblTally_ = nullptr;
   QLabel* lblStatus_ = nullptr;
+  QLabel* lblValues_ = nullptr;
   QTimer* tmrClock_ = nullptr;
+  QTimer* tmrFit_ = nullptr;
+  // The fit of the weights under way, and why the last one gave none (for
+  // the predictions of `declinedFor_`; empty: none declined).
+  std::shared_ptr<combined::LiveFit> fit_;
+  QString strDeclined_;
+  prediction::PredictionMethod declinedFor_;
 
   QPointer<raceday::ScheduleRunner> schedule_;
   bool blnRefreshDue_ = false;  // a change of the schedule has the day read again

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/basData.h"
 #include "common/basMenu.h"
@@ -31,14 +32,15 @@
 #include "common/frmMsgBox.h"
 #include "data/finalodds.h"
 #include "odds/odds_fixture.h"
-#include "odds/oddssession.h"
 #include "odds/oddsracecard.h"
+#include "odds/oddssession.h"
 #include "odds/oddsvalue.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/combinedlive.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "prerace/prerace_fixture.h"
@@ -47,9 +49,9 @@
 #include "raceday/dayprediction.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
+#include "raceday/freshboard.h"
 #include "raceday/frmToday.h"
 #include "raceday/schedulerunner.h"
-#include "raceday/freshboard.h"
 #include "support/httptestserver.h"
 #include "support/learnmodels.h"
 #include "support/oddspages.h"
@@ -57,7 +59,9 @@
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
 #include "support/testpredictor.h"
+#include "support/valueodds.h"
 #include "support/viewhost.h"
+#include "support/walkmonths.h"
 #include "support/yoso_race.h"
 
 namespace testing_raceday {
@@ -924,6 +928,131 @@ TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
   EXPECT_EQ(compared, 2);
   host.CloseViews();
 }
+
+// What vantorel-today values the tickets by, the day's races after March
+// and April of finished races (April's final odds stored when the case
+// says): the prediction combined with each race's latest odds where the
+// combination with the market has weights for it (fitted by the command
+// when first needed), else the prediction alone, each odds object and line
+// saying which.
+struct TodayValuesCase {
+  const char* name;
+  bool learned;      // a learned prediction by a model (else the soft one)
+  bool finalOdds;    // April's final odds stored
+  bool market;       // the values combined with the market
+  const char* said;  // what each odds line ends with
+};
+void PrintTo(const TodayValuesCase& c, std::ostream* os) { *os << c.name; }
+
+class TodayValuesTest : public TodayCommandTest, public testing::WithParamInterface<TodayValuesCase> {
+ public:
+  TodayValuesTest() {
+    const std::vector<std::array<int, 3>> firstTwo = {{4, 1, 2}, {2, 2, 1}, {2, 3, 1}, {1, 4, 5}, {1, 5, 6}};
+    walktest::WriteWinnerMonths(db(), {{2024, 3, 1, 2, firstTwo}, {2024, 4, 1, 2, firstTwo}}, 10, 12, 7, 101);
+    if (GetParam().finalOdds)
+      valuetest::WriteMarket(db(), vt::ToSerial(2024, 4, 1), vt::ToSerial(2024, 4, 30),
+                             {.skill = 1.5, .noise = 0.7, .seed = 3});
+    combined::ForgetLiveModels();
+    combined::SetLiveFitSpec({.modelMinRaces = 200});
+    // Boat 6 the strongest, far from the site's market.
+    if (GetParam().learned) predictor_.emplace(std::array<double, 6>{1, 2, 3, 4, 5, 6}, u"linear"_s);
+  }
+  ~TodayValuesTest() override {
+    predictor_.reset();
+    combined::ForgetLiveModels();
+    combined::SetLiveFitSpec({});
+  }
+  std::optional<predictortest::ScopedPredictor> predictor_;
+};
+
+TEST_P(TodayValuesTest, EachOddsObjectSaysWhatItsValuesAreOf) {
+  const TodayValuesCase& c = GetParam();
+  ASSERT_EQ(Today({u"--json"_s, u"--interval"_s, u"2000"_s, u"--kinds"_s, u"単勝,3連単"_s, u"--min-ev"_s,
+                   u"0.6"_s}),
+            raceday::kTodayDone)
+      << errors.toStdString();
+  std::map<qint64, QJsonObject> last;  // each race's last odds object
+  int objects = 0, told = 0;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    // Once, before the first odds: what the day's values are of.
+    if (o.value(u"event"_s).toString() == u"values"_s) {
+      EXPECT_EQ(objects, 0) << line.toStdString();
+      EXPECT_EQ(o.value(u"market"_s).toBool(), c.market) << line.toStdString();
+      EXPECT_EQ(o.value(u"values"_s).toString(), QString::fromUtf8(c.said)) << line.toStdString();
+      ++told;
+    }
+    if (o.value(u"event"_s).toString() != u"odds"_s) continue;
+    ++objects;
+    EXPECT_EQ(o.value(u"market"_s).toBool(), c.market) << line.toStdString();
+    EXPECT_EQ(o.value(u"values"_s).toString(), QString::fromUtf8(c.said)) << line.toStdString();
+    EXPECT_TRUE(o.value(u"text"_s).toString().endsWith(u"　"_s + QString::fromUtf8(c.said)))
+        << line.toStdString();
+    last[o.value(u"race"_s).toInteger()] = o;
+  }
+  EXPECT_GE(objects, 2);
+  EXPECT_EQ(told, 1);
+
+  // The tickets of each race's last live odds, as kept: valued by the
+  // prediction, combined with those odds by the one combination when the
+  // weights are had.
+  for (const qint32 id : {raceA, raceB}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(last.contains(id));
+    finalodds::StoredOdds kept;
+    ASSERT_TRUE(finalodds::LoadLiveRace(db(), id, kept));
+    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+    prediction::RacePrediction p = prediction::PredictRace(id);
+    ASSERT_TRUE(p.GivesChances());
+    const std::vector<odds::ValueTicket> alone = odds::ValueTickets(p.TicketChances(), kept.tables, 0.6);
+    if (c.market) {
+      const combined::LiveModel live = combined::LiveModelFor(testing_prerace::kDay, p.method);
+      ASSERT_TRUE(live.weights.has_value());
+      ASSERT_TRUE(prediction::CombineWithMarket(p, {*live.weights, kept.tables, kept.datUpdate.value()}));
+    }
+    const std::vector<odds::ValueTicket> want = odds::ValueTickets(p.TicketChances(), kept.tables, 0.6);
+    ASSERT_FALSE(want.empty());
+    const QJsonArray shown = last[id].value(u"tickets"_s).toArray();
+    ASSERT_EQ(shown.size(), static_cast<qsizetype>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+      const QJsonObject t = shown[static_cast<qsizetype>(i)].toObject();
+      EXPECT_EQ(t.value(u"kind"_s).toString(), QString::fromUtf16(odds::BetKindOf(want[i].intRensho).name))
+          << i;
+      EXPECT_EQ(t.value(u"combination"_s).toString().remove(u'-').toInt(), want[i].intKumiban) << i;
+      EXPECT_DOUBLE_EQ(t.value(u"chance"_s).toDouble(), want[i].dblChance) << i;
+      EXPECT_DOUBLE_EQ(t.value(u"value"_s).toDouble(), want[i].dblValue) << i;
+    }
+    // Combined, the list is not the prediction's alone.
+    if (c.market) {
+      bool same = alone.size() == want.size();
+      for (size_t i = 0; same && i < want.size(); ++i)
+        same = alone[i].intKumiban == want[i].intKumiban && alone[i].dblValue == want[i].dblValue;
+      EXPECT_FALSE(same);
+    }
+  }
+}
+
+// The text says it on a line of its own as the day's races are predicted,
+// before anything is due.
+TEST_P(TodayValuesTest, TheTextSaysItOnceTheDayIsPredicted) {
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today({u"--once"_s}), raceday::kTodayDone) << errors.toStdString();
+  EXPECT_EQ(site.Count(), 0);
+  const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.back().endsWith(u" 期待値: "_s + QString::fromUtf8(GetParam().said)))
+      << output.toStdString();
+  EXPECT_EQ(output.count(u"期待値: "_s), 1) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TodayValuesTest,
+    testing::Values(TodayValuesCase{"learned_with_final_odds", true, true, true,
+                                    "予想＋市場（各レースの最新オッズと組み合わせ、240 レースで学習）"},
+                    TodayValuesCase{"learned_without_final_odds", true, false, false,
+                                    "予想のみ（オッズのあるレース 0/200）"},
+                    TodayValuesCase{"soft", false, true, false, "予想のみ（学習予想でのみ使用可）"}),
+    [](const testing::TestParamInfo<TodayValuesCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TodayCommandTest, OnceTakesOnlyWhatIsDueNow) {
   site.SetNow(At(10, 6));

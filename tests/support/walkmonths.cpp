@@ -18,10 +18,16 @@ void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& mont
                        unsigned seed) {
   raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
   vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  WriteWinnerMonths(db, months, days, racesPerDay, seed, 1);
+  db.Close();
+}
+
+void WriteWinnerMonths(vt::Database& db, const std::vector<WinnerMonth>& months, int days, int racesPerDay,
+                       unsigned seed, qint32 firstMeeting) {
   testing_race::RaceRows rows(db);
   std::mt19937 rng(seed);
   db.BeginTrans();
-  qint32 meeting = 1;
+  qint32 meeting = firstMeeting;
   for (const WinnerMonth& m : months) {
     const double first = vt::ToSerial(m.year, m.month, 1);
     for (int venue = 1; venue <= m.venues; ++venue) {
@@ -65,7 +71,6 @@ void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& mont
     }
   }
   db.CommitTrans();
-  db.Close();
 }
 
 }  // namespace walktest

@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/dbengine.h"
+
 namespace walktest {
 
 struct WinnerMonth {
@@ -26,5 +28,9 @@ struct WinnerMonth {
 // `path` (made, normal edition), the racers' figures drawn from `seed`.
 void WriteWinnerMonths(const QString& path, const std::vector<WinnerMonth>& months, int days, int racesPerDay,
                        unsigned seed = 7);
+// The same into the open race database `db`, beside what it holds, its
+// meetings numbered from `firstMeeting`.
+void WriteWinnerMonths(vt::Database& db, const std::vector<WinnerMonth>& months, int days, int racesPerDay,
+                       unsigned seed, qint32 firstMeeting);
 
 }  // namespace walktest
