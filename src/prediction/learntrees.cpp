@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/processors.h"
 #include "platform/vberror.h"
@@ -171,16 +172,24 @@ float CourseValue(const RaceFeatures& race, int starter) {
   return c == 0 ? kUnknown : static_cast<float>(c);
 }
 
+// The starters of the race not in `placed`, in their order: the rows of a
+// stage.
+std::vector<int> Left(const RaceFeatures& race, const std::vector<int>& placed) {
+  std::vector<int> who;
+  for (int r = 0; r < race.starters; ++r) {
+    if (std::find(placed.begin(), placed.end(), r) == placed.end()) who.push_back(r);
+  }
+  return who;
+}
+
 // The rows of one race at a stage: a row per starter not in `placed`, its
 // features then the placed boats' courses. Returns the starters in row order.
 std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& placed, Layout layout,
                             std::vector<float>& out) {
-  std::vector<int> who;
-  for (int r = 0; r < race.starters; ++r) {
-    if (std::find(placed.begin(), placed.end(), r) != placed.end()) continue;
+  std::vector<int> who = Left(race, placed);
+  for (const int r : who) {
     AppendFeatures(race, r, layout, out);
     for (int s : placed) out.push_back(CourseValue(race, s));
-    who.push_back(r);
   }
   return who;
 }
@@ -210,12 +219,10 @@ StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, Layout l
   StageRows rows;
   rows.table.cols = Columns(layout.features, stage);
   std::vector<int> placed;
-  std::vector<float> dropped;
   for (const FitRace* race : races) {
     if (!Placed(*race, stage, placed)) continue;
-    dropped.clear();
     const std::vector<int> who =
-        AppendRows(race->features, placed, layout, values ? rows.table.values : dropped);
+        values ? AppendRows(race->features, placed, layout, rows.table.values) : Left(race->features, placed);
     const auto at = std::find(who.begin(), who.end(), race->place[static_cast<size_t>(stage)]);
     if (at == who.end()) vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の着順が出走艇と合いません。"));
     rows.races.push_back(race);
@@ -276,7 +283,9 @@ std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
 // starter after each winner) and its leaf taken for every row that gives it
 // the same values. Each row still adds its leaves in the trees' order, so
 // that its score is the library's own, to the bit.
-std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout, const RaceFeatures& race) {
+// `own` holds each starter's row of the layout's columns (OwnRows).
+std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout, const RaceFeatures& race,
+                                const std::array<std::vector<float>, 6>& own) {
   const int n = race.starters, features = layout.features, width = Columns(features, s);
   // The rows (their starter, winner and second) and their values.
   struct Row {
@@ -294,8 +303,6 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   }
   std::vector<float> values;
   values.reserve(who.size() * static_cast<size_t>(width));
-  std::array<std::vector<float>, 6> own;
-  for (int k = 0; k < n; ++k) AppendFeatures(race, k, layout, own[static_cast<size_t>(k)]);
   for (const Row& r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r.k)];
     values.insert(values.end(), x.begin(), x.end());
@@ -571,62 +578,74 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
   p.starters = race.starters;
   const int n = race.starters;
   if (n == 0) return;
-  // All the rows of a stage in one table: the first place's, the second's
-  // for each winner, the third's for each winner and second.
-  // (The trees as arrays of this process make their rows themselves.)
-  std::array<Table, 3> tables;
-  std::array<std::vector<std::vector<int>>, 3> who, placedOf;
-  std::array<const vt::trees::Forest*, 3> forests{};
-  std::vector<float> unused;
-  for (int s = 0; s < 3; ++s) {
-    tables[static_cast<size_t>(s)] = Table{0, Columns(stages[s].features, s), {}};
-    if (stages[s].booster) forests[static_cast<size_t>(s)] = stages[s].booster->Trees();
-  }
-  const auto add = [&](int s, const std::vector<int>& placed) {
-    auto& t = tables[static_cast<size_t>(s)];
-    unused.clear();
-    who[static_cast<size_t>(s)].push_back(
-        AppendRows(race, placed, LayoutOf(stages[s]), forests[static_cast<size_t>(s)] ? unused : t.values));
-    placedOf[static_cast<size_t>(s)].push_back(placed);
-    t.rows += static_cast<int>(who[static_cast<size_t>(s)].back().size());
-  };
-  add(0, {});
-  for (int i = 0; i < n && n >= 2; ++i) {
-    add(1, {i});
-    for (int j = 0; j < n && n >= 3; ++j) {
-      if (j != i) add(2, {i, j});
+  // The places' groups of rows, in order: the first place's, the second's
+  // for each winner i, the third's for each winner i and second j; each
+  // group the starters left in their order.
+  const auto groups = [n](int s, const auto& group) {
+    if (s == 0) group(-1, -1);
+    for (int i = 0; s >= 1 && i < n && n >= s + 1; ++i) {
+      for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+        if (s == 1 || j != i) group(i, s == 2 ? j : -1);
+      }
     }
-  }
+  };
+  // The scores of each place's rows. The trees as arrays of this process
+  // make the rows themselves from each starter's own columns, made once for
+  // the places whose trees read the same columns.
   std::array<std::vector<float>, 3> scores;
+  std::array<std::vector<float>, 6> own;
+  std::optional<Layout> ownOf;
   for (int s = 0; s < 3; ++s) {
-    const vt::trees::Forest* forest = forests[static_cast<size_t>(s)];
-    scores[static_cast<size_t>(s)] = forest ? ForestScores(*forest, s, LayoutOf(stages[s]), race)
-                                            : Scores(stages[s], tables[static_cast<size_t>(s)]);
+    const TreeStage& stage = stages[s];
+    const Layout layout = LayoutOf(stage);
+    std::vector<float>& out = scores[static_cast<size_t>(s)];
+    const vt::trees::Forest* forest = stage.booster ? stage.booster->Trees() : nullptr;
+    if (forest) {
+      if (!ownOf || ownOf->features != layout.features || ownOf->own != layout.own) {
+        for (int k = 0; k < n; ++k) {
+          own[static_cast<size_t>(k)].clear();
+          AppendFeatures(race, k, layout, own[static_cast<size_t>(k)]);
+        }
+        ownOf = layout;
+      }
+      out = ForestScores(*forest, s, layout, race, own);
+      continue;
+    }
+    Table table{0, Columns(stage.features, s), {}};
+    groups(s, [&](int i, int j) {
+      std::vector<int> placed;
+      if (i >= 0) placed.push_back(i);
+      if (j >= 0) placed.push_back(j);
+      table.rows += static_cast<int>(AppendRows(race, placed, layout, table.values).size());
+    });
+    out = Scores(stage, table);
   }
   std::array<double, 6> q{};
+  std::array<int, 6> who{};
   for (int s = 0; s < 3; ++s) {
-    int at = 0;
-    for (size_t g = 0; g < who[static_cast<size_t>(s)].size(); ++g) {
-      const std::vector<int>& w = who[static_cast<size_t>(s)][g];
-      const std::vector<int>& placed = placedOf[static_cast<size_t>(s)][g];
-      const int m = static_cast<int>(w.size());
-      const double t = s == 0 ? stages[s].temperature
-                              : TemperatureAfter(stages[s], p.first[static_cast<size_t>(placed[0])]);
-      Softmax(scores[static_cast<size_t>(s)].data() + at, m, t, q.data());
-      at += m;
+    const std::vector<float>& score = scores[static_cast<size_t>(s)];
+    size_t at = 0;
+    groups(s, [&](int i, int j) {
+      int m = 0;
+      for (int k = 0; k < n; ++k) {
+        if (k != i && k != j) who[static_cast<size_t>(m++)] = k;
+      }
+      const double t =
+          s == 0 ? stages[s].temperature : TemperatureAfter(stages[s], p.first[static_cast<size_t>(i)]);
+      Softmax(score.data() + at, m, t, q.data());
+      at += static_cast<size_t>(m);
       for (int k = 0; k < m; ++k) {
-        const size_t c = static_cast<size_t>(w[static_cast<size_t>(k)]);
+        const size_t c = static_cast<size_t>(who[static_cast<size_t>(k)]);
         if (s == 0) {
           p.first[c] = q[static_cast<size_t>(k)];
         } else if (s == 1) {
-          const size_t i = static_cast<size_t>(placed[0]);
-          p.second[i][c] = p.first[i] * q[static_cast<size_t>(k)];
+          p.second[static_cast<size_t>(i)][c] = p.first[static_cast<size_t>(i)] * q[static_cast<size_t>(k)];
         } else {
-          const size_t i = static_cast<size_t>(placed[0]), j = static_cast<size_t>(placed[1]);
-          p.third[i][j][c] = p.second[i][j] * q[static_cast<size_t>(k)];
+          p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][c] =
+              p.second[static_cast<size_t>(i)][static_cast<size_t>(j)] * q[static_cast<size_t>(k)];
         }
       }
-    }
+    });
   }
 }
 

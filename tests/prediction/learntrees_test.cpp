@@ -222,6 +222,34 @@ std::vector<double> LibraryChances(const TreeStage& stage, const RaceFeatures& r
       stage, vt::trees::Table{int(who.size()), kFeatures + int(placed.size()), values}, winnerChance);
 }
 
+// Every order's chance of the race by the chain is the one the library's
+// own scores of each place give, to the bit.
+void ExpectTheLibrarysChain(const TreeStage (&stages)[3], const RaceFeatures& race) {
+  ASSERT_NE(stages[1].booster->Trees(), nullptr);
+  RaceProbabilities p;
+  learntrees::ChainProbabilities(stages, race, p);
+  std::vector<int> who;
+  const std::vector<double> first = LibraryChances(stages[0], race, {}, who);
+  for (size_t a = 0; a < who.size(); ++a) {
+    const int i = who[a];
+    ASSERT_EQ(p.first[size_t(i)], first[a]) << "winner " << i;
+    std::vector<int> who2;
+    const std::vector<double> second = LibraryChances(stages[1], race, {i}, who2, first[a]);
+    for (size_t b = 0; b < who2.size(); ++b) {
+      const int j = who2[b];
+      ASSERT_EQ(p.second[size_t(i)][size_t(j)], first[a] * second[b]) << i << "-" << j;
+      if (race.starters < 3) continue;
+      std::vector<int> who3;
+      const std::vector<double> third = LibraryChances(stages[2], race, {i, j}, who3, first[a]);
+      for (size_t c = 0; c < who3.size(); ++c) {
+        const int k = who3[c];
+        ASSERT_EQ(p.third[size_t(i)][size_t(j)][size_t(k)], first[a] * second[b] * third[c])
+            << i << "-" << j << "-" << k;
+      }
+    }
+  }
+}
+
 TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
   // The chances come from the trees as arrays of this process, each tree of
   // a later place walked once for the rows that give it the same values;
@@ -232,29 +260,40 @@ TEST_F(LearnTreesTest, EveryOrderIsTheChainOfTheLibrarysOwnScoresToTheBit) {
   std::vector<FitRace> races = MakeRaces(40, 14);
   for (size_t n = 0; n < races.size(); n += 3) races[n].features.x[size_t((n % 6) * kFeatures + 10)] = 1;
   const Fitted f = Surprised();
-  for (const FitRace& race : races) {
-    ASSERT_NE(f.stages[1].booster->Trees(), nullptr);
+  for (const FitRace& race : races) ExpectTheLibrarysChain(f.stages, race.features);
+}
+
+TEST_F(LearnTreesTest, ARaceOfFewerBoatsIsTheLibrarysChainWithNoOrderOfABoatNotThere) {
+  // Races of two to five starters (the last boats' rows cut off): each
+  // place has as many groups of rows as there are orders before it, and a
+  // starter that is not there takes no place.
+  const Fitted f = Surprised();
+  const std::vector<FitRace> races = MakeRaces(4, 21);
+  for (int n = 2; n <= 5; ++n) {
+    RaceFeatures race = races[size_t(n - 2)].features;
+    race.starters = n;
+    race.x.resize(size_t(n * kFeatures));
+    ExpectTheLibrarysChain(f.stages, race);
     RaceProbabilities p;
-    learntrees::ChainProbabilities(f.stages, race.features, p);
-    std::vector<int> who;
-    const std::vector<double> first = LibraryChances(f.stages[0], race.features, {}, who);
-    for (size_t a = 0; a < who.size(); ++a) {
-      const int i = who[a];
-      ASSERT_EQ(p.first[size_t(i)], first[a]) << "winner " << i;
-      std::vector<int> who2;
-      const std::vector<double> second = LibraryChances(f.stages[1], race.features, {i}, who2, first[a]);
-      for (size_t b = 0; b < who2.size(); ++b) {
-        const int j = who2[b];
-        ASSERT_EQ(p.second[size_t(i)][size_t(j)], first[a] * second[b]) << i << "-" << j;
-        std::vector<int> who3;
-        const std::vector<double> third = LibraryChances(f.stages[2], race.features, {i, j}, who3, first[a]);
-        for (size_t c = 0; c < who3.size(); ++c) {
-          const int k = who3[c];
-          ASSERT_EQ(p.third[size_t(i)][size_t(j)][size_t(k)], first[a] * second[b] * third[c])
-              << i << "-" << j << "-" << k;
+    learntrees::ChainProbabilities(f.stages, race, p);
+    double orders = 0;
+    for (int i = 0; i < 6; ++i) {
+      for (int j = 0; j < 6; ++j) {
+        const double pair = p.second[size_t(i)][size_t(j)];
+        if (i >= n || j >= n) {
+          EXPECT_EQ(pair, 0) << n << ": " << i << "-" << j;
+        }
+        if (n == 2) orders += pair;
+        for (int k = 0; k < 6 && n >= 3; ++k) {
+          const double order = p.third[size_t(i)][size_t(j)][size_t(k)];
+          if (i >= n || j >= n || k >= n) {
+            EXPECT_EQ(order, 0) << n << ": " << i << "-" << j << "-" << k;
+          }
+          orders += order;
         }
       }
     }
+    EXPECT_NEAR(orders, 1, 1e-12) << n << " starters";
   }
 }
 
