@@ -1317,12 +1317,14 @@ TEST(LearnBlendFitTest, TheMonthKeptOutIsMeasuredByModelsThatNeverSawItsResults)
 }
 
 // The blend's power of the linear engine to win, fitted on the month kept
-// out, falls far below the three quarters it is drawn towards when the
-// trees read a pattern the linear engine cannot express, and rises above
-// them when the pattern is linear, which the trees only come near; either
-// way the blend reads the month better than the engine it leans away from.
-// (Over other draws of the races the first stayed below 0.1 and the second
-// between 0.85 and 0.9.)
+// out (with fewer than 3000 races before each earlier month, on that month
+// alone), falls below the equal weight it is drawn towards when the trees
+// read a pattern the linear engine cannot express, and rises above it when
+// the pattern is linear, which the trees only come near; either way within
+// the bounds, and the blend reads the month better than the engine it
+// leans away from. (Unbounded and drawn towards three quarters, over other
+// draws of the races the first stayed below 0.1 and the second between
+// 0.85 and 0.9: both now end at their bound.)
 struct PowerCase {
   const char* name;
   double product, spread;  // of the winner's score (WalkRaces)
@@ -1344,13 +1346,95 @@ TEST_P(BlendPowerTest, LeansToTheEngineThatReadsTheRaces) {
   EXPECT_LT(w, c.high);
   const double linear = fits.reports[0].learned.logLikelihood, trees = fits.reports[1].learned.logLikelihood;
   EXPECT_GT(fits.reports[2].learned.logLikelihood, std::min(linear, trees));
-  EXPECT_EQ(linear < trees, w < 0.75);
+  EXPECT_EQ(linear < trees, w < 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
-                         testing::Values(PowerCase{"a product only the trees read", 2, 0, 0, 0.4},
-                                         PowerCase{"a linear score of many features", 0, 0.6, 0.8, 1}),
+                         testing::Values(PowerCase{"a product only the trees read", 2, 0, 0.2 - 1e-12, 0.4},
+                                         PowerCase{"a linear score of many features", 0, 0.6, 0.6,
+                                                   0.8 + 1e-12}),
                          [](const testing::TestParamInfo<PowerCase>& i) { return std::to_string(i.index); });
+
+// One month of the window whose results are wrong (first and second
+// swapped in each race) moves the blend's powers little: they are fitted on
+// each of the last three months apart (each by engines fitted before it)
+// and the median kept, each drawn towards equal weights and within
+// [0.2, 0.8]. The last month damaged (the month the powers of the engines
+// kept are fitted on), every power stays within the bounds and within 0.1
+// of the undamaged window's; fitted on that month alone, unbounded and drawn
+// towards three quarters, the linear engine's power went from 0.82 to 0 to
+// win and from 0.80 to 0.15 at second place. The month before it damaged
+// also trains the last month's engines, which no weighting mends: within
+// 0.2 (it moved 0.15 at second place).
+struct DamagedCase {
+  int month;  // whose results are damaged
+  double tolerance;
+};
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << "month " << c.month; }
+
+class BlendDamagedMonthTest : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
+  const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
+  // 1500 races a month: 3000 or more before March, April and May.
+  std::vector<basYosoLearn::FitRace> races = WalkRaces(1500, 0.7, 0.2);
+  const auto powers = [&spec](const std::vector<basYosoLearn::FitRace>& r) {
+    CountSteps steps;
+    basYosoLearn::EngineFits fits;
+    basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, r), steps, fits);
+    return BlendOf(fits.models[2]).pre;
+  };
+  const BlendWeights clean = powers(races);
+  for (basYosoLearn::FitRace& r : races) {
+    if (vt::Month(r.date) == GetParam().month) std::swap(r.place[0], r.place[1]);
+  }
+  const BlendWeights damaged = powers(races);
+  for (size_t st = 0; st < 3; ++st) {
+    SCOPED_TRACE(testing::Message() << "place " << st + 1);
+    for (const BlendWeights* w : {&clean, &damaged}) {
+      EXPECT_GE(w->linear[st], 0.2);
+      EXPECT_LE(w->linear[st], 0.8);
+      EXPECT_DOUBLE_EQ(w->linear[st] + w->trees[st], 1);
+    }
+    EXPECT_NEAR(damaged.linear[st], clean.linear[st], GetParam().tolerance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, BlendDamagedMonthTest,
+                         testing::Values(DamagedCase{5, 0.1}, DamagedCase{4, 0.2}),
+                         [](const testing::TestParamInfo<DamagedCase>& i) {
+                           return "month" + std::to_string(i.param.month);
+                         });
+
+// The engine proposed after the three engines' fits: the best figure of the
+// month kept out when it leads the engine in force's by more than the
+// margin, else the engine in force; an engine without figures is never
+// proposed, and none in force gives way to the best.
+TEST(ProposedEngineTest, IsTheBestOnlyByMoreThanTheMargin) {
+  struct Case {
+    const char* name;
+    std::array<double, 3> figures;  // winner's log-likelihood by engine; 0: no races measured
+    size_t current, proposed;
+  };
+  const double m = basYosoLearn::kProposeMargin;
+  const Case cases[] = {
+      {"the current one is best", {-1.20, -1.21, -1.205}, 0, 0},
+      {"a lead of more than the margin", {-1.20, -1.21, -1.20 + 1.5 * m}, 0, 2},
+      {"a lead within the margin", {-1.20, -1.21, -1.20 + 0.5 * m}, 0, 0},
+      {"the best of two leads", {-1.21 + 1.2 * m, -1.21, -1.21 + 2 * m}, 1, 2},
+      {"the trees in force, the linear engine ahead", {-1.19, -1.20, -1.22}, 1, 0},
+      {"an engine without figures", {-1.20, 0, -1.21}, 2, 0},
+      {"the current one without figures", {-1.22, -1.21, 0}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    std::array<basYosoLearn::FitReport, 3> reports;
+    for (size_t e = 0; e < 3; ++e) {
+      reports[e].learned.races = c.figures[e] == 0 ? 0 : 4600;
+      reports[e].learned.logLikelihood = c.figures[e];
+    }
+    EXPECT_EQ(basYosoLearn::ProposedEngine(reports, c.current), c.proposed) << c.name;
+  }
+}
 
 // ---- The same fit on any number of threads ----
 
