@@ -29,6 +29,7 @@
 #include "prediction/learntrees.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
+#include "support/testpaths.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -668,6 +669,49 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
         EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << "row " << r;
       }
     }
+  }
+}
+
+// A blend's file written before the powers were bounded, with the powers a
+// fit on the last month alone gave when that month's results were wrong
+// (0.03 to win, outside today's bounds): it reads with those powers as
+// written, writes back byte for byte, and predicts the chances it gave when
+// it was written, before and with the exhibition, to the last bit.
+TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
+  QFile f(testsupport::TestSourcePath(u"support/golden/blend_model_v6.txt"_s));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+  const QByteArray file = f.readAll();
+  const LearnModel m = basYosoLearn::ParseModel(file);
+  ASSERT_EQ(m.EngineKind(), Engine::Blend);
+  ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
+  EXPECT_EQ(BlendOf(m).pre.linear, (std::array<double, 3>{0.033196178439003736, 0.13819349384702156,
+                                                           0.6108533575698266}));
+  EXPECT_EQ(BlendOf(m).pre.trees, (std::array<double, 3>{0.9668038215609963, 0.8618065061529785,
+                                                          0.3891466424301734}));
+  EXPECT_EQ(BlendOf(m).tenji.linear[0], 0.036441784115637324);
+  EXPECT_TRUE(basYosoLearn::FormatModel(m) == file);
+  struct Golden {
+    std::array<double, 6> first;
+    double second13, third245;  // boats 2-4 as the first two; 3-5-6 in that order
+  };
+  const Golden golden[] = {
+      {{0.19879138981959282, 0.15311819324905251, 0.13965938308691414, 0.21205287471417866, 0.15972370504323788,
+        0.13665445408702401},
+       0.032968734222195574,
+       0.0010390292551417273},
+      {{0.15016244306050003, 0.15244503567504214, 0.16311652224576625, 0.15187604311623448, 0.20242115900583135,
+        0.17997879689662583},
+       0.045331174379569836,
+       2.8776827165500733e-05}};
+  std::mt19937 rng(93);
+  for (const bool tenji : {false, true}) {
+    SCOPED_TRACE(tenji ? "with the exhibition" : "before the exhibition");
+    const Golden& g = golden[tenji ? 1 : 0];
+    RaceProbabilities p;
+    basYosoLearn::ModelProbabilities(m, RandomRace(tenji, rng), p);
+    EXPECT_EQ(p.first, g.first);
+    EXPECT_EQ(p.second[1][3], g.second13);
+    EXPECT_EQ(p.third[2][4][5], g.third245);
   }
 }
 
