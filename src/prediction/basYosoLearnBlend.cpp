@@ -392,7 +392,8 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
   for (const EarlierMonth& e : earlier) months.push_back({&e.linear, &e.trees, e.races});
   b.pre = FitBlendWeights(months, false, threads);
   m.stages = std::move(b);
-  std::get<BlendStages>(m.stages).tenji = TenjiFitted(m) ? FitBlendWeights(months, true, threads) : BlendWeights{};
+  std::get<BlendStages>(m.stages).tenji =
+      TenjiFitted(m) ? FitBlendWeights(months, true, threads) : BlendWeights{};
   return m;
 }
 
@@ -429,7 +430,8 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     e.linear.datTo = monthFrom - 1;
     e.trees.datTo = monthTo;
     e.linear.penalty = kPenalty;
-    if (!FitStages(prior, TenjiRaces(prior), threads, control.step, [] {}, e.linear)) return false;
+    const auto staged = [] {};
+    if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, e.linear)) return false;
     tell(2 * k - 1);
     // Grown on the races before the month (TemperatureFrom of its period),
     // tempered on the month.
@@ -483,7 +485,9 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
 
 // The trees and the linear model of the last month, then of each earlier
 // month, and the linear model kept.
-int BlendEngine::MonthSteps() const { return kBlendMonths * (TreeRounds() + kMaxIterations) + kMaxIterations; }
+int BlendEngine::MonthSteps() const {
+  return kBlendMonths * (TreeRounds() + kMaxIterations) + kMaxIterations;
+}
 
 }  // namespace
 

@@ -485,10 +485,11 @@ void frmYosoLearn::ShowProposal() {
   if (proposed_ != current_) {
     lblProposal_->setText(
         u"提案: %1。最後の１か月の対数尤度 %2 が%3の %4 を %5 上回ります（差 %6 を超えるとき提案）。"
-        u"[提案を選ぶ] で選び、[保存] で使用します。"_s.arg(name(proposed_), figure(proposed_), current,
-                                                              figure(current_))
-            .arg(QString::number(reports[proposed_].learned.logLikelihood - reports[current_].learned.logLikelihood,
-                                 'f', 3),
+        u"[提案を選ぶ] で選び、[保存] で使用します。"_s
+            .arg(name(proposed_), figure(proposed_), current, figure(current_))
+            .arg(QString::number(
+                     reports[proposed_].learned.logLikelihood - reports[current_].learned.logLikelihood, 'f',
+                     3),
                  margin));
   } else {
     lblProposal_->setText(

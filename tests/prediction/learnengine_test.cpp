@@ -684,25 +684,24 @@ TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
   const LearnModel m = basYosoLearn::ParseModel(file);
   ASSERT_EQ(m.EngineKind(), Engine::Blend);
   ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
-  EXPECT_EQ(BlendOf(m).pre.linear, (std::array<double, 3>{0.033196178439003736, 0.13819349384702156,
-                                                           0.6108533575698266}));
-  EXPECT_EQ(BlendOf(m).pre.trees, (std::array<double, 3>{0.9668038215609963, 0.8618065061529785,
-                                                          0.3891466424301734}));
+  EXPECT_EQ(BlendOf(m).pre.linear,
+            (std::array<double, 3>{0.033196178439003736, 0.13819349384702156, 0.6108533575698266}));
+  EXPECT_EQ(BlendOf(m).pre.trees,
+            (std::array<double, 3>{0.9668038215609963, 0.8618065061529785, 0.3891466424301734}));
   EXPECT_EQ(BlendOf(m).tenji.linear[0], 0.036441784115637324);
   EXPECT_TRUE(basYosoLearn::FormatModel(m) == file);
   struct Golden {
     std::array<double, 6> first;
     double second13, third245;  // boats 2-4 as the first two; 3-5-6 in that order
   };
-  const Golden golden[] = {
-      {{0.19879138981959282, 0.15311819324905251, 0.13965938308691414, 0.21205287471417866, 0.15972370504323788,
-        0.13665445408702401},
-       0.032968734222195574,
-       0.0010390292551417273},
-      {{0.15016244306050003, 0.15244503567504214, 0.16311652224576625, 0.15187604311623448, 0.20242115900583135,
-        0.17997879689662583},
-       0.045331174379569836,
-       2.8776827165500733e-05}};
+  const Golden golden[] = {{{0.19879138981959282, 0.15311819324905251, 0.13965938308691414,
+                             0.21205287471417866, 0.15972370504323788, 0.13665445408702401},
+                            0.032968734222195574,
+                            0.0010390292551417273},
+                           {{0.15016244306050003, 0.15244503567504214, 0.16311652224576625,
+                             0.15187604311623448, 0.20242115900583135, 0.17997879689662583},
+                            0.045331174379569836,
+                            2.8776827165500733e-05}};
   std::mt19937 rng(93);
   for (const bool tenji : {false, true}) {
     SCOPED_TRACE(tenji ? "with the exhibition" : "before the exhibition");

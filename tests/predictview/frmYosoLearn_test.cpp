@@ -409,7 +409,8 @@ struct ProposalCase {
 };
 void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
 
-class YosoLearnProposalTest : public YosoLearnFitWindowTest, public testing::WithParamInterface<ProposalCase> {};
+class YosoLearnProposalTest : public YosoLearnFitWindowTest,
+                              public testing::WithParamInterface<ProposalCase> {};
 
 TEST_P(YosoLearnProposalTest, ProposesTheBestByMoreThanTheMarginAndTheUserDecides) {
   const ProposalCase& c = GetParam();
@@ -466,13 +467,16 @@ TEST_P(YosoLearnProposalTest, ProposesTheBestByMoreThanTheMarginAndTheUserDecide
   // Saved, the engine proposed is in force.
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
   ASSERT_TRUE(basYosoLearn::HasModel());
-  EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(), basYosoLearn::kEngines[static_cast<size_t>(c.proposed)]);
+  EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(),
+            basYosoLearn::kEngines[static_cast<size_t>(c.proposed)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YosoLearnProposalTest,
                          testing::Values(ProposalCase{"none", -1, 2}, ProposalCase{"linear", 0, 2},
                                          ProposalCase{"blend", 2, 2}),
-                         [](const testing::TestParamInfo<ProposalCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<ProposalCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // The bar only goes forward, on one scale from the reading of the races
 // through the three engines' fits.
