@@ -315,4 +315,18 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
   CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo, intIndicator);
 }
 
+size_t ProposedEngine(const std::array<FitReport, 3>& reports, size_t current) {
+  size_t best = current;
+  for (size_t e = 0; e < reports.size(); ++e) {
+    if (reports[e].learned.races > 0 &&
+        (reports[best].learned.races == 0 ||
+         reports[e].learned.logLikelihood > reports[best].learned.logLikelihood))
+      best = e;
+  }
+  if (reports[current].learned.races == 0) return best;
+  return reports[best].learned.logLikelihood > reports[current].learned.logLikelihood + kProposeMargin
+             ? best
+             : current;
+}
+
 }  // namespace basYosoLearn

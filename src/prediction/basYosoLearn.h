@@ -410,6 +410,16 @@ struct EngineFits {
   std::array<FitReport, 3> reports;
 };
 void FitEngines(const FitData& data, FitProgress& progress, EngineFits& out);
+// The engine to propose after FitEngines, as an index of kEngines: the one
+// whose winner's log-likelihood on the month kept out is the highest, when
+// it leads `current`'s (the engine in force) by more than kProposeMargin
+// nats a race; else `current`. On the real months walked forward the blend
+// led the linear engine by 0.0004 to 0.0019 a month and the trees by 0.007
+// to 0.008: the margin leaves the engine in force for a lead of the first
+// size, which one month cannot tell from chance, and proposes leaving the
+// trees (docs/learning.md).
+inline constexpr double kProposeMargin = 0.005;
+size_t ProposedEngine(const std::array<FitReport, 3>& reports, size_t current);
 // The races a fit's data holds (with results, in the order read).
 const std::vector<FitRace>& FitRaces(const FitData& data);
 // The races with results of the period among those of `strRaceWhere` (a

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <variant>
 
@@ -147,7 +148,7 @@ class BlendEngine final : public LearnEngine {
                 LearnModel& m) const override {
     return FitBlendMonth(races, threads, control, m);
   }
-  int MonthSteps() const override { return TreeRounds() + 2 * kMaxIterations; }
+  int MonthSteps() const override;
 
   // Version 6: the engines' powers at the three places, "blend<TAB>pre|tenji"
   // then the linear engine's at first, second and third place and the
@@ -174,13 +175,22 @@ class BlendEngine final : public LearnEngine {
   }
 };
 
-// A blend's power of the linear engine (the trees' is 1 minus it) is drawn
-// towards three quarters by this penalty on the log-likelihood of the races
-// it is fitted on, worth some three thousand races: a power fitted freely on
-// the few races of a month's last week wanders far from one month to the
-// next (docs/learning.md).
+// A blend's power of the linear engine (the trees' is 1 minus it) at each
+// place is fitted on each of the last kBlendMonths months of the period
+// apart, each month's races predicted by engines fitted only on the races
+// before it; the power kept is the median of the months' (their mean when
+// two). Each month's power is drawn towards equal weights by kBlendPenalty
+// on the log-likelihood of its places (worth some three thousand races) and
+// kept within [kBlendLow, kBlendHigh]. One month whose results are wrong
+// (its first and second swapped) then moves the power no further than the
+// other months' powers reach (the median lies between them), and never out
+// of the bounds: fitted on the last month alone, such a month swung the
+// power from 0.78 to 0.03 and the blend read the next month worse than
+// either engine (docs/learning.md).
+constexpr int kBlendMonths = 3;
 constexpr double kBlendPenalty = 100;
-constexpr double kBlendPrior = 0.75;
+constexpr double kBlendPrior = 0.5;
+constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
 
 // One place of the races a blend's weight is fitted on: the log-chances of
 // the candidates left by each engine, and which came in.
@@ -264,18 +274,53 @@ void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const Fi
   }
 }
 
-// The engines' powers at the three places that give `races` the highest
-// likelihood of their places, for the first model or the second (`tenji`:
-// the races whose exhibition is known), by Newton's method from the prior;
-// the two engines' chains of the races on `threads` threads.
-BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
-                             const std::vector<const FitRace*>& races, bool tenji, int threads) {
+// A month a blend's powers are fitted on: its races, and the two engines'
+// models that predict them, fitted only on races before them (the trees'
+// temperatures on the month itself, as the trees in force have theirs).
+struct BlendMonth {
+  const LearnModel* linear = nullptr;
+  const LearnModel* trees = nullptr;
+  std::vector<const FitRace*> races;
+};
+
+// The months before the last that a blend's powers are also fitted on, with
+// the engines fitted for them.
+struct EarlierMonth {
+  LearnModel linear, trees;
+  std::vector<const FitRace*> races;
+};
+
+// The power of the linear engine that gives `places` the highest penalised
+// likelihood within the bounds, by Newton's method from the prior.
+double FitPower(const std::vector<BlendPlace>& places) {
+  // The likelihood is concave in the power: each step halved until it does
+  // not fall, kept within the bounds.
+  double w = kBlendPrior, d1 = 0, d2 = 0;
+  double f = BlendLikelihood(places, w, d1, d2);
+  for (int it = 0; it < 50 && d2 < 0; ++it) {
+    const double step = -d1 / d2;
+    double next = w, nf = f, n1 = 0, n2 = 0;
+    for (double t = 1; t > 1e-9; t /= 2) {
+      next = std::clamp(w + t * step, kBlendLow, kBlendHigh);
+      nf = BlendLikelihood(places, next, n1, n2);
+      if (nf >= f) break;
+    }
+    if (nf < f) break;
+    const bool done = std::abs(next - w) < 1e-7;
+    w = next, f = nf, d1 = n1, d2 = n2;
+    if (done) break;
+  }
+  return w;
+}
+
+// The places of a month's races (those whose exhibition is known when
+// `tenji`) by its engines, read on `threads` threads, by place; taken in
+// race order whatever the threads.
+std::array<std::vector<BlendPlace>, 3> MonthPlaces(const BlendMonth& month, bool tenji, int threads) {
   std::vector<const FitRace*> read;
-  for (const FitRace* r : races) {
+  for (const FitRace* r : month.races) {
     if (!tenji || r->features.tenji) read.push_back(r);
   }
-  // Each thread every so many races; the places are then taken in race
-  // order, so that the fit sums them as on one thread.
   const size_t parts = static_cast<size_t>(std::max(1, threads));
   std::vector<BlendRace> each(read.size());
   // A failure on any thread is raised on the calling one, once all ended.
@@ -283,7 +328,7 @@ BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
   const auto work = [&](size_t part) {
     try {
       for (size_t k = part; k < read.size(); k += parts)
-        ReadBlendPlaces(linear, trees, *read[k], tenji, each[k]);
+        ReadBlendPlaces(*month.linear, *month.trees, *read[k], tenji, each[k]);
     } catch (...) {
       errors[part] = std::current_exception();
     }
@@ -301,25 +346,28 @@ BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
     for (int st = 0; st < r.known; ++st)
       places[static_cast<size_t>(st)].push_back(r.place[static_cast<size_t>(st)]);
   }
+  return places;
+}
+
+// The engines' powers at the three places for the first model or the
+// second (`tenji`: the races whose exhibition is known, by the months whose
+// engines both fitted their with-exhibition model): each month's power,
+// then their median.
+BlendWeights FitBlendWeights(const std::vector<BlendMonth>& months, bool tenji, int threads) {
+  std::array<std::vector<double>, 3> powers;
+  for (const BlendMonth& month : months) {
+    if (tenji && (!TenjiFitted(*month.linear) || !TenjiFitted(*month.trees))) continue;
+    const std::array<std::vector<BlendPlace>, 3> places = MonthPlaces(month, tenji, threads);
+    for (size_t st = 0; st < 3; ++st) {
+      if (!places[st].empty()) powers[st].push_back(FitPower(places[st]));
+    }
+  }
   BlendWeights out;
   for (size_t st = 0; st < 3; ++st) {
-    // The likelihood is concave in the power: Newton's method, each step
-    // halved until it does not fall, kept within 0 .. 1.
-    double w = kBlendPrior, d1 = 0, d2 = 0;
-    double f = BlendLikelihood(places[st], w, d1, d2);
-    for (int it = 0; it < 50 && d2 < 0; ++it) {
-      const double step = -d1 / d2;
-      double next = w, nf = f, n1 = 0, n2 = 0;
-      for (double t = 1; t > 1e-9; t /= 2) {
-        next = std::clamp(w + t * step, 0.0, 1.0);
-        nf = BlendLikelihood(places[st], next, n1, n2);
-        if (nf >= f) break;
-      }
-      if (nf < f) break;
-      const bool done = std::abs(next - w) < 1e-7;
-      w = next, f = nf, d1 = n1, d2 = n2;
-      if (done) break;
-    }
+    std::vector<double>& p = powers[st];
+    std::sort(p.begin(), p.end());
+    const size_t n = p.size();
+    const double w = n == 0 ? kBlendPrior : n % 2 == 1 ? p[n / 2] : (p[n / 2 - 1] + p[n / 2]) / 2;
     out.linear[st] = w;
     out.trees[st] = 1 - w;
   }
@@ -327,27 +375,77 @@ BlendWeights FitBlendWeights(const LearnModel& linear, const LearnModel& trees,
 }
 
 // The blend of a linear model and trees (fitted on the same period) with the
-// weights fitted on `races` (a month neither was fitted on) by
-// `heldLinear`, the linear model without that month, and `trees`. The
-// with-exhibition model is the blend's only when both engines fitted it.
+// powers fitted on `races` (a month neither was fitted on) by `heldLinear`,
+// the linear model without that month, and `trees`, and on the `earlier`
+// months by their own engines. The with-exhibition model is the blend's
+// only when both engines fitted it.
 LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
-                const std::vector<const FitRace*>& races, int threads) {
+                const std::vector<const FitRace*>& races, const std::vector<EarlierMonth>& earlier,
+                int threads) {
   LearnModel m = linear;
   BlendStages b{std::get<LinearStages>(linear.stages), std::get<TreeStages>(trees.stages), {}, {}};
   if (!TenjiFitted(linear) || !TenjiFitted(trees) || !TenjiFitted(heldLinear)) {
     m.tenjiRaces = 0;
     for (TreeStage& st : b.trees.tenji) st.booster = nullptr;
   }
-  b.pre = FitBlendWeights(heldLinear, trees, races, false, threads);
+  std::vector<BlendMonth> months{{&heldLinear, &trees, races}};
+  for (const EarlierMonth& e : earlier) months.push_back({&e.linear, &e.trees, e.races});
+  b.pre = FitBlendWeights(months, false, threads);
   m.stages = std::move(b);
   std::get<BlendStages>(m.stages).tenji =
-      TenjiFitted(m) ? FitBlendWeights(heldLinear, trees, races, true, threads) : BlendWeights{};
+      TenjiFitted(m) ? FitBlendWeights(months, true, threads) : BlendWeights{};
   return m;
 }
 
+// The months before `before` (the first day of the last month a blend's
+// powers are fitted on) that they are also fitted on, up to kBlendMonths in
+// all, latest first, each with the engines fitted on the races of `races`
+// before it within the period from `datFrom`, as the engines for the last
+// month are: the linear model on those races, the trees grown on them and
+// tempered on the month itself. A month is taken only when kMinFitRaces
+// races or more come before it. `control` stops the fits (false when
+// stopped); `told(k, of)`, when given, that k of the `of` fits at most have
+// ended (a linear model or trees each).
+bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, double before, int threads,
+                      const MonthControl& control, std::vector<EarlierMonth>& out,
+                      const std::function<void(int, int)>& told = {}) {
+  out.clear();
+  const auto tell = [&](int k) {
+    if (told) told(k, 2 * (kBlendMonths - 1));
+  };
+  for (int k = 1; k < kBlendMonths; ++k) {
+    const double monthTo = before - 1;
+    const double monthFrom = TemperatureFrom(datFrom, monthTo);
+    if (monthFrom <= datFrom) break;
+    std::vector<const FitRace*> prior, upTo, month;
+    for (const FitRace* r : races) {
+      if (r->date > monthTo) continue;
+      upTo.push_back(r);
+      (r->date < monthFrom ? prior : month).push_back(r);
+    }
+    if (static_cast<int>(prior.size()) < kMinFitRaces || month.empty()) break;
+    EarlierMonth& e = out.emplace_back();
+    e.races = std::move(month);
+    e.linear.datFrom = e.trees.datFrom = datFrom;
+    e.linear.datTo = monthFrom - 1;
+    e.trees.datTo = monthTo;
+    e.linear.penalty = kPenalty;
+    const auto staged = [] {};
+    if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, e.linear)) return false;
+    tell(2 * k - 1);
+    // Grown on the races before the month (TemperatureFrom of its period),
+    // tempered on the month.
+    if (!FitTreeMonth(upTo, threads, control, e.trees)) return false;
+    tell(2 * k);
+    before = monthFrom;
+  }
+  return true;
+}
+
 // FitEngines' run in twentieths: the linear engine's fit, then the trees',
-// then the blend's weights (three readings of the month kept out).
-constexpr int kEngineShares = 20, kLinearShare = 9, kTreesShare = 9, kBlendReadings = 3;
+// then the engines of the earlier months the blend's powers are fitted on,
+// then the powers (three readings of the month kept out).
+constexpr int kEngineShares = 20, kLinearShare = 7, kTreesShare = 7, kEarlierShare = 4, kBlendReadings = 3;
 
 // One of the fits of FitEngines: its steps as the `size` twentieths from
 // `from`.
@@ -366,7 +464,8 @@ class PartProgress final : public FitProgress {
 
 // The blend of a month walked forward: the trees as FitTreeMonth's; the
 // powers on the last month of the period, by the linear model of the months
-// before it; the linear model kept on every month.
+// before it, and on the months before that by their own engines; the linear
+// model kept on every month.
 bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                    LearnModel& m) {
   const double held = TemperatureFrom(m.datFrom, m.datTo);
@@ -377,9 +476,17 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
+  std::vector<EarlierMonth> earlier;
+  if (!FitEarlierMonths(grow, m.datFrom, held, threads, control, earlier)) return false;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
-  m = Join(m, heldLinear, trees, temper, threads);
+  m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
+}
+
+// The trees and the linear model of the last month, then of each earlier
+// month, and the linear model kept.
+int BlendEngine::MonthSteps() const {
+  return kBlendMonths * (TreeRounds() + kMaxIterations) + kMaxIterations;
 }
 
 }  // namespace
@@ -415,8 +522,9 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     PartProgress part(progress, kLinearShare, kTreesShare);
     out.models[1] = FitTreeModel(fitData, part, out.reports[1], treeHalves);
   }
-  // The blend's weights on the month kept out, each half's figures by the
-  // weights the other half gave, as the trees' temperatures.
+  // The blend's weights on the month kept out and the months before it,
+  // each half of the month kept out measured by the weights fitted on the
+  // other half and those months, as the trees' temperatures.
   std::vector<const FitRace*> fit, half[2], held;
   std::vector<size_t> holdout;
   SplitHoldout(fitData, fit, holdout);
@@ -424,10 +532,22 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     half[k % 2].push_back(&fitData.loaded.races[holdout[k]]);
     held.push_back(&fitData.loaded.races[holdout[k]]);
   }
+  const int threads = FitThreads(fitData.spec.threads);
+  std::vector<EarlierMonth> earlier;
+  {
+    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare);
+    const MonthControl control{[&](int) { return !part.Cancelled(); },
+                               [&](int, int) { return !part.Cancelled(); },
+                               [&] { return !part.Cancelled(); }};
+    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, control, earlier,
+                          [&](int done, int of) { part.Step(done, of); }))
+      Cancelled();
+  }
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
   // before the next.
-  PartProgress part(progress, kLinearShare + kTreesShare, kEngineShares - kLinearShare - kTreesShare);
+  constexpr int kWeightsFrom = kLinearShare + kTreesShare + kEarlierShare;
+  PartProgress part(progress, kWeightsFrom, kEngineShares - kWeightsFrom);
   int read = 0;
   const auto next = [&] {
     if (read > 0) part.Step(read, kBlendReadings);
@@ -435,10 +555,9 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     if (part.Cancelled()) Cancelled();
   };
   LearnModel halves[2];
-  const int threads = FitThreads(fitData.spec.threads);
   for (int h = 0; h < 2; ++h) {
     next();
-    halves[h] = Join(heldLinear, heldLinear, treeHalves[h], half[1 - h], threads);
+    halves[h] = Join(heldLinear, heldLinear, treeHalves[h], half[1 - h], earlier, threads);
   }
   FitReport& report = out.reports[2];
   report = FitReport{};
@@ -446,7 +565,7 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
   LearnModel& m = out.models[2];
   next();
-  m = Join(out.models[0], heldLinear, out.models[1], held, threads);
+  m = Join(out.models[0], heldLinear, out.models[1], held, earlier, threads);
   report.races = m.races;
   KeepFigures(report, m);
   progress.Step(1, 1);

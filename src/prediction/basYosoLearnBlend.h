@@ -3,6 +3,23 @@
 // each place a boat's chance is the product of the two engines' chances,
 // each to a power of its own (BlendWeights), over the boats left. Its engine
 // is BlendLearnEngine (learnengine.h).
+//
+// Its fit: the powers at each place (the linear engine's w, the trees'
+// 1 - w) are fitted on each of the last three months of the period apart,
+// each month's races predicted by the two engines fitted only on the races
+// before it (the trees tempered on the month itself, as the trees kept are
+// on the last month), and the median of the months' powers is kept (their
+// mean when two months come with 3000 races or more before them, the one
+// month when only the last does). Each month's w maximises the likelihood of
+// its places less 100 / 2 x (w - 0.5)^2, a pull towards equal weights worth
+// some three thousand races, and stays within [0.2, 0.8]: neither engine is
+// ever dropped nor left almost alone on one month's evidence. Why: fitted on
+// the last month alone, a month whose results were wrong swung the powers
+// from 0.78 / 0.22 to 0.03 / 0.97 and the blend read the next month worse
+// than either engine; with the median one such month moves the powers no
+// further than the other months' powers reach. A model file keeps the
+// powers as they were fitted, whatever the bounds of the fit that wrote it
+// (docs/learning.md).
 
 #include "prediction/basYosoLearn.h"
 

@@ -222,6 +222,15 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   lblHoldoutMark_->setObjectName(u"lblHoldoutMark"_s);
   lblHoldoutMark_->setWordWrap(true);
   layout->addWidget(lblHoldoutMark_);
+  // The engine proposed by the month kept out, and the button that chooses it.
+  auto* proposal = new QHBoxLayout;
+  lblProposal_ = new QLabel(this);
+  lblProposal_->setWordWrap(true);
+  cmdPropose_ = new QPushButton(u"提案を選ぶ"_s, this);
+  cmdPropose_->setEnabled(false);
+  proposal->addWidget(lblProposal_, 1);
+  proposal->addWidget(cmdPropose_);
+  layout->addLayout(proposal);
 
   grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s}, {1500, 1500, 1500, 1500});
   for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
@@ -246,8 +255,15 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   connect(cmdStop_, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
   connect(cmdSave_, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { reject(); });
+  connect(cmdPropose_, &QPushButton::clicked, this, [this] {
+    cboEngine_->setCurrentIndex(static_cast<int>(proposed_));
+    ShowProposal();
+  });
   // The calibration follows the engine chosen.
-  connect(cboEngine_, &QComboBox::currentIndexChanged, this, [this] { ShowCalibration(); });
+  connect(cboEngine_, &QComboBox::currentIndexChanged, this, [this] {
+    ShowCalibration();
+    ShowProposal();
+  });
 }
 
 frmYosoLearn::~frmYosoLearn() {
@@ -280,6 +296,13 @@ void frmYosoLearn::cmdFit_Click() {
     lblStatus_->setText(u"期間の始めが終わりより後です。"_s);
     return;
   }
+  // The proposal after the fit is measured against the engine in force, or
+  // without one the engine chosen now.
+  const auto inForce = basYosoLearn::CurrentModel();
+  currentInForce_ = inForce && EngineIndex(inForce->EngineKind()) < static_cast<int>(kEngines.size());
+  current_ = currentInForce_ ? static_cast<size_t>(EngineIndex(inForce->EngineKind())) : ChosenEngine();
+  lblProposal_->clear();
+  cmdPropose_->setEnabled(false);
   job_ = std::make_shared<Job>();
   cmdFit_->setEnabled(false);
   cmdSave_->setEnabled(false);
@@ -443,7 +466,37 @@ void frmYosoLearn::ShowReport() {
   };
   for (size_t e = 0; e < kEngines.size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
   row(static_cast<int>(kEngines.size()) + 1, r.soft);
+  proposed_ = basYosoLearn::ProposedEngine(reports, current_);
   ShowCalibration();
+  ShowProposal();
+}
+
+void frmYosoLearn::ShowProposal() {
+  if (!job_ || !job_->finished || !job_->fits) return;
+  const std::array<basYosoLearn::FitReport, 3>& reports = job_->fits->reports;
+  const auto name = [](size_t e) -> QString {
+    return u"「"_s + basYosoLearn::EngineCaption(kEngines[e]) + u"」"_s;
+  };
+  const auto figure = [&reports](size_t e) -> QString {
+    return QString::number(reports[e].learned.logLikelihood, 'f', 3);
+  };
+  const QString current = (currentInForce_ ? u"使用中の"_s : u"選択していた"_s) + name(current_);
+  const QString margin = QString::number(basYosoLearn::kProposeMargin, 'f', 3);
+  if (proposed_ != current_) {
+    lblProposal_->setText(
+        u"提案: %1。最後の１か月の対数尤度 %2 が%3の %4 を %5 上回ります（差 %6 を超えるとき提案）。"
+        u"[提案を選ぶ] で選び、[保存] で使用します。"_s
+            .arg(name(proposed_), figure(proposed_), current, figure(current_))
+            .arg(QString::number(
+                     reports[proposed_].learned.logLikelihood - reports[current_].learned.logLikelihood, 'f',
+                     3),
+                 margin));
+  } else {
+    lblProposal_->setText(
+        u"提案: %1のまま。最後の１か月の対数尤度（%2）を %3 を超えて上回るエンジンはありません。"_s.arg(
+            current, figure(current_), margin));
+  }
+  cmdPropose_->setEnabled(proposed_ != current_ && ChosenEngine() != proposed_);
 }
 
 // The engine chosen, as an index of kEngines.

@@ -7,7 +7,12 @@
 // blended, all fitted on the same races) beside the soft prediction's on the
 // same races (◎ there the first by the setting 予想指数, as the race card
 // marks it, which a line under the table says), and the calibration of the engine chosen (predicted against
-// observed win share per tenth of the boats); 保存 writes the model of the
+// observed win share per tenth of the boats). Under the table the dialog
+// proposes the engine whose figure of the month kept out leads the current
+// one's (the engine in force, else the one chosen when the fit began) by
+// more than basYosoLearn::kProposeMargin, or says it keeps the current one;
+// 提案を選ぶ chooses the engine proposed, nothing else changes the choice,
+// and only 保存 puts a model in force. 保存 writes the model of the
 // engine chosen beside the race database in use and puts it in force. A line
 // says which database, period and engine the model in force comes from.
 //
@@ -58,6 +63,9 @@ class frmYosoLearn : public QDialog {
   // The engine whose model 保存 keeps: 0 the conditional logit, 1 the trees,
   // 2 the two blended (線形＋決定木).
   QComboBox* cboEngine() const { return cboEngine_; }
+  // The engine proposed after a fit, and the button that chooses it.
+  QLabel* lblProposal() const { return lblProposal_; }
+  QPushButton* cmdPropose() const { return cmdPropose_; }
   // The races are being read (on the window's thread, its events let run).
   bool Reading() const { return reading_; }
   vt::FlexGrid* grdHoldout() const { return grdHoldout_; }
@@ -74,6 +82,7 @@ class frmYosoLearn : public QDialog {
   void Poll();
   void ShowReport();
   void ShowCalibration();
+  void ShowProposal();
   // A model file of this database fitted on another, refused at start:
   // the user is asked whether to take it.
   void OfferModelOfOtherDatabase();
@@ -86,6 +95,11 @@ class frmYosoLearn : public QDialog {
   bool saved_ = false;
   bool reading_ = false;
   bool closeWanted_ = false;  // closed while reading: closes once the reading has stopped
+  // The engine the fit's proposal is measured against (an index of
+  // kEngines), whether it is the one in force, and the engine proposed.
+  size_t current_ = 0;
+  bool currentInForce_ = false;
+  size_t proposed_ = 0;
 
   QDateEdit* dtpFrom_ = nullptr;
   QDateEdit* dtpTo_ = nullptr;
@@ -98,6 +112,8 @@ class frmYosoLearn : public QDialog {
   QLabel* lblStatus_ = nullptr;
   QLabel* lblHoldoutMark_ = nullptr;  // what ◎ of the month kept out is
   QLabel* lblModel_ = nullptr;
+  QLabel* lblProposal_ = nullptr;
+  QPushButton* cmdPropose_ = nullptr;
   vt::FlexGrid* grdHoldout_ = nullptr;
   vt::FlexGrid* grdCalibration_ = nullptr;
   QTimer* tmrPoll_ = nullptr;

@@ -45,6 +45,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "analysis/accounttally.h"
@@ -938,6 +939,23 @@ QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
                               {u"fit_races"_s, m.races},
                               {u"fitted"_s, m.model != nullptr},
                               {u"predicted_by"_s, m.model != nullptr ? u"learned"_s : u"soft"_s}});
+    // A blend's powers of each engine at the three places, before the
+    // exhibition (with it, when that model was fitted).
+    if (m.model != nullptr) {
+      if (const auto* b = std::get_if<basYosoLearn::BlendStages>(&m.model->stages)) {
+        const auto powers = [](const basYosoLearn::BlendWeights& w) {
+          QJsonArray linear, trees;
+          for (const double v : w.linear) linear.append(v);
+          for (const double v : w.trees) trees.append(v);
+          return QJsonObject{{u"linear"_s, linear}, {u"trees"_s, trees}};
+        };
+        QJsonObject month = months.last().toObject();
+        QJsonObject weights{{u"pre"_s, powers(b->pre)}};
+        if (basYosoLearn::TenjiFitted(*m.model)) weights.insert(u"tenji"_s, powers(b->tenji));
+        month.insert(u"blend_weights"_s, weights);
+        months.replace(months.size() - 1, month);
+      }
+    }
   }
   return months;
 }

@@ -29,6 +29,7 @@
 #include "prediction/learntrees.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
+#include "support/testpaths.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -668,6 +669,48 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
         EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << "row " << r;
       }
     }
+  }
+}
+
+// A blend's file written before the powers were bounded, with the powers a
+// fit on the last month alone gave when that month's results were wrong
+// (0.03 to win, outside today's bounds): it reads with those powers as
+// written, writes back byte for byte, and predicts the chances it gave when
+// it was written, before and with the exhibition, to the last bit.
+TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
+  QFile f(testsupport::TestSourcePath(u"support/golden/blend_model_v6.txt"_s));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+  const QByteArray file = f.readAll();
+  const LearnModel m = basYosoLearn::ParseModel(file);
+  ASSERT_EQ(m.EngineKind(), Engine::Blend);
+  ASSERT_TRUE(basYosoLearn::TenjiFitted(m));
+  EXPECT_EQ(BlendOf(m).pre.linear,
+            (std::array<double, 3>{0.033196178439003736, 0.13819349384702156, 0.6108533575698266}));
+  EXPECT_EQ(BlendOf(m).pre.trees,
+            (std::array<double, 3>{0.9668038215609963, 0.8618065061529785, 0.3891466424301734}));
+  EXPECT_EQ(BlendOf(m).tenji.linear[0], 0.036441784115637324);
+  EXPECT_TRUE(basYosoLearn::FormatModel(m) == file);
+  struct Golden {
+    std::array<double, 6> first;
+    double second13, third245;  // boats 2-4 as the first two; 3-5-6 in that order
+  };
+  const Golden golden[] = {{{0.19879138981959282, 0.15311819324905251, 0.13965938308691414,
+                             0.21205287471417866, 0.15972370504323788, 0.13665445408702401},
+                            0.032968734222195574,
+                            0.0010390292551417273},
+                           {{0.15016244306050003, 0.15244503567504214, 0.16311652224576625,
+                             0.15187604311623448, 0.20242115900583135, 0.17997879689662583},
+                            0.045331174379569836,
+                            2.8776827165500733e-05}};
+  std::mt19937 rng(93);
+  for (const bool tenji : {false, true}) {
+    SCOPED_TRACE(tenji ? "with the exhibition" : "before the exhibition");
+    const Golden& g = golden[tenji ? 1 : 0];
+    RaceProbabilities p;
+    basYosoLearn::ModelProbabilities(m, RandomRace(tenji, rng), p);
+    EXPECT_EQ(p.first, g.first);
+    EXPECT_EQ(p.second[1][3], g.second13);
+    EXPECT_EQ(p.third[2][4][5], g.third245);
   }
 }
 
@@ -1317,12 +1360,14 @@ TEST(LearnBlendFitTest, TheMonthKeptOutIsMeasuredByModelsThatNeverSawItsResults)
 }
 
 // The blend's power of the linear engine to win, fitted on the month kept
-// out, falls far below the three quarters it is drawn towards when the
-// trees read a pattern the linear engine cannot express, and rises above
-// them when the pattern is linear, which the trees only come near; either
-// way the blend reads the month better than the engine it leans away from.
-// (Over other draws of the races the first stayed below 0.1 and the second
-// between 0.85 and 0.9.)
+// out (with fewer than 3000 races before each earlier month, on that month
+// alone), falls below the equal weight it is drawn towards when the trees
+// read a pattern the linear engine cannot express, and rises above it when
+// the pattern is linear, which the trees only come near; either way within
+// the bounds, and the blend reads the month better than the engine it
+// leans away from. (Unbounded and drawn towards three quarters, over other
+// draws of the races the first stayed below 0.1 and the second between
+// 0.85 and 0.9: both now end at their bound.)
 struct PowerCase {
   const char* name;
   double product, spread;  // of the winner's score (WalkRaces)
@@ -1344,13 +1389,95 @@ TEST_P(BlendPowerTest, LeansToTheEngineThatReadsTheRaces) {
   EXPECT_LT(w, c.high);
   const double linear = fits.reports[0].learned.logLikelihood, trees = fits.reports[1].learned.logLikelihood;
   EXPECT_GT(fits.reports[2].learned.logLikelihood, std::min(linear, trees));
-  EXPECT_EQ(linear < trees, w < 0.75);
+  EXPECT_EQ(linear < trees, w < 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
-                         testing::Values(PowerCase{"a product only the trees read", 2, 0, 0, 0.4},
-                                         PowerCase{"a linear score of many features", 0, 0.6, 0.8, 1}),
+                         testing::Values(PowerCase{"a product only the trees read", 2, 0, 0.2 - 1e-12, 0.4},
+                                         PowerCase{"a linear score of many features", 0, 0.6, 0.6,
+                                                   0.8 + 1e-12}),
                          [](const testing::TestParamInfo<PowerCase>& i) { return std::to_string(i.index); });
+
+// One month of the window whose results are wrong (first and second
+// swapped in each race) moves the blend's powers little: they are fitted on
+// each of the last three months apart (each by engines fitted before it)
+// and the median kept, each drawn towards equal weights and within
+// [0.2, 0.8]. The last month damaged (the month the powers of the engines
+// kept are fitted on), every power stays within the bounds and within 0.1
+// of the undamaged window's; fitted on that month alone, unbounded and drawn
+// towards three quarters, the linear engine's power went from 0.82 to 0 to
+// win and from 0.80 to 0.15 at second place. The month before it damaged
+// also trains the last month's engines, which no weighting mends: within
+// 0.2 (it moved 0.15 at second place).
+struct DamagedCase {
+  int month;  // whose results are damaged
+  double tolerance;
+};
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << "month " << c.month; }
+
+class BlendDamagedMonthTest : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
+  const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
+  // 1500 races a month: 3000 or more before March, April and May.
+  std::vector<basYosoLearn::FitRace> races = WalkRaces(1500, 0.7, 0.2);
+  const auto powers = [&spec](const std::vector<basYosoLearn::FitRace>& r) {
+    CountSteps steps;
+    basYosoLearn::EngineFits fits;
+    basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, r), steps, fits);
+    return BlendOf(fits.models[2]).pre;
+  };
+  const BlendWeights clean = powers(races);
+  for (basYosoLearn::FitRace& r : races) {
+    if (vt::Month(r.date) == GetParam().month) std::swap(r.place[0], r.place[1]);
+  }
+  const BlendWeights damaged = powers(races);
+  for (size_t st = 0; st < 3; ++st) {
+    SCOPED_TRACE(testing::Message() << "place " << st + 1);
+    for (const BlendWeights* w : {&clean, &damaged}) {
+      EXPECT_GE(w->linear[st], 0.2);
+      EXPECT_LE(w->linear[st], 0.8);
+      EXPECT_DOUBLE_EQ(w->linear[st] + w->trees[st], 1);
+    }
+    EXPECT_NEAR(damaged.linear[st], clean.linear[st], GetParam().tolerance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, BlendDamagedMonthTest,
+                         testing::Values(DamagedCase{5, 0.1}, DamagedCase{4, 0.2}),
+                         [](const testing::TestParamInfo<DamagedCase>& i) {
+                           return "month" + std::to_string(i.param.month);
+                         });
+
+// The engine proposed after the three engines' fits: the best figure of the
+// month kept out when it leads the engine in force's by more than the
+// margin, else the engine in force; an engine without figures is never
+// proposed, and none in force gives way to the best.
+TEST(ProposedEngineTest, IsTheBestOnlyByMoreThanTheMargin) {
+  struct Case {
+    const char* name;
+    std::array<double, 3> figures;  // winner's log-likelihood by engine; 0: no races measured
+    size_t current, proposed;
+  };
+  const double m = basYosoLearn::kProposeMargin;
+  const Case cases[] = {
+      {"the current one is best", {-1.20, -1.21, -1.205}, 0, 0},
+      {"a lead of more than the margin", {-1.20, -1.21, -1.20 + 1.5 * m}, 0, 2},
+      {"a lead within the margin", {-1.20, -1.21, -1.20 + 0.5 * m}, 0, 0},
+      {"the best of two leads", {-1.21 + 1.2 * m, -1.21, -1.21 + 2 * m}, 1, 2},
+      {"the trees in force, the linear engine ahead", {-1.19, -1.20, -1.22}, 1, 0},
+      {"an engine without figures", {-1.20, 0, -1.21}, 2, 0},
+      {"the current one without figures", {-1.22, -1.21, 0}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    std::array<basYosoLearn::FitReport, 3> reports;
+    for (size_t e = 0; e < 3; ++e) {
+      reports[e].learned.races = c.figures[e] == 0 ? 0 : 4600;
+      reports[e].learned.logLikelihood = c.figures[e];
+    }
+    EXPECT_EQ(basYosoLearn::ProposedEngine(reports, c.current), c.proposed) << c.name;
+  }
+}
 
 // ---- The same fit on any number of threads ----
 

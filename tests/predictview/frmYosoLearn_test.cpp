@@ -397,6 +397,87 @@ INSTANTIATE_TEST_SUITE_P(
                     EngineCase{"blend", basYosoLearn::Engine::Blend, 2, u"（線形＋決定木）"}),
     [](const testing::TestParamInfo<EngineCase>& i) { return std::string(i.param.name); });
 
+// After the fit the dialog proposes the engine whose figure of the month
+// kept out leads the engine in force's (without one, the engine chosen when
+// the fit began) by more than the margin, naming both with their figures,
+// else says it keeps the current one. Nothing changes by itself: the choice
+// stays until 提案を選ぶ is clicked, and the model in force until 保存.
+struct ProposalCase {
+  const char* name;
+  int inForce;   // the engine of the model in force (an index of the choice), -1 none
+  int proposed;  // the engine proposed (on these races the blend leads both engines by more than the margin)
+};
+void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
+
+class YosoLearnProposalTest : public YosoLearnFitWindowTest,
+                              public testing::WithParamInterface<ProposalCase> {};
+
+TEST_P(YosoLearnProposalTest, ProposesTheBestByMoreThanTheMarginAndTheUserDecides) {
+  const ProposalCase& c = GetParam();
+  if (c.inForce >= 0) {
+    // A model of that engine fitted and saved, as the user does.
+    frmYosoLearn first;
+    first.show();
+    first.cboEngine()->setCurrentIndex(c.inForce);
+    Fit(first);
+    ASSERT_TRUE(first.cmdSave()->isEnabled());
+    QTest::mouseClick(first.cmdSave(), Qt::LeftButton);
+    ASSERT_TRUE(basYosoLearn::HasModel());
+  }
+  const std::shared_ptr<const basYosoLearn::LearnModel> before = basYosoLearn::CurrentModel();
+  frmYosoLearn dlg;
+  dlg.show();
+  const int current = std::max(0, c.inForce);
+  EXPECT_EQ(dlg.cboEngine()->currentIndex(), current);
+  EXPECT_TRUE(dlg.lblProposal()->text().isEmpty());
+  EXPECT_FALSE(dlg.cmdPropose()->isEnabled());
+  Fit(dlg);
+  const QString text = dlg.lblProposal()->text();
+  // Each engine by the name of its row of the table ("学習・線形" and so on).
+  const auto caption = [&dlg](int e) -> QString {
+    return u"「"_s + dlg.grdHoldout()->TextMatrix(e + 1, 0).mid(3) + u"」"_s;
+  };
+  const auto figure = [&dlg](int e) { return dlg.grdHoldout()->TextMatrix(e + 1, 3); };
+  EXPECT_TRUE(dlg.lblProposal()->isVisible());
+  // The choice and the model in force as they were.
+  EXPECT_EQ(dlg.cboEngine()->currentIndex(), current);
+  EXPECT_EQ(basYosoLearn::CurrentModel(), before);
+  const QString who = (c.inForce >= 0 ? u"使用中の"_s : u"選択していた"_s) + caption(current);
+  if (c.proposed == current) {
+    EXPECT_TRUE(text.startsWith(u"提案: "_s + who + u"のまま。"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"（"_s + figure(current) + u"）"_s)) << text.toStdString();
+    EXPECT_FALSE(dlg.cmdPropose()->isEnabled());
+    return;
+  }
+  // The engine proposed and the current one, each with its figure as the
+  // table shows it, and the lead beyond the margin.
+  EXPECT_TRUE(text.startsWith(u"提案: "_s + caption(c.proposed) + u"。最後の１か月の対数尤度 "_s +
+                              figure(c.proposed) + u" が"_s + who + u"の "_s + figure(current) + u" を "_s))
+      << text.toStdString();
+  EXPECT_GT(figure(c.proposed).toDouble() - figure(current).toDouble(), basYosoLearn::kProposeMargin);
+  ASSERT_TRUE(dlg.cmdPropose()->isEnabled());
+  QTest::mouseClick(dlg.cmdPropose(), Qt::LeftButton);
+  EXPECT_EQ(dlg.cboEngine()->currentIndex(), c.proposed);
+  EXPECT_FALSE(dlg.cmdPropose()->isEnabled());
+  EXPECT_EQ(basYosoLearn::CurrentModel(), before);
+  // Chosen back by the user, the proposal can be taken again.
+  dlg.cboEngine()->setCurrentIndex(current);
+  EXPECT_TRUE(dlg.cmdPropose()->isEnabled());
+  QTest::mouseClick(dlg.cmdPropose(), Qt::LeftButton);
+  // Saved, the engine proposed is in force.
+  QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
+  ASSERT_TRUE(basYosoLearn::HasModel());
+  EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(),
+            basYosoLearn::kEngines[static_cast<size_t>(c.proposed)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YosoLearnProposalTest,
+                         testing::Values(ProposalCase{"none", -1, 2}, ProposalCase{"linear", 0, 2},
+                                         ProposalCase{"blend", 2, 2}),
+                         [](const testing::TestParamInfo<ProposalCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
 // The bar only goes forward, on one scale from the reading of the races
 // through the three engines' fits.
 TEST_F(YosoLearnFitWindowTest, ItsProgressOnlyGoesForward) {

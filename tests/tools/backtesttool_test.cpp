@@ -1479,11 +1479,15 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // what came in (0.018). Walked forward on two and one months before each
   // month it also reads the winner and the 3連単 order better than either
   // engine (-1.1901 and -1.1946 against the linear engine's -1.1911 and
-  // -1.1958).
+  // -1.1958). Its powers fitted on the last two months apart, bounded and
+  // drawn towards equal weights, so that one bad month cannot wreck them,
+  // read the winner -1.1887 and the 3連単 order -3.7870: a lead of 0.0015
+  // over the linear engine's order where the powers of the last month alone
+  // gave 0.0025.
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() + 0.0008);
-  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0015);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0010);
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.108);
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
