@@ -343,6 +343,10 @@ struct HoldoutFigures {
   double winHit = 0;            // share of races whose ◎ won
   double firstTrifectaHit = 0;  // share whose most probable 3連単 came in
   double logLikelihood = 0;     // mean log-probability given to the winner
+  // The later places: the mean log-probability of the actual second and
+  // third given the actual winner, over the races with three places known.
+  int laterRaces = 0;
+  double laterLogLikelihood = 0;
 };
 struct CalibrationRow {
   double predicted = 0;  // mean predicted win probability of the tenth
