@@ -325,7 +325,7 @@ void SetMeetingFigures(YosoSenshuArray& senshu, const RaceKonsetu& k);
 // `threads` threads; `step(iteration)` is told each iteration and stops the
 // fit (returning false) when it returns false. `features` is the length of
 // the coefficients, the last `out.placed` of them the placed boats' courses
-// (PlacedCourseColumns); the fit starts from those `out` holds when they have
+// (PlacedColumns); the fit starts from those `out` holds when they have
 // that length, else from zero.
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
               const std::function<bool(int)>& step, LearnStage& out);

@@ -36,7 +36,7 @@ int PlacedColumn(int m, int w, int c) {
 // The features a relation reads (a name of FeatureNames).
 enum RelationFigure { kWinRate, kTiming, kMotor, kTop3, kTenjiTime, kRelationFigures };
 constexpr const char16_t* kRelationFigureNames[] = {u"勝率", u"平均Sタイミング", u"モーター二連率", u"三連率",
-                                                     u"展示タイム"};
+                                                    u"展示タイム"};
 
 // Where the candidate started from the placed boat's course.
 enum class Side { kInside, kNextOutside, kFurtherOutside, kOutside, kAny };
@@ -48,16 +48,11 @@ struct Relation {
   bool timesPlaced = false;  // times the placed boat's own figure
 };
 constexpr Relation kRelations[] = {
-    {u"内側×勝率", kWinRate, Side::kInside},
-    {u"外隣×勝率", kWinRate, Side::kNextOutside},
-    {u"外側×勝率", kWinRate, Side::kFurtherOutside},
-    {u"勝率×勝率", kWinRate, Side::kAny, true},
-    {u"内側×平均Sタイミング", kTiming, Side::kInside},
-    {u"外側×平均Sタイミング", kTiming, Side::kOutside},
-    {u"外側×モーター二連率", kMotor, Side::kOutside},
-    {u"内側×三連率", kTop3, Side::kInside},
-    {u"内側×展示タイム", kTenjiTime, Side::kInside},
-    {u"外側×展示タイム", kTenjiTime, Side::kOutside},
+    {u"内側×勝率", kWinRate, Side::kInside},           {u"外隣×勝率", kWinRate, Side::kNextOutside},
+    {u"外側×勝率", kWinRate, Side::kFurtherOutside},   {u"勝率×勝率", kWinRate, Side::kAny, true},
+    {u"内側×平均Sタイミング", kTiming, Side::kInside}, {u"外側×平均Sタイミング", kTiming, Side::kOutside},
+    {u"外側×モーター二連率", kMotor, Side::kOutside},  {u"内側×三連率", kTop3, Side::kInside},
+    {u"内側×展示タイム", kTenjiTime, Side::kInside},   {u"外側×展示タイム", kTenjiTime, Side::kOutside},
 };
 constexpr int kRelationCount = static_cast<int>(std::size(kRelations));
 
@@ -96,8 +91,8 @@ bool OnSide(Side side, int placedCourse, int c) {
 // `course`) into row[0 .. placed.size() x kRelationCount) by a stage of
 // either model (`tenjiStage`: the with-exhibition one, which alone reads the
 // exhibition time).
-void PutRelations(const RaceFeatures& race, const std::array<int, 6>& course, std::span<const int> placed, int r,
-                  bool tenjiStage, double* row) {
+void PutRelations(const RaceFeatures& race, const std::array<int, 6>& course, std::span<const int> placed,
+                  int r, bool tenjiStage, double* row) {
   std::fill(row, row + static_cast<ptrdiff_t>(placed.size()) * kRelationCount, 0.0);
   if (race.starters <= 0) return;
   const size_t q = race.x.size() / static_cast<size_t>(race.starters);
@@ -152,7 +147,8 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
     if (relations > 0) {
       PutRelations(race, course, placed, r, tenji, row.data());
       const size_t at = base + static_cast<size_t>(st.placed - relations);
-      for (int k = 0; k < relations; ++k) s += row[static_cast<size_t>(k)] * st.coef[at + static_cast<size_t>(k)];
+      for (int k = 0; k < relations; ++k)
+        s += row[static_cast<size_t>(k)] * st.coef[at + static_cast<size_t>(k)];
     }
     v[static_cast<size_t>(r)] = s;
     top = std::max(top, v[static_cast<size_t>(r)]);
@@ -230,7 +226,8 @@ const std::vector<QString>& PlacedNames(int stage) {
       std::vector<QString>& n = out[static_cast<size_t>(st)];
       n = PlacedCourseNames(st);
       for (int m = 0; m < st; ++m) {
-        for (const Relation& rel : kRelations) n.push_back(u"%1着の"_s.arg(m + 1) + QString::fromUtf16(rel.name));
+        for (const Relation& rel : kRelations)
+          n.push_back(u"%1着の"_s.arg(m + 1) + QString::fromUtf16(rel.name));
       }
     }
     return out;

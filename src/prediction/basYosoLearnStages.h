@@ -5,11 +5,13 @@
 // column for each pair of its course and the candidate's: after a win from
 // course 1 the boat of course 2 (the 差し) or of course 3, after a win from
 // course 2 the boat of course 3 or 4 (the まくり差し) follow patterns the
-// winner's strengths cannot express. These stages have no temperature:
-// one fitted on the last month of the fit did not read the months after it
-// better (docs/learning.md).
+// winner's strengths cannot express. After those columns, per boat placed,
+// the candidate's relations to it (RelationColumns): his figures by the side
+// of its course he starts from, his win rate against its. These stages have
+// no temperature: one fitted on the last month of the fit did not read the
+// months after it better (docs/learning.md).
 //
-//   basYosoLearn::PlacedCourseColumns(stage)      // the columns after the features
+//   basYosoLearn::PlacedColumns(stage)            // the columns after the features
 //   basYosoLearn::LaterPlaces(stages, race, p);   // p.first given: second, third
 
 #include <QString>

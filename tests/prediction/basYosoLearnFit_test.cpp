@@ -358,9 +358,10 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
   };
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
-      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 着順詳細 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, "
-      u"Ｓ順位 = 7 - 艇番, 展示タイム順位 = 艇番, 進入コース = 7 - 艇番, レースタイム = 1100 + 艇番, "
-      u"決まり手コード = 2, 的中舟券数 = 1, 的中払戻金 = 9990 WHERE レースＩＤ = %1"_s.arg(changed));
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 着順詳細 = 7 - 艇番, 選手着順点 = 艇番, "
+      u"Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, 展示タイム順位 = 艇番, 進入コース = 7 - 艇番, "
+      u"レースタイム = 1100 + 艇番, 決まり手コード = 2, 的中舟券数 = 1, 的中払戻金 = 9990 "
+      u"WHERE レースＩＤ = %1"_s.arg(changed));
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ払戻金 SET 的中舟券 = 654, 払戻金 = 99990, 人気 = 120 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> after = Read();
@@ -376,7 +377,8 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
   double course = 0, relation = 0;
   for (int r = 1; r < 6; ++r) {
     basYosoLearn::PutPlacedColumns(f, winner, r, basYosoLearn::PlacedColumns(1), f.tenji, row.data());
-    for (size_t k = 0; k < row.size(); ++k) (static_cast<int>(k) < courses ? course : relation) += std::abs(row[k]);
+    for (size_t k = 0; k < row.size(); ++k)
+      (static_cast<int>(k) < courses ? course : relation) += std::abs(row[k]);
   }
   EXPECT_GT(course, 0);
   EXPECT_GT(relation, 0);

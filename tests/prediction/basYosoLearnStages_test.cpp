@@ -139,21 +139,22 @@ LearnStage OneRelation(int stage, bool tenji, const QString& name) {
   const std::vector<QString>& names = basYosoLearn::PlacedNames(stage);
   const auto at = std::find(names.begin(), names.end(), name);
   EXPECT_NE(at, names.end()) << name.toStdString();
-  if (at != names.end()) st.coef[basYosoLearn::FeatureNames(tenji).size() + static_cast<size_t>(at - names.begin())] = 1;
+  if (at != names.end())
+    st.coef[basYosoLearn::FeatureNames(tenji).size() + static_cast<size_t>(at - names.begin())] = 1;
   return st;
 }
 
 struct RelationCase {
   const char* name;
   int stage;
-  bool tenjiStage;          // the with-exhibition model's stage
-  bool tenjiRace;           // the race's features are the with-exhibition model's
-  std::vector<int> course;  // of the starters, 0 not known
-  std::vector<int> placed;  // the starters placed before
-  const char16_t* column;   // the one placed column weighed
-  const char16_t* figure;   // the feature it reads of the candidate
-  std::vector<int> read;    // the candidates whose score it moves by their figure
-  bool timesWinner = false; // by their figure times the winner's
+  bool tenjiStage;           // the with-exhibition model's stage
+  bool tenjiRace;            // the race's features are the with-exhibition model's
+  std::vector<int> course;   // of the starters, 0 not known
+  std::vector<int> placed;   // the starters placed before
+  const char16_t* column;    // the one placed column weighed
+  const char16_t* figure;    // the feature it reads of the candidate
+  std::vector<int> read;     // the candidates whose score it moves by their figure
+  bool timesWinner = false;  // by their figure times the winner's
 };
 void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
 
@@ -196,30 +197,96 @@ TEST_P(RelationTest, MovesTheCandidatesOnItsSideOfThePlacedBoatsCourseByTheirFig
     want[static_cast<size_t>(r)] = std::exp(v);
     sum += want[static_cast<size_t>(r)];
   }
-  for (int r = 0; r < 6; ++r) EXPECT_NEAR(chance[static_cast<size_t>(r)], want[static_cast<size_t>(r)] / sum, 1e-6) << r;
+  for (int r = 0; r < 6; ++r)
+    EXPECT_NEAR(chance[static_cast<size_t>(r)], want[static_cast<size_t>(r)] / sum, 1e-6) << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RelationTest,
-    testing::Values(
-        RelationCase{"just outside the winner", 1, false, false, {1, 2, 3, 4, 5, 6}, {0}, u"1着の外隣×勝率", u"勝率", {1}},
-        RelationCase{"inside the winner in a changed entry", 1, false, false, {2, 1, 3, 6, 4, 5}, {2},
-                     u"1着の内側×勝率", u"勝率", {0, 1}},
-        RelationCase{"further outside the winner", 1, false, false, {2, 1, 3, 6, 4, 5}, {0}, u"1着の外側×勝率",
-                     u"勝率", {3, 4, 5}},
-        RelationCase{"a course not known reads none", 1, false, false, {1, 2, 0, 4, 5, 6}, {0},
-                     u"1着の外側×平均Sタイミング", u"平均Sタイミング", {1, 3, 4, 5}},
-        RelationCase{"the winner's course not known", 1, false, false, {0, 2, 3, 4, 5, 6}, {0},
-                     u"1着の内側×勝率", u"勝率", {}},
-        RelationCase{"by the winner's win rate", 1, false, false, {1, 2, 3, 4, 5, 6}, {2}, u"1着の勝率×勝率",
-                     u"勝率", {0, 1, 3, 4, 5}, true},
-        RelationCase{"third place beside the second", 2, false, false, {1, 2, 3, 4, 5, 6}, {0, 3},
-                     u"2着の内側×三連率", u"三連率", {1, 2}},
-        RelationCase{"the exhibition by the with-exhibition stage", 1, true, true, {1, 2, 3, 4, 5, 6}, {1},
-                     u"1着の外側×展示タイム", u"展示タイム", {2, 3, 4, 5}},
-        RelationCase{"no exhibition by the first model's stage", 1, false, true, {1, 2, 3, 4, 5, 6}, {1},
-                     u"1着の外側×展示タイム", u"展示タイム", {}}),
-    [](const testing::TestParamInfo<RelationCase>& i) { return std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, RelationTest,
+                         testing::Values(RelationCase{"just outside the winner",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {0},
+                                                      u"1着の外隣×勝率",
+                                                      u"勝率",
+                                                      {1}},
+                                         RelationCase{"inside the winner in a changed entry",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {2, 1, 3, 6, 4, 5},
+                                                      {2},
+                                                      u"1着の内側×勝率",
+                                                      u"勝率",
+                                                      {0, 1}},
+                                         RelationCase{"further outside the winner",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {2, 1, 3, 6, 4, 5},
+                                                      {0},
+                                                      u"1着の外側×勝率",
+                                                      u"勝率",
+                                                      {3, 4, 5}},
+                                         RelationCase{"a course not known reads none",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 0, 4, 5, 6},
+                                                      {0},
+                                                      u"1着の外側×平均Sタイミング",
+                                                      u"平均Sタイミング",
+                                                      {1, 3, 4, 5}},
+                                         RelationCase{"the winner's course not known",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {0, 2, 3, 4, 5, 6},
+                                                      {0},
+                                                      u"1着の内側×勝率",
+                                                      u"勝率",
+                                                      {}},
+                                         RelationCase{"by the winner's win rate",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {2},
+                                                      u"1着の勝率×勝率",
+                                                      u"勝率",
+                                                      {0, 1, 3, 4, 5},
+                                                      true},
+                                         RelationCase{"third place beside the second",
+                                                      2,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {0, 3},
+                                                      u"2着の内側×三連率",
+                                                      u"三連率",
+                                                      {1, 2}},
+                                         RelationCase{"the exhibition by the with-exhibition stage",
+                                                      1,
+                                                      true,
+                                                      true,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {1},
+                                                      u"1着の外側×展示タイム",
+                                                      u"展示タイム",
+                                                      {2, 3, 4, 5}},
+                                         RelationCase{"no exhibition by the first model's stage",
+                                                      1,
+                                                      false,
+                                                      true,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {1},
+                                                      u"1着の外側×展示タイム",
+                                                      u"展示タイム",
+                                                      {}}),
+                         [](const testing::TestParamInfo<RelationCase>& i) {
+                           return std::to_string(i.index);
+                         });
 
 // ---- The fit ----
 
