@@ -325,7 +325,7 @@ void SetMeetingFigures(YosoSenshuArray& senshu, const RaceKonsetu& k);
 // `threads` threads; `step(iteration)` is told each iteration and stops the
 // fit (returning false) when it returns false. `features` is the length of
 // the coefficients, the last `out.placed` of them the placed boats' courses
-// (PlacedCourseColumns); the fit starts from those `out` holds when they have
+// (PlacedColumns); the fit starts from those `out` holds when they have
 // that length, else from zero.
 bool FitStage(const std::vector<const FitRace*>& races, int stage, int features, double penalty, int threads,
               const std::function<bool(int)>& step, LearnStage& out);
@@ -343,6 +343,10 @@ struct HoldoutFigures {
   double winHit = 0;            // share of races whose ◎ won
   double firstTrifectaHit = 0;  // share whose most probable 3連単 came in
   double logLikelihood = 0;     // mean log-probability given to the winner
+  // The later places: the mean log-probability of the actual second and
+  // third given the actual winner, over the races with three places known.
+  int laterRaces = 0;
+  double laterLogLikelihood = 0;
 };
 struct CalibrationRow {
   double predicted = 0;  // mean predicted win probability of the tenth

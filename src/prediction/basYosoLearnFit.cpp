@@ -144,7 +144,8 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     }
     if (placed > 0) {
       const std::span<const int> before(r.place.data(), static_cast<size_t>(stage));
-      for (int k = 0; k < n; ++k) PutPlacedCourses(r.features, before, k, &all(k, f));
+      const bool tenji = f == static_cast<int>(FeatureNames(true).size());
+      for (int k = 0; k < n; ++k) PutPlacedColumns(r.features, before, k, placed, tenji, &all(k, f));
     }
     const auto X = all.topRows(n);
     Eigen::Matrix<double, Eigen::Dynamic, 1, 0, 6, 1> u = X * beta;
@@ -481,8 +482,9 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
     const int f = static_cast<int>(FeatureNames(model == 1).size());
     for (int st = 0; st < 3; ++st, staged()) {
       LearnStage& out = model == 0 ? stages.pre[st] : stages.tenji[st];
-      // Second and third place also read the placed boats' courses.
-      out.placed = PlacedCourseColumns(st);
+      // Second and third place also read the placed boats' courses and the
+      // candidate's relations to them.
+      out.placed = PlacedColumns(st);
       const int p = f + out.placed;
       if (set.empty() || (model == 1 && m.tenjiRaces == 0)) {
         out.coef.assign(static_cast<size_t>(p), 0.0);

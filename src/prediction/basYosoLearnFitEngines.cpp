@@ -60,6 +60,13 @@ void AddLearnedRace(const RaceProbabilities& p, const FitRace& r, HoldoutFigures
     }
   }
   if (bi == r.place[0] && bj == r.place[1] && bk == r.place[2] && bk >= 0) ++L.firstTrifectaHit;
+  if (r.place[0] >= 0 && r.place[1] >= 0 && r.place[2] >= 0) {
+    const auto at = [](int k) { return static_cast<size_t>(k); };
+    const double first = p.first[at(r.place[0])];
+    const double order = p.third[at(r.place[0])][at(r.place[1])][at(r.place[2])];
+    ++L.laterRaces;
+    L.laterLogLikelihood += std::log(std::max(1e-12, order)) - std::log(std::max(1e-12, first));
+  }
   for (int k = 0; k < n; ++k) calib.emplace_back(p.first[static_cast<size_t>(k)], k == r.place[0]);
 }
 
@@ -78,6 +85,7 @@ void MeanFigures(HoldoutFigures& h) {
   h.winHit /= h.races;
   h.firstTrifectaHit /= h.races;
   h.logLikelihood /= h.races;
+  if (h.laterRaces > 0) h.laterLogLikelihood /= h.laterRaces;
 }
 
 // The chances to win in tenths by their order, each with the share that won.

@@ -139,7 +139,7 @@ QString LinearStageLines(const LinearStages& m) {
       if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
       for (size_t k = 0; k < names.size(); ++k)
         t += key + u'\t' + names[k] + u'\t' + ModelNumber(k < base ? s.coef[k] : 0.0) + u'\n';
-      const std::vector<QString>& later = PlacedCourseNames(st);
+      const std::vector<QString>& later = PlacedNames(st);
       for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)
         t += key + u'\t' + later[k] + u'\t' + ModelNumber(s.coef[base + k]) + u'\n';
     }
@@ -190,10 +190,12 @@ void LinearStagesReader::ReadCoefficient(const QStringList& f, const ModelLines&
   const std::vector<QString>& names = FeatureNames(tenji);
   size_t k = static_cast<size_t>(std::find(names.begin(), names.end(), f[1]) - names.begin());
   if (k == names.size() && stage.placed > 0) {
-    // A column of the placed boats' courses, after the features.
-    const std::vector<QString>& later = PlacedCourseNames(st);
-    k += static_cast<size_t>(std::find(later.begin(), later.end(), f[1]) - later.begin());
-    if (k == names.size() + later.size()) k = SIZE_MAX;
+    // A column of the placed boats' courses or of the relations to them,
+    // after the features, among the columns the stage declared.
+    const std::vector<QString>& later = PlacedNames(st);
+    const auto end = later.begin() + std::min<qsizetype>(stage.placed, static_cast<qsizetype>(later.size()));
+    const auto at = std::find(later.begin(), end, f[1]);
+    k = at == end ? SIZE_MAX : names.size() + static_cast<size_t>(at - later.begin());
   } else if (k == names.size()) {
     k = SIZE_MAX;
   }
@@ -221,10 +223,12 @@ void LinearStagesReader::ReadPlaced(const QStringList& f, const ModelLines& file
     ModelLines::Refuse(u"%1 行目: 同じ段の着順のコース列が二度あります"_s.arg(file.LineNo()));
   placedSeen_[at] = true;
   const int columns = static_cast<int>(file.Num(f[2], 0, kMaxModelCount, true));
-  if (st == 0 || columns != PlacedCourseColumns(st))
+  // The courses alone (a model of an earlier version), or with the
+  // relations to the placed boats.
+  if (st == 0 || (columns != PlacedCourseColumns(st) && columns != PlacedColumns(st)))
     ModelLines::Refuse(u"%1 行目: 着順のコース列の数 %2 がこの版（%3）と違います"_s.arg(file.LineNo())
                            .arg(columns)
-                           .arg(PlacedCourseColumns(st)));
+                           .arg(PlacedColumns(st)));
   LearnStage& stage = tenji ? stages_.tenji[st] : stages_.pre[st];
   stage.placed = columns;
   stage.coef.resize(FeatureNames(tenji).size() + static_cast<size_t>(columns), 0.0);

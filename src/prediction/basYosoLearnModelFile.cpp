@@ -156,7 +156,11 @@ void LoadModelReported() {
 // linear model whose later places read the placed boats' courses) gives, for
 // each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
 // <columns>", and then their coefficients by their names
-// (PlacedCourseNames). A linear model without them is written as version 2.
+// (PlacedCourseNames); a stage fitted since the later places also read the
+// candidate's relations to the placed boats declares those columns too
+// (PlacedColumns) and names them after the courses (PlacedNames); a stage of
+// the courses alone reads as it did. A linear model without them is written
+// as version 2.
 // Version 6 (engine "blend") gives the engines' powers at the three places,
 // "blend<TAB>pre|tenji" then the linear engine's at first, second and third
 // place and the trees' (tenji when the with-exhibition model was fitted),

@@ -22,6 +22,105 @@ int PlacedColumn(int m, int w, int c) {
   return m * kCoursePairs + (w - 1) * 5 + (c < w ? c - 1 : c - 2);
 }
 
+// ---- The candidate's relations to the placed boats ----
+//
+// After the columns of the courses, a later stage fitted by this version
+// reads, per boat placed before it, what sets the candidate apart beside
+// that boat: his figures by where he started from the placed boat's course
+// (inside it: a boat that lost the first turn to it; just outside it: the
+// 差し / まくり差し behind it; further out), and his win rate against the
+// placed boat's (after a favourite's win the others follow their strength
+// more closely than after an outsider's). Only the race's features: nothing
+// of the race's result but the places given.
+
+// The features a relation reads (a name of FeatureNames).
+enum RelationFigure { kWinRate, kTiming, kMotor, kTop3, kTenjiTime, kRelationFigures };
+constexpr const char16_t* kRelationFigureNames[] = {u"勝率", u"平均Sタイミング", u"モーター二連率", u"三連率",
+                                                    u"展示タイム"};
+
+// Where the candidate started from the placed boat's course.
+enum class Side { kInside, kNextOutside, kFurtherOutside, kOutside, kAny };
+
+struct Relation {
+  const char16_t* name;
+  RelationFigure figure;
+  Side side;
+  bool timesPlaced = false;  // times the placed boat's own figure
+};
+constexpr Relation kRelations[] = {
+    {u"内側×勝率", kWinRate, Side::kInside},           {u"外隣×勝率", kWinRate, Side::kNextOutside},
+    {u"外側×勝率", kWinRate, Side::kFurtherOutside},   {u"勝率×勝率", kWinRate, Side::kAny, true},
+    {u"内側×平均Sタイミング", kTiming, Side::kInside}, {u"外側×平均Sタイミング", kTiming, Side::kOutside},
+    {u"外側×モーター二連率", kMotor, Side::kOutside},  {u"内側×三連率", kTop3, Side::kInside},
+    {u"内側×展示タイム", kTenjiTime, Side::kInside},   {u"外側×展示タイム", kTenjiTime, Side::kOutside},
+};
+constexpr int kRelationCount = static_cast<int>(std::size(kRelations));
+
+// The columns of the relation figures in the features of either layout (-1
+// for the exhibition time of the first's).
+const std::array<int, kRelationFigures>& FigureColumns(bool tenji) {
+  static const std::array<std::array<int, kRelationFigures>, 2> columns = [] {
+    std::array<std::array<int, kRelationFigures>, 2> out{};
+    for (int t = 0; t < 2; ++t) {
+      const std::vector<QString>& names = FeatureNames(t != 0);
+      for (int f = 0; f < kRelationFigures; ++f) {
+        const auto at = std::find(names.begin(), names.end(), QString::fromUtf16(kRelationFigureNames[f]));
+        out[static_cast<size_t>(t)][static_cast<size_t>(f)] =
+            at == names.end() ? -1 : static_cast<int>(at - names.begin());
+      }
+    }
+    return out;
+  }();
+  return columns[tenji ? 1 : 0];
+}
+
+bool OnSide(Side side, int placedCourse, int c) {
+  if (side == Side::kAny) return true;
+  if (placedCourse < 1 || c < 1) return false;
+  switch (side) {
+    case Side::kInside: return c < placedCourse;
+    case Side::kNextOutside: return c == placedCourse + 1;
+    case Side::kFurtherOutside: return c > placedCourse + 1;
+    case Side::kOutside: return c > placedCourse;
+    case Side::kAny: break;
+  }
+  return true;
+}
+
+// Puts the relations of candidate `r` to the boats `placed` (of courses
+// `course`) into row[0 .. placed.size() x kRelationCount) by a stage of
+// either model (`tenjiStage`: the with-exhibition one, which alone reads the
+// exhibition time).
+void PutRelations(const RaceFeatures& race, const std::array<int, 6>& course, std::span<const int> placed,
+                  int r, bool tenjiStage, double* row) {
+  std::fill(row, row + static_cast<ptrdiff_t>(placed.size()) * kRelationCount, 0.0);
+  if (race.starters <= 0) return;
+  const size_t q = race.x.size() / static_cast<size_t>(race.starters);
+  const bool tenjiLayout = q == FeatureNames(true).size();
+  const std::array<int, kRelationFigures>& col = FigureColumns(tenjiLayout);
+  const auto figure = [&](int who, RelationFigure f) -> double {
+    const int k = col[static_cast<size_t>(f)];
+    if (k < 0 || (f == kTenjiTime && !tenjiStage)) return 0;
+    return race.x[static_cast<size_t>(who) * q + static_cast<size_t>(k)];
+  };
+  const int c = course[static_cast<size_t>(r)];
+  for (size_t m = 0; m < placed.size(); ++m) {
+    const int w = placed[m];
+    for (int k = 0; k < kRelationCount; ++k) {
+      const Relation& rel = kRelations[k];
+      if (!OnSide(rel.side, course[static_cast<size_t>(w)], c)) continue;
+      double v = figure(r, rel.figure);
+      if (rel.timesPlaced) v *= figure(w, rel.figure);
+      row[m * kRelationCount + static_cast<size_t>(k)] = v;
+    }
+  }
+}
+
+// Whether the stage's features are the with-exhibition model's.
+bool TenjiStage(const LearnStage& st) {
+  return st.coef.size() - static_cast<size_t>(st.placed) == FeatureNames(true).size();
+}
+
 // The chances of the starters not placed from their feature scores `u`
 // and the placed columns' coefficients.
 void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<int, 6>& course,
@@ -29,6 +128,11 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
   const size_t base = st.coef.size() - static_cast<size_t>(st.placed);
   std::array<double, 6> v{};
   double top = -1e300;
+  // The relations' columns, when the stage reads them (PlacedColumns).
+  const int stage = static_cast<int>(placed.size());
+  const int relations = st.placed > PlacedCourseColumns(stage) ? RelationColumns(stage) : 0;
+  const bool tenji = relations > 0 && TenjiStage(st);
+  std::array<double, 2 * kRelationCount> row{};
   const auto isPlaced = [&](int r) { return std::find(placed.begin(), placed.end(), r) != placed.end(); };
   for (int r = 0; r < race.starters; ++r) {
     if (isPlaced(r)) continue;
@@ -39,6 +143,12 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
                                      course[static_cast<size_t>(r)]);
         if (col >= 0 && col < st.placed) s += st.coef[base + static_cast<size_t>(col)];
       }
+    }
+    if (relations > 0) {
+      PutRelations(race, course, placed, r, tenji, row.data());
+      const size_t at = base + static_cast<size_t>(st.placed - relations);
+      for (int k = 0; k < relations; ++k)
+        s += row[static_cast<size_t>(k)] * st.coef[at + static_cast<size_t>(k)];
     }
     v[static_cast<size_t>(r)] = s;
     top = std::max(top, v[static_cast<size_t>(r)]);
@@ -105,6 +215,26 @@ const std::vector<QString>& PlacedCourseNames(int stage) {
   return names[static_cast<size_t>(std::clamp(stage, 0, 2))];
 }
 
+int RelationColumns(int stage) { return std::clamp(stage, 0, 2) * kRelationCount; }
+
+int PlacedColumns(int stage) { return PlacedCourseColumns(stage) + RelationColumns(stage); }
+
+const std::vector<QString>& PlacedNames(int stage) {
+  static const std::array<std::vector<QString>, 3> names = [] {
+    std::array<std::vector<QString>, 3> out;
+    for (int st = 1; st < 3; ++st) {
+      std::vector<QString>& n = out[static_cast<size_t>(st)];
+      n = PlacedCourseNames(st);
+      for (int m = 0; m < st; ++m) {
+        for (const Relation& rel : kRelations)
+          n.push_back(u"%1着の"_s.arg(m + 1) + QString::fromUtf16(rel.name));
+      }
+    }
+    return out;
+  }();
+  return names[static_cast<size_t>(std::clamp(stage, 0, 2))];
+}
+
 bool HasPlacedStages(const LearnStage (&stages)[3]) {
   for (int st = 1; st < 3; ++st) {
     if (stages[st].placed > 0) return true;
@@ -120,6 +250,14 @@ void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int
     const int col = PlacedColumn(static_cast<int>(m), learntrees::CourseOf(race, placed[m]), c);
     if (col >= 0) row[col] = 1;
   }
+}
+
+void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int r, int columns, bool tenji,
+                      double* row) {
+  const int stage = static_cast<int>(placed.size());
+  PutPlacedCourses(race, placed, r, row);
+  if (columns > PlacedCourseColumns(stage))
+    PutRelations(race, Courses(race), placed, r, tenji, row + PlacedCourseColumns(stage));
 }
 
 void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::span<const int> placed,

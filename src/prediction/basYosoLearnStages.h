@@ -5,11 +5,13 @@
 // column for each pair of its course and the candidate's: after a win from
 // course 1 the boat of course 2 (the 差し) or of course 3, after a win from
 // course 2 the boat of course 3 or 4 (the まくり差し) follow patterns the
-// winner's strengths cannot express. These stages have no temperature:
-// one fitted on the last month of the fit did not read the months after it
-// better (docs/learning.md).
+// winner's strengths cannot express. After those columns, per boat placed,
+// the candidate's relations to it (RelationColumns): his figures by the side
+// of its course he starts from, his win rate against its. These stages have
+// no temperature: one fitted on the last month of the fit did not read the
+// months after it better (docs/learning.md).
 //
-//   basYosoLearn::PlacedCourseColumns(stage)      // the columns after the features
+//   basYosoLearn::PlacedColumns(stage)            // the columns after the features
 //   basYosoLearn::LaterPlaces(stages, race, p);   // p.first given: second, third
 
 #include <QString>
@@ -54,6 +56,18 @@ const std::vector<QString>& PlacedCourseNames(int stage);
 // PreColumns()).
 std::array<double, 6> FeatureScores(const LearnStage& stage, const RaceFeatures& race);
 
+// The columns a later stage fitted by this version reads after the
+// features: those of the placed boats' courses, then per boat placed the
+// candidate's relations to it (his figures by the side of its course he
+// starts from, his win rate against its). A stage of an earlier version
+// holds the courses' alone (PlacedCourseColumns) and reads as it did.
+int RelationColumns(int stage);
+int PlacedColumns(int stage);
+// Their names, as the model file gives them: PlacedCourseNames, then the
+// relations ("1着の外隣×勝率": the candidate just outside the winner's
+// course, by his win rate).
+const std::vector<QString>& PlacedNames(int stage);
+
 // Whether the later stages read the placed boats' courses: else the chain of
 // version 2 scores them.
 bool HasPlacedStages(const LearnStage (&stages)[3]);
@@ -61,6 +75,13 @@ bool HasPlacedStages(const LearnStage (&stages)[3]);
 // Puts into `row` (PlacedCourseColumns(stage) values) the placed columns of
 // starter `r` when the starters placed[0 .. stage) took the places before.
 void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row);
+
+// Puts into `row` the `columns` placed columns (PlacedCourseColumns or
+// PlacedColumns of the stage) of starter `r` by a stage of the first model
+// or of the with-exhibition one (`tenji`, which alone reads the exhibition
+// time).
+void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int r, int columns, bool tenji,
+                      double* row);
 
 // The chance of each starter to take the place after the starters `placed`
 // (in order of place; 1 or 2 of them), by the stage of that place: the

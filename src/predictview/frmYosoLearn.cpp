@@ -214,6 +214,11 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
     grdHoldout_->SetTextMatrix(static_cast<int>(e) + 1, 0,
                                u"学習・"_s + basYosoLearn::EngineCaption(kEngines[e]));
   grdHoldout_->SetTextMatrix(softRow, 0, u"ソフト予想"_s);
+  // The later places apart: the mean log-likelihood of the actual second and
+  // third given the actual winner (the soft prediction gives none).
+  grdHoldout_->SetCols(5);
+  grdHoldout_->SetTextMatrix(0, 4, u"２・３着の対数尤度"_s);
+  grdHoldout_->SetColWidth(4, 2100);
   grdHoldout_->setMinimumHeight(135);
   layout->addWidget(grdHoldout_);
   // ◎ here is the race card's: the first by the setting 予想指数, which the
@@ -457,12 +462,14 @@ void frmYosoLearn::ShowReport() {
       u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
   const auto row = [this](int at, const basYosoLearn::HoldoutFigures& h) {
     if (h.races == 0) {
-      for (int c = 1; c < 4; ++c) grdHoldout_->SetTextMatrix(at, c, QString());
+      for (int c = 1; c < 5; ++c) grdHoldout_->SetTextMatrix(at, c, QString());
       return;
     }
     grdHoldout_->SetTextMatrix(at, 1, Percent(h.winHit));
     grdHoldout_->SetTextMatrix(at, 2, Percent(h.firstTrifectaHit));
     grdHoldout_->SetTextMatrix(at, 3, QString::number(h.logLikelihood, 'f', 3));
+    grdHoldout_->SetTextMatrix(at, 4,
+                               h.laterRaces > 0 ? QString::number(h.laterLogLikelihood, 'f', 3) : QString());
   };
   for (size_t e = 0; e < kEngines.size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
   row(static_cast<int>(kEngines.size()) + 1, r.soft);

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 
 #include "common/basFunction.h"
 #include "common/globals.h"
@@ -18,6 +19,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/basYosoLearnStages.h"
 #include "prediction/yosorows.h"
 #include "support/learnmodels.h"
 #include "support/meetingraces.h"
@@ -317,6 +319,69 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   EXPECT_EQ(read, (std::set<QString>{u"1コース×場04"_s, u"内隣の勝率"_s, u"内隣の平均Sタイミング"_s,
                                      u"外隣の平均Sタイミング"_s, u"1コース×勝率差の二乗"_s,
                                      u"1コース×他艇のA級の数"_s, u"近況勝率"_s, u"近況平均Sタイミング"_s}));
+}
+
+// The later places read the race as the first does: what the second place
+// given each winner, and the third given each first two, read of every
+// candidate (the placed boats' courses and the candidate's relations to
+// them) is the same whatever the race's own result (places, times, start
+// timings, courses taken, the way it was won, payouts); the result reaches
+// the fit only as the places it is fitted to.
+TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
+  const qint32 changed = meetingtest::MarchRace(2, 4, 3);
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
+  basData::RaceDatabase.Execute(
+      u"INSERT INTO Ｔ払戻金 (レースＩＤ, 勝式コード, 点目, 的中舟券, 払戻金, 人気) VALUES (%1, 8, 1, 123, 4560, 12)"_s
+          .arg(changed));
+  // What the stages read of the race for every order of the placed boats.
+  const auto later = [](const basYosoLearn::RaceFeatures& f) {
+    std::vector<double> out;
+    const bool tenji = f.tenji;
+    for (int stage = 1; stage < 3; ++stage) {
+      const int columns = basYosoLearn::PlacedColumns(stage);
+      std::vector<double> row(static_cast<size_t>(columns));
+      for (int a = 0; a < f.starters; ++a) {
+        for (int b = 0; b < f.starters; ++b) {
+          if (b == a && stage == 2) continue;
+          const int placed[2] = {a, b};
+          const std::span<const int> before(placed, static_cast<size_t>(stage));
+          for (int r = 0; r < f.starters; ++r) {
+            if (r == a || (stage == 2 && r == b)) continue;
+            basYosoLearn::PutPlacedColumns(f, before, r, columns, tenji, row.data());
+            out.insert(out.end(), row.begin(), row.end());
+          }
+        }
+      }
+    }
+    return out;
+  };
+  const std::map<qint32, FitRace> before = Read();
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 着順詳細 = 7 - 艇番, 選手着順点 = 艇番, "
+      u"Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - 艇番, 展示タイム順位 = 艇番, 進入コース = 7 - 艇番, "
+      u"レースタイム = 1100 + 艇番, 決まり手コード = 2, 的中舟券数 = 1, 的中払戻金 = 9990 "
+      u"WHERE レースＩＤ = %1"_s.arg(changed));
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ払戻金 SET 的中舟券 = 654, 払戻金 = 99990, 人気 = 120 WHERE レースＩＤ = %1"_s.arg(changed));
+  const std::map<qint32, FitRace> after = Read();
+  const basYosoLearn::RaceFeatures& f = after.at(changed).features;
+  ASSERT_EQ(f.starters, 6);
+  EXPECT_NE(after.at(changed).place, before.at(changed).place);
+  const std::vector<double> read = later(f);
+  EXPECT_EQ(read, later(before.at(changed).features));
+  // They read something of it: the courses and the relations both.
+  const int courses = basYosoLearn::PlacedCourseColumns(1);
+  std::vector<double> row(static_cast<size_t>(basYosoLearn::PlacedColumns(1)));
+  const int winner[1] = {0};
+  double course = 0, relation = 0;
+  for (int r = 1; r < 6; ++r) {
+    basYosoLearn::PutPlacedColumns(f, winner, r, basYosoLearn::PlacedColumns(1), f.tenji, row.data());
+    for (size_t k = 0; k < row.size(); ++k)
+      (static_cast<int>(k) < courses ? course : relation) += std::abs(row[k]);
+  }
+  EXPECT_GT(course, 0);
+  EXPECT_GT(relation, 0);
 }
 
 }  // namespace

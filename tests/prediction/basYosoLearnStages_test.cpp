@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/dayserial.h"
+#include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
 #include "support/learnmodels.h"
 
@@ -127,6 +128,166 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlacedChainTest,
                                          ChainCase{"four starters", 4, {1, 3, 4, 6}}),
                          [](const testing::TestParamInfo<ChainCase>& i) { return std::to_string(i.index); });
 
+// ---- The candidate's relations to the placed boats ----
+
+// A stage of `stage` (1 second, 2 third) of the first model or of the
+// with-exhibition one whose only weight is 1 on the placed column `name`.
+LearnStage OneRelation(int stage, bool tenji, const QString& name) {
+  LearnStage st;
+  st.placed = basYosoLearn::PlacedColumns(stage);
+  st.coef.assign(basYosoLearn::FeatureNames(tenji).size() + static_cast<size_t>(st.placed), 0.0);
+  const std::vector<QString>& names = basYosoLearn::PlacedNames(stage);
+  const auto at = std::find(names.begin(), names.end(), name);
+  EXPECT_NE(at, names.end()) << name.toStdString();
+  if (at != names.end())
+    st.coef[basYosoLearn::FeatureNames(tenji).size() + static_cast<size_t>(at - names.begin())] = 1;
+  return st;
+}
+
+struct RelationCase {
+  const char* name;
+  int stage;
+  bool tenjiStage;           // the with-exhibition model's stage
+  bool tenjiRace;            // the race's features are the with-exhibition model's
+  std::vector<int> course;   // of the starters, 0 not known
+  std::vector<int> placed;   // the starters placed before
+  const char16_t* column;    // the one placed column weighed
+  const char16_t* figure;    // the feature it reads of the candidate
+  std::vector<int> read;     // the candidates whose score it moves by their figure
+  bool timesWinner = false;  // by their figure times the winner's
+};
+void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
+
+class RelationTest : public testing::TestWithParam<RelationCase> {};
+
+// Each relation moves the score of the candidates on its side of the placed
+// boat's course (the course taken, not the boat number) by their figure and
+// no other's: inside it, just outside it, further out; a candidate or a
+// placed boat whose course is not known reads none of them; the first
+// model's stages never read the exhibition time, even of a race whose
+// exhibition is known.
+TEST_P(RelationTest, MovesTheCandidatesOnItsSideOfThePlacedBoatsCourseByTheirFigure) {
+  const RelationCase& c = GetParam();
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(c.tenjiRace);
+  const size_t p = names.size();
+  RaceFeatures race;
+  race.tenji = c.tenjiRace;
+  race.starters = static_cast<int>(c.course.size());
+  race.x.assign(c.course.size() * p, 0.0f);
+  const auto col = [&](const QString& name) {
+    return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  const std::array<float, 6> value = {0.5f, -0.3f, 1.2f, -0.8f, 0.1f, 0.9f};
+  for (size_t r = 0; r < c.course.size(); ++r) {
+    float* x = race.x.data() + r * p;
+    for (int k = 2; k <= 6; ++k) x[col(u"コース%1"_s.arg(k))] = c.course[r] == k ? 1.f : 0.f;
+    x[col(u"コース不明"_s)] = c.course[r] == 0 ? 1.f : 0.f;
+    x[col(QString::fromUtf16(c.figure))] = value[r];
+  }
+  const LearnStage stage = OneRelation(c.stage, c.tenjiStage, QString::fromUtf16(c.column));
+  std::array<double, 6> chance{};
+  basYosoLearn::PlacedStageChances(stage, race, c.placed, chance);
+  std::array<double, 6> want{};
+  double sum = 0;
+  for (int r = 0; r < race.starters; ++r) {
+    if (std::find(c.placed.begin(), c.placed.end(), r) != c.placed.end()) continue;
+    double v = 0;
+    if (std::find(c.read.begin(), c.read.end(), r) != c.read.end())
+      v = value[static_cast<size_t>(r)] * (c.timesWinner ? value[static_cast<size_t>(c.placed[0])] : 1.0);
+    want[static_cast<size_t>(r)] = std::exp(v);
+    sum += want[static_cast<size_t>(r)];
+  }
+  for (int r = 0; r < 6; ++r)
+    EXPECT_NEAR(chance[static_cast<size_t>(r)], want[static_cast<size_t>(r)] / sum, 1e-6) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RelationTest,
+                         testing::Values(RelationCase{"just outside the winner",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {0},
+                                                      u"1着の外隣×勝率",
+                                                      u"勝率",
+                                                      {1}},
+                                         RelationCase{"inside the winner in a changed entry",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {2, 1, 3, 6, 4, 5},
+                                                      {2},
+                                                      u"1着の内側×勝率",
+                                                      u"勝率",
+                                                      {0, 1}},
+                                         RelationCase{"further outside the winner",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {2, 1, 3, 6, 4, 5},
+                                                      {0},
+                                                      u"1着の外側×勝率",
+                                                      u"勝率",
+                                                      {3, 4, 5}},
+                                         RelationCase{"a course not known reads none",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 0, 4, 5, 6},
+                                                      {0},
+                                                      u"1着の外側×平均Sタイミング",
+                                                      u"平均Sタイミング",
+                                                      {1, 3, 4, 5}},
+                                         RelationCase{"the winner's course not known",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {0, 2, 3, 4, 5, 6},
+                                                      {0},
+                                                      u"1着の内側×勝率",
+                                                      u"勝率",
+                                                      {}},
+                                         RelationCase{"by the winner's win rate",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {2},
+                                                      u"1着の勝率×勝率",
+                                                      u"勝率",
+                                                      {0, 1, 3, 4, 5},
+                                                      true},
+                                         RelationCase{"third place beside the second",
+                                                      2,
+                                                      false,
+                                                      false,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {0, 3},
+                                                      u"2着の内側×三連率",
+                                                      u"三連率",
+                                                      {1, 2}},
+                                         RelationCase{"the exhibition by the with-exhibition stage",
+                                                      1,
+                                                      true,
+                                                      true,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {1},
+                                                      u"1着の外側×展示タイム",
+                                                      u"展示タイム",
+                                                      {2, 3, 4, 5}},
+                                         RelationCase{"no exhibition by the first model's stage",
+                                                      1,
+                                                      false,
+                                                      true,
+                                                      {1, 2, 3, 4, 5, 6},
+                                                      {1},
+                                                      u"1着の外側×展示タイム",
+                                                      u"展示タイム",
+                                                      {}}),
+                         [](const testing::TestParamInfo<RelationCase>& i) {
+                           return std::to_string(i.index);
+                         });
+
 // ---- The fit ----
 
 // A race of six from their own courses at `date`: the winner by the
@@ -179,8 +340,8 @@ TEST(PlacedFitTest, SecondPlaceLearnsWhatTheWinnersCourseSaysOfIt) {
   basYosoLearn::FitReport report;
   const LearnModel m = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races),
                                               basYosoLearn::Engine::Linear, quiet, report);
-  EXPECT_EQ(LinearOf(m).pre[1].placed, basYosoLearn::PlacedCourseColumns(1));
-  EXPECT_EQ(LinearOf(m).pre[2].placed, basYosoLearn::PlacedCourseColumns(2));
+  EXPECT_EQ(LinearOf(m).pre[1].placed, basYosoLearn::PlacedColumns(1));
+  EXPECT_EQ(LinearOf(m).pre[2].placed, basYosoLearn::PlacedColumns(2));
   const int f = static_cast<int>(basYosoLearn::FeatureNames(false).size());
   LearnStage chain;
   ASSERT_TRUE(basYosoLearn::FitStage(
@@ -289,6 +450,51 @@ TEST(PlacedFileTest, AModelWithThePlacedCoursesIsVersionFourAndReadsBackAsItWas)
   }
   EXPECT_EQ(basYosoLearn::FormatModel(back), file);
   EXPECT_TRUE(basYosoLearn::FormatModel(yosotest::RandomModel(9)).startsWith("YosoLearn\t2\nperiod\t"));
+}
+
+// A model whose later places read the relations to the placed boats names
+// them in its file after the courses, reads back to the last digit and
+// predicts as it did; a file of the courses alone, as earlier versions wrote
+// it, reads as such and predicts its orders as before (without relations).
+TEST(PlacedFileTest, TheRelationsAreNamedAndAFileOfTheCoursesAloneStillPredictsAsItDid) {
+  std::mt19937 rng(8);
+  const RaceFeatures race = Field({2, 1, 3, 6, 4, 5}, rng);
+  for (const bool relations : {false, true}) {
+    SCOPED_TRACE(relations);
+    const LearnModel m = yosotest::PlacedModel(11, relations);
+    const QByteArray file = basYosoLearn::FormatModel(m);
+    EXPECT_TRUE(file.startsWith("YosoLearn\t4\nengine\tlinear\n"));
+    EXPECT_EQ(file.contains("\npre.2\t1着の外隣×勝率\t"), relations);
+    EXPECT_EQ(file.contains("\ntenji.3\t2着の内側×展示タイム\t"), relations);
+    EXPECT_TRUE(file.contains(relations ? "\nplaced\tpre.3\t80\n" : "\nplaced\tpre.3\t60\n"));
+    const LearnModel back = basYosoLearn::ParseModel(file);
+    for (int st = 0; st < 3; ++st) {
+      EXPECT_EQ(LinearOf(back).pre[st].coef, LinearOf(m).pre[st].coef) << st;
+      EXPECT_EQ(LinearOf(back).pre[st].placed, LinearOf(m).pre[st].placed) << st;
+    }
+    RaceProbabilities before, after;
+    basYosoLearn::ModelProbabilities(m, race, before);
+    basYosoLearn::ModelProbabilities(back, race, after);
+    EXPECT_EQ(after.third, before.third);
+  }
+  // The relations weigh in the orders: the same model without them reads
+  // them otherwise.
+  const LearnModel with = yosotest::PlacedModel(11, true);
+  LearnModel without = with;
+  for (int st = 1; st < 3; ++st) {
+    LearnStage& s = LinearOf(without).pre[st];
+    s.coef.resize(s.coef.size() - static_cast<size_t>(basYosoLearn::RelationColumns(st)));
+    s.placed = basYosoLearn::PlacedCourseColumns(st);
+  }
+  RaceProbabilities a, b;
+  basYosoLearn::ModelProbabilities(with, race, a);
+  basYosoLearn::ModelProbabilities(without, race, b);
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_NE(a.second, b.second);
+  // A count of placed columns this version does not make is refused.
+  QByteArray odd = basYosoLearn::FormatModel(yosotest::PlacedModel(11));
+  odd.replace("\nplaced\tpre.3\t60\n", "\nplaced\tpre.3\t61\n");
+  EXPECT_THROW(basYosoLearn::ParseModel(odd), vt::VbError);
 }
 
 }  // namespace

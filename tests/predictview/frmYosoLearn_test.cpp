@@ -250,7 +250,18 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
     EXPECT_FALSE(dlg.grdHoldout()->TextMatrix(row, 2).isEmpty()) << row;
     EXPECT_LT(dlg.grdHoldout()->TextMatrix(row, 3).toDouble(), 0) << row;
   }
-  EXPECT_FALSE(dlg.grdCalibration()->TextMatrix(10, 1).isEmpty());
+  // The later places apart, per engine: the second and third follow the win
+  // rates too, so the actual ones given the winner read far better than the
+  // twenty orders of five boats alike (log 1/20 = -3.0); the soft prediction
+  // gives none.
+  EXPECT_EQ(dlg.grdHoldout()->Cols(), 5);
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(0, 4), u"２・３着の対数尤度"_s);
+  for (int row = 1; row <= 3; ++row) {
+    const QString later = dlg.grdHoldout()->TextMatrix(row, 4);
+    EXPECT_LT(later.toDouble(), 0) << row << later.toStdString();
+    EXPECT_GT(later.toDouble(), -1.5) << row << later.toStdString();
+  }
+  EXPECT_TRUE(dlg.grdHoldout()->TextMatrix(4, 4).isEmpty());
   // What it shows fits its controls: the cells their columns, the rows the
   // grids, the engines the choice.
   ExpectWhole(*dlg.grdHoldout());

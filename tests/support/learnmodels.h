@@ -122,14 +122,16 @@ inline basYosoLearn::LearnModel RandomModel(unsigned seed) {
 }
 
 // RandomModel(seed) whose second and third places also read the placed
-// boats' courses (basYosoLearnStages.h), with random weights on them.
-inline basYosoLearn::LearnModel PlacedModel(unsigned seed) {
+// boats' courses (basYosoLearnStages.h), with random weights on them; with
+// `relations`, and the candidate's relations to the placed boats, as a fit
+// of this version makes them (else as an earlier version's did).
+inline basYosoLearn::LearnModel PlacedModel(unsigned seed, bool relations = false) {
   basYosoLearn::LearnModel m = RandomModel(seed);
   std::mt19937 rng(seed + 1000);
   std::normal_distribution<double> normal(0.0, 0.5);
   for (int st = 1; st < 3; ++st) {
     for (basYosoLearn::LearnStage* stage : {&LinearOf(m).pre[st], &LinearOf(m).tenji[st]}) {
-      stage->placed = basYosoLearn::PlacedCourseColumns(st);
+      stage->placed = relations ? basYosoLearn::PlacedColumns(st) : basYosoLearn::PlacedCourseColumns(st);
       for (int k = 0; k < stage->placed; ++k) stage->coef.push_back(normal(rng));
     }
   }

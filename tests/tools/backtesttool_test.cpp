@@ -1357,12 +1357,13 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // places without the placed boats' courses read the 3連単 orders at
   // -3.8232; with them, their features weighed as their courses in the
   // fit's penalty, at -3.7931 (-3.7926 with a penalty each, -3.7917 with
-  // the racers' recent form too).
+  // the racers' recent form too, -3.7901 with the candidate's relations to
+  // the placed boats).
   EXPECT_GT(l.value(u"races"_s).toInt(), 9000);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), 0.565);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.195);
   EXPECT_GT(kind(l, u"3連単"_s, u"first_ticket_hit"_s), 0.103);
-  EXPECT_GT(TrifectaLogLikelihood(l), -3.7922);
+  EXPECT_GT(TrifectaLogLikelihood(l), -3.7909);
   EXPECT_GT(l.value(u"win_hit"_s).toDouble(), s.value(u"win_hit"_s).toDouble());
   // And ceilings: figures well above what is known before a race mean the
   // model reads the result it predicts.
@@ -1400,12 +1401,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56999365616409392 mark=0.56618735462042713 ll=-1.1918152318723274"
-            " | 2連単 9422 0.24272978136276799 0.65898959881129271 0.81178353463360509"
-            " | 2連複 9415 0.33244822092405735 0.65905469994689325 0.83788417757541267"
-            " | 3連単 9397 0.10811961264233266 0.46078535702883899 0.80225563909774433"
-            " | 3連複 9400 0.26159574468085106 0.6318085106382979 0.80659440653017533"
-            " | 拡連複 9407 0.56872541724247905 0.76304879345168497 0.84700768081928735");
+            "races=9458 win=0.56999365616409392 mark=0.56682173821103832 ll=-1.1918152318723274"
+            " | 2連単 9422 0.24177457015495649 0.65994481001910421 0.81508258290299174"
+            " | 2連複 9415 0.33149229952203929 0.65947955390334567 0.83953471826977799"
+            " | 3連単 9397 0.11003511759072045 0.46333936362668937 0.81116923776775796"
+            " | 3連複 9399 0.26130439408447709 0.63145015427173101 0.80491153877037558"
+            " | 拡連複 9406 0.56782904529024025 0.76398043801828619 0.84853302037768052");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1443,23 +1444,25 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.56608162402199191 ll=-1.1898161020695055"
-            " | 2連単 9424 0.2428904923599321 0.6610780984719864 0.82005377261864121"
-            " | 2連複 9416 0.33156329651656752 0.65930331350892102 0.83827410806388503"
-            " | 3連単 9396 0.1096211153682418 0.46317581949765857 0.80792293798916315"
-            " | 3連複 9398 0.26101298148542246 0.63279421153436899 0.80823989081274916"
-            " | 拡連複 9407 0.56819389816094401 0.76315509726799191 0.84769854392234256");
+            "races=9458 win=0.57179107633749204 mark=0.56682173821103832 ll=-1.1898161020695055"
+            " | 2連単 9424 0.24257215619694397 0.66129032258064513 0.82121199189160354"
+            " | 2連複 9416 0.33081988105352589 0.66057774001699232 0.84369508768185542"
+            " | 3連単 9396 0.1110046828437633 0.46509152830991912 0.81416664436892949"
+            " | 3連複 9398 0.26048095339433924 0.63449670142583525 0.81324572437973397"
+            " | 拡連複 9407 0.56713085999787394 0.76464335069628997 0.84991999146575636");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
   // to April -1.1918 (-1.1926); and the later places' fit that holds their
   // features back twice as hard as their courses: the 3連単 order that came
   // in reads -3.7885 (-3.7889 with one penalty for both, -3.7898 without
-  // the form either). These floors fail when those gains are lost.
+  // the form either); with the candidate's relations to the placed boats
+  // (his figures by the side of their courses he starts from) -3.7860. These
+  // floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
   EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1903);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1922);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7887);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7872);
   // Walked forward, the later places that read the placed boats' courses
   // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
   // the race's lineup and the form), and every group of the 3連単 orders by
@@ -1474,8 +1477,8 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // engine's and the trees' to powers fitted on the third month before each
   // month, by the linear model of the two before it) read every month
   // better than the linear engine alone: the winner -1.1885 (-1.1898), the
-  // 3連単 order that came in -3.7860 (-3.7885), its first 3連単 ticket
-  // 11.09 % (10.96 %), the worst tenth of the chances to win 0.016 from
+  // 3連単 order that came in -3.7839 (-3.7860), its first 3連単 ticket
+  // 11.11 % (11.10 %), the worst tenth of the chances to win 0.016 from
   // what came in (0.018). Walked forward on two and one months before each
   // month it also reads the winner and the 3連単 order better than either
   // engine (-1.1901 and -1.1946 against the linear engine's -1.1911 and
