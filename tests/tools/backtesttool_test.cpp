@@ -1486,11 +1486,13 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // drawn towards equal weights, so that one bad month cannot wreck them,
   // read the winner -1.1887 and the 3連単 order -3.7870: a lead of 0.0015
   // over the linear engine's order where the powers of the last month alone
-  // gave 0.0025.
+  // gave 0.0025. With the later places reading the candidate's relations to
+  // the placed boats as well, the linear engine reads the order -3.7860 and
+  // the blend -3.7851 (the winner -1.1882 and -1.1872): a lead of 0.0009.
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() + 0.0008);
-  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0010);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0005);
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.108);
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
