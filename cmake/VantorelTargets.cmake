@@ -182,8 +182,10 @@ function(vantorel_library name)
   if(core_code)
     add_library(${name}_core STATIC ${core_sources})
     target_link_libraries(${name}_core PUBLIC vantorel_settings ${core_deps})
+    # Not in units: a command-line tool links the core libraries alone and
+    # takes from them only the files it calls into, where a unit would
+    # bring along its other files and their calls into the window libraries.
     vantorel_precompile(${name}_core core)
-    vantorel_unity(${name}_core)
   else()
     # A folder with no code yet (or windows only): an empty layer that passes its uses on.
     add_library(${name}_core INTERFACE)

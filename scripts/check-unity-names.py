@@ -163,6 +163,28 @@ def declared_name(head):
     return None
 
 
+def split_declarators(text):
+    """A declaration split at its commas between declarators (none inside
+    parentheses, angle or square brackets); a function's declaration, a
+    using or a template is one part."""
+    t = text.strip()
+    if t.startswith(("using", "template", "typedef", "friend")):
+        return [text]
+    parts, depth, start = [], 0, 0
+    for k, ch in enumerate(text):
+        if ch in "(<[":
+            depth += 1
+        elif ch in ")>]":
+            depth = max(0, depth - 1)
+        elif ch == "," and depth == 0:
+            parts.append(text[start:k])
+            start = k + 1
+    parts.append(text[start:])
+    if "(" in parts[0].split("=")[0]:
+        return [text]
+    return parts
+
+
 def scan(path, text=None):
     if text is None:
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -260,7 +282,15 @@ def scan(path, text=None):
             t = "".join(head)
             head = []
             if at_namespace_scope():
-                record(t.split("=")[0] if "=" in t and "operator" not in t and not t.strip().startswith("using") else t, False)
+                parts = split_declarators(t)
+                record(parts[0].split("=")[0] if "=" in parts[0] and "operator" not in t and
+                       not t.strip().startswith("using") else parts[0], False)
+                # The further declarators of `int a = 1, b = 2;`, with the
+                # first one's type.
+                for part in parts[1:]:
+                    m = re.match(r"\s*[*&\s]*(\w+)", part)
+                    if m:
+                        record(parts[0].split("=")[0] + " , " + m.group(1), False)
         else:
             head.append(c)
         i += 1
@@ -395,6 +425,10 @@ def self_test():
             "a.cpp": "namespace c {\nnamespace {\nsize_t U(int i) { return i; }\n}\n}\n",
             "b.cpp": "namespace c {\nnamespace {\nsize_t U(int i) { return i; }\n}\n}\n"},
          ["both declare the file-local name U"]),
+        ("several constants in one declaration", {
+            "a.cpp": "namespace p {\nnamespace {\nconstexpr int kS1 = 11, kF = 13, kL1 = 15;\n}\n}\n",
+            "b.cpp": "namespace p {\nnamespace {\nconstexpr int kF = 13, kK0 = 16;\nstd::map<int, int> g_map, g_other;\n}\n}\n"},
+         ["both declare the file-local name kF"]),
         ("a static function and a type", {
             "a.cpp": "static QString Label(int x) { return {}; }\n",
             "b.cpp": "namespace {\nstruct Label { int x; };\n}\n"},
