@@ -16,8 +16,9 @@ from the compiler, so each of these is an error here:
   - a file-local name of one file that another file of the unit declares as
     file-local too;
   - a file-local name of one file that a header of ours (under src/ or
-    tests/) declares, when another file of the unit includes that header and
-    the file itself does not;
+    tests/) declares, when another file of the unit includes that header
+    (whether or not the file itself does: its name hides the header's in the
+    files after it);
   - a file-local name of one file that a namespace declares which another
     file of the unit makes visible with `using namespace`;
   - a macro of one file left defined at its end whose name another file of
@@ -346,7 +347,10 @@ def check_unit(project, files, rel):
             if a < b:
                 for name in sorted(na.local & nb.local):
                     clashes.append(f"{rel(a)} and {rel(b)}: both declare the file-local name {name}")
-            for h in sorted(headers[b] - headers[a] - {a}):
+            # Also when the file includes the header itself: its own name
+            # hides the header's there by intent, but in the files after it
+            # too.
+            for h in sorted(headers[b] - {a}):
                 for name in sorted(na.local & {nm for _, nm in project.names(h).declared}):
                     clashes.append(f"{rel(a)}: its file-local name {name} is declared in {rel(h)}, "
                                    f"which {rel(b)} includes")
@@ -354,7 +358,7 @@ def check_unit(project, files, rel):
                 last = directive.split("::")[-1]
                 for h in sorted(headers[b] | {b}):
                     for ns, nm in project.names(h).declared:
-                        if ns.split("::")[-1] == last and nm in na.local and h not in headers[a]:
+                        if ns.split("::")[-1] == last and nm in na.local:
                             clashes.append(f"{rel(a)}: its file-local name {nm} is in namespace {directive}, "
                                            f"which {rel(b)} opens with using namespace")
             for macro in sorted(na.macros & nb.tokens):
@@ -396,6 +400,11 @@ def self_test():
             "fix.h": "#pragma once\nnamespace fix {\ninline constexpr int kJyo = 4;\nvoid Make(int jyo);\n}\n",
             "a.cpp": "namespace {\nconstexpr int kJyo = 3;\n}\n",
             "b.cpp": "#include \"fix.h\"\nvoid g() { fix::Make(fix::kJyo); }\n"},
+         ["a.cpp: its file-local name kJyo is declared in fix.h, which b.cpp includes"]),
+        ("a fixture's constant hidden from the files after", {
+            "fix.h": "#pragma once\nnamespace fix {\ninline constexpr int kJyo = 4;\n}\n",
+            "a.cpp": "#include \"fix.h\"\nnamespace fix {\nnamespace {\nconstexpr int kJyo = 2;\n}\n}\n",
+            "b.cpp": "#include \"fix.h\"\nnamespace fix {\nnamespace {\nint Jyo() { return kJyo; }\n}\n}\n"},
          ["a.cpp: its file-local name kJyo is declared in fix.h, which b.cpp includes"]),
         ("the header included by both", {
             "fix.h": "#pragma once\nnamespace fix {\ninline constexpr int kJyo = 4;\n}\n",
