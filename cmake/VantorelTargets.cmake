@@ -107,6 +107,35 @@ function(vantorel_window_sources)
   set_property(GLOBAL PROPERTY vantorel_window_files_done TRUE)
 endfunction()
 
+# vantorel_unity(<target>): compiles the target's files in batches of
+# VANTOREL_UNITY_BATCH (CMakeLists.txt), except those cmake/unity-alone.txt
+# names. CMake itself keeps apart the files that have compile definitions or
+# options of their own.
+function(vantorel_unity target)
+  if(NOT VANTOREL_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${VANTOREL_UNITY_BATCH})
+  # A unit's files are included by the unit, as headers would be: GCC then
+  # takes a member of a file's type whose type is in the file's anonymous
+  # namespace for a header's mistake, which in a .cpp file it is not.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity-alone.txt lines REGEX "^[^# \t]")
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "[ \t].*" "" file "${line}")
+    foreach(source IN LISTS sources)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      if(path STREQUAL "${PROJECT_SOURCE_DIR}/${file}")
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+          SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # vantorel_library(<name> DIR <folder> [DEPS <targets>...] [WINDOW_DEPS <targets>...])
 # Two static libraries of the .cpp files of a source folder (not recursing
 # into folders that are libraries of their own): <name>_core of the files
@@ -153,6 +182,9 @@ function(vantorel_library name)
   if(core_code)
     add_library(${name}_core STATIC ${core_sources})
     target_link_libraries(${name}_core PUBLIC vantorel_settings ${core_deps})
+    # Not in units: a command-line tool links the core libraries alone and
+    # takes from them only the files it calls into, where a unit would
+    # bring along its other files and their calls into the window libraries.
     vantorel_precompile(${name}_core core)
   else()
     # A folder with no code yet (or windows only): an empty layer that passes its uses on.
@@ -176,6 +208,7 @@ function(vantorel_library name)
     # The core library last: the window files see the headers in the order they always did.
     target_link_libraries(${name} PUBLIC vantorel_settings ${ARG_WINDOW_DEPS} ${ARG_DEPS} ${name}_core)
     vantorel_precompile(${name} library)
+    vantorel_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE vantorel_settings ${ARG_WINDOW_DEPS} ${ARG_DEPS} ${name}_core)
@@ -205,6 +238,7 @@ function(vantorel_test name)
   # The test executables share one precompiled header (the support library,
   # compiled with glib's flags for its cabinet writer, has none).
   vantorel_precompile(${name} test)
+  vantorel_unity(${name})
   if(NOT VANTOREL_PCH)
     # Readable values of Qt types in test failures (otherwise part of the
     # tests' precompiled header).
