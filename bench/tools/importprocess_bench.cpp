@@ -32,12 +32,8 @@
 //   VANTOREL_BENCH_IMPORT_HELD=/tmp/held build/bench/bench_tools   # prepared databases kept
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -51,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "pubdata/publicimport.h"
@@ -60,24 +57,10 @@
 #include "support/realmonths.h"
 #include "support/settings_sandbox.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace Qt::StringLiterals;
 
-double Seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double Monotonic() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// The first two days after the databases' last day (2024-01-01 and -02),
-// each as its texts B and K, written once.
 struct NextDays {
   QTemporaryDir dir;
   std::vector<QStringList> days;
@@ -112,29 +95,13 @@ Usage RunImport(const QString& database, const QStringList& files) {
   }
   std::vector<std::string> args = {program, "--db", QFile::encodeName(database).toStdString()};
   for (const QString& f : files) args.push_back(QFile::encodeName(f).toStdString());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   // Its progress and summary go nowhere.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-  rusage used{};
-  const double start = Monotonic();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-  int status = 0;
-  wait4(pid, &status, 0, &used);
-  const double end = Monotonic();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("vantorel-import failed (status " + std::to_string(WEXITSTATUS(status)) + ")");
+  const benchchild::ChildRun run = benchchild::RunChild(std::move(args));
+  if (!run.Succeeded()) {
+    throw std::runtime_error("vantorel-import failed (status " + std::to_string(WEXITSTATUS(run.status)) +
+                             ")");
   }
-  return {Seconds(used.ru_utime), Seconds(used.ru_stime), end - start,
-          static_cast<double>(used.ru_maxrss) / 1024};
+  return {run.user, run.system, run.wall, static_cast<double>(run.peakKiB) / 1024};
 }
 
 // Every racer's 更新年 Null: the racers' rows of a database that never had

@@ -27,11 +27,6 @@
 // command.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 
 #include <QDir>
 #include <QFile>
@@ -42,10 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "support/benchdatabase.h"
 #include "support/settings_sandbox.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,16 +50,6 @@ struct ChildUsage {
   double peakMB = 0;
 };
 
-double Seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double Monotonic() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // Runs vantorel-backtest with `args`, its output to nowhere; what the child
 // cost. Raises when it fails.
 ChildUsage RunBacktest(const QStringList& args) {
@@ -74,26 +58,10 @@ ChildUsage RunBacktest(const QStringList& args) {
     program = qEnvironmentVariable("VANTOREL_BENCH_BACKTEST").toStdString();
   std::vector<std::string> words = {program};
   for (const QString& a : args) words.push_back(a.toStdString());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  rusage used{};
-  const double start = Monotonic();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-  int status = 0;
-  wait4(pid, &status, 0, &used);
-  const double end = Monotonic();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  const benchchild::ChildRun run = benchchild::RunChild(std::move(words));
+  if (!run.Succeeded())
     throw std::runtime_error("vantorel-backtest " + args.join(u' ').toStdString() + " failed");
-  return {Seconds(used.ru_utime) + Seconds(used.ru_stime), end - start,
-          static_cast<double>(used.ru_maxrss) * 1024 / 1e6};
+  return {run.user + run.system, run.wall, static_cast<double>(run.peakKiB) * 1024 / 1e6};
 }
 
 // A copy of the five years in a folder of its own (the model file is
