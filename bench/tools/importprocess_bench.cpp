@@ -149,23 +149,27 @@ const QString& Prepared(int years, bool handbook) {
   return m->path;
 }
 
+// A copy of `held` in `dir`, on the disk before the work starts: otherwise
+// the first sync of the file writes the whole copy out, in the measured
+// system time, which a database the daily update keeps never has pending.
+QString CopyOnDisk(const QString& held, const QTemporaryDir& dir) {
+  const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
+  if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
+  QFile written(copy);
+  if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
+    throw std::runtime_error("cannot write the copy out");
+  }
+  written.close();
+  return copy;
+}
+
 // Each iteration imports `day` onto a new copy of `held` by the command, in
 // the child's processor time, with the counters of the whole process.
 void MeasureDailyProcess(benchmark::State& state, const QString& held, const QStringList& day) {
   Usage sum;
   for (auto _ : state) {
     QTemporaryDir dir;
-    const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
-    if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
-    // The copy on the disk before the command starts: otherwise the
-    // command's first sync of the file writes the whole copy out, in its
-    // own system time, which a database the daily update keeps never has
-    // pending.
-    QFile written(copy);
-    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
-      throw std::runtime_error("cannot write the copy out");
-    }
-    written.close();
+    const QString copy = CopyOnDisk(held, dir);
     const Usage u = RunImport(copy, day);
     state.SetIterationTime(u.user + u.system);
     sum.user += u.user;
@@ -252,13 +256,7 @@ void BM_DailyImportDay(benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
       QTemporaryDir dir;
-      const QString copy = dir.filePath(u"DezaZavo.mdb"_s);
-      if (!QFile::copy(held, copy)) throw std::runtime_error("cannot copy the database");
-      QFile written(copy);
-      if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
-        throw std::runtime_error("cannot write the copy out");
-      }
-      written.close();
+      const QString copy = CopyOnDisk(held, dir);
       state.ResumeTiming();
       vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(copy, true);
       vtgen::SilentPublicProgress progress;
