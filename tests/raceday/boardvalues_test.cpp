@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -205,6 +207,26 @@ TEST_P(BoardValuesTest, TheWeightsAreFittedOnceForTheSession) {
   frmToday& again = Open();
   EXPECT_EQ(Line(again), line);
   EXPECT_EQ(combined::LiveFitCount(), before + fits);
+}
+
+// Closed while its weights are being fitted, the board stops the fit and
+// goes; opened again, it fits them and says what its values are of.
+TEST_P(BoardValuesTest, ClosedWhileItFitsItGoesAndFitsWhenOpenedAgain) {
+  frmToday::ShowForm();
+  ASSERT_NE(frmToday::Instance(), nullptr);
+  // Queued after the fit's start, so that it closes the board from the
+  // events the fit lets run.
+  bool closing = false;
+  QTimer::singleShot(0, [&] {
+    closing = true;
+    host_.CloseViews();
+  });
+  for (int i = 0; i < 100 && frmToday::Instance() != nullptr; ++i) QTest::qWait(10);
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(frmToday::Instance(), nullptr);
+  frmToday& again = Open();
+  WaitForFit(again);
+  EXPECT_EQ(Line(again), QString::fromUtf8(GetParam().line));
 }
 
 }  // namespace
