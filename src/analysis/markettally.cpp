@@ -117,6 +117,33 @@ double ModelChance(const prediction::OrderChances& o, int intRensho, const std::
   }
 }
 
+// The prediction's chance of the kind's combinations (its win, exacta or
+// trifecta chances) without a boat of `out`: 1 when none is out.
+double ChanceWithout(const prediction::OrderChances& o, int intRensho, const std::array<bool, 6>& out) {
+  if (std::none_of(out.begin(), out.end(), [](bool b) { return b; })) return 1;
+  const auto of = [](const basYosoCommon::NullDouble& p) { return p.hasValue() ? p.value() : 0.0; };
+  const int places = odds::BetKindOf(intRensho).boats;
+  double sum = 0;
+  for (size_t a = 0; a < 6; ++a) {
+    if (out[a]) continue;
+    if (places == 1) {
+      sum += of(o.win[a]);
+      continue;
+    }
+    for (size_t b = 0; b < 6; ++b) {
+      if (b == a || out[b]) continue;
+      if (places == 2) {
+        sum += of(o.exacta[a][b]);
+        continue;
+      }
+      for (size_t c = 0; c < 6; ++c) {
+        if (c != a && c != b && !out[c]) sum += of(o.trifecta[a][b][c]);
+      }
+    }
+  }
+  return sum;
+}
+
 // The entry of a combination in its kind's table order; -1 for none.
 int EntryOf(int intRensho, qint16 kumiban) {
   const int n = odds::BetKindOf(intRensho).combinations;
@@ -158,6 +185,15 @@ int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu) {
     if (s.YosoJuni == 1 && first < 0) first = static_cast<int>(i);
   }
   return likeliest >= 0 ? likeliest : first;
+}
+
+std::array<bool, 6> RefundedBoats(const basYosoCommon::YosoSenshuArray& senshu) {
+  std::array<bool, 6> back{};
+  for (size_t i = 0; i < 6; ++i) {
+    const int c = senshu[i].Chakujun.valueOr(0);
+    back[i] = senshu[i].Ketsujo || c == 0 || c >= 13;
+  }
+  return back;
 }
 
 int WinnerIndex(const yosorun::YosoRace& race) {
@@ -299,17 +335,29 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
   }
   const prediction::RacePrediction& p = race.Prediction;
   if (!p.orders) return;
+  // The starters refunded (an absent boat has no chance to take out).
+  std::array<bool, 6> refunded = RefundedBoats(race.Senshu);
+  for (size_t i = 0; i < 6; ++i) refunded[i] = refunded[i] && p.starters[i];
+  const bool anyRefunded = std::any_of(refunded.begin(), refunded.end(), [](bool b) { return b; });
+  // The log of the prediction's chance of `boats` of a kind given that no
+  // refunded boat placed.
+  const auto refundsOut = [&](int rensho, double model) {
+    return anyRefunded ? model - LogOf(ChanceWithout(*p.orders, rensho, refunded)) : model;
+  };
   for (const UsualOverround& u : kUsualOverrounds) {
     const size_t i = static_cast<size_t>(u.rensho - 1);
     if (!read[i]) continue;
     const double model = LogOf(ModelChance(*p.orders, u.rensho, read[i]->came.boats));
     const double market = LogOf(read[i]->market);
+    const double modelOut = refundsOut(u.rensho, model);
     for (LikelihoodFigures* f : figures) {
       KindLikelihood& k = f->Kinds[i];
       ++k.Races;
       ++(read[i]->fromOdds ? k.FromOdds : k.FromPayout);
       k.ModelLogSum += model;
       k.MarketLogSum += market;
+      if (anyRefunded) ++k.RefundedRaces;
+      k.ModelRefundsOutLogSum += modelOut;
     }
   }
   // ３連単 split at its winner, the market's first place by the 単勝 pool.
@@ -320,11 +368,15 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
   const double modelOrder = LogOf(ModelChance(*p.orders, odds::kSanrentan, order->came.boats));
   const double marketFirst = LogOf(win->market);
   const double marketOrder = LogOf(order->market);
+  const double firstOut = refundsOut(odds::kTansho, modelFirst);
+  const double orderOut = refundsOut(odds::kSanrentan, modelOrder);
   for (LikelihoodFigures* f : figures) {
     KindLikelihood& k = f->Kinds[odds::kSanrentan - 1];
     ++k.SplitRaces;
     k.ModelFirstSum += modelFirst;
     k.ModelAfterSum += modelOrder - modelFirst;
+    k.ModelFirstRefundsOutSum += firstOut;
+    k.ModelAfterRefundsOutSum += orderOut - firstOut;
     k.MarketFirstSum += marketFirst;
     k.MarketAfterSum += marketOrder - marketFirst;
   }

@@ -55,6 +55,13 @@ int ShoshikiOfRensho(int intRensho);
 // none did (the last such boat in a dead heat).
 int WinnerIndex(const yosorun::YosoRace& race);
 
+// The boats whose tickets are paid back (index 0..5): absent, without a
+// finish code, or of a code from 13 (a flying or late start, a scratching).
+// A pool pays the combinations that came in from what is left once those
+// tickets are paid back: its payout reads the market's chance given that
+// none of these boats could place.
+std::array<bool, 6> RefundedBoats(const basYosoCommon::YosoSenshuArray& senshu);
+
 // The starter (index 0..5) the prediction gives the highest chance to win
 // (Kakuritsu1; of equal chances the lower boat number); in a prediction
 // without chances (a user theory's scores) the boat it ranks first
@@ -98,12 +105,20 @@ struct KindLikelihood {
   qint32 FromPayout = 0;
   double ModelLogSum = 0;
   double MarketLogSum = 0;
+  // Of those races, the ones with a boat refunded (RefundedBoats), and the
+  // sum of the log of the prediction's chance as the payout reads the
+  // market's: given that no refunded boat placed (the chance over the sum of
+  // the kind's combinations without one). On the other races it is the
+  // prediction's chance itself.
+  qint32 RefundedRaces = 0;
+  double ModelRefundsOutLogSum = 0;
   // ３連単 split into the first place and the places after it, on the races
   // of the kind whose winner has a market chance by the 単勝 pool too: log
   // P(winner) (the prediction's chance to win; the market's 単勝 chance of
   // the winner) and log P(order) - log P(winner).
   qint32 SplitRaces = 0;
   double ModelFirstSum = 0, ModelAfterSum = 0;
+  double ModelFirstRefundsOutSum = 0, ModelAfterRefundsOutSum = 0;  // as ModelRefundsOutLogSum
   double MarketFirstSum = 0, MarketAfterSum = 0;
   bool operator==(const KindLikelihood&) const = default;
 };

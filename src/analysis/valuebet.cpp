@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "analysis/accounttally.h"
+#include "analysis/markettally.h"
 #include "analysis/walkforward.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
@@ -468,14 +469,7 @@ std::array<int, 3> Places(const basYosoCommon::YosoSenshuArray& senshu) {
   }
   return place;
 }
-std::array<bool, 6> Refunded(const basYosoCommon::YosoSenshuArray& senshu) {
-  std::array<bool, 6> back{};
-  for (size_t i = 0; i < 6; ++i) {
-    const int c = senshu[i].Chakujun.valueOr(0);
-    back[i] = senshu[i].Ketsujo || c == 0 || c >= 13;
-  }
-  return back;
-}
+std::array<bool, 6> Refunded(const basYosoCommon::YosoSenshuArray& senshu) { return account::RefundedBoats(senshu); }
 
 // What the predicting thread leaves of a race for the calling thread.
 struct Scored {

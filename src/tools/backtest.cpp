@@ -877,14 +877,20 @@ QJsonObject KindLikelihoodJson(const account::KindLikelihood& k, int rensho) {
                 {u"market_from_final_odds"_s, k.FromOdds},
                 {u"market_from_payout"_s, k.FromPayout},
                 {u"model"_s, JsonOf(MarketTally::MeanOf(k.ModelLogSum, k.Races))},
-                {u"market"_s, JsonOf(MarketTally::MeanOf(k.MarketLogSum, k.Races))}};
+                {u"market"_s, JsonOf(MarketTally::MeanOf(k.MarketLogSum, k.Races))},
+                {u"refunded_races"_s, k.RefundedRaces},
+                {u"model_refunds_out"_s, JsonOf(MarketTally::MeanOf(k.ModelRefundsOutLogSum, k.Races))}};
   if (rensho == odds::kSanrentan) {
     o.insert(u"split"_s,
              QJsonObject{{u"races"_s, k.SplitRaces},
                          {u"model_first"_s, JsonOf(MarketTally::MeanOf(k.ModelFirstSum, k.SplitRaces))},
                          {u"model_after"_s, JsonOf(MarketTally::MeanOf(k.ModelAfterSum, k.SplitRaces))},
                          {u"market_first"_s, JsonOf(MarketTally::MeanOf(k.MarketFirstSum, k.SplitRaces))},
-                         {u"market_after"_s, JsonOf(MarketTally::MeanOf(k.MarketAfterSum, k.SplitRaces))}});
+                         {u"market_after"_s, JsonOf(MarketTally::MeanOf(k.MarketAfterSum, k.SplitRaces))},
+                         {u"model_first_refunds_out"_s,
+                          JsonOf(MarketTally::MeanOf(k.ModelFirstRefundsOutSum, k.SplitRaces))},
+                         {u"model_after_refunds_out"_s,
+                          JsonOf(MarketTally::MeanOf(k.ModelAfterRefundsOutSum, k.SplitRaces))}});
   }
   return o;
 }

@@ -317,6 +317,51 @@ TEST_F(MarketTallyTest, TheMarketsChanceOfWhatCameInFromThePayoutsBesideThePredi
   EXPECT_EQ(kinds[odds::kSanrenfuku - 1], account::KindLikelihood{});
 }
 
+// A boat that flew or started late has its tickets paid back, and the pool
+// pays what came in from the rest: the payout reads the market's chance
+// given that the boat could not place. The prediction's chance is read the
+// same way beside it: over the sum of the kind's combinations without the
+// boat. R1: boat 5 flies (code 13), boat 6 is absent (not a starter).
+//   単勝 1: 0.4 / (1 - 0.2) = 0.5;
+//   ２連単 1-2: 0.1 / (0.1 + 0.05), the orders with boat 5 (1-5, 5-1) out;
+//   ３連単 1-2-3: 0.04 / (0.04 + 0.02), the orders with boat 5 out.
+// R2: no boat refunded (boat 6 absent alone): the chances as they are.
+TEST_F(MarketTallyTest, TheModelsChanceGivenTheRefundedBoatsOutBesideThePayouts) {
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {});
+  const vt::Variant null = vt::null;
+  auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  auto p2 = Pay(r2, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  for (const qint32 id : {r1, r2}) {
+    yosorun::YosoRace race = Tested(id, 1, 1, 0.4, 123, id == r1 ? p1 : p2);
+    Predicted(race, {0.4, 0.2, 0.1, 0.1, 0.2, 0},
+              {{12, 0.1}, {15, 0.1}, {51, 0.05}, {21, 0.05}, {123, 0.04}, {152, 0.02}, {213, 0.02}, {512, 0.02}});
+    for (size_t i = 0; i < 5; ++i) race.Prediction.starters[i] = true;
+    race.Senshu[5].Ketsujo = true;
+    if (id == r1) race.Senshu[4].Chakujun = 13;
+    m.TallyRace(race);
+  }
+  const auto& kinds = m.Likelihood.Kinds;
+  const account::KindLikelihood& win = kinds[odds::kTansho - 1];
+  const account::KindLikelihood& exacta = kinds[odds::kNirentan - 1];
+  const account::KindLikelihood& trifecta = kinds[odds::kSanrentan - 1];
+  for (const account::KindLikelihood* k : {&win, &exacta, &trifecta}) {
+    EXPECT_EQ(k->Races, 2);
+    EXPECT_EQ(k->RefundedRaces, 1);
+  }
+  EXPECT_NEAR(win.ModelLogSum, 2 * std::log(0.4), 1e-12);
+  EXPECT_NEAR(win.ModelRefundsOutLogSum, std::log(0.5) + std::log(0.4), 1e-12);
+  EXPECT_NEAR(exacta.ModelRefundsOutLogSum, std::log(0.1 / 0.15) + std::log(0.1), 1e-12);
+  EXPECT_NEAR(trifecta.ModelRefundsOutLogSum, std::log(0.04 / 0.06) + std::log(0.04), 1e-12);
+  // The market's figures are the payouts' either way.
+  EXPECT_NEAR(trifecta.MarketLogSum, -2 * std::log(10.7), 1e-12);
+  EXPECT_EQ(trifecta.SplitRaces, 2);
+  EXPECT_NEAR(trifecta.ModelFirstRefundsOutSum, std::log(0.5) + std::log(0.4), 1e-12);
+  EXPECT_NEAR(trifecta.ModelAfterRefundsOutSum, std::log((0.04 / 0.06) / 0.5) + std::log(0.04 / 0.4), 1e-12);
+  EXPECT_NEAR(trifecta.ModelAfterSum, 2 * std::log(0.04 / 0.4), 1e-12);
+}
+
 // Where a kind's final odds are stored, the market's chance of what came
 // in is its share of the whole table's 1 / odds, not its payout's: R1's
 // ３連単 1-2-3 at 5.0 and the 119 others at 200.0 give it 0.2 / (0.2 + 119
