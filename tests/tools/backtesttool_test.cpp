@@ -592,6 +592,13 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
               order.value(u"market"_s).toDouble(), 1e-9);
   EXPECT_NEAR(split.value(u"model_first"_s).toDouble() + split.value(u"model_after"_s).toDouble(),
               order.value(u"model"_s).toDouble(), 1e-9);
+  // No boat was paid back: the prediction's chance given the refunded boats
+  // out is its own.
+  EXPECT_EQ(order.value(u"refunded_races"_s).toInt(-1), 0);
+  EXPECT_NEAR(order.value(u"model_refunds_out"_s).toDouble(), order.value(u"model"_s).toDouble(), 1e-12);
+  EXPECT_NEAR(split.value(u"model_first_refunds_out"_s).toDouble() +
+                  split.value(u"model_after_refunds_out"_s).toDouble(),
+              order.value(u"model_refunds_out"_s).toDouble(), 1e-9);
   const QJsonObject pair = against.value(u"kinds"_s).toObject().value(u"2連単"_s).toObject();
   EXPECT_EQ(pair.value(u"races"_s).toInt(-1), 0);
   EXPECT_EQ(pair.value(u"left_out"_s).toInt(), 2);
