@@ -469,7 +469,9 @@ std::array<int, 3> Places(const basYosoCommon::YosoSenshuArray& senshu) {
   }
   return place;
 }
-std::array<bool, 6> Refunded(const basYosoCommon::YosoSenshuArray& senshu) { return account::RefundedBoats(senshu); }
+std::array<bool, 6> Refunded(const basYosoCommon::YosoSenshuArray& senshu) {
+  return account::RefundedBoats(senshu);
+}
 
 // What the predicting thread leaves of a race for the calling thread.
 struct Scored {

@@ -335,8 +335,9 @@ TEST_F(MarketTallyTest, TheModelsChanceGivenTheRefundedBoatsOutBesideThePayouts)
   m.LoadOdds(db(), kDay, kDay);
   for (const qint32 id : {r1, r2}) {
     yosorun::YosoRace race = Tested(id, 1, 1, 0.4, 123, id == r1 ? p1 : p2);
-    Predicted(race, {0.4, 0.2, 0.1, 0.1, 0.2, 0},
-              {{12, 0.1}, {15, 0.1}, {51, 0.05}, {21, 0.05}, {123, 0.04}, {152, 0.02}, {213, 0.02}, {512, 0.02}});
+    Predicted(
+        race, {0.4, 0.2, 0.1, 0.1, 0.2, 0},
+        {{12, 0.1}, {15, 0.1}, {51, 0.05}, {21, 0.05}, {123, 0.04}, {152, 0.02}, {213, 0.02}, {512, 0.02}});
     for (size_t i = 0; i < 5; ++i) race.Prediction.starters[i] = true;
     race.Senshu[5].Ketsujo = true;
     if (id == r1) race.Senshu[4].Chakujun = 13;
