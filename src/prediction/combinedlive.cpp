@@ -216,7 +216,8 @@ QString DatabaseFileName(const LiveKey& key) { return QFileInfo(key.database).fi
 // The weights the file beside the database keeps for `key`, or none.
 std::optional<LiveModel> ReadKept(const LiveKey& key) {
   if (key.database.isEmpty()) return std::nullopt;
-  const std::optional<QJsonObject> file = ReadKeptFile(KeptWeightsFilePath(key.database), DatabaseFileName(key));
+  const std::optional<QJsonObject> file =
+      ReadKeptFile(KeptWeightsFilePath(key.database), DatabaseFileName(key));
   if (!file) return std::nullopt;
   const QJsonArray fits = file->value(u"fits"_s).toArray();
   // The newest fit of the key decides.

@@ -245,7 +245,8 @@ TEST_F(CombinedLiveTest, ALaterSessionTakesTheWeightsKeptWithoutAFit) {
   // A fit that gave none is kept too, with its reason; both fits stay in
   // the file.
   Spec(1, 241);
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_)).strReason, u"オッズのあるレース 240/241"_s);
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_)).strReason,
+            u"オッズのあるレース 240/241"_s);
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
   NextSession();
   const std::optional<combined::LiveModel> none = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
@@ -273,8 +274,9 @@ TEST_F(CombinedLiveTest, WeightsKeptAreFittedAgainOnceWhatTheyWereFittedOnChange
   int fits = combined::LiveFitCount();
 
   NextSession();
-  ASSERT_GT(valuetest::WriteMarket(db, Day(2024, 2, 1), Day(2024, 2, 1), {.skill = 1.5, .noise = 0.7, .seed = 3}),
-            0);
+  ASSERT_GT(
+      valuetest::WriteMarket(db, Day(2024, 2, 1), Day(2024, 2, 1), {.skill = 1.5, .noise = 0.7, .seed = 3}),
+      0);
   EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
   const combined::LiveModel more = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
   EXPECT_EQ(more.races, 240);

@@ -51,10 +51,10 @@ constexpr std::array<double, 6> kStrengths = {1, 2, 3, 4, 5, 6};
 
 struct ValuesCase {
   const char* name;
-  bool learned;      // a learned prediction by a model (else the soft one)
-  bool finalOdds;    // April's final odds stored
-  bool market;       // the values combined with the market
-  const char* line;  // the line above the grid, once the fit (if any) ended
+  bool learned;        // a learned prediction by a model (else the soft one)
+  bool finalOdds;      // April's final odds stored
+  bool market;         // the values combined with the market
+  const char* line;    // the line above the grid, once the fit (if any) ended
   int minRaces = 200;  // the fewest races with final odds a fit takes
 };
 void PrintTo(const ValuesCase& c, std::ostream* os) { *os << c.name; }

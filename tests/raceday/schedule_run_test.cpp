@@ -937,10 +937,10 @@ TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
 // saying which.
 struct TodayValuesCase {
   const char* name;
-  bool learned;      // a learned prediction by a model (else the soft one)
-  bool finalOdds;    // April's final odds stored
-  bool market;       // the values combined with the market
-  const char* said;  // what each odds line ends with
+  bool learned;        // a learned prediction by a model (else the soft one)
+  bool finalOdds;      // April's final odds stored
+  bool market;         // the values combined with the market
+  const char* said;    // what each odds line ends with
   int minRaces = 200;  // the fewest races with final odds a fit takes
 };
 void PrintTo(const TodayValuesCase& c, std::ostream* os) { *os << c.name; }
@@ -966,8 +966,8 @@ class TodayValuesTest : public TodayCommandTest, public testing::WithParamInterf
   std::optional<predictortest::ScopedPredictor> predictor_;
 
   int TodayWithValues() {
-    return Today({u"--json"_s, u"--interval"_s, u"2000"_s, u"--kinds"_s, u"単勝,3連単"_s, u"--min-ev"_s,
-                  u"0.6"_s});
+    return Today(
+        {u"--json"_s, u"--interval"_s, u"2000"_s, u"--kinds"_s, u"単勝,3連単"_s, u"--min-ev"_s, u"0.6"_s});
   }
   // Each odds object of the output says what its values are of, and lists
   // the tickets valued by the prediction, combined with the race's last live
