@@ -4,8 +4,8 @@
 // combined with the odds the odds window has just shown, live or final
 // (prediction::CombineWithMarket, as every combination).
 //
-// No combined model is stored: a race's weights are fitted when first
-// asked for, by the back-test's own fit (combinedwalk.h): on the
+// A race's weights are fitted when first asked for (unless kept, below),
+// by the back-test's own fit (combinedwalk.h): on the
 // kLiveFitMonths months before the race's month (never the race's own),
 // on the races with results and stored final odds of the race database in
 // use, each predicted by a learned model fitted walk-forward on the months
@@ -25,7 +25,9 @@
 // fit while they still match. The file is the program's own, rewritten
 // whole after each fit; one that does not read, names another database or
 // holds a value out of range is passed over without a word and the weights
-// fitted again.
+// fitted again. It sits beside the database as the learned model's file
+// does, since both belong to that database: the settings are shared by
+// every database, and the database's tables hold the user's data.
 //
 // A window fits off its thread with a LiveFit (reading on its own thread,
 // which alone uses the race database, fitting on a worker):
