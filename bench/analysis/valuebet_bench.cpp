@@ -11,13 +11,15 @@
 //   taskset -c 0,1 build/bench/bench_analysis --benchmark_filter=ValueBackTest
 //
 // The first run copies the database and writes the odds (a minute or two).
-// BM_CombinedLiveFit times the odds window's fit of the combined weights.
+// BM_CombinedLiveFit times the odds window's fit of the combined weights,
+// BM_CombinedLiveKept their taking from the file they are kept in.
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
+#include <optional>
 
 #include "analysis/valuebet.h"
 #include "analysis/yosorun.h"
@@ -115,6 +117,32 @@ void BM_CombinedLiveFit(benchmark::State& state) {
   state.counters["races"] = live.races;
 }
 BENCHMARK(BM_CombinedLiveFit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same weights in a later session: taken from the file they were kept
+// in beside the database (fitted first, untimed, when none is kept), what
+// the board and vantorel-today do at their start instead of the fit.
+void BM_CombinedLiveKept(benchmark::State& state) {
+  const QString& path = OddsDatabase();
+  if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  yosotest::UseDefaultSoftSettings();
+  basData::lngUseDatabase = 1;
+  prediction::PredictionMethod method;
+  method.mode = prediction::Mode::Learned;
+  method.blnModel = true;
+  method.strEngine = basYosoLearn::EngineName(basYosoLearn::kDefaultEngine);
+  const double day = vt::ToSerial(2024, 1, 15);
+  combined::LiveModelFor(day, method);
+  std::optional<combined::LiveModel> kept;
+  for (auto _ : state) {
+    combined::ForgetLiveModels();  // a new session: read from the file
+    kept = combined::KeptLiveModel(day, method);
+    if (!kept || !kept->weights) state.SkipWithError("the weights were not kept");
+  }
+  combined::ForgetLiveModels();
+  state.counters["races"] = kept ? kept->races : 0;
+}
+BENCHMARK(BM_CombinedLiveKept)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ValueBackTestYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -4,8 +4,8 @@
 // combined with the odds the odds window has just shown, live or final
 // (prediction::CombineWithMarket, as every combination).
 //
-// No combined model is stored: a race's weights are fitted when first
-// asked for, by the back-test's own fit (combinedwalk.h): on the
+// A race's weights are fitted when first asked for (unless kept, below),
+// by the back-test's own fit (combinedwalk.h): on the
 // kLiveFitMonths months before the race's month (never the race's own),
 // on the races with results and stored final odds of the race database in
 // use, each predicted by a learned model fitted walk-forward on the months
@@ -14,9 +14,20 @@
 // combination is had only for a prediction of the learned mode made by a
 // model; the races fitted on are predicted by models of that model's engine.
 // What is had is decided by the prediction shown (its PredictionMethod), not
-// by the mode in force. Fitted weights are kept for the session, per
-// database, month, count of stored odds of the months fitted (more odds
-// stored since: fitted again) and engine.
+// by the mode in force.
+//
+// Fitted weights are kept with what they were fitted on: the database, the
+// months fitted, the rows of final odds stored in them (more odds stored
+// since: fitted again), the engine, the model in force (another model
+// saved: fitted again) and the session's spec. They are kept for the
+// session and in a file beside the race database (KeptWeightsFilePath), so
+// that a later session, the board or vantorel-today, takes them without a
+// fit while they still match. The file is the program's own, rewritten
+// whole after each fit; one that does not read, names another database or
+// holds a value out of range is passed over without a word and the weights
+// fitted again. It sits beside the database as the learned model's file
+// does, since both belong to that database: the settings are shared by
+// every database, and the database's tables hold the user's data.
 //
 // A window fits off its thread with a LiveFit (reading on its own thread,
 // which alone uses the race database, fitting on a worker):
@@ -79,17 +90,27 @@ const LiveFitSpec& CurrentLiveFitSpec();
 // engine; null when they are to be fitted.
 std::optional<LiveModel> KeptLiveModel(double datDay, const prediction::PredictionMethod& method);
 
-// What the weights of a day are fitted from: the database, the first month
-// fitted and the rows of final odds stored in the months fitted.
+// What the weights of a day are fitted from: the database, the months
+// fitted and the rows of final odds stored in them, the engine, the model
+// in force and the spec of the fit.
 struct LiveKey {
   QString database;
-  double fitFrom = 0;
+  double fitFrom = 0, fitTo = 0;
   qint64 rows = 0;
   // The engine of the model of the prediction shown, by which the races
   // fitted on are predicted.
   basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine;
+  // The SHA-256 of the model file of the model in force when it is of that
+  // engine ("" otherwise).
+  QString model;
+  int intMonths = kLiveFitMonths, intModelMonths = kModelMonths;
+  int minRaces = kMinFitRaces, modelMinRaces = basYosoLearn::kMinFitRaces;
   bool operator==(const LiveKey&) const = default;
 };
+
+// The file the weights of a race database are kept in, beside it:
+// "<database file>.YosoLearnMarket.json".
+QString KeptWeightsFilePath(const QString& strDatabaseFile);
 
 // One fit of the weights of a race of `datDay` predicted as `method` (of
 // the learned mode by a model) under the session's spec.
@@ -135,7 +156,7 @@ class LiveFit {
 // The weights a race of `datDay` predicted as `method` is combined by now,
 // as KeptLiveModel, else fitted on the calling thread (and kept).
 LiveModel LiveModelFor(double datDay, const prediction::PredictionMethod& method);
-// Forgets the weights kept (tests).
+// Forgets the weights kept for the session (tests); the file stays.
 void ForgetLiveModels();
 // How many fits have ended this session (tests).
 int LiveFitCount();

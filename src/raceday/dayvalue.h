@@ -32,8 +32,9 @@ namespace raceday {
 using WeightsSource = std::function<std::optional<combined::LiveModel>(
     double datDay, const prediction::PredictionMethod& method)>;
 
-// The weights the session keeps, never fitting (a window fits off its
-// thread: combined::LiveFit).
+// The weights kept (by the session, or in the file beside the database by
+// an earlier one), never fitting (a window fits off its thread:
+// combined::LiveFit).
 std::optional<combined::LiveModel> KeptWeights(double datDay, const prediction::PredictionMethod& method);
 // The weights kept, else fitted now on the calling thread (vantorel-today).
 std::optional<combined::LiveModel> FittedWeights(double datDay, const prediction::PredictionMethod& method);

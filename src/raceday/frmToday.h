@@ -18,9 +18,9 @@
 // combined with each race's latest odds where the combination with the
 // market has weights for the day's predictions (the オッズ cell of such a
 // race saying ＋市場 after the odds' time), else the prediction alone and
-// why. Weights the session does not keep yet are fitted off the board's
-// thread (combined::LiveFit), the line telling the progress, and the day is
-// read again when they are.
+// why. Weights not kept yet (by the session, or beside the database by an
+// earlier one) are fitted off the board's thread (combined::LiveFit), the
+// line telling the progress, and the day is read again when they are.
 //
 // The board, its schedule and the odds window opened from it show one
 // prediction of each race, the one the day's owner of predictions

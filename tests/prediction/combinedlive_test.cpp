@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/finalodds.h"
+#include "platform/atomicfile.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
@@ -70,8 +76,12 @@ class CombinedLiveTest : public testing::Test {
   // session keeps.
   combined::LiveModel FitNow(double datDay) const {
     combined::ForgetLiveModels();
+    QFile::remove(KeptFile());
     return combined::LiveModelFor(datDay, MadeBy(model_));
   }
+  QString KeptFile() const { return combined::KeptWeightsFilePath(path_); }
+  // A session started afresh: what it keeps is read from the file.
+  static void NextSession() { combined::ForgetLiveModels(); }
 
   // A model that reads the racer's win rate.
   const std::shared_ptr<const basYosoLearn::LearnModel> model_ = yosotest::OneFeatureModel(u"勝率"_s, 0.3);
@@ -210,6 +220,180 @@ TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
   const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->weights, linear.weights);
+}
+
+// The weights are kept in a file beside the database with what they were
+// fitted on: a later session takes them without a fit, a fit that gave none
+// included, exactly as fitted.
+TEST_F(CombinedLiveTest, ALaterSessionTakesTheWeightsKeptWithoutAFit) {
+  Spec(1);
+  const combined::LiveModel fitted = FitNow(Day(2024, 3, 20));
+  ASSERT_TRUE(fitted.weights.has_value());
+  ASSERT_TRUE(QFile::exists(KeptFile()));
+  const int fits = combined::LiveFitCount();
+  NextSession();
+  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 5), MadeBy(model_));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->weights, fitted.weights);  // to the bit
+  EXPECT_EQ(kept->races, 240);
+  EXPECT_EQ(kept->fitFrom, Day(2024, 2, 1));
+  EXPECT_EQ(kept->fitTo, Day(2024, 2, 29));
+  EXPECT_EQ(kept->strReason, QString());
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 31), MadeBy(model_)).weights, fitted.weights);
+  EXPECT_EQ(combined::LiveFitCount(), fits);
+
+  // A fit that gave none is kept too, with its reason; both fits stay in
+  // the file.
+  Spec(1, 241);
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_)).strReason,
+            u"オッズのあるレース 240/241"_s);
+  EXPECT_EQ(combined::LiveFitCount(), fits + 1);
+  NextSession();
+  const std::optional<combined::LiveModel> none = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->weights.has_value());
+  EXPECT_EQ(none->strReason, u"オッズのあるレース 240/241"_s);
+  Spec(1);
+  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+  EXPECT_EQ(combined::LiveFitCount(), fits + 1);
+}
+
+// Weights fitted on what has changed since are not taken: new final odds
+// stored in the months fitted, another model in force of the engine, or
+// the model of another engine in force. Each is fitted again and kept in
+// place of the old.
+TEST_F(CombinedLiveTest, WeightsKeptAreFittedAgainOnceWhatTheyWereFittedOnChanged) {
+  Spec(1);
+  vt::Database& db = basData::RaceDatabase;
+  // February 1's odds stored only after the first fit.
+  const auto feb1 = [](int day) { return static_cast<qint32>(Day(2024, 2, day)) * 10000; };
+  db.BeginTrans();
+  finalodds::DeleteRaces(db, feb1(1), feb1(1) + 9999);
+  db.CommitTrans();
+  EXPECT_EQ(FitNow(Day(2024, 3, 20)).races, 216);
+  int fits = combined::LiveFitCount();
+
+  NextSession();
+  ASSERT_GT(
+      valuetest::WriteMarket(db, Day(2024, 2, 1), Day(2024, 2, 1), {.skill = 1.5, .noise = 0.7, .seed = 3}),
+      0);
+  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+  const combined::LiveModel more = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
+  EXPECT_EQ(more.races, 240);
+  EXPECT_EQ(combined::LiveFitCount(), ++fits);
+
+  // Another model saved: fitted again (its engine's models predict the
+  // races fitted on, so the weights stay the same).
+  NextSession();
+  basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -2.0));
+  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_)).weights, more.weights);
+  EXPECT_EQ(combined::LiveFitCount(), ++fits);
+
+  // A prediction by a model of another engine.
+  NextSession();
+  auto trees = std::make_shared<basYosoLearn::LearnModel>(*model_);
+  yosotest::SetEngine(*trees, basYosoLearn::Engine::Trees);
+  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(trees)).has_value());
+  EXPECT_NE(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(trees)).weights, more.weights);
+  EXPECT_EQ(combined::LiveFitCount(), ++fits);
+
+  // Back to the first model: its fit was replaced by the other model's, as
+  // each fit replaces the one kept for the same months, engine and spec.
+  NextSession();
+  basYosoLearn::InstallModel(model_);
+  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+  combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
+  NextSession();
+  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(trees)).has_value());
+  QFile file(KeptFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(u"fits"_s).toArray().size(), 2);
+}
+
+// A kept file is never trusted: one damaged, of another database, of
+// another model or holding a value out of range is passed over without a
+// word, the weights fitted again and the file written anew.
+TEST_F(CombinedLiveTest, AKeptFileDamagedOrForeignIsPassedOverAndFittedAgain) {
+  Spec(1);
+  const combined::LiveModel fitted = FitNow(Day(2024, 3, 20));
+  ASSERT_TRUE(fitted.weights.has_value());
+  QByteArray good;
+  ASSERT_TRUE(vt::ReadWholeFile(KeptFile(), &good));
+  // The first (only) fit of the file, changed.
+  const auto fit = [](std::function<void(QJsonObject&)> change) {
+    return [change](QJsonObject& file) {
+      QJsonArray fits = file[u"fits"_s].toArray();
+      QJsonObject f = fits[0].toObject();
+      change(f);
+      fits[0] = f;
+      file[u"fits"_s] = fits;
+    };
+  };
+  const auto weight = [&](QJsonValue v) {
+    return fit([v](QJsonObject& f) {
+      QJsonArray stages = f[u"weights"_s].toArray();
+      QJsonArray first = stages[0].toArray();
+      first[1] = v;
+      stages[0] = first;
+      f[u"weights"_s] = stages;
+    });
+  };
+  struct Damage {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> bytes;  // when set, else `json`
+    std::function<void(QJsonObject&)> json;
+  };
+  const std::vector<Damage> damages = {
+      {"cut short", [](const QByteArray& b) { return b.left(b.size() / 2); }, {}},
+      {"empty", [](const QByteArray&) { return QByteArray(); }, {}},
+      {"not an object", [](const QByteArray&) { return QByteArray("[1, 2, 3]"); }, {}},
+      {"another database", {}, [](QJsonObject& o) { o[u"database"_s] = u"Other.mdb"_s; }},
+      {"another version", {}, [](QJsonObject& o) { o[u"version"_s] = 2; }},
+      {"another model", {}, fit([](QJsonObject& f) { f[u"model"_s] = QString(64, u'0'); })},
+      {"other odds", {}, fit([](QJsonObject& f) { f[u"oddsRows"_s] = f[u"oddsRows"_s].toInteger() - 1; })},
+      {"a weight far out of range", {}, weight(1e9)},
+      {"a weight not a number", {}, weight(u"0.5"_s)},
+      {"a stage missing", {}, fit([](QJsonObject& f) {
+         QJsonArray stages = f[u"weights"_s].toArray();
+         stages.removeLast();
+         f[u"weights"_s] = stages;
+       })},
+      {"weights of fewer races than a fit takes", {}, fit([](QJsonObject& f) { f[u"races"_s] = 199; })},
+      {"races not whole", {}, fit([](QJsonObject& f) { f[u"races"_s] = 240.5; })},
+      {"races below none", {}, fit([](QJsonObject& f) {
+         f[u"races"_s] = -1;
+         f[u"weights"_s] = QJsonValue::Null;
+       })},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    QByteArray bytes = good;
+    if (d.bytes) {
+      bytes = d.bytes(good);
+    } else {
+      QJsonObject o = QJsonDocument::fromJson(good).object();
+      d.json(o);
+      bytes = QJsonDocument(o).toJson();
+    }
+    {
+      QFile file(KeptFile());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+    }
+    NextSession();
+    const int fits = combined::LiveFitCount();
+    EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+    const combined::LiveModel again = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
+    EXPECT_EQ(combined::LiveFitCount(), fits + 1);
+    EXPECT_EQ(again.weights, fitted.weights);
+    // Written anew: the next session takes it.
+    NextSession();
+    const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->weights, fitted.weights);
+  }
 }
 
 // A fit read on the calling thread, which lets its events run, and fitted

@@ -51,10 +51,11 @@ constexpr std::array<double, 6> kStrengths = {1, 2, 3, 4, 5, 6};
 
 struct ValuesCase {
   const char* name;
-  bool learned;      // a learned prediction by a model (else the soft one)
-  bool finalOdds;    // April's final odds stored
-  bool market;       // the values combined with the market
-  const char* line;  // the line above the grid, once the fit (if any) ended
+  bool learned;        // a learned prediction by a model (else the soft one)
+  bool finalOdds;      // April's final odds stored
+  bool market;         // the values combined with the market
+  const char* line;    // the line above the grid, once the fit (if any) ended
+  int minRaces = 200;  // the fewest races with final odds a fit takes
 };
 void PrintTo(const ValuesCase& c, std::ostream* os) { *os << c.name; }
 
@@ -71,7 +72,7 @@ class BoardValuesTest : public boardtest::BoardDay, public testing::WithParamInt
                 240);
     }
     combined::ForgetLiveModels();
-    combined::SetLiveFitSpec({.modelMinRaces = 200});
+    combined::SetLiveFitSpec({.minRaces = GetParam().minRaces, .modelMinRaces = 200});
     if (GetParam().learned) predictor_.emplace(kStrengths, u"linear"_s);
     const QDateTime now = DateTimeOf(At(10, 40));
     vt::SetClock([now] { return now; });
@@ -179,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "期待値：予想＋市場（各レースの最新オッズと組み合わせ、240 レースで学習）"},
                     ValuesCase{"learned_without_final_odds", true, false, false,
                                "期待値：予想のみ（オッズのあるレース 0/200）"},
+                    ValuesCase{"learned_with_too_few_final_odds", true, true, false,
+                               "期待値：予想のみ（オッズのあるレース 240/241）", 241},
                     ValuesCase{"soft", false, true, false, "期待値：予想のみ（学習予想でのみ使用可）"}),
     [](const testing::TestParamInfo<ValuesCase>& param) { return std::string(param.param.name); });
 
@@ -207,6 +210,41 @@ TEST_P(BoardValuesTest, TheWeightsAreFittedOnceForTheSession) {
   frmToday& again = Open();
   EXPECT_EQ(Line(again), line);
   EXPECT_EQ(combined::LiveFitCount(), before + fits);
+}
+
+// Opened in a later session, the board takes the weights an earlier one
+// fitted and kept, fitting none, and shows the values it showed with the
+// weights freshly fitted.
+TEST_P(BoardValuesTest, ALaterSessionShowsTheSameValuesByTheWeightsKept) {
+  const auto texts = [](const frmToday& f) {
+    std::vector<QStringList> rows;
+    const vt::FlexGrid& g = f.Grid();
+    for (const qint32 id : {kLive, kSettled}) {
+      const int r = g.FindRow(id);
+      EXPECT_GT(r, 0);
+      if (r < 1) continue;
+      rows.push_back({g.TextMatrix(r, board::kColOddsTime), g.TextMatrix(r, board::kColValue),
+                      g.TextMatrix(r, board::kColTickets)});
+    }
+    return rows;
+  };
+  const int before = combined::LiveFitCount();
+  const std::vector<QStringList> fitted = texts(Open());
+  const QString line = Line(*frmToday::Instance());
+  EXPECT_EQ(line, QString::fromUtf8(GetParam().line));
+  host_.CloseViews();
+  const int fits = combined::LiveFitCount();
+  EXPECT_EQ(fits, before + (GetParam().learned ? 1 : 0));
+
+  combined::ForgetLiveModels();  // the session ends; the file stays
+  frmToday::ShowForm();
+  ASSERT_NE(frmToday::Instance(), nullptr);
+  frmToday& again = *frmToday::Instance();
+  // Said at once, without a fit.
+  EXPECT_EQ(Line(again), line);
+  QApplication::processEvents();
+  EXPECT_EQ(combined::LiveFitCount(), fits);
+  EXPECT_EQ(texts(again), fitted);
 }
 
 // Closed while its weights are being fitted, the board stops the fit and

@@ -937,10 +937,11 @@ TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
 // saying which.
 struct TodayValuesCase {
   const char* name;
-  bool learned;      // a learned prediction by a model (else the soft one)
-  bool finalOdds;    // April's final odds stored
-  bool market;       // the values combined with the market
-  const char* said;  // what each odds line ends with
+  bool learned;        // a learned prediction by a model (else the soft one)
+  bool finalOdds;      // April's final odds stored
+  bool market;         // the values combined with the market
+  const char* said;    // what each odds line ends with
+  int minRaces = 200;  // the fewest races with final odds a fit takes
 };
 void PrintTo(const TodayValuesCase& c, std::ostream* os) { *os << c.name; }
 
@@ -953,7 +954,7 @@ class TodayValuesTest : public TodayCommandTest, public testing::WithParamInterf
       valuetest::WriteMarket(db(), vt::ToSerial(2024, 4, 1), vt::ToSerial(2024, 4, 30),
                              {.skill = 1.5, .noise = 0.7, .seed = 3});
     combined::ForgetLiveModels();
-    combined::SetLiveFitSpec({.modelMinRaces = 200});
+    combined::SetLiveFitSpec({.minRaces = GetParam().minRaces, .modelMinRaces = 200});
     // Boat 6 the strongest, far from the site's market.
     if (GetParam().learned) predictor_.emplace(std::array<double, 6>{1, 2, 3, 4, 5, 6}, u"linear"_s);
   }
@@ -963,14 +964,45 @@ class TodayValuesTest : public TodayCommandTest, public testing::WithParamInterf
     combined::SetLiveFitSpec({});
   }
   std::optional<predictortest::ScopedPredictor> predictor_;
+
+  int TodayWithValues() {
+    return Today(
+        {u"--json"_s, u"--interval"_s, u"2000"_s, u"--kinds"_s, u"単勝,3連単"_s, u"--min-ev"_s, u"0.6"_s});
+  }
+  // Each odds object of the output says what its values are of, and lists
+  // the tickets valued by the prediction, combined with the race's last live
+  // odds by the weights LiveModelFor has (kept or fitted) where the case
+  // combines.
+  void ExpectOddsObjectsSayWhatTheirValuesAreOf();
 };
 
 TEST_P(TodayValuesTest, EachOddsObjectSaysWhatItsValuesAreOf) {
+  ASSERT_EQ(TodayWithValues(), raceday::kTodayDone) << errors.toStdString();
+  ExpectOddsObjectsSayWhatTheirValuesAreOf();
+}
+
+// Weights kept by an earlier run are taken without a fit (a fit that gave
+// none included), and value the tickets as weights freshly fitted do.
+TEST_P(TodayValuesTest, WeightsKeptByAnEarlierRunAreTakenWithoutAFit) {
+  basData::RaceDatabase = db();
+  prediction::PredictionMethod learned;
+  learned.mode = prediction::Mode::Learned;
+  learned.blnModel = true;
+  learned.strEngine = u"linear"_s;
+  if (GetParam().learned) combined::LiveModelFor(testing_prerace::kDay, learned);
+  combined::ForgetLiveModels();  // the run ends; the file stays
+  const int fits = combined::LiveFitCount();
+  ASSERT_EQ(TodayWithValues(), raceday::kTodayDone) << errors.toStdString();
+  EXPECT_EQ(combined::LiveFitCount(), fits);
+  // Compared with weights fitted afresh.
+  combined::ForgetLiveModels();
+  ASSERT_TRUE(QFile::remove(combined::KeptWeightsFilePath(tdb_.Path())) || !GetParam().learned);
+  ExpectOddsObjectsSayWhatTheirValuesAreOf();
+  EXPECT_EQ(combined::LiveFitCount(), fits + (GetParam().market ? 1 : 0));
+}
+
+void TodayValuesTest::ExpectOddsObjectsSayWhatTheirValuesAreOf() {
   const TodayValuesCase& c = GetParam();
-  ASSERT_EQ(Today({u"--json"_s, u"--interval"_s, u"2000"_s, u"--kinds"_s, u"単勝,3連単"_s, u"--min-ev"_s,
-                   u"0.6"_s}),
-            raceday::kTodayDone)
-      << errors.toStdString();
   std::map<qint64, QJsonObject> last;  // each race's last odds object
   int objects = 0, told = 0;
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
@@ -1051,6 +1083,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "予想＋市場（各レースの最新オッズと組み合わせ、240 レースで学習）"},
                     TodayValuesCase{"learned_without_final_odds", true, false, false,
                                     "予想のみ（オッズのあるレース 0/200）"},
+                    TodayValuesCase{"learned_with_too_few_final_odds", true, true, false,
+                                    "予想のみ（オッズのあるレース 240/241）", 241},
                     TodayValuesCase{"soft", false, true, false, "予想のみ（学習予想でのみ使用可）"}),
     [](const testing::TestParamInfo<TodayValuesCase>& param) { return std::string(param.param.name); });
 
