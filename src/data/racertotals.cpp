@@ -2,9 +2,11 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "common/basFunction.h"
@@ -100,10 +102,7 @@ class RunTally {
  public:
   void Add(const vt::ScanRow& row) {
     if (!exact_) return;
-    const bool noNumber = row.Int(0) != 0;
-    const qint64 number = noNumber ? kNoNumber : row.Int(1);
-    Sums& sums = racers_[{noNumber ? 0 : 1, number}];
-    if (sums.empty()) sums.resize(kFigureCount);
+    Sums& sums = row.Int(0) != 0 ? noNumber_ : racers_[row.Int(1)];
     for (int i = 0; i < kFigureCount; ++i) {
       const vt::ScanValue v = row.Value(i + 2);
       if (v.kind == vt::ScanValue::Null) continue;
@@ -114,18 +113,24 @@ class RunTally {
       }
       ++s.count;
     }
+    if (&sums == &noNumber_) anyNoNumber_ = true;
   }
   bool Exact() const { return exact_; }
   std::vector<std::vector<vt::ScanValue>> Rows(qint64 k) const {
+    std::vector<std::pair<qint64, const Sums*>> racers;
+    racers.reserve(racers_.size() + 1);
+    for (const auto& [number, sums] : racers_) racers.emplace_back(number, &sums);
+    std::sort(racers.begin(), racers.end());
+    if (anyNoNumber_) racers.insert(racers.begin(), {kNoNumber, &noNumber_});
     std::vector<std::vector<vt::ScanValue>> rows;
-    rows.reserve(racers_.size());
+    rows.reserve(racers.size());
     auto whole = [](qint64 v) { return vt::ScanValue{vt::ScanValue::Int, v, 0}; };
-    for (const auto& [key, sums] : racers_) {
+    for (const auto& [number, sums] : racers) {
       std::vector<vt::ScanValue>& row = rows.emplace_back();
       row.push_back(whole(k));
-      row.push_back(whole(key.second));
+      row.push_back(whole(number));
       for (int i = 0; i < kFigureCount; ++i) {
-        const Sum& s = sums[static_cast<size_t>(i)];
+        const Sum& s = (*sums)[static_cast<size_t>(i)];
         row.push_back(whole(s.count));
         if (kFigures[i].total != Total::Count) row.push_back(s.count > 0 ? whole(s.sum) : vt::ScanValue{});
       }
@@ -138,9 +143,11 @@ class RunTally {
     qint64 count = 0;
     qint64 sum = 0;
   };
-  using Sums = std::vector<Sum>;
-  // By (0 for no number, 1 else; the number): the group's order.
-  std::map<std::pair<int, qint64>, Sums> racers_;
+  using Sums = std::array<Sum, kFigureCount>;
+  // By number; the entrants without one apart (their group comes first).
+  std::unordered_map<qint64, Sums> racers_;
+  Sums noNumber_{};
+  bool anyNoNumber_ = false;
   bool exact_ = true;
 };
 
@@ -255,7 +262,8 @@ void RefreshAtOnce(vt::Database& db) {
     std::vector<QString> selects;
     for (size_t i = from; i < to; ++i) selects.push_back(RunEntrantRowsOf(pending[i]) + u';');
     std::vector<RunTally> tallies(to - from);
-    db.ScanParts(selects, [&](int part, const vt::ScanRow& row) { tallies[static_cast<size_t>(part)].Add(row); });
+    db.ScanParts(selects,
+                 [&](int part, const vt::ScanRow& row) { tallies[static_cast<size_t>(part)].Add(row); });
     // The runs SQLite is to total itself, read the same way.
     std::vector<QString> grouped;
     std::vector<size_t> runs;
@@ -329,11 +337,14 @@ void DeleteResultsOfDays(vt::Database& db, const std::vector<double>& days, cons
   for (const double day : days) runs.insert(RunOfDay(std::floor(day)));
   QStringList list;
   for (const qint64 k : runs) list << Num(k);
-  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u')' + andWhere + u';');
+  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u')' + andWhere +
+             u';');
 }
 }  // namespace
 
-void ForgetResults(vt::Database& db, const std::vector<double>& days) { DeleteResultsOfDays(db, days, QString()); }
+void ForgetResults(vt::Database& db, const std::vector<double>& days) {
+  DeleteResultsOfDays(db, days, QString());
+}
 
 QString OddsKeyStart() { return u"(オッズ)"_s; }
 
