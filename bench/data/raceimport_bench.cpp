@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -400,41 +401,75 @@ void BareInsert(benchmark::State& state, const std::vector<TableRows>& all) {
 void BM_BareInsertYear(benchmark::State& state) { BareInsert(state, YearRows()); }
 BENCHMARK(BM_BareInsertYear)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
-// The import and the bare insert of the year taken in turns, three of
-// each, so that both meet the same load of a shared host: the fastest of
-// each and their ratio (wall time, and CPU time of the writing thread).
-// The two benchmarks above run one after the other, and a host whose load
-// changes between them moves their ratio by more than the import's own
-// cost does.
+// The import and the bare insert of the year taken in turns, five of each,
+// so that both meet the same load of a shared host; which of the two goes
+// first changes from turn to turn. The two benchmarks above run one after
+// the other, and a host whose load changes between them moves their ratio
+// by more than the import's own cost does.
+//   import/bare         the fastest import's wall time over the fastest
+//                       bare insert's
+//   median import/bare  the median of the turns' ratios (each turn's two
+//                       runs meet nearly the same load)
+//   cpu import/bare     the least CPU time (user and system, every thread
+//                       of the process) of each, one over the other: what
+//                       the import costs whatever the host's load, its
+//                       reading ahead and its totals' threads included
+//   main import/bare    the least CPU time of the writing thread of each
+double ProcessSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
 void BM_ImportOverBareYear(benchmark::State& state) {
   const DataSet& data = TheYear();
   const std::vector<TableRows>& all = YearRows();
-  double importWall = 0, bareWall = 0, importMain = 0, bareMain = 0;
+  constexpr int kTurns = 5;
+  // Per side: the least wall, process CPU and writing thread's CPU time.
+  struct Least {
+    double wall = 0, cpu = 0, main = 0;
+  } import, bare;
   auto keepLeast = [](double& least, double seconds) {
     if (least == 0 || seconds < least) least = seconds;
   };
+  std::vector<double> ratios;
   for (auto _ : state) {
-    for (int turn = 0; turn < 3; ++turn) {
+    for (int turn = 0; turn < kTurns; ++turn) {
       state.PauseTiming();
       const NewDatabase importTarget, bareTarget;
       state.ResumeTiming();
-      QElapsedTimer wall;
-      double thread = ThreadSeconds();
-      wall.start();
-      Import(data, importTarget.path, importTarget.work);
-      keepLeast(importWall, static_cast<double>(wall.nsecsElapsed()) / 1e9);
-      keepLeast(importMain, ThreadSeconds() - thread);
-      thread = ThreadSeconds();
-      wall.start();
-      BareInsertRows(bareTarget.path, all);
-      keepLeast(bareWall, static_cast<double>(wall.nsecsElapsed()) / 1e9);
-      keepLeast(bareMain, ThreadSeconds() - thread);
+      double importWall = 0, bareWall = 0;
+      auto measure = [&](Least& least, double& wallOut, const auto& run) {
+        QElapsedTimer wall;
+        const double thread = ThreadSeconds(), cpu = ProcessSeconds();
+        wall.start();
+        run();
+        wallOut = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        keepLeast(least.wall, wallOut);
+        keepLeast(least.cpu, ProcessSeconds() - cpu);
+        keepLeast(least.main, ThreadSeconds() - thread);
+      };
+      auto runImport = [&] {
+        measure(import, importWall, [&] { Import(data, importTarget.path, importTarget.work); });
+      };
+      auto runBare = [&] { measure(bare, bareWall, [&] { BareInsertRows(bareTarget.path, all); }); };
+      if (turn % 2 == 0) {
+        runImport();
+        runBare();
+      } else {
+        runBare();
+        runImport();
+      }
+      ratios.push_back(importWall / bareWall);
     }
   }
-  state.counters["import s"] = importWall;
-  state.counters["bare s"] = bareWall;
-  state.counters["import/bare"] = importWall / bareWall;
-  state.counters["main import/bare"] = importMain / bareMain;
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["import s"] = import.wall;
+  state.counters["bare s"] = bare.wall;
+  state.counters["import/bare"] = import.wall / bare.wall;
+  state.counters["median import/bare"] = ratios[ratios.size() / 2];
+  state.counters["cpu import/bare"] = import.cpu / bare.cpu;
+  state.counters["main import/bare"] = import.main / bare.main;
 }
 BENCHMARK(BM_ImportOverBareYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

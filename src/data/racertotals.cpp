@@ -2,8 +2,12 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "common/basFunction.h"
 #include "platform/dbscan.h"
@@ -51,6 +55,15 @@ struct RunTotals {
   QString columns;
   QString select;
 };
+// The source and condition of run k's entrants, those of races with
+// results.
+QString RunEntrantsOf(qint64 k) {
+  return u" FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"
+         u" WHERE (競走成績 = True) And "_s +
+         basFunction::MakeRaceIDWhere(static_cast<double>(k * kRunDays),
+                                      static_cast<double>(k * kRunDays + kRunDays - 1));
+}
+
 RunTotals RunTotalsOf(qint64 k) {
   RunTotals t;
   t.columns = u"区間, 登録番号"_s;
@@ -65,14 +78,78 @@ RunTotals RunTotalsOf(qint64 k) {
       values += u", Sum("_s + expr + u')';
     }
   }
-  t.select = u"SELECT "_s + values +
-             u" FROM Ｔ出走選手 INNER JOIN Ｔレース ON Ｔ出走選手.レースＩＤ = Ｔレース.レースＩＤ"
-             u" WHERE (競走成績 = True) And "_s +
-             basFunction::MakeRaceIDWhere(static_cast<double>(k * kRunDays),
-                                          static_cast<double>(k * kRunDays + kRunDays - 1)) +
-             u" GROUP BY Ｔ出走選手.登録番号"_s;
+  t.select = u"SELECT "_s + values + RunEntrantsOf(k) + u" GROUP BY Ｔ出走選手.登録番号"_s;
   return t;
 }
+
+// The entrants of run k that the totals count, one row each: whether the
+// racer's number is Null, the number, then each figure's value.
+QString RunEntrantRowsOf(qint64 k) {
+  QString values = u"Ｔ出走選手.登録番号 Is Null, Ｔ出走選手.登録番号"_s;
+  for (int i = 0; i < kFigureCount; ++i) values += u", "_s + QString::fromUtf16(kFigures[i].expr);
+  return u"SELECT "_s + values + RunEntrantsOf(k);
+}
+
+// Run k's totals added up from its entrants' rows (RunEntrantRowsOf) as
+// the grouped select of RunTotalsOf gives them: a racer after racer in the
+// order of the group (Null first), Count the values that are not Null, Sum
+// those values (Null when there are none). The rows are kept in the order
+// of the table's columns, as ScanParts would read the grouped select.
+// Adding up here spares SQLite the sort of the group, most of the read's
+// cost; a run with a value that is not a whole number, or a sum beyond 64
+// bits, is left to SQLite (`exact` false), which totals it its own way.
+class RunTally {
+ public:
+  void Add(const vt::ScanRow& row) {
+    if (!exact_) return;
+    Sums& sums = row.Int(0) != 0 ? noNumber_ : racers_[row.Int(1)];
+    for (int i = 0; i < kFigureCount; ++i) {
+      const vt::ScanValue v = row.Value(i + 2);
+      if (v.kind == vt::ScanValue::Null) continue;
+      Sum& s = sums[static_cast<size_t>(i)];
+      if (v.kind != vt::ScanValue::Int || __builtin_add_overflow(s.sum, v.i, &s.sum)) {
+        exact_ = false;
+        return;
+      }
+      ++s.count;
+    }
+    if (&sums == &noNumber_) anyNoNumber_ = true;
+  }
+  bool Exact() const { return exact_; }
+  std::vector<std::vector<vt::ScanValue>> Rows(qint64 k) const {
+    std::vector<std::pair<qint64, const Sums*>> racers;
+    racers.reserve(racers_.size() + 1);
+    for (const auto& [number, sums] : racers_) racers.emplace_back(number, &sums);
+    std::sort(racers.begin(), racers.end());
+    if (anyNoNumber_) racers.insert(racers.begin(), {kNoNumber, &noNumber_});
+    std::vector<std::vector<vt::ScanValue>> rows;
+    rows.reserve(racers.size());
+    auto whole = [](qint64 v) { return vt::ScanValue{vt::ScanValue::Int, v, 0}; };
+    for (const auto& [number, sums] : racers) {
+      std::vector<vt::ScanValue>& row = rows.emplace_back();
+      row.push_back(whole(k));
+      row.push_back(whole(number));
+      for (int i = 0; i < kFigureCount; ++i) {
+        const Sum& s = (*sums)[static_cast<size_t>(i)];
+        row.push_back(whole(s.count));
+        if (kFigures[i].total != Total::Count) row.push_back(s.count > 0 ? whole(s.sum) : vt::ScanValue{});
+      }
+    }
+    return rows;
+  }
+
+ private:
+  struct Sum {
+    qint64 count = 0;
+    qint64 sum = 0;
+  };
+  using Sums = std::array<Sum, kFigureCount>;
+  // By number; the entrants without one apart (their group comes first).
+  std::unordered_map<qint64, Sums> racers_;
+  Sums noNumber_{};
+  bool anyNoNumber_ = false;
+  bool exact_ = true;
+};
 
 void MarkTotalled(vt::Database& db, qint64 k) {
   db.Execute(u"UPDATE "_s + kRuns + u" SET 済 = True WHERE 区間 = "_s + Num(k) + u';');
@@ -181,13 +258,29 @@ void RefreshAtOnce(vt::Database& db) {
   std::vector<Rows> read(pending.size());
   const size_t step = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
   for (size_t from = 0; from < pending.size(); from += step) {
+    const size_t to = std::min(pending.size(), from + step);
     std::vector<QString> selects;
-    for (size_t i = from; i < std::min(pending.size(), from + step); ++i) {
-      selects.push_back(RunTotalsOf(pending[i]).select + u';');
+    for (size_t i = from; i < to; ++i) selects.push_back(RunEntrantRowsOf(pending[i]) + u';');
+    std::vector<RunTally> tallies(to - from);
+    db.ScanParts(selects,
+                 [&](int part, const vt::ScanRow& row) { tallies[static_cast<size_t>(part)].Add(row); });
+    // The runs SQLite is to total itself, read the same way.
+    std::vector<QString> grouped;
+    std::vector<size_t> runs;
+    for (size_t i = from; i < to; ++i) {
+      const RunTally& tally = tallies[i - from];
+      if (tally.Exact()) {
+        read[i] = tally.Rows(pending[i]);
+      } else {
+        grouped.push_back(RunTotalsOf(pending[i]).select + u';');
+        runs.push_back(i);
+      }
     }
-    db.ScanParts(selects, [&](int part, const vt::ScanRow& row) {
-      read[from + static_cast<size_t>(part)].push_back(row.Keep());
-    });
+    if (!grouped.empty()) {
+      db.ScanParts(grouped, [&](int part, const vt::ScanRow& row) {
+        read[runs[static_cast<size_t>(part)]].push_back(row.Keep());
+      });
+    }
   }
   InTransaction(db, [&] {
     vt::Recordset rs = db.OpenRecordset(kTotals, vt::RecordsetType::Table);
@@ -244,11 +337,14 @@ void DeleteResultsOfDays(vt::Database& db, const std::vector<double>& days, cons
   for (const double day : days) runs.insert(RunOfDay(std::floor(day)));
   QStringList list;
   for (const qint64 k : runs) list << Num(k);
-  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u')' + andWhere + u';');
+  db.Execute(u"DELETE FROM "_s + kResults + u" WHERE 区間 In ("_s + list.join(u", "_s) + u')' + andWhere +
+             u';');
 }
 }  // namespace
 
-void ForgetResults(vt::Database& db, const std::vector<double>& days) { DeleteResultsOfDays(db, days, QString()); }
+void ForgetResults(vt::Database& db, const std::vector<double>& days) {
+  DeleteResultsOfDays(db, days, QString());
+}
 
 QString OddsKeyStart() { return u"(オッズ)"_s; }
 

@@ -128,6 +128,29 @@ TEST_F(RacerTotalsTest, AWriteForgetsTheRunsOfItsDaysUntilTheyAreTotalledAgain) 
   EXPECT_EQ(testing_totals::Kept(db()), whole);
 }
 
+// The totals of many runs at once (those of an import of months) are added
+// up apart from SQLite's grouping: for entrants without a racer's number
+// and racers with no value of a figure, they are still the grouped ones.
+TEST_F(RacerTotalsTest, ManyRunsTotalledAtOnceAreTheGroupedTotalsOfTheirEntrants) {
+  Import(kMar20, kMay10);
+  // Some entrants of every run without a number, and half of the racers
+  // without a popularity or a payout in any race.
+  db().Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 艇番 = 6 And レースＩＤ Mod 100 <= 2;"_s);
+  db().Execute(u"UPDATE Ｔ出走選手 SET 人気 = Null, 的中払戻金 = Null WHERE 登録番号 Mod 2 = 0;"_s);
+  ASSERT_NE(Query(u"SELECT Count(*) FROM Ｔ出走選手 WHERE 登録番号 Is Null"_s), u"0"_s);
+  racertotals::Forget(db(), kMar20, kMay10);
+  ASSERT_EQ(PendingRuns(db()), 3);
+  racertotals::RefreshAtOnce(db());
+  EXPECT_EQ(PendingRuns(db()), 0);
+  EXPECT_NE(Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable() + u" WHERE 登録番号 = "_s +
+                  QString::number(racertotals::kNoNumber)),
+            u"0"_s);
+  EXPECT_NE(Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable() + u" WHERE "_s +
+                  racertotals::SumColumn(racertotals::kFigureCount - 1) + u" Is Null"_s),
+            u"0"_s);
+  EXPECT_EQ(KeptTotalsDiffer(db()), QString());
+}
+
 TEST_F(RacerTotalsTest, ADatabaseWithoutTheTotalsGetsThemWholeByItsNextImport) {
   Import(kMar20, kMay10 - 1);
   db().DeleteTable(racertotals::TotalsTable());
