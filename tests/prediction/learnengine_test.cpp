@@ -1230,6 +1230,10 @@ TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperature
   EXPECT_GT(report.learned.winHit, 0.2);
   EXPECT_LT(report.learned.logLikelihood, 0);
   EXPECT_EQ(m.holdoutRaces, 800);
+  // The later places grow on the relations fitted now, which the file names.
+  EXPECT_EQ(TreesOf(m).pre[0].relations, 0u);
+  for (int st = 1; st < 3; ++st) EXPECT_EQ(TreesOf(m).pre[st].relations, learntrees::FittedRelations()) << st;
+  EXPECT_TRUE(basYosoLearn::FormatModel(m).contains("\ntrees.placed\t1着とのコース差\t"));
   basData::intYosoIndicator = indicator;
   for (basYosoLearn::FitRace& r : races) {
     if (vt::Month(r.date) == 5) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
