@@ -564,10 +564,12 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   for (int model = 0; model < 2; ++model) {
     for (int st = 0; st < 3; ++st) {
       TreeStage& out = model == 0 ? stages.pre[st] : stages.tenji[st];
-      const learntrees::Layout layout = learntrees::OwnLayout(model == 1);
+      learntrees::Layout layout = learntrees::OwnLayout(model == 1);
+      layout.relations = st >= 1 ? learntrees::FittedRelations() : 0;
       out = TreeStage{};
       out.features = layout.features;
       out.own = layout.own;
+      out.relations = layout.relations;
       if (model == 1 && m.tenjiRaces == 0) continue;
       jobs.push_back({model == 0 ? &grow : &tenji, st, layout, &out});
     }
@@ -576,7 +578,7 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   // last to finish are small ones and no thread waits long for another.
   const auto size = [](const Job& j) {
     return static_cast<double>(j.races->size()) * (6 - j.stage) *
-           learntrees::Columns(j.layout.features, j.stage);
+           learntrees::Columns(j.layout.features, j.stage, j.layout.relations);
   };
   std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return size(a) > size(b); });
   const learntrees::TreeSettings settings = TreeSettingsInUse();

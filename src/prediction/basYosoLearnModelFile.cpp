@@ -152,7 +152,9 @@ void LoadModelReported() {
 // trees as vt::trees::Booster::Save gives them, in base64; in version 5 the
 // features are the trees' own columns (learntrees::ColumnNames), and the
 // line of a later place may end in "<TAB><surprise>" (TreeStage::surprise;
-// none: 0). Version 4 (a
+// none: 0); later places' trees that read the candidate's relations follow
+// a line "trees.placed<TAB><name>..." of their names
+// (learntrees::RelationNames). Version 4 (a
 // linear model whose later places read the placed boats' courses) gives, for
 // each such stage before its coefficients, "placed<TAB><model>.<stage><TAB>
 // <columns>", and then their coefficients by their names

@@ -107,6 +107,27 @@ WinTerms TreesWinTerms(const TreeStages& stages, const RaceFeatures& race, bool 
 
 QByteArray TreeStageLines(const TreeStages& m) {
   QByteArray out;
+  // The relations the later places read, by their names, before their trees.
+  unsigned relations = 0;
+  bool first = true;
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    for (int st = 1; st < 3; ++st) {
+      const TreeStage& s = tenji ? m.tenji[st] : m.pre[st];
+      if (!s.booster) continue;
+      if (!first && s.relations != relations)
+        vt::Raise(vt::ErrFailure, u"学習予想の決定木の列が段によって違います。"_s);
+      relations = s.relations;
+      first = false;
+    }
+  }
+  if (relations != 0) {
+    QString line = u"trees.placed"_s;
+    const std::vector<QString>& names = learntrees::RelationNames();
+    for (size_t k = 0; k < names.size(); ++k) {
+      if ((relations & 1u << k) != 0) line += u'\t' + names[k];
+    }
+    out += (line + u'\n').toUtf8();
+  }
   for (int tenji = 0; tenji < 2; ++tenji) {
     for (int st = 0; st < 3; ++st) {
       const TreeStage& s = tenji ? m.tenji[st] : m.pre[st];
@@ -126,6 +147,10 @@ QByteArray TreeStageLines(const TreeStages& m) {
 
 bool TreeStagesReader::Read(const QStringList& f, const ModelLines& file) {
   const QString& key = f[0];
+  if (key == u"trees.placed"_s && version_ >= kTreeModelVersion) {
+    ReadRelations(f, file);
+    return true;
+  }
   if ((key.startsWith(u"trees.pre."_s) || key.startsWith(u"trees.tenji."_s)) && file.Version() >= 3) {
     ReadTrees(f, file);
     return true;
@@ -137,6 +162,24 @@ bool TreeStagesReader::Read(const QStringList& f, const ModelLines& file) {
     return true;
   }
   return false;
+}
+
+// "trees.placed" then the names of the relations the later places' trees
+// read after the placed boats' courses (learntrees::RelationNames), in
+// their order; before the trees of those places.
+void TreeStagesReader::ReadRelations(const QStringList& f, const ModelLines& file) {
+  if (relationsSeen_) ModelLines::Refuse(u"%1 行目: 決定木の列が二度あります"_s.arg(file.LineNo()));
+  if (seen_[1] || seen_[2] || seen_[4] || seen_[5])
+    ModelLines::Refuse(u"%1 行目: 決定木の列が木の後にあります"_s.arg(file.LineNo()));
+  relationsSeen_ = true;
+  unsigned last = 0;
+  for (qsizetype k = 1; k < f.size(); ++k) {
+    const unsigned bit = learntrees::RelationBit(f[k]);
+    if (bit == 0) ModelLines::Refuse(u"%1 行目: 知らない列「%2」"_s.arg(file.LineNo()).arg(f[k].left(40)));
+    if (bit <= last) ModelLines::Refuse(u"%1 行目: 列「%2」の順が違います"_s.arg(file.LineNo()).arg(f[k]));
+    relations_ |= bit;
+    last = bit;
+  }
 }
 
 // "trees.pre.N" / "trees.tenji.N": temperature, features, the trees, and in
@@ -154,6 +197,7 @@ void TreeStagesReader::ReadTrees(const QStringList& f, const ModelLines& file) {
   t.features = static_cast<int>(file.Num(f[2], 0, kMaxModelCount, true));
   // Version 5: the trees' own columns; before, the linear model's features.
   t.own = version_ >= kTreeModelVersion;
+  t.relations = st >= 1 && t.own ? relations_ : 0;
   const int want =
       static_cast<int>(t.own ? learntrees::ColumnNames(tenji).size() : FeatureNames(tenji).size());
   if (t.features != want && (t.own || !EarlierFeatures(t.features, tenji)))
@@ -163,7 +207,7 @@ void TreeStagesReader::ReadTrees(const QStringList& f, const ModelLines& file) {
   if (!bytes) ModelLines::Refuse(u"%1 行目: 決定木の符号化が壊れています"_s.arg(file.LineNo()));
   try {
     t.booster = std::make_shared<const vt::trees::Booster>(
-        vt::trees::Booster::Load(*bytes, learntrees::Columns(t.features, st)));
+        vt::trees::Booster::Load(*bytes, learntrees::Columns(t.features, st, t.relations)));
   } catch (const vt::VbError& e) {
     ModelLines::Refuse(u"%1 行目: %2"_s.arg(file.LineNo()).arg(e.Description().simplified()));
   }

@@ -37,12 +37,15 @@ class TreeStagesReader {
 
  private:
   void ReadTrees(const QStringList& f, const ModelLines& file);
+  void ReadRelations(const QStringList& f, const ModelLines& file);
 
   const int version_;
   const bool blend_;
   TreeStages stages_;
   std::array<bool, 6> seen_{};
   bool coefficients_ = false;  // a line of the linear engine in a tree model's file
+  unsigned relations_ = 0;     // the later places' (learntrees::TreeStage::relations)
+  bool relationsSeen_ = false;
 };
 
 // The tree model of the fit's period (FitModel): the trees grown on the

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -138,7 +139,7 @@ bool OwnTenji(Layout layout) {
   vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
-Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own}; }
+Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own, stage.relations}; }
 
 // The feature row of starter `r` as a model of `features` columns reads it:
 // a race known with the exhibition holds the second model's features, which
@@ -182,14 +183,153 @@ std::vector<int> Left(const RaceFeatures& race, const std::vector<int>& placed) 
   return who;
 }
 
+// ---- The candidate's relations (RelationNames) ----
+
+enum Relation {
+  kCourseFromWinner,
+  kCourseFromSecond,
+  kInsideLeft,
+  kWinRateRank,
+  kTwoRateRank,
+  kMotorRank,
+  kTenjiRank,
+  kWinRateFromWinner,
+  kWinRateFromSecond,
+  kWinRateFromBest,
+  kTwoRateFromBest,
+  kTimingFromBest,
+  kTenjiFromBest,
+  kRelations
+};
+constexpr const char16_t* kRelationNames[kRelations] = {
+    u"1着とのコース差",           u"2着とのコース差",        u"内側の残り艇数",
+    u"残りの中の勝率順位",        u"残りの中の二連率順位",   u"残りの中のモーター二連率順位",
+    u"残りの中の展示タイム順位",  u"1着との勝率差",          u"2着との勝率差",
+    u"残りの最高との勝率差",      u"残りの最高との二連率差", u"残りの最速との平均Sタイミング差",
+    u"残りの最速との展示タイム差"};
+// The relations to the second, read at third place alone.
+constexpr unsigned kToSecond = 1u << kCourseFromSecond | 1u << kWinRateFromSecond;
+
+// The figures the relations compare, by their names among the own columns,
+// and whether less is better.
+enum Figure { kWinRate, kTwoRate, kMotor, kTiming, kTenji, kFigures };
+constexpr const char16_t* kFigureNames[kFigures] = {u"勝率", u"二連率", u"モーター二連率", u"平均Sタイミング",
+                                                    u"展示タイム"};
+constexpr bool kLessIsBetter[kFigures] = {false, false, false, true, true};
+
+// The figures' own columns in the first model's or the second's (-1: not
+// one of its columns, as the exhibition time of the first's).
+const std::array<int, kFigures>& FigureAt(bool tenji) {
+  static const auto at = [](bool second) {
+    std::array<int, kFigures> out{};
+    const std::vector<OwnColumn>& own = OwnColumns(second);
+    for (size_t f = 0; f < kFigures; ++f) {
+      const auto it = std::find_if(own.begin(), own.end(), [&](const OwnColumn& c) {
+        return c.kind == Kind::Value && c.name == QString::fromUtf16(kFigureNames[f]);
+      });
+      out[f] = it == own.end() ? -1 : static_cast<int>(it - own.begin());
+    }
+    return out;
+  };
+  static const std::array<int, kFigures> pre = at(false), second = at(true);
+  return tenji ? second : pre;
+}
+
+// Appends the relations of `relations` of starter k, when the starters
+// `placed` took the places before, from each starter's own columns `own`.
+void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own, bool tenji,
+                     const std::vector<int>& placed, int k, unsigned relations, std::vector<float>& out) {
+  const std::array<int, kFigures>& at = FigureAt(tenji);
+  const auto figure = [&](int r, Figure f) {
+    const int c = at[static_cast<size_t>(f)];
+    return c < 0 ? kUnknown : own[static_cast<size_t>(r)][static_cast<size_t>(c)];
+  };
+  const auto left = [&](int r) {
+    return r < race.starters && std::find(placed.begin(), placed.end(), r) == placed.end();
+  };
+  const int course = CourseOf(race, k);
+  // His rank among the boats left by a figure: 1 and one for each known
+  // better; NaN when his is not known.
+  const auto rank = [&](Figure f) {
+    const float v = figure(k, f);
+    if (std::isnan(v)) return kUnknown;
+    int better = 0;
+    for (int r = 0; r < race.starters; ++r) {
+      const float w = figure(r, f);
+      if (r != k && left(r) && !std::isnan(w) && (kLessIsBetter[f] ? w < v : w > v)) ++better;
+    }
+    return static_cast<float>(1 + better);
+  };
+  // His figure minus the best of the other boats left.
+  const auto fromBest = [&](Figure f) {
+    const float v = figure(k, f);
+    float best = kUnknown;
+    for (int r = 0; r < race.starters; ++r) {
+      const float w = figure(r, f);
+      if (r == k || !left(r) || std::isnan(w)) continue;
+      if (std::isnan(best) || (kLessIsBetter[f] ? w < best : w > best)) best = w;
+    }
+    return v - best;  // NaN when either is not known
+  };
+  const auto courseFrom = [&](size_t m) {
+    const int c = m < placed.size() ? CourseOf(race, placed[m]) : 0;
+    return course == 0 || c == 0 ? kUnknown : static_cast<float>(course - c);
+  };
+  const auto winRateFrom = [&](size_t m) {
+    return m < placed.size() ? figure(k, kWinRate) - figure(placed[m], kWinRate) : kUnknown;
+  };
+  for (int rel = 0; rel < kRelations; ++rel) {
+    if ((relations & 1u << rel) == 0) continue;
+    switch (rel) {
+      case kCourseFromWinner: out.push_back(courseFrom(0)); break;
+      case kCourseFromSecond: out.push_back(courseFrom(1)); break;
+      case kInsideLeft: {
+        int inside = 0;
+        for (int r = 0; r < race.starters; ++r) {
+          const int c = CourseOf(race, r);
+          if (r != k && left(r) && c != 0 && c < course) ++inside;
+        }
+        out.push_back(course == 0 ? kUnknown : static_cast<float>(inside));
+        break;
+      }
+      case kWinRateRank: out.push_back(rank(kWinRate)); break;
+      case kTwoRateRank: out.push_back(rank(kTwoRate)); break;
+      case kMotorRank: out.push_back(rank(kMotor)); break;
+      case kTenjiRank: out.push_back(rank(kTenji)); break;
+      case kWinRateFromWinner: out.push_back(winRateFrom(0)); break;
+      case kWinRateFromSecond: out.push_back(winRateFrom(1)); break;
+      case kWinRateFromBest: out.push_back(fromBest(kWinRate)); break;
+      case kTwoRateFromBest: out.push_back(fromBest(kTwoRate)); break;
+      case kTimingFromBest: out.push_back(fromBest(kTiming)); break;
+      case kTenjiFromBest: out.push_back(fromBest(kTenji)); break;
+      default: break;
+    }
+  }
+}
+
 // The rows of one race at a stage: a row per starter not in `placed`, its
-// features then the placed boats' courses. Returns the starters in row order.
+// features then the placed boats' courses and its relations. Returns the
+// starters in row order.
 std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& placed, Layout layout,
                             std::vector<float>& out) {
   std::vector<int> who = Left(race, placed);
+  const unsigned relations = StageRelations(layout.relations, static_cast<int>(placed.size()));
+  if (relations == 0 || !layout.own) {
+    for (const int r : who) {
+      AppendFeatures(race, r, layout, out);
+      for (int s : placed) out.push_back(CourseValue(race, s));
+    }
+    return who;
+  }
+  std::array<std::vector<float>, 6> own;
+  for (int r = 0; r < race.starters && r < 6; ++r)
+    AppendFeatures(race, r, layout, own[static_cast<size_t>(r)]);
+  const bool tenji = OwnTenji(layout);
   for (const int r : who) {
-    AppendFeatures(race, r, layout, out);
+    const std::vector<float>& x = own[static_cast<size_t>(r)];
+    out.insert(out.end(), x.begin(), x.end());
     for (int s : placed) out.push_back(CourseValue(race, s));
+    AppendRelations(race, own, tenji, placed, r, relations, out);
   }
   return who;
 }
@@ -217,7 +357,7 @@ struct StageRows {
 
 StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, Layout layout, bool values) {
   StageRows rows;
-  rows.table.cols = Columns(layout.features, stage);
+  rows.table.cols = Columns(layout.features, stage, layout.relations);
   std::vector<int> placed;
   for (const FitRace* race : races) {
     if (!Placed(*race, stage, placed)) continue;
@@ -286,7 +426,10 @@ std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
 // `own` holds each starter's row of the layout's columns (OwnRows).
 std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout, const RaceFeatures& race,
                                 const std::array<std::vector<float>, 6>& own) {
-  const int n = race.starters, features = layout.features, width = Columns(features, s);
+  const int n = race.starters, features = layout.features, width = Columns(features, s, layout.relations);
+  const unsigned relations = StageRelations(layout.relations, s);
+  const bool tenji = relations != 0 && OwnTenji(layout);
+  std::vector<int> placed;
   // The rows (their starter, winner and second) and their values.
   struct Row {
     int k, i, j;
@@ -308,6 +451,11 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
     values.insert(values.end(), x.begin(), x.end());
     if (s >= 1) values.push_back(CourseValue(race, r.i));
     if (s == 2) values.push_back(CourseValue(race, r.j));
+    if (relations != 0) {
+      placed.assign({r.i, r.j});
+      placed.resize(static_cast<size_t>(s));
+      AppendRelations(race, own, tenji, placed, r.k, relations, values);
+    }
   }
   // Each row's starter (a key 0..5) and its winner and starter (6..41);
   // the keys there are of each kind, and the first row of each key, which
@@ -329,9 +477,10 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   std::array<float, 42> leaf{};
   const auto row = [&](size_t r) { return values.data() + r * static_cast<size_t>(width); };
   for (int t = 0; t < f.Trees(); ++t) {
-    // The placed boats' courses the tree reads: none, the winner's or all.
+    // The placed boats' courses the tree reads: none, the winner's or all
+    // (or, past them, the relations, which may read the whole row).
     const int reads = std::max(0, f.LastFeature(t) - features + 1);
-    if (reads == s) {
+    if (reads >= s) {
       for (size_t r = 0; r < who.size(); ++r) out[r] += f.Leaf(t, row(r));
       continue;
     }
@@ -406,7 +555,40 @@ double TemperatureAfter(const TreeStage& stage, double winnerChance) {
   return stage.temperature * (1 + stage.surprise * Outsider(winnerChance));
 }
 
-int Columns(int features, int stage) { return features + stage; }
+int Columns(int features, int stage, unsigned relations) {
+  return features + stage + RelationColumns(relations, stage);
+}
+
+const std::vector<QString>& RelationNames() {
+  static const std::vector<QString> names = [] {
+    std::vector<QString> out;
+    for (const char16_t* n : kRelationNames) out.push_back(QString::fromUtf16(n));
+    return out;
+  }();
+  return names;
+}
+
+// The courses and the boats left inside him: the others read the months
+// walked forward no better (docs/learning.md).
+unsigned FittedRelations() { return 1u << kCourseFromWinner | 1u << kCourseFromSecond | 1u << kInsideLeft; }
+
+unsigned RelationBit(const QString& name) {
+  const std::vector<QString>& names = RelationNames();
+  const auto at = std::find(names.begin(), names.end(), name);
+  return at == names.end() ? 0 : 1u << (at - names.begin());
+}
+
+unsigned StageRelations(unsigned relations, int stage) {
+  if (stage < 1) return 0;
+  return stage == 1 ? relations & ~kToSecond : relations;
+}
+
+int RelationColumns(unsigned relations, int stage) { return std::popcount(StageRelations(relations, stage)); }
+
+std::vector<int> AppendStageRows(const RaceFeatures& race, const std::vector<int>& placed, Layout layout,
+                                 std::vector<float>& out) {
+  return AppendRows(race, placed, layout, out);
+}
 
 const std::vector<QString>& ColumnNames(bool tenji) {
   static const auto names = [](bool second) {
@@ -477,6 +659,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   out = TreeStage{};
   out.features = layout.features;
   out.own = layout.own;
+  out.relations = stage >= 1 && layout.own ? layout.relations : 0;
   if (rows.chosen.empty()) return true;
   vt::trees::Settings s;
   s.maxDepth = settings.maxDepth;
@@ -562,7 +745,7 @@ bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& 
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
                   std::array<double, 6>& out, double winnerChance) {
   out.fill(0);
-  Table rows{0, Columns(stage.features, static_cast<int>(placed.size())), {}};
+  Table rows{0, Columns(stage.features, static_cast<int>(placed.size()), stage.relations), {}};
   const std::vector<int> who = AppendRows(race, placed, LayoutOf(stage), rows.values);
   rows.rows = static_cast<int>(who.size());
   if (who.empty()) return;
@@ -611,7 +794,7 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
       out = ForestScores(*forest, s, layout, race, own);
       continue;
     }
-    Table table{0, Columns(stage.features, s), {}};
+    Table table{0, Columns(stage.features, s, stage.relations), {}};
     groups(s, [&](int i, int j) {
       std::vector<int> placed;
       if (i >= 0) placed.push_back(i);

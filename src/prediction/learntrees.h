@@ -18,7 +18,12 @@
 // place are learned for themselves: their trees also read the course of the
 // boat that won (and, for third, of the one that came second), so that the
 // inner boats that lose the first turn and the boats that cut inside can
-// follow patterns of their own.
+// follow patterns of their own. Trees fitted since also read, after those
+// courses, relations of the candidate to the placed boats and to the boats
+// left (RelationNames; those fitted now: FittedRelations): where he starts
+// from the placed boats' courses and how many of the boats left start
+// inside him. A tree reads one boat's row: a relation to the other boats
+// left is one it cannot make from their columns.
 //
 //   learntrees::TreeStage stages[3];
 //   for (int s = 0; s < 3; ++s)
@@ -56,6 +61,10 @@ struct TreeStage {
   // The trees read their own columns (ColumnNames: `features`
   // of them), else the first `features` of the linear model's features.
   bool own = false;
+  // From second place on, of trees of their own columns: the relations
+  // (RelationNames, a bit each) read after the placed boats' courses, those
+  // of the place (RelationColumns). 0: none, as trees fitted before.
+  unsigned relations = 0;
 };
 
 struct TreeSettings {
@@ -70,8 +79,28 @@ struct TreeSettings {
 };
 
 // The columns the trees of `stage` read: the boat's `features`, then one a
-// boat placed before (its course 1..6, NaN unknown).
-int Columns(int features, int stage);
+// boat placed before (its course 1..6, NaN unknown), then the relations of
+// `relations` the place reads (RelationColumns).
+int Columns(int features, int stage, unsigned relations = 0);
+
+// The candidate's relations a later place's trees may read, a bit each in
+// this order, with their names as the model file gives them: his course
+// minus the winner's (and, at third place, minus the second's), the boats
+// left that start inside him, his rank among the boats left by win rate,
+// 2連対率, motor 2連対率 and exhibition time (1 the best; NaN when his figure
+// is not known), his win rate minus the winner's (and the second's), and his
+// figures minus the best of the other boats left. The exhibition's columns
+// are NaN in the first model's rows. Only what is known before the race.
+const std::vector<QString>& RelationNames();
+// The relations a later place's trees read when fitted now: the courses
+// from the placed boats' and the boats left inside him.
+unsigned FittedRelations();
+// The bit of a relation of RelationNames by its name; 0 when none is.
+unsigned RelationBit(const QString& name);
+// The relations of `relations` that place `stage` reads (second place not
+// those to the second), and their number.
+unsigned StageRelations(unsigned relations, int stage);
+int RelationColumns(unsigned relations, int stage);
 
 // The trees' own columns of the first model (before the exhibition) or of
 // the second, with their names (for the explanations): the course (1..6),
@@ -88,13 +117,21 @@ void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vecto
 // What the rows of a place's trees hold before the placed boats' courses.
 struct Layout {
   int features = 0;
-  bool own = false;  // ColumnNames; else the first `features` of the linear model's features
+  bool own = false;        // ColumnNames; else the first `features` of the linear model's features
+  unsigned relations = 0;  // read after the placed boats' courses (TreeStage::relations)
 };
 // The own columns of the first model or the second.
 Layout OwnLayout(bool tenji);
 
 // A boat's course as its features hold it (1..6), 0 when not known.
 int CourseOf(const RaceFeatures& race, int starter);
+
+// Appends the rows the trees of place `placed.size()` read of the race
+// when the starters `placed` (in order of place) took the places before: a
+// row per starter left, in their order, its columns of `layout`, the placed
+// boats' courses and the relations. Returns the starters in row order.
+std::vector<int> AppendStageRows(const RaceFeatures& race, const std::vector<int>& placed, Layout layout,
+                                 std::vector<float>& out);
 
 // Grows the trees of place `stage` (0 first, 1 second, 2 third) over the
 // races whose places up to it are known, `settings.rounds` rounds on

@@ -20,6 +20,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoLearnStages.h"
+#include "prediction/learntrees.h"
 #include "prediction/yosorows.h"
 #include "support/learnmodels.h"
 #include "support/meetingraces.h"
@@ -321,12 +322,20 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
                                      u"1コース×他艇のA級の数"_s, u"近況勝率"_s, u"近況平均Sタイミング"_s}));
 }
 
+// The trees' columns of the later places with every relation they may read.
+learntrees::Layout TreeLayout(const basYosoLearn::RaceFeatures& f) {
+  learntrees::Layout layout = learntrees::OwnLayout(f.tenji);
+  layout.relations = (1u << learntrees::RelationNames().size()) - 1;
+  return layout;
+}
+
 // The later places read the race as the first does: what the second place
 // given each winner, and the third given each first two, read of every
 // candidate (the placed boats' courses and the candidate's relations to
 // them) is the same whatever the race's own result (places, times, start
-// timings, courses taken, the way it was won, payouts); the result reaches
-// the fit only as the places it is fitted to.
+// timings, courses taken, the way it was won, payouts), by the linear
+// engine's stages and the trees'; the result reaches the fit only as the
+// places it is fitted to.
 TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
   const qint32 changed = meetingtest::MarchRace(2, 4, 3);
   basData::RaceDatabase.Execute(
@@ -351,6 +360,12 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
             basYosoLearn::PutPlacedColumns(f, before, r, columns, tenji, row.data());
             out.insert(out.end(), row.begin(), row.end());
           }
+          // The trees' rows of the boats left: their columns, the placed
+          // boats' courses and every relation (an unknown value as -999).
+          std::vector<float> trees;
+          learntrees::AppendStageRows(f, std::vector<int>(before.begin(), before.end()), TreeLayout(f),
+                                      trees);
+          for (const float v : trees) out.push_back(std::isnan(v) ? -999.0 : v);
         }
       }
     }
@@ -382,6 +397,25 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
   }
   EXPECT_GT(course, 0);
   EXPECT_GT(relation, 0);
+  // The trees' relations read it too: some known and not all zero, at
+  // second place and at third.
+  for (const std::vector<int>& placed : {std::vector<int>{0}, std::vector<int>{0, 1}}) {
+    const learntrees::Layout layout = TreeLayout(f);
+    const int stage = static_cast<int>(placed.size());
+    const int width = learntrees::Columns(layout.features, stage, layout.relations);
+    std::vector<float> rows;
+    learntrees::AppendStageRows(f, placed, layout, rows);
+    double sum = 0;
+    int known = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+      if (static_cast<int>(k % static_cast<size_t>(width)) < layout.features + stage || std::isnan(rows[k]))
+        continue;
+      sum += std::abs(rows[k]);
+      ++known;
+    }
+    EXPECT_GT(known, 0) << stage;
+    EXPECT_GT(sum, 0) << stage;
+  }
 }
 
 }  // namespace

@@ -80,6 +80,19 @@ vt::trees::Table OwnRows(bool tenji, int placed, int races, std::mt19937& rng) {
   return t;
 }
 
+// The rows of place `stage` of random races (RandomRace) after the first
+// `stage` boats, with the relations of `relations`.
+vt::trees::Table RelatedRows(bool tenji, int stage, unsigned relations, int races, std::mt19937& rng) {
+  learntrees::Layout layout = learntrees::OwnLayout(tenji);
+  layout.relations = relations;
+  vt::trees::Table t{0, learntrees::Columns(layout.features, stage, relations), {}};
+  const std::vector<int> placed = stage == 1 ? std::vector<int>{2} : std::vector<int>{2, 0};
+  for (int k = 0; k < races; ++k)
+    t.rows += static_cast<int>(
+        learntrees::AppendStageRows(RandomRace(tenji, rng), placed, layout, t.values).size());
+  return t;
+}
+
 // Trees of one place grown a few rounds on random rows (or `rows`) against
 // random derivatives: small, but with splits on many features.
 std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed,
@@ -114,7 +127,8 @@ constexpr int kLacking[] = {0, basYosoLearn::kFormFeatures,
 // A tree model of random trees; over the linear model's features, of a
 // model fitted on today's features but the last `lacking` (those added
 // since).
-LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
+// Later places of their own columns may read the relations of `relations`.
+LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0, unsigned relations = 0) {
   LearnModel m;
   m.stages = basYosoLearn::TreeStages{};
   m.datFrom = 45300;
@@ -138,8 +152,11 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0) {
       if (rows == Rows::Own && st > 0) s.surprise = 0.2 * st + 0.1 * model;
       const auto seed = static_cast<unsigned>(10 * model + st);
       std::mt19937 rng(seed);
-      const vt::trees::Table own = s.own ? OwnRows(model == 1, st, 40, rng) : vt::trees::Table{};
-      s.booster = RandomTrees(learntrees::Columns(p, st), seed, s.own ? &own : nullptr);
+      s.relations = s.own && st > 0 ? relations : 0;
+      const vt::trees::Table own = s.relations != 0 ? RelatedRows(model == 1, st, s.relations, 40, rng)
+                                   : s.own          ? OwnRows(model == 1, st, 40, rng)
+                                                    : vt::trees::Table{};
+      s.booster = RandomTrees(learntrees::Columns(p, st, s.relations), seed, s.own ? &own : nullptr);
     }
   }
   return m;
@@ -343,6 +360,70 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
         for (size_t k = 0; k <= size_t(terms.features); ++k)
           u += terms.terms[r * size_t(terms.features + 1) + k];
         EXPECT_NEAR(u, scores[r] / stages[0].temperature, 1e-4) << r;
+      }
+    }
+  }
+}
+
+// Later places whose trees read the candidate's relations: the file names
+// them on one line before the trees and reads back as written, and every
+// order's chance is the chain of the library's own scores of the rows with
+// the relations, to the bit (the trees of this process walk the rows of
+// each order whole where a tree splits on a relation).
+TEST(LearnEngineTest, TreesReadingTheRelationsNameThemInTheFileAndPredictByTheLibrarysScores) {
+  std::mt19937 rng(93);
+  const unsigned all = (1u << learntrees::RelationNames().size()) - 1;
+  const unsigned some = learntrees::RelationBit(u"1着とのコース差"_s) |
+                        learntrees::RelationBit(u"2着との勝率差"_s) |
+                        learntrees::RelationBit(u"残りの中の勝率順位"_s);
+  for (const unsigned relations : {all, some}) {
+    const LearnModel written = TreeModel(true, Rows::Own, 0, relations);
+    const QByteArray file = basYosoLearn::FormatModel(written);
+    EXPECT_TRUE(file.startsWith("YosoLearn\t5\nengine\ttrees\n"));
+    QString line = u"\ntrees.placed"_s;
+    for (const QString& name : learntrees::RelationNames()) {
+      if ((relations & learntrees::RelationBit(name)) != 0) line += u'\t' + name;
+    }
+    const qsizetype at = file.indexOf((line + u'\n').toUtf8());
+    ASSERT_GE(at, 0) << file.left(400).toStdString();
+    EXPECT_LT(at, file.indexOf("\ntrees.pre.2\t"));
+    const LearnModel m = basYosoLearn::ParseModel(file);
+    EXPECT_EQ(basYosoLearn::FormatModel(m), file);
+    for (const bool tenji : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "relations " << relations << " tenji " << tenji);
+      const RaceFeatures race = RandomRace(tenji, rng);
+      const TreeStage(&stages)[3] = tenji ? TreesOf(m).tenji : TreesOf(m).pre;
+      ASSERT_EQ(stages[0].relations, 0u);
+      ASSERT_EQ(stages[1].relations, relations);
+      ASSERT_EQ(stages[2].relations, relations);
+      RaceProbabilities got;
+      basYosoLearn::ModelProbabilities(m, race, got);
+      const auto rows = [&](const TreeStage& st, const std::vector<int>& placed, std::vector<int>& who) {
+        learntrees::Layout layout = learntrees::OwnLayout(tenji);
+        layout.relations = st.relations;
+        vt::trees::Table t{
+            0, learntrees::Columns(st.features, static_cast<int>(placed.size()), st.relations), {}};
+        who = learntrees::AppendStageRows(race, placed, layout, t.values);
+        t.rows = static_cast<int>(who.size());
+        return t;
+      };
+      std::vector<int> w1, w2, w3;
+      const std::vector<double> p1 = yosotest::LibrarySoftmax(stages[0], rows(stages[0], {}, w1));
+      for (size_t a = 0; a < w1.size(); ++a) {
+        const auto i = static_cast<size_t>(w1[a]);
+        ASSERT_EQ(got.first[i], p1[a]) << i;
+        const std::vector<double> p2 =
+            yosotest::LibrarySoftmax(stages[1], rows(stages[1], {w1[a]}, w2), p1[a]);
+        for (size_t b = 0; b < w2.size(); ++b) {
+          const auto j = static_cast<size_t>(w2[b]);
+          ASSERT_EQ(got.second[i][j], p1[a] * p2[b]) << i << "-" << j;
+          const std::vector<double> p3 =
+              yosotest::LibrarySoftmax(stages[2], rows(stages[2], {w1[a], w2[b]}, w3), p1[a]);
+          for (size_t c = 0; c < w3.size(); ++c) {
+            const auto k = static_cast<size_t>(w3[c]);
+            ASSERT_EQ(got.third[i][j][k], p1[a] * p2[b] * p3[c]) << i << "-" << j << "-" << k;
+          }
+        }
       }
     }
   }
@@ -720,6 +801,7 @@ TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
 enum class Written {
   Trees,     // trees of the linear model's features (version 3)
   Own,       // trees of their own columns (version 5)
+  Related,   // the same whose later places read the relations
   Linear,    // a linear model whose later places read the placed courses (version 4)
   Blend,     // a blend of those and trees of their own columns (version 6)
   BlendPre,  // the same without the with-exhibition model
@@ -763,6 +845,8 @@ LearnModel WrittenModel(Written written) {
   const BlendWeights powers{{0.7, 0.8, 0.75}, {0.3, 0.2, 0.25}};
   switch (written) {
     case Written::Own: return TreeModel(true, Rows::Own);
+    case Written::Related:
+      return TreeModel(true, Rows::Own, 0, (1u << learntrees::RelationNames().size()) - 1);
     case Written::Linear: return yosotest::PlacedModel(3);
     case Written::Blend: return BlendModel(powers, powers);
     case Written::BlendPre: return BlendModel(powers, {}, false, false);
@@ -880,6 +964,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Written::Own},
         ModelFileCase{"a surprise in trees of the linear features",
                       [](QByteArray b) { return AtEndOfLine(b, "trees.pre.2\t", "\t0.5"); }, u"形が違います"},
+        ModelFileCase{"relations: a name not known",
+                      [](QByteArray b) { return b.replace("\t内側の残り艇数", "\t内側の艇数"); },
+                      u"知らない列「内側の艇数」", Written::Related},
+        ModelFileCase{"relations: out of their order",
+                      [](QByteArray b) {
+                        return b.replace("\t1着とのコース差\t2着とのコース差",
+                                         "\t2着とのコース差\t1着とのコース差");
+                      },
+                      u"順が違います", Written::Related},
+        ModelFileCase{"relations: one left out",
+                      [](QByteArray b) { return b.replace("\t内側の残り艇数", ""); }, u"特徴量の数",
+                      Written::Related},
+        ModelFileCase{"relations: their line missing",
+                      [](QByteArray b) { return WithoutLine(b, "trees.placed"); }, u"特徴量の数",
+                      Written::Related},
+        ModelFileCase{"relations: their line after the trees",
+                      [](QByteArray b) {
+                        const qsizetype at = b.indexOf("trees.placed\t");
+                        const qsizetype end = b.indexOf('\n', at) + 1;
+                        const QByteArray line = b.mid(at, end - at);
+                        b.remove(at, end - at);
+                        return b.insert(b.indexOf("end\n"), line);
+                      },
+                      u"特徴量の数", Written::Related},
+        ModelFileCase{"relations: their line twice",
+                      [](QByteArray b) {
+                        const qsizetype at = b.indexOf("trees.placed\t");
+                        const qsizetype end = b.indexOf('\n', at) + 1;
+                        return b.insert(at, b.mid(at, end - at));
+                      },
+                      u"二度", Written::Related},
         ModelFileCase{"own columns: a later version",
                       [](QByteArray b) { return b.replace("YosoLearn\t5\n", "YosoLearn\t6\n"); }, u"版 6",
                       Written::Own},
@@ -1115,6 +1230,10 @@ TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperature
   EXPECT_GT(report.learned.winHit, 0.2);
   EXPECT_LT(report.learned.logLikelihood, 0);
   EXPECT_EQ(m.holdoutRaces, 800);
+  // The later places grow on the relations fitted now, which the file names.
+  EXPECT_EQ(TreesOf(m).pre[0].relations, 0u);
+  for (int st = 1; st < 3; ++st) EXPECT_EQ(TreesOf(m).pre[st].relations, learntrees::FittedRelations()) << st;
+  EXPECT_TRUE(basYosoLearn::FormatModel(m).contains("\ntrees.placed\t1着とのコース差\t"));
   basData::intYosoIndicator = indicator;
   for (basYosoLearn::FitRace& r : races) {
     if (vt::Month(r.date) == 5) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());

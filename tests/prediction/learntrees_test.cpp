@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -500,6 +501,144 @@ TEST(OwnColumnsRefusedTest, ForARaceWithoutTheExhibitionFromTheSecondModel) {
   const auto [number, text] = testsupport::Raised([&] { learntrees::AppendColumns(race, 0, true, row); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_TRUE(text.contains(u"特徴量の数"_s)) << text.toStdString();
+}
+
+// ---- The later places' relations to the placed boats and the boats left ----
+
+struct RelationsCase {
+  const char* name;
+  bool tenji;               // the second model's columns, of a race with the exhibition
+  std::vector<int> placed;  // rows (boats 1, 2, 3, 4, 6) placed before, in order
+};
+void PrintTo(const RelationsCase& c, std::ostream* os) { *os << c.name; }
+
+class StageRelationsTest : public testing::TestWithParam<RelationsCase> {};
+
+// Each relation of every candidate left, from the racers' own figures:
+// boat 4's course is not known, boat 2's motor has no races, the win rates
+// and the motors' and exhibition's figures are in no order of the boats.
+TEST_P(StageRelationsTest, ReadTheCandidateBesideThePlacedBoatsAndTheBoatsLeft) {
+  const RelationsCase& c = GetParam();
+  basYosoCommon::YosoSenshuArray senshu = ColumnsRace();
+  const std::array<int, 6> rate{600, 720, 540, 650, 500, 500}, motor{330, 0, 420, 300, 350, 360},
+      tenji{680, 672, 690, 675, 670, 671};
+  for (size_t b = 0; b < 6; ++b) {
+    senshu[b].Shoritsu = rate[b];
+    senshu[b].MotorNirenritsu = motor[b];
+    senshu[b].TenjiTime = tenji[b];
+  }
+  RaceFeatures race;
+  basYosoLearn::MakeFeatures(senshu, false, c.tenji, race, 4);
+  ASSERT_EQ(race.starters, 5);
+  const int stage = static_cast<int>(c.placed.size());
+  learntrees::Layout layout = learntrees::OwnLayout(c.tenji);
+  const std::vector<QString>& names = learntrees::RelationNames();
+  layout.relations = (1u << names.size()) - 1;
+  std::vector<float> rows;
+  const std::vector<int> who = learntrees::AppendStageRows(race, c.placed, layout, rows);
+  const int width = learntrees::Columns(layout.features, stage, layout.relations);
+  ASSERT_EQ(rows.size(), who.size() * static_cast<size_t>(width));
+  ASSERT_EQ(who.size(), static_cast<size_t>(5 - stage));
+  const auto boat = [&](int r) { return static_cast<size_t>(race.boat[static_cast<size_t>(r)]); };
+  const auto course = [&](int r) { return boat(r) == 3 ? NAN : static_cast<double>(boat(r) + 1); };
+  const auto left = [&](int r) { return std::find(c.placed.begin(), c.placed.end(), r) == c.placed.end(); };
+  // 1 and one for each other boat left better by a figure known (NaN:
+  // his own is not); his figure minus the best of theirs.
+  const auto rank = [&](int k, const auto& value, bool less) {
+    if (std::isnan(value(k))) return double(NAN);
+    double out = 1;
+    for (int r = 0; r < 5; ++r)
+      out += r != k && left(r) && (less ? value(r) < value(k) : value(r) > value(k));
+    return out;
+  };
+  const auto fromBest = [&](int k, const auto& value, bool less) {
+    double best = NAN;
+    for (int r = 0; r < 5; ++r) {
+      if (r == k || !left(r) || std::isnan(value(r))) continue;
+      if (std::isnan(best) || (less ? value(r) < best : value(r) > best)) best = value(r);
+    }
+    return value(k) - best;
+  };
+  const auto winRate = [&](int r) { return rate[boat(r)] / 100.0; };
+  const auto motorRate = [&](int r) { return boat(r) == 1 ? NAN : motor[boat(r)] / 100.0; };
+  const auto tenjiTime = [&](int r) { return c.tenji ? tenji[boat(r)] / 10.0 : NAN; };
+  for (size_t a = 0; a < who.size(); ++a) {
+    const int k = who[a];
+    SCOPED_TRACE(testing::Message() << "boat " << boat(k) + 1);
+    double inside = 0;
+    for (int r = 0; r < 5; ++r) inside += r != k && left(r) && course(r) < course(k);
+    const double placedCourse[2] = {course(c.placed[0]), stage > 1 ? course(c.placed[1]) : NAN};
+    const std::map<QString, double> want{
+        {u"1着とのコース差"_s, course(k) - placedCourse[0]},
+        {u"2着とのコース差"_s, course(k) - placedCourse[1]},
+        {u"内側の残り艇数"_s, std::isnan(course(k)) ? NAN : inside},
+        {u"残りの中の勝率順位"_s, rank(k, winRate, false)},
+        {u"残りの中の二連率順位"_s,
+         rank(
+             k, [&](int r) { return senshu[boat(r)].Nirenritsu.value() / 100.0; }, false)},
+        {u"残りの中のモーター二連率順位"_s, rank(k, motorRate, false)},
+        {u"残りの中の展示タイム順位"_s, rank(k, tenjiTime, true)},
+        {u"1着との勝率差"_s, winRate(k) - winRate(c.placed[0])},
+        {u"2着との勝率差"_s, stage > 1 ? winRate(k) - winRate(c.placed[1]) : NAN},
+        {u"残りの最高との勝率差"_s, fromBest(k, winRate, false)},
+        {u"残りの最高との二連率差"_s,
+         fromBest(
+             k, [&](int r) { return senshu[boat(r)].Nirenritsu.value() / 100.0; }, false)},
+        {u"残りの最速との平均Sタイミング差"_s,
+         fromBest(
+             k, [&](int r) { return senshu[boat(r)].HeikinST.value() / 10.0; }, true)},
+        {u"残りの最速との展示タイム差"_s, fromBest(k, tenjiTime, true)},
+    };
+    const float* row = rows.data() + a * static_cast<size_t>(width);
+    // The placed boats' courses, then the relations the place reads.
+    for (int m = 0; m < stage; ++m) {
+      const float v = row[layout.features + m];
+      EXPECT_TRUE(std::isnan(placedCourse[m]) ? std::isnan(v) : v == placedCourse[m]) << m;
+    }
+    int at = layout.features + stage;
+    for (size_t n = 0; n < names.size(); ++n) {
+      if ((learntrees::StageRelations(layout.relations, stage) & 1u << n) == 0) continue;
+      const double w = want.at(names[n]);
+      const float v = row[at++];
+      SCOPED_TRACE(names[n].toStdString());
+      if (std::isnan(w)) {
+        EXPECT_TRUE(std::isnan(v)) << v;
+      } else {
+        EXPECT_NEAR(v, w, 1e-4);
+      }
+    }
+    EXPECT_EQ(at, width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageRelationsTest,
+    testing::Values(RelationsCase{"second place after boat 1, before the exhibition", false, {0}},
+                    RelationsCase{"second place after boat 3, with the exhibition", true, {2}},
+                    RelationsCase{"second place after boat 4 of no course known", true, {3}},
+                    RelationsCase{"third place after boats 6 and 2", false, {4, 1}},
+                    RelationsCase{"third place after boats 1 and 3, with the exhibition", true, {0, 2}}),
+    [](const testing::TestParamInfo<RelationsCase>& i) { return std::to_string(i.index); });
+
+// A relation is known to the file by its name alone; second place reads
+// none of those to the second.
+TEST(StageRelationsNamesTest, AreFoundByNameAndTheSecondPlaceLeavesOutThoseToTheSecond) {
+  const std::vector<QString>& names = learntrees::RelationNames();
+  unsigned all = 0;
+  for (const QString& n : names) {
+    const unsigned bit = learntrees::RelationBit(n);
+    EXPECT_NE(bit, 0u) << n.toStdString();
+    EXPECT_EQ(all & bit, 0u) << n.toStdString();
+    all |= bit;
+  }
+  EXPECT_EQ(learntrees::RelationBit(u"勝率"_s), 0u);
+  EXPECT_EQ(learntrees::StageRelations(all, 0), 0u);
+  EXPECT_EQ(learntrees::StageRelations(all, 2), all);
+  const int toSecond = learntrees::RelationColumns(all, 2) - learntrees::RelationColumns(all, 1);
+  EXPECT_EQ(toSecond, 2);
+  for (const char16_t* n : {u"2着とのコース差", u"2着との勝率差"})
+    EXPECT_EQ(learntrees::StageRelations(all, 1) & learntrees::RelationBit(QString::fromUtf16(n)), 0u);
+  EXPECT_EQ(learntrees::Columns(40, 2, all), 40 + 2 + static_cast<int>(names.size()));
 }
 
 }  // namespace
