@@ -453,8 +453,8 @@ int EarlierFeatureCount(bool blnTenji) {
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
   const int all = static_cast<int>(FeatureNames(blnTenji).size());
-  return intFeatures == EarlierFeatureCount(blnTenji) || intFeatures == all - kFormFeatures - kEntryFeatures ||
-         intFeatures == all - kEntryFeatures;
+  return intFeatures == EarlierFeatureCount(blnTenji) ||
+         intFeatures == all - kFormFeatures - kEntryFeatures || intFeatures == all - kEntryFeatures;
 }
 
 const std::vector<int>& PreColumns() {

@@ -390,11 +390,12 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   QStringList newer = older;
   for (const QString& name : basYosoLearn::FeatureNames(false)) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
-        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s || name.startsWith(u"近況"_s) ||
-        name == u"枠番より外のコース"_s)
+        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
+        name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s)
       newer << name;
   }
-  constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures;
+  constexpr int kAdded =
+      basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -743,7 +744,8 @@ TEST_P(LearnEntryFeatureTest, MarksTheBoatsPushedOutsideTheirNumber) {
     senshu[i].Teiban = static_cast<quint8>(i + 1);
     senshu[i].Ketsujo =
         std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
-    senshu[i].Course = c.course[i] > 0 ? basYosoCommon::NullInt(c.course[i]) : basYosoCommon::NullInt(vt::null);
+    senshu[i].Course =
+        c.course[i] > 0 ? basYosoCommon::NullInt(c.course[i]) : basYosoCommon::NullInt(vt::null);
   }
   for (const bool tenji : {false, true}) {
     for (size_t i = 0; i < 6; ++i) {

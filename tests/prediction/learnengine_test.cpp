@@ -364,9 +364,11 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
 // the race's lineup or the racer's form were read too, by the features it
 // reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
-  const std::pair<Rows, int> kinds[] = {
-      {Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]}, {Rows::Linear, kLacking[2]},
-      {Rows::Linear, kLacking[3]}, {Rows::Own, 0}};
+  const std::pair<Rows, int> kinds[] = {{Rows::Linear, kLacking[0]},
+                                        {Rows::Linear, kLacking[1]},
+                                        {Rows::Linear, kLacking[2]},
+                                        {Rows::Linear, kLacking[3]},
+                                        {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
     const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
