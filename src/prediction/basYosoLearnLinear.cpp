@@ -4,6 +4,7 @@
 #include "prediction/basYosoLearnLinear.h"
 
 #include <algorithm>
+#include <iterator>
 #include <variant>
 
 #include "platform/vberror.h"
@@ -131,13 +132,22 @@ QString LinearStageLines(const LinearStages& m) {
   QString t;
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
-    t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(names.size());
+    // A model that weighs the last feature (the course outside the boat's
+    // number) in none of its stages, as one read from a file written before
+    // it was added, is written without it, as that file was.
+    const LearnStage(&stages)[3] = tenji ? m.tenji : m.pre;
+    const size_t entry = names.size() - static_cast<size_t>(kEntryFeatures);
+    const bool weighed = std::any_of(std::begin(stages), std::end(stages), [entry](const LearnStage& s) {
+      return entry < s.coef.size() - static_cast<size_t>(s.placed) && s.coef[entry] != 0;
+    });
+    const size_t shown = weighed ? names.size() : entry;
+    t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(shown);
     for (int st = 0; st < 3; ++st) {
-      const LearnStage& s = tenji ? m.tenji[st] : m.pre[st];
+      const LearnStage& s = stages[st];
       const QString key = (tenji ? u"tenji."_s : u"pre."_s) + QString::number(st + 1);
       const size_t base = s.coef.size() - static_cast<size_t>(s.placed);
       if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
-      for (size_t k = 0; k < names.size(); ++k)
+      for (size_t k = 0; k < shown; ++k)
         t += key + u'\t' + names[k] + u'\t' + ModelNumber(k < base ? s.coef[k] : 0.0) + u'\n';
       const std::vector<QString>& later = PlacedNames(st);
       for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)

@@ -79,6 +79,7 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"他艇のA級の数"_s, kConditions},
       {u"近況勝率"_s, kRacerForm},
       {u"近況平均Sタイミング"_s, kStartTenji},
+      {u"枠番より外のコース"_s, kCourseVenue},
   };
   return themes;
 }

@@ -24,16 +24,18 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // The features added after the first ones, in the order they were added
 // at the end of either list: the race's lineup (the venue for the first
 // course, the neighbours' figures, the first course's rivals), then the
-// racer's recent form. A tree model fitted before some of them were added
-// holds the first features of the list, which keep their places: it reads
-// those and predicts as it did. (A linear model names its features and
-// reads the missing ones as weighing 0.)
+// racer's recent form, then the course outside the boat's number (a boat
+// pushed out by one moving inside it). A tree model fitted before some of
+// them were added holds the first features of the list, which keep their
+// places: it reads those and predicts as it did. (A linear model names its
+// features and reads the missing ones as weighing 0.)
 inline constexpr int kLineupFeatures = 29;
 inline constexpr int kFormFeatures = 4;
+inline constexpr int kEntryFeatures = 1;
 // The features of a model fitted before the lineup was added.
 int EarlierFeatureCount(bool blnTenji);
 // Whether `intFeatures` is the count of a model fitted before the lineup,
-// or before the form, was added.
+// the form, or the course outside the boat's number was added.
 bool EarlierFeatures(int intFeatures, bool blnTenji);
 // The names of the racer's figures in his course and of his recent form
 // among FeatureNames (a model that weighs none of them needs no course

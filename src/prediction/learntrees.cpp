@@ -67,7 +67,7 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  for (size_t k = 0; k + basYosoLearn::kFormFeatures < names.size(); ++k) {
+  for (size_t k = 0; k + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures < names.size(); ++k) {
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {
       once(u"コース"_s, Kind::Course);

@@ -310,9 +310,9 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   {
     const basYosoLearn::RaceFeatures& f = after.at(changed).features;
     const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
-    const size_t form = names.size() - basYosoLearn::kFormFeatures;
+    const size_t form = names.size() - basYosoLearn::kFormFeatures - basYosoLearn::kEntryFeatures;
     for (size_t r = 0; r < static_cast<size_t>(f.starters); ++r) {
-      for (size_t k = form - basYosoLearn::kLineupFeatures; k < names.size(); ++k) {
+      for (size_t k = form - basYosoLearn::kLineupFeatures; k < form + basYosoLearn::kFormFeatures; ++k) {
         if (f.x[r * names.size() + k] != 0 && !names[k].endsWith(u"不明"_s)) read.insert(names[k]);
       }
     }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <random>
@@ -388,10 +390,12 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   QStringList newer = older;
   for (const QString& name : basYosoLearn::FeatureNames(false)) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
-        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s || name.startsWith(u"近況"_s))
+        name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
+        name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s)
       newer << name;
   }
-  constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures;
+  constexpr int kAdded =
+      basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -715,6 +719,61 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
 }
 
 // ---- The fit on a race database ----
+
+// A boat whose predicted course lies outside its number (pushed out by a
+// boat that moved inside it) is marked; the mover, the boats it left in
+// place, a boat of unknown course and every boat of a race whose courses
+// are fixed are not. An absent boat takes no row, so the marks follow the
+// starters, not the six numbers.
+struct EntryCase {
+  const char* name;
+  std::array<int, 6> course;  // predicted course per boat number, 0 unknown
+  std::vector<int> absent;    // boat numbers
+  bool kotei;
+  std::vector<int> pushed;  // boat numbers marked
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class LearnEntryFeatureTest : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(LearnEntryFeatureTest, MarksTheBoatsPushedOutsideTheirNumber) {
+  const EntryCase& c = GetParam();
+  std::mt19937 rng(7);
+  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo =
+        std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
+    senshu[i].Course =
+        c.course[i] > 0 ? basYosoCommon::NullInt(c.course[i]) : basYosoCommon::NullInt(vt::null);
+  }
+  for (const bool tenji : {false, true}) {
+    for (size_t i = 0; i < 6; ++i) {
+      senshu[i].TenjiTime =
+          tenji ? basYosoCommon::NullInt(670 + static_cast<int>(i)) : basYosoCommon::NullInt(vt::null);
+    }
+    basYosoLearn::RaceFeatures f;
+    basYosoLearn::MakeFeatures(senshu, c.kotei, tenji, f, 4);
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
+    const auto at = std::find(names.begin(), names.end(), u"枠番より外のコース"_s);
+    ASSERT_NE(at, names.end());
+    const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
+    std::vector<int> marked;
+    for (int r = 0; r < f.starters; ++r) {
+      if (f.x[static_cast<size_t>(r) * p + k] != 0) marked.push_back(f.boat[static_cast<size_t>(r)] + 1);
+    }
+    EXPECT_EQ(marked, c.pushed) << (tenji ? "with the exhibition" : "before it");
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearnEntryFeatureTest,
+    testing::Values(EntryCase{"InTheirNumbers", {1, 2, 3, 4, 5, 6}, {}, false, {}},
+                    EntryCase{"SixMovesToFour", {1, 2, 3, 5, 6, 4}, {}, false, {4, 5}},
+                    EntryCase{"FiveMovesToTwo", {1, 3, 4, 5, 2, 6}, {}, false, {2, 3, 4}},
+                    EntryCase{"OneAbsentAndSixMovesToThree", {1, 2, 4, 5, 0, 3}, {5}, false, {3, 4}},
+                    EntryCase{"AnUnknownCourseIsNotMarked", {1, 2, 0, 5, 6, 4}, {}, false, {4, 5}},
+                    EntryCase{"FixedCourses", {1, 2, 3, 5, 6, 4}, {}, true, {}}),
+    [](const testing::TestParamInfo<EntryCase>& i) { return std::string(i.param.name); });
 
 TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {
   QTemporaryDir dir;

@@ -58,8 +58,15 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   race.venue = 1 + static_cast<int>(rng() % 24);
   for (int r = 0; r < 6; ++r) race.boat[static_cast<size_t>(r)] = r;
   race.x.resize(6 * p);
-  for (size_t k = 0; k < race.x.size(); ++k)
-    race.x[k] = names[k % p].endsWith(u"不明"_s) ? (unknown(rng) ? 1.f : 0.f) : z(rng);
+  // The features before the course outside the boat's number drawn in the
+  // order they always were (the golden files' races stay the same races);
+  // that mark set as a boat moving in from the sixth would set it.
+  const size_t drawn = p - basYosoLearn::kEntryFeatures;
+  for (size_t r = 0; r < 6; ++r) {
+    for (size_t k = 0; k < drawn; ++k)
+      race.x[r * p + k] = names[k].endsWith(u"不明"_s) ? (unknown(rng) ? 1.f : 0.f) : z(rng);
+    race.x[r * p + drawn] = r == 3 || r == 4 ? 1.f : 0.f;
+  }
   return race;
 }
 
@@ -120,9 +127,11 @@ std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed
 enum class Rows { Linear, Own };
 
 // The features an earlier version's models lack, the last of today's list:
-// none, the racer's recent form, or the form and the race's lineup.
-constexpr int kLacking[] = {0, basYosoLearn::kFormFeatures,
-                            basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
+// none, the course outside the boat's number, that and the racer's recent
+// form, or those and the race's lineup.
+constexpr int kLacking[] = {
+    0, basYosoLearn::kEntryFeatures, basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
+    basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
 
 // A tree model of random trees; over the linear model's features, of a
 // model fitted on today's features but the last `lacking` (those added
@@ -221,8 +230,8 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
-// A tree model fitted before the racer's recent form, or before the race's
-// lineup and the form, were read (its file holds fewer features) is read,
+// A tree model fitted before the course outside the boat's number, the
+// racer's recent form or the race's lineup were read (its file holds fewer features) is read,
 // and its trees score a race from the features they were grown on, the
 // first of today's list, which kept their places: every place's chances are
 // the library's own scores of those columns, through PreColumns for the
@@ -230,7 +239,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
 // winner's score add up to the score.
 TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
-  for (const int lacking : {kLacking[1], kLacking[2]}) {
+  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3]}) {
     SCOPED_TRACE(lacking);
     const LearnModel m =
         basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
@@ -436,8 +445,11 @@ TEST(LearnEngineTest, TreesReadingTheRelationsNameThemInTheFileAndPredictByTheLi
 // the race's lineup or the racer's form were read too, by the features it
 // reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
-  const std::pair<Rows, int> kinds[] = {
-      {Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]}, {Rows::Linear, kLacking[2]}, {Rows::Own, 0}};
+  const std::pair<Rows, int> kinds[] = {{Rows::Linear, kLacking[0]},
+                                        {Rows::Linear, kLacking[1]},
+                                        {Rows::Linear, kLacking[2]},
+                                        {Rows::Linear, kLacking[3]},
+                                        {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
     const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));

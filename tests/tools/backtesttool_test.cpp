@@ -1408,12 +1408,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56999365616409392 mark=0.56682173821103832 ll=-1.1918152318723274"
-            " | 2連単 9422 0.24177457015495649 0.65994481001910421 0.81508258290299174"
-            " | 2連複 9415 0.33149229952203929 0.65947955390334567 0.83953471826977799"
-            " | 3連単 9397 0.11003511759072045 0.46333936362668937 0.81116923776775796"
-            " | 3連複 9399 0.26130439408447709 0.63145015427173101 0.80491153877037558"
-            " | 拡連複 9406 0.56782904529024025 0.76398043801828619 0.84853302037768052");
+            "races=9458 win=0.570628039754705 mark=0.56713893000634386 ll=-1.1888994650302966"
+            " | 2連単 9423 0.24164278892072588 0.66008702111853979 0.812602961888097"
+            " | 2連複 9416 0.3316694987255735 0.66163976210705178 0.84144137734775182"
+            " | 3連単 9397 0.10950303288283494 0.46376503139299774 0.81060208723575056"
+            " | 3連複 9399 0.26226194275986808 0.63198212575805934 0.80567421444248166"
+            " | 拡連複 9407 0.56798129052833002 0.76368661634952695 0.84648743799007842");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1451,12 +1451,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.56682173821103832 ll=-1.1898161020695055"
-            " | 2連単 9424 0.24257215619694397 0.66129032258064513 0.82121199189160354"
-            " | 2連複 9416 0.33081988105352589 0.66057774001699232 0.84369508768185542"
-            " | 3連単 9396 0.1110046828437633 0.46509152830991912 0.81416664436892949"
-            " | 3連複 9398 0.26048095339433924 0.63449670142583525 0.81324572437973397"
-            " | 拡連複 9407 0.56713085999787394 0.76464335069628997 0.84991999146575636");
+            "races=9458 win=0.57168534573905694 mark=0.56766758299851983 ll=-1.1873381714233038"
+            " | 2連単 9425 0.2416976127320955 0.65994694960212197 0.81589740306851888"
+            " | 2連複 9416 0.33124468988954969 0.66248937977909939 0.84499893291598493"
+            " | 3連単 9397 0.11024795147387464 0.46514845163350005 0.80971237458193979"
+            " | 3連複 9399 0.26055963400361742 0.634961166081498 0.81368392881038409"
+            " | 拡連複 9408 0.56738945578231292 0.76498724489795922 0.84830124273294572");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1464,12 +1464,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // features back twice as hard as their courses: the 3連単 order that came
   // in reads -3.7885 (-3.7889 with one penalty for both, -3.7898 without
   // the form either); with the candidate's relations to the placed boats
-  // (his figures by the side of their courses he starts from) -3.7860. These
-  // floors fail when those gains are lost.
+  // (his figures by the side of their courses he starts from) -3.7860. The
+  // mark of a boat pushed outside its number reads the winner -1.1873 and
+  // the order -3.7820 (fitted on February to April, the winner -1.1889).
+  // These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
-  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1903);
-  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1922);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7872);
+  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1880);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1895);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7830);
   // Walked forward, the later places that read the placed boats' courses
   // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
   // the race's lineup and the form), and every group of the 3連単 orders by
@@ -1496,10 +1498,18 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // gave 0.0025. With the later places reading the candidate's relations to
   // the placed boats as well, the linear engine reads the order -3.7860 and
   // the blend -3.7851 (the winner -1.1882 and -1.1872): a lead of 0.0009.
+  // The mark of a boat pushed outside its number, which the linear engine
+  // reads and the trees do not, brings the blend to -1.1868 and -3.7820 and
+  // the linear engine to -1.1873 and -3.7820: the blend's lead narrows to
+  // 0.0006 on the winner and to nothing on the order on these months (over
+  // July to September, fitted on six months, it leads by 0.0006 and
+  // 0.0034).
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
-  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() + 0.0008);
-  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) + 0.0005);
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1872);
+  EXPECT_GT(TrifectaLogLikelihood(b), -3.7826);
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() + 0.0003);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0003);
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.108);
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
