@@ -513,20 +513,16 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 
 // The trees' settings: those that read the months walked forward best
 // (docs/learning.md); half the rows and half the features a round read them
-// as well as more did, in less than half the time. Half as many rounds of
-// trees a level deeper, each taking twice the step, over 64 bins a column,
-// read them as well as 150 rounds of three levels over 256 bins, in about a
-// quarter less processor time to fit and a sixth less to predict.
+// as well as more did, in less than half the time.
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
-  s.rounds = 75;
-  s.maxDepth = 4;
-  s.learningRate = 0.1;
+  s.rounds = 150;
+  s.maxDepth = 3;
+  s.learningRate = 0.05;
   s.lambda = 5;
   s.minChildWeight = 5;
   s.subsample = 0.5;
   s.colsample = 0.5;
-  s.maxBins = 64;
   return s;
 }
 

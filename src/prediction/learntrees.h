@@ -66,7 +66,6 @@ struct TreeSettings {
   double minChildWeight = 5;
   double subsample = 0.8;
   double colsample = 0.8;
-  int maxBins = 256;  // the histogram's bins per column
   unsigned seed = 1;
 };
 
