@@ -245,7 +245,7 @@ function(vantorel_test name)
   # compiled with glib's flags for its cabinet writer, has none).
   vantorel_precompile(${name} test)
   vantorel_unity(${name})
-  if(NOT VANTOREL_PCH AND NOT VANTOREL_TEST_PCH)
+  if(NOT VANTOREL_PCH)
     # Readable values of Qt types in test failures (otherwise part of the
     # tests' precompiled header).
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
@@ -276,7 +276,7 @@ set(vantorel_pch_test ${vantorel_pch_library} <gtest/gtest.h> <QTemporaryDir> <Q
 
 # vantorel_precompile(<target> <core|library|test>)
 function(vantorel_precompile target kind)
-  if(NOT VANTOREL_PCH AND NOT (kind STREQUAL "test" AND VANTOREL_TEST_PCH))
+  if(NOT VANTOREL_PCH)
     return()
   endif()
   get_property(owner GLOBAL PROPERTY vantorel_pch_owner_${kind})
