@@ -182,10 +182,15 @@ function(vantorel_library name)
   if(core_code)
     add_library(${name}_core STATIC ${core_sources})
     target_link_libraries(${name}_core PUBLIC vantorel_settings ${core_deps})
-    # Not in units: a command-line tool links the core libraries alone and
-    # takes from them only the files it calls into, where a unit would
-    # bring along its other files and their calls into the window libraries.
     vantorel_precompile(${name}_core core)
+    vantorel_unity(${name}_core)
+    # Each function and datum in a section of its own, so that a command-line
+    # tool, which links the core libraries alone, drops what it never calls
+    # (--gc-sections, CMakeLists.txt): a unit brings along its other files,
+    # and with them their calls into the window libraries.
+    if(VANTOREL_UNITY)
+      target_compile_options(${name}_core PRIVATE -ffunction-sections -fdata-sections)
+    endif()
   else()
     # A folder with no code yet (or windows only): an empty layer that passes its uses on.
     add_library(${name}_core INTERFACE)
@@ -194,7 +199,8 @@ function(vantorel_library name)
   # A core file may still call into a window file of its folder or of a folder
   # below (a report to the user, a grid): a program with windows links those
   # window libraries after the core ones. A program that sets
-  # VANTOREL_CORE_ONLY does not, and its link fails on such a call.
+  # VANTOREL_CORE_ONLY does not, and its link fails on such a call that it
+  # can reach.
   # The core library itself is built without waiting for any window library.
   set_target_properties(${name}_core PROPERTIES VANTOREL_CORE_ONLY ON)
   foreach(lib IN ITEMS ${name} ${ARG_DEPS})
