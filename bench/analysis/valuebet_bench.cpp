@@ -53,12 +53,26 @@ const QString& OddsDatabase() {
   return path;
 }
 
-void BM_ValueBackTestYear(benchmark::State& state) {
-  const QString& path = OddsDatabase();
+// Puts the copy with the odds in use, with the default soft settings.
+void UseOddsDatabase() {
   if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
-  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(OddsDatabase(), true);
   yosotest::UseDefaultSoftSettings();
   basData::lngUseDatabase = 1;
+}
+
+// What the odds window shows: a prediction of a learned model of the
+// default engine.
+prediction::PredictionMethod LearnedMethod() {
+  prediction::PredictionMethod method;
+  method.mode = prediction::Mode::Learned;
+  method.blnModel = true;
+  method.strEngine = basYosoLearn::EngineName(basYosoLearn::kDefaultEngine);
+  return method;
+}
+
+void BM_ValueBackTestYear(benchmark::State& state) {
+  UseOddsDatabase();
   valuebet::Request request;
   request.datFrom = vt::ToSerial(2023, 1, 1);
   request.datTo = vt::ToSerial(2023, 12, 31);
@@ -92,16 +106,8 @@ void BM_ValueBackTestYear(benchmark::State& state) {
 // race predicted by a learned model fitted on the twelve months before its
 // own month; what the window fits off its thread once a month.
 void BM_CombinedLiveFit(benchmark::State& state) {
-  const QString& path = OddsDatabase();
-  if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
-  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-  yosotest::UseDefaultSoftSettings();
-  basData::lngUseDatabase = 1;
-  // The window shows a prediction of a learned model of the default engine.
-  prediction::PredictionMethod method;
-  method.mode = prediction::Mode::Learned;
-  method.blnModel = true;
-  method.strEngine = basYosoLearn::EngineName(basYosoLearn::kDefaultEngine);
+  UseOddsDatabase();
+  const prediction::PredictionMethod method = LearnedMethod();
   combined::LiveModel live;
   double cpu = 0;
   for (auto _ : state) {
@@ -122,15 +128,8 @@ BENCHMARK(BM_CombinedLiveFit)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 // in beside the database (fitted first, untimed, when none is kept), what
 // the board and vantorel-today do at their start instead of the fit.
 void BM_CombinedLiveKept(benchmark::State& state) {
-  const QString& path = OddsDatabase();
-  if (!basData::RaceDatabase.IsNothing()) basData::RaceDatabase.Close();
-  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-  yosotest::UseDefaultSoftSettings();
-  basData::lngUseDatabase = 1;
-  prediction::PredictionMethod method;
-  method.mode = prediction::Mode::Learned;
-  method.blnModel = true;
-  method.strEngine = basYosoLearn::EngineName(basYosoLearn::kDefaultEngine);
+  UseOddsDatabase();
+  const prediction::PredictionMethod method = LearnedMethod();
   const double day = vt::ToSerial(2024, 1, 15);
   combined::LiveModelFor(day, method);
   std::optional<combined::LiveModel> kept;

@@ -846,6 +846,12 @@ QByteArray AtEndOfLine(QByteArray file, const char* start, const char* text, boo
   return file.replace(from, end - from, text);
 }
 
+// The file's first line that begins with `start`, with its end of line.
+QByteArray LineOf(const QByteArray& file, const char* start) {
+  const qsizetype at = file.indexOf(start);
+  return file.mid(at, file.indexOf('\n', at) + 1 - at);
+}
+
 // The file without its line that begins with `start`.
 QByteArray WithoutLine(QByteArray file, const char* start) {
   const QByteArray line = "\n" + QByteArray(start);
@@ -993,18 +999,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Written::Related},
         ModelFileCase{"relations: their line after the trees",
                       [](QByteArray b) {
-                        const qsizetype at = b.indexOf("trees.placed\t");
-                        const qsizetype end = b.indexOf('\n', at) + 1;
-                        const QByteArray line = b.mid(at, end - at);
-                        b.remove(at, end - at);
+                        const QByteArray line = LineOf(b, "trees.placed\t");
+                        b.remove(b.indexOf(line), line.size());
                         return b.insert(b.indexOf("end\n"), line);
                       },
                       u"特徴量の数", Written::Related},
         ModelFileCase{"relations: their line twice",
                       [](QByteArray b) {
-                        const qsizetype at = b.indexOf("trees.placed\t");
-                        const qsizetype end = b.indexOf('\n', at) + 1;
-                        return b.insert(at, b.mid(at, end - at));
+                        const QByteArray line = LineOf(b, "trees.placed\t");
+                        return b.insert(b.indexOf(line), line);
                       },
                       u"二度", Written::Related},
         ModelFileCase{"own columns: a later version",
