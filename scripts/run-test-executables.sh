@@ -36,13 +36,18 @@ run_one() {
   local exe="$1" shard="$2" shards="$3" name log status
   name="$(basename "$exe")"
   log="$TEST_LOGS/$name.$shard.log"
-  GTEST_SHARD_INDEX="$shard" GTEST_TOTAL_SHARDS="$shards" timeout 1800 "$exe" --gtest_brief=1 >"$log" 2>&1
+  GTEST_SHARD_INDEX="$shard" GTEST_TOTAL_SHARDS="$shards" timeout "${TEST_SHARD_TIMEOUT:-1800}" "$exe" >"$log" 2>&1
   status=$?
   if [ "$status" -eq 0 ]; then
     echo "passed: $name (shard $((shard + 1)) of $shards)"
   else
     echo "FAILED: $name (shard $((shard + 1)) of $shards, exit $status)"
-    cat "$log"
+    # What the tests said, without the lines of each test started and passed;
+    # a shard stopped by the time limit also names the test it was in.
+    grep -v -e '^\[ RUN      \]' -e '^\[       OK \]' "$log"
+    if [ "$status" -eq 124 ]; then
+      echo "stopped after ${TEST_SHARD_TIMEOUT:-1800} s in: $(grep '^\[ RUN      \]' "$log" | tail -n 1)"
+    fi
     return 1
   fi
 }
