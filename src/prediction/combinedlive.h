@@ -92,7 +92,7 @@ std::optional<LiveModel> KeptLiveModel(double datDay, const prediction::Predicti
 
 // What the weights of a day are fitted from: the database, the months
 // fitted and the rows of final odds stored in them, the engine, the model
-// in force and the spec of the fit.
+// in force and the settings of the fit.
 struct LiveKey {
   QString database;
   double fitFrom = 0, fitTo = 0;
