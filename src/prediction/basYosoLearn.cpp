@@ -241,9 +241,15 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
                    int intJyo, qint16 intIndicator) {
+  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan, intJyo, RaceWeather{}, intIndicator);
+}
+
+void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
+                   basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
+                   int intJyo, const RaceWeather& weather, qint16 intIndicator) {
   const bool tenji = UsesTenjiModel(model, senshu);
   RaceFeatures race;
-  MakeFeatures(senshu, blnShinnyuKotei, tenji, race, intJyo);
+  MakeFeatures(senshu, blnShinnyuKotei, tenji, race, intJyo, weather);
   RaceProbabilities p;
   ModelProbabilities(model, race, p);
   const int n = race.starters;
@@ -301,6 +307,17 @@ int Venue(const YosoRows& rsKaisaiRace) {
   return v.isNull() ? 0 : vt::CInt(v);
 }
 
+RaceWeather Weather(const YosoRows& rsKaisaiRace) {
+  const auto value = [&rsKaisaiRace](const QString& column) -> std::optional<int> {
+    const int at = rsKaisaiRace.FindColumn(column);
+    if (at < 0) return std::nullopt;
+    const vt::Variant v = rsKaisaiRace.Value(at);
+    if (v.isNull()) return std::nullopt;
+    return vt::CInt(v);
+  };
+  return {value(u"風速"_s), value(u"波高"_s), value(u"風位コード"_s)};
+}
+
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
   const vt::Variant v = rsKaisaiRace.Value(u"進入固定"_s);
   return !v.isNull() && vt::CBool(v);
@@ -311,8 +328,9 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
                    qint16 intIndicator) {
   const bool kotei = ShinnyuKotei(rsKaisaiRace);
   const int jyo = Venue(rsKaisaiRace);
+  const RaceWeather weather = Weather(rsKaisaiRace);
   vt::ClearUpperVectorState();
-  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo, intIndicator);
+  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo, weather, intIndicator);
 }
 
 size_t ProposedEngine(const std::array<FitReport, 3>& reports, size_t current) {

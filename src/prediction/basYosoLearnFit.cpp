@@ -343,7 +343,8 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     FitRace r;
     r.date = basFunction::RaceIDDate(id);
     r.lngRaceID = id;
-    MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features, Venue(raceRow));
+    MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features, Venue(raceRow),
+                 Weather(raceRow));
     Place(senshu, r);
     if (r.place[0] < 0) continue;
     const bool holdout = r.date >= datHoldout;

@@ -132,15 +132,24 @@ QString LinearStageLines(const LinearStages& m) {
   QString t;
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
-    // A model that weighs the last feature (the course outside the boat's
-    // number) in none of its stages, as one read from a file written before
-    // it was added, is written without it, as that file was.
+    // A model that weighs the last features (the wind and waves, then the
+    // course outside the boat's number) in none of its stages, as one read
+    // from a file written before they were added, is written without them,
+    // as that file was.
     const LearnStage(&stages)[3] = tenji ? m.tenji : m.pre;
-    const size_t entry = names.size() - static_cast<size_t>(kEntryFeatures);
-    const bool weighed = std::any_of(std::begin(stages), std::end(stages), [entry](const LearnStage& s) {
-      return entry < s.coef.size() - static_cast<size_t>(s.placed) && s.coef[entry] != 0;
-    });
-    const size_t shown = weighed ? names.size() : entry;
+    const auto weighed = [&stages](size_t from, size_t to) {
+      return std::any_of(std::begin(stages), std::end(stages), [from, to](const LearnStage& s) {
+        for (size_t k = from; k < to && k < s.coef.size() - static_cast<size_t>(s.placed); ++k) {
+          if (s.coef[k] != 0) return true;
+        }
+        return false;
+      });
+    };
+    size_t shown = names.size();
+    const size_t weather = shown - static_cast<size_t>(WeatherFeatureCount(tenji != 0));
+    if (!weighed(weather, shown)) shown = weather;
+    const size_t entry = weather - static_cast<size_t>(kEntryFeatures);
+    if (shown == weather && !weighed(entry, weather)) shown = entry;
     t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(shown);
     for (int st = 0; st < 3; ++st) {
       const LearnStage& s = stages[st];

@@ -80,6 +80,9 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"近況勝率"_s, kRacerForm},
       {u"近況平均Sタイミング"_s, kStartTenji},
       {u"枠番より外のコース"_s, kCourseVenue},
+      {u"風速"_s, kConditions},
+      {u"波高"_s, kConditions},
+      {u"風波"_s, kConditions},
   };
   return themes;
 }
@@ -232,17 +235,19 @@ Explanation Blended(const Explanation& linear, const Explanation& trees, double 
 }
 
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
-                    bool blnShinnyuKotei, bool blnTenji, int intJyo) {
+                    bool blnShinnyuKotei, bool blnTenji, int intJyo,
+                    const basYosoLearn::RaceWeather& weather) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
   basYosoLearn::RaceFeatures race;
-  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo);
+  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo, weather);
   return basYosoLearn::EngineOf(model).Explain(model, race, blnTenji);
 }
 
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
-                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo) {
+                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
+                            const basYosoLearn::RaceWeather& weather) {
   return {Explain(model, senshu, blnShinnyuKotei, false, intJyo),
-          Explain(model, senshu, blnShinnyuKotei, true, intJyo), basYosoLearn::TenjiKnown(senshu)};
+          Explain(model, senshu, blnShinnyuKotei, true, intJyo, weather), basYosoLearn::TenjiKnown(senshu)};
 }
 
 }  // namespace learnexplain

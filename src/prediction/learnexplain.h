@@ -90,11 +90,12 @@ Explanation Blended(const Explanation& linear, const Explanation& trees, double 
 
 // The model's explanation of a race (the records as the learned prediction
 // reads them; `blnShinnyuKotei`: a fixed-entry race; `intJyo`: its venue, 0
-// not known) by its first model (before the exhibition) or its second
-// (`blnTenji`). Not known for the second when it is not fitted or the
-// exhibition is not known.
+// not known; `weather`: its wind and waves) by its first model (before the
+// exhibition) or its second (`blnTenji`). Not known for the second when it
+// is not fitted or the exhibition is not known.
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
-                    bool blnShinnyuKotei, bool blnTenji, int intJyo);
+                    bool blnShinnyuKotei, bool blnTenji, int intJyo,
+                    const basYosoLearn::RaceWeather& weather = {});
 
 struct RaceExplanation {
   Explanation pre, tenji;
@@ -103,6 +104,7 @@ struct RaceExplanation {
   bool exhibition = false;
 };
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
-                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo);
+                            const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
+                            const basYosoLearn::RaceWeather& weather = {});
 
 }  // namespace learnexplain

@@ -318,6 +318,41 @@ int FillEntry(const RaceFeatures& race, const std::array<int, 6>& course, bool k
   return col + kEntryFeatures;
 }
 
+// ---- The race's wind and waves (the second model's) ----
+//
+// The first course wins less the stronger the wind and the higher the
+// waves (on the real months: 58 % at 1 m of wind or less, 46 % at 6 m and
+// more), more than its racer's figures say. The boat in the first course
+// reads the race's wind speed and wave height, each less a usual 3 (m, cm)
+// and over 5 (capped at 12 m and 15 cm, beyond which few races run), and
+// a marker when the race has neither (no pre-race input yet). Measured on
+// the real months and left out: the same for the second course, the
+// wind's direction by venue for the first course (its north and east
+// parts), and a further step above 4 m and 4 cm (docs/learning.md).
+constexpr double kWeatherCentre = 3;
+constexpr double kWeatherScale = 5;
+constexpr int kWindCap = 12;  // m/s
+constexpr int kWaveCap = 15;  // cm
+constexpr const char16_t* kWeatherNames[] = {u"1コース×風速", u"1コース×波高", u"1コース×風波不明"};
+constexpr int kWeatherFeatures = static_cast<int>(std::size(kWeatherNames));
+
+int FillWeather(const RaceFeatures& race, const std::array<int, 6>& course, const RaceWeather& weather,
+                std::vector<float>& x, int col, int p) {
+  const bool known = weather.windSpeed.has_value() && weather.wave.has_value();
+  for (int r = 0; r < race.starters; ++r) {
+    if (course[static_cast<size_t>(r)] != 1) continue;
+    const auto at = [&](int k) -> float& { return x[static_cast<size_t>(r * p + col + k)]; };
+    if (known) {
+      at(0) =
+          static_cast<float>((std::clamp(*weather.windSpeed, 0, kWindCap) - kWeatherCentre) / kWeatherScale);
+      at(1) = static_cast<float>((std::clamp(*weather.wave, 0, kWaveCap) - kWeatherCentre) / kWeatherScale);
+    } else {
+      at(2) = 1;
+    }
+  }
+  return col + kWeatherFeatures;
+}
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -351,11 +386,15 @@ std::vector<QString> MakeNames(bool tenji) {
   AppendLineupNames(names);
   AppendFigureNames(names, kFormFigures);
   names.push_back(u"枠番より外のコース"_s);
+  if (tenji) {
+    for (const char16_t* name : kWeatherNames) names.push_back(QString::fromUtf16(name));
+  }
   return names;
 }
 
 // The features of the starters, row by row.
-void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, RaceFeatures& race) {
+void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const RaceWeather& weather,
+          RaceFeatures& race) {
   const int p = static_cast<int>(FeatureNames(tenji).size());
   race.tenji = tenji;
   race.venue = jyo;
@@ -426,6 +465,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, RaceFe
   col = FillLineup(senshu, race, course, rel, jyo, race.x, col, p);
   col = FillForm(senshu, race, race.x, col, p);
   col = FillEntry(race, course, kotei, race.x, col, p);
+  if (tenji) col = FillWeather(race, course, weather, race.x, col, p);
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -447,14 +487,18 @@ const std::vector<QString>& CourseFigureNames() {
   return names;
 }
 
+int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
+
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kLineupFeatures - kFormFeatures - kEntryFeatures;
+  return static_cast<int>(FeatureNames(blnTenji).size()) - WeatherFeatureCount(blnTenji) - kLineupFeatures -
+         kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int all = static_cast<int>(FeatureNames(blnTenji).size());
+  const int before = static_cast<int>(FeatureNames(blnTenji).size()) - WeatherFeatureCount(blnTenji);
   return intFeatures == EarlierFeatureCount(blnTenji) ||
-         intFeatures == all - kFormFeatures - kEntryFeatures || intFeatures == all - kEntryFeatures;
+         intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
+         (intFeatures == before && WeatherFeatureCount(blnTenji) > 0);
 }
 
 const std::vector<int>& PreColumns() {
@@ -483,8 +527,8 @@ bool TenjiKnown(const YosoSenshuArray& senshu) {
 }
 
 void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
-                  int intJyo) {
-  Fill(senshu, blnShinnyuKotei, blnTenji, intJyo, race);
+                  int intJyo, const RaceWeather& weather) {
+  Fill(senshu, blnShinnyuKotei, blnTenji, intJyo, weather, race);
 }
 
 }  // namespace basYosoLearn

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "prediction/YosoRecords.h"
@@ -29,18 +30,33 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // them were added holds the first features of the list, which keep their
 // places: it reads those and predicts as it did. (A linear model names its
 // features and reads the missing ones as weighing 0.)
+// The second model's list ends with the race's wind and waves (known
+// with the exhibition: the pre-race page shows them beside it).
 inline constexpr int kLineupFeatures = 29;
 inline constexpr int kFormFeatures = 4;
 inline constexpr int kEntryFeatures = 1;
+// The wind and waves' features at the end of the list (none in the first
+// model's).
+int WeatherFeatureCount(bool blnTenji);
 // The features of a model fitted before the lineup was added.
 int EarlierFeatureCount(bool blnTenji);
 // Whether `intFeatures` is the count of a model fitted before the lineup,
-// the form, or the course outside the boat's number was added.
+// the form, the course outside the boat's number, or the wind and waves
+// was added.
 bool EarlierFeatures(int intFeatures, bool blnTenji);
 // The names of the racer's figures in his course and of his recent form
 // among FeatureNames (a model that weighs none of them needs no course
 // figures read for a race).
 const std::vector<QString>& CourseFigureNames();
+
+// The race's wind and waves as its row of Ｔレース holds them: the pre-race
+// input stores the pre-race page's before the race, the results' import
+// the ones measured at the race. Null: not known (no pre-race input yet).
+struct RaceWeather {
+  std::optional<int> windSpeed;  // 風速, m/s
+  std::optional<int> wave;       // 波高, cm
+  std::optional<int> windPoint;  // 風位コード: the compass point it blows from (1 無風)
+};
 
 // The starters of a race with their features, as the model reads them.
 struct RaceFeatures {
@@ -64,9 +80,10 @@ bool TenjiKnown(const YosoSenshuArray& senshu);
 // The features of the starters of a race (the records as LoadYosoSenshu
 // fills them without the women's adjustment; `blnShinnyuKotei`: a
 // fixed-entry race) for the first model, or for the second when
-// `blnTenji`; `intJyo`: the race's venue (0 not known).
+// `blnTenji`; `intJyo`: the race's venue (0 not known); `weather`: the
+// race's wind and waves (the second model's; not known by default).
 void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
-                  int intJyo);
+                  int intJyo, const RaceWeather& weather = {});
 
 // The finishing orders of a race, by any engine: first[i] the winner's probability of starter i, second[i][j]
 // that i wins and j comes second, third[i][j][k] that i, j, k finish in that order (indices are starters of

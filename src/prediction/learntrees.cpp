@@ -67,7 +67,11 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  for (size_t k = 0; k + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures < names.size(); ++k) {
+  // The wind and waves (the second model's last features) are the linear
+  // engine's alone.
+  const size_t tail = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
+                                          basYosoLearn::WeatherFeatureCount(tenji));
+  for (size_t k = 0; k + tail < names.size(); ++k) {
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {
       once(u"コース"_s, Kind::Course);

@@ -310,7 +310,8 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   {
     const basYosoLearn::RaceFeatures& f = after.at(changed).features;
     const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
-    const size_t form = names.size() - basYosoLearn::kFormFeatures - basYosoLearn::kEntryFeatures;
+    const size_t form = names.size() - static_cast<size_t>(basYosoLearn::WeatherFeatureCount(f.tenji)) -
+                        basYosoLearn::kFormFeatures - basYosoLearn::kEntryFeatures;
     for (size_t r = 0; r < static_cast<size_t>(f.starters); ++r) {
       for (size_t k = form - basYosoLearn::kLineupFeatures; k < form + basYosoLearn::kFormFeatures; ++k) {
         if (f.x[r * names.size() + k] != 0 && !names[k].endsWith(u"不明"_s)) read.insert(names[k]);
@@ -320,6 +321,84 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   EXPECT_EQ(read, (std::set<QString>{u"1コース×場04"_s, u"内隣の勝率"_s, u"内隣の平均Sタイミング"_s,
                                      u"外隣の平均Sタイミング"_s, u"1コース×勝率差の二乗"_s,
                                      u"1コース×他艇のA級の数"_s, u"近況勝率"_s, u"近況平均Sタイミング"_s}));
+}
+
+// The race's wind and waves, as its row of Ｔレース holds them, reach the
+// second model's features of the boat in the first course, as the fit reads
+// the race and as the prediction does from the race's row; a race without
+// them (no pre-race input yet) reads as not known, and every other
+// feature, and every other boat, as it did.
+TEST_F(LearnFitMeetingTest, TheRacesWindAndWavesReachTheFirstCourseAndTheirLackReadsAsNotKnown) {
+  const qint32 windy = meetingtest::MarchRace(2, 4, 2), calm = meetingtest::MarchRace(2, 4, 3),
+               none = meetingtest::MarchRace(2, 4, 4);
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ In (%1, %2, %3)"_s.arg(windy)
+          .arg(calm)
+          .arg(none));
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔレース SET 風速 = Null, 波高 = Null, 風位コード = Null WHERE レースＩＤ = %1"_s.arg(none));
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔレース SET 風速 = 0, 波高 = 0, 風位コード = 1 WHERE レースＩＤ = %1"_s.arg(calm));
+  const std::map<qint32, FitRace> before = Read();
+  // 8 m from the east and 20 cm of waves, read as 15 (the cap).
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔレース SET 風速 = 8, 波高 = 20, 風位コード = 3 WHERE レースＩＤ = %1"_s.arg(windy));
+  const std::map<qint32, FitRace> after = Read();
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(true);
+  const size_t p = names.size();
+  const auto value = [&](const basYosoLearn::RaceFeatures& f, int boat, const QString& name) {
+    const size_t k = Column(name, true);
+    EXPECT_LT(k, p) << name.toStdString();
+    for (int r = 0; r < f.starters; ++r) {
+      if (f.boat[static_cast<size_t>(r)] == boat - 1) return f.x[static_cast<size_t>(r) * p + k];
+    }
+    ADD_FAILURE() << "boat " << boat << " does not start";
+    return 0.0f;
+  };
+  // The weather's columns: those whose name holds 風.
+  std::vector<size_t> weather;
+  for (size_t k = 0; k < p; ++k) {
+    if (names[k].contains(u"風"_s) || names[k].contains(u"波高"_s)) weather.push_back(k);
+  }
+  ASSERT_EQ(weather.size(), static_cast<size_t>(basYosoLearn::WeatherFeatureCount(true)));
+  for (const qint32 id : {windy, calm, none}) {
+    SCOPED_TRACE(id);
+    const basYosoLearn::RaceFeatures& f = after.at(id).features;
+    ASSERT_TRUE(f.tenji);
+    const bool known = id != none;
+    const double speed = id == windy ? 8 : 0, wave = id == windy ? 15 : 0;
+    EXPECT_NEAR(value(f, 1, u"1コース×風速"_s), known ? (speed - 3) / 5 : 0, 1e-6);
+    EXPECT_NEAR(value(f, 1, u"1コース×波高"_s), known ? (wave - 3) / 5 : 0, 1e-6);
+    EXPECT_EQ(value(f, 1, u"1コース×風波不明"_s), known ? 0.0f : 1.0f);
+    // The boats outside the first course read none of them.
+    for (int boat = 2; boat <= 6; ++boat) {
+      for (const size_t k : weather)
+        EXPECT_EQ(value(f, boat, names[k]), 0.0f) << boat << ' ' << names[k].toStdString();
+    }
+    // The prediction reads the same from the race's row.
+    vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, id);
+    const basYosoCommon::RecordsetRows row(race);
+    basYosoLearn::RaceFeatures predicted;
+    const basYosoCommon::YosoSenshuArray s = Records(id, true);
+    basYosoLearn::MakeFeatures(s, false, true, predicted, basFunction::RaceIDJyo(id),
+                               basYosoLearn::Weather(row));
+    EXPECT_EQ(predicted.x, f.x);
+  }
+  // Only the windy race's weather columns changed.
+  for (const auto& [id, race] : after) {
+    std::vector<float> was = before.at(id).features.x, is = race.features.x;
+    if (id == windy) {
+      ASSERT_EQ(was.size(), is.size());
+      for (size_t i = 0; i < is.size(); ++i) {
+        if (std::find(weather.begin(), weather.end(), i % p) != weather.end()) was[i] = is[i] = 0;
+      }
+      EXPECT_NE(before.at(id).features.x, race.features.x);
+    }
+    EXPECT_EQ(was, is) << id;
+  }
+  // The first model reads no weather.
+  for (const QString& name : basYosoLearn::FeatureNames(false))
+    EXPECT_FALSE(name.contains(u"風"_s)) << name.toStdString();
 }
 
 // The trees' columns of the later places with every relation they may read.

@@ -361,10 +361,11 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
 }
 
 // A model fitted before the class, the start exhibition's timing, the
-// racer's figures in his course, the race's lineup and his recent form were
-// features names only its own: it is read, those features weigh 0, and it
-// predicts a race as it did, whatever the race's classes, timings, course
-// and form figures (and never asks for them).
+// racer's figures in his course, the race's lineup, his recent form and
+// the race's wind and waves were features names only its own: it is read,
+// those features weigh 0, and it predicts a race as it did, whatever the
+// race's classes, timings, course and form figures and wind (and never
+// asks for them).
 TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   yosotest::UseDefaultSoftSettings();
   const QStringList older = {u"級A1"_s,
@@ -394,9 +395,13 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
         name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s)
       newer << name;
   }
+  const int weather = basYosoLearn::WeatherFeatureCount(true);
+  for (const QString& name : basYosoLearn::FeatureNames(true)) {
+    if (name.contains(u"風"_s) || name.contains(u"波高"_s)) newer << name;
+  }
   constexpr int kAdded =
       basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures;
-  ASSERT_EQ(newer.size(), 19 + kAdded);
+  ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
   // lines, and its counts of features without them.
@@ -420,7 +425,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     kept << line;
   }
-  ASSERT_EQ(removed, 3 * (4 + 13 + kAdded) + 3 * (6 + 13 + kAdded));
+  ASSERT_EQ(removed, 3 * (4 + 13 + kAdded) + 3 * (6 + 13 + kAdded + weather));
   const LearnModel old = basYosoLearn::ParseModel(kept.join('\n'));
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji != 0);
@@ -472,12 +477,22 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].FormSTKaisu = 9;
       dressed[i].FormSTSum = 9 * (20 - static_cast<int>(i));
     }
+    // Every boat in its own course (the first course reads the wind), on a
+    // windy day.
+    for (size_t i = 0; i < 6; ++i) bare[i].Course = dressed[i].Course = basYosoCommon::NullInt(static_cast<int>(i) + 1);
+    const basYosoLearn::RaceWeather windy{9, 12, 23};
+    const auto withWeather = [&windy](const LearnModel& model, YosoSenshuArray& senshu) {
+      basYosoCommon::NirentanTable nirentan;
+      basYosoCommon::SanrentanTable sanrentan;
+      basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan, 12, windy,
+                                  prediction::IndicatorInForce());
+    };
     basYosoLearn::CalcYosoLearn(old, bare, false, 0);
-    basYosoLearn::CalcYosoLearn(old, dressed, false, 12);
+    withWeather(old, dressed);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bare[i].Kakuritsu1.value(), dressed[i].Kakuritsu1.value()) << i;
     // A model that knows them does not.
     YosoSenshuArray withNew = dressed;
-    basYosoLearn::CalcYosoLearn(RandomModel(41), withNew, false, 12);
+    withWeather(RandomModel(41), withNew);
     YosoSenshuArray withNewBare = bare;
     basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false, 0);
     EXPECT_NE(withNew[0].Kakuritsu1.value(), withNewBare[0].Kakuritsu1.value());

@@ -60,12 +60,15 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   race.x.resize(6 * p);
   // The features before the course outside the boat's number drawn in the
   // order they always were (the golden files' races stay the same races);
-  // that mark set as a boat moving in from the sixth would set it.
-  const size_t drawn = p - basYosoLearn::kEntryFeatures;
+  // that mark set as a boat moving in from the sixth would set it; the
+  // race's wind and waves after it not known.
+  const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
+  const size_t drawn = p - basYosoLearn::kEntryFeatures - weather;
   for (size_t r = 0; r < 6; ++r) {
     for (size_t k = 0; k < drawn; ++k)
       race.x[r * p + k] = names[k].endsWith(u"不明"_s) ? (unknown(rng) ? 1.f : 0.f) : z(rng);
     race.x[r * p + drawn] = r == 3 || r == 4 ? 1.f : 0.f;
+    if (weather > 0 && r == 0) race.x[r * p + p - 1] = 1.f;
   }
   return race;
 }
@@ -126,9 +129,10 @@ std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack, the last of today's list:
-// none, the course outside the boat's number, that and the racer's recent
-// form, or those and the race's lineup.
+// The features an earlier version's models lack, the last of today's list
+// before the race's wind and waves (which the second model's lack as
+// well): none, the course outside the boat's number, that and the racer's
+// recent form, or those and the race's lineup.
 constexpr int kLacking[] = {
     0, basYosoLearn::kEntryFeatures, basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
     basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
@@ -150,7 +154,8 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0, unsi
   for (int model = 0; model < (tenji ? 2 : 1); ++model) {
     const int p = rows == Rows::Own
                       ? learntrees::OwnLayout(model == 1).features
-                      : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking;
+                      : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking -
+                            (lacking > 0 ? basYosoLearn::WeatherFeatureCount(model == 1) : 0);
     for (int st = 0; st < 3; ++st) {
       TreeStage& s = model == 0 ? TreesOf(m).pre[st] : TreesOf(m).tenji[st];
       s.features = p;
@@ -254,7 +259,8 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
         const RaceFeatures race = RandomRace(tenji, rng);
         const bool second = tenji && basYosoLearn::TenjiFitted(*model);
         const int q = static_cast<int>(basYosoLearn::FeatureNames(tenji).size());
-        const int p = static_cast<int>(basYosoLearn::FeatureNames(second).size()) - lacking;
+        const int p = static_cast<int>(basYosoLearn::FeatureNames(second).size()) - lacking -
+                      basYosoLearn::WeatherFeatureCount(second);
         ASSERT_LT(p, q);
         // The rows of the race as the version before made them.
         std::vector<float> rows;

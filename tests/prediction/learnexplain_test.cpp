@@ -62,13 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ThemeCase{u"内隣の勝率", learnexplain::kCourseVenue},
                     ThemeCase{u"外隣の平均Sタイミング", learnexplain::kStartTenji},
                     ThemeCase{u"1コース×他艇のA級の数", learnexplain::kConditions},
+                    ThemeCase{u"1コース×風速", learnexplain::kConditions},
+                    ThemeCase{u"1コース×風波不明", learnexplain::kConditions},
                     // The trees' own columns of a value.
                     ThemeCase{u"コース", learnexplain::kCourseVenue},
                     ThemeCase{u"場", learnexplain::kCourseVenue}, ThemeCase{u"級", learnexplain::kRacerForm},
                     ThemeCase{u"進入固定", learnexplain::kConditions},
                     ThemeCase{u"他艇のA級の数", learnexplain::kConditions},
                     // A feature nobody has placed: no theme (and the test above fails for it).
-                    ThemeCase{u"風速", -1}, ThemeCase{u"不明", -1}, ThemeCase{u"場7", -1}));
+                    ThemeCase{u"気温", -1}, ThemeCase{u"不明", -1}, ThemeCase{u"場7", -1}));
 
 using yosotest::RandomModel;
 
