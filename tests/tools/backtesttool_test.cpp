@@ -1408,12 +1408,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.570628039754705 mark=0.56713893000634386 ll=-1.1888994650302966"
-            " | 2連単 9423 0.24164278892072588 0.66008702111853979 0.812602961888097"
-            " | 2連複 9416 0.3316694987255735 0.66163976210705178 0.84144137734775182"
-            " | 3連単 9397 0.10950303288283494 0.46376503139299774 0.81060208723575056"
-            " | 3連複 9399 0.26226194275986808 0.63198212575805934 0.80567421444248166"
-            " | 拡連複 9407 0.56798129052833002 0.76368661634952695 0.84648743799007842");
+            "races=9458 win=0.56935927257348273 mark=0.56587016282512159 ll=-1.1886127051857514"
+            " | 2連単 9422 0.24124389726172787 0.66079388664826999 0.81529384149204043"
+            " | 2連複 9414 0.3322710856171659 0.66167410240067981 0.84184276058342222"
+            " | 3連単 9397 0.10907736511652655 0.46419069915930616 0.81278898640693564"
+            " | 3連複 9399 0.26279391424619641 0.63208852005532501 0.80612621774970561"
+            " | 拡連複 9407 0.56766237907940897 0.76421813543106198 0.84777576274802646");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1451,12 +1451,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57168534573905694 mark=0.56766758299851983 ll=-1.1873381714233038"
-            " | 2連単 9425 0.2416976127320955 0.65994694960212197 0.81589740306851888"
-            " | 2連複 9416 0.33124468988954969 0.66248937977909939 0.84499893291598493"
-            " | 3連単 9397 0.11024795147387464 0.46514845163350005 0.80971237458193979"
-            " | 3連複 9399 0.26055963400361742 0.634961166081498 0.81368392881038409"
-            " | 拡連複 9408 0.56738945578231292 0.76498724489795922 0.84830124273294572");
+            "races=9458 win=0.57105096214844575 mark=0.56650454641573267 ll=-1.1869913870595732"
+            " | 2連単 9424 0.24087436332767403 0.66160865874363328 0.8209947934448617"
+            " | 2連複 9416 0.33124468988954969 0.66227697536108754 0.84444365395560617"
+            " | 3連単 9397 0.11014153453229754 0.46589337022453975 0.81240117189067707"
+            " | 3連複 9399 0.26130439408447709 0.63368443451431 0.81114114435583151"
+            " | 拡連複 9408 0.56717687074829937 0.76530612244897955 0.84925596031788364");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1466,7 +1466,9 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // the form either); with the candidate's relations to the placed boats
   // (his figures by the side of their courses he starts from) -3.7860. The
   // mark of a boat pushed outside its number reads the winner -1.1873 and
-  // the order -3.7820 (fitted on February to April, the winner -1.1889).
+  // the order -3.7820 (fitted on February to April, the winner -1.1889);
+  // the race's wind and waves, read for the first course by the model
+  // with the exhibition, the winner -1.1870 (fitted, -1.1886).
   // These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
   EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1880);
@@ -1503,7 +1505,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // the linear engine to -1.1873 and -3.7820: the blend's lead narrows to
   // 0.0006 on the winner and to nothing on the order on these months (over
   // July to September, fitted on six months, it leads by 0.0006 and
-  // 0.0034).
+  // 0.0034). With the wind and waves the blend reads -1.1864 and -3.7815.
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1872);
