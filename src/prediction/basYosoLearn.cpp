@@ -315,7 +315,7 @@ RaceWeather Weather(const YosoRows& rsKaisaiRace) {
     if (v.isNull()) return std::nullopt;
     return vt::CInt(v);
   };
-  return {value(u"風速"_s), value(u"波高"_s), value(u"風位コード"_s)};
+  return {value(u"風速"_s), value(u"波高"_s)};
 }
 
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {

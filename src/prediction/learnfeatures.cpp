@@ -321,8 +321,8 @@ int FillEntry(const RaceFeatures& race, const std::array<int, 6>& course, bool k
 // ---- The race's wind and waves (the second model's) ----
 //
 // The first course wins less the stronger the wind and the higher the
-// waves (on the real months: 58 % at 1 m of wind or less, 46 % at 6 m and
-// more), more than its racer's figures say. The boat in the first course
+// waves (over the nine real months of 2024: 58 % at 1 m of wind or less,
+// 48 % at 6 m and more), more than its racer's figures say. The boat in the first course
 // reads the race's wind speed and wave height, each less a usual 3 (m, cm)
 // and over 5 (capped at 12 m and 15 cm, beyond which few races run), and
 // a marker when the race has neither (no pre-race input yet). Measured on

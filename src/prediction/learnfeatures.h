@@ -55,7 +55,6 @@ const std::vector<QString>& CourseFigureNames();
 struct RaceWeather {
   std::optional<int> windSpeed;  // 風速, m/s
   std::optional<int> wave;       // 波高, cm
-  std::optional<int> windPoint;  // 風位コード: the compass point it blows from (1 無風)
 };
 
 // The starters of a race with their features, as the model reads them.

@@ -480,7 +480,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     // Every boat in its own course (the first course reads the wind), on a
     // windy day.
     for (size_t i = 0; i < 6; ++i) bare[i].Course = dressed[i].Course = basYosoCommon::NullInt(static_cast<int>(i) + 1);
-    const basYosoLearn::RaceWeather windy{9, 12, 23};
+    const basYosoLearn::RaceWeather windy{9, 12};
     const auto withWeather = [&windy](const LearnModel& model, YosoSenshuArray& senshu) {
       basYosoCommon::NirentanTable nirentan;
       basYosoCommon::SanrentanTable sanrentan;
