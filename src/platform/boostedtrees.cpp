@@ -545,8 +545,46 @@ std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int featur
     }
     forest->roots_.push_back(first);
     forest->last_.push_back(last);
+    std::vector<int> reads;
+    for (size_t k = static_cast<size_t>(first); k < forest->nodes_.size(); ++k) {
+      if (forest->nodes_[k].left >= 0) reads.push_back(forest->nodes_[k].feature);
+    }
+    std::sort(reads.begin(), reads.end());
+    reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+    forest->reads_.push_back(std::move(reads));
+    forest->KeepFull(first, *std::max_element(depth.begin(), depth.end()));
   }
   return forest;
+}
+
+void Forest::KeepFull(int root, int depth) {
+  Level level;
+  if (depth <= kFullDepth) {
+    level.depth = depth;
+    level.splits = static_cast<unsigned>(splits_.size());
+    level.leaves = static_cast<unsigned>(leaves_.size());
+    splits_.resize(splits_.size() + (size_t(1) << depth) - 1);
+    leaves_.resize(leaves_.size() + (size_t(1) << depth));
+    // Node `n` at slot `k` of level `d` (slots counted from the root).
+    const auto fill = [&](const auto& self, int n, unsigned k, int d) -> void {
+      const Node& node = nodes_[static_cast<size_t>(n)];
+      if (d == depth) {
+        leaves_[level.leaves + k - ((1u << depth) - 1)] = node.value;
+        return;
+      }
+      Split& s = splits_[level.splits + k];
+      if (node.left >= 0) {
+        s = {node.feature, node.value, node.defaultLeft};
+        self(self, node.left, 2 * k + 1, d + 1);
+        self(self, node.right, 2 * k + 2, d + 1);
+      } else {
+        self(self, n, 2 * k + 1, d + 1);
+        self(self, n, 2 * k + 2, d + 1);
+      }
+    };
+    fill(fill, root, 0, 0);
+  }
+  levels_.push_back(level);
 }
 
 std::vector<float> Forest::Scores(const Table& rows) const {
