@@ -587,13 +587,37 @@ void Forest::KeepFull(int root, int depth) {
   levels_.push_back(level);
 }
 
+void Forest::Leaves(int t, const float* const* rows, size_t count, float* out) const {
+  const Level& l = levels_[static_cast<size_t>(t)];
+  size_t r = 0;
+  if (l.depth >= 0) {
+    // Eight rows at a time, each a step further at every level: their
+    // steps do not wait for one another.
+    constexpr size_t kSide = 8;
+    const Split* s = splits_.data() + l.splits;
+    const float* leaf = leaves_.data() + l.leaves;
+    const unsigned first = (1u << l.depth) - 1;
+    for (; r + kSide <= count; r += kSide) {
+      unsigned k[kSide] = {};
+      for (int d = 0; d < l.depth; ++d) {
+        for (size_t j = 0; j < kSide; ++j) k[j] = Step(s[k[j]], rows[r + j], k[j]);
+      }
+      for (size_t j = 0; j < kSide; ++j) out[r + j] = leaf[k[j] - first];
+    }
+  }
+  for (; r < count; ++r) out[r] = Leaf(t, rows[r]);
+}
+
 std::vector<float> Forest::Scores(const Table& rows) const {
   if (rows.rows < 0 || rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
-  std::vector<float> out(size_t(rows.rows), 0.f);
+  const size_t n = size_t(rows.rows);
+  std::vector<float> out(n, 0.f), leaf(n);
+  std::vector<const float*> row(n);
+  for (size_t r = 0; r < n; ++r) row[r] = rows.values.data() + r * size_t(rows.cols);
   for (int t = 0; t < Trees(); ++t) {
-    for (int r = 0; r < rows.rows; ++r)
-      out[size_t(r)] += Leaf(t, rows.values.data() + size_t(r) * size_t(rows.cols));
+    Leaves(t, row.data(), n, leaf.data());
+    for (size_t r = 0; r < n; ++r) out[r] += leaf[r];
   }
   return out;
 }

@@ -85,13 +85,7 @@ class Forest {
       // each choosing a side without a jump the processor could guess wrong.
       const Split* s = splits_.data() + l.splits;
       unsigned k = 0;
-      for (int d = 0; d < l.depth; ++d) {
-        const Split& at = s[k];
-        const float v = row[at.feature];
-        const bool unknown = v != v;
-        const bool right = (unknown & !at.defaultLeft) | (!unknown & !(v < at.value));
-        k = 2 * k + 1 + static_cast<unsigned>(right);
-      }
+      for (int d = 0; d < l.depth; ++d) k = Step(s[k], row, k);
       return leaves_[l.leaves + k - ((1u << l.depth) - 1)];
     }
     const Node* n = &nodes_[static_cast<size_t>(roots_[static_cast<size_t>(t)])];
@@ -102,6 +96,9 @@ class Forest {
     }
     return n->value;
   }
+  // The leaf of tree `t` of each of `count` rows into `out`: as Leaf's,
+  // several rows stepped through the tree side by side.
+  void Leaves(int t, const float* const* rows, size_t count, float* out) const;
   // The highest feature tree `t` splits on, -1 when it splits on none.
   int LastFeature(int t) const { return last_[static_cast<size_t>(t)]; }
   // The features tree `t` splits on, each once, in increasing order.
@@ -145,6 +142,13 @@ class Forest {
     unsigned leaves = 0;
   };
   void KeepFull(int root, int depth);
+  // The slot below slot `k` of a full tree that `row` goes to from split `at`.
+  static unsigned Step(const Split& at, const float* row, unsigned k) {
+    const float v = row[at.feature];
+    const bool unknown = v != v;
+    const bool right = (unknown & !at.defaultLeft) | (!unknown & !(v < at.value));
+    return 2 * k + 1 + static_cast<unsigned>(right);
+  }
   std::vector<Node> nodes_;
   std::vector<int> roots_;
   std::vector<int> last_;

@@ -488,9 +488,18 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
       keys[static_cast<size_t>(kind)].push_back(key[kind]);
     }
   }
-  std::vector<float> out(who.size(), 0.f);
+  std::vector<float> out(who.size(), 0.f), leaves(who.size());
   std::array<float, 78> leaf{};
   const auto row = [&](size_t r) { return values.data() + r * static_cast<size_t>(width); };
+  // Every row, and the first row of each key of each kind.
+  std::vector<const float*> rows(who.size());
+  for (size_t r = 0; r < who.size(); ++r) rows[r] = row(r);
+  std::array<std::vector<const float*>, kKinds> keyRows;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (const int key : keys[static_cast<size_t>(kind)])
+      keyRows[static_cast<size_t>(kind)].push_back(row(static_cast<size_t>(first[static_cast<size_t>(key)])));
+  }
+  std::array<float, 36> keyLeaves{};
   for (int t = 0; t < f.Trees(); ++t) {
     // The placed boats the tree's columns depend on: none, the winner, the
     // second, or both (every row walked).
@@ -499,12 +508,14 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
       for (const int c : f.Reads(t)) on |= c < width ? depends[static_cast<size_t>(c)] : 3u;
     }
     if (on == 3) {
-      for (size_t r = 0; r < who.size(); ++r) out[r] += f.Leaf(t, row(r));
+      f.Leaves(t, rows.data(), rows.size(), leaves.data());
+      for (size_t r = 0; r < who.size(); ++r) out[r] += leaves[r];
       continue;
     }
     const size_t kind = on;  // 0 starter, 1 winner, 2 second
-    for (const int key : keys[kind])
-      leaf[static_cast<size_t>(key)] = f.Leaf(t, row(static_cast<size_t>(first[static_cast<size_t>(key)])));
+    const std::vector<int>& at = keys[kind];
+    f.Leaves(t, keyRows[kind].data(), at.size(), keyLeaves.data());
+    for (size_t k = 0; k < at.size(); ++k) leaf[static_cast<size_t>(at[k])] = keyLeaves[k];
     const std::vector<int>& of = byKey[kind];
     for (size_t r = 0; r < who.size(); ++r) out[r] += leaf[static_cast<size_t>(of[r])];
   }
