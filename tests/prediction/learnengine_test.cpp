@@ -152,7 +152,8 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
   s.minChildWeight = 0.1;
   auto b = std::make_shared<vt::trees::Booster>(rows, s);
   const auto at = [&](int r, int c) {
-    const float v = rows.values[static_cast<size_t>(r) * static_cast<size_t>(rows.cols) + static_cast<size_t>(c)];
+    const float v =
+        rows.values[static_cast<size_t>(r) * static_cast<size_t>(rows.cols) + static_cast<size_t>(c)];
     return std::isnan(v) ? 0.f : v;
   };
   std::vector<float> g(static_cast<size_t>(rows.rows)), h(g.size(), 1.f);
@@ -434,8 +435,8 @@ TEST(LearnEngineTest, TreesReadingTheRelationsNameThemInTheFileAndPredictByTheLi
   const unsigned some = learntrees::RelationBit(u"1着とのコース差"_s) |
                         learntrees::RelationBit(u"2着との勝率差"_s) |
                         learntrees::RelationBit(u"残りの中の勝率順位"_s);
-  const unsigned courses = learntrees::RelationBit(u"1着とのコース差"_s) |
-                           learntrees::RelationBit(u"2着とのコース差"_s);
+  const unsigned courses =
+      learntrees::RelationBit(u"1着とのコース差"_s) | learntrees::RelationBit(u"2着とのコース差"_s);
   for (const unsigned relations : {all, some, courses}) {
     LearnModel written = TreeModel(true, Rows::Own, 0, relations);
     if (relations == courses) {
