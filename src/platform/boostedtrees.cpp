@@ -545,17 +545,79 @@ std::shared_ptr<const Forest> Forest::Read(const QByteArray& payload, int featur
     }
     forest->roots_.push_back(first);
     forest->last_.push_back(last);
+    std::vector<int> reads;
+    for (size_t k = static_cast<size_t>(first); k < forest->nodes_.size(); ++k) {
+      if (forest->nodes_[k].left >= 0) reads.push_back(forest->nodes_[k].feature);
+    }
+    std::sort(reads.begin(), reads.end());
+    reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+    forest->reads_.push_back(std::move(reads));
+    forest->KeepFull(first, *std::max_element(depth.begin(), depth.end()));
   }
   return forest;
+}
+
+void Forest::KeepFull(int root, int depth) {
+  Level level;
+  if (depth <= kFullDepth) {
+    level.depth = depth;
+    level.splits = static_cast<unsigned>(splits_.size());
+    level.leaves = static_cast<unsigned>(leaves_.size());
+    splits_.resize(splits_.size() + (size_t(1) << depth) - 1);
+    leaves_.resize(leaves_.size() + (size_t(1) << depth));
+    // Node `n` at slot `k` of level `d` (slots counted from the root).
+    const auto fill = [&](const auto& self, int n, unsigned k, int d) -> void {
+      const Node& node = nodes_[static_cast<size_t>(n)];
+      if (d == depth) {
+        leaves_[level.leaves + k - ((1u << depth) - 1)] = node.value;
+        return;
+      }
+      Split& s = splits_[level.splits + k];
+      if (node.left >= 0) {
+        s = {node.feature, node.value, node.defaultLeft};
+        self(self, node.left, 2 * k + 1, d + 1);
+        self(self, node.right, 2 * k + 2, d + 1);
+      } else {
+        self(self, n, 2 * k + 1, d + 1);
+        self(self, n, 2 * k + 2, d + 1);
+      }
+    };
+    fill(fill, root, 0, 0);
+  }
+  levels_.push_back(level);
+}
+
+void Forest::Leaves(int t, const float* const* rows, size_t count, float* out) const {
+  const Level& l = levels_[static_cast<size_t>(t)];
+  size_t r = 0;
+  if (l.depth >= 0) {
+    // Eight rows at a time, each a step further at every level: their
+    // steps do not wait for one another.
+    constexpr size_t kSide = 8;
+    const Split* s = splits_.data() + l.splits;
+    const float* leaf = leaves_.data() + l.leaves;
+    const unsigned first = (1u << l.depth) - 1;
+    for (; r + kSide <= count; r += kSide) {
+      unsigned k[kSide] = {};
+      for (int d = 0; d < l.depth; ++d) {
+        for (size_t j = 0; j < kSide; ++j) k[j] = Step(s[k[j]], rows[r + j], k[j]);
+      }
+      for (size_t j = 0; j < kSide; ++j) out[r + j] = leaf[k[j] - first];
+    }
+  }
+  for (; r < count; ++r) out[r] = Leaf(t, rows[r]);
 }
 
 std::vector<float> Forest::Scores(const Table& rows) const {
   if (rows.rows < 0 || rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
-  std::vector<float> out(size_t(rows.rows), 0.f);
+  const size_t n = size_t(rows.rows);
+  std::vector<float> out(n, 0.f), leaf(n);
+  std::vector<const float*> row(n);
+  for (size_t r = 0; r < n; ++r) row[r] = rows.values.data() + r * size_t(rows.cols);
   for (int t = 0; t < Trees(); ++t) {
-    for (int r = 0; r < rows.rows; ++r)
-      out[size_t(r)] += Leaf(t, rows.values.data() + size_t(r) * size_t(rows.cols));
+    Leaves(t, row.data(), n, leaf.data());
+    for (size_t r = 0; r < n; ++r) out[r] += leaf[r];
   }
   return out;
 }

@@ -79,6 +79,15 @@ class Forest {
   int Trees() const { return static_cast<int>(roots_.size()); }
   // The value of the leaf of tree `t` that `row` falls in.
   float Leaf(int t, const float* row) const {
+    const Level& l = levels_[static_cast<size_t>(t)];
+    if (l.depth >= 0) {
+      // A full tree of `depth` levels: as many comparisons for every row,
+      // each choosing a side without a jump the processor could guess wrong.
+      const Split* s = splits_.data() + l.splits;
+      unsigned k = 0;
+      for (int d = 0; d < l.depth; ++d) k = Step(s[k], row, k);
+      return leaves_[l.leaves + k - ((1u << l.depth) - 1)];
+    }
     const Node* n = &nodes_[static_cast<size_t>(roots_[static_cast<size_t>(t)])];
     while (n->left >= 0) {
       const float v = row[n->feature];
@@ -87,8 +96,13 @@ class Forest {
     }
     return n->value;
   }
+  // The leaf of tree `t` of each of `count` rows into `out`: as Leaf's,
+  // several rows stepped through the tree side by side.
+  void Leaves(int t, const float* const* rows, size_t count, float* out) const;
   // The highest feature tree `t` splits on, -1 when it splits on none.
   int LastFeature(int t) const { return last_[static_cast<size_t>(t)]; }
+  // The features tree `t` splits on, each once, in increasing order.
+  const std::vector<int>& Reads(int t) const { return reads_[static_cast<size_t>(t)]; }
   // The score of each row: its leaves added in the trees' order.
   std::vector<float> Scores(const Table& rows) const;
 
@@ -110,9 +124,38 @@ class Forest {
     int right = -1;
     bool defaultLeft = false;
   };
+  // The trees of kFullDepth levels or fewer are also kept full: every leaf
+  // above the last level stands at the end of splits whose two sides both
+  // lead to it, so that every row takes as many steps (Leaf).
+  static constexpr int kFullDepth = 6;
+  struct Split {
+    int feature = 0;
+    float value = 0;
+    bool defaultLeft = true;
+  };
+  // A tree's levels when kept full (-1 when walked from its nodes), and
+  // where its splits (level by level, two children of split k at 2k + 1 and
+  // 2k + 2) and its leaves (left to right) begin.
+  struct Level {
+    int depth = -1;
+    unsigned splits = 0;
+    unsigned leaves = 0;
+  };
+  void KeepFull(int root, int depth);
+  // The slot below slot `k` of a full tree that `row` goes to from split `at`.
+  static unsigned Step(const Split& at, const float* row, unsigned k) {
+    const float v = row[at.feature];
+    const bool unknown = v != v;
+    const bool right = (unknown & !at.defaultLeft) | (!unknown & !(v < at.value));
+    return 2 * k + 1 + static_cast<unsigned>(right);
+  }
   std::vector<Node> nodes_;
   std::vector<int> roots_;
   std::vector<int> last_;
+  std::vector<std::vector<int>> reads_;
+  std::vector<Level> levels_;
+  std::vector<Split> splits_;
+  std::vector<float> leaves_;
 };
 
 class Booster {

@@ -421,12 +421,14 @@ std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
 
 // The scores of the rows of place `s` of a race, in ChainProbabilities'
 // order (for each winner i, and at third place each second j, the starters
-// left in their order), by the trees as arrays of this process. Most trees
-// of the later places split on none of the placed boats' courses, or only
-// on the winner's: such a tree is walked once for each starter (or each
-// starter after each winner) and its leaf taken for every row that gives it
-// the same values. Each row still adds its leaves in the trees' order, so
-// that its score is the library's own, to the bit.
+// left in their order), by the trees as arrays of this process. A tree of
+// the later places that splits on none of the columns of the placed boats
+// (their courses and the candidate's relations to them) is walked once for
+// each starter; one that splits only on columns of the winner (or only on
+// columns of the second) once for each starter after each winner (or each
+// second); its leaf is taken for every row that gives it the same values.
+// Each row still adds its leaves in the trees' order, so that its score is
+// the library's own, to the bit.
 // `own` holds each starter's row of the layout's columns (OwnRows).
 std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout, const RaceFeatures& race,
                                 const std::array<std::vector<float>, 6>& own) {
@@ -461,37 +463,64 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
       AppendRelations(race, own, tenji, placed, r.k, relations, values);
     }
   }
-  // Each row's starter (a key 0..5) and its winner and starter (6..41);
-  // the keys there are of each kind, and the first row of each key, which
-  // stands for every row of it.
-  std::vector<int> byStarter(who.size()), byWinner(who.size());
-  std::vector<int> starters, winners;
-  std::array<int, 42> first;
+  // The placed boats each column past the starter's own depends on: bit 0
+  // the winner, bit 1 the second (a relation to every boat left, both).
+  std::vector<unsigned> depends(static_cast<size_t>(width), 0);
+  const unsigned placedBits = (1u << s) - 1;
+  for (int m = 0; m < s; ++m) depends[static_cast<size_t>(features + m)] = 1u << m;
+  for (int rel = 0, c = features + s; rel < kRelations; ++rel) {
+    if ((relations & 1u << rel) == 0) continue;
+    const unsigned on = rel == kCourseFromWinner || rel == kWinRateFromWinner   ? 1u
+                        : rel == kCourseFromSecond || rel == kWinRateFromSecond ? 2u
+                                                                                : 3u;
+    depends[static_cast<size_t>(c++)] = on & placedBits;
+  }
+  // Each row's key of each kind: its starter (0..5), its winner and starter
+  // (6..41), its second and starter (42..77); the keys there are of each
+  // kind, and the first row of each key, which stands for every row of it.
+  constexpr int kKinds = 3;
+  std::array<std::vector<int>, kKinds> byKey, keys;
+  std::array<int, 78> first;
   first.fill(-1);
+  for (auto& b : byKey) b.resize(who.size());
   for (size_t r = 0; r < who.size(); ++r) {
-    byStarter[r] = who[r].k;
-    byWinner[r] = 6 + who[r].i * 6 + who[r].k;
-    for (const int key : {byStarter[r], byWinner[r]}) {
-      if (first[static_cast<size_t>(key)] >= 0) continue;
-      first[static_cast<size_t>(key)] = static_cast<int>(r);
-      (key < 6 ? starters : winners).push_back(key);
+    const int key[kKinds] = {who[r].k, 6 + who[r].i * 6 + who[r].k, 42 + who[r].j * 6 + who[r].k};
+    for (int kind = 0; kind < kKinds; ++kind) {
+      byKey[static_cast<size_t>(kind)][r] = key[kind];
+      if (first[static_cast<size_t>(key[kind])] >= 0) continue;
+      first[static_cast<size_t>(key[kind])] = static_cast<int>(r);
+      keys[static_cast<size_t>(kind)].push_back(key[kind]);
     }
   }
-  std::vector<float> out(who.size(), 0.f);
-  std::array<float, 42> leaf{};
+  std::vector<float> out(who.size(), 0.f), leaves(who.size());
+  std::array<float, 78> leaf{};
   const auto row = [&](size_t r) { return values.data() + r * static_cast<size_t>(width); };
+  // Every row, and the first row of each key of each kind.
+  std::vector<const float*> rows(who.size());
+  for (size_t r = 0; r < who.size(); ++r) rows[r] = row(r);
+  std::array<std::vector<const float*>, kKinds> keyRows;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (const int key : keys[static_cast<size_t>(kind)])
+      keyRows[static_cast<size_t>(kind)].push_back(row(static_cast<size_t>(first[static_cast<size_t>(key)])));
+  }
+  std::array<float, 36> keyLeaves{};
   for (int t = 0; t < f.Trees(); ++t) {
-    // The placed boats' courses the tree reads: none, the winner's or all
-    // (or, past them, the relations, which may read the whole row).
-    const int reads = std::max(0, f.LastFeature(t) - features + 1);
-    if (reads >= s) {
-      for (size_t r = 0; r < who.size(); ++r) out[r] += f.Leaf(t, row(r));
+    // The placed boats the tree's columns depend on: none, the winner, the
+    // second, or both (every row walked).
+    unsigned on = 0;
+    if (f.LastFeature(t) >= features) {
+      for (const int c : f.Reads(t)) on |= c < width ? depends[static_cast<size_t>(c)] : 3u;
+    }
+    if (on == 3) {
+      f.Leaves(t, rows.data(), rows.size(), leaves.data());
+      for (size_t r = 0; r < who.size(); ++r) out[r] += leaves[r];
       continue;
     }
-    const std::vector<int>& keys = reads == 0 ? starters : winners;
-    const std::vector<int>& of = reads == 0 ? byStarter : byWinner;
-    for (const int key : keys)
-      leaf[static_cast<size_t>(key)] = f.Leaf(t, row(static_cast<size_t>(first[static_cast<size_t>(key)])));
+    const size_t kind = on;  // 0 starter, 1 winner, 2 second
+    const std::vector<int>& at = keys[kind];
+    f.Leaves(t, keyRows[kind].data(), at.size(), keyLeaves.data());
+    for (size_t k = 0; k < at.size(); ++k) leaf[static_cast<size_t>(at[k])] = keyLeaves[k];
+    const std::vector<int>& of = byKey[kind];
     for (size_t r = 0; r < who.size(); ++r) out[r] += leaf[static_cast<size_t>(of[r])];
   }
   return out;

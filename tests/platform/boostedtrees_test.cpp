@@ -168,7 +168,7 @@ TEST_P(BoostedTreesForestTest, ScoresEveryRowToTheBitAsTheLibraryDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BoostedTreesForestTest,
                          testing::Values(ForestCase{"stumps", 1, 40, 0.3}, ForestCase{"depth3", 3, 300, 0.05},
-                                         ForestCase{"deep", 8, 30, 0.5}),
+                                         ForestCase{"depth6", 6, 40, 0.3}, ForestCase{"deep", 8, 30, 0.5}),
                          [](const testing::TestParamInfo<ForestCase>& i) {
                            return std::string(i.param.name);
                          });

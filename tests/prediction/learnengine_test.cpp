@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -120,6 +121,53 @@ std::shared_ptr<const vt::trees::Booster> RandomTrees(int columns, unsigned seed
   std::vector<float> g(static_cast<size_t>(t.rows)), h(static_cast<size_t>(t.rows), 1.f);
   for (int round = 0; round < 4; ++round) {
     for (float& v : g) v = z(rng);
+    b->Round(g, h);
+  }
+  return b;
+}
+
+// A random race (RandomRace) whose boats take the courses 1..6 in a random
+// order (the first five columns mark courses 2..6, the eleventh a course
+// not known).
+RaceFeatures RaceOfCourses(bool tenji, std::mt19937& rng) {
+  RaceFeatures race = RandomRace(tenji, rng);
+  std::array<int, 6> courses{1, 2, 3, 4, 5, 6};
+  std::shuffle(courses.begin(), courses.end(), rng);
+  const size_t p = race.x.size() / 6;
+  for (size_t r = 0; r < 6; ++r) {
+    for (int j = 0; j < 5; ++j) race.x[r * p + static_cast<size_t>(j)] = courses[r] == j + 2 ? 1.f : 0.f;
+    race.x[r * p + 10] = 0;
+    EXPECT_EQ(learntrees::CourseOf(race, static_cast<int>(r)), courses[r]);
+  }
+  return race;
+}
+
+// Third place's trees grown on `rows` (of the courses of the placed boats
+// and the candidate's course less each, columns f .. f + 3) against
+// derivatives that follow the column of the winner (his course less the
+// candidate's), then the second's, then both: trees that read the winner's
+// columns alone, the second's alone, and both.
+std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& rows, int f) {
+  std::mt19937 rng(7);
+  std::normal_distribution<float> z;
+  vt::trees::Settings s;
+  s.maxDepth = 2;
+  s.minChildWeight = 0.1;
+  auto b = std::make_shared<vt::trees::Booster>(rows, s);
+  const auto at = [&](int r, int c) {
+    const float v =
+        rows.values[static_cast<size_t>(r) * static_cast<size_t>(rows.cols) + static_cast<size_t>(c)];
+    return std::isnan(v) ? 0.f : v;
+  };
+  std::vector<float> g(static_cast<size_t>(rows.rows)), h(g.size(), 1.f);
+  for (int round = 0; round < 6; ++round) {
+    for (int r = 0; r < rows.rows; ++r) {
+      const float winner = at(r, f + 2), second = at(r, f + 3);
+      g[static_cast<size_t>(r)] = (round % 3 == 0   ? winner
+                                   : round % 3 == 1 ? second
+                                                    : winner * second) +
+                                  0.01f * z(rng);
+    }
     b->Round(g, h);
   }
   return b;
@@ -383,16 +431,35 @@ TEST(LearnEngineTest, TreesOfTheirOwnColumnsPredictByTheLibrarysScoresToTheBit) 
 // Later places whose trees read the candidate's relations: the file names
 // them on one line before the trees and reads back as written, and every
 // order's chance is the chain of the library's own scores of the rows with
-// the relations, to the bit (the trees of this process walk the rows of
-// each order whole where a tree splits on a relation).
+// the relations, to the bit (the trees of this process walk a tree once
+// for the rows that give it the same columns: those of the starter, of the
+// starter after a winner or after a second, and walk the rows whole where a
+// tree splits on columns of both placed boats).
 TEST(LearnEngineTest, TreesReadingTheRelationsNameThemInTheFileAndPredictByTheLibrarysScores) {
   std::mt19937 rng(93);
   const unsigned all = (1u << learntrees::RelationNames().size()) - 1;
   const unsigned some = learntrees::RelationBit(u"1着とのコース差"_s) |
                         learntrees::RelationBit(u"2着との勝率差"_s) |
                         learntrees::RelationBit(u"残りの中の勝率順位"_s);
-  for (const unsigned relations : {all, some}) {
-    const LearnModel written = TreeModel(true, Rows::Own, 0, relations);
+  const unsigned courses =
+      learntrees::RelationBit(u"1着とのコース差"_s) | learntrees::RelationBit(u"2着とのコース差"_s);
+  for (const unsigned relations : {all, some, courses}) {
+    LearnModel written = TreeModel(true, Rows::Own, 0, relations);
+    if (relations == courses) {
+      for (const bool tenji : {false, true}) {
+        TreeStage& third = tenji ? TreesOf(written).tenji[2] : TreesOf(written).pre[2];
+        std::mt19937 draws(5);
+        learntrees::Layout layout = learntrees::OwnLayout(tenji);
+        layout.relations = relations;
+        vt::trees::Table rows{0, learntrees::Columns(layout.features, 2, relations), {}};
+        for (int k = 0; k < 40; ++k) {
+          const std::vector<int> placed{1 + static_cast<int>(draws() % 5), 0};
+          rows.rows += static_cast<int>(
+              learntrees::AppendStageRows(RaceOfCourses(tenji, draws), placed, layout, rows.values).size());
+        }
+        third.booster = PlacedTrees(rows, third.features);
+      }
+    }
     const QByteArray file = basYosoLearn::FormatModel(written);
     EXPECT_TRUE(file.startsWith("YosoLearn\t5\nengine\ttrees\n"));
     QString line = u"\ntrees.placed"_s;
@@ -406,11 +473,30 @@ TEST(LearnEngineTest, TreesReadingTheRelationsNameThemInTheFileAndPredictByTheLi
     EXPECT_EQ(basYosoLearn::FormatModel(m), file);
     for (const bool tenji : {false, true}) {
       SCOPED_TRACE(testing::Message() << "relations " << relations << " tenji " << tenji);
-      const RaceFeatures race = RandomRace(tenji, rng);
+      const RaceFeatures race = relations == courses ? RaceOfCourses(tenji, rng) : RandomRace(tenji, rng);
       const TreeStage(&stages)[3] = tenji ? TreesOf(m).tenji : TreesOf(m).pre;
       ASSERT_EQ(stages[0].relations, 0u);
       ASSERT_EQ(stages[1].relations, relations);
       ASSERT_EQ(stages[2].relations, relations);
+      if (relations == courses) {
+        // Third place's trees include some that read the winner's columns
+        // alone (his course, the candidate's course less his) and some the
+        // second's alone, besides the starter's own.
+        const int f = stages[2].features;
+        const vt::trees::Forest& forest = *stages[2].booster->Trees();
+        int winner = 0, second = 0;
+        for (int t = 0; t < forest.Trees(); ++t) {
+          bool w = false, s = false;
+          for (const int c : forest.Reads(t)) {
+            w = w || c == f || c == f + 2;
+            s = s || c == f + 1 || c == f + 3;
+          }
+          winner += w && !s;
+          second += s && !w;
+        }
+        ASSERT_GT(winner, 0);
+        ASSERT_GT(second, 0);
+      }
       RaceProbabilities got;
       basYosoLearn::ModelProbabilities(m, race, got);
       const auto rows = [&](const TreeStage& st, const std::vector<int>& placed, std::vector<int>& who) {
