@@ -20,6 +20,10 @@
 #include "data/vtxFormat.h"
 #include "platform/dbengine.h"
 
+namespace racertotals {
+class WrittenTotals;
+}
+
 namespace basImport {
 
 // What the import shows the user and asks of them: the two progress rows
@@ -117,11 +121,16 @@ class OpenRaceTables {
   OpenRaceTables(const OpenRaceTables&) = delete;
   OpenRaceTables& operator=(const OpenRaceTables&) = delete;
   void Close();
+  // The racers' totals of the runs the rows fill from nothing are added up
+  // into `totals` as the rows are written (null: not at all); it must
+  // outlive the writing.
+  void CountTotals(racertotals::WrittenTotals* totals) { totals_ = totals; }
 
  private:
   friend void WriteRaceRows(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
                             OpenRaceTables& tables);
   std::unique_ptr<RaceFileWriter> writer_;
+  racertotals::WrittenTotals* totals_ = nullptr;
 };
 void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
                        OpenRaceTables& tables);

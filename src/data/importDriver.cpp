@@ -130,6 +130,10 @@ ImportDriver::ImportDriver(vt::Database db, QString strWorkFolder, qint32 lngUse
 void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   view_ = &view;
   int inGroup = 0;  // files in the open transaction
+  // The racers' totals of the runs the import fills from nothing, added up
+  // as their rows are written.
+  racertotals::WrittenTotals written;
+  raceTables_.CountTotals(&written);
   // Many commits in a row: the log goes into the file once at the end.
   vt::BulkWrite bulk(db_);
   // The next source is read (archives unpacked) while the current one is
@@ -165,6 +169,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
       CommitGroup();
     }
   } catch (...) {
+    raceTables_.CountTotals(nullptr);
     DeleteRecordFiles();
     // The files before the failing one stay imported: the failing one's own
     // transaction has been rolled back inside the group.
@@ -191,11 +196,12 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
     throw;
   }
   view_ = nullptr;
+  raceTables_.CountTotals(nullptr);
   raceTables_.Close();
   DeleteCommittedSources(bulk.End());
   // The racers' totals of the days written (until then the ranking reads
   // those days from the entrants).
-  racertotals::RefreshAtOnce(db_);
+  racertotals::RefreshAtOnce(db_, &written);
   // What the program keeps of the runs now totalled; the window answers
   // meanwhile and a cancel stops it (the next import goes on with it).
   racertotals::AfterTotals(db_, [&view] { return !view.ProcessEventsAndCheckCancel(); });

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "common/basFunction.h"
 #include "data/basImport.h"
@@ -104,7 +105,8 @@ class RaceFileWriter {
   RaceFileWriter(const RaceFileWriter&) = delete;
   RaceFileWriter& operator=(const RaceFileWriter&) = delete;
 
-  void Write(const PreparedRaceFile& prepared, ImportHost& host) {
+  void Write(const PreparedRaceFile& prepared, ImportHost& host, racertotals::WrittenTotals* totals) {
+    totals_ = totals;
     file_ = &prepared.file;
     h_ = &prepared.file.header;
     written_.clear();
@@ -180,6 +182,7 @@ class RaceFileWriter {
     const PreparedRaceFile::RaceCalc* calc;
     bool again;          // the file held it before: its rows are looked up
     bool deletePayouts;  // its stored payouts go first
+    racertotals::RaceFigureValues figures;  // what the racers' totals read of it
   };
 
   bool WriteKaisaibi(const vtx::KaisaibiRecord& day) {
@@ -195,6 +198,7 @@ class RaceFileWriter {
     // A race the file holds twice is looked up the second time.
     const bool again = written_.contains(id);
     written_.insert(id);
+    if (totals_) MeetRun(id, raceLookup_ || shussoLookup_ || again);
     const bool raceIsNew = BeginRow(race_, raceKey_, raceLookup_ || again, id);
     const bool prevResult = !raceIsNew && race_.Fields(raceSeiseki_).Value().toBool();
     // A result taken from the official site (競走成績WEB) is replaced whole:
@@ -205,8 +209,36 @@ class RaceFileWriter {
     raceColumns_.Assign(race_, r.race);
     race_.SetField(raceWeb_, false);
     basCalcData::SaveRaceData(race_, raceAverages_, derived.race);
+    racertotals::RaceFigureValues figures;
+    if (totals_ && totals_->Counting(racertotals::RunOfRace(id))) {
+      // As the row holds them.
+      figures.競走成績 = race_.Fields(raceSeiseki_).Value().toBool();
+      figures.競走種別コード = Whole(race_.Fields(raceKind_).Value());
+      figures.有効艇数 = Whole(race_.Fields(raceBoats_).Value());
+    }
     race_.Update();
-    races_.push_back({&r, &derived, again, prevResult || prevWeb || (!raceIsNew && !r.payouts.empty())});
+    races_.push_back(
+        {&r, &derived, again, prevResult || prevWeb || (!raceIsNew && !r.payouts.empty()), figures});
+  }
+
+  static std::optional<qint64> Whole(const vt::Variant& v) {
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toInt64());
+  }
+
+  // Before a row of race `id` is written: its run is met, and dropped from
+  // the totals counted when the row or its entrants may be there already.
+  void MeetRun(qint64 id, bool lookedUp) {
+    const qint64 k = racertotals::RunOfRace(id);
+    if (!totals_->Met(k)) totals_->Meet(k, !RunHasRows(race_, k) && !RunHasRows(shusso_, k));
+    if (lookedUp) totals_->Drop(k);
+  }
+
+  // Whether `rs` (keyed by レースＩＤ) holds a row of run k.
+  static bool RunHasRows(vt::Recordset& rs, qint64 k) {
+    const qint64 first = k * racertotals::kRunDays * 10000;
+    rs.Seek(u">=", {first});
+    return !rs.NoMatch() &&
+           rs.Fields(u"レースＩＤ"_s).Value().toInt64() < first + racertotals::kRunDays * 10000;
   }
 
   void WriteShusso(const WrittenRace& w) {
@@ -219,8 +251,26 @@ class RaceFileWriter {
       shusso_.SetField(shussoKetsujo_, calc.Ketsujo);
       basCalcData::SaveRankData(shusso_, shussoRanks_, calc);
       shusso_.SetField(shussoTenjiJuni_, calc.At(basCalcData::kTenjiTime).Juni);
+      if (totals_ && w.figures.競走成績 && totals_->Counting(racertotals::RunOfRace(id)))
+        CountEntrant(id, w.figures);
       shusso_.Update();
     }
+  }
+
+  // The entrant row being added, as it will be held, into the totals.
+  void CountEntrant(qint64 id, const racertotals::RaceFigureValues& race) {
+    auto value = [&](int column) { return Whole(shusso_.Fields(column).Value()); };
+    racertotals::EntrantFigureValues e;
+    e.登録番号 = value(shussoFigures_[0]);
+    e.着順 = value(shussoFigures_[1]);
+    e.選手着順点 = value(shussoFigures_[2]);
+    e.Ｓタイミング = value(shussoFigures_[3]);
+    e.Ｓ順位 = value(shussoFigures_[4]);
+    e.展示タイム順位 = value(shussoFigures_[5]);
+    e.人気 = value(shussoFigures_[6]);
+    e.能力指数点 = value(shussoFigures_[7]);
+    e.的中払戻金 = value(shussoFigures_[8]);
+    totals_->Add(racertotals::RunOfRace(id), race, e);
   }
 
   void WriteNyuryoku(const WrittenRace& w) {
@@ -284,6 +334,7 @@ class RaceFileWriter {
   }
 
   vt::Database& db_;
+  racertotals::WrittenTotals* totals_ = nullptr;  // of the import, when it counts them
   // The file being written.
   const vtx::RaceFile* file_ = nullptr;
   const vtx::RaceFileHeader* h_ = nullptr;
@@ -303,6 +354,16 @@ class RaceFileWriter {
   const int raceDate_ = race_.RequireFieldIndex(u"日付"_s);
   const int raceJyo_ = race_.RequireFieldIndex(u"場コード"_s);
   const int raceWeb_ = race_.RequireFieldIndex(u"競走成績WEB"_s);
+  const int raceKind_ = race_.RequireFieldIndex(u"競走種別コード"_s);
+  const int raceBoats_ = race_.RequireFieldIndex(u"有効艇数"_s);
+  // The entrant's columns the racers' totals read, in the order of
+  // EntrantFigureValues.
+  const std::array<int, 9> shussoFigures_ = {
+      shusso_.RequireFieldIndex(u"登録番号"_s),   shusso_.RequireFieldIndex(u"着順"_s),
+      shusso_.RequireFieldIndex(u"選手着順点"_s), shusso_.RequireFieldIndex(u"Ｓタイミング"_s),
+      shusso_.RequireFieldIndex(u"Ｓ順位"_s),     shusso_.RequireFieldIndex(u"展示タイム順位"_s),
+      shusso_.RequireFieldIndex(u"人気"_s),       shusso_.RequireFieldIndex(u"能力指数点"_s),
+      shusso_.RequireFieldIndex(u"的中払戻金"_s)};
   const int shussoKetsujo_ = shusso_.RequireFieldIndex(u"欠場"_s);
   const int shussoTenjiJuni_ = shusso_.RequireFieldIndex(u"展示タイム順位"_s);
   const int nyuryokuKetsujo_ = nyuryoku_.RequireFieldIndex(u"欠場"_s);
@@ -381,7 +442,7 @@ void ImportRaceRecords(vt::Database& db, const PreparedRaceFile& prepared, Impor
 void WriteRaceRows(vt::Database& db, const PreparedRaceFile& prepared, ImportHost& host,
                    OpenRaceTables& tables) {
   if (!tables.writer_) tables.writer_ = std::make_unique<RaceFileWriter>(db);
-  tables.writer_->Write(prepared, host);
+  tables.writer_->Write(prepared, host, tables.totals_);
 }
 
 }  // namespace basImport

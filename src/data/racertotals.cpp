@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -115,6 +116,24 @@ class RunTally {
     }
     if (&sums == &noNumber_) anyNoNumber_ = true;
   }
+  // An entrant's figures given apart: its number (nullopt: none) and each
+  // figure's value (nullopt: Null), as Add would read them from its row.
+  void Add(const std::optional<qint64>& number,
+           const std::array<std::optional<qint64>, kFigureCount>& values) {
+    if (!exact_) return;
+    Sums& sums = number ? racers_[*number] : noNumber_;
+    for (int i = 0; i < kFigureCount; ++i) {
+      const std::optional<qint64>& v = values[static_cast<size_t>(i)];
+      if (!v) continue;
+      Sum& s = sums[static_cast<size_t>(i)];
+      if (__builtin_add_overflow(s.sum, *v, &s.sum)) {
+        exact_ = false;
+        return;
+      }
+      ++s.count;
+    }
+    if (&sums == &noNumber_) anyNoNumber_ = true;
+  }
   bool Exact() const { return exact_; }
   std::vector<std::vector<vt::ScanValue>> Rows(qint64 k) const {
     std::vector<std::pair<qint64, const Sums*>> racers;
@@ -150,6 +169,33 @@ class RunTally {
   bool anyNoNumber_ = false;
   bool exact_ = true;
 };
+
+// Each figure's value for an entrant, as its expression in kFigures gives
+// it over the entrant's and its race's columns (a comparison with Null is
+// not true, and IIf then takes its other value).
+std::array<std::optional<qint64>, kFigureCount> FigureValues(const RaceFigureValues& r,
+                                                             const EntrantFigureValues& e) {
+  static_assert(kFigureCount == 14, "one value for each figure of kFigures, in its order");
+  using V = std::optional<qint64>;
+  auto is = [](const V& v, qint64 x) { return v && *v == x; };
+  auto mark = [](bool counted) { return counted ? V(1) : V(); };
+  return {
+      e.選手着順点,
+      mark(is(e.着順, 1)),
+      mark(is(e.着順, 2)),
+      mark(is(e.着順, 3)),
+      mark(is(r.競走種別コード, 1) && is(e.着順, 1)),
+      mark(is(r.競走種別コード, 1)),
+      e.着順 && *e.着順 <= 12 ? e.Ｓタイミング : V(),
+      e.Ｓ順位,
+      e.展示タイム順位,
+      e.人気,
+      e.選手着順点,
+      e.能力指数点,
+      e.的中払戻金 && *e.的中払戻金 >= 0 ? (r.有効艇数 ? V(*r.有効艇数 - 1) : V()) : V(0),
+      e.的中払戻金,
+  };
+}
 
 void MarkTotalled(vt::Database& db, qint64 k) {
   db.Execute(u"UPDATE "_s + kRuns + u" SET 済 = True WHERE 区間 = "_s + Num(k) + u';');
@@ -236,7 +282,43 @@ void Refresh(vt::Database& db) {
   for (const qint64 k : PendingRuns(db)) TotalRun(db, k);
 }
 
-void RefreshAtOnce(vt::Database& db) {
+struct WrittenTotals::Runs {
+  // By run; nothing for a run dropped or not empty when met.
+  std::unordered_map<qint64, std::optional<RunTally>> byRun;
+};
+
+WrittenTotals::WrittenTotals() : runs_(std::make_unique<Runs>()) {}
+WrittenTotals::~WrittenTotals() = default;
+
+bool WrittenTotals::Met(qint64 k) const { return runs_->byRun.contains(k); }
+
+void WrittenTotals::Meet(qint64 k, bool empty) {
+  auto& run = runs_->byRun[k];
+  if (empty) run.emplace();
+}
+
+void WrittenTotals::Drop(qint64 k) { runs_->byRun[k].reset(); }
+
+bool WrittenTotals::Counting(qint64 k) const {
+  const auto found = runs_->byRun.find(k);
+  return found != runs_->byRun.end() && found->second && found->second->Exact();
+}
+
+void WrittenTotals::Add(qint64 k, const RaceFigureValues& race, const EntrantFigureValues& entrant) {
+  // Only the entrants of races with results count.
+  if (!race.競走成績) return;
+  const auto found = runs_->byRun.find(k);
+  if (found == runs_->byRun.end() || !found->second) return;
+  found->second->Add(entrant.登録番号, FigureValues(race, entrant));
+}
+
+bool WrittenTotals::Rows(qint64 k, std::vector<std::vector<vt::ScanValue>>& rows) const {
+  if (!Counting(k)) return false;
+  rows = runs_->byRun.at(k)->Rows(k);
+  return true;
+}
+
+void RefreshAtOnce(vt::Database& db, const WrittenTotals* written) {
   bool any = false;
   std::vector<qint64> pending;
   InTransaction(db, [&] {
@@ -256,19 +338,25 @@ void RefreshAtOnce(vt::Database& db) {
   // races between the two: the database is this handle's alone.
   using Rows = std::vector<std::vector<vt::ScanValue>>;
   std::vector<Rows> read(pending.size());
+  // The runs the import added up as it wrote them need no reading.
+  std::vector<size_t> unknown;  // of `pending`
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (!written || !written->Rows(pending[i], read[i])) unknown.push_back(i);
+  }
   const size_t step = static_cast<size_t>(std::max(1, vt::ScanPartCount()));
-  for (size_t from = 0; from < pending.size(); from += step) {
-    const size_t to = std::min(pending.size(), from + step);
+  for (size_t from = 0; from < unknown.size(); from += step) {
+    const size_t to = std::min(unknown.size(), from + step);
     std::vector<QString> selects;
-    for (size_t i = from; i < to; ++i) selects.push_back(RunEntrantRowsOf(pending[i]) + u';');
+    for (size_t u = from; u < to; ++u) selects.push_back(RunEntrantRowsOf(pending[unknown[u]]) + u';');
     std::vector<RunTally> tallies(to - from);
     db.ScanParts(selects,
                  [&](int part, const vt::ScanRow& row) { tallies[static_cast<size_t>(part)].Add(row); });
     // The runs SQLite is to total itself, read the same way.
     std::vector<QString> grouped;
     std::vector<size_t> runs;
-    for (size_t i = from; i < to; ++i) {
-      const RunTally& tally = tallies[i - from];
+    for (size_t u = from; u < to; ++u) {
+      const size_t i = unknown[u];
+      const RunTally& tally = tallies[u - from];
       if (tally.Exact()) {
         read[i] = tally.Rows(pending[i]);
       } else {

@@ -26,6 +26,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/dbengine.h"
@@ -71,8 +73,9 @@ QString RunsTable();    // Ｔ選手成績区間
 QString CountColumn(int i);
 QString SumColumn(int i);
 
-// The run of a day serial.
+// The run of a day serial, and of a race id.
 inline qint64 RunOfDay(double datDay) { return static_cast<qint64>(datDay) / kRunDays; }
+inline qint64 RunOfRace(qint64 lngRaceID) { return lngRaceID / (kRunDays * 10000); }
 
 // Whether the database keeps the totals.
 bool Kept(vt::Database& db);
@@ -86,12 +89,62 @@ void ForgetUpTo(vt::Database& db, double datTo);
 // them and totals every run that holds races; a database without races is
 // left as it is). Call it in a transaction.
 void Refresh(vt::Database& db);
+class WrittenTotals;
 // Refresh in transactions of its own, for a caller with none pending (the
 // imports' end): the totals of many runs are read from the file several
-// runs at once before they are written.
-void RefreshAtOnce(vt::Database& db);
+// runs at once before they are written; those `written` knows (the
+// import's own, when given) are taken from it instead.
+void RefreshAtOnce(vt::Database& db, const WrittenTotals* written = nullptr);
 // Drops the tables and makes them again from the entrants.
 void Rebuild(vt::Database& db);
+
+// The columns of a race that the figures read (Null as nullopt).
+struct RaceFigureValues {
+  bool 競走成績 = false;
+  std::optional<qint64> 競走種別コード, 有効艇数;
+};
+// The columns of an entrant that the figures read (Null as nullopt).
+struct EntrantFigureValues {
+  std::optional<qint64> 登録番号, 着順, 選手着順点, Ｓタイミング, Ｓ順位, 展示タイム順位, 人気, 能力指数点,
+      的中払戻金;
+};
+
+// The totals of the runs that an import fills from nothing, added up from
+// the rows as it adds them, so that its end need not read them back from
+// the file. A run counts only when it held no race and no entrant before
+// its first row was added (Meet), and every row of it was then added anew
+// by the writer that tells this: a row of it written in any other way (a
+// day written again, a race the file holds twice) makes the writer Drop
+// the run, which is then totalled from the file. Rows rolled back are
+// still counted: an import that fails or is cancelled takes no totals from
+// here.
+class WrittenTotals {
+ public:
+  WrittenTotals();
+  ~WrittenTotals();
+  WrittenTotals(const WrittenTotals&) = delete;
+  WrittenTotals& operator=(const WrittenTotals&) = delete;
+
+  // Whether run k has been met.
+  bool Met(qint64 k) const;
+  // Run k is met for the first time; `empty`: it holds no race and no
+  // entrant yet.
+  void Meet(qint64 k, bool empty);
+  // A row of run k is written otherwise than added anew by the writer.
+  void Drop(qint64 k);
+  // Whether run k's added rows are still being counted.
+  bool Counting(qint64 k) const;
+  // An entrant row of run k added anew, of a race whose row holds `race`.
+  void Add(qint64 k, const RaceFigureValues& race, const EntrantFigureValues& entrant);
+  // Run k's rows for Ｔ選手成績集計, in the order of its columns, as the
+  // grouped totals of its entrants give them: false when the run is not
+  // known here (never met, dropped, or a sum beyond 64 bits).
+  bool Rows(qint64 k, std::vector<std::vector<vt::ScanValue>>& rows) const;
+
+ private:
+  struct Runs;
+  std::unique_ptr<Runs> runs_;
+};
 
 // The runs marked 済 among k = first .. last.
 std::vector<qint64> TotalledRuns(vt::Database& db, qint64 first, qint64 last);

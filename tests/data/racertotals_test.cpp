@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 
 #include "data/basImport.h"
 #include "data/dbdelete.h"
+#include "data/importDriver.h"
+#include "data/vtxFormat.h"
 #include "platform/dayserial.h"
 #include "support/importfixture.h"
 #include "support/importhost.h"
@@ -148,6 +151,56 @@ TEST_F(RacerTotalsTest, ManyRunsTotalledAtOnceAreTheGroupedTotalsOfTheirEntrants
   EXPECT_NE(Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable() + u" WHERE "_s +
                   racertotals::SumColumn(racertotals::kFigureCount - 1) + u" Is Null"_s),
             u"0"_s);
+  EXPECT_EQ(KeptTotalsDiffer(db()), QString());
+}
+
+// An import adds up the totals of the runs it fills from nothing as it
+// writes their rows; a run that held rows before, or whose rows a later
+// file of the same import writes again, is left to be read from the file.
+TEST_F(RacerTotalsTest, RunsFilledFromNothingAreTotalledAsTheirRowsAreWritten) {
+  Import(kMar20, kMar20 + 2);  // the first run holds rows before
+  const qint64 first = racertotals::RunOfDay(kMar20);
+  ASSERT_EQ(racertotals::RunOfDay(kMay10 - 9), first + 2);
+  QTemporaryDir dir;
+  vtgen::DataSetOptions bare;
+  bare.packed = false;
+  const vtgen::DataSetFiles full = data_.WriteDataSet(dir.filePath(u"full"_s), kMar20 + 3, kMay10, bare);
+  // The last ten days also with the results of their first four races only.
+  vtgen::DataSetOptions early = bare;
+  early.day.競走成績内容 = 1;
+  early.day.resultsUpToRace = 4;
+  const vtgen::DataSetFiles part = data_.WriteDataSet(dir.filePath(u"early"_s), kMay10 - 9, kMay10, early);
+  QStringList setup = full.rookie + full.racer + full.schedule;
+  basImport::SortImportFiles(setup);
+  QDir().mkpath(dir.filePath(u"work"_s));
+  basImport::ImportDriver(db(), dir.filePath(u"work"_s), 1, 0).ImportFiles(setup, view_);
+
+  racertotals::WrittenTotals written;
+  {
+    basImport::OpenRaceTables tables;
+    tables.CountTotals(&written);
+    RecordingImportHost host;
+    auto write = [&](const QString& path) {
+      basImport::ImportRaceRecords(db(), basImport::PrepareRaceFile(vtx::LoadRecordFile(path)), host, tables);
+    };
+    // The early results first, then every day with its full results: the
+    // last ten days' races and entrants are written twice.
+    for (const QString& f : part.race) write(f);
+    for (const QString& f : full.race) write(f);
+  }
+  EXPECT_FALSE(written.Counting(first));
+  EXPECT_TRUE(written.Counting(first + 1));
+  EXPECT_FALSE(written.Counting(first + 2));
+  std::vector<std::vector<vt::ScanValue>> rows;
+  ASSERT_TRUE(written.Rows(first + 1, rows));
+  EXPECT_GT(rows.size(), 100u);
+  EXPECT_FALSE(written.Rows(first + 2, rows));
+
+  ASSERT_EQ(PendingRuns(db()), 3);
+  racertotals::RefreshAtOnce(db(), &written);
+  EXPECT_EQ(PendingRuns(db()), 0);
+  const auto [kept, counted] = Starts(kMar20, kMay10);
+  EXPECT_EQ(kept, counted);
   EXPECT_EQ(KeptTotalsDiffer(db()), QString());
 }
 
