@@ -1556,8 +1556,8 @@ class BlendDamagedMonthTest : public testing::TestWithParam<DamagedCase> {
   static BlendWeights Powers(const std::vector<basYosoLearn::FitRace>& races) {
     CountSteps steps;
     basYosoLearn::EngineFits fits;
-    basYosoLearn::FitEngines(
-        *basYosoLearn::MakeFitData({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)}, races), steps, fits);
+    const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
+    basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, races), steps, fits);
     return BlendOf(fits.models[2]).pre;
   }
   // The undamaged window's powers, the same for every case: fitted once
