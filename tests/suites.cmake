@@ -49,10 +49,33 @@ if(NOT suites)
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no test suite:\n${listing}")
 endif()
 
+# The suites that take tens of seconds each (the real months imported and
+# walked forward, the fits of several engines), with their seconds in an
+# optimised build: ctest starts the costliest tests first, and knows their
+# times only from a run before (Testing/Temporary/CTestCostData.txt), which a
+# fresh build has not. Started first, they do not end a run on two
+# processors with one of them idle; a suite left out only starts in its turn.
+set(long_suites
+  "test_tools:BacktestRealMonthsTest=60"
+  "test_pubdata_real:Runs/RealMonthsOrder=35"
+  "test_pubdata_real:RealMonths=30"
+  "test_prediction:Months/BlendDamagedMonthTest=22"
+  "test_prediction:Engines/SameFitOnAnyThreadsTest=21"
+  "test_analysis:KeepRealMonthsTest=20"
+  "test_analysis:Items/KeptConditionTest=20"
+  "test_app:StartupTest=19"
+  "test_prediction:LearnBlendFitTest=16")
+
 get_filename_component(working_dir "${TEST_EXECUTABLE}" DIRECTORY)
 set(script "")
 foreach(suite IN LISTS suites)
   set(name "${TEST_NAME}:${suite}")
+  set(cost "")
+  foreach(long IN LISTS long_suites)
+    if(long MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL name)
+      set(cost " COST ${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
   # The time a test may take (ctest --timeout, 300 s in make test) for each
   # test of the suite, up to half an hour: a suite that hangs still ends.
   math(EXPR timeout "300 * ${count_${suite}}")
@@ -63,6 +86,6 @@ foreach(suite IN LISTS suites)
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${working_dir}]==]"
     " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8]==] LABELS ${TEST_NAME}"
-    " TIMEOUT ${timeout})\n")
+    " TIMEOUT ${timeout}${cost})\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")

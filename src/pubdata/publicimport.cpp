@@ -566,11 +566,13 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
 
   // The next day: what it holds is read here, then its files are read and
   // it is built on a second thread (where a second processor can do it)
-  // while the day before is written.
+  // while the day before is written (`beside`); here when no day is written
+  // meanwhile (the first day, the day after a day read again), which a
+  // thread would only wait for.
   const bool ahead = vt::ProcessorCount() > 1;
   std::unique_ptr<PreparedDay> next;
   std::future<void> building;
-  auto start = [&]() {
+  auto start = [&](bool beside) {
     const int day = *queue.begin();
     queue.erase(queue.begin());
     // The days held between the last one and this one.
@@ -587,7 +589,7 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
     std::vector<size_t> files;
     if (const auto found = byDay.find(day); found != byDay.end()) files = found->second;
     PreparedDay* work = next.get();
-    if (ahead) {
+    if (ahead && beside) {
       try {
         building = std::async(std::launch::async, Prepare, std::ref(*work), std::ref(*ctx), std::cref(entries), files);
         return;
@@ -605,7 +607,7 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
   int inGroup = 0;
   bool cancelled = false;
   try {
-    start();
+    start(false);
     while (next) {
       std::unique_ptr<PreparedDay> work = finish();
       // A day that only its files ask for changes nothing when they were
@@ -621,7 +623,7 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
         for (const VenueSource& v : work->venues) publicVenues[work->day].insert(v.jyo);
         dependents(work->day);
       }
-      if (!queue.empty()) start();
+      if (!queue.empty()) start(true);
       progress.ShowProgress(DateText(work->day), done, total);
       if (progress.CancelRequested()) {
         cancelled = true;
@@ -644,7 +646,7 @@ void PublicImporter::Impl::Days(std::vector<Entry>& entries, int& done, int tota
           inGroup = 0;
         }
         Reload(again);
-        if (!next && !queue.empty()) start();
+        if (!next && !queue.empty()) start(false);
       }
       ++done;
       if (inGroup == kDaysPerCommit) {

@@ -1641,23 +1641,30 @@ struct DamagedCase {
 };
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << "month " << c.month; }
 
-class BlendDamagedMonthTest : public testing::TestWithParam<DamagedCase> {};
-
-TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
-  const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
+class BlendDamagedMonthTest : public testing::TestWithParam<DamagedCase> {
+ protected:
   // 1500 races a month: 3000 or more before March, April and May.
-  std::vector<basYosoLearn::FitRace> races = WalkRaces(1500, 0.7, 0.2);
-  const auto powers = [&spec](const std::vector<basYosoLearn::FitRace>& r) {
+  static std::vector<basYosoLearn::FitRace> Races() { return WalkRaces(1500, 0.7, 0.2); }
+  static BlendWeights Powers(const std::vector<basYosoLearn::FitRace>& races) {
     CountSteps steps;
     basYosoLearn::EngineFits fits;
-    basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, r), steps, fits);
+    const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
+    basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, races), steps, fits);
     return BlendOf(fits.models[2]).pre;
-  };
-  const BlendWeights clean = powers(races);
+  }
+  // The undamaged window's powers, the same for every case: fitted once
+  // for the suite.
+  static void SetUpTestSuite() { clean_ = Powers(Races()); }
+  static inline BlendWeights clean_;
+};
+
+TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
+  std::vector<basYosoLearn::FitRace> races = Races();
+  const BlendWeights& clean = clean_;
   for (basYosoLearn::FitRace& r : races) {
     if (vt::Month(r.date) == GetParam().month) std::swap(r.place[0], r.place[1]);
   }
-  const BlendWeights damaged = powers(races);
+  const BlendWeights damaged = Powers(races);
   for (size_t st = 0; st < 3; ++st) {
     SCOPED_TRACE(testing::Message() << "place " << st + 1);
     for (const BlendWeights* w : {&clean, &damaged}) {

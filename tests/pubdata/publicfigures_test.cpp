@@ -92,46 +92,42 @@ TEST_F(PublicFiguresTest, ARacersFiguresAreThoseOfTheRacesBefore) {
 
 // ---- A month
 
-const QString& MonthDatabase() {
-  struct Made {
-    QTemporaryDir dir;
-    QString path;
-    std::optional<vtgen::PublicRace> race;
-    Made() {
-      vtgen::PublicCalendarOptions o;
-      o.firstDay = vt::ToSerial(2024, 5, 1);
-      o.days = 31;
-      const vtgen::PublicCalendar calendar(11, o);
-      race = calendar.SeasonedRace(10, 3);
-      QStringList files;
-      for (const auto& [year, ki] : calendar.Terms()) {
-        files << vtgen::WritePublicHandbook(dir.filePath(u"src"_s), year, ki, calendar.Handbook(year, ki));
-      }
-      calendar.ForEachDay([&](const vtgen::PublicDay& d) {
-        if (d.program.venues.empty()) return;
-        files << vtgen::WritePublicProgram(dir.filePath(u"src"_s), d.program)
-              << vtgen::WritePublicResults(dir.filePath(u"src"_s), d.results);
-      });
-      path = dir.filePath(u"DezaZavo.mdb"_s);
-      raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-      vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-      vtgen::SilentPublicProgress progress;
-      pubdata::PublicImporter importer(db, progress);
-      importer.Import(files);
-      db.Close();
+// The month imported, and a seasoned race of its tenth day on, picked
+// from the calendar that made it.
+struct ImportedMonth {
+  QTemporaryDir dir;
+  QString path;
+  std::optional<vtgen::PublicRace> race;
+  ImportedMonth() {
+    vtgen::PublicCalendarOptions o;
+    o.firstDay = vt::ToSerial(2024, 5, 1);
+    o.days = 31;
+    const vtgen::PublicCalendar calendar(11, o);
+    race = calendar.SeasonedRace(10, 3);
+    QStringList files;
+    for (const auto& [year, ki] : calendar.Terms()) {
+      files << vtgen::WritePublicHandbook(dir.filePath(u"src"_s), year, ki, calendar.Handbook(year, ki));
     }
-  };
-  static const std::unique_ptr<Made> made = std::make_unique<Made>();
-  return made->path;
+    calendar.ForEachDay([&](const vtgen::PublicDay& d) {
+      if (d.program.venues.empty()) return;
+      files << vtgen::WritePublicProgram(dir.filePath(u"src"_s), d.program)
+            << vtgen::WritePublicResults(dir.filePath(u"src"_s), d.results);
+    });
+    path = dir.filePath(u"DezaZavo.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+    vtgen::SilentPublicProgress progress;
+    pubdata::PublicImporter importer(db, progress);
+    importer.Import(files);
+    db.Close();
+  }
+};
+const ImportedMonth& TheMonth() {
+  static const std::unique_ptr<ImportedMonth> made = std::make_unique<ImportedMonth>();
+  return *made;
 }
-const vtgen::PublicRace& SeasonedRace() {
-  MonthDatabase();
-  vtgen::PublicCalendarOptions o;
-  o.firstDay = vt::ToSerial(2024, 5, 1);
-  o.days = 31;
-  static const std::optional<vtgen::PublicRace> race = vtgen::PublicCalendar(11, o).SeasonedRace(10, 3);
-  return *race;
-}
+const QString& MonthDatabase() { return TheMonth().path; }
+const vtgen::PublicRace& SeasonedRace() { return TheMonth().race.value(); }
 
 // The month's database as the database in use, with the default prediction
 // settings.

@@ -62,12 +62,34 @@ QString Query(vt::Database& db, const QString& sql) {
 QString TableContents(vt::Database& db, const QString& table) {
   QStringList names;
   for (const vt::FieldDef& f : db.TableDefs(table).fields) names << u'[' + f.name + u']';
-  vt::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM ") +
-                                          table + QStringLiteral(" ORDER BY ") + names.join(u',') + u';',
-                                      vt::RecordsetType::Snapshot);
-  const QString rows = Rows(rs);
+  // Read a row at a time and written straight into the text: whole tables
+  // of real months hold a hundred thousand rows and more. The text is that
+  // of Rows with every ';' a line break.
+  vt::Recordset rs =
+      db.OpenRecordset(QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM ") + table +
+                           QStringLiteral(" ORDER BY ") + names.join(u',') + u';',
+                       vt::RecordsetType::ForwardOnly);
+  QString out = names.join(u'|') + u'\n';
+  const int columns = rs.FieldCount();
+  for (bool first = true; !rs.Eof(); first = false) {
+    if (!first) out += u'\n';
+    for (int i = 0; i < columns; ++i) {
+      if (i > 0) out += u'|';
+      const vt::Variant v = rs.Fields(i).Value();
+      if (v.isNull()) {
+        out += u"null";
+      } else {
+        const qsizetype at = out.size();
+        out += v.toString();
+        for (qsizetype k = at; k < out.size(); ++k) {
+          if (out[k] == u';') out[k] = u'\n';
+        }
+      }
+    }
+    rs.MoveNext();
+  }
   rs.Close();
-  return names.join(u'|') + u'\n' + QString(rows).replace(u';', u'\n');
+  return out;
 }
 
 TempDatabase::TempDatabase(const QString& fileName) : path_(dir_.filePath(fileName)) {

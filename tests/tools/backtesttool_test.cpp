@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -1302,6 +1303,16 @@ class BacktestRealMonthsTest : public testing::Test {
     db = dir.filePath(u"Race.mdb"_s);
     ASSERT_TRUE(QFile::copy(i.db, db));
   }
+  // The back-test with `arguments` on the suite's database (it only reads
+  // it), run once for the suite: the tests that walk the same months with
+  // the same engine read the figures of one run.
+  static const Outcome& Walked(const QStringList& arguments) {
+    Imported& i = *imported_;
+    const QString key = arguments.join(u'\n');
+    if (const auto found = i.runs.find(key); found != i.runs.end()) return found->second;
+    return i.runs.emplace(key, Backtest(QStringList{u"--db"_s, i.db} + arguments, i.dir.path(), 280000))
+        .first->second;
+  }
   QTemporaryDir dir;
   QString db;
 
@@ -1310,7 +1321,8 @@ class BacktestRealMonthsTest : public testing::Test {
     QTemporaryDir dir;
     QString db;
     bool skip = false;
-    std::string failure;  // empty when the database is there
+    std::string failure;              // empty when the database is there
+    std::map<QString, Outcome> runs;  // by their arguments
   };
   static Imported* imported_;
 };
@@ -1428,9 +1440,9 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // Each month by `engine` fitted on the three months before it, its
   // figures printed.
   const auto walkBy = [&](const QString& engine) {
-    const Outcome o = Backtest(
-        QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine, u"--walk-forward"_s, u"3"_s} + test,
-        dir.path(), 280000);
+    const Outcome& o =
+        Walked(QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine, u"--walk-forward"_s, u"3"_s,
+                           u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s, u"--json"_s});
     EXPECT_EQ(o.status, 0) << o.err.toStdString();
     const QJsonObject j = o.status == 0 ? Json(o) : QJsonObject();
     std::printf("%-8s %7d %8.4f %8.4f %9.4f %8.4f\n", engine.toUtf8().constData(),
@@ -1636,12 +1648,11 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
   }
   EXPECT_EQ(races, 9454);
   EXPECT_EQ(favourites, 1018);  // 10.77 %
-  const QStringList walk = {u"--db"_s,  db,          u"--mode"_s,     u"learned"_s, u"--walk-forward"_s,
-                            u"3"_s,     u"--from"_s, u"2024-05-01"_s, u"--to"_s,    u"2024-06-30"_s,
-                            u"--json"_s};
   for (const QString& engine : {u"linear"_s, u"trees"_s}) {
     SCOPED_TRACE(engine.toStdString());
-    const Outcome r = Backtest(walk + QStringList{u"--engine"_s, engine}, dir.path(), 280000);
+    const Outcome& r =
+        Walked(QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine, u"--walk-forward"_s, u"3"_s,
+                           u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s, u"--json"_s});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject o = Json(r);
     const QJsonObject trifecta = o.value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
