@@ -211,6 +211,8 @@ function(vantorel_library name)
   endforeach()
   if(window_code)
     add_library(${name} STATIC ${window_sources})
+    # Compiled at -O0 in the sanitizer build (CMakeLists.txt).
+    set_target_properties(${name} PROPERTIES VANTOREL_WINDOW_CODE ON)
     # The core library last: the window files see the headers in the order they always did.
     target_link_libraries(${name} PUBLIC vantorel_settings ${ARG_WINDOW_DEPS} ${ARG_DEPS} ${name}_core)
     vantorel_precompile(${name} library)
