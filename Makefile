@@ -18,8 +18,11 @@ JOBS   ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 # Any report of the sanitizers (leaks included) ends the test executable with
-# an error; nothing is suppressed.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+# an error; nothing is suppressed. Freed memory stays with the process instead
+# of going back to the system every second: the imports' tests free and take
+# much memory, and the system calls to give it back cost a third of the run's
+# system time. What is checked does not change.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:allocator_release_to_os_interval_ms=-1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The test executables the sanitizer build makes and runs: the layers that
 # parse files, replies and SQL from outside (the vendor's archives and data
