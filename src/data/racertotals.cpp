@@ -107,12 +107,11 @@ class RunTally {
     for (int i = 0; i < kFigureCount; ++i) {
       const vt::ScanValue v = row.Value(i + 2);
       if (v.kind == vt::ScanValue::Null) continue;
-      Sum& s = sums[static_cast<size_t>(i)];
-      if (v.kind != vt::ScanValue::Int || __builtin_add_overflow(s.sum, v.i, &s.sum)) {
+      if (v.kind != vt::ScanValue::Int) {
         exact_ = false;
         return;
       }
-      ++s.count;
+      if (!Count(sums, i, v.i)) return;
     }
     if (&sums == &noNumber_) anyNoNumber_ = true;
   }
@@ -124,13 +123,7 @@ class RunTally {
     Sums& sums = number ? racers_[*number] : noNumber_;
     for (int i = 0; i < kFigureCount; ++i) {
       const std::optional<qint64>& v = values[static_cast<size_t>(i)];
-      if (!v) continue;
-      Sum& s = sums[static_cast<size_t>(i)];
-      if (__builtin_add_overflow(s.sum, *v, &s.sum)) {
-        exact_ = false;
-        return;
-      }
-      ++s.count;
+      if (v && !Count(sums, i, *v)) return;
     }
     if (&sums == &noNumber_) anyNoNumber_ = true;
   }
@@ -163,6 +156,16 @@ class RunTally {
     qint64 sum = 0;
   };
   using Sums = std::array<Sum, kFigureCount>;
+  // Adds figure i's value; false, and the tally no longer exact, past 64 bits.
+  bool Count(Sums& sums, int i, qint64 v) {
+    Sum& s = sums[static_cast<size_t>(i)];
+    if (__builtin_add_overflow(s.sum, v, &s.sum)) {
+      exact_ = false;
+      return false;
+    }
+    ++s.count;
+    return true;
+  }
   // By number; the entrants without one apart (their group comes first).
   std::unordered_map<qint64, Sums> racers_;
   Sums noNumber_{};
