@@ -727,7 +727,9 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
       }
     }
     booster->Round(gradient, hessian);
-    scores = booster->TrainScores();
+    // The scores after the last round are not read: the library would
+    // score every row by that round's trees once more for nothing.
+    if (round + 1 < settings.rounds) scores = booster->TrainScores();
   }
   // The model kept is read back from its bytes: the booster grown holds the
   // library's copy of every row it grew on, which a model that only
