@@ -514,7 +514,8 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 
 // The trees' settings: those that read the months walked forward best
 // (docs/learning.md); half the rows and half the features a round read them
-// as well as more did, in less than half the time.
+// as well as more did, in less than half the time, and 64 bins a column as
+// well as 256, in a little less.
 learntrees::TreeSettings TreeSettingsInUse() {
   learntrees::TreeSettings s;
   s.rounds = 150;
@@ -524,6 +525,7 @@ learntrees::TreeSettings TreeSettingsInUse() {
   s.minChildWeight = 5;
   s.subsample = 0.5;
   s.colsample = 0.5;
+  s.maxBins = 64;
   return s;
 }
 

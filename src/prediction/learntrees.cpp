@@ -703,6 +703,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   s.colsample = settings.colsample;
   s.threads = std::max(1, threads);
   s.seed = settings.seed;
+  s.maxBins = settings.maxBins;
   Table batch;
   size_t next = 0;
   auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s);

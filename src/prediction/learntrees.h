@@ -75,6 +75,7 @@ struct TreeSettings {
   double minChildWeight = 5;
   double subsample = 0.8;
   double colsample = 0.8;
+  int maxBins = 256;  // the bins of a column's values the splits choose among
   unsigned seed = 1;
 };
 

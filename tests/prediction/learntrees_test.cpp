@@ -387,6 +387,32 @@ TEST(LearnTreesFitTest, TheLaterPlacesGrowHotterAfterAnOutsidersWinWhereRacesBea
   EXPECT_GT(later(open.stages), later(plain.stages) + 0.005);
 }
 
+TEST(LearnTreesFitTest, TheTreesSplitAColumnOnlyBetweenItsBins) {
+  // Rows alike but for the strength, over its whole range: the score steps
+  // only where a tree splits the strength, at most once a bin but the last.
+  const std::vector<FitRace> grow = MakeRaces(1500, 9);
+  vt::trees::Table rows{0, kFeatures, {}};
+  for (int k = 0; k <= 400; ++k) {
+    std::vector<float> row(kFeatures, 0.f);
+    row[11] = -4.f + 0.02f * float(k);
+    rows.values.insert(rows.values.end(), row.begin(), row.end());
+    ++rows.rows;
+  }
+  const auto levels = [&](int bins) {
+    learntrees::TreeSettings s;
+    s.rounds = 40;
+    s.maxBins = bins;
+    TreeStage st;
+    EXPECT_TRUE(learntrees::FitStage(
+        Pointers(grow), 0, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, st));
+    std::vector<float> scores = st.booster->Trees()->Scores(rows);
+    std::sort(scores.begin(), scores.end());
+    return std::unique(scores.begin(), scores.end()) - scores.begin();
+  };
+  EXPECT_LE(levels(4), 4);
+  EXPECT_GT(levels(256), 20);
+}
+
 TEST(LearnTreesFitTest, AStepThatSaysStopStopsTheFit) {
   const std::vector<FitRace> grow = MakeRaces(300, 8);
   TreeStage st;
