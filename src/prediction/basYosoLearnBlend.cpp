@@ -177,8 +177,10 @@ class BlendEngine final : public LearnEngine {
 
 // A blend's power of the linear engine (the trees' is 1 minus it) at each
 // place is fitted on each of the last kBlendMonths months of the period
-// apart, each month's races predicted by engines fitted only on the races
-// before it; the power kept is the median of the months' (their mean when
+// apart, each month's races predicted by engines fitted only on races
+// before it (the last month's by the engines' own fits without it, the
+// months before by one pair of engines fitted before the earliest); the
+// power kept is the median of the months' (their mean when
 // two). Each month's power is drawn towards equal weights by kBlendPenalty
 // on the log-likelihood of its places (worth some three thousand races) and
 // kept within [kBlendLow, kBlendHigh]. One month whose results are wrong
@@ -191,6 +193,11 @@ constexpr int kBlendMonths = 3;
 constexpr double kBlendPenalty = 100;
 constexpr double kBlendPrior = 0.5;
 constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
+// The trees that read the months before the last grow this many times fewer
+// rounds, each this many times larger: walked forward, the blend read the
+// months as well as with the trees in use, and the fit is cheaper
+// (docs/learning.md).
+constexpr int kEarlierTreesFaster = 3;
 
 // One place of the races a blend's weight is fitted on: the log-chances of
 // the candidates left by each engine, and which came in.
@@ -404,48 +411,64 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
 
 // The powers of the months before `before` (the first day of the last month
 // a blend's powers are fitted on) that they are also fitted on, up to
-// kBlendMonths in all, latest first, each read by the engines fitted on the
-// races of `races` before it within the period from `datFrom`, as the
-// engines for the last month are: the linear model on those races, the
-// trees grown on them and tempered on the month itself. A month is taken
-// only when kMinFitRaces races or more come before it. A month's engines
-// are dropped once their powers are read. `control` stops the fits (false
-// when stopped); `told(k, of)`, when given, that k of the `of` fits at most
-// have ended (a linear model or trees each).
+// kBlendMonths - 1 of them, the latest first: each month read by one linear
+// model and one set of trees, fitted on the races of `races` before the
+// earliest of them within the period from `datFrom` (the trees tempered on
+// each month apart, as the trees for the last month are on it). The months
+// reach back as far as kMinFitRaces races or more come before the earliest.
+// The engines are dropped once their powers are read. `control` stops the
+// fits (false when stopped); `told(k, of)`, when given, that k of the `of`
+// fits have ended (the linear model, then the trees).
 bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, double before, int threads,
                       const MonthControl& control, MonthPowers& out,
                       const std::function<void(int, int)>& told = {}) {
   out = MonthPowers{};
-  const auto tell = [&](int k) {
-    if (told) told(k, 2 * (kBlendMonths - 1));
-  };
+  // The first day of each month, latest first, and of the one before the
+  // earliest taken.
+  std::vector<double> starts{before};
   for (int k = 1; k < kBlendMonths; ++k) {
-    const double monthTo = before - 1;
-    const double monthFrom = TemperatureFrom(datFrom, monthTo);
-    if (monthFrom <= datFrom) break;
-    std::vector<const FitRace*> prior, upTo, month;
+    const double from = TemperatureFrom(datFrom, starts.back() - 1);
+    if (from <= datFrom) break;
+    starts.push_back(from);
+  }
+  std::vector<const FitRace*> prior;
+  while (starts.size() > 1) {
+    prior.clear();
     for (const FitRace* r : races) {
-      if (r->date > monthTo) continue;
-      upTo.push_back(r);
-      (r->date < monthFrom ? prior : month).push_back(r);
+      if (r->date < starts.back()) prior.push_back(r);
     }
-    if (static_cast<int>(prior.size()) < kMinFitRaces || month.empty()) break;
-    LearnModel linear, trees;
-    linear.datFrom = trees.datFrom = datFrom;
-    linear.datTo = monthFrom - 1;
-    trees.datTo = monthTo;
-    linear.penalty = kPenalty;
-    const auto staged = [] {};
-    if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
-    tell(2 * k - 1);
-    // Grown on the races before the month (TemperatureFrom of its period),
-    // tempered on the month.
-    if (!FitTreeMonth(upTo, threads, control, trees)) return false;
-    tell(2 * k);
+    if (static_cast<int>(prior.size()) >= kMinFitRaces) break;
+    starts.pop_back();
+  }
+  if (starts.size() < 2) return true;
+  const auto tell = [&](int k) {
+    if (told) told(k, 2);
+  };
+  LearnModel linear, grown;
+  linear.datFrom = grown.datFrom = datFrom;
+  linear.datTo = grown.datTo = starts.back() - 1;
+  linear.penalty = kPenalty;
+  const auto staged = [] {};
+  if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
+  tell(1);
+  learntrees::TreeSettings settings = TreeSettingsInUse();
+  settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
+  settings.learningRate *= kEarlierTreesFaster;
+  if (!GrowTrees(prior, threads, control.poll, settings, grown)) return false;
+  prior = {};
+  tell(2);
+  for (size_t k = 1; k < starts.size(); ++k) {
+    std::vector<const FitRace*> month;
+    for (const FitRace* r : races) {
+      if (r->date >= starts[k] && r->date < starts[k - 1]) month.push_back(r);
+    }
+    if (month.empty()) continue;
+    LearnModel trees = grown;
+    trees.datTo = starts[k - 1] - 1;
+    if (!FitTemperatures(month, trees, control.going)) return false;
     const BlendMonth read{&linear, &trees, std::move(month)};
     AddMonthPowers(read, false, threads, out.pre);
     AddMonthPowers(read, true, threads, out.tenji);
-    before = monthFrom;
   }
   return true;
 }
@@ -491,10 +514,10 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   return true;
 }
 
-// The trees and the linear model of the last month, then of each earlier
-// month, and the linear model kept.
+// The trees and the linear model of the last month, then those of the
+// earlier months (the trees of fewer rounds), and the linear model kept.
 int BlendEngine::MonthSteps() const {
-  return kBlendMonths * (TreeRounds() + kMaxIterations) + kMaxIterations;
+  return TreeRounds() + TreeRounds() / kEarlierTreesFaster + 3 * kMaxIterations;
 }
 
 }  // namespace
