@@ -177,8 +177,10 @@ class BlendEngine final : public LearnEngine {
 
 // A blend's power of the linear engine (the trees' is 1 minus it) at each
 // place is fitted on each of the last kBlendMonths months of the period
-// apart, each month's races predicted by engines fitted only on the races
-// before it; the power kept is the median of the months' (their mean when
+// apart, each month's races predicted by engines fitted only on races
+// before it (the last month's by the engines' own fits without it, the
+// months before by one pair of engines fitted before the earliest); the
+// power kept is the median of the months' (their mean when
 // two). Each month's power is drawn towards equal weights by kBlendPenalty
 // on the log-likelihood of its places (worth some three thousand races) and
 // kept within [kBlendLow, kBlendHigh]. One month whose results are wrong
@@ -191,6 +193,11 @@ constexpr int kBlendMonths = 3;
 constexpr double kBlendPenalty = 100;
 constexpr double kBlendPrior = 0.5;
 constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
+// The trees that read the months before the last grow this many times fewer
+// rounds, each this many times larger: walked forward, the blend read the
+// months as well as with the trees in use, and the fit is cheaper
+// (docs/learning.md).
+constexpr int kEarlierTreesFaster = 3;
 
 // One place of the races a blend's weight is fitted on: the log-chances of
 // the candidates left by each engine, and which came in.
@@ -283,11 +290,11 @@ struct BlendMonth {
   std::vector<const FitRace*> races;
 };
 
-// The months before the last that a blend's powers are also fitted on, with
-// the engines fitted for them.
-struct EarlierMonth {
-  LearnModel linear, trees;
-  std::vector<const FitRace*> races;
+// The powers of the linear engine that months gave at the three places, a
+// power per month whose places were read, for the first model and the
+// second.
+struct MonthPowers {
+  std::array<std::vector<double>, 3> pre, tenji;
 };
 
 // The power of the linear engine that gives `places` the highest penalised
@@ -349,19 +356,22 @@ std::array<std::vector<BlendPlace>, 3> MonthPlaces(const BlendMonth& month, bool
   return places;
 }
 
-// The engines' powers at the three places for the first model or the
-// second (`tenji`: the races whose exhibition is known, by the months whose
-// engines both fitted their with-exhibition model): each month's power,
-// then their median.
-BlendWeights FitBlendWeights(const std::vector<BlendMonth>& months, bool tenji, int threads) {
-  std::array<std::vector<double>, 3> powers;
-  for (const BlendMonth& month : months) {
-    if (tenji && (!TenjiFitted(*month.linear) || !TenjiFitted(*month.trees))) continue;
-    const std::array<std::vector<BlendPlace>, 3> places = MonthPlaces(month, tenji, threads);
-    for (size_t st = 0; st < 3; ++st) {
-      if (!places[st].empty()) powers[st].push_back(FitPower(places[st]));
-    }
+// Adds to `powers` the powers of the linear engine that `month`'s places
+// give at the three places, for the first model or the second (`tenji`:
+// the races whose exhibition is known, only when the month's engines both
+// fitted their with-exhibition model).
+void AddMonthPowers(const BlendMonth& month, bool tenji, int threads,
+                    std::array<std::vector<double>, 3>& powers) {
+  if (tenji && (!TenjiFitted(*month.linear) || !TenjiFitted(*month.trees))) return;
+  const std::array<std::vector<BlendPlace>, 3> places = MonthPlaces(month, tenji, threads);
+  for (size_t st = 0; st < 3; ++st) {
+    if (!places[st].empty()) powers[st].push_back(FitPower(places[st]));
   }
+}
+
+// The engines' powers at the three places: the median of the months'
+// powers at each.
+BlendWeights MedianPowers(std::array<std::vector<double>, 3> powers) {
   BlendWeights out;
   for (size_t st = 0; st < 3; ++st) {
     std::vector<double>& p = powers[st];
@@ -376,68 +386,93 @@ BlendWeights FitBlendWeights(const std::vector<BlendMonth>& months, bool tenji, 
 
 // The blend of a linear model and trees (fitted on the same period) with the
 // powers fitted on `races` (a month neither was fitted on) by `heldLinear`,
-// the linear model without that month, and `trees`, and on the `earlier`
-// months by their own engines. The with-exhibition model is the blend's
-// only when both engines fitted it.
+// the linear model without that month, and `trees`, and the `earlier`
+// months' powers, each fitted by that month's own engines. The
+// with-exhibition model is the blend's only when both engines fitted it.
 LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
-                const std::vector<const FitRace*>& races, const std::vector<EarlierMonth>& earlier,
-                int threads) {
+                const std::vector<const FitRace*>& races, const MonthPowers& earlier, int threads) {
   LearnModel m = linear;
   BlendStages b{std::get<LinearStages>(linear.stages), std::get<TreeStages>(trees.stages), {}, {}};
   if (!TenjiFitted(linear) || !TenjiFitted(trees) || !TenjiFitted(heldLinear)) {
     m.tenjiRaces = 0;
     for (TreeStage& st : b.trees.tenji) st.booster = nullptr;
   }
-  std::vector<BlendMonth> months{{&heldLinear, &trees, races}};
-  for (const EarlierMonth& e : earlier) months.push_back({&e.linear, &e.trees, e.races});
-  b.pre = FitBlendWeights(months, false, threads);
+  const BlendMonth last{&heldLinear, &trees, races};
+  MonthPowers powers = earlier;
+  AddMonthPowers(last, false, threads, powers.pre);
+  b.pre = MedianPowers(powers.pre);
   m.stages = std::move(b);
-  std::get<BlendStages>(m.stages).tenji =
-      TenjiFitted(m) ? FitBlendWeights(months, true, threads) : BlendWeights{};
+  if (TenjiFitted(m)) {
+    AddMonthPowers(last, true, threads, powers.tenji);
+    std::get<BlendStages>(m.stages).tenji = MedianPowers(powers.tenji);
+  }
   return m;
 }
 
-// The months before `before` (the first day of the last month a blend's
-// powers are fitted on) that they are also fitted on, up to kBlendMonths in
-// all, latest first, each with the engines fitted on the races of `races`
-// before it within the period from `datFrom`, as the engines for the last
-// month are: the linear model on those races, the trees grown on them and
-// tempered on the month itself. A month is taken only when kMinFitRaces
-// races or more come before it. `control` stops the fits (false when
-// stopped); `told(k, of)`, when given, that k of the `of` fits at most have
-// ended (a linear model or trees each).
+// The powers of the months before `before` (the first day of the last month
+// a blend's powers are fitted on) that they are also fitted on, up to
+// kBlendMonths - 1 of them, the latest first: each month read by one linear
+// model and one set of trees, fitted on the races of `races` before the
+// earliest of them within the period from `datFrom` (the trees tempered on
+// each month apart, as the trees for the last month are on it). The months
+// reach back as far as kMinFitRaces races or more come before the earliest.
+// The engines are dropped once their powers are read. `control` stops the
+// fits (false when stopped); `told(k, of)`, when given, that k of the `of`
+// fits have ended (the linear model, then the trees).
 bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, double before, int threads,
-                      const MonthControl& control, std::vector<EarlierMonth>& out,
+                      const MonthControl& control, MonthPowers& out,
                       const std::function<void(int, int)>& told = {}) {
-  out.clear();
-  const auto tell = [&](int k) {
-    if (told) told(k, 2 * (kBlendMonths - 1));
-  };
+  out = MonthPowers{};
+  // The first day of each month, latest first, and of the one before the
+  // earliest taken.
+  std::vector<double> starts{before};
   for (int k = 1; k < kBlendMonths; ++k) {
-    const double monthTo = before - 1;
-    const double monthFrom = TemperatureFrom(datFrom, monthTo);
-    if (monthFrom <= datFrom) break;
-    std::vector<const FitRace*> prior, upTo, month;
+    const double from = TemperatureFrom(datFrom, starts.back() - 1);
+    if (from <= datFrom) break;
+    starts.push_back(from);
+  }
+  std::vector<const FitRace*> prior;
+  while (starts.size() > 1) {
+    prior.clear();
     for (const FitRace* r : races) {
-      if (r->date > monthTo) continue;
-      upTo.push_back(r);
-      (r->date < monthFrom ? prior : month).push_back(r);
+      if (r->date < starts.back()) prior.push_back(r);
     }
-    if (static_cast<int>(prior.size()) < kMinFitRaces || month.empty()) break;
-    EarlierMonth& e = out.emplace_back();
-    e.races = std::move(month);
-    e.linear.datFrom = e.trees.datFrom = datFrom;
-    e.linear.datTo = monthFrom - 1;
-    e.trees.datTo = monthTo;
-    e.linear.penalty = kPenalty;
-    const auto staged = [] {};
-    if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, e.linear)) return false;
-    tell(2 * k - 1);
-    // Grown on the races before the month (TemperatureFrom of its period),
-    // tempered on the month.
-    if (!FitTreeMonth(upTo, threads, control, e.trees)) return false;
-    tell(2 * k);
-    before = monthFrom;
+    if (static_cast<int>(prior.size()) >= kMinFitRaces) break;
+    starts.pop_back();
+  }
+  if (starts.size() < 2) return true;
+  const auto tell = [&](int k) {
+    if (told) told(k, 2);
+  };
+  LearnModel linear, grown;
+  linear.datFrom = grown.datFrom = datFrom;
+  linear.datTo = grown.datTo = starts.back() - 1;
+  linear.penalty = kPenalty;
+  const auto staged = [] {};
+  if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
+  tell(1);
+  learntrees::TreeSettings settings = TreeSettingsInUse();
+  settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
+  settings.learningRate *= kEarlierTreesFaster;
+  // One place at a time, whatever the threads: the engines' own trees grown
+  // before are still held, and two places growing side by side would add
+  // their rows' buffers to them (the fit's peak of memory). The trees are
+  // the same on any number of threads.
+  if (!GrowTrees(prior, 1, control.poll, settings, grown)) return false;
+  prior = {};
+  tell(2);
+  for (size_t k = 1; k < starts.size(); ++k) {
+    std::vector<const FitRace*> month;
+    for (const FitRace* r : races) {
+      if (r->date >= starts[k] && r->date < starts[k - 1]) month.push_back(r);
+    }
+    if (month.empty()) continue;
+    LearnModel trees = grown;
+    trees.datTo = starts[k - 1] - 1;
+    if (!FitTemperatures(month, trees, control.going)) return false;
+    const BlendMonth read{&linear, &trees, std::move(month)};
+    AddMonthPowers(read, false, threads, out.pre);
+    AddMonthPowers(read, true, threads, out.tenji);
   }
   return true;
 }
@@ -476,17 +511,17 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
-  std::vector<EarlierMonth> earlier;
+  MonthPowers earlier;
   if (!FitEarlierMonths(grow, m.datFrom, held, threads, control, earlier)) return false;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
   m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
 }
 
-// The trees and the linear model of the last month, then of each earlier
-// month, and the linear model kept.
+// The trees and the linear model of the last month, then those of the
+// earlier months (the trees of fewer rounds), and the linear model kept.
 int BlendEngine::MonthSteps() const {
-  return kBlendMonths * (TreeRounds() + kMaxIterations) + kMaxIterations;
+  return TreeRounds() + TreeRounds() / kEarlierTreesFaster + 3 * kMaxIterations;
 }
 
 }  // namespace
@@ -533,7 +568,7 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
     held.push_back(&fitData.loaded.races[holdout[k]]);
   }
   const int threads = FitThreads(fitData.spec.threads);
-  std::vector<EarlierMonth> earlier;
+  MonthPowers earlier;
   {
     PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare);
     const MonthControl control{[&](int) { return !part.Cancelled(); },

@@ -6,9 +6,11 @@
 //
 // Its fit: the powers at each place (the linear engine's w, the trees'
 // 1 - w) are fitted on each of the last three months of the period apart,
-// each month's races predicted by the two engines fitted only on the races
-// before it (the trees tempered on the month itself, as the trees kept are
-// on the last month), and the median of the months' powers is kept (their
+// each month's races predicted by the two engines fitted only on races
+// before it (the last month's by the engines fitted without it, the two
+// before by one linear model and one set of trees, of fewer and larger
+// rounds, fitted before the earliest of them; the trees tempered on the
+// month itself, as the trees kept are on the last month), and the median of the months' powers is kept (their
 // mean when two months come with 3000 races or more before them, the one
 // month when only the last does). Each month's w maximises the likelihood of
 // its places less 100 / 2 x (w - 0.5)^2, a pull towards equal weights worth

@@ -554,6 +554,12 @@ std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races)
 // thread grows them, and so on any number of threads.
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, LearnModel& m) {
+  return GrowTrees(grow, threads, poll, TreeSettingsInUse(), m);
+}
+
+bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
+               const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
+               LearnModel& m) {
   const std::vector<const FitRace*> tenji = TenjiRaces(grow);
   TreeStages& stages = m.stages.emplace<TreeStages>();
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
@@ -584,7 +590,6 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
            learntrees::Columns(j.layout.features, j.stage, j.layout.relations);
   };
   std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return size(a) > size(b); });
-  const learntrees::TreeSettings settings = TreeSettingsInUse();
   const int total = static_cast<int>(jobs.size()) * settings.rounds;
   std::atomic<int> next{0}, rounds{0}, finished{0};
   std::atomic<bool> stop{false};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prediction/basYosoLearn.h"
+#include "prediction/learntrees.h"
 
 namespace basYosoLearn {
 
@@ -53,7 +54,8 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
 bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const FitRace*>& tenji, int threads,
                const std::function<bool(int)>& step, const std::function<void()>& staged, LearnModel& m);
 
-// The rounds each place's trees grow.
+// The trees' settings in use, and the rounds each place's trees grow.
+learntrees::TreeSettings TreeSettingsInUse();
 int TreeRounds();
 // The races of `races` whose features are the second model's.
 std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races);
@@ -66,6 +68,10 @@ std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races)
 // thread grows them, and so on any number of threads.
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, LearnModel& m);
+// The same by `settings` instead of those in use.
+bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
+               const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
+               LearnModel& m);
 // Fits the temperatures of `m`'s trees on `races` (not those they grew on);
 // false when `going` said no before the end.
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,

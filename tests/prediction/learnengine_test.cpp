@@ -1632,9 +1632,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
 // kept are fitted on), every power stays within the bounds and within 0.1
 // of the undamaged window's; fitted on that month alone, unbounded and drawn
 // towards three quarters, the linear engine's power went from 0.82 to 0 to
-// win and from 0.80 to 0.15 at second place. The month before it damaged
-// also trains the last month's engines, which no weighting mends: within
-// 0.2 (it moved 0.15 at second place).
+// win and from 0.80 to 0.15 at second place. Either month before it
+// damaged also trains the last month's engines, which no weighting mends:
+// within 0.2 (each moved some 0.14 at second place); the earliest of the
+// three is read by the engines of the months before the last, fitted before
+// it. (Those engines fitted on that month as well read it as if unseen and
+// moved the undamaged window's powers: the later months damaged then moved
+// them 0.21 to win and 0.28 at second place.)
 struct DamagedCase {
   int month;  // whose results are damaged
   double tolerance;
@@ -1677,7 +1681,7 @@ TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Months, BlendDamagedMonthTest,
-                         testing::Values(DamagedCase{5, 0.1}, DamagedCase{4, 0.2}),
+                         testing::Values(DamagedCase{5, 0.1}, DamagedCase{4, 0.2}, DamagedCase{3, 0.2}),
                          [](const testing::TestParamInfo<DamagedCase>& i) {
                            return "month" + std::to_string(i.param.month);
                          });
