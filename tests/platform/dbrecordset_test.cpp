@@ -387,7 +387,9 @@ TEST_F(KeyedTable, TheEditBufferReadsBackOnlyTheWholeNumbersAndNullsOfTheEdit) {
       EXPECT_EQ(rs.Fields(c.field).Value().toInt64(), held);
     } else {
       EXPECT_EQ(held, -7);
-      if (c.held == vt::RowBuffer::kNull) EXPECT_TRUE(rs.Fields(c.field).Value().isNull());
+      if (c.held == vt::RowBuffer::kNull) {
+        EXPECT_TRUE(rs.Fields(c.field).Value().isNull());
+      }
     }
   }
   rs.SetField(2, 9);
