@@ -374,9 +374,12 @@ TEST_F(KeyedTable, TheEditBufferReadsBackOnlyTheWholeNumbersAndNullsOfTheEdit) {
     char held;
     qint64 value;
   } const cases[] = {
-      {0, vt::RowBuffer::kNumber, 2030}, {1, vt::RowBuffer::kNumber, 2}, {2, vt::RowBuffer::kNull, 0},
-      {3, 0, 0},  // a text
-      {4, 0, 0},  {-1, 0, 0},          // no such field
+      {0, vt::RowBuffer::kNumber, 2030},
+      {1, vt::RowBuffer::kNumber, 2},
+      {2, vt::RowBuffer::kNull, 0},
+      {3, 0, 0},   // a text
+      {4, 0, 0},   // no such field
+      {-1, 0, 0},  // nor this
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
