@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "common/basModule.h"
@@ -81,6 +84,59 @@ std::optional<SourceRecords> ReadSource(const QString& strPath, qint32 lngUseDat
   return source;
 }
 
+// One thread that reads the sources ahead of their import, one after the
+// other, for the whole import (rather than a thread of its own for each
+// file, whose start and end the writing thread would feel too).
+class ReadAhead {
+ public:
+  // Raises std::system_error when no thread is to be had.
+  ReadAhead() : thread_([this] { Run(); }) {}
+  ~ReadAhead() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Starts reading a source; its result (or its failure) comes through the
+  // future. One at a time: the previous one's future has been waited for.
+  std::future<std::optional<SourceRecords>> Read(QString path, qint32 lngUseDatabase) {
+    std::packaged_task<std::optional<SourceRecords>()> task(
+        [path = std::move(path), lngUseDatabase] { return ReadSource(path, lngUseDatabase); });
+    std::future<std::optional<SourceRecords>> result = task.get_future();
+    {
+      const std::lock_guard lock(mutex_);
+      task_ = std::move(task);
+    }
+    wake_.notify_one();
+    return result;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::packaged_task<std::optional<SourceRecords>()> task;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || task_.valid(); });
+        if (stop_) return;  // a source not started is no longer waited for
+        task = std::move(task_);
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::packaged_task<std::optional<SourceRecords>()> task_;  // the source to read next
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the members above are made
+};
+
 }  // namespace
 
 QStringList SplitSelFiles(const QString& strSelFiles) {
@@ -139,7 +195,14 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
   // The next source is read (archives unpacked) while the current one is
   // written, where a second processor can do it. Its failure is raised
   // when its turn comes, as if it were read then.
-  const bool ahead = vt::ProcessorCount() > 1;
+  std::optional<ReadAhead> ahead;
+  if (vt::ProcessorCount() > 1 && files.size() > 1) {
+    try {
+      ahead.emplace();
+    } catch (const std::system_error&) {
+      // No thread to be had: each source is read in its turn.
+    }
+  }
   std::future<std::optional<SourceRecords>> next;
   try {
     DeleteRecordFiles();
@@ -151,13 +214,7 @@ void ImportDriver::ImportFiles(const QStringList& files, ImportView& view) {
                               static_cast<int>(files.size()));
       std::optional<SourceRecords> present =
           next.valid() ? next.get() : ReadSource(current_, lngUseDatabase_);
-      if (ahead && i + 1 < files.size()) {
-        try {
-          next = std::async(std::launch::async, ReadSource, files[i + 1], lngUseDatabase_);
-        } catch (const std::system_error&) {
-          // No thread to be had: the next source is read in its turn.
-        }
-      }
+      if (ahead && i + 1 < files.size()) next = ahead->Read(files[i + 1], lngUseDatabase_);
       if (present) ImportRecordFiles(*present);
       if (inGroup == kFilesPerCommit) {
         inGroup = 0;

@@ -259,7 +259,17 @@ class RaceFileWriter {
 
   // The entrant row being added, as it will be held, into the totals.
   void CountEntrant(qint64 id, const racertotals::RaceFigureValues& race) {
-    auto value = [&](int column) { return Whole(shusso_.Fields(column).Value()); };
+    // Straight from the edit buffer where the field holds a whole number
+    // or Null, as most do; else as the field reads it.
+    const vt::RowBuffer buffer = shusso_.EditBuffer();
+    auto value = [&](int column) {
+      qint64 v = 0;
+      switch (buffer.Held(column, v)) {
+        case vt::RowBuffer::kNumber: return std::optional<qint64>(v);
+        case vt::RowBuffer::kNull: return std::optional<qint64>();
+        default: return Whole(shusso_.Fields(column).Value());
+      }
+    };
     racertotals::EntrantFigureValues e;
     e.登録番号 = value(shussoFigures_[0]);
     e.着順 = value(shussoFigures_[1]);

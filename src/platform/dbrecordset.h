@@ -108,6 +108,16 @@ class RowBuffer {
     held_[k] = kNumber;
     dirty_[k] = 1;
   }
+  // What field `index` holds in the edit when it was given a whole number
+  // (kNumber, the number put in `value`) or Null (kNull); 0 when it was not
+  // assigned in this edit, or was given another kind of value: its Field
+  // reads that.
+  char Held(int index, qint64& value) const {
+    const size_t k = static_cast<size_t>(index);
+    if (k >= fields_ || !dirty_[k]) return 0;
+    if (held_[k] == kNumber) value = number_[k];
+    return held_[k] == kNumber || held_[k] == kNull ? held_[k] : 0;
+  }
   // A whole number, or Null when it has none (Empty is stored as Null too).
   template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) bool Put(int index, const Nullable<T>& value) {

@@ -354,6 +354,62 @@ TEST_F(KeyedTable, TheEditBufferTakesOnlyWholeNumbersItsFieldsHold) {
   EXPECT_FALSE(rs.EditBuffer().PutNumber(2, 9));
 }
 
+// The edit buffer reads back a whole number or Null assigned in the edit,
+// as the field reads it; a field not assigned in this edit (its default, or
+// the stored row) or given a value of another kind is left to the field.
+TEST_F(KeyedTable, TheEditBufferReadsBackOnlyTheWholeNumbersAndNullsOfTheEdit) {
+  vt::Recordset rs = OpenKeyed();
+  qint64 v = -7;
+  EXPECT_EQ(rs.EditBuffer().Held(0, v), 0);  // no edit
+  rs.AddNew();
+  vt::RowBuffer b = rs.EditBuffer();
+  b.PutHeld(0, 2030);
+  rs.SetField(1, 2);  // through the field's checks, kept as a number too
+  ASSERT_TRUE(b.PutNull(2));
+  EXPECT_EQ(b.Held(3, v), 0);  // not assigned: the field's default decides
+  EXPECT_EQ(v, -7);
+  rs.SetField(3, vt::Variant(QStringLiteral("x")));
+  struct {
+    int field;
+    char held;
+    qint64 value;
+  } const cases[] = {
+      {0, vt::RowBuffer::kNumber, 2030},
+      {1, vt::RowBuffer::kNumber, 2},
+      {2, vt::RowBuffer::kNull, 0},
+      {3, 0, 0},   // a text
+      {4, 0, 0},   // no such field
+      {-1, 0, 0},  // nor this
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    qint64 held = -7;
+    ASSERT_EQ(b.Held(c.field, held), c.held);
+    if (c.held == vt::RowBuffer::kNumber) {
+      EXPECT_EQ(held, c.value);
+      EXPECT_EQ(rs.Fields(c.field).Value().toInt64(), held);
+    } else {
+      EXPECT_EQ(held, -7);
+      if (c.held == vt::RowBuffer::kNull) {
+        EXPECT_TRUE(rs.Fields(c.field).Value().isNull());
+      }
+    }
+  }
+  rs.SetField(2, 9);
+  rs.Update();
+
+  // Editing another stored row: its fields are the row's until assigned,
+  // whatever the last edit left in the buffer.
+  rs.Seek(u"=", {2024, 1, 7});
+  ASSERT_FALSE(rs.NoMatch());
+  rs.Edit();
+  vt::RowBuffer e = rs.EditBuffer();
+  EXPECT_EQ(e.Held(0, v), 0);
+  rs.SetField(2, vt::null);
+  EXPECT_EQ(e.Held(2, v), vt::RowBuffer::kNull);
+  rs.CancelUpdate();
+}
+
 const AssignCase kAssignments[] = {
     {DbType::Byte, 0, 255, "255", 0},
     {DbType::Byte, 0, 256, nullptr, vt::ErrDbNumericOverflow},
