@@ -413,14 +413,32 @@ def make_groups(project, files, batch):
 
 
 def write_groups(batch, listing, output):
+    import json
+    with open(listing, encoding="utf-8") as f:
+        text = f.read()
+    # The units are made again only when the listing, the batch or a file
+    # read to make them (this script among them) changed since the last time.
+    inputs = output + ".inputs"
+
+    def mtime(path):
+        try:
+            return os.stat(path).st_mtime_ns
+        except OSError:
+            return None
+    try:
+        with open(inputs, encoding="utf-8") as f:
+            last = json.load(f)
+        if (os.path.isfile(output) and last["listing"] == text and last["batch"] == batch and
+                all(mtime(p) == t for p, t in last["files"].items())):
+            return 0
+    except (OSError, ValueError, KeyError):
+        pass
     project = Project(ROOT)
     targets = {}
-    with open(listing, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line:
-                target, path = line.split("\t", 1)
-                targets.setdefault(target, []).append(os.path.normpath(path))
+    for line in text.splitlines():
+        if line:
+            target, path = line.split("\t", 1)
+            targets.setdefault(target, []).append(os.path.normpath(path))
     lines = ["# Made by scripts/check-unity-names.py --groups: each file's unit."]
     for target, files in targets.items():
         for number, group in enumerate(make_groups(project, files, batch)):
@@ -429,6 +447,9 @@ def write_groups(batch, listing, output):
                              f'PROPERTY UNITY_GROUP {number})')
     with open(output, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
+    read = set(project.cache) | {os.path.abspath(__file__)}
+    with open(inputs, "w", encoding="utf-8") as f:
+        json.dump({"listing": text, "batch": batch, "files": {p: mtime(p) for p in sorted(read)}}, f)
     return 0
 
 
