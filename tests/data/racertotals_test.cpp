@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -35,9 +37,28 @@ const double kMay10 = vt::ToSerial(2024, 5, 10);
 
 class RacerTotalsTest : public ImportTest {
  protected:
+  static void TearDownTestSuite() {
+    delete imported_;
+    imported_ = nullptr;
+  }
+
   // Writes the data set of the days into a folder of its own and imports it.
   void Import(double from, double to, const vtgen::DataSetOptions& opt = {}) {
     vtgen::ImportDataSet(db(), data_, from, to, view_, opt);
+  }
+  // The same into the new database, for tests that go on from there: the
+  // first test of the suite to ask for the days imports them and keeps a
+  // copy of its database, the others start from a copy of that.
+  void ImportedOnce(double from, double to) {
+    if (imported_ == nullptr) imported_ = new QTemporaryDir;
+    const QString kept = imported_->filePath(u"%1-%2.mdb"_s.arg(from).arg(to));
+    const bool made = QFileInfo::exists(kept);
+    if (!made) Import(from, to);
+    // Closed, the database is whole in its file.
+    db().Close();
+    if (made) QFile::remove(tdb_.Path());
+    ASSERT_TRUE(made ? QFile::copy(kept, tdb_.Path()) : QFile::copy(tdb_.Path(), kept));
+    tdb_.Reopen();
   }
   qint64 TotalRows() { return Query(u"SELECT Count(*) FROM "_s + racertotals::TotalsTable()).toLongLong(); }
   // The starts counted by the totals of the runs wholly inside the days,
@@ -61,10 +82,12 @@ class RacerTotalsTest : public ImportTest {
 
   const vtgen::VendorData data_{42};
   SilentImportView view_;
+  // The databases of ImportedOnce, by their days.
+  static inline QTemporaryDir* imported_ = nullptr;
 };
 
 TEST_F(RacerTotalsTest, AnImportTotalsEveryRunOfItsDays) {
-  Import(kMar20, kMay10);
+  ImportedOnce(kMar20, kMay10);
   ASSERT_TRUE(racertotals::Kept(db()));
   EXPECT_EQ(PendingRuns(db()), 0);
   // Every run holding some of the days, the first and last in part.
@@ -97,7 +120,7 @@ TEST_F(RacerTotalsTest, DaysImportedAgainWithTheirFullResultsAreTotalledAgain) {
 }
 
 TEST_F(RacerTotalsTest, DeletingOldRacesDropsTheirRunsAndTotalsTheRunTheyCut) {
-  Import(kMar20, kMay10);
+  ImportedOnce(kMar20, kMay10);
   dbdelete::Selection sel;
   sel.blnRace = true;
   sel.intRaceYear = 2024;
@@ -116,7 +139,7 @@ TEST_F(RacerTotalsTest, DeletingOldRacesDropsTheirRunsAndTotalsTheRunTheyCut) {
 }
 
 TEST_F(RacerTotalsTest, AWriteForgetsTheRunsOfItsDaysUntilTheyAreTotalledAgain) {
-  Import(kMar20, kMay10);
+  ImportedOnce(kMar20, kMay10);
   const QString whole = testing_totals::Kept(db());
   const qint64 rows = TotalRows();
   const double day = vt::ToSerial(2024, 4, 10);
@@ -135,7 +158,7 @@ TEST_F(RacerTotalsTest, AWriteForgetsTheRunsOfItsDaysUntilTheyAreTotalledAgain) 
 // up apart from SQLite's grouping: for entrants without a racer's number
 // and racers with no value of a figure, they are still the grouped ones.
 TEST_F(RacerTotalsTest, ManyRunsTotalledAtOnceAreTheGroupedTotalsOfTheirEntrants) {
-  Import(kMar20, kMay10);
+  ImportedOnce(kMar20, kMay10);
   // Some entrants of every run without a number, and half of the racers
   // without a popularity or a payout in any race.
   db().Execute(u"UPDATE Ｔ出走選手 SET 登録番号 = Null WHERE 艇番 = 6 And レースＩＤ Mod 100 <= 2;"_s);
@@ -219,7 +242,7 @@ TEST_F(RacerTotalsTest, ADatabaseWithoutTheTotalsGetsThemWholeByItsNextImport) {
 }
 
 TEST_F(RacerTotalsTest, KeptResultsGoWithTheRunsAWriteForgetsAndWithARebuild) {
-  Import(kMar20, kMay10);
+  ImportedOnce(kMar20, kMay10);
   const qint64 first = racertotals::RunOfDay(kMar20), last = racertotals::RunOfDay(kMay10);
   const QString key = u"SELECT 1"_s;
   basImport::InTransaction(db(), [&] {
@@ -249,7 +272,7 @@ TEST_F(RacerTotalsTest, KeptResultsGoWithTheRunsAWriteForgetsAndWithARebuild) {
 // A meeting row written reaches each of its days: the kept results of their
 // runs go, those of other runs stay, the totals too.
 TEST_F(RacerTotalsTest, AMeetingWrittenForgetsTheKeptResultsOfTheRunsOfItsDays) {
-  Import(kMar20, kMay10);
+  ImportedOnce(kMar20, kMay10);
   const qint64 first = racertotals::RunOfDay(kMar20), last = racertotals::RunOfDay(kMay10);
   std::map<qint64, QString> all;
   for (qint64 k = first; k <= last; ++k) all[k] = u"i"_s + QString::number(k) + u'\n';
@@ -330,7 +353,7 @@ class KeptResultsWriteTest : public RacerTotalsTest, public testing::WithParamIn
 };
 
 TEST_P(KeptResultsWriteTest, TheWriteForgetsTheKeptResultsOfTheRunsItReachesAndNoOthers) {
-  Import(kAug1, kOct5);
+  ImportedOnce(kAug1, kOct5);
   const qint64 first = racertotals::RunOfDay(kAug1), last = racertotals::RunOfDay(kOct5);
   ASSERT_EQ(last - first, 2);
   std::map<qint64, QString> all;

@@ -39,7 +39,7 @@ class PublicDownloadWindowTest : public testing_public::PublicDownloadTest {
     SetText(pubdata::kProgramSiteValue, site_.Url());
     SetText(pubdata::kHandbookSiteValue, site_.Url());
     SetNumber(pubdata::kIntervalValue, 1);
-    SetNumber(pubdata::kTimeoutValue, 2);
+    SetNumber(pubdata::kTimeoutValue, 30);
     basData::strFolderData = cache_.path() + u'/';
     basData::RaceDatabase = db();
     basData::lngUseDatabase = 1;

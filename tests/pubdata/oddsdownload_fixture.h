@@ -2,7 +2,7 @@
 // The fixture of the final odds download's tests: a race database with
 // finished races, the official site's odds pages of those races served by a
 // local server (testsupport::OddsPages, one reply per page address), short
-// intervals and time-outs, and the download run as the dialog and the
+// intervals and back-offs, and the download run as the dialog and the
 // command line run it.
 
 #include <gtest/gtest.h>
@@ -169,7 +169,10 @@ class OddsDownloadTest : public testing::Test {
     pubdata::DownloadSettings s;
     s.programSite = s.handbookSite = s.officialSite = server_.baseUrl();
     s.intervalMs = 1;
-    s.timeoutSeconds = 2;
+    // The program's own time-out: a machine busy with many instrumented
+    // tests side by side may keep a page of the local server waiting for
+    // seconds. The tests of the time-out set a short one.
+    s.timeoutSeconds = 30;
     s.backoffMs = 5;
     s.maxBackoffMs = 200;
     return s;

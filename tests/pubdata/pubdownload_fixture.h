@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the download's tests: the association's sites served by a
 // local server from the small generated calendar, a cache folder, a clock
-// pinned after the calendar's days, short intervals and time-outs, and the
+// pinned after the calendar's days, short intervals and back-offs, and the
 // download run as the dialog and the command line run it.
 
 #include <QDir>
@@ -60,7 +60,11 @@ class PublicDownloadTest : public PublicImportTest {
     pubdata::DownloadSettings s;
     s.programSite = s.handbookSite = site_.Url();
     s.intervalMs = 1;
-    s.timeoutSeconds = 2;
+    // The program's own time-out. A file of the local server comes at once on
+    // an idle machine, but one busy with many instrumented tests side by side
+    // may keep a request waiting for seconds; only the tests of the time-out
+    // itself set a short one.
+    s.timeoutSeconds = 30;
     s.backoffMs = 5;
     s.maxBackoffMs = 200;
     return s;

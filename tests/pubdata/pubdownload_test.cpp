@@ -177,6 +177,7 @@ struct FaultCase {
   HttpReply (*reply)(const QByteArray& archive, const QString& otherServer);
   const char16_t* reason;  // part of the reason reported
   qint64 deadlineMs = 0;   // > 0: the bound of a whole request, else the fixture's
+  int timeoutSeconds = 0;  // > 0: a short time-out without a byte, else the fixture's
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
@@ -188,11 +189,23 @@ class DownloadFaultTest : public PublicDownloadTest, public testing::WithParamIn
 TEST_P(DownloadFaultTest, IsReportedWithItsReasonAndNothingOfItIsKept) {
   const double day = Days()[1].date;
   other_.setFile(u"/elsewhere.lzh"_s, site_.Bytes(K(day)));
-  site_.Serve(K(day), GetParam().reply(site_.Bytes(K(day)), other_.url(u"/elsewhere.lzh"_s).toString()));
   pubdata::DownloadSettings s = Settings();
   if (GetParam().deadlineMs > 0) s.deadlineMs = GetParam().deadlineMs;
+  double from = First(), to = Last();
+  pubdata::DownloadKinds kinds;
+  if (GetParam().timeoutSeconds > 0) {
+    // A short time-out would end any request a loaded machine answers late:
+    // the other files come first with the fixture's time-out (the day's
+    // results not there yet), then the results alone meet the short one.
+    server_.removeReply(testsupport::PublicSite::PathOf(K(day)));
+    ASSERT_EQ(Download(First(), Last()).download.refused, 0);
+    s.timeoutSeconds = GetParam().timeoutSeconds;
+    from = to = day;
+    kinds.program = kinds.handbook = false;
+  }
+  site_.Serve(K(day), GetParam().reply(site_.Bytes(K(day)), other_.url(u"/elsewhere.lzh"_s).toString()));
 
-  const testing_public::DownloadResult r = Download(First(), Last(), {}, &s);
+  const testing_public::DownloadResult r = Download(from, to, kinds, &s);
 
   ASSERT_EQ(r.download.refused, 1);
   const std::vector<pubdata::SummaryRow> rows = pubdata::DownloadRows(r.download);
@@ -261,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const QByteArray& a, const QString&) {
                                 return HttpReply::WithMode(HttpReply::Mode::NeverEnds, a);
                               },
-                              u"タイムアウト"},
+                              u"タイムアウト", 0, 1},
                     // A byte at a time, each well within the time-out without
                     // progress: only the bound of the whole request ends it.
                     FaultCase{"ServerThatTrickles",
@@ -276,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const QByteArray&, const QString&) {
                                 return HttpReply::WithMode(HttpReply::Mode::NeverAnswer);
                               },
-                              u"タイムアウト"},
+                              u"タイムアウト", 0, 1},
                     FaultCase{"ConnectionClosedMidBody",
                               [](const QByteArray& a, const QString&) {
                                 return HttpReply::WithMode(HttpReply::Mode::DropMidBody, a);
