@@ -107,16 +107,17 @@ function(vantorel_window_sources)
   set_property(GLOBAL PROPERTY vantorel_window_files_done TRUE)
 endfunction()
 
-# vantorel_unity(<target>): compiles the target's files in batches of
-# VANTOREL_UNITY_BATCH (CMakeLists.txt), except those cmake/unity-alone.txt
-# names. CMake itself keeps apart the files that have compile definitions or
-# options of their own.
+# vantorel_unity(<target>): compiles the target's files in units of up to
+# VANTOREL_UNITY_BATCH files (CMakeLists.txt), except those
+# cmake/unity-alone.txt names. Which file goes into which unit is decided once
+# every target is known (vantorel_unity_groups). CMake itself keeps apart the
+# files that have compile definitions or options of their own.
 function(vantorel_unity target)
   if(NOT VANTOREL_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-    UNITY_BUILD_BATCH_SIZE ${VANTOREL_UNITY_BATCH})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_property(GLOBAL APPEND PROPERTY vantorel_unity_targets ${target})
   # A unit's files are included by the unit, as headers would be: GCC then
   # takes a member of a file's type whose type is in the file's anonymous
   # namespace for a header's mistake, which in a .cpp file it is not.
@@ -133,6 +134,91 @@ function(vantorel_unity target)
           SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# vantorel_unity_groups(): puts the files of every target of vantorel_unity
+# into units (their UNITY_GROUP), at the end of the configuration, when the
+# files' own compile definitions are known. scripts/check-unity-names.py
+# makes the units: two files whose file-local names would meet go into
+# different units instead of each being compiled alone, which cost as much
+# as a whole unit each. A file without a unit is compiled alone.
+function(vantorel_unity_groups)
+  if(NOT VANTOREL_UNITY)
+    return()
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_property(targets GLOBAL PROPERTY vantorel_unity_targets)
+  set(listing)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.cpp$")
+        continue()
+      endif()
+      set(own)
+      foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS
+          COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        get_source_file_property(value ${source} TARGET_DIRECTORY ${target} ${property})
+        if(value)
+          set(own TRUE)
+        endif()
+      endforeach()
+      if(NOT own)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        string(APPEND listing "${target}\t${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(list_file ${PROJECT_BINARY_DIR}/unity-files.txt)
+  set(groups_file ${PROJECT_BINARY_DIR}/unity-groups.cmake)
+  file(WRITE ${list_file} "${listing}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-unity-names.py
+      --groups ${VANTOREL_UNITY_BATCH} ${list_file} ${groups_file}
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "scripts/check-unity-names.py could not make the units of the unity build")
+  endif()
+  include(${groups_file})
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/scripts/check-unity-names.py ${PROJECT_SOURCE_DIR}/cmake/unity-alone.txt)
+endfunction()
+
+# vantorel_moc_where_needed(): Qt's moc (AUTOMOC) only for the targets with
+# a file that declares a class or namespace for it. The others (most test
+# executables, every benchmark and tool) would run moc's scan of each of
+# their files and compile an empty moc unit, which for a test executable
+# parses GoogleTest and Qt's headers (-include printers.h). Without moc their
+# files also compile while the libraries they link are built.
+function(vantorel_moc_where_needed)
+  set(targets)
+  get_property(folders DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    get_property(found DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${found})
+  endforeach()
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(needed FALSE)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\.(cpp|h)$")
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        file(STRINGS ${path} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+        if(hits)
+          set(needed TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
   endforeach()
 endfunction()
 
@@ -243,8 +329,7 @@ function(vantorel_test name)
   # (CMakeLists.txt).
   set_target_properties(${name} PROPERTIES VANTOREL_TEST_CODE ON)
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Og>)
-  # The test executables share one precompiled header (the support library,
-  # compiled with glib's flags for its cabinet writer, has none).
+  # The test executables and the test support share one precompiled header.
   vantorel_precompile(${name} test)
   vantorel_unity(${name})
   if(NOT VANTOREL_PCH)

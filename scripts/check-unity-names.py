@@ -24,9 +24,20 @@ from the compiler, so each of these is an error here:
   - a macro of one file left defined at its end whose name another file of
     the unit uses.
 
-A file that cannot share a unit goes into cmake/unity-alone.txt with the
-reason (or its name is made unique). Prints each clash and ends with status 1
-if there is one, 0 otherwise; with --self-test, runs its table of cases.
+Prints each clash and ends with status 1 if there is one, 0 otherwise; with
+--self-test, runs its table of cases.
+
+    scripts/check-unity-names.py --groups <batch> <list> <cmake file>
+
+makes the units (cmake/VantorelTargets.cmake runs it when CMake configures
+the build): <list> holds a target's name and a .cpp file of it a line, tab
+between; each file goes into the first unit of its target that has room
+(fewer than <batch> files) and no file it would clash with as above, and
+<cmake file> receives each file's unit (its UNITY_GROUP). So two files whose
+names would meet are compiled in different units rather than alone. A file
+that cannot share a unit with any other goes into cmake/unity-alone.txt with
+the reason. A unit made before a file's names changed may hold a clash: this
+check finds it, and configuring the build again makes the units anew.
 """
 
 import glob
@@ -366,6 +377,82 @@ def check_unit(project, files, rel):
     return sorted(set(clashes))
 
 
+def make_groups(project, files, batch):
+    """The files (.cpp paths, in the target's order) in units of at most
+    batch files without a clash: a list of lists."""
+    # What check_unit compares, gathered once a file: its file-local names,
+    # the names its headers declare, the names its using-directives bring
+    # in, its macros left defined and the names it uses.
+    seen = {}
+    for f in files:
+        names = project.names(f)
+        headers = project.headers(f)
+        declared = set()
+        for h in headers:
+            declared |= {nm for _, nm in project.names(h).declared}
+        opened = set()
+        lasts = {d.split("::")[-1] for d in names.directives}
+        for h in headers | {f}:
+            opened |= {nm for ns, nm in project.names(h).declared if ns.split("::")[-1] in lasts}
+        seen[f] = (names.local, declared, opened, names.macros, names.tokens)
+
+    def clash(a, b):
+        la, da, oa, ma, ta = seen[a]
+        lb, db, ob, mb, tb = seen[b]
+        return bool(la & lb or la & db or lb & da or la & ob or lb & oa or ma & tb or mb & ta)
+
+    groups = []
+    for f in files:
+        for g in groups:
+            if len(g) < batch and not any(clash(other, f) for other in g):
+                g.append(f)
+                break
+        else:
+            groups.append([f])
+    return groups
+
+
+def write_groups(batch, listing, output):
+    import json
+    with open(listing, encoding="utf-8") as f:
+        text = f.read()
+    # The units are made again only when the listing, the batch or a file
+    # read to make them (this script among them) changed since the last time.
+    inputs = output + ".inputs"
+
+    def mtime(path):
+        try:
+            return os.stat(path).st_mtime_ns
+        except OSError:
+            return None
+    try:
+        with open(inputs, encoding="utf-8") as f:
+            last = json.load(f)
+        if (os.path.isfile(output) and last["listing"] == text and last["batch"] == batch and
+                all(mtime(p) == t for p, t in last["files"].items())):
+            return 0
+    except (OSError, ValueError, KeyError):
+        pass
+    project = Project(ROOT)
+    targets = {}
+    for line in text.splitlines():
+        if line:
+            target, path = line.split("\t", 1)
+            targets.setdefault(target, []).append(os.path.normpath(path))
+    lines = ["# Made by scripts/check-unity-names.py --groups: each file's unit."]
+    for target, files in targets.items():
+        for number, group in enumerate(make_groups(project, files, batch)):
+            for path in group:
+                lines.append(f'set_property(SOURCE "{path}" TARGET_DIRECTORY {target} '
+                             f'PROPERTY UNITY_GROUP {number})')
+    with open(output, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    read = set(project.cache) | {os.path.abspath(__file__)}
+    with open(inputs, "w", encoding="utf-8") as f:
+        json.dump({"listing": text, "batch": batch, "files": {p: mtime(p) for p in sorted(read)}}, f)
+    return 0
+
+
 def units(build):
     """Every unit the build compiles (compile_commands.json: a unit left
     from an earlier configuration is not one): (unity file, [its .cpp
@@ -461,13 +548,42 @@ def self_test():
             if not ok:
                 failures += 1
                 print(f"FAIL {title}: expected {expected}, got {got}")
-    print(f"{len(cases) - failures} of {len(cases)} cases pass")
+    # The units made for a target: a file goes to the first unit it shares
+    # no name with, and a full unit takes no more.
+    group_cases = [
+        # (batch, expected units by file name)
+        (8, [["a.cpp", "c.cpp", "d.cpp"], ["b.cpp"]]),
+        (2, [["a.cpp", "c.cpp"], ["b.cpp", "d.cpp"]]),
+        (1, [["a.cpp"], ["b.cpp"], ["c.cpp"], ["d.cpp"]]),
+    ]
+    files = {
+        "a.cpp": "namespace {\nint Helper(int x) { return x; }\n}\n",
+        "b.cpp": "namespace {\nQString Helper(const QString& x) { return x; }\n}\n",
+        "c.cpp": "namespace {\nint Other(int x) { return x; }\n}\n",
+        "d.cpp": "static int Helper2() { return 2; }\n",
+    }
+    for batch, expected in group_cases:
+        with tempfile.TemporaryDirectory() as d:
+            for name, text in files.items():
+                with open(os.path.join(d, name), "w") as f:
+                    f.write(text)
+            project = Project(d)
+            project.roots = [d]
+            got = make_groups(project, [os.path.join(d, f) for f in sorted(files)], batch)
+            got = [[os.path.relpath(p, d) for p in g] for g in got]
+            if got != expected:
+                failures += 1
+                print(f"FAIL units of {batch}: expected {expected}, got {got}")
+    total = len(cases) + len(group_cases)
+    print(f"{total - failures} of {total} cases pass")
     return 1 if failures else 0
 
 
 def main(argv):
     if len(argv) == 2 and argv[1] == "--self-test":
         return self_test()
+    if len(argv) == 5 and argv[1] == "--groups":
+        return write_groups(int(argv[2]), argv[3], argv[4])
     if len(argv) != 2:
         print(__doc__)
         return 2
