@@ -10,9 +10,10 @@
 // before it (the last month's by the engines fitted without it, the two
 // before by one linear model and one set of trees, of fewer and larger
 // rounds, fitted before the earliest of them; the trees tempered on the
-// month itself, as the trees kept are on the last month), and the median of the months' powers is kept (their
-// mean when two months come with 3000 races or more before them, the one
-// month when only the last does). Each month's w maximises the likelihood of
+// month itself, as the trees kept are on the last month), and the median
+// of the months' powers is kept (their mean when two months come with 3000
+// races or more before them, the one month when only the last does). Each
+// month's w maximises the likelihood of
 // its places less 100 / 2 x (w - 0.5)^2, a pull towards equal weights worth
 // some three thousand races, and stays within [0.2, 0.8]: neither engine is
 // ever dropped nor left almost alone on one month's evidence. Why: fitted on
