@@ -468,6 +468,16 @@ def units(build):
     return result
 
 
+def written_project(folder, files):
+    """The files {name: text} written into `folder`, as a project of their own."""
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    project = Project(folder)
+    project.roots = [folder]
+    return project
+
+
 def self_test():
     import tempfile
     cases = [
@@ -537,11 +547,7 @@ def self_test():
     failures = 0
     for title, files, expected in cases:
         with tempfile.TemporaryDirectory() as d:
-            for name, text in files.items():
-                with open(os.path.join(d, name), "w") as f:
-                    f.write(text)
-            project = Project(d)
-            project.roots = [d]
+            project = written_project(d, files)
             cpps = sorted(os.path.join(d, f) for f in files if f.endswith(".cpp"))
             got = check_unit(project, cpps, lambda p: os.path.relpath(p, d))
             ok = len(got) == len(expected) and all(any(e in g for g in got) for e in expected)
@@ -564,11 +570,7 @@ def self_test():
     }
     for batch, expected in group_cases:
         with tempfile.TemporaryDirectory() as d:
-            for name, text in files.items():
-                with open(os.path.join(d, name), "w") as f:
-                    f.write(text)
-            project = Project(d)
-            project.roots = [d]
+            project = written_project(d, files)
             got = make_groups(project, [os.path.join(d, f) for f in sorted(files)], batch)
             got = [[os.path.relpath(p, d) for p in g] for g in got]
             if got != expected:
