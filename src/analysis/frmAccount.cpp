@@ -43,7 +43,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The client area at load; neither the width nor the height goes below it.
 constexpr int kClientWidth = 13380;

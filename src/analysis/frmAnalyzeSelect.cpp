@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The description column holds the longest description whole: the dialog,
 // its tab strip and its lists are this much wider than their 8145, 7900

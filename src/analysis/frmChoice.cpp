@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The client area at load; the width stays.
 constexpr int kClientWidth = 15460;

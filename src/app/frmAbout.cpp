@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The banner across the top: the program's name on a band of blue.
 QPixmap Banner(QSize size) {

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The pages' place beside the tree.
 constexpr int kPageLeft = 2760, kPageTop = 120, kPageWidth = 7560, kPageHeight = 4560;

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // PrintProgress shows at most this often (the last race always).
 constexpr int kShowIntervalMs = 40;

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // Pages: 1 racer, 2 race and meeting, 3 count of starts, 4 prediction.
 constexpr int kPageSenshu = 1;

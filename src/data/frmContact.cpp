@@ -12,7 +12,7 @@
 #include "platform/vberror.h"
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmContact::frmContact(QWidget* parent, bool blnData, bool blnInfo, QString* strFailure)

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The legend of each kind: colour and text of the swatches shown.
 struct Legend {

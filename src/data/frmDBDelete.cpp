@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The first year of the vendor's data.
 constexpr int kFirstYear = 1998;

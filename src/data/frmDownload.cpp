@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The download animation among the program's resources.
 constexpr qint32 kAnimationResource = 101;

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 void FillList(QComboBox* cbo, const QList<basDownload::ListEntry>& entries) {
   for (const basDownload::ListEntry& e : entries) cbo->addItem(e.text, e.value);

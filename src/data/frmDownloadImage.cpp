@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // The registration numbers the boxes take.
 constexpr int kMinSenshuID = 1;

@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmDownloadReport::frmDownloadReport(QWidget* parent) : QDialog(parent) {

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 // Pending window events run at most this often while the import works: the
 // window stays responsive and "中止" is seen within a moment, without the

@@ -14,7 +14,7 @@
 #include "platform/vbformat.h"
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmInformation::frmInformation(QWidget* parent, bool blnDownload) : QDialog(parent) {

@@ -18,7 +18,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmToolImport::frmToolImport(QWidget* parent) : QDialog(parent) {

@@ -11,7 +11,7 @@
 #include "platform/ui.h"
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmUpgradeDB::frmUpgradeDB(QWidget* parent, float sngVersion) : JobWindow(parent), sngVersion_(sngVersion) {

@@ -31,7 +31,7 @@ using basData::TohyoFunakenList;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 constexpr vt::OleColor kColorCurrentRow = 0xFF8080;
 constexpr vt::OleColor kColorStake = 0x007700;

@@ -17,6 +17,8 @@ namespace vt {
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 inline constexpr int PixelsToTwips(int px) { return px * kTwipsPerPixel; }
+// A length of the windows' layouts, given in twips, in pixels.
+inline constexpr int Px(int twips) { return TwipsToPixels(twips); }
 // A widget's geometry given in twips, as the windows are laid out.
 inline QRect TwipsRect(int left, int top, int width, int height) {
   return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));

@@ -34,7 +34,7 @@ namespace {
 
 using basYosoCustomaize::kColumnRensho;
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 void Place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(Px(left), Px(top), Px(width), Px(height));

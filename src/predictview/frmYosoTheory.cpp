@@ -23,7 +23,7 @@ namespace {
 
 using basYosoCommon::kTheorySlots;
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 constexpr int kSlotRows = 8;
 constexpr vt::OleColor kShareColor = 0xFFAAFF;  // RGB(255, 170, 255)

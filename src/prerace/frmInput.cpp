@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 constexpr vt::OleColor kLocked = 0xE0E0E0;
 constexpr int kColTeiban = 0, kColName = 1, kColKetsujo = 2, kColCourse = 3, kColTenji = 4, kColZenhan = 5;

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
 

@@ -20,7 +20,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata::DateRange& range,

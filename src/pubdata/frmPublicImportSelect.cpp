@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 }  // namespace
 
 frmPublicImportSelect::frmPublicImportSelect(QWidget* parent) : QDialog(parent) {

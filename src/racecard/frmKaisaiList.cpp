@@ -36,7 +36,7 @@ constexpr int kClientWidth = 9960;
 constexpr int kClientHeight = 5650;
 constexpr int kListRoom = 1075;
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 bool Available(QStringView kind) { return ViewOpeners::IsAvailable(kind); }
 

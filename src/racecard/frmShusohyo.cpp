@@ -40,7 +40,7 @@ namespace {
 
 const QString kTag = u"frmShusohyo"_s;
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 using racewindow::GridHeight;
 using racewindow::GridWidth;

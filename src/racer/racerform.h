@@ -24,7 +24,7 @@ class QWidget;
 
 namespace racerform {
 
-inline int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 inline QRect Rect(int left, int top, int width, int height) {
   return {Px(left), Px(top), Px(width), Px(height)};
 }

@@ -42,7 +42,7 @@ struct Message {
   qint32 buttons;
 };
 
-int Px(int twips) { return vt::TwipsToPixels(twips); }
+using vt::Px;
 
 class AnalyzeWindowTest : public AnalyzeTest {
  protected:
