@@ -1,6 +1,7 @@
 #include "platform/cab.h"
 
 #include <mspack.h>
+#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -239,10 +240,7 @@ class Cabinet {
   // The members by folder, in each by their place in it: the order in which
   // the library unpacks every member without going back to a folder's start.
   std::vector<int> InFolderOrder() const {
-    std::vector<const mscabd_folder*> folders;
-    if (cab_) {
-      for (const mscabd_folder* d = cab_->folders; d; d = d->next) folders.push_back(d);
-    }
+    const std::vector<const mscabd_folder*> folders = Folders();
     const auto folderIndex = [&](const mscabd_file* f) {
       return std::find(folders.begin(), folders.end(), f->folder) - folders.begin();
     };
@@ -257,6 +255,14 @@ class Cabinet {
 
   // The members in the archive's order.
   const std::vector<const mscabd_file*>& Files() const { return files_; }
+  // The folders in the archive's order.
+  std::vector<const mscabd_folder*> Folders() const {
+    std::vector<const mscabd_folder*> folders;
+    if (cab_) {
+      for (const mscabd_folder* d = cab_->folders; d; d = d->next) folders.push_back(d);
+    }
+    return folders;
+  }
 
   // Unpacks `length` bytes of the member at `place` from its byte `from`
   // on (the library goes on where the last unpack of its folder ended when
@@ -315,6 +321,7 @@ class CheckedCabinet {
 
   bool IsSound() const { return zero_.IsSound() && ones_.IsSound() && ones_.Files().size() == Files().size(); }
   const std::vector<const mscabd_file*>& Files() const { return zero_.Files(); }
+  std::vector<const mscabd_folder*> Folders() const { return zero_.Folders(); }
   std::vector<int> InFolderOrder() const { return zero_.InFolderOrder(); }
 
   // Unpacks the member at `place` into `out` as it comes, or into `memory`
@@ -393,6 +400,161 @@ qsizetype IndexOf(const std::vector<int>& places, int place) {
   return it == places.end() ? -1 : it - places.begin();
 }
 
+// ------------------------------------------------------------ MSZIP at once
+
+// The archives the vendor sends hold their record files in MSZIP folders
+// (each data block "CK" and a deflate stream, the blocks of a folder
+// sharing one 32 KB history). zlib unpacks those in one run, and where the
+// library's decoder would copy bytes of its window that nothing wrote, it
+// refuses the data ("invalid distance too far back"): so one run gives
+// what the data make, without the library's second run on other memory.
+// Anything but the plainest cabinet of MSZIP folders (reserved fields, a
+// folder of another kind, a block that is not what the library takes
+// without a doubt) is left to the library's checked unpack, which decides.
+class MszipArchive {
+ public:
+  // The archive's bytes and its folder entries, which must agree with the
+  // library's reading of the headers (`folders`).
+  bool Open(const QString& path, const std::vector<const mscabd_folder*>& folders) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limits::kArchiveRecordFiles) return false;
+    bytes_ = file.readAll();
+    // CFHEADER: the counts of folders at 26, the flags at 30 (none: no
+    // reserved fields, no other cabinet of a set); the folder entries
+    // follow at 36, each the offset of its first data block, its count of
+    // blocks and its kind of compression.
+    if (!bytes_.startsWith("MSCF") || U16(30) != 0 || static_cast<size_t>(U16(26)) != folders.size()) return false;
+    for (qsizetype i = 0; i < U16(26); ++i) {
+      const qint64 at = 36 + 8 * i;
+      const Folder f{U32(at), U16(at + 4)};
+      if (U16(at + 6) != kMszip || folders[static_cast<size_t>(i)]->comp_type != static_cast<unsigned>(kMszip) ||
+          folders[static_cast<size_t>(i)]->num_blocks != static_cast<unsigned>(f.blocks)) {
+        return false;
+      }
+      folders_.push_back(f);
+    }
+    return !bad_;
+  }
+
+  // The first `reach` bytes of folder `index` (at least: whole blocks), in
+  // `out`. False where the library is to decide.
+  bool Unpack(size_t index, qint64 reach, QByteArray& out) {
+    const Folder& f = folders_.at(index);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    const std::unique_ptr<z_stream, int (*)(z_streamp)> end(&z, inflateEnd);
+    out.clear();
+    out.reserve(static_cast<qsizetype>(reach));
+    qint64 at = f.start;
+    for (int block = 0; block < f.blocks && out.size() < reach; ++block) {
+      // CFDATA: checksum, packed and unpacked sizes, the packed bytes.
+      const quint32 sum = U32(at);
+      const qint64 packed = U16(at + 4), size = U16(at + 6), data = at + 8;
+      if (bad_ || packed < 2 || packed > kMaxPacked || size == 0 || size > kBlock ||
+          data + packed > bytes_.size()) {
+        return false;
+      }
+      const char* p = bytes_.constData() + data;
+      if (sum != 0 && Checksum(bytes_.constData() + at + 4, 4, Checksum(p, packed, 0)) != sum) return false;
+      // Each block but a folder's last fills the history, so that both
+      // decoders read the same bytes through it.
+      if (p[0] != 'C' || p[1] != 'K' || (block + 1 < f.blocks && size != kBlock)) return false;
+      if (inflateReset(&z) != Z_OK) return false;
+      if (!out.isEmpty()) {
+        const qsizetype history = std::min<qsizetype>(out.size(), kBlock);
+        if (inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out.constData() + out.size() - history),
+                                 static_cast<uInt>(history)) != Z_OK) {
+          return false;
+        }
+      }
+      const qsizetype from = out.size();
+      out.resize(from + size);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p + 2));  // read only
+      z.avail_in = static_cast<uInt>(packed - 2);
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + from);
+      z.avail_out = static_cast<uInt>(size);
+      // The block's bytes make exactly its size, and end its stream.
+      if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_in != 0 || z.avail_out != 0) return false;
+      at = data + packed;
+    }
+    return out.size() >= reach;
+  }
+
+  // The checksum of a data block: the bytes XOR-ed as little-endian 32-bit
+  // words, a short tail taken first byte highest.
+  static quint32 Checksum(const char* p, qint64 n, quint32 sum) {
+    const auto* b = reinterpret_cast<const uchar*>(p);
+    qint64 i = 0;
+    for (; i + 4 <= n; i += 4) {
+      sum ^= static_cast<quint32>(b[i]) | static_cast<quint32>(b[i + 1]) << 8 |
+             static_cast<quint32>(b[i + 2]) << 16 | static_cast<quint32>(b[i + 3]) << 24;
+    }
+    quint32 tail = 0;
+    for (; i < n; ++i) tail = (tail << 8) | b[i];
+    return sum ^ tail;
+  }
+
+ private:
+  static constexpr int kMszip = 1;
+  static constexpr qint64 kBlock = 32768;               // unpacked bytes of a block, at most
+  static constexpr qint64 kMaxPacked = kBlock + 6144;  // packed bytes, as the library bounds them
+  struct Folder {
+    qint64 start;
+    int blocks;
+  };
+  // Little-endian fields of the archive; one out of its bytes marks it bad.
+  quint32 U32(qint64 at) {
+    if (at < 0 || at + 4 > bytes_.size()) {
+      bad_ = true;
+      return 0;
+    }
+    return U16(at) | static_cast<quint32>(U16(at + 2)) << 16;
+  }
+  int U16(qint64 at) {
+    if (at < 0 || at + 2 > bytes_.size()) {
+      bad_ = true;
+      return 0;
+    }
+    return static_cast<uchar>(bytes_[at]) | static_cast<uchar>(bytes_[at + 1]) << 8;
+  }
+
+  QByteArray bytes_;
+  std::vector<Folder> folders_;
+  bool bad_ = false;
+};
+
+// The record files of a sound archive (`places`, named `names`) unpacked by
+// zlib into `unpacked`, when all of them lie in MSZIP folders it takes (see
+// MszipArchive). False when the library is to unpack them.
+bool UnpackMszipAtOnce(const QString& path, const CheckedCabinet& cab, const std::vector<int>& places,
+                       const QStringList& names, std::vector<RecordFileBytes>& unpacked) {
+  const std::vector<const mscabd_folder*> folders = cab.Folders();
+  MszipArchive archive;
+  if (!archive.Open(path, folders)) return false;
+  // Each folder is unpacked once, as far as its last record file reaches.
+  std::vector<qint64> reach(folders.size(), 0);
+  std::vector<size_t> folderOf(places.size());
+  for (size_t i = 0; i < places.size(); ++i) {
+    const mscabd_file* f = cab.Files()[static_cast<size_t>(places[i])];
+    const auto found = std::find(folders.begin(), folders.end(), f->folder);
+    if (found == folders.end()) return false;
+    folderOf[i] = static_cast<size_t>(found - folders.begin());
+    unpacked[i].name = names[static_cast<qsizetype>(i)];
+    reach[folderOf[i]] = std::max(reach[folderOf[i]], static_cast<qint64>(f->offset) + f->length);
+  }
+  QByteArray folder;
+  for (size_t d = 0; d < folders.size(); ++d) {
+    if (reach[d] == 0) continue;
+    if (!archive.Unpack(d, reach[d], folder)) return false;
+    for (size_t i = 0; i < places.size(); ++i) {
+      if (folderOf[i] != d) continue;
+      const mscabd_file* f = cab.Files()[static_cast<size_t>(places[i])];
+      unpacked[i].bytes = folder.mid(f->offset, f->length);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive) {
@@ -400,9 +562,10 @@ std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive) {
   std::vector<int> places;
   QStringList names;
   SelectRecordMembers(cab, places, names);
-  // In the order the folders hold the members (each folder read once); given
-  // in the archive's order.
   std::vector<RecordFileBytes> unpacked(places.size());
+  if (UnpackMszipAtOnce(strArchive, cab, places, names, unpacked)) return unpacked;
+  // Through the library, twice: in the order the folders hold the members
+  // (each folder read once); given in the archive's order.
   for (const int place : cab.InFolderOrder()) {
     const qsizetype i = IndexOf(places, place);
     if (i < 0) continue;

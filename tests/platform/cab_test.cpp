@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
+#include <map>
+
+#include <zlib.h>
 
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
@@ -511,6 +514,104 @@ TEST_F(CabTest, MembersListedOutOfTheirFoldersOrderUnpack) {
   EXPECT_EQ(QFileInfo(paths[1]).size(), 5000);
 }
 
+// ------------------------------------------------------------ shared history
+
+// `bytes` packed as MSZIP blocks that unpack to `sizes`, each block's
+// deflate stream given the 32 KB unpacked before it in its folder as its
+// history, so that its matches reach back into the block before.
+std::vector<vtgen::CabBlock> MszipBlocks(const QByteArray& bytes, const std::vector<int>& sizes) {
+  std::vector<vtgen::CabBlock> blocks;
+  qsizetype at = 0;
+  for (const int size : sizes) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) ADD_FAILURE();
+    const qsizetype history = std::min<qsizetype>(at, 32768);
+    if (history > 0) {
+      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(bytes.constData() + at - history),
+                           static_cast<uInt>(history));
+    }
+    QByteArray packed(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(size))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData() + at));
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    blocks.push_back({"CK" + packed, size});
+    at += size;
+  }
+  return blocks;
+}
+
+// Folders of MSZIP blocks whose matches reach into the block before: the
+// record files unpack into memory to the bytes packed, and to the same
+// bytes as on disk. A folder whose block before the last is short is read
+// alike both ways (packers fill every block but the last).
+struct HistoryCase {
+  const char* label;
+  std::vector<std::vector<int>> folders;  // the blocks' unpacked sizes
+  std::vector<vtgen::CabEntry> members;   // K202405.vtx and R20240501.vtx
+  bool asPacked;  // false: whatever the archive gives, the same both ways
+};
+void PrintTo(const HistoryCase& c, std::ostream* os) { *os << c.label; }
+
+const HistoryCase kHistory[] = {
+    {"one member over three blocks", {{32768, 32768, 9000}}, {{"R20240501.vtx", 74536, 0, 0}}, true},
+    {"members crossing a block's end, a gap between them",
+     {{32768, 32768, 32768, 100}},
+     {{"K202405.vtx", 40000, 20000, 0}, {"R20240501.vtx", 30000, 61000, 0}},
+     true},
+    {"a member in each of two folders",
+     {{32768, 4000}, {32768, 32768, 1}},
+     {{"K202405.vtx", 36768, 0, 0}, {"R20240501.vtx", 65537, 0, 1}},
+     true},
+    {"a member ending one byte into the second of three blocks",
+     {{32768, 32768, 32768}},
+     {{"R20240501.vtx", 32769, 0, 0}},
+     true},
+    {"a short block before the last", {{32768, 20000, 12000}}, {{"R20240501.vtx", 64768, 0, 0}}, false},
+};
+
+class CabHistoryTest : public CabTest, public testing::WithParamInterface<HistoryCase> {};
+
+TEST_P(CabHistoryTest, UnpacksInMemoryAsOnDisk) {
+  const HistoryCase& c = GetParam();
+  std::vector<vtgen::CabFolder> folders;
+  std::vector<QByteArray> contents;
+  for (size_t d = 0; d < c.folders.size(); ++d) {
+    int total = 0;
+    for (const int size : c.folders[d]) total += size;
+    // Each folder's bytes its own.
+    contents.push_back(SampleContent(total + 7 * static_cast<int>(d)).right(total));
+    folders.push_back({1, MszipBlocks(contents.back(), c.folders[d])});
+  }
+  const QString archive = Archive(u"R20240501.vtd"_s, vtgen::MakeRawCab(folders, c.members));
+  std::map<QString, QByteArray> onDisk;
+  try {
+    for (const QString& path : vt::CabExtractRecordFiles(archive, out_.path())) {
+      onDisk[QFileInfo(path).fileName()] = ReadAll(path);
+    }
+  } catch (const vt::VbError&) {
+    ASSERT_FALSE(c.asPacked);
+  }
+  std::map<QString, QByteArray> inMemory;
+  try {
+    for (vt::RecordFileBytes& f : vt::CabUnpackRecordFiles(archive)) inMemory[f.name] = std::move(f.bytes);
+  } catch (const vt::VbError&) {
+    ASSERT_FALSE(c.asPacked);
+  }
+  EXPECT_EQ(inMemory, onDisk);
+  if (!c.asPacked) return;
+  ASSERT_EQ(inMemory.size(), c.members.size());
+  for (const vtgen::CabEntry& m : c.members) {
+    const QByteArray expected = contents[m.folder].mid(m.offset, m.size);
+    EXPECT_EQ(inMemory[QString::fromLatin1(m.name)], expected) << m.name.constData();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, CabHistoryTest, testing::ValuesIn(kHistory));
+
 // ------------------------------------------------------------ mutations
 
 // Each variant of a sound archive unpacks its record files, none larger than
@@ -526,9 +627,11 @@ TEST_F(CabTest, MutatedArchivesUnpackOrAreRefused) {
     vtgen::WriteFile(archive, variant);
     vt::CabCheckArchive(archive, 2);
     bool onDisk = false;
+    std::map<QString, QByteArray> written;
     try {
       for (const QString& path : vt::CabExtractRecordFiles(archive, out_.path())) {
         EXPECT_LE(QFileInfo(path).size(), vt::limits::kRecordFile);
+        written[QFileInfo(path).fileName()] = ReadAll(path);
         QFile::remove(path);
       }
       ++unpacked;
@@ -538,12 +641,13 @@ TEST_F(CabTest, MutatedArchivesUnpackOrAreRefused) {
       ++refused;
     }
     ASSERT_TRUE(OutFiles().isEmpty()) << OutFiles().join(u' ').toStdString();
-    // Into memory the variant is taken or refused alike.
+    // Into memory the variant is taken or refused alike, and gives the
+    // same bytes.
     try {
-      for (const vt::RecordFileBytes& f : vt::CabUnpackRecordFiles(archive)) {
-        EXPECT_LE(f.bytes.size(), vt::limits::kRecordFile);
-      }
+      std::map<QString, QByteArray> inMemory;
+      for (const vt::RecordFileBytes& f : vt::CabUnpackRecordFiles(archive)) inMemory[f.name] = f.bytes;
       EXPECT_TRUE(onDisk);
+      EXPECT_EQ(inMemory, written);
     } catch (const vt::VbError& e) {
       ASSERT_EQ(e.Number(), vt::ErrFailure) << e.what();
       EXPECT_FALSE(onDisk);
