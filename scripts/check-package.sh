@@ -43,7 +43,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # The names of the packages, alternatives each on a line.
 names=$(tr ',|' '\n\n' <<< "$depends" | sed -e 's/^ *//' -e 's/ .*//')
 for p in libqt6widgets6 libqt6gui6 libqt6network6 libqt6printsupport6 libqt6charts6 libsqlite3-0 \
-  libmspack0 libarchive13 libcups2 libxgboost0 libstdc++6 libc6; do
+  libmspack0 zlib1g libarchive13 libcups2 libxgboost0 libstdc++6 libc6; do
   grep -q -x -F "$p" <<< "$names" || fail "Depends lacks $p: $depends"
 done
 grep -q 'fonts-noto-cjk | fonts-ipafont-gothic' <<< "$depends" || fail "Depends lacks a Japanese font"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-  libsqlite3-dev libmspack-dev libarchive-dev gcab libgcab-dev libeigen3-dev libxgboost-dev
+  libsqlite3-dev libmspack-dev zlib1g-dev libarchive-dev gcab libgcab-dev libeigen3-dev libxgboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n
   poppler-utils xvfb xauth python3

@@ -1,9 +1,10 @@
 #pragma once
-// Cabinet (.cab) archives on libmspack: the vendor's packed data files are
-// cabinets holding one record file each. The archive is read through the
-// library directly (never through a command line), and only record files
-// are written, under plain names in the caller's folder, so that a
-// downloaded archive cannot choose where anything lands on disk.
+// Cabinet (.cab) archives on libmspack (and zlib for MSZIP data unpacked
+// into memory): the vendor's packed data files are cabinets holding one
+// record file each. The archive is read through the libraries directly
+// (never through a command line), and only record files are written, under
+// plain names in the caller's folder, so that a downloaded archive cannot
+// choose where anything lands on disk.
 
 #include <QByteArray>
 #include <QString>
@@ -64,7 +65,11 @@ struct RecordFileBytes {
 // refused as CabExtractRecordFiles does (with the same errors, but nothing
 // is written, so no file error): every member's checksums are checked and
 // none is given unless all are sound. Memory holds at most the bound of an
-// archive's record files (vt::limits::kArchiveRecordFiles).
+// archive's record files (vt::limits::kArchiveRecordFiles). Record files in
+// plain MSZIP folders are unpacked once by zlib, which refuses data that
+// refer back past the start of their folder (so no second run is needed to
+// find bytes nobody wrote); any other archive, or one zlib does not take,
+// goes through the library twice as above, which decides.
 std::vector<RecordFileBytes> CabUnpackRecordFiles(const QString& strArchive);
 
 }  // namespace vt
