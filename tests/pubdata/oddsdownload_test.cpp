@@ -614,8 +614,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"DroppedConnection", HttpReply::WithMode(HttpReply::Mode::Drop), false, 2},
                     FaultCase{"DroppedMidBody", HttpReply::WithMode(HttpReply::Mode::DropMidBody), false},
                     FaultCase{"ServerErrorWithRetryAfter", RetryAfter(503, "1"), true},
-                    FaultCase{"TrickleBeyondTheDeadline", Trickle(), false, 1, kTrickleDeadlineMs},
-                    FaultCase{"NeverAnswers", HttpReply::WithMode(HttpReply::Mode::NeverAnswer), false, 1, 0, 3},
+                    FaultCase{.label = "TrickleBeyondTheDeadline",
+                              .fault = Trickle(),
+                              .storedAtOnce = false,
+                              .deadlineMs = kTrickleDeadlineMs},
+                    FaultCase{.label = "NeverAnswers",
+                              .fault = HttpReply::WithMode(HttpReply::Mode::NeverAnswer),
+                              .storedAtOnce = false,
+                              .timeoutSeconds = 3},
                     FaultCase{"NotFound", HttpReply{404, "Not Found", {}, "no"}, false}),
     [](const testing::TestParamInfo<FaultCase>& p) { return p.param.label; });
 

@@ -1316,8 +1316,8 @@ class BacktestRealMonthsTest : public testing::Test {
   // May and June walked forward, each month on the three before it, by the
   // engine the back-test learns with unless told.
   static QStringList WalkedByDefault() {
-    return {u"--mode"_s, u"learned"_s,      u"--walk-forward"_s, u"3"_s,     u"--from"_s,
-            u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s,     u"--json"_s};
+    return {u"--mode"_s,     u"learned"_s, u"--walk-forward"_s, u"3"_s,     u"--from"_s,
+            u"2024-05-01"_s, u"--to"_s,    u"2024-06-30"_s,     u"--json"_s};
   }
   QTemporaryDir dir;
   QString db;
@@ -1659,11 +1659,11 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
     SCOPED_TRACE(engine.toStdString());
     // The linear engine is the one the back-test learns with unless told:
     // the run the test before read.
-    const Outcome& r =
-        engine == u"linear"_s
-            ? Walked(WalkedByDefault())
-            : Walked(QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine, u"--walk-forward"_s, u"3"_s,
-                                 u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s, u"--json"_s});
+    const Outcome& r = engine == u"linear"_s
+                           ? Walked(WalkedByDefault())
+                           : Walked(QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine,
+                                                u"--walk-forward"_s, u"3"_s, u"--from"_s, u"2024-05-01"_s,
+                                                u"--to"_s, u"2024-06-30"_s, u"--json"_s});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject o = Json(r);
     const QJsonObject trifecta = o.value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
