@@ -11,14 +11,16 @@
 //   });
 //   // then add the tallies up, in part order
 //
-// The parts run at once, each on its own read-only handle of the file, when
-// the database is opened exclusively and all its changes can be written
-// into the file first (no transaction is pending); otherwise they run one
-// after the other on the database's own handle, seeing what it sees. The
-// function may thus be called from several threads at once, but never
-// twice at once for the same part. An exception thrown by a part (a failing
-// SELECT, or the caller's function) stops the others and is raised again
-// by ScanParts once every thread has ended; the first part's error wins.
+// The parts run at once, each on a read-only handle of the file (a thread
+// and a handle per part up to eight; more parts share them, each thread
+// reading its parts one after the other), when the database is opened
+// exclusively and all its changes can be written into the file first (no
+// transaction is pending); otherwise they run one after the other on the
+// database's own handle, seeing what it sees. The function may thus be
+// called from several threads at once, but never twice at once for the
+// same part. An exception thrown by a part (a failing SELECT, or the
+// caller's function) stops the others and is raised again by ScanParts
+// once every thread has ended; the first part's error wins.
 
 #include <QString>
 #include <QtGlobal>

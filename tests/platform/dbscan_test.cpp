@@ -106,6 +106,18 @@ TEST(DbScanTest, PartsOfAnExclusiveDatabaseRunOnThreadsOfTheirOwn) {
   EXPECT_EQ(seen.threads.size(), 4u);
 }
 
+// More parts than the scan runs threads: the threads share them, each row
+// still given once with its own part.
+TEST(DbScanTest, MorePartsThanThreadsShareTheThreads) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 2000);
+  Seen seen;
+  Scan(temp.Db(), Parts(20, 100), 2000, seen);
+  ExpectEveryRowOnce(seen, 2000, 100);
+  EXPECT_FALSE(seen.threads.contains(std::this_thread::get_id()));
+  EXPECT_LE(seen.threads.size(), 8u);
+}
+
 // The exit code of a second process that reads the file with SQLite alone:
 // 0 read, 3 refused by SQLite's lock.
 int ReadInAnotherProcess(const QString& path) {

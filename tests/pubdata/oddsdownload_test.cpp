@@ -539,6 +539,12 @@ struct FaultCase {
   HttpReply fault;
   bool storedAtOnce;  // the page is asked again within the run and comes
   int times = 1;      // the fault comes this many times in a row
+  // The run's bounds of a request where the fault needs them to end (0: the
+  // fixture's, which no page of the local server comes near however busy
+  // the machine). Each is a few times what a page of the local server takes
+  // on a busy machine, so that only the fault's page reaches it.
+  qint64 deadlineMs = 0;
+  int timeoutSeconds = 0;
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
@@ -550,8 +556,8 @@ class OddsFaultTest : public OddsDownloadTest, public testing::WithParamInterfac
 TEST_P(OddsFaultTest, ARaceKeepsThePagesBeforeAFaultAndALaterRunAsksTheRest) {
   const auto [a, b] = TwoFinalRaces();
   pubdata::DownloadSettings settings = Settings();
-  settings.deadlineMs = 600;
-  settings.timeoutSeconds = 1;
+  if (GetParam().deadlineMs > 0) settings.deadlineMs = GetParam().deadlineMs;
+  if (GetParam().timeoutSeconds > 0) settings.timeoutSeconds = GetParam().timeoutSeconds;
   settings.maxBackoffMs = 1500;
   QList<HttpReply> replies(GetParam().times, GetParam().fault);
   site_.Serve(3, a, replies << site_.Page(3, a));
@@ -590,10 +596,11 @@ HttpReply RetryAfter(int status, const QByteArray& value) {
 }
 // Pieces well within the time-out without progress: only the bound of the
 // whole request ends it.
+constexpr qint64 kTrickleDeadlineMs = 3000;
 HttpReply Trickle() {
   HttpReply r = HttpReply::Ok(QByteArray(4000, 'x'), "text/html");
   r.chunkSize = 100;
-  r.chunkDelayMs = 100;  // 4 s in all, past the 600 ms deadline
+  r.chunkDelayMs = 250;  // 10 s in all, past the deadline
   return r;
 }
 
@@ -607,8 +614,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"DroppedConnection", HttpReply::WithMode(HttpReply::Mode::Drop), false, 2},
                     FaultCase{"DroppedMidBody", HttpReply::WithMode(HttpReply::Mode::DropMidBody), false},
                     FaultCase{"ServerErrorWithRetryAfter", RetryAfter(503, "1"), true},
-                    FaultCase{"TrickleBeyondTheDeadline", Trickle(), false},
-                    FaultCase{"NeverAnswers", HttpReply::WithMode(HttpReply::Mode::NeverAnswer), false},
+                    FaultCase{.label = "TrickleBeyondTheDeadline",
+                              .fault = Trickle(),
+                              .storedAtOnce = false,
+                              .deadlineMs = kTrickleDeadlineMs},
+                    FaultCase{.label = "NeverAnswers",
+                              .fault = HttpReply::WithMode(HttpReply::Mode::NeverAnswer),
+                              .storedAtOnce = false,
+                              .timeoutSeconds = 3},
                     FaultCase{"NotFound", HttpReply{404, "Not Found", {}, "no"}, false}),
     [](const testing::TestParamInfo<FaultCase>& p) { return p.param.label; });
 

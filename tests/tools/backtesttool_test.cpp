@@ -1313,6 +1313,12 @@ class BacktestRealMonthsTest : public testing::Test {
     return i.runs.emplace(key, Backtest(QStringList{u"--db"_s, i.db} + arguments, i.dir.path(), 280000))
         .first->second;
   }
+  // May and June walked forward, each month on the three before it, by the
+  // engine the back-test learns with unless told.
+  static QStringList WalkedByDefault() {
+    return {u"--mode"_s,     u"learned"_s, u"--walk-forward"_s, u"3"_s,     u"--from"_s,
+            u"2024-05-01"_s, u"--to"_s,    u"2024-06-30"_s,     u"--json"_s};
+  }
   QTemporaryDir dir;
   QString db;
 
@@ -1402,8 +1408,9 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const Outcome user =
       Backtest(QStringList{u"--mode"_s, u"user"_s, u"現行ルール（Ａ）"_s} + test, dir.path(), 280000);
   ASSERT_EQ(user.status, 0) << user.err.toStdString();
-  const Outcome walk = Backtest(QStringList{u"--mode"_s, u"learned"_s, u"--walk-forward"_s, u"3"_s} + test,
-                                dir.path(), 280000);
+  // The engine the back-test learns with unless told (the linear one),
+  // walked forward: the run the next test reads too.
+  const Outcome& walk = Walked(WalkedByDefault());
   ASSERT_EQ(walk.status, 0) << walk.err.toStdString();
   EXPECT_EQ(Figures(s),
             "races=9458 win=0.51374497779657435 mark=0.50243180376400931 ll=-1.3720454141501401"
@@ -1650,9 +1657,13 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
   EXPECT_EQ(favourites, 1018);  // 10.77 %
   for (const QString& engine : {u"linear"_s, u"trees"_s}) {
     SCOPED_TRACE(engine.toStdString());
-    const Outcome& r =
-        Walked(QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine, u"--walk-forward"_s, u"3"_s,
-                           u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-06-30"_s, u"--json"_s});
+    // The linear engine is the one the back-test learns with unless told:
+    // the run the test before read.
+    const Outcome& r = engine == u"linear"_s
+                           ? Walked(WalkedByDefault())
+                           : Walked(QStringList{u"--mode"_s, u"learned"_s, u"--engine"_s, engine,
+                                                u"--walk-forward"_s, u"3"_s, u"--from"_s, u"2024-05-01"_s,
+                                                u"--to"_s, u"2024-06-30"_s, u"--json"_s});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject o = Json(r);
     const QJsonObject trifecta = o.value(u"kinds"_s).toObject().value(u"3連単"_s).toObject();
