@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Charsets, RaceHtmlCharset,
 
 TEST_F(RaceHtmlTest, AFailedReplyIsANetworkErrorAndNothingIsCached) {
   server.setReply(kResultPath, HttpReply{.status = 503, .reason = "Service Unavailable", .body = "busy"});
-  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3); });
+  const auto [number, text] =
+      Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3); });
   EXPECT_EQ(number, vt::ErrNetwork);
   EXPECT_EQ(prerace::NetworkErrorText(text),
             u"ファイルのダウンロード中にエラーが発生しました。\r\n'公式レース情報サイト' "
@@ -150,19 +151,22 @@ TEST_F(RaceHtmlTest, APageOfAnotherRaceIsAPageError) {
   testsupport::BeforeInfoPage other;
   other.lngRaceID = basFunction::MakeRaceID(kPageDay, 4, 6);
   server.setReply(kBeforePath, HttpReply::Ok(other.Page().toUtf8(), "text/html"));
-  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); });
+  const auto [number, text] =
+      Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); });
   EXPECT_EQ(number, vt::ErrPage);
   EXPECT_EQ(text, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"
                   u"別のレース (2024年05月01日 平和島 6R) のページです。"_s);
   source.SaveRaceHtml();  // as an earlier version kept it
-  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }).first, vt::ErrPage);
+  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }).first,
+            vt::ErrPage);
   EXPECT_EQ(server.requestCount(), 1) << "the second from the cache";
 }
 
 TEST_F(RaceHtmlTest, StopDuringTheRequestCancels) {
   server.setReply(kResultPath, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
   QTimer::singleShot(100, [this] { source.Stop(); });
-  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3); });
+  const auto [number, text] =
+      Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3); });
   EXPECT_EQ(number, vt::ErrCancel);
   EXPECT_EQ(text, u"ネット入力が中止されました。"_s);
   // Stopped before the next request: none is made.
