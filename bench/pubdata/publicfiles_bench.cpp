@@ -14,7 +14,7 @@
 
 namespace {
 
-const vtgen::GeneratedDay& Day() {
+const vtgen::GeneratedDay& SampleDay() {
   static const vtgen::GeneratedDay day = [] {
     vtgen::PublicDayOptions options;
     options.irregular = 0.02;
@@ -24,7 +24,7 @@ const vtgen::GeneratedDay& Day() {
 }
 
 void BM_PublicParseProgram(benchmark::State& state) {
-  const QByteArray text = vtgen::ProgramText(Day().program);
+  const QByteArray text = vtgen::ProgramText(SampleDay().program);
   for (auto _ : state) {
     benchmark::DoNotOptimize(pubdata::ParseProgramFile(text, QStringLiteral("B240501.TXT")));
   }
@@ -33,7 +33,7 @@ void BM_PublicParseProgram(benchmark::State& state) {
 BENCHMARK(BM_PublicParseProgram)->Unit(benchmark::kMicrosecond);
 
 void BM_PublicParseResults(benchmark::State& state) {
-  const QByteArray text = vtgen::ResultText(Day().results);
+  const QByteArray text = vtgen::ResultText(SampleDay().results);
   for (auto _ : state) {
     benchmark::DoNotOptimize(pubdata::ParseResultFile(text, QStringLiteral("K240501.TXT")));
   }
@@ -53,8 +53,8 @@ BENCHMARK(BM_PublicParseHandbook)->Unit(benchmark::kMillisecond);
 // The writer's share of a generated year: a day's program and results.
 void BM_PublicWriteDay(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vtgen::ProgramText(Day().program));
-    benchmark::DoNotOptimize(vtgen::ResultText(Day().results));
+    benchmark::DoNotOptimize(vtgen::ProgramText(SampleDay().program));
+    benchmark::DoNotOptimize(vtgen::ResultText(SampleDay().results));
   }
 }
 BENCHMARK(BM_PublicWriteDay)->Unit(benchmark::kMicrosecond);

@@ -120,7 +120,7 @@ void InitSenshuRows(AccountState& state) {
 }
 
 // The user method's rank patterns of a kind.
-const basData::RankPatterns& UserPatterns(int intRensho) {
+const basData::RankPatterns& UserRankPatterns(int intRensho) {
   const basData::RankPatterns* const patterns[5] = {&basData::intUserExacta, &basData::intUserQuinella,
                                                     &basData::intUserQuinellaPlace, &basData::intUserTrifecta,
                                                     &basData::intUserTrio};
@@ -139,7 +139,7 @@ QStringList SlotLabels(int intRensho, bool blnChances) {
     for (int i = 1; i <= std::clamp(rows, 0, 8); ++i) labels << QString::number(i) + u"点目"_s;
   } else {
     // Rows up to the last pattern in use; a slot without one has no label.
-    const basData::RankPatterns& patterns = UserPatterns(intRensho);
+    const basData::RankPatterns& patterns = UserRankPatterns(intRensho);
     for (int i = 1; i <= 8; ++i) {
       if (patterns[static_cast<size_t>(i - 1)] == 0) continue;
       while (labels.size() < i) labels << QString();

@@ -133,7 +133,7 @@ constexpr DataOther kOthers[] = {
     {174, u"Ｓ展示コース", u""},
 };
 
-const DataBase* BaseOf(qint16 item) {
+const DataBase* DataBaseOf(qint16 item) {
   if (item < 101 || item > 169) return nullptr;
   return &kBases[(item - 101) / 3];
 }
@@ -178,7 +178,7 @@ QString DataLabel(const DataKubun& kubun, int intRow) {
 
 QString DataField(qint16 DataNumber) {
   if (const DataOther* other = OtherOf(DataNumber)) return QString::fromUtf16(other->Field);
-  const DataBase* base = BaseOf(DataNumber);
+  const DataBase* base = DataBaseOf(DataNumber);
   if (base == nullptr) vt::RaiseSubscript();
   const QString x = QString::fromUtf16(base->Field);
   switch (DataNumber - base->Base) {
@@ -190,7 +190,7 @@ QString DataField(qint16 DataNumber) {
 
 QString DataCountField(qint16 DataNumber) {
   if (const DataOther* other = OtherOf(DataNumber)) return QString::fromUtf16(other->Count);
-  const DataBase* base = BaseOf(DataNumber);
+  const DataBase* base = DataBaseOf(DataNumber);
   return base == nullptr ? QString() : QString::fromUtf16(base->Count);
 }
 

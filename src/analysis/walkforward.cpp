@@ -16,7 +16,7 @@ namespace walkforward {
 
 namespace {
 
-QString Day(double serial) { return vt::FormatDate(serial, u"yyyy/mm/dd"_s); }
+QString DayText(double serial) { return vt::FormatDate(serial, u"yyyy/mm/dd"_s); }
 QString Count(int n) { return vt::Format(static_cast<double>(n), u"#,##0"_s); }
 
 // How a month fitted walking forward was predicted: the engine named but for
@@ -70,7 +70,7 @@ Plan Fit(double datFrom, double datTo, int intFitMonths, yosorun::RunProgress& p
 
 QString MonthLine(const basYosoLearn::WalkMonth& m, int minRaces) {
   const QString month = vt::FormatDate(m.datFrom, u"yyyy年m月"_s);
-  const QString period = Day(m.fitFrom) + u"～"_s + Day(m.fitTo);
+  const QString period = DayText(m.fitFrom) + u"～"_s + DayText(m.fitTo);
   if (m.model != nullptr) {
     return month + u"：　"_s + period + u" の "_s + Count(m.races) + u" レースで学習したモデルで予想"_s;
   }
@@ -97,7 +97,7 @@ int RefusedMonths(const Plan& plan) {
 std::vector<LearnRow> PlanRows(const Plan& plan, int minRaces) {
   std::vector<LearnRow> rows;
   for (const basYosoLearn::WalkMonth& m : plan.months) {
-    rows.push_back({vt::FormatDate(m.datFrom, u"yyyy/mm"_s), Day(m.fitFrom) + u"～"_s + Day(m.fitTo),
+    rows.push_back({vt::FormatDate(m.datFrom, u"yyyy/mm"_s), DayText(m.fitFrom) + u"～"_s + DayText(m.fitTo),
                     Count(m.races),
                     m.model == nullptr ? u"ソフト予想（%1 レース未満で学習せず）"_s.arg(Count(minRaces))
                                        : LearnedHow(*m.model)});
@@ -110,8 +110,8 @@ std::vector<LearnRow> ModelRows(double datFrom, double datTo) {
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   if (model == nullptr) return {};
   const bool inSample = basYosoLearn::FittedWithin(*model, datFrom, datTo);
-  return {{Day(datFrom) + u"～"_s + Day(datTo), Day(model->datFrom) + u"～"_s + Day(model->datTo),
-           Count(model->races),
+  return {{DayText(datFrom) + u"～"_s + DayText(datTo),
+           DayText(model->datFrom) + u"～"_s + DayText(model->datTo), Count(model->races),
            inSample ? u"学習予想（保存したモデル、学習期間と重なる）"_s : u"学習予想（保存したモデル）"_s}};
 }
 
@@ -134,7 +134,7 @@ QString LearnSummary(const Plan* plan, double datFrom, double datTo, bool& blnWa
   }
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   if (model == nullptr) return u"学習予想のモデルがないため、ソフト予想で予想"_s;
-  return u"学習期間（"_s + Day(model->datFrom) + u"～"_s + Day(model->datTo) +
+  return u"学習期間（"_s + DayText(model->datFrom) + u"～"_s + DayText(model->datTo) +
          u"）のモデルで予想（学習期間と重なりません）"_s;
 }
 
@@ -142,7 +142,7 @@ QString InSampleWarning(double datFrom, double datTo) {
   if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
   const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
   if (model == nullptr || !basYosoLearn::FittedWithin(*model, datFrom, datTo)) return {};
-  return u"学習期間（"_s + Day(model->datFrom) + u"～"_s + Day(model->datTo) +
+  return u"学習期間（"_s + DayText(model->datFrom) + u"～"_s + DayText(model->datTo) +
          u"）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s;
 }
 

@@ -17,7 +17,7 @@ namespace dailyupdate {
 
 namespace {
 
-QString g_folder;
+QString g_unitFolder;
 CommandRunner g_runner;
 
 CommandResult RunProcess(const QString& program, const QStringList& args) {
@@ -86,11 +86,11 @@ void Systemctl(const QList<QStringList>& steps, Steps& done) {
 }  // namespace
 
 QString UnitFolder() {
-  if (!g_folder.isEmpty()) return g_folder.endsWith(u'/') ? g_folder : g_folder + u'/';
+  if (!g_unitFolder.isEmpty()) return g_unitFolder.endsWith(u'/') ? g_unitFolder : g_unitFolder + u'/';
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/systemd/user/"_s;
 }
 
-void SetUnitFolder(const QString& strFolder) { g_folder = strFolder; }
+void SetUnitFolder(const QString& strFolder) { g_unitFolder = strFolder; }
 
 void SetCommandRunner(CommandRunner runner) { g_runner = std::move(runner); }
 

@@ -35,12 +35,6 @@ namespace {
 
 QPointer<frmHelp> g_window;
 
-// The main window, which holds the help window outside a modal dialog.
-QWidget* MainWindow() {
-  ChildFormHost* host = ChildFormHost::Instance();
-  return host != nullptr ? host->MainWindow() : nullptr;
-}
-
 // The guide's name that ends every page's title.
 QString TitleSuffix() { return u" - Vantorel ユーザー マニュアル"_s; }
 
@@ -129,7 +123,7 @@ frmHelp* frmHelp::ShowPage(const QString& strPage) {
   // A modal dialog blocks every window but its own: in front of one, the
   // window is the dialog's.
   QWidget* owner = QApplication::activeModalWidget();
-  if (owner == nullptr) owner = MainWindow();
+  if (owner == nullptr) owner = ChildFormHost::MainWidget();
   if (g_window && g_window->parentWidget() != owner) {
     const QRect place = g_window->geometry();
     g_window->setParent(owner, Qt::Window);
@@ -144,7 +138,7 @@ frmHelp* frmHelp::ShowPage(const QString& strPage) {
       if (w->parentWidget() != dialog) return;
       const QRect place = w->geometry();
       const bool shown = w->isVisible();
-      w->setParent(MainWindow(), Qt::Window);
+      w->setParent(ChildFormHost::MainWidget(), Qt::Window);
       w->setGeometry(place);
       if (shown) w->show();
     });

@@ -8,16 +8,16 @@ namespace helpguide {
 
 namespace {
 
-QString g_folder;
+QString g_helpFolder;
 
 }  // namespace
 
 QString HelpFolder() {
-  if (!g_folder.isEmpty()) return g_folder;
+  if (!g_helpFolder.isEmpty()) return g_helpFolder;
   return installpaths::SharedFolder() + u"/help"_s;
 }
 
-void SetHelpFolder(const QString& strFolder) { g_folder = strFolder; }
+void SetHelpFolder(const QString& strFolder) { g_helpFolder = strFolder; }
 
 QString PagePath(const QString& strPage) { return HelpFolder() + u'/' + strPage; }
 

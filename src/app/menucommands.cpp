@@ -26,24 +26,18 @@ namespace basMenu {
 
 namespace {
 
-// The main window, the owner of the commands' dialogs.
-QWidget* MainWindow() {
-  ChildFormHost* host = ChildFormHost::Instance();
-  return host != nullptr ? host->MainWindow() : nullptr;
-}
-
 }  // namespace
 
 bool DownloadDataCommand(bool blnContact, bool blnOpen) {
   bool shown = false;
   try {
     if (blnContact) frmContact::Contact(true, false);
-    frmDownloadData selection(MainWindow());
+    frmDownloadData selection(ChildFormHost::MainWidget());
     const bool chosen = selection.SelectFiles(blnOpen);
     shown = selection.Shown();
     if (!chosen) return shown;
     basModule::CloseChildForms();
-    frmDownload download(MainWindow());
+    frmDownload download(ChildFormHost::MainWidget());
     if (!download.DownloadData(selection.Ranges())) return shown;
     // Nothing saved (nothing was due on the server): nothing to import.
     if (selection.Transaction() == 1 && !download.DownloadFiles().isEmpty()) {
@@ -57,10 +51,10 @@ bool DownloadDataCommand(bool blnContact, bool blnOpen) {
 
 void DownloadImageCommand() {
   try {
-    frmDownloadImage selection(MainWindow());
+    frmDownloadImage selection(ChildFormHost::MainWidget());
     if (!selection.SelectFiles()) return;
     basModule::CloseChildForms();
-    frmDownload download(MainWindow());
+    frmDownload download(ChildFormHost::MainWidget());
     download.DownloadImage(selection.ImageFrom(), selection.ImageTo(), selection.UpdateOnly());
   } catch (...) {
     basModule::ShowErrorMessage();
@@ -70,7 +64,7 @@ void DownloadImageCommand() {
 void ImportDataCommand() {
   try {
     const QString selection = ShowOpenFiles(
-        MainWindow(), QStringLiteral("データ ファイルのインポート"),
+        ChildFormHost::MainWidget(), QStringLiteral("データ ファイルのインポート"),
         QFileInfo(basData::strFolderDownload).isDir() ? basData::strFolderDownload : basData::strFolderData,
         QStringLiteral("Vantorel Data ファイル (*.vtd)|*.vtd|すべてのファイル (*.*)|*.*"), 15000);
     if (selection.isEmpty()) return;
@@ -99,7 +93,7 @@ void SaveDataCommand() {
       default: return;
     }
     clsCommonDlg dlg;
-    dlg.SetForm(MainWindow());
+    dlg.SetForm(ChildFormHost::MainWidget());
     dlg.SetDialogTitle(QStringLiteral("データをファイルに保存"));
     dlg.SetFilter(filter);
     dlg.SetFilterIndex(1);
@@ -124,7 +118,7 @@ void SaveDataCommand() {
 namespace {
 
 void ShowMotorBoatCommand(qint16 intMotorBoat) {
-  frmMotorBoatSelect dlg(MainWindow());
+  frmMotorBoatSelect dlg(ChildFormHost::MainWidget());
   dlg.MotorBoat = intMotorBoat;
   // With a race card open, its venue, the motor (or boat) of its first boat
   // that has one and the use period of the race day are proposed.

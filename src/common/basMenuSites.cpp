@@ -9,8 +9,6 @@ namespace basMenu {
 
 namespace {
 
-QString OptionKey() { return basRegistry::kAppKey + QStringLiteral("\\Option"); }
-
 QString TwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // "LinkHP" or "LinkLive" followed by a venue code 01..24: the code, else 0.
@@ -41,7 +39,8 @@ QString DefaultSiteAddress(const QString& strValueName) {
 namespace {
 
 QString SiteSetting(const QString& strValueName) {
-  QString s = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), strValueName, QString())
+  QString s = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, strValueName,
+                                        QString())
                   .toString()
                   .trimmed();
   while (s.endsWith(u'/')) s.chop(1);

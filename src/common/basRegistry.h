@@ -41,6 +41,8 @@ inline constexpr int REG_DWORD = 4;
 
 // The program's own key under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE.
 inline const QString kAppKey = QStringLiteral("Software\\Vantorel\\Vantorel");
+// The key of the program's options under kAppKey.
+inline const QString kOptionKey = kAppKey + QStringLiteral("\\Option");
 
 // Writes one value (type 1 text, 3 bytes, 4 number); raises ErrFailure
 // "レジストリへの書き込みに失敗しました。" on failure.

@@ -68,6 +68,12 @@ class ChildFormHost {
   // Shows a note in the main window's status bar, for `msec` milliseconds
   // (0: until the next note); nothing without a main window.
   static void ShowStatusMessage(const QString& strText, int msec = 0);
+  // The main window as a widget, the owner of dialogs and windows opened
+  // outside a view; null without a main window.
+  static QWidget* MainWidget() {
+    ChildFormHost* host = Instance();
+    return host != nullptr ? host->MainWindow() : nullptr;
+  }
 
   // The client area that holds the views.
   virtual QMdiArea* MdiArea() const = 0;

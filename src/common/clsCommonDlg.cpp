@@ -8,7 +8,7 @@
 
 namespace {
 
-clsCommonDlg::Hook& hook() {
+clsCommonDlg::Hook& DialogHook() {
   static clsCommonDlg::Hook h;
   return h;
 }
@@ -72,11 +72,11 @@ void clsCommonDlg::SetAction(int intNewAction) {
   if (intNewAction == 1 || intNewAction == 2) Show(intNewAction);
 }
 
-void clsCommonDlg::SetHook(Hook h) { hook() = std::move(h); }
+void clsCommonDlg::SetHook(Hook h) { DialogHook() = std::move(h); }
 
 int clsCommonDlg::Exec(QFileDialog& dlg) {
-  if (hook()) {
-    hook()(dlg);
+  if (DialogHook()) {
+    DialogHook()(dlg);
     return dlg.result();
   }
   return dlg.exec();

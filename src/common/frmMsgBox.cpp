@@ -10,14 +10,14 @@
 #include "platform/ui.h"
 
 namespace {
-frmMsgBox::Hook& hook() {
+frmMsgBox::Hook& MessageHook() {
   static frmMsgBox::Hook h;
   return h;
 }
 int px(int twips) { return vt::TwipsToPixels(twips); }
 }  // namespace
 
-void frmMsgBox::SetHook(Hook h) { hook() = std::move(h); }
+void frmMsgBox::SetHook(Hook h) { MessageHook() = std::move(h); }
 
 frmMsgBox::frmMsgBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -143,7 +143,7 @@ const bool kMessageSinkSet = [] {
 }  // namespace
 
 qint32 frmMsgBox::ShowForm(const QString& strMessgage, qint32 lngButtons, const QString& strTitle) {
-  if (hook()) return hook()(strMessgage, lngButtons, strTitle);
+  if (MessageHook()) return MessageHook()(strMessgage, lngButtons, strTitle);
   QWidget* owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   frmMsgBox box(owner);

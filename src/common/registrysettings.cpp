@@ -58,7 +58,6 @@ const std::array<IntOption, 27>& intOptions() {
 
 static_assert(std::tuple_size_v<decltype(OptionValues::ints)> == 27, "one slot per number of the key Option");
 
-QString optionKey() { return basRegistry::kAppKey + QStringLiteral("\\Option"); }
 QString startKey() { return basRegistry::kAppKey + QStringLiteral("\\Start"); }
 
 vt::Variant read(const QString& key, const QString& name, const vt::Variant& def) {
@@ -82,14 +81,16 @@ qint32 readLong(const QString& key, const QString& name, qint32 def) {
                                           std::numeric_limits<qint32>::max()));
 }
 
-QString readText(const QString& name) { return read(optionKey(), name, QStringLiteral("")).toString(); }
+QString readText(const QString& name) {
+  return read(basRegistry::kOptionKey, name, QStringLiteral("")).toString();
+}
 
 void writeDword(const QString& key, const QString& name, qint64 value) {
   basRegistry::RegWriteValue(HKEY_CURRENT_USER, key, name, basRegistry::REG_DWORD, value);
 }
 
 void writeText(const QString& name, const QString& value) {
-  basRegistry::RegWriteValue(HKEY_CURRENT_USER, optionKey(), name, basRegistry::REG_SZ, value);
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, basRegistry::kOptionKey, name, basRegistry::REG_SZ, value);
 }
 
 }  // namespace
@@ -104,12 +105,12 @@ void LoadRegistrySettings() {
     strDatabaseSub = readText(QStringLiteral("DatabaseSub"));
     strPhotoFolder = readText(QStringLiteral("PhotoFolder"));
     for (const IntOption& o : intOptions()) {
-      *o.global = readInteger(optionKey(), QString::fromUtf16(o.name), o.defaultValue);
+      *o.global = readInteger(basRegistry::kOptionKey, QString::fromUtf16(o.name), o.defaultValue);
     }
 
     intBetLogin = 0;
-    intBetSpeed = readInteger(optionKey(), QStringLiteral("BetSpeed"), 3);
-    intBetSelect = readInteger(optionKey(), QStringLiteral("BetSelect"), 1);
+    intBetSpeed = readInteger(basRegistry::kOptionKey, QStringLiteral("BetSpeed"), 3);
+    intBetSelect = readInteger(basRegistry::kOptionKey, QStringLiteral("BetSelect"), 1);
     // The betting accounts are not kept by this program: nothing is read and
     // the account globals stay empty.
     for (QString* s : {&strBetAccount1, &strBetNPW1, &strBetTPW1, &strBetPIN1, &strBetAccount2, &strBetNPW2,
@@ -128,7 +129,7 @@ void LoadRegistrySettings() {
     strBetNPW = sub ? strBetNPW2 : strBetNPW1;
     strBetTPW = sub ? strBetTPW2 : strBetTPW1;
 
-    lngUseDatabase = readLong(optionKey(), QStringLiteral("UseDatabase"), 1);
+    lngUseDatabase = readLong(basRegistry::kOptionKey, QStringLiteral("UseDatabase"), 1);
     lngRunCount = readLong(startKey(), QStringLiteral("RunCount"), 0);
 
     strFolderDownload = strFolderData + QStringLiteral("Download/");
@@ -153,12 +154,13 @@ void SaveRegistrySettings() {
   writeText(QStringLiteral("Database"), strDatabase);
   writeText(QStringLiteral("DatabaseSub"), strDatabaseSub);
   writeText(QStringLiteral("PhotoFolder"), strPhotoFolder);
-  for (const IntOption& o : intOptions()) writeDword(optionKey(), QString::fromUtf16(o.name), *o.global);
-  writeDword(optionKey(), QStringLiteral("BetLogin"), intBetLogin);
-  writeDword(optionKey(), QStringLiteral("BetSpeed"), intBetSpeed);
-  writeDword(optionKey(), QStringLiteral("BetSelect"), intBetSelect);
+  for (const IntOption& o : intOptions())
+    writeDword(basRegistry::kOptionKey, QString::fromUtf16(o.name), *o.global);
+  writeDword(basRegistry::kOptionKey, QStringLiteral("BetLogin"), intBetLogin);
+  writeDword(basRegistry::kOptionKey, QStringLiteral("BetSpeed"), intBetSpeed);
+  writeDword(basRegistry::kOptionKey, QStringLiteral("BetSelect"), intBetSelect);
   // No betting account, PIN or key is written (see LoadRegistrySettings).
-  writeDword(optionKey(), QStringLiteral("UseDatabase"), lngUseDatabase);
+  writeDword(basRegistry::kOptionKey, QStringLiteral("UseDatabase"), lngUseDatabase);
   writeDword(startKey(), QStringLiteral("RunCount"), lngRunCount);
   batch.Commit();
 }

@@ -15,8 +15,6 @@ namespace basContact {
 
 namespace {
 
-const QString kOptionKey = basRegistry::kAppKey + QStringLiteral("\\Option");
-
 // The fields of one line; a line with fewer than `count` fields is a
 // missing field.
 QStringList Fields(const QString& line, int count) {
@@ -34,8 +32,8 @@ QStringList Fields(const QString& line, int count) {
 }  // namespace
 
 QString GetServerAddress() {
-  QString s = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, kServerAddressValue,
-                                        kServerAddressDefault)
+  QString s = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                        kServerAddressValue, kServerAddressDefault)
                   .toString()
                   .trimmed();
   if (s.isEmpty()) s = kServerAddressDefault;
@@ -46,10 +44,10 @@ QString GetServerAddress() {
 QUrl GetServerUrl(const QString& strPath) { return QUrl(GetServerAddress() + strPath); }
 
 void SetTransferOptions(vt::InetTransfer& inet, const QString& strTimeoutValue, int intDefault) {
-  inet.setRequestTimeout(
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, strTimeoutValue, intDefault)
-          .toInt());
-  const QString proxy = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey,
+  inet.setRequestTimeout(basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                                   strTimeoutValue, intDefault)
+                             .toInt());
+  const QString proxy = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
                                                   QStringLiteral("Proxy"), QString())
                             .toString();
   if (!proxy.trimmed().isEmpty()) inet.setProxy(proxy);

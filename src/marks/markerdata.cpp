@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr vt::OleColor kBlack = 0x010101;
-
 struct LogicalColumn {
   int width;      // twips
   int textWidth;  // Shift-JIS bytes in the text export
@@ -267,7 +265,8 @@ void FillMarkerGrid(vt::FlexGrid& grd, vt::Recordset& rsResult, vt::Recordset& r
     Cell(grd, n, 7, vt::Format(f(u"艇番"_s), u"0"_s));
     const bool tenji = f(u"Ｓ展示ルール"_s).toInt() == 2 && f(u"Ｓ展示入力"_s).toBool();
     Cell(grd, n, 8, vt::Format(f(u"進入コース"_s), u"0"_s),
-         tenji ? basData::GetTenjiColor(f(u"予想進入位置"_s)) : kBlack, 0, f(u"進入固定"_s).toBool());
+         tenji ? basData::GetTenjiColor(f(u"予想進入位置"_s)) : basData::kNearBlack, 0,
+         f(u"進入固定"_s).toBool());
     Cell(grd, n, 9, TimingText(f(u"Ｓタイミング"_s), f(u"Ｓ順位"_s)));
     Cell(grd, n, 10, basData::GetChakujunText(f(u"着順"_s)), 0, 0, true);
     Cell(grd, n, 11, basData::GetKimariteName(f(u"決まり手コード"_s), true));

@@ -36,21 +36,21 @@ constexpr int kInnerHeight = 8050;
 constexpr int kAboveKaisai = 2970;  // inner height less the per-meeting grid's
 constexpr int kMemoLength = 50;
 
-QString KindTag(qint16 intMotorBoat) { return intMotorBoat == 1 ? u"frmMotorData"_s : u"frmBoatData"_s; }
+QString DataTag(qint16 intMotorBoat) { return intMotorBoat == 1 ? u"frmMotorData"_s : u"frmBoatData"_s; }
 
 }  // namespace
 
 frmMotorBoatData& frmMotorBoatData::GetInstance(qint16 intMotorBoat) {
-  return ChildForm::LoadForm<frmMotorBoatData>(KindTag(intMotorBoat),
+  return ChildForm::LoadForm<frmMotorBoatData>(DataTag(intMotorBoat),
                                                [intMotorBoat] { return new frmMotorBoatData(intMotorBoat); });
 }
 
 frmMotorBoatData* frmMotorBoatData::Find(qint16 intMotorBoat) {
-  return dynamic_cast<frmMotorBoatData*>(ChildForm::FindByTag(KindTag(intMotorBoat)));
+  return dynamic_cast<frmMotorBoatData*>(ChildForm::FindByTag(DataTag(intMotorBoat)));
 }
 
 frmMotorBoatData::frmMotorBoatData(qint16 intMotorBoat)
-    : ChildForm(u"frmMotorBoatData"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+    : ChildForm(u"frmMotorBoatData"_s, DataTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
   key_.MBCode = intMotorBoat;
   SetMaxButton(false);
   setFont(vt::DialogFont());

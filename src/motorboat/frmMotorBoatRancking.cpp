@@ -42,7 +42,7 @@ constexpr int kInnerHeight = 7920;
 constexpr int kAboveGrid = 3150;  // inner height less the ranking grid's
 constexpr vt::OleColor kSearchColor = 0x66FFFF;
 
-QString KindTag(qint16 intMotorBoat) {
+QString RanckingTag(qint16 intMotorBoat) {
   return intMotorBoat == 1 ? u"frmMotorRancking"_s : u"frmBoatRancking"_s;
 }
 
@@ -50,17 +50,17 @@ QString KindTag(qint16 intMotorBoat) {
 
 frmMotorBoatRancking& frmMotorBoatRancking::ShowForm(qint16 intMotorBoat) {
   frmMotorBoatRancking& f = ChildForm::LoadForm<frmMotorBoatRancking>(
-      KindTag(intMotorBoat), [intMotorBoat] { return new frmMotorBoatRancking(intMotorBoat); });
+      RanckingTag(intMotorBoat), [intMotorBoat] { return new frmMotorBoatRancking(intMotorBoat); });
   f.ShowChild();
   return f;
 }
 
 frmMotorBoatRancking* frmMotorBoatRancking::Find(qint16 intMotorBoat) {
-  return dynamic_cast<frmMotorBoatRancking*>(ChildForm::FindByTag(KindTag(intMotorBoat)));
+  return dynamic_cast<frmMotorBoatRancking*>(ChildForm::FindByTag(RanckingTag(intMotorBoat)));
 }
 
 frmMotorBoatRancking::frmMotorBoatRancking(qint16 intMotorBoat)
-    : ChildForm(u"frmMotorBoatRancking"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+    : ChildForm(u"frmMotorBoatRancking"_s, RanckingTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
   SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(kInnerWidth));

@@ -33,7 +33,7 @@ constexpr int kAboveGrid = 1230;  // client height less the grid's
 // The grid's columns and its vertical scroll bar fill its width.
 constexpr int kMotorGridWidth = 17920, kBoatGridWidth = 14670;
 
-QString KindTag(qint16 intMotorBoat) {
+QString SenrekiTag(qint16 intMotorBoat) {
   return intMotorBoat == 1 ? u"frmMotorSenreki"_s : u"frmBoatSenreki"_s;
 }
 
@@ -41,11 +41,11 @@ QString KindTag(qint16 intMotorBoat) {
 
 frmMotorBoatSenreki& frmMotorBoatSenreki::GetInstance(qint16 intMotorBoat) {
   return ChildForm::LoadForm<frmMotorBoatSenreki>(
-      KindTag(intMotorBoat), [intMotorBoat] { return new frmMotorBoatSenreki(intMotorBoat); });
+      SenrekiTag(intMotorBoat), [intMotorBoat] { return new frmMotorBoatSenreki(intMotorBoat); });
 }
 
 frmMotorBoatSenreki* frmMotorBoatSenreki::Find(qint16 intMotorBoat) {
-  return dynamic_cast<frmMotorBoatSenreki*>(ChildForm::FindByTag(KindTag(intMotorBoat)));
+  return dynamic_cast<frmMotorBoatSenreki*>(ChildForm::FindByTag(SenrekiTag(intMotorBoat)));
 }
 
 int frmMotorBoatSenreki::ClientWidth() const {
@@ -53,7 +53,7 @@ int frmMotorBoatSenreki::ClientWidth() const {
 }
 
 frmMotorBoatSenreki::frmMotorBoatSenreki(qint16 intMotorBoat)
-    : ChildForm(u"frmMotorBoatSenreki"_s, KindTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
+    : ChildForm(u"frmMotorBoatSenreki"_s, SenrekiTag(intMotorBoat)), intMotorBoat_(intMotorBoat) {
   SetMaxButton(false);
   setFont(vt::DialogFont());
   setFixedWidth(vt::TwipsToPixels(ClientWidth()));

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kLeft = vt::flexAlignLeftCenter;
 constexpr vt::OleColor kBand = 0xCCFFFF;
-constexpr vt::OleColor kBlack = 0x010101;
 constexpr vt::OleColor kRed = 0xCC;
 constexpr vt::OleColor kButtonShadow = 0x80000010;
 
@@ -178,7 +177,7 @@ void ShowSenreki(vt::FlexGrid& grdSenreki, std::vector<SenrekiLink>& links, qint
     grdSenreki.Select(row, 8);
     if (v(fKotei).toBool()) grdSenreki.SetCellFontBold(true);
     const bool blnTenji = v(fRule).toInt() == 2 && v(fSInput).toBool();
-    grdSenreki.SetCellForeColor(blnTenji ? basData::GetTenjiColor(v(fYosoIchi)) : kBlack);
+    grdSenreki.SetCellForeColor(blnTenji ? basData::GetTenjiColor(v(fYosoIchi)) : basData::kNearBlack);
     grdSenreki.SetText(v(fCourse).toString());
 
     grdSenreki.SetTextMatrix(row, 9, StartText(v(fTiming), v(fSJuni)));

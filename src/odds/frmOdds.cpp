@@ -124,8 +124,6 @@ vt::FlexGrid* MakeGrid(QWidget* parent, const QString& name, int left, int top) 
   return g;
 }
 
-QString OptionKey() { return basRegistry::kAppKey + u"\\Option"_s; }
-
 }  // namespace
 
 frmOdds* frmOdds::Instance() { return dynamic_cast<frmOdds*>(ChildForm::FindByTag(kTag)); }
@@ -301,9 +299,10 @@ void frmOdds::InitForm() {
 
   SetViewMode(0);
   SetHighlight(0);
-  session_.itcInet.setRequestTimeout(
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"DownloadTimeout"_s, 30)
-          .toInt());
+  session_.itcInet.setRequestTimeout(basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER,
+                                                               basRegistry::kOptionKey, u"DownloadTimeout"_s,
+                                                               30)
+                                         .toInt());
 
   setFixedSize(vt::TwipsToPixels(kWidth), vt::TwipsToPixels(kHeight));
   tmrLimit_->start();

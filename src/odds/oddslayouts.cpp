@@ -11,7 +11,6 @@ namespace odds {
 
 namespace {
 
-constexpr vt::OleColor kWhite = 0xFFFFFF;
 constexpr vt::OleColor kSeparator = 0xC0C0C0;
 constexpr vt::OleColor kTeibanSeparator = 0xFFC0C0;
 
@@ -58,14 +57,14 @@ void ThirdBoat(vt::FlexGrid& grd, int row, int col, int b) {
   grd.Select(row, col);
   grd.SetText(QString::number(b));
   grd.SetCellBackColor(kColorThirdBoat);
-  grd.SetCellForeColor(kWhite);
+  grd.SetCellForeColor(basData::kWhite);
   grd.SetCellFontBold(true);
 }
 
 void Title(vt::FlexGrid& grd, int row, int col, int colSel, const QString& text) {
   grd.Select(row, col, row, colSel);
   grd.SetCellBackColor(kColorTitle);
-  grd.SetCellForeColor(kWhite);
+  grd.SetCellForeColor(basData::kWhite);
   grd.SetCellAlignment(vt::flexAlignCenterCenter);
   grd.SetText(text);
 }
@@ -168,7 +167,7 @@ void InitOddsGridLook(vt::FlexGrid& grd) {
   grd.SetFocusRect(vt::flexFocusNone);
   grd.SetGridLines(vt::flexGridFlat);
   grd.SetGridColor(0xE0E0E0);
-  grd.SetBackColor(kWhite);
+  grd.SetBackColor(basData::kWhite);
   grd.SetForeColor(basData::kNearBlack);
   grd.SetFixedRows(0);
   grd.SetFixedCols(0);

@@ -225,4 +225,7 @@ class Recordset {
   std::shared_ptr<db::RecordsetImpl> impl_;
 };
 
+// The current row's value of the field `name`: rs.Fields(name).Value().
+inline Variant RowValue(const Recordset& rs, const QString& name) { return rs.Fields(name).Value(); }
+
 }  // namespace vt

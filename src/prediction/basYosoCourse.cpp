@@ -11,7 +11,7 @@ namespace basYosoCourse {
 
 namespace {
 
-using NullInt = vt::Nullable<int>;
+using basYosoCommon::NullInt;
 using NullSingle = vt::Nullable<float>;
 
 constexpr int kJyoEdogawa = 3;

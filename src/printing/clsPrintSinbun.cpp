@@ -16,8 +16,6 @@ namespace {
 // Row 0 of the grid lies 4 mm below the printable top.
 constexpr double kTopMargin = 226.8;
 
-vt::PrinterSurface& prn() { return vt::Printer(); }
-
 }  // namespace
 
 void clsPrintSinbun::Initialize(double datKaisaiDate) {
@@ -26,14 +24,14 @@ void clsPrintSinbun::Initialize(double datKaisaiDate) {
   strFontGothic_ = u"ＭＳ ゴシック"_s;
   sngFontSize_ = 8.0f;
 
-  prn().SetForeColor(0);
+  vt::Printer().SetForeColor(0);
   SetFont(strFontMincho_, sngFontSize_);
-  prn().SetFontBold(false);
-  sngCellWidth_ = static_cast<float>(prn().TextWidth(u"W"_s));
-  sngCellHeight_ = static_cast<float>(prn().TextHeight(u"W"_s));
+  vt::Printer().SetFontBold(false);
+  sngCellWidth_ = static_cast<float>(vt::Printer().TextWidth(u"W"_s));
+  sngCellHeight_ = static_cast<float>(vt::Printer().TextHeight(u"W"_s));
   sngColumns_ = 135;
-  prn().SetScaleLeft(-(prn().ScaleWidth() - sngCellWidth_ * sngColumns_) / 2);
-  prn().SetScaleTop(-kTopMargin);
+  vt::Printer().SetScaleLeft(-(vt::Printer().ScaleWidth() - sngCellWidth_ * sngColumns_) / 2);
+  vt::Printer().SetScaleTop(-kTopMargin);
 
   vt::Database& db = basData::RaceDatabase;
   rsSenshu_ = db.OpenRecordset(u"Ｔ選手情報"_s, vt::RecordsetType::Table);
@@ -88,8 +86,8 @@ vt::OleColor clsPrintSinbun::HeaderBandColor() const {
 // ---- Primitives ----
 
 void clsPrintSinbun::SetFont(const QString& strFontName, float sngSize) {
-  prn().SetFontName(strFontName);
-  prn().SetFontSize(sngSize);
+  vt::Printer().SetFontName(strFontName);
+  vt::Printer().SetFontSize(sngSize);
 }
 
 void clsPrintSinbun::SetOrigin(float sngColumn, float sngRow) {
@@ -98,9 +96,9 @@ void clsPrintSinbun::SetOrigin(float sngColumn, float sngRow) {
 }
 
 void clsPrintSinbun::PrintTextAt(float sngColumn, float sngRow, const QString& strText) {
-  prn().SetCurrentX(sngColumn * sngCellWidth_ + sngOriginX_);
-  prn().SetCurrentY(sngRow * sngCellHeight_ + sngOriginY_);
-  prn().Print(strText);
+  vt::Printer().SetCurrentX(sngColumn * sngCellWidth_ + sngOriginX_);
+  vt::Printer().SetCurrentY(sngRow * sngCellHeight_ + sngOriginY_);
+  vt::Printer().Print(strText);
 }
 
 void clsPrintSinbun::DrawLineBox(float sngColumn1, float sngRow1, float sngColumn2, float sngRow2,
@@ -110,22 +108,24 @@ void clsPrintSinbun::DrawLineBox(float sngColumn1, float sngRow1, float sngColum
   const double x2 = sngColumn2 * sngCellWidth_ + sngOriginX_;
   const double y2 = sngRow2 * sngCellHeight_ + sngOriginY_;
   if (blnBox && blnFill) {
-    prn().SetDrawWidth(1);
-    prn().BoxFilled(x1, y1, x2, y2, prn().ForeColor());
-    prn().SetForeColor(0);
+    vt::Printer().SetDrawWidth(1);
+    vt::Printer().BoxFilled(x1, y1, x2, y2, vt::Printer().ForeColor());
+    vt::Printer().SetForeColor(0);
   } else if (blnBox) {
-    prn().Box(x1, y1, x2, y2);
+    vt::Printer().Box(x1, y1, x2, y2);
   } else {
-    prn().Line(x1, y1, x2, y2);
+    vt::Printer().Line(x1, y1, x2, y2);
   }
 }
 
 float clsPrintSinbun::GetCenterColumn(const QString& strText, float sngWidth) const {
-  return static_cast<float>((sngWidth * sngCellWidth_ - prn().TextWidth(strText)) / 2 / sngCellWidth_);
+  return static_cast<float>((sngWidth * sngCellWidth_ - vt::Printer().TextWidth(strText)) / 2 /
+                            sngCellWidth_);
 }
 
 float clsPrintSinbun::GetCenterRow(const QString& strText, float sngHeight) const {
-  return static_cast<float>((sngHeight * sngCellHeight_ - prn().TextHeight(strText)) / 2 / sngCellHeight_);
+  return static_cast<float>((sngHeight * sngCellHeight_ - vt::Printer().TextHeight(strText)) / 2 /
+                            sngCellHeight_);
 }
 
 void clsPrintSinbun::PrintTeibanCell(float sngColumn, float sngRow, float sngWidth, float sngHeight,
@@ -136,24 +136,24 @@ void clsPrintSinbun::PrintTeibanCell(float sngColumn, float sngRow, float sngWid
   const double h = sngHeight * sngCellHeight_;
   const bool blnColor = basData::intPrintColor == 1;
 
-  prn().SetForeColor(0);
-  prn().SetDrawWidth(1);
+  vt::Printer().SetForeColor(0);
+  vt::Printer().SetDrawWidth(1);
   if (blnColor) {
-    prn().SetFillStyle(vt::vbFSSolid);
-    prn().SetFillColor(basData::GetTeibanBackColor(intTeiban));
+    vt::Printer().SetFillStyle(vt::vbFSSolid);
+    vt::Printer().SetFillColor(basData::GetTeibanBackColor(intTeiban));
   }
-  prn().Box(x, y, x + w, y + h);
+  vt::Printer().Box(x, y, x + w, y + h);
   if (blnColor) {
-    prn().SetFillStyle(vt::vbFSTransparent);
-    prn().SetForeColor(basData::GetTeibanForeColor(intTeiban));
+    vt::Printer().SetFillStyle(vt::vbFSTransparent);
+    vt::Printer().SetForeColor(basData::GetTeibanForeColor(intTeiban));
   }
   const QString strTeiban = vt::StrConvWide(QString::number(intTeiban));
-  prn().SetFontBold(true);
-  prn().SetCurrentX(x + (w - prn().TextWidth(strTeiban)) / 2);
-  prn().SetCurrentY(y + (h - prn().TextHeight(strTeiban)) / 2);
-  prn().Print(strTeiban);
-  prn().SetForeColor(0);
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(true);
+  vt::Printer().SetCurrentX(x + (w - vt::Printer().TextWidth(strTeiban)) / 2);
+  vt::Printer().SetCurrentY(y + (h - vt::Printer().TextHeight(strTeiban)) / 2);
+  vt::Printer().Print(strTeiban);
+  vt::Printer().SetForeColor(0);
+  vt::Printer().SetFontBold(false);
 }
 
 void clsPrintSinbun::DrawCourseBoat(float sngColumn, float sngRow, int intTeiban) {
@@ -162,41 +162,41 @@ void clsPrintSinbun::DrawCourseBoat(float sngColumn, float sngRow, int intTeiban
 }
 
 void clsPrintSinbun::PrintChakuSequence(float sngColumn, float sngRow, const sinbun::ChakuList& races) {
-  prn().SetCurrentX(sngColumn * sngCellWidth_ + sngOriginX_);
-  prn().SetCurrentY(sngRow * sngCellHeight_ + sngOriginY_);
+  vt::Printer().SetCurrentX(sngColumn * sngCellWidth_ + sngOriginX_);
+  vt::Printer().SetCurrentY(sngRow * sngCellHeight_ + sngOriginY_);
   for (const sinbun::ChakuData& race : races) {
     if (race.Chakujun == 0) continue;
     const QString s = basData::GetChakujunText(race.Chakujun).left(1);
     if (race.Shubetu == 1) {
       // A final: the letter white on a black box, in colour or not.
-      const double px = prn().CurrentX();
-      const double py = prn().CurrentY();
+      const double px = vt::Printer().CurrentX();
+      const double py = vt::Printer().CurrentY();
       const double w = 1.5 * sngCellWidth_;
       const double h = 0.9 * sngCellHeight_;
-      prn().SetForeColor(0);
-      prn().SetFillColor(0);
-      prn().SetFillStyle(vt::vbFSSolid);
-      prn().SetDrawWidth(1);
-      prn().Box(px, py, px + w, py + h);
-      prn().SetFillStyle(vt::vbFSTransparent);
-      prn().SetForeColor(vt::Rgb(255, 255, 255));
-      prn().SetFontName(strFontGothic_);
-      prn().SetFontBold(true);
-      prn().SetCurrentX(px + (w - prn().TextWidth(s)) / 2);
-      prn().SetCurrentY(py);
-      prn().Print(s);
-      prn().SetForeColor(0);
-      prn().SetFontName(strFontMincho_);
-      prn().SetFontBold(false);
+      vt::Printer().SetForeColor(0);
+      vt::Printer().SetFillColor(0);
+      vt::Printer().SetFillStyle(vt::vbFSSolid);
+      vt::Printer().SetDrawWidth(1);
+      vt::Printer().Box(px, py, px + w, py + h);
+      vt::Printer().SetFillStyle(vt::vbFSTransparent);
+      vt::Printer().SetForeColor(vt::Rgb(255, 255, 255));
+      vt::Printer().SetFontName(strFontGothic_);
+      vt::Printer().SetFontBold(true);
+      vt::Printer().SetCurrentX(px + (w - vt::Printer().TextWidth(s)) / 2);
+      vt::Printer().SetCurrentY(py);
+      vt::Printer().Print(s);
+      vt::Printer().SetForeColor(0);
+      vt::Printer().SetFontName(strFontMincho_);
+      vt::Printer().SetFontBold(false);
     } else if (race.Shubetu == 2) {
-      prn().SetFontName(strFontGothic_);
-      prn().SetFontBold(true);
-      prn().Print(s);
-      prn().SetFontName(strFontMincho_);
-      prn().SetFontBold(false);
+      vt::Printer().SetFontName(strFontGothic_);
+      vt::Printer().SetFontBold(true);
+      vt::Printer().Print(s);
+      vt::Printer().SetFontName(strFontMincho_);
+      vt::Printer().SetFontBold(false);
     } else {
-      prn().Print(s);
+      vt::Printer().Print(s);
     }
-    prn().SetCurrentX(prn().CurrentX() + 0.5 * sngCellWidth_);
+    vt::Printer().SetCurrentX(vt::Printer().CurrentX() + 0.5 * sngCellWidth_);
   }
 }

@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-vt::PrinterSurface& prn() { return vt::Printer(); }
-
 // The address column is headed "住所" for races before this day, "支部" from it.
 const double kShibuFrom = vt::ToSerial(2014, 4, 1);
 
@@ -38,7 +36,7 @@ void clsPrintSinbun::PrintCaptions() {
 
 void clsPrintSinbun::PrintValues() {
   SetOrigin(0, 2);
-  prn().SetFontName(strFontPMincho_);
+  vt::Printer().SetFontName(strFontPMincho_);
   PrintRaceHeader();
   PrintTeibanColor();
   PrintYosoMark();
@@ -70,7 +68,7 @@ void clsPrintSinbun::PrintRules() {
   DrawSeisekiRule();
   DrawYosoRule();
   SetOrigin(0, 0);
-  prn().SetDrawWidth(4);
+  vt::Printer().SetDrawWidth(4);
   DrawLineBox(0, 2, 135, 98.5f, true, false);
 }
 
@@ -78,12 +76,13 @@ void clsPrintSinbun::PrintPageTitle() {
   SetOrigin(0, 0);
   SetFont(strFontPMincho_, sngFontSize_);
   const QString strTitle = basPrint::ProductLine();
-  PrintTextAt(sngColumns_ - static_cast<float>(prn().TextWidth(strTitle) / sngCellWidth_), 0, strTitle);
+  PrintTextAt(sngColumns_ - static_cast<float>(vt::Printer().TextWidth(strTitle) / sngCellWidth_), 0,
+              strTitle);
 }
 
 void clsPrintSinbun::PrintBlockBand(float sngRow) {
   SetOrigin(0, sngRow);
-  prn().SetForeColor(BlockBandColor());
+  vt::Printer().SetForeColor(BlockBandColor());
   DrawLineBox(0, 0, 135, 4.5f, true, true);
   SetFont(strFontPMincho_, sngFontSize_ + 2);
   const float sngTei = GetCenterColumn(u"艇"_s, 4.5f);
@@ -102,25 +101,25 @@ void clsPrintSinbun::PrintSenshuCaption() {
   PrintBlockBand(6.5f);
 
   SetOrigin(4.5f, 6.5f);
-  prn().SetFontSize(sngFontSize_ + 1);
+  vt::Printer().SetFontSize(sngFontSize_ + 1);
   PrintTextAt(GetCenterColumn(u"予 想"_s, 7), 0.38f, u"予 想"_s);
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   PrintTextAt(1, 2.5f, u"印"_s);
   PrintTextAt(4.2f, 2, u"指"_s);
   PrintTextAt(4.2f, 3, u"数"_s);
 
   SetOrigin(11.5f, 6.5f);
-  prn().SetFontSize(sngFontSize_ + 3);
+  vt::Printer().SetFontSize(sngFontSize_ + 3);
   const QString strName = u"選　手　名"_s;
   PrintTextAt(GetCenterColumn(strName, 24), GetCenterRow(strName, 4.5f), strName);
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   PrintTextAt(1, 0.25f, u"登録番号"_s);
   PrintTextAt(11, 0.25f, RaceValue(u"日付"_s).toDouble() < kShibuFrom ? u"住所"_s : u"支部"_s);
   PrintTextAt(17, 0.25f, u"養成期"_s);
   PrintTextAt(1, 3.25f, u"性別"_s);
   PrintTextAt(7, 3.25f, u"年齢"_s);
   PrintTextAt(13, 3.25f, u"身長"_s);
-  prn().SetFontSize(sngFontSize_ - 2);
+  vt::Printer().SetFontSize(sngFontSize_ - 2);
   PrintTextAt(20, 2.8f, u"前検"_s);
   PrintTextAt(20, 3.5f, u"体重"_s);
 
@@ -131,7 +130,7 @@ void clsPrintSinbun::PrintSenshuCaption() {
   SetOrigin(42, 6.5f);
   SetFont(strFontPMincho_, sngFontSize_ + 1);
   PrintTextAt(GetCenterColumn(u"期 別 成 績"_s, 24.5f), 0.38f, u"期 別 成 績"_s);
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   PrintTextAt(0.75f, 2.25f, u"（太字は今節適用級, 勝率）"_s);
   PrintTextAt(1.75f, 3.25f, u"年期"_s);
   PrintTextAt(7.75f, 3.25f, u"級"_s);
@@ -140,9 +139,9 @@ void clsPrintSinbun::PrintSenshuCaption() {
   PrintTextAt(19.75f, 3.25f, u"優出"_s);
 
   SetOrigin(66.5f, 6.5f);
-  prn().SetFontSize(sngFontSize_ + 1);
+  vt::Printer().SetFontSize(sngFontSize_ + 1);
   PrintTextAt(6, 0.38f, u"選手近況成績"_s);
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   PrintTextAt(
       21, 0.5f,
       u"[集計期間 : "_s +
@@ -152,7 +151,7 @@ void clsPrintSinbun::PrintSenshuCaption() {
   PrintTextAt(12.25f, 3.25f, u"２連率"_s);
   PrintTextAt(19, 3.25f, u"３連率"_s);
   PrintTextAt(24.75f, 3.25f, u"１着-２着-３着-他"_s);
-  prn().SetFontSize(sngFontSize_ - 1);
+  vt::Printer().SetFontSize(sngFontSize_ - 1);
   QString strNote = u"（記念：ＧⅠ以上, 一般：ＧⅡ以下, 回収率は全国値）"_s;
   if (data_.Facts.RJoshi) {
     strNote = basData::intAllWoman == 1 ? u"（女子：オール女子開催, 混合：男女混合開催の成績）"_s
@@ -172,11 +171,11 @@ void clsPrintSinbun::PrintSenshuCaption() {
   for (const Group& g : kGroups) {
     SetOrigin(g.origin, 6.5f);
     if (g.heading != nullptr) {
-      prn().SetFontSize(sngFontSize_ + 1);
+      vt::Printer().SetFontSize(sngFontSize_ + 1);
       const QString strHeading = QString::fromUtf16(g.heading);
       PrintTextAt(GetCenterColumn(strHeading, g.width), 0.38f, strHeading);
     }
-    prn().SetFontSize(sngFontSize_);
+    vt::Printer().SetFontSize(sngFontSize_);
     const QString strFirst = QString::fromUtf16(g.first);
     const QString strSecond = QString::fromUtf16(g.second);
     PrintTextAt(GetCenterColumn(strFirst, g.width), 2.25f, strFirst);
@@ -194,10 +193,10 @@ void clsPrintSinbun::PrintSeisekiCaption() {
   PrintBlockBand(38.5f);
 
   SetOrigin(4.5f, 38.5f);
-  prn().SetFontSize(sngFontSize_ + 1);
+  vt::Printer().SetFontSize(sngFontSize_ + 1);
   const QString strSenshu = u"選 手 成 績 デ ー タ"_s;
   PrintTextAt(GetCenterColumn(strSenshu, blnFirst ? 66 : 44), 0.38f, strSenshu);
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   const QString strCourse = u"進 入 コ ー ス 別 成 績"_s;
   PrintTextAt(GetCenterColumn(strCourse, 36), 2.25f, strCourse);
   PrintTextAt(2.75f, 3.25f, u"進入"_s);
@@ -220,10 +219,10 @@ void clsPrintSinbun::PrintSeisekiCaption() {
   }
 
   SetOrigin(blnFirst ? 70.5f : 48.5f, 38.5f);
-  prn().SetFontSize(sngFontSize_ + 1);
+  vt::Printer().SetFontSize(sngFontSize_ + 1);
   const QString strMotor = u"モ ー タ ー 成 績 デ ー タ"_s;
   PrintTextAt(GetCenterColumn(strMotor, 38.5f), 0.38f, strMotor);
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   PrintTextAt(GetCenterColumn(u"トータル成績"_s, 16.5f), 2.25f, u"トータル成績"_s);
   PrintTextAt(0.75f, 3.25f, u"１着-２着-３着-他"_s);
 
@@ -235,16 +234,16 @@ void clsPrintSinbun::PrintSeisekiCaption() {
 
   if (blnFirst) {
     SetOrigin(109, 38.5f);
-    prn().SetFontSize(sngFontSize_ + 1);
+    vt::Printer().SetFontSize(sngFontSize_ + 1);
     PrintTextAt(GetCenterColumn(u"節 間 成 績"_s, 26), 0.38f, u"節 間 成 績"_s);
-    prn().SetFontSize(sngFontSize_ - 1);
+    vt::Printer().SetFontSize(sngFontSize_ - 1);
     PrintTextAt(1.25f, 2.25f, u"（着順の平均は２連率）"_s);
   } else {
     SetOrigin(87, 38.5f);
-    prn().SetFontSize(sngFontSize_ + 1);
+    vt::Printer().SetFontSize(sngFontSize_ + 1);
     const QString strKonsetu = u"今 開 催 の 節 間 成 績"_s;
     PrintTextAt(GetCenterColumn(strKonsetu, 48), 0.38f, strKonsetu);
-    prn().SetFontSize(sngFontSize_ - 1);
+    vt::Printer().SetFontSize(sngFontSize_ - 1);
     PrintTextAt(6, 2.25f, u"（艇番の太字は準優, 着順の平均は２連対率）"_s);
   }
 
@@ -274,11 +273,11 @@ void clsPrintSinbun::PrintSeisekiCaption() {
 
 void clsPrintSinbun::PrintYosoCaption() {
   SetOrigin(0, 82.5f);
-  prn().SetForeColor(HeaderBandColor());
+  vt::Printer().SetForeColor(HeaderBandColor());
   DrawLineBox(0, 0, 135, 2, true, true);
 
   SetFont(strFontPMincho_, sngFontSize_ + 2);
-  prn().SetFontBold(true);
+  vt::Printer().SetFontBold(true);
   auto title = [this](float sngColumn, float sngWidth, const QString& strText) {
     PrintTextAt(sngColumn + GetCenterColumn(strText, sngWidth), GetCenterRow(strText, 2), strText);
   };
@@ -290,21 +289,21 @@ void clsPrintSinbun::PrintYosoCaption() {
   } else {
     title(35, 100, u"選　手　M　E　M　O"_s);
   }
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(false);
 }
 
 void clsPrintSinbun::PrintRaceHeader() {
   SetOrigin(0, 2);
-  prn().SetFontName(strFontPMincho_);
-  prn().SetForeColor(HeaderBandColor());
+  vt::Printer().SetFontName(strFontPMincho_);
+  vt::Printer().SetForeColor(HeaderBandColor());
   DrawLineBox(0, 0, 135, 4.5f, true, true);
 
-  prn().SetFontSize(sngFontSize_ + 2);
+  vt::Printer().SetFontSize(sngFontSize_ + 2);
   const QString strDate = vt::FormatDate(RaceValue(u"日付"_s).toDouble(), u"yyyy年 m月 d日 (aaa)"_s);
   PrintTextAt(GetCenterColumn(strDate, 27), GetCenterRow(strDate, 1.75f), strDate);
 
-  prn().SetFontSize(sngFontSize_ + 5);
-  prn().SetFontBold(true);
+  vt::Printer().SetFontSize(sngFontSize_ + 5);
+  vt::Printer().SetFontBold(true);
   auto cell = [this](float sngColumn, float sngWidth, const QString& strText) {
     PrintTextAt(sngColumn + GetCenterColumn(strText, sngWidth), 1.75f + GetCenterRow(strText, 2.75f),
                 strText);
@@ -316,31 +315,31 @@ void clsPrintSinbun::PrintRaceHeader() {
   cell(19.5f, 7.5f, (intRNumber <= 9 ? Wide(intRNumber) : QString::number(intRNumber)) + u"Ｒ"_s);
 
   // The meeting line, a point smaller at a time until it fits 91 columns.
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(false);
   float sngSize = sngFontSize_ + 5;
-  prn().SetFontSize(sngSize);
+  vt::Printer().SetFontSize(sngSize);
   const vt::Variant nichiji = RaceValue(u"日次"_s);
   const QString strKaisai = RaceValue(u"開催名"_s).toString() + u" ("_s +
                             basData::GetGradeName(RaceValue(u"Ｒグレードコード"_s).toInt()) + u")  第"_s +
                             (nichiji.isNull() ? QString() : Wide(nichiji.toInt())) + u"日"_s;
-  while (prn().TextWidth(strKaisai) > kKaisaiColumns * sngCellWidth_ && sngSize > 1) {
+  while (vt::Printer().TextWidth(strKaisai) > kKaisaiColumns * sngCellWidth_ && sngSize > 1) {
     sngSize -= 1;
-    prn().SetFontSize(sngSize);
+    vt::Printer().SetFontSize(sngSize);
   }
   PrintTextAt(27 + GetCenterColumn(strKaisai, 93), 0.5f + GetCenterRow(strKaisai, 1.64f), strKaisai);
 
   // The race name, and right after it its boat kind, distance and entry.
-  prn().SetFontSize(sngFontSize_ + 3);
-  prn().SetFontBold(true);
+  vt::Printer().SetFontSize(sngFontSize_ + 3);
+  vt::Printer().SetFontBold(true);
   PrintTextAt(31, 2.6f, RaceValue(u"競走名"_s).toString());
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(false);
   QString strDetail = u"　　　　"_s + basData::GetBoatShubetuName(RaceValue(u"ボート種別コード"_s).toInt()) +
                       u"　　　　"_s + vt::Format(RaceValue(u"距離"_s), u"0\\m"_s);
   if (RaceValue(u"進入固定"_s).toBool()) strDetail += u"　　　　進入固定"_s;
-  prn().SetCurrentY(2.7f * sngCellHeight_ + sngOriginY_);
-  prn().Print(strDetail);
+  vt::Printer().SetCurrentY(2.7f * sngCellHeight_ + sngOriginY_);
+  vt::Printer().Print(strDetail);
 
-  prn().SetFontSize(sngFontSize_ + 4);
+  vt::Printer().SetFontSize(sngFontSize_ + 4);
   PrintTextAt(120 + GetCenterColumn(u"電投締切"_s, 15), 0.7f, u"電投締切"_s);
   const QString strShimekiri = vt::Format(RaceValue(u"電話投票締切時刻"_s), u"hh時nn分"_s);
   PrintTextAt(120 + GetCenterColumn(strShimekiri, 15), 2.4f, strShimekiri);
@@ -348,21 +347,21 @@ void clsPrintSinbun::PrintRaceHeader() {
 
 void clsPrintSinbun::PrintTeibanColor() {
   static const char16_t* const kColorNames[] = {u"白", u"黒", u"赤", u"青", u"黄", u"緑"};
-  prn().SetFontName(strFontMincho_);
+  vt::Printer().SetFontName(strFontMincho_);
   for (int n = 1; n <= 6; ++n) {
     SetOrigin(0, 11 + 4.5f * static_cast<float>(n - 1));
-    prn().SetFontSize(sngFontSize_ + 2);
+    vt::Printer().SetFontSize(sngFontSize_ + 2);
     PrintTeibanCell(1, 1.6f, 2.5f, 1.3f, n);
-    prn().SetFontSize(sngFontSize_);
+    vt::Printer().SetFontSize(sngFontSize_);
     const QString strColor = QString::fromUtf16(kColorNames[n - 1]);
     PrintTextAt(GetCenterColumn(strColor, 4.5f), 3.25f, strColor);
   }
 }
 
 void clsPrintSinbun::PrintYosoMark() {
-  prn().SetFontName(strFontMincho_);
-  prn().SetFillStyle(vt::vbFSSolid);
-  prn().SetFillColor(basData::intPrintColor == 1 ? vt::Rgb(221, 221, 170) : vt::Rgb(232, 232, 232));
+  vt::Printer().SetFontName(strFontMincho_);
+  vt::Printer().SetFillStyle(vt::vbFSSolid);
+  vt::Printer().SetFillColor(basData::intPrintColor == 1 ? vt::Rgb(221, 221, 170) : vt::Rgb(232, 232, 232));
   vt::Recordset& rs = data_.rsShusso;
   const int iTeiban = rs.RequireFieldIndex(u"艇番"_s);
   const int iMark = rs.RequireFieldIndex(u"マーク"_s);
@@ -372,7 +371,7 @@ void clsPrintSinbun::PrintYosoMark() {
     const basYosoCommon::YosoSenshu& yoso = data_.Race.Yoso[static_cast<size_t>(intTeiban - 1)];
     SetOrigin(4.5f, 11 + 4.5f * static_cast<float>(intTeiban - 1));
 
-    prn().SetFontSize(sngFontSize_ + 3);
+    vt::Printer().SetFontSize(sngFontSize_ + 3);
     QString strMark;
     if (yoso.Ketsujo) {
       strMark = u"欠"_s;
@@ -382,7 +381,7 @@ void clsPrintSinbun::PrintYosoMark() {
     PrintTextAt(0.5f, GetCenterRow(strMark, 4.5f), strMark);
 
     if (yoso.YosoShisu.hasValue()) {
-      prn().SetFontSize(sngFontSize_ + 2);
+      vt::Printer().SetFontSize(sngFontSize_ + 2);
       PrintTextAt(2.9f, GetCenterRow(strMark, 4.5f), vt::Format(yoso.YosoShisu, u"  0"_s).right(3));
       // The bar of the index ends at column 7: index % of 7 columns.
       const double dblShisu = yoso.YosoShisu.value();
@@ -391,18 +390,18 @@ void clsPrintSinbun::PrintYosoMark() {
 
     const vt::Variant mark = rs.Fields(iMark).Value();
     if (basData::intPrintDataMark == 1 && !mark.isNull() && mark.toInt() != 0) {
-      prn().SetFontSize(sngFontSize_);
-      prn().SetFontBold(true);
+      vt::Printer().SetFontSize(sngFontSize_);
+      vt::Printer().SetFontBold(true);
       PrintTextAt(5.4f, 0.25f, basData::GetMarkLetter(mark.toInt()));
-      prn().SetFontBold(false);
+      vt::Printer().SetFontBold(false);
     }
   }
-  prn().SetFillStyle(vt::vbFSTransparent);
+  vt::Printer().SetFillStyle(vt::vbFSTransparent);
 }
 
 void clsPrintSinbun::DrawRaceHeaderRule() {
   SetOrigin(0, 2);
-  prn().SetDrawWidth(2);
+  vt::Printer().SetDrawWidth(2);
   DrawLineBox(0, 1.75f, 27, 1.75f, false, false);
   for (float x : {7.5f, 19.5f}) DrawLineBox(x, 1.75f, x, 4.5f, false, false);
   for (float x : {27.0f, 120.0f}) DrawLineBox(x, 0, x, 4.5f, false, false);
@@ -410,9 +409,9 @@ void clsPrintSinbun::DrawRaceHeaderRule() {
 
 void clsPrintSinbun::DrawSenshuRule() {
   SetOrigin(0, 6.5f);
-  prn().SetDrawWidth(3);
+  vt::Printer().SetDrawWidth(3);
   for (float y : {0.0f, 31.5f}) DrawLineBox(0, y, 135, y, false, false);
-  prn().SetDrawWidth(2);
+  vt::Printer().SetDrawWidth(2);
   for (float y : {4.5f, 9.0f, 13.5f, 18.0f, 22.5f, 27.0f}) DrawLineBox(0, y, 135, y, false, false);
   struct Rule {
     float column;
@@ -421,10 +420,10 @@ void clsPrintSinbun::DrawSenshuRule() {
   static constexpr Rule kRules[] = {{4.5f, 3}, {11.5f, 2}, {35.5f, 2}, {42, 2}, {66.5f, 2},
                                     {107, 2},  {117, 3},   {124, 3},   {131, 3}};
   for (const Rule& r : kRules) {
-    prn().SetDrawWidth(r.width);
+    vt::Printer().SetDrawWidth(r.width);
     DrawLineBox(r.column, r.column == 107 ? 4.5f : 0, r.column, 31.5f, false, false);
   }
-  prn().SetDrawWidth(1);
+  vt::Printer().SetDrawWidth(1);
   DrawLineBox(66.5f, 2, 117, 2, false, false);
   DrawLineBox(107, 2, 107, 4.5f, false, false);
 }
@@ -432,9 +431,9 @@ void clsPrintSinbun::DrawSenshuRule() {
 void clsPrintSinbun::DrawSeisekiRule() {
   const bool blnFirst = IsFirstDay();
   SetOrigin(0, 38.5f);
-  prn().SetDrawWidth(3);
+  vt::Printer().SetDrawWidth(3);
   for (float y : {0.0f, 43.5f}) DrawLineBox(0, y, 135, y, false, false);
-  prn().SetDrawWidth(2);
+  vt::Printer().SetDrawWidth(2);
   for (float y : {4.5f, 11.0f, 17.5f, 24.0f, 30.5f, 37.0f}) DrawLineBox(0, y, 135, y, false, false);
 
   struct Boundary {
@@ -446,12 +445,12 @@ void clsPrintSinbun::DrawSeisekiRule() {
   static constexpr Boundary kLaterDay[] = {{4.5f, 3}, {40.5f, 2}, {48.5f, 3}, {65, 2}, {87, 3}, {127.5f, 2}};
   auto draw = [this](const Boundary& b) {
     if (b.weight == 3) {
-      prn().SetDrawWidth(3);
+      vt::Printer().SetDrawWidth(3);
       DrawLineBox(b.column, 0, b.column, 43.5f, false, false);
     } else {
-      prn().SetDrawWidth(1);
+      vt::Printer().SetDrawWidth(1);
       DrawLineBox(b.column, 2, b.column, 4.5f, false, false);
-      prn().SetDrawWidth(2);
+      vt::Printer().SetDrawWidth(2);
       DrawLineBox(b.column, 4.5f, b.column, 43.5f, false, false);
     }
   };
@@ -462,7 +461,7 @@ void clsPrintSinbun::DrawSeisekiRule() {
   }
 
   // The previous meetings and the meeting totals take three lines a lane.
-  prn().SetDrawWidth(1);
+  vt::Printer().SetDrawWidth(1);
   DrawLineBox(4.5f, 2, 135, 2, false, false);
   for (int n = 1; n <= 6; ++n) {
     const float t = 4.5f + 6.5f * static_cast<float>(n - 1);
@@ -480,9 +479,9 @@ void clsPrintSinbun::DrawSeisekiRule() {
 
 void clsPrintSinbun::DrawYosoRule() {
   SetOrigin(0, 82.5f);
-  prn().SetDrawWidth(3);
+  vt::Printer().SetDrawWidth(3);
   DrawLineBox(0, 0, 135, 0, false, false);
-  prn().SetDrawWidth(2);
+  vt::Printer().SetDrawWidth(2);
   DrawLineBox(0, 2, 135, 2, false, false);
   DrawLineBox(19, 0, 19, 16, false, false);
   DrawLineBox(35, 0, 35, 16, false, false);

@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-vt::PrinterSurface& prn() { return vt::Printer(); }
-
 // The top of lane n's band in the results block (page row).
 float LaneRow(int n) { return 43 + 6.5f * static_cast<float>(n - 1); }
 
@@ -172,10 +170,10 @@ void clsPrintSinbun::PrintSetukanSeiseki() {
       if (r.Shubetu == 2) {
         // A semi-final's boat number in bold Gothic.
         SetFont(strFontGothic_, sngFontSize_);
-        prn().SetFontBold(true);
+        vt::Printer().SetFontBold(true);
         PrintTextAt(v + GetCenterColumn(strTeiban, 2.5f), 0.25f, strTeiban);
         SetFont(strFontMincho_, sngFontSize_);
-        prn().SetFontBold(false);
+        vt::Printer().SetFontBold(false);
       } else {
         PrintTextAt(w, 0.25f, strTeiban);
       }
@@ -188,11 +186,11 @@ void clsPrintSinbun::PrintSetukanSeiseki() {
       if (r.SJuni > 0) PrintTextAt(w, 3.25f, QString::number(r.SJuni.value()));
       if (r.TenjiJuni > 0) PrintTextAt(w, 4.25f, QString::number(r.TenjiJuni.value()));
       SetFont(strFontGothic_, sngFontSize_);
-      prn().SetFontBold(true);
+      vt::Printer().SetFontBold(true);
       const QString strChaku = basData::GetChakujunText(vt::Variant(r.Chakujun));
       PrintTextAt(v + GetCenterColumn(strChaku, 2.5f), 5.25f, strChaku);
       SetFont(strFontMincho_, sngFontSize_);
-      prn().SetFontBold(false);
+      vt::Printer().SetFontBold(false);
     }
 
     if (s.Kaisu > 0) PrintTextAt(c + 1, 0.25f, vt::Format(Ratio(s.TeibanGoukei, s.Kaisu), u"0.00"_s));

@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-vt::PrinterSurface& prn() { return vt::Printer(); }
-
 // The top of lane n's band in the racer block (page row).
 float LaneRow(int n) { return 11 + 4.5f * static_cast<float>(n - 1); }
 
@@ -42,7 +40,7 @@ void clsPrintSinbun::PrintSenshuProfile() {
     if (name.isNull()) continue;
 
     const QString strKi = vt::Format(rs.Fields(u"養成期"_s).Value(), u"  0期"_s).right(4);
-    PrintTextAt(23 - static_cast<float>(prn().TextWidth(strKi) / sngCellWidth_), 0.25f, strKi);
+    PrintTextAt(23 - static_cast<float>(vt::Printer().TextWidth(strKi) / sngCellWidth_), 0.25f, strKi);
     PrintTextAt(1, 3.25f, basData::GetSeibetuName(rs.Fields(u"性別コード"_s).Value().toInt()));
     const vt::Nullable<double> datBirthday = rs.Fields(u"生年月日"_s).Value().toNullableDouble();
     PrintTextAt(6, 3.25f, vt::Format(basFunction::GetAge(datBirthday, datRace), u"0才"_s));
@@ -55,12 +53,12 @@ void clsPrintSinbun::PrintSenshuProfile() {
 }
 
 void clsPrintSinbun::PrintKonkiJiko() {
-  prn().SetFontSize(sngFontSize_);
+  vt::Printer().SetFontSize(sngFontSize_);
   for (int n = 1; n <= 6; ++n) {
     const sinbun::KonkiSeiseki& k = data_.Race.Konki[static_cast<size_t>(n - 1)];
     SetOrigin(35.5f, LaneRow(n));
-    prn().SetFontName(strFontGothic_);
-    prn().SetFontBold(true);
+    vt::Printer().SetFontName(strFontGothic_);
+    vt::Printer().SetFontBold(true);
     if (k.FKaisu > 0) {
       const QString s = u"F "_s + QString::number(k.FKaisu);
       PrintTextAt(GetCenterColumn(s, 6.5f), 0.25f, s);
@@ -69,8 +67,8 @@ void clsPrintSinbun::PrintKonkiJiko() {
       const QString s = u"L "_s + QString::number(k.LKaisu);
       PrintTextAt(GetCenterColumn(s, 6.5f), 1.25f, s);
     }
-    prn().SetFontName(strFontMincho_);
-    prn().SetFontBold(false);
+    vt::Printer().SetFontName(strFontMincho_);
+    vt::Printer().SetFontBold(false);
     const double dblJiko = k.Shusso > 0 ? static_cast<double>(k.JikoTen) / k.Shusso : 0;
     const QString strJiko = vt::Format(dblJiko, u"0.00"_s);
     PrintTextAt(GetCenterColumn(strJiko, 6.5f), 2.25f, strJiko);
@@ -93,13 +91,13 @@ void clsPrintSinbun::PrintKibetsuSeiseki() {
       const float row = static_cast<float>(j) - 0.75f;
       const int intKi = data_.Race.KibetsuKi[static_cast<size_t>(j - 1)];
       const int intYear = intKi / 10, intPeriod = intKi % 10;
-      prn().SetFontBold(j == data_.Race.KibetsuCount);
+      vt::Printer().SetFontBold(j == data_.Race.KibetsuCount);
       const QString strLabel = vt::Format(intYear % 100, u"00"_s) + (intPeriod == 1 ? u"前期"_s : u"後期"_s);
       PrintTextAt(0.75f + GetCenterColumn(strLabel, 6.3f), row, strLabel);
 
       rsKibetsu_.Seek(u"=", {intYear, intPeriod, data_.Race.SenshuID[static_cast<size_t>(n - 1)]});
       if (rsKibetsu_.NoMatch()) {
-        prn().SetFontBold(false);
+        vt::Printer().SetFontBold(false);
         continue;
       }
       const QString strKyu = basData::GetKyubetuName(rsKibetsu_.Fields(iKyu).Value().toInt());
@@ -108,7 +106,7 @@ void clsPrintSinbun::PrintKibetsuSeiseki() {
       const QString strShoritsu =
           shoritsu.isNull() ? QString() : basFunction::FormatRate(shoritsu.toDouble() / 100);
       PrintTextAt(10.25f + GetCenterColumn(strShoritsu, 5), row, strShoritsu);
-      prn().SetFontBold(false);
+      vt::Printer().SetFontBold(false);
       PrintTextAt(16.75f, row, rsKibetsu_.Fields(iNoryoku).Value().toString());
       if (rsKibetsu_.Fields(iShusso).Value().toInt() > 0) {
         PrintTextAt(19.75f, row, basFunction::GetMaruNumber(rsKibetsu_.Fields(iYusho).Value()));
@@ -141,7 +139,7 @@ void clsPrintSinbun::PrintKinkyoSeiseki() {
                           {blnJoshi ? u"女子"_s : u"記念"_s, k.ShussoA, k.ChakuA, k.TensuA},
                           {blnJoshi ? u"混合"_s : u"一般"_s, k.ShussoB, k.ChakuB, k.TensuB}};
     // The overall line's label and rates are bold.
-    prn().SetFontBold(true);
+    vt::Printer().SetFontBold(true);
     for (int j = 0; j < 3; ++j) {
       const Line& l = lines[j];
       const float row = static_cast<float>(j) + 0.25f;
@@ -154,7 +152,7 @@ void clsPrintSinbun::PrintKinkyoSeiseki() {
         const QString strSanren = FormatPercent7(100.0 * (l.chaku[0] + l.chaku[1] + l.chaku[2]) / l.shusso);
         PrintTextAt(18 + GetCenterColumn(strSanren, 7), row, strSanren);
       }
-      prn().SetFontBold(false);
+      vt::Printer().SetFontBold(false);
       PrintTextAt(24.75f, row, sinbun::FormatChakuCount(l.shusso, l.chaku, 3));
     }
 
@@ -198,22 +196,22 @@ void clsPrintSinbun::PrintMBNumber(vt::Recordset& rsMark, int intMBCode, double 
     rsMark.Seek(u"=", {RaceValue(u"場コード"_s), intMBCode, vt::Variant::Date(datChange), number});
     if (!rsMark.NoMatch()) {
       SetFont(strFontMincho_, sngFontSize_ - 1);
-      prn().SetFontBold(true);
+      vt::Printer().SetFontBold(true);
       PrintTextAt(5.3f, 0.25f, basData::GetMarkLetter(rsMark.Fields(u"マーク"_s).Value().toInt()));
     }
   }
   const QString strNumber = number.toString();
-  prn().SetFontName(strFontGothic_);
-  prn().SetFontBold(true);
+  vt::Printer().SetFontName(strFontGothic_);
+  vt::Printer().SetFontBold(true);
   if (strNumber.size() < 3) {
-    prn().SetFontSize(sngFontSize_ + 4);
+    vt::Printer().SetFontSize(sngFontSize_ + 4);
     PrintTextAt(GetCenterColumn(strNumber, 7), 0.55f, strNumber);
   } else {
-    prn().SetFontSize(sngFontSize_ + 1);
+    vt::Printer().SetFontSize(sngFontSize_ + 1);
     PrintTextAt(GetCenterColumn(strNumber, 7), 0.8f, strNumber);
   }
   SetFont(strFontMincho_, sngFontSize_);
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(false);
 }
 
 void clsPrintSinbun::PrintMBRates(const QString& strShoritsu, const vt::Nullable<double>& nirenritsu) {

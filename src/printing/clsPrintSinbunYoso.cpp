@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-vt::PrinterSurface& prn() { return vt::Printer(); }
-
 // The first page row under the block's caption band.
 constexpr float kBlockRow = 84.5f;
 
@@ -70,10 +68,10 @@ void clsPrintSinbun::PrintYosoSanren() {
 void clsPrintSinbun::PrintYosoFunaken(float sngOriginColumn, const basYosoCommon::YosoFunakenArray& funaken,
                                       const basYosoCommon::NullDouble& kakuritsu, bool blnSanren) {
   SetOrigin(sngOriginColumn, kBlockRow);
-  prn().SetFontName(strFontMincho_);
+  vt::Printer().SetFontName(strFontMincho_);
   const bool blnSoft = data_.Race.blnYosoChances;
   if (blnSoft) {
-    prn().SetFontSize(sngFontSize_);
+    vt::Printer().SetFontSize(sngFontSize_);
     PrintTextAt(blnSanren ? 3.5f : 1.5f, 0.75f, u"的中確率"_s + vt::Format(kakuritsu, u"  0.0"_s).right(5));
   }
   const TicketLayout& t =
@@ -85,7 +83,7 @@ void clsPrintSinbun::PrintYosoFunaken(float sngOriginColumn, const basYosoCommon
     const std::array<int, 3> boats =
         blnSanren ? std::array<int, 3>{k / 100, k / 10 % 10, k % 10} : std::array<int, 3>{k / 10, k % 10, 0};
     const float row = t.firstRow + t.rowStep * static_cast<float>(i);
-    prn().SetFontSize(sngFontSize_ + t.size);
+    vt::Printer().SetFontSize(sngFontSize_ + t.size);
     for (int b = 0; b < intBoats; ++b) {
       PrintTeibanCell(t.cells[static_cast<size_t>(b)], row, t.cellWidth, t.cellHeight,
                       boats[static_cast<size_t>(b)]);
@@ -93,11 +91,11 @@ void clsPrintSinbun::PrintYosoFunaken(float sngOriginColumn, const basYosoCommon
     for (int d = 0; d < intBoats - 1; ++d)
       PrintTextAt(t.dashes[static_cast<size_t>(d)], row, QString::fromUtf16(t.dash));
     if (t.probability != 0) {
-      prn().SetFontSize(sngFontSize_);
+      vt::Printer().SetFontSize(sngFontSize_);
       PrintTextAt(t.probability, row + 0.05f, vt::Format(funaken[i].Kakuritsu, u"  0.0"_s).right(5));
     }
   }
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(false);
 }
 
 void clsPrintSinbun::PrintSenshuMemo() {
@@ -129,7 +127,7 @@ void clsPrintSinbun::PrintSenshuMemo() {
     for (qsizetype i = 0; i < strMemo.size(); ++i) {
       QString ch(strMemo[i]);
       if (strMemo[i].isHighSurrogate() && i + 1 < strMemo.size()) ch += strMemo[++i];
-      if (prn().TextWidth(strLine + ch) <= dblLimit) {
+      if (vt::Printer().TextWidth(strLine + ch) <= dblLimit) {
         strLine += ch;
       } else {
         PrintTextAt(14.5f, r, strLine);

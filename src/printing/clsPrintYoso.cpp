@@ -26,30 +26,26 @@ constexpr double kTopMargin = 396.9;
 // The address column is headed "住所" for races before this day, "支部" from it.
 const double kShibuFrom = vt::ToSerial(2014, 4, 1);
 
-vt::PrinterSurface& prn() { return vt::Printer(); }
-
-vt::Variant Value(const vt::Recordset& rs, const QString& strField) { return rs.Fields(strField).Value(); }
-
 // The last `n` characters, as the language's Right.
 QString Right(const QString& s, int n) { return s.right(n); }
 
 }  // namespace
 
 void clsPrintYoso::SetFont(const QString& strFontName, float sngSize) {
-  prn().SetFontName(strFontName);
-  prn().SetFontSize(sngSize);
+  vt::Printer().SetFontName(strFontName);
+  vt::Printer().SetFontSize(sngSize);
 }
 
 void clsPrintYoso::Initialize(double datKaisaiDate) {
-  prn().SetForeColor(0);
+  vt::Printer().SetForeColor(0);
   SetFont(kFontMincho, sngFontSize_);
-  prn().SetFontBold(false);
+  vt::Printer().SetFontBold(false);
 
-  sngCellWidth_ = static_cast<float>(prn().TextWidth(u"W"_s));
-  sngCellHeight_ = static_cast<float>(prn().TextHeight(u"W"_s));
+  sngCellWidth_ = static_cast<float>(vt::Printer().TextWidth(u"W"_s));
+  sngCellHeight_ = static_cast<float>(vt::Printer().TextHeight(u"W"_s));
   sngGridWidth_ = static_cast<float>(kGridColumns) * sngCellWidth_;
-  prn().SetScaleLeft(-(prn().ScaleWidth() - sngGridWidth_) / 2);
-  prn().SetScaleTop(-kTopMargin);
+  vt::Printer().SetScaleLeft(-(vt::Printer().ScaleWidth() - sngGridWidth_) / 2);
+  vt::Printer().SetScaleTop(-kTopMargin);
 
   vt::Database& db = basData::RaceDatabase;
   qdfKaisai_ = db.QueryDefs(u"Ｑ開催"_s);
@@ -66,13 +62,14 @@ void clsPrintYoso::Start(double datKaisaiDate, qint16 intKaisaiJyo) {
 }
 
 void clsPrintYoso::PrintTextAt(float sngColumn, float sngRow, const QString& strText) {
-  prn().SetCurrentX(sngColumn * sngCellWidth_ + sngOriginX_);
-  prn().SetCurrentY(sngRow * sngCellHeight_ + sngOriginY_);
-  prn().Print(strText);
+  vt::Printer().SetCurrentX(sngColumn * sngCellWidth_ + sngOriginX_);
+  vt::Printer().SetCurrentY(sngRow * sngCellHeight_ + sngOriginY_);
+  vt::Printer().Print(strText);
 }
 
 float clsPrintYoso::GetCenterRow(const QString& strText, float sngRows) const {
-  return static_cast<float>((sngRows * sngCellHeight_ - prn().TextHeight(strText)) / 2 / sngCellHeight_);
+  return static_cast<float>((sngRows * sngCellHeight_ - vt::Printer().TextHeight(strText)) / 2 /
+                            sngCellHeight_);
 }
 
 void clsPrintYoso::PrintKaisai(double datKaisaiDate, qint16 intKaisaiJyo) {
@@ -82,7 +79,7 @@ void clsPrintYoso::PrintKaisai(double datKaisaiDate, qint16 intKaisaiJyo) {
   // The product line, its right end on the grid's right edge.
   SetFont(kFontPMincho, sngFontSize_ - 1);
   const QString strProduct = basPrint::ProductLine();
-  PrintTextAt(static_cast<float>((sngGridWidth_ - prn().TextWidth(strProduct)) / sngCellWidth_), 0,
+  PrintTextAt(static_cast<float>((sngGridWidth_ - vt::Printer().TextWidth(strProduct)) / sngCellWidth_), 0,
               strProduct);
 
   qdfKaisai_.Parameters(u"KaisaiDate"_s) = vt::Variant::Date(datKaisaiDate);
@@ -92,27 +89,28 @@ void clsPrintYoso::PrintKaisai(double datKaisaiDate, qint16 intKaisaiJyo) {
   // The venue, and beside it the meeting on the same vertical centre.
   float sngSize = sngFontSize_ + 3;
   SetFont(kFontPMincho, sngSize);
-  const vt::Variant jyo = Value(rs, u"場コード"_s);
+  const vt::Variant jyo = vt::RowValue(rs, u"場コード"_s);
   const QString strJyo = vt::Format(jyo, u"00"_s) + u"#　"_s + basData::GetJyoName(jyo.toInt()) + u"　"_s;
   PrintTextAt(2, 1.5f, strJyo);
-  const float sngJyoRows = static_cast<float>(prn().TextHeight(strJyo) / sngCellHeight_);
-  const float sngKaisaiColumn = static_cast<float>((prn().CurrentX() - sngOriginX_) / sngCellWidth_);
+  const float sngJyoRows = static_cast<float>(vt::Printer().TextHeight(strJyo) / sngCellHeight_);
+  const float sngKaisaiColumn = static_cast<float>((vt::Printer().CurrentX() - sngOriginX_) / sngCellWidth_);
 
-  const QString strKaisai = Value(rs, u"開催名"_s).toString() + u" ("_s +
-                            basData::GetGradeName(Value(rs, u"グレードコード"_s).toInt()) + u")  第"_s +
-                            vt::StrConvWide(QString::number(Value(rs, u"日次"_s).toInt())) + u"日"_s;
+  const QString strKaisai = vt::RowValue(rs, u"開催名"_s).toString() + u" ("_s +
+                            basData::GetGradeName(vt::RowValue(rs, u"グレードコード"_s).toInt()) +
+                            u")  第"_s +
+                            vt::StrConvWide(QString::number(vt::RowValue(rs, u"日次"_s).toInt())) + u"日"_s;
   // Smaller by a point at a time until it fits 72 columns.
-  while (prn().TextWidth(strKaisai) > 72 * sngCellWidth_ && sngSize > 1) {
+  while (vt::Printer().TextWidth(strKaisai) > 72 * sngCellWidth_ && sngSize > 1) {
     sngSize -= 1;
-    prn().SetFontSize(sngSize);
+    vt::Printer().SetFontSize(sngSize);
   }
   PrintTextAt(sngKaisaiColumn, 1.5f + GetCenterRow(strKaisai, sngJyoRows), strKaisai);
 
   // The date, right-aligned 2 columns inside the grid's right edge.
   SetFont(kFontPMincho, sngFontSize_ + 2);
-  const QString strDate = vt::FormatDate(Value(rs, u"日付"_s).toDouble(), u"yyyy年mm月dd日 (aaa)"_s);
-  PrintTextAt(static_cast<float>((sngGridWidth_ - prn().TextWidth(strDate)) / sngCellWidth_ - 2), 1.6f,
-              strDate);
+  const QString strDate = vt::FormatDate(vt::RowValue(rs, u"日付"_s).toDouble(), u"yyyy年mm月dd日 (aaa)"_s);
+  PrintTextAt(static_cast<float>((sngGridWidth_ - vt::Printer().TextWidth(strDate)) / sngCellWidth_ - 2),
+              1.6f, strDate);
   rs.Close();
 }
 
@@ -124,7 +122,7 @@ void clsPrintYoso::PrintYoso(qint32 lngRaceID) {
   rsShusso_ = qdfShusso_.OpenRecordset();
 
   const qint16 intStarters = basYosoCommon::LoadYosoSenshu(
-      senshu_, rsShusso_, Value(rsRace_, u"Ｓ展示入力"_s).toBool(), predictor_->ScoresSoft());
+      senshu_, rsShusso_, vt::RowValue(rsRace_, u"Ｓ展示入力"_s).toBool(), predictor_->ScoresSoft());
   const prediction::RacePrediction predicted = prediction::PredictBy(*predictor_, senshu_, rsRace_);
   blnChances_ = predicted.GivesChances();
 
@@ -144,7 +142,7 @@ void clsPrintYoso::PrintYoso(qint32 lngRaceID) {
   }
 
   // Races 1..6 in the left column, 7..12 in the right one, 14 rows apart.
-  const int n = Value(rsRace_, u"競走番号"_s).toInt();
+  const int n = vt::RowValue(rsRace_, u"競走番号"_s).toInt();
   sngOriginX_ = (n <= 6 ? 0.0f : 61.0f) * sngCellWidth_;
   sngOriginY_ = (5.5f + static_cast<float>((n <= 6 ? n - 1 : n - 7) * 14)) * sngCellHeight_;
 
@@ -159,13 +157,14 @@ void clsPrintYoso::PrintYoso(qint32 lngRaceID) {
 
 void clsPrintYoso::PrintRaceTitle() {
   SetFont(kFontPMincho, sngFontSize_ + 2);
-  prn().SetFontBold(true);
-  PrintTextAt(0, 0, vt::Format(Value(rsRace_, u"競走番号"_s), u"00R"_s));
-  prn().SetFontBold(false);
-  prn().SetFontSize(sngFontSize_);
-  PrintTextAt(6, 0.15f, Value(rsRace_, u"競走名"_s).toString());
+  vt::Printer().SetFontBold(true);
+  PrintTextAt(0, 0, vt::Format(vt::RowValue(rsRace_, u"競走番号"_s), u"00R"_s));
+  vt::Printer().SetFontBold(false);
+  vt::Printer().SetFontSize(sngFontSize_);
+  PrintTextAt(6, 0.15f, vt::RowValue(rsRace_, u"競走名"_s).toString());
   SetFont(kFontMincho, sngFontSize_);
-  PrintTextAt(22, 0.15f, u"電話投票締切 "_s + vt::Format(Value(rsRace_, u"電話投票締切時刻"_s), u"hh：nn"_s));
+  PrintTextAt(22, 0.15f,
+              u"電話投票締切 "_s + vt::Format(vt::RowValue(rsRace_, u"電話投票締切時刻"_s), u"hh：nn"_s));
 }
 
 void clsPrintYoso::PrintSenshuList() {
@@ -174,7 +173,7 @@ void clsPrintYoso::PrintSenshuList() {
   PrintTextAt(3, 2, u"予想"_s);
   PrintTextAt(11.5f, 2, u"選 手 名"_s);
   PrintTextAt(23.5f, 2, u"登番"_s);
-  PrintTextAt(28.5f, 2, Value(rsRace_, u"日付"_s).toDouble() < kShibuFrom ? u"住所"_s : u"支部"_s);
+  PrintTextAt(28.5f, 2, vt::RowValue(rsRace_, u"日付"_s).toDouble() < kShibuFrom ? u"住所"_s : u"支部"_s);
   PrintTextAt(33.5f, 2, u"級"_s);
   PrintTextAt(36, 2, u"早見"_s);
 
@@ -217,7 +216,7 @@ void clsPrintYoso::PrintSenshuList() {
     qdfHayami_.Parameters(u"SenshuID"_s) = senshuID;
     vt::Recordset rsHayami = qdfHayami_.OpenRecordset(vt::RecordsetType::ForwardOnly);
     if (!rsHayami.Eof()) {
-      const int intRace = Value(rsHayami, u"レースＩＤ"_s).toInt() % 100;
+      const int intRace = vt::RowValue(rsHayami, u"レースＩＤ"_s).toInt() % 100;
       PrintTextAt(36.5f, y + 0.05f, Right(vt::Format(intRace, u" 0R"_s), 3));
     }
     rsHayami.Close();
@@ -261,19 +260,19 @@ void clsPrintYoso::PrintYosoFunaken() {
 
 void clsPrintYoso::PrintShinnyuYoso() {
   const bool blnSTenji = basPrint::UsesSTenjiCourse(rsRace_);
-  const bool blnKotei = Value(rsRace_, u"進入固定"_s).toBool();
+  const bool blnKotei = vt::RowValue(rsRace_, u"進入固定"_s).toBool();
   SetFont(kFontMincho, sngFontSize_);
   PrintTextAt(43, 0.15f, blnKotei ? u"< 進入固定 >"_s : blnSTenji ? u"< Ｓ展進入 >"_s : u"< 進入予想 >"_s);
 
   for (const basPrint::CourseBoat& b : basPrint::GetCourseBoats(rsRace_, rsShusso_)) {
-    prn().SetFontSize(sngFontSize_ - 1);
+    vt::Printer().SetFontSize(sngFontSize_ - 1);
     const float x = b.Place == basPrint::CoursePlace::Centre  ? 45.5f
                     : b.Place == basPrint::CoursePlace::Right ? 47.55f
                                                               : 43.5f;
     const float y = 2 + static_cast<float>(b.Course - 1) * 1.3f;
     DrawTeibanBadge(x, y, b.Teiban);
     if (!blnKotei) {
-      prn().SetFontSize(sngFontSize_);
+      vt::Printer().SetFontSize(sngFontSize_);
       PrintTextAt(51.5f, y, Right(vt::Format(b.Shisu, u"  0"_s), 3));
     }
   }

@@ -30,7 +30,6 @@ QRect Twips(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 
-const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
 const QString kPrinterValue = u"Printer"_s;
 constexpr int kRNumberRole = Qt::UserRole;
 
@@ -200,9 +199,9 @@ void frmPrintSelect::SetPrinterList() {
     cmdPrint_->setEnabled(false);
     return;
   }
-  const QString strKey =
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, kPrinterValue, u",,"_s)
-          .toString();
+  const QString strKey = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                                   kPrinterValue, u",,"_s)
+                             .toString();
   int intSelect = -1;
   int intDefault = -1;
   for (const vt::PrinterInfo& p : printers) {
@@ -285,6 +284,6 @@ void frmPrintSelect::cmdPrint_Click() {
 }
 
 void frmPrintSelect::SavePrinter() {
-  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, kPrinterValue, basRegistry::REG_SZ,
-                             strPrinterKey_.at(cboPrinter_->currentIndex()));
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, kPrinterValue,
+                             basRegistry::REG_SZ, strPrinterKey_.at(cboPrinter_->currentIndex()));
 }

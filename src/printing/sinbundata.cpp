@@ -19,8 +19,6 @@ namespace sinbun {
 
 namespace {
 
-vt::Variant Value(const vt::Recordset& rs, const QString& strField) { return rs.Fields(strField).Value(); }
-
 // Shifts a race list one place towards its end (the last entry drops out)
 // and puts the entry first: rows arrive newest first, so the list ends
 // oldest first.
@@ -470,17 +468,17 @@ void RaceFormData::Load(qint32 lngRaceID) {
 
   Facts = RaceFacts{};
   Facts.lngRaceID = lngRaceID;
-  Facts.Hizuke = Value(rsRace, u"日付"_s).toDouble();
-  Facts.Shonichi = Value(rsRace, u"初日"_s).toDouble();
-  Facts.KaisaiID = Value(rsRace, u"開催ＩＤ"_s).toInt();
-  Facts.Nichiji = Value(rsRace, u"日次"_s).toNullableInt();
-  Facts.Jyo = static_cast<qint16>(Value(rsRace, u"場コード"_s).toInt());
-  Facts.RJoshi = Value(rsRace, u"Ｒ女子限定"_s).toBool();
+  Facts.Hizuke = vt::RowValue(rsRace, u"日付"_s).toDouble();
+  Facts.Shonichi = vt::RowValue(rsRace, u"初日"_s).toDouble();
+  Facts.KaisaiID = vt::RowValue(rsRace, u"開催ＩＤ"_s).toInt();
+  Facts.Nichiji = vt::RowValue(rsRace, u"日次"_s).toNullableInt();
+  Facts.Jyo = static_cast<qint16>(vt::RowValue(rsRace, u"場コード"_s).toInt());
+  Facts.RJoshi = vt::RowValue(rsRace, u"Ｒ女子限定"_s).toBool();
 
   // The form's own prediction.
   const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
   const qint16 intStarters = basYosoCommon::LoadYosoSenshu(
-      Race.Yoso, rsShusso, Value(rsRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
+      Race.Yoso, rsShusso, vt::RowValue(rsRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
   const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, Race.Yoso, rsRace);
   Race.blnYosoChances = predicted.GivesChances();
   Race.YosoKakuritsu = {vt::null, vt::null};

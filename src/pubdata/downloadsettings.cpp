@@ -13,8 +13,6 @@ namespace pubdata {
 
 namespace {
 
-const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
-
 // A site as kept: trimmed, without a closing "/"; the default when empty.
 QString CleanSite(const QString& site, const QString& fallback) {
   QString s = site.trimmed();
@@ -23,11 +21,13 @@ QString CleanSite(const QString& site, const QString& fallback) {
 }
 
 QString Text(const QString& name, const QString& fallback) {
-  return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, name, fallback).toString();
+  return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name, fallback)
+      .toString();
 }
 int Number(const QString& name, int fallback) {
   return static_cast<int>(
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, name, fallback).toInt64());
+      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name, fallback)
+          .toInt64());
 }
 
 }  // namespace

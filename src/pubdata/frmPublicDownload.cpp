@@ -24,8 +24,6 @@ namespace {
 
 using vt::Px;
 
-const QString kOptionKey = basRegistry::kAppKey + u"\\Option"_s;
-
 // "あと約 1 時間 5 分", "あと約 3 分 20 秒", "あと約 40 秒".
 QString TimeLeft(int seconds) {
   if (seconds < 0) return {};
@@ -127,7 +125,8 @@ void frmPublicDownload::ShowForm(double from, double to, const pubdata::Download
 void frmPublicDownload::OfferAtStart(QWidget* owner) {
   try {
     if (basData::lngUseDatabase == 2 || basData::RaceDatabase.IsNothing()) return;
-    if (basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, pubdata::kOfferValue, 1)
+    if (basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                  pubdata::kOfferValue, 1)
             .toInt64() == 0) {
       return;
     }
@@ -142,8 +141,8 @@ void frmPublicDownload::OfferAtStart(QWidget* owner) {
     }
     if (frmMsgBox::ShowForm(u"次回の起動時にも、公式データのダウンロードを確認しますか？"_s,
                             vbYesNo | vbInformation) == vbNo) {
-      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOptionKey, pubdata::kOfferValue,
-                                 basRegistry::REG_DWORD, 0);
+      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                 pubdata::kOfferValue, basRegistry::REG_DWORD, 0);
     }
   } catch (...) {
     basModule::ShowErrorMessage();

@@ -46,8 +46,6 @@ Column Sub(const QString& group, const QString& text, int width, int exportWidth
 }
 const QString kTeibanHeader = u"艇\r\n番"_s;
 
-vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
-
 // Writes `text` into cell (row, col) and makes it current for its formats.
 void Put(vt::FlexGrid& grd, int row, int col, const QString& text) {
   grd.Select(row, col);
@@ -80,7 +78,7 @@ void PutPercentBar(vt::FlexGrid& grd, int row, int col, vt::OleColor color, cons
 
 // The boat number (1..6) of an entrant row.
 int BoatOf(const vt::Recordset& rs) {
-  const vt::Variant v = Value(rs, u"艇番"_s);
+  const vt::Variant v = vt::RowValue(rs, u"艇番"_s);
   if (v.isNull()) vt::RaiseInvalidNull();
   const int n = v.toInt();
   if (n < 1 || n > 6) vt::RaiseSubscript();
@@ -117,13 +115,13 @@ void FillSeiseki(vt::FlexGrid& grd, int r, const vt::Recordset& rs, const Course
                                       s.ShussoKaisu - s.Chaku1Kaisu - s.Chaku2Kaisu - s.Chaku3Kaisu};
   grd.Select(r, 2);
   basFunction::SetKumibanCell(grd, 0, kumiban);
-  grd.SetTextMatrix(r, 3, Scaled(Value(rs, u"平均Ｓタイミング"_s), 100, u".00"_s));
-  grd.SetTextMatrix(r, 4, Scaled(Value(rs, u"平均Ｓ順位"_s), 100, u"0.00"_s));
-  grd.SetTextMatrix(r, 5, Scaled(Value(rs, u"平均展示順位"_s), 100, u"0.00"_s));
+  grd.SetTextMatrix(r, 3, Scaled(vt::RowValue(rs, u"平均Ｓタイミング"_s), 100, u".00"_s));
+  grd.SetTextMatrix(r, 4, Scaled(vt::RowValue(rs, u"平均Ｓ順位"_s), 100, u"0.00"_s));
+  grd.SetTextMatrix(r, 5, Scaled(vt::RowValue(rs, u"平均展示順位"_s), 100, u"0.00"_s));
   grd.Select(r, 6);
-  basFunction::SetRecoveryCell(grd, Value(rs, u"回収率"_s), 10);
-  PutPercentBar(grd, r, 7, kBarNiren, Value(rs, u"当地二連率"_s));
-  PutRate(grd, r, 8, Value(rs, u"当地勝率"_s));
+  basFunction::SetRecoveryCell(grd, vt::RowValue(rs, u"回収率"_s), 10);
+  PutPercentBar(grd, r, 7, kBarNiren, vt::RowValue(rs, u"当地二連率"_s));
+  PutRate(grd, r, 8, vt::RowValue(rs, u"当地勝率"_s));
 }
 
 void FillCourse(vt::FlexGrid& grd, int r, const vt::Recordset& rs, const CourseShukeiData& s,
@@ -132,49 +130,49 @@ void FillCourse(vt::FlexGrid& grd, int r, const vt::Recordset& rs, const CourseS
     grd.SetTextMatrix(r, 1 + c, QString::number(s.CourseKaisu[static_cast<size_t>(c)]));
     grd.SetTextMatrix(r, 7 + c, QString::number(s.TeibanCourseKaisu[static_cast<size_t>(c)]));
   }
-  PutRate(grd, r, 13, Value(rs, blnStartExhibition ? u"Ｓ展示コース勝率"_s : u"予想コース勝率"_s));
+  PutRate(grd, r, 13, vt::RowValue(rs, blnStartExhibition ? u"Ｓ展示コース勝率"_s : u"予想コース勝率"_s));
 }
 
 void FillMotorBoat(vt::FlexGrid& grd, int r, const vt::Recordset& rs, bool blnEve) {
-  grd.SetTextMatrix(r, 1, CountText(Value(rs, blnEve ? u"番組表モーター番号"_s : u"モーター番号"_s)));
-  grd.SetTextMatrix(r, 2, CountText(Value(rs, u"モーター出走回数"_s)));
-  PutPercentBar(grd, r, 3, kBarNiren, Value(rs, u"モーター二連率"_s));
-  PutRate(grd, r, 4, Value(rs, u"モーター勝率"_s));
-  const vt::Variant point = Value(rs, u"モーター評価ポイント"_s);
+  grd.SetTextMatrix(r, 1, CountText(vt::RowValue(rs, blnEve ? u"番組表モーター番号"_s : u"モーター番号"_s)));
+  grd.SetTextMatrix(r, 2, CountText(vt::RowValue(rs, u"モーター出走回数"_s)));
+  PutPercentBar(grd, r, 3, kBarNiren, vt::RowValue(rs, u"モーター二連率"_s));
+  PutRate(grd, r, 4, vt::RowValue(rs, u"モーター勝率"_s));
+  const vt::Variant point = vt::RowValue(rs, u"モーター評価ポイント"_s);
   Put(grd, r, 5, Scaled(point, 100, u"+0.00;-0.00; 0.00"_s));
   if (!point.isNull() && point.toDouble() != 0) grd.SetCellForeColor(point.toDouble() > 0 ? 0x660000 : 0xCC);
-  grd.SetTextMatrix(r, 6, CountText(Value(rs, blnEve ? u"番組表ボート番号"_s : u"ボート番号"_s)));
-  grd.SetTextMatrix(r, 7, CountText(Value(rs, u"ボート出走回数"_s)));
-  PutPercentBar(grd, r, 8, kBarNiren, Value(rs, u"ボート二連率"_s));
-  PutRate(grd, r, 9, Value(rs, u"ボート勝率"_s));
+  grd.SetTextMatrix(r, 6, CountText(vt::RowValue(rs, blnEve ? u"番組表ボート番号"_s : u"ボート番号"_s)));
+  grd.SetTextMatrix(r, 7, CountText(vt::RowValue(rs, u"ボート出走回数"_s)));
+  PutPercentBar(grd, r, 8, kBarNiren, vt::RowValue(rs, u"ボート二連率"_s));
+  PutRate(grd, r, 9, vt::RowValue(rs, u"ボート勝率"_s));
 }
 
 void FillInputData(vt::FlexGrid& grd, int r, const vt::Recordset& rs) {
-  const vt::Variant course = Value(rs, u"Ｓ展示コース"_s);
+  const vt::Variant course = vt::RowValue(rs, u"Ｓ展示コース"_s);
   if (Positive(course)) grd.SetTextMatrix(r, 1, vt::Format(course, QString()));
-  grd.SetTextMatrix(r, 2, STimingText(Value(rs, u"Ｓ展示Ｓタイミング"_s)));
-  const vt::Variant tenji = Value(rs, u"展示タイム"_s);
+  grd.SetTextMatrix(r, 2, STimingText(vt::RowValue(rs, u"Ｓ展示Ｓタイミング"_s)));
+  const vt::Variant tenji = vt::RowValue(rs, u"展示タイム"_s);
   if (Positive(tenji)) {
-    grd.SetTextMatrix(
-        r, 3,
-        Scaled(tenji, 100, u"0.00"_s) + u' ' + basFunction::GetMaruNumber(Value(rs, u"展示タイム順位"_s)));
+    grd.SetTextMatrix(r, 3,
+                      Scaled(tenji, 100, u"0.00"_s) + u' ' +
+                          basFunction::GetMaruNumber(vt::RowValue(rs, u"展示タイム順位"_s)));
   }
-  Put(grd, r, 4, Scaled(Value(rs, u"体重"_s), 10, u"0.0"_s));
-  const vt::Variant adjust = Value(rs, u"体重調整"_s);
+  Put(grd, r, 4, Scaled(vt::RowValue(rs, u"体重"_s), 10, u"0.0"_s));
+  const vt::Variant adjust = vt::RowValue(rs, u"体重調整"_s);
   if (!adjust.isNull() && adjust.toDouble() != 0) grd.SetCellForeColor(0xCC);
-  grd.SetTextMatrix(r, 5, Scaled(Value(rs, u"チルト"_s), 10, u"+0.0;-0.0; 0.0"_s));
-  const vt::Variant propeller = Value(rs, u"プロペラ"_s);
+  grd.SetTextMatrix(r, 5, Scaled(vt::RowValue(rs, u"チルト"_s), 10, u"+0.0;-0.0; 0.0"_s));
+  const vt::Variant propeller = vt::RowValue(rs, u"プロペラ"_s);
   Put(grd, r, 6, basData::GetPropellerText(propeller));
   grd.SetCellForeColor(basData::GetPropellerColor(propeller));
   grd.SetCellFontBold(basData::IsPropellerFlag(propeller));
   for (const auto& [col, field] : {std::pair{7, u"ピストンリング"_s}, std::pair{8, u"ピストン"_s}}) {
-    const vt::Variant v = Value(rs, field);
+    const vt::Variant v = vt::RowValue(rs, field);
     if (!v.isNull() && v.toDouble() >= 1) grd.SetTextMatrix(r, col, vt::Format(v, QString()));
   }
   static const QString kParts[] = {u"シリンダ"_s,     u"クランクシャフト"_s, u"ギアケース"_s,
                                    u"キャブレター"_s, u"電気一式"_s,         u"キャリアボデー"_s};
   for (int i = 0; i < 6; ++i) {
-    const vt::Variant v = Value(rs, kParts[i]);
+    const vt::Variant v = vt::RowValue(rs, kParts[i]);
     if (!v.isNull() && v.toDouble() >= 1) grd.SetTextMatrix(r, 9 + i, u"○"_s);
   }
 }
@@ -355,41 +353,41 @@ KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace,
                                 const vt::Recordset& rsKaisaiRace, KaisaiRaceFacts& facts) {
   const vt::Recordset& rs = rsKaisaiRace;
   KaisaiRaceLabels labels;
-  labels.lblDate = vt::Format(Value(rs, u"日付"_s), u"yyyy/mm/dd"_s);
-  labels.lblJyo = basData::GetJyoName(Value(rs, u"場コード"_s).toInt());
-  labels.lblRNumber = vt::Format(Value(rs, u"競走番号"_s), u"0R"_s);
+  labels.lblDate = vt::Format(vt::RowValue(rs, u"日付"_s), u"yyyy/mm/dd"_s);
+  labels.lblJyo = basData::GetJyoName(vt::RowValue(rs, u"場コード"_s).toInt());
+  labels.lblRNumber = vt::Format(vt::RowValue(rs, u"競走番号"_s), u"0R"_s);
 
   grdKaisai.SetRedraw(false);
-  Put(grdKaisai, 0, 0, basData::GetGradeName(Value(rs, u"Ｒグレードコード"_s).toInt()));
-  grdKaisai.SetCellForeColor(basData::GetFlagColor(Value(rs, u"女子限定"_s).toBool()));
-  grdKaisai.SetTextMatrix(0, 1, Value(rs, u"開催名"_s).toString());
-  const vt::Variant nissu = Value(rs, u"日数"_s);
+  Put(grdKaisai, 0, 0, basData::GetGradeName(vt::RowValue(rs, u"Ｒグレードコード"_s).toInt()));
+  grdKaisai.SetCellForeColor(basData::GetFlagColor(vt::RowValue(rs, u"女子限定"_s).toBool()));
+  grdKaisai.SetTextMatrix(0, 1, vt::RowValue(rs, u"開催名"_s).toString());
+  const vt::Variant nissu = vt::RowValue(rs, u"日数"_s);
   if (!nissu.isNull()) grdKaisai.SetTextMatrix(0, 2, vt::Format(nissu, QString()) + u"日間"_s);
-  grdKaisai.SetTextMatrix(0, 3, vt::Format(Value(rs, u"日次"_s), u"第0日"_s));
+  grdKaisai.SetTextMatrix(0, 3, vt::Format(vt::RowValue(rs, u"日次"_s), u"第0日"_s));
   grdKaisai.SetRedraw(true);
 
   grdRace.SetRedraw(false);
-  Put(grdRace, 0, 0, Value(rs, u"競走名"_s).toString());
-  grdRace.SetCellForeColor(basData::GetShubetuColor(Value(rs, u"競走種別コード"_s).toInt()));
-  const vt::Variant kotei = Value(rs, u"進入固定"_s);
+  Put(grdRace, 0, 0, vt::RowValue(rs, u"競走名"_s).toString());
+  grdRace.SetCellForeColor(basData::GetShubetuColor(vt::RowValue(rs, u"競走種別コード"_s).toInt()));
+  const vt::Variant kotei = vt::RowValue(rs, u"進入固定"_s);
   if (!kotei.isNull()) {
     Put(grdRace, 0, 1, basData::GetShinyuName(kotei.toBool()));
     grdRace.SetCellForeColor(basData::GetFlagColor(kotei.toBool()));
   }
-  grdRace.SetTextMatrix(0, 2, vt::Format(Value(rs, u"距離"_s), u"0\\m"_s));
-  grdRace.SetTextMatrix(0, 3, vt::Format(Value(rs, u"電話投票締切時刻"_s), u"hh時nn分"_s));
+  grdRace.SetTextMatrix(0, 2, vt::Format(vt::RowValue(rs, u"距離"_s), u"0\\m"_s));
+  grdRace.SetTextMatrix(0, 3, vt::Format(vt::RowValue(rs, u"電話投票締切時刻"_s), u"hh時nn分"_s));
   grdRace.SetRedraw(true);
 
-  facts.datShonichi = Value(rs, u"初日"_s).toDouble();
-  facts.intGradeCode = static_cast<qint16>(Value(rs, u"グレードコード"_s).toInt());
-  facts.intNichiji = static_cast<qint16>(Value(rs, u"日次"_s).toInt());
-  facts.datShimekiri = Value(rs, u"電話投票締切時刻"_s).toDouble();
+  facts.datShonichi = vt::RowValue(rs, u"初日"_s).toDouble();
+  facts.intGradeCode = static_cast<qint16>(vt::RowValue(rs, u"グレードコード"_s).toInt());
+  facts.intNichiji = static_cast<qint16>(vt::RowValue(rs, u"日次"_s).toInt());
+  facts.datShimekiri = vt::RowValue(rs, u"電話投票締切時刻"_s).toDouble();
   return labels;
 }
 
 void ShowSenshu(vt::FlexGrid& grdShusohyo, ShusohyoData& data, ShusohyoState& state) {
   vt::FlexGrid& grd = grdShusohyo;
-  const double datRace = Value(data.rsKaisaiRace, u"日付"_s).toDouble();
+  const double datRace = vt::RowValue(data.rsKaisaiRace, u"日付"_s).toDouble();
   grd.SetRedraw(false);
   const QString jusho = datRace < kShibuFrom ? u"住所"_s : u"支部"_s;
   grd.SetTextMatrix(0, 7, jusho);
@@ -400,46 +398,47 @@ void ShowSenshu(vt::FlexGrid& grdShusohyo, ShusohyoData& data, ShusohyoState& st
     const int r = n + 1;
     const auto i = static_cast<size_t>(n - 1);
     ShusohyoSenshu& s = state.SenshuInfo[i];
-    const vt::Variant id = Value(rs, u"登録番号"_s);
+    const vt::Variant id = vt::RowValue(rs, u"登録番号"_s);
     state.intTeibanSenshuID[i] = static_cast<qint16>(id.toInt());
-    s.MotorNumber = static_cast<quint8>(Value(rs, u"モーター番号"_s).toInt());
-    s.BoatNumber = static_cast<quint8>(Value(rs, u"ボート番号"_s).toInt());
-    s.EntryDay = static_cast<quint8>(Value(rs, u"開催参加日"_s).toInt());
+    s.MotorNumber = static_cast<quint8>(vt::RowValue(rs, u"モーター番号"_s).toInt());
+    s.BoatNumber = static_cast<quint8>(vt::RowValue(rs, u"ボート番号"_s).toInt());
+    s.EntryDay = static_cast<quint8>(vt::RowValue(rs, u"開催参加日"_s).toInt());
 
-    const vt::Variant name = Value(rs, u"名前"_s);
+    const vt::Variant name = vt::RowValue(rs, u"名前"_s);
     if (!name.isNull()) {
       s.SenshuID = static_cast<qint16>(id.toInt());
       state.strSenshuName[i] = name.toString();
       Put(grd, r, 3, name.toString());
-      grd.SetCellBackColor(basData::GetMarkColor(Value(rs, u"マーク"_s).toInt()));
-      grd.SetCellForeColor(basData::GetSeibetuColor(Value(rs, u"性別コード"_s).toInt()));
-      if (!Value(rs, u"メモ"_s).toString().isEmpty()) SetMemoIcon(grd, r, 3, true);
-      grd.SetTextMatrix(r, 5, CountText(Value(rs, u"養成期"_s)));
+      grd.SetCellBackColor(basData::GetMarkColor(vt::RowValue(rs, u"マーク"_s).toInt()));
+      grd.SetCellForeColor(basData::GetSeibetuColor(vt::RowValue(rs, u"性別コード"_s).toInt()));
+      if (!vt::RowValue(rs, u"メモ"_s).toString().isEmpty()) SetMemoIcon(grd, r, 3, true);
+      grd.SetTextMatrix(r, 5, CountText(vt::RowValue(rs, u"養成期"_s)));
       grd.SetTextMatrix(
           r, 6,
-          vt::Format(basFunction::GetAge(Value(rs, u"生年月日"_s).toNullableDouble(), datRace), QString()));
+          vt::Format(basFunction::GetAge(vt::RowValue(rs, u"生年月日"_s).toNullableDouble(), datRace),
+                     QString()));
     }
     grd.SetTextMatrix(r, 4, vt::Format(id, QString()));
-    grd.SetTextMatrix(r, 7, basData::GetShibuName(Value(rs, u"住所コード"_s)));
-    grd.SetTextMatrix(r, 8, vt::Format(Value(rs, u"前検体重"_s), QString()));
-    const vt::Variant kyu = Value(rs, u"級コード"_s);
+    grd.SetTextMatrix(r, 7, basData::GetShibuName(vt::RowValue(rs, u"住所コード"_s)));
+    grd.SetTextMatrix(r, 8, vt::Format(vt::RowValue(rs, u"前検体重"_s), QString()));
+    const vt::Variant kyu = vt::RowValue(rs, u"級コード"_s);
     if (!kyu.isNull()) grd.SetTextMatrix(r, 9, basData::GetKyubetuName(kyu.toInt()));
-    grd.SetTextMatrix(r, 10, vt::Format(Value(rs, u"能力指数"_s), QString()));
+    grd.SetTextMatrix(r, 10, vt::Format(vt::RowValue(rs, u"能力指数"_s), QString()));
 
     for (const auto& [col, field] : {std::pair{11, u"Ｆ回数"_s}, std::pair{12, u"Ｌ回数"_s}}) {
-      const vt::Variant v = Value(rs, field);
+      const vt::Variant v = vt::RowValue(rs, field);
       if (Positive(v)) {
         Put(grd, r, col, vt::Format(v, QString()));
         grd.SetCellFontBold(true);
       }
     }
-    Put(grd, r, 13, JikoRitsuText(Value(rs, u"事故点合計"_s), Value(rs, u"今期出走回数"_s)));
+    Put(grd, r, 13, JikoRitsuText(vt::RowValue(rs, u"事故点合計"_s), vt::RowValue(rs, u"今期出走回数"_s)));
     if (datRace >= kGreyJikoFrom) grd.SetCellForeColor(kGreyJiko);
 
-    PutPercentBar(grd, r, 14, kBarIchaku, Value(rs, u"一着率"_s));
-    PutPercentBar(grd, r, 15, kBarNiren, Value(rs, u"二連率"_s));
-    PutPercentBar(grd, r, 16, kBarSanren, Value(rs, u"三連率"_s));
-    PutRate(grd, r, 17, Value(rs, u"勝率"_s));
+    PutPercentBar(grd, r, 14, kBarIchaku, vt::RowValue(rs, u"一着率"_s));
+    PutPercentBar(grd, r, 15, kBarNiren, vt::RowValue(rs, u"二連率"_s));
+    PutPercentBar(grd, r, 16, kBarSanren, vt::RowValue(rs, u"三連率"_s));
+    PutRate(grd, r, 17, vt::RowValue(rs, u"勝率"_s));
   }
   grd.SetRedraw(true);
 }
@@ -449,7 +448,7 @@ void ShowHayami(vt::FlexGrid& grdShusohyo, ShusohyoData& data, ShusohyoState& st
   rs.MoveFirst();
   grdShusohyo.SetRedraw(false);
   for (; !rs.Eof(); rs.MoveNext()) {
-    const qint32 other = data.FindHayami(Value(rs, u"登録番号"_s), state.lngCurrentRaceID);
+    const qint32 other = data.FindHayami(vt::RowValue(rs, u"登録番号"_s), state.lngCurrentRaceID);
     if (other == 0) continue;
     const int n = BoatOf(rs);
     state.SenshuInfo[static_cast<size_t>(n - 1)].HayamiRaceID = other;
@@ -465,7 +464,7 @@ void ShowHayami(vt::FlexGrid& grdShusohyo, ShusohyoData& data, ShusohyoState& st
 void ShowDataGrids(vt::FlexGrid& grdSeiseki, vt::FlexGrid& grdCourse, vt::FlexGrid& grdMotorBoat,
                    vt::FlexGrid& grdInputData, ShusohyoData& data, const ShusohyoState& state) {
   const bool blnStartExhibition =
-      basData::intStartExhibition == 1 && Value(data.rsKaisaiRace, u"Ｓ展示入力"_s).toBool();
+      basData::intStartExhibition == 1 && vt::RowValue(data.rsKaisaiRace, u"Ｓ展示入力"_s).toBool();
   const bool blnEve = basData::lngUseDatabase == 2;
   const bool blnInput = basData::lngUseDatabase == 1;
   vt::FlexGrid* const grids[] = {&grdSeiseki, &grdCourse, &grdMotorBoat, &grdInputData};
@@ -486,7 +485,7 @@ void ShowMarkMB(vt::FlexGrid& grdMotorBoat, ShusohyoData& data, const ShusohyoSt
   grdMotorBoat.SetRedraw(false);
   ForEachMBCell(state, [&](int row, int col, const std::vector<vt::Variant>& key) {
     data.rsMarkMB.Seek(u"=", key);
-    const int mark = data.rsMarkMB.NoMatch() ? 0 : Value(data.rsMarkMB, u"マーク"_s).toInt();
+    const int mark = data.rsMarkMB.NoMatch() ? 0 : vt::RowValue(data.rsMarkMB, u"マーク"_s).toInt();
     grdMotorBoat.Select(row, col);
     grdMotorBoat.SetCellBackColor(basData::GetMarkColor(mark));
   });

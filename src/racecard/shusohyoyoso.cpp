@@ -23,8 +23,6 @@ constexpr vt::OleColor kFunakenBack = 0x666666;
 constexpr vt::OleColor kFunakenText = 0xFFFFFF;
 constexpr vt::OleColor kKakuritsuText = 0x00FFFF;  // yellow
 
-vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
-
 // The ticket grid's shape for two- or three-boat tickets in the soft or the
 // user prediction: heights of rows 0 and 1, widths of columns 0..6.
 struct FunakenLayout {
@@ -96,9 +94,9 @@ bool OnSale(const ShusohyoState& state, int intRensho) {
 void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   vt::Recordset& rsKaisaiRace = data.rsKaisaiRace;
   const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
-  const qint16 n =
-      basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
-                                    Value(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
+  const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
+                                                 vt::RowValue(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(),
+                                                 predictor->ScoresSoft());
   const prediction::RacePrediction predicted =
       predictor->Predict(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
   state.Explanation = predictor->Explain(state.YosoSenshuList, basYosoCommon::RecordsetRows(rsKaisaiRace));
@@ -116,8 +114,8 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   state.FunakenSanrenfuku = funaken.Funaken[4];
   state.FunakenKakuritsu = funaken.Kakuritsu;
   for (size_t k = 0; k < 5; ++k) state.blnHatubai[k] = funaken.Hatubai[k];
-  state.blnHatubai[5] = Value(rsKaisaiRace, u"単勝発売"_s).toBool();
-  state.blnHatubai[6] = Value(rsKaisaiRace, u"複勝発売"_s).toBool();
+  state.blnHatubai[5] = vt::RowValue(rsKaisaiRace, u"単勝発売"_s).toBool();
+  state.blnHatubai[6] = vt::RowValue(rsKaisaiRace, u"複勝発売"_s).toBool();
 }
 
 const basYosoCommon::YosoFunakenArray& FunakenOf(const ShusohyoState& state, int intRensho) {
@@ -177,9 +175,9 @@ void PutTeiban(vt::FlexGrid& grd, int row, int col, int intTeiban) {
 CoursePicture GetCoursePicture(ShusohyoData& data) {
   const vt::Recordset& rsK = data.rsKaisaiRace;
   CoursePicture pic;
-  pic.blnStartTenji = basData::intStartExhibition == 1 && Value(rsK, u"Ｓ展示入力"_s).toBool();
-  const bool blnRule3 = Value(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 3;
-  const vt::Variant kotei = Value(rsK, u"進入固定"_s);
+  pic.blnStartTenji = basData::intStartExhibition == 1 && vt::RowValue(rsK, u"Ｓ展示入力"_s).toBool();
+  const bool blnRule3 = vt::RowValue(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 3;
+  const vt::Variant kotei = vt::RowValue(rsK, u"進入固定"_s);
   const bool blnShisu = !kotei.isNull() && !kotei.toBool();
 
   vt::Recordset& rs = data.rsShusohyo;

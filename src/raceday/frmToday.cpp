@@ -57,7 +57,6 @@ bool HighestFirst(int intColumn) {
 
 // The board's filters and order, kept in the settings store from one
 // session to the next.
-QString OptionKey() { return basRegistry::kAppKey + u"\\Option"_s; }
 const QString kJyoValue = u"TodayJyo"_s;
 const QString kGradeValue = u"TodayGrade"_s;
 const QString kSortColumnValue = u"TodaySortColumn"_s;
@@ -65,13 +64,13 @@ const QString kSortAscendingValue = u"TodaySortAscending"_s;
 
 int ReadSetting(const QString& name, int intDefault) {
   const vt::Variant v =
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, intDefault);
+      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name, intDefault);
   return v.type() == vt::Variant::Type::Integer ? static_cast<int>(v.toInt64()) : intDefault;
 }
 
 void WriteSetting(const QString& name, int intValue) {
-  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), name, basRegistry::REG_DWORD,
-                             intValue);
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                             basRegistry::REG_DWORD, intValue);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <Qt>
 #include <vector>
 
+#include "common/basData.h"
 #include "platform/vbformat.h"
 
 namespace racergrids {
 
 namespace {
-constexpr vt::OleColor kWhite = 0xFFFFFF;
 constexpr vt::OleColor kLineColor = 0xE0E0E0;
 }  // namespace
 
@@ -19,7 +19,7 @@ void Begin(vt::FlexGrid& g, const Shape& s) {
   g.SetFixedRows(s.fixedRows);
   g.SetFixedCols(s.fixedCols);
   g.SetRowHeightMin(s.minHeight);
-  g.SetBackColor(kWhite);
+  g.SetBackColor(basData::kWhite);
   g.SetForeColor(0x000000);
   g.SetBackColorFixed(vt::kSysButtonFace);
   g.SetForeColorFixed(vt::kSysButtonText);

@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 using vt::FlexGrid;
 using vt::OleColor;
 
-constexpr OleColor kWhite = 0xFFFFFF;
 constexpr OleColor kLabelBack = 0xF6F6F6;  // row labels of the statistics grids
 constexpr OleColor kEmptyGrey = 0x808080;  // cells that hold nothing, terms without data
 constexpr OleColor kAccidentGrey = 0x999999;
@@ -201,7 +200,7 @@ void InitGridRanck(FlexGrid& g) {
   }
   g.Select(0, 1, 1, 4);
   g.SetCellBackColor(kEmptyGrey);
-  g.SetCellForeColor(kWhite);
+  g.SetCellForeColor(basData::kWhite);
   g.SetCellFontBold(true);
   g.Select(0, 1, 1, 1);
   g.SetCellFontSize(10);

@@ -25,8 +25,6 @@ constexpr KanaRow kKanaRows[] = {{u"ｱｲｳｴｵ", u"アイウエオ"}, {u"�
                                  {u"ﾏﾐﾑﾒﾓ", u"マミムメモ"}, {u"ﾔﾕﾖ", u"ヤユヨ"},
                                  {u"ﾗﾘﾙﾚﾛ", u"ラリルレロ"}, {u"ﾜ", u"ワ"}};
 
-QString OptionKey() { return basRegistry::kAppKey + u"\\Option"_s; }
-
 QString Tilde(int intNumber) { return vt::Format(intNumber, u"0000"_s) + u'～'; }
 
 // Ｔ選手情報 on an index, with the fields of a racer row found once.
@@ -164,21 +162,21 @@ vt::Variant GetSaishinData(vt::Database& db) {
 }
 
 int ReadListView() {
-  const vt::Variant v =
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"RacerListView"_s, 1);
+  const vt::Variant v = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                                  u"RacerListView"_s, 1);
   return v.type() == vt::Variant::Type::Integer && v.toInt64() == 2 ? 2 : 1;
 }
 
 int ReadListFilter() {
-  const vt::Variant v =
-      basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"RacerListFilter"_s, 0);
+  const vt::Variant v = basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                                                  u"RacerListFilter"_s, 0);
   return v.type() == vt::Variant::Type::Integer && v.toInt64() == 1 ? 1 : 0;
 }
 
 void WriteListSettings(int intView, int intFilter) {
-  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"RacerListView"_s,
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, u"RacerListView"_s,
                              basRegistry::REG_DWORD, intView);
-  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, OptionKey(), u"RacerListFilter"_s,
+  basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, u"RacerListFilter"_s,
                              basRegistry::REG_DWORD, intFilter);
 }
 

@@ -26,11 +26,9 @@ constexpr int kCentre = vt::flexAlignCenterCenter;
 constexpr double kShibuFrom = 41730;
 constexpr vt::OleColor kRed = 0x0000CC;
 
-vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
-
 // A value the step cannot go on without.
 vt::Variant Required(const vt::Recordset& rs, const QString& field) {
-  vt::Variant v = Value(rs, field);
+  vt::Variant v = vt::RowValue(rs, field);
   if (v.isNull()) vt::RaiseInvalidNull();
   return v;
 }
@@ -150,14 +148,15 @@ shusohyo::KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid&
 
   vt::FlexGrid& grd = grdCondition;
   grd.SetRedraw(false);
-  grd.SetTextMatrix(0, 1, basData::GetTenkoName(Value(rs, u"天候コード"_s).toInt()));
-  const vt::Variant fuko = Value(rs, u"風向コード"_s);
+  grd.SetTextMatrix(0, 1, basData::GetTenkoName(vt::RowValue(rs, u"天候コード"_s).toInt()));
+  const vt::Variant fuko = vt::RowValue(rs, u"風向コード"_s);
   const QString wind = !fuko.isNull() && fuko.toInt() >= 1 ? basData::GetFukoName(fuko.toInt()) : QString();
-  grd.SetTextMatrix(0, 3, wind + u" ("_s + basData::GetFuiName(Value(rs, u"風位コード"_s).toInt()) + u")"_s);
-  grd.SetTextMatrix(0, 5, vt::Format(Value(rs, u"風速"_s), u"0\\m"_s));
-  grd.SetTextMatrix(0, 7, vt::Format(Value(rs, u"波高"_s), u"0\\㎝"_s));
-  grd.SetTextMatrix(0, 9, Scaled(Value(rs, u"気温"_s), 10, u"0.0\\℃"_s));
-  grd.SetTextMatrix(0, 11, Scaled(Value(rs, u"水温"_s), 10, u"0.0\\℃"_s));
+  grd.SetTextMatrix(0, 3,
+                    wind + u" ("_s + basData::GetFuiName(vt::RowValue(rs, u"風位コード"_s).toInt()) + u")"_s);
+  grd.SetTextMatrix(0, 5, vt::Format(vt::RowValue(rs, u"風速"_s), u"0\\m"_s));
+  grd.SetTextMatrix(0, 7, vt::Format(vt::RowValue(rs, u"波高"_s), u"0\\㎝"_s));
+  grd.SetTextMatrix(0, 9, Scaled(vt::RowValue(rs, u"気温"_s), 10, u"0.0\\℃"_s));
+  grd.SetTextMatrix(0, 11, Scaled(vt::RowValue(rs, u"水温"_s), 10, u"0.0\\℃"_s));
   grd.SetRedraw(true);
   return labels;
 }
@@ -174,9 +173,9 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
   const vt::Recordset& rsK = data.race.rsKaisaiRace;
   grd.SetRedraw(false);
   grd.Select(0, 7, 1, 7);
-  grd.SetText(Value(rsK, u"日付"_s).toDouble() < kShibuFrom ? u"住所"_s : u"支部"_s);
+  grd.SetText(vt::RowValue(rsK, u"日付"_s).toDouble() < kShibuFrom ? u"住所"_s : u"支部"_s);
   const bool blnTenjiColor =
-      Value(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 2 && vt::CBool(Required(rsK, u"Ｓ展示入力"_s));
+      vt::RowValue(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 2 && vt::CBool(Required(rsK, u"Ｓ展示入力"_s));
 
   // A row without its 人気 shows the boat's rank by the final 単勝 odds.
   finalodds::WinPopularity ninki;
@@ -186,15 +185,15 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
   for (int k = 1; !rs.Eof(); ++k, rs.MoveNext()) {
     if (k > 6) vt::RaiseSubscript();  // more rows than boats
     const int r = k + 1;
-    const qint16 teiban = vt::CInt(Value(rs, u"艇番"_s));
+    const qint16 teiban = vt::CInt(vt::RowValue(rs, u"艇番"_s));
     grd.SetRowData(r, teiban);
     SeisekiShusso& s = state.Shusso[static_cast<size_t>(k - 1)];
-    s.MotorNumber = vt::CByte(Value(rs, u"モーター番号"_s));
-    s.BoatNumber = vt::CByte(Value(rs, u"ボート番号"_s));
-    s.SankaBi = vt::CByte(Value(rs, u"開催参加日"_s));
+    s.MotorNumber = vt::CByte(vt::RowValue(rs, u"モーター番号"_s));
+    s.BoatNumber = vt::CByte(vt::RowValue(rs, u"ボート番号"_s));
+    s.SankaBi = vt::CByte(vt::RowValue(rs, u"開催参加日"_s));
 
-    const vt::Variant chakujun = Value(rs, u"着順"_s);
-    const vt::Variant shosai = Value(rs, u"着順詳細"_s);
+    const vt::Variant chakujun = vt::RowValue(rs, u"着順"_s);
+    const vt::Variant shosai = vt::RowValue(rs, u"着順詳細"_s);
     Put(grd, r, 0,
         !shosai.isNull() && shosai.toDouble() >= 0 ? basData::GetChakujunMark(shosai)
                                                    : basData::GetChakujunText(chakujun));
@@ -204,39 +203,41 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
     shusohyo::PutTeiban(grd, r, 1, teiban);
     grd.SetCellFontBold(true);
 
-    const vt::Variant id = Value(rs, u"登録番号"_s);
-    const vt::Variant name = Value(rs, u"名前"_s);
+    const vt::Variant id = vt::RowValue(rs, u"登録番号"_s);
+    const vt::Variant name = vt::RowValue(rs, u"名前"_s);
     if (!name.isNull()) {
       s.SenshuID = vt::CInt(id);
       Put(grd, r, kNameCol, name.toString());
-      grd.SetCellBackColor(basData::GetMarkColor(vt::CInt(Value(rs, u"マーク"_s))));
+      grd.SetCellBackColor(basData::GetMarkColor(vt::CInt(vt::RowValue(rs, u"マーク"_s))));
       // A racer whose sex is not known is written as a man.
-      grd.SetCellForeColor(basData::GetSeibetuColor(Value(rs, u"性別コード"_s).toNullableInt().valueOr(0)));
-      shusohyo::SetMemoIcon(grd, r, kNameCol, !Value(rs, u"メモ"_s).toString().isEmpty());
-      grd.SetTextMatrix(r, 6, Right(Value(rs, u"養成期"_s), 3));
+      grd.SetCellForeColor(
+          basData::GetSeibetuColor(vt::RowValue(rs, u"性別コード"_s).toNullableInt().valueOr(0)));
+      shusohyo::SetMemoIcon(grd, r, kNameCol, !vt::RowValue(rs, u"メモ"_s).toString().isEmpty());
+      grd.SetTextMatrix(r, 6, Right(vt::RowValue(rs, u"養成期"_s), 3));
     }
     grd.SetTextMatrix(r, 5, Right(id, 4));
-    grd.SetTextMatrix(r, 7, basData::GetShibuName(Value(rs, u"住所コード"_s)));
-    grd.SetTextMatrix(r, 8, basData::GetKyubetuName(vt::CInt(Value(rs, u"級コード"_s))));
+    grd.SetTextMatrix(r, 7, basData::GetShibuName(vt::RowValue(rs, u"住所コード"_s)));
+    grd.SetTextMatrix(r, 8, basData::GetKyubetuName(vt::CInt(vt::RowValue(rs, u"級コード"_s))));
     grd.SetTextMatrix(r, kMotorCol, Right(s.MotorNumber, 3));
     grd.SetTextMatrix(r, kBoatCol, Right(s.BoatNumber, 3));
 
-    const vt::Variant tenji = Value(rs, u"展示タイム"_s);
+    const vt::Variant tenji = vt::RowValue(rs, u"展示タイム"_s);
     if (Positive(tenji)) {
-      grd.SetTextMatrix(
-          r, 11,
-          Scaled(tenji, 100, u"0.00"_s) + u' ' + basFunction::GetMaruNumber(Value(rs, u"展示タイム順位"_s)));
+      grd.SetTextMatrix(r, 11,
+                        Scaled(tenji, 100, u"0.00"_s) + u' ' +
+                            basFunction::GetMaruNumber(vt::RowValue(rs, u"展示タイム順位"_s)));
     }
-    const vt::Variant course = Value(rs, u"Ｓ展示コース"_s);
+    const vt::Variant course = vt::RowValue(rs, u"Ｓ展示コース"_s);
     if (Positive(course)) {
       Put(grd, r, 12, vt::Format(course, QString()));
-      grd.SetCellForeColor(basData::GetTenjiColor(blnTenjiColor ? Value(rs, u"予想進入位置"_s) : vt::null));
+      grd.SetCellForeColor(
+          basData::GetTenjiColor(blnTenjiColor ? vt::RowValue(rs, u"予想進入位置"_s) : vt::null));
     }
-    grd.SetTextMatrix(r, 13, vt::Format(Value(rs, u"進入コース"_s), QString()));
-    grd.SetTextMatrix(r, 14, STimingText(Value(rs, u"Ｓタイミング"_s), Value(rs, u"Ｓ順位"_s)));
-    grd.SetTextMatrix(r, 15, basFunction::FormatRaceTime(Value(rs, u"レースタイム"_s)));
-    grd.SetTextMatrix(r, 16,
-                      vt::Format(ninki.Ninki(Value(rs, u"人気"_s), state.lngRaceID, teiban), QString()));
+    grd.SetTextMatrix(r, 13, vt::Format(vt::RowValue(rs, u"進入コース"_s), QString()));
+    grd.SetTextMatrix(r, 14, STimingText(vt::RowValue(rs, u"Ｓタイミング"_s), vt::RowValue(rs, u"Ｓ順位"_s)));
+    grd.SetTextMatrix(r, 15, basFunction::FormatRaceTime(vt::RowValue(rs, u"レースタイム"_s)));
+    grd.SetTextMatrix(
+        r, 16, vt::Format(ninki.Ninki(vt::RowValue(rs, u"人気"_s), state.lngRaceID, teiban), QString()));
   }
   grd.SetRedraw(true);
 }
@@ -248,7 +249,7 @@ void ShowHayami(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
   rs.MoveFirst();
   for (int k = 1; !rs.Eof(); ++k, rs.MoveNext()) {
     if (k > 6) vt::RaiseSubscript();
-    const qint32 other = data.race.FindHayami(Value(rs, u"登録番号"_s), state.lngRaceID);
+    const qint32 other = data.race.FindHayami(vt::RowValue(rs, u"登録番号"_s), state.lngRaceID);
     if (other == 0) continue;
     state.Shusso[static_cast<size_t>(k - 1)].HayamiRaceID = other;
     grdSeiseki.SetTextMatrix(k + 1, kHayamiCol, shusohyo::HayamiText(other));
@@ -265,7 +266,7 @@ void ShowMarkMB(vt::FlexGrid& grdSeiseki, SeisekiData& data, const SeisekiState&
   grdSeiseki.SetRedraw(false);
   ForEachMBCell(state, [&](int row, int col, const std::vector<vt::Variant>& key) {
     rsMark.Seek(u"=", key);
-    const int mark = rsMark.NoMatch() ? 0 : Value(rsMark, u"マーク"_s).toInt();
+    const int mark = rsMark.NoMatch() ? 0 : vt::RowValue(rsMark, u"マーク"_s).toInt();
     grdSeiseki.Select(row, col);
     grdSeiseki.SetCellBackColor(basData::GetMarkColor(mark));
   });

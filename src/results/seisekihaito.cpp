@@ -24,8 +24,6 @@ constexpr int kNinkiWidth = 900;
 
 QString OddsNumber(double d) { return vt::Format(d, d >= 1000 ? u"0"_s : u"0.0"_s); }
 
-vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
-
 // The rows of one kind from `first`: its name in column 0 of every row and
 // its sale state in the first. Returns the kind's last row.
 int AddHaitoRows(vt::FlexGrid& grd, const QString& name, int intHatubai, vt::OleColor color, int first,
@@ -212,7 +210,7 @@ void ShowHaito(vt::FlexGrid& grdHaito, SeisekiData& data, const SeisekiState& st
   int row = kHaitoFirstRow;
   for (size_t i = 0; i < 7; ++i) {
     const HaitoKind& kind = kHaitoKinds[i];
-    const int hatubai = vt::CInt(Value(rsK, QString::fromUtf16(kind.hatubai)));
+    const int hatubai = vt::CInt(vt::RowValue(rsK, QString::fromUtf16(kind.hatubai)));
     const int last = AddHaitoRows(grd, QString::fromUtf16(kind.name), hatubai, kind.color, row,
                                   static_cast<int>(lines[i].size()), kind.intMinRows);
     ShowHaitoLines(grd, kind, lines[i], state, data.odds, row);
@@ -224,10 +222,10 @@ void ShowHaito(vt::FlexGrid& grdHaito, SeisekiData& data, const SeisekiState& st
     vt::Recordset& rs = data.race.rsShusohyo;
     int intHenkan = 0;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-      const vt::Nullable<int> chakujun = Value(rs, u"着順"_s).toNullableInt();
+      const vt::Nullable<int> chakujun = vt::RowValue(rs, u"着順"_s).toNullableInt();
       if (chakujun.isNull() || (chakujun.value() != 0 && chakujun.value() < 13)) continue;
       ++intHenkan;
-      shusohyo::PutTeiban(grd, row, 1 + intHenkan, vt::CInt(Value(rs, u"艇番"_s)));
+      shusohyo::PutTeiban(grd, row, 1 + intHenkan, vt::CInt(vt::RowValue(rs, u"艇番"_s)));
     }
   }
 

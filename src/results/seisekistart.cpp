@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 
 constexpr vt::OleColor kTenthLine = 0xC0C0C0;
 
-vt::Variant Value(const vt::Recordset& rs, const QString& field) { return rs.Fields(field).Value(); }
-
 QString TimingText(int intTiming) {
   if (intTiming < 0) return u"F"_s + vt::Format(-intTiming / 100.0, u".00"_s);
   return vt::Format(intTiming / 100.0, u" .00"_s);
@@ -33,25 +31,25 @@ StartPicture GetStartPicture(SeisekiData& data) {
   StartPicture picture;
   if (!data.HasEntrants()) return picture;
   const vt::Recordset& rsK = data.race.rsKaisaiRace;
-  const bool blnIchi =
-      Value(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 2 && vt::CBool(Value(rsK, u"Ｓ展示入力"_s));
+  const bool blnIchi = vt::RowValue(rsK, u"Ｓ展示ルール"_s).toNullableInt() == 2 &&
+                       vt::CBool(vt::RowValue(rsK, u"Ｓ展示入力"_s));
   vt::Recordset& rs = data.race.rsShusohyo;
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-    const vt::Variant timing = Value(rs, u"Ｓタイミング"_s);
-    const vt::Variant course = Value(rs, u"進入コース"_s);
+    const vt::Variant timing = vt::RowValue(rs, u"Ｓタイミング"_s);
+    const vt::Variant course = vt::RowValue(rs, u"進入コース"_s);
     if (timing.isNull() || course.isNull()) continue;
     StartBoat boat;
-    boat.intTeiban = vt::CInt(Value(rs, u"艇番"_s));
+    boat.intTeiban = vt::CInt(vt::RowValue(rs, u"艇番"_s));
     if (boat.intTeiban < 1 || boat.intTeiban > 6) vt::RaiseSubscript();
     boat.intCourse = vt::CInt(course);
     boat.intTiming = vt::CInt(timing);
     boat.strTiming = TimingText(boat.intTiming);
-    if (Value(rs, u"着順"_s).toNullableInt() == 1) {
-      picture.vntKimarite = Value(rs, u"決まり手コード"_s);
+    if (vt::RowValue(rs, u"着順"_s).toNullableInt() == 1) {
+      picture.vntKimarite = vt::RowValue(rs, u"決まり手コード"_s);
       boat.strKimarite = basData::GetKimariteName(picture.vntKimarite);
     }
     if (blnIchi) {
-      const vt::Nullable<int> ichi = Value(rs, u"予想進入位置"_s).toNullableInt();
+      const vt::Nullable<int> ichi = vt::RowValue(rs, u"予想進入位置"_s).toNullableInt();
       boat.strIchi = ichi == 1 ? u"S"_s : ichi == 2 ? u"D"_s : QString();
     }
     picture.boats.push_back(boat);

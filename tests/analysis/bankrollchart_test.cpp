@@ -39,7 +39,7 @@ std::vector<BankrollSeries> Strategies() {
           {u"期待値買い (ケリー)"_s, {{kDay1, 3000, 4500, 101500}, {kDay3, 2000, 0, 99500}}}};
 }
 
-std::vector<OddsBandFigure> Bands() {
+std::vector<OddsBandFigure> SampleBands() {
   return {{u"1.0～2.0倍"_s, 5000, 4100},
           {u"2.0～5.0倍"_s, 3000, 1234},  // 41.133..%
           {u"5.0～10.0倍"_s, 0, 0},       // nothing bet: no 回収率
@@ -135,7 +135,7 @@ TEST_F(BankrollChartTest, DrawsTheBankrollAtTheStartAsALabelledLevel) {
 }
 
 TEST_F(BankrollChartTest, DrawsTheReturnOfEachBandBetAsABarInPercent) {
-  chart.SetBands(Bands());
+  chart.SetBands(SampleBands());
   const std::vector<vt::ChartBar> bars = chart.BandView()->Bars();
   ASSERT_EQ(bars.size(), 3U);
   EXPECT_EQ(bars[0].category, u"1.0～2.0倍"_s);
@@ -155,7 +155,7 @@ TEST_F(BankrollChartTest, DrawsTheReturnOfEachBandBetAsABarInPercent) {
 
 TEST_F(BankrollChartTest, EachChartIsSavedAsAPngImageThroughTheFileDialog) {
   chart.SetBankroll(Strategies());
-  chart.SetBands(Bands());
+  chart.SetBands(SampleBands());
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
 

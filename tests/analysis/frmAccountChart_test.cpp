@@ -67,7 +67,7 @@ std::vector<bankrollchart::BankrollSeries> Season() {
   return {s};
 }
 
-std::vector<bankrollchart::OddsBandFigure> Bands() {
+std::vector<bankrollchart::OddsBandFigure> ChartBands() {
   return {{u"1～2倍"_s, 500000, 410000}, {u"2～5倍"_s, 300000, 281000},  {u"5～10倍"_s, 200000, 233000},
           {u"10～20倍"_s, 90000, 40000}, {u"20～50倍"_s, 60000, 151000}, {u"50～100倍"_s, 30000, 0},
           {u"100倍～"_s, 10000, 125000}};
@@ -123,7 +123,7 @@ TEST_P(ChartTabTest, EveryTextOfTheChartsShowsWholeAndTheChartsGrowWithTheWindow
   auto* chart = f->findChild<bankrollchart::BankrollChart*>(u"chtValue"_s);
   ASSERT_NE(chart, nullptr);
   chart->SetBankroll(Season());
-  chart->SetBands(Bands());
+  chart->SetBands(ChartBands());
   QCoreApplication::processEvents();
   const QSize before = chart->BankrollView()->size();
   if (GetParam().maximised) {
@@ -147,7 +147,7 @@ TEST_P(ChartTabTest, EveryTextOfTheChartsShowsWholeAndTheChartsGrowWithTheWindow
   for (QLegendMarker* m : bankroll->legend()->markers()) marks.insert(m->brush().color().rgb());
   EXPECT_EQ(marks.size(), 3) << "legend entries " << bankroll->legend()->markers().size();
   QStringList band = {u"オッズ帯別の回収率"_s, u"オッズ帯"_s, u"回収率 (%)"_s, u"回収率"_s, u"回収率 100%"_s};
-  for (const auto& b : Bands()) band << b.band;
+  for (const auto& b : ChartBands()) band << b.band;
   ExpectAllFit(*chart->BandView(), band);
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
 }

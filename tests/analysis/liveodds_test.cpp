@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const double kDay = vt::ToSerial(2024, 5, 1);
-qint32 Race(int rno) { return static_cast<qint32>(kDay) * 10000 + 4 * 100 + rno; }
+const double kOddsDay = vt::ToSerial(2024, 5, 1);
+qint32 Race(int rno) { return static_cast<qint32>(kOddsDay) * 10000 + 4 * 100 + rno; }
 
 std::array<bool, 7> Kinds(std::initializer_list<int> kinds) {
   std::array<bool, 7> k{};
@@ -67,11 +67,11 @@ TEST(LiveOddsTally, AHitARefundAndAMissCountedByHand) {
   const qint32 a = Race(1), b = Race(2);
   // Race a: 2連単 1-2 final 12.5, live 15.0; 3連単 both; 単勝 only final.
   finalodds::StoreRace(db, a, Tables({{odds::kNirentan, 12, 12.5}}),
-                       Kinds({odds::kNirentan, odds::kSanrentan, odds::kTansho}), kDay);
+                       Kinds({odds::kNirentan, odds::kSanrentan, odds::kTansho}), kOddsDay);
   finalodds::StoreLiveRace(db, a, Tables({{odds::kNirentan, 12, 15.0}}),
-                           Kinds({odds::kNirentan, odds::kSanrentan}), kDay);
+                           Kinds({odds::kNirentan, odds::kSanrentan}), kOddsDay);
   // Race b: final only.
-  finalodds::StoreRace(db, b, Tables({}), Kinds({odds::kNirentan}), kDay);
+  finalodds::StoreRace(db, b, Tables({}), Kinds({odds::kNirentan}), kOddsDay);
 
   account::LiveOddsTally tally;
   tally.LoadOdds(db, a, b);

@@ -24,8 +24,6 @@ namespace {
 
 using namespace testing_yoso;
 
-double Day(int y, int m, int d) { return vt::ToSerial(y, m, d); }
-
 class WalkForwardTest : public testing::Test {
  protected:
   WalkForwardTest() {
@@ -68,7 +66,8 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
   basYosoLearn::InstallModel(inForce);
 
   RecordingProgress fitting;
-  const walkforward::Plan plan = walkforward::Fit(Day(2024, 2, 1), Day(2024, 3, 31), 1, fitting, 100);
+  const walkforward::Plan plan =
+      walkforward::Fit(vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31), 1, fitting, 100);
   ASSERT_EQ(plan.months.size(), 2u);
   EXPECT_FALSE(fitting.steps.empty());
   // Every race's model, as the predicting threads were given it.
@@ -82,7 +81,7 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
     used.emplace_back(basFunction::RaceIDDate(id), model);
     return model;
   };
-  const double walked = WinHit(spec, Day(2024, 2, 1), Day(2024, 3, 31));
+  const double walked = WinHit(spec, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31));
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
   ASSERT_EQ(used.size(), 2u * 336);
   for (const auto& [day, model] : used) {
@@ -94,8 +93,8 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
 
   // A model fitted on the two months tested, in force.
   std::vector<basYosoLearn::WalkMonth> inSample(1);
-  inSample[0].fitFrom = Day(2024, 2, 1);
-  inSample[0].fitTo = Day(2024, 3, 31);
+  inSample[0].fitFrom = vt::ToSerial(2024, 2, 1);
+  inSample[0].fitTo = vt::ToSerial(2024, 3, 31);
   struct Quiet : basYosoLearn::FitProgress {
     void Step(int, int) override {}
     bool Cancelled() override { return false; }
@@ -103,8 +102,8 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
   basYosoLearn::FitWalkForward(inSample, quiet, 100);
   ASSERT_NE(inSample[0].model, nullptr);
   basYosoLearn::InstallModel(inSample[0].model);
-  const double flattered = WinHit(yosorun::RunSpec{}, Day(2024, 2, 1), Day(2024, 3, 31));
-  EXPECT_FALSE(walkforward::InSampleWarning(Day(2024, 2, 1), Day(2024, 3, 31)).isEmpty());
+  const double flattered = WinHit(yosorun::RunSpec{}, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31));
+  EXPECT_FALSE(walkforward::InSampleWarning(vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31)).isEmpty());
 
   std::printf("◎ won: walking forward %.3f, in-sample %.3f\n", walked, flattered);
   // Each month's model backs the month before's winner, who never wins.
@@ -115,7 +114,7 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
 // The search of a day in March is predicted by February's model: ◎ on
 // February's winner, whatever the model in force.
 TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
-  const double day = Day(2024, 3, 15);
+  const double day = vt::ToSerial(2024, 3, 15);
   testing_race::AddRow(basData::RaceDatabase, u"Ｔ登録レース情報"_s,
                        {{u"日付"_s, vt::Variant::Date(day)}, {u"競走成績内容"_s, 2}});
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, 1.0));
@@ -123,7 +122,7 @@ TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
   const walkforward::Plan plan = walkforward::Fit(day, day, 1, fitting, 100);
   ASSERT_EQ(plan.months.size(), 1u);
   ASSERT_NE(plan.months[0].model, nullptr);
-  EXPECT_EQ(plan.months[0].fitTo, Day(2024, 2, 29));
+  EXPECT_EQ(plan.months[0].fitTo, vt::ToSerial(2024, 2, 29));
   clsJokenRace race;
   yosorun::RunSpec spec = choice::SearchSpec(race, day, 4);
   spec.modelOf = plan.ModelOf();
@@ -145,28 +144,30 @@ TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
 TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   bool warning = true;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 2, 1), Day(2024, 2, 29), warning), QString());
+  EXPECT_EQ(walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+            QString());
   EXPECT_FALSE(warning);
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 2, 1), Day(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
             u"学習予想のモデルがないため、ソフト予想で予想"_s);
   EXPECT_FALSE(warning);
 
   auto model = std::make_shared<basYosoLearn::LearnModel>(*yosotest::OneFeatureModel(u"勝率"_s, 1.0));
-  model->datFrom = Day(2023, 2, 1);
-  model->datTo = Day(2024, 1, 31);
+  model->datFrom = vt::ToSerial(2023, 2, 1);
+  model->datTo = vt::ToSerial(2024, 1, 31);
   model->races = 45678;
   basYosoLearn::InstallModel(model);
   // The day after the model's period: not in-sample.
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, Day(2024, 2, 1), Day(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
             u"学習期間（2023/02/01～2024/01/31）のモデルで予想（学習期間と重なりません）"_s);
   EXPECT_FALSE(warning);
   // Its last day: in-sample.
   EXPECT_EQ(
-      walkforward::LearnSummary(nullptr, Day(2024, 1, 31), Day(2024, 2, 29), warning),
+      walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29), warning),
       u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
   EXPECT_TRUE(warning);
-  const std::vector<walkforward::LearnRow> rows = walkforward::ModelRows(Day(2024, 1, 31), Day(2024, 2, 29));
+  const std::vector<walkforward::LearnRow> rows =
+      walkforward::ModelRows(vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].period, u"2023/02/01～2024/01/31"_s);
   EXPECT_EQ(rows[0].races, u"45,678"_s);
@@ -174,9 +175,10 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
 
   // Walking forward with a month not fitted.
   RecordingProgress fitting;
-  const walkforward::Plan plan = walkforward::Fit(Day(2024, 1, 1), Day(2024, 2, 29), 1, fitting, 100);
+  const walkforward::Plan plan =
+      walkforward::Fit(vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), 1, fitting, 100);
   EXPECT_EQ(
-      walkforward::LearnSummary(&plan, Day(2024, 1, 1), Day(2024, 2, 29), warning),
+      walkforward::LearnSummary(&plan, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), warning),
       u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
   EXPECT_TRUE(warning);
   EXPECT_EQ(

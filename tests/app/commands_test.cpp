@@ -32,10 +32,8 @@ namespace {
 using namespace Qt::StringLiterals;
 using basRegistry::HKEY_CURRENT_USER;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 void SetText(const QString& name, const QString& value) {
-  basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, basRegistry::kOptionKey, name, basRegistry::REG_SZ, value);
 }
 
 // --- Web links ------------------------------------------------------------------

@@ -35,8 +35,6 @@ using namespace Qt::StringLiterals;
 using testsupport::HttpReply;
 using testsupport::WhenShown;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 class DownloadCommandTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -47,8 +45,8 @@ class DownloadCommandTest : public MainWindowTest {
     QDir().mkpath(basData::strFolderDownload);
     QDir().mkpath(basData::strPhotoFolder);
     for (const QString& value : {basContact::kServerAddressValue, basMenu::kSiteOfficial}) {
-      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, value, basRegistry::REG_SZ,
-                                 server_.baseUrl());
+      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, value,
+                                 basRegistry::REG_SZ, server_.baseUrl());
     }
     vt::SetClock([] { return QDateTime(QDate(2024, 6, 3), QTime(12, 0)); });
     raceschema::CreateRaceDatabase(basData::strDatabase, raceschema::kModeNormal);

@@ -53,7 +53,6 @@ namespace {
 
 using basRegistry::HKEY_CURRENT_USER;
 
-const QString kOption = basRegistry::kAppKey + QStringLiteral("\\Option");
 const QString kStart = basRegistry::kAppKey + QStringLiteral("\\Start");
 
 struct Message {
@@ -248,7 +247,7 @@ class StartupTest : public testing::Test {
     QDir().mkpath(folder_);
     SetText(basContact::kServerAddressValue, server_.baseUrl());
     // The user asks the data server at start (off by default).
-    if (AskServerAtStart()) SetNumber(kOption, QStringLiteral("CheckServer"), 1);
+    if (AskServerAtStart()) SetNumber(basRegistry::kOptionKey, QStringLiteral("CheckServer"), 1);
     server_.setFile(QStringLiteral("/data/upload.txt"),
                     "2024/01/01,2024/03/31,5\n2024/01/02,2024/03/30,6\n202312,202404,3\n20232,20241,2\n");
     frmMsgBox::SetHook([this](const QString& m, qint32 b, const QString&) {
@@ -272,7 +271,7 @@ class StartupTest : public testing::Test {
     raceschema::CreateRaceDatabase(folder_ + QStringLiteral("DezaZavoSub.mdb"), raceschema::kModeEve);
   }
   void SetText(const QString& name, const QString& value) {
-    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, basRegistry::kOptionKey, name, basRegistry::REG_SZ, value);
   }
   void SetNumber(const QString& key, const QString& name, qint64 value) {
     basRegistry::RegWriteValue(HKEY_CURRENT_USER, key, name, basRegistry::REG_DWORD, value);
@@ -375,8 +374,9 @@ TEST_F(StartupTest, FreshHomeStartsToTheMainWindowAndClosingSavesTheSettings) {
   EXPECT_EQ(mdiMain::Instance(), nullptr);
   EXPECT_TRUE(basData::RaceDatabase.IsNothing());
   EXPECT_EQ(Stored(basRegistry::kAppKey, QStringLiteral("Version")).toInt64(), 300);
-  EXPECT_EQ(Stored(kOption, QStringLiteral("Database")).toString(), folder_ + QStringLiteral("DezaZavo.mdb"));
-  EXPECT_EQ(Stored(kOption, QStringLiteral("CheckServer")).toInt64(), 1);
+  EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("Database")).toString(),
+            folder_ + QStringLiteral("DezaZavo.mdb"));
+  EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("CheckServer")).toInt64(), 1);
   EXPECT_EQ(Stored(kStart, QStringLiteral("RunCount")).toInt64(), 1);
   EXPECT_EQ(vt::IniDocument::Load(folder_ + QStringLiteral("Theory.ini"))
                 .Value(QStringLiteral("Version"), QStringLiteral("Version")),
@@ -473,7 +473,8 @@ class FirstStartTest : public StartupTest {
 
 TEST_F(FirstStartTest, AsksNoServer) {
   MakeDatabases();
-  SetNumber(kOption, QStringLiteral("PublicOffer"), 0);  // the empty database's offer declined for good
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("PublicOffer"),
+            0);  // the empty database's offer declined for good
   ASSERT_TRUE(basModule::Startup({}));
   QCoreApplication::processEvents();
   EXPECT_EQ(server_.requestCount(), 0);
@@ -482,7 +483,7 @@ TEST_F(FirstStartTest, AsksNoServer) {
   EXPECT_EQ(mdiMain::Instance()->statusBar()->currentMessage(), QString());
   EXPECT_EQ(basData::intCheckServer, 2);
   CloseMainWindow();
-  EXPECT_EQ(Stored(kOption, QStringLiteral("CheckServer")).toInt64(), 2);
+  EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("CheckServer")).toInt64(), 2);
 }
 
 TEST_F(StartupTest, NothingDueAtStartShowsNoDialog) {
@@ -517,7 +518,8 @@ TEST_F(StartupTest, AFailedCheckAtStartSaysNothing) {
   const quint16 port = closed.serverPort();
   closed.close();
   SetText(basContact::kServerAddressValue, QStringLiteral("http://127.0.0.1:%1").arg(port));
-  SetNumber(kOption, QStringLiteral("PublicOffer"), 0);  // the empty database's offer declined for good
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("PublicOffer"),
+            0);  // the empty database's offer declined for good
   ASSERT_TRUE(basModule::Startup({}));
   QCoreApplication::processEvents();
   EXPECT_TRUE(messages_.isEmpty()) << messages_.value(0).text.toStdString();
@@ -565,7 +567,7 @@ TEST_F(StartupTest, WithoutAVendorOfferAnEmptyDatabaseIsOfferedThePublicFiles) {
   ASSERT_EQ(messages_.size(), 2);
   EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("データベースにレースのデータがありません。")));
   EXPECT_EQ(messages_[0].buttons, vbYesNo | vbInformation);
-  EXPECT_EQ(Stored(kOption, QStringLiteral("PublicOffer")).toInt64(), 0);
+  EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("PublicOffer")).toInt64(), 0);
 
   // Declined for good: the next start asks nothing.
   CloseMainWindow();
@@ -600,8 +602,8 @@ TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) 
   const QString wrong = folder_ + QStringLiteral("Wrong.mdb");
   raceschema::CreateRaceDatabase(wrong, raceschema::kModeNormal);
   SetNumber(basRegistry::kAppKey, QStringLiteral("Version"), 300);
-  SetNumber(kOption, QStringLiteral("CheckServer"), 2);
-  SetNumber(kOption, QStringLiteral("UseDatabase"), 2);
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("CheckServer"), 2);
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("UseDatabase"), 2);
   SetText(QStringLiteral("DatabaseSub"), wrong);
 
   ASSERT_TRUE(basModule::Startup({}));
@@ -618,15 +620,15 @@ TEST_F(StartupTest, RefusedEveEditionInUseIsForgottenAndTheNormalDatabaseOpens) 
   EXPECT_EQ(server_.requestCount(), 0);
 
   CloseMainWindow();
-  EXPECT_EQ(Stored(kOption, QStringLiteral("DatabaseSub")).toString(), QString());
-  EXPECT_EQ(Stored(kOption, QStringLiteral("UseDatabase")).toInt64(), 1);
+  EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("DatabaseSub")).toString(), QString());
+  EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("UseDatabase")).toInt64(), 1);
 }
 
 TEST_F(StartupTest, EveEditionInUseOpensItsDatabase) {
   MakeDatabases();
   SetNumber(basRegistry::kAppKey, QStringLiteral("Version"), 300);
-  SetNumber(kOption, QStringLiteral("CheckServer"), 2);
-  SetNumber(kOption, QStringLiteral("UseDatabase"), 2);
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("CheckServer"), 2);
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("UseDatabase"), 2);
   SetText(QStringLiteral("DatabaseSub"), folder_ + QStringLiteral("DezaZavoSub.mdb"));
 
   ASSERT_TRUE(basModule::Startup({}));
@@ -638,8 +640,8 @@ TEST_F(StartupTest, EveEditionInUseOpensItsDatabase) {
 TEST_F(StartupTest, EveEditionInUseWithoutAFileOpensTheNormalDatabase) {
   MakeDatabases();
   SetNumber(basRegistry::kAppKey, QStringLiteral("Version"), 300);
-  SetNumber(kOption, QStringLiteral("CheckServer"), 2);
-  SetNumber(kOption, QStringLiteral("UseDatabase"), 2);
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("CheckServer"), 2);
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("UseDatabase"), 2);
 
   ASSERT_TRUE(basModule::Startup({}));
   ASSERT_EQ(messages_.size(), 1);
@@ -684,7 +686,7 @@ TEST_F(StartupTest, OldInstallationIsMovedOnceBeforeTheSettingsAreRead) {
   raceschema::CreateRaceDatabase(old + QStringLiteral("DezaZavo.mdb"), raceschema::kModeNormal);
   sandbox_.WriteFile(QStringLiteral("usr-share/Vantorel/Download/R20240101.vtd"), "archive");
   sandbox_.WriteFile(QStringLiteral("usr-share/Vantorel/Image/4012.jpg"), "photo");
-  SetNumber(kOption, QStringLiteral("CheckServer"), 2);  // the move turns it on again
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("CheckServer"), 2);  // the move turns it on again
 
   ASSERT_TRUE(basModule::Startup({}));
   EXPECT_TRUE(messages_.isEmpty());

@@ -24,7 +24,7 @@ using useractions::Click;
 using useractions::ClickLink;
 using useractions::Part;
 
-const double kDay = vt::ToSerial(2024, 6, 2);
+const double kImportedDay = vt::ToSerial(2024, 6, 2);
 
 enum class Closing { Button, CloseBox };
 
@@ -44,7 +44,7 @@ class WindowReturnTest : public MainWindowTest, public testing::WithParamInterfa
     basModule::LoadRegistrySettings();  // the options at their defaults
     // One day of the generator's data, imported through the program's own
     // import.
-    vtgen::ImportDataSet(basData::strDatabase, 7, kDay, kDay);
+    vtgen::ImportDataSet(basData::strDatabase, 7, kImportedDay, kImportedDay);
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
     ASSERT_TRUE(basModule::OpenDatabase(basData::strDatabase));
     // The official site drops every connection: the odds cannot be fetched.
@@ -54,7 +54,7 @@ class WindowReturnTest : public MainWindowTest, public testing::WithParamInterfa
     basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kAppKey + u"\\Option"_s,
                                basMenu::kSiteOfficial, basRegistry::REG_SZ, site_.baseUrl());
     // The morning of the race day: the odds are on sale.
-    vt::SetClock([] { return QDateTime(vt::SerialToDate(kDay), QTime(10, 0)); });
+    vt::SetClock([] { return QDateTime(vt::SerialToDate(kImportedDay), QTime(10, 0)); });
   }
   void TearDown() override {
     MainWindowTest::TearDown();

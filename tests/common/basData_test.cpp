@@ -12,26 +12,26 @@ namespace {
 
 using vt::Variant;
 
-struct TextCase {
+struct CodeTextCase {
   const char* function;
   std::function<QString()> call;
   const char16_t* expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.function; }
+void PrintTo(const CodeTextCase& c, std::ostream* os) { *os << c.function; }
 
-class CodeTextTest : public testing::TestWithParam<TextCase> {};
+class CodeTextTest : public testing::TestWithParam<CodeTextCase> {};
 
 TEST_P(CodeTextTest, GivesTheTableText) {
   EXPECT_EQ(GetParam().call(), QString::fromUtf16(GetParam().expected)) << GetParam().function;
 }
 
 #define T(fn, arg, text)                                    \
-  TextCase {                                                \
+  CodeTextCase {                                            \
 #fn "(" #arg ")", [] { return basData::fn(arg); }, text \
   }
 #define T2(fn, a, b, text)                                        \
-  TextCase {                                                      \
+  CodeTextCase {                                                  \
 #fn "(" #a "," #b ")", [] { return basData::fn(a, b); }, text \
   }
 const Variant kNull{vt::null};

@@ -19,59 +19,61 @@ using namespace Qt::StringLiterals;
 
 using vt::Variant;
 
-struct TextCase {
+struct DisplayTextCase {
   Variant input;
   QString expected;
 };
-void PrintTo(const TextCase& c, std::ostream* os) {
+void PrintTo(const DisplayTextCase& c, std::ostream* os) {
   *os << (c.input.isNull() ? std::string("null") : c.input.toString().toStdString()) << " -> \""
       << c.expected.toStdString() << '"';
 }
 
-class FormatRateTest : public testing::TestWithParam<TextCase> {};
+class FormatRateTest : public testing::TestWithParam<DisplayTextCase> {};
 TEST_P(FormatRateTest, FiveCharactersWithTwoDecimals) {
   EXPECT_EQ(basFunction::FormatRate(GetParam().input.toDouble()), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FormatRateTest,
-                         testing::Values(TextCase{5.5, u" 5.50"_s}, TextCase{10.25, u"10.25"_s},
-                                         TextCase{123.45, u"23.45"_s}, TextCase{0.0, u" 0.00"_s},
-                                         TextCase{9.999, u"10.00"_s},
+                         testing::Values(DisplayTextCase{5.5, u" 5.50"_s}, DisplayTextCase{10.25, u"10.25"_s},
+                                         DisplayTextCase{123.45, u"23.45"_s},
+                                         DisplayTextCase{0.0, u" 0.00"_s}, DisplayTextCase{9.999, u"10.00"_s},
                                          // a stored rate of 645 divided by 100
-                                         TextCase{645 / 100.0, u" 6.45"_s}));
+                                         DisplayTextCase{645 / 100.0, u" 6.45"_s}));
 
-class FormatRaceTimeTest : public testing::TestWithParam<TextCase> {};
+class FormatRaceTimeTest : public testing::TestWithParam<DisplayTextCase> {};
 TEST_P(FormatRaceTimeTest, MinutesAndSeconds) {
   EXPECT_EQ(basFunction::FormatRaceTime(GetParam().input), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FormatRaceTimeTest,
-                         testing::Values(TextCase{1085, u"1:48.5"_s}, TextCase{600, u"1:00.0"_s},
-                                         TextCase{59, u"0:05.9"_s}, TextCase{6000, u"10:00.0"_s},
-                                         TextCase{vt::null, QString()}, TextCase{0, QString()},
-                                         TextCase{-5, QString()},
-                                         TextCase{vt::Nullable<int>(1121), u"1:52.1"_s}));
+                         testing::Values(DisplayTextCase{1085, u"1:48.5"_s},
+                                         DisplayTextCase{600, u"1:00.0"_s}, DisplayTextCase{59, u"0:05.9"_s},
+                                         DisplayTextCase{6000, u"10:00.0"_s},
+                                         DisplayTextCase{vt::null, QString()}, DisplayTextCase{0, QString()},
+                                         DisplayTextCase{-5, QString()},
+                                         DisplayTextCase{vt::Nullable<int>(1121), u"1:52.1"_s}));
 
-class MaruNumberTest : public testing::TestWithParam<TextCase> {};
+class MaruNumberTest : public testing::TestWithParam<DisplayTextCase> {};
 TEST_P(MaruNumberTest, CircledDigitOrFullWidthBlank) {
   EXPECT_EQ(basFunction::GetMaruNumber(GetParam().input), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MaruNumberTest,
-                         testing::Values(TextCase{1, u"①"_s}, TextCase{6, u"⑥"_s}, TextCase{20, u"⑳"_s},
-                                         TextCase{0, u"　"_s}, TextCase{-1, u"　"_s},
-                                         TextCase{vt::null, u"　"_s},
-                                         TextCase{vt::Nullable<qint64>(3), u"③"_s}));
+                         testing::Values(DisplayTextCase{1, u"①"_s}, DisplayTextCase{6, u"⑥"_s},
+                                         DisplayTextCase{20, u"⑳"_s}, DisplayTextCase{0, u"　"_s},
+                                         DisplayTextCase{-1, u"　"_s}, DisplayTextCase{vt::null, u"　"_s},
+                                         DisplayTextCase{vt::Nullable<qint64>(3), u"③"_s}));
 
-class SpaceNameTest : public testing::TestWithParam<TextCase> {};
+class SpaceNameTest : public testing::TestWithParam<DisplayTextCase> {};
 TEST_P(SpaceNameTest, SpreadsByLength) {
   EXPECT_EQ(basFunction::SpaceName(GetParam().input), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SpaceNameTest,
-                         testing::Values(TextCase{u"山"_s, u"山"_s}, TextCase{u"山田"_s, u"山　　田"_s},
-                                         TextCase{u"山田太"_s, u"山　 田　 太"_s},
-                                         TextCase{u"山田太郎"_s, u"山　田　太　郎"_s},
-                                         TextCase{u"山田太郎丸"_s, u"山 田 太 郎 丸"_s},
-                                         TextCase{u"山田太郎丸子"_s, u"山田太郎丸子"_s},
-                                         TextCase{u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKL"_s},
-                                         TextCase{vt::null, QString()}));
+                         testing::Values(DisplayTextCase{u"山"_s, u"山"_s},
+                                         DisplayTextCase{u"山田"_s, u"山　　田"_s},
+                                         DisplayTextCase{u"山田太"_s, u"山　 田　 太"_s},
+                                         DisplayTextCase{u"山田太郎"_s, u"山　田　太　郎"_s},
+                                         DisplayTextCase{u"山田太郎丸"_s, u"山 田 太 郎 丸"_s},
+                                         DisplayTextCase{u"山田太郎丸子"_s, u"山田太郎丸子"_s},
+                                         DisplayTextCase{u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKL"_s},
+                                         DisplayTextCase{vt::null, QString()}));
 
 TEST(DisplayTextTest, KanjiNumbersAndBlanks) {
   EXPECT_EQ(basFunction::GetKanjiNumber(1), u"一"_s);

@@ -30,7 +30,6 @@ using testsupport::HttpTestProxy;
 using testsupport::HttpTestServer;
 using testsupport::WhenShown;
 
-const QString kOption = basRegistry::kAppKey + QStringLiteral("\\Option");
 const QString kDownload = basRegistry::kAppKey + QStringLiteral("\\Download");
 
 const QByteArray kUpload =
@@ -65,10 +64,12 @@ class ContactTest : public testing::Test {
   void TearDown() override { frmMsgBox::SetHook({}); }
 
   void SetOption(const QString& name, const QString& value) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                               basRegistry::REG_SZ, value);
   }
   void SetOption(const QString& name, int value) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_DWORD, value);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                               basRegistry::REG_DWORD, value);
   }
   QString StoredLastInfo() const {
     return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kDownload, QStringLiteral("LastInfo"),

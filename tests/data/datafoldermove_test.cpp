@@ -21,8 +21,6 @@
 namespace {
 
 using basRegistry::HKEY_CURRENT_USER;
-const QString kOption = basRegistry::kAppKey + QStringLiteral("\\Option");
-
 // Sees a window the moment it is shown (the move's window closes itself as
 // soon as its work is done).
 class ShowWatch : public QObject {
@@ -178,18 +176,18 @@ TEST_F(DataFolderMoveTest, AFileThatCannotBePutInPlaceStopsTheMoveAndStaysWhereI
 
 TEST_F(DataFolderMoveTest, SettingsFollowTheMoveWhereTheyPointedIntoTheOldFolder) {
   auto text = [](const QString& name, const QString& value) {
-    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, basRegistry::kOptionKey, name, basRegistry::REG_SZ, value);
   };
   text(QStringLiteral("FolderData"), old_);
   text(QStringLiteral("Database"), old_ + QStringLiteral("DezaZavo.mdb"));
   text(QStringLiteral("DatabaseSub"), QStringLiteral("/elsewhere/DezaZavoSub.mdb"));
   text(QStringLiteral("PhotoFolder"), old_ + QStringLiteral("Image/"));
-  basRegistry::RegWriteValue(HKEY_CURRENT_USER, kOption, QStringLiteral("CheckServer"),
+  basRegistry::RegWriteValue(HKEY_CURRENT_USER, basRegistry::kOptionKey, QStringLiteral("CheckServer"),
                              basRegistry::REG_DWORD, 2);
 
   datafoldermove::UpdateSettings(old_, new_);
   auto stored = [](const QString& name) {
-    return basRegistry::RegReadValue(HKEY_CURRENT_USER, kOption, name, QString()).toString();
+    return basRegistry::RegReadValue(HKEY_CURRENT_USER, basRegistry::kOptionKey, name, QString()).toString();
   };
   EXPECT_EQ(stored(QStringLiteral("FolderData")), new_);
   EXPECT_EQ(stored(QStringLiteral("Database")), new_ + QStringLiteral("DezaZavo.mdb"));

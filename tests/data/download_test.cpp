@@ -32,7 +32,6 @@ namespace {
 
 using testsupport::HttpReply;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
 const QString kFailed = u"ファイルのダウンロード中にエラーが発生しました。\r\n\r\n"_s;
 
 double D(int y, int m, int d) { return vt::ToSerial(y, m, d); }
@@ -75,10 +74,10 @@ struct FakeView : basDownload::DownloadView {
 class DownloadJobTest : public ImportTest {
  protected:
   void SetUp() override {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, basContact::kServerAddressValue,
-                               basRegistry::REG_SZ, server_.baseUrl());
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, basMenu::kSiteOfficial,
-                               basRegistry::REG_SZ, server_.baseUrl());
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                               basContact::kServerAddressValue, basRegistry::REG_SZ, server_.baseUrl());
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                               basMenu::kSiteOfficial, basRegistry::REG_SZ, server_.baseUrl());
     basData::blnInfoShown = true;
     basData::UploadList.clear();
     basData::intUploadCount = 0;

@@ -46,8 +46,6 @@ namespace {
 using testsupport::HttpReply;
 using testsupport::WhenShown;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 double D(int y, int m, int d) { return vt::ToSerial(y, m, d); }
 QDate Q(int y, int m, int d) { return QDate(y, m, d); }
 
@@ -73,10 +71,10 @@ class DownloadWindowTest : public ImportTest {
     basData::ClearUploadRanges();
     basData::UploadList.clear();
     basData::intUploadCount = 0;
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, basContact::kServerAddressValue,
-                               basRegistry::REG_SZ, server_.baseUrl());
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, basMenu::kSiteOfficial,
-                               basRegistry::REG_SZ, server_.baseUrl());
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                               basContact::kServerAddressValue, basRegistry::REG_SZ, server_.baseUrl());
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                               basMenu::kSiteOfficial, basRegistry::REG_SZ, server_.baseUrl());
     folder_ = dir_.path() + u"/Download/"_s;
     photos_ = dir_.path() + u"/Image/"_s;
     QDir().mkpath(folder_);

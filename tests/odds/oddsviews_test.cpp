@@ -29,7 +29,7 @@ struct OddsText {
   const char16_t* range;
 };
 void PrintTo(const OddsText& c, std::ostream* os) { *os << c.odds << " - " << c.oddsMax; }
-vt::Nullable<double> Value(double v) {
+vt::Nullable<double> NullableOdds(double v) {
   if (v == -1) return vt::null;
   if (v == -2) return {};
   return v;
@@ -39,8 +39,9 @@ class OddsTexts : public testing::TestWithParam<OddsText> {};
 
 TEST_P(OddsTexts, AreFormattedToTheirWidth) {
   const OddsText& c = GetParam();
-  EXPECT_EQ(odds::FormatOdds(Value(c.odds)), QString::fromUtf16(c.text));
-  EXPECT_EQ(odds::FormatOddsRange(Value(c.odds), Value(c.oddsMax)), QString::fromUtf16(c.range));
+  EXPECT_EQ(odds::FormatOdds(NullableOdds(c.odds)), QString::fromUtf16(c.text));
+  EXPECT_EQ(odds::FormatOddsRange(NullableOdds(c.odds), NullableOdds(c.oddsMax)),
+            QString::fromUtf16(c.range));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, OddsTexts,

@@ -39,7 +39,6 @@ const QString kKakuteiMae = QStringLiteral("Ｑ確定前出走表");
 const QString kKaisaiRace = QStringLiteral("Ｑ開催＆レース");
 
 constexpr int kJyo = 12;
-const double kDay = vt::ToSerial(2010, 6, 1);
 
 // A race database with a meeting of grade 5 (一般戦) at venue 12 under
 // start-exhibition rule 3, and the prediction settings at their defaults
@@ -52,7 +51,7 @@ class RaceDriverTest : public testing::Test {
     const QString path = dir_.filePath(QStringLiteral("DezaZavo.mdb"));
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
     db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    rows_.Meeting(1001, kJyo, kDay, 3,
+    rows_.Meeting(1001, kJyo, yosotest::kFactsDay, 3,
                   {{QStringLiteral("グレードコード"), 5}, {QStringLiteral("Ｓ展示ルール"), 3}});
   }
   void TearDown() override { db_.Close(); }
@@ -66,7 +65,7 @@ class RaceDriverTest : public testing::Test {
                     {QStringLiteral("拡連複発売"), 1},       {QStringLiteral("三連単発売"), 1},
                     {QStringLiteral("三連複発売"), 1}};
     facts.insert(facts.end(), race.begin(), race.end());
-    const qint32 id = rows_.Race(kDay, kJyo, ++races_, facts);
+    const qint32 id = rows_.Race(yosotest::kFactsDay, kJyo, ++races_, facts);
     for (size_t i = 0; i < 6; ++i) {
       if (boats[i].Teiban == 0) continue;
       Fields entrant = yosotest::EntrantFields(boats[i]);
@@ -308,7 +307,7 @@ TEST_P(LoadErrorTest, Raises) {
 // One entrant of a new race with `more`, read through Ｑ出走表.
 vt::Recordset OneEntrant(vt::Database& db, testing_race::RaceRows& rows, const YosoSenshu& s, int teiban,
                          const Fields& more) {
-  const qint32 id = rows.Race(kDay + 1, kJyo, 1);
+  const qint32 id = rows.Race(yosotest::kFactsDay + 1, kJyo, 1);
   Fields f = yosotest::EntrantFields(s);
   f.insert(f.end(), more.begin(), more.end());
   rows.Entrant(id, teiban, 4001, f);
@@ -346,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadErrorCase{
             "a column missing",
             [](vt::Database& db, testing_race::RaceRows& rows, const YosoSenshuArray& s) {
-              const qint32 id = rows.Race(kDay + 1, kJyo, 3);
+              const qint32 id = rows.Race(yosotest::kFactsDay + 1, kJyo, 3);
               rows.Entrant(id, 1, 4001, yosotest::EntrantFields(s[0]));
               return db.OpenRecordset(
                   QStringLiteral("SELECT 艇番, 進入指数 FROM Ｔ出走選手 WHERE レースＩＤ = %1").arg(id));
@@ -393,7 +392,7 @@ TEST_F(RaceDriverTest, TheRaceRowGivesTheFactsOfTheRace) {
   const qint32 id = AddRace(yosotest::MakeSampleRace(), {}, {{QStringLiteral("Ｒグレードコード"), 2}});
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
   const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(basYosoCommon::RecordsetRows(race));
-  EXPECT_EQ(facts.datDate, kDay);
+  EXPECT_EQ(facts.datDate, yosotest::kFactsDay);
   EXPECT_EQ(facts.intJyo, kJyo);
   EXPECT_EQ(facts.intGrade, 2);
   YosoSenshuArray senshu;

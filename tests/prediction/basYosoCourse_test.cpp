@@ -10,12 +10,12 @@
 
 namespace {
 
+using basYosoCommon::NullInt;
 using basYosoCourse::ShinnyuRace;
 using basYosoCourse::ShinnyuScores;
 using basYosoCourse::ShinnyuSenshu;
 using basYosoCourse::ShinnyuSenshuArray;
 using basYosoCourse::YosoCourse;
-using NullInt = vt::Nullable<int>;
 
 // ---- The pairwise formulas ----
 

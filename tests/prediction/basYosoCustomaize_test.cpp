@@ -17,16 +17,16 @@ const QString kDuplicate = u"連勝式の設定が重複しています。"_s;
 
 // ---- Rank patterns ----
 
-struct PatternCase {
+struct PatternCheckCase {
   const char* name;
   int rensho;  // the bet kind whose patterns are set
   basData::RankPatterns values;
   int row, col;  // the cell named, 0 when the check passes
   const QString* message;
 };
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PatternCheckCase& c, std::ostream* os) { *os << c.name; }
 
-class PatternCheckTest : public testing::TestWithParam<PatternCase> {};
+class PatternCheckTest : public testing::TestWithParam<PatternCheckCase> {};
 
 TEST_P(PatternCheckTest, NamesTheLowerCellOfTheFirstFault) {
   basData::PredictionSettings s;
@@ -40,15 +40,15 @@ TEST_P(PatternCheckTest, NamesTheLowerCellOfTheFirstFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatternCheckTest,
     testing::Values(
-        PatternCase{"defaults pass", 4, {123, 124, 213, 214, 132, 134, 142, 143}, 0, 0, nullptr},
-        PatternCase{"trifecta 123, blank, 124", 4, {123, 0, 124, 0, 0, 0, 0, 0}, 3, 1, &kOrder},
-        PatternCase{"trifecta 123 twice", 4, {123, 123, 0, 0, 0, 0, 0, 0}, 2, 1, &kDuplicate},
-        PatternCase{"a blank column passes", 5, {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, nullptr},
+        PatternCheckCase{"defaults pass", 4, {123, 124, 213, 214, 132, 134, 142, 143}, 0, 0, nullptr},
+        PatternCheckCase{"trifecta 123, blank, 124", 4, {123, 0, 124, 0, 0, 0, 0, 0}, 3, 1, &kOrder},
+        PatternCheckCase{"trifecta 123 twice", 4, {123, 123, 0, 0, 0, 0, 0, 0}, 2, 1, &kDuplicate},
+        PatternCheckCase{"a blank column passes", 5, {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, nullptr},
         // The nearest cell above is looked at first: a blank
         // between two equal patterns is the fault.
-        PatternCase{"trio equal over a blank", 5, {123, 0, 123, 0, 0, 0, 0, 0}, 3, 2, &kOrder},
-        PatternCase{"exacta pattern in row 8 only", 1, {0, 0, 0, 0, 0, 0, 0, 12}, 8, 3, &kOrder},
-        PatternCase{
+        PatternCheckCase{"trio equal over a blank", 5, {123, 0, 123, 0, 0, 0, 0, 0}, 3, 2, &kOrder},
+        PatternCheckCase{"exacta pattern in row 8 only", 1, {0, 0, 0, 0, 0, 0, 0, 12}, 8, 3, &kOrder},
+        PatternCheckCase{
             "quinella place repeats row 1 in row 4", 3, {12, 13, 14, 12, 0, 0, 0, 0}, 4, 5, &kDuplicate}));
 
 TEST(PatternItemsTest, EachKindListsItsCombinationsInAscendingOrder) {

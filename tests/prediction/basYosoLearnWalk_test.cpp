@@ -29,8 +29,6 @@ namespace {
 
 using basYosoLearn::WalkMonth;
 
-double Day(int y, int m, int d) { return vt::ToSerial(y, m, d); }
-
 struct MonthsCase {
   const char* name;
   double from, to;
@@ -58,26 +56,30 @@ TEST_P(WalkMonthsTest, EachMonthIsFittedOnTheWholeMonthsJustBeforeIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WalkMonthsTest,
-    testing::Values(MonthsCase{"parts of three months",
-                               Day(2024, 5, 10),
-                               Day(2024, 7, 5),
-                               3,
-                               {{Day(2024, 5, 10), Day(2024, 5, 31), Day(2024, 2, 1), Day(2024, 4, 30)},
-                                {Day(2024, 6, 1), Day(2024, 6, 30), Day(2024, 3, 1), Day(2024, 5, 31)},
-                                {Day(2024, 7, 1), Day(2024, 7, 5), Day(2024, 4, 1), Day(2024, 6, 30)}}},
-                    MonthsCase{"one day, a year of fit across the new year",
-                               Day(2024, 1, 20),
-                               Day(2024, 1, 20),
-                               12,
-                               {{Day(2024, 1, 20), Day(2024, 1, 20), Day(2023, 1, 1), Day(2023, 12, 31)}}},
-                    MonthsCase{"a leap February",
-                               Day(2024, 3, 1),
-                               Day(2024, 3, 31),
-                               1,
-                               {{Day(2024, 3, 1), Day(2024, 3, 31), Day(2024, 2, 1), Day(2024, 2, 29)}}}),
-    [](const testing::TestParamInfo<MonthsCase>& i) { return std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, WalkMonthsTest,
+                         testing::Values(MonthsCase{"parts of three months",
+                                                    vt::ToSerial(2024, 5, 10),
+                                                    vt::ToSerial(2024, 7, 5),
+                                                    3,
+                                                    {{vt::ToSerial(2024, 5, 10), vt::ToSerial(2024, 5, 31),
+                                                      vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 4, 30)},
+                                                     {vt::ToSerial(2024, 6, 1), vt::ToSerial(2024, 6, 30),
+                                                      vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 5, 31)},
+                                                     {vt::ToSerial(2024, 7, 1), vt::ToSerial(2024, 7, 5),
+                                                      vt::ToSerial(2024, 4, 1), vt::ToSerial(2024, 6, 30)}}},
+                                         MonthsCase{"one day, a year of fit across the new year",
+                                                    vt::ToSerial(2024, 1, 20),
+                                                    vt::ToSerial(2024, 1, 20),
+                                                    12,
+                                                    {{vt::ToSerial(2024, 1, 20), vt::ToSerial(2024, 1, 20),
+                                                      vt::ToSerial(2023, 1, 1), vt::ToSerial(2023, 12, 31)}}},
+                                         MonthsCase{"a leap February",
+                                                    vt::ToSerial(2024, 3, 1),
+                                                    vt::ToSerial(2024, 3, 31),
+                                                    1,
+                                                    {{vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 3, 31),
+                                                      vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29)}}}),
+                         [](const testing::TestParamInfo<MonthsCase>& i) { return std::to_string(i.index); });
 
 // Another model for a race: the model in force stays for every other
 // race, on every thread; a null model means the soft method, and a mode
@@ -165,7 +167,7 @@ TEST(LearnFitModelTest, TheWinFigureOfTheMonthKeptOutFollowsThePredictionIndex) 
   for (const qint16 indicator : {1, 2}) {
     basData::intYosoIndicator = indicator;
     basYosoLearn::FitReport report;
-    basYosoLearn::FitModel({Day(2024, 1, 1), Day(2024, 2, 29)}, progress, report);
+    basYosoLearn::FitModel({vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29)}, progress, report);
     EXPECT_EQ(report.learned.races, 3 * 28 * 12);
     winHit[indicator] = report.learned.winHit;
   }
@@ -223,7 +225,8 @@ class FitWalkForwardTest : public testing::Test {
 };
 
 TEST_F(FitWalkForwardTest, EachMonthsModelLearnsTheMonthBeforeIt) {
-  std::vector<WalkMonth> months = basYosoLearn::WalkForwardMonths(Day(2024, 1, 1), Day(2024, 4, 30), 1);
+  std::vector<WalkMonth> months =
+      basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 4, 30), 1);
   Quiet progress;
   basYosoLearn::FitWalkForward(months, progress, 100);
   EXPECT_EQ(progress.last, 100);
@@ -244,11 +247,11 @@ TEST_F(FitWalkForwardTest, EachMonthsModelLearnsTheMonthBeforeIt) {
     EXPECT_GT(MarkedShare(*m.model, winners[i]), 0.9) << i;
   }
   // Two months fitted: both months' races.
-  months = basYosoLearn::WalkForwardMonths(Day(2024, 3, 1), Day(2024, 3, 31), 2);
+  months = basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 3, 31), 2);
   basYosoLearn::FitWalkForward(months, progress, 100);
   EXPECT_EQ(months[0].races, 672);
   // Too few races for the minimum: not fitted.
-  months = basYosoLearn::WalkForwardMonths(Day(2024, 3, 1), Day(2024, 3, 31), 1);
+  months = basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 3, 31), 1);
   basYosoLearn::FitWalkForward(months, progress, 337);
   EXPECT_EQ(months[0].races, 336);
   EXPECT_EQ(months[0].model, nullptr);
@@ -257,7 +260,8 @@ TEST_F(FitWalkForwardTest, EachMonthsModelLearnsTheMonthBeforeIt) {
 }
 
 TEST_F(FitWalkForwardTest, AStopEndsTheFitWithItsReason) {
-  std::vector<WalkMonth> months = basYosoLearn::WalkForwardMonths(Day(2024, 2, 1), Day(2024, 4, 30), 1);
+  std::vector<WalkMonth> months =
+      basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 4, 30), 1);
   Quiet progress;
   progress.cancel = true;
   const auto [number, text] =

@@ -34,8 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double Day(int y, int m, int d) { return vt::ToSerial(y, m, d); }
-
 // January to March 2024 at two venues (240 finished races a month), the
 // first two boats drawn; a market that knows the finish in part for
 // February and March. Each month's learned model is fitted on the month
@@ -49,8 +47,8 @@ class CombinedLiveTest : public testing::Test {
     walktest::WriteWinnerMonths(
         path_, {{2024, 1, 1, 2, firstTwo}, {2024, 2, 1, 2, firstTwo}, {2024, 3, 1, 2, firstTwo}}, 10, 12);
     yosotest::UseRaceDatabase(path_);
-    EXPECT_EQ(valuetest::WriteMarket(basData::RaceDatabase, Day(2024, 2, 1), Day(2024, 3, 31),
-                                     {.skill = 1.5, .noise = 0.7, .seed = 3}),
+    EXPECT_EQ(valuetest::WriteMarket(basData::RaceDatabase, vt::ToSerial(2024, 2, 1),
+                                     vt::ToSerial(2024, 3, 31), {.skill = 1.5, .noise = 0.7, .seed = 3}),
               480);
     combined::ForgetLiveModels();
     Spec(12);
@@ -94,25 +92,25 @@ TEST_F(CombinedLiveTest, FittedOnTheMonthsBeforeTheRacesMonthOnly) {
   // A race of March 20: February's races only (March's own odds are stored
   // too); with two months, January has no odds.
   Spec(1);
-  const combined::LiveModel one = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel one = FitNow(vt::ToSerial(2024, 3, 20));
   ASSERT_TRUE(one.weights.has_value());
   EXPECT_EQ(one.races, 240);
-  EXPECT_EQ(one.fitFrom, Day(2024, 2, 1));
-  EXPECT_EQ(one.fitTo, Day(2024, 2, 29));
+  EXPECT_EQ(one.fitFrom, vt::ToSerial(2024, 2, 1));
+  EXPECT_EQ(one.fitTo, vt::ToSerial(2024, 2, 29));
   EXPECT_EQ(one.strReason, QString());
   Spec(2);
-  EXPECT_EQ(FitNow(Day(2024, 3, 20)).races, 240);
+  EXPECT_EQ(FitNow(vt::ToSerial(2024, 3, 20)).races, 240);
   // March's odds weigh nothing in it: gone, the weights stay.
   vt::Database& db = basData::RaceDatabase;
   db.BeginTrans();
-  finalodds::DeleteRaces(db, static_cast<qint32>(Day(2024, 3, 1)) * 10000,
-                         static_cast<qint32>(Day(2024, 3, 31)) * 10000 + 9999);
+  finalodds::DeleteRaces(db, static_cast<qint32>(vt::ToSerial(2024, 3, 1)) * 10000,
+                         static_cast<qint32>(vt::ToSerial(2024, 3, 31)) * 10000 + 9999);
   db.CommitTrans();
   Spec(1);
-  EXPECT_EQ(FitNow(Day(2024, 3, 20)).weights, one.weights);
+  EXPECT_EQ(FitNow(vt::ToSerial(2024, 3, 20)).weights, one.weights);
   // A race of April: both months.
   Spec(2);
-  EXPECT_EQ(FitNow(Day(2024, 4, 2)).races, 240);  // March's odds deleted
+  EXPECT_EQ(FitNow(vt::ToSerial(2024, 4, 2)).races, 240);  // March's odds deleted
   // The market knows the finish in part: it weighs in the winner's stage.
   EXPECT_GT(one.weights->stage[0].market, 0.3);
 }
@@ -122,29 +120,29 @@ TEST_F(CombinedLiveTest, FittedOnTheMonthsBeforeTheRacesMonthOnly) {
 // not change with it.
 TEST_F(CombinedLiveTest, TheModelInForcePredictsNoRaceFittedOn) {
   Spec(1);
-  const combined::LiveModel one = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel one = FitNow(vt::ToSerial(2024, 3, 20));
   ASSERT_TRUE(one.weights.has_value());
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -2.0));
-  const combined::LiveModel other = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel other = FitNow(vt::ToSerial(2024, 3, 20));
   EXPECT_EQ(other.weights, one.weights);
   EXPECT_EQ(other.races, one.races);
 }
 
 TEST_F(CombinedLiveTest, TooFewRacesWithOddsGiveNoWeights) {
   Spec(1, 241);
-  const combined::LiveModel few = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel few = FitNow(vt::ToSerial(2024, 3, 20));
   EXPECT_FALSE(few.weights.has_value());
   EXPECT_EQ(few.races, 240);
   EXPECT_EQ(few.strReason, u"オッズのあるレース 240/241"_s);
   // A month before any odds.
   Spec(1);
-  const combined::LiveModel none = FitNow(Day(2024, 2, 20));
+  const combined::LiveModel none = FitNow(vt::ToSerial(2024, 2, 20));
   EXPECT_FALSE(none.weights.has_value());
   EXPECT_EQ(none.strReason, u"オッズのあるレース 0/200"_s);
   // February's races without a model of their own (January too short for
   // one) are not fitted on.
   Spec(1, 200, 241);
-  const combined::LiveModel unpredicted = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel unpredicted = FitNow(vt::ToSerial(2024, 3, 20));
   EXPECT_FALSE(unpredicted.weights.has_value());
   EXPECT_EQ(unpredicted.races, 0);
 }
@@ -157,40 +155,41 @@ TEST_F(CombinedLiveTest, OnlyAPredictionByALearnedModelCombines) {
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   basYosoLearn::InstallModel(nullptr);
   const combined::LiveModel soft =
-      combined::LiveModelFor(Day(2024, 3, 20), prediction::MethodOf(prediction::SoftPredictor()));
+      combined::LiveModelFor(vt::ToSerial(2024, 3, 20), prediction::MethodOf(prediction::SoftPredictor()));
   EXPECT_EQ(soft.strReason, u"学習予想でのみ使用可"_s);
   EXPECT_FALSE(soft.weights.has_value());
   EXPECT_EQ(
-      combined::LiveModelFor(Day(2024, 3, 20), prediction::MethodOf(prediction::UserPredictor())).strReason,
+      combined::LiveModelFor(vt::ToSerial(2024, 3, 20), prediction::MethodOf(prediction::UserPredictor()))
+          .strReason,
       u"学習予想でのみ使用可"_s);
   const prediction::PredictionMethod noModel =
       prediction::MethodOf(prediction::SoftPredictor(prediction::Mode::Learned));
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), noModel).strReason, u"学習予想のモデルなし"_s);
+  EXPECT_EQ(combined::LiveModelFor(vt::ToSerial(2024, 3, 20), noModel).strReason, u"学習予想のモデルなし"_s);
 
   const int fits = combined::LiveFitCount();
-  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 4, 10), MadeBy(model_)).has_value());
-  const combined::LiveModel live = combined::LiveModelFor(Day(2024, 4, 10), MadeBy(model_));
+  EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 4, 10), MadeBy(model_)).has_value());
+  const combined::LiveModel live = combined::LiveModelFor(vt::ToSerial(2024, 4, 10), MadeBy(model_));
   ASSERT_TRUE(live.weights.has_value());
   EXPECT_EQ(live.races, 480);  // the twelve months before April
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
   // Kept: another race of the month fits nothing.
-  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 4, 25), MadeBy(model_)).has_value());
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 4, 25), MadeBy(model_)).weights, live.weights);
+  ASSERT_TRUE(combined::KeptLiveModel(vt::ToSerial(2024, 4, 25), MadeBy(model_)).has_value());
+  EXPECT_EQ(combined::LiveModelFor(vt::ToSerial(2024, 4, 25), MadeBy(model_)).weights, live.weights);
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
   // Odds stored since in the months fitted: fitted again, on them too.
   vt::Database& db = basData::RaceDatabase;
   db.BeginTrans();
-  finalodds::DeleteRaces(db, static_cast<qint32>(Day(2024, 3, 1)) * 10000,
-                         static_cast<qint32>(Day(2024, 3, 1)) * 10000 + 9999);
+  finalodds::DeleteRaces(db, static_cast<qint32>(vt::ToSerial(2024, 3, 1)) * 10000,
+                         static_cast<qint32>(vt::ToSerial(2024, 3, 1)) * 10000 + 9999);
   db.CommitTrans();
-  const combined::LiveModel more = combined::LiveModelFor(Day(2024, 4, 25), MadeBy(model_));
+  const combined::LiveModel more = combined::LiveModelFor(vt::ToSerial(2024, 4, 25), MadeBy(model_));
   EXPECT_EQ(more.races, 456);  // 24 races of March 1 gone
   EXPECT_EQ(combined::LiveFitCount(), fits + 2);
   // A prediction by another model of the engine combines by the same
   // weights, fitting nothing.
   const auto other = yosotest::OneFeatureModel(u"勝率"_s, -0.3);
   EXPECT_TRUE(combined::SameLiveWeights(MadeBy(other), MadeBy(model_)));
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 4, 25), MadeBy(other)).weights, more.weights);
+  EXPECT_EQ(combined::LiveModelFor(vt::ToSerial(2024, 4, 25), MadeBy(other)).weights, more.weights);
   EXPECT_EQ(combined::LiveFitCount(), fits + 2);
 }
 
@@ -200,24 +199,25 @@ TEST_F(CombinedLiveTest, OnlyAPredictionByALearnedModelCombines) {
 // of another.
 TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
   Spec(1);
-  const combined::LiveModel linear = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel linear = FitNow(vt::ToSerial(2024, 3, 20));
   ASSERT_TRUE(linear.weights.has_value());
   for (const basYosoLearn::Engine engine : {basYosoLearn::Engine::Trees, basYosoLearn::Engine::Blend}) {
     SCOPED_TRACE(basYosoLearn::EngineName(engine).toStdString());
     auto byEngine = std::make_shared<basYosoLearn::LearnModel>(*model_);
     yosotest::SetEngine(*byEngine, engine);
     EXPECT_FALSE(combined::SameLiveWeights(MadeBy(byEngine), MadeBy(model_)));
-    EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(byEngine)).has_value());
-    const combined::LiveModel live = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(byEngine));
+    EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(byEngine)).has_value());
+    const combined::LiveModel live = combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(byEngine));
     ASSERT_TRUE(live.weights.has_value());
     EXPECT_NE(live.weights, linear.weights);
     yosotest::QuietFit quiet;
     const std::shared_ptr<const combined::WalkData> data =
-        combined::ReadWalk(Day(2024, 3, 20), Day(2024, 3, 20), 1, 1, quiet);
+        combined::ReadWalk(vt::ToSerial(2024, 3, 20), vt::ToSerial(2024, 3, 20), 1, 1, quiet);
     EXPECT_EQ(combined::FitWalk(*data, engine, quiet, 200, 200).front().weights, live.weights);
   }
   // Back to the linear engine: its weights, kept.
-  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
+  const std::optional<combined::LiveModel> kept =
+      combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->weights, linear.weights);
 }
@@ -227,34 +227,36 @@ TEST_F(CombinedLiveTest, TheRacesFittedOnArePredictedByTheEngineInForce) {
 // included, exactly as fitted.
 TEST_F(CombinedLiveTest, ALaterSessionTakesTheWeightsKeptWithoutAFit) {
   Spec(1);
-  const combined::LiveModel fitted = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel fitted = FitNow(vt::ToSerial(2024, 3, 20));
   ASSERT_TRUE(fitted.weights.has_value());
   ASSERT_TRUE(QFile::exists(KeptFile()));
   const int fits = combined::LiveFitCount();
   NextSession();
-  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 5), MadeBy(model_));
+  const std::optional<combined::LiveModel> kept =
+      combined::KeptLiveModel(vt::ToSerial(2024, 3, 5), MadeBy(model_));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->weights, fitted.weights);  // to the bit
   EXPECT_EQ(kept->races, 240);
-  EXPECT_EQ(kept->fitFrom, Day(2024, 2, 1));
-  EXPECT_EQ(kept->fitTo, Day(2024, 2, 29));
+  EXPECT_EQ(kept->fitFrom, vt::ToSerial(2024, 2, 1));
+  EXPECT_EQ(kept->fitTo, vt::ToSerial(2024, 2, 29));
   EXPECT_EQ(kept->strReason, QString());
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 31), MadeBy(model_)).weights, fitted.weights);
+  EXPECT_EQ(combined::LiveModelFor(vt::ToSerial(2024, 3, 31), MadeBy(model_)).weights, fitted.weights);
   EXPECT_EQ(combined::LiveFitCount(), fits);
 
   // A fit that gave none is kept too, with its reason; both fits stay in
   // the file.
   Spec(1, 241);
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_)).strReason,
+  EXPECT_EQ(combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(model_)).strReason,
             u"オッズのあるレース 240/241"_s);
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
   NextSession();
-  const std::optional<combined::LiveModel> none = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
+  const std::optional<combined::LiveModel> none =
+      combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_));
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->weights.has_value());
   EXPECT_EQ(none->strReason, u"オッズのあるレース 240/241"_s);
   Spec(1);
-  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
+  ASSERT_TRUE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_)).has_value());
   EXPECT_EQ(combined::LiveFitCount(), fits + 1);
 }
 
@@ -266,19 +268,19 @@ TEST_F(CombinedLiveTest, WeightsKeptAreFittedAgainOnceWhatTheyWereFittedOnChange
   Spec(1);
   vt::Database& db = basData::RaceDatabase;
   // February 1's odds stored only after the first fit.
-  const auto feb1 = [](int day) { return static_cast<qint32>(Day(2024, 2, day)) * 10000; };
+  const auto feb1 = [](int day) { return static_cast<qint32>(vt::ToSerial(2024, 2, day)) * 10000; };
   db.BeginTrans();
   finalodds::DeleteRaces(db, feb1(1), feb1(1) + 9999);
   db.CommitTrans();
-  EXPECT_EQ(FitNow(Day(2024, 3, 20)).races, 216);
+  EXPECT_EQ(FitNow(vt::ToSerial(2024, 3, 20)).races, 216);
   int fits = combined::LiveFitCount();
 
   NextSession();
-  ASSERT_GT(
-      valuetest::WriteMarket(db, Day(2024, 2, 1), Day(2024, 2, 1), {.skill = 1.5, .noise = 0.7, .seed = 3}),
-      0);
-  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
-  const combined::LiveModel more = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
+  ASSERT_GT(valuetest::WriteMarket(db, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 1),
+                                   {.skill = 1.5, .noise = 0.7, .seed = 3}),
+            0);
+  EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_)).has_value());
+  const combined::LiveModel more = combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(model_));
   EXPECT_EQ(more.races, 240);
   EXPECT_EQ(combined::LiveFitCount(), ++fits);
 
@@ -286,27 +288,27 @@ TEST_F(CombinedLiveTest, WeightsKeptAreFittedAgainOnceWhatTheyWereFittedOnChange
   // races fitted on, so the weights stay the same).
   NextSession();
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -2.0));
-  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
-  EXPECT_EQ(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_)).weights, more.weights);
+  EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_)).has_value());
+  EXPECT_EQ(combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(model_)).weights, more.weights);
   EXPECT_EQ(combined::LiveFitCount(), ++fits);
 
   // A prediction by a model of another engine.
   NextSession();
   auto trees = std::make_shared<basYosoLearn::LearnModel>(*model_);
   yosotest::SetEngine(*trees, basYosoLearn::Engine::Trees);
-  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(trees)).has_value());
-  EXPECT_NE(combined::LiveModelFor(Day(2024, 3, 20), MadeBy(trees)).weights, more.weights);
+  EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(trees)).has_value());
+  EXPECT_NE(combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(trees)).weights, more.weights);
   EXPECT_EQ(combined::LiveFitCount(), ++fits);
 
   // Back to the first model: its fit was replaced by the other model's, as
   // each fit replaces the one kept for the same months, engine and spec.
   NextSession();
   basYosoLearn::InstallModel(model_);
-  EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
-  combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
+  EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_)).has_value());
+  combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(model_));
   NextSession();
-  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
-  ASSERT_TRUE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(trees)).has_value());
+  ASSERT_TRUE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_)).has_value());
+  ASSERT_TRUE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(trees)).has_value());
   QFile file(KeptFile());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(u"fits"_s).toArray().size(), 2);
@@ -317,7 +319,7 @@ TEST_F(CombinedLiveTest, WeightsKeptAreFittedAgainOnceWhatTheyWereFittedOnChange
 // word, the weights fitted again and the file written anew.
 TEST_F(CombinedLiveTest, AKeptFileDamagedOrForeignIsPassedOverAndFittedAgain) {
   Spec(1);
-  const combined::LiveModel fitted = FitNow(Day(2024, 3, 20));
+  const combined::LiveModel fitted = FitNow(vt::ToSerial(2024, 3, 20));
   ASSERT_TRUE(fitted.weights.has_value());
   QByteArray good;
   ASSERT_TRUE(vt::ReadWholeFile(KeptFile(), &good));
@@ -384,13 +386,14 @@ TEST_F(CombinedLiveTest, AKeptFileDamagedOrForeignIsPassedOverAndFittedAgain) {
     }
     NextSession();
     const int fits = combined::LiveFitCount();
-    EXPECT_FALSE(combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_)).has_value());
-    const combined::LiveModel again = combined::LiveModelFor(Day(2024, 3, 20), MadeBy(model_));
+    EXPECT_FALSE(combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_)).has_value());
+    const combined::LiveModel again = combined::LiveModelFor(vt::ToSerial(2024, 3, 20), MadeBy(model_));
     EXPECT_EQ(combined::LiveFitCount(), fits + 1);
     EXPECT_EQ(again.weights, fitted.weights);
     // Written anew: the next session takes it.
     NextSession();
-    const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 20), MadeBy(model_));
+    const std::optional<combined::LiveModel> kept =
+        combined::KeptLiveModel(vt::ToSerial(2024, 3, 20), MadeBy(model_));
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->weights, fitted.weights);
   }
@@ -402,7 +405,7 @@ TEST_F(CombinedLiveTest, AFitReadsHereAndFitsOnAWorker) {
   Spec(1);
   const std::thread::id here = std::this_thread::get_id();
   int events = 0;
-  combined::LiveFit fit(Day(2024, 3, 20), MadeBy(model_));
+  combined::LiveFit fit(vt::ToSerial(2024, 3, 20), MadeBy(model_));
   fit.Start([&] {
     EXPECT_EQ(std::this_thread::get_id(), here);
     ++events;
@@ -414,11 +417,12 @@ TEST_F(CombinedLiveTest, AFitReadsHereAndFitsOnAWorker) {
   ASSERT_TRUE(live.weights.has_value());
   EXPECT_EQ(live.races, 240);
   // Kept for the session.
-  const std::optional<combined::LiveModel> kept = combined::KeptLiveModel(Day(2024, 3, 5), MadeBy(model_));
+  const std::optional<combined::LiveModel> kept =
+      combined::KeptLiveModel(vt::ToSerial(2024, 3, 5), MadeBy(model_));
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->weights, live.weights);
 
-  combined::LiveFit stopped(Day(2024, 4, 20), MadeBy(model_));
+  combined::LiveFit stopped(vt::ToSerial(2024, 4, 20), MadeBy(model_));
   EXPECT_EQ(testing_db::ErrorOf([&] { stopped.Start([&] { stopped.Cancel(); }); }), vt::ErrFailure);
   EXPECT_TRUE(stopped.Cancelled());
 }

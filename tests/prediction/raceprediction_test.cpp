@@ -32,7 +32,6 @@ using prediction::RacePrediction;
 using testing_race::Fields;
 
 constexpr int kJyo = 12;
-const double kDay = vt::ToSerial(2010, 6, 1);
 
 // A race as a predictor takes it: its records loaded, its row in memory.
 struct LoadedRace {
@@ -114,7 +113,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
     const QString path = dir_.filePath(QStringLiteral("Race.mdb"));
     raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
     db_ = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
-    rows_.Meeting(1001, kJyo, kDay, 3,
+    rows_.Meeting(1001, kJyo, yosotest::kFactsDay, 3,
                   {{QStringLiteral("グレードコード"), 5}, {QStringLiteral("Ｓ展示ルール"), 3}});
     YosoSenshuArray reversed = yosotest::MakeSampleRace();
     for (size_t i = 0; i < 3; ++i) std::swap(reversed[i], reversed[5 - i]);
@@ -134,7 +133,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
                           {QStringLiteral("Ｓ展示入力"), false},
                           {QStringLiteral("二連単発売"), 1},
                           {QStringLiteral("三連単発売"), 1}};
-    const qint32 id = rows_.Race(kDay, kJyo, seed, facts);
+    const qint32 id = rows_.Race(yosotest::kFactsDay, kJyo, seed, facts);
     out.id = id;
     for (size_t i = 0; i < 6; ++i) {
       if (boats[i].Teiban == 0) continue;
@@ -154,7 +153,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
   void ResultsComplete() {
     vt::Recordset status = db_.OpenRecordset(QStringLiteral("Ｔ登録レース情報"), vt::RecordsetType::Table);
     status.AddNew();
-    status.Fields(QStringLiteral("日付")) = vt::Variant::Date(kDay);
+    status.Fields(QStringLiteral("日付")) = vt::Variant::Date(yosotest::kFactsDay);
     status.Fields(QStringLiteral("競走成績内容")) = 2;
     status.Update();
     status.Close();

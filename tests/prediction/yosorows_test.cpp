@@ -28,7 +28,6 @@ using namespace Qt::StringLiterals;
 using basYosoCommon::RaceFunaken;
 using basYosoCommon::YosoSenshuArray;
 
-const double kDay = vt::ToSerial(2010, 6, 1);
 constexpr int kRaces = 40;
 
 // What one race's prediction gives, as text.
@@ -61,10 +60,10 @@ class YosoRowsTest : public testing::Test {
     std::mt19937 rng(38);
     db_.BeginTrans();
     for (int jyo = 1; jyo <= 24; ++jyo)
-      rows.Meeting(1000 + jyo, jyo, kDay, 1, {{u"Ｓ展示ルール"_s, 1 + jyo % 3}});
+      rows.Meeting(1000 + jyo, jyo, yosotest::kFactsDay, 1, {{u"Ｓ展示ルール"_s, 1 + jyo % 3}});
     for (int n = 0; n < kRaces; ++n) {
       const yosotest::GeneratedRace race = yosotest::GenerateRace(rng);
-      const qint32 id = rows.Race(kDay, 1 + n % 24, 1 + n / 24,
+      const qint32 id = rows.Race(yosotest::kFactsDay, 1 + n % 24, 1 + n / 24,
                                   {{u"Ｒグレードコード"_s, race.grade},
                                    {u"Ｓ展示入力"_s, false},
                                    {u"二連単発売"_s, 1},

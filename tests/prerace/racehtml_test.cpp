@@ -28,7 +28,7 @@ using prerace::RaceHtmlSource;
 using testsupport::HttpReply;
 using testsupport::Raised;
 
-const double kDay = vt::ToSerial(2024, 5, 1);
+const double kPageDay = vt::ToSerial(2024, 5, 1);
 const QString kResultPath = u"/owpc/pc/race/raceresult"_s;
 const QString kBeforePath = u"/owpc/pc/race/beforeinfo"_s;
 
@@ -53,7 +53,7 @@ class RaceHtmlTest : public testing::Test {
 };
 
 TEST_F(RaceHtmlTest, AsksForThePageWithTheSixHeadersInOrder) {
-  source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   ASSERT_EQ(server.requests().size(), 1);
   const auto& r = server.requests()[0];
   EXPECT_EQ(r.target, "/owpc/pc/race/raceresult?rno=3&jcd=04&hd=20240501");
@@ -72,7 +72,7 @@ TEST_F(RaceHtmlTest, AsksForThePageWithTheSixHeadersInOrder) {
 }
 
 TEST_F(RaceHtmlTest, ASavedPageIsReadFromTheCacheWithoutARequest) {
-  source.DownloadRaceHtml(prerace::kPageZenhanBeforeInfo, kDay, 4, 7);
+  source.DownloadRaceHtml(prerace::kPageZenhanBeforeInfo, kPageDay, 4, 7);
   source.SaveRaceHtml();
   const QString file = Cached(u"C202405010407.htm"_s);
   ASSERT_TRUE(QFile::exists(file));
@@ -83,7 +83,7 @@ TEST_F(RaceHtmlTest, ASavedPageIsReadFromTheCacheWithoutARequest) {
   EXPECT_TRUE(vt::cp932::Decode(bytes).contains(u"調整重量"_s));  // Shift-JIS on disk
 
   // The race's own page of race 7 is the same file.
-  source.DownloadRaceHtml(prerace::kPageBeforeInfo, kDay, 4, 7);
+  source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7);
   EXPECT_EQ(server.requestCount(), 1);
   prerace::BeforeInfoTable t;
   EXPECT_TRUE(prerace::ReadBeforeInfo(source.strHtml, 2, t));
@@ -91,11 +91,11 @@ TEST_F(RaceHtmlTest, ASavedPageIsReadFromTheCacheWithoutARequest) {
 }
 
 TEST_F(RaceHtmlTest, AnUnreadablePageIsDeletedAndFetchedAgain) {
-  source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   source.SaveRaceHtml();
   source.DeleteRaceHtml();
   EXPECT_FALSE(QFile::exists(Cached(u"K202405010403.htm"_s)));
-  source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   EXPECT_EQ(server.requestCount(), 2);
 }
 
@@ -108,11 +108,11 @@ class RaceHtmlCharset : public RaceHtmlTest, public testing::WithParamInterface<
 
 TEST_P(RaceHtmlCharset, ThePageIsDecodedByItsDeclaredCharset) {
   testsupport::RaceResultPage result;
-  result.lngRaceID = basFunction::MakeRaceID(kDay, 4, 3);
+  result.lngRaceID = basFunction::MakeRaceID(kPageDay, 4, 3);
   const QString page = result.Page();
   const QByteArray bytes = GetParam().blnShiftJis ? vt::cp932::Encode(page) : page.toUtf8();
   server.setReply(kResultPath, HttpReply::Ok(bytes, GetParam().contentType));
-  source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   prerace::InputZenhan z;
   z.Teiban = 1;
   int chakujun = 0;
@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Charsets, RaceHtmlCharset,
 
 TEST_F(RaceHtmlTest, AFailedReplyIsANetworkErrorAndNothingIsCached) {
   server.setReply(kResultPath, HttpReply{.status = 503, .reason = "Service Unavailable", .body = "busy"});
-  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3); });
+  const auto [number, text] =
+      Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3); });
   EXPECT_EQ(number, vt::ErrNetwork);
   EXPECT_EQ(prerace::NetworkErrorText(text),
             u"ファイルのダウンロード中にエラーが発生しました。\r\n'公式レース情報サイト' "
@@ -138,9 +139,9 @@ TEST_F(RaceHtmlTest, AFailedReplyIsANetworkErrorAndNothingIsCached) {
 
 TEST_F(RaceHtmlTest, AStatusLineWithoutAReasonPasses) {
   testsupport::RaceResultPage result;
-  result.lngRaceID = basFunction::MakeRaceID(kDay, 4, 3);
+  result.lngRaceID = basFunction::MakeRaceID(kPageDay, 4, 3);
   server.setReply(kResultPath, HttpReply{.status = 200, .reason = "", .body = result.Page().toUtf8()});
-  source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   EXPECT_EQ(source.strHtml, result.Page());
 }
 
@@ -148,26 +149,29 @@ TEST_F(RaceHtmlTest, AStatusLineWithoutAReasonPasses) {
 // error, which has the web input delete the cached copy.
 TEST_F(RaceHtmlTest, APageOfAnotherRaceIsAPageError) {
   testsupport::BeforeInfoPage other;
-  other.lngRaceID = basFunction::MakeRaceID(kDay, 4, 6);
+  other.lngRaceID = basFunction::MakeRaceID(kPageDay, 4, 6);
   server.setReply(kBeforePath, HttpReply::Ok(other.Page().toUtf8(), "text/html"));
-  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kDay, 4, 7); });
+  const auto [number, text] =
+      Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); });
   EXPECT_EQ(number, vt::ErrPage);
   EXPECT_EQ(text, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"
                   u"別のレース (2024年05月01日 平和島 6R) のページです。"_s);
   source.SaveRaceHtml();  // as an earlier version kept it
-  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kDay, 4, 7); }).first, vt::ErrPage);
+  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }).first,
+            vt::ErrPage);
   EXPECT_EQ(server.requestCount(), 1) << "the second from the cache";
 }
 
 TEST_F(RaceHtmlTest, StopDuringTheRequestCancels) {
   server.setReply(kResultPath, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));
   QTimer::singleShot(100, [this] { source.Stop(); });
-  const auto [number, text] = Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3); });
+  const auto [number, text] =
+      Raised([&] { source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3); });
   EXPECT_EQ(number, vt::ErrCancel);
   EXPECT_EQ(text, u"ネット入力が中止されました。"_s);
   // Stopped before the next request: none is made.
   server.clearRequests();
-  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kDay, 4, 7); }).first,
+  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }).first,
             vt::ErrCancel);
   EXPECT_EQ(server.requestCount(), 0);
 }
@@ -176,7 +180,7 @@ TEST_F(RaceHtmlTest, TheProxyOptionRoutesTheRequest) {
   testsupport::HttpTestProxy proxy;
   SetOption(u"Proxy"_s, proxy.hostPort());
   source.ApplyOptions();
-  source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+  source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   ASSERT_EQ(proxy.targets().size(), 1);
   EXPECT_TRUE(proxy.targets()[0].endsWith("/owpc/pc/race/raceresult?rno=3&jcd=04&hd=20240501"));
 }
@@ -185,7 +189,7 @@ TEST_F(RaceHtmlTest, AProxyThatIsNoHostAndPortIsRefusedAndNothingIsFetched) {
   SetOption(u"Proxy"_s, u"host:port"_s);
   const auto [number, text] = Raised([&] {
     source.ApplyOptions();
-    source.DownloadRaceHtml(prerace::kPageRaceResult, kDay, 4, 3);
+    source.DownloadRaceHtml(prerace::kPageRaceResult, kPageDay, 4, 3);
   });
   EXPECT_EQ(number, vt::ErrNetwork);
   EXPECT_TRUE(text.startsWith(u"プロキシ サーバーの指定が正しくありません。"_s)) << text.toStdString();

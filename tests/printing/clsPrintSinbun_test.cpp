@@ -29,7 +29,6 @@ using testsupport::PdfWord;
 
 namespace {
 
-const double kDay = vt::ToSerial(2014, 5, 10);
 // Row 0 of the race form's grid lies 4 mm below the printable top.
 constexpr double kTop = 226.8;
 

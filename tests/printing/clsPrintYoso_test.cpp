@@ -26,8 +26,6 @@ using testsupport::PdfWord;
 
 namespace {
 
-const double kDay = vt::ToSerial(2014, 5, 10);
-
 class PrintYosoTest : public PrintTest {
  protected:
   // Prints the list sheet of the races on the PDF entry; its words.

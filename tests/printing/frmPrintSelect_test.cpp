@@ -27,9 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const double kDay = vt::ToSerial(2014, 5, 10);
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 class PrintSelectTest : public PrintTest {
  protected:
   // SelectPrint with `act` on the shown dialog; the dialog is cancelled
@@ -68,7 +65,8 @@ class PrintSelectTest : public PrintTest {
     return r;
   }
   static QString RememberedPrinter() {
-    return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kOption, u"Printer"_s, u"none"_s)
+    return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, u"Printer"_s,
+                                     u"none"_s)
         .toString();
   }
 
@@ -228,8 +226,8 @@ TEST_P(RememberedPrinterTest, TheRememberedPrinterBeatsTheDefaultOnlyOnItsWholeK
                                         {u"B"_s, u"db"_s, u"pb"_s, false}};
   });
   if (c.remembered != nullptr) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, u"Printer"_s, basRegistry::REG_SZ,
-                               QString::fromUtf16(c.remembered));
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, u"Printer"_s,
+                               basRegistry::REG_SZ, QString::fromUtf16(c.remembered));
   }
   AddDay(kDay, 3);
   const bool confirmed = Select(0, [](QWidget* w) { Click(w, u"cmdPrint"_s); });

@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const double kDay = vt::ToSerial(2014, 5, 10);
-
 // What the run did with its sheet.
 struct RunLog {
   bool started = false;

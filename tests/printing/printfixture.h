@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "support/pdfreading.h"
 #include "support/racefixture.h"
 #include "support/settings_sandbox.h"
+
+// The day the printing tests print.
+inline const double kDay = vt::ToSerial(2014, 5, 10);
 
 // A race day's import status and the entrant query a print run takes for
 // it: complete results, results not complete, no status row.

@@ -106,7 +106,6 @@ INSTANTIATE_TEST_SUITE_P(Days, KibetsuTermsTest,
 // The race printed: race 5 of kDay (2014-05-10), racer 5001 on boat 1 and
 // motor 31. The rating term began 2014-05-01; the recent period of a
 // meeting that begins on the race day begins 2013-12-01.
-const double kDay = vt::ToSerial(2014, 5, 10);
 constexpr int kRacer = 5001;
 constexpr int kMotor = 31;
 

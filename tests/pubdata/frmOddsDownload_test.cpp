@@ -28,17 +28,15 @@ using namespace Qt::StringLiterals;
 using testing_odds_download::FinalPages;
 using testsupport::HttpReply;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 class OddsDownloadWindowTest : public testing_odds_download::OddsDownloadTest {
  protected:
   void SetUp() override {
     OddsDownloadTest::SetUp();
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, basMenu::kSiteOfficial,
-                               basRegistry::REG_SZ, server_.baseUrl());
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey,
+                               basMenu::kSiteOfficial, basRegistry::REG_SZ, server_.baseUrl());
     for (const auto& [name, value] : {std::pair{pubdata::kIntervalValue, 1}, {pubdata::kTimeoutValue, 2}}) {
-      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_DWORD,
-                                 value);
+      basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                                 basRegistry::REG_DWORD, value);
     }
     basData::strFolderData = dir_.path() + u'/';
     basData::RaceDatabase = db_;

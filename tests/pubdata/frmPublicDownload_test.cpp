@@ -30,8 +30,6 @@ using namespace Qt::StringLiterals;
 using testing_public::Days;
 using testsupport::HttpReply;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 class PublicDownloadWindowTest : public testing_public::PublicDownloadTest {
  protected:
   void SetUp() override {
@@ -55,10 +53,12 @@ class PublicDownloadWindowTest : public testing_public::PublicDownloadTest {
     PublicDownloadTest::TearDown();
   }
   static void SetText(const QString& name, const QString& value) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                               basRegistry::REG_SZ, value);
   }
   static void SetNumber(const QString& name, qint64 value) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_DWORD, value);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                               basRegistry::REG_DWORD, value);
   }
 
   // The selection as the user leaves it: the range shown, then the one

@@ -58,7 +58,7 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-const ErrorCase kCases[] = {
+const ErrorCase kErrorCases[] = {
     // The frame
     {"NoStartK", 'K', [](Text& t) { return Put(t, 0, 5, "X"); }, "STARTK"},
     {"VenueCodeOutOfRange", 'K',
@@ -192,8 +192,8 @@ const ErrorCase kCases[] = {
     {"BoatBeyondAByte", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 32, "  256"); },
      "ボート番号 256 は記録できません"},
     {"WaveBeyondAByte", 'K', [](Text& t) { return Put(t, Find(t, "   2R "), 74, "300"); }, "波高 300"},
-    {"PopularityOfTheUnknownCode", 'K', [](Text& t) { return Put(t, Find(t, "        ２連複"), 37, "   255"); },
-     "人気 255"},
+    {"PopularityOfTheUnknownCode", 'K',
+     [](Text& t) { return Put(t, Find(t, "        ２連複"), 37, "   255"); }, "人気 255"},
     {"RaceTimeNotANumber", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 62, "5x"); }, "レースタイム"},
     {"CourseOutOfRange", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 46, "7"); }, "進入コース"},
     {"RacerNumberZero", 'K', [](Text& t) { return Put(t, Find(t, "  03  3"), 8, "0000"); }, "登番 0"},
@@ -276,7 +276,8 @@ const ErrorCase kCases[] = {
      "ボート番号 300 は記録できません"},
     {"ProgramUnknownClass", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 22, "C1"); }, "級「C1」"},
     {"ProgramRacerNumberZero", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 2, "0000"); }, "登番 0"},
-    {"ProgramRacerWithoutAName", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 6, "        "); }, "選手名"},
+    {"ProgramRacerWithoutAName", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 6, "        "); },
+     "選手名"},
     {"ProgramKonsetu", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 66, "X"); }, "今節成績"},
     {"ProgramHayami", 'B', [](Text& t) { return Put(t, Find(t, "3 4103"), 77, "13"); }, "早見"},
     {"ProgramFiveEntrants", 'B',
@@ -362,7 +363,7 @@ TEST_P(ErrorTest, NamesTheLine) {
   EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(BrokenLines, ErrorTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(BrokenLines, ErrorTest, testing::ValuesIn(kErrorCases),
                          [](const testing::TestParamInfo<ErrorCase>& i) {
                            std::string n = i.param.name;
                            n.erase(std::remove(n.begin(), n.end(), '\''), n.end());

@@ -571,7 +571,7 @@ Built HandbookErasAndBlanks() {
   return b;
 }
 
-const PitfallCase kCases[] = {
+const PitfallCase kPitfallCases[] = {
     {"TokubaraiTansho", TokubaraiTansho},
     {"TokubaraiNirenpuku", TokubaraiNirenpuku},
     {"SingleFukusho", SingleFukusho},
@@ -623,7 +623,7 @@ TEST_P(PitfallTest, ReadsAsTheLayoutMeans) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, PitfallTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Shapes, PitfallTest, testing::ValuesIn(kPitfallCases),
                          [](const testing::TestParamInfo<PitfallCase>& i) {
                            return std::string(i.param.name);
                          });

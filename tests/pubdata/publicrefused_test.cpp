@@ -60,7 +60,7 @@ QString ArchiveName(double day) {
   return text.left(text.lastIndexOf(u'.')).toLower() + u".lzh"_s;
 }
 
-const RefusedCase kCases[] = {
+const RefusedCase kRefusedCases[] = {
     {"EmptyTextOfADayNotHeldIntoAnEmptyDatabase", 0,
      [](RefusedFileTest& t) { return t.Put(u"b991231.txt"_s, QByteArray()); }},
     {"EmptyTextOfADayNotHeld", 3, [](RefusedFileTest& t) { return t.Put(u"b991231.txt"_s, QByteArray()); }},
@@ -98,8 +98,10 @@ TEST_P(RefusedFileTest, ChangesNothing) {
   EXPECT_TRUE(Bytes() == bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, testing::ValuesIn(kRefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // A refused file beside others: the others go in, counted, and the day of
 // the refused one stays as it was.

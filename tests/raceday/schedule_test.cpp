@@ -31,7 +31,7 @@ RaceState Race(qint32 id, double closeMinute) {
   return r;
 }
 
-DayState Day(std::vector<RaceState> races) {
+DayState DayStateOf(std::vector<RaceState> races) {
   DayState d;
   d.blnProgramme = true;
   d.races = std::move(races);
@@ -72,7 +72,7 @@ ScheduleSettings TwoPages() {
 DayState Watched(RaceState r) {
   r.blnTenji = true;
   r.blnWatch = true;
-  return Day({r});
+  return DayStateOf({r});
 }
 
 NextCase Case(const char* name, DayState day, Ms now, RequestKind kind, qint32 id, Ms at, int mark = -1,
@@ -93,20 +93,20 @@ std::vector<NextCase> NextCases() {
   v.push_back(Case("a programme that did not come waits its repeat", failed, Min(6), RequestKind::Programme,
                    0, Min(15)));
 
-  v.push_back(Case("the pre-race page from 25 minutes before the close", Day({Race(kRaceA, 600)}), Min(500),
-                   RequestKind::Prerace, kRaceA, Min(575)));
+  v.push_back(Case("the pre-race page from 25 minutes before the close", DayStateOf({Race(kRaceA, 600)}),
+                   Min(500), RequestKind::Prerace, kRaceA, Min(575)));
   RaceState asked = Race(kRaceA, 600);
   asked.preraceAsked = Min(576);
-  v.push_back(Case("the pre-race page without the exhibition is asked again after 2 minutes", Day({asked}),
-                   Min(577), RequestKind::Prerace, kRaceA, Min(578)));
+  v.push_back(Case("the pre-race page without the exhibition is asked again after 2 minutes",
+                   DayStateOf({asked}), Min(577), RequestKind::Prerace, kRaceA, Min(578)));
   RaceState late = Race(kRaceA, 600);
   late.preraceAsked = Min(599);
-  v.push_back(Case("no pre-race page after the close: the result comes next", Day({late}), Min(599.5),
+  v.push_back(Case("no pre-race page after the close: the result comes next", DayStateOf({late}), Min(599.5),
                    RequestKind::Result, kRaceA, Min(605)));
   RaceState tenji = Race(kRaceA, 600);
   tenji.blnTenji = true;
-  v.push_back(Case("the exhibition held, a race not watched waits for its result", Day({tenji}), Min(580),
-                   RequestKind::Result, kRaceA, Min(605)));
+  v.push_back(Case("the exhibition held, a race not watched waits for its result", DayStateOf({tenji}),
+                   Min(580), RequestKind::Result, kRaceA, Min(605)));
 
   v.push_back(Case("a watched race's odds at 10 minutes", Watched(Race(kRaceA, 600)), Min(580),
                    RequestKind::LiveOdds, kRaceA, Min(590), 0, 1));
@@ -125,7 +125,7 @@ std::vector<NextCase> NextCases() {
   v.push_back(Case("a later mark done makes the earlier one moot", Watched(laterDone), Min(580),
                    RequestKind::Result, kRaceA, Min(605)));
 
-  DayState quick = Day({Race(kRaceA, 600)});
+  DayState quick = DayStateOf({Race(kRaceA, 600)});
   quick.lastStart = Min(575);
   quick.lastEnd = Min(575) + 500;
   v.push_back(Case("at least the interval after the end of the request before", quick, Min(575) + 600,
@@ -137,18 +137,18 @@ std::vector<NextCase> NextCases() {
 
   RaceState watchedB = Race(kRaceB, 609);
   watchedB.blnTenji = watchedB.blnWatch = true;
-  DayState both = Day({Race(kRaceA, 605), watchedB});
+  DayState both = DayStateOf({Race(kRaceA, 605), watchedB});
   both.lastStart = both.lastEnd = Min(599);
   v.push_back(Case("due together, the live odds go before a pre-race page", both, Min(599),
                    RequestKind::LiveOdds, kRaceB, Min(599) + 2000, 0, 1));
-  DayState twoPre = Day({Race(kRaceB, 610), Race(kRaceA, 605)});
+  DayState twoPre = DayStateOf({Race(kRaceB, 610), Race(kRaceA, 605)});
   twoPre.lastStart = twoPre.lastEnd = Min(590);
   v.push_back(Case("due together, the race that closes first", twoPre, Min(590), RequestKind::Prerace, kRaceA,
                    Min(590) + 2000));
 
   RaceState edge = Race(kRaceA, 600);
   edge.blnTenji = edge.blnWatch = true;
-  DayState edgeDay = Day({edge});
+  DayState edgeDay = DayStateOf({edge});
   edgeDay.lastStart = edgeDay.lastEnd = Min(600) - 1000;
   v.push_back(Case("no live odds that would start at the close", edgeDay, Min(600) - 1000,
                    RequestKind::Result, kRaceA, Min(605)));
@@ -156,31 +156,31 @@ std::vector<NextCase> NextCases() {
   RaceState resulted = Race(kRaceA, 600);
   resulted.blnTenji = resulted.blnResult = true;
   resulted.finalPagesDone = 1;
-  v.push_back(Case("after the result, the final odds' pages not yet asked", Day({resulted}), Min(606),
+  v.push_back(Case("after the result, the final odds' pages not yet asked", DayStateOf({resulted}), Min(606),
                    RequestKind::FinalOdds, kRaceA, Min(605), -1, 3, TwoPages()));
 
   // Started (or started again) after a race's close, with no request made
   // yet: what was due before the close is not asked after it.
-  v.push_back(Case("started after the close, no pre-race page: the result", Day({Race(kRaceA, 600)}),
+  v.push_back(Case("started after the close, no pre-race page: the result", DayStateOf({Race(kRaceA, 600)}),
                    Min(603), RequestKind::Result, kRaceA, Min(605)));
   RaceState closedWatched = Race(kRaceA, 600);
   closedWatched.blnTenji = closedWatched.blnWatch = true;
-  v.push_back(Case("started after the close, no live odds: the result", Day({closedWatched}), Min(601),
+  v.push_back(Case("started after the close, no live odds: the result", DayStateOf({closedWatched}), Min(601),
                    RequestKind::Result, kRaceA, Min(605)));
   v.push_back(Case("started after one close, the next race's pre-race page",
-                   Day({Race(kRaceA, 600), Race(kRaceB, 620)}), Min(601), RequestKind::Prerace, kRaceB,
+                   DayStateOf({Race(kRaceA, 600), Race(kRaceB, 620)}), Min(601), RequestKind::Prerace, kRaceB,
                    Min(595)));
 
   RaceState cancelled = Race(kRaceA, 600);
   cancelled.blnCancelled = true;
-  v.push_back(NoneCase("a cancelled race asks for nothing", Day({cancelled}), Min(580)));
+  v.push_back(NoneCase("a cancelled race asks for nothing", DayStateOf({cancelled}), Min(580)));
   RaceState unknown = Race(kRaceA, 0);
   unknown.close = 0;
-  v.push_back(NoneCase("a race whose close is not known asks for nothing", Day({unknown}), Min(580)));
+  v.push_back(NoneCase("a race whose close is not known asks for nothing", DayStateOf({unknown}), Min(580)));
   RaceState givenUp = Race(kRaceA, 600);
   givenUp.blnTenji = true;
   givenUp.resultAsked = Min(719);
-  v.push_back(NoneCase("no result two hours after the close: given up", Day({givenUp}), Min(719)));
+  v.push_back(NoneCase("no result two hours after the close: given up", DayStateOf({givenUp}), Min(719)));
 
   // A result held without its payouts: its page asked again for them, the
   // final odds going on meanwhile.
@@ -188,28 +188,30 @@ std::vector<NextCase> NextCases() {
   noPayouts.blnTenji = noPayouts.blnResult = noPayouts.blnPayoutsDue = true;
   noPayouts.resultAsked = Min(608);
   noPayouts.finalPagesDone = 1;
-  v.push_back(Case("the payouts not in: the result page three minutes later", Day({noPayouts}), Min(610),
-                   RequestKind::Result, kRaceA, Min(611)));
+  v.push_back(Case("the payouts not in: the result page three minutes later", DayStateOf({noPayouts}),
+                   Min(610), RequestKind::Result, kRaceA, Min(611)));
   RaceState noPayoutsLate = noPayouts;
   noPayoutsLate.resultAsked = Min(718);
-  v.push_back(NoneCase("no payouts two hours after the close: given up", Day({noPayoutsLate}), Min(719)));
+  v.push_back(
+      NoneCase("no payouts two hours after the close: given up", DayStateOf({noPayoutsLate}), Min(719)));
   RaceState payoutsAndOdds = noPayouts;
   payoutsAndOdds.finalPagesDone = 0;
-  v.push_back(Case("the payouts not in, the final odds not asked: the final odds", Day({payoutsAndOdds}),
-                   Min(608.5), RequestKind::FinalOdds, kRaceA, Min(605), -1, 1));
+  v.push_back(Case("the payouts not in, the final odds not asked: the final odds",
+                   DayStateOf({payoutsAndOdds}), Min(608.5), RequestKind::FinalOdds, kRaceA, Min(605), -1,
+                   1));
 
   // Final odds whose pages failed: those pages three minutes after the
   // round, until two hours after the close.
   RaceState again = resulted;
   again.finalPagesDone = 1;
   again.finalAsked = Min(609);
-  v.push_back(Case("a final-odds page that failed: asked again three minutes later", Day({again}), Min(610),
-                   RequestKind::FinalOdds, kRaceA, Min(612), -1, 3, TwoPages()));
+  v.push_back(Case("a final-odds page that failed: asked again three minutes later", DayStateOf({again}),
+                   Min(610), RequestKind::FinalOdds, kRaceA, Min(612), -1, 3, TwoPages()));
   RaceState againLate = again;
   againLate.finalPagesDone = 0;  // page 1, the settings' only one, failed
   againLate.finalAsked = Min(718);
-  v.push_back(NoneCase("final odds still failing two hours after the close: given up", Day({againLate}),
-                       Min(719)));
+  v.push_back(NoneCase("final odds still failing two hours after the close: given up",
+                       DayStateOf({againLate}), Min(719)));
   return v;
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/YosoSettings.h"
@@ -23,6 +24,8 @@ namespace yosotest {
 void UseDefaultSoftSettings();
 // A race of grade 5 (一般戦) at venue 12 on 2010-06-01.
 basYosoCommon::RaceFacts DefaultFacts();
+// The day of that race.
+inline const double kFactsDay = vt::ToSerial(2010, 6, 1);
 
 // Six starters with every figure present: boat 1 the strongest, boat 6 the
 // weakest.

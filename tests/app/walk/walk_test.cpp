@@ -60,8 +60,6 @@ using useractions::Click;
 using useractions::ClickLink;
 using useractions::Part;
 
-const QString kOption = basRegistry::kAppKey + u"\\Option"_s;
-
 // The tables the walk checks: every one the import fills.
 const QStringList kTables = {u"Ｔ登録レース情報"_s, u"Ｔ開催情報"_s, u"Ｔレース"_s,
                              u"Ｔ出走選手"_s,       u"Ｔ選手情報"_s, u"Ｔ払戻金"_s};
@@ -136,7 +134,8 @@ class WalkTest : public MainWindowTest {
     basData::RaceDatabase = vt::Database();
   }
   static void SetOption(const QString& name, const QString& value) {
-    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, kOption, name, basRegistry::REG_SZ, value);
+    basRegistry::RegWriteValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, name,
+                               basRegistry::REG_SZ, value);
   }
 
   // The file dialog of the next command takes these files.
