@@ -612,12 +612,20 @@ std::vector<float> Forest::Scores(const Table& rows) const {
   if (rows.rows < 0 || rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
   const size_t n = size_t(rows.rows);
-  std::vector<float> out(n, 0.f), leaf(n);
+  std::vector<float> out(n, 0.f);
   std::vector<const float*> row(n);
   for (size_t r = 0; r < n; ++r) row[r] = rows.values.data() + r * size_t(rows.cols);
-  for (int t = 0; t < Trees(); ++t) {
-    Leaves(t, row.data(), n, leaf.data());
-    for (size_t r = 0; r < n; ++r) out[r] += leaf[r];
+  // A block of rows at a time through every tree, so that its values stay
+  // in the cache from tree to tree; each row's leaves still added in the
+  // trees' order.
+  constexpr size_t kBlock = 256;
+  float leaf[kBlock];
+  for (size_t begin = 0; begin < n; begin += kBlock) {
+    const size_t count = std::min(kBlock, n - begin);
+    for (int t = 0; t < Trees(); ++t) {
+      Leaves(t, row.data() + begin, count, leaf);
+      for (size_t r = 0; r < count; ++r) out[begin + r] += leaf[r];
+    }
   }
   return out;
 }
@@ -650,6 +658,13 @@ void Booster::Init(const RowBatches& train, const Settings& settings) {
   handle_ = b;
   try {
     SetParameters(b, settings);
+    // The library adds each round's leaves to the scores it keeps of the
+    // rows only once it holds them: asked for before the first round (no
+    // trees yet, every score 0), it keeps them from that round on, and
+    // TrainScores never has it walk the first round's trees over every row
+    // (a value at a time from their bins, the costliest of its scorings).
+    // The scores are the same to the bit either way.
+    if (trainRows_ > 0) PredictMatrix(b, features_, m, trainRows_, 1);
   } catch (...) {
     Free();
     throw;
