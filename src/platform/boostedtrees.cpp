@@ -190,8 +190,9 @@ void SetParameters(BoosterHandle b, const Settings& s) {
   for (const auto& [key, value] : params) Check(XGBoosterSetParam(b, key, value.c_str()));
 }
 
-// type: 1 the scores (margins), 2 the contributions.
-std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type) {
+// type: 1 the scores (margins), 2 the contributions; into `out`, whose
+// storage is kept when it is large enough.
+void PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type, std::vector<float>& out) {
   const std::string config = "{\"type\": " + std::to_string(type) +
                              ", \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
                              "\"strict_shape\": false}";
@@ -204,7 +205,13 @@ std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m,
   for (bst_ulong i = 0; i < dims; ++i) n *= size_t(shape[i]);
   const size_t expected = size_t(rows) * (type == 2 ? size_t(features) + 1 : 1);
   if (n != expected) vt::Raise(ErrFailure, QStringLiteral("決定木モデルの予測の大きさが合いません。"));
-  return std::vector<float>(result, result + n);
+  out.assign(result, result + n);
+}
+
+std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type) {
+  std::vector<float> out;
+  PredictMatrix(b, features, m, rows, type, out);
+  return out;
 }
 
 std::vector<float> Predict(BoosterHandle b, int features, const Table& rows, int type) {
@@ -764,9 +771,18 @@ std::vector<float> Booster::Scores(const Table& rows) const {
 long long Booster::LibraryLoads() { return gLibraryLoads.load(std::memory_order_relaxed); }
 
 std::vector<float> Booster::TrainScores() const {
+  std::vector<float> out;
+  TrainScores(out);
+  return out;
+}
+
+void Booster::TrainScores(std::vector<float>& out) const {
   if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
-  if (trainRows_ == 0) return {};
-  return PredictMatrix(handle_, features_, train_, trainRows_, 1);
+  if (trainRows_ == 0) {
+    out.clear();
+    return;
+  }
+  PredictMatrix(handle_, features_, train_, trainRows_, 1, out);
 }
 
 std::vector<float> Booster::Contributions(const Table& rows) const {

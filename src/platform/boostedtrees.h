@@ -186,6 +186,8 @@ class Booster {
   // from round to round, adding each round's leaves as it grows them, so
   // that this costs only their copy.
   std::vector<float> TrainScores() const;
+  // The same into `out`, round after round into the same storage.
+  void TrainScores(std::vector<float>& out) const;
   // The trees as arrays of this process, for a model read by Load (null for
   // a model being grown).
   const Forest* Trees() const { return forest_.get(); }

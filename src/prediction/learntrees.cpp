@@ -760,7 +760,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
     }
     booster->Round(gradient, hessian);
     // The scores after the last round are not read.
-    if (round + 1 < settings.rounds) scores = booster->TrainScores();
+    if (round + 1 < settings.rounds) booster->TrainScores(scores);
   }
   // The model kept is read back from its bytes: the booster grown holds the
   // library's copy of every row it grew on, which a model that only
