@@ -190,8 +190,9 @@ void SetParameters(BoosterHandle b, const Settings& s) {
   for (const auto& [key, value] : params) Check(XGBoosterSetParam(b, key, value.c_str()));
 }
 
-// type: 1 the scores (margins), 2 the contributions.
-std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type) {
+// type: 1 the scores (margins), 2 the contributions; into `out`, whose
+// storage is kept when it is large enough.
+void PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type, std::vector<float>& out) {
   const std::string config = "{\"type\": " + std::to_string(type) +
                              ", \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
                              "\"strict_shape\": false}";
@@ -204,7 +205,13 @@ std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m,
   for (bst_ulong i = 0; i < dims; ++i) n *= size_t(shape[i]);
   const size_t expected = size_t(rows) * (type == 2 ? size_t(features) + 1 : 1);
   if (n != expected) vt::Raise(ErrFailure, QStringLiteral("決定木モデルの予測の大きさが合いません。"));
-  return std::vector<float>(result, result + n);
+  out.assign(result, result + n);
+}
+
+std::vector<float> PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type) {
+  std::vector<float> out;
+  PredictMatrix(b, features, m, rows, type, out);
+  return out;
 }
 
 std::vector<float> Predict(BoosterHandle b, int features, const Table& rows, int type) {
@@ -612,12 +619,20 @@ std::vector<float> Forest::Scores(const Table& rows) const {
   if (rows.rows < 0 || rows.values.size() != size_t(rows.rows) * size_t(rows.cols))
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
   const size_t n = size_t(rows.rows);
-  std::vector<float> out(n, 0.f), leaf(n);
+  std::vector<float> out(n, 0.f);
   std::vector<const float*> row(n);
   for (size_t r = 0; r < n; ++r) row[r] = rows.values.data() + r * size_t(rows.cols);
-  for (int t = 0; t < Trees(); ++t) {
-    Leaves(t, row.data(), n, leaf.data());
-    for (size_t r = 0; r < n; ++r) out[r] += leaf[r];
+  // A block of rows at a time through every tree, so that its values stay
+  // in the cache from tree to tree; each row's leaves still added in the
+  // trees' order.
+  constexpr size_t kBlock = 256;
+  float leaf[kBlock];
+  for (size_t begin = 0; begin < n; begin += kBlock) {
+    const size_t count = std::min(kBlock, n - begin);
+    for (int t = 0; t < Trees(); ++t) {
+      Leaves(t, row.data() + begin, count, leaf);
+      for (size_t r = 0; r < count; ++r) out[begin + r] += leaf[r];
+    }
   }
   return out;
 }
@@ -650,6 +665,13 @@ void Booster::Init(const RowBatches& train, const Settings& settings) {
   handle_ = b;
   try {
     SetParameters(b, settings);
+    // The library adds each round's leaves to the scores it keeps of the
+    // rows only once it holds them: asked for before the first round (no
+    // trees yet, every score 0), it keeps them from that round on, and
+    // TrainScores never has it walk the first round's trees over every row
+    // (a value at a time from their bins, the costliest of its scorings).
+    // The scores are the same to the bit either way.
+    if (trainRows_ > 0) PredictMatrix(b, features_, m, trainRows_, 1);
   } catch (...) {
     Free();
     throw;
@@ -749,9 +771,18 @@ std::vector<float> Booster::Scores(const Table& rows) const {
 long long Booster::LibraryLoads() { return gLibraryLoads.load(std::memory_order_relaxed); }
 
 std::vector<float> Booster::TrainScores() const {
+  std::vector<float> out;
+  TrainScores(out);
+  return out;
+}
+
+void Booster::TrainScores(std::vector<float>& out) const {
   if (!train_) vt::Raise(ErrInternal, QStringLiteral("決定木モデルの学習データがありません。"));
-  if (trainRows_ == 0) return {};
-  return PredictMatrix(handle_, features_, train_, trainRows_, 1);
+  if (trainRows_ == 0) {
+    out.clear();
+    return;
+  }
+  PredictMatrix(handle_, features_, train_, trainRows_, 1, out);
 }
 
 std::vector<float> Booster::Contributions(const Table& rows) const {

@@ -183,8 +183,11 @@ class Booster {
   // The score of each row (the sum of its leaves).
   std::vector<float> Scores(const Table& rows) const;
   // The score of each row of the table fitted on: the library keeps them
-  // from round to round, so that this costs only the last round's trees.
+  // from round to round, adding each round's leaves as it grows them, so
+  // that this costs only their copy.
   std::vector<float> TrainScores() const;
+  // The same into `out`, round after round into the same storage.
+  void TrainScores(std::vector<float>& out) const;
   // The trees as arrays of this process, for a model read by Load (null for
   // a model being grown).
   const Forest* Trees() const { return forest_.get(); }

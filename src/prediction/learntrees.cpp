@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/processors.h"
 #include "platform/vberror.h"
@@ -96,11 +97,25 @@ const std::vector<OwnColumn>& OwnColumns(bool tenji) {
 }
 
 // The own columns of a model as indices into the rows of the features of
-// the first model or the second.
+// the first model or the second: the features copied, those made NaN by
+// their "unknown" marker, and those made from several features, each by the
+// own column it fills.
 struct OwnIndices {
-  int width = 0;  // of a row of the features
-  std::vector<Kind> kind;
-  std::vector<int> value, marker;  // -1: none
+  int width = 0;    // of a row of the features
+  int columns = 0;  // own columns
+  struct Copied {
+    int at, value;
+  };
+  struct Marked {
+    int at, value, marker;
+  };
+  struct Made {
+    int at;
+    Kind kind;
+  };
+  std::vector<Copied> copied;
+  std::vector<Marked> marked;
+  std::vector<Made> made;
   std::array<int, 5> fixed{};
   std::array<int, 3> kyu{};  // A1, A2, B1 (B2 has none)
   int kyuUnknown = 0;
@@ -117,9 +132,14 @@ OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji) {
   OwnIndices out;
   out.width = static_cast<int>(names.size());
   for (const OwnColumn& c : OwnColumns(tenji)) {
-    out.kind.push_back(c.kind);
-    out.value.push_back(index(c.value));
-    out.marker.push_back(index(c.marker));
+    const int at = out.columns++;
+    if (c.kind != Kind::Value) {
+      out.made.push_back({at, c.kind});
+    } else if (const int marker = index(c.marker); marker >= 0) {
+      out.marked.push_back({at, index(c.value), marker});
+    } else {
+      out.copied.push_back({at, index(c.value)});
+    }
   }
   for (int c = 2; c <= 6; ++c) out.fixed[static_cast<size_t>(c - 2)] = index(u"固定コース%1"_s.arg(c));
   out.kyu = {index(u"級A1"_s), index(u"級A2"_s), index(u"級B1"_s)};
@@ -403,11 +423,18 @@ vt::trees::RowBatches Batches(const StageRows& rows, int stage, Layout layout, T
 }
 
 // Softmax of scores[begin, end) / temperature into out[0, end - begin).
+// At a temperature of 1 (every round of a fit) the scores are not divided:
+// a number divided by 1 is itself, to the bit.
 void Softmax(const float* scores, int n, double temperature, double* out) {
   double top = -std::numeric_limits<double>::infinity();
-  for (int i = 0; i < n; ++i) top = std::max(top, scores[i] / temperature);
   double sum = 0;
-  for (int i = 0; i < n; ++i) sum += out[i] = std::exp(scores[i] / temperature - top);
+  if (temperature == 1) {
+    for (int i = 0; i < n; ++i) top = std::max(top, static_cast<double>(scores[i]));
+    for (int i = 0; i < n; ++i) sum += out[i] = std::exp(scores[i] - top);
+  } else {
+    for (int i = 0; i < n; ++i) top = std::max(top, scores[i] / temperature);
+    for (int i = 0; i < n; ++i) sum += out[i] = std::exp(scores[i] / temperature - top);
+  }
   for (int i = 0; i < n; ++i) out[i] /= sum;
 }
 
@@ -653,23 +680,27 @@ void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vecto
     for (const int c : at.fixed) fixed = fixed || y[c] != 0;
     if (r != starter && (y[at.kyu[0]] != 0 || y[at.kyu[1]] != 0)) ++rivals;
   }
-  for (size_t k = 0; k < at.kind.size(); ++k) {
-    switch (at.kind[k]) {
-      case Kind::Course: out.push_back(CourseValue(race, starter)); break;
-      case Kind::Fixed: out.push_back(fixed ? 1.f : 0.f); break;
+  const size_t first = out.size();
+  out.resize(first + static_cast<size_t>(at.columns));
+  float* own = out.data() + first;
+  for (const OwnIndices::Copied& c : at.copied) own[c.at] = x[c.value];
+  for (const OwnIndices::Marked& c : at.marked) own[c.at] = x[c.marker] != 0 ? kUnknown : x[c.value];
+  for (const OwnIndices::Made& c : at.made) {
+    float& v = own[c.at];
+    switch (c.kind) {
+      case Kind::Course: v = CourseValue(race, starter); break;
+      case Kind::Fixed: v = fixed ? 1.f : 0.f; break;
       case Kind::Class: {
         float kyu = 4;  // B2
         for (size_t j = 0; j < at.kyu.size(); ++j) {
           if (x[at.kyu[j]] != 0) kyu = static_cast<float>(j + 1);
         }
-        out.push_back(x[at.kyuUnknown] != 0 ? kUnknown : kyu);
+        v = x[at.kyuUnknown] != 0 ? kUnknown : kyu;
         break;
       }
-      case Kind::Venue: out.push_back(race.venue >= 1 ? static_cast<float>(race.venue) : kUnknown); break;
-      case Kind::Rivals: out.push_back(static_cast<float>(rivals)); break;
-      case Kind::Value:
-        out.push_back(at.marker[k] >= 0 && x[at.marker[k]] != 0 ? kUnknown : x[at.value[k]]);
-        break;
+      case Kind::Venue: v = race.venue >= 1 ? static_cast<float>(race.venue) : kUnknown; break;
+      case Kind::Rivals: v = static_cast<float>(rivals); break;
+      case Kind::Value: break;
     }
   }
 }
@@ -728,9 +759,8 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
       }
     }
     booster->Round(gradient, hessian);
-    // The scores after the last round are not read: the library would
-    // score every row by that round's trees once more for nothing.
-    if (round + 1 < settings.rounds) scores = booster->TrainScores();
+    // The scores after the last round are not read.
+    if (round + 1 < settings.rounds) booster->TrainScores(scores);
   }
   // The model kept is read back from its bytes: the booster grown holds the
   // library's copy of every row it grew on, which a model that only
@@ -750,7 +780,25 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
 bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
                      const std::function<bool()>& going) {
   if (!going()) return false;
-  stages[0].temperature = FitTemperature(stages[0], races, 0);
+  // The first place's temperature, then at it how much of an outsider each
+  // race's winner was by the first place's chances (none without its
+  // trees): from the scores of its rows, made once for both later places.
+  TreeStage& first = stages[0];
+  first.temperature = 1;
+  std::unordered_map<const FitRace*, double> outsiderOf;
+  if (first.booster) {
+    const StageRows rows = MakeRows(races, 0, LayoutOf(first), true);
+    if (!rows.chosen.empty()) {
+      const std::vector<float> scores = Scores(first, rows.table);
+      first.temperature = BestTemperature(rows, scores);
+      std::array<double, 6> q{};
+      for (size_t k = 0; k < rows.races.size(); ++k) {
+        const int b = rows.begin[k];
+        Softmax(scores.data() + b, rows.begin[k + 1] - b, first.temperature, q.data());
+        outsiderOf[rows.races[k]] = Outsider(q[static_cast<size_t>(rows.chosen[k] - b)]);
+      }
+    }
+  }
   for (int place = 1; place < 3; ++place) {
     if (!going()) return false;
     TreeStage& stage = stages[place];
@@ -760,14 +808,10 @@ bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& 
     const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
     if (rows.chosen.empty()) continue;
     const std::vector<float> scores = Scores(stage, rows.table);
-    // How much of an outsider each race's winner was by the first place's
-    // chances (none without its trees).
     std::vector<double> outsider;
-    std::array<double, 6> q{};
     for (const FitRace* race : rows.races) {
-      StageChances(stages[0], race->features, {}, q, 1);
-      const int winner = race->place[0];
-      outsider.push_back(stages[0].booster ? Outsider(q[static_cast<size_t>(winner)]) : 0);
+      const auto at = outsiderOf.find(race);
+      outsider.push_back(at == outsiderOf.end() ? 0 : at->second);
     }
     // The temperature as without the surprise, then the surprise at it.
     stage.temperature = BestTemperature(rows, scores);

@@ -387,6 +387,44 @@ TEST(LearnTreesFitTest, TheLaterPlacesGrowHotterAfterAnOutsidersWinWhereRacesBea
   EXPECT_GT(later(open.stages), later(plain.stages) + 0.005);
 }
 
+TEST(LearnTreesFitTest, EachPlacesTemperatureAndSurpriseReadTheHeldRacesBest) {
+  // The temperatures fitted together are those of each place fitted alone,
+  // and a later place's surprise is where its chances, after the winner's
+  // chance by the first place's trees at their temperature, give the held
+  // races their highest likelihood: a step either way reads them worse.
+  const std::vector<FitRace> grow = MakeRaces(2000, 31, 1.0), hold = MakeRaces(2000, 32, 1.0);
+  learntrees::TreeSettings s;
+  s.rounds = 80;
+  Fitted f;
+  for (int st = 0; st < 3; ++st) {
+    ASSERT_TRUE(learntrees::FitStage(
+        Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, f.stages[st]));
+  }
+  ASSERT_TRUE(learntrees::FitTemperatures(f.stages, Pointers(hold)));
+  for (int st = 0; st < 3; ++st)
+    EXPECT_EQ(f.stages[st].temperature, learntrees::FitTemperature(f.stages[st], Pointers(hold), st)) << st;
+  const auto likelihood = [&](int st, double surprise) {
+    TreeStage stage = f.stages[st];
+    stage.surprise = surprise;
+    double sum = 0;
+    std::array<double, 6> first, q;
+    for (const FitRace& race : hold) {
+      learntrees::StageChances(f.stages[0], race.features, {}, first, 1);
+      std::vector<int> placed(race.place.begin(), race.place.begin() + st);
+      learntrees::StageChances(stage, race.features, placed, q, first[size_t(race.place[0])]);
+      sum += std::log(q[size_t(race.place[size_t(st)])]);
+    }
+    return sum;
+  };
+  for (int st = 1; st < 3; ++st) {
+    const double at = f.stages[st].surprise;
+    ASSERT_GT(at, 0.2) << st;
+    const double best = likelihood(st, at);
+    EXPECT_GT(best, likelihood(st, at - 0.02)) << st;
+    EXPECT_GT(best, likelihood(st, at + 0.02)) << st;
+  }
+}
+
 TEST(LearnTreesFitTest, TheTreesSplitAColumnOnlyBetweenItsBins) {
   // Rows alike but for the strength, over its whole range: the score steps
   // only where a tree splits the strength, at most once a bin but the last.
