@@ -589,23 +589,92 @@ void Forest::KeepFull(int root, int depth) {
 
 void Forest::Leaves(int t, const float* const* rows, size_t count, float* out) const {
   const Level& l = levels_[static_cast<size_t>(t)];
-  size_t r = 0;
-  if (l.depth >= 0) {
-    // Eight rows at a time, each a step further at every level: their
-    // steps do not wait for one another.
-    constexpr size_t kSide = 8;
-    const Split* s = splits_.data() + l.splits;
-    const float* leaf = leaves_.data() + l.leaves;
-    const unsigned first = (1u << l.depth) - 1;
-    for (; r + kSide <= count; r += kSide) {
-      unsigned k[kSide] = {};
-      for (int d = 0; d < l.depth; ++d) {
-        for (size_t j = 0; j < kSide; ++j) k[j] = Step(s[k[j]], rows[r + j], k[j]);
+  if (l.depth < 0) {
+    for (size_t r = 0; r < count; ++r) out[r] = Leaf(t, rows[r]);
+    return;
+  }
+  // Eight rows at a time, each a step further at every level: their steps
+  // do not wait for one another. The last rows (fewer than eight) are
+  // stepped beside copies of the last of them, whose leaves are dropped.
+  constexpr size_t kSide = 8;
+  const Split* s = splits_.data() + l.splits;
+  const float* leaf = leaves_.data() + l.leaves;
+  const unsigned first = (1u << l.depth) - 1;
+  for (size_t r = 0; r < count; r += kSide) {
+    const size_t m = std::min(kSide, count - r);
+    const float* row[kSide];
+    for (size_t j = 0; j < kSide; ++j) row[j] = rows[r + std::min(j, m - 1)];
+    unsigned k[kSide] = {};
+    for (int d = 0; d < l.depth; ++d) {
+      for (size_t j = 0; j < kSide; ++j) k[j] = Step(s[k[j]], row[j], k[j]);
+    }
+    for (size_t j = 0; j < m; ++j) out[r + j] = leaf[k[j] - first];
+  }
+}
+
+namespace {
+
+// The leaf (counted from the first slot of the last level) that the sides
+// `right` (bit k: the right side at slot k) lead to from the root of a full
+// tree of `Depth` levels.
+template <int Depth>
+void Paths(const uint32_t* right, size_t count, const float* leaf, float* out) {
+  constexpr unsigned kFirst = (1u << Depth) - 1;
+  for (size_t j = 0; j < count; ++j) {
+    unsigned k = 0;
+    for (int d = 0; d < Depth; ++d) k = 2 * k + 1 + ((right[j] >> k) & 1u);
+    out[j] = leaf[k - kFirst];
+  }
+}
+
+}  // namespace
+
+void Forest::ColumnLeaves(int t, const float* columns, int cols, size_t stride, size_t count,
+                          float* out) const {
+  const Level& l = levels_[static_cast<size_t>(t)];
+  // A bit a split of the tree (the right side 1), in an unsigned word.
+  constexpr int kDeepest = 5;
+  if (l.depth < 0 || l.depth > kDeepest) {
+    std::vector<float> row(static_cast<size_t>(cols));
+    for (size_t r = 0; r < count; ++r) {
+      for (size_t c = 0; c < row.size(); ++c) row[c] = columns[c * stride + r];
+      out[r] = Leaf(t, row.data());
+    }
+    return;
+  }
+  const Split* s = splits_.data() + l.splits;
+  const float* leaf = leaves_.data() + l.leaves;
+  const unsigned splits = (1u << l.depth) - 1;
+  // Rows a block at a time; the splits compared for whole groups of eight
+  // of them where the columns hold that many (the sides of the rows past
+  // `count` are not read).
+  constexpr size_t kBlock = 64, kGroup = 8;
+  uint32_t right[kBlock];
+  for (size_t r = 0; r < count; r += kBlock) {
+    const size_t m = std::min(kBlock, count - r);
+    const size_t whole = std::min((m + kGroup - 1) / kGroup * kGroup, stride - r);
+    std::fill(right, right + whole, 0u);
+    for (unsigned n = 0; n < splits; ++n) {
+      const float* v = columns + static_cast<size_t>(s[n].feature) * stride + r;
+      const float at = s[n].value;
+      const uint32_t bit = 1u << n;
+      // Step's sides: an unknown value goes the split's own way, as
+      // neither comparison holds for it.
+      if (s[n].defaultLeft) {
+        for (size_t j = 0; j < whole; ++j) right[j] |= v[j] >= at ? bit : 0u;
+      } else {
+        for (size_t j = 0; j < whole; ++j) right[j] |= !(v[j] < at) ? bit : 0u;
       }
-      for (size_t j = 0; j < kSide; ++j) out[r + j] = leaf[k[j] - first];
+    }
+    switch (l.depth) {
+      case 0: std::fill(out + r, out + r + m, leaf[0]); break;
+      case 1: Paths<1>(right, m, leaf, out + r); break;
+      case 2: Paths<2>(right, m, leaf, out + r); break;
+      case 3: Paths<3>(right, m, leaf, out + r); break;
+      case 4: Paths<4>(right, m, leaf, out + r); break;
+      default: Paths<5>(right, m, leaf, out + r); break;
     }
   }
-  for (; r < count; ++r) out[r] = Leaf(t, rows[r]);
 }
 
 std::vector<float> Forest::Scores(const Table& rows) const {

@@ -99,6 +99,15 @@ class Forest {
   // The leaf of tree `t` of each of `count` rows into `out`: as Leaf's,
   // several rows stepped through the tree side by side.
   void Leaves(int t, const float* const* rows, size_t count, float* out) const;
+  // The same of `count` rows of `cols` features held column by column:
+  // feature c of row r at columns[c * stride + r]. Every split of a tree
+  // kept full is compared for the rows a column at a time (loops the
+  // compiler makes vector instructions of), and each row then takes its
+  // path through the sides its splits chose: for many rows, much cheaper
+  // than stepping each row through the tree. Columns of a stride of
+  // `count` rounded up to a multiple of eight are read a whole group of
+  // eight rows at a time.
+  void ColumnLeaves(int t, const float* columns, int cols, size_t stride, size_t count, float* out) const;
   // The highest feature tree `t` splits on, -1 when it splits on none.
   int LastFeature(int t) const { return last_[static_cast<size_t>(t)]; }
   // The features tree `t` splits on, each once, in increasing order.
