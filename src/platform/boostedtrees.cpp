@@ -612,67 +612,99 @@ void Forest::Leaves(int t, const float* const* rows, size_t count, float* out) c
   }
 }
 
-namespace {
-
-// The leaf (counted from the first slot of the last level) that the sides
-// `right` (bit k: the right side at slot k) lead to from the root of a full
-// tree of `Depth` levels.
-template <int Depth>
-void Paths(const uint32_t* right, size_t count, const float* leaf, float* out) {
-  constexpr unsigned kFirst = (1u << Depth) - 1;
-  for (size_t j = 0; j < count; ++j) {
-    unsigned k = 0;
-    for (int d = 0; d < Depth; ++d) k = 2 * k + 1 + ((right[j] >> k) & 1u);
-    out[j] = leaf[k - kFirst];
-  }
-}
-
-}  // namespace
-
 void Forest::ColumnLeaves(int t, const float* columns, int cols, size_t stride, size_t count,
                           float* out) const {
   const Level& l = levels_[static_cast<size_t>(t)];
-  // A bit a split of the tree (the right side 1), in an unsigned word.
-  constexpr int kDeepest = 5;
-  if (l.depth < 0 || l.depth > kDeepest) {
-    std::vector<float> row(static_cast<size_t>(cols));
-    for (size_t r = 0; r < count; ++r) {
-      for (size_t c = 0; c < row.size(); ++c) row[c] = columns[c * stride + r];
-      out[r] = Leaf(t, row.data());
-    }
-    return;
+  const Split* s = l.depth >= 0 ? splits_.data() + l.splits : nullptr;
+  const float* leaf = l.depth >= 0 ? leaves_.data() + l.leaves : nullptr;
+  switch (l.depth) {
+    case 0: std::fill(out, out + count, leaf[0]); return;
+    case 1: FullColumnLeaves<1>(s, leaf, columns, stride, count, out); return;
+    case 2: FullColumnLeaves<2>(s, leaf, columns, stride, count, out); return;
+    case 3: FullColumnLeaves<3>(s, leaf, columns, stride, count, out); return;
+    case 4: FullColumnLeaves<4>(s, leaf, columns, stride, count, out); return;
+    case 5: FullColumnLeaves<5>(s, leaf, columns, stride, count, out); return;
+    default: break;
   }
-  const Split* s = splits_.data() + l.splits;
-  const float* leaf = leaves_.data() + l.leaves;
-  const unsigned splits = (1u << l.depth) - 1;
-  // Rows a block at a time; the splits compared for whole groups of eight
-  // of them where the columns hold that many (the sides of the rows past
-  // `count` are not read).
-  constexpr size_t kBlock = 64, kGroup = 8;
-  uint32_t right[kBlock];
-  for (size_t r = 0; r < count; r += kBlock) {
-    const size_t m = std::min(kBlock, count - r);
-    const size_t whole = std::min((m + kGroup - 1) / kGroup * kGroup, stride - r);
-    std::fill(right, right + whole, 0u);
-    for (unsigned n = 0; n < splits; ++n) {
+  // Deeper than a word holds a bit a split, or not kept full: each row
+  // walked on its own.
+  std::vector<float> row(static_cast<size_t>(cols));
+  for (size_t r = 0; r < count; ++r) {
+    for (size_t c = 0; c < row.size(); ++c) row[c] = columns[c * stride + r];
+    out[r] = Leaf(t, row.data());
+  }
+}
+
+namespace {
+
+// Four values of single precision, and four words (GCC's and Clang's
+// vectors: an instruction of the processor's vector registers where it has
+// them, the same results either way).
+using Floats4 = float __attribute__((vector_size(16)));
+using Words4 = int32_t __attribute__((vector_size(16)));
+
+// The slot of the last level (from its first) that the sides `right` of a
+// full tree of `Depth` levels lead to from its root (bit k: the right side
+// at slot k).
+template <int Depth>
+constexpr unsigned LeafOf(uint32_t right) {
+  unsigned k = 0;
+  for (int d = 0; d < Depth; ++d) k = 2 * k + 1 + ((right >> k) & 1u);
+  return k - ((1u << Depth) - 1);
+}
+
+// LeafOf of every pattern of the sides of a tree of `Depth` levels, for
+// the trees whose patterns are few.
+template <int Depth>
+struct LeafTable {
+  static constexpr size_t kPatterns = size_t(1) << ((1u << Depth) - 1);
+  unsigned char slot[kPatterns] = {};
+  constexpr LeafTable() {
+    for (size_t p = 0; p < kPatterns; ++p) slot[p] = static_cast<unsigned char>(LeafOf<Depth>(uint32_t(p)));
+  }
+};
+
+}  // namespace
+
+template <int Depth>
+void Forest::FullColumnLeaves(const Split* s, const float* leaf, const float* columns, size_t stride,
+                              size_t count, float* out) {
+  constexpr unsigned kSplits = (1u << Depth) - 1;
+  // Rows a group of eight at a time: each split compared for the eight
+  // rows at once, a bit a split (the right side 1); the rows past `count`
+  // in a group the columns do not hold are compared as zeros, and their
+  // sides not read. Step's sides: an unknown value goes the split's own
+  // way (the right when it does not keep the left), as no comparison
+  // holds for it.
+  constexpr size_t kGroup = 8;
+  for (size_t r = 0; r < count; r += kGroup) {
+    const size_t m = std::min(kGroup, count - r);
+    const bool whole = r + kGroup <= stride;
+    Words4 low = {}, high = {};
+    for (unsigned n = 0; n < kSplits; ++n) {
       const float* v = columns + static_cast<size_t>(s[n].feature) * stride + r;
-      const float at = s[n].value;
-      const uint32_t bit = 1u << n;
-      // Step's sides: an unknown value goes the split's own way, as
-      // neither comparison holds for it.
-      if (s[n].defaultLeft) {
-        for (size_t j = 0; j < whole; ++j) right[j] |= v[j] >= at ? bit : 0u;
+      float x[kGroup] = {};
+      if (whole) {
+        std::memcpy(x, v, sizeof x);
       } else {
-        for (size_t j = 0; j < whole; ++j) right[j] |= !(v[j] < at) ? bit : 0u;
+        std::memcpy(x, v, m * sizeof(float));
       }
+      Floats4 a, b;
+      std::memcpy(&a, x, sizeof a);
+      std::memcpy(&b, x + 4, sizeof b);
+      const int32_t bit = int32_t(1u << n), unknownRight = s[n].defaultLeft ? 0 : bit;
+      const Floats4 at = Floats4{} + s[n].value;
+      low |= ((a >= at) & bit) | ((a != a) & unknownRight);
+      high |= ((b >= at) & bit) | ((b != b) & unknownRight);
     }
-    switch (l.depth) {
-      case 0: std::fill(out + r, out + r + m, leaf[0]); break;
-      case 1: Paths<1>(right, m, leaf, out + r); break;
-      case 2: Paths<2>(right, m, leaf, out + r); break;
-      case 3: Paths<3>(right, m, leaf, out + r); break;
-      case 4: Paths<4>(right, m, leaf, out + r); break;
-      default: Paths<5>(right, m, leaf, out + r); break;
+    uint32_t sides[kGroup];
+    std::memcpy(sides, &low, sizeof low);
+    std::memcpy(sides + 4, &high, sizeof high);
+    if constexpr (Depth <= 3) {
+      static constexpr LeafTable<Depth> kTable;
+      for (size_t j = 0; j < m; ++j) out[r + j] = leaf[kTable.slot[sides[j]]];
+    } else {
+      for (size_t j = 0; j < m; ++j) out[r + j] = leaf[LeafOf<Depth>(sides[j])];
     }
   }
 }

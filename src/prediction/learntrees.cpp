@@ -483,9 +483,13 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   const auto stride = [](size_t count) { return (count + 7) / 8 * 8; };
   const size_t across = stride(rows);
   std::vector<float> table(across * static_cast<size_t>(width), 0.f);
-  for (size_t c = 0; c < static_cast<size_t>(features); ++c) {
-    float* column = table.data() + c * across;
-    for (size_t r = 0; r < rows; ++r) column[r] = own[static_cast<size_t>(who[r].k)][c];
+  // A starter's own columns, the same in each of his rows (which stand
+  // together).
+  for (size_t begin = 0, end = 0; begin < rows; begin = end) {
+    const std::vector<float>& x = own[static_cast<size_t>(who[begin].k)];
+    while (end < rows && who[end].k == who[begin].k) ++end;
+    for (size_t c = 0; c < static_cast<size_t>(features); ++c)
+      std::fill(table.data() + c * across + begin, table.data() + c * across + end, x[c]);
   }
   const auto courseValue = [&](int starter) {
     const int c = courses[static_cast<size_t>(starter)];
